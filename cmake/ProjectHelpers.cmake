@@ -1,0 +1,81 @@
+# Source folders in build order: layers point down, so a folder may use only those listed before it.
+set(PROJECT_SOURCE_FOLDERS
+    platform/runtime
+    platform/settings
+    platform/inifile
+    platform/secrets
+    platform/jet
+    platform/searchable
+    platform/grid
+    platform/spreadsheet
+    platform/zip
+    platform/drawing
+    platform/printing
+    platform/mail
+    platform/automation
+    platform/winmsg
+    platform/dialup
+    platform/scheduler
+    downloader/base
+    downloader/quotefiles
+    platform/msfl
+    downloader/engine
+    downloader/app
+    charting/core
+    charting/database
+    charting/datasources
+    charting/datasources/metastock
+    charting/datasources/outside
+    charting/chart
+    charting/chart/annotations
+    charting/dataio
+    charting/windows
+    charting/analysis
+    charting/setup
+    charting/app
+)
+
+# project_library(<name> [WIDGETS] SOURCES ... LIBS ...)
+# A static library of one folder. WIDGETS picks the precompiled header with Qt Gui and Widgets.
+function(project_library name)
+    cmake_parse_arguments(arg "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${arg_SOURCES})
+    target_link_libraries(${name} PUBLIC project_defaults ${arg_LIBS})
+    project_use_pch(${name} ${arg_WIDGETS})
+endfunction()
+
+function(project_use_pch name)
+    if(NOT ENABLE_PCH)
+        return()
+    endif()
+    if(ARGN STREQUAL "TRUE")
+        target_precompile_headers(${name} REUSE_FROM pch_widgets)
+    else()
+        target_precompile_headers(${name} REUSE_FROM pch_core)
+    endif()
+endfunction()
+
+# project_tests(<name> [WIDGETS] SOURCES ... LIBS ...)
+# One GoogleTest executable per test folder. WIDGETS gives it a main() with a QApplication
+# and runs it offscreen; otherwise a QCoreApplication stands.
+function(project_tests name)
+    cmake_parse_arguments(arg "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${arg_SOURCES})
+    if(arg_WIDGETS)
+        target_link_libraries(${name} PRIVATE ${arg_LIBS} test_support_widgets_main)
+    else()
+        target_link_libraries(${name} PRIVATE ${arg_LIBS} test_support_core_main)
+    endif()
+    project_use_pch(${name} ${arg_WIDGETS})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;CORVANE_RESOURCES=${PROJECT_SOURCE_DIR}/resources")
+endfunction()
+
+# project_benchmark(<name> SOURCES ... LIBS ...)
+function(project_benchmark name)
+    cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${arg_SOURCES})
+    target_link_libraries(${name} PRIVATE project_defaults ${arg_LIBS} benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,138 @@
+#include "platform/runtime/VbNumbers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace VbNumbers {
+
+namespace {
+
+double scaleFor(int digits)
+{
+    return std::pow(10.0, digits);
+}
+
+} // namespace
+
+double roundHalfEven(double value, int digits)
+{
+    if (!std::isfinite(value))
+        return value;
+    const double scale = scaleFor(digits);
+    const double scaled = value * scale;
+    // nearbyint rounds half to even in the default rounding mode.
+    const double rounded = std::nearbyint(scaled);
+    // Values that cannot hold a fraction at this scale stay as they are.
+    if (std::fabs(scaled) >= 4503599627370496.0)
+        return value;
+    return rounded / scale;
+}
+
+double roundHalfAway(double value, int digits)
+{
+    if (!std::isfinite(value))
+        return value;
+    const double scale = scaleFor(digits);
+    const double scaled = value * scale;
+    if (std::fabs(scaled) >= 4503599627370496.0)
+        return value;
+    return std::round(scaled) / scale;
+}
+
+std::optional<int16_t> toInt16(double value)
+{
+    const double r = std::nearbyint(value);
+    if (!(r >= std::numeric_limits<int16_t>::min() && r <= std::numeric_limits<int16_t>::max()))
+        return std::nullopt;
+    return static_cast<int16_t>(r);
+}
+
+std::optional<int32_t> toInt32(double value)
+{
+    const double r = std::nearbyint(value);
+    if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
+        return std::nullopt;
+    return static_cast<int32_t>(r);
+}
+
+int32_t toInt32Clamped(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double r = std::nearbyint(value);
+    if (r <= std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    if (r >= std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(r);
+}
+
+double val(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto skipBlanks = [&] {
+        while (i < n && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r'))
+            ++i;
+    };
+    skipBlanks();
+    if (i + 1 < n && text[i] == u'&') {
+        const QChar kind = text[i + 1].toUpper();
+        const int base = kind == u'H' ? 16 : kind == u'O' ? 8 : 0;
+        if (base) {
+            i += 2;
+            int64_t result = 0;
+            for (; i < n; ++i) {
+                const int digit = text[i].isDigit() ? text[i].digitValue()
+                    : (base == 16 && text[i].toUpper() >= u'A' && text[i].toUpper() <= u'F')
+                    ? text[i].toUpper().unicode() - u'A' + 10 : -1;
+                if (digit < 0 || digit >= base)
+                    break;
+                result = result * base + digit;
+            }
+            return static_cast<double>(result);
+        }
+    }
+    // Val ignores blanks anywhere in the number.
+    QString digits;
+    bool seenDigit = false, seenPoint = false, seenExponent = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
+        digits += text[i];
+        ++i;
+    }
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u' ' || c == u'\t')
+            continue;
+        if (c.isDigit() && c.unicode() < 128) {
+            digits += c;
+            seenDigit = true;
+        } else if (c == u'.' && !seenPoint && !seenExponent) {
+            digits += c;
+            seenPoint = true;
+        } else if ((c == u'e' || c == u'E' || c == u'd' || c == u'D') && seenDigit && !seenExponent) {
+            qsizetype j = i + 1;
+            if (j < n && (text[j] == u'-' || text[j] == u'+'))
+                ++j;
+            if (j < n && text[j].isDigit()) {
+                digits += u'e';
+                seenExponent = true;
+                if (text[i + 1] == u'-' || text[i + 1] == u'+') {
+                    digits += text[i + 1];
+                    ++i;
+                }
+            } else {
+                break;
+            }
+        } else {
+            break;
+        }
+    }
+    if (!seenDigit)
+        return 0.0;
+    bool ok = false;
+    const double result = digits.toDouble(&ok);
+    return ok ? result : 0.0;
+}
+
+} // namespace VbNumbers

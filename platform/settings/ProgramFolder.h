@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The folder that stands in for each program's own folder: what the old programs kept beside
+// their executable (database, log, format files, marker files) lives here, per user.
+namespace ProgramFolder {
+
+// $CORVANE_PROGRAM_DIR, else $XDG_DATA_HOME/CorvaneApp (~/.local/share/CorvaneApp). Created on demand.
+QString corvane();
+// $TICKHAUL_PROGRAM_DIR, else $XDG_DATA_HOME/Tickhaul.
+QString tickhaul();
+
+// The installed resources of a program: $CORVANE_RESOURCES when set, else the folder
+// share/<program> beside the executable's folder, else the build's resources folder.
+QString resources(const QString &program);
+
+// Copies every shipped file of the resources folder tree into the program folder where the
+// program folder lacks it; nothing else is touched. False when a copy failed.
+bool installShippedFiles(const QString &resourcesDir, const QString &programDir);
+
+} // namespace ProgramFolder

@@ -1,0 +1,96 @@
+#include "platform/settings/SettingsStore.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+QString configRoot()
+{
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    if (!xdg.isEmpty())
+        return QString::fromLocal8Bit(xdg);
+    return QDir::home().filePath(QStringLiteral(".config"));
+}
+
+// "General" is QSettings' name for keys outside any group; keep a section of that name apart.
+QString groupName(const QString &section)
+{
+    return section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0
+        ? QStringLiteral("General_") : section;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(QString organization, QString application)
+    : m_organization(std::move(organization))
+    , m_application(std::move(application))
+{
+}
+
+SettingsStore SettingsStore::corvane()
+{
+    return SettingsStore(QString(), QStringLiteral("CorvaneAppV40"));
+}
+
+QString SettingsStore::filePath() const
+{
+    QDir dir(configRoot());
+    if (!m_organization.isEmpty())
+        return dir.filePath(m_organization + u'/' + m_application + QStringLiteral(".ini"));
+    return dir.filePath(m_application + QStringLiteral(".ini"));
+}
+
+QString SettingsStore::value(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    QSettings s(filePath(), QSettings::IniFormat);
+    s.beginGroup(groupName(section));
+    const QVariant v = s.value(key);
+    return v.isValid() ? v.toString() : defaultValue;
+}
+
+bool SettingsStore::contains(const QString &section, const QString &key) const
+{
+    QSettings s(filePath(), QSettings::IniFormat);
+    s.beginGroup(groupName(section));
+    return s.contains(key);
+}
+
+void SettingsStore::setValue(const QString &section, const QString &key, const QString &value)
+{
+    QSettings s(filePath(), QSettings::IniFormat);
+    s.beginGroup(groupName(section));
+    s.setValue(key, value);
+}
+
+void SettingsStore::remove(const QString &section, const QString &key)
+{
+    QSettings s(filePath(), QSettings::IniFormat);
+    s.beginGroup(groupName(section));
+    s.remove(key);
+}
+
+void SettingsStore::removeSection(const QString &section)
+{
+    QSettings s(filePath(), QSettings::IniFormat);
+    s.remove(groupName(section));
+}
+
+QStringList SettingsStore::keys(const QString &section) const
+{
+    QSettings s(filePath(), QSettings::IniFormat);
+    s.beginGroup(groupName(section));
+    return s.childKeys();
+}
+
+QStringList SettingsStore::sections() const
+{
+    QSettings s(filePath(), QSettings::IniFormat);
+    QStringList groups = s.childGroups();
+    for (QString &g : groups) {
+        if (g == QLatin1String("General_"))
+            g = QStringLiteral("General");
+    }
+    return groups;
+}

@@ -1,0 +1,44 @@
+#include "platform/runtime/VbNumbers.h"
+
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(VbNumbersTest, ConversionsRoundHalfToEvenAndFormatHalfAway)
+{
+    struct Case { double value; int digits; double even, away; };
+    const Case cases[] = {
+        {0.5, 0, 0, 1},   {1.5, 0, 2, 2},     {2.5, 0, 2, 3},   {-2.5, 0, -2, -3},
+        {1.25, 1, 1.2, 1.3}, {1.35, 1, 1.4, 1.4}, {123.456, 2, 123.46, 123.46},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_DOUBLE_EQ(VbNumbers::roundHalfEven(c.value, c.digits), c.even);
+        EXPECT_DOUBLE_EQ(VbNumbers::roundHalfAway(c.value, c.digits), c.away);
+    }
+}
+
+TEST(VbNumbersTest, IntegerConversionsReportOverflow)
+{
+    EXPECT_EQ(VbNumbers::toInt16(32767.4), int16_t(32767));
+    EXPECT_FALSE(VbNumbers::toInt16(32767.5).has_value());
+    EXPECT_EQ(VbNumbers::toInt32(-2.5), -2);
+    EXPECT_FALSE(VbNumbers::toInt32(3e9).has_value());
+}
+
+TEST(VbNumbersTest, ValReadsTheLeadingNumber)
+{
+    struct Case { const char *text; double expected; };
+    const Case cases[] = {
+        {"12abc", 12}, {" 1 2", 12}, {"&H1F", 31}, {"", 0}, {"abc", 0},
+        {"-3.5e2x", -350}, {"1,5", 1}, {".5", 0.5}, {"&O17", 15},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(VbNumbers::val(QString::fromLatin1(c.text)), c.expected);
+    }
+}
+
+} // namespace

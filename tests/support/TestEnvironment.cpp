@@ -1,0 +1,65 @@
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace {
+
+const char programVar[] = "CORVANE_PROGRAM_DIR";
+const char tickhaulVar[] = "TICKHAUL_PROGRAM_DIR";
+const char configVar[] = "XDG_CONFIG_HOME";
+
+} // namespace
+
+TestEnvironment::TestEnvironment()
+    : m_oldProgramDir(qgetenv(programVar))
+    , m_oldTickhaulDir(qgetenv(tickhaulVar))
+    , m_oldConfig(qgetenv(configVar))
+{
+    QDir root(m_dir.path());
+    root.mkpath(QStringLiteral("program"));
+    root.mkpath(QStringLiteral("tickhaul"));
+    root.mkpath(QStringLiteral("config"));
+    qputenv(programVar, programDir().toUtf8());
+    qputenv(tickhaulVar, tickhaulDir().toUtf8());
+    qputenv(configVar, configDir().toUtf8());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir());
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    auto restore = [](const char *name, const QByteArray &old) {
+        if (old.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, old);
+    };
+    restore(programVar, m_oldProgramDir);
+    restore(tickhaulVar, m_oldTickhaulDir);
+    restore(configVar, m_oldConfig);
+}
+
+QString TestEnvironment::programDir() const
+{
+    return m_dir.filePath(QStringLiteral("program"));
+}
+
+QString TestEnvironment::tickhaulDir() const
+{
+    return m_dir.filePath(QStringLiteral("tickhaul"));
+}
+
+QString TestEnvironment::configDir() const
+{
+    return m_dir.filePath(QStringLiteral("config"));
+}
+
+QString TestEnvironment::dataFile(const QString &name)
+{
+    return QDir(QString::fromLocal8Bit(qgetenv("CORVANE_TEST_DATA"))).filePath(name);
+}
+
+QString TestEnvironment::resourceFile(const QString &name)
+{
+    return QDir(QString::fromLocal8Bit(qgetenv("CORVANE_RESOURCES"))).filePath(name);
+}

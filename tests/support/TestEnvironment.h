@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Points the per-user settings and both program folders at a fresh temporary folder for the
+// life of the object, so tests never touch the real ones.
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    QString path() const { return m_dir.path(); }
+    QString programDir() const;   // what CORVANE_PROGRAM_DIR points at
+    QString tickhaulDir() const;  // what TICKHAUL_PROGRAM_DIR points at
+    QString configDir() const;    // what XDG_CONFIG_HOME points at
+
+    // A file of the test folder's data/ (set by CTest as CORVANE_TEST_DATA).
+    static QString dataFile(const QString &name);
+    // A file of the shipped resources/ folder.
+    static QString resourceFile(const QString &name);
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldProgramDir, m_oldTickhaulDir, m_oldConfig;
+};

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with warnings as errors, and runs every test.
+# Extra arguments go to ctest (for example -R core_tests). BUILD_DIR picks the build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./tools/setup-debian.sh
+build_dir=${BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -G Ninja -DWARNINGS_AS_ERRORS=ON
+cmake --build "$build_dir"
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"
