@@ -18,17 +18,22 @@ set(PROJECT_SOURCE_FOLDERS
     platform/scheduler
     downloader/base
     downloader/quotefiles
+    downloader/quotefiles/ui
     platform/msfl
     downloader/engine
     downloader/app
     charting/core
+    charting/core/ui
     charting/database
+    charting/database/ui
     charting/datasources
     charting/datasources/metastock
     charting/datasources/outside
     charting/chart
+    charting/chart/ui
     charting/chart/annotations
     charting/dataio
+    charting/dataio/ui
     charting/windows
     charting/analysis
     charting/setup
