@@ -1,5 +1,10 @@
 #include "charting/core/Errors.h"
 
+#include "charting/core/Language.h"
+#include "charting/core/LogFile.h"
+#include "charting/core/Utilities.h"
+#include "charting/core/clsApplicationState.h"
+
 #include <algorithm>
 
 namespace {
@@ -16,18 +21,93 @@ ErrorModule &module()
     return m;
 }
 
+const QString crlf = QStringLiteral("\r\n");
+
+// The handler's own words, misspelling included: support reads the logs by them.
+QString abortedLine(int number, const QString &description, const QString &location)
+{
+    return Utilities::logPrefix() + QStringLiteral("Error No: ") + QString::number(number)
+        + QStringLiteral(": ") + description + QStringLiteral(" Operation aborted. Subrouteen: ")
+        + location;
+}
+
+void collect(int number, const QString &description)
+{
+    clsApplicationState &state = clsApplicationState::current();
+    QString log = state.ErrorLog();
+    if (!log.isEmpty())
+        log += crlf;
+    log += Language::GetMessage(1321, {state.CurrentChartCode(),
+                                       QString::number(number) + QStringLiteral(" - ") + description});
+    state.setErrorLog(log);
+}
+
 } // namespace
 
 namespace Errors {
 
+QString outOfMemoryTitle()
+{
+    return Language::GetString(1038, QStringLiteral("Out of Memory"));
+}
+
+QString outOfMemoryText()
+{
+    return Language::GetString(1034, QStringLiteral("This operation will be aborted because the system is out of memory. This error may have a number of causes:"))
+        + crlf + crlf
+        + Language::GetString(1035, QStringLiteral("1. You have too many Windows open in [1]")) + crlf
+        + Language::GetString(1036, QStringLiteral("2. You are trying to run too many applications at the same time.")) + crlf
+        + Language::GetString(1037, QStringLiteral("3. You have too many charts in the [1] system."));
+}
+
+QString buttonWord(ErrorAction action)
+{
+    switch (action) {
+    case ErrorAction::Abort:
+        return QStringLiteral("Abort");
+    case ErrorAction::Retry:
+        return QStringLiteral("Retry");
+    case ErrorAction::Ignore:
+        return QStringLiteral("Ignore");
+    case ErrorAction::Exit:
+        return QStringLiteral("Exit");
+    }
+    return {};
+}
+
 ErrorAction HandleError(int number, const QString &description, int line, const QString &location)
 {
     ErrorPresenter *p = module().presenter;
-    if (!p)
-        return ErrorAction::Ignore;
-    const ErrorAction action = p->askUser(number, description, line, location);
-    if (action == ErrorAction::Exit)
-        p->exitApplication();
+    ErrorAction action = ErrorAction::Ignore;
+    const clsApplicationState &state = clsApplicationState::current();
+    try {
+        if (state.IgnoreErrors()) {
+            action = ErrorAction::Ignore;
+            LogFile::WriteLogLine(abortedLine(number, description, location));
+            if (state.RunningCalcBP())
+                collect(number, description);
+        } else if (number == RtErrorNumber::OutOfMemory) {
+            if (p)
+                p->showOutOfMemory(outOfMemoryTitle(), outOfMemoryText());
+            action = ErrorAction::Abort;
+            LogFile::WriteLogLine(abortedLine(number, description, location));
+        } else {
+            action = p ? p->askUser(number, description, line, location) : ErrorAction::Ignore;
+            LogFile::WriteLogLine(Utilities::logPrefix() + QStringLiteral("Error No: ")
+                                  + QString::number(number) + u'@' + QString::number(line)
+                                  + QStringLiteral(": ") + description
+                                  + QStringLiteral(". User clicked ") + buttonWord(action)
+                                  + QStringLiteral(" button. Subrouteen: ") + location);
+        }
+        if (action == ErrorAction::Exit) {
+            LogFile::WriteLogLine(Utilities::logPrefix()
+                                  + QStringLiteral("User exited via exit button on error dialog."));
+            if (p)
+                p->exitApplication();
+        }
+    } catch (...) {
+        // The handler never fails outward; a report it could not finish is answered as is.
+    }
     return action;
 }
 
@@ -41,6 +121,11 @@ void SetVersion(const QString &major, const QString &minor, const QString &revis
 void AppName(const QString &name)
 {
     module().appName = name;
+}
+
+QString appName()
+{
+    return module().appName;
 }
 
 QString versionText()

@@ -15,8 +15,9 @@
 enum class ErrorAction : int16_t { Abort = 3, Retry = 4, Ignore = 5, Exit = 100 };
 
 // Everything the handler shows: the error window, the out-of-memory box and the shut-down.
-// The program installs the windowed one; tests install a scripted one; without any, a report
-// is logged and answered Ignore, as when the window cannot be shown.
+// The program installs the windowed one (charting/core/ui/WindowedErrorPresenter.h); tests
+// install a scripted one; without any, a report is logged and answered Ignore, as when the
+// window cannot be shown. While clsApplicationState collects, nothing is shown.
 class ErrorPresenter
 {
 public:
@@ -41,6 +42,13 @@ void SetVersion(const QString &major, const QString &minor, const QString &revis
 void AppName(const QString &name);
 QString versionText();   // "4.0.108"; ".." before SetVersion
 QString revision();
+QString appName();
+
+// The word the log line gives for an answer ("Abort", "Retry", "Ignore", "Exit").
+QString buttonWord(ErrorAction action);
+// Title and text of the out-of-memory box, from the language table.
+QString outOfMemoryTitle();
+QString outOfMemoryText();
 
 // Not owned; nullptr removes it.
 void setPresenter(ErrorPresenter *presenter);

@@ -1,0 +1,27 @@
+#include "charting/core/StatusDisplay.h"
+
+namespace {
+StatusDisplay *installed = nullptr;
+}
+
+StatusDisplay *StatusDisplay::current()
+{
+    return installed;
+}
+
+void StatusDisplay::install(StatusDisplay *display)
+{
+    installed = display;
+}
+
+void StatusDisplay::setText(const QString &text)
+{
+    if (installed)
+        installed->SetStatusText(text);
+}
+
+void StatusDisplay::setFraction(float fraction)
+{
+    if (installed)
+        installed->SetStatus(fraction);
+}
