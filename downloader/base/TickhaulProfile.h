@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The downloader's application profile: the settings of its maker's and product's key, one
+// section per dialog or purpose, the member's name as the value name.
+namespace TickhaulProfile {
+
+inline constexpr char16_t MakerName[] = u"Ferrowtools";
+inline constexpr char16_t ProductName[] = u"Tickhaul";
+// Key path of the product below the current user, for CRegistryKey.
+QString ProductKeyPath();
+
+int GetProfileInt(const QString &section, const QString &entry, int defaultValue);
+QString GetProfileString(const QString &section, const QString &entry, const QString &defaultValue = {});
+void WriteProfileInt(const QString &section, const QString &entry, int value);
+void WriteProfileString(const QString &section, const QString &entry, const QString &value);
+
+} // namespace TickhaulProfile
