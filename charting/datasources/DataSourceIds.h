@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+// Ids with a fixed meaning across the data sources.
+namespace DataSourceIds {
+
+// Direct data sources.
+constexpr int32_t OwnDatabase = 0;
+constexpr int32_t MetaStock = 1;
+constexpr int32_t TC2000 = 2;
+constexpr int32_t AmiBroker = 3;
+constexpr int32_t TextFiles = 4;
+constexpr int32_t Online = 5;
+constexpr int32_t TotalDataSources = 5;
+
+// The composite shows an outside item's soft id raised by this; an id at or above it names
+// the outside side.
+constexpr int32_t CompositeOffset = 10'000'000;
+
+constexpr int32_t AllChartsPortfolio = 1;
+constexpr int32_t BullishPPortfolio = 1'000'000;
+
+inline bool isOutsideId(double id) { return id >= CompositeOffset; }
+
+} // namespace DataSourceIds
