@@ -55,6 +55,15 @@ std::optional<int32_t> toInt32(double value)
     return static_cast<int32_t>(r);
 }
 
+std::optional<int64_t> toInt64(double value)
+{
+    const double r = std::nearbyint(value);
+    // 2^63 itself is not representable in int64_t.
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+        return std::nullopt;
+    return static_cast<int64_t>(r);
+}
+
 int32_t toInt32Clamped(double value)
 {
     if (std::isnan(value))

@@ -17,6 +17,8 @@ double roundHalfAway(double value, int digits = 0);
 // CInt and CLng: half to even, nothing on overflow (the caller raises error 6).
 std::optional<int16_t> toInt16(double value);
 std::optional<int32_t> toInt32(double value);
+// The same rounding into 64 bits, for scaled prices that outgrow 32 bits.
+std::optional<int64_t> toInt64(double value);
 // CInt and CLng where overflow cannot happen or is clamped by the caller's own rule.
 int32_t toInt32Clamped(double value);
 

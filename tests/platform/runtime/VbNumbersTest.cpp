@@ -26,6 +26,9 @@ TEST(VbNumbersTest, IntegerConversionsReportOverflow)
     EXPECT_FALSE(VbNumbers::toInt16(32767.5).has_value());
     EXPECT_EQ(VbNumbers::toInt32(-2.5), -2);
     EXPECT_FALSE(VbNumbers::toInt32(3e9).has_value());
+    EXPECT_EQ(VbNumbers::toInt64(3e9 + 0.5), int64_t(3000000000));
+    EXPECT_EQ(VbNumbers::toInt64(-3e9 - 1.5), int64_t(-3000000002));
+    EXPECT_FALSE(VbNumbers::toInt64(1e19).has_value());
 }
 
 TEST(VbNumbersTest, ValReadsTheLeadingNumber)
