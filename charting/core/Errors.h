@@ -27,6 +27,12 @@ public:
     virtual void showOutOfMemory(const QString &title, const QString &text) = 0;
     // Shuts the program down; in the program it does not return.
     virtual void exitApplication() = 0;
+    // A fatal notice with an OK button (the missing language table); none by default.
+    virtual void showMessage(const QString &title, const QString &text)
+    {
+        (void)title;
+        (void)text;
+    }
 };
 
 // The central error handler and the version parts that stamp log lines.

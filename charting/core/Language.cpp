@@ -1,34 +1,349 @@
 #include "charting/core/Language.h"
 
-// Interim table: answers the defaults until the table file is read.
-namespace Language {
+#include "charting/core/CUnicodeFile.h"
+#include "charting/core/Errors.h"
+#include "charting/core/LocaleInfo.h"
 
-bool InitialiseLanguage(const QString &, QString &languageCode)
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct LanguageModule
 {
-    if (languageCode.isEmpty())
-        languageCode = QStringLiteral("0409");
+    QString code = QString::fromUtf16(Language::kDefaultCode);
+    int column = 2;
+    QString path;
+    int separatorCount = 0;
+    QStringList names;   // index 0 is column 1
+    QStringList codes;
+    std::vector<int32_t> positions;   // index 0 is id 1
+    bool ready = false;
+    std::unique_ptr<CUnicodeFile> reader;
+    int depth = 0;   // nesting of embedded lookups
+};
+
+LanguageModule &module()
+{
+    static LanguageModule m;
+    return m;
+}
+
+const QString crlf = QStringLiteral("\r\n");
+
+// Fills count cells with the pieces between separators; missing cells are empty.
+QStringList SplitIt(const QString &text, QChar separator, int count)
+{
+    QStringList cells = text.split(separator);
+    cells.resize(count);
+    return cells;
+}
+
+std::optional<double> numericValue(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(t, &ok);
+    if (ok)
+        return d;
+    return std::nullopt;
+}
+
+QString cleanCode(QString cell)
+{
+    if (cell.startsWith(u'"'))
+        cell.remove(0, 1);
+    if (cell.startsWith(u'\''))
+        cell.remove(0, 1);
+    if (cell.endsWith(u'"'))
+        cell.chop(1);
+    if (cell.endsWith(u'\''))
+        cell.chop(1);
+    return cell;
+}
+
+bool SetupLanguages(LanguageModule &m)
+{
+    m.ready = false;
+    if (!QFileInfo(m.path).isFile() || !m.reader || !m.reader->Reset() || m.reader->atEnd())
+        return false;
+    const QString line1 = m.reader->GetLine();
+    m.separatorCount = int(line1.count(u'\t'));
+    m.names = SplitIt(line1, u'\t', m.separatorCount + 1);
+    if (m.reader->atEnd())
+        return false;
+    m.codes = SplitIt(m.reader->GetLine(), u'\t', m.separatorCount + 1);
+    for (QString &c : m.codes)
+        c = cleanCode(c);
+    m.column = 2;
+    const QString wanted = u',' + m.code.toUpper() + u',';
+    bool found = false;
+    for (int k = 0; k < m.codes.size(); ++k) {
+        if ((u',' + m.codes[k].toUpper() + u',').contains(wanted)) {
+            m.column = k + 1;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        m.code = QString::fromUtf16(Language::kDefaultCode);
+    m.ready = true;
     return true;
 }
 
-QString GetString(int, const QString &defaultText)
+void SetupStringLocations(LanguageModule &m)
 {
+    m.positions.assign(100, 0);
+    if (!m.reader || !m.reader->Reset())
+        return;
+    int64_t running = 1;
+    int lineNo = 0;
+    int lastId = 0;
+    while (!m.reader->atEnd()) {
+        ++lineNo;
+        const QString line = m.reader->GetLine();
+        if (lineNo >= 3) {
+            const qsizetype tab = line.indexOf(u'\t');
+            const auto n = numericValue(tab < 0 ? line : line.left(tab));
+            if (n && *n >= 0.5 && *n < 2147483647.0) {
+                const int id = int(std::nearbyint(*n));
+                if (size_t(id) > m.positions.size())
+                    m.positions.resize(size_t(id) + 100, 0);
+                m.positions[size_t(id) - 1] = int32_t(running);
+                lastId = id;
+            }
+        }
+        running += 2 * int64_t(line.size()) + 4;
+    }
+    if (lastId > 0)
+        m.positions.resize(size_t(lastId));
+}
+
+QString ReplaceControlStrings(QString text)
+{
+    text.replace(QLatin1String("[CR]"), crlf);
+    text.replace(QLatin1String("[TAB]"), QStringLiteral("\t"));
+    return text;
+}
+
+// Each numeric "[n]" becomes the text of id n, itself expanded first. Past the depth limit a
+// token stays as it stands, and the scan goes on after what it inserted, so a text that
+// embeds itself ends.
+QString ReplaceEmbededStrings(QString text)
+{
+    LanguageModule &m = module();
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype open = text.indexOf(u'[', pos);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(u']', open + 1);
+        if (close < 0) {
+            pos = open + 1;
+            continue;
+        }
+        const QString inner = text.mid(open + 1, close - open - 1);
+        bool ok = false;
+        const int id = inner.toInt(&ok);
+        if (inner.isEmpty() || !ok || !numericValue(inner) || m.depth >= Language::kMaxEmbedDepth) {
+            pos = close;
+            continue;
+        }
+        ++m.depth;
+        const QString inserted = Language::LookupString(id);
+        --m.depth;
+        text.replace(open, close - open + 1, inserted);
+        pos = open + inserted.size();
+    }
+    return text;
+}
+
+QString ReplaceCommonFaults(QString text, const QString &defaultText)
+{
+    const QString english = defaultText.trimmed();
+    if (english.endsWith(u':') && !text.trimmed().endsWith(u':'))
+        text += u':';
+    text.replace(QChar(0x2026), QLatin1String("..."));
+    text.replace(QLatin1String(" :"), QLatin1String(":"));
+    text.replace(QLatin1String("\"\""), QLatin1String("\""));
+    if (english.endsWith(QLatin1String("...")) && !text.trimmed().endsWith(QLatin1String("...")))
+        text += QLatin1String("...");
+    return text;
+}
+
+} // namespace
+
+namespace Language {
+
+QString missingFileText(const QString &path)
+{
+    return QStringLiteral("The required language file (") + path
+        + QStringLiteral(") could not be found. Please re-install the software.");
+}
+
+bool InitialiseLanguage(const QString &folder, QString &languageCode)
+{
+    if (languageCode.isEmpty())
+        languageCode = LocaleInfo::windowsLanguageCode();
+    const QString path = QDir(folder).filePath(QString::fromUtf16(kFileName));
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isHidden()) {
+        if (ErrorPresenter *p = Errors::presenter())
+            p->showMessage(QStringLiteral("Fatal Error"), missingFileText(path));
+        return false;
+    }
+    LanguageModule &m = module();
+    m.code = languageCode;
+    m.path = path;
+    m.reader = std::make_unique<CUnicodeFile>();
+    ErrorScope err(QStringLiteral("Language.InitialiseLanguage"));
+    if (!m.reader->OpenFile(path)) {
+        err.report(40, RtError::fromNumber(RtErrorNumber::PermissionDenied));
+        m.ready = false;
+        return true;
+    }
+    SetupLanguages(m);
+    SetupStringLocations(m);
+    return true;
+}
+
+QString LookupString(int id, int column)
+{
+    LanguageModule &m = module();
+    if (!m.ready || !m.reader)
+        return {};
+    const int col = column > 0 ? column : m.column;
+    if (id < 1 || size_t(id) > m.positions.size() || m.positions[size_t(id) - 1] == 0)
+        return {};
+    if (!m.reader->SeekFile(m.positions[size_t(id) - 1]))
+        return {};
+    const QString line = m.reader->GetLine();
+    const qsizetype tab = line.indexOf(u'\t');
+    if (tab < 0)
+        return {};
+    const auto lineId = numericValue(line.left(tab));
+    if (!lineId || std::nearbyint(*lineId) != double(id))
+        return {};
+    const QStringList cells = SplitIt(line, u'\t', m.separatorCount + 1);
+    const QString english = cells.value(1);
+    QString result = cells.value(col - 1);
+    if (result.compare(QLatin1String("[DEFAULT]"), Qt::CaseInsensitive) == 0)
+        result.clear();
+    if (result.isEmpty())
+        result = english;
+    if (result.isEmpty())
+        return result;
+    if (result.size() >= 2 && result.startsWith(u'"') && result.endsWith(u'"'))
+        result = result.mid(1, result.size() - 2);
+    result = ReplaceControlStrings(result);
+    result = ReplaceEmbededStrings(result);
+    return ReplaceCommonFaults(result, english);
+}
+
+QString GetString(int id, const QString &defaultText)
+{
+    const QString text = LookupString(id);
+    if (!text.isEmpty())
+        return text;
     return defaultText.isEmpty() ? QStringLiteral("Unknown") : defaultText;
 }
 
-QString GetMessage(int, const QStringList &)
+QString GetMessage(int id, const QStringList &values)
 {
-    return {};
+    LanguageModule &m = module();
+    const QString text = LookupString(id);
+    const QString master = m.column == 2 ? text : LookupString(id, 2);
+    static const QString open = QStringLiteral("[!");
+
+    QStringList names;
+    for (qsizetype pos = master.indexOf(open); pos >= 0; pos = master.indexOf(open, pos + 1)) {
+        const qsizetype close = master.indexOf(u']', pos + 2);
+        if (close < 0)
+            break;
+        const QString name = master.mid(pos + 2, close - pos - 2).toUpper();
+        if (names.contains(name))
+            continue;
+        if (names.size() >= 20) {
+            ErrorScope(QStringLiteral("Language.GetMessage"))
+                .report(60, RtError::fromNumber(RtErrorNumber::SubscriptOutOfRange));
+            break;
+        }
+        names.append(name);
+    }
+
+    // One pass that never looks into inserted values; an unclosed "[!" stays as written.
+    QString result;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype start = text.indexOf(open, pos);
+        const qsizetype close = start < 0 ? -1 : text.indexOf(u']', start + 2);
+        if (close < 0) {
+            result += QStringView(text).mid(pos);
+            break;
+        }
+        result += QStringView(text).mid(pos, start - pos);
+        const qsizetype k = names.indexOf(text.mid(start + 2, close - start - 2).toUpper());
+        result += (k >= 0 && k < values.size()) ? values[k] : QStringLiteral("[!Error]");
+        pos = close + 1;
+    }
+    return result;
 }
 
 int GetLanguageIndex()
 {
-    return 1;
+    const LanguageModule &m = module();
+    const QString name = m.names.value(m.column - 1).toUpper();
+    if (name.contains(QLatin1String("ENGLISH")))
+        return 0;
+    if (name.contains(QLatin1String("CHINESE (TAIWAN)")))
+        return 2;
+    if (name.contains(QLatin1String("CHINESE (PRC)")))
+        return 1;
+    if (name.contains(QLatin1String("GERMAN")))
+        return 3;
+    if (name.contains(QLatin1String("SPANISH")))
+        return 4;
+    return 0;
 }
 
 QString ConvertToVBString(const QString &text)
 {
     const qsizetype nul = text.indexOf(QChar(0));
     return nul < 0 ? QString() : text.left(nul);
+}
+
+QString languageCode()
+{
+    return module().code;
+}
+
+int column()
+{
+    return module().column;
+}
+
+bool isReady()
+{
+    return module().ready;
+}
+
+void unload()
+{
+    LanguageModule &m = module();
+    m.reader.reset();
+    m.ready = false;
+    m.positions.clear();
+    m.names.clear();
+    m.codes.clear();
+    m.column = 2;
+    m.code = QString::fromUtf16(kDefaultCode);
 }
 
 } // namespace Language
