@@ -1,12 +1,10 @@
 #pragma once
 
+#include "charting/chart/BoxScaleStore.h"
 #include "charting/chart/clsBoxSetting.h"
 
 #include <cstdint>
 #include <vector>
-
-class BoxScaleStore;
-struct GridIncrementRecord;
 
 // The box ladder of one box setting: ascending rungs of a start point and a box size, from a
 // table grid paper, one rung from 0 for a fixed box value, or a logarithmic ladder for a
