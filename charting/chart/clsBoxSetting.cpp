@@ -1,9 +1,10 @@
 #include "charting/chart/clsBoxSetting.h"
 
 #include "charting/chart/BoxScaleMessages.h"
-#include "charting/chart/BoxScaleOptions.h"
 #include "charting/chart/BoxScaleStore.h"
 #include "charting/chart/BoxSettingChooser.h"
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/DisplayOptions.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "platform/runtime/VbNumbers.h"
@@ -49,16 +50,6 @@ QString trimSpaces(const QString &text)
     while (end > begin && text[end - 1] == u' ')
         --end;
     return text.mid(begin, end - begin);
-}
-
-// A database value read as a number: Null, empty and unreadable values are 0.
-double safeVal(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return 0;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? number : 0;
 }
 
 // The locale-aware numeric test and the scaling to a 32-bit integer through single precision.
@@ -194,7 +185,7 @@ bool clsBoxSetting::LoadValue(const BoxSettingRow &rs)
                 return false;
             continue;
         }
-        const double number = safeVal(rs.value(column));
+        const double number = CorvaneGen::SafeVal(rs.value(column));
         if (number != 0) {
             const std::optional<int32_t> stored = VbNumbers::toInt32(number);
             if (!err.step(20, [&] { return stored ? RtStatus() : RtStatus(RtError::fromNumber(RtErrorNumber::Overflow)); }))
@@ -407,19 +398,8 @@ void clsBoxSetting::GetTextOrIndex(QString &rsText, int &rnIndex) const
 
 QString clsBoxSetting::formatBoxValue() const
 {
-    const BoxScaleOptions &options = BoxScaleOptions::current();
-    const double value = m_boxValue / ValueScale;
-    const QLocale locale;
-    // From 1000 upwards: digit grouping, no decimals and no symbol.
-    if (value >= 1000)
-        return locale.toString(VbNumbers::roundHalfAway(value, 0), 'f', 0);
-    const int decimals = options.nPriceDecimalPlaces;
-    QString number = locale.toString(VbNumbers::roundHalfAway(value, decimals), 'f', decimals);
-    const bool noCurrency = m_type != Primary;
-    if (noCurrency || !options.bShowCurrencySymbol)
-        return number;
-    const QString symbol = options.currencySymbol();
-    return options.bPrefixCurrencySymbol ? symbol + number : number + symbol;
+    // Only primary charts show the currency symbol.
+    return CorvaneGen::FormatValue(m_boxValue / ValueScale, false, m_type != Primary);
 }
 
 void clsBoxSetting::GetValues(const QString &vsText, int32_t &rnBoxGridPaperID, int32_t &rnBoxValue,
@@ -481,12 +461,15 @@ bool clsBoxSetting::IsLogValue(const QString &rsText, int32_t &rnValue)
 
 bool clsBoxSetting::IsBoxValue(const QString &rsText, int32_t &rnValue)
 {
-    const BoxScaleOptions &options = BoxScaleOptions::current();
+    const DisplayOptions options = CorvaneGen::displayOptions();
     QString s = trimSpaces(rsText.toUpper());
     // Compared upper-cased too, so that a symbol with letters reads back from the text form.
-    const QString symbol = options.currencySymbol().toUpper();
+    const QString symbol = (options.sCurrencySymbol.isEmpty() ? CorvaneGen::gsCurrencySymbol
+                                                              : options.sCurrencySymbol).toUpper();
+    const bool prefix = options.bPrefixCurrencySymbol.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+        || options.bPrefixCurrencySymbol == QLatin1String("-1");
     if (!symbol.isEmpty()) {
-        if (options.bPrefixCurrencySymbol) {
+        if (prefix) {
             if (s.startsWith(symbol))
                 s = s.mid(symbol.size());
         } else if (s.endsWith(symbol)) {

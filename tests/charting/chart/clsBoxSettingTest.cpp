@@ -1,7 +1,8 @@
 #include "charting/chart/BoxScaleMessages.h"
-#include "charting/chart/BoxScaleOptions.h"
 #include "charting/chart/BoxSettingChooser.h"
 #include "charting/chart/clsBoxSetting.h"
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/DisplayOptions.h"
 #include "tests/charting/chart/FakeBoxScaleStore.h"
 #include "tests/support/QtPrinters.h"
 
@@ -34,9 +35,8 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        BoxScaleOptions options;
-        options.localeCurrencySymbol = QStringLiteral("$");
-        BoxScaleOptions::setCurrent(options);
+        CorvaneGen::gsCurrencySymbol = QStringLiteral("$");
+        CorvaneGen::setDisplayOptionsSource([this] { return display; });
         store = std::make_shared<FakeBoxScaleStore>();
         store->papers = {{1, QStringLiteral("Standard"), std::nullopt},
                          {2, QStringLiteral("Penny Shares"), std::nullopt}};
@@ -47,7 +47,7 @@ protected:
     {
         BoxScaleMessages::setPresenter({});
         BoxScaleStore::setCurrent({});
-        BoxScaleOptions::setCurrent(BoxScaleOptions::defaults());
+        CorvaneGen::setDisplayOptionsSource({});
         QLocale::setDefault(QLocale::c());
     }
     static clsBoxSetting make(int32_t type, bool defaultObject = false)
@@ -63,6 +63,7 @@ protected:
         return t;
     }
 
+    DisplayOptions display;
     std::shared_ptr<FakeBoxScaleStore> store;
     std::vector<BoxScaleMessages::Message> messages;
 };
@@ -100,10 +101,8 @@ TEST_F(clsBoxSettingTest, ParsesBoxValuesPercentagesAndDefaults)
 
 TEST_F(clsBoxSettingTest, CurrencySymbolAfterTheNumber)
 {
-    BoxScaleOptions options = BoxScaleOptions::current();
-    options.sCurrencySymbol = QStringLiteral("kr");
-    options.bPrefixCurrencySymbol = false;
-    BoxScaleOptions::setCurrent(options);
+    display.sCurrencySymbol = QStringLiteral("kr");
+    display.bPrefixCurrencySymbol = QStringLiteral("False");
     int32_t value = 0;
     EXPECT_TRUE(clsBoxSetting::IsBoxValue(QStringLiteral("2kr"), value));
     EXPECT_EQ(value, 20000);
