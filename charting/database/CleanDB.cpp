@@ -1,0 +1,463 @@
+#include "charting/database/CleanDB.h"
+
+#include "charting/core/Clock.h"
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/Errors.h"
+#include "charting/core/Language.h"
+#include "charting/core/Utilities.h"
+#include "charting/database/DataFacadeLink.h"
+#include "charting/database/StatusWindow.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetError.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/jet/JetTransaction.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/runtime/VbNumbers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::function<void()> g_releaseFacade;
+std::function<void()> g_recreateFacade;
+
+void pumpMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+// A message of the table, or our wording when the table lacks it.
+QString message(int id, const QStringList &values, const QString &fallback)
+{
+    const QString text = Language::GetMessage(id, values);
+    if (!text.isEmpty())
+        return text;
+    QString result = fallback;
+    for (const QString &value : values)
+        result = result.arg(value);
+    return result;
+}
+
+// An own-database chart: no outside source.
+const QString kAllOwnCharts = QStringLiteral(
+    "SELECT nChartID FROM Charts WHERE (nDirectDataSourceID IS NULL OR nDirectDataSourceID = 0)");
+// Sample charts carry " (Sample)" in their names; the old engine compared without case.
+const QString kOwnSampleCharts = kAllOwnCharts
+    + QStringLiteral(" AND instr(lower(sChartName), ' (sample)') > 0");
+// Own charts whose newest price is before the bound cut-off, or that have no price at all.
+const QString kInactiveOwnCharts = QStringLiteral(
+    "SELECT Charts.nChartID, MAX(DataDaily.dteData) AS MaxOfdteData"
+    " FROM Charts LEFT JOIN DataDaily ON Charts.nChartID = DataDaily.nChartID"
+    " WHERE (Charts.nDirectDataSourceID IS NULL OR Charts.nDirectDataSourceID = 0)"
+    " GROUP BY Charts.nChartID"
+    " HAVING MAX(DataDaily.dteData) < ? OR MAX(DataDaily.dteData) IS NULL");
+
+const QString kOutsideRow = QStringLiteral("nDirectDataSourceID IS NOT NULL AND nDirectDataSourceID <> 0");
+
+struct ChartRow
+{
+    int64_t id;
+    std::optional<double> newest;   // day number of the newest price
+};
+
+// Deletes one chart and what hangs on it, all or nothing. A bullish-percent chart keeps its
+// row, and with it its notes and weightings; prices go only when withPrices.
+RtStatus deleteChart(JetDatabase &db, int64_t chartId, bool keepChartRow, bool withPrices)
+{
+    JetTransaction transaction(db);
+    if (transaction.beginStatus())
+        return transaction.beginStatus();
+    const QVariantList id{QVariant::fromValue(chartId)};
+    auto run = [&](const QString &sql) { return db.execute(sql, id); };
+    if (!keepChartRow) {
+        if (RtStatus e = run(QStringLiteral("DELETE FROM Charts WHERE nChartID = ?")))
+            return e;
+    }
+    if (RtStatus e = run(QStringLiteral("DELETE FROM PortfolioCharts WHERE nChartID = ?")))
+        return e;
+    if (withPrices) {
+        if (RtStatus e = run(QStringLiteral("DELETE FROM DataDaily WHERE nChartID = ?")))
+            return e;
+    }
+    if (RtStatus e = run(QStringLiteral("DELETE FROM ChartLines WHERE nChartInstanceID IN"
+                                        " (SELECT nChartInstanceID FROM ChartInstance WHERE nChartID = ?)")))
+        return e;
+    if (RtStatus e = run(QStringLiteral("DELETE FROM ChartInstance WHERE nChartID = ?")))
+        return e;
+    if (!keepChartRow) {
+        if (RtStatus e = run(QStringLiteral("DELETE FROM ChartNotes WHERE nChartID = ?")))
+            return e;
+        if (RtStatus e = run(QStringLiteral("DELETE FROM BullishPercentWeightings WHERE nChartID = ?")))
+            return e;
+    }
+    return transaction.commit();
+}
+
+RtStatus readIds(JetDatabase &db, const QString &sql, const QVariantList &values,
+                 std::vector<ChartRow> &rows, bool withNewest)
+{
+    JetStatement query(db, sql);
+    if (query.status())
+        return query.status();
+    query.bindAll(values);
+    while (query.next()) {
+        ChartRow row{query.columnInt64(0), std::nullopt};
+        if (withNewest && !query.isNull(1))
+            row.newest = query.columnDouble(1);
+        rows.push_back(row);
+    }
+    return query.status();
+}
+
+RtError fileError(const QString &what)
+{
+    RtError error = RtError::fromNumber(RtErrorNumber::PathFileAccessError);
+    error.description += QStringLiteral(" (") + what + u')';
+    return error;
+}
+
+// Waits until the file's data is on the disk.
+bool flushFile(const QString &path, bool directory = false)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Copies the database into the scratch file while no one else has it open, and checks the
+// copy. The original is only read.
+RtStatus vacuumInto(const QString &databasePath, const QString &scratchPath)
+{
+    JetDatabase db;
+    if (RtStatus error = db.open(databasePath))
+        return error;
+    // Any other connection keeps a lock, so the exclusive lock fails at once: a file in use
+    // is never replaced under its users.
+    sqlite3_busy_timeout(db.handle(), 0);
+    RtStatus status = db.executeScript(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"));
+    if (!status)
+        status = db.execute(u"VACUUM INTO ?", {scratchPath});
+    // As the last connection, closing folds the write-ahead log into the original and
+    // removes it, so no stale log can ever be read against the new file.
+    db.close();
+    if (status)
+        return status;
+    if (QFileInfo::exists(databasePath + QStringLiteral("-wal")))
+        return JetError::make(JetError::CouldNotUpdateLocked, QStringLiteral("the database is in use"));
+
+    // The copy must be a sound database before it may replace the original.
+    JetDatabase copy;
+    bool sound = false;
+    if (!copy.open(scratchPath)) {
+        JetStatement check(copy, u"PRAGMA quick_check");
+        sound = check.next() && check.columnText(0) == QLatin1String("ok");
+    }
+    copy.close();
+    if (!sound)
+        return JetError::make(JetError::UnrecognizedFormat, QStringLiteral("the compacted copy is not sound"));
+    if (!flushFile(scratchPath))
+        return fileError(scratchPath);
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace CleanDB {
+
+void setFacadeHooks(std::function<void()> release, std::function<void()> recreate)
+{
+    g_releaseFacade = std::move(release);
+    g_recreateFacade = std::move(recreate);
+}
+
+bool DeleteCharts(StatusWindow &status, int32_t months, float share, bool samplesOnly,
+                  const QString &databasePath)
+{
+    std::vector<ChartRow> rows;
+    JetDatabase db;
+    const double cutOff = OleDate::fromDateTime(Clock::now().addMonths(-months));
+
+    // Any error ends the run: the user is told, and the charts deleted so far stay deleted.
+    auto fail = [&](const RtError &error) {
+        status.FormBusy(false);
+        status.SetCancelEnabled(true);
+        status.ShowErrorMessage(message(450, {error.description},
+                                        QStringLiteral("The database clean-up failed: %1")),
+                                Language::GetString(451, QStringLiteral("Compact Database Error")));
+        return false;
+    };
+
+    status.SetCancelEnabled(false);
+    status.FormBusy(true);
+    status.SetStatusText(Language::GetString(448, QStringLiteral("Checking for inactive securites/indices (please wait)...")));
+    pumpMessages();
+
+    if (RtStatus error = db.open(databasePath))
+        return fail(*error);
+    RtStatus error;
+    if (months == -1)
+        error = readIds(db, samplesOnly ? kOwnSampleCharts : kAllOwnCharts, {}, rows, false);
+    else
+        error = readIds(db, kInactiveOwnCharts, {cutOff}, rows, true);
+    if (error)
+        return fail(*error);
+    status.FormBusy(false);
+    status.SetCancelEnabled(true);
+    status.SetStatus(0.2f * share);
+
+    const size_t n = rows.size();
+    for (size_t i = 1; i <= n; ++i) {
+        const ChartRow &row = rows[i - 1];
+        bool bullish = false;
+        {
+            JetStatement lookup(db, u"SELECT bBullishPChart FROM Charts WHERE nChartID = ?");
+            lookup.bindInt64(1, row.id);
+            if (lookup.next())
+                bullish = !lookup.isNull(0) && lookup.columnInt64(0) != 0;
+            if (lookup.status())
+                return fail(*lookup.status());
+        }
+        const bool chosen = months == -1 || !row.newest || *row.newest < cutOff;
+        if (!chosen || (months != -1 && bullish))
+            continue;
+        status.SetStatusText(message(449, {QString::number(i), QString::number(n)},
+                                     QStringLiteral("Deleting chart %1 of %2...")));
+        if (RtStatus e = deleteChart(db, row.id, bullish, true))
+            return fail(*e);
+        status.SetStatus((0.2f + 0.8f * float(i) / float(n)) * share);
+        pumpMessages();
+        if (CorvaneGen::gbAbort)
+            break;
+    }
+    db.close();
+    pumpMessages();
+    return !CorvaneGen::gbAbort;
+}
+
+bool DeleteRedundantData(StatusWindow &status, float &start, float &share,
+                         const QString &databasePath)
+{
+    ErrorScope err(QStringLiteral("CleanDB.DeleteRedundantData"));
+    DataFacadeLink *facade = DataFacade::current();
+    const int32_t source = facade ? facade->DirectDataSource() : 0;
+    JetDatabase db;
+
+    auto leave = [&](bool result) {
+        status.FormBusy(false);
+        db.close();
+        return result && !err.failed() && !CorvaneGen::gbAbort;
+    };
+
+    status.FormBusy(true);
+    status.SetStatusText(Language::GetString(452, QStringLiteral("Searching for redundant data...")));
+    pumpMessages();
+
+    if (!err.step(20, [&] { return db.open(databasePath); }))
+        return leave(false);
+
+    // Every outside row is invalid until its source lists it again.
+    if (!err.step(30, [&]() -> RtStatus {
+            JetTransaction transaction(db);
+            if (transaction.beginStatus())
+                return transaction.beginStatus();
+            if (RtStatus e = db.execute(QStringLiteral("UPDATE Portfolio SET bValid = 0 WHERE ") + kOutsideRow))
+                return e;
+            if (RtStatus e = db.execute(QStringLiteral("UPDATE Charts SET bValid = 0 WHERE ") + kOutsideRow))
+                return e;
+            return transaction.commit(true);
+        }))
+        return leave(false);
+
+    if (source != 0) {
+        bool aborted = false;
+        if (!err.step(40, [&]() -> RtStatus {
+                std::unique_ptr<PortfolioListCursor> portfolios = facade->GetPortfolioList(false);
+                std::unique_ptr<ChartListCursor> charts = facade->GetChartList();
+                if (!portfolios || !charts)
+                    return RtError::fromNumber(RtErrorNumber::ObjectVariableNotSet);
+                const int32_t portfolioCount = portfolios->RecordCount();
+                const int32_t chartCount = charts->RecordCount();
+                const double total = double(portfolioCount) + double(chartCount);
+                int64_t done = 0;
+                while (!portfolios->IsEOF()) {
+                    ++done;
+                    if (portfolios->DirectDataSource() != 0 && portfolios->IsHardRecord())
+                        portfolios->SetValid();
+                    if (done % 25 == 0) {
+                        status.SetStatus(float(start + share * 0.6 * double(done) / total));
+                        pumpMessages();
+                        if (CorvaneGen::gbAbort) {
+                            aborted = true;
+                            return std::nullopt;
+                        }
+                    }
+                    portfolios->MoveNext();
+                }
+                if (CorvaneGen::gbAbort) {
+                    aborted = true;
+                    return std::nullopt;
+                }
+                while (!charts->IsEOF()) {
+                    if (charts->DirectDataSource() != 0 && charts->IsHardRecord())
+                        charts->SetValid();
+                    done = VbNumbers::toInt32Clamped(double(charts->GetStatus()) * chartCount) + portfolioCount;
+                    status.SetStatus(float(start + share * 0.6 * double(done) / total));
+                    pumpMessages();
+                    if (CorvaneGen::gbAbort)
+                        break;
+                    charts->MoveNext();
+                }
+                return std::nullopt;
+            }))
+            return leave(false);
+        if (aborted)
+            return leave(false);
+    }
+
+    db.close();
+    pumpMessages();
+    if (!err.step(50, [&] { return db.open(databasePath); }))
+        return leave(false);
+    if (CorvaneGen::gbAbort)
+        return leave(false);
+
+    status.SetStatusText(Language::GetString(453, QStringLiteral("Deleting redundant data...")));
+    std::vector<ChartRow> rows;
+    if (!err.step(60, [&] {
+            return readIds(db, QStringLiteral("SELECT nChartID FROM Charts WHERE (") + kOutsideRow
+                               + QStringLiteral(" AND bValid = 0) OR nChartID IN (SELECT nBullishPChartID FROM Portfolio WHERE ")
+                               + kOutsideRow + QStringLiteral(" AND bValid = 0)"),
+                           {}, rows, false);
+        }))
+        return leave(false);
+    start = start + 0.6f * share;
+    share = 0.4f * share;
+
+    const size_t m = rows.size();
+    for (size_t done = 1; done <= m; ++done) {
+        // Their prices stay: a source may list the chart again later.
+        if (!err.step(70, [&] { return deleteChart(db, rows[done - 1].id, false, false); }))
+            return leave(false);
+        status.SetStatus(start + share * float(done) / float(m));
+        pumpMessages();
+        if (CorvaneGen::gbAbort)
+            return leave(false);
+    }
+
+    if (!err.step(80, [&] {
+            return db.execute(QStringLiteral("DELETE FROM LinkedPortfolios WHERE nPortfolioID IN"
+                                             " (SELECT nPortfolioID FROM Portfolio WHERE bValid = 0 AND ")
+                              + kOutsideRow + u')');
+        }))
+        return leave(false);
+    if (!err.step(90, [&] {
+            return db.execute(QStringLiteral("DELETE FROM Portfolio WHERE ") + kOutsideRow
+                              + QStringLiteral(" AND bValid = 0"));
+        }))
+        return leave(false);
+    // Folder rows without a source id stay.
+    if (!err.step(100, [&] {
+            return db.execute(QStringLiteral("DELETE FROM MetastockDirectory WHERE nDirectDataSourceID <> ?"),
+                              {source});
+        }))
+        return leave(false);
+    return leave(true);
+}
+
+bool RestoreInterruptedCompaction(const QString &databasePath)
+{
+    const QString scratch = QFileInfo(databasePath).dir().filePath(QString::fromUtf16(kScratchFileName));
+    if (QFileInfo::exists(databasePath) || !QFileInfo::exists(scratch))
+        return false;
+    if (::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(databasePath).constData()) != 0)
+        return false;
+    flushFile(QFileInfo(databasePath).absolutePath(), true);
+    Utilities::PrintLogFileMessage(QStringLiteral("The database was restored from its compacted copy ") + scratch);
+    return true;
+}
+
+bool CompactDatabase(StatusWindow &status, const QString &databasePath)
+{
+    const QString scratch = QFileInfo(databasePath).dir().filePath(QString::fromUtf16(kScratchFileName));
+    RtStatus error;
+
+    if (g_releaseFacade)
+        g_releaseFacade();
+    status.SetStatusText(Language::GetString(454, QStringLiteral("Compacting the database (this may take a few minutes)...")));
+
+    // A copy left by an interrupted run is the only data when the original is gone.
+    RestoreInterruptedCompaction(databasePath);
+    if (QFileInfo::exists(scratch) && !QFile::remove(scratch))
+        error = fileError(scratch);
+    if (!error && !QFileInfo::exists(databasePath))
+        error = JetError::make(JetError::CouldNotFindFile, databasePath);
+    if (!error)
+        error = vacuumInto(databasePath, scratch);
+    if (!error) {
+        // One atomic step: the original stays whole until the sound copy replaces it.
+        if (::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(databasePath).constData()) != 0)
+            error = fileError(QString::fromLocal8Bit(std::strerror(errno)));
+        else
+            flushFile(QFileInfo(databasePath).absolutePath(), true);
+    }
+    if (error) {
+        if (QFileInfo::exists(databasePath))
+            QFile::remove(scratch);
+        Utilities::PrintLogFileMessage(QStringLiteral("Error compacting database. Details: ")
+                                       + QString::number(error->number) + QStringLiteral(" - ")
+                                       + error->description);
+    }
+
+    if (g_recreateFacade)
+        g_recreateFacade();
+    return !error;
+}
+
+bool CleanAndCompact(StatusWindow &status, const std::function<void()> &unloadOtherWindows,
+                     const QString &databasePath)
+{
+    CorvaneGen::gbAbort = false;
+    status.SetStatus(0);
+    if (unloadOtherWindows)
+        unloadOtherWindows();
+    const bool deleteOK = DeleteCharts(status, -1, 0.5f, false, databasePath);
+    status.SetStatus(0.5f);
+    pumpMessages();
+
+    // Success needs both the redundant rows and the compaction; one never hides the other.
+    bool compactOK = true;
+    if (!CorvaneGen::gbAbort) {
+        float start = 0.5f;
+        float share = 0.25f;
+        compactOK = DeleteRedundantData(status, start, share, databasePath);
+        if (!CorvaneGen::gbAbort)
+            compactOK = CompactDatabase(status, databasePath) && compactOK;
+    }
+
+    const bool ok = deleteOK && compactOK;
+    if (ok) {
+        status.SetStatusText(Language::GetString(446, QStringLiteral("The operation has completed successfully.")));
+        status.SetStatus(1);
+    } else {
+        status.SetStatusText(Language::GetString(447, QStringLiteral("The operation has failed.")));
+        status.SetStatus(0);
+    }
+    return ok;
+}
+
+} // namespace CleanDB

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class StatusWindow;
+
+// Removes charts and the rows that hang on them, removes the mirror rows of outside sources
+// that their source no longer lists, and compacts the database file.
+namespace CleanDB {
+
+// The file through which the database is compacted, beside the database.
+inline constexpr char16_t kScratchFileName[] = u"Temp.mdb";
+
+// Releases the program's data facade before a compaction and creates and initialises a new
+// one after it (in every case). The application wires them at start-up.
+void setFacadeHooks(std::function<void()> release, std::function<void()> recreate);
+
+// Deletes own-database charts with their dependent rows, one transaction per chart: months -1
+// every chart (only the samples when samplesOnly), else those whose newest price is older
+// than that many months or that have none, bullish-percent charts left whole. share: the part
+// of the status window's bar it fills. False on an error (shown) or when cancelled.
+bool DeleteCharts(StatusWindow &status, int32_t months, float share, bool samplesOnly,
+                  const QString &databasePath);
+
+// Marks the outside rows invalid, re-validates what the source in use still lists, and
+// deletes the rest (charts without their prices, portfolios with their links) and the
+// MetaStock folder rows of other sources. start and share are left at the deleting phase's.
+bool DeleteRedundantData(StatusWindow &status, float &start, float &share,
+                         const QString &databasePath);
+
+// Releases the facade, compacts the file through the scratch file and puts the copy in place
+// by an atomic rename, the original untouched until then; re-creates the facade in every
+// case. False (with a log line) when the file was not compacted and replaced.
+bool CompactDatabase(StatusWindow &status, const QString &databasePath);
+
+// When a compaction was interrupted after the original was gone, puts the scratch copy back.
+// True when it restored the file.
+bool RestoreInterruptedCompaction(const QString &databasePath);
+
+// Every own chart, then the redundant rows, then the compaction, on the given status (the
+// main window's). Success only when all of them succeeded.
+bool CleanAndCompact(StatusWindow &status, const std::function<void()> &unloadOtherWindows,
+                     const QString &databasePath);
+
+} // namespace CleanDB
