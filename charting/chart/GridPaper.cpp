@@ -11,6 +11,8 @@
 
 namespace GridPaper {
 
+bool gbGridPaperChanged = false;
+
 namespace {
 
 // The cache keeps this many ladders, oldest first.

@@ -27,6 +27,10 @@ public:
 // User-interface thread only.
 namespace GridPaper {
 
+// Set after every save and delete of a grid paper; the chart toolbox reloads its lists and
+// clears it.
+extern bool gbGridPaperChanged;
+
 // Directions of RoundPoint: a falling price (2) rounds up, anything else down.
 constexpr int DirectionUp = 1;
 constexpr int DirectionDown = 2;

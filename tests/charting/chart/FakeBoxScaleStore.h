@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <map>
 
 // An in-memory store of grid papers and the Options box columns, counting its reads.
@@ -14,6 +15,8 @@ public:
     std::map<int32_t, std::vector<GridIncrementRecord>> increments;
     QHash<QString, QVariant> options;
     int reads = 0;
+    bool failWrites = false;
+    int32_t nextId = 100;
 
     RtStatus readGridPaper(int32_t id, std::optional<GridPaperRecord> &row) override
     {
@@ -29,6 +32,7 @@ public:
     {
         ++reads;
         rows = increments[id];
+        std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.sngLookupPoint < b.sngLookupPoint; });
         return {};
     }
     RtStatus readGridPapers(std::vector<GridPaperRecord> &rows) override
@@ -43,15 +47,37 @@ public:
             values.append(options.value(column));
         return {};
     }
-    RtStatus gridPaperNameExists(const QString &, int32_t, bool &exists) override
+    RtStatus gridPaperNameExists(const QString &name, int32_t excludingId, bool &exists) override
     {
         exists = false;
+        for (const GridPaperRecord &paper : papers) {
+            if (paper.nGridPaperID != excludingId && paper.sName.compare(name, Qt::CaseInsensitive) == 0)
+                exists = true;
+        }
         return {};
     }
-    RtStatus saveGridPaper(int32_t &, const QString &, std::optional<double>,
-                           const std::vector<GridIncrementRecord> &) override
+    RtStatus saveGridPaper(int32_t &id, const QString &name, std::optional<double> logValue,
+                           const std::vector<GridIncrementRecord> &rows) override
     {
+        if (failWrites)
+            return RtError{3022, QStringLiteral("duplicate")};
+        if (id == 0) {
+            id = nextId++;
+            papers.push_back({id, name, logValue});
+        }
+        for (GridPaperRecord &paper : papers) {
+            if (paper.nGridPaperID == id)
+                paper = {id, name, logValue};
+        }
+        increments[id] = rows;
         return {};
     }
-    RtStatus deleteGridPaper(int32_t) override { return {}; }
+    RtStatus deleteGridPaper(int32_t id) override
+    {
+        if (failWrites)
+            return RtError{3260, QStringLiteral("locked")};
+        std::erase_if(papers, [id](const GridPaperRecord &p) { return p.nGridPaperID == id; });
+        increments.erase(id);
+        return {};
+    }
 };
