@@ -7,6 +7,13 @@ MemoryBarSeries::MemoryBarSeries(std::shared_ptr<const PriceBars> bars, bool edi
 {
 }
 
+void MemoryBarSeries::setBars(std::shared_ptr<const PriceBars> bars, bool editable)
+{
+    m_bars = bars ? std::move(bars) : std::make_shared<const PriceBars>();
+    m_editable = editable;
+    m_index = 0;
+}
+
 Variant MemoryBarSeries::fieldOf(const PriceBar &bar, int32_t field)
 {
     switch (field) {

@@ -26,6 +26,10 @@ public:
     // Answers a field of a bar by the contract's numbers, for every series that keeps PriceBars.
     static Variant fieldOf(const PriceBar &bar, int32_t field);
 
+protected:
+    MemoryBarSeries() : m_bars(std::make_shared<const PriceBars>()) {}
+    void setBars(std::shared_ptr<const PriceBars> bars, bool editable);
+
 private:
     std::shared_ptr<const PriceBars> m_bars;
     size_t m_index = 0;

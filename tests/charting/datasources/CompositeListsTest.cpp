@@ -3,6 +3,9 @@
 
 #include "tests/charting/datasources/StandInSources.h"
 
+#include "tests/charting/datasources/VariantPrinter.h"
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -7,6 +7,9 @@
 #include "tests/charting/datasources/StandInSources.h"
 #include "platform/runtime/OleDate.h"
 
+#include "tests/charting/datasources/VariantPrinter.h"
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,0 +1,88 @@
+#include "charting/datasources/CVNRSChartData.h"
+
+#include "charting/core/Errors.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetError.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/runtime/OleDate.h"
+
+namespace {
+
+// One text for every request, so the connection keeps a single prepared statement; missing
+// bounds are the widest day numbers instead of a different text.
+constexpr char16_t barsSql[] =
+    u"SELECT dteData, sngOpen, sngHigh, sngLow, sngClose, sngVolume, nDataDailyID FROM DataDaily"
+    u" WHERE nChartID = ?1 AND dteData >= ?2 AND dteData <= ?3 ORDER BY dteData";
+constexpr double noLowerBound = -1.0e9;
+constexpr double noUpperBound = 1.0e9;
+
+double nullable(const JetStatement &s, int column)
+{
+    return s.isNull(column) ? PriceBar::Null : s.columnDouble(column);
+}
+
+} // namespace
+
+void CVNRSChartData::Initialise(JetDatabase &db, int32_t chartId, const Variant &start, const Variant &end)
+{
+    ErrorScope err(QStringLiteral("CVNRSChartData.Initialise"));
+    double bounds[2] = {noLowerBound, noUpperBound};
+    const Variant *given[2] = {&start, &end};
+    for (int i = 0; i < 2; ++i) {
+        const Variant &bound = *given[i];
+        if (bound.isMissing())
+            continue;
+        bool ok = false;
+        double day = 0.0;
+        // A bound that is no date is reported; ignored, it is left out of the query.
+        if (!err.step(10 + i, [&]() -> RtStatus {
+                day = bound.toDate(&ok);
+                return ok ? RtStatus() : RtError::fromNumber(RtErrorNumber::TypeMismatch);
+            }))
+            return;
+        if (ok && day != 0.0)
+            bounds[i] = OleDate::fromDate(OleDate::toDate(day));
+    }
+
+    auto bars = std::make_shared<PriceBars>();
+    JetStatement s;
+    if (!err.step(20, [&] { return s.prepare(db, barsSql); }))
+        return;
+    s.bindInt64(1, chartId);
+    s.bindDouble(2, bounds[0]);
+    s.bindDouble(3, bounds[1]);
+    while (s.next()) {
+        PriceBar bar;
+        bar.date = nullable(s, 0);
+        bar.open = nullable(s, 1);
+        bar.high = nullable(s, 2);
+        bar.low = nullable(s, 3);
+        bar.close = nullable(s, 4);
+        bar.volume = nullable(s, 5);
+        bar.rowId = static_cast<int32_t>(s.columnInt64(6));
+        bars->push_back(bar);
+    }
+    if (!err.step(30, [&] { return s.status(); }))
+        return;
+    setBars(std::move(bars), true);
+}
+
+Variant CVNRSChartData::GetData(int32_t field)
+{
+    if (IsEOF()) {
+        ErrorScope err(QStringLiteral("CVNRSChartData.IRSChartData_GetData"));
+        err.report(10, JetError::make(JetError::NoCurrentRecord));
+        return {};
+    }
+    return MemoryBarSeries::GetData(field);
+}
+
+void CVNRSChartData::MoveNext()
+{
+    if (IsEOF()) {
+        ErrorScope err(QStringLiteral("CVNRSChartData.IRSChartData_MoveNext"));
+        err.report(10, JetError::make(JetError::NoCurrentRecord));
+        return;
+    }
+    MemoryBarSeries::MoveNext();
+}

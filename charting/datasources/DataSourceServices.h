@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class IChartInfo;
+class IDirectDataSource;
+class JetDatabase;
+
+// The row values a MetaStock chart's watcher is made from.
+struct MetaStockChartKey
+{
+    int32_t chartId = 0;
+    int32_t securityHandle = 0;   // nMShSecurity, 0 when Null
+    int32_t directoryId = 0;      // nMSDirID, 0 when Null
+};
+
+// What the data facade needs of the outside sources and of the user, which live above this
+// layer or in windows: the MetaStock, TC2000, AmiBroker and text-file sources install their
+// part when they are built, and the program installs the prompt. Without an installed object,
+// no outside source opens and every hook does nothing.
+class DataSourceServices
+{
+public:
+    virtual ~DataSourceServices() = default;
+
+    // Creates the outside source of an id (1 to 5) over the connection and runs its
+    // initialiser; ok tells what the initialiser answered (it has shown its own message).
+    // nullptr when no source of that id is built.
+    virtual std::shared_ptr<IDirectDataSource>
+    createOutsideSource(int32_t sourceId, const std::shared_ptr<JetDatabase> &db, bool &ok);
+
+    // The MetaStock file library around the facade's life.
+    virtual void metaStockInitialize(const std::shared_ptr<JetDatabase> &db);
+    virtual void metaStockShutDown();
+    // The Options column of a source's MetaStock root folder.
+    virtual QString rootDirField(int32_t sourceId);
+    virtual void updateRootDir(int32_t sourceId, const QString &folder);
+    // Rescans the folders when the outside source reads MetaStock folders.
+    virtual void refreshMetaStockCharts(IDirectDataSource &outsideSource, bool quiet);
+    // The change watcher of a MetaStock chart (lists of source 1).
+    virtual std::shared_ptr<IChartInfo> createMetaStockChartInfo(const MetaStockChartKey &key);
+    virtual QString tc2000TypeString(int32_t typeId);
+
+    // An earlier run died while it opened the outside source: Retry (true) or Cancel.
+    virtual bool askRetryLoadingSource(const QString &text, const QString &title);
+
+    // Not owned; nullptr goes back to the default that offers no outside source.
+    static void install(DataSourceServices *services);
+    static DataSourceServices &current();
+};
