@@ -1,0 +1,778 @@
+#include "downloader/quotefiles/CMetaStockDataFile.h"
+
+#include "downloader/quotefiles/CMetaStockFolder.h"
+#include "downloader/quotefiles/CMetaStockRecordReader.h"
+#include "downloader/quotefiles/MetaStockBytes.h"
+#include "downloader/quotefiles/MetaStockFields.h"
+#include "downloader/quotefiles/MetaStockMaintenance.h"
+#include "downloader/quotefiles/MetaStockNames.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstring>
+#include <vector>
+
+using namespace MetaStockBytes;
+using MetaStockFields::Field;
+
+namespace {
+
+constexpr int maxRecordsBeforeTrim = 65500;
+constexpr int trimStep = 1000;
+
+const uint8_t xmasterMagic[10] = {0x5D, 0xFE, 0x58, 0x4D, 0xC8, 0x00, 0x46, 0x98, 0x98, 0x4B};
+
+bool removeFile(const QString &folder, const QString &name)
+{
+    const QString path = MetaStockFile::Resolve(folder, name);
+    return !MetaStockFile::FileExists(path) || QFile::remove(path);
+}
+
+// The data file, its companion and its chart file of a deleted security.
+void deleteSecurityFiles(const QString &folder, int fileNumber, bool mwd)
+{
+    const QString number = QString::number(fileNumber);
+    removeFile(folder, QStringLiteral("F") + number + (mwd ? QStringLiteral(".MWD") : QStringLiteral(".DAT")));
+    removeFile(folder, QStringLiteral("F") + number + QStringLiteral(".DOP"));
+    const QString charts = MetaStockFile::Resolve(folder, MetaStockNames::ChartFolder);
+    removeFile(charts, QStringLiteral("C") + number + QStringLiteral(".MWS"));
+}
+
+// Writes content to the copy's name and puts it in place of the index file in one rename.
+bool replaceThroughCopy(const QString &folder, const QString &copyName, const QString &targetName,
+                        const QByteArray &content)
+{
+    const QString copyPath = MetaStockFile::Resolve(folder, copyName);
+    MetaStockFile copy;
+    if (copy.Open(copyPath, MetaStockFile::Mode::CreateTruncate) != 0)
+        return false;
+    if (!copy.Write(content.constData(), content.size()))
+        return false;
+    copy.Close();
+    return QFile::exists(copyPath)
+        && ::rename(QFile::encodeName(copyPath).constData(),
+                    QFile::encodeName(MetaStockFile::Resolve(folder, targetName)).constData()) == 0;
+}
+
+QString symbolOfMaster(const uint8_t *r)
+{
+    QString symbol = getText(r + 36, 15);
+    while (symbol.endsWith(u' '))
+        symbol.chop(1);
+    return symbol.toLower();
+}
+
+} // namespace
+
+CMetaStockDataFile::~CMetaStockDataFile()
+{
+    Close();
+}
+
+void CMetaStockDataFile::Reset()
+{
+    m_fieldCount = 7;
+    m_recordCount = 1;
+    m_fileNumber = 0;
+    m_fieldsFixed = false;
+    m_noTrim = false;
+}
+
+int CMetaStockDataFile::GetRecordLength() const
+{
+    return MetaStockFields::RecordLength(m_fieldCount);
+}
+
+bool CMetaStockDataFile::IsValidTime(int hhmmss)
+{
+    return MetaStockFields::IsValidTime(hhmmss);
+}
+
+QString CMetaStockDataFile::ToStoredDate(const QString &yyyymmdd)
+{
+    return MetaStockFields::ToStoredDate(yyyymmdd);
+}
+
+QString CMetaStockDataFile::dataFileName() const
+{
+    return MetaStockFields::DataFileName(m_fileNumber);
+}
+
+void CMetaStockDataFile::Close()
+{
+    m_file.Close();
+}
+
+bool CMetaStockDataFile::writeHeader()
+{
+    uint8_t header[32] = {};
+    putU16(header + 2, uint32_t(m_recordCount));
+    return m_file.WriteAt(0, header, GetRecordLength());
+}
+
+int32_t CMetaStockDataFile::Create(int fileNumber, QString *path)
+{
+    Close();
+    m_fileNumber = fileNumber;
+    const QString filePath = MetaStockFile::Resolve(m_folder, dataFileName());
+    const int32_t result = m_file.Open(filePath, MetaStockFile::Mode::CreateTruncate);
+    if (result != 0)
+        return result;
+    m_recordCount = 1;
+    if (!m_fieldsFixed)
+        m_fieldCount = m_periodicity != u"I" ? 7 : (m_interval != 0 ? 8 : 4);
+    if (!writeHeader())
+        return m_file.LastError();
+    m_file.SeekEnd();
+    if (path)
+        *path = CMetaStockFolder::DataPathFor(m_folder, fileNumber);
+    return 1;
+}
+
+int32_t CMetaStockDataFile::Open()
+{
+    m_fileNumber += 1;
+    const QString filePath = MetaStockFile::Resolve(m_folder, dataFileName());
+    if (!MetaStockFile::FileExists(filePath)) {
+        const int32_t created = Create(m_fileNumber, nullptr);
+        return created < 0 ? created : 0;
+    }
+    Close();
+    const int32_t result = m_file.Open(filePath, MetaStockFile::Mode::ReadWrite);
+    if (result != 0)
+        return result;
+    uint8_t header[28] = {};
+    m_file.ReadAt(0, header, sizeof header);
+    m_recordCount = getU16(header + 2);
+    m_file.SeekEnd();
+    return 0;
+}
+
+int32_t CMetaStockDataFile::encodeRecord(int date, int time, float open, float high, float low, float close,
+                                         float volume, float openInterest, uint8_t *out) const
+{
+    const float storedDate = float(ToStoredDate(QString::number(date)).toDouble());
+    if ((m_fieldCount == 4 || m_fieldCount == 8) && !IsValidTime(time))
+        return MsError::InvalidTime;
+    const MetaStockFields::Layout layout = MetaStockFields::RecordLayout(m_fieldCount, m_periodicity == u"I");
+    for (int i = 0; i < layout.count; ++i) {
+        float value = 0.0f;
+        switch (layout.fields[size_t(i)]) {
+        case Field::Date: value = storedDate; break;
+        case Field::Time: value = float(time); break;
+        case Field::Open: value = open; break;
+        case Field::High: value = high; break;
+        case Field::Low: value = low; break;
+        case Field::Close: value = close; break;
+        case Field::Volume: value = volume; break;
+        case Field::OpenInterest: value = openInterest; break;
+        }
+        // A value too large for the format is stored as zero bytes; the record still counts.
+        MetaStockFields::IeeeToMbf(value, out + 4 * i);
+    }
+    return 0;
+}
+
+int32_t CMetaStockDataFile::AppendRecord(int date, int time, float open, float high, float low, float close,
+                                         float volume, float openInterest, bool updateHeader)
+{
+    if (m_recordCount > maxRecordsBeforeTrim && !m_noTrim)
+        Trim();
+    const int length = GetRecordLength();
+    if (length <= 0)
+        return MsError::InvalidFile;
+    m_recordCount += 1;
+    uint8_t record[32];
+    const int32_t encoded = encodeRecord(date, time, open, high, low, close, volume, openInterest, record);
+    if (encoded != 0) {
+        m_recordCount -= 1;
+        return encoded;
+    }
+    if (updateHeader && m_file.SeekEnd() < 0)
+        return m_file.LastError();
+    if (!m_file.Write(record, length))
+        return m_file.LastError();
+    if (updateHeader && !writeHeader())
+        return m_file.LastError();
+    return 0;
+}
+
+int32_t CMetaStockDataFile::OverwriteLastRecord(int date, int time, float open, float high, float low,
+                                                float close, float volume, float openInterest)
+{
+    m_file.SeekEnd(-GetRecordLength());
+    m_recordCount -= 1;
+    return AppendRecord(date, time, open, high, low, close, volume, openInterest, false);
+}
+
+int64_t CMetaStockDataFile::SeekFirstRecord()
+{
+    return m_file.Seek(GetRecordLength());
+}
+
+int32_t CMetaStockDataFile::TruncateToHeader()
+{
+    m_file.SetLength(GetRecordLength());
+    m_file.SeekEnd();
+    return 0;
+}
+
+int32_t CMetaStockDataFile::AddMasterEntry(const QString &symbol, const QString &name, const QString &periodicity,
+                                           int interval, int fileNumber)
+{
+    if (fileNumber == 0)
+        fileNumber = m_fileNumber;
+    MetaStockFile master;
+    const QString path = MetaStockFile::Resolve(m_folder, MetaStockNames::Master);
+    const bool exists = MetaStockFile::FileExists(path);
+    int32_t result = master.Open(path, exists ? MetaStockFile::Mode::ReadWrite : MetaStockFile::Mode::CreateTruncate,
+                                 MetaStockFile::Lock::Exclusive);
+    if (result != 0)
+        return result;
+    uint8_t header[53] = {};
+    const int count = exists ? int(master.Length() / 53) : fileNumber;
+    putU16(header, uint32_t(count));
+    putU16(header + 2, uint32_t(count));
+    putText(header + 4, 47, m_comment);
+    if (!master.WriteAt(0, header, exists ? 52 : 53))
+        return master.LastError();
+    uint8_t record[53] = {};
+    record[0] = uint8_t(fileNumber);
+    record[1] = 0x65;
+    record[3] = 28;
+    record[4] = uint8_t(m_fieldCount);
+    putText(record + 7, 16, name.left(16));
+    record[33] = uint8_t(MetaStockFields::TimeFrameByte(periodicity));
+    record[34] = uint8_t(interval & 0xFF);
+    putText(record + 36, 14, symbol);
+    if (master.SeekEnd() < 0 || !master.Write(record, 53))
+        return master.LastError();
+    return 0;
+}
+
+int32_t CMetaStockDataFile::AddEmasterEntry(const QString &symbol, const QString &name, const QString &periodicity,
+                                            int interval, float startTime, float endTime, int fileNumber)
+{
+    if (fileNumber == 0)
+        fileNumber = m_fileNumber;
+    MetaStockFile emaster;
+    const QString path = MetaStockFile::Resolve(m_folder, MetaStockNames::Emaster);
+    const bool exists = MetaStockFile::FileExists(path);
+    int32_t result = emaster.Open(path, exists ? MetaStockFile::Mode::ReadWrite : MetaStockFile::Mode::CreateTruncate,
+                                  MetaStockFile::Lock::Exclusive);
+    if (result != 0)
+        return result;
+    uint8_t header[192] = {};
+    const int count = exists ? int(emaster.Length() / 192) : fileNumber;
+    putU16(header, uint32_t(count));
+    putU16(header + 2, uint32_t(count));
+    std::memset(header + 53, ' ', 139);
+    const QByteArray comment = AnsiText::encode(m_comment).left(138);
+    std::memcpy(header + 53, comment.constData(), size_t(comment.size()));
+    header[53 + comment.size()] = 0;
+    if (comment.isEmpty())
+        std::memset(header + 53, ' ', 139);
+    if (!emaster.WriteAt(0, header, 192))
+        return emaster.LastError();
+    uint8_t record[192] = {};
+    record[0] = '6';
+    record[1] = '6';
+    record[2] = uint8_t(fileNumber);
+    record[6] = uint8_t(m_fieldCount);
+    record[7] = 0xFF;
+    putText(record + 11, 14, symbol);
+    putText(record + 32, 14, name.left(14));
+    record[60] = uint8_t(MetaStockFields::TimeFrameByte(periodicity));
+    record[62] = uint8_t(interval & 0xFF);
+    putFloat(record + 80, startTime);
+    putFloat(record + 84, endTime);
+    putText(record + 139, 45, name.left(45));
+    if (emaster.SeekEnd() < 0 || !emaster.Write(record, 192))
+        return emaster.LastError();
+    return 0;
+}
+
+int32_t CMetaStockDataFile::AddXmasterEntry(const QString &symbol, const QString &name, const QString &periodicity,
+                                            int interval, float startTime, float endTime, int fileNumber)
+{
+    if (fileNumber == 0)
+        fileNumber = m_fileNumber;
+    MetaStockFile xmaster;
+    const QString path = MetaStockFile::Resolve(m_folder, MetaStockNames::Xmaster);
+    const bool exists = MetaStockFile::FileExists(path);
+    int32_t result = xmaster.Open(path, exists ? MetaStockFile::Mode::ReadWrite : MetaStockFile::Mode::CreateTruncate,
+                                  MetaStockFile::Lock::Exclusive);
+    if (result != 0)
+        return result;
+    uint8_t header[150] = {};
+    if (exists) {
+        xmaster.ReadAt(0, header, 150);
+        putU32(header + 10, getU32(header + 10) + 1);
+        putU32(header + 14, getU32(header + 14) + 1);
+    } else {
+        putU32(header + 10, 1);
+        putU32(header + 14, 1);
+    }
+    std::memcpy(header, xmasterMagic, 10);
+    putU32(header + 18, uint32_t(fileNumber + 1));
+    const QByteArray comment = AnsiText::encode(m_comment).left(127);
+    std::memcpy(header + 22, comment.constData(), size_t(comment.size()));
+    header[22 + comment.size()] = 0;
+    if (!xmaster.WriteAt(0, header, 150))
+        return xmaster.LastError();
+    const bool intraday = periodicity == u"I";
+    uint8_t record[150] = {};
+    record[0] = 0x01;
+    putText(record + 1, 14, symbol);
+    putText(record + 16, 45, name.left(45));
+    record[62] = uint8_t(MetaStockFields::TimeFrameByte(periodicity));
+    record[63] = uint8_t(interval & 0xFF);
+    putU32(record + 65, uint32_t(fileNumber));
+    record[70] = MetaStockFields::FieldSetByte(m_fieldCount, intraday);
+    putU32(record + 124, uint32_t(int32_t(startTime)));
+    putU32(record + 128, uint32_t(int32_t(endTime)));
+    if (xmaster.SeekEnd() < 0 || !xmaster.Write(record, 150))
+        return xmaster.LastError();
+    return 0;
+}
+
+bool CMetaStockDataFile::UpdateIndexDates(int position, const QString &firstDate, const QString &lastDate)
+{
+    if (position == -1)
+        return false;
+    for (const QString &date : {firstDate, lastDate}) {
+        if (date == u"00000000" || date == u"0" || date.toDouble() == 0.0)
+            return false;
+    }
+    if (position >= 255) {
+        MetaStockFile xmaster;
+        if (xmaster.Open(MetaStockFile::Resolve(m_folder, MetaStockNames::Xmaster), MetaStockFile::Mode::ReadWrite,
+                         MetaStockFile::Lock::Exclusive) != 0)
+            return false;
+        uint8_t dates[12] = {};
+        const int first = MetaStockFields::StoredDateToText(int64_t(firstDate.toDouble())).toInt();
+        putU32(dates, uint32_t(first));
+        putU32(dates + 8, uint32_t(lastDate.toInt()));
+        return xmaster.WriteAt(150LL * (position - 254) + 108, dates, 12);
+    }
+    const float first = float(ToStoredDate(QString::number(int64_t(firstDate.toDouble()))).toDouble());
+    const float last = float(ToStoredDate(QString::number(int64_t(lastDate.toDouble()))).toDouble());
+    MetaStockFile emaster;
+    const QString emasterPath = MetaStockFile::Resolve(m_folder, MetaStockNames::Emaster);
+    if (MetaStockFile::FileExists(emasterPath)) {
+        if (emaster.Open(emasterPath, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive) != 0)
+            return false;
+        uint8_t value[4];
+        putFloat(value, first);
+        const int64_t record = 192LL * (position + 1);
+        if (!emaster.WriteAt(record + 64, value, 4))
+            return false;
+        putFloat(value, last);
+        if (!emaster.WriteAt(record + 72, value, 4))
+            return false;
+        emaster.Close();
+    }
+    MetaStockFile master;
+    if (master.Open(MetaStockFile::Resolve(m_folder, MetaStockNames::Master), MetaStockFile::Mode::ReadWrite,
+                    MetaStockFile::Lock::Exclusive) != 0)
+        return false;
+    uint8_t dates[8];
+    MetaStockFields::IeeeToMbf(first, dates);
+    MetaStockFields::IeeeToMbf(last, dates + 4);
+    return master.WriteAt(53LL * (position + 1) + 25, dates, 8);
+}
+
+bool CMetaStockDataFile::Trim()
+{
+    m_noTrim = true;
+    CMetaStockRecordReader reader;
+    reader.SetFieldCount(m_fieldCount);
+    reader.SetPeriodicity(m_periodicity);
+    bool trimmed = false;
+    if (reader.Open(m_file.Path()) == 0) {
+        reader.ReadNext();
+        const int first = MetaStockFields::StoredDateValueToText(reader.m_date).toInt();
+        reader.Move(trimStep, false);
+        reader.ReadNext();
+        const int last = MetaStockFields::StoredDateValueToText(reader.m_date).toInt();
+        reader.Close();
+        if (DeleteRecords(first, last, -1, -1) == 0) {
+            m_recordCount = int(m_file.Length() / GetRecordLength());
+            trimmed = true;
+        }
+    }
+    m_noTrim = false;
+    return trimmed;
+}
+
+QByteArray CMetaStockDataFile::readWholeFile(int32_t &result)
+{
+    QByteArray bytes;
+    const int64_t length = m_file.IsOpen() ? m_file.Length() : -1;
+    if (length < 0) {
+        result = MsError::InvalidFile;
+        return bytes;
+    }
+    bytes.resize(qsizetype(length));
+    const int64_t got = m_file.ReadAt(0, bytes.data(), length);
+    bytes.resize(qsizetype(qMax<int64_t>(got, 0)));
+    result = 0;
+    return bytes;
+}
+
+// The data file is rewritten in the copy "DelFile", which then replaces it in one rename; a
+// failure before that leaves the data file as it was.
+int32_t CMetaStockDataFile::rewriteThroughCopy(const QByteArray &content, int32_t failure)
+{
+    const QString dataPath = m_file.Path();
+    const QString copyPath = MetaStockFile::Resolve(m_folder, MetaStockNames::DeleteCopy);
+    MetaStockFile copy;
+    const int32_t opened = copy.Open(copyPath, MetaStockFile::Mode::CreateTruncate);
+    if (opened != 0)
+        return opened;
+    if (!copy.Write(content.constData(), content.size()))
+        return failure;
+    copy.Close();
+    m_file.Close();
+    if (::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(dataPath).constData()) != 0) {
+        m_file.Open(dataPath, MetaStockFile::Mode::ReadWrite);
+        m_file.SeekEnd();
+        return failure;
+    }
+    const int32_t reopened = m_file.Open(dataPath, MetaStockFile::Mode::ReadWrite);
+    if (reopened != 0)
+        return reopened;
+    m_recordCount = int(m_file.Length() / GetRecordLength());
+    writeHeader();
+    m_file.SeekEnd();
+    return 0;
+}
+
+int32_t CMetaStockDataFile::DeleteRecords(int fromDate, int toDate, int fromTime, int toTime)
+{
+    if (!m_file.IsOpen())
+        return MsError::InvalidFile;
+    const int length = GetRecordLength();
+    CMetaStockRecordReader reader;
+    reader.SetFieldCount(m_fieldCount);
+    reader.SetPeriodicity(m_periodicity);
+    if (reader.Open(m_file.Path()) != 0)
+        return MsError::DateMissing;
+    const int64_t found = reader.SeekDate(QString::number(fromDate), 0, false);
+    reader.Close();
+    if (found == 0)
+        return MsError::DateMissing;
+    int32_t result = 0;
+    const QByteArray original = readWholeFile(result);
+    if (result != 0)
+        return result;
+    QByteArray content = original.left(qsizetype(found));
+    const bool intraday = m_periodicity == u"I";
+    const MetaStockFields::Layout layout = MetaStockFields::RecordLayout(m_fieldCount, intraday);
+    for (qsizetype offset = qsizetype(found); offset + length <= original.size(); offset += length) {
+        const auto *record = reinterpret_cast<const uint8_t *>(original.constData() + offset);
+        const int date = MetaStockFields::StoredDateValueToText(MetaStockFields::MbfToIeee(record)).toInt();
+        if (date == -1 || date <= 19000000)
+            break;
+        int time = 0;
+        for (int i = 0; i < layout.count; ++i) {
+            if (layout.fields[size_t(i)] == Field::Time)
+                time = int(MetaStockFields::MbfToIeee(record + 4 * i));
+        }
+        const bool inRange = date >= fromDate && date <= toDate;
+        const bool timeMatches = fromTime == -1 || (toTime == -1 && time == fromTime)
+            || (time >= fromTime && time <= toTime);
+        if (inRange && timeMatches) {
+            m_lastRecordDeleted = true;
+            m_lastDeletedDate = QString::number(date);
+        } else {
+            m_lastRecordDeleted = false;
+            content.append(reinterpret_cast<const char *>(record), length);
+        }
+    }
+    const int32_t written = rewriteThroughCopy(content, MsError::DeleteRecordFailed);
+    return written < 0 ? written : 0;
+}
+
+int32_t CMetaStockDataFile::SplitRecords(float a, float b, int fromDate, int toDate, bool adjustVolume)
+{
+    const int length = GetRecordLength();
+    int32_t result = 0;
+    const QByteArray original = readWholeFile(result);
+    if (result != 0)
+        return result;
+    QByteArray content = original.left(length);
+    const MetaStockFields::Layout layout = MetaStockFields::RecordLayout(m_fieldCount, m_periodicity == u"I");
+    const float priceFactor = b * (1.0f / a);
+    for (qsizetype offset = length; offset + length <= original.size(); offset += length) {
+        uint8_t record[32];
+        std::memcpy(record, original.constData() + offset, size_t(length));
+        const int date = MetaStockFields::StoredDateValueToText(MetaStockFields::MbfToIeee(record)).toInt();
+        if (date == -1 || date <= 19000000)
+            break;
+        const bool adjust = fromDate == -1 || (date >= fromDate && date <= toDate)
+            || (date >= fromDate && toDate == -1);
+        if (adjust) {
+            for (int i = 0; i < layout.count; ++i) {
+                const Field field = layout.fields[size_t(i)];
+                float value = MetaStockFields::MbfToIeee(record + 4 * i);
+                if (field == Field::Open || field == Field::High || field == Field::Low || field == Field::Close)
+                    value *= priceFactor;
+                else if (field == Field::Volume && adjustVolume)
+                    value = value * a / b;
+                else
+                    continue;
+                MetaStockFields::IeeeToMbf(value, record + 4 * i);
+            }
+        }
+        content.append(reinterpret_cast<const char *>(record), length);
+    }
+    const int32_t written = rewriteThroughCopy(content, MsError::SplitFailed);
+    return written < 0 ? written : 0;
+}
+
+int32_t CMetaStockDataFile::SortRecords(QString &firstDate, QString &lastDate)
+{
+    if (!m_file.IsOpen())
+        return MsError::InvalidFile;
+    CMetaStockRecordReader reader;
+    reader.SetFieldCount(m_fieldCount);
+    reader.SetPeriodicity(m_periodicity);
+    const int32_t opened = reader.Open(m_file.Path());
+    if (opened != 0)
+        return opened;
+    MetaStockColumns columns;
+    const int count = reader.GetRecordCount();
+    columns.resize(count);
+    const int read = reader.ReadRecords(count, columns, 0, 1.0f);
+    columns.resize(read);
+    reader.Close();
+    if (read - 1 <= 0)
+        return 0;
+    const bool byDateOnly = MetaStockFields::PeriodicityLetter(m_periodicity) == u"D";
+    if (!SortColumns(columns, true, byDateOnly))
+        return 0;
+    TruncateToHeader();
+    m_recordCount = 1;
+    WriteArrays(columns, false);
+    firstDate = QString::number(columns.dates.first());
+    lastDate = QString::number(columns.dates.last());
+    return 0;
+}
+
+int32_t CMetaStockDataFile::WriteArrays(const MetaStockColumns &c, bool updateHeaderPerRecord)
+{
+    const qsizetype n = c.dates.size();
+    if (c.times.size() != n || c.open.size() != n || c.high.size() != n || c.low.size() != n
+        || c.close.size() != n || c.volume.size() != n || c.openInterest.size() != n)
+        return MsError::ArraySizes;
+    const int length = GetRecordLength();
+    int written = 0;
+    int32_t last = 0;
+    if (updateHeaderPerRecord) {
+        for (qsizetype i = 0; i < n; ++i) {
+            if (c.close[i] == -1.0f)
+                continue;
+            last = AppendRecord(c.dates[i], c.times[i], c.open[i], c.high[i], c.low[i], c.close[i], c.volume[i],
+                                c.openInterest[i], true);
+            if (last == 0)
+                ++written;
+        }
+    } else {
+        // One write for the whole run of records.
+        std::vector<uint8_t> buffer;
+        buffer.reserve(size_t(n) * size_t(length));
+        uint8_t record[32];
+        for (qsizetype i = 0; i < n; ++i) {
+            if (c.close[i] == -1.0f)
+                continue;
+            last = encodeRecord(c.dates[i], c.times[i], c.open[i], c.high[i], c.low[i], c.close[i], c.volume[i],
+                                c.openInterest[i], record);
+            if (last != 0)
+                continue;
+            buffer.insert(buffer.end(), record, record + length);
+            ++written;
+        }
+        if (!buffer.empty() && !m_file.Write(buffer.data(), int64_t(buffer.size())))
+            last = m_file.LastError();
+    }
+    m_recordCount = written + 1;
+    writeHeader();
+    return last == 0 ? 1 : 0;
+}
+
+int CMetaStockDataFile::FindFreeFileNumber(const QSet<int> &used) const
+{
+    for (int n = 1; n <= 255; ++n) {
+        if (!used.contains(n) && !MetaStockFile::Exists(m_folder, QStringLiteral("F%1.DAT").arg(n)))
+            return n;
+    }
+    return 0;
+}
+
+int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, bool inXmaster)
+{
+    const QString symbol = symbolText.toLower();
+    if (symbol.isEmpty() || symbol.size() > 14)
+        return MsError::DeleteSecurityFailed;
+
+    if (inXmaster) {
+        MetaStockFile xmaster;
+        if (xmaster.Open(MetaStockFile::Resolve(m_folder, MetaStockNames::Xmaster), MetaStockFile::Mode::Read,
+                         MetaStockFile::Lock::Exclusive) != 0)
+            return MsError::DeleteSecurityFailed;
+        QByteArray bytes(qsizetype(xmaster.Length()), '\0');
+        bytes.resize(qsizetype(qMax<int64_t>(xmaster.ReadAt(0, bytes.data(), bytes.size()), 0)));
+        QByteArray content = bytes.left(150);
+        content.resize(150, '\0');
+        int kept = 0;
+        for (qsizetype offset = 150; offset + 150 <= bytes.size(); offset += 150) {
+            const auto *r = reinterpret_cast<const uint8_t *>(bytes.constData() + offset);
+            if (getText(r + 1, 15).toLower() == symbol) {
+                deleteSecurityFiles(m_folder, int(getU32(r + 65)), true);
+                continue;
+            }
+            content.append(reinterpret_cast<const char *>(r), 150);
+            ++kept;
+        }
+        auto *h = reinterpret_cast<uint8_t *>(content.data());
+        putU32(h + 10, uint32_t(kept));
+        putU32(h + 14, uint32_t(kept));
+        if (kept == 0)
+            return QFile::remove(xmaster.Path()) ? 0 : MsError::DeleteSecurityFailed;
+        return replaceThroughCopy(m_folder, MetaStockNames::XmasterCopy, MetaStockNames::Xmaster, content)
+            ? 0 : MsError::DeleteSecurityFailed;
+    }
+
+    const bool hasEmaster = MetaStockFile::Exists(m_folder, MetaStockNames::Emaster);
+    QByteArray movedMaster;   // the MASTER record of a security moved up from XMASTER
+    if (hasEmaster) {
+        MetaStockFile emaster;
+        if (emaster.Open(MetaStockFile::Resolve(m_folder, MetaStockNames::Emaster), MetaStockFile::Mode::Read,
+                         MetaStockFile::Lock::Exclusive) != 0)
+            return MsError::DeleteSecurityFailed;
+        QByteArray bytes(qsizetype(emaster.Length()), '\0');
+        bytes.resize(qsizetype(qMax<int64_t>(emaster.ReadAt(0, bytes.data(), bytes.size()), 0)));
+        QByteArray content = bytes.left(192);
+        content.resize(192, '\0');
+        int kept = 0;
+        bool found = false;
+        QSet<int> used;
+        for (qsizetype offset = 192; offset + 192 <= bytes.size(); offset += 192) {
+            const auto *r = reinterpret_cast<const uint8_t *>(bytes.constData() + offset);
+            if (getText(r + 11, 181).toLower() == symbol) {
+                deleteSecurityFiles(m_folder, r[2], false);
+                found = true;
+                continue;
+            }
+            used.insert(r[2]);
+            content.append(reinterpret_cast<const char *>(r), 192);
+            ++kept;
+        }
+        // Keep the first 255 slots filled: the last XMASTER security moves up into the freed one.
+        const QString xmasterPath = MetaStockFile::Resolve(m_folder, MetaStockNames::Xmaster);
+        if (found && MetaStockFile::FileExists(xmasterPath)) {
+            MetaStockFile xmaster;
+            if (xmaster.Open(xmasterPath, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive) != 0)
+                return MsError::DeleteSecurityFailed;
+            const int64_t length = xmaster.Length();
+            if (length >= 300) {
+                uint8_t header[150] = {};
+                uint8_t x[150] = {};
+                xmaster.ReadAt(0, header, 150);
+                xmaster.ReadAt(length - 150, x, 150);
+                std::memset(x + 132, 0, 18);
+                xmaster.SetLength(length - 150);
+                const int remaining = int((length - 300) / 150);
+                if (remaining > 0) {
+                    putU32(header + 10, uint32_t(remaining));
+                    putU32(header + 14, uint32_t(remaining));
+                    xmaster.WriteAt(0, header, 150);
+                    xmaster.Close();
+                } else {
+                    xmaster.Close();
+                    QFile::remove(xmasterPath);
+                }
+                const int oldNumber = int(getU32(x + 65));
+                const int newNumber = FindFreeFileNumber(used);
+                const QString oldText = QString::number(oldNumber), newText = QString::number(newNumber);
+                QDir().rename(MetaStockFile::Resolve(m_folder, QStringLiteral("F") + oldText + QStringLiteral(".MWD")),
+                              MetaStockFile::Resolve(m_folder, QStringLiteral("F") + newText + QStringLiteral(".DAT")));
+                const QString oldDop = MetaStockFile::Resolve(m_folder, QStringLiteral("F") + oldText + QStringLiteral(".DOP"));
+                if (MetaStockFile::FileExists(oldDop))
+                    QDir().rename(oldDop, MetaStockFile::Resolve(m_folder, QStringLiteral("F") + newText + QStringLiteral(".DOP")));
+
+                const QString xSymbol = getText(x + 1, 15);
+                const QString xName = getText(x + 16, 46);
+                const int fields = MetaStockFields::FieldCountFromFieldSet(x[70]);
+                const float first = float(ToStoredDate(QString::number(int32_t(getU32(x + 108)))).toDouble());
+                const float last = float(ToStoredDate(QString::number(int32_t(getU32(x + 116)))).toDouble());
+                uint8_t e[192] = {};
+                e[0] = '6';
+                e[1] = '6';
+                e[2] = uint8_t(newNumber);
+                e[6] = uint8_t(fields);
+                e[7] = 0xFF;
+                putText(e + 11, 14, xSymbol);
+                putText(e + 32, 14, xName.left(14));
+                e[60] = x[62];
+                e[62] = x[63];
+                putFloat(e + 64, getU32(x + 108) != 0 ? first : 0.0f);
+                putFloat(e + 72, getU32(x + 116) != 0 ? last : 0.0f);
+                putText(e + 139, 45, xName.left(45));
+                content.append(reinterpret_cast<const char *>(e), 192);
+                ++kept;
+
+                uint8_t m[53] = {};
+                m[0] = uint8_t(newNumber);
+                m[1] = 0x65;
+                m[3] = 28;
+                m[4] = uint8_t(fields);
+                putText(m + 7, 16, xName.left(16));
+                if (getU32(x + 108) != 0)
+                    MetaStockFields::IeeeToMbf(first, m + 25);
+                if (getU32(x + 116) != 0)
+                    MetaStockFields::IeeeToMbf(last, m + 29);
+                m[33] = x[62];
+                m[34] = x[63];
+                putText(m + 36, 14, xSymbol);
+                movedMaster = QByteArray(reinterpret_cast<const char *>(m), 53);
+            }
+        }
+        auto *h = reinterpret_cast<uint8_t *>(content.data());
+        putU16(h, uint32_t(kept));
+        putU16(h + 2, uint32_t(kept));
+        if (!replaceThroughCopy(m_folder, MetaStockNames::EmasterCopy, MetaStockNames::Emaster, content))
+            return MsError::DeleteSecurityFailed;
+    }
+
+    MetaStockFile master;
+    if (master.Open(MetaStockFile::Resolve(m_folder, MetaStockNames::Master), MetaStockFile::Mode::Read,
+                    MetaStockFile::Lock::Exclusive) != 0)
+        return MsError::DeleteSecurityFailed;
+    QByteArray bytes(qsizetype(master.Length()), '\0');
+    bytes.resize(qsizetype(qMax<int64_t>(master.ReadAt(0, bytes.data(), bytes.size()), 0)));
+    QByteArray content = bytes.left(53);
+    content.resize(53, '\0');
+    int kept = 0;
+    for (qsizetype offset = 53; offset + 53 <= bytes.size(); offset += 53) {
+        const auto *r = reinterpret_cast<const uint8_t *>(bytes.constData() + offset);
+        if (symbolOfMaster(r) == symbol) {
+            if (!hasEmaster)
+                deleteSecurityFiles(m_folder, r[0], false);
+            continue;
+        }
+        content.append(reinterpret_cast<const char *>(r), 53);
+        ++kept;
+    }
+    if (!movedMaster.isEmpty()) {
+        content.append(movedMaster);
+        ++kept;
+    }
+    auto *h = reinterpret_cast<uint8_t *>(content.data());
+    putU16(h, uint32_t(kept));
+    putU16(h + 2, uint32_t(kept));
+    return replaceThroughCopy(m_folder, MetaStockNames::MasterCopy, MetaStockNames::Master, content)
+        ? 0 : MsError::DeleteSecurityFailed;
+}

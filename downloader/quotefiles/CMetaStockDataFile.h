@@ -1,0 +1,76 @@
+#pragma once
+
+#include "downloader/quotefiles/MetaStockColumns.h"
+#include "downloader/quotefiles/MetaStockFile.h"
+
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+
+// The writing side of one security's data file (F<n>.DAT or F<n>.MWD): creates and opens it,
+// appends and overwrites records, keeps the header's record count, writes the security's index
+// entries and dates, and rewrites data and index files as a whole (trim, delete, split, sort,
+// delete a security).
+class CMetaStockDataFile
+{
+public:
+    CMetaStockDataFile() = default;
+    virtual ~CMetaStockDataFile();
+
+    void Reset();
+    int GetRecordLength() const;
+    static bool IsValidTime(int hhmmss);
+    static QString ToStoredDate(const QString &yyyymmdd);
+
+    int32_t Create(int fileNumber, QString *path);      // 1 or an error code
+    int32_t Open();                                      // opens file number + 1
+    int32_t AppendRecord(int date, int time, float open, float high, float low, float close,
+                         float volume, float openInterest, bool updateHeader);
+    int32_t OverwriteLastRecord(int date, int time, float open, float high, float low, float close,
+                                float volume, float openInterest);
+    int64_t SeekFirstRecord();
+    int64_t SeekPosition(int64_t position) { return m_file.Seek(position); }
+    int32_t TruncateToHeader();
+    int32_t AddMasterEntry(const QString &symbol, const QString &name, const QString &periodicity,
+                           int interval, int fileNumber);
+    int32_t AddEmasterEntry(const QString &symbol, const QString &name, const QString &periodicity,
+                            int interval, float startTime, float endTime, int fileNumber);
+    int32_t AddXmasterEntry(const QString &symbol, const QString &name, const QString &periodicity,
+                            int interval, float startTime, float endTime, int fileNumber);
+    bool UpdateIndexDates(int indexPosition, const QString &firstDate, const QString &lastDate);
+    void Close();
+    bool IsOpen() const { return m_file.IsOpen(); }
+    QString DataFilePath() const { return m_file.Path(); }
+
+    bool Trim();
+    int32_t DeleteRecords(int fromDate, int toDate, int fromTime, int toTime);
+    int32_t SplitRecords(float a, float b, int fromDate, int toDate, bool adjustVolume);
+    int32_t SortRecords(QString &firstDate, QString &lastDate);
+    int32_t WriteArrays(const MetaStockColumns &columns, bool updateHeaderPerRecord);
+    int32_t DeleteSecurityEntries(const QString &symbol, bool inXmaster);
+    // Lowest n in 1..255 whose f<n>.dat does not exist and that no entry of used holds; 0 when none.
+    int FindFreeFileNumber(const QSet<int> &used = {}) const;
+
+    int m_fieldCount = 7;
+    int m_fileNumber = 0;
+    QString m_comment;
+    bool m_fieldsFixed = false;
+    QString m_folder;
+    int m_recordCount = 1;
+    bool m_lastRecordDeleted = false;
+    QString m_lastDeletedDate;
+    QString m_periodicity;
+    int m_interval = 0;
+    bool m_noTrim = false;
+
+private:
+    QString dataFileName() const;
+    bool writeHeader();
+    int32_t encodeRecord(int date, int time, float open, float high, float low, float close, float volume,
+                         float openInterest, uint8_t *out) const;
+    int32_t rewriteThroughCopy(const QByteArray &content, int32_t failure);
+    QByteArray readWholeFile(int32_t &result);
+
+    MetaStockFile m_file;
+};

@@ -1,0 +1,175 @@
+#include "downloader/quotefiles/CMetaStockRecordReader.h"
+
+#include "downloader/quotefiles/MetaStockFields.h"
+
+#include <QFileInfo>
+
+#include <vector>
+
+using MetaStockFields::Field;
+
+int CMetaStockRecordReader::recordLength() const
+{
+    return MetaStockFields::RecordLength(m_fieldCount);
+}
+
+int32_t CMetaStockRecordReader::Open(const QString &path)
+{
+    m_isMwd = QFileInfo(path).suffix().toLower() == u"mwd";
+    QFileInfo info(path);
+    const QString resolved = MetaStockFile::Resolve(info.path(), info.fileName());
+    const int32_t result = m_file.Open(resolved, MetaStockFile::Mode::Read);
+    if (result != 0)
+        return result;
+    const int length = recordLength();
+    const int64_t size = m_file.Length();
+    m_recordCount = length > 0 && size > length ? int((size - length) / length) : 0;
+    m_remaining = m_recordCount;
+    GotoFirst();
+    return 0;
+}
+
+int32_t CMetaStockRecordReader::GotoFirst()
+{
+    m_file.Seek(qMax(recordLength(), 0));
+    m_remaining = m_recordCount;
+    return 0;
+}
+
+int32_t CMetaStockRecordReader::GotoEnd()
+{
+    m_file.SeekEnd();
+    m_remaining = 0;
+    return 0;
+}
+
+int32_t CMetaStockRecordReader::Move(int n, bool resetOnFailure)
+{
+    const int64_t step = int64_t(n) * recordLength();
+    const int64_t size = m_file.Length();
+    const int64_t target = m_file.Position() + step;
+    if (size < (step < 0 ? -step : step) || target > size || target < 0) {
+        if (resetOnFailure)
+            GotoFirst();
+        return 0;
+    }
+    m_file.Seek(target);
+    m_remaining = qAbs(m_remaining + n);
+    return 0;
+}
+
+void CMetaStockRecordReader::decode(const uint8_t *record)
+{
+    m_date = m_time = m_open = m_high = m_low = m_close = m_volume = m_openInterest = 0.0f;
+    const MetaStockFields::Layout layout = MetaStockFields::RecordLayout(m_fieldCount, m_periodicity == u"I");
+    for (int i = 0; i < layout.count; ++i) {
+        const float value = MetaStockFields::MbfToIeee(record + 4 * i);
+        switch (layout.fields[size_t(i)]) {
+        case Field::Date: m_date = value; break;
+        case Field::Time: m_time = value; break;
+        case Field::Open: m_open = value; break;
+        case Field::High: m_high = value; break;
+        case Field::Low: m_low = value; break;
+        case Field::Close: m_close = value; break;
+        case Field::Volume: m_volume = value; break;
+        case Field::OpenInterest: m_openInterest = value; break;
+        }
+    }
+}
+
+int32_t CMetaStockRecordReader::ReadNext()
+{
+    const int length = recordLength();
+    uint8_t record[32];
+    const int64_t got = length > 0 ? m_file.Read(record, length) : 0;
+    m_bytesRead = qMax<int64_t>(got, 0);
+    const int64_t size = m_file.Length();
+    if (length > 0)
+        m_remaining = int((size - m_file.Position()) / length);
+    // A file of only its header record holds nothing; one record more (even a 4-field one) is readable.
+    if (got < length || length <= 0 || size <= length) {
+        m_date = m_time = m_open = m_high = m_low = m_close = m_volume = m_openInterest = -1.0f;
+        return 0;
+    }
+    decode(record);
+    return 0;
+}
+
+int CMetaStockRecordReader::ReadRecords(int count, MetaStockColumns &columns, qsizetype start, float factor)
+{
+    const int length = recordLength();
+    if (length <= 0 || count <= 0)
+        return 0;
+    // One read for the whole run: the records come straight from the page cache.
+    std::vector<uint8_t> buffer(size_t(count) * size_t(length));
+    const int64_t got = m_file.Read(buffer.data(), int64_t(buffer.size()));
+    const int records = got > 0 ? int(got / length) : 0;
+    for (int i = 0; i < records; ++i) {
+        decode(buffer.data() + size_t(i) * size_t(length));
+        const qsizetype row = start + i;
+        columns.dates[row] = MetaStockFields::StoredDateValueToText(m_date).toInt();
+        columns.times[row] = int32_t(m_time);
+        columns.open[row] = m_open * factor;
+        columns.high[row] = m_high * factor;
+        columns.low[row] = m_low * factor;
+        columns.close[row] = m_close * factor;
+        columns.volume[row] = m_volume * factor;
+        columns.openInterest[row] = m_openInterest * factor;
+    }
+    m_remaining = qMax(0, m_remaining - records);
+    return records;
+}
+
+QString CMetaStockRecordReader::dateTextAt(int index)
+{
+    const int length = recordLength();
+    uint8_t field[4];
+    if (m_file.ReadAt(int64_t(index + 1) * length, field, 4) != 4)
+        return QStringLiteral("-1");
+    return MetaStockFields::StoredDateValueToText(MetaStockFields::MbfToIeee(field));
+}
+
+int64_t CMetaStockRecordReader::SeekDate(const QString &wanted, int mode, bool stepBack)
+{
+    const int length = recordLength();
+    if (length <= 0 || m_recordCount <= 0) {
+        GotoFirst();
+        return 0;
+    }
+    const int wantedDate = wanted.toInt();
+    auto dateAt = [this](int index) { return dateTextAt(index).toInt(); };
+    auto place = [this, length](int index) {
+        const int64_t position = int64_t(index + 1) * length;
+        m_file.Seek(position);
+        m_remaining = m_recordCount - index;
+        return position;
+    };
+
+    // A sorted file is searched by halves, so weekly, monthly and gappy files find the record
+    // that exists; a file out of order falls back to reading every record.
+    int low = 0, high = m_recordCount;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (dateAt(middle) < wantedDate)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (mode == 0) {
+        if (low < m_recordCount && dateAt(low) == wantedDate)
+            return place(low);
+        for (int i = 0; i < m_recordCount; ++i) {
+            if (dateAt(i) == wantedDate)
+                return place(i);
+        }
+        GotoFirst();
+        return 0;
+    }
+    int later = low;
+    while (later < m_recordCount && dateAt(later) <= wantedDate)
+        ++later;
+    if (later >= m_recordCount)
+        return place(m_recordCount - 1);
+    const int index = stepBack ? later : qMax(later - 1, 0);
+    return place(index);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "downloader/quotefiles/MetaStockColumns.h"
+#include "downloader/quotefiles/MetaStockFile.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The reading side of one security's data file: moves by records and reads one record at a
+// time (or a run of them) into the eight values.
+class CMetaStockRecordReader
+{
+public:
+    CMetaStockRecordReader() = default;
+    virtual ~CMetaStockRecordReader() = default;
+
+    void SetFieldCount(int n) { m_fieldCount = n; }
+    int GetFieldCount() const { return m_fieldCount; }
+    void SetPeriodicity(const QString &letter) { m_periodicity = letter; }
+    int32_t Open(const QString &path);
+    void Close() { m_file.Close(); }
+    bool IsOpen() const { return m_file.IsOpen(); }
+    int32_t GotoFirst();
+    int32_t GotoEnd();
+    int32_t Move(int n, bool resetOnFailure);
+    int32_t ReadNext();
+    // The file position of the record found, or 0 when none (mode 0 exact, 1 first later date).
+    int64_t SeekDate(const QString &yyyymmdd, int mode, bool stepBack);
+    // Reads up to count records from the read position into the columns from index start,
+    // prices times the factor; the number of records read.
+    int ReadRecords(int count, MetaStockColumns &columns, qsizetype start, float factor);
+
+    int GetRecordCount() const { return m_recordCount; }
+    int GetRemaining() const { return m_remaining; }
+    int64_t GetBytesRead() const { return m_bytesRead; }
+    int64_t Position() const { return m_file.Position(); }
+    bool IsMwd() const { return m_isMwd; }
+
+    float m_date = -1.0f, m_open = -1.0f, m_high = -1.0f, m_low = -1.0f, m_close = -1.0f,
+          m_volume = -1.0f, m_openInterest = -1.0f, m_time = -1.0f;
+
+private:
+    int recordLength() const;
+    void decode(const uint8_t *record);
+    QString dateTextAt(int index);
+
+    int m_fieldCount = -1;
+    int m_recordCount = 0;
+    MetaStockFile m_file;
+    bool m_isMwd = false;
+    QString m_periodicity;
+    int m_remaining = 0;
+    int64_t m_bytesRead = 0;
+};

@@ -1,0 +1,168 @@
+#include "downloader/quotefiles/CMetaStockStore.h"
+
+#include "downloader/base/TickhaulProfile.h"
+
+namespace {
+
+const QString optionsSection = QStringLiteral("DownloadOptions");
+const QString missingSymbol = QStringLiteral("Missing Symbol");
+
+} // namespace
+
+CMetaStockStore::CMetaStockStore()
+{
+    using namespace TickhaulProfile;
+    m_allowDifferentInterval = GetProfileInt(optionsSection, QStringLiteral("m_bAllowDifferentInterval"), 1) != 0;
+    m_fiveFields = GetProfileInt(optionsSection, QStringLiteral("m_b5DataFields"), 0) != 0;
+    const int format = GetProfileInt(optionsSection, QStringLiteral("m_iMSFormat"), 2);
+    m_capacity = format == 0 ? 255 : format == 1 ? 2000 : format == 2 ? 6000 : format;
+    const bool priceCheck = GetProfileInt(optionsSection, QStringLiteral("m_bDisplayWarningPrice"), 0) != 0;
+    const int percent = GetProfileString(optionsSection, QStringLiteral("m_strPricePercent"), QStringLiteral("30")).toInt();
+    m_writer.SetPriceCheck(priceCheck, percent);
+}
+
+int32_t CMetaStockStore::openOrCreate(const QString &folder)
+{
+    int32_t result = m_writer.OpenDirectory(folder);
+    if (result < 0)
+        result = m_writer.CreateDirectory(folder, false);
+    return result;
+}
+
+bool CMetaStockStore::OpenEntryFolder(const QString &metaStockFolder, bool perLetter)
+{
+    m_rootFolder = CMetaStockFolder::StripSeparator(metaStockFolder);
+    m_perLetter = perLetter;
+    return openOrCreate(m_rootFolder) >= 0;
+}
+
+int32_t CMetaStockStore::OpenFolderFor(const QString &symbol, const QString &name)
+{
+    m_valid = false;
+    m_passed = false;
+    m_needsSort = false;
+    m_highDate = m_highTime = -1;
+    if (symbol.left(14) == missingSymbol)
+        return MsError::InvalidSymbol;
+    const QString letter = symbol.left(1);
+    bool found = false;
+    if (m_perLetter) {
+        const int32_t result = openOrCreate(m_rootFolder + u'/' + letter);
+        if (result < 0)
+            return result;
+    } else {
+        int32_t result = openOrCreate(m_rootFolder);
+        if (result < 0)
+            return result;
+        if (isFull()) {
+            for (int k = 1;; ++k) {
+                if (m_writer.HasSymbol(symbol)) {
+                    found = true;
+                    break;
+                }
+                if (!isFull())
+                    break;
+                if (m_writer.OpenDirectory(m_rootFolder + QString::number(k)) < 0)
+                    break;
+            }
+            if (!found)
+                m_writer.OpenDirectory(m_rootFolder);
+        }
+    }
+    if (!found && isFull()) {
+        for (int k = 1;; ++k) {
+            const QString next = m_perLetter ? m_rootFolder + u'/' + letter + QString::number(k)
+                                             : m_rootFolder + QString::number(k);
+            const int32_t result = openOrCreate(next);
+            if (result < 0)
+                return result;
+            if (!isFull())
+                break;
+        }
+    }
+    if (m_fiveFields)
+        m_writer.SetFieldCount(5);
+    int32_t result = m_allowDifferentInterval
+        ? m_writer.FindSecurityWithInterval(symbol, m_periodicityCode, m_interval)
+        : m_writer.FindSecurity(symbol);
+    if (result == MsError::SymbolMissing) {
+        const QString securityName = name.isEmpty() ? symbol : name;
+        result = m_periodicityCode == Intraday
+            ? m_writer.CreateIntradaySecurity(symbol, securityName, m_interval, 0, 0)
+            : m_writer.CreateSecurity(symbol, securityName, m_periodicityCode);
+        if (result < 0)
+            return result;
+    }
+    m_lastDate = m_writer.GetLastRecordDate();
+    m_lastTime = m_writer.GetLastRecordTime();
+    m_appendOnly = m_periodicityCode == Intraday;
+    m_valid = true;
+    return result;
+}
+
+bool CMetaStockStore::IsNewRecord(int date, int time)
+{
+    if (!m_valid)
+        return false;
+    if (m_appendOnly && !m_passed)
+        return date > m_lastDate || (date == m_lastDate && time > m_lastTime);
+    if (date <= m_lastDate)
+        m_passed = true;
+    return true;
+}
+
+// Any append that does not come after everything already in the file leaves it out of order;
+// the security is then sorted when it is finished, whatever happened in between.
+void CMetaStockStore::noteAppend(int date, int time)
+{
+    const bool inOrder = (date > m_highDate || (date == m_highDate && time > m_highTime))
+        && (date > m_lastDate || (m_appendOnly && date == m_lastDate && time > m_lastTime));
+    if (!inOrder)
+        m_needsSort = true;
+    if (date > m_highDate || (date == m_highDate && time > m_highTime)) {
+        m_highDate = date;
+        m_highTime = time;
+    }
+}
+
+int32_t CMetaStockStore::StoreRecord(int date, int time, float open, float high, float low, float close,
+                                     float volume, float openInterest)
+{
+    if (!IsNewRecord(date, time))
+        return 0;
+    if (m_appendOnly || date > m_lastDate) {
+        noteAppend(date, time);
+        return m_writer.AppendRecord(date, time, open, high, low, close, volume, openInterest);
+    }
+    const int32_t changed = m_writer.ChangeRecord(date, -1, time, open, high, low, close, volume, openInterest);
+    if (changed >= 0) {
+        m_passed = false;
+        return changed;
+    }
+    if (changed == MsError::DateMissing) {
+        noteAppend(date, time);
+        return m_writer.AppendRecord(date, time, open, high, low, close, volume, openInterest);
+    }
+    return changed;
+}
+
+int32_t CMetaStockStore::StoreArrays(const MetaStockColumns &columns)
+{
+    return m_writer.AppendArrays(columns);
+}
+
+int32_t CMetaStockStore::SortRecords()
+{
+    return m_writer.SortRecords();
+}
+
+int32_t CMetaStockStore::FinishSecurity()
+{
+    if (m_valid) {
+        if (m_passed || m_needsSort)
+            m_writer.SortRecords();
+        m_needsSort = false;
+        m_writer.CloseDataFile();
+    }
+    return 0;
+}

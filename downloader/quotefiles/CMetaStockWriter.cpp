@@ -1,0 +1,633 @@
+#include "downloader/quotefiles/CMetaStockWriter.h"
+
+#include "downloader/quotefiles/CMetaStockRecordReader.h"
+#include "downloader/quotefiles/MetaStockBytes.h"
+#include "downloader/quotefiles/MetaStockFields.h"
+#include "downloader/quotefiles/MetaStockNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <memory>
+
+using namespace MetaStockBytes;
+
+namespace {
+
+constexpr int maxSecurities = 6000;
+constexpr int firstPartCapacity = 255;
+constexpr int maxSymbolLength = 14;
+constexpr int maxNameLength = 45;
+
+} // namespace
+
+CMetaStockWriter::~CMetaStockWriter()
+{
+    if (m_open)
+        CloseDirectory();
+}
+
+QString CMetaStockWriter::LetterOfCode(int code)
+{
+    switch (code) {
+    case 0: return QStringLiteral("I");
+    case 1: return QStringLiteral("D");
+    case 2: return QStringLiteral("W");
+    case 3: return QStringLiteral("M");
+    default: return {};
+    }
+}
+
+void CMetaStockWriter::writeBackDates()
+{
+    if (!m_strSymbol.isEmpty() && m_currentRow != -1)
+        m_dataFile.UpdateIndexDates(m_currentRow, m_strFirstDate, m_strLastDate);
+}
+
+int32_t CMetaStockWriter::OpenDirectory(const QString &folderText)
+{
+    const QString folder = StripSeparator(folderText);
+    if (m_open && folder == m_folderPath)
+        return 0;
+    if (m_open)
+        CloseDirectory();
+    ResetIndex();
+    m_dataFile.Close();
+    m_dataFile.Reset();
+    m_open = false;
+    m_folderPath.clear();
+    m_currentRow = -1;
+    clearCurrentFields();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return MsError::DirectoryMissing;
+    m_dataFile.m_folder = folder;
+    // A folder without index files opens as an empty folder; any other failure leaves it closed.
+    const int32_t loaded = LoadIndex(folder);
+    if (loaded < 0 && loaded != MsError::NoMetaStockFiles)
+        return loaded;
+    m_folder = folder;
+    m_dataFile.m_fileNumber = RowCount();
+    m_open = true;
+    m_folderPath = folder;
+    m_indexChanged = false;
+    return 0;
+}
+
+int32_t CMetaStockWriter::CreateDirectory(const QString &folderText, bool /*prepare*/)
+{
+    const QString folder = StripSeparator(folderText);
+    if (m_open)
+        CloseDirectory();
+    ResetIndex();
+    m_dataFile.Close();
+    m_dataFile.Reset();
+    m_open = false;
+    m_folderPath.clear();
+    // An existing folder is never emptied: it is opened as it is, and a folder that cannot be
+    // opened keeps its files and reports why.
+    if (QFileInfo(folder).isDir())
+        return OpenDirectory(folder);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return MsError::CreateDirectoryFailed;
+    m_open = true;
+    m_folderPath = folder;
+    m_folder = folder;
+    m_dataFile.m_folder = folder;
+    m_currentRow = -1;
+    clearCurrentFields();
+    return 0;
+}
+
+int32_t CMetaStockWriter::CloseDirectory()
+{
+    writeBackDates();
+    m_dataFile.Close();
+    CloseIndexFile();
+    ClearColumns();
+    m_open = false;
+    m_folderPath.clear();
+    return 0;
+}
+
+bool CMetaStockWriter::rowMatches(int row, const QString &letter, const QString &intervalText) const
+{
+    const QString stored = m_periodicities.at(row);
+    if (letter != u"I")
+        return MetaStockFields::PeriodicityCode(letter) == MetaStockFields::PeriodicityCode(stored);
+    return MetaStockFields::PeriodicityLetter(stored) == u"I" && m_intervals.at(row) == intervalText;
+}
+
+int32_t CMetaStockWriter::find(const QString &symbol, bool withPeriodicity, int code, int interval)
+{
+    writeBackDates();
+    if (!m_open)
+        return MsError::NoDirectory;
+    const QString key = symbol.toLower();
+    const QString letter = LetterOfCode(code);
+    const QString intervalText = QString::number(interval);
+    for (int row = m_symbolsLower.Find(key); row >= 0; row = m_symbolsLower.FindFrom(key, row + 1, false, false)) {
+        if (!withPeriodicity || rowMatches(row, letter, intervalText))
+            return selectRow(row);
+    }
+    return MsError::SymbolMissing;
+}
+
+int32_t CMetaStockWriter::FindSecurity(const QString &symbol)
+{
+    return find(symbol, false, 0, 0);
+}
+
+int32_t CMetaStockWriter::FindSecurityWithInterval(const QString &symbol, int periodicityCode, int interval)
+{
+    return find(symbol, true, periodicityCode, interval);
+}
+
+int32_t CMetaStockWriter::selectRow(int row)
+{
+    m_currentRow = row;
+    m_dataFile.Close();
+    m_dataFile.m_fileNumber = m_fileNumbers.at(row).toInt() - 1;
+    m_dataFile.m_fieldCount = m_fieldCounts.at(row).toInt();
+    m_dataFile.m_periodicity = MetaStockFields::PeriodicityLetter(m_periodicities.at(row));
+    m_dataFile.m_interval = m_intervals.at(row).toInt();
+    // A missing data file is made again with the field count its index entry states.
+    const bool fixed = m_dataFile.m_fieldsFixed;
+    m_dataFile.m_fieldsFixed = true;
+    const int32_t opened = m_dataFile.Open();
+    m_dataFile.m_fieldsFixed = fixed;
+    if (opened < 0)
+        return opened;
+    CloseIndexFile();
+    m_strFileNumber = m_fileNumbers.at(row);
+    m_strName = m_namesLower.at(row);
+    m_strSymbol = m_symbolsLower.at(row);
+    m_strFirstDate = m_firstDates.at(row);
+    m_strLastDate = m_lastDates.at(row);
+    m_strDataPath = m_dataPaths.at(row);
+    m_strPeriodicity = m_periodicities.at(row);
+    m_strInterval = m_intervals.at(row);
+    return 0;
+}
+
+bool CMetaStockWriter::HasSymbol(const QString &symbol) const
+{
+    return m_symbolsLower.Find(symbol.toLower()) >= 0;
+}
+
+int32_t CMetaStockWriter::CreateSecurity(const QString &symbol, const QString &name, int periodicityCode)
+{
+    return create(symbol, name, periodicityCode, 0, 0, 0);
+}
+
+int32_t CMetaStockWriter::CreateIntradaySecurity(const QString &symbol, const QString &name, int interval,
+                                                 int startTime, int endTime)
+{
+    return create(symbol, name, 0, interval, startTime, endTime);
+}
+
+int32_t CMetaStockWriter::create(const QString &symbol, const QString &nameText, int code, int interval,
+                                 int startTime, int endTime)
+{
+    writeBackDates();
+    const QString letter = LetterOfCode(code);
+    m_dataFile.m_periodicity = letter;
+    m_dataFile.m_interval = interval;
+    if (!m_open)
+        return MsError::NoDirectory;
+    if (symbol.isEmpty() || symbol.size() > maxSymbolLength)
+        return MsError::InvalidSymbol;
+    const QString name = nameText.left(maxNameLength);
+    if (name.isEmpty())
+        return MsError::InvalidName;
+    if (letter.isEmpty())
+        return MsError::InvalidTimeFrame;
+    const QString key = symbol.toLower();
+    const QString intervalText = QString::number(interval);
+    for (int row = m_symbolsLower.Find(key); row >= 0; row = m_symbolsLower.FindFrom(key, row + 1, false, false)) {
+        if (rowMatches(row, letter, intervalText))
+            return MsError::RecordExists;
+    }
+
+    // The lowest free number: within 1..255 while MASTER has room (stray data files and numbers
+    // of listed securities are passed over), else from 256 on as an XMASTER security.
+    if (RowCount() >= maxSecurities)
+        return MsError::FolderFull;
+    QSet<int> used;
+    int firstPartRows = 0;
+    for (int row = 0; row < RowCount(); ++row) {
+        used.insert(m_fileNumbers.at(row).toInt());
+        if (!m_inXmaster.at(row))
+            ++firstPartRows;
+    }
+    int fileNumber = 0;
+    const int from = firstPartRows < firstPartCapacity ? 1 : firstPartCapacity + 1;
+    const int to = firstPartRows < firstPartCapacity ? firstPartCapacity : maxSecurities;
+    for (int n = from; n <= to && fileNumber == 0; ++n) {
+        if (!used.contains(n) && !MetaStockFile::Exists(m_folderPath, MetaStockFields::DataFileName(n)))
+            fileNumber = n;
+    }
+    if (fileNumber == 0)
+        return MsError::FolderFull;
+
+    if (!m_dataFile.m_fieldsFixed)
+        m_dataFile.m_fieldCount = letter != u"I" ? 7 : (interval == 0 ? 4 : 8);
+    m_dataFile.m_recordCount = 1;
+    int32_t result;
+    if (fileNumber > firstPartCapacity) {
+        result = m_dataFile.AddXmasterEntry(symbol, name, letter, MetaStockFields::CheckInterval(interval),
+                                            float(startTime), float(endTime), fileNumber);
+    } else {
+        result = m_dataFile.AddMasterEntry(symbol, name, letter, MetaStockFields::CheckInterval(interval), fileNumber);
+        if (result == 0)
+            result = m_dataFile.AddEmasterEntry(symbol, name, letter, MetaStockFields::CheckInterval(interval),
+                                                float(startTime), float(endTime), fileNumber);
+    }
+    if (result < 0)
+        return result;
+    QString dataPath;
+    result = m_dataFile.Create(fileNumber, &dataPath);
+    if (result < 0)
+        return result;
+
+    m_symbols.append(symbol);
+    m_symbolsLower.append(key);
+    m_names.append(name);
+    m_namesLower.append(name.toLower());
+    m_fieldCounts.append(QString::number(m_dataFile.m_fieldCount));
+    m_dataPaths.append(dataPath);
+    m_fileNumbers.append(QString::number(fileNumber));
+    m_periodicities.append(letter);
+    m_firstDates.append(QStringLiteral("0"));
+    m_lastDates.append(QStringLiteral("0"));
+    m_startTimes.append(QString::number(startTime));
+    m_endTimes.append(QString::number(endTime));
+    m_intervals.append(intervalText);
+    m_inXmaster.append(fileNumber > firstPartCapacity ? 1 : 0);
+    m_currentRow = RowCount() - 1;
+    m_strFileNumber = QString::number(fileNumber);
+    m_strName = name.toLower();
+    m_strSymbol = key;
+    m_strFirstDate.clear();
+    m_strLastDate.clear();
+    m_strDataPath = dataPath;
+    m_strPeriodicity = letter;
+    m_strInterval = intervalText;
+    m_indexChanged = true;
+    return 0;
+}
+
+int32_t CMetaStockWriter::SetFieldCount(int n)
+{
+    m_dataFile.m_fieldCount = n;
+    m_dataFile.m_fieldsFixed = true;
+    return 0;
+}
+
+int32_t CMetaStockWriter::ChangeSecurity(const QString &symbolText, const QString &newName, const QString &newSymbol)
+{
+    const QString symbol = symbolText.toLower();
+    const bool keepSymbol = newSymbol == u"-1";
+    const bool keepName = newName == u"-1";
+    if (!keepSymbol && (newSymbol.isEmpty() || newSymbol.size() > maxSymbolLength))
+        return MsError::InvalidSymbol;
+    if (!keepName && (newName.isEmpty() || newName.size() > maxNameLength))
+        return MsError::InvalidName;
+    if (m_indexChanged) {
+        LoadIndex(m_folderPath);
+        m_indexChanged = false;
+    }
+    const int row = m_symbolsLower.Find(symbol);
+    if (row < 0)
+        return MsError::SymbolMissing;
+    if (row >= firstPartCapacity) {
+        MetaStockFile xmaster;
+        const int32_t opened = xmaster.Open(MetaStockFile::Resolve(m_folderPath, MetaStockNames::Xmaster),
+                                            MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
+        if (opened != 0)
+            return opened;
+        const int64_t record = 150LL * (row - firstPartCapacity + 1);
+        uint8_t field[46];
+        if (!keepSymbol) {
+            putPaddedText(field, 15, newSymbol);
+            xmaster.WriteAt(record + 1, field, 15);
+        }
+        if (!keepName) {
+            putPaddedText(field, 46, newName);
+            xmaster.WriteAt(record + 16, field, 46);
+        }
+        return 0;
+    }
+    MetaStockFile master;
+    int32_t opened = master.Open(MetaStockFile::Resolve(m_folderPath, MetaStockNames::Master),
+                                 MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
+    if (opened != 0)
+        return opened;
+    const int64_t masterRecord = 53LL * (row + 1);
+    uint8_t field[53];
+    if (!keepName) {
+        putPaddedText(field, 16, newName.left(16));
+        master.WriteAt(masterRecord + 7, field, 16);
+    }
+    if (!keepSymbol) {
+        putPaddedText(field, 15, newSymbol);
+        master.WriteAt(masterRecord + 36, field, 15);
+    }
+    master.Close();
+    const QString emasterPath = MetaStockFile::Resolve(m_folderPath, MetaStockNames::Emaster);
+    if (!MetaStockFile::FileExists(emasterPath))
+        return 0;
+    MetaStockFile emaster;
+    opened = emaster.Open(emasterPath, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
+    if (opened != 0)
+        return opened;
+    const int64_t emasterRecord = 192LL * (row + 1);
+    if (!keepSymbol) {
+        putPaddedText(field, 15, newSymbol);
+        emaster.WriteAt(emasterRecord + 11, field, 15);
+    }
+    if (!keepName) {
+        putPaddedText(field, 16, newName.left(14));
+        emaster.WriteAt(emasterRecord + 32, field, 16);
+        putPaddedText(field, 53, newName);
+        emaster.WriteAt(emasterRecord + 139, field, 53);
+    }
+    return 0;
+}
+
+int32_t CMetaStockWriter::DeleteSecurity(const QString &symbolText)
+{
+    const QString symbol = symbolText.toLower();
+    const int row = m_symbolsLower.Find(symbol);
+    if (row < 0)
+        return MsError::SymbolMissing;
+    const QString dataPath = m_dataPaths.at(row);
+    const QFileInfo data(dataPath);
+    const QString chartFolder = MetaStockFile::Resolve(data.path(), MetaStockNames::ChartFolder);
+    const QString chart = MetaStockFile::Resolve(chartFolder, QStringLiteral("C") + data.completeBaseName().mid(1)
+                                                     + QStringLiteral(".MWS"));
+    const QString dataFile = MetaStockFile::Resolve(data.path(), data.fileName());
+    if ((MetaStockFile::FileExists(chart) && MetaStockFile::IsFileLocked(chart))
+        || (MetaStockFile::FileExists(dataFile) && MetaStockFile::IsFileLocked(dataFile)))
+        return MsError::FileInUse;
+    m_dataFile.Close();
+    const int32_t result = m_dataFile.DeleteSecurityEntries(symbol, m_inXmaster.at(row) != 0);
+    if (result != 0)
+        return result;
+    // The deletion may have moved a security up from XMASTER: the index is read again and the
+    // selection dropped, so no later write lands on a row that now names another security.
+    LoadIndex(m_folderPath);
+    m_dataFile.m_fileNumber = RowCount();
+    m_currentRow = -1;
+    clearCurrentFields();
+    m_indexChanged = false;
+    return 0;
+}
+
+int32_t CMetaStockWriter::MoveSecurity(const QString &destinationFolder)
+{
+    const int row = selectedRow();
+    if (!m_open || row < 0)
+        return MsError::NoDirectory;
+    const QString sourcePath = m_dataFile.DataFilePath();
+    const QString symbol = m_symbols.at(row);
+    const QString name = m_names.at(row);
+    const QString letter = MetaStockFields::PeriodicityLetter(m_periodicities.at(row));
+    const int fields = m_fieldCounts.at(row).toInt();
+    const int interval = m_intervals.at(row).toInt();
+    int firstDate = 0;
+    m_dataFile.Close();
+
+    auto destination = std::make_unique<CMetaStockWriter>();
+    int32_t result = destination->OpenDirectory(destinationFolder);
+    if (result < 0)
+        result = destination->CreateDirectory(destinationFolder, false);
+    if (result < 0)
+        return result;
+    destination->SetFieldCount(fields);
+    if (letter == u"I")
+        result = destination->CreateIntradaySecurity(symbol, name, interval, 0, 0);
+    else
+        result = destination->CreateSecurity(symbol, name, letter == u"W" ? 2 : letter == u"M" ? 3 : 1);
+    if (result < 0) {
+        m_dataFile.Open();
+        return result;
+    }
+    const QString targetPath = destination->SelectedDataPath();
+    destination->m_dataFile.Close();
+    QFile::remove(targetPath);
+    bool moved = QFile::rename(sourcePath, targetPath);
+    if (!moved && QFile::copy(sourcePath, targetPath))
+        moved = QFile::remove(sourcePath);
+    if (!moved) {
+        // The source stays where it was; the empty destination entry goes again.
+        const int32_t failure = FileCauseToError(MsError::FileCause::Generic);
+        destination->DeleteSecurity(symbol);
+        destination->CloseDirectory();
+        m_dataFile.m_fileNumber = m_fileNumbers.at(row).toInt() - 1;
+        m_dataFile.Open();
+        return failure;
+    }
+    // The destination's index takes the dates of the records that came with the file.
+    destination->m_dataFile.m_fileNumber -= 1;
+    destination->m_dataFile.Open();
+    CMetaStockRecordReader reader;
+    reader.SetFieldCount(fields);
+    reader.SetPeriodicity(letter);
+    if (reader.Open(targetPath) == 0 && reader.GetRecordCount() > 0) {
+        reader.ReadNext();
+        firstDate = MetaStockFields::StoredDateValueToText(reader.m_date).toInt();
+        reader.Close();
+        const int last = destination->GetLastRecordDate();
+        destination->m_strFirstDate = MetaStockFields::ToStoredDate(QString::number(firstDate));
+        destination->m_strLastDate = QString::number(last);
+    }
+    destination->CloseDirectory();
+    return DeleteSecurity(symbol);
+}
+
+int CMetaStockWriter::selectedRow() const
+{
+    // The current row holds the selected security unless the index was read again since.
+    if (m_currentRow >= 0 && m_currentRow < RowCount() && m_symbolsLower.at(m_currentRow) == m_strSymbol)
+        return m_currentRow;
+    return m_strSymbol.isEmpty() ? -1 : m_symbolsLower.Find(m_strSymbol);
+}
+
+int32_t CMetaStockWriter::AppendRecord(int date, int time, float open, float high, float low, float close,
+                                       float volume, float openInterest)
+{
+    if (!m_open)
+        return MsError::NoDirectory;
+    const QString dateText = QString::number(date);
+    const int year = dateText.left(4).toInt();
+    if (year > 2199 || year < 1910 || dateText.size() != 8)
+        return MsError::InvalidDate;
+    bool jump = false;
+    if (m_priceCheck) {
+        CMetaStockRecordReader reader;
+        reader.SetFieldCount(m_dataFile.m_fieldCount);
+        reader.SetPeriodicity(m_dataFile.m_periodicity);
+        if (reader.Open(m_dataFile.DataFilePath()) == 0) {
+            reader.GotoEnd();
+            reader.Move(-1, false);
+            reader.ReadNext();
+            const float last = reader.m_close;
+            if (last != -1.0f) {
+                const double percent = m_pricePercent / 100.0;
+                jump = close > last * (1.0 + percent) || close < last * (1.0 - percent);
+            }
+        }
+    }
+    if (m_dataFile.m_fieldCount == 4) {
+        const int hhmm = time / 100;
+        if (hhmm == m_tickMinute) {
+            ++m_tickCounter;
+            time = hhmm * 100 + m_tickCounter;
+        } else {
+            m_tickMinute = hhmm;
+            m_tickCounter = 0;
+            time = hhmm * 100;
+        }
+    }
+    const int32_t appended = m_dataFile.AppendRecord(date, time, open, high, low, close, volume, openInterest, true);
+    if (appended < 0)
+        return appended;
+    const int row = selectedRow();
+    if (row >= 0) {
+        const double first = m_strFirstDate.toDouble();
+        if (m_strFirstDate.isEmpty() || first == 0.0 || (first > date && row >= firstPartCapacity)) {
+            m_strFirstDate = MetaStockFields::ToStoredDate(dateText);
+            m_firstDates[row] = m_strFirstDate;
+        }
+        m_strLastDate = dateText;
+        m_lastDates[row] = dateText;
+    }
+    return jump ? MsError::LargeGap : 0;
+}
+
+int32_t CMetaStockWriter::AppendArrays(const MetaStockColumns &c)
+{
+    int32_t result = 0;
+    for (qsizetype i = 0; i < c.dates.size(); ++i) {
+        if (i >= c.open.size() || i >= c.high.size() || i >= c.low.size() || i >= c.close.size()
+            || i >= c.volume.size())
+            break;
+        if (c.dates[i] <= 0)
+            continue;
+        result = AppendRecord(c.dates[i], i < c.times.size() ? c.times[i] : 0, c.open[i], c.high[i], c.low[i],
+                              c.close[i], c.volume[i], i < c.openInterest.size() ? c.openInterest[i] : 0.0f);
+    }
+    return result;
+}
+
+int32_t CMetaStockWriter::ChangeRecord(int date, int newDate, int time, float open, float high, float low,
+                                       float close, float volume, float openInterest)
+{
+    if (!m_dataFile.IsOpen())
+        return MsError::NoDirectory;
+    CMetaStockRecordReader reader;
+    reader.SetFieldCount(m_dataFile.m_fieldCount);
+    reader.SetPeriodicity(m_dataFile.m_periodicity);
+    if (reader.Open(m_dataFile.DataFilePath()) != 0)
+        return MsError::DateMissing;
+    const int64_t position = reader.SeekDate(QString::number(date), 0, false);
+    if (position == 0)
+        return MsError::DateMissing;
+    reader.ReadNext();
+    const int storedDate = MetaStockFields::StoredDateValueToText(reader.m_date).toInt();
+    auto keep = [](float value, float stored) { return value == -1.0f ? stored : value; };
+    const int recordDate = newDate == -1 ? storedDate : newDate;
+    const int recordTime = time == -1 ? int(reader.m_time) : time;
+    open = keep(open, reader.m_open);
+    high = keep(high, reader.m_high);
+    low = keep(low, reader.m_low);
+    close = keep(close, reader.m_close);
+    volume = keep(volume, reader.m_volume);
+    openInterest = keep(openInterest, reader.m_openInterest);
+    reader.Close();
+    m_dataFile.SeekPosition(position);
+    // Overwriting in place adds no record: the count the next append writes stays right.
+    m_dataFile.m_recordCount -= 1;
+    return m_dataFile.AppendRecord(recordDate, recordTime, open, high, low, close, volume, openInterest, false);
+}
+
+int32_t CMetaStockWriter::DeleteRecords(int firstDate, int lastDate)
+{
+    const int32_t result = m_dataFile.DeleteRecords(firstDate, lastDate, -1, -1);
+    if (result < 0)
+        return result;
+    if (m_dataFile.m_lastRecordDeleted) {
+        // The index keeps the date of the last record that remains, not of one just deleted.
+        const int last = GetLastRecordDate();
+        if (last > 0) {
+            m_strLastDate = QString::number(last);
+            const int row = selectedRow();
+            if (row >= 0)
+                m_lastDates[row] = m_strLastDate;
+        }
+    }
+    return 0;
+}
+
+int32_t CMetaStockWriter::SplitRecords(float a, float b, bool adjustVolume)
+{
+    return m_dataFile.SplitRecords(a, b, -1, -1, adjustVolume);
+}
+
+int32_t CMetaStockWriter::SplitRecordsInRange(float a, float b, int firstDate, int lastDate, bool adjustVolume)
+{
+    return m_dataFile.SplitRecords(a, b, firstDate, lastDate, adjustVolume);
+}
+
+int32_t CMetaStockWriter::SortRecords()
+{
+    QString first, last;
+    const int32_t result = m_dataFile.SortRecords(first, last);
+    if (result < 0)
+        return result;
+    if (!first.isEmpty() && !last.isEmpty()) {
+        m_strFirstDate = first;
+        m_strLastDate = last;
+        const int row = selectedRow();
+        if (row >= 0) {
+            m_firstDates[row] = first;
+            m_lastDates[row] = last;
+        }
+    }
+    return 0;
+}
+
+int32_t CMetaStockWriter::lastRecord(int &date, int &time)
+{
+    date = time = -1;
+    CMetaStockRecordReader reader;
+    reader.SetFieldCount(m_dataFile.m_fieldCount);
+    reader.SetPeriodicity(m_dataFile.m_periodicity);
+    const QString name = MetaStockFields::DataFileName(m_dataFile.m_fileNumber);
+    if (reader.Open(MetaStockFile::Resolve(m_dataFile.m_folder, name)) != 0)
+        return -1;
+    reader.GotoEnd();
+    reader.Move(-1, false);
+    reader.ReadNext();
+    if (reader.m_date == -1.0f)
+        return -1;
+    date = MetaStockFields::StoredDateValueToText(reader.m_date).toInt();
+    time = int(reader.m_time);
+    return 0;
+}
+
+int CMetaStockWriter::GetLastRecordDate()
+{
+    int date, time;
+    lastRecord(date, time);
+    return date;
+}
+
+int CMetaStockWriter::GetLastRecordTime()
+{
+    int date, time;
+    lastRecord(date, time);
+    return time;
+}

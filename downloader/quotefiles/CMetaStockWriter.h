@@ -1,0 +1,75 @@
+#pragma once
+
+#include "downloader/quotefiles/CMetaStockDataFile.h"
+#include "downloader/quotefiles/CMetaStockFolder.h"
+#include "downloader/quotefiles/MetaStockColumns.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The write side of the MetaStock file library: one object opens one folder at a time with its
+// index loaded, creates, selects, renames, deletes and moves securities, and appends, changes,
+// sorts, splits and deletes their records. Results are 0 or the library's codes.
+class CMetaStockWriter : public CMetaStockFolder
+{
+public:
+    CMetaStockWriter() = default;
+    ~CMetaStockWriter() override;
+
+    int32_t OpenDirectory(const QString &folder);
+    int32_t CreateDirectory(const QString &folder, bool prepare);
+    int32_t CloseDirectory();
+    int32_t FindSecurity(const QString &symbol);
+    int32_t FindSecurityWithInterval(const QString &symbol, int periodicityCode, int interval);
+    bool HasSymbol(const QString &symbol) const;
+    int32_t CreateSecurity(const QString &symbol, const QString &name, int periodicityCode);
+    int32_t CreateIntradaySecurity(const QString &symbol, const QString &name, int interval, int startTime,
+                                   int endTime);
+    int32_t SetFieldCount(int n);
+    int32_t ChangeSecurity(const QString &symbol, const QString &newName, const QString &newSymbol);
+    int32_t DeleteSecurity(const QString &symbol);
+    int32_t MoveSecurity(const QString &destinationFolder);
+    int32_t AppendRecord(int date, int time, float open, float high, float low, float close, float volume,
+                         float openInterest);
+    int32_t AppendArrays(const MetaStockColumns &columns);
+    int32_t ChangeRecord(int date, int newDate, int time, float open, float high, float low, float close,
+                         float volume, float openInterest);
+    int32_t DeleteRecords(int firstDate, int lastDate);
+    int32_t SplitRecords(float a, float b, bool adjustVolume);
+    int32_t SplitRecordsInRange(float a, float b, int firstDate, int lastDate, bool adjustVolume);
+    int32_t SortRecords();
+    int32_t RemoveDuplicateRecords() { return SortRecords(); }
+    int GetLastRecordDate();
+    int GetLastRecordTime();
+
+    void CloseDataFile() { m_dataFile.Close(); }
+    void SetPriceCheck(bool on, int percent) { m_priceCheck = on; m_pricePercent = percent; }
+    bool IsOpen() const { return m_open; }
+    QString FolderPath() const { return m_folderPath; }
+    int CurrentRow() const { return m_currentRow; }
+    QString SelectedDataPath() const { return m_dataFile.DataFilePath(); }
+    int SelectedFieldCount() const { return m_dataFile.m_fieldCount; }
+
+    // Codes of the periodicity letters the writer takes: 0 "I", 1 "D", 2 "W", 3 "M".
+    static QString LetterOfCode(int code);
+
+private:
+    void writeBackDates();
+    bool rowMatches(int row, const QString &letter, const QString &intervalText) const;
+    int32_t find(const QString &symbol, bool withPeriodicity, int code, int interval);
+    int32_t selectRow(int row);
+    int32_t create(const QString &symbol, const QString &name, int code, int interval, int startTime, int endTime);
+    int32_t lastRecord(int &date, int &time);
+    int selectedRow() const;
+
+    CMetaStockDataFile m_dataFile;
+    bool m_open = false;
+    QString m_folderPath;
+    int m_currentRow = -1;
+    bool m_indexChanged = false;
+    bool m_priceCheck = false;
+    int m_pricePercent = 0;
+    int m_tickMinute = -1;
+    int16_t m_tickCounter = -1;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+
+#include <cstdint>
+
+// The eight column arrays of a security's price records (date and time as integers YYYYMMDD
+// and HHMMSS, the six values as singles), as the reader fills them and the writer takes them.
+struct MetaStockColumns
+{
+    QList<int32_t> dates;
+    QList<int32_t> times;
+    QList<float> open;
+    QList<float> high;
+    QList<float> low;
+    QList<float> close;
+    QList<float> volume;
+    QList<float> openInterest;
+
+    qsizetype size() const { return dates.size(); }
+    void clear()
+    {
+        dates.clear(); times.clear(); open.clear(); high.clear();
+        low.clear(); close.clear(); volume.clear(); openInterest.clear();
+    }
+    void resize(qsizetype n)
+    {
+        dates.resize(n); times.resize(n); open.resize(n); high.resize(n);
+        low.resize(n); close.resize(n); volume.resize(n); openInterest.resize(n);
+    }
+};

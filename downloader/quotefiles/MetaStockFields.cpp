@@ -1,0 +1,216 @@
+#include "downloader/quotefiles/MetaStockFields.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace MetaStockFields {
+
+bool IeeeToMbf(float value, uint8_t out[4])
+{
+    uint8_t i[4];
+    std::memcpy(i, &value, 4);
+    const int e = ((i[3] << 1) | (i[2] >> 7)) & 0xFF;
+    if (e == 254) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return false;
+    }
+    out[3] = uint8_t((e + 2) & 0xFF);
+    out[2] = uint8_t((i[3] & 0x80) | (i[2] & 0x7F));
+    out[1] = i[1];
+    out[0] = i[0];
+    return true;
+}
+
+float MbfToIeee(const uint8_t m[4])
+{
+    if (m[3] == 0)
+        return 0.0f;
+    const uint8_t e = uint8_t((m[3] - 2) & 0xFF);
+    uint8_t i[4];
+    i[3] = uint8_t((m[2] & 0x80) | (e >> 1));
+    i[2] = uint8_t(((e << 7) & 0xFF) | (m[2] & 0x7F));
+    i[1] = m[1];
+    i[0] = m[0];
+    float value;
+    std::memcpy(&value, i, 4);
+    return value;
+}
+
+QString ToStoredDate(const QString &text)
+{
+    if (text.size() != 8)
+        return text;
+    if (text.startsWith(QLatin1String("20")))
+        return u'1' + text.right(6);
+    if (text.startsWith(QLatin1String("21")))
+        return u'2' + text.right(6);
+    return text.right(6);
+}
+
+namespace {
+
+QString expandDigits(const QString &t, bool dataFileRule)
+{
+    switch (t.size()) {
+    case 8: return t;
+    case 7:
+        if (t.startsWith(u'1'))
+            return QStringLiteral("20") + t.right(6);
+        if (t.startsWith(u'2'))
+            return QStringLiteral("21") + t.right(6);
+        return t;
+    case 6: return QStringLiteral("19") + t;
+    case 5: return dataFileRule ? QStringLiteral("200") + t : t;
+    case 4: return dataFileRule ? QStringLiteral("2000") + t : t;
+    case 3: return dataFileRule ? QStringLiteral("20000") + t : t;
+    default: return t;
+    }
+}
+
+} // namespace
+
+QString StoredDateToText(int64_t storedDate)
+{
+    return expandDigits(QString::number(storedDate), false);
+}
+
+QString StoredDateValueToText(double storedDate)
+{
+    if (storedDate == -1.0)
+        return QStringLiteral("-1");
+    QString printed = QString::asprintf("%f", storedDate);
+    const qsizetype point = printed.indexOf(u'.');
+    if (point >= 0)
+        printed.truncate(point);
+    return expandDigits(printed, true);
+}
+
+bool IsValidTime(int hhmmss)
+{
+    const int minutes = (hhmmss / 100) % 100;
+    const int hours = (hhmmss / 10000) % 100;
+    return minutes >= 0 && minutes <= 59 && hours >= 0 && hours <= 23;
+}
+
+int PeriodicityCode(const QString &p)
+{
+    if (p == u"I" || p == u"73")
+        return 73;
+    if (p == u"W" || p == u"87")
+        return 87;
+    if (p == u"M" || p == u"77")
+        return 77;
+    return 68;
+}
+
+QString PeriodicityLetter(const QString &p)
+{
+    switch (PeriodicityCode(p)) {
+    case 73: return QStringLiteral("I");
+    case 87: return QStringLiteral("W");
+    case 77: return QStringLiteral("M");
+    default: return QStringLiteral("D");
+    }
+}
+
+int IntervalMinutes(const QString &interval)
+{
+    if (interval == u"0" || interval == u"Tick")
+        return 0;
+    static const int minutes[] = {1, 5, 6, 10, 15, 20, 30, 60};
+    for (int m : minutes) {
+        const QString number = QString::number(m);
+        if (interval == number || interval == number + QStringLiteral(" Minute"))
+            return m;
+    }
+    return -1;
+}
+
+int CheckInterval(int minutes)
+{
+    static const int allowed[] = {0, 1, 5, 6, 10, 15, 20, 30, 60, 120, 240, 480};
+    for (int m : allowed) {
+        if (m == minutes)
+            return m;
+    }
+    return -1;
+}
+
+char TimeFrameByte(const QString &letter)
+{
+    if (letter == u"I" || letter == u"W" || letter == u"M")
+        return char(letter.at(0).unicode());
+    return 'D';
+}
+
+QString LetterFromTimeFrameByte(uint8_t byte)
+{
+    if (byte == 'I' || byte == 'W' || byte == 'M')
+        return QString(QChar(char16_t(byte)));
+    return QStringLiteral("D");
+}
+
+uint8_t FieldSetByte(int fieldCount, bool intraday)
+{
+    switch (fieldCount) {
+    case 4: return 0x87;
+    case 5: return 0x1F;
+    case 6: return intraday ? 0x9F : 0x3F;
+    case 7: return intraday ? 0xBF : 0x7F;
+    case 8: return 0xFF;
+    default: return 0x7F;
+    }
+}
+
+int FieldCountFromFieldSet(uint8_t byte)
+{
+    switch (byte) {
+    case 0xFF: return 8;
+    case 0x7F:
+    case 0xBF: return 7;
+    case 0x3F:
+    case 0x9F: return 6;
+    case 0x1F: return 5;
+    case 0x87: return 4;
+    default: return 0;
+    }
+}
+
+Layout RecordLayout(int fieldCount, bool intraday)
+{
+    using F = Field;
+    Layout layout;
+    auto set = [&layout](std::initializer_list<Field> fields) {
+        layout.count = int(fields.size());
+        int i = 0;
+        for (Field f : fields)
+            layout.fields[size_t(i++)] = f;
+    };
+    switch (fieldCount) {
+    case 4: set({F::Date, F::Time, F::Close, F::Volume}); break;
+    case 5: set({F::Date, F::High, F::Low, F::Close, F::Volume}); break;
+    case 6:
+        if (intraday)
+            set({F::Date, F::Time, F::High, F::Low, F::Close, F::Volume});
+        else
+            set({F::Date, F::Open, F::High, F::Low, F::Close, F::Volume});
+        break;
+    case 7:
+        if (intraday)
+            set({F::Date, F::Time, F::Open, F::High, F::Low, F::Close, F::Volume});
+        else
+            set({F::Date, F::Open, F::High, F::Low, F::Close, F::Volume, F::OpenInterest});
+        break;
+    case 8: set({F::Date, F::Time, F::Open, F::High, F::Low, F::Close, F::Volume, F::OpenInterest}); break;
+    default: break;
+    }
+    return layout;
+}
+
+QString DataFileName(int fileNumber)
+{
+    return QStringLiteral("F") + QString::number(fileNumber)
+        + (fileNumber > 255 ? QStringLiteral(".MWD") : QStringLiteral(".DAT"));
+}
+
+} // namespace MetaStockFields

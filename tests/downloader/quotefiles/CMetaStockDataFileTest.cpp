@@ -1,0 +1,168 @@
+#include "downloader/quotefiles/CMetaStockDataFile.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CMetaStockRecordReader.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+#include "downloader/quotefiles/MetaStockMaintenance.h"
+
+#include "MetaStockFolderCheck.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A folder with one daily security holding the given dates (close = date % 100).
+struct Folder
+{
+    explicit Folder(const QList<int> &dates, int code = 1)
+    {
+        writer.CreateDirectory(dir.path(), false);
+        writer.CreateSecurity(u"X"_qs, u"X"_qs, code);
+        for (int date : dates)
+            writer.AppendRecord(date, 0, 1, 2, 0.5f, float(date % 100), 1000, 0);
+    }
+    QList<int> dates()
+    {
+        CMetaStockReader reader;
+        reader.OpenDirectory(dir.path());
+        reader.FindSecurity(u"x"_qs);
+        reader.ReadAllRecords(1.0f);
+        return reader.GetArrays().dates;
+    }
+    QTemporaryDir dir;
+    CMetaStockWriter writer;
+};
+
+TEST(CMetaStockDataFileTest, SortKeepsLastAddedOfEqualDates)
+{
+    MetaStockColumns c;
+    c.dates = {20050102, 20050101, 20050101};
+    c.times = {0, 0, 0};
+    c.open = c.high = c.low = c.volume = c.openInterest = {1, 1, 1};
+    c.close = {1, 2, 3};
+    ASSERT_TRUE(SortColumns(c, true, true));
+    EXPECT_EQ(c.dates, QList<int32_t>({20050101, 20050101, 20050102}));
+    EXPECT_EQ(c.close, QList<float>({-1.0f, 3.0f, 1.0f}));
+
+    Folder folder({20050102, 20050101, 20050101});
+    ASSERT_EQ(folder.writer.RemoveDuplicateRecords(), 0);
+    EXPECT_EQ(folder.dates(), QList<int32_t>({20050101, 20050102}));
+    folder.writer.CloseDirectory();
+    EXPECT_TRUE(CheckMetaStockFolder(folder.dir.path()).isEmpty())
+        << CheckMetaStockFolder(folder.dir.path()).join(u'\n').toStdString();
+}
+
+TEST(CMetaStockDataFileTest, DeleteRecordsByDateAndTime)
+{
+    Folder folder({20050101, 20050102, 20050103, 20050104});
+    EXPECT_EQ(folder.writer.DeleteRecords(20050110, 20050120), MsError::DateMissing);
+    EXPECT_EQ(folder.dates().size(), 4);
+    ASSERT_EQ(folder.writer.DeleteRecords(20050103, 20050104), 0);
+    EXPECT_EQ(folder.dates(), QList<int32_t>({20050101, 20050102}));
+    folder.writer.CloseDirectory();
+    EXPECT_TRUE(CheckMetaStockFolder(folder.dir.path()).isEmpty())
+        << CheckMetaStockFolder(folder.dir.path()).join(u'\n').toStdString();
+
+    QTemporaryDir dir;
+    CMetaStockWriter writer;
+    writer.CreateDirectory(dir.path(), false);
+    writer.CreateIntradaySecurity(u"I"_qs, u"I"_qs, 5, 0, 0);
+    for (int time : {93000, 93500, 94000})
+        writer.AppendRecord(20050101, time, 1, 1, 1, 1, 1, 0);
+    CMetaStockDataFile file;
+    file.m_folder = dir.path();
+    file.m_fieldCount = 8;
+    file.m_periodicity = u"I"_qs;
+    file.m_fileNumber = 0;
+    writer.CloseDirectory();
+    ASSERT_EQ(file.Open(), 0);
+    ASSERT_EQ(file.DeleteRecords(20050101, 20050101, 93000, -1), 0);
+    EXPECT_EQ(file.m_recordCount, 3);
+    file.Close();
+    const QByteArray data = ReadFileBytes(dir.filePath(u"F1.DAT"_qs));
+    EXPECT_EQ(data.size(), 32 * 3);
+    EXPECT_EQ(qFromLittleEndian<quint16>(data.constData() + 2), 3);
+}
+
+TEST(CMetaStockDataFileTest, SplitHalvesPricesAndDoublesVolume)
+{
+    Folder folder({20050101, 20050102});
+    ASSERT_EQ(folder.writer.SplitRecordsInRange(2, 1, 20050102, -1, true), 0);
+    folder.writer.CloseDataFile();
+    CMetaStockReader reader;
+    reader.OpenDirectory(folder.dir.path());
+    reader.FindSecurity(u"x"_qs);
+    reader.ReadAllRecords(1.0f);
+    const MetaStockColumns &c = reader.GetArrays();
+    EXPECT_EQ(c.close, QList<float>({1.0f, 1.0f}));
+    EXPECT_EQ(c.high, QList<float>({2.0f, 1.0f}));
+    EXPECT_EQ(c.volume, QList<float>({1000.0f, 2000.0f}));
+    reader.ReadAllRecords(0.5f);
+    EXPECT_EQ(reader.GetArrays().volume, QList<float>());   // the read position is at the end
+}
+
+TEST(CMetaStockDataFileTest, ChangeRecordKeepsHeaderAndSeeksGappyFiles)
+{
+    // Weekly records: a date that exists is found wherever it lies.
+    QList<int> weeks;
+    for (int i = 0; i < 600; ++i)
+        weeks.append(QDate(2000, 1, 7).addDays(7 * i).toString(u"yyyyMMdd"_qs).toInt());
+    Folder folder(weeks, 2);
+    ASSERT_EQ(folder.writer.ChangeRecord(weeks[450], -1, -1, -1, -1, -1, 99.0f, -1, -1), 0);
+    ASSERT_EQ(folder.writer.AppendRecord(20200101, 0, 1, 1, 1, 1, 1, 0), 0);
+    folder.writer.CloseDirectory();
+    EXPECT_TRUE(CheckMetaStockFolder(folder.dir.path()).isEmpty())
+        << CheckMetaStockFolder(folder.dir.path()).join(u'\n').toStdString();
+    CMetaStockRecordReader records;
+    records.SetFieldCount(7);
+    ASSERT_EQ(records.Open(folder.dir.filePath(u"F1.DAT"_qs)), 0);
+    EXPECT_EQ(records.GetRecordCount(), 601);
+    EXPECT_GT(records.SeekDate(QString::number(weeks[450]), 0, false), 0);
+    records.ReadNext();
+    EXPECT_EQ(records.m_close, 99.0f);
+    EXPECT_EQ(records.SeekDate(u"20000108"_qs, 0, false), 0);
+    EXPECT_EQ(records.GetRemaining(), 601);
+    EXPECT_EQ(records.SeekDate(u"20000108"_qs, 1, true), 28 * 2);
+    EXPECT_EQ(records.SeekDate(u"20000108"_qs, 1, false), 28);
+
+    // One record in a four-field file can be read.
+    QTemporaryDir dir;
+    CMetaStockWriter writer;
+    writer.CreateDirectory(dir.path(), false);
+    writer.CreateIntradaySecurity(u"T"_qs, u"T"_qs, 0, 0, 0);
+    writer.AppendRecord(20050101, 93000, 0, 0, 0, 7.5f, 10, 0);
+    writer.CloseDirectory();
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(dir.path()), 0);
+    ASSERT_EQ(reader.FindSecurity(u"t"_qs), 0);
+    ASSERT_EQ(reader.GetRecordCount(), 1);
+    reader.ReadNextRecord();
+    EXPECT_EQ(reader.GetClose(), 7.5f);
+    EXPECT_EQ(reader.GetTime(), 93000);
+}
+
+TEST(CMetaStockDataFileTest, TrimDropsTheOldestThousandAndTwo)
+{
+    QTemporaryDir dir;
+    CMetaStockWriter writer;
+    writer.CreateDirectory(dir.path(), false);
+    writer.CreateSecurity(u"L"_qs, u"L"_qs, 1);
+    MetaStockColumns c;
+    c.resize(65500);
+    QDate day(1920, 1, 1);
+    for (int i = 0; i < 65500; ++i, day = day.addDays(1)) {
+        c.dates[i] = day.toString(u"yyyyMMdd"_qs).toInt();
+        c.close[i] = 1;
+    }
+    ASSERT_EQ(writer.AppendArrays(c), 0);
+    ASSERT_EQ(writer.AppendRecord(day.toString(u"yyyyMMdd"_qs).toInt(), 0, 1, 1, 1, 1, 1, 0), 0);
+    writer.CloseDirectory();
+    const QByteArray data = ReadFileBytes(dir.filePath(u"F1.DAT"_qs));
+    EXPECT_EQ(data.size() / 28 - 1, 64498 + 1);
+    EXPECT_EQ(qFromLittleEndian<quint16>(data.constData() + 2), 64500);
+}
+
+} // namespace

@@ -1,0 +1,282 @@
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+#include "downloader/quotefiles/MetaStockFile.h"
+
+#include "MetaStockFolderCheck.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString symbolOf(int i) { return u"SYM%1"_qs.arg(i); }
+
+// Adds securities from..to (1-based) with three daily records each.
+void addSecurities(CMetaStockWriter &writer, int from, int to)
+{
+    for (int i = from; i <= to; ++i) {
+        ASSERT_EQ(writer.CreateSecurity(symbolOf(i), u"Name of %1"_qs.arg(i), 1), 0) << i;
+        for (int d = 1; d <= 3; ++d)
+            ASSERT_EQ(writer.AppendRecord(20050100 + d, 0, 10.0f + d, 11, 9, 10.5f, 1000, 0), 0);
+    }
+}
+
+TEST(CMetaStockWriterTest, NewFolderBytes)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"US"_qs);
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+    ASSERT_EQ(writer.CreateSecurity(u"MSFT"_qs, u"Microsoft Corporation Common Stock"_qs, 1), 0);
+    EXPECT_EQ(QFileInfo(folder + u"/F1.DAT"_qs).size(), 28);
+    ASSERT_EQ(writer.AppendRecord(20050315, 0, 1, 2, 0.5f, 1.5f, 100, 0), 0);
+    const QByteArray data = ReadFileBytes(folder + u"/F1.DAT"_qs);
+    ASSERT_EQ(data.size(), 56);
+    EXPECT_EQ(qFromLittleEndian<quint16>(data.constData() + 2), 2);
+    EXPECT_EQ(data.mid(28, 4).toHex(), QByteArray("58360095"));   // 1050315 as MBF
+    writer.CloseDirectory();
+
+    const QByteArray master = ReadFileBytes(folder + u"/MASTER"_qs);
+    ASSERT_EQ(master.size(), 106);
+    EXPECT_EQ(master.left(5).toHex(), QByteArray("0100010000"));
+    const QByteArray record = master.mid(53);
+    EXPECT_EQ(record.left(5).toHex(), QByteArray("0165001c07"));
+    EXPECT_EQ(record.mid(7, 16), QByteArray("Microsoft Corpor"));
+    EXPECT_EQ(record.mid(25, 8).toHex(), QByteArray("5836009558360095"));
+    EXPECT_EQ(record.mid(33, 2), QByteArray("D\0", 2));
+    EXPECT_EQ(record.mid(36, 15), QByteArray("MSFT\0\0\0\0\0\0\0\0\0\0\0", 15));
+    const QByteArray emaster = ReadFileBytes(folder + u"/EMASTER"_qs);
+    ASSERT_EQ(emaster.size(), 384);
+    EXPECT_EQ(emaster.mid(53, 139), QByteArray(139, ' '));
+    const QByteArray e = emaster.mid(192);
+    EXPECT_EQ(e.left(8).toHex(), QByteArray("363601000000" "07ff"));
+    EXPECT_EQ(e.mid(32, 16), QByteArray("Microsoft Corp\0\0", 16));
+    EXPECT_EQ(e.mid(139, 34), QByteArray("Microsoft Corporation Common Stock"));
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(folder + u"/XMASTER"_qs));
+}
+
+TEST(CMetaStockWriterTest, GrowsIntoXmasterAndShrinksConsistently)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"Grow"_qs);
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+    addSecurities(writer, 1, 255);
+    writer.CloseDirectory();
+    EXPECT_FALSE(QFile::exists(folder + u"/XMASTER"_qs));
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+
+    ASSERT_EQ(writer.OpenDirectory(folder), 0);
+    addSecurities(writer, 256, 300);
+    writer.CloseDirectory();
+    EXPECT_TRUE(QFile::exists(folder + u"/F256.MWD"_qs));
+    const QByteArray xmaster = ReadFileBytes(folder + u"/XMASTER"_qs);
+    ASSERT_EQ(xmaster.size(), 150 * 46);
+    EXPECT_EQ(qFromLittleEndian<quint32>(xmaster.constData() + 10), 45u);
+    EXPECT_EQ(qFromLittleEndian<quint32>(xmaster.constData() + 18), 301u);
+    EXPECT_EQ(qFromLittleEndian<quint32>(xmaster.constData() + 150 + 65), 256u);
+    EXPECT_EQ(uint8_t(xmaster.at(150 + 70)), 0x7F);
+    EXPECT_EQ(qFromLittleEndian<qint32>(xmaster.constData() + 150 + 108), 20050101);
+    EXPECT_EQ(qFromLittleEndian<qint32>(xmaster.constData() + 150 + 116), 20050103);
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+
+    // Reading walks the first part, then XMASTER.
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(folder), 0);
+    ASSERT_EQ(reader.GetSecurityCount(), 300);
+    for (int i = 1; i <= 300; ++i) {
+        ASSERT_EQ(reader.ReadNextSecurity(), 0);
+        ASSERT_EQ(reader.GetSecuritySymbol(), symbolOf(i));
+    }
+    reader.CloseDirectory();
+
+    // A security of the first part goes: the last XMASTER security moves into its number.
+    ASSERT_EQ(writer.OpenDirectory(folder), 0);
+    ASSERT_EQ(writer.DeleteSecurity(u"sym7"_qs), 0);
+    EXPECT_EQ(writer.RowCount(), 299);
+    EXPECT_EQ(writer.CurrentRow(), -1);
+    EXPECT_EQ(writer.XmasterCount(), 44);
+    writer.CloseDirectory();
+    EXPECT_FALSE(QFile::exists(folder + u"/F300.MWD"_qs));
+    EXPECT_TRUE(QFile::exists(folder + u"/F7.DAT"_qs));
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+    ASSERT_EQ(reader.OpenDirectory(folder), 0);
+    ASSERT_EQ(reader.FindSecurity(u"sym300"_qs), 0);
+    EXPECT_EQ(reader.GetDataFilePath(), folder + u"/f7.dat"_qs);
+    EXPECT_EQ(reader.GetRecordCount(), 3);
+    reader.CloseDirectory();
+
+    // Shrink below 256 by deleting XMASTER securities, then the last first-part ones.
+    ASSERT_EQ(writer.OpenDirectory(folder), 0);
+    for (int i = 256; i <= 299; ++i)
+        ASSERT_EQ(writer.DeleteSecurity(symbolOf(i)), 0) << i;
+    EXPECT_FALSE(QFile::exists(folder + u"/XMASTER"_qs));
+    ASSERT_EQ(writer.DeleteSecurity(u"SYM1"_qs), 0);
+    ASSERT_EQ(writer.DeleteSecurity(u"SYM300"_qs), 0);
+    writer.CloseDirectory();
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+
+    // Growing again takes the lowest free numbers first.
+    ASSERT_EQ(writer.OpenDirectory(folder), 0);
+    EXPECT_EQ(writer.RowCount(), 253);
+    addSecurities(writer, 401, 404);
+    EXPECT_EQ(writer.FileNumbers().mid(253), QStringList({u"1"_qs, u"7"_qs, u"256"_qs, u"257"_qs}));
+    writer.CloseDirectory();
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+}
+
+TEST(CMetaStockWriterTest, AppendChecks)
+{
+    QTemporaryDir dir;
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.CreateDirectory(dir.path(), false), 0);
+    ASSERT_EQ(writer.CreateSecurity(u"A"_qs, u"A"_qs, 1), 0);
+    struct DateCase { int date; int32_t result; };
+    for (const DateCase &c : {DateCase{19091231, MsError::InvalidDate}, {19100101, 0}, {21991231, 0},
+                              {22000101, MsError::InvalidDate}, {2005010, MsError::InvalidDate}}) {
+        SCOPED_TRACE(c.date);
+        EXPECT_EQ(writer.AppendRecord(c.date, 0, 1, 1, 1, 1, 1, 0), c.result);
+    }
+    ASSERT_EQ(writer.CreateSecurity(u"B"_qs, u"B"_qs, 1), 0);
+    writer.SetPriceCheck(true, 30);
+    // Each close is compared with the one before it, 30 % either way.
+    struct CloseCase { float close; int32_t result; };
+    int date = 20050101;
+    for (const CloseCase &c : {CloseCase{10.0f, 0}, {13.5f, MsError::LargeGap}, {10.0f, 0}, {6.5f, MsError::LargeGap},
+                               {6.5f, 0}, {8.0f, 0}, {10.0f, 0}, {12.0f, 0}}) {
+        SCOPED_TRACE(c.close);
+        EXPECT_EQ(writer.AppendRecord(date++, 0, 10, 10, 10, c.close, 1, 0), c.result);
+    }
+    EXPECT_EQ(writer.GetLastRecordDate(), 20050108);
+    writer.SetPriceCheck(false, 30);
+
+    ASSERT_EQ(writer.CreateIntradaySecurity(u"T"_qs, u"Ticks"_qs, 0, 0, 0), 0);
+    EXPECT_EQ(writer.SelectedFieldCount(), 4);
+    EXPECT_EQ(writer.AppendRecord(20050101, 126000, 1, 1, 1, 1, 1, 0), MsError::InvalidTime);
+    for (int time : {93015, 93045, 93130})
+        ASSERT_EQ(writer.AppendRecord(20050101, time, 1, 1, 1, 1, 1, 0), 0);
+    writer.CloseDirectory();
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(dir.path()), 0);
+    ASSERT_EQ(reader.FindSecurity(u"t"_qs), 0);
+    QList<int> times;
+    for (int i = 0; i < reader.GetRecordCount(); ++i) {
+        reader.ReadNextRecord();
+        times.append(reader.GetTime());
+    }
+    EXPECT_EQ(times, QList<int>({93000, 93001, 93100}));
+    reader.ReadNextRecord();
+    EXPECT_EQ(reader.GetDate(), -1);
+    EXPECT_EQ(reader.GetRecordsLeft(), 0);
+}
+
+TEST(CMetaStockWriterTest, SecuritiesByPeriodicityAndNames)
+{
+    QTemporaryDir dir;
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.CreateDirectory(dir.path(), false), 0);
+    ASSERT_EQ(writer.CreateSecurity(u"MSFT"_qs, u"Microsoft"_qs, 1), 0);
+    EXPECT_EQ(writer.CreateSecurity(u"msft"_qs, u"Microsoft"_qs, 1), MsError::RecordExists);
+    EXPECT_EQ(writer.CreateSecurity(u"msft"_qs, u"Microsoft"_qs, 2), 0);
+    EXPECT_EQ(writer.CreateIntradaySecurity(u"msft"_qs, u"M"_qs, 5, 0, 0), 0);
+    EXPECT_EQ(writer.CreateIntradaySecurity(u"msft"_qs, u"M"_qs, 5, 0, 0), MsError::RecordExists);
+    EXPECT_EQ(writer.CreateIntradaySecurity(u"msft"_qs, u"M"_qs, 240, 0, 0), 0);
+    EXPECT_EQ(writer.CreateSecurity(u"TOOLONGSYMBOL15"_qs, u"x"_qs, 1), MsError::InvalidSymbol);
+    EXPECT_EQ(writer.CreateSecurity(u"X"_qs, QString(), 1), MsError::InvalidName);
+    EXPECT_EQ(writer.CreateSecurity(u"X"_qs, u"x"_qs, 9), MsError::InvalidTimeFrame);
+    ASSERT_EQ(writer.CreateSecurity(u"LONG"_qs, QString(50, u'n'), 1), 0);
+    EXPECT_EQ(writer.Names().last().size(), 45);
+    EXPECT_EQ(writer.ChangeSecurity(u"long"_qs, QString(50, u'n'), u"-1"_qs), MsError::InvalidName);
+    EXPECT_EQ(writer.ChangeSecurity(u"long"_qs, u"-1"_qs, u"LNG"_qs), 0);
+    writer.CloseDirectory();
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(dir.path()), 0);
+    EXPECT_EQ(reader.FindSecurity(u"lng"_qs), 0);
+    EXPECT_EQ(reader.GetSecurityName(), QString(45, u'n'));
+    EXPECT_EQ(reader.Index().Intervals().at(3), u"240"_qs);
+    EXPECT_EQ(reader.Index().Periodicities().at(1), u"87"_qs);
+    ASSERT_EQ(reader.FindSecurity(u"msft"_qs), 0);
+    EXPECT_EQ(reader.GetSecuritySymbol(), u"MSFT"_qs);
+    EXPECT_EQ(reader.FindSecurity(u"none"_qs), MsError::SymbolMissing);
+    EXPECT_EQ(ReadFileBytes(dir.filePath(u"EMASTER"_qs)).at(192 * 4 + 62), char(0xF0));
+}
+
+TEST(CMetaStockWriterTest, FoldersAreOpenedNeverEmptied)
+{
+    QTemporaryDir dir;
+    CMetaStockWriter writer;
+    EXPECT_EQ(writer.OpenDirectory(dir.filePath(u"missing"_qs)), MsError::DirectoryMissing);
+    EXPECT_EQ(writer.OpenDirectory(dir.path()), 0);   // existing, empty
+    const QString folder = dir.filePath(u"Kept"_qs);
+    ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+    ASSERT_EQ(writer.CreateSecurity(u"A"_qs, u"A"_qs, 1), 0);
+    writer.CloseDirectory();
+    QFile stray(folder + u"/notes.txt"_qs);
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    ASSERT_EQ(writer.CreateDirectory(folder, true), 0);
+    EXPECT_EQ(writer.RowCount(), 1);
+    EXPECT_TRUE(QFile::exists(folder + u"/notes.txt"_qs));
+    writer.CloseDirectory();
+
+    // An index held by another program: the open reports it and the folder stays as it was.
+    MetaStockFile holder;
+    ASSERT_EQ(holder.Open(folder + u"/EMASTER"_qs, MetaStockFile::Mode::Read, MetaStockFile::Lock::Exclusive), 0);
+    EXPECT_EQ(writer.CreateDirectory(folder, false), MsError::FileInUse);
+    EXPECT_FALSE(writer.IsOpen());
+    CMetaStockReader reader;
+    EXPECT_EQ(reader.OpenDirectory(folder), MsError::FileInUse);
+    holder.Close();
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty());
+
+    // A stray data file does not push a new security out of its number.
+    ASSERT_EQ(writer.OpenDirectory(folder), 0);
+    QFile f5(folder + u"/F5.DAT"_qs);
+    ASSERT_TRUE(f5.open(QIODevice::WriteOnly));
+    f5.close();
+    ASSERT_EQ(writer.CreateSecurity(u"B"_qs, u"B"_qs, 1), 0);
+    EXPECT_EQ(writer.FileNumbers().last(), u"2"_qs);
+    EXPECT_EQ(writer.DeleteSecurity(u"b"_qs), 0);
+    // A data file locked by another program keeps its security.
+    MetaStockFile data;
+    ASSERT_EQ(data.Open(folder + u"/F1.DAT"_qs, MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared), 0);
+    EXPECT_EQ(writer.DeleteSecurity(u"a"_qs), MsError::FileInUse);
+    EXPECT_EQ(writer.RowCount(), 1);
+}
+
+TEST(CMetaStockWriterTest, FilesAreFoundWithoutCase)
+{
+    QTemporaryDir dir;
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.CreateDirectory(dir.path(), false), 0);
+    ASSERT_EQ(writer.CreateSecurity(u"A"_qs, u"A"_qs, 1), 0);
+    ASSERT_EQ(writer.AppendRecord(20050101, 0, 1, 1, 1, 1, 1, 0), 0);
+    writer.CloseDirectory();
+    for (const char *name : {"MASTER", "EMASTER", "F1.DAT"})
+        ASSERT_TRUE(QDir(dir.path()).rename(QString::fromLatin1(name), QString::fromLatin1(name).toLower()));
+    ASSERT_EQ(writer.OpenDirectory(dir.path()), 0);
+    ASSERT_EQ(writer.FindSecurity(u"A"_qs), 0);
+    EXPECT_EQ(writer.GetLastRecordDate(), 20050101);
+    ASSERT_EQ(writer.AppendRecord(20050102, 0, 1, 1, 1, 1, 1, 0), 0);
+    writer.CloseDirectory();
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"F1.DAT"_qs)));
+    EXPECT_EQ(QFileInfo(dir.filePath(u"f1.dat"_qs)).size(), 28 * 3);
+
+    // Index files named with an extension are renamed to their plain names.
+    QTemporaryDir old;
+    ASSERT_TRUE(QFile::copy(dir.filePath(u"master"_qs), old.filePath(u"MASTER.DAT"_qs)));
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(old.path()), 0);
+    EXPECT_TRUE(QFile::exists(old.filePath(u"MASTER"_qs)));
+    EXPECT_EQ(reader.GetSecurityTotal(), 1);
+    QTemporaryDir empty;
+    EXPECT_EQ(reader.OpenDirectory(empty.path()), MsError::NoMetaStockFiles);
+}
+
+} // namespace
