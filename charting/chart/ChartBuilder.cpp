@@ -1,0 +1,446 @@
+#include "charting/chart/ChartBuilder.h"
+
+#include "charting/chart/ChartCodes.h"
+#include "charting/chart/ChartGridModel.h"
+#include "charting/chart/LadderCursor.h"
+#include "charting/core/Utilities.h"
+#include "charting/database/Charts.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+constexpr double gapDays = 14;
+constexpr int32_t progressInterval = 100;
+constexpr int32_t pointGrowth = 200;
+
+// Calendar year and month of a day number without building a QDate (the hot loop compares
+// periods of every new extreme).
+struct YearMonthDay
+{
+    int year;
+    int month;
+    int day;
+};
+
+YearMonthDay civilFromDayNumber(double dayNumber)
+{
+    // Days from 1970-01-01, then the proleptic Gregorian calendar.
+    const long long z0 = static_cast<long long>(std::floor(dayNumber)) - 25569 + 719468;
+    const long long era = (z0 >= 0 ? z0 : z0 - 146096) / 146097;
+    const long long doe = z0 - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    return {year, month, day};
+}
+
+long long monthKey(double dayNumber)
+{
+    const YearMonthDay d = civilFromDayNumber(dayNumber);
+    return static_cast<long long>(d.year) * 12 + d.month;
+}
+
+enum class Field { High, Low, Close };
+
+double fieldValue(const PriceBar &bar, Field field)
+{
+    switch (field) {
+    case Field::High:
+        return bar.high;
+    case Field::Low:
+        return bar.low;
+    case Field::Close:
+        break;
+    }
+    return bar.close;
+}
+
+} // namespace
+
+ChartBuilder::ChartBuilder(const Settings &settings, LadderCursor &ladder, ChartGridModel &grid,
+                           ChartPointStore &store)
+    : m_settings(settings), m_ladder(ladder), m_grid(grid), m_store(store)
+{
+}
+
+double ChartBuilder::convertPrice(double value, int64_t offset)
+{
+    const double scaled = std::nearbyint(value * 10000.0);
+    return (scaled + static_cast<double>(offset)) / 10000.0;
+}
+
+ChartPoint ChartBuilder::makePoint(double date, double value, const QString &text) const
+{
+    ChartPoint p;
+    p.dtePoint = date;
+    p.dblValue = value;
+    p.sChar = text;
+    p.bIsPoint = m_settings.bullishP ? text.isEmpty() : value != 0;
+    return p;
+}
+
+void ChartBuilder::setPoint(const ChartPoint &point)
+{
+    if (m_store.points.empty())
+        m_store.lastStartedColumn = 0;
+    if (m_store.points.size() == m_store.points.capacity())
+        m_store.points.reserve(m_store.points.size() + pointGrowth + m_store.points.size() / 2);
+    m_store.points.push_back(point);
+    if (point.sChar == gapMarkerText())
+        return;
+    if (m_store.lastStartedColumn != m_store.curColumn) {
+        const size_t column = static_cast<size_t>(m_store.curColumn);
+        if (column >= m_store.columnStart.size())
+            m_store.columnStart.resize(column + pointGrowth, 0);
+        m_store.columnStart[column] = static_cast<int32_t>(m_store.points.size());
+        m_store.lastStartedColumn = m_store.curColumn;
+    }
+}
+
+void ChartBuilder::addVolume(float volume)
+{
+    const size_t column = static_cast<size_t>(m_store.curColumn);
+    if (column >= m_store.columnVolume.size())
+        m_store.columnVolume.resize(column + 101, 0.0);
+    double &sum = m_store.columnVolume[column];
+    sum += volume;
+    if (sum > m_store.maxColumnVolume)
+        m_store.maxColumnVolume = sum;
+    if (volume != 0)
+        m_store.hasVolume = true;
+}
+
+void ChartBuilder::checkInactivePeriod(double date)
+{
+    const int w = m_settings.bpIgnoreWeeks;
+    if (m_store.lastTrackedDate == 0) {
+        m_store.inactivePeriods.append(date);
+    } else if (w != 0) {
+        const double last = std::floor(m_store.lastTrackedDate);
+        const double weeks = std::floor((std::floor(date - 1) - last) / 7);
+        if (weeks >= w) {
+            m_store.inactivePeriods.append(m_store.lastTrackedDate + 7.0 * w);
+            m_store.inactivePeriods.append(date);
+        }
+    }
+    m_store.lastTrackedDate = date;
+}
+
+void ChartBuilder::checkInactivePeriodsCompleted()
+{
+    const int w = m_settings.bpIgnoreWeeks;
+    if (w != 0 && m_store.lastTrackedDate != 0)
+        m_store.inactivePeriods.append(m_store.lastTrackedDate + 7.0 * w);
+}
+
+bool ChartBuilder::isDifferentPeriod(double previous, double date) const
+{
+    if (m_intraday)
+        return std::floor(previous) != std::floor(date);
+    return monthKey(previous) != monthKey(date);
+}
+
+QString ChartBuilder::periodString(double date) const
+{
+    const YearMonthDay d = civilFromDayNumber(date);
+    if (m_intraday)
+        return QString::number(d.day);
+    static const char16_t monthChars[] = u"123456789ABC";
+    return QString(QChar(monthChars[d.month - 1]));
+}
+
+void ChartBuilder::printXAxisDate(double previous, double date)
+{
+    const YearMonthDay a = civilFromDayNumber(previous);
+    const YearMonthDay b = civilFromDayNumber(date);
+    if (!m_intraday) {
+        if (a.year != b.year)
+            m_grid.XAxisSetYear(m_store.curColumn + 1, QString::number(b.year));
+    } else if (a.year != b.year || a.month != b.month) {
+        m_grid.XAxisSetYear(m_store.curColumn + 1,
+                            b.month == 1 ? QString::number(b.year)
+                                         : QLocale().monthName(b.month, QLocale::ShortFormat));
+    }
+}
+
+void ChartBuilder::stop(bool negative)
+{
+    if (negative)
+        m_store.negativePrice = true;
+    else
+        m_store.tooManyColumns = true;
+    m_store.clearPoints();
+    m_store.curColumn = 0;
+}
+
+ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool intraday)
+{
+    Result result;
+    const Settings &s = m_settings;
+    m_intraday = intraday;
+    m_store.intradayData = intraday;
+    m_store.boxesInColumn = 0;
+    m_store.points.reserve(count / 4 + 20);
+    if (m_store.columnStart.size() < 21)
+        m_store.columnStart.assign(21, 0);
+    else
+        std::fill(m_store.columnStart.begin(), m_store.columnStart.end(), 0);
+    m_store.noData = count == 0;
+    m_store.invalidDates = s.dteStart != 0 && s.dteEnd != 0 && s.dteStart > s.dteEnd;
+    m_store.negativePrice = false;
+    m_store.tooManyColumns = false;
+
+    const int32_t ds = s.dataSeries;
+    const bool closeOnly = ds == DataSeriesCode::Weekly || ds == DataSeriesCode::Monthly
+        || s.relStrength || (ds != DataSeriesCode::WhateverAvailable && ds != DataSeriesCode::DailyHighLow);
+    const int n = s.reversalBoxes;
+
+    // Start phase: two candidates follow the highest and lowest value until a move of the
+    // reversal distance fixes the first column.
+    size_t index = 0;
+    bool haveCandidates = false;
+    ChartPoint high, low, first, point;
+    int direction = 0;
+    bool found = false;
+    bool stopped = false;
+    auto startFields = [&](const PriceBar &bar, Field *fields) -> int {
+        if (closeOnly) {
+            fields[0] = Field::Close;
+            return 1;
+        }
+        if (ds == DataSeriesCode::WhateverAvailable) {
+            if (PriceBar::isNull(bar.high) || PriceBar::isNull(bar.low)) {
+                fields[0] = Field::Close;
+                return 1;
+            }
+            fields[0] = Field::High;
+            fields[1] = Field::Low;
+            fields[2] = Field::Close;
+            return 3;
+        }
+        fields[0] = Field::High;
+        fields[1] = Field::Low;
+        return 2;
+    };
+    for (; index < count && !found && !stopped; ++index) {
+        const PriceBar &bar = bars[index];
+        const double date = bar.date;
+        if (s.trackInactivePeriods)
+            checkInactivePeriod(date);
+        Field fields[3];
+        const int fieldCount = startFields(bar, fields);
+        for (int f = 0; f < fieldCount && !found; ++f) {
+            const double raw = fieldValue(bar, fields[f]);
+            if (PriceBar::isNull(raw))
+                continue;
+            const double v = convertPrice(raw, s.dataOffset);
+            // A negative price stops the start phase as it stops the pass.
+            if (v < 0) {
+                stopped = true;
+                break;
+            }
+            if (!haveCandidates) {
+                // The first usable price starts both candidates; bars without one are passed.
+                high = makePoint(date, m_ladder.roundPoint(v, 1), QString());
+                low = high;
+                haveCandidates = true;
+            }
+            if (v > high.dblValue) {
+                const double r = m_ladder.roundPoint(v, 1);
+                if (m_ladder.threePointReversal(low.dblValue, r, 1, n)) {
+                    first = low;
+                    point = makePoint(date, r, QString());
+                    found = true;
+                } else {
+                    high.dtePoint = date;
+                    high.dblValue = r;
+                }
+            } else if (v < low.dblValue) {
+                const double r = m_ladder.roundPoint(v, 2);
+                if (m_ladder.threePointReversal(high.dblValue, r, 2, n)) {
+                    first = high;
+                    point = makePoint(date, r, QString());
+                    found = true;
+                } else {
+                    low.dtePoint = date;
+                    low.dblValue = r;
+                }
+            }
+        }
+        if (!stopped)
+            result.lastDataBar = static_cast<int64_t>(index);
+    }
+
+    int32_t records = static_cast<int32_t>(index);
+    const int32_t total = static_cast<int32_t>(count);
+    double lastDate = 0;
+    double lastBarDate = 0;
+    if (stopped) {
+        stop(true);
+    } else if (found) {
+        // The first point carries the period text of its date.
+        first = makePoint(first.dtePoint, first.dblValue, periodString(first.dtePoint));
+        direction = point.dblValue <= first.dblValue ? 2 : 1;
+        m_store.boxesInColumn = m_ladder.countPoints(first.dblValue, point.dblValue) + 1;
+        m_store.curColumn = ChartColumns::FirstDataColumn;
+        setPoint(first);
+        m_grid.XAxisSetYear(ChartColumns::FirstDataColumn + 1,
+                            QString::number(civilFromDayNumber(first.dtePoint).year));
+        bool pending = true;
+        m_store.chartMin = std::fmin(first.dblValue, point.dblValue);
+        m_store.chartMax = std::fmax(first.dblValue, point.dblValue);
+        lastDate = point.dtePoint;
+        long long lastLoggedMonth = -1;
+        const ChartPoint gapMarker = makePoint(0, 0, gapMarkerText());
+
+        for (; index < count; ++index) {
+            const PriceBar &bar = bars[index];
+            const double date = bar.date;
+            if (s.debugLogging) {
+                const long long key = monthKey(date);
+                if (key != lastLoggedMonth) {
+                    lastLoggedMonth = key;
+                    Utilities::PrintLogFileMessage(
+                        s.chartCode + QStringLiteral(" ")
+                        + (s.relStrength ? QStringLiteral("RS") : QString()) + QStringLiteral(",")
+                        + QString::number(date, 'f', 5));
+                }
+            }
+            if (s.trackInactivePeriods)
+                checkInactivePeriod(date);
+            if (ds != DataSeriesCode::Monthly && lastDate != 0 && date - lastDate >= gapDays)
+                setPoint(gapMarker);
+
+            // The prices of the bar: in an X column the High first, in an O column the Low.
+            const int d0 = direction;
+            bool highRead = false;
+            bool lowRead = false;
+            bool done = false;
+            for (int j = 1; j <= 2 && !done; ++j) {
+                Field field;
+                if (closeOnly || (ds == DataSeriesCode::WhateverAvailable
+                                  && (PriceBar::isNull(bar.high) || PriceBar::isNull(bar.low))))
+                    field = Field::Close;
+                else if (d0 == 1)
+                    field = j == 1 ? Field::High : Field::Low;
+                else
+                    field = j == 1 ? Field::Low : Field::High;
+                const double raw = fieldValue(bar, field);
+                bool extended = false;
+                if (!PriceBar::isNull(raw)) {
+                    if (field == Field::High)
+                        highRead = true;
+                    else if (field == Field::Low)
+                        lowRead = true;
+                    double p = convertPrice(raw, s.dataOffset);
+                    if (p < 0) {
+                        stopped = true;
+                        break;
+                    }
+                    const int m = p > point.dblValue ? 1 : (p < point.dblValue ? 2 : 0);
+                    if (m != 0) {
+                        p = m_ladder.roundPoint(p, m);
+                        bool changed = false;
+                        double previousDate = 0;
+                        if (m != direction) {
+                            if (m_ladder.threePointReversal(point.dblValue, p, m, n)) {
+                                previousDate = point.dtePoint;
+                                if (pending)
+                                    setPoint(point);
+                                pending = false;
+                                if (!(s.oneBox && m_store.boxesInColumn == 1)) {
+                                    ++m_store.curColumn;
+                                    m_store.boxesInColumn = 0;
+                                }
+                                if (m_store.curColumn >= ChartColumns::ColumnLimit) {
+                                    stopped = true;
+                                    break;
+                                }
+                                m_store.boxesInColumn += m_ladder.countPoints(p, point.dblValue);
+                                direction = m;
+                                changed = true;
+                            }
+                        } else {
+                            previousDate = point.dtePoint;
+                            const double t = Charts::GetFloatAccuracy(p);
+                            if (!(point.dblValue - t <= p && p <= point.dblValue + t)) {
+                                extended = true;
+                                m_store.boxesInColumn += m_ladder.countPoints(point.dblValue, p);
+                                changed = true;
+                            }
+                        }
+                        if (changed) {
+                            point.dtePoint = date;
+                            point.dblValue = p;
+                            point.bIsPoint = s.bullishP ? true : p != 0;
+                            if (isDifferentPeriod(previousDate, date)) {
+                                setPoint(point);
+                                pending = false;
+                            } else {
+                                pending = true;
+                            }
+                            printXAxisDate(previousDate, date);
+                            if (p < m_store.chartMin)
+                                m_store.chartMin = p;
+                            if (p > m_store.chartMax)
+                                m_store.chartMax = p;
+                            if (s.allPoints && pending) {
+                                setPoint(point);
+                                pending = false;
+                            }
+                        }
+                    }
+                }
+                done = (highRead && lowRead) || (ds == DataSeriesCode::DailyHighLow && j == 2)
+                    || field == Field::Close || s.relStrength || extended;
+            }
+            if (stopped)
+                break;
+            lastDate = date;
+            if (!PriceBar::isNull(bar.volume))
+                addVolume(static_cast<float>(bar.volume));
+            if (s.setLastValuesDifferently && !s.relStrength)
+                result.lastDataBar = static_cast<int64_t>(index);
+            lastBarDate = date;
+            ++records;
+            if (records % progressInterval == 0 && s.progress) {
+                if (!s.progress(records, total)) {
+                    ++index;
+                    break;
+                }
+            }
+        }
+        if (stopped) {
+            stop(m_store.curColumn < ChartColumns::ColumnLimit);
+        } else {
+            result.lastBarDate = lastBarDate;
+            if (pending)
+                setPoint(point);
+            if (ds != DataSeriesCode::Monthly && s.now - lastDate >= gapDays)
+                setPoint(gapMarker);
+        }
+    }
+
+    if (!stopped) {
+        if (s.trackInactivePeriods)
+            checkInactivePeriodsCompleted();
+        m_store.lastBoxValue = 0;
+        m_store.lastBoxSize = 0;
+        for (auto it = m_store.points.rbegin(); it != m_store.points.rend(); ++it) {
+            if (it->dblValue != 0) {
+                m_store.lastBoxSize = static_cast<float>(m_ladder.lookupIncrement(it->dblValue));
+                m_store.lastBoxValue = static_cast<float>(it->dblValue);
+                break;
+            }
+        }
+    }
+    result.found = found && !stopped;
+    result.stopped = stopped;
+    return result;
+}

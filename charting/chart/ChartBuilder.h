@@ -1,0 +1,74 @@
+#pragma once
+
+#include "charting/chart/ChartPointStore.h"
+#include "charting/datasources/PriceBar.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class ChartGridModel;
+class LadderCursor;
+
+// The point-and-figure construction: one pass over a chart's bars, oldest first, that rounds
+// each price onto the ladder and extends, reverses or leaves the current column, storing the
+// extremes, gap markers, column starts, volumes and inactive periods. Allocates nothing per bar
+// beyond the growth of the point store.
+class ChartBuilder
+{
+public:
+    struct Settings
+    {
+        int32_t dataSeries = 0;          // the code in force (see DataSeriesCode)
+        bool relStrength = false;
+        bool bullishP = false;
+        int32_t reversalBoxes = 3;       // boxes in force, at least 1
+        bool oneBox = false;             // the one-box column rule
+        bool allPoints = true;
+        bool trackInactivePeriods = false;
+        int32_t bpIgnoreWeeks = 2;
+        int64_t dataOffset = 0;          // added to every price, in ten-thousandths
+        double dteStart = 0;             // only for the invalid-dates flag
+        double dteEnd = 0;
+        double now = 0;                  // day number of the present, for the trailing gap
+        bool setLastValuesDifferently = false;
+        bool debugLogging = false;
+        QString chartCode;               // for the debug log lines
+        // Called every 100 bars when progress is shown; false stops reading bars.
+        std::function<bool(int32_t records, int32_t total)> progress;
+    };
+
+    struct Result
+    {
+        bool found = false;              // the start phase fixed a first column
+        bool stopped = false;            // a negative price or the column limit
+        int64_t lastDataBar = -1;        // the bar the last-bar values come from; -1 none
+        double lastBarDate = 0;          // for the query of the last bar's values
+    };
+
+    ChartBuilder(const Settings &settings, LadderCursor &ladder, ChartGridModel &grid,
+                 ChartPointStore &store);
+
+    Result run(const PriceBar *bars, size_t count, bool intraday);
+
+    // Prices enter as Currency: four decimals, halves to even, plus the chart's offset.
+    static double convertPrice(double value, int64_t offset);
+
+private:
+    void setPoint(const ChartPoint &point);
+    void addVolume(float volume);
+    void checkInactivePeriod(double date);
+    void checkInactivePeriodsCompleted();
+    bool isDifferentPeriod(double previous, double date) const;
+    void printXAxisDate(double previous, double date);
+    QString periodString(double date) const;
+    ChartPoint makePoint(double date, double value, const QString &text) const;
+    void stop(bool negative);
+
+    const Settings &m_settings;
+    LadderCursor &m_ladder;
+    ChartGridModel &m_grid;
+    ChartPointStore &m_store;
+    bool m_intraday = false;
+};

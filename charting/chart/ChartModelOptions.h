@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+// The options the chart model reads while it builds and scans a chart. The program fills it
+// from its options object at the moment of use; scans and tests make their own.
+struct ChartModelOptions
+{
+    int32_t nChartDataSeries = 0;
+    int32_t nRSChartDataSeries[2] = {5, 5};
+    int32_t nBPIgnoreWeeks = 2;
+    int32_t nNumberOfDays = 1;
+    int32_t nPoleExcessBoxes = 3;
+    float fPoleRetracement = 0.5f;
+    int32_t nLongTailBoxes = 20;
+    int32_t nSpreadTrippleMaxCols = 9;
+    float fVolumeScaling = 0;
+    bool bSaveRSRatioMultiplier = false;
+    bool bSaveRS2RatioMultiplier = false;
+    // Program switches of the start-up: the last bar taken bar by bar, debug log lines.
+    bool bSetLastValuesDifferently = false;
+    bool bDebugLogging = false;
+};

@@ -1,0 +1,192 @@
+#include "charting/chart/LadderCursor.h"
+
+#include "charting/database/Charts.h"
+
+#include <cmath>
+#include <limits>
+
+LadderCursor::LadderCursor(clsGridPaper &ladder) : m_ladder(ladder)
+{
+    // A table whose ranges are narrower than the box before them can give a stretched rung
+    // below its predecessor; such a ladder is left to its own search.
+    for (int i = 1; i < m_ladder.rungCount(); ++i) {
+        if (!(m_ladder.startPoint(i) > m_ladder.startPoint(i - 1))) {
+            m_ascending = false;
+            break;
+        }
+    }
+}
+
+int LadderCursor::searchRung(double price) const
+{
+    int low = 0;
+    int high = m_ladder.rungCount() - 1;
+    if (high < 0 || !(m_ladder.startPoint(0) <= price))
+        return 0;
+    while (low < high) {
+        const int mid = low + (high - low + 1) / 2;
+        if (m_ladder.startPoint(mid) <= price)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
+int LadderCursor::rungOf(double price)
+{
+    const int count = m_ladder.rungCount();
+    if (!m_ascending || count == 0)
+        return m_ladder.GetIndex(price);
+    int i = m_hint < count ? m_hint : count - 1;
+    // A short walk from the last rung, then a halving search when the price jumped far.
+    int steps = 0;
+    if (m_ladder.startPoint(i) <= price) {
+        while (i + 1 < count && m_ladder.startPoint(i + 1) <= price) {
+            if (++steps > 4) {
+                i = searchRung(price);
+                break;
+            }
+            ++i;
+        }
+    } else {
+        while (i > 0 && m_ladder.startPoint(i) > price) {
+            if (++steps > 4) {
+                i = searchRung(price);
+                break;
+            }
+            --i;
+        }
+    }
+    // The top rung of a logarithmic ladder grows the ladder: the ladder's own search does that.
+    if (i == count - 1 && m_ladder.isLogarithmic())
+        i = m_ladder.GetIndex(price);
+    m_hint = i;
+    return i;
+}
+
+clsGridPaper::Rung LadderCursor::rung(double price)
+{
+    const int i = rungOf(price);
+    if (m_ladder.rungCount() == 0)
+        return {};
+    return {m_ladder.startPoint(i), m_ladder.increment(i)};
+}
+
+double LadderCursor::roundPoint(double price, int direction)
+{
+    const clsGridPaper::Rung r = rung(price);
+    if (r.increment == 0)
+        return price - r.startPoint;
+    double n = (price - r.startPoint) / r.increment;
+    if (direction == 2)
+        n += 0.999;
+    else
+        n += Charts::GetFloatAccuracy(n);
+    return std::floor(n) * r.increment + r.startPoint;
+}
+
+double LadderCursor::roundNearestPoint(double price)
+{
+    const double up = roundPoint(price, 2);
+    const double down = roundPoint(price, 1);
+    return std::fabs(down - price) > std::fabs(up - price) ? up : down;
+}
+
+int LadderCursor::countPointsStepwise(double a, double b)
+{
+    const double low = a < b ? a : b;
+    const double high = a < b ? b : a;
+    double v = low;
+    int count = 0;
+    for (;;) {
+        const double step = lookupIncrement(v + Charts::GetFloatAccuracy(v));
+        if (!(step > 0))
+            return count;   // a broken ladder: no box to step by
+        v += step;
+        if (v - Charts::GetFloatAccuracy(v) > high)
+            return count;
+        ++count;
+    }
+}
+
+int LadderCursor::countPoints(double a, double b)
+{
+    const double low = a < b ? a : b;
+    const double high = a < b ? b : a;
+    const double tolHigh = Charts::GetFloatAccuracy(high);
+    constexpr double eps = std::numeric_limits<double>::epsilon();
+    double v = low;
+    int count = 0;
+    // How far v may lie from the value the box-by-box sums would hold at this point.
+    double err = 0;
+    for (;;) {
+        const double x = v + Charts::GetFloatAccuracy(v);
+        const int i = rungOf(x);
+        const int rungs = m_ladder.rungCount();
+        if (rungs == 0)
+            return count;
+        const double inc = m_ladder.increment(i);
+        if (!(inc > 0))
+            return count;
+        const bool topRung = i + 1 >= rungs;
+        const double next = topRung ? 0 : m_ladder.startPoint(i + 1);
+        // A rung choice that rounding could have turned: leave it to the exact walk.
+        if (err > 0
+            && ((i > 0 && x - m_ladder.startPoint(i) <= 2 * err)
+                || (!topRung && next - x <= 2 * err)))
+            return countPointsStepwise(a, b);
+
+        // Whole boxes of this rung at once: every skipped lookup stays in the rung and every
+        // skipped count holds by two boxes' margin, far more than the rounding gathered.
+        double k = std::floor((high - v) / inc);
+        if (!topRung)
+            k = std::fmin(k, std::floor((next - Charts::GetFloatAccuracy(next) - v) / inc));
+        k -= 2;
+        const bool growingTop = topRung && m_ladder.isLogarithmic();
+        if (!growingTop && k >= 4 && inc > 100 * tolHigh) {
+            const double reach = std::fabs(v) + (k + 2) * inc;
+            const double jumpErr = err + (k + 2) * eps * reach;
+            if (jumpErr < 0.25 * inc && k < 1e9) {
+                v += k * inc;
+                err = jumpErr;
+                count += static_cast<int>(k);
+                continue;
+            }
+        }
+        v += inc;
+        if (err > 0)
+            err += eps * std::fabs(v);
+        const double d = (v - Charts::GetFloatAccuracy(v)) - high;
+        if (err > 0 && std::fabs(d) <= 2 * err)
+            return countPointsStepwise(a, b);
+        if (d > 0)
+            return count;
+        ++count;
+    }
+}
+
+bool LadderCursor::threePointReversal(double pointValue, double newPoint, int movement,
+                                      int reversalBoxes)
+{
+    double v = pointValue;
+    int i = 0;
+    bool stop = false;
+    do {
+        const double t = Charts::GetFloatAccuracy(v);
+        if (movement == 2) {
+            v -= lookupIncrement(v - 5 * t);
+            if (v + Charts::GetFloatAccuracy(v) < newPoint)
+                stop = true;
+            else
+                ++i;
+        } else {
+            v += lookupIncrement(v);
+            if (v - Charts::GetFloatAccuracy(v) > newPoint)
+                stop = true;
+            else
+                ++i;
+        }
+    } while (!(i >= reversalBoxes || stop));
+    return i >= reversalBoxes;
+}
