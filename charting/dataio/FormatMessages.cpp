@@ -1,0 +1,79 @@
+#include "charting/dataio/FormatMessages.h"
+
+#include "charting/core/Language.h"
+
+namespace FormatMessages {
+
+namespace {
+
+QString english(int id)
+{
+    switch (id) {
+    case InvalidFileName:
+        return QStringLiteral("The filename is invalid. A valid date is expected for this data format.");
+    case InvalidDate:
+        return QStringLiteral("Invalid date: [!Date]");
+    case DateCodeTooShort:
+        return QStringLiteral("The field [!Field] is too short to hold a date followed by a code.");
+    case NoSeparator:
+        return QStringLiteral("The line holds no separator ([!Separator]).");
+    case InvalidNumber:
+        return QStringLiteral("Invalid number: [!Value]");
+    case HighBelowLow:
+        return QStringLiteral("The high [!High] is below the low [!Low].");
+    case ColumnOverflow:
+        return QStringLiteral("Overflow in column [!Column]: [!Value]");
+    case ColumnFailure:
+        return QStringLiteral("Error in column [!Column]: [!Description]");
+    case OpenFailedFile:
+        return QStringLiteral("The file [!File] could not be opened.");
+    case OpenFailedReason:
+        return QStringLiteral("Error: [!Description]");
+    case OpenFailedAccessible:
+        return QStringLiteral("Please make sure the file is accessible and not currently in use by another application.");
+    case OpenFailedQuestion:
+        return QStringLiteral("Do you wish to Abort the operation, attempt to Retry the file, or Ignore this file?");
+    case OpenFailedTitle:
+        return QStringLiteral("File Error [!Number]");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+QString message(int id, const QStringList &values)
+{
+    const QString fromTable = Language::GetMessage(id, values);
+    if (!fromTable.isEmpty() && fromTable != u"Unknown")
+        return fromTable;
+    QString result = english(id);
+    QStringList names;
+    qsizetype pos = 0;
+    QString out;
+    for (;;) {
+        const qsizetype start = result.indexOf(QStringLiteral("[!"), pos);
+        const qsizetype close = start < 0 ? -1 : result.indexOf(u']', start);
+        if (close < 0) {
+            out += QStringView(result).mid(pos);
+            break;
+        }
+        out += QStringView(result).mid(pos, start - pos);
+        const QString name = result.mid(start + 2, close - start - 2).toUpper();
+        qsizetype index = names.indexOf(name);
+        if (index < 0) {
+            names.append(name);
+            index = names.size() - 1;
+        }
+        out += index < values.size() ? values[index] : QStringLiteral("[!Error]");
+        pos = close + 1;
+    }
+    return out;
+}
+
+QString text(int id)
+{
+    return Language::GetString(id, english(id));
+}
+
+} // namespace FormatMessages

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "charting/dataio/PriceBar.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// Writes price lines in a format's layout: one field per column, the name in double quotes,
+// numbers in the general form, dates by the format's pattern, the separator after every field
+// and the last one cut, each line ANSI text ending with CR LF. Shared by both printing formats.
+class LinePrinter
+{
+public:
+    void setColumns(const QStringList &tokens);
+    void setSeparator(const QString &separator);             // as printed: already resolved
+    // literalSlash: "/" is written as it stands, not as the locale's date separator.
+    void setDatePattern(const QString &pattern, bool literalSlash);
+    void setDecimal(QChar decimal);
+    void setVolumeUnits(int32_t units) { m_volumeUnits = units; }
+    int32_t volumeUnits() const { return m_volumeUnits; }
+
+    // The column line followed by headerLines - 1 empty lines, CR LF after each.
+    QByteArray header(int32_t headerLines) const;
+    // Appends one line. A volume unit of 0 must be caught by the caller.
+    void appendLine(QByteArray &out, const PriceBar &bar, bool scaleToCents) const;
+    void appendDate(QByteArray &out, QDate date) const;
+
+private:
+    enum class Field : quint8 { Code, Name, Date, Open, High, Low, Close, Volume, Empty };
+    enum class DatePart : quint8 {
+        Literal, Day, Day2, DayName, DayLongName, Month, Month2, MonthName, MonthLongName,
+        Year2, Year4, DayOfYear, Separator
+    };
+    struct DateSegment
+    {
+        DatePart part = DatePart::Literal;
+        QByteArray literal;
+    };
+
+    QStringList m_tokens;
+    QList<Field> m_fields;
+    QByteArray m_separator;
+    QString m_pattern;
+    QList<DateSegment> m_date;
+    QByteArray m_dateSeparator = "/";
+    char m_decimal = '.';
+    int32_t m_volumeUnits = 1;
+};

@@ -1,0 +1,268 @@
+#include "charting/dataio/clsImportFile.h"
+
+#include "charting/core/Errors.h"
+#include "charting/dataio/FormatMessages.h"
+#include "charting/dataio/UserLocale.h"
+#include "platform/runtime/AnsiText.h"
+#include "platform/spreadsheet/XlsWorkbook.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr qint64 ChunkSize = 1 << 16;
+
+RtError fileError(const QFile &file)
+{
+    if (!file.exists())
+        return RtError::fromNumber(RtErrorNumber::FileNotFound);
+    if (file.error() == QFileDevice::PermissionsError)
+        return RtError::fromNumber(RtErrorNumber::PermissionDenied);
+    RtError error = RtError::fromNumber(RtErrorNumber::PathFileAccessError);
+    if (!file.errorString().isEmpty())
+        error.description = file.errorString();
+    return error;
+}
+
+} // namespace
+
+clsImportFile::clsImportFile() = default;
+
+clsImportFile::~clsImportFile() = default;
+
+void clsImportFile::SetFile(const QString &path)
+{
+    m_filePath = path;
+    m_isExcel = FileExt().toUpper() == u"XLS";
+}
+
+QString clsImportFile::FileExt() const
+{
+    const qsizetype dot = m_filePath.lastIndexOf(u'.');
+    const qsizetype slash = std::max(m_filePath.lastIndexOf(u'/'), m_filePath.lastIndexOf(u'\\'));
+    return dot > slash ? m_filePath.mid(dot + 1) : QString();
+}
+
+QString clsImportFile::FileName() const
+{
+    QString path = m_filePath;
+    path.replace(u'\\', u'/');
+    const QFileInfo info(path);
+    return info.exists() && !path.isEmpty() ? info.fileName() : QString();
+}
+
+QString clsImportFile::ExtensionlessFileName() const
+{
+    const QString name = FileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString clsImportFile::OpenFile(const OpenFailureHandler &onFailure)
+{
+    m_tempCopy = false;
+    m_openError = RtError();
+    if (m_isExcel)
+        return openWorkbook();
+    for (;;) {
+        const QString result = tryOpen();
+        if (result.isEmpty())
+            return result;
+        if (!onFailure)
+            return QStringLiteral("Error");
+        const QString title = FormatMessages::message(FormatMessages::OpenFailedTitle,
+                                                      {QString::number(m_openError.number)});
+        const QString text =
+            FormatMessages::message(FormatMessages::OpenFailedFile, {m_filePath}) + u'\n'
+            + FormatMessages::message(FormatMessages::OpenFailedReason, {m_openError.description})
+            + QStringLiteral("\n\n") + FormatMessages::text(FormatMessages::OpenFailedAccessible)
+            + QStringLiteral("\n\n") + FormatMessages::text(FormatMessages::OpenFailedQuestion);
+        switch (onFailure(title, text)) {
+        case OpenAnswer::Abort:
+            return QStringLiteral("Abort");
+        case OpenAnswer::Retry:
+            continue;
+        case OpenAnswer::Ignore:
+            return QStringLiteral("Error");
+        }
+    }
+}
+
+QString clsImportFile::tryOpen()
+{
+    QString path = m_filePath;
+    path.replace(u'\\', u'/');
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        m_openError = fileError(*file);
+        return QStringLiteral("Error");
+    }
+    m_file = std::move(file);
+    m_buffer.clear();
+    m_bufferPos = 0;
+    m_curLine.clear();
+    m_pending.clear();
+    m_pendingPos = 0;
+    return QString();
+}
+
+QString clsImportFile::openWorkbook()
+{
+    QString source = m_filePath;
+    source.replace(u'\\', u'/');
+    XlsWorkbook workbook;
+    if (!workbook.open(source)) {
+        m_openError = RtError{RtErrorNumber::PathFileAccessError, workbook.errorString()};
+        return QStringLiteral("Error");
+    }
+    const QString folder = m_tempFolder.isEmpty() ? QDir::tempPath() : m_tempFolder;
+    const QFileInfo sourceInfo(source);
+    QString copy = QDir(folder).filePath(sourceInfo.fileName());
+    // A workbook that lies in the temporary folder itself must never be replaced by its copy.
+    if (QFileInfo(copy).absoluteFilePath() == sourceInfo.absoluteFilePath())
+        copy = QDir(folder).filePath(sourceInfo.completeBaseName() + QStringLiteral(" (copy).")
+                                     + sourceInfo.suffix());
+    if (QFileInfo::exists(copy))
+        QFile::remove(copy);
+    // A leftover that could not be removed is not this workbook's data.
+    if (QFileInfo::exists(copy)) {
+        m_openError = RtError::fromNumber(RtErrorNumber::FileAlreadyExists);
+        return QStringLiteral("Error");
+    }
+    if (!workbook.saveAsCsv(copy, QChar(UserLocale::current().decimal))) {
+        m_openError = RtError{RtErrorNumber::PathFileAccessError, workbook.errorString()};
+        QFile::remove(copy);
+        return QStringLiteral("Error");
+    }
+    m_tempCopy = true;
+    m_filePath = copy;
+    m_rowCount = workbook.rowCount();
+    return tryOpen();
+}
+
+bool clsImportFile::atEnd() const
+{
+    return !m_file || (m_bufferPos >= m_buffer.size() && m_file->atEnd());
+}
+
+bool clsImportFile::readPhysicalLine(QByteArray &line)
+{
+    // A physical line ends at CR LF or at a CR alone; an LF alone does not end it.
+    line.clear();
+    for (;;) {
+        if (m_bufferPos >= m_buffer.size()) {
+            m_buffer = m_file->read(ChunkSize);
+            m_bufferPos = 0;
+            if (m_buffer.isEmpty())
+                return true;
+        }
+        const qsizetype cr = m_buffer.indexOf('\r', m_bufferPos);
+        if (cr < 0) {
+            line.append(m_buffer.constData() + m_bufferPos, m_buffer.size() - m_bufferPos);
+            m_bufferPos = m_buffer.size();
+            continue;
+        }
+        line.append(m_buffer.constData() + m_bufferPos, cr - m_bufferPos);
+        m_bufferPos = cr + 1;
+        if (m_bufferPos >= m_buffer.size()) {
+            m_buffer = m_file->read(ChunkSize);
+            m_bufferPos = 0;
+        }
+        if (m_bufferPos < m_buffer.size() && m_buffer[m_bufferPos] == '\n')
+            ++m_bufferPos;
+        return true;
+    }
+}
+
+void clsImportFile::NextLine()
+{
+    if (m_pendingPos >= m_pending.size()) {
+        if (atEnd()) {
+            m_curLine.clear();
+            m_pending.clear();
+            m_pendingPos = 0;
+            return;
+        }
+        QByteArray raw;
+        readPhysicalLine(raw);
+        m_pending = AnsiText::decode(raw);
+        m_pendingPos = 0;
+    }
+    const qsizetype lf = m_pending.indexOf(u'\n', m_pendingPos);
+    if (lf >= 0) {
+        m_curLine = m_pending.mid(m_pendingPos, lf - m_pendingPos);
+        m_pendingPos = lf + 1;
+    } else {
+        m_curLine = m_pending.mid(m_pendingPos);
+        m_pending.clear();
+        m_pendingPos = 0;
+    }
+}
+
+bool clsImportFile::FileEOF() const
+{
+    if (!m_file)
+        return true;
+    return atEnd() && m_pendingPos >= m_pending.size() && m_curLine.isEmpty();
+}
+
+int32_t clsImportFile::Lines()
+{
+    if (m_isExcel)
+        return m_rowCount;
+    if (m_linesCounted)
+        return m_lines;
+    QString path = m_filePath;
+    path.replace(u'\\', u'/');
+    QFile file(path);
+    ErrorScope err(QStringLiteral("clsImportFile.Lines"));
+    if (!err.step(10, [&]() -> RtStatus {
+            if (!file.open(QIODevice::ReadOnly))
+                return fileError(file);
+            return std::nullopt;
+        }) || err.failed())
+        return 0;
+    int64_t count = 0;
+    bool lineOpen = false;      // bytes after the last line end
+    bool afterCr = false;
+    for (;;) {
+        const QByteArray chunk = file.read(ChunkSize);
+        if (chunk.isEmpty())
+            break;
+        for (const char c : chunk) {
+            if (c == '\r') {
+                ++count;
+                lineOpen = false;
+                afterCr = true;
+                continue;
+            }
+            if (c == '\n') {
+                if (afterCr) {
+                    afterCr = false;
+                    continue;
+                }
+                ++count;
+            }
+            afterCr = false;
+            lineOpen = true;
+        }
+    }
+    // One per physical line and one per LF inside it; the last physical line may lack its CR.
+    if (lineOpen)
+        ++count;
+    m_lines = static_cast<int32_t>(count);
+    m_linesCounted = true;
+    return m_lines;
+}
+
+void clsImportFile::CloseFile()
+{
+    if (m_file)
+        m_file->close();
+    m_file.reset();
+    if (m_tempCopy) {
+        QFile::remove(m_filePath);
+        m_tempCopy = false;
+    }
+}

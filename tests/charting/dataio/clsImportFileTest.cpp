@@ -1,0 +1,212 @@
+#include "charting/dataio/clsImportFile.h"
+
+#include "charting/dataio/clsFileFormat.h"
+#include "tests/charting/dataio/DataIoTestSupport.h"
+#include "tests/platform/spreadsheet/XlsFixture.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+
+namespace {
+
+QString qs(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Every current line up to the end, and FileEOF as seen before each step.
+QStringList readAll(clsImportFile &file, QList<bool> *eofBefore = nullptr)
+{
+    QStringList lines;
+    for (int guard = 0; guard < 100; ++guard) {
+        const bool eof = file.FileEOF();
+        if (eofBefore)
+            eofBefore->append(eof);
+        if (eof)
+            break;
+        file.NextLine();
+        lines.append(file.GetCurLine());
+    }
+    return lines;
+}
+
+using ImportFileTest = DataIoTest;
+
+struct LinesCase
+{
+    const char *name;
+    QByteArray bytes;
+    QStringList lines;
+    int32_t count;
+};
+
+TEST_F(ImportFileTest, HandsOutLinesWhateverTheirEnds)
+{
+    const LinesCase cases[] = {
+        {"CR LF", "a\r\nb\r\n", {qs("a"), qs("b"), QString()}, 2},
+        {"LF", "a\nb\n", {qs("a"), qs("b"), QString()}, 3},
+        {"CR", "a\rb\r", {qs("a"), qs("b"), QString()}, 2},
+        {"empty line between", "a\r\n\r\nb\r\n", {qs("a"), QString(), qs("b"), QString()}, 3},
+        {"no last end", "a\r\nb", {qs("a"), qs("b"), QString()}, 2},
+        {"Windows-1252", "caf\xE9\r\n", {qs("café"), QString()}, 1},
+        {"UTF-8", "caf\xC3\xA9\r\n", {qs("café"), QString()}, 1},
+    };
+    for (const LinesCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        clsImportFile file;
+        file.SetFile(writeFile(qs("data.txt"), c.bytes));
+        EXPECT_EQ(file.Lines(), c.count);
+        ASSERT_EQ(file.OpenFile(), QString());
+        QList<bool> eof;
+        EXPECT_EQ(readAll(file, &eof), c.lines);
+        EXPECT_EQ(eof.count(true), 1);
+        file.CloseFile();
+    }
+}
+
+TEST_F(ImportFileTest, EmptyAndUnopenedFiles)
+{
+    clsImportFile empty;
+    empty.SetFile(writeFile(qs("empty.txt"), ""));
+    EXPECT_EQ(empty.Lines(), 0);
+    EXPECT_TRUE(empty.FileEOF());
+    ASSERT_EQ(empty.OpenFile(), QString());
+    EXPECT_TRUE(empty.FileEOF());
+    empty.CloseFile();
+
+    clsImportFile missing;
+    missing.SetFile(path(qs("missing.txt")));
+    EXPECT_EQ(missing.OpenFile(), qs("Error"));
+    EXPECT_EQ(missing.openError().number, 53);
+    EXPECT_TRUE(missing.FileEOF());
+    missing.CloseFile();
+}
+
+TEST_F(ImportFileTest, AsksWhatToDoWhenTheFileCannotBeOpened)
+{
+    clsImportFile file;
+    file.SetFile(path(qs("later.txt")));
+    QStringList texts;
+    int calls = 0;
+    const QString result = file.OpenFile([&](const QString &title, const QString &text) {
+        texts << title << text;
+        // Retry once the file is there.
+        if (++calls == 1) {
+            writeFile(qs("later.txt"), "x\r\n");
+            return clsImportFile::OpenAnswer::Retry;
+        }
+        return clsImportFile::OpenAnswer::Abort;
+    });
+    EXPECT_EQ(result, QString());
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(texts.at(0).contains(qs("53")));
+    EXPECT_TRUE(texts.at(1).contains(path(qs("later.txt"))));
+    file.CloseFile();
+
+    clsImportFile gone;
+    gone.SetFile(path(qs("gone.txt")));
+    EXPECT_EQ(gone.OpenFile([](const QString &, const QString &) {
+                  return clsImportFile::OpenAnswer::Abort;
+              }),
+              qs("Abort"));
+    EXPECT_EQ(gone.OpenFile([](const QString &, const QString &) {
+                  return clsImportFile::OpenAnswer::Ignore;
+              }),
+              qs("Error"));
+}
+
+TEST_F(ImportFileTest, NamesAndExtensions)
+{
+    clsImportFile file;
+    file.SetFile(qs("C:\\dir.old\\data"));
+    EXPECT_EQ(file.FileExt(), QString());
+    file.SetFile(qs("C:\\dir\\data.prn"));
+    EXPECT_EQ(file.FileExt(), qs("prn"));
+    EXPECT_EQ(file.FileName(), QString());
+
+    file.SetFile(writeFile(qs("data.2003.txt"), "x"));
+    EXPECT_EQ(file.FileName(), qs("data.2003.txt"));
+    EXPECT_EQ(file.ExtensionlessFileName(), qs("data.2003"));
+    EXPECT_EQ(file.FullPath(), path(qs("data.2003.txt")));
+
+    for (const char *name : {"DATA.Xls", "data.xlsx", "data.csv"}) {
+        SCOPED_TRACE(name);
+        file.SetFile(qs(name));
+        EXPECT_EQ(file.IsExcel(), qs(name).endsWith(qs(".Xls")));
+        EXPECT_FALSE(file.UseExcel());
+    }
+}
+
+TEST_F(ImportFileTest, ReadsAWorkbookThroughATemporaryCopy)
+{
+    QDir(m_dir.path()).mkdir(qs("in"));
+    QDir(m_dir.path()).mkdir(qs("tmp"));
+    const QByteArray workbook = makeXlsWorkbook({
+        {qs("Code"), qs("Date"), qs("Close"), qs("Volume")},
+        {qs("XYZ"), qs("15/01/2003"), 10.5, 12000.0},
+        {qs("ABC"), qs("16/01/2003"), 0.25, 300.0},
+    });
+    const QString source = writeFile(qs("in/prices.xls"), workbook);
+
+    clsImportFile file;
+    file.setTempFolder(path(qs("tmp")));
+    file.SetFile(source);
+    EXPECT_TRUE(file.IsExcel());
+    EXPECT_EQ(file.Lines(), 0);
+    ASSERT_EQ(file.OpenFile(), QString());
+    EXPECT_EQ(file.Lines(), 3);
+    EXPECT_EQ(file.FullPath(), path(qs("tmp/prices.xls")));
+    EXPECT_TRUE(QFile::exists(file.FullPath()));
+
+    clsFileFormat format;
+    format.setColumns(qs("Code,Date,Close,Volume"));
+    format.setSeparator(qs(","));
+    format.setDateFormat(qs("dd/mm/yyyy"));
+    format.setVolumeUnits(1);
+    format.setAmountInCents(false);
+    file.NextLine();   // the header row
+    QList<ParsedLine> parsed;
+    while (!file.FileEOF()) {
+        file.NextLine();
+        if (file.GetCurLine().isEmpty())
+            continue;
+        ParsedLine line;
+        format.ParseLine(file, line);
+        parsed.append(line);
+    }
+    ASSERT_EQ(parsed.size(), 2);
+    EXPECT_EQ(parsed[0].code, qs("XYZ"));
+    EXPECT_EQ(parsed[0].date, QDate(2003, 1, 15));
+    EXPECT_EQ(parsed[0].close, 10.5f);
+    EXPECT_EQ(parsed[0].volume, 12000.0f);
+    EXPECT_EQ(parsed[1].close, 0.25f);
+
+    const QString copy = file.FullPath();
+    file.CloseFile();
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_EQ(readFile(source), workbook);
+}
+
+TEST_F(ImportFileTest, AWorkbookInTheTemporaryFolderIsNeverReplaced)
+{
+    const QByteArray workbook = makeXlsWorkbook({{qs("A"), 1.0}});
+    const QString source = writeFile(qs("prices.xls"), workbook);
+    clsImportFile file;
+    file.setTempFolder(m_dir.path());
+    file.SetFile(source);
+    ASSERT_EQ(file.OpenFile(), QString());
+    EXPECT_NE(file.FullPath(), source);
+    file.NextLine();
+    EXPECT_EQ(file.GetCurLine(), qs("A,1"));
+    file.CloseFile();
+    EXPECT_EQ(readFile(source), workbook);
+
+    clsImportFile broken;
+    broken.setTempFolder(path(qs("tmp")));
+    broken.SetFile(writeFile(qs("broken.xls"), "not a workbook"));
+    EXPECT_EQ(broken.OpenFile(), qs("Error"));
+    broken.CloseFile();
+    EXPECT_TRUE(QFile::exists(path(qs("broken.xls"))));
+}
+
+} // namespace
