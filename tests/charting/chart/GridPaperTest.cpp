@@ -2,6 +2,7 @@
 #include "charting/chart/GridPaper.h"
 #include "charting/chart/clsBoxSetting.h"
 #include "charting/chart/clsGridPaper.h"
+#include "charting/core/Errors.h"
 #include "tests/charting/chart/FakeBoxScaleStore.h"
 #include "tests/support/QtPrinters.h"
 
@@ -184,11 +185,30 @@ TEST_F(GridPaperTest, RefreshDropsTheLadderOfTheGridPaper)
     EXPECT_EQ(first->LookupIncrement(1), 1.0);
 }
 
-TEST_F(GridPaperTest, WithoutALadderNothingIsRounded)
+class RecordingPresenter : public ErrorPresenter
 {
+public:
+    std::vector<std::pair<int, QString>> reports;
+    ErrorAction askUser(int number, const QString &, int, const QString &location) override
+    {
+        reports.push_back({number, location});
+        return ErrorAction::Abort;
+    }
+    void showOutOfMemory(const QString &, const QString &) override {}
+    void exitApplication() override {}
+};
+
+TEST_F(GridPaperTest, WithoutALadderNothingIsRoundedAndTheErrorIsReported)
+{
+    RecordingPresenter presenter;
+    Errors::setPresenter(&presenter);
     EXPECT_EQ(GridPaper::RoundPoint(7.3, 1), 7.3);
     EXPECT_EQ(GridPaper::LookupIncrement(7.3), 0.0);
     EXPECT_EQ(GridPaper::GetRounded5Point(7.3, 1), 0.0);
+    Errors::setPresenter(nullptr);
+    ASSERT_EQ(presenter.reports.size(), 3u);
+    EXPECT_EQ(presenter.reports[0].first, 91);
+    EXPECT_EQ(presenter.reports[0].second, QStringLiteral("GridPaper.RoundPoint"));
 }
 
 TEST_F(GridPaperTest, ListsAndSelectsGridPapers)
