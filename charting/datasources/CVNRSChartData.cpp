@@ -6,6 +6,8 @@
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 // One text for every request, so the connection keeps a single prepared statement; missing
@@ -16,9 +18,11 @@ constexpr char16_t barsSql[] =
 constexpr double noLowerBound = -1.0e9;
 constexpr double noUpperBound = 1.0e9;
 
-double nullable(const JetStatement &s, int column)
+// One look-up of the column serves both the Null test and the value.
+double nullable(sqlite3_stmt *stmt, int column)
 {
-    return s.isNull(column) ? PriceBar::Null : s.columnDouble(column);
+    sqlite3_value *value = sqlite3_column_value(stmt, column);
+    return sqlite3_value_type(value) == SQLITE_NULL ? PriceBar::Null : sqlite3_value_double(value);
 }
 
 } // namespace
@@ -45,25 +49,30 @@ void CVNRSChartData::Initialise(JetDatabase &db, int32_t chartId, const Variant 
     }
 
     auto bars = std::make_shared<PriceBars>();
+    // Charts read in a run hold similar numbers of bars: the last count saves the regrowth.
+    static thread_local size_t lastCount = 0;
+    bars->reserve(lastCount + lastCount / 8);
     JetStatement s;
     if (!err.step(20, [&] { return s.prepare(db, barsSql); }))
         return;
     s.bindInt64(1, chartId);
     s.bindDouble(2, bounds[0]);
     s.bindDouble(3, bounds[1]);
+    sqlite3_stmt *stmt = s.handle();
     while (s.next()) {
         PriceBar bar;
-        bar.date = nullable(s, 0);
-        bar.open = nullable(s, 1);
-        bar.high = nullable(s, 2);
-        bar.low = nullable(s, 3);
-        bar.close = nullable(s, 4);
-        bar.volume = nullable(s, 5);
-        bar.rowId = static_cast<int32_t>(s.columnInt64(6));
+        bar.date = nullable(stmt, 0);
+        bar.open = nullable(stmt, 1);
+        bar.high = nullable(stmt, 2);
+        bar.low = nullable(stmt, 3);
+        bar.close = nullable(stmt, 4);
+        bar.volume = nullable(stmt, 5);
+        bar.rowId = static_cast<int32_t>(sqlite3_column_int64(stmt, 6));
         bars->push_back(bar);
     }
     if (!err.step(30, [&] { return s.status(); }))
         return;
+    lastCount = bars->size();
     setBars(std::move(bars), true);
 }
 

@@ -1,0 +1,238 @@
+// Reading every chart of a large portfolio through the own-database cursor, with its
+// relative-strength and weekly series. Sizes: CORVANE_BENCH_CHARTS (5000) charts of
+// CORVANE_BENCH_BARS (2500) bars; the database is built once under CORVANE_BENCH_DIR (the
+// system's temporary folder) and reused by later runs.
+#include "charting/datasources/CVNData.h"
+#include "charting/datasources/IRSChart.h"
+#include "charting/datasources/IRSChartData.h"
+#include "charting/datasources/MEMRSChartData.h"
+#include "charting/datasources/MarketAverageCache.h"
+#include "charting/datasources/RelStrength.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/runtime/OleDate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace {
+
+int envInt(const char *name, int fallback)
+{
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? fallback : v.toInt();
+}
+
+const int chartCount = envInt("CORVANE_BENCH_CHARTS", 5000);
+const int barCount = envInt("CORVANE_BENCH_BARS", 2500);
+constexpr int32_t portfolioId = 2;
+constexpr int32_t marketAverageId = 1;   // the first chart stands as the market average
+
+QString databasePath()
+{
+    QString dir = QString::fromLocal8Bit(qgetenv("CORVANE_BENCH_DIR"));
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir + QStringLiteral("/corvane_datasources_bench_%1x%2.mdb").arg(chartCount).arg(barCount);
+}
+
+void check(const RtStatus &status)
+{
+    if (status)
+        qFatal("benchmark database: %d %s", status->number, qPrintable(status->description));
+}
+
+// Charts, their membership in one portfolio and their daily bars on week days.
+void buildDatabase(const QString &path)
+{
+    const QString building = path + QStringLiteral(".building");
+    QFile::remove(building);
+    JetDatabase db;
+    check(db.create(building));
+    check(db.execute(u"PRAGMA journal_mode=OFF"));
+    check(db.execute(u"PRAGMA synchronous=OFF"));
+    check(db.executeScript(QStringLiteral(
+        "CREATE TABLE Charts (nChartID INTEGER PRIMARY KEY AUTOINCREMENT, sCode VARCHAR(20) COLLATE JETTEXT,"
+        " sChartName VARCHAR(150) COLLATE JETTEXT, nDirectDataSourceID INTEGER, bBullishPChart BOOLEAN,"
+        " nBullishValue SMALLINT, nRSBullishValue SMALLINT, dblDataOffset DOUBLE, nMShSecurity INTEGER,"
+        " nMSDirID INTEGER, bValid BOOLEAN);"
+        "CREATE TABLE DataDaily (nDataDailyID INTEGER PRIMARY KEY AUTOINCREMENT, nChartID INTEGER, dteData DATETIME,"
+        " sngHigh FLOAT, sngLow FLOAT, sngClose FLOAT, sngOpen FLOAT, sngVolume FLOAT);"
+        "CREATE UNIQUE INDEX \"DataDaily.PrimaryKey\" ON DataDaily (nChartID, dteData);"
+        "CREATE TABLE Portfolio (nPortfolioID INTEGER PRIMARY KEY AUTOINCREMENT, sName VARCHAR(200) COLLATE JETTEXT,"
+        " nBullishPChartID INTEGER, nRSBullishPChartID INTEGER, nDirectDataSourceID INTEGER, bInvisible BOOLEAN,"
+        " bValid BOOLEAN);"
+        "CREATE TABLE PortfolioCharts (nPortfolioID INTEGER, nChartID INTEGER, PRIMARY KEY (nPortfolioID, nChartID));"
+        "CREATE TABLE LinkedPortfolios (nPortfolioID INTEGER, nLinkedPortfolioID INTEGER,"
+        " PRIMARY KEY (nPortfolioID, nLinkedPortfolioID));"
+        "CREATE TABLE Options (sngVersion FLOAT, nBullishPPortfolioID INTEGER, nDirectDataSourceID INTEGER);"
+        "INSERT INTO Options VALUES (419, 1000000, 0);"
+        "INSERT INTO Portfolio (sName, bInvisible) VALUES ('All Charts', 0), ('Benchmark', 0);")));
+    check(db.beginTrans());
+    JetStatement chart(db, u"INSERT INTO Charts (sCode, sChartName, nDirectDataSourceID) VALUES (?, ?, 0)");
+    JetStatement member(db, u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)");
+    JetStatement bar(db, u"INSERT INTO DataDaily (nChartID, dteData, sngOpen, sngHigh, sngLow, sngClose, sngVolume)"
+                         u" VALUES (?, ?, ?, ?, ?, ?, ?)");
+    const double firstDay = OleDate::fromDate(QDate(2000, 1, 3));   // a Monday
+    for (int c = 1; c <= chartCount; ++c) {
+        chart.bindText(1, QStringLiteral("C%1").arg(c, 5, 10, QLatin1Char('0')));
+        chart.bindText(2, QStringLiteral("Chart %1").arg(c));
+        check(chart.exec());
+        member.bindInt64(1, portfolioId);
+        member.bindInt64(2, c);
+        check(member.exec());
+        double price = 10.0 + c % 90;
+        for (int b = 0; b < barCount; ++b) {
+            const double date = firstDay + (b / 5) * 7 + b % 5;
+            price *= 1.0 + ((b * 7919 + c * 104729) % 201 - 100) / 10000.0;
+            bar.bindInt64(1, c);
+            bar.bindDouble(2, date);
+            bar.bindDouble(3, price);
+            bar.bindDouble(4, price * 1.01);
+            bar.bindDouble(5, price * 0.99);
+            bar.bindDouble(6, price * 1.002);
+            bar.bindDouble(7, 1000.0 + (b * 31 + c) % 50000);
+            check(bar.exec());
+        }
+    }
+    chart = JetStatement();
+    member = JetStatement();
+    bar = JetStatement();
+    check(db.commitTrans());
+    db.close();
+    QFile::remove(path);
+    if (!QFile::rename(building, path))
+        qFatal("benchmark database: cannot rename %s", qPrintable(building));
+}
+
+std::shared_ptr<JetDatabase> database()
+{
+    static std::shared_ptr<JetDatabase> db = [] {
+        const QString path = databasePath();
+        if (!QFile::exists(path))
+            buildDatabase(path);
+        auto opened = std::make_shared<JetDatabase>();
+        check(opened->open(path));
+        return opened;
+    }();
+    return db;
+}
+
+// Every bar of every chart straight from SQLite, the floor the cursor is measured against.
+void BM_RawSqliteRead(benchmark::State &state)
+{
+    sqlite3 *db = database()->handle();
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT dteData, sngOpen, sngHigh, sngLow, sngClose, sngVolume, nDataDailyID FROM DataDaily"
+                       " WHERE nChartID = ?1 AND dteData >= ?2 AND dteData <= ?3 ORDER BY dteData",
+                       -1, &stmt, nullptr);
+    int64_t bars = 0;
+    for (auto _ : state) {
+        double sum = 0;
+        for (int c = 1; c <= chartCount; ++c) {
+            sqlite3_bind_int64(stmt, 1, c);
+            sqlite3_bind_double(stmt, 2, -1e9);
+            sqlite3_bind_double(stmt, 3, 1e9);
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                for (int i = 0; i < 6; ++i)
+                    sum += sqlite3_column_double(stmt, i);
+                sum += sqlite3_column_int64(stmt, 6);
+                ++bars;
+            }
+            sqlite3_reset(stmt);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    sqlite3_finalize(stmt);
+    state.SetItemsProcessed(bars);
+}
+
+// The chart list of the portfolio and every chart's bars through the cursor, typed.
+void BM_CursorReadTyped(benchmark::State &state)
+{
+    CVNData source;
+    source.Initialise(database());
+    int64_t bars = 0;
+    PriceBars series;
+    for (auto _ : state) {
+        double sum = 0;
+        auto list = source.GetCharts(Variant(portfolioId));
+        for (; !list->IsEOF(); list->MoveNext()) {
+            auto data = source.GetChartData(list->GetData(ChartField::HardId).toInt32(), QString());
+            series.clear();
+            data->ReadAllBars(series);
+            for (const PriceBar &b : series)
+                sum += b.close;
+            bars += static_cast<int64_t>(series.size());
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(bars);
+}
+
+// The same through GetData, one Variant per field, as the contract's callers read.
+void BM_CursorReadFields(benchmark::State &state)
+{
+    CVNData source;
+    source.Initialise(database());
+    int64_t bars = 0;
+    for (auto _ : state) {
+        double sum = 0;
+        auto list = source.GetCharts(Variant(portfolioId));
+        for (; !list->IsEOF(); list->MoveNext()) {
+            auto data = source.GetChartData(list->GetData(ChartField::HardId).toInt32(), QString());
+            for (; !data->IsEOF(); data->MoveNext()) {
+                for (int32_t f = ChartDataField::Open; f <= ChartDataField::Volume; ++f)
+                    sum += data->GetData(f).toDouble();
+                ++bars;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(bars);
+}
+
+// Every chart's relative strength against the market average (read once for the run) and
+// its weekly bars, each read whole; items are the daily bars going in.
+void BM_RelativeStrengthAndWeekly(benchmark::State &state)
+{
+    CVNData source;
+    source.Initialise(database());
+    int64_t bars = 0;
+    PriceBars out;
+    for (auto _ : state) {
+        MarketAverageCache cache;
+        double sum = 0;
+        auto list = source.GetCharts(Variant(portfolioId));
+        for (; !list->IsEOF(); list->MoveNext()) {
+            const int32_t id = list->GetData(ChartField::HardId).toInt32();
+            RelStrength rs;
+            rs.Initialise(source, id, QString(), marketAverageId, QString(), 1000, {}, {}, &cache);
+            bars += rs.RecordCount();
+            out.clear();
+            rs.ReadAllBars(out);
+            sum += out.empty() ? 0 : out.back().close;
+
+            MEMRSChartData weekly;
+            weekly.Initialise(source.GetChartData(id, QString()), true, false);
+            bars += weekly.RecordCount() > 0 ? barCount : 0;
+            out.clear();
+            weekly.ReadAllBars(out);
+            sum += out.empty() ? 0 : out.back().close;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(bars);
+}
+
+} // namespace
+
+BENCHMARK(BM_RawSqliteRead)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_CursorReadTyped)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_CursorReadFields)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_RelativeStrengthAndWeekly)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
