@@ -291,6 +291,11 @@ RtStatus JetDatabase::rollback()
     return executeScript(QStringLiteral("ROLLBACK"));
 }
 
+bool JetDatabase::isInTransaction() const
+{
+    return isOpen() && !sqlite3_get_autocommit(m_connection->db);
+}
+
 bool JetDatabase::tableExists(const QString &table) const
 {
     if (!isOpen())

@@ -46,6 +46,8 @@ public:
     RtStatus commitTrans(bool flush = false);
     RtStatus rollback();
     int transactionDepth() const { return m_depth; }
+    // False when the engine itself ended the transaction (after a disk-full or I/O error).
+    bool isInTransaction() const;
 
     bool tableExists(const QString &table) const;
     bool columnExists(const QString &table, const QString &column) const;
