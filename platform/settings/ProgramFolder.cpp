@@ -46,6 +46,10 @@ QString resources(const QString &program)
         if (QFileInfo(installed).isDir())
             return QDir::cleanPath(installed);
     }
+    // A build that is run where it was built: its resources folder holds the generated files too.
+    const QString built = QStringLiteral(CORVANE_BUILD_RESOURCES);
+    if (QFileInfo::exists(built + QStringLiteral("/CVN.mdb")))
+        return built;
     return QStringLiteral(CORVANE_SOURCE_DIR "/resources");
 }
 

@@ -12,7 +12,8 @@ QString corvane();
 QString tickhaul();
 
 // The installed resources of a program: $CORVANE_RESOURCES when set, else the folder
-// share/<program> beside the executable's folder, else the build's resources folder.
+// share/<program> beside the executable's folder, else the build folder's resources (a copy of
+// resources/ with the generated initial database) once the build made it, else resources/.
 QString resources(const QString &program);
 
 // Copies every shipped file of the resources folder tree into the program folder where the
