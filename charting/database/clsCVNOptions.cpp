@@ -2,6 +2,7 @@
 
 #include "charting/core/DisplayOptions.h"
 #include "charting/core/Errors.h"
+#include "platform/runtime/OleDate.h"
 #include "platform/runtime/VbNumbers.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -214,27 +215,44 @@ RtStatus toFloat(const QString &text, float &value)
     return std::nullopt;
 }
 
+namespace {
+
+// The locale's short date form with a four-digit year, so that no century is guessed.
+QString fourDigitYearFormat()
+{
+    QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+} // namespace
+
 std::optional<QDate> toDate(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    QDate date = QDate::fromString(trimmed, Qt::ISODate);
     const QLocale locale = QLocale::system();
+    QDate date = QDate::fromString(trimmed, Qt::ISODate);
     if (!date.isValid())
+        date = locale.toDate(trimmed, fourDigitYearFormat());
+    if (!date.isValid()) {
+        // A two-digit year takes the program's sliding century window.
         date = locale.toDate(trimmed, QLocale::ShortFormat);
+        if (date.isValid() && !locale.dateFormat(QLocale::ShortFormat).contains(QLatin1String("yyyy")))
+            date.setDate(OleDate::expandTwoDigitYear(date.year() % 100), date.month(), date.day());
+    }
     if (!date.isValid())
         date = locale.toDate(trimmed, QLocale::LongFormat);
-    if (!date.isValid()) {
-        // The short form with a four-digit year, as dates are usually typed.
-        QString format = locale.dateFormat(QLocale::ShortFormat);
-        if (!format.contains(QLatin1String("yyyy")))
-            format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-        date = locale.toDate(trimmed, format);
-    }
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+QString toDisplayDate(const QDate &date)
+{
+    return QLocale::system().toString(date, fourDigitYearFormat());
 }
 
 QString fromBool(bool value)

@@ -103,8 +103,11 @@ RtStatus toInt32(const QString &text, int32_t &value);
 RtStatus toFloat(const QString &text, float &value);
 // A number written with "." decimals, or in the user's locale form; nullopt for no number.
 std::optional<double> toNumber(const QString &text);
-// A date as we write it (ISO) or in the user's locale short or long form.
+// A date as we write it (ISO) or in the user's locale short or long form; a two-digit year
+// takes the sliding century window.
 std::optional<QDate> toDate(const QString &text);
+// A date in the user's locale short form, with a four-digit year.
+QString toDisplayDate(const QDate &date);
 
 QString fromBool(bool value);
 QString fromFloat(float value);      // "." decimals, shortest form ("0.05", "2")

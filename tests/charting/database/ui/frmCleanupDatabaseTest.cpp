@@ -1,0 +1,192 @@
+#include "charting/database/ui/frmCleanupDatabase.h"
+
+#include "charting/core/CorvaneGen.h"
+#include "charting/database/ui/DatabaseWindows.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/settings/SettingsStore.h"
+#include "tests/charting/database/ScriptedErrors.h"
+#include "tests/charting/database/TestSchema.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScriptedCleanup : public frmCleanupDatabase
+{
+public:
+    using frmCleanupDatabase::frmCleanupDatabase;
+    QStringList messages;
+    QStringList questions;
+    bool answer = true;
+    std::function<void()> onStatus;
+
+    void SetStatus(float fraction) override
+    {
+        frmCleanupDatabase::SetStatus(fraction);
+        if (onStatus)
+            onStatus();
+    }
+
+protected:
+    void showMessage(const QString &text, const QString &title, QMessageBox::Icon) override
+    {
+        messages.append(title + QStringLiteral(": ") + text);
+    }
+    bool askYesNo(const QString &, const QString &title) override
+    {
+        questions.append(title);
+        return answer;
+    }
+};
+
+class CleanupWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CorvaneGen::gbAbort = false;
+        path = QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"));
+        DatabaseWindows::setDatabasePath(path);
+        DatabaseWindows::setRefreshForms([this](int32_t message, QWidget *) { refreshes.append(message); });
+        JetDatabase db;
+        ASSERT_FALSE(db.create(path));
+        ASSERT_FALSE(createTestSchema(db));
+        for (int id = 1; id <= 3; ++id) {
+            ASSERT_FALSE(db.execute(QStringLiteral("INSERT INTO Charts (nChartID, sCode, sChartName) VALUES (?, ?, 'x')"),
+                                    {id, QString::number(id)}));
+        }
+    }
+    void TearDown() override
+    {
+        DatabaseWindows::setDatabasePath(QString());
+        DatabaseWindows::setRefreshForms({});
+        CorvaneGen::gbAbort = false;
+    }
+    int64_t charts()
+    {
+        JetDatabase db;
+        EXPECT_FALSE(db.open(path));
+        JetStatement st(db, u"SELECT COUNT(*) FROM Charts");
+        EXPECT_TRUE(st.next());
+        return st.columnInt64(0);
+    }
+
+    TestEnvironment env;
+    ScriptedErrors errors;
+    QString path;
+    QList<int32_t> refreshes;
+};
+
+TEST_F(CleanupWindowTest, FreshSettingsTickCleanAndCompact)
+{
+    ScriptedCleanup w;
+    EXPECT_TRUE(w.chkClean->isChecked());
+    EXPECT_TRUE(w.chkCompact->isChecked());
+    EXPECT_FALSE(w.chkCleanAll->isChecked());
+    EXPECT_EQ(w.txtInactivityPeriod->text(), QStringLiteral("24"));
+    EXPECT_TRUE(w.txtInactivityPeriod->isEnabled());
+    EXPECT_FALSE(w.cmdBegin->isHidden());
+    EXPECT_TRUE(w.cmdCancel->isHidden());
+}
+
+TEST_F(CleanupWindowTest, CleanAndCleanAllExcludeEachOther)
+{
+    ScriptedCleanup w;
+    w.chkCleanAll->click();
+    EXPECT_TRUE(w.chkCleanAll->isChecked());
+    EXPECT_FALSE(w.chkClean->isChecked());
+    EXPECT_FALSE(w.txtInactivityPeriod->isEnabled());
+    w.chkClean->click();
+    EXPECT_TRUE(w.chkClean->isChecked());
+    EXPECT_FALSE(w.chkCleanAll->isChecked());
+}
+
+TEST_F(CleanupWindowTest, PeriodThatIsNoPositiveNumberBecomesTwoYears)
+{
+    ScriptedCleanup w;
+    for (const char *typed : {"0", "-3", "abc"}) {
+        SCOPED_TRACE(typed);
+        w.txtInactivityPeriod->setText(QString::fromLatin1(typed));
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(w.txtInactivityPeriod, &out);
+        EXPECT_EQ(w.txtInactivityPeriod->text(), QStringLiteral("24"));
+    }
+}
+
+TEST_F(CleanupWindowTest, NothingTickedOnlyTellsTheUser)
+{
+    ScriptedCleanup w;
+    w.chkClean->setChecked(false);
+    w.chkCompact->setChecked(false);
+    w.cmdBegin->click();
+    ASSERT_EQ(w.messages.size(), 1);
+    EXPECT_TRUE(w.messages[0].startsWith(QStringLiteral("No Operation Selected")));
+    EXPECT_FALSE(w.isRunning());
+    EXPECT_EQ(charts(), 3);
+}
+
+TEST_F(CleanupWindowTest, NoToAQuestionDoesNothing)
+{
+    ScriptedCleanup w;
+    w.answer = false;
+    w.chkClean->setChecked(false);
+    w.chkCleanAll->setChecked(true);
+    w.cmdBegin->click();
+    EXPECT_EQ(w.questions, QStringList{QStringLiteral("Delete All Charts")});
+    EXPECT_EQ(charts(), 3);
+    EXPECT_FALSE(SettingsStore::corvane().contains(QStringLiteral("CleanupDatabase"), QStringLiteral("Clean")));
+}
+
+TEST_F(CleanupWindowTest, CompactOnlyAsksNothingAndSucceeds)
+{
+    ScriptedCleanup w;
+    w.chkClean->setChecked(false);
+    w.cmdBegin->click();
+    EXPECT_TRUE(w.questions.isEmpty());
+    EXPECT_EQ(w.lblStatus->text(), QStringLiteral(" The operation has completed successfully."));
+    EXPECT_EQ(w.pgbStatus->value(), w.pgbStatus->maximum());
+    EXPECT_EQ(charts(), 3);
+    EXPECT_FALSE(w.isRunning());
+    EXPECT_EQ(SettingsStore::corvane().value(QStringLiteral("CleanupDatabase"), QStringLiteral("Clean")), QStringLiteral("0"));
+}
+
+TEST_F(CleanupWindowTest, DeletingAllChartsThenCompacting)
+{
+    ScriptedCleanup w;
+    w.chkCleanAll->click();
+    w.cmdBegin->click();
+    EXPECT_EQ(charts(), 0);
+    EXPECT_EQ(refreshes, QList<int32_t>{3});
+    EXPECT_EQ(w.lblStatus->text(), QStringLiteral(" The operation has completed successfully."));
+}
+
+TEST_F(CleanupWindowTest, CancelWhileDeletingSkipsTheCompaction)
+{
+    ScriptedCleanup w;
+    w.chkCleanAll->click();
+    w.onStatus = [&] {
+        if (w.isRunning() && w.lblStatus->text().contains(QStringLiteral("1 of")))
+            w.cmdCancel->click();
+    };
+    w.cmdBegin->click();
+    EXPECT_EQ(charts(), 2);
+    EXPECT_EQ(w.lblStatus->text(), QStringLiteral(" The operation has failed."));
+    EXPECT_EQ(w.pgbStatus->value(), 0);
+    EXPECT_TRUE(refreshes.isEmpty());
+}
+
+} // namespace
