@@ -295,4 +295,21 @@ TEST_F(FacadeFixture, ForeignListOfACodeSourceFindsByCode)
     EXPECT_FALSE(list.Find(QStringLiteral("="), Variant(known), Variant(QStringLiteral("x' Or 'a'='a"))));
 }
 
+TEST_F(FacadeFixture, InitialiseLeftThroughAbortAnswersOnlyWithAUsableSource)
+{
+    ASSERT_FALSE(t.db()->execute(u"DROP TABLE Options").has_value());
+    presenter.setAnswer(ErrorAction::Abort);
+    CVNDatabase aborted;
+    EXPECT_TRUE(aborted.Initialise(t.path(), {}, {}, env.programDir(), {}));
+    ASSERT_NE(aborted.DirectDataSourceObject(), nullptr) << "the own database stands in";
+    EXPECT_EQ(aborted.DirectDataSource(), 0);
+    EXPECT_EQ(aborted.GetChartList()->RecordCount(), 1);
+    EXPECT_EQ(presenter.locations, QStringList{QStringLiteral("CVNDatabase.Initialise")});
+
+    presenter.setAnswer(ErrorAction::Exit);
+    CVNDatabase exited;
+    EXPECT_FALSE(exited.Initialise(t.path(), {}, {}, env.programDir(), {}));
+    EXPECT_EQ(exited.DirectDataSourceObject(), nullptr);
+}
+
 } // namespace

@@ -332,4 +332,28 @@ TEST_F(OwnDatabaseFixture, EditableRowsByRowIdAndByChartAndDate)
     EXPECT_EQ(presenter.numbers.value(0), 3022) << "one bar per chart and day";
 }
 
+TEST_F(OwnDatabaseFixture, WritesLeftByAnErrorAreRolledBack)
+{
+    const int32_t a = t.addPortfolio(QStringLiteral("A")), b = t.addPortfolio(QStringLiteral("B"));
+    const int32_t chart = t.addChart(QStringLiteral("X"), {}, 0);
+    t.link(a, b);
+    t.addMember(a, chart);
+    auto list = source.GetChartsFromChartID(chart, QString());
+    auto portfolios = source.GetPortfolios();
+    ASSERT_FALSE(t.db()->execute(u"ALTER TABLE PortfolioCharts RENAME TO Gone").has_value());
+    ASSERT_FALSE(t.db()->execute(u"ALTER TABLE Charts DROP COLUMN bValid").has_value());
+    ASSERT_FALSE(t.db()->execute(u"ALTER TABLE Portfolio DROP COLUMN bValid").has_value());
+    presenter.setAnswer(ErrorAction::Abort);
+
+    DBGeneral::DeletePortfolio(*t.db(), a);
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM LinkedPortfolios")).toInt(), 1)
+        << "the links deleted before the failing step are back";
+    list->SetValid();
+    portfolios->SetValid();
+    EXPECT_EQ(presenter.locations,
+              (QStringList{QStringLiteral("DBGeneral.DeletePortfolio"), QStringLiteral("CVNRSChartLIst.IRSChart_SetValid"),
+                           QStringLiteral("CVNRSPortfolioList.IRSPortfolio_SetValid")}));
+    EXPECT_EQ(t.db()->transactionDepth(), 0) << "no transaction is left open";
+}
+
 } // namespace

@@ -20,6 +20,7 @@ public:
         numbers << number;
         return m_answer;
     }
+    void setAnswer(ErrorAction answer) { m_answer = answer; }
     void showOutOfMemory(const QString &, const QString &) override {}
     void exitApplication() override {}
 
