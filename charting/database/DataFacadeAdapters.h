@@ -45,3 +45,40 @@ public:
 private:
     std::unique_ptr<Cursor> m_cursor;
 };
+
+// The data facade itself (CVNDatabase with its Variant), for DataFacade::setCurrent.
+template <typename Facade, typename Value>
+class DataFacadeOver : public DataFacadeLink
+{
+public:
+    explicit DataFacadeOver(Facade &facade) : m_facade(facade) {}
+
+    std::unique_ptr<ChartListCursor> GetChartList(std::optional<int32_t> portfolioId,
+                                                  std::optional<bool> topLevelOnly) override
+    {
+        auto cursor = m_facade.GetChartList(portfolioId ? Value(*portfolioId) : Value(),
+                                            topLevelOnly ? Value(*topLevelOnly) : Value());
+        if (!cursor)
+            return nullptr;
+        using Cursor = typename decltype(cursor)::element_type;
+        return std::make_unique<ChartListCursorOver<Cursor>>(std::move(cursor));
+    }
+    std::unique_ptr<PortfolioListCursor> GetPortfolioList(bool excludeLinked) override
+    {
+        auto cursor = m_facade.GetPortfolioList(excludeLinked);
+        if (!cursor)
+            return nullptr;
+        using Cursor = typename decltype(cursor)::element_type;
+        return std::make_unique<PortfolioListCursorOver<Cursor>>(std::move(cursor));
+    }
+    bool HasDataSource() override { return m_facade.DirectDataSourceObject() != nullptr; }
+    QString ChartCodeFieldName() override
+    {
+        const auto &source = m_facade.DirectDataSourceObject();
+        return source ? source->ChartCodeFieldName() : QString();
+    }
+    int32_t DirectDataSource() override { return m_facade.DirectDataSource(); }
+
+private:
+    Facade &m_facade;
+};

@@ -4,6 +4,8 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/LogFile.h"
 #include "charting/core/Utilities.h"
+#include "charting/database/Charts.h"
+#include "charting/database/DBUpdates.h"
 #include "charting/database/DataFacadeLink.h"
 #include "charting/database/StatusWindow.h"
 #include "platform/jet/JetDatabase.h"
@@ -355,6 +357,54 @@ TEST_F(CleanDBTest, CleanAndCompactSucceedsOnlyWhenEveryStepDid)
     EXPECT_EQ(status.texts.last(), QStringLiteral("The operation has failed."));
     EXPECT_EQ(status.fractions.last(), 0.0f);
     EXPECT_EQ(errors.reports.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The clean-up and the chart queries on a database made as the program makes it.
+TEST(CleanDBSchemaTest, WorksOnTheProgramsOwnSchema)
+{
+    TestEnvironment env;
+    ScriptedErrors errors;
+    RecordingStatus status;
+    CorvaneGen::gbAbort = false;
+    const QString path = QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"));
+    QString why;
+    ASSERT_TRUE(DBUpdates::CreateDatabase(path, &why)) << why.toStdString();
+    {
+        JetDatabase db;
+        ASSERT_FALSE(db.open(path));
+        ASSERT_FALSE(db.execute(QStringLiteral("INSERT INTO Charts (sCode, sChartName) VALUES ('AAA', 'Gold (Sample)')")));
+        const int64_t id = db.lastInsertId();
+        ASSERT_FALSE(db.execute(QStringLiteral("INSERT INTO DataDaily (nChartID, dteData, sngClose) VALUES (?, ?, 1)"),
+                                {QVariant::fromValue(id), OleDate::fromDate(QDate(2024, 6, 14))}));
+        ASSERT_FALSE(db.execute(QStringLiteral("INSERT INTO ChartNotes (nChartID, sNote) VALUES (?, 'n')"),
+                                {QVariant::fromValue(id)}));
+        for (int32_t selector : {-1, -1000000, -2, 5}) {
+            for (const Charts::BoundQuery &q : {Charts::GetSQLChartsAndData(selector, QDate(2024, 1, 1), {}, true, 3).charts,
+                                                Charts::GetSQLChartsAndData(selector, QDate(2024, 1, 1), {}, true, 3).data}) {
+                JetStatement st(db, q.sql);
+                EXPECT_FALSE(st.status()) << q.sql.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(CleanDB::DeleteCharts(status, -1, 1.0f, true, path));
+    EXPECT_TRUE(CleanDB::DeleteCharts(status, 12, 1.0f, false, path));
+    float start = 0, share = 0.75f;
+    EXPECT_TRUE(CleanDB::DeleteRedundantData(status, start, share, path));
+    EXPECT_TRUE(CleanDB::CompactDatabase(status, path));
+    EXPECT_GE(Charts::GetDefaultReversalBoxes(path), 0);
+    EXPECT_EQ(Charts::GetPortfolioList(1, path), QStringLiteral("(1)"));
+    EXPECT_TRUE(errors.reports.isEmpty());
+    EXPECT_TRUE(status.errors.isEmpty()) << status.errors.join(u'\n').toStdString();
+
+    JetDatabase db;
+    ASSERT_FALSE(db.open(path));
+    JetStatement left(db, u"SELECT (SELECT COUNT(*) FROM Charts WHERE sCode = 'AAA') + (SELECT COUNT(*) FROM ChartNotes)");
+    ASSERT_TRUE(left.next());
+    EXPECT_EQ(left.columnInt64(0), 0);
 }
 
 } // namespace
