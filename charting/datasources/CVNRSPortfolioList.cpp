@@ -54,12 +54,13 @@ void CVNRSPortfolioList::Initialise(std::shared_ptr<JetDatabase> db, const QStri
     const QString filter = sourceId == DataSourceIds::OwnDatabase
                                ? QStringLiteral("(nDirectDataSourceID = 0 Or nDirectDataSourceID Is Null)")
                                : QStringLiteral("nDirectDataSourceID = ?");
+    // A Yes/No column never held Null in the old engine: a flag never written counts as False.
     JetStatement s;
     if (!err.step(10, [&] {
             return s.prepare(*m_db, QStringLiteral("Select nPortfolioID, nDirectDataSourceID, sName, nBullishPChartID,"
                                                    " nRSBullishPChartID From Portfolio Where ")
                                         + filter
-                                        + QStringLiteral(" And bInvisible = 0 Order By Portfolio.sName COLLATE JETTEXT"));
+                                        + QStringLiteral(" And IfNull(bInvisible, 0) = 0 Order By Portfolio.sName COLLATE JETTEXT"));
         }))
         return;
     if (sourceId != DataSourceIds::OwnDatabase)
