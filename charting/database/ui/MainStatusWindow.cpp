@@ -1,0 +1,32 @@
+#include "charting/database/ui/MainStatusWindow.h"
+
+#include "charting/core/General.h"
+#include "charting/core/StatusDisplay.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+void MainStatusWindow::SetStatus(float fraction)
+{
+    StatusDisplay::setFraction(fraction);
+}
+
+void MainStatusWindow::SetStatusText(const QString &text)
+{
+    StatusDisplay::setText(text);
+}
+
+void MainStatusWindow::FormBusy(bool busy)
+{
+    General::SetMouseBusy(busy);
+    if (m_window)
+        m_window->setEnabled(!busy);
+    if (!busy)
+        QCoreApplication::processEvents();
+}
+
+void MainStatusWindow::ShowErrorMessage(const QString &text, const QString &title)
+{
+    QMessageBox::critical(m_window, title, text);
+}
