@@ -1,7 +1,9 @@
 #include "charting/datasources/COMPData.h"
 #include "charting/datasources/CVNData.h"
 #include "charting/datasources/CVNDatabase.h"
+#include "charting/datasources/CVNRSChartLIst.h"
 #include "charting/datasources/CVNRSForeignChartList.h"
+#include "charting/datasources/IChartInfo.h"
 #include "charting/datasources/DBGeneral.h"
 #include "charting/datasources/DataSourceServices.h"
 #include "charting/datasources/IRSChartDataEditable.h"
@@ -46,12 +48,22 @@ public:
         last = source;
         return source;
     }
+    std::shared_ptr<IChartInfo> createMetaStockChartInfo(const MetaStockChartKey &key) override
+    {
+        infoKeys.push_back(key.chartId);
+        return std::make_shared<Info>();
+    }
     bool askRetryLoadingSource(const QString &, const QString &title) override
     {
         asked << title;
         return retry;
     }
 
+    struct Info : IChartInfo
+    {
+        double LastModified() override { return 1.0; }
+    };
+    std::vector<int32_t> infoKeys;
     bool opens = true;
     bool retry = false;
     int created = 0;
@@ -310,6 +322,26 @@ TEST_F(FacadeFixture, InitialiseLeftThroughAbortAnswersOnlyWithAUsableSource)
     CVNDatabase exited;
     EXPECT_FALSE(exited.Initialise(t.path(), {}, {}, env.programDir(), {}));
     EXPECT_EQ(exited.DirectDataSourceObject(), nullptr);
+}
+
+TEST_F(FacadeFixture, MetaStockListsKeepOneChartInfoUntilTheyMove)
+{
+    const int32_t first = t.addChart(QStringLiteral("MS1"), {}, 1);
+    const int32_t second = t.addChart(QStringLiteral("MS2"), {}, 1);
+    CVNRSChartLIst metaStock;
+    metaStock.Initialise(t.db(), 1, QStringLiteral("Metastock"));
+    auto info = metaStock.GetChartInfoObject();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(metaStock.GetChartInfoObject(), info);
+    EXPECT_TRUE(metaStock.Find(QStringLiteral("="), Variant(second)));
+    EXPECT_EQ(metaStock.GetChartInfoObject(), info) << "Find keeps the object";
+    metaStock.MoveFirst();
+    EXPECT_NE(metaStock.GetChartInfoObject(), info);
+    EXPECT_EQ(services.infoKeys, (std::vector<int32_t>{first, first}));
+
+    CVNRSChartLIst online;
+    online.Initialise(t.db(), 5, QStringLiteral("Online"));
+    EXPECT_EQ(online.GetChartInfoObject(), nullptr);
 }
 
 } // namespace
