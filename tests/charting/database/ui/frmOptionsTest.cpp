@@ -204,6 +204,20 @@ TEST_F(OptionsDialogTest, TurningAutoUpdateOnStampsTheDateOnce)
     EXPECT_EQ(store.value(section, key), QStringLiteral("earlier"));
 }
 
+TEST_F(OptionsDialogTest, StoredValuesTheControlsCannotShowAreReported)
+{
+    options.bPrefixCurrencySymbol = QStringLiteral("maybe");
+    options.nChartSearchField = 7;
+    RecordingOptions dialog(options);
+    ASSERT_EQ(errors.reports.size(), 2);
+    EXPECT_EQ(errors.reports[0].location, QStringLiteral("frmOptions.LoadOptions"));
+    EXPECT_EQ(errors.reports[0].number, 13);
+    // Ignored: loading goes on with the next control.
+    EXPECT_EQ(dialog.txtSpreadTripple->text(), QStringLiteral("9"));
+    for (QRadioButton *button : dialog.optChartSearchField)
+        EXPECT_FALSE(button->isChecked());
+}
+
 TEST_F(OptionsDialogTest, CancelChangesNothing)
 {
     RecordingOptions dialog(options);
