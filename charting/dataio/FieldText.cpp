@@ -3,6 +3,7 @@
 #include "platform/runtime/AnsiText.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -14,7 +15,7 @@ QStringView nextItem(QStringView &rest, QStringView separator, bool collapse)
         return rest;
     qsizetype start = 0;
     if (rest.front() == u'"') {
-        const qsizetype close = rest.indexOf(u'"', 1);
+        const qsizetype close = rest.indexOf(QChar(u'"'), 1);
         if (close < 0) {
             const QStringView field = rest;
             rest = QStringView();
@@ -104,8 +105,88 @@ QStringView trimBlanks(QStringView text)
     return text.mid(begin, end - begin);
 }
 
+namespace {
+
+// Exact powers of ten in double precision (10^22 is the last one).
+constexpr double exactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t MaxExactMantissa = uint64_t(1) << 53;
+
+} // namespace
+
+namespace {
+
+enum class QuickNumber { Done, NotANumber, NeedsExactPath };
+
+// The common form (sign, digits with group symbols, decimal symbol, digits, up to 19 of them)
+// straight to a double: a whole number and an exact power of ten give the correctly rounded
+// value in one operation.
+QuickNumber quickNumber(const char16_t *data, qsizetype i, qsizetype end,
+                        NumberSymbols symbols, double &value)
+{
+    bool negative = false;
+    if (i < end && (data[i] == u'-' || data[i] == u'+')) {
+        negative = data[i] == u'-';
+        ++i;
+    }
+    uint64_t mantissa = 0;
+    int significant = 0;
+    int digits = 0;
+    int exponent10 = 0;
+    for (; i < end; ++i) {
+        const char16_t c = data[i];
+        if (c >= u'0' && c <= u'9') {
+            ++digits;
+            if (mantissa != 0 || c != u'0') {
+                mantissa = mantissa * 10 + (c - u'0');
+                ++significant;
+            }
+        } else if (!(c == symbols.group && symbols.group && digits > 0)) {
+            break;
+        }
+    }
+    if (i < end && data[i] == symbols.decimal) {
+        for (++i; i < end && data[i] >= u'0' && data[i] <= u'9'; ++i) {
+            ++digits;
+            --exponent10;
+            if (mantissa != 0 || data[i] != u'0') {
+                mantissa = mantissa * 10 + (data[i] - u'0');
+                ++significant;
+            }
+        }
+    }
+    if (digits == 0)
+        return QuickNumber::NotANumber;
+    if (i != end || significant > 15 || exponent10 < -22)
+        return QuickNumber::NeedsExactPath;
+    const double m = static_cast<double>(mantissa);
+    const double result = exponent10 == 0 ? m : m / exactPowers[-exponent10];
+    value = negative ? -result : result;
+    return QuickNumber::Done;
+}
+
+} // namespace
+
 bool parseNumber(QStringView text, NumberSymbols symbols, double &value)
 {
+    {
+        const char16_t *data = reinterpret_cast<const char16_t *>(text.data());
+        qsizetype i = 0;
+        qsizetype end = text.size();
+        while (i < end && (data[i] == u' ' || data[i] == u'\t'))
+            ++i;
+        while (end > i && (data[end - 1] == u' ' || data[end - 1] == u'\t'))
+            --end;
+        switch (quickNumber(data, i, end, symbols, value)) {
+        case QuickNumber::Done:
+            return true;
+        case QuickNumber::NotANumber:
+            return false;
+        case QuickNumber::NeedsExactPath:
+            break;
+        }
+    }
     char buffer[80];
     std::string longBuffer;
     char *out = buffer;
@@ -127,23 +208,38 @@ bool parseNumber(QStringView text, NumberSymbols symbols, double &value)
         negative = data[i] == u'-';
         ++i;
     }
+    // The digits are gathered twice: as text for the exact conversion, and as a whole number
+    // with a power of ten for the fast one that serves nearly every price.
+    uint64_t mantissa = 0;
+    int significant = 0;
+    int exponent10 = 0;
     int digits = 0;
+    const auto addDigit = [&](char16_t c) {
+        *out++ = static_cast<char>(c);
+        ++digits;
+        if (mantissa == 0 && c == u'0')
+            return;
+        if (significant < 19) {
+            mantissa = mantissa * 10 + (c - u'0');
+            ++significant;
+        } else {
+            significant = 20;   // too many for the fast path
+        }
+    };
     for (; i < end; ++i) {
         const char16_t c = data[i];
-        if (c >= u'0' && c <= u'9') {
-            *out++ = static_cast<char>(c);
-            ++digits;
-        } else if (c == symbols.group && symbols.group && digits > 0) {
+        if (c >= u'0' && c <= u'9')
+            addDigit(c);
+        else if (c == symbols.group && symbols.group && digits > 0)
             continue;
-        } else {
+        else
             break;
-        }
     }
     if (i < end && data[i] == symbols.decimal) {
         *out++ = '.';
         for (++i; i < end && data[i] >= u'0' && data[i] <= u'9'; ++i) {
-            *out++ = static_cast<char>(data[i]);
-            ++digits;
+            addDigit(data[i]);
+            --exponent10;
         }
     }
     if (digits == 0)
@@ -151,24 +247,37 @@ bool parseNumber(QStringView text, NumberSymbols symbols, double &value)
     if (i < end && (data[i] == u'e' || data[i] == u'E')) {
         *out++ = 'e';
         ++i;
-        if (i < end && (data[i] == u'-' || data[i] == u'+'))
+        bool negativeExponent = false;
+        if (i < end && (data[i] == u'-' || data[i] == u'+')) {
+            negativeExponent = data[i] == u'-';
             *out++ = static_cast<char>(data[i++]);
+        }
         int exponentDigits = 0;
+        int exponent = 0;
         for (; i < end && data[i] >= u'0' && data[i] <= u'9'; ++i) {
             *out++ = static_cast<char>(data[i]);
             ++exponentDigits;
+            if (exponent < 100000)
+                exponent = exponent * 10 + (data[i] - u'0');
         }
         if (exponentDigits == 0)
             return false;
+        exponent10 += negativeExponent ? -exponent : exponent;
     }
     if (i != end)
         return false;
     double result = 0;
-    const auto [ptr, ec] = std::from_chars(begin, out, result);
-    if (ptr != out || (ec != std::errc() && ec != std::errc::result_out_of_range))
-        return false;
-    if (ec == std::errc::result_out_of_range && result != 0)
-        result = std::numeric_limits<double>::infinity();
+    if (significant <= 19 && mantissa <= MaxExactMantissa && exponent10 >= -22 && exponent10 <= 22) {
+        // Both operands exact, so the one rounding gives the correctly rounded value.
+        const double m = static_cast<double>(mantissa);
+        result = exponent10 >= 0 ? m * exactPowers[exponent10] : m / exactPowers[-exponent10];
+    } else {
+        const auto [ptr, ec] = std::from_chars(begin, out, result);
+        if (ptr != out || (ec != std::errc() && ec != std::errc::result_out_of_range))
+            return false;
+        if (ec == std::errc::result_out_of_range && result != 0)
+            result = std::numeric_limits<double>::infinity();
+    }
     value = negative ? -result : result;
     return true;
 }
@@ -252,14 +361,138 @@ int englishMonth(QStringView text)
 
 namespace {
 
-// Writes %.<precision>G into buffer with "E" and the given decimal; answers the length.
-int formatGeneral(char *buffer, int capacity, double value, int precision, char decimal)
+// Lays out significant digits (no trailing zeros) whose first digit has the decimal exponent
+// `exponent` as %G does: scientific below 1E-4 and from 10^precision on.
+int layoutGeneral(char *out, bool negative, const char *digits, int count, int exponent,
+                  int precision, char decimal)
 {
-    const auto [ptr, ec] =
-        std::to_chars(buffer, buffer + capacity, value, std::chars_format::general, precision);
-    if (ec != std::errc())
+    char *p = out;
+    if (negative)
+        *p++ = '-';
+    if (exponent < -4 || exponent >= precision) {
+        *p++ = digits[0];
+        if (count > 1) {
+            *p++ = decimal;
+            for (int i = 1; i < count; ++i)
+                *p++ = digits[i];
+        }
+        *p++ = 'E';
+        *p++ = exponent < 0 ? '-' : '+';
+        int e = exponent < 0 ? -exponent : exponent;
+        char exp[6];
+        int n = 0;
+        do {
+            exp[n++] = static_cast<char>('0' + e % 10);
+            e /= 10;
+        } while (e);
+        if (n < 2)
+            exp[n++] = '0';
+        while (n)
+            *p++ = exp[--n];
+    } else if (exponent >= 0) {
+        for (int i = 0; i <= exponent; ++i)
+            *p++ = i < count ? digits[i] : '0';
+        if (count > exponent + 1) {
+            *p++ = decimal;
+            for (int i = exponent + 1; i < count; ++i)
+                *p++ = digits[i];
+        }
+    } else {
+        *p++ = '0';
+        *p++ = decimal;
+        for (int i = -1; i > exponent; --i)
+            *p++ = '0';
+        for (int i = 0; i < count; ++i)
+            *p++ = digits[i];
+    }
+    return static_cast<int>(p - out);
+}
+
+double scaleByPowerOfTen(double value, int power)
+{
+    while (power > 22) {
+        value *= 1e22;
+        power -= 22;
+    }
+    while (power < -22) {
+        value /= 1e22;
+        power += 22;
+    }
+    return power >= 0 ? value * exactPowers[power] : value / exactPowers[-power];
+}
+
+// %.7G of a single-precision value. A float has 24 bits, so the value times a power of ten up
+// to 10^12 is exact in double precision and ties round as printf rounds them (to even); beyond
+// that no float lies on a tie and the double's error is far below the floats' spacing.
+int formatSingle(char *buffer, double value, char decimal)
+{
+    if (value == 0 || !std::isfinite(value)) {
+        buffer[0] = '0';
+        return 1;
+    }
+    const bool negative = value < 0;
+    const double magnitude = negative ? -value : value;
+    int exponent = (std::ilogb(magnitude) * 1233) >> 12;
+    double scaled = 0;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        scaled = std::nearbyint(scaleByPowerOfTen(magnitude, 6 - exponent));
+        if (scaled >= 1e7)
+            ++exponent;
+        else if (scaled < 1e6)
+            --exponent;
+        else
+            break;
+    }
+    if (scaled >= 1e7) {   // rounded up to the next power of ten
+        scaled = 1e6;
+        ++exponent;
+    }
+    auto whole = static_cast<uint32_t>(scaled);
+    char digits[8];
+    for (int i = 6; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    }
+    int count = 7;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    return layoutGeneral(buffer, negative, digits, count, exponent, 7, decimal);
+}
+
+// %.<precision>G of a double: its shortest exact form is that rounding whenever it has no
+// more digits than the precision (half an ulp is below half a unit of the 15th digit).
+int formatDouble(char *buffer, int capacity, double value, int precision, char decimal)
+{
+    if (value == 0 || !std::isfinite(value)) {
+        buffer[0] = '0';
+        return 1;
+    }
+    const bool negative = value < 0;
+    const double magnitude = negative ? -value : value;
+    char text[40];
+    const auto [ptr, ec] = std::to_chars(text, text + sizeof text, magnitude,
+                                         std::chars_format::scientific);
+    if (ec == std::errc()) {
+        char digits[24];
+        int count = 0;
+        const char *p = text;
+        for (; p < ptr && *p != 'e'; ++p) {
+            if (*p != '.')
+                digits[count++] = *p;
+        }
+        int exponent = 0;
+        if (p < ptr)
+            std::from_chars(p + (p[1] == '+' ? 2 : 1), ptr, exponent);
+        while (count > 1 && digits[count - 1] == '0')
+            --count;
+        if (count <= precision)
+            return layoutGeneral(buffer, negative, digits, count, exponent, precision, decimal);
+    }
+    const auto [end, error] = std::to_chars(buffer, buffer + capacity, value,
+                                            std::chars_format::general, precision);
+    if (error != std::errc())
         return 0;
-    const int length = static_cast<int>(ptr - buffer);
+    const int length = static_cast<int>(end - buffer);
     for (int i = 0; i < length; ++i) {
         if (buffer[i] == 'e')
             buffer[i] = 'E';
@@ -269,7 +502,19 @@ int formatGeneral(char *buffer, int capacity, double value, int precision, char 
     return length;
 }
 
+int formatGeneral(char *buffer, int capacity, double value, int precision, char decimal)
+{
+    if (precision == 7)
+        return formatSingle(buffer, static_cast<double>(static_cast<float>(value)), decimal);
+    return formatDouble(buffer, capacity, value, precision, decimal);
+}
+
 } // namespace
+
+int formatGeneralNumber(char *buffer, double value, int precision, char decimal)
+{
+    return formatGeneral(buffer, 64, value, precision, decimal);
+}
 
 void appendGeneralNumber(QByteArray &out, double value, int precision, char decimal)
 {

@@ -16,7 +16,14 @@ namespace FieldText {
 // one-character separator counts as one and leaves all but its last in the field. Quotes are
 // left in the field (removeQuotes takes them out). An empty separator makes the rest one field.
 QStringView nextItem(QStringView &rest, QStringView separator, bool collapse);
-inline bool hasQuote(QStringView field) { return field.contains(u'"'); }
+inline bool hasQuote(QStringView field)
+{
+    for (const QChar ch : field) {
+        if (ch.unicode() == u'"')
+            return true;
+    }
+    return false;
+}
 QString removeQuotes(QStringView field);                     // RemoveChr of the double quote
 void removeQuotes(QStringView field, QString &into);         // into a reused buffer
 
@@ -59,7 +66,9 @@ int englishMonth(QStringView text);
 // The general number form: at most `precision` significant digits (7 for single, 15 for
 // double precision), no trailing zeros, scientific as 1.234568E+07 beyond the precision or
 // below 1E-4. decimal is written in place of ".".
+// A precision of 7 formats the value as a single-precision number.
 QString generalNumber(double value, int precision, QChar decimal);
+int formatGeneralNumber(char *buffer, double value, int precision, char decimal);   // 64 bytes
 void appendGeneralNumber(QByteArray &out, double value, int precision, char decimal);
 void appendGeneralNumber(QByteArray &out, float value, char decimal);
 

@@ -4,24 +4,96 @@
 #include "charting/dataio/UserLocale.h"
 #include "platform/runtime/AnsiText.h"
 
+#include <cstring>
+
 namespace {
 
-void appendDigits(QByteArray &out, int value, int width)
+// Gathers a line in a fixed buffer and hands it to the output in few appends: the printer's
+// speed is mostly the cost of moving bytes.
+class LineSink
 {
-    char buffer[12];
-    int n = 0;
-    unsigned v = static_cast<unsigned>(value < 0 ? -value : value);
-    do {
-        buffer[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v);
-    while (n < width)
-        buffer[n++] = '0';
-    if (value < 0)
-        out.append('-');
-    while (n > 0)
-        out.append(buffer[--n]);
-}
+public:
+    explicit LineSink(QByteArray &out) : m_out(out) {}
+    ~LineSink() { flush(); }
+
+    void put(char c)
+    {
+        if (m_size == Capacity)
+            flush();
+        m_buffer[m_size++] = c;
+    }
+    void put(const char *data, qsizetype length)
+    {
+        if (m_size + length > Capacity) {
+            flush();
+            if (length > Capacity) {
+                m_out.append(data, length);
+                return;
+            }
+        }
+        std::memcpy(m_buffer + m_size, data, size_t(length));
+        m_size += length;
+    }
+    void put(const QByteArray &bytes) { put(bytes.constData(), bytes.size()); }
+    void putText(QStringView text)
+    {
+        if (m_size + text.size() > Capacity)
+            flush();
+        if (text.size() <= Capacity) {
+            char *dest = m_buffer + m_size;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char16_t c = text[i].unicode();
+                if (c >= 0x80) {
+                    m_size += i;
+                    flush();
+                    FieldText::appendAnsi(m_out, text.mid(i));
+                    return;
+                }
+                dest[i] = static_cast<char>(c);
+            }
+            m_size += text.size();
+            return;
+        }
+        flush();
+        FieldText::appendAnsi(m_out, text);
+    }
+    void putDigits(int value, int width)
+    {
+        char digits[12];
+        int n = 0;
+        unsigned v = static_cast<unsigned>(value < 0 ? -value : value);
+        do {
+            digits[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v);
+        while (n < width)
+            digits[n++] = '0';
+        if (value < 0)
+            put('-');
+        char ordered[12];
+        for (int i = 0; i < n; ++i)
+            ordered[i] = digits[n - 1 - i];
+        put(ordered, n);
+    }
+    void putNumber(double value, int precision, char decimal)
+    {
+        char text[64];
+        put(text, FieldText::formatGeneralNumber(text, value, precision, decimal));
+    }
+    void flush()
+    {
+        if (m_size) {
+            m_out.append(m_buffer, m_size);
+            m_size = 0;
+        }
+    }
+
+private:
+    static constexpr qsizetype Capacity = 480;
+    QByteArray &m_out;
+    char m_buffer[Capacity];
+    qsizetype m_size = 0;
+};
 
 } // namespace
 
@@ -69,6 +141,10 @@ void LinePrinter::setDatePattern(const QString &pattern, bool literalSlash)
     m_date.clear();
     const UserLocale &user = UserLocale::current();
     m_dateSeparator = AnsiText::encode(QString(QChar(literalSlash ? u'/' : user.dateSeparator)));
+    for (int m = 1; m <= 12; ++m) {
+        m_monthNames[m - 1] = user.locale.monthName(m, QLocale::ShortFormat);
+        m_monthLongNames[m - 1] = user.locale.monthName(m, QLocale::LongFormat);
+    }
     qsizetype i = 0;
     while (i < pattern.size()) {
         const QChar letter = pattern[i].toLower();
@@ -104,11 +180,18 @@ void LinePrinter::setDatePattern(const QString &pattern, bool literalSlash)
 
 void LinePrinter::appendDate(QByteArray &out, QDate date) const
 {
+    LineSink sink(out);
+    writeDate(sink, date);
+}
+
+template <typename Sink>
+void LinePrinter::writeDate(Sink &sink, QDate date) const
+{
     if (!date.isValid())
         return;
     const UserLocale &user = UserLocale::current();
     if (m_date.isEmpty()) {
-        FieldText::appendAnsi(out, user.locale.toString(date, QLocale::ShortFormat));
+        sink.putText(user.locale.toString(date, QLocale::ShortFormat));
         return;
     }
     int year = 0, month = 0, day = 0;
@@ -116,43 +199,43 @@ void LinePrinter::appendDate(QByteArray &out, QDate date) const
     for (const DateSegment &segment : m_date) {
         switch (segment.part) {
         case DatePart::Literal:
-            out.append(segment.literal);
+            sink.put(segment.literal);
             break;
         case DatePart::Separator:
-            out.append(m_dateSeparator);
+            sink.put(m_dateSeparator);
             break;
         case DatePart::Day:
-            appendDigits(out, day, 1);
+            sink.putDigits(day, 1);
             break;
         case DatePart::Day2:
-            appendDigits(out, day, 2);
+            sink.putDigits(day, 2);
             break;
         case DatePart::DayName:
-            FieldText::appendAnsi(out, user.locale.dayName(date.dayOfWeek(), QLocale::ShortFormat));
+            sink.putText(user.locale.dayName(date.dayOfWeek(), QLocale::ShortFormat));
             break;
         case DatePart::DayLongName:
-            FieldText::appendAnsi(out, user.locale.dayName(date.dayOfWeek(), QLocale::LongFormat));
+            sink.putText(user.locale.dayName(date.dayOfWeek(), QLocale::LongFormat));
             break;
         case DatePart::Month:
-            appendDigits(out, month, 1);
+            sink.putDigits(month, 1);
             break;
         case DatePart::Month2:
-            appendDigits(out, month, 2);
+            sink.putDigits(month, 2);
             break;
         case DatePart::MonthName:
-            FieldText::appendAnsi(out, user.locale.monthName(month, QLocale::ShortFormat));
+            sink.putText(m_monthNames[month - 1]);
             break;
         case DatePart::MonthLongName:
-            FieldText::appendAnsi(out, user.locale.monthName(month, QLocale::LongFormat));
+            sink.putText(m_monthLongNames[month - 1]);
             break;
         case DatePart::Year2:
-            appendDigits(out, year % 100, 2);
+            sink.putDigits(year % 100, 2);
             break;
         case DatePart::Year4:
-            appendDigits(out, year, 4);
+            sink.putDigits(year, 4);
             break;
         case DatePart::DayOfYear:
-            appendDigits(out, date.dayOfYear(), 1);
+            sink.putDigits(date.dayOfYear(), 1);
             break;
         }
     }
@@ -174,26 +257,33 @@ QByteArray LinePrinter::header(int32_t headerLines) const
 
 void LinePrinter::appendLine(QByteArray &out, const PriceBar &bar, bool scaleToCents) const
 {
+    LineSink sink(out);
     const auto price = [&](const std::optional<float> &value) {
         if (!value)
             return;
         // Scaled in single precision, as the stored prices are.
         const float printed = scaleToCents ? *value * 100.0f : *value;
-        FieldText::appendGeneralNumber(out, printed, m_decimal);
+        sink.putNumber(static_cast<double>(printed), 7, m_decimal);
     };
+    // The separator goes before every field but the first: the same line as one after every
+    // field with the last cut off.
+    bool first = true;
     for (const Field field : m_fields) {
+        if (!first)
+            sink.put(m_separator);
+        first = false;
         switch (field) {
         case Field::Code:
-            FieldText::appendAnsi(out, bar.code);
+            sink.putText(bar.code);
             break;
         case Field::Name:
-            out.append('"');
+            sink.put('"');
             if (bar.name)
-                FieldText::appendAnsi(out, *bar.name);
-            out.append('"');
+                sink.putText(*bar.name);
+            sink.put('"');
             break;
         case Field::Date:
-            appendDate(out, bar.date);
+            writeDate(sink, bar.date);
             break;
         case Field::Open:
             price(bar.open);
@@ -209,14 +299,11 @@ void LinePrinter::appendLine(QByteArray &out, const PriceBar &bar, bool scaleToC
             break;
         case Field::Volume:
             if (bar.volume && m_volumeUnits != 0)
-                FieldText::appendGeneralNumber(out, *bar.volume / m_volumeUnits, 15, m_decimal);
+                sink.putNumber(*bar.volume / m_volumeUnits, 15, m_decimal);
             break;
         case Field::Empty:
             break;
         }
-        out.append(m_separator);
     }
-    if (!m_fields.isEmpty())
-        out.chop(m_separator.size());
-    out.append("\r\n", 2);
+    sink.put("\r\n", 2);
 }

@@ -41,12 +41,17 @@ private:
         QByteArray literal;
     };
 
+    template <typename Sink>
+    void writeDate(Sink &sink, QDate date) const;
+
     QStringList m_tokens;
     QList<Field> m_fields;
     QByteArray m_separator;
     QString m_pattern;
     QList<DateSegment> m_date;
     QByteArray m_dateSeparator = "/";
+    QString m_monthNames[12];
+    QString m_monthLongNames[12];
     char m_decimal = '.';
     int32_t m_volumeUnits = 1;
 };

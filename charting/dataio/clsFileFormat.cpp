@@ -51,6 +51,8 @@ QDate dateSerial(int year, int month, int day)
 {
     if (year >= 0 && year <= 99)
         year = OleDate::expandTwoDigitYear(year);
+    if (month >= 1 && month <= 12 && day >= 1 && day <= 28 && year >= 100 && year <= 9999)
+        return QDate(year, month, day);
     const int64_t months = int64_t(year) * 12 + (month - 1);
     const int64_t carriedYear = months >= 0 ? months / 12 : (months - 11) / 12;
     const int carriedMonth = static_cast<int>(months - carriedYear * 12) + 1;
@@ -572,8 +574,8 @@ QDate clsFileFormat::DoDate(QStringView field, bool &bad)
 {
     bad = false;
     if (m_isCVNFormat) {
-        const qsizetype first = field.indexOf(u'/');
-        const qsizetype second = first < 0 ? -1 : field.indexOf(u'/', first + 1);
+        const qsizetype first = field.indexOf(QChar(u'/'));
+        const qsizetype second = first < 0 ? -1 : field.indexOf(QChar(u'/'), first + 1);
         if (second < 0) {
             bad = true;
             return QDate();
@@ -583,6 +585,11 @@ QDate clsFileFormat::DoDate(QStringView field, bool &bad)
         const QStringView texts[3] = {field.left(first), field.mid(first + 1, second - first - 1),
                                       field.mid(second + 1)};
         for (int i = 0; i < 3; ++i) {
+            int64_t digits = 0;
+            if (FieldText::digitsValue(texts[i], digits) && digits <= 32767) {
+                parts[i] = static_cast<int>(digits);
+                continue;
+            }
             double value = 0;
             if (!FieldText::parseNumber(texts[i], {u'.', 0}, value))
                 value = 0;
@@ -629,12 +636,19 @@ QTime clsFileFormat::GetTime(QStringView text, bool &failed) const
     }
     // 12 PM is noon and 12 AM midnight; 1 to 11 PM are afternoon hours.
     if (numbers[0]) {
-        if (text.contains(QLatin1StringView("PM"), Qt::CaseInsensitive)) {
+        bool pm = false, am = false;
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            const char16_t c = text[i].unicode() | 0x20;
+            if ((c == u'p' || c == u'a') && (text[i + 1].unicode() | 0x20) == u'm') {
+                pm = pm || c == u'p';
+                am = am || c == u'a';
+            }
+        }
+        if (pm) {
             if (values[0] >= 1 && values[0] <= 11)
                 values[0] += 12;
-        } else if (text.contains(QLatin1StringView("AM"), Qt::CaseInsensitive)) {
-            if (values[0] == 12)
-                values[0] = 0;
+        } else if (am && values[0] == 12) {
+            values[0] = 0;
         }
     }
     const bool complete = m_rules == Rules::ImportOnly ? numbers[0] && numbers[1]
@@ -666,7 +680,7 @@ void clsFileFormat::parseText(QStringView text, ParsedLine &line)
             line.date = m_fileDate;
     }
 
-    if (m_collapseSeparators && m_separator == u" " && text.contains(u'\t')) {
+    if (m_collapseSeparators && m_separator == u" " && text.contains(QChar(u'\t'))) {
         m_lineScratch = text.toString();
         m_lineScratch.replace(u'\t', u' ');
         text = m_lineScratch;
@@ -687,11 +701,12 @@ void clsFileFormat::parseText(QStringView text, ParsedLine &line)
         QStringView field = FieldText::nextItem(rest, m_separator, m_collapseSeparators);
         if (field.isEmpty())
             continue;
-        if (FieldText::hasQuote(field)) {
+        const Column kind = m_columnKinds[i];
+        if (FieldText::hasQuote(field) && kind != Column::Other) {
             FieldText::removeQuotes(field, m_scratch);
             field = m_scratch;
         }
-        switch (m_columnKinds[i]) {
+        switch (kind) {
         case Column::Code:
             assignText(line.code, field);
             break;
@@ -712,7 +727,7 @@ void clsFileFormat::parseText(QStringView text, ParsedLine &line)
         }
         case Column::DateAndTime: {
             const QStringView trimmed = FieldText::trimBlanks(field);
-            const qsizetype blank = trimmed.indexOf(u' ');
+            const qsizetype blank = trimmed.indexOf(QChar(u' '));
             if (blank < 0) {
                 setParseMessage(line, false, FormatMessages::InvalidDate, {trimmed.toString()});
                 setParseMessage(line, true, FormatMessages::ColumnFailure,

@@ -189,7 +189,7 @@ void clsImportFile::NextLine()
         m_pending = AnsiText::decode(raw);
         m_pendingPos = 0;
     }
-    const qsizetype lf = m_pending.indexOf(u'\n', m_pendingPos);
+    const qsizetype lf = m_pending.indexOf(QChar(u'\n'), m_pendingPos);
     if (lf >= 0) {
         m_curLine = m_pending.mid(m_pendingPos, lf - m_pendingPos);
         m_pendingPos = lf + 1;
