@@ -102,6 +102,7 @@ QString CMetaStockDataFile::dataFileName() const
 void CMetaStockDataFile::Close()
 {
     m_file.Close();
+    m_knownLength = -1;
 }
 
 bool CMetaStockDataFile::writeHeader()
@@ -152,7 +153,7 @@ int32_t CMetaStockDataFile::Open()
 int32_t CMetaStockDataFile::encodeRecord(int date, int time, float open, float high, float low, float close,
                                          float volume, float openInterest, uint8_t *out) const
 {
-    const float storedDate = float(ToStoredDate(QString::number(date)).toDouble());
+    const float storedDate = float(MetaStockFields::ToStoredDateValue(date));
     if ((m_fieldCount == 4 || m_fieldCount == 8) && !IsValidTime(time))
         return MsError::InvalidTime;
     const MetaStockFields::Layout layout = MetaStockFields::RecordLayout(m_fieldCount, m_periodicity == u"I");
@@ -189,11 +190,19 @@ int32_t CMetaStockDataFile::AppendRecord(int date, int time, float open, float h
         m_recordCount -= 1;
         return encoded;
     }
-    if (updateHeader && m_file.SeekEnd() < 0)
+    if (!updateHeader) {
+        m_knownLength = -1;
+        return m_file.Write(record, length) ? 0 : m_file.LastError();
+    }
+    // Appends write at the end the object keeps track of: one call for the record, one for the header.
+    if (m_knownLength < 0)
+        m_knownLength = m_file.Length();
+    if (m_knownLength < 0 || !m_file.WriteAt(m_knownLength, record, length)) {
+        m_knownLength = -1;
         return m_file.LastError();
-    if (!m_file.Write(record, length))
-        return m_file.LastError();
-    if (updateHeader && !writeHeader())
+    }
+    m_knownLength += length;
+    if (!writeHeader())
         return m_file.LastError();
     return 0;
 }
@@ -208,11 +217,13 @@ int32_t CMetaStockDataFile::OverwriteLastRecord(int date, int time, float open, 
 
 int64_t CMetaStockDataFile::SeekFirstRecord()
 {
+    m_knownLength = -1;
     return m_file.Seek(GetRecordLength());
 }
 
 int32_t CMetaStockDataFile::TruncateToHeader()
 {
+    m_knownLength = -1;
     m_file.SetLength(GetRecordLength());
     m_file.SeekEnd();
     return 0;
@@ -425,6 +436,7 @@ QByteArray CMetaStockDataFile::readWholeFile(int32_t &result)
 // failure before that leaves the data file as it was.
 int32_t CMetaStockDataFile::rewriteThroughCopy(const QByteArray &content, int32_t failure)
 {
+    m_knownLength = -1;
     const QString dataPath = m_file.Path();
     const QString copyPath = MetaStockFile::Resolve(m_folder, MetaStockNames::DeleteCopy);
     MetaStockFile copy;
@@ -472,7 +484,7 @@ int32_t CMetaStockDataFile::DeleteRecords(int fromDate, int toDate, int fromTime
     const MetaStockFields::Layout layout = MetaStockFields::RecordLayout(m_fieldCount, intraday);
     for (qsizetype offset = qsizetype(found); offset + length <= original.size(); offset += length) {
         const auto *record = reinterpret_cast<const uint8_t *>(original.constData() + offset);
-        const int date = MetaStockFields::StoredDateValueToText(MetaStockFields::MbfToIeee(record)).toInt();
+        const int date = int(MetaStockFields::StoredDateValueToInt(MetaStockFields::MbfToIeee(record)));
         if (date == -1 || date <= 19000000)
             break;
         int time = 0;
@@ -508,7 +520,7 @@ int32_t CMetaStockDataFile::SplitRecords(float a, float b, int fromDate, int toD
     for (qsizetype offset = length; offset + length <= original.size(); offset += length) {
         uint8_t record[32];
         std::memcpy(record, original.constData() + offset, size_t(length));
-        const int date = MetaStockFields::StoredDateValueToText(MetaStockFields::MbfToIeee(record)).toInt();
+        const int date = int(MetaStockFields::StoredDateValueToInt(MetaStockFields::MbfToIeee(record)));
         if (date == -1 || date <= 19000000)
             break;
         const bool adjust = fromDate == -1 || (date >= fromDate && date <= toDate)
@@ -594,6 +606,7 @@ int32_t CMetaStockDataFile::WriteArrays(const MetaStockColumns &c, bool updateHe
             buffer.insert(buffer.end(), record, record + length);
             ++written;
         }
+        m_knownLength = -1;
         if (!buffer.empty() && !m_file.Write(buffer.data(), int64_t(buffer.size())))
             last = m_file.LastError();
     }

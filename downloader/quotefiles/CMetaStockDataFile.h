@@ -30,7 +30,7 @@ public:
     int32_t OverwriteLastRecord(int date, int time, float open, float high, float low, float close,
                                 float volume, float openInterest);
     int64_t SeekFirstRecord();
-    int64_t SeekPosition(int64_t position) { return m_file.Seek(position); }
+    int64_t SeekPosition(int64_t position) { m_knownLength = -1; return m_file.Seek(position); }
     int32_t TruncateToHeader();
     int32_t AddMasterEntry(const QString &symbol, const QString &name, const QString &periodicity,
                            int interval, int fileNumber);
@@ -73,4 +73,5 @@ private:
     QByteArray readWholeFile(int32_t &result);
 
     MetaStockFile m_file;
+    int64_t m_knownLength = -1;   // the file's length while only our appends changed it
 };

@@ -60,8 +60,12 @@ int32_t CMetaStockRecordReader::Move(int n, bool resetOnFailure)
 
 void CMetaStockRecordReader::decode(const uint8_t *record)
 {
+    decode(record, MetaStockFields::RecordLayout(m_fieldCount, m_periodicity == u"I"));
+}
+
+void CMetaStockRecordReader::decode(const uint8_t *record, const MetaStockFields::Layout &layout)
+{
     m_date = m_time = m_open = m_high = m_low = m_close = m_volume = m_openInterest = 0.0f;
-    const MetaStockFields::Layout layout = MetaStockFields::RecordLayout(m_fieldCount, m_periodicity == u"I");
     for (int i = 0; i < layout.count; ++i) {
         const float value = MetaStockFields::MbfToIeee(record + 4 * i);
         switch (layout.fields[size_t(i)]) {
@@ -104,10 +108,11 @@ int CMetaStockRecordReader::ReadRecords(int count, MetaStockColumns &columns, qs
     std::vector<uint8_t> buffer(size_t(count) * size_t(length));
     const int64_t got = m_file.Read(buffer.data(), int64_t(buffer.size()));
     const int records = got > 0 ? int(got / length) : 0;
+    const MetaStockFields::Layout layout = MetaStockFields::RecordLayout(m_fieldCount, m_periodicity == u"I");
     for (int i = 0; i < records; ++i) {
-        decode(buffer.data() + size_t(i) * size_t(length));
+        decode(buffer.data() + size_t(i) * size_t(length), layout);
         const qsizetype row = start + i;
-        columns.dates[row] = MetaStockFields::StoredDateValueToText(m_date).toInt();
+        columns.dates[row] = int32_t(MetaStockFields::StoredDateValueToInt(m_date));
         columns.times[row] = int32_t(m_time);
         columns.open[row] = m_open * factor;
         columns.high[row] = m_high * factor;
@@ -120,13 +125,13 @@ int CMetaStockRecordReader::ReadRecords(int count, MetaStockColumns &columns, qs
     return records;
 }
 
-QString CMetaStockRecordReader::dateTextAt(int index)
+int CMetaStockRecordReader::dateAt(int index)
 {
     const int length = recordLength();
     uint8_t field[4];
     if (m_file.ReadAt(int64_t(index + 1) * length, field, 4) != 4)
-        return QStringLiteral("-1");
-    return MetaStockFields::StoredDateValueToText(MetaStockFields::MbfToIeee(field));
+        return -1;
+    return int(MetaStockFields::StoredDateValueToInt(MetaStockFields::MbfToIeee(field)));
 }
 
 int64_t CMetaStockRecordReader::SeekDate(const QString &wanted, int mode, bool stepBack)
@@ -137,7 +142,6 @@ int64_t CMetaStockRecordReader::SeekDate(const QString &wanted, int mode, bool s
         return 0;
     }
     const int wantedDate = wanted.toInt();
-    auto dateAt = [this](int index) { return dateTextAt(index).toInt(); };
     auto place = [this, length](int index) {
         const int64_t position = int64_t(index + 1) * length;
         m_file.Seek(position);

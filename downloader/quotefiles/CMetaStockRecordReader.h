@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloader/quotefiles/MetaStockColumns.h"
+#include "downloader/quotefiles/MetaStockFields.h"
 #include "downloader/quotefiles/MetaStockFile.h"
 
 #include <QString>
@@ -43,7 +44,8 @@ public:
 private:
     int recordLength() const;
     void decode(const uint8_t *record);
-    QString dateTextAt(int index);
+    void decode(const uint8_t *record, const MetaStockFields::Layout &layout);
+    int dateAt(int index);
 
     int m_fieldCount = -1;
     int m_recordCount = 0;

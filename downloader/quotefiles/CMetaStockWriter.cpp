@@ -460,9 +460,9 @@ int32_t CMetaStockWriter::AppendRecord(int date, int time, float open, float hig
 {
     if (!m_open)
         return MsError::NoDirectory;
-    const QString dateText = QString::number(date);
-    const int year = dateText.left(4).toInt();
-    if (year > 2199 || year < 1910 || dateText.size() != 8)
+    // Eight digits with a year from 1910 to 2199.
+    const int year = date / 10000;
+    if (date < 10000000 || date > 99999999 || year > 2199 || year < 1910)
         return MsError::InvalidDate;
     bool jump = false;
     if (m_priceCheck) {
@@ -498,11 +498,11 @@ int32_t CMetaStockWriter::AppendRecord(int date, int time, float open, float hig
     if (row >= 0) {
         const double first = m_strFirstDate.toDouble();
         if (m_strFirstDate.isEmpty() || first == 0.0 || (first > date && row >= firstPartCapacity)) {
-            m_strFirstDate = MetaStockFields::ToStoredDate(dateText);
+            m_strFirstDate = QString::number(MetaStockFields::ToStoredDateValue(date));
             m_firstDates[row] = m_strFirstDate;
         }
-        m_strLastDate = dateText;
-        m_lastDates[row] = dateText;
+        m_strLastDate = QString::number(date);
+        m_lastDates[row] = m_strLastDate;
     }
     return jump ? MsError::LargeGap : 0;
 }

@@ -76,13 +76,46 @@ QString StoredDateToText(int64_t storedDate)
 
 QString StoredDateValueToText(double storedDate)
 {
+    return QString::number(StoredDateValueToInt(storedDate));
+}
+
+int64_t ToStoredDateValue(int64_t date)
+{
+    if (date < 10000000 || date > 99999999)
+        return date;
+    const int64_t century = date / 1000000;
+    if (century == 20)
+        return 1000000 + date % 1000000;
+    if (century == 21)
+        return 2000000 + date % 1000000;
+    return date % 1000000;
+}
+
+int64_t StoredDateValueToInt(double storedDate)
+{
     if (storedDate == -1.0)
-        return QStringLiteral("-1");
-    QString printed = QString::asprintf("%f", storedDate);
-    const qsizetype point = printed.indexOf(u'.');
-    if (point >= 0)
-        printed.truncate(point);
-    return expandDigits(printed, true);
+        return -1;
+    // The value printed with six decimals and cut at the point: a fraction that prints as
+    // .999999 and more rounds the whole part up.
+    int64_t t = static_cast<int64_t>(storedDate);
+    const double fraction = storedDate - double(t);
+    if (fraction >= 0.9999995)
+        ++t;
+    else if (fraction <= -0.9999995)
+        --t;
+    if (t < 0)
+        return t;
+    if (t >= 10000000)
+        return t;                               // eight digits or more: as they are
+    if (t >= 1000000) {
+        const int64_t first = t / 1000000;      // seven digits: 1 is 20xx, 2 is 21xx
+        return first == 1 || first == 2 ? t + 19000000 : t;
+    }
+    if (t >= 100000)
+        return t + 19000000;                    // six digits: 19xx
+    if (t >= 100)
+        return t + 20000000;                    // three to five digits: 2000s
+    return t;
 }
 
 bool IsValidTime(int hhmmss)

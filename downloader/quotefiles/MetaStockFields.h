@@ -18,6 +18,9 @@ QString ToStoredDate(const QString &yyyymmdd);
 // Stored form to YYYYMMDD: the integer rule for index dates, the value rule for data files.
 QString StoredDateToText(int64_t storedDate);
 QString StoredDateValueToText(double storedDate);
+// The same two rules as numbers, for the paths that convert every record.
+int64_t ToStoredDateValue(int64_t yyyymmdd);
+int64_t StoredDateValueToInt(double storedDate);
 
 bool IsValidTime(int hhmmss);
 

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,6 +17,8 @@ QByteArray nativePath(const QString &path)
 {
     return QFile::encodeName(path);
 }
+
+void noteCreated(const QString &path);
 
 } // namespace
 
@@ -43,6 +47,8 @@ int32_t MetaStockFile::Open(const QString &path, Mode mode, Lock lock)
             return m_lastError;
         }
     }
+    if (mode == Mode::CreateTruncate || mode == Mode::OpenOrCreate)
+        noteCreated(path);
     m_fd = fd;
     m_path = path;
     m_lastError = 0;
@@ -175,21 +181,75 @@ bool MetaStockFile::SetLength(int64_t length)
     return true;
 }
 
+namespace {
+
+// Folder listings by lower-case name, kept while the folder's modification time stays the same,
+// so names in mixed case cost one listing per change of the folder, not one per lookup.
+struct FolderListing
+{
+    int64_t modified = -1;
+    QHash<QString, QString> names;
+};
+
+QMutex listingMutex;
+QHash<QString, FolderListing> listings;
+
+int64_t modifiedNanoseconds(const QString &folder)
+{
+    struct stat info;
+    if (::stat(nativePath(folder).constData(), &info) != 0)
+        return -1;
+    return int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+QString findInListing(const QString &folder, const QString &name)
+{
+    const int64_t modified = modifiedNanoseconds(folder);
+    if (modified < 0)
+        return {};
+    QMutexLocker lock(&listingMutex);
+    FolderListing &listing = listings[folder];
+    if (listing.modified != modified) {
+        listing.names.clear();
+        const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System
+                                                           | QDir::NoDotAndDotDot);
+        for (const QString &entry : entries)
+            listing.names.insert(entry.toLower(), entry);
+        listing.modified = modified;
+    }
+    return listing.names.value(name.toLower());
+}
+
+// A file we created ourselves joins a listing that was current, so the next lookup of a name
+// that does not exist needs no new listing.
+void noteCreated(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.path();
+    QMutexLocker lock(&listingMutex);
+    const auto found = listings.find(folder);
+    if (found == listings.end())
+        return;
+    found->names.insert(info.fileName().toLower(), info.fileName());
+    found->modified = modifiedNanoseconds(folder);
+}
+
+} // namespace
+
 QString MetaStockFile::Resolve(const QString &folder, const QString &name)
 {
+    // The capitals the library writes, then lower case, then any other mix.
     const QString direct = folder + u'/' + name;
     if (FileExists(direct))
         return direct;
+    const QString upper = folder + u'/' + name.toUpper();
+    if (upper != direct && FileExists(upper))
+        return upper;
     const QString lower = folder + u'/' + name.toLower();
-    if (FileExists(lower))
+    if (lower != direct && FileExists(lower))
         return lower;
-    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System
-                                                       | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return folder + u'/' + entry;
-    }
-    return direct;
+    const QString entry = findInListing(folder, name);
+    return entry.isEmpty() ? direct : folder + u'/' + entry;
 }
 
 bool MetaStockFile::Exists(const QString &folder, const QString &name)
