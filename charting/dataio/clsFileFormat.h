@@ -82,6 +82,7 @@ public:
     // The parser. NewSourceFile takes the code or date from the data file's name.
     bool NewSourceFile(const clsImportFile &file, QString &error);
     void ParseLine(const clsImportFile &file, ParsedLine &line);
+    void ParseLineNew(const clsImportFile &file, ParsedLine &line) { ParseLine(file, line); }
     void parseText(QStringView text, ParsedLine &line);
 
     // The printer: ANSI text with CR LF. False when writing failed or the handler said abort.
