@@ -314,6 +314,24 @@ RtStatus clsCVNOptions::setRSChartDataSeries(int32_t index, int32_t value)
     return std::nullopt;
 }
 
+void clsCVNOptions::ApplyLanguageDefaults(const QString &languageCode)
+{
+    SettingsStore store = SettingsStore::corvane();
+    ApplyLanguageDefaults(store, languageCode);
+}
+
+void clsCVNOptions::ApplyLanguageDefaults(SettingsStore &store, const QString &languageCode)
+{
+    const QString doneKey = QStringLiteral("DoneUKSettings");
+    bool done = false;
+    if (languageCode != QLatin1String("0809")
+        || (!OptionText::toBool(store.value(kOptions, doneKey, QStringLiteral("0")), done) && done))
+        return;
+    store.setValue(kOptions, kPrefixCurrencySymbol, kFalse);
+    store.setValue(kOptions, kCurrencySymbol, QStringLiteral("p"));
+    store.setValue(kOptions, doneKey, QStringLiteral("1"));
+}
+
 void clsCVNOptions::LoadOptions()
 {
     SettingsStore store = SettingsStore::corvane();

@@ -78,6 +78,11 @@ public:
     void SaveOptions();
     void SaveOptions(SettingsStore &store);
 
+    // Start-up, before the first load: for the UK language code "0809", once per user, the
+    // currency becomes "p" after the number.
+    static void ApplyLanguageDefaults(const QString &languageCode);
+    static void ApplyLanguageDefaults(SettingsStore &store, const QString &languageCode);
+
     // Data series of the relative-strength charts: index 0 the first, 1 the additional one.
     // Another index is error 9 (subscript out of range): nullopt, or the error.
     std::optional<int32_t> nRSChartDataSeries(int32_t index) const;

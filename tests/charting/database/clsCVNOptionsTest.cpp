@@ -227,6 +227,21 @@ TEST_F(OptionsTest, BadValueIsReportedAndIgnoredOrEndsTheLoad)
     EXPECT_EQ(aborted.nLongTailBoxes, 0);
 }
 
+TEST_F(OptionsTest, UkLanguageShowsPenceAfterTheNumberOnce)
+{
+    clsCVNOptions::ApplyLanguageDefaults(store, QStringLiteral("0409"));
+    EXPECT_FALSE(store.contains(kOptions, QStringLiteral("DoneUKSettings")));
+    clsCVNOptions::ApplyLanguageDefaults(store, QStringLiteral("0809"));
+    clsCVNOptions o = loaded();
+    EXPECT_EQ(o.sCurrencySymbol, QStringLiteral("p"));
+    EXPECT_EQ(o.bPrefixCurrencySymbol, QStringLiteral("False"));
+    // The user's own later choice stands.
+    o.sCurrencySymbol = QStringLiteral("£");
+    o.SaveOptions(store);
+    clsCVNOptions::ApplyLanguageDefaults(store, QStringLiteral("0809"));
+    EXPECT_EQ(loaded().sCurrencySymbol, QStringLiteral("£"));
+}
+
 TEST_F(OptionsTest, OnlyTwoRelativeStrengthSeriesExist)
 {
     clsCVNOptions o;
