@@ -170,7 +170,9 @@ RtStatus JetDatabase::openWith(const QString &path, int flags)
     m_path = path;
     m_depth = 0;
     // A crash loses nothing committed; flushed commits switch to FULL for their duration.
-    if (RtStatus status = executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"))) {
+    // Price bars are read in long ranges: map the file and keep a larger page cache.
+    if (RtStatus status = executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                                                       "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-32768;"))) {
         close();
         return status;
     }
@@ -289,6 +291,32 @@ RtStatus JetDatabase::rollback()
     if (isOpen() && sqlite3_get_autocommit(m_connection->db))
         return std::nullopt;
     return executeScript(QStringLiteral("ROLLBACK"));
+}
+
+RtStatus JetDatabase::reserveCounter(const QString &table, const QString &column, int64_t count, int64_t *first)
+{
+    const QString quotedTable = QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    const QString quotedColumn = QLatin1Char('"') + QString(column).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    // The counter lives in sqlite_sequence, where SQLite's own AUTOINCREMENT keeps it.
+    RtStatus status = execute(
+        QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, (SELECT coalesce(max(%1), 0) FROM %2)) + ?2 WHERE name = ?1")
+            .arg(quotedColumn, quotedTable),
+        {table, qlonglong(count)});
+    if (status)
+        return status;
+    if (m_recordsAffected == 0) {
+        status = execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?1, coalesce(max(%1), 0) + ?2 FROM %2")
+                             .arg(quotedColumn, quotedTable),
+                         {table, qlonglong(count)});
+        if (status)
+            return status;
+    }
+    JetStatement s(*this, u"SELECT seq FROM sqlite_sequence WHERE name = ?");
+    s.bindText(1, table);
+    if (!s.next())
+        return s.status() ? s.status() : RtStatus(JetError::make(JetError::ReservedError));
+    *first = s.columnInt64(0) - count + 1;
+    return std::nullopt;
 }
 
 bool JetDatabase::isInTransaction() const

@@ -49,6 +49,11 @@ public:
     // False when the engine itself ended the transaction (after a disk-full or I/O error).
     bool isInTransaction() const;
 
+    // Reserves count consecutive values of a table's counter column and gives the first: bulk
+    // inserts write them explicitly instead of asking the engine row by row. Counters are
+    // never handed out twice, even after the newest rows were deleted.
+    RtStatus reserveCounter(const QString &table, const QString &column, int64_t count, int64_t *first);
+
     bool tableExists(const QString &table) const;
     bool columnExists(const QString &table, const QString &column) const;
     bool indexExists(const QString &table, const QString &jetIndex) const;

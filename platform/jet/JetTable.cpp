@@ -366,28 +366,7 @@ RtStatus JetTable::setValue(const QString &field, const QVariant &value)
 
 RtStatus JetTable::reserveCounter(int64_t *value)
 {
-    const QString column = quoted(m_columns.at(m_counterColumn));
-    // The counter lives in sqlite_sequence, as SQLite's own AUTOINCREMENT keeps it, so ids are
-    // never used twice, even after the newest rows were deleted.
-    RtStatus status = m_db->execute(
-        QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, (SELECT coalesce(max(%1), 0) FROM %2)) + 1 WHERE name = ?")
-            .arg(column, quoted(m_table)),
-        {m_table});
-    if (status)
-        return status;
-    if (m_db->recordsAffected() == 0) {
-        status = m_db->execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, coalesce(max(%1), 0) + 1 FROM %2")
-                                   .arg(column, quoted(m_table)),
-                               {m_table});
-        if (status)
-            return status;
-    }
-    JetStatement s(*m_db, u"SELECT seq FROM sqlite_sequence WHERE name = ?");
-    s.bindText(1, m_table);
-    if (!s.next())
-        return s.status() ? s.status() : RtStatus(JetError::make(JetError::ReservedError));
-    *value = s.columnInt64(0);
-    return std::nullopt;
+    return m_db->reserveCounter(m_table, m_columns.at(m_counterColumn), 1, value);
 }
 
 RtStatus JetTable::AddNew()
