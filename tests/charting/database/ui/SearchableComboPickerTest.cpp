@@ -1,8 +1,11 @@
 #include "charting/database/ui/SearchableComboPicker.h"
 
 #include "charting/database/Charts.h"
+#include "charting/database/ui/ComboBoxList.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/support/QtPrinters.h"
+
+#include <QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,18 @@ TEST(SearchableComboPickerTest, HelpersFillAComboThroughIt)
     EXPECT_EQ(picker.ListIndex(), -1);
     picker.Clear();
     EXPECT_EQ(picker.ListCount(), 0);
+}
+
+TEST(ComboBoxListTest, PlainComboTakesTheReversalList)
+{
+    QComboBox combo;
+    ComboBoxList list(&combo);
+    Charts::LoadReversalBoxesCombo(list, false, false, QString());
+    EXPECT_EQ(combo.count(), 20);
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(list.ItemData(19), 250);
+    EXPECT_EQ(list.NewIndex(), 19);
+    EXPECT_EQ(Charts::GetComboListIndexFromID(list, 7), 7);
 }
 
 } // namespace
