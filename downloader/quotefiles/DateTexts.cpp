@@ -135,7 +135,7 @@ int ParseAmPmTime(const QString &text)
         // Half past midnight is 003000, not the noon hour.
         hours = QStringLiteral("0");
     }
-    return TextHelpers::TextToInt(hours + minutes + u"00");
+    return TextHelpers::TextToInt(hours + minutes + u"00"_qs);
 }
 
 int ParseDateByPattern(const QString &input, const QString &patternIn)
