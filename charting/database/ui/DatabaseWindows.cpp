@@ -1,6 +1,7 @@
 #include "charting/database/ui/DatabaseWindows.h"
 
 #include "charting/core/Language.h"
+#include "charting/database/DBSchema.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/ProgramFolder.h"
 
@@ -45,7 +46,7 @@ void setDatabasePath(const QString &path)
 
 QString databasePath()
 {
-    return g_databasePath.isEmpty() ? QDir(ProgramFolder::corvane()).filePath(QStringLiteral("CVN.mdb"))
+    return g_databasePath.isEmpty() ? QDir(ProgramFolder::corvane()).filePath(DBSchema::DatabaseFileName)
                                     : g_databasePath;
 }
 
