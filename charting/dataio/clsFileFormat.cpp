@@ -508,7 +508,11 @@ bool clsFileFormat::GetValue(QStringView field, float &value, ParsedLine &line, 
     double number = 0;
     if (!readNumber(field, number)) {
         value = 0;
-        setParseMessage(line, false, FormatMessages::InvalidNumber, {field.toString()});
+        // The message shows the field as the old replacement of the decimal character left it.
+        QString shown = field.toString();
+        if (!m_decimalChar.isEmpty() && m_decimalChar != m_localeDecimal)
+            shown.replace(m_decimalChar, m_localeDecimal);
+        setParseMessage(line, false, FormatMessages::InvalidNumber, {shown});
         return false;
     }
     if (m_amountDivisor != 0)
@@ -696,12 +700,13 @@ void clsFileFormat::parseText(QStringView text, ParsedLine &line)
     }
 
     QStringView rest = text;
+    const Column *kinds = m_columnKinds.constData();
     const qsizetype columnCount = m_columnKinds.size();
     for (qsizetype i = 0; !rest.isEmpty() && i < columnCount; ++i) {
         QStringView field = FieldText::nextItem(rest, m_separator, m_collapseSeparators);
         if (field.isEmpty())
             continue;
-        const Column kind = m_columnKinds[i];
+        const Column kind = kinds[i];
         if (FieldText::hasQuote(field) && kind != Column::Other) {
             FieldText::removeQuotes(field, m_scratch);
             field = m_scratch;

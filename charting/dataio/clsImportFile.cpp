@@ -34,6 +34,7 @@ clsImportFile::~clsImportFile() = default;
 void clsImportFile::SetFile(const QString &path)
 {
     m_filePath = path;
+    m_sourcePath = path;
     m_isExcel = FileExt().toUpper() == u"XLS";
 }
 
@@ -63,10 +64,8 @@ QString clsImportFile::OpenFile(const OpenFailureHandler &onFailure)
 {
     m_tempCopy = false;
     m_openError = RtError();
-    if (m_isExcel)
-        return openWorkbook();
     for (;;) {
-        const QString result = tryOpen();
+        const QString result = m_isExcel ? openWorkbook() : tryOpen();
         if (result.isEmpty())
             return result;
         if (!onFailure)
@@ -109,7 +108,7 @@ QString clsImportFile::tryOpen()
 
 QString clsImportFile::openWorkbook()
 {
-    QString source = m_filePath;
+    QString source = m_sourcePath;
     source.replace(u'\\', u'/');
     XlsWorkbook workbook;
     if (!workbook.open(source)) {
@@ -138,7 +137,13 @@ QString clsImportFile::openWorkbook()
     m_tempCopy = true;
     m_filePath = copy;
     m_rowCount = workbook.rowCount();
-    return tryOpen();
+    const QString opened = tryOpen();
+    if (!opened.isEmpty()) {
+        QFile::remove(copy);
+        m_tempCopy = false;
+        m_filePath = m_sourcePath;
+    }
+    return opened;
 }
 
 bool clsImportFile::atEnd() const

@@ -54,6 +54,7 @@ private:
     bool atEnd() const;
 
     QString m_filePath;
+    QString m_sourcePath;      // a workbook's own path; m_filePath names its copy once opened
     std::unique_ptr<QFile> m_file;
     QByteArray m_buffer;
     qsizetype m_bufferPos = 0;

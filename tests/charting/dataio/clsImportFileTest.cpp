@@ -205,6 +205,10 @@ TEST_F(ImportFileTest, AWorkbookInTheTemporaryFolderIsNeverReplaced)
     broken.setTempFolder(path(qs("tmp")));
     broken.SetFile(writeFile(qs("broken.xls"), "not a workbook"));
     EXPECT_EQ(broken.OpenFile(), qs("Error"));
+    EXPECT_EQ(broken.OpenFile([](const QString &, const QString &) {
+                  return clsImportFile::OpenAnswer::Abort;
+              }),
+              qs("Abort"));
     broken.CloseFile();
     EXPECT_TRUE(QFile::exists(path(qs("broken.xls"))));
 }
