@@ -112,6 +112,23 @@ TEST_F(LineParserTest, SplitsFieldsByTheFormat)
     }
 }
 
+TEST_F(LineParserTest, MessagesOfRejectedLinesNameTheField)
+{
+    const struct { Layout layout; const char *line; int id; const char *shows; } cases[] = {
+        {{"Code,Date", ",", "dd/mm/yyyy"}, "A,31/13/2003", 939, "31/13/2003"},
+        {{"Code,Open", ";", "", "", ","}, "A;1,5x", 943, "1.5x"},
+        {{"Code,Open", ";"}, "A,1", 941, ";"},
+        {{"DateCode,Close", ",", "yyyymmdd"}, "2003,1", 940, "2003"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        clsFileFormat format = makeFormat(c.layout);
+        const ParsedLine line = parse(format, c.line);
+        EXPECT_EQ(line.errorId, c.id);
+        EXPECT_TRUE(line.error.contains(qs(c.shows))) << line.error.toStdString();
+    }
+}
+
 TEST_F(LineParserTest, ShortLineWithoutTheIncompleteRuleIsNoError)
 {
     clsFileFormat format = makeFormat({"Code,Open"}, false);

@@ -4,6 +4,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QFileInfo>
+#include <QSettings>
 
 #include <functional>
 
@@ -159,6 +160,12 @@ TEST_F(FileFormatDefinitionTest, SavesKeysInOrderAndReadsThemBack)
               (QList<clsCustomSetting>{{qs("ErrorIfIncompleteLine"), qs("No")},
                                        {qs("CombineNameAndCode"), qs("Yes")}}));
     EXPECT_EQ(back.FileName(), qs("My Format.DEF"));
+
+    // Other tools read the file as an ordinary INI file.
+    const QSettings other(format.Path(), QSettings::IniFormat);
+    EXPECT_EQ(other.value(qs("Settings/Name")).toString(), qs("My Format"));
+    EXPECT_EQ(other.value(qs("Settings/DateFormat")).toString(), qs("yyyymmdd"));
+    EXPECT_EQ(other.value(qs("Settings/VolumeDisplayedAs")).toString(), qs("100"));
 
     // A later save changes only the lines whose values changed, the rest of the file kept.
     writeFile(qs("My Format.DEF"), readFile(format.Path()) + "; kept\r\n[Other]\r\nA=1\r\n");
