@@ -78,6 +78,17 @@ public:
         return Language::InitialiseLanguage(env.programDir(), code);
     }
 
+    // Loads the shipped table of the source tree.
+    bool loadShippedTable()
+    {
+        const QString target = env.programDir() + QStringLiteral("/Language.txt");
+        QFile::remove(target);
+        if (!QFile::copy(QString::fromUtf8(CORVANE_SOURCE_DIR) + QStringLiteral("/resources/Language.txt"), target))
+            return false;
+        QString code = QStringLiteral("0409");
+        return Language::InitialiseLanguage(env.programDir(), code);
+    }
+
     QByteArray logBytes() const
     {
         QFile f(LogFile::LogFilePath());

@@ -1,0 +1,286 @@
+#include "charting/core/ui/FormHelpers.h"
+
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/Errors.h"
+#include "charting/core/General.h"
+#include "platform/searchable/SearchableCombo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+QPointer<QWidget> theMainWindow;
+QList<QPointer<QWidget>> openingOrder;   // windows in the order they were first seen
+
+constexpr int kTwipsPerPixel = 15;
+
+QStringList comboTexts(const QComboBox *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->itemText(i));
+    return texts;
+}
+
+QList<int32_t> comboData(const QComboBox *list)
+{
+    QList<int32_t> data;
+    for (int i = 0; i < list->count(); ++i)
+        data.append(list->itemData(i).toInt());
+    return data;
+}
+
+QList<int32_t> listData(const QListWidget *list)
+{
+    QList<int32_t> data;
+    for (int i = 0; i < list->count(); ++i)
+        data.append(list->item(i)->data(Qt::UserRole).toInt());
+    return data;
+}
+
+bool isMainMenu(const QWidget *w)
+{
+    return qstrcmp(w->metaObject()->className(), "frmMainMenu") == 0;
+}
+
+} // namespace
+
+namespace General {
+
+void setMainWindow(QWidget *window)
+{
+    theMainWindow = window;
+}
+
+QWidget *mainWindow()
+{
+    return theMainWindow.data();
+}
+
+void CenterForm(QWidget *form, const QWidget *container)
+{
+    ErrorScope err(QStringLiteral("General.CenterForm"));
+    QSize area;
+    if (container) {
+        area = container->contentsRect().size();
+    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        area = screen->size();
+    }
+    const QSize size = form->frameGeometry().size();
+    form->move((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+}
+
+void CheckEnterKey(int &keyAscii)
+{
+    if (keyAscii != 13)
+        return;
+    if (QWidget *focus = QApplication::focusWidget()) {
+        QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+        QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier));
+    }
+    keyAscii = 0;
+}
+
+void HighlightText(QLineEdit *textBox)
+{
+    textBox->setSelection(0, int(textBox->text().size()));
+}
+
+int32_t GetListIndex(const QComboBox *list, int32_t value)
+{
+    return CorvaneGen::findItemData(comboData(list), value);
+}
+
+int32_t GetListIndex(const QListWidget *list, int32_t value)
+{
+    return CorvaneGen::findItemData(listData(list), value);
+}
+
+void FormBusy(QWidget *form, bool busy)
+{
+    if (!form)
+        return;
+    if (busy) {
+        SetMouseBusy(true);
+        form->setEnabled(false);
+        return;
+    }
+    // Clicks queued while the window was busy reach a disabled window and are dropped.
+    QCoreApplication::processEvents();
+    SetMouseBusy(false);
+    form->setEnabled(true);
+    if (form != mainWindow())
+        form->repaint();
+}
+
+void ReadFormDefaults(QWidget *window, const QString &section, const QString &key)
+{
+    const auto placement = parseFormSize(ReadIni(section, key));
+    if (!placement)
+        return;
+    window->setWindowState(Qt::WindowNoState);
+    QRect geometry = window->geometry();
+    if (placement->height)
+        geometry.setHeight(placement->height / kTwipsPerPixel);
+    if (placement->width)
+        geometry.setWidth(placement->width / kTwipsPerPixel);
+    if (placement->top)
+        geometry.moveTop(placement->top / kTwipsPerPixel);
+    if (placement->left)
+        geometry.moveLeft(placement->left / kTwipsPerPixel);
+    window->setGeometry(geometry);
+    if (placement->state == 2)
+        window->setWindowState(Qt::WindowMaximized);
+    else if (placement->state == 1)
+        window->setWindowState(Qt::WindowMinimized);
+}
+
+void WriteFormDefaults(const QWidget *window, const QString &section, const QString &key)
+{
+    const QRect g = window->geometry();
+    const auto twips = [](int pixels) {
+        return int16_t(std::clamp(pixels * kTwipsPerPixel, -32768, 32767));
+    };
+    const FormPlacement normal{twips(g.height()), twips(g.width()), twips(g.y()), twips(g.x()), 0};
+    const int state = window->isMaximized() ? 2 : window->isMinimized() ? 1 : 0;
+    WriteIni(section, key, formSizeValue(normal, state, state ? ReadIni(section, key) : QString()));
+}
+
+QList<QWidget *> loadedForms()
+{
+    QList<QWidget *> candidates;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isWindow() && w->isVisible() && w != mainWindow())
+            candidates.append(w);
+    }
+    if (QWidget *main = mainWindow()) {
+        for (QMdiArea *area : main->findChildren<QMdiArea *>()) {
+            for (QMdiSubWindow *sub : area->subWindowList()) {
+                if (sub->isVisible())
+                    candidates.append(sub->widget() ? sub->widget() : sub);
+            }
+        }
+    }
+    openingOrder.removeAll(nullptr);
+    for (QWidget *w : candidates) {
+        if (!openingOrder.contains(w))
+            openingOrder.append(w);
+    }
+    QList<QWidget *> forms;
+    if (QWidget *main = mainWindow())
+        forms.append(main);
+    for (const QPointer<QWidget> &w : openingOrder) {
+        if (candidates.contains(w.data()))
+            forms.append(w.data());
+    }
+    return forms;
+}
+
+namespace {
+
+// Closes the window (its MDI frame when it has one); true when it went.
+void unload(QWidget *form)
+{
+    QWidget *frame = form;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        frame = sub;
+    frame->close();
+}
+
+template <typename Keep>
+void unloadForms(Keep keep)
+{
+    for (qsizetype n = loadedForms().size(); n > 1; --n) {
+        const QList<QWidget *> forms = loadedForms();
+        if (n - 1 >= forms.size())
+            continue;
+        QWidget *form = forms[n - 1];
+        if (keep(form))
+            continue;
+        unload(form);
+        if (loadedForms().size() == n)
+            break;
+    }
+}
+
+} // namespace
+
+void UnloadChildForms()
+{
+    unloadForms([](QWidget *form) { return form == mainWindow(); });
+}
+
+void UnloadAllFormsExcept(const QWidget *keep)
+{
+    unloadForms([keep](QWidget *form) {
+        return form == mainWindow() || isMainMenu(form) || form == keep;
+    });
+}
+
+} // namespace General
+
+namespace CorvaneGen {
+
+void SetItemData(QComboBox *list, int32_t value)
+{
+    list->setCurrentIndex(findItemData(comboData(list), value));
+}
+
+void SetItemData(QListWidget *list, int32_t value)
+{
+    list->setCurrentRow(findItemData(listData(list), value));
+}
+
+void SetItemText(QComboBox *list, const QString &text)
+{
+    list->setCurrentIndex(findItemText(comboTexts(list), text));
+}
+
+void SetItemText(QListWidget *list, const QString &text)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    list->setCurrentRow(findItemText(texts, text));
+}
+
+int32_t GetComboListIndex(const QComboBox *list, bool caseSensitive, const QString *text)
+{
+    const QString sought = text ? *text : list->currentText().trimmed();
+    const auto *searchable = qobject_cast<const SearchableCombo *>(list);
+    const bool sorted = searchable && searchable->isSorted();
+    return findComboListIndex(comboTexts(list), sorted, caseSensitive, sought);
+}
+
+void DisplayMillimeterValue(QLineEdit *textBox, float value, float minimum, float maximum)
+{
+    textBox->setText(millimeterText(value, minimum, maximum));
+}
+
+void DisplayRestriction(QLabel *label)
+{
+    label->setText(restrictionText());
+}
+
+bool OpenLink(const QString &link)
+{
+    const QUrl url(link.trimmed());
+    if (!isOpenableLink(url))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace CorvaneGen

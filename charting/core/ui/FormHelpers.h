@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QWidget;
+
+// The helpers every window shares that act on windows and controls: centring, the Enter key,
+// list and combo look-ups by item data (Qt::UserRole) or text, the busy window, placement
+// values and unloading windows in bulk.
+namespace General {
+
+// The main window, never unloaded by the helpers; the application shell installs it.
+void setMainWindow(QWidget *window);
+QWidget *mainWindow();
+
+// Centres the form on the container (its inner size), or on the screen when none.
+void CenterForm(QWidget *form, const QWidget *container);
+// Enter (13) becomes a Tab key stroke queued to the focused widget and the key 0.
+void CheckEnterKey(int &keyAscii);
+void HighlightText(QLineEdit *textBox);
+int32_t GetListIndex(const QComboBox *list, int32_t value);
+int32_t GetListIndex(const QListWidget *list, int32_t value);
+
+// Busy: busy pointer and the form disabled; idle: pending events run, pointer back, form
+// enabled and repainted (the main window is not repainted). Never fails.
+void FormBusy(QWidget *form, bool busy);
+
+// The window's placement from and to the FormSize value of the section, in twips.
+void ReadFormDefaults(QWidget *window, const QString &section, const QString &key);
+void WriteFormDefaults(const QWidget *window, const QString &section, const QString &key);
+
+// The loaded windows: the main window first, then the other open windows in opening order.
+QList<QWidget *> loadedForms();
+void UnloadChildForms();
+// Also keeps main-menu screens (class frmMainMenu) and the given window.
+void UnloadAllFormsExcept(const QWidget *keep);
+
+} // namespace General
+
+namespace CorvaneGen {
+
+void SetItemData(QComboBox *list, int32_t value);
+void SetItemData(QListWidget *list, int32_t value);
+void SetItemText(QComboBox *list, const QString &text);
+void SetItemText(QListWidget *list, const QString &text);
+// The text sought is the given one, or the control's own text trimmed when none is given.
+int32_t GetComboListIndex(const QComboBox *list, bool caseSensitive, const QString *text = nullptr);
+void DisplayMillimeterValue(QLineEdit *textBox, float value, float minimum, float maximum);
+void DisplayRestriction(QLabel *label);
+// Opens a link of the language table: only http, https and mailto; false when refused.
+bool OpenLink(const QString &link);
+
+} // namespace CorvaneGen

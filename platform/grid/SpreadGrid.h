@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QTableWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QPainter;
+class QPrinter;
+
+// One rectangular block of cells, 1-based; -1 as first column means whole rows (every
+// column), -1 as first row whole columns (every row).
+struct GridBlock
+{
+    int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
+    friend bool operator==(const GridBlock &, const GridBlock &) = default;
+};
+
+// The spreadsheet grid of the data windows: cells addressed by column and row from 1, row 0
+// the column headings and column 0 the row headings, locked cells, multi-block selection,
+// clipboard paste at the active cell and printing of a cell range.
+class SpreadGrid : public QTableWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SpreadGrid(QWidget *parent = nullptr);
+    ~SpreadGrid() override;
+
+    int32_t MaxCols() const { return columnCount(); }
+    int32_t MaxRows() const { return rowCount(); }
+    void setMaxCols(int32_t cols) { setColumnCount(cols); }
+    void setMaxRows(int32_t rows) { setRowCount(rows); }
+
+    QString text(int32_t col, int32_t row) const;
+    void setText(int32_t col, int32_t row, const QString &text);
+    bool isLocked(int32_t col, int32_t row) const;
+    void setLocked(int32_t col, int32_t row, bool locked);
+    bool isColHidden(int32_t col) const { return col >= 1 && isColumnHidden(col - 1); }
+    bool isRowHiddenAt(int32_t row) const { return row >= 1 && isRowHidden(row - 1); }
+    bool isEditMode() const { return state() == QAbstractItemView::EditingState; }
+
+    // The active cell; header cells (0) may be made active for a paste.
+    int32_t activeCol() const;
+    int32_t activeRow() const;
+    void setActiveCell(int32_t col, int32_t row);
+
+    // A block beyond the active cell alone is selected.
+    bool isBlockSelected() const;
+    // The selected blocks with the -1 convention for whole rows and columns.
+    QList<GridBlock> selectedBlocks() const;
+    void selectBlock(const GridBlock &block, bool add);
+
+    // First visible data row (1-based) and the redraw switch.
+    int32_t topRow() const;
+    void setTopRow(int32_t row);
+    void setRedraw(bool on) { setUpdatesEnabled(on); }
+
+    // Writes TAB-separated fields rightwards and CR LF-separated lines downwards from the active
+    // cell; what falls outside the grid is dropped.
+    void pasteText(const QString &text);
+
+    // Column widths in characters of the grid's font, and the width the widest text needs.
+    double columnWidthChars(int32_t col) const;
+    void setColumnWidthChars(int32_t col, double width);
+    double maxTextColWidth(int32_t col) const;
+
+    // Printing: the cells of the print range, headings included, page after page.
+    void setPrintRange(const GridBlock &block) { m_printRange = block; m_printAll = false; }
+    void setPrintAll() { m_printAll = true; }
+    GridBlock printRange() const;
+    bool printsAll() const { return m_printAll; }
+    void print(QPrinter *printer) const;
+    // The grid's own printer, kept between prints; the printer dialog changes it.
+    QPrinter *printer();
+    void paintRange(QPainter &painter, const QRectF &page) const;
+
+private:
+    QString m_cornerText;
+    int32_t m_activeCol = 1, m_activeRow = 1;
+    bool m_headerActive = false;
+    GridBlock m_printRange;
+    bool m_printAll = true;
+    std::shared_ptr<QPrinter> m_printer;
+    // Blocks selected through selectBlock, as given: the view's own ranges merge overlaps.
+    QList<GridBlock> m_blocks;
+    bool m_ownBlocks = false;
+    bool m_selecting = false;
+};

@@ -1,0 +1,279 @@
+#include "charting/core/Dialog.h"
+#include "charting/core/General.h"
+#include "charting/core/ui/DateCombos.h"
+#include "charting/core/ui/FormHelpers.h"
+#include "charting/core/ui/WidgetMousePointer.h"
+#include "charting/core/ui/WindowedErrorPresenter.h"
+#include "charting/core/ui/frmDir.h"
+#include "charting/core/ui/frmDontShowAgainDialog.h"
+#include "charting/core/ui/frmError.h"
+#include "charting/core/ui/frmLoggedErrors.h"
+#include "tests/charting/core/CoreTestSupport.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+// Runs the action on the modal window once it is up (checked on each pass of the event loop).
+void whenModal(std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
+    });
+    timer->start();
+}
+
+TEST(frmErrorTest, DetailsTexts)
+{
+    CoreFixture f;
+    Errors::SetVersion(s(u"4"), s(u"0"), s(u"8"));
+    frmError window;
+    window.SetErrorDetails(13, s(u"Type mismatch"), 120, s(u"General.ReadIni"));
+    EXPECT_EQ(window.windowTitle(), s(u"Unexpected Error"));
+    EXPECT_EQ(window.errorText(),
+              s(u"An unexpected error has occurred in your application. The error details are shown below:\n\n"
+                u"Error No: 13\nError Line: 008-120\nError Location: General.ReadIni\n"
+                u"Error Description: Type mismatch\n\n"
+                u"If this problem persists, please follow the instructions displayed in the 'What Should I Do' tab.\n\n"
+                u"Would you like to Abort, Retry or Ignore the code that caused the error?"));
+    EXPECT_EQ(window.logFileText(), f.env.programDir() + s(u"/CVN.log"));
+    Errors::SetVersion(s(u"4"), s(u"0"), s(u"1234"));
+    window.SetErrorDetails(5, s(u"x"), 10, s(u"A.B"));
+    EXPECT_TRUE(window.errorText().contains(s(u"Error Line: 1234-10")));
+    EXPECT_TRUE(window.errorDetailsText().endsWith(
+        s(u" and are looking for a newer version that fixes error number 5 at A.B.")));
+}
+
+TEST(frmErrorTest, ButtonsAnswerAndTheCloseBoxIgnores)
+{
+    CoreFixture f;
+    WindowedErrorPresenter presenter([] {});
+    Errors::setPresenter(&presenter);
+    whenModal([](QWidget *w) { static_cast<frmError *>(w)->button(4)->click(); });
+    EXPECT_EQ(Errors::HandleError(13, s(u"Type mismatch"), 10, s(u"A.B")), ErrorAction::Retry);
+    ASSERT_NE(presenter.window(), nullptr);
+    EXPECT_FALSE(presenter.window()->isVisible());
+
+    // The window lives on with its tab; the close box answers Ignore and destroys it.
+    presenter.window()->tabs()->setCurrentIndex(1);
+    whenModal([](QWidget *w) { w->close(); });
+    EXPECT_EQ(Errors::HandleError(13, s(u"Type mismatch"), 10, s(u"A.B")), ErrorAction::Ignore);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(presenter.window(), nullptr);
+
+    whenModal([](QWidget *w) { static_cast<frmError *>(w)->button(100)->click(); });
+    EXPECT_EQ(Errors::HandleError(13, s(u"Type mismatch"), 10, s(u"A.B")), ErrorAction::Exit);
+    EXPECT_TRUE(f.logBytes().endsWith("User exited via exit button on error dialog.\r\n"));
+}
+
+TEST(frmLoggedErrorsTest, ShowsTheCollectedErrors)
+{
+    CoreFixture f;
+    QWidget main;
+    main.resize(800, 600);
+    frmLoggedErrors *window = frmLoggedErrors::showLog(s(u"one\r\ntwo"), &main);
+    EXPECT_EQ(window->windowTitle(), s(u"Errors"));
+    EXPECT_EQ(window->txtErrors->toPlainText(), s(u"one\ntwo"));
+    EXPECT_TRUE(window->cmdClose->isDefault());
+    window->cmdClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(DialogShowTest, TickedBoxSilencesUnlessClosedByTheCloseBox)
+{
+    CoreFixture f;
+    // Close box with the box ticked: no flag.
+    whenModal([](QWidget *w) {
+        static_cast<frmDontShowAgainDialog *>(w)->chkDontShowAgain->setChecked(true);
+        w->close();
+    });
+    frmDontShowAgainDialog::Show(s(u"EditGridPaper"));
+    EXPECT_FALSE(Dialog::isSilenced(s(u"EditGridPaper")));
+
+    // OK without ticking: no flag.
+    whenModal([](QWidget *w) { static_cast<frmDontShowAgainDialog *>(w)->cmdOK->click(); });
+    frmDontShowAgainDialog::Show(s(u"EditGridPaper"));
+    EXPECT_FALSE(Dialog::isSilenced(s(u"EditGridPaper")));
+
+    // Ticked and Escape: saved; afterwards nothing is shown.
+    bool shown = false;
+    whenModal([&](QWidget *w) {
+        shown = true;
+        EXPECT_EQ(w->windowTitle(), s(u"Updating Grid Paper"));
+        static_cast<frmDontShowAgainDialog *>(w)->chkDontShowAgain->setChecked(true);
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    frmDontShowAgainDialog::Show(s(u"EditGridPaper"));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(Dialog::isSilenced(s(u"EditGridPaper")));
+    EXPECT_FALSE(Dialog::isSilenced(s(u"EditFileFormat")));
+    frmDontShowAgainDialog::Show(s(u"EditGridPaper"));   // returns at once
+}
+
+TEST(frmDirTest, OkCancelAndMissingFolders)
+{
+    CoreFixture f;
+    ASSERT_TRUE(f.loadShippedTable());
+    frmDir dialog;
+    EXPECT_EQ(dialog.windowTitle(), s(u"Select a Folder"));
+    dialog.SetDir(f.env.programDir());
+    EXPECT_EQ(dialog.openFolder(), f.env.programDir());
+    whenModal([](QWidget *w) { static_cast<frmDir *>(w)->cmdOK->click(); });
+    dialog.exec();
+    EXPECT_EQ(dialog.GetDir(), f.env.programDir());
+
+    whenModal([](QWidget *w) { static_cast<frmDir *>(w)->cmdCancel->click(); });
+    dialog.exec();
+    EXPECT_EQ(dialog.GetDir(), QString());
+
+    dialog.SetDir(f.env.path() + s(u"/missing"));
+    EXPECT_EQ(dialog.openFolder(), f.env.programDir());
+}
+
+TEST(FormHelpersTest, CentringEnterKeyAndLists)
+{
+    CoreFixture f;
+    QWidget container;
+    container.resize(600, 400);
+    QWidget form;
+    form.resize(200, 100);
+    General::CenterForm(&form, &container);
+    EXPECT_EQ(form.pos(), QPoint(200, 150));
+
+    int key = 13;
+    General::CheckEnterKey(key);
+    EXPECT_EQ(key, 0);
+    for (int other : {9, 65}) {
+        key = other;
+        General::CheckEnterKey(key);
+        EXPECT_EQ(key, other);
+    }
+
+    QComboBox combo;
+    combo.setEditable(true);
+    combo.addItem(s(u"xyz"), 3);
+    combo.addItem(s(u"Abc"), 5);
+    combo.addItem(s(u"abc"), 5);
+    EXPECT_EQ(General::GetListIndex(&combo, 5), 1);
+    CorvaneGen::SetItemData(&combo, 9);
+    EXPECT_EQ(combo.currentIndex(), -1);
+    CorvaneGen::SetItemText(&combo, s(u"abc"));
+    EXPECT_EQ(combo.currentIndex(), 2);
+    combo.setEditText(s(u"  abc  "));
+    EXPECT_EQ(CorvaneGen::GetComboListIndex(&combo, false), 1);
+    EXPECT_EQ(CorvaneGen::GetComboListIndex(&combo, true), 2);
+
+    QLineEdit edit(s(u"1.234"));
+    CorvaneGen::DisplayMillimeterValue(&edit, 7, 0.5f, 5);
+    EXPECT_EQ(edit.text(), s(u"5.00"));
+    General::HighlightText(&edit);
+    EXPECT_EQ(edit.selectedText(), s(u"5.00"));
+    EXPECT_FALSE(CorvaneGen::OpenLink(s(u"file:///etc/passwd")));
+}
+
+TEST(FormHelpersTest, PlacementValuesRoundTrip)
+{
+    CoreFixture f;
+    QWidget window;
+    window.setGeometry(50, 60, 300, 200);
+    General::WriteFormDefaults(&window, s(u"MDI"), s(u"FormSize"));
+    EXPECT_EQ(General::ReadIni(s(u"MDI"), s(u"FormSize")), s(u"3000,4500,900,750,0"));
+    General::WriteIni(s(u"MDI"), s(u"FormSize"), s(u"0,0,1500,0,0"));
+    General::ReadFormDefaults(&window, s(u"MDI"), s(u"FormSize"));
+    EXPECT_EQ(window.geometry(), QRect(50, 100, 300, 200));
+}
+
+TEST(FormHelpersTest, BusyFormsAndUnloading)
+{
+    CoreFixture f;
+    WidgetMousePointer pointer;
+    General::setMousePointer(&pointer);
+    General::resetBusyCount();
+    QWidget main, child;
+    General::setMainWindow(&main);
+    General::FormBusy(&child, true);
+    EXPECT_FALSE(child.isEnabled());
+    EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+    General::FormBusy(&child, false);
+    EXPECT_TRUE(child.isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    main.show();
+    QWidget a, b, keep;
+    a.show();
+    keep.show();
+    b.show();
+    General::UnloadAllFormsExcept(&keep);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(keep.isVisible());
+    EXPECT_FALSE(a.isVisible());
+    EXPECT_FALSE(b.isVisible());
+    General::UnloadChildForms();
+    EXPECT_FALSE(keep.isVisible());
+    EXPECT_TRUE(main.isVisible());
+    General::setMainWindow(nullptr);
+    General::setMousePointer(nullptr);
+}
+
+TEST(DateCombosTest, FillDetermineAndValidate)
+{
+    CoreFixture f;
+    QComboBox from, to;
+    from.setEditable(true);
+    to.setEditable(true);
+    Data::LoadDateCombo(&from, true);
+    Data::LoadDateCombo(&to, false);
+    EXPECT_EQ(from.count(), 8);
+    EXPECT_EQ(to.count(), 7);
+    EXPECT_EQ(from.itemText(7), s(u"Last Bullish % Calcualtion"));
+    EXPECT_EQ(from.currentText(), s(u"__/__/__"));
+    EXPECT_EQ(Data::DetermineDate(&from), QString());
+
+    to.setCurrentIndex(2);   // Yesterday
+    EXPECT_EQ(Data::DetermineDate(&to), s(u"11-Mar-2008"));
+    EXPECT_TRUE(Data::ValidateDates(&from, &to, QString(), Data::DetermineDate(&to)));
+
+    from.setEditText(s(u"30/02/2008"));
+    whenModal([](QWidget *w) {
+        EXPECT_EQ(w->windowTitle(), s(u"Invalid Date From"));
+        static_cast<QMessageBox *>(w)->accept();
+    });
+    EXPECT_FALSE(Data::ValidateDates(&from, &to, Data::DetermineDate(&from), Data::DetermineDate(&to)));
+
+    QComboBox formats;
+    formats.setEditable(true);
+    formats.setEditText(s(u"SECOND"));
+    Data::LoadExportDataFormatCombo({s(u"First"), QString(), s(u"Second")}, &formats);
+    EXPECT_EQ(formats.count(), 2);
+    EXPECT_EQ(formats.itemData(1).toInt(), 3);
+    EXPECT_EQ(formats.currentIndex(), 1);
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include "platform/grid/SpreadGrid.h"
+
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+TEST(SpreadGridTest, CellsHeadersAndLocks)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(3);
+    grid.setMaxRows(4);
+    grid.setText(2, 0, s(u"Close"));
+    grid.setText(0, 3, s(u"R3"));
+    grid.setText(2, 3, s(u"12.5"));
+    EXPECT_EQ(grid.text(2, 0), s(u"Close"));
+    EXPECT_EQ(grid.text(0, 3), s(u"R3"));
+    EXPECT_EQ(grid.text(2, 3), s(u"12.5"));
+    EXPECT_EQ(grid.text(1, 1), QString());
+    EXPECT_FALSE(grid.isLocked(1, 1));
+    grid.setLocked(1, 1, true);
+    EXPECT_TRUE(grid.isLocked(1, 1));
+    grid.setText(4, 1, s(u"outside"));   // past the last column: dropped
+    EXPECT_EQ(grid.MaxCols(), 3);
+}
+
+TEST(SpreadGridTest, SelectionBlocksUseMinusOneForWholeRowsAndColumns)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(4);
+    grid.setMaxRows(5);
+    grid.setActiveCell(2, 2);
+    EXPECT_FALSE(grid.isBlockSelected());
+    grid.selectBlock({2, 2, 3, 4}, false);
+    grid.selectBlock({-1, 5, -1, 5}, true);
+    grid.selectBlock({1, -1, 1, -1}, true);
+    EXPECT_EQ(grid.selectedBlocks(),
+              (QList<GridBlock>{{2, 2, 3, 4}, {-1, 5, -1, 5}, {1, -1, 1, -1}}));
+}
+
+TEST(SpreadGridTest, PasteFromTheActiveCellDropsWhatFallsOutside)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(2);
+    grid.setMaxRows(2);
+    grid.setActiveCell(2, 1);
+    grid.pasteText(s(u"a\tb\r\nc\td\r\ne\r\n"));
+    EXPECT_EQ(grid.text(2, 1), s(u"a"));
+    EXPECT_EQ(grid.text(2, 2), s(u"c"));
+    EXPECT_EQ(grid.text(1, 1), QString());
+    grid.setActiveCell(1, 0);   // the heading row
+    grid.pasteText(s(u"H1\tH2"));
+    EXPECT_EQ(grid.text(1, 0), s(u"H1"));
+    EXPECT_EQ(grid.text(2, 0), s(u"H2"));
+}
+
+} // namespace
