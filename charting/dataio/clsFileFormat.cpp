@@ -483,12 +483,27 @@ void clsFileFormat::setParseMessage(ParsedLine &line, bool warning, int id,
 
 void clsFileFormat::assignText(QString &target, QStringView field) const
 {
-    // Written into the caller's string so its buffer is reused line after line.
-    const QStringView trimmed = FieldText::trimBlanks(field);
-    target.resize(trimmed.size());
-    QChar *out = target.data();
-    for (qsizetype i = 0; i < trimmed.size(); ++i)
-        out[i] = trimmed[i] == u'\'' ? QChar(u'`') : trimmed[i];
+    // Quotes removed, blanks trimmed and apostrophes made grave accents in one pass, written
+    // into the caller's string so its buffer is reused line after line. Dropping every quote
+    // and then trimming keeps what lies between the outer runs of blanks and quotes.
+    const char16_t *data = reinterpret_cast<const char16_t *>(field.data());
+    qsizetype begin = 0;
+    qsizetype end = field.size();
+    while (begin < end && (data[begin] == u' ' || data[begin] == u'"'))
+        ++begin;
+    while (end > begin && (data[end - 1] == u' ' || data[end - 1] == u'"'))
+        --end;
+    target.resize(end - begin);
+    char16_t *out = reinterpret_cast<char16_t *>(target.data());
+    qsizetype n = 0;
+    for (qsizetype i = begin; i < end; ++i) {
+        const char16_t c = data[i];
+        if (c == u'"')
+            continue;
+        out[n++] = c == u'\'' ? u'`' : c;
+    }
+    if (n != end - begin)
+        target.resize(n);
 }
 
 bool clsFileFormat::readNumber(QStringView field, double &value) const
@@ -515,7 +530,7 @@ bool clsFileFormat::GetValue(QStringView field, float &value, ParsedLine &line, 
         setParseMessage(line, false, FormatMessages::InvalidNumber, {shown});
         return false;
     }
-    if (m_amountDivisor != 0)
+    if (m_amountDivisor != 0 && m_amountDivisor != 1.0f)
         number = static_cast<double>(static_cast<float>(number) / m_amountDivisor);
     if (!(std::fabs(number) <= FloatMax)) {
         Errors::HandleError(RtError::fromNumber(RtErrorNumber::Overflow), 0,
@@ -690,33 +705,46 @@ void clsFileFormat::parseText(QStringView text, ParsedLine &line)
         text = m_lineScratch;
     }
 
-    const bool holdsSeparator = m_separator.isEmpty() ? !text.isEmpty()
-                                : m_separator.size() == 1 ? text.contains(m_separator.front())
-                                                          : text.contains(m_separator);
-    if (!holdsSeparator) {
+    const auto noSeparator = [&] {
         if (m_errorIfIncompleteLine)
             setParseMessage(line, false, FormatMessages::NoSeparator, {m_separator});
-        return;
+    };
+    const Column *kinds = m_columnKinds.constData();
+    const qsizetype columnCount = m_columnKinds.size();
+    // Usually the first split shows whether the line holds the separator at all; only a line
+    // that begins with a quote, or a longer separator, needs a scan of its own.
+    const bool splitShows = m_separator.size() == 1 && !text.isEmpty() && text.front() != u'"'
+                            && columnCount > 0;
+    if (!splitShows) {
+        const bool holdsSeparator = m_separator.isEmpty() ? !text.isEmpty()
+                                                          : text.contains(m_separator);
+        if (!holdsSeparator) {
+            noSeparator();
+            return;
+        }
     }
 
     QStringView rest = text;
-    const Column *kinds = m_columnKinds.constData();
-    const qsizetype columnCount = m_columnKinds.size();
     for (qsizetype i = 0; !rest.isEmpty() && i < columnCount; ++i) {
         QStringView field = FieldText::nextItem(rest, m_separator, m_collapseSeparators);
+        if (splitShows && i == 0 && rest.isEmpty() && field.size() == text.size()) {
+            noSeparator();
+            return;
+        }
         if (field.isEmpty())
             continue;
         const Column kind = kinds[i];
+        if (kind == Column::Code || kind == Column::Name) {
+            assignText(kind == Column::Code ? line.code : line.name, field);
+            continue;
+        }
         if (FieldText::hasQuote(field) && kind != Column::Other) {
             FieldText::removeQuotes(field, m_scratch);
             field = m_scratch;
         }
         switch (kind) {
         case Column::Code:
-            assignText(line.code, field);
-            break;
         case Column::Name:
-            assignText(line.name, field);
             break;
         case Column::Date: {
             bool bad = false;
