@@ -8,6 +8,9 @@
 class clsApplicationState
 {
 public:
+    // The marker file of the program folder that makes a bullish % run collect its errors.
+    static constexpr char16_t kIgnoreErrorsMarker[] = u"IgnoreB%Errors.dat";
+
     // The one object of the program, created at start-up.
     static clsApplicationState &current();
 

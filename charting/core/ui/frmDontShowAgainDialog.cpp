@@ -73,3 +73,12 @@ void frmDontShowAgainDialog::Show(const QString &key)
     if (!window.closedByCloseBox() && window.chkDontShowAgain->isChecked())
         Dialog::DontShowMessageAgain(key);
 }
+
+namespace Dialog {
+
+void Show(const QString &key)
+{
+    frmDontShowAgainDialog::Show(key);
+}
+
+} // namespace Dialog

@@ -33,3 +33,8 @@ private:
     bool m_closeBox = false;
     bool m_hiding = false;
 };
+
+namespace Dialog {
+// Shows the notice of the key unless silenced (see frmDontShowAgainDialog::Show).
+void Show(const QString &key);
+}
