@@ -5,33 +5,16 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 
-#include <climits>
+#include <cstdlib>
 
 namespace TextHelpers {
 
 namespace {
 
-bool isSeparator(QChar c)
-{
-    return c == u'/' || c == u'\\';
-}
-
-// Index of the last path separator at the third character or later (a drive "C:\" keeps its
-// colon part); -1 when there is none.
 qsizetype lastSeparator(const QString &path)
 {
-    for (qsizetype i = path.size() - 1; i >= 2; --i) {
-        if (isSeparator(path.at(i)))
-            return i;
-    }
-    return -1;
-}
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+    return qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
 }
 
 } // namespace
@@ -46,63 +29,12 @@ QString IntToText(int value, bool pad)
 
 int TextToInt(const QString &text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && isBlank(text.at(i)))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
-        value = value * 10 + (text.at(i).unicode() - u'0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        value = INT_MAX;
-    return static_cast<int>(value);
+    return std::atoi(text.toLatin1().constData());
 }
 
 double TextToDouble(const QString &text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && isBlank(text.at(i)))
-        ++i;
-    const qsizetype start = i;
-    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
-        ++i;
-    qsizetype digits = 0;
-    while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128) {
-        ++i;
-        ++digits;
-    }
-    if (i < text.size() && text.at(i) == u'.') {
-        ++i;
-        while (i < text.size() && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9') {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return 0.0;
-    qsizetype end = i;
-    if (i < text.size() && (text.at(i) == u'e' || text.at(i) == u'E')) {
-        qsizetype j = i + 1;
-        if (j < text.size() && (text.at(j) == u'-' || text.at(j) == u'+'))
-            ++j;
-        const qsizetype expStart = j;
-        while (j < text.size() && text.at(j).unicode() >= u'0' && text.at(j).unicode() <= u'9')
-            ++j;
-        if (j > expStart)
-            end = j;
-    }
-    bool ok = false;
-    const double value = QLocale::c().toDouble(QStringView(text).mid(start, end - start), &ok);
-    return ok ? value : 0.0;
+    return std::atof(text.toLatin1().constData());
 }
 
 bool TextLess(const QString &a, const QString &b)
@@ -118,98 +50,82 @@ QString TodayText()
 
 int SplitText(const QString &text, CStringArrayEx &array, const QString &separator)
 {
-    if (separator.isEmpty() || text == separator || !text.contains(separator)) {
-        array.Add(text);
+    if (text == separator || separator.isEmpty() || !text.contains(separator)) {
+        array.append(text);
         return 0;
     }
     QList<qsizetype> positions;
-    qsizetype position = text.indexOf(separator);
-    while (position >= 0) {
-        positions.append(position);
-        // The next search starts one character past the separator's end, so a separator that
-        // directly follows another belongs to the next piece (stored files depend on it).
-        const qsizetype from = position + separator.size() + 1;
-        position = from < text.size() ? text.indexOf(separator, from) : -1;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype found = text.indexOf(separator, from);
+        if (found < 0)
+            break;
+        positions.append(found);
+        // A separator right after another is not found: it stays in front of the next piece.
+        from = found + separator.size() + 1;
     }
-    qsizetype pieceStart = 0;
-    for (const qsizetype separatorAt : positions) {
-        const QString piece = text.mid(pieceStart, separatorAt - pieceStart);
+    qsizetype start = 0;
+    for (qsizetype position : positions) {
+        const QString piece = text.mid(start, position - start);
         if (!piece.isEmpty())
-            array.Add(piece);
-        pieceStart = separatorAt + separator.size();
+            array.append(piece);
+        start = position + separator.size();
     }
-    const QString last = text.mid(pieceStart);
-    if (!last.isEmpty())
-        array.Add(last);
+    const QString rest = text.mid(start);
+    if (!rest.isEmpty())
+        array.append(rest);
     return int(positions.size());
 }
 
 void TokenizeText(const QString &text, CStringArrayEx &array, const QString &separator, int start)
 {
-    QString rest = text;
-    qsizetype from = qMax(0, start);
-    if (separator.isEmpty()) {
-        if (!rest.mid(from).isEmpty())
-            array.Add(rest.mid(from));
-        return;
-    }
+    QString rest = text.mid(start);
     for (;;) {
-        const qsizetype at = rest.indexOf(separator, from);
-        if (at < 0)
+        const qsizetype found = separator.isEmpty() ? -1 : rest.indexOf(separator);
+        if (found < 0)
             break;
-        array.Add(rest.mid(from, at - from).trimmed());
-        rest = rest.mid(at + separator.size());
-        from = 0;
+        array.append(rest.left(found).trimmed());
+        rest = rest.mid(found + separator.size());
     }
-    const QString last = rest.mid(from);
-    if (!last.isEmpty())
-        array.Add(last);
+    if (!rest.isEmpty())
+        array.append(rest);
 }
 
-CStringArrayEx SplitFields(const QString &text, const QString &separator)
+bool FileExists(const QString &pathText)
 {
-    if (separator.isEmpty())
-        return CStringArrayEx(QStringList{text});
-    return CStringArrayEx(text.split(separator, Qt::KeepEmptyParts));
-}
-
-bool FileExists(const QString &path)
-{
-    if (path.isEmpty())
-        return false;
-    const QString normal = QDir::fromNativeSeparators(QString(path).replace(u'\\', u'/'));
-    const QFileInfo info(normal);
+    QString path = pathText;
+    path.replace(u'\\', u'/');
+    const QFileInfo info(path);
     const QString name = info.fileName();
-    const bool wildcard = name.contains(u'*') || name.contains(u'?');
-    if (!wildcard && info.exists())
+    if (!name.contains(u'*') && !name.contains(u'?'))
+        return info.exists();
+    const QDir dir(info.path());
+    if (!dir.exists())
+        return false;
+    // As the system's search does, "*.*" also finds the entries of an existing empty folder.
+    if (name == u"*.*" || name == u"*")
         return true;
-    if (name.isEmpty())
-        return false;
-    const QDir folder = info.dir();
-    if (!folder.exists())
-        return false;
-    // Names inside outside folders are matched without case, as the old file system did.
-    return !folder.entryList(QStringList{name}, QDir::AllEntries | QDir::Hidden | QDir::System
-                                                    | QDir::NoDotAndDotDot).isEmpty();
+    return !dir.entryList({name}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
 }
 
 QString GetFileExtension(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 2)
-        return QString();
+        return {};
     return name.mid(dot + 1).toLower();
 }
 
 QString GetFileNameFromPath(const QString &path, bool withoutExtension)
 {
-    const qsizetype at = lastSeparator(path);
-    if (at < 0)
+    const qsizetype slash = lastSeparator(path);
+    if (slash < 2)
         return path;
-    QString name = path.mid(at + 1);
+    QString name = path.mid(slash + 1);
     if (withoutExtension) {
         const QString extension = GetFileExtension(name);
-        name.chop(extension.size());
+        if (!extension.isEmpty())
+            name.chop(extension.size());
         if (name.endsWith(u'.'))
             name.chop(1);
     }
@@ -218,8 +134,10 @@ QString GetFileNameFromPath(const QString &path, bool withoutExtension)
 
 QString GetDirectoryPart(const QString &path)
 {
-    const qsizetype at = lastSeparator(path);
-    return at < 0 ? QString() : path.left(at);
+    const qsizetype slash = lastSeparator(path);
+    if (slash < 2)
+        return {};
+    return path.left(slash);
 }
 
 QString GetProgramDirectory()
@@ -230,39 +148,26 @@ QString GetProgramDirectory()
 bool CreateDirectoryPath(const QString &folderSoFar, const QString &rest, int index)
 {
     CStringArrayEx pieces;
-    TokenizeText(QString(rest).replace(u'\\', u'/'), pieces, QStringLiteral("/"));
+    QString normal = rest;
+    normal.replace(u'\\', u'/');
+    TokenizeText(normal, pieces, QStringLiteral("/"));
     QString folder = folderSoFar;
-    folder.replace(u'\\', u'/');
-    for (int i = qMax(0, index); i < pieces.GetSize(); ++i) {
+    for (int i = index; i < pieces.size(); ++i) {
         if (pieces.at(i).isEmpty())
             continue;
         if (!folder.isEmpty() && !folder.endsWith(u'/'))
             folder += u'/';
-        folder += pieces.at(i) + u'/';
+        folder += pieces.at(i);
         QDir().mkdir(folder);
     }
     return true;
 }
 
-bool CreateFolderTree(const QString &folder)
-{
-    return QDir().mkpath(QString(folder).replace(u'\\', u'/'));
-}
-
 QString StripTrailingBackslash(const QString &path)
 {
-    if (!path.isEmpty() && isSeparator(path.back()))
+    if (path.endsWith(u'/') || path.endsWith(u'\\'))
         return path.left(path.size() - 1);
     return path;
-}
-
-QString JoinPath(const QString &folder, const QString &name)
-{
-    if (folder.isEmpty())
-        return name;
-    if (isSeparator(folder.back()))
-        return folder + name;
-    return folder + u'/' + name;
 }
 
 } // namespace TextHelpers

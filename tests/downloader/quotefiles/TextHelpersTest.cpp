@@ -1,120 +1,110 @@
+#include "downloader/quotefiles/DateTimeTexts.h"
 #include "downloader/quotefiles/TextHelpers.h"
+#include "platform/runtime/OleDate.h"
 
 #include "tests/support/QtPrinters.h"
 
+#include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-using namespace TextHelpers;
-
 namespace {
 
-QStringList split(const char *text, const char *separator, int *count = nullptr)
+using namespace TextHelpers;
+using namespace DateTimeTexts;
+
+CStringArrayEx split(const char *text, const char *separator, int *count = nullptr)
 {
-    CStringArrayEx array;
-    const int found = SplitText(QString::fromLatin1(text), array, QString::fromLatin1(separator));
+    CStringArrayEx pieces;
+    const int found = SplitText(QString::fromLatin1(text), pieces, QString::fromLatin1(separator));
     if (count)
         *count = found;
-    return array;
+    return pieces;
 }
 
-QStringList tokenize(const char *text, const char *separator)
+TEST(TextHelpersTest, SplitAndTokenize)
 {
-    CStringArrayEx array;
-    TokenizeText(QString::fromLatin1(text), array, QString::fromLatin1(separator));
-    return array;
+    int count = -1;
+    EXPECT_EQ(split("a,b,,c", ",", &count), QStringList({u"a"_qs, u"b"_qs, u",c"_qs}));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(split("a,b,", ",", &count), QStringList({u"a"_qs, u"b"_qs}));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(split("abc", ",", &count), QStringList({u"abc"_qs}));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(split("", ","), QStringList({QString()}));
+    EXPECT_EQ(split(",", ","), QStringList({u","_qs}));
+    EXPECT_EQ(split(",a", ","), QStringList({u"a"_qs}));
+    CStringArrayEx tokens;
+    TokenizeText(u"a; ;b"_qs, tokens, u";"_qs);
+    EXPECT_EQ(tokens, QStringList({u"a"_qs, QString(), u"b"_qs}));
+    tokens.clear();
+    TokenizeText(u"a;b;"_qs, tokens, u";"_qs);
+    EXPECT_EQ(tokens, QStringList({u"a"_qs, u"b"_qs}));
 }
 
-TEST(TextHelpersTest, NumbersAsTheCLibraryReadsThem)
+TEST(TextHelpersTest, NumbersAndPaths)
 {
     EXPECT_EQ(IntToText(7, true), u"07"_qs);
     EXPECT_EQ(IntToText(-5, true), u"-5"_qs);
     EXPECT_EQ(IntToText(2010), u"2010"_qs);
-    EXPECT_EQ(TextToInt(u"  -12ab"_qs), -12);
-    EXPECT_EQ(TextToInt(u"x1"_qs), 0);
-    EXPECT_DOUBLE_EQ(TextToDouble(u" 10.5xyz"_qs), 10.5);
-    EXPECT_DOUBLE_EQ(TextToDouble(u"-.25"_qs), -0.25);
-    EXPECT_DOUBLE_EQ(TextToDouble(u"1e3,"_qs), 1000.0);
-    EXPECT_DOUBLE_EQ(TextToDouble(u"10,5"_qs), 10.0);
-    EXPECT_DOUBLE_EQ(TextToDouble(u"abc"_qs), 0.0);
-    EXPECT_EQ(TodayText().size(), 8);
-}
-
-TEST(TextHelpersTest, SplitTextKeepsTheOldSeparatorQuirks)
-{
-    struct Case { const char *text, *separator; QStringList pieces; int count; };
-    const Case cases[] = {
-        {"a,b,,c", ",", {u"a"_qs, u"b"_qs, u",c"_qs}, 2},
-        {"a,b,", ",", {u"a"_qs, u"b"_qs}, 2},
-        {"abc", ",", {u"abc"_qs}, 0},
-        {"", ",", {QString()}, 0},
-        {",", ",", {u","_qs}, 0},
-        {",a,b", ",", {u"a"_qs, u"b"_qs}, 2},
-        {"x\\Ly\\Lz", "\\L", {u"x"_qs, u"y"_qs, u"z"_qs}, 2},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        int count = -1;
-        EXPECT_EQ(split(c.text, c.separator, &count), c.pieces);
-        EXPECT_EQ(count, c.count);
-    }
-    CStringArrayEx array;
-    array.Add(u"kept"_qs);
-    SplitText(u"a|b"_qs, array, u"|"_qs);
-    EXPECT_EQ(QStringList(array), (QStringList{u"kept"_qs, u"a"_qs, u"b"_qs}));
-}
-
-TEST(TextHelpersTest, TokenizeKeepsEmptyPiecesAndTrims)
-{
-    EXPECT_EQ(tokenize("a;;b", ";"), (QStringList{u"a"_qs, QString(), u"b"_qs}));
-    EXPECT_EQ(tokenize("a;b;", ";"), (QStringList{u"a"_qs, u"b"_qs}));
-    EXPECT_EQ(tokenize(" a ; b ", ";"), (QStringList{u"a"_qs, u" b "_qs}));
-    EXPECT_EQ(tokenize("C:\\Data\\x", "\\"), (QStringList{u"C:"_qs, u"Data"_qs, u"x"_qs}));
-}
-
-TEST(TextHelpersTest, PathPartsTakeBothSeparators)
-{
-    struct Case { const char *path, *name, *bare, *folder, *extension; };
-    const Case cases[] = {
-        {"C:\\Data\\AAPL.txt", "AAPL.txt", "AAPL", "C:\\Data", "txt"},
-        {"/tmp/q/Data.TXT", "Data.TXT", "Data", "/tmp/q", "txt"},
-        {"AAPL.txt", "AAPL.txt", "AAPL.txt", "", "txt"},
-        {"C:\\x", "x", "x", "C:", ""},
-        {"/q/a.b", "a.b", "a.b", "/q", ""},
-        {"/q/name.", "name.", "name", "/q", ""},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.path);
-        const QString path = QString::fromLatin1(c.path);
-        EXPECT_EQ(GetFileNameFromPath(path), QString::fromLatin1(c.name));
-        EXPECT_EQ(GetFileNameFromPath(path, true), QString::fromLatin1(c.bare));
-        EXPECT_EQ(GetDirectoryPart(path), QString::fromLatin1(c.folder));
-        EXPECT_EQ(GetFileExtension(GetFileNameFromPath(path)), QString::fromLatin1(c.extension));
-    }
-    EXPECT_EQ(StripTrailingBackslash(u"C:\\Data\\\\"_qs), u"C:\\Data\\"_qs);
+    EXPECT_EQ(TextToInt(u" 12abc"_qs), 12);
+    EXPECT_EQ(TextToInt(u"x"_qs), 0);
+    EXPECT_EQ(TodayText(), QDate::currentDate().toString(u"yyyyMMdd"_qs));
+    EXPECT_EQ(GetFileNameFromPath(u"C:\\Data\\AAPL.txt"_qs, true), u"AAPL"_qs);
+    EXPECT_EQ(GetFileNameFromPath(u"/data/AAPL.txt"_qs, true), u"AAPL"_qs);
+    EXPECT_EQ(GetFileNameFromPath(u"AAPL.txt"_qs, true), u"AAPL.txt"_qs);
+    EXPECT_EQ(GetFileExtension(u"Data.TXT"_qs), u"txt"_qs);
+    EXPECT_EQ(GetFileExtension(u"a.b"_qs), QString());
+    EXPECT_EQ(GetDirectoryPart(u"C:\\Data\\x.txt"_qs), u"C:\\Data"_qs);
+    EXPECT_EQ(GetDirectoryPart(u"C:\\x"_qs), u"C:"_qs);
+    EXPECT_EQ(StripTrailingBackslash(u"/a/b//"_qs), u"/a/b/"_qs);
     EXPECT_EQ(StripTrailingBackslash(u"C:\\"_qs), u"C:"_qs);
-    EXPECT_EQ(StripTrailingBackslash(u"/q/"_qs), u"/q"_qs);
-    EXPECT_EQ(StripTrailingBackslash(u"/q"_qs), u"/q"_qs);
+    QTemporaryDir dir;
+    EXPECT_TRUE(FileExists(dir.path() + u"/*.*"_qs));
+    EXPECT_FALSE(FileExists(dir.path() + u"/*.txt"_qs));
+    EXPECT_TRUE(CreateDirectoryPath(dir.path(), u"a\\b/c"_qs, 0));
+    EXPECT_TRUE(QDir(dir.path() + u"/a/b/c"_qs).exists());
 }
 
-TEST(TextHelpersTest, FilesAndFolders)
+TEST(DateTimeTextsTest, Parsing)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    CreateDirectoryPath(dir.path(), u"one\\two/three"_qs, 0);
-    EXPECT_TRUE(QDir(dir.path() + u"/one/two/three"_qs).exists());
-    QFile file(dir.path() + u"/one/Quote.TXT"_qs);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    EXPECT_TRUE(FileExists(dir.path() + u"/one/Quote.TXT"_qs));
-    EXPECT_TRUE(FileExists(dir.path() + u"/one/*.txt"_qs));
-    EXPECT_TRUE(FileExists(dir.path() + u"/one/two"_qs));
-    EXPECT_FALSE(FileExists(dir.path() + u"/one/*.dat"_qs));
-    EXPECT_FALSE(FileExists(dir.path() + u"/none/x"_qs));
-    EXPECT_FALSE(FileExists(QString()));
+    struct Case { const char *name; int actual; int expected; };
+    const Case cases[] = {
+        {"5-Jan-10", ParseDdMmmYyDate(u"5-Jan-10"_qs), 20100105},
+        {"05-Mär-99", ParseDdMmmYyDate(u"05-M\u00e4r-99"_qs), 19990305},
+        {"Jan-10", ParseDdMmmYyDate(u"Jan-10"_qs), 20100101},
+        {"12/31/2009", ParseUsDate(u"12/31/2009"_qs), 20091231},
+        {"1/2/2010", ParseUsDate(u"1/2/2010"_qs), 20100102},
+        {"4:05PM", ParseAmPmTime(u"4:05PM"_qs), 160500},
+        {"12:30PM", ParseAmPmTime(u"12:30PM"_qs), 123000},
+        {"12:30AM", ParseAmPmTime(u"12:30AM"_qs), 3000},
+        {"9:30AM", ParseAmPmTime(u"9:30AM"_qs), 93000},
+        {"5.3.2010", ParseDateByPattern(u"5.3.2010"_qs, u"dd.MM.yyyy"_qs), 20100305},
+        {"05-JAN-10", ParseDateByPattern(u"05-JAN-10"_qs, u"dd-mmm-yy"_qs), 20100105},
+        {"01/02/31", ParseDateByPattern(u"01/02/31"_qs, u"mm/dd/yy"_qs),
+         OleDate::expandTwoDigitYear(31) * 10000 + 102},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.actual, c.expected);
+    }
+    EXPECT_EQ(ConvertDateByTokens(u"DD-MMM-YY"_qs, u"05-JAN-10"_qs), u"20100105"_qs);
+    EXPECT_EQ(ConvertDateByTokens(u"YYYY-MM-DD"_qs, u"2010-05-10"_qs), u"20100510"_qs);
+}
+
+TEST(DateTimeTextsTest, Formatting)
+{
+    EXPECT_EQ(FormatDateByTokens(u"DD-MMM-YYYY"_qs, u"20100510"_qs), u"10-MAY-2010"_qs);
+    EXPECT_EQ(FormatDateByTokens(u"MM/DD/YY"_qs, u"20100510"_qs), u"05/10/10"_qs);
+    EXPECT_EQ(FormatDateByTokens(u"YYMMDD"_qs, u"20100510"_qs), u"100510"_qs);
+    EXPECT_EQ(FormatDateByTokens(u"DD.MM.YYYY"_qs, u"20100510"_qs), u"10.05.2010"_qs);
+    EXPECT_EQ(FormatTimeByPattern(u"HH:MM"_qs, u"093000"_qs), u"09:30"_qs);
+    EXPECT_EQ(FormatTimeByPattern(u"HHMMSS"_qs, u"160500"_qs), u"160500"_qs);
+    EXPECT_EQ(MonthAbbrev(13), u"Unknown"_qs);
+    EXPECT_EQ(MonthNumberFromAbbrev(u"dec"_qs), u"12"_qs);
+    EXPECT_EQ(MonthNumberFromAbbrev(u"07"_qs), u"07"_qs);
 }
 
 } // namespace

@@ -1,0 +1,607 @@
+#include "downloader/quotefiles/CQuoteTextFile.h"
+
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/DateTimeTexts.h"
+#include "downloader/quotefiles/TextHelpers.h"
+#include "platform/runtime/AnsiText.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+using namespace TextHelpers;
+
+namespace {
+
+constexpr int columnCount = 20;
+const QString lastDateFolder = QStringLiteral("tk_ld");
+const QString lineBreak = QStringLiteral("\r\n");
+
+bool templateHoldsSecurity(const QString &nameTemplate)
+{
+    return nameTemplate.contains(QLatin1String("<SYMBOL>"), Qt::CaseInsensitive)
+        || nameTemplate.contains(QLatin1String("<NAME>"), Qt::CaseInsensitive);
+}
+
+int columnOf(const QString &text)
+{
+    const int column = TextToInt(text);
+    return column >= 1 && column <= columnCount ? column : 0;
+}
+
+} // namespace
+
+QString FormatDecimal(double number, const QString &decimals)
+{
+    QString text = decimals.isEmpty() ? QString::asprintf("%f", number)
+                                      : QString::asprintf("%.*f", qMax(TextToInt(decimals), 0), number);
+    if (decimals.isEmpty() && text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+    }
+    if (text.endsWith(u'.') || text.endsWith(u','))
+        text.chop(1);
+    return text;
+}
+
+CQuoteTextFile::CQuoteTextFile()
+{
+    LoadFormat(TickhaulProfile::GetProfileString(QStringLiteral("DownloadOptions"), QStringLiteral("m_strOutputFormatFile"),
+                                                 GetProgramDirectory() + QStringLiteral("/aps.cfg")));
+}
+
+CQuoteTextFile::CQuoteTextFile(const QString &formatPath)
+{
+    LoadFormat(formatPath);
+}
+
+CQuoteTextFile::CQuoteTextFile(const CTextFormat &format)
+    : m_format(format)
+{
+    m_strSavedStartLine = m_format.m_strStartLine;
+}
+
+CQuoteTextFile::~CQuoteTextFile()
+{
+    m_file.close();
+    m_reader.close();
+}
+
+void CQuoteTextFile::LoadFormat(const QString &path)
+{
+    ResetCounters();
+    if (!m_format.Load(path))
+        m_format.SetDefaults();
+    m_strSavedStartLine = m_format.m_strStartLine;
+    m_nLastLineLength = 0;
+}
+
+void CQuoteTextFile::ResetCounters()
+{
+    m_bRewrite = false;
+    m_bFailed = false;
+    m_nLastDate = 0;
+    m_nLastTime = 0;
+}
+
+bool CQuoteTextFile::PathHasDate() const
+{
+    return m_format.m_strFileName.contains(QLatin1String("<DATE>"), Qt::CaseInsensitive);
+}
+
+QString CQuoteTextFile::ExpandNameTemplate(const QString &nameTemplate, const QString &name, const QString &symbol,
+                                           const QString &listName, const QString &dateText)
+{
+    m_bFixedName = !nameTemplate.contains(u'<');
+    QString text = nameTemplate.toUpper();
+    text.replace(QLatin1String("<DATE>"), dateText.isEmpty() ? TodayText() : dateText);
+    text.replace(QLatin1String("<SYMBOL>"), symbol);
+    text.replace(QLatin1String("<NAME>"), name);
+    text.replace(QLatin1String("<DLLIST>"), listName);
+    text.replace(QLatin1String("<DLNAME>"), listName);
+    text.replace(QLatin1String("<INTERVAL>"), QStringLiteral("D"));
+    return text;
+}
+
+QString CQuoteTextFile::ExpandNameForList(const QString &nameTemplate, const QuoteListFields &list, int entry,
+                                          const QString &fallback, bool keepDate)
+{
+    m_bFixedName = !nameTemplate.contains(u'<');
+    QString text = nameTemplate.toUpper();
+    if (!keepDate)
+        text.replace(QLatin1String("<DATE>"), TodayText());
+    const QString symbol = list.m_storeSymbols.GetAtOr(entry, QString());
+    const QString name = list.m_storeNames.GetAtOr(entry, QString());
+    text.replace(QLatin1String("<SYMBOL>"), symbol.isEmpty() ? fallback : symbol);
+    text.replace(QLatin1String("<NAME>"), name.isEmpty() ? fallback : name);
+    const QString listName = GetFileNameFromPath(list.m_strListFile, true);
+    text.replace(QLatin1String("<DLLIST>"), listName);
+    text.replace(QLatin1String("<DLNAME>"), listName);
+    QString interval;
+    if (list.m_bIntraday)
+        interval = QString::number(list.m_nIntradayMinutes);
+    else
+        interval = list.m_nInterval == 2 ? QStringLiteral("W") : list.m_nInterval == 3 ? QStringLiteral("M")
+                                                                                       : QStringLiteral("D");
+    text.replace(QLatin1String("<INTERVAL>"), interval);
+    text.remove(u'/');
+    return text;
+}
+
+QString CQuoteTextFile::ReservedNameRule(const QString &path)
+{
+    if (GetFileNameFromPath(path, true) != u"CON.DE")
+        return path;
+    const QString folder = GetDirectoryPart(path);
+    QString name = GetFileNameFromPath(path);
+    name.replace(0, 3, QStringLiteral("CON_"));
+    return folder.isEmpty() ? name : folder + u'/' + name;
+}
+
+QString CQuoteTextFile::GetLastDateFile() const
+{
+    const QFileInfo info(m_strPath);
+    return info.path() + u'/' + lastDateFolder + u'/' + info.fileName() + QStringLiteral(".ld");
+}
+
+void CQuoteTextFile::writeText(const QString &text)
+{
+    m_file.write(AnsiText::encode(text));
+}
+
+void CQuoteTextFile::writeStartLines(const QString &startLine)
+{
+    if (startLine.isEmpty())
+        return;
+    CStringArrayEx pieces;
+    SplitText(startLine, pieces, QStringLiteral("\\L"));
+    for (const QString &piece : pieces)
+        writeText(piece + lineBreak);
+}
+
+bool CQuoteTextFile::openOutput(const QString &path, bool /*writeStartLine*/, bool &created)
+{
+    m_file.close();
+    m_file.setFileName(path);
+    created = !QFile::exists(path);
+    if (!m_file.open(QIODevice::ReadWrite)) {
+        QDir().mkpath(QFileInfo(path).path());
+        if (!m_file.open(QIODevice::ReadWrite))
+            return false;
+    }
+    return true;
+}
+
+void CQuoteTextFile::readLastDateFile()
+{
+    QFile file(GetLastDateFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_nLastDate = 0;
+        m_nLastTime = 0;
+        return;
+    }
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(u'\n');
+    m_nLastDate = TextToInt(lines.value(0).trimmed());
+    m_nLastTime = TextToInt(lines.value(1).trimmed());
+    m_nLastLineLength = TextToInt(lines.value(2).trimmed());
+}
+
+bool CQuoteTextFile::OpenForList(const QuoteListFields &list, int entry, QString &errorText, bool replace)
+{
+    ResetCounters();
+    m_bWriteAll = false;
+    const QString name = ExpandNameForList(m_format.m_strFileName, list, entry, list.m_strCurrentSymbol, false);
+    const QString folder = StripTrailingBackslash(list.m_strTextFolder);
+    m_strPath = folder + u'/' + (list.m_bTextByLetter ? name.left(1) + u'/' : QString()) + name;
+    m_strPath = ReservedNameRule(m_strPath);
+    if (PathHasDate()) {
+        replace = m_strPath != m_strPrevPath;
+        if (GetFileExtension(list.m_strListFile) == u"tk")
+            replace = false;
+        m_strPrevPath = m_strPath;
+    }
+    if (replace) {
+        QFile::remove(m_strPath);
+        QFile::remove(GetLastDateFile());
+    }
+    bool created = false;
+    if (!openOutput(m_strPath, true, created)) {
+        errorText = QStringLiteral("Failed to open/create the file ") + m_strPath + u'!';
+        m_bFailed = true;
+        return false;
+    }
+    if (created) {
+        m_format.m_strStartLine = m_strSavedStartLine;
+        m_format.m_strStartLine = ExpandNameForList(m_format.m_strStartLine, list, entry, list.m_strCurrentSymbol, true);
+        writeStartLines(m_format.m_strStartLine);
+        // The expansion above is of the start line, not of a file name.
+        m_bFixedName = !m_format.m_strFileName.contains(u'<');
+    }
+    m_file.seek(m_file.size());
+    readLastDateFile();
+    return true;
+}
+
+bool CQuoteTextFile::OpenForSymbol(const QString &pathText)
+{
+    const QString path = ReservedNameRule(pathText);
+    bool created = false;
+    if (!openOutput(path, true, created))
+        return false;
+    if (created)
+        writeStartLines(m_format.m_strStartLine);
+    m_file.seek(m_file.size());
+    m_strPath = path;
+    readLastDateFile();
+    return true;
+}
+
+bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, const QString &timeText, double open,
+                                 double high, double low, double close, double volume, const QString &name,
+                                 const QString &symbol, float unadjustedClose, float split, float dividend)
+{
+    if (m_bFailed || !m_file.isOpen())
+        return false;
+    const CTextFormat &f = m_format;
+    const bool newer = date > m_nLastDate || (date == m_nLastDate && time > m_nLastTime);
+    if (!newer && !m_bWriteAll) {
+        // Only a file of one security is sorted again; a file shared by several is appended to.
+        if (!f.m_bTime && templateHoldsSecurity(f.m_strFileName) && !PathHasDate())
+            m_bRewrite = true;
+        if (f.m_bTime)
+            return true;
+    }
+    m_nLastDate = date;
+    m_nLastTime = time;
+
+    QString columns[columnCount + 1];
+    const QString quote = f.m_bEnclose ? QStringLiteral("\"") : QString();
+    auto put = [&columns](const QString &column, const QString &text) {
+        if (const int n = columnOf(column))
+            columns[n] = text;
+    };
+    auto decimalSign = [&f](QString number) {
+        if (f.m_bCommaSign) {
+            if (f.m_strComma == u".")
+                number.replace(u',', u'.');
+            else
+                number.replace(u'.', u',');
+        }
+        return number;
+    };
+    const QString digits = f.m_bWriteDigits ? f.m_strNumberDigits : QStringLiteral("2");
+    auto price = [&](double value) { return decimalSign(FormatDecimal(value, digits)); };
+
+    const qint64 length = m_file.size();
+    if (!f.m_strEndLine.isEmpty()) {
+        const qint64 endBytes = AnsiText::encode(f.m_strEndLine).size() + 2;
+        const qint64 startBytes = AnsiText::encode(f.m_strStartLine).size() + 2;
+        if (length != startBytes && length >= endBytes)
+            m_file.seek(length - endBytes);
+    }
+
+    QString dateColumn = f.m_strDateFormat.isEmpty() ? QString::number(date)
+                                                      : DateTimeTexts::FormatDateByTokens(f.m_strDateFormat, QString::number(date));
+    if (f.m_bRemoveZeros) {
+        while (dateColumn.startsWith(u'0'))
+            dateColumn.remove(0, 1);
+    }
+    put(f.m_strDate, quote + (dateText.isEmpty() ? dateColumn : dateText) + quote);
+    put(f.m_strClose, price(close));
+    if (f.m_bTime) {
+        if (f.m_strTime.contains(u',')) {
+            CStringArrayEx pieces;
+            SplitText(f.m_strTime, pieces, QStringLiteral(","));
+            put(pieces.GetAtOr(0, QString()), pieces.GetAtOr(1, QString()));
+        } else {
+            const QString six = QStringLiteral("%1").arg(time, 6, 10, QLatin1Char('0'));
+            put(f.m_strTime, quote + DateTimeTexts::FormatTimeByPattern(f.m_strTimeFormat, six) + quote);
+            if (!timeText.isEmpty())
+                put(f.m_strTime, timeText);
+        }
+    }
+    if (f.m_bOpen)
+        put(f.m_strOpen, price(open));
+    if (f.m_bHigh)
+        put(f.m_strHigh, price(high));
+    if (f.m_bLow)
+        put(f.m_strLow, price(low));
+    if (f.m_bUnAdClose)
+        put(f.m_strUnAdClose, price(unadjustedClose));
+    if (f.m_bDividend)
+        put(f.m_strDividend, price(dividend));
+    if (f.m_bSplit)
+        put(f.m_strSplit, price(split));
+    if (f.m_bVolume)
+        put(f.m_strVolume, FormatDecimal(volume, QStringLiteral("0")));
+    if (f.m_bName)
+        put(f.m_strName, quote + name + quote);
+    if (f.m_bSymbol) {
+        CStringArrayEx pieces;
+        SplitText(symbol, pieces, QStringLiteral("|"));
+        QString text = f.m_bUseHyphens ? pieces.GetAtOr(1, QString()).replace(u'.', u'-') : pieces.GetAtOr(0, QString());
+        put(f.m_strSymbol, quote + text + quote);
+    }
+    if (f.m_bCustomText)
+        put(f.m_strCustomTextCol, f.m_strCustomText);
+
+    // One separator per column position up to the last used column: field n is column n.
+    int last = 0;
+    for (int n = 1; n <= columnCount; ++n) {
+        if (!columns[n].isEmpty())
+            last = n;
+    }
+    QString line;
+    for (int n = 1; n <= last; ++n) {
+        if (n > 1)
+            line += f.GetSeparator();
+        line += columns[n];
+    }
+    QString text = line + lineBreak;
+    if (!f.m_strEndLine.isEmpty())
+        text += f.m_strEndLine + lineBreak;
+    writeText(text);
+    m_nLastLineLength = int(line.size() + 1 + (f.m_strEndLine.isEmpty() ? 0 : f.m_strEndLine.size() + 1)) + 1;
+    return true;
+}
+
+void CQuoteTextFile::Finish(bool saveState)
+{
+    m_file.close();
+    if (saveState) {
+        const QString lastDateFile = GetLastDateFile();
+        QDir().mkpath(QFileInfo(lastDateFile).path());
+        QFile file(lastDateFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        file.write((IntToText(m_nLastDate) + lineBreak + IntToText(m_nLastTime) + lineBreak
+                    + IntToText(m_nLastLineLength) + lineBreak).toLatin1());
+        file.close();
+    }
+    if (m_bRewrite) {
+        // The file is rewritten with the format it was written with.
+        CQuoteTextFile rewriter(m_format);
+        rewriter.RewriteFile(m_strPath);
+        m_bRewrite = false;
+    }
+}
+
+bool CQuoteTextFile::readLine(QString &line)
+{
+    if (!m_reader.isOpen() || m_reader.atEnd())
+        return false;
+    QByteArray bytes = m_reader.readLine();
+    while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+        bytes.chop(1);
+    line = AnsiText::decode(bytes);
+    return true;
+}
+
+bool CQuoteTextFile::OpenForReading(const QString &path)
+{
+    m_reader.close();
+    m_reader.setFileName(ReservedNameRule(path));
+    if (!m_reader.open(QIODevice::ReadOnly))
+        return false;
+    if (!m_format.m_strStartLine.isEmpty()) {
+        CStringArrayEx pieces;
+        SplitText(m_format.m_strStartLine, pieces, QStringLiteral("\\L"));
+        m_readStartLines.clear();
+        QString skipped;
+        for (int i = 0; i < pieces.size(); ++i) {
+            if (readLine(skipped))
+                m_readStartLines.append(skipped);
+        }
+    }
+    return true;
+}
+
+bool CQuoteTextFile::ReadRecord(QString &date, QString &time, QString &open, QString &high, QString &low,
+                                QString &close, QString &volume, QString &name, QString &symbol)
+{
+    QString line;
+    if (!readLine(line))
+        return false;
+    // Fields keep their positions, empty ones included, as the writer lays them out.
+    const QStringList fields = m_format.GetSeparator().isEmpty() ? QStringList{line}
+                                                                 : line.split(m_format.GetSeparator());
+    auto field = [&fields](const QString &column) {
+        const int n = columnOf(column);
+        return n > 0 ? fields.value(n - 1) : QString();
+    };
+    date = field(m_format.m_strDate);
+    time = field(m_format.m_strTime);
+    open = field(m_format.m_strOpen);
+    high = field(m_format.m_strHigh);
+    low = field(m_format.m_strLow);
+    close = field(m_format.m_strClose);
+    volume = field(m_format.m_strVolume);
+    name = field(m_format.m_strName);
+    symbol = field(m_format.m_strSymbol);
+    return true;
+}
+
+bool CQuoteTextFile::ReadRecordValues(QString &date, int &time, double &open, double &high, double &low,
+                                      double &close, double &volume, QString &name, QString &symbol)
+{
+    QString t, o, h, l, c, v;
+    if (!ReadRecord(date, t, o, h, l, c, v, name, symbol))
+        return false;
+    const bool commaIsDecimal = m_format.GetSeparator() != u",";
+    auto value = [commaIsDecimal](QString text) {
+        if (commaIsDecimal)
+            text.replace(u',', u'.');
+        return TextToDouble(text);
+    };
+    time = TextToInt(t);
+    open = value(o);
+    high = value(h);
+    low = value(l);
+    close = value(c);
+    volume = value(v);
+    return true;
+}
+
+void CQuoteTextFile::CloseReader()
+{
+    m_reader.close();
+}
+
+QString CQuoteTextFile::CommaToPoint(const QString &text)
+{
+    return QString(text).replace(u',', u'.');
+}
+
+void CQuoteTextFile::RewriteFile(const QString &path)
+{
+    if (PathHasDate())
+        return;
+    if (!OpenForReading(path))
+        return;
+    QStringList lines;
+    QString line;
+    while (readLine(line)) {
+        if (!line.isEmpty() && line != m_format.m_strEndLine)
+            lines.append(line);
+    }
+    CloseReader();
+
+    struct Row { int date; QString time; double open, high, low, close, volume; float unadjusted, split, dividend; };
+    QList<Row> rows;
+    QString name, symbol;
+    const CTextFormat &f = m_format;
+    for (const QString &text : lines) {
+        const QStringList fields = f.GetSeparator().isEmpty() ? QStringList{text} : text.split(f.GetSeparator());
+        auto field = [&fields](const QString &column) {
+            const int n = columnOf(column);
+            return n > 0 ? QString(fields.value(n - 1)).remove(u'"') : QString();
+        };
+        auto number = [&field](const QString &column) { return TextToDouble(CommaToPoint(field(column))); };
+        Row row;
+        row.date = DateTimeTexts::ParseDateByPattern(field(f.m_strDate), f.m_strDateFormat);
+        row.time = fields.value(columnOf(f.m_strTime) - 1);
+        row.open = number(f.m_strOpen);
+        row.high = number(f.m_strHigh);
+        row.low = number(f.m_strLow);
+        row.close = number(f.m_strClose);
+        row.volume = number(f.m_strVolume);
+        row.unadjusted = float(number(f.m_strUnAdClose));
+        row.split = float(number(f.m_strSplit));
+        row.dividend = float(number(f.m_strDividend));
+        if (f.m_bName)
+            name = field(f.m_strName);
+        if (f.m_bSymbol)
+            symbol = field(f.m_strSymbol);
+        rows.append(row);
+    }
+    // Sorted by date (and time text with a time column) keeping file order among equals; of
+    // equal keys the one written last survives.
+    const bool withTime = f.m_bTime == 1;
+    std::stable_sort(rows.begin(), rows.end(), [withTime](const Row &a, const Row &b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        return withTime && a.time < b.time;
+    });
+    QList<Row> kept;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const bool sameAsNext = i + 1 < rows.size() && rows[i].date == rows[i + 1].date
+            && (!withTime || rows[i].time == rows[i + 1].time);
+        if (!sameAsNext)
+            kept.append(rows[i]);
+    }
+    if (!QFile::remove(path))
+        return;
+    // The file keeps the start lines it had.
+    if (!m_readStartLines.isEmpty())
+        m_format.m_strStartLine = m_readStartLines.join(QStringLiteral("\\L"));
+    if (!OpenForSymbol(path))
+        return;
+    m_bWriteAll = true;
+    for (const Row &row : kept) {
+        if (row.date > 0)
+            WriteRecord(row.date, QString(), 0, row.time, row.open, row.high, row.low, row.close, row.volume, name,
+                        symbol, row.unadjusted, row.split, row.dividend);
+    }
+    m_bWriteAll = false;
+    m_bRewrite = false;
+    Finish(true);
+}
+
+bool CQuoteTextFile::SplitFile(const QString &path, int first, int second)
+{
+    const QString old = path + QStringLiteral("_old");
+    QFile::remove(old);
+    if (!QFile::copy(path, old))
+        return false;
+    QFile::remove(path);
+    if (!OpenForSymbol(path))
+        return false;
+    if (!OpenForReading(old))
+        return false;
+    QString date, name, symbol;
+    int time = 0;
+    double open, high, low, close, volume;
+    const double priceFactor = double(second) / double(first);
+    const double volumeFactor = double(first) / double(second);
+    // Every record is written, whatever the last-date file says: the split rewrites the whole file.
+    m_bWriteAll = true;
+    while (ReadRecordValues(date, time, open, high, low, close, volume, name, symbol)) {
+        WriteRecord(0, date, time, QString(), open * priceFactor, high * priceFactor, low * priceFactor,
+                    close * priceFactor, volume * volumeFactor, name, symbol, 0, 0, 0);
+    }
+    m_bWriteAll = false;
+    Finish(true);
+    CloseReader();
+    return true;
+}
+
+QString CheckFirstSecurityDate(bool metaStock, const QuoteListFields &list, const QString &lastDateFile,
+                               QString &message)
+{
+    if (!metaStock) {
+        QFile file(lastDateFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(file.readLine()).trimmed();
+    }
+    const QString folder = StripTrailingBackslash(list.m_strMetaStockFolder);
+    auto lastDate = [](const QString &dataPath, bool &ok) {
+        CMetaStockReader reader;
+        ok = reader.FindSecurityByPath(dataPath) == 0;
+        if (!ok)
+            return QString();
+        reader.GotoEnd();
+        reader.SkipRecords(-1);
+        reader.ReadNextRecord();
+        return reader.GetDateText();
+    };
+    const QStringList firstCandidates = list.m_bMetaStockByLetter
+        ? QStringList{folder + u"/a/f1.dat"_qs, folder + u"/a/f2.dat"_qs, folder + u"/^/f1.dat"_qs}
+        : QStringList{folder + u"/f1.dat"_qs, folder + u"/f2.dat"_qs};
+    QString d1;
+    bool found = false;
+    for (const QString &candidate : firstCandidates) {
+        d1 = lastDate(candidate, found);
+        if (found)
+            break;
+    }
+    if (!found)
+        return {};
+    const QString sub = list.m_bMetaStockByLetter ? folder + u"/a"_qs : folder;
+    bool ok3 = false, ok4 = false;
+    const QString d3 = lastDate(sub + u"/f3.dat"_qs, ok3);
+    const QString d4 = lastDate(sub + u"/f4.dat"_qs, ok4);
+    if (ok3 && ok4 && d3 == d4 && d3 != d1)
+        return d3;
+    if (d1 == u"0" || d1 == u"-1") {
+        message = QStringLiteral("The first security in the directory \"") + folder
+            + QStringLiteral("\" does not contain a valid date. Maybe the gaps were not filled automatically. "
+                             "Take a look in the help file how to manually fill gaps!");
+        return {};
+    }
+    return d1;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "downloader/quotefiles/CTextFormat.h"
+#include "downloader/quotefiles/QuoteListFields.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+// Writes quotes into text files laid out by a text output format and reads them back. Beside
+// each file a last-date file in the hidden folder "tk_ld" remembers the last record written,
+// so a later run appends only newer records; files that received older records are sorted and
+// written again when they are finished.
+class CQuoteTextFile
+{
+public:
+    CQuoteTextFile();                                 // the format of the settings
+    explicit CQuoteTextFile(const QString &formatPath);
+    explicit CQuoteTextFile(const CTextFormat &format);
+    virtual ~CQuoteTextFile();
+
+    void LoadFormat(const QString &path);
+    void ResetCounters();
+    bool PathHasDate() const;
+    QString ExpandNameTemplate(const QString &nameTemplate, const QString &name, const QString &symbol,
+                               const QString &listName, const QString &dateText);
+    QString ExpandNameForList(const QString &nameTemplate, const QuoteListFields &list, int entry,
+                              const QString &fallback, bool keepDate);
+    bool OpenForList(const QuoteListFields &list, int entry, QString &errorText, bool replace);
+    bool OpenForSymbol(const QString &path);
+    bool WriteRecord(int date, const QString &dateText, int time, const QString &timeText, double open, double high,
+                     double low, double close, double volume, const QString &name, const QString &symbol,
+                     float unadjustedClose, float split, float dividend);
+    void Finish(bool saveState);
+    void RewriteFile(const QString &path);
+    QString GetLastDateFile() const;
+    bool OpenForReading(const QString &path);
+    bool ReadRecord(QString &date, QString &time, QString &open, QString &high, QString &low, QString &close,
+                    QString &volume, QString &name, QString &symbol);
+    bool ReadRecordValues(QString &date, int &time, double &open, double &high, double &low, double &close,
+                          double &volume, QString &name, QString &symbol);
+    void CloseReader();
+    bool SplitFile(const QString &path, int first, int second);
+
+    static QString CommaToPoint(const QString &text);
+    static QString ReservedNameRule(const QString &path);
+
+    CTextFormat m_format;
+    bool m_bRewrite = false;
+    QString m_strPath;
+    QString m_strPrevPath;
+    QString m_strSavedStartLine;
+    bool m_bFailed = false;
+    int m_nLastDate = 0;
+    int m_nLastTime = 0;
+    int m_nLastLineLength = 0;
+    bool m_bFixedName = false;
+
+private:
+    bool openOutput(const QString &path, bool writeStartLine, bool &created);
+    void readLastDateFile();
+    bool readLine(QString &line);
+    void writeStartLines(const QString &startLine);
+    void writeText(const QString &text);
+
+    QFile m_file;
+    QFile m_reader;
+    QStringList m_readStartLines;
+    bool m_bWriteAll = false;   // the split tool writes every record, whatever its date
+};
+
+// FormatDecimal: printf "%.<decimals>f" ("%f" and trailing zeros cut when decimals is empty),
+// a final "." or "," removed.
+QString FormatDecimal(double number, const QString &decimals);
+// The date up to which a MetaStock folder or a text file is filled; empty when unknown.
+QString CheckFirstSecurityDate(bool metaStock, const QuoteListFields &list, const QString &lastDateFile,
+                               QString &message);

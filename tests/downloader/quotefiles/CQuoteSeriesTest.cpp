@@ -1,0 +1,65 @@
+#include "downloader/quotefiles/CQuoteSeries.h"
+
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CStringArrayEx lines(std::initializer_list<const char *> texts)
+{
+    CStringArrayEx array;
+    for (const char *text : texts)
+        array.append(QString::fromLatin1(text));
+    return array;
+}
+
+TEST(CQuoteSeriesTest, PlainAnswerTurnsOldestFirst)
+{
+    CQuoteSeries series;
+    ASSERT_TRUE(series.AdjustPrices(lines({"Date,Open,High,Low,Close,Volume,Adj Close", "20100511,10,11,9,10.5,1000,10.5",
+                                           "20100510,10,11,9,10,2000,10"}), 3, false, 0, QString()));
+    ASSERT_EQ(series.m_records.size(), 2);
+    EXPECT_EQ(series.m_records[0].strDate, u"20100510"_qs);
+    EXPECT_EQ(series.m_records[0].nVolume, 2000);
+    EXPECT_EQ(series.m_records[1].fClose, 10.5f);
+    EXPECT_EQ(series.m_records[1].nVolume, 1000);
+}
+
+TEST(CQuoteSeriesTest, SplitLineAdjustsEarlierDays)
+{
+    CQuoteSeries series;
+    ASSERT_TRUE(series.AdjustPrices(lines({"Date,Open", "SPLIT, 20100511,2:1", "20100511,10,11,9,10.5,1000",
+                                           "20100510,10,11,9,10,2000"}), 3, false, 0, QString()));
+    ASSERT_EQ(series.m_records.size(), 2);
+    const QuoteRecord &old = series.m_records[0];
+    EXPECT_EQ(old.fClose, 5.0f);
+    EXPECT_EQ(old.fHigh, 5.5f);
+    EXPECT_EQ(old.nVolume, 4000);
+    EXPECT_EQ(old.fSplit, 0.5f);
+    EXPECT_EQ(old.fUnadjClose, 10.0f);
+    EXPECT_EQ(series.m_records[1].fClose, 10.5f);
+    EXPECT_EQ(series.m_records[1].fSplit, 1.0f);
+}
+
+TEST(CQuoteSeriesTest, DividendTextAndDates)
+{
+    CQuoteSeries series;
+    ASSERT_TRUE(series.AdjustPrices(lines({"Date", "2010-05-11,10,11,9,10,1000", "2010-05-10,10,11,9,10,1000"}), 3,
+                                    true, 10, u"Type,Date,Value\nDIVIDEND, 20100511,0.5\nDIVIDEND, 20090101,0.1"_qs));
+    ASSERT_EQ(series.m_records.size(), 2);
+    EXPECT_EQ(series.m_records[0].strDate, u"20100510"_qs);
+    EXPECT_FLOAT_EQ(series.m_records[0].fClose, 9.5f);
+    EXPECT_EQ(series.m_records[0].fDividend, 0.5f);
+    EXPECT_EQ(series.m_records[0].nVolume, 105);   // 1000 / 0.95, then / 10
+    EXPECT_EQ(series.m_pendingDividends.size(), 1);  // no price line on its day
+
+    CQuoteSeries plain;
+    plain.AdjustPrices(lines({"2010-05-10,1,1,1,1,-3000000000"}), 3, false, 0, QString());
+    EXPECT_EQ(plain.m_records[0].strDate, u"20100510"_qs);
+    EXPECT_EQ(plain.m_records[0].nVolume, 3000000000LL);
+    CQuoteSeries broken;
+    EXPECT_FALSE(broken.AdjustPrices(lines({"SPLIT, 20100511,2"}), 3, false, 0, QString()));
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+#include "downloader/quotefiles/CQuoteTextFile.h"
+#include "downloader/quotefiles/CTextFormat.h"
+
+#include "MetaStockFolderCheck.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writeFormat(const QTemporaryDir &dir, const QStringList &lines)
+{
+    const QString path = dir.filePath(u"test.cfg"_qs);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(lines.join(u"\r\n"_qs).toLatin1());
+    return path;
+}
+
+// The usual layout: date 1, open 2, high 3, low 4, close 5, volume 6, separator ",".
+CTextFormat usualFormat()
+{
+    CTextFormat f;
+    f.SetDefaults();
+    f.m_iDelimeter = 2;
+    f.DeriveSeparator();
+    return f;
+}
+
+TEST(CTextFormatTest, LoadsLinesAndSeparators)
+{
+    QTemporaryDir dir;
+    QStringList lines(42);
+    lines[21] = u"1"_qs;
+    lines[22] = u"3"_qs;
+    lines[23] = u"\\<SYMBOL>.txt"_qs;
+    lines[30] = u"2"_qs;
+    CTextFormat format;
+    ASSERT_TRUE(format.Load(writeFormat(dir, lines)));
+    EXPECT_EQ(format.GetSeparator(), u"   "_qs);
+    EXPECT_EQ(format.m_strFileName, u"<SYMBOL>.txt"_qs);
+    EXPECT_FALSE(format.m_bCommaSign);
+    lines[21] = u"2"_qs;
+    lines[20] = u"; "_qs;
+    lines[30] = u"1"_qs;
+    ASSERT_TRUE(format.Load(writeFormat(dir, lines)));
+    EXPECT_EQ(format.GetSeparator(), u"; "_qs);
+    EXPECT_TRUE(format.m_bCommaSign);
+    ASSERT_TRUE(format.Load(writeFormat(dir, lines.mid(0, 20))));
+    EXPECT_EQ(format.GetSeparator(), u"\t"_qs);
+    EXPECT_FALSE(format.Load(dir.filePath(u"none.cfg"_qs)));
+    CTextFormat defaults;
+    defaults.SetDefaults();
+    EXPECT_EQ(defaults.GetSeparator(), u" "_qs);
+
+    // What the editor saves loads back the same.
+    const QString saved = dir.filePath(u"saved.cfg"_qs);
+    CTextFormat edited = usualFormat();
+    edited.m_strStartLine = u"Date,Open\\LSecond"_qs;
+    ASSERT_TRUE(edited.Save(saved));
+    const QByteArray bytes = ReadFileBytes(saved);
+    EXPECT_EQ(bytes.count("\r\n"), 42);
+    EXPECT_TRUE(bytes.startsWith("1\r\n\r\n2\r\n3\r\n4\r\n5\r\n6\r\n\r\n"));
+    CTextFormat again;
+    ASSERT_TRUE(again.Load(saved));
+    EXPECT_EQ(again.m_strStartLine, edited.m_strStartLine);
+    EXPECT_EQ(again.GetSeparator(), u","_qs);
+}
+
+TEST(CQuoteTextFileTest, NamesAndLastDateFiles)
+{
+    CQuoteTextFile file{usualFormat()};
+    QuoteListFields list;
+    list.m_strTextFolder = u"/quotes"_qs;
+    list.m_storeSymbols = QStringList{u"bmw.de"_qs};
+    list.m_strListFile = u"/lists/dax.tkh"_qs;
+    EXPECT_EQ(file.ExpandNameForList(u"<SYMBOL>.txt"_qs, list, 0, u"x"_qs, false), u"bmw.de.TXT"_qs);
+    EXPECT_EQ(file.ExpandNameForList(u"<dllist>_<interval>.csv"_qs, list, 0, u"x"_qs, false), u"dax_D.CSV"_qs);
+    EXPECT_EQ(file.ExpandNameForList(u"<NAME>.txt"_qs, list, 0, u"fallback"_qs, false), u"fallback.TXT"_qs);
+    EXPECT_EQ(file.ExpandNameTemplate(u"<DATE>.txt"_qs, {}, {}, {}, u"20100510"_qs), u"20100510.TXT"_qs);
+    EXPECT_EQ(CQuoteTextFile::ReservedNameRule(u"/q/CON.DE.TXT"_qs), u"/q/CON_.DE.TXT"_qs);
+    file.m_strPath = u"/quotes/AAPL.TXT"_qs;
+    EXPECT_EQ(file.GetLastDateFile(), u"/quotes/tk_ld/AAPL.TXT.ld"_qs);
+    EXPECT_EQ(FormatDecimal(12.5, u"2"_qs), u"12.50"_qs);
+    EXPECT_EQ(FormatDecimal(1500, u"0"_qs), u"1500"_qs);
+    EXPECT_EQ(FormatDecimal(12.5, QString()), u"12.5"_qs);
+    EXPECT_EQ(FormatDecimal(12.0, QString()), u"12"_qs);
+}
+
+struct LineCase { const char *name; void (*setup)(CTextFormat &); const char *line; };
+
+TEST(CQuoteTextFileTest, RecordLines)
+{
+    const LineCase cases[] = {
+        {"usual", [](CTextFormat &) {}, "20100510,10.00,11.00,9.00,10.50,1000"},
+        {"enclosed", [](CTextFormat &f) { f.m_bEnclose = 1; }, "\"20100510\",10.00,11.00,9.00,10.50,1000"},
+        {"comma sign", [](CTextFormat &f) { f.m_bCommaSign = true; f.m_strComma = u","_qs; f.m_strChars = u";"_qs;
+                                            f.DeriveSeparator(); }, "20100510;10,00;11,00;9,00;10,50;1000"},
+        {"gap columns", [](CTextFormat &f) { f.m_bOpen = f.m_bHigh = f.m_bLow = f.m_bVolume = 0; f.m_strClose = u"4"_qs; },
+         "20100510,,,10.50"},
+        {"first column unused", [](CTextFormat &f) { f.m_strDate = u"2"_qs; f.m_strOpen = u"9"_qs; f.m_bHigh = f.m_bLow = 0;
+                                                     f.m_bVolume = 0; }, ",20100510,,,10.50,,,,10.00"},
+        {"time and symbol", [](CTextFormat &f) { f.m_bTime = 1; f.m_strTime = u"7"_qs; f.m_bSymbol = 1; f.m_strSymbol = u"8"_qs;
+                                                 f.m_bUseHyphens = true; }, "20100510,10.00,11.00,9.00,10.50,1000,09:30,BRK-B"},
+    };
+    for (const LineCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        CTextFormat format = usualFormat();
+        c.setup(format);
+        CQuoteTextFile file{format};
+        ASSERT_TRUE(file.OpenForSymbol(dir.filePath(u"X.TXT"_qs)));
+        file.WriteRecord(20100510, {}, 93000, {}, 10, 11, 9, 10.5, 1000, u"Name"_qs, u"BRK.B|BRK.B"_qs, 0, 0, 0);
+        file.Finish(true);
+        EXPECT_EQ(ReadFileBytes(dir.filePath(u"X.TXT"_qs)), QByteArray(c.line) + "\r\n");
+    }
+}
+
+TEST(CQuoteTextFileTest, DownloadsAppendAndRewriteInOrder)
+{
+    TestEnvironment env;
+    QuoteListFields list;
+    list.m_strTextFolder = env.path() + u"/Quotes"_qs;
+    list.m_storeSymbols = QStringList{u"AAPL"_qs};
+    list.m_bTextByLetter = true;
+    CTextFormat format = usualFormat();
+    format.m_strStartLine = u"Date,Open,High,Low,Close,Volume"_qs;
+    format.m_strEndLine = u"END"_qs;
+    const QString path = list.m_strTextFolder + u"/A/AAPL.TXT"_qs;
+    QString error;
+    {
+        CQuoteTextFile file{format};
+        ASSERT_TRUE(file.OpenForList(list, 0, error, false));
+        EXPECT_EQ(file.m_strPath, path);
+        file.WriteRecord(20100510, {}, 0, {}, 1, 1, 1, 1, 10, {}, {}, 0, 0, 0);
+        file.WriteRecord(20100511, {}, 0, {}, 2, 2, 2, 2, 20, {}, {}, 0, 0, 0);
+        file.Finish(true);
+    }
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\r\n20100510,1.00,1.00,1.00,1.00,10\r\n"
+                                              "20100511,2.00,2.00,2.00,2.00,20\r\nEND\r\n"));
+    EXPECT_EQ(ReadFileBytes(list.m_strTextFolder + u"/A/tk_ld/AAPL.TXT.ld"_qs).left(10), QByteArray("20100511\r\n"));
+    {
+        // The same days again and one more: the file is sorted and each day kept once, the newest copy.
+        CQuoteTextFile file{format};
+        ASSERT_TRUE(file.OpenForList(list, 0, error, false));
+        file.WriteRecord(20100511, {}, 0, {}, 3, 3, 3, 3, 30, {}, {}, 0, 0, 0);
+        file.WriteRecord(20100512, {}, 0, {}, 4, 4, 4, 4, 40, {}, {}, 0, 0, 0);
+        file.WriteRecord(20100509, {}, 0, {}, 5, 5, 5, 5, 50, {}, {}, 0, 0, 0);
+        EXPECT_TRUE(file.m_bRewrite);
+        file.Finish(true);
+    }
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\r\n20100509,5.00,5.00,5.00,5.00,50\r\n"
+                                              "20100510,1.00,1.00,1.00,1.00,10\r\n20100511,3.00,3.00,3.00,3.00,30\r\n"
+                                              "20100512,4.00,4.00,4.00,4.00,40\r\nEND\r\n"));
+
+    // A file shared by several securities is never rewritten from one security's view.
+    CTextFormat shared = usualFormat();
+    shared.m_strFileName = u"all.txt"_qs;
+    CQuoteTextFile file{shared};
+    ASSERT_TRUE(file.OpenForList(list, 0, error, false));
+    file.WriteRecord(20100511, {}, 0, {}, 1, 1, 1, 1, 1, {}, {}, 0, 0, 0);
+    file.WriteRecord(20100510, {}, 0, {}, 1, 1, 1, 1, 1, {}, {}, 0, 0, 0);
+    EXPECT_FALSE(file.m_bRewrite);
+    file.Finish(true);
+
+    // Reading back, and a split applied to the file.
+    CQuoteTextFile reader{format};
+    ASSERT_TRUE(reader.SplitFile(path, 2, 1));
+    ASSERT_TRUE(reader.OpenForReading(path));
+    QString date, name, symbol;
+    int time = 0;
+    double open, high, low, close, volume;
+    ASSERT_TRUE(reader.ReadRecordValues(date, time, open, high, low, close, volume, name, symbol));
+    EXPECT_EQ(date, u"20100509"_qs);
+    EXPECT_EQ(close, 2.5);
+    EXPECT_EQ(volume, 100);
+    reader.CloseReader();
+    EXPECT_TRUE(QFile::exists(path + u"_old"_qs));
+}
+
+} // namespace
