@@ -2,6 +2,7 @@
 
 #include "platform/runtime/AnsiText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -287,20 +288,6 @@ void walkLayout(QStringView text, QStringView layout, const char16_t (&letters)[
 {
     parts.size[0] = parts.size[1] = parts.size[2] = 0;
     parts.tooLong = false;
-    const auto partOf = [&](char16_t f) {
-        for (int p = 0; p < 3; ++p) {
-            if (letters[p] == f)
-                return p;
-        }
-        return alias != 0 && f == alias ? 1 : -1;
-    };
-    const auto append = [&](int part, char16_t c) {
-        if (parts.size[part] >= 23) {
-            parts.tooLong = true;
-            return;
-        }
-        parts.text[part][parts.size[part]++] = c;
-    };
     const auto upper = [](char16_t c) -> char16_t {
         if (c >= u'a' && c <= u'z')
             return char16_t(c - 32);
@@ -308,14 +295,44 @@ void walkLayout(QStringView text, QStringView layout, const char16_t (&letters)[
             return c;
         return QChar(c).toUpper().unicode();
     };
+    // The layout is looked up once per character of the text: upper-case it and name the
+    // part of each of its letters first.
+    constexpr qsizetype MaxLayout = 64;
+    char16_t layoutChar[MaxLayout];
+    int8_t layoutPart[MaxLayout];
+    const qsizetype layoutSize = std::min(layout.size(), MaxLayout);
+    for (qsizetype k = 0; k < layoutSize; ++k) {
+        const char16_t f = upper(layout[k].unicode());
+        layoutChar[k] = f;
+        int8_t part = -1;
+        for (int8_t p = 0; p < 3; ++p) {
+            if (letters[p] == f)
+                part = p;
+        }
+        if (part < 0 && alias != 0 && f == alias)
+            part = 1;
+        layoutPart[k] = part;
+    }
+    // A longer layout than any real one keeps its last looked-up character, as the walk does
+    // past the end of a layout.
+    const auto append = [&](int part, char16_t c) {
+        if (parts.size[part] >= 23) {
+            parts.tooLong = true;
+            return;
+        }
+        parts.text[part][parts.size[part]++] = c;
+    };
     qsizetype k = 0;
     char16_t f = 0;
+    int part = -1;
     int previousPart = -1;
-    for (const QChar ch : text) {
-        const char16_t c = upper(ch.unicode());
-        if (k < layout.size())
-            f = upper(layout[k].unicode());
-        const int part = partOf(f);
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = upper(data[i]);
+        if (k < layoutSize) {
+            f = layoutChar[k];
+            part = layoutPart[k];
+        }
         const bool digit = c >= u'0' && c <= u'9';
         if (part >= 0) {
             if (digit || (takesLetters[part] && c >= u'A' && c <= u'Z')) {
