@@ -2,6 +2,7 @@
 
 #include "charting/chart/ChartCodes.h"
 #include "charting/chart/ChartGridModel.h"
+#include "charting/chart/GridPaper.h"
 #include "charting/chart/LadderCursor.h"
 #include "charting/core/Utilities.h"
 #include "charting/database/Charts.h"
@@ -28,7 +29,7 @@ struct YearMonthDay
 YearMonthDay civilFromDayNumber(double dayNumber)
 {
     // Days from 1970-01-01, then the proleptic Gregorian calendar.
-    const long long z0 = static_cast<long long>(std::floor(dayNumber)) - 25569 + 719468;
+    const long long z0 = static_cast<long long>(fastFloor(dayNumber)) - 25569 + 719468;
     const long long era = (z0 >= 0 ? z0 : z0 - 146096) / 146097;
     const long long doe = z0 - era * 146097;
     const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
@@ -71,7 +72,11 @@ ChartBuilder::ChartBuilder(const Settings &settings, LadderCursor &ladder, Chart
 
 double ChartBuilder::convertPrice(double value, int64_t offset)
 {
-    const double scaled = std::nearbyint(value * 10000.0);
+    // Half to even by the rounding of an addition (the default rounding mode), the same as
+    // nearbyint for every amount below 2^51 ten-thousandths, without its library call.
+    constexpr double shifter = 6755399441055744.0;   // 1.5 * 2^52
+    const double x = value * 10000.0;
+    const double scaled = std::fabs(x) < 2251799813685248.0 ? (x + shifter) - shifter : std::nearbyint(x);
     return (scaled + static_cast<double>(offset)) / 10000.0;
 }
 
@@ -139,11 +144,29 @@ void ChartBuilder::checkInactivePeriodsCompleted()
         m_store.inactivePeriods.append(m_store.lastTrackedDate + 7.0 * w);
 }
 
+// The month of the last day looked up, with the day numbers it spans: consecutive bars mostly
+// fall in the same month, so the calendar arithmetic runs about once a month.
+long long ChartBuilder::monthKey(double dayNumber, MonthSpan &span)
+{
+    if (dayNumber >= span.first && dayNumber < span.end)
+        return span.key;
+    const YearMonthDay d = civilFromDayNumber(dayNumber);
+    static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+    const int length = d.month == 2 && leap ? 29 : lengths[d.month - 1];
+    span.first = fastFloor(dayNumber) - (d.day - 1);
+    span.end = span.first + length;
+    span.key = static_cast<long long>(d.year) * 12 + d.month;
+    return span.key;
+}
+
 bool ChartBuilder::isDifferentPeriod(double previous, double date) const
 {
     if (m_intraday)
-        return std::floor(previous) != std::floor(date);
-    return monthKey(previous) != monthKey(date);
+        return fastFloor(previous) != fastFloor(date);
+    if (fastFloor(previous) == fastFloor(date))
+        return false;
+    return monthKey(previous, m_spanA) != monthKey(date, m_spanB);
 }
 
 QString ChartBuilder::periodString(double date) const
@@ -157,6 +180,10 @@ QString ChartBuilder::periodString(double date) const
 
 void ChartBuilder::printXAxisDate(double previous, double date)
 {
+    // Within one month neither the year nor the month changes.
+    if (fastFloor(previous) == fastFloor(date)
+        || monthKey(previous, m_spanA) == monthKey(date, m_spanB))
+        return;
     const YearMonthDay a = civilFromDayNumber(previous);
     const YearMonthDay b = civilFromDayNumber(date);
     if (!m_intraday) {
@@ -186,7 +213,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
     m_intraday = intraday;
     m_store.intradayData = intraday;
     m_store.boxesInColumn = 0;
-    m_store.points.reserve(count / 4 + 20);
+    m_store.points.reserve(count / 16 + 64);
     if (m_store.columnStart.size() < 21)
         m_store.columnStart.assign(21, 0);
     else
@@ -297,13 +324,19 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
         m_store.chartMax = std::fmax(first.dblValue, point.dblValue);
         lastDate = point.dtePoint;
         long long lastLoggedMonth = -1;
+        LadderCursor::ReversalReach reach;
+        double reachValue = -1;
+        int reachMovement = 0;
+        LadderCursor::ExtensionLimit limit;
+        double limitValue = -1;
+        int limitDirection = 0;
         const ChartPoint gapMarker = makePoint(0, 0, gapMarkerText());
 
         for (; index < count; ++index) {
             const PriceBar &bar = bars[index];
             const double date = bar.date;
             if (s.debugLogging) {
-                const long long key = monthKey(date);
+                const long long key = ::monthKey(date);
                 if (key != lastLoggedMonth) {
                     lastLoggedMonth = key;
                     Utilities::PrintLogFileMessage(
@@ -344,12 +377,43 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                         break;
                     }
                     const int m = p > point.dblValue ? 1 : (p < point.dblValue ? 2 : 0);
+                    if (m != 0 && m != direction && !s.boxByBox) {
+                        // Most prices against the column come nowhere near a reversal: test
+                        // them against the reach of the point before rounding them.
+                        if (reachValue != point.dblValue || reachMovement != m) {
+                            reach = m_ladder.reversalReach(point.dblValue, m, n);
+                            reachValue = point.dblValue;
+                            reachMovement = m;
+                        }
+                        if (reach.valid) {
+                            // Rounding moves a price by less than a thousandth of its box
+                            // (plus the rounding tolerance, under 1e-7 of the price).
+                            const double margin = 0.0015 * reach.largestBox + 1e-7 * p;
+                            if (m == 2 ? p > reach.threshold + margin : p < reach.threshold - margin)
+                                goto priceDone;
+                        }
+                    }
+                    if (m != 0 && m == direction && !s.boxByBox) {
+                        // A price that rounds back into the column's top box changes nothing.
+                        if (limitValue != point.dblValue || limitDirection != direction) {
+                            limit = m_ladder.extensionLimit(point.dblValue, direction);
+                            limitValue = point.dblValue;
+                            limitDirection = direction;
+                        }
+                        if (limit.valid && (m == 1 ? p < limit.limit : p >= limit.limit))
+                            goto priceDone;
+                    }
                     if (m != 0) {
-                        p = m_ladder.roundPoint(p, m);
+                        p = s.boxByBox ? GridPaper::RoundPointOn(m_ladder.ladder(), p, m)
+                                       : m_ladder.roundPoint(p, m);
                         bool changed = false;
                         double previousDate = 0;
                         if (m != direction) {
-                            if (m_ladder.threePointReversal(point.dblValue, p, m, n)) {
+                            const bool reverses = !s.boxByBox && reach.valid && reachValue == point.dblValue
+                                    && reachMovement == m
+                                ? (m == 2 ? p <= reach.threshold : p >= reach.threshold)
+                                : m_ladder.threePointReversal(point.dblValue, p, m, n);
+                            if (reverses) {
                                 previousDate = point.dtePoint;
                                 if (pending)
                                     setPoint(point);
@@ -362,7 +426,8 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                                     stopped = true;
                                     break;
                                 }
-                                m_store.boxesInColumn += m_ladder.countPoints(p, point.dblValue);
+                                m_store.boxesInColumn += s.boxByBox ? m_ladder.countPointsStepwise(p, point.dblValue)
+                                                                    : m_ladder.countPoints(p, point.dblValue);
                                 direction = m;
                                 changed = true;
                             }
@@ -371,7 +436,8 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                             const double t = Charts::GetFloatAccuracy(p);
                             if (!(point.dblValue - t <= p && p <= point.dblValue + t)) {
                                 extended = true;
-                                m_store.boxesInColumn += m_ladder.countPoints(point.dblValue, p);
+                                m_store.boxesInColumn += s.boxByBox ? m_ladder.countPointsStepwise(point.dblValue, p)
+                                                                    : m_ladder.countPoints(point.dblValue, p);
                                 changed = true;
                             }
                         }
@@ -397,6 +463,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                         }
                     }
                 }
+            priceDone:
                 done = (highRead && lowRead) || (ds == DataSeriesCode::DailyHighLow && j == 2)
                     || field == Field::Close || s.relStrength || extended;
             }

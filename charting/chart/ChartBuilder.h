@@ -34,6 +34,9 @@ public:
         double now = 0;                  // day number of the present, for the trailing gap
         bool setLastValuesDifferently = false;
         bool debugLogging = false;
+        // Every price rounded and tested box by box, as the rules state it: the reference the
+        // shortcuts of the pass are checked against.
+        bool boxByBox = false;
         QString chartCode;               // for the debug log lines
         // Called every 100 bars when progress is shown; false stops reading bars.
         std::function<bool(int32_t records, int32_t total)> progress;
@@ -71,4 +74,13 @@ private:
     ChartGridModel &m_grid;
     ChartPointStore &m_store;
     bool m_intraday = false;
+    struct MonthSpan
+    {
+        double first = 1;
+        double end = 0;
+        long long key = 0;
+    };
+    static long long monthKey(double dayNumber, MonthSpan &span);
+    mutable MonthSpan m_spanA;
+    mutable MonthSpan m_spanB;
 };

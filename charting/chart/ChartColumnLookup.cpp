@@ -2,6 +2,7 @@
 
 #include "charting/chart/ChartGridModel.h"
 #include "charting/chart/GridPaper.h"
+#include "charting/chart/LadderCursor.h"
 #include "charting/chart/clsGridPaper.h"
 #include "charting/database/Charts.h"
 
@@ -15,6 +16,9 @@ ChartColumnLookup::ChartColumnLookup(const ChartPointStore &store, int32_t lastC
 
 double ChartColumnLookup::roundNearest(double value) const
 {
+    // The grid's cursor when it walks the chart's ladder: the same answers, found faster.
+    if (LadderCursor *cursor = m_grid.cursor(); cursor && &cursor->ladder() == m_ladder)
+        return cursor->roundNearestPoint(value);
     if (!m_ladder || !m_ladder->isBuilt())
         return value;
     return GridPaper::RoundNearestPointOn(*m_ladder, value);

@@ -6,12 +6,20 @@
 
 #include <algorithm>
 
+ChartGridModel::ChartGridModel() = default;
+ChartGridModel::~ChartGridModel() = default;
+
+void ChartGridModel::setLadder(std::shared_ptr<clsGridPaper> ladder)
+{
+    m_ladder = std::move(ladder);
+    m_cursor.reset(m_ladder && m_ladder->isBuilt() ? new LadderCursor(*m_ladder) : nullptr);
+}
+
 int ChartGridModel::CountPoints(double dblMinPoint, double dblMaxPoint) const
 {
-    if (!m_ladder || !m_ladder->isBuilt())
+    if (!m_cursor)
         return 0;
-    LadderCursor cursor(*m_ladder);
-    return cursor.countPoints(dblMinPoint, dblMaxPoint);
+    return m_cursor->countPoints(dblMinPoint, dblMaxPoint);
 }
 
 void ChartGridModel::layOut(double bottom, double top, double height)
@@ -19,9 +27,9 @@ void ChartGridModel::layOut(double bottom, double top, double height)
     m_values.clear();
     m_height = height;
     m_squareSize = 0;
-    if (!m_ladder || !m_ladder->isBuilt() || top < bottom)
+    if (!m_cursor || top < bottom)
         return;
-    LadderCursor cursor(*m_ladder);
+    LadderCursor &cursor = *m_cursor;
     const int steps = cursor.countPoints(bottom, top);
     m_values.reserve(static_cast<size_t>(steps) + 1);
     double v = bottom;

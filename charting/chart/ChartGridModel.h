@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+class LadderCursor;
 class clsGridPaper;
 
 // The calculation side of a chart's grid: its squares (one per grid value, numbered from the
@@ -20,8 +21,16 @@ public:
         QString text;
     };
 
-    void setLadder(std::shared_ptr<clsGridPaper> ladder) { m_ladder = std::move(ladder); }
+    ChartGridModel();
+    ~ChartGridModel();
+    ChartGridModel(const ChartGridModel &) = delete;
+    ChartGridModel &operator=(const ChartGridModel &) = delete;
+
+    void setLadder(std::shared_ptr<clsGridPaper> ladder);
     const std::shared_ptr<clsGridPaper> &ladder() const { return m_ladder; }
+
+    // The chart's ladder with its rung cursor; nullptr before a ladder is set.
+    LadderCursor *cursor() const { return m_cursor.get(); }
 
     // Box steps from the lower to the higher value on the ladder; 0 without a ladder.
     int CountPoints(double dblMinPoint, double dblMaxPoint) const;
@@ -44,6 +53,7 @@ public:
 
 private:
     std::shared_ptr<clsGridPaper> m_ladder;
+    std::unique_ptr<LadderCursor> m_cursor;   // kept: counts come in runs of nearby values
     std::vector<double> m_values;            // single-precision values, ascending
     double m_height = 0;
     float m_squareSize = 0;

@@ -33,6 +33,24 @@ int LadderCursor::searchRung(double price) const
     return low;
 }
 
+int LadderCursor::findRung(double price) const
+{
+    const int count = m_ladder.rungCount();
+    int i = m_hint < count ? m_hint : count - 1;
+    for (int steps = 0; steps < 8; ++steps) {
+        if (m_ladder.startPoint(i) > price) {
+            if (i == 0)
+                return 0;
+            --i;
+        } else if (i + 1 < count && m_ladder.startPoint(i + 1) <= price) {
+            ++i;
+        } else {
+            return i;
+        }
+    }
+    return searchRung(price);
+}
+
 int LadderCursor::rungOf(double price)
 {
     const int count = m_ladder.rungCount();
@@ -83,7 +101,7 @@ double LadderCursor::roundPoint(double price, int direction)
         n += 0.999;
     else
         n += Charts::GetFloatAccuracy(n);
-    return std::floor(n) * r.increment + r.startPoint;
+    return fastFloor(n) * r.increment + r.startPoint;
 }
 
 double LadderCursor::roundNearestPoint(double price)
@@ -116,6 +134,30 @@ int LadderCursor::countPoints(double a, double b)
     const double high = a < b ? b : a;
     const double tolHigh = Charts::GetFloatAccuracy(high);
     constexpr double eps = std::numeric_limits<double>::epsilon();
+    // A logarithmic ladder has one box per rung, and a rung's box is the exact difference of
+    // two single-precision starts: from a rung start the box-by-box walk lands exactly on
+    // every following start, so the count is a difference of rung numbers. Where the tolerance
+    // is not well below the box, or the walk would reach the growing top rung, walk instead.
+    if (m_ladder.isLogarithmic() && m_ascending) {
+        const int top = m_ladder.rungCount() - 1;
+        const int a = findRung(low);
+        if (a >= 1 && a < top && m_ladder.startPoint(a) == low
+            && Charts::GetFloatAccuracy(low) < 0.5 * m_ladder.increment(a)) {
+            auto counted = [this](int k) {
+                const double s = m_ladder.startPoint(k);
+                return s - Charts::GetFloatAccuracy(s);
+            };
+            int b = findRung(high + tolHigh);
+            if (b < a)
+                b = a;
+            while (b + 1 <= top && counted(b + 1) <= high)
+                ++b;
+            while (b > a && counted(b) > high)
+                --b;
+            if (b < top)
+                return b - a;
+        }
+    }
     double v = low;
     int count = 0;
     // How far v may lie from the value the box-by-box sums would hold at this point.
@@ -189,4 +231,66 @@ bool LadderCursor::threePointReversal(double pointValue, double newPoint, int mo
         }
     } while (!(i >= reversalBoxes || stop));
     return i >= reversalBoxes;
+}
+
+LadderCursor::ReversalReach LadderCursor::reversalReach(double pointValue, int movement,
+                                                        int reversalBoxes)
+{
+    ReversalReach reach;
+    const int top = m_ladder.rungCount() - 1;
+    if (top < 0 || !m_ascending)
+        return reach;
+    reach.valid = true;
+    double v = pointValue;
+    for (int i = 0; i < reversalBoxes || i == 0; ++i) {
+        const double t = Charts::GetFloatAccuracy(v);
+        const int r = rungOf(movement == 2 ? v - 5 * t : v);
+        if (m_ladder.isLogarithmic() && r >= top)
+            reach.valid = false;
+        const double b = m_ladder.increment(r);
+        v = movement == 2 ? v - b : v + b;
+    }
+    reach.threshold = movement == 2 ? v + Charts::GetFloatAccuracy(v) : v - Charts::GetFloatAccuracy(v);
+    // Every price the test lets pass unrounded lies between the point and the threshold: the
+    // largest box of those rungs bounds how far rounding could move it.
+    const double low = std::fmin(pointValue, reach.threshold);
+    const double high = std::fmax(pointValue, reach.threshold);
+    const int first = findRung(low);
+    const int last = findRung(high);
+    if (m_ladder.isLogarithmic() && last >= top)
+        reach.valid = false;
+    for (int i = first; i <= last; ++i)
+        reach.largestBox = std::fmax(reach.largestBox, m_ladder.increment(i));
+    return reach;
+}
+
+LadderCursor::ExtensionLimit LadderCursor::extensionLimit(double pointValue, int direction)
+{
+    ExtensionLimit result;
+    const int count = m_ladder.rungCount();
+    if (count == 0 || !m_ascending)
+        return result;
+    const int j = findRung(pointValue);
+    if (m_ladder.isLogarithmic() && j >= count - 1)
+        return result;
+    const double st = m_ladder.startPoint(j);
+    const double inc = m_ladder.increment(j);
+    if (!(inc > 0) || pointValue < st)
+        return result;
+    const double k0 = fastFloor((pointValue - st) / inc + 0.5);
+    const double line = k0 * inc + st;
+    if (std::fabs(line - pointValue) > 1e-9 * std::fmax(1.0, std::fabs(pointValue)))
+        return result;
+    // The rounding tolerance must stay far below the 1 % of a box kept free at the far end.
+    if (Charts::GetFloatAccuracy(k0 + 1) >= 0.005)
+        return result;
+    if (direction == 1) {
+        result.limit = pointValue + 0.99 * inc;
+        if (j + 1 < count && m_ladder.startPoint(j + 1) < result.limit)
+            result.limit = m_ladder.startPoint(j + 1);
+    } else {
+        result.limit = std::fmax(pointValue - 0.99 * inc, st);
+    }
+    result.valid = true;
+    return result;
 }

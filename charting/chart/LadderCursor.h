@@ -2,6 +2,16 @@
 
 #include "charting/chart/clsGridPaper.h"
 
+// floor() without the library call the baseline instruction set needs; the same value for
+// every finite input.
+inline double fastFloor(double x)
+{
+    if (!(x > -4.0e18 && x < 4.0e18))
+        return x;   // too large to hold a fraction (or not a number)
+    const double t = static_cast<double>(static_cast<long long>(x));
+    return t > x ? t - 1.0 : t;
+}
+
 // Fast box arithmetic on one ladder for the chart's hot loops. Answers exactly what the ladder's
 // own searches answer (the highest rung whose start is at or below a price), but walks from the
 // rung of the previous price instead of searching the whole ladder: prices of consecutive bars
@@ -29,10 +39,35 @@ public:
     // the direction (1 up, 2 down).
     bool threePointReversal(double pointValue, double newPoint, int movement, int reversalBoxes);
 
+    // The reversal test's answer for every new price at once: the box-by-box walk from the point
+    // does not depend on the new price, and a price reverses exactly when it reaches the
+    // tolerance line beyond the last of the boxes. Not exact (valid false) when the walk
+    // touched the growing top rung of a logarithmic ladder.
+    struct ReversalReach
+    {
+        double threshold = 0;    // down: reverses when at or below; up: at or above
+        double largestBox = 0;
+        bool valid = false;
+    };
+    ReversalReach reversalReach(double pointValue, int movement, int reversalBoxes);
+
+    // Prices beyond a column's extreme that round back into its box: for an X column those
+    // below limit, for an O column those at or above it. valid false where that cannot be
+    // told without rounding (the extreme off its rung's lines, a growing top rung, rungs far
+    // from their start).
+    struct ExtensionLimit
+    {
+        double limit = 0;
+        bool valid = false;
+    };
+    ExtensionLimit extensionLimit(double pointValue, int direction);
+
     clsGridPaper &ladder() { return m_ladder; }
 
 private:
     int searchRung(double price) const;
+    // The rung of a price walked to from the last one, without growing the ladder.
+    int findRung(double price) const;
 
     clsGridPaper &m_ladder;
     int m_hint = 0;

@@ -1,0 +1,110 @@
+#include "ChartTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace ChartTest;
+
+namespace {
+
+// Random-walk bars with highs, lows and now and then a missing value.
+PriceBars walk(uint64_t seed, size_t count, double start, double volatility, double step)
+{
+    PriceBars bars;
+    double close = start;
+    double date = day(2020, 1, 1);
+    auto uniform = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        close = std::fmax(0.05, close * (1 + (uniform() - 0.5) * 2 * volatility));
+        PriceBar bar;
+        bar.date = date;
+        bar.close = close;
+        bar.high = uniform() < 0.03 ? PriceBar::Null : close * (1 + volatility * uniform());
+        bar.low = uniform() < 0.03 ? PriceBar::Null : close * (1 - volatility * uniform());
+        bar.volume = 100;
+        bars.push_back(bar);
+        date += uniform() < 0.01 ? 20 : step;
+    }
+    return bars;
+}
+
+struct LadderCase
+{
+    const char *name;
+    std::function<void(clsGridPaper &)> build;
+    double start;
+};
+
+const LadderCase ladders[] = {
+    {"fixed 0.5", [](clsGridPaper &l) { l.SetupSingleFixed(0.5); }, 40},
+    {"fixed 0.01", [](clsGridPaper &l) { l.SetupSingleFixed(static_cast<double>(0.01f)); }, 3},
+    {"1 % logarithmic", [](clsGridPaper &l) { l.SetupLogarithmic(0.01); }, 40},
+    {"1 % logarithmic across its top", [](clsGridPaper &l) { l.SetupLogarithmic(0.01); }, 90000},
+    {"table", [](clsGridPaper &l) {
+         l.SetupTableIncrements({{0.0f, 0.0625f}, {1.0f, 0.125f}, {5.0f, 0.25f}, {20.0f, 0.5f},
+                                 {100.0f, 1.0f}, {200.0f, 2.0f}, {0.75f * 1000, 5.0f}});
+     }, 18},
+};
+
+void expectSameStore(const ChartPointStore &a, const ChartPointStore &b)
+{
+    ASSERT_EQ(a.points.size(), b.points.size());
+    for (size_t i = 0; i < a.points.size(); ++i) {
+        ASSERT_EQ(a.points[i].dblValue, b.points[i].dblValue) << "point " << i + 1;
+        ASSERT_EQ(a.points[i].dtePoint, b.points[i].dtePoint) << "point " << i + 1;
+        ASSERT_EQ(a.points[i].sChar, b.points[i].sChar) << "point " << i + 1;
+        ASSERT_EQ(a.points[i].bIsPoint, b.points[i].bIsPoint) << "point " << i + 1;
+    }
+    EXPECT_EQ(a.columnStart, b.columnStart);
+    EXPECT_EQ(a.curColumn, b.curColumn);
+    EXPECT_EQ(a.boxesInColumn, b.boxesInColumn);
+    EXPECT_EQ(a.chartMin, b.chartMin);
+    EXPECT_EQ(a.chartMax, b.chartMax);
+    EXPECT_EQ(a.columnVolume, b.columnVolume);
+    EXPECT_EQ(a.lastBoxValue, b.lastBoxValue);
+    EXPECT_EQ(a.lastBoxSize, b.lastBoxSize);
+}
+
+// The pass with its shortcuts (rung cursor, reversal reach, box limits, counts by rungs) builds
+// exactly the chart of the box-by-box rules.
+TEST(ChartBuilderPropertyTest, ShortcutsBuildTheBoxByBoxChart)
+{
+    int charts = 0;
+    for (const LadderCase &l : ladders) {
+        for (uint64_t seed = 1; seed <= 12; ++seed) {
+            for (int series : {0, 1, 2}) {
+                const bool intraday = seed % 3 == 0;
+                const double volatility = seed % 2 == 0 ? 0.03 : 0.004;
+                const PriceBars bars = walk(seed * 7919 + static_cast<uint64_t>(series), 1500, l.start,
+                                            volatility, intraday ? 1.0 / 390 : 1);
+                SCOPED_TRACE(testing::Message() << l.name << " seed " << seed << " series " << series);
+                BuiltChart fast(std::make_shared<clsGridPaper>());
+                BuiltChart reference(std::make_shared<clsGridPaper>());
+                l.build(*fast.ladder);
+                l.build(*reference.ladder);
+                for (BuiltChart *chart : {&fast, &reference}) {
+                    chart->grid.setLadder(chart->ladder);
+                    chart->settings.dataSeries = series;
+                    chart->settings.reversalBoxes = seed % 4 == 1 ? 1 : 3;
+                    chart->settings.oneBox = seed % 4 == 1;
+                    chart->settings.allPoints = seed % 5 != 0;
+                }
+                reference.settings.boxByBox = true;
+                fast.build(bars, intraday);
+                reference.build(bars, intraday);
+                expectSameStore(fast.store, reference.store);
+                ++charts;
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+    EXPECT_EQ(charts, 180);
+}
+
+} // namespace
