@@ -531,7 +531,7 @@ void CQuoteTextFile::RewriteFile(const QString &path)
     Finish(true);
 }
 
-bool CQuoteTextFile::SplitFile(const QString &path, int first, int second)
+bool CQuoteTextFile::SplitFile(const QString &path, double first, double second)
 {
     const QString old = path + QStringLiteral("_old");
     QFile::remove(old);
@@ -545,8 +545,8 @@ bool CQuoteTextFile::SplitFile(const QString &path, int first, int second)
     QString date, name, symbol;
     int time = 0;
     double open, high, low, close, volume;
-    const double priceFactor = double(second) / double(first);
-    const double volumeFactor = double(first) / double(second);
+    const double priceFactor = second / first;
+    const double volumeFactor = first / second;
     // Every record is written, whatever the last-date file says: the split rewrites the whole file.
     m_bWriteAll = true;
     while (ReadRecordValues(date, time, open, high, low, close, volume, name, symbol)) {

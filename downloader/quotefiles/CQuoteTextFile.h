@@ -40,7 +40,7 @@ public:
     bool ReadRecordValues(QString &date, int &time, double &open, double &high, double &low, double &close,
                           double &volume, QString &name, QString &symbol);
     void CloseReader();
-    bool SplitFile(const QString &path, int first, int second);
+    bool SplitFile(const QString &path, double first, double second);
 
     static QString CommaToPoint(const QString &text);
     static QString ReservedNameRule(const QString &path);

@@ -1,0 +1,117 @@
+#include "downloader/quotefiles/MetaStockTools.h"
+
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CMetaStockSearch.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+#include "downloader/quotefiles/CQuoteTextFile.h"
+#include "downloader/quotefiles/MetaStockErrors.h"
+#include "downloader/quotefiles/TextHelpers.h"
+
+#include <memory>
+
+namespace MetaStockTools {
+
+bool SplitSecurity(const QString &symbol, const QString &name, const QString &metaStockFolder, double a, double b,
+                   const QString &startDate, const QString &endDate, const QString &textFolder,
+                   const QString &formatPath, QString *errorText)
+{
+    if (!textFolder.isEmpty()) {
+        auto textFile = formatPath.isEmpty() ? std::make_unique<CQuoteTextFile>()
+                                             : std::make_unique<CQuoteTextFile>(formatPath);
+        QString fileName = textFile->m_format.m_strFileName;
+        fileName.replace(QLatin1String("<SYMBOL>"), symbol);
+        fileName.replace(QLatin1String("<NAME>"), name.isEmpty() ? symbol : name);
+        textFile->SplitFile(TextHelpers::StripTrailingBackslash(textFolder) + u'/' + fileName, a, b);
+    }
+    CMetaStockWriter writer;
+    int32_t result = writer.OpenDirectory(metaStockFolder);
+    if (result >= 0)
+        result = writer.FindSecurity(symbol);
+    if (result >= 0) {
+        result = !startDate.isEmpty() && !endDate.isEmpty()
+            ? writer.SplitRecordsInRange(float(a), float(b), startDate.toInt(), endDate.toInt(), true)
+            : writer.SplitRecords(float(a), float(b), true);
+    }
+    if (result < 0) {
+        if (errorText)
+            *errorText = MetaStockErrorText(result);
+        return false;
+    }
+    writer.CloseDirectory();
+    return true;
+}
+
+QStringList ConvertToText(const ConversionOptions &options, const ConversionProgress &progress,
+                          const std::atomic_bool *cancel)
+{
+    QStringList skipped;
+    const QString root = TextHelpers::StripTrailingBackslash(options.metaStockFolder);
+    const QString textRoot = TextHelpers::StripTrailingBackslash(options.textFolder);
+    QStringList folders{root};
+    if (options.includeSubfolders)
+        CollectSubfolders(root, folders);
+    CQuoteTextFile textFile(options.formatFile);
+    for (const QString &folder : folders) {
+        if (cancel && cancel->load())
+            break;
+        if (progress.folderStarted)
+            progress.folderStarted(QStringLiteral("Converting directory ") + folder);
+        CMetaStockReader reader;
+        if (reader.OpenDirectory(folder) < 0) {
+            skipped.append(folder);
+            continue;
+        }
+        QString output = textRoot;
+        if (options.includeSubfolders)
+            output = QString(folder).replace(root, textRoot);
+        const int total = reader.GetSecurityCount();
+        QStringList paths, symbols, names, periodicities;
+        for (int i = 0; i < total; ++i) {
+            if (reader.ReadNextSecurity() < 0)
+                break;
+            paths.append(reader.GetDataFilePath());
+            symbols.append(reader.GetSecuritySymbol());
+            names.append(reader.GetSecurityName());
+            periodicities.append(QString::number(reader.GetPeriodicity()));
+        }
+        reader.CloseDirectory();
+        for (int i = 0; i < paths.size(); ++i) {
+            if (cancel && cancel->load())
+                break;
+            if (progress.securityStarted)
+                progress.securityStarted(i + 1, total, QStringLiteral("Converting security ") + names.at(i));
+            QuoteListFields list;
+            list.m_strTextFolder = output;
+            list.m_strCurrentSymbol = symbols.at(i);
+            list.m_strCurrentName = names.at(i);
+            list.m_storeNames = QStringList{names.at(i)};
+            list.m_bIntraday = periodicities.at(i) != u"1";
+            list.m_bTextByLetter = options.splitInSubfolders;
+            // Selected by its data file, so a symbol stored in several periodicities converts each one.
+            if (reader.FindSecurityByPath(paths.at(i)) < 0) {
+                skipped.append(folder + QStringLiteral(": ") + symbols.at(i));
+                continue;
+            }
+            QString error;
+            if (!textFile.OpenForList(list, 0, error, options.overwrite)) {
+                skipped.append(folder + QStringLiteral(": ") + symbols.at(i));
+                continue;
+            }
+            reader.ReadAllRecords(1.0f);
+            const MetaStockColumns &c = reader.GetArrays();
+            for (qsizetype r = 0; r < c.size(); ++r) {
+                if (options.dateRange && (c.dates[r] < options.startDate || c.dates[r] > options.endDate))
+                    continue;
+                textFile.WriteRecord(c.dates[r], QString(), c.times[r], QString(), c.open[r], c.high[r], c.low[r],
+                                     c.close[r], c.volume[r], names.at(i), symbols.at(i), 0, 0, 0);
+            }
+            reader.FreeArrays();
+            reader.CloseSecurity();
+            textFile.Finish(true);
+        }
+        reader.CloseDirectory();
+    }
+    return skipped;
+}
+
+} // namespace MetaStockTools

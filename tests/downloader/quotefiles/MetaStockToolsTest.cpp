@@ -1,0 +1,115 @@
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CMetaStockSearch.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+#include "downloader/quotefiles/CPriceDataTest.h"
+#include "downloader/quotefiles/MetaStockTools.h"
+
+#include "MetaStockFolderCheck.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Bar { int date; float open, high, low, close, volume; };
+
+void makeFolder(const QString &folder, const QString &symbol, const QList<Bar> &bars, int code = 1)
+{
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+    ASSERT_EQ(writer.CreateSecurity(symbol, symbol + u" Inc"_qs, code), 0);
+    for (const Bar &b : bars)
+        writer.AppendRecord(b.date, 0, b.open, b.high, b.low, b.close, b.volume, 0);
+    writer.CloseDirectory();
+}
+
+class RecordingView : public ISearchSecuritiesView
+{
+public:
+    void SetTitle(const QString &) override {}
+    void SetStatus(const QString &status, const QString &) override { statuses.append(status); }
+    void AddHit(const QString &, const QString &symbol, const QString &folder) override
+    {
+        hits.append(symbol + u'@' + QDir(folder).dirName());
+    }
+    QStringList statuses, hits;
+};
+
+TEST(MetaStockToolsTest, PriceDataFindings)
+{
+    TestEnvironment env;
+    const QString folder = env.path() + u"/MS"_qs;
+    makeFolder(folder, u"BAD"_qs, {{20100104, 0, 0, 0, 0, 0}, {20100105, 10, 10, 12, 9.5f, 5}, {20100106, 1, 2, 1, 1, -1}});
+    CPriceDataTest test;
+    ASSERT_TRUE(test.CheckSecurity(folder, u"BAD"_qs));
+    EXPECT_EQ(test.m_kinds.count(1u), 1);
+    EXPECT_EQ(test.m_messages.size(), 8);
+    EXPECT_TRUE(test.m_messages.first().startsWith(u"Error: 1004, Record #1: Volume is zero. Date: "_qs));
+    EXPECT_TRUE(test.m_messages.at(1).startsWith(u"Error: 1005, Record #1: Open price is zero. Date: "_qs));
+    EXPECT_TRUE(test.m_messages.at(5).startsWith(u"Error: 1001, Record #2: Low price greater than High price."_qs));
+    EXPECT_TRUE(test.m_messages.at(6).startsWith(u"Error: 1003, Record #2"_qs));
+    EXPECT_TRUE(test.m_messages.at(7).startsWith(u"Error: 1004, Record #3: Volume price less than zero."_qs));
+    EXPECT_EQ(test.m_names.first(), u"BAD ("_qs + folder + u')');
+    QString error;
+    EXPECT_FALSE(test.CheckSecurity(env.path() + u"/none"_qs, u"BAD"_qs, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(test.CheckSecurity(folder, QString()));
+}
+
+TEST(MetaStockToolsTest, SearchListsHitsAcrossFolders)
+{
+    TestEnvironment env;
+    const QString root = env.path() + u"/root"_qs;
+    makeFolder(root + u"/a"_qs, u"MSFT"_qs, {});
+    makeFolder(root + u"/b"_qs, u"MSFT"_qs, {});
+    makeFolder(root + u"/c"_qs, u"MSXX"_qs, {});
+    CMetaStockSearch search;
+    RecordingView view;
+    ASSERT_EQ(search.SearchFirst(u"msft"_qs, root, &view), 0);
+    ASSERT_EQ(search.SearchNext(), 0);
+    EXPECT_EQ(search.SearchNext(), MsError::NameMissing);
+    EXPECT_EQ(view.hits, QStringList({u"MSFT@a"_qs, u"MSFT@b"_qs}));
+    EXPECT_EQ(view.statuses.first(), u"Searching for sub folders... Please wait!"_qs);
+    RecordingView pattern;
+    int hits = 0;
+    for (int32_t r = search.SearchFirst(u"ms*"_qs, root, &pattern); r == 0; r = search.SearchNext())
+        ++hits;
+    EXPECT_EQ(hits, 3);
+    search.m_bIncludeSubfolders = false;
+    EXPECT_EQ(search.SearchFirst(u"msft"_qs, root, nullptr), MsError::NameMissing);
+}
+
+TEST(MetaStockToolsTest, SplitAndConvert)
+{
+    TestEnvironment env;
+    const QString folder = env.path() + u"/MS"_qs;
+    makeFolder(folder, u"SPL"_qs, {{20100104, 10, 12, 8, 10, 100}, {20100105, 20, 22, 18, 20, 100}});
+    makeFolder(folder + u"/US"_qs, u"SUB"_qs, {{20100104, 1, 1, 1, 1, 1}});
+    QString error;
+    ASSERT_TRUE(MetaStockTools::SplitSecurity(u"SPL"_qs, {}, folder, 2, 1, {}, {}, {}, {}, &error));
+    EXPECT_FALSE(MetaStockTools::SplitSecurity(u"NONE"_qs, {}, folder, 2, 1, {}, {}, {}, {}, &error));
+    EXPECT_EQ(error, u"The security symbol does not exist."_qs);
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty());
+
+    MetaStockTools::ConversionOptions options;
+    options.metaStockFolder = folder;
+    options.includeSubfolders = true;
+    options.textFolder = env.path() + u"/Text"_qs;
+    options.formatFile = env.path() + u"/none.cfg"_qs;   // defaults: "<SYMBOL>.txt", blank separated
+    options.dateRange = true;
+    options.startDate = 20100105;
+    options.endDate = 20100131;
+    const QStringList skipped = MetaStockTools::ConvertToText(options, {});
+    EXPECT_TRUE(skipped.isEmpty()) << skipped.join(u'\n').toStdString();
+    EXPECT_EQ(ReadFileBytes(options.textFolder + u"/SPL.TXT"_qs), QByteArray("20100105 10.00 11.00 9.00 10.00 200\r\n"));
+    EXPECT_TRUE(QFile::exists(options.textFolder + u"/US/SUB.TXT"_qs));
+
+    QDir().mkpath(folder + u"/empty"_qs);
+    options.dateRange = false;
+    EXPECT_EQ(MetaStockTools::ConvertToText(options, {}), QStringList({folder + u"/empty"_qs}));
+}
+
+} // namespace
