@@ -306,6 +306,26 @@ TEST_F(DBUpdatesTest, From4045StepsFrom405OnRunAndVolumesKeepTheirValue)
     exec(QStringLiteral("INSERT INTO MetastockDirectory (sDir, nDirectDataSourceID) VALUES ('/data/ms', 5)"));
 }
 
+TEST_F(DBUpdatesTest, AustralianVolumesAndMembershipsOfMissingCharts)
+{
+    makeAt(2.6f);
+    exec(QStringLiteral("INSERT INTO Charts (nChartID, sCode) VALUES (1, 'AAA')"));
+    exec(QStringLiteral("INSERT INTO DataDaily (nChartID, dteData, nVolume) VALUES (1, 40000, 123), (1, 40001, NULL)"));
+    SettingsStore::corvane().setValue(QStringLiteral("General"), QStringLiteral("AustralianEdition"), QStringLiteral("True"));
+    QStringList shown;
+    DBUpdates::setInformationHandler([&](const QString &title, const QString &) { shown.append(title); });
+    ASSERT_EQ(DBUpdates::DBUpdates(path(), 3.03f), UpgradeResult::Upgraded);
+    DBUpdates::setInformationHandler({});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Upgrading Database")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT nVolume FROM DataDaily ORDER BY dteData")), (QList<QVariantList>{{12300}, {QVariant()}}));
+
+    exec(QStringLiteral("INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (1, 1), (1, 42), (2, 42), (3, 42)"));
+    ASSERT_EQ(DBUpdates::DBUpdates(path()), UpgradeResult::Upgraded);
+    EXPECT_EQ(rows(QStringLiteral("SELECT nPortfolioID, nChartID FROM PortfolioCharts ORDER BY 1, 2")),
+              (QList<QVariantList>{{1, 1}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT sngVolume FROM DataDaily ORDER BY dteData")), (QList<QVariantList>{{12300.0}, {QVariant()}}));
+}
+
 struct StepCase { float previous, version; const char *name; };
 const StepCase steps[] = {
     {0, 2.5f, "DBUpdateV250"}, {2.5f, 2.6f, "DBUpdateV260"}, {2.6f, 3.0f, "DBUpdateV300"},
