@@ -326,6 +326,31 @@ TEST_F(DBUpdatesTest, AustralianVolumesAndMembershipsOfMissingCharts)
     EXPECT_EQ(rows(QStringLiteral("SELECT sngVolume FROM DataDaily ORDER BY dteData")), (QList<QVariantList>{{12300.0}, {QVariant()}}));
 }
 
+// Whatever stamp a database starts from, it ends with the schema of a new database.
+TEST_F(DBUpdatesTest, OldStampsEndWithTheSchemaOfANewDatabase)
+{
+    auto schema = [this] {
+        QStringList items;
+        for (const QVariantList &r : rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'")))
+            items.append(r.at(0).toString() + QLatin1Char(' ') + r.at(1).toString() + QLatin1Char(' ') + r.at(2).toString());
+        items.sort();
+        return items;
+    };
+    ASSERT_TRUE(DBUpdates::CreateDatabase(path()));
+    const QStringList current = schema();
+    for (const float stamp : {2.5f, 3.01f, 350.0f, 404.5f}) {
+        SCOPED_TRACE(stamp);
+        QFile::remove(path());
+        makeAt(stamp);
+        exec(QStringLiteral("UPDATE Options SET sngVersion = ?"), {double(stamp)});
+        exec(QStringLiteral("INSERT INTO Charts (sCode, sChartName) VALUES ('ABC', 'Sample')"));
+        ASSERT_EQ(DBUpdates::DBUpdates(path()), UpgradeResult::Upgraded);
+        EXPECT_EQ(version(), 419.0f);
+        EXPECT_EQ(schema(), current);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT sChartName FROM Charts WHERE sCode = 'abc'")).toString(), QStringLiteral("Sample"));
+    }
+}
+
 struct StepCase { float previous, version; const char *name; };
 const StepCase steps[] = {
     {0, 2.5f, "DBUpdateV250"}, {2.5f, 2.6f, "DBUpdateV260"}, {2.6f, 3.0f, "DBUpdateV300"},
