@@ -100,3 +100,55 @@ TEST_F(JetTableTest, DeleteWhileWalkingMovesOnToTheNextRow)
 }
 
 } // namespace
+
+namespace {
+
+// Bars clustered by chart and date, with a counter of their own, as the price table keeps them.
+TEST(JetTableClusteredTest, SeeksByKeyAndCountsWithoutRowIds)
+{
+    QTemporaryDir dir;
+    JetDatabase db;
+    ASSERT_FALSE(db.create(dir.filePath(QStringLiteral("bars.mdb"))));
+    ASSERT_FALSE(JetDdl::createTable(db, QStringLiteral("Seed"), {{QStringLiteral("nID"), JetType::Counter}}, {QStringLiteral("nID")}));
+    ASSERT_FALSE(JetDdl::createTable(db, QStringLiteral("Bars"),
+                                     {{QStringLiteral("nBarID"), JetType::Counter},
+                                      {QStringLiteral("nChartID"), JetType::Long, 0, true},
+                                      {QStringLiteral("dteData"), JetType::Date, 0, true},
+                                      {QStringLiteral("sngClose"), JetType::Single}},
+                                     {QStringLiteral("nChartID"), QStringLiteral("dteData")}, true));
+    ASSERT_FALSE(JetDdl::createIndex(db, QStringLiteral("Bars"), QStringLiteral("nBarID"), {QStringLiteral("nBarID")}, true));
+
+    JetTable bars(db);
+    ASSERT_FALSE(bars.Open(QStringLiteral("Bars")));
+    EXPECT_TRUE(bars.Eof());
+    ASSERT_FALSE(bars.SetIndex(QStringLiteral("PrimaryKey")));
+    for (const double day : {40001.0, 40000.0}) {
+        ASSERT_FALSE(bars.AddNew());
+        bars.setValue(QStringLiteral("nChartID"), 7);
+        bars.setValue(QStringLiteral("dteData"), day);
+        bars.setValue(QStringLiteral("sngClose"), 16777217.0);
+        ASSERT_FALSE(bars.Update());
+    }
+    int64_t first = 0;
+    ASSERT_FALSE(db.reserveCounter(QStringLiteral("Bars"), QStringLiteral("nBarID"), 10, &first));
+    EXPECT_EQ(first, 3);
+
+    ASSERT_FALSE(bars.Seek({7, 40000.0}));
+    ASSERT_FALSE(bars.NoMatch());
+    EXPECT_EQ(bars.value(QStringLiteral("nBarID")).toInt(), 2);
+    ASSERT_FALSE(bars.Edit());
+    bars.setValue(QStringLiteral("sngClose"), 1.5);
+    ASSERT_FALSE(bars.Update());
+    ASSERT_FALSE(bars.MoveNext());
+    EXPECT_EQ(bars.value(QStringLiteral("dteData")).toDouble(), 40001.0);
+    EXPECT_EQ(bars.value(QStringLiteral("sngClose")).toDouble(), 16777217.0);
+    ASSERT_FALSE(bars.Seek({7, 40000.0}));
+    EXPECT_EQ(bars.value(QStringLiteral("sngClose")).toDouble(), 1.5);
+    ASSERT_FALSE(bars.AddNew());
+    bars.setValue(QStringLiteral("nChartID"), 7);
+    bars.setValue(QStringLiteral("dteData"), 40000.0);
+    EXPECT_EQ(bars.Update()->number, JetError::DuplicateKey);
+    EXPECT_EQ(bars.RecordCount(), 2);
+}
+
+} // namespace
