@@ -61,23 +61,21 @@ std::optional<FormPlacement> parseFormSize(const QString &value)
 {
     if (value.isEmpty())
         return std::nullopt;
+    // A faulty field is reported; after Ignore it reads 0, which keeps the window's own value.
     ErrorScope err(QStringLiteral("General.ReadFormDefaults"));
     const QStringList parts = value.split(u',');
-    if (parts.size() < 5) {
-        err.report(60, RtError::fromNumber(RtErrorNumber::InvalidProcedureCall));
+    if (parts.size() < 5
+        && err.report(60, RtError::fromNumber(RtErrorNumber::InvalidProcedureCall)) != ErrorAction::Ignore)
         return std::nullopt;
-    }
-    // Field 5 is everything after the fourth comma.
-    const QString fifth = value.section(u',', 4);
-    const QString fields[5] = {parts[0], parts[1], parts[2], parts[3], fifth};
+    const QString fifth = parts.size() >= 5 ? value.section(u',', 4) : QString();
+    const QString fields[5] = {parts.value(0), parts.value(1), parts.value(2), parts.value(3), fifth};
     int16_t numbers[5] = {};
     for (int i = 0; i < 5; ++i) {
         const auto n = VbNumbers::toInt16(CorvaneGen::SafeVal(fields[i]));
-        if (!n) {
-            err.report(70, RtError::fromNumber(RtErrorNumber::Overflow));
+        if (n)
+            numbers[i] = *n;
+        else if (err.report(70 + 10 * i, RtError::fromNumber(RtErrorNumber::Overflow)) != ErrorAction::Ignore)
             return std::nullopt;
-        }
-        numbers[i] = *n;
     }
     return FormPlacement{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]};
 }

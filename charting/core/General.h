@@ -26,8 +26,9 @@ struct FormPlacement
 {
     int16_t height = 0, width = 0, top = 0, left = 0, state = 0;
 };
-// nullopt and a report through the error handler ("General.ReadFormDefaults") when the value
-// has fewer than four commas or a field outside 16 bits; an empty value is nullopt unreported.
+// A value with fewer than four commas or a field outside 16 bits is reported through the error
+// handler ("General.ReadFormDefaults"): after Ignore the faulty fields read 0, else nullopt.
+// An empty value is nullopt, unreported.
 std::optional<FormPlacement> parseFormSize(const QString &value);
 // The value to store for a window: normal bounds when normal, else the stored bounds kept
 // (or "0,0,0,0,") with the state (minimised written as 0, maximised as 2).

@@ -52,9 +52,14 @@ TEST(FormDefaultsTest, PlacementValues)
     EXPECT_FALSE(General::parseFormSize(QString()));
     EXPECT_TRUE(f.presenter.asked.empty());
 
+    f.presenter.answers = {ErrorAction::Abort, ErrorAction::Abort, ErrorAction::Ignore};
     EXPECT_FALSE(General::parseFormSize(s(u"1,2,3")));
     EXPECT_FALSE(General::parseFormSize(s(u"1,2,3,40000,0")));
-    EXPECT_EQ(f.presenter.asked.size(), 2u);
+    const auto ignored = General::parseFormSize(s(u"1,2,3,40000,2"));
+    ASSERT_TRUE(ignored);
+    EXPECT_EQ(ignored->left, 0);
+    EXPECT_EQ(ignored->state, 2);
+    EXPECT_EQ(f.presenter.asked.size(), 3u);
 
     const General::FormPlacement normal{3000, 4000, 100, 200, 0};
     EXPECT_EQ(General::formSizeValue(normal, 0, QString()), s(u"3000,4000,100,200,0"));
