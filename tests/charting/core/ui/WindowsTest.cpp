@@ -12,6 +12,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -240,6 +241,30 @@ TEST(FormHelpersTest, BusyFormsAndUnloading)
     EXPECT_TRUE(main.isVisible());
     General::setMainWindow(nullptr);
     General::setMousePointer(nullptr);
+}
+
+// A window that refuses to close, as one with unsaved changes may.
+class StubbornWindow : public QWidget
+{
+protected:
+    void closeEvent(QCloseEvent *event) override { event->ignore(); }
+};
+
+TEST(FormHelpersTest, ARefusingWindowStopsTheUnloading)
+{
+    CoreFixture f;
+    QWidget main, before, after;
+    General::setMainWindow(&main);
+    main.show();
+    before.show();
+    StubbornWindow stubborn;
+    stubborn.show();
+    after.show();
+    General::UnloadAllFormsExcept(nullptr);
+    EXPECT_FALSE(after.isVisible());
+    EXPECT_TRUE(stubborn.isVisible());
+    EXPECT_TRUE(before.isVisible());   // loaded before the refusing window: kept
+    General::setMainWindow(nullptr);
 }
 
 TEST(DateCombosTest, FillDetermineAndValidate)
