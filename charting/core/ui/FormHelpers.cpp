@@ -23,7 +23,35 @@
 namespace {
 
 QPointer<QWidget> theMainWindow;
-QList<QPointer<QWidget>> openingOrder;   // windows in the order they were first seen
+QList<QPointer<QWidget>> openingOrder;   // windows in the order they were first shown
+
+// Notes each window as it is first shown, so the loaded windows keep their loading order.
+class ShowWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if ((w->isWindow() || qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+                && !openingOrder.contains(w))
+                openingOrder.append(w);
+        }
+        return false;
+    }
+};
+
+void watchShows()
+{
+    static ShowWatcher *watcher = nullptr;
+    if (!watcher && qApp) {
+        watcher = new ShowWatcher(qApp);
+        qApp->installEventFilter(watcher);
+    }
+}
 
 constexpr int kTwipsPerPixel = 15;
 
@@ -63,6 +91,7 @@ namespace General {
 void setMainWindow(QWidget *window)
 {
     theMainWindow = window;
+    watchShows();
 }
 
 QWidget *mainWindow()
@@ -161,6 +190,7 @@ void WriteFormDefaults(const QWidget *window, const QString &section, const QStr
 
 QList<QWidget *> loadedForms()
 {
+    watchShows();
     QList<QWidget *> candidates;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w->isWindow() && w->isVisible() && w != mainWindow())
@@ -210,9 +240,10 @@ void unloadForms(Keep keep)
         QWidget *form = forms[n - 1];
         if (keep(form))
             continue;
+        const qsizetype before = forms.size();
         unload(form);
-        if (loadedForms().size() == n)
-            break;
+        if (loadedForms().size() == before)
+            break;   // the window refused to close
     }
 }
 
