@@ -7,6 +7,8 @@
 #include "charting/database/Charts.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 ChartColumnLookup::ChartColumnLookup(const ChartPointStore &store, int32_t lastColumn,
                                      ChartGridModel &grid, clsGridPaper *ladder, bool oneBox)
@@ -17,8 +19,21 @@ ChartColumnLookup::ChartColumnLookup(const ChartPointStore &store, int32_t lastC
 double ChartColumnLookup::roundNearest(double value) const
 {
     // The grid's cursor when it walks the chart's ladder: the same answers, found faster.
-    if (LadderCursor *cursor = m_grid.cursor(); cursor && &cursor->ladder() == m_ladder)
-        return cursor->roundNearestPoint(value);
+    if (LadderCursor *cursor = m_grid.cursor(); cursor && &cursor->ladder() == m_ladder) {
+        // A logarithmic ladder may still grow at its top rung, which can change a rounding
+        // there: only values below it are remembered.
+        const bool keep = !m_ladder->isLogarithmic()
+            || value < m_ladder->startPoint(m_ladder->rungCount() - 1);
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        Rounded &slot = m_rounded[(bits ^ (bits >> 29)) & 63];
+        if (keep && slot.value == value)
+            return slot.rounded;
+        const double rounded = cursor->roundNearestPoint(value);
+        if (keep)
+            slot = {value, rounded};
+        return rounded;
+    }
     if (!m_ladder || !m_ladder->isBuilt())
         return value;
     return GridPaper::RoundNearestPointOn(*m_ladder, value);

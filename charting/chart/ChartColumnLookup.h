@@ -3,6 +3,7 @@
 #include "charting/chart/ChartPointStore.h"
 
 #include <cstdint>
+#include <limits>
 
 class ChartGridModel;
 class clsGridPaper;
@@ -35,6 +36,14 @@ public:
 private:
     double roundNearest(double value) const;
     bool valid(int32_t index) const { return index >= 1 && index <= m_store.pointCount(); }
+
+    // Recent roundings: the width measurement asks for the same few values column after column.
+    struct Rounded
+    {
+        double value = std::numeric_limits<double>::quiet_NaN();
+        double rounded = 0;
+    };
+    mutable Rounded m_rounded[64];
 
     const ChartPointStore &m_store;
     int32_t m_lastColumn;
