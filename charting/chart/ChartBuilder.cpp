@@ -260,6 +260,27 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
         const double date = bar.date;
         if (s.trackInactivePeriods)
             checkInactivePeriod(date);
+        if (!haveCandidates) {
+            // Both candidates start at the first of the series' fields that holds a price
+            // (High, Low, Close for the "whatever is available" series). A bar without one
+            // starts nothing, where a box at 0 would otherwise appear.
+            const double first = closeOnly ? bar.close
+                : !PriceBar::isNull(bar.high) ? bar.high
+                : !PriceBar::isNull(bar.low) ? bar.low
+                : ds == DataSeriesCode::WhateverAvailable ? bar.close : PriceBar::Null;
+            if (PriceBar::isNull(first)) {
+                result.lastDataBar = static_cast<int64_t>(index);
+                continue;
+            }
+            const double v = convertPrice(first, s.dataOffset);
+            if (v < 0) {
+                stopped = true;
+                break;
+            }
+            high = makePoint(date, m_ladder.roundPoint(v, 1), QString());
+            low = high;
+            haveCandidates = true;
+        }
         Field fields[3];
         const int fieldCount = startFields(bar, fields);
         for (int f = 0; f < fieldCount && !found; ++f) {
@@ -271,12 +292,6 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
             if (v < 0) {
                 stopped = true;
                 break;
-            }
-            if (!haveCandidates) {
-                // The first usable price starts both candidates; bars without one are passed.
-                high = makePoint(date, m_ladder.roundPoint(v, 1), QString());
-                low = high;
-                haveCandidates = true;
             }
             if (v > high.dblValue) {
                 const double r = m_ladder.roundPoint(v, 1);

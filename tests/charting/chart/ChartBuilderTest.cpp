@@ -159,6 +159,15 @@ TEST(ChartBuilderTest, StartPhasePassesBarsWithoutAPrice)
     ASSERT_TRUE(chart.result.found);
     EXPECT_EQ(chart.store.point(1).dblValue, 10);
     EXPECT_EQ(chart.store.chartMin, 10);
+
+    // The candidates start at the first field holding a price: the Low here, though the
+    // bar itself then offers its Close alone.
+    const double d = day(2024, 1, 2);
+    BuiltChart whatever;
+    whatever.settings.dataSeries = DataSeriesCode::WhateverAvailable;
+    whatever.build({highLow(d, PriceBar::Null, 10, 12), highLow(d + 1, 13, 13, 13)});
+    ASSERT_TRUE(whatever.result.found);
+    EXPECT_EQ(whatever.store.point(1).dblValue, 10);
 }
 
 TEST(ChartBuilderTest, GapMarkersFollowLongBreaksExceptInMonthlyData)
