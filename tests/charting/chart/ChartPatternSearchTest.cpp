@@ -206,6 +206,29 @@ TEST(ChartPatternSearchTest, SellPatternsFollowTheSellCriteria)
     EXPECT_EQ(scan.chart.results.state, 0);
 }
 
+TEST(ChartPatternSearchTest, SpreadTripleInAnAlreadySignalledColumn)
+{
+    // X tops 12, 12 and 10; the column that breaks 10 at 11 goes on to 13 and 14.
+    const std::vector<double> closes = {5, 12, 8, 12, 7, 10, 7, 11, 13, 14};
+    Scan scan(closes);
+    scan.search.FindPattern(sorted({1, 5}), 0, false);
+    // The double top at the signal; the spread triple only where the move crossed 12.
+    ASSERT_EQ(scan.foundIds(), (std::vector<int>{1, 5}));
+    EXPECT_EQ(scan.found()[0]->Value, 11);
+    EXPECT_EQ(scan.found()[1]->Value, 13);
+    EXPECT_EQ(scan.found()[1]->ValueExact, 13);
+
+    StandInCriteria buy;
+    StandInCriteria sell;
+    double low = 0;
+    double high = 0;
+    scan.search.FindPatternNew(sorted({5}), buy, sell, 0, true, low, high);
+    // With entry at the breakout it is recorded again at every further point of the column.
+    ASSERT_EQ(scan.foundIds(), (std::vector<int>{5, 5}));
+    EXPECT_EQ(scan.found()[0]->Value, 13);
+    EXPECT_EQ(scan.found()[1]->Value, 14);
+}
+
 TEST(ChartPatternSearchTest, ColumnMiddlesAveragedSimplyAndExponentially)
 {
     Scan scan(tripleTop);
