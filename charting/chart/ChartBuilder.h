@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -56,7 +57,16 @@ public:
     Result run(const PriceBar *bars, size_t count, bool intraday);
 
     // Prices enter as Currency: four decimals, halves to even, plus the chart's offset.
-    static double convertPrice(double value, int64_t offset);
+    static double convertPrice(double value, int64_t offset)
+    {
+        // Half to even by the rounding of an addition (the default rounding mode), the same as
+        // nearbyint for every amount below 2^51 ten-thousandths, without its library call.
+        constexpr double shifter = 6755399441055744.0;   // 1.5 * 2^52
+        const double x = value * 10000.0;
+        const double scaled = std::fabs(x) < 2251799813685248.0 ? (x + shifter) - shifter
+                                                                : std::nearbyint(x);
+        return (scaled + static_cast<double>(offset)) / 10000.0;
+    }
 
 private:
     void setPoint(const ChartPoint &point);
