@@ -544,7 +544,7 @@ int32_t CMetaStockDataFile::SplitRecords(float a, float b, int fromDate, int toD
     return written < 0 ? written : 0;
 }
 
-int32_t CMetaStockDataFile::SortRecords(QString &firstDate, QString &lastDate)
+int32_t CMetaStockDataFile::SortRecords(QString &firstDate, QString &lastDate, bool removeDuplicates)
 {
     if (!m_file.IsOpen())
         return MsError::InvalidFile;
@@ -563,7 +563,7 @@ int32_t CMetaStockDataFile::SortRecords(QString &firstDate, QString &lastDate)
     if (read - 1 <= 0)
         return 0;
     const bool byDateOnly = MetaStockFields::PeriodicityLetter(m_periodicity) == u"D";
-    if (!SortColumns(columns, true, byDateOnly))
+    if (!SortColumns(columns, removeDuplicates, byDateOnly))
         return 0;
     TruncateToHeader();
     m_recordCount = 1;

@@ -46,7 +46,7 @@ public:
     bool Trim();
     int32_t DeleteRecords(int fromDate, int toDate, int fromTime, int toTime);
     int32_t SplitRecords(float a, float b, int fromDate, int toDate, bool adjustVolume);
-    int32_t SortRecords(QString &firstDate, QString &lastDate);
+    int32_t SortRecords(QString &firstDate, QString &lastDate, bool removeDuplicates = true);
     int32_t WriteArrays(const MetaStockColumns &columns, bool updateHeaderPerRecord);
     int32_t DeleteSecurityEntries(const QString &symbol, bool inXmaster);
     // Lowest n in 1..255 whose f<n>.dat does not exist and that no entry of used holds; 0 when none.

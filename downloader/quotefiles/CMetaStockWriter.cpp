@@ -581,10 +581,10 @@ int32_t CMetaStockWriter::SplitRecordsInRange(float a, float b, int firstDate, i
     return m_dataFile.SplitRecords(a, b, firstDate, lastDate, adjustVolume);
 }
 
-int32_t CMetaStockWriter::SortRecords()
+int32_t CMetaStockWriter::SortRecords(bool removeDuplicates)
 {
     QString first, last;
-    const int32_t result = m_dataFile.SortRecords(first, last);
+    const int32_t result = m_dataFile.SortRecords(first, last, removeDuplicates);
     if (result < 0)
         return result;
     if (!first.isEmpty() && !last.isEmpty()) {

@@ -38,8 +38,9 @@ public:
     int32_t DeleteRecords(int firstDate, int lastDate);
     int32_t SplitRecords(float a, float b, bool adjustVolume);
     int32_t SplitRecordsInRange(float a, float b, int firstDate, int lastDate, bool adjustVolume);
-    int32_t SortRecords();
-    int32_t RemoveDuplicateRecords() { return SortRecords(); }
+    // Puts the records in date (and time) order; with removeDuplicates only the last added of equal keys stays.
+    int32_t SortRecords(bool removeDuplicates = true);
+    int32_t RemoveDuplicateRecords() { return SortRecords(true); }
     int GetLastRecordDate();
     int GetLastRecordTime();
 
