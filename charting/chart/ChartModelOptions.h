@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class clsCVNOptions;
+
 // The options the chart model reads while it builds and scans a chart. The program fills it
 // from its options object at the moment of use; scans and tests make their own.
 struct ChartModelOptions
@@ -20,4 +22,11 @@ struct ChartModelOptions
     // Program switches of the start-up: the last bar taken bar by bar, debug log lines.
     bool bSetLastValuesDifferently = false;
     bool bDebugLogging = false;
+
+    // The values of the options object; the two switches stay as they are.
+    void takeFrom(const clsCVNOptions &options);
+    // The program's options as loaded now (clsCVNOptions::current()), the defaults before.
+    static ChartModelOptions current();
+    // The start-up switches every later current() carries.
+    static void setSwitches(bool setLastValuesDifferently, bool debugLogging);
 };

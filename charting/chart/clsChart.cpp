@@ -82,6 +82,7 @@ void clsChart::InitialiseChart(IRSChart &oRSChart, const clsBoxSetting *poBoxSet
                                int32_t vnReversalBoxes, double vdteStart, double vdteEnd,
                                int32_t &vnRSChartID, QString &vsRSChartCode, bool bNewChart)
 {
+    refreshOptions();
     m_idSoft = oRSChart.GetData(ChartField::SoftId).toInt32();
     m_idHard = oRSChart.IsHardRecord() ? oRSChart.GetData(ChartField::HardId).toInt32() : 0;
     m_dteStart = vdteStart;
@@ -234,6 +235,7 @@ void clsChart::finishLoad()
 
 void clsChart::LoadChart(float sngInitialStatus, float sngThisStatus)
 {
+    refreshOptions();
     startLoad();
     if (m_relStrength && m_rsRatioMultiplier == 0)
         m_rsRatioMultiplier = defaultRatioMultiplier;
@@ -250,6 +252,7 @@ void clsChart::LoadChart(float sngInitialStatus, float sngThisStatus)
 void clsChart::LoadChartForAnalysis(double vdteStart, double vdteEnd, bool bAllPoints,
                                     bool vbTrackInactivePeriods, bool /*vbStateBased*/)
 {
+    refreshOptions();
     startLoad();
     if (!takeLadder())
         return;
@@ -433,6 +436,7 @@ QString clsChart::GetMonthChar(double dtePoint)
 bool clsChart::FindPattern(const PatternArray &poPatterns, double vdteFrom, bool vbStateBased,
                            double vdtValidStartDate)
 {
+    refreshOptions();
     ChartColumnLookup columns = lookup();
     ChartPatternSearch search(m_store, columns, m_grid, m_options, m_reversalBoxes, m_results);
     return search.FindPattern(poPatterns, vdteFrom, vbStateBased, vdtValidStartDate);
@@ -441,6 +445,7 @@ bool clsChart::FindPattern(const PatternArray &poPatterns, double vdteFrom, bool
 bool clsChart::FindPatternNew(const PatternArray &poPatterns, ITradeCriteria &poBuyCriteria,
                               ITradeCriteria &poSellCriteria, double vdteFrom, bool vbStateBased)
 {
+    refreshOptions();
     ChartColumnLookup columns = lookup();
     ChartPatternSearch search(m_store, columns, m_grid, m_options, m_reversalBoxes, m_results);
     return search.FindPatternNew(poPatterns, poBuyCriteria, poSellCriteria, vdteFrom, vbStateBased,

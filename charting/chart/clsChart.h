@@ -38,7 +38,13 @@ public:
     // The services the chart reads through; not owned, they must outlive the chart.
     void setServices(IChartDataProvider *provider, IChartRowSource *rows,
                      IChartAnnotations *annotations = nullptr);
-    void setOptions(const ChartModelOptions &options) { m_options = options; }
+    // Fixed options (scans and tests); without them the chart reads ChartModelOptions::current()
+    // at every initialisation, load and scan, as the options are read at the moment of use.
+    void setOptions(const ChartModelOptions &options)
+    {
+        m_options = options;
+        m_fixedOptions = true;
+    }
     const ChartModelOptions &options() const { return m_options; }
     // The main window's progress bar while a display load runs (0 to 1).
     void setStatusHandler(std::function<void(float)> handler) { m_status = std::move(handler); }
@@ -155,6 +161,12 @@ private:
     IChartRowSource *m_rows = nullptr;
     IChartAnnotations *m_annotations = nullptr;
     ChartModelOptions m_options;
+    bool m_fixedOptions = false;
+    void refreshOptions()
+    {
+        if (!m_fixedOptions)
+            m_options = ChartModelOptions::current();
+    }
     std::function<void(float)> m_status;
 
     int32_t m_idSoft = 0;

@@ -7,6 +7,7 @@
 #include "charting/chart/clsChart.h"
 #include "charting/core/Clock.h"
 #include "charting/core/CorvaneGen.h"
+#include "charting/database/clsCVNOptions.h"
 #include "charting/datasources/EmptyLists.h"
 #include "charting/datasources/MemoryBarSeries.h"
 #include "platform/settings/SettingsStore.h"
@@ -161,6 +162,20 @@ TEST_F(clsChartTest, SettingsResolveFromTheRowTheOptionsAndTheCaller)
     EXPECT_EQ(chart.BoxSetting().BoxSettingType(), ChartBoxSettingType::RelativeStrength);
     EXPECT_EQ(chart.GetChartCode(), QStringLiteral("ABC"));
     EXPECT_EQ(chart.GetChartName(), QStringLiteral("Abc Ltd"));
+}
+
+TEST_F(clsChartTest, OptionsAreReadAtTheMomentOfUse)
+{
+    clsCVNOptions options;
+    options.fVolumeScaling = 0.25f;
+    clsCVNOptions::setCurrent(&options);
+    clsChart chart;
+    initialise(chart);
+    EXPECT_EQ(chart.volumeScaling(), 0.25);
+    options.fVolumeScaling = 0.5f;
+    initialise(chart);
+    EXPECT_EQ(chart.volumeScaling(), 0.5);
+    clsCVNOptions::setCurrent(nullptr);
 }
 
 TEST_F(clsChartTest, ChartWithoutOwnRowFallsBackToTheDefaults)
