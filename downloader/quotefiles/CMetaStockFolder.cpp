@@ -81,6 +81,9 @@ int32_t CMetaStockFolder::openIndexFile(const QString &name, int32_t failureWhen
     const int64_t got = m_indexFile.ReadAt(0, m_indexBytes.data(), m_indexBytes.size());
     m_indexBytes.resize(qsizetype(qMax<int64_t>(got, 0)));
     m_indexPos = 0;
+    // The whole index was read under the shared lock; releasing it at once never keeps a
+    // writer waiting while a reader walks the securities.
+    m_indexFile.Close();
     return 0;
 }
 

@@ -4,6 +4,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 using MetaStockFields::Field;
@@ -99,28 +102,66 @@ int32_t CMetaStockRecordReader::ReadNext()
     return 0;
 }
 
+namespace {
+
+// The conversion of one stored field, kept inline here because a bulk read converts millions.
+inline float mbfValue(const uint8_t *m)
+{
+    if (m[3] == 0)
+        return 0.0f;
+    const uint8_t e = uint8_t(m[3] - 2);
+    const uint32_t bits = uint32_t(m[0]) | (uint32_t(m[1]) << 8)
+        | (uint32_t(((e << 7) & 0xFF) | (m[2] & 0x7F)) << 16) | (uint32_t((m[2] & 0x80) | (e >> 1)) << 24);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+} // namespace
+
 int CMetaStockRecordReader::ReadRecords(int count, MetaStockColumns &columns, qsizetype start, float factor)
 {
     const int length = recordLength();
     if (length <= 0 || count <= 0)
         return 0;
     // One read for the whole run: the records come straight from the page cache.
-    std::vector<uint8_t> buffer(size_t(count) * size_t(length));
-    const int64_t got = m_file.Read(buffer.data(), int64_t(buffer.size()));
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[size_t(count) * size_t(length)]);
+    const int64_t got = m_file.Read(buffer.get(), int64_t(count) * length);
     const int records = got > 0 ? int(got / length) : 0;
     const MetaStockFields::Layout layout = MetaStockFields::RecordLayout(m_fieldCount, m_periodicity == u"I");
-    for (int i = 0; i < records; ++i) {
-        decode(buffer.data() + size_t(i) * size_t(length), layout);
-        const qsizetype row = start + i;
-        columns.dates[row] = int32_t(MetaStockFields::StoredDateValueToInt(m_date));
-        columns.times[row] = int32_t(m_time);
-        columns.open[row] = m_open * factor;
-        columns.high[row] = m_high * factor;
-        columns.low[row] = m_low * factor;
-        columns.close[row] = m_close * factor;
-        columns.volume[row] = m_volume * factor;
-        columns.openInterest[row] = m_openInterest * factor;
+
+    int32_t *dates = columns.dates.data() + start;
+    int32_t *times = columns.times.data() + start;
+    float *values[6] = {columns.open.data() + start, columns.high.data() + start, columns.low.data() + start,
+                        columns.close.data() + start, columns.volume.data() + start,
+                        columns.openInterest.data() + start};
+    // Fields a layout lacks read as 0.
+    bool present[8] = {};
+    for (int k = 0; k < layout.count; ++k)
+        present[int(layout.fields[size_t(k)])] = true;
+    for (int v = 0; v < 6; ++v) {
+        if (!present[v + int(Field::Open)])
+            std::fill(values[v], values[v] + records, 0.0f);
     }
+    if (!present[int(Field::Time)])
+        std::fill(times, times + records, 0);
+    for (int k = 0; k < layout.count; ++k) {
+        const Field field = layout.fields[size_t(k)];
+        const uint8_t *in = buffer.get() + 4 * k;
+        if (field == Field::Date) {
+            for (int i = 0; i < records; ++i)
+                dates[i] = int32_t(MetaStockFields::StoredDateValueToInt(mbfValue(in + size_t(i) * size_t(length))));
+        } else if (field == Field::Time) {
+            for (int i = 0; i < records; ++i)
+                times[i] = int32_t(mbfValue(in + size_t(i) * size_t(length)));
+        } else {
+            float *out = values[int(field) - int(Field::Open)];
+            for (int i = 0; i < records; ++i)
+                out[i] = mbfValue(in + size_t(i) * size_t(length)) * factor;
+        }
+    }
+    if (records > 0)
+        decode(buffer.get() + size_t(records - 1) * size_t(length), layout);
     m_remaining = qMax(0, m_remaining - records);
     return records;
 }

@@ -1,0 +1,129 @@
+#include "downloader/quotefiles/CMetaStockFolder.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+#include "downloader/quotefiles/CQuoteTextFile.h"
+
+#include "MetaStockFolderCheck.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeDaily(const QString &folder)
+{
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+    ASSERT_EQ(writer.CreateSecurity(u"IBM"_qs, u"Intl Business"_qs, 1), 0);
+    ASSERT_EQ(writer.AppendRecord(20050315, 0, 1, 1, 1, 1, 1, 0), 0);
+    ASSERT_EQ(writer.CreateIntradaySecurity(u"IBM"_qs, u"Intl Business"_qs, 240, 93000, 160000), 0);
+    writer.CloseDirectory();
+}
+
+TEST(CMetaStockFolderTest, FieldTextsByIndexFile)
+{
+    QTemporaryDir dir;
+    writeDaily(dir.path());
+    struct Case { bool masterOnly; const char *periodicity; const char *startTime; };
+    for (const Case &c : {Case{false, "68", "0"}, Case{true, "D", ""}}) {
+        SCOPED_TRACE(c.masterOnly);
+        CMetaStockFolder index;
+        ASSERT_EQ(index.OpenIndex(dir.path() + u'/', c.masterOnly), 0);
+        EXPECT_EQ(index.GetTotalCount(), 2);
+        ASSERT_EQ(index.NextIndexRecord(), 0);
+        EXPECT_EQ(index.GetPeriodicity(), QString::fromLatin1(c.periodicity));
+        EXPECT_EQ(index.GetFirstDate(), u"1050315.00"_qs);
+        EXPECT_EQ(index.GetLastDate(), u"1050315.00"_qs);
+        EXPECT_EQ(index.GetStartTime(), QString::fromLatin1(c.startTime));
+        EXPECT_EQ(index.GetDataPath(), dir.path() + u"/f1.dat"_qs);
+        ASSERT_EQ(index.NextIndexRecord(), 0);
+        EXPECT_EQ(index.GetInterval(), u"240"_qs);
+        EXPECT_EQ(index.GetFieldCountText(), u"8"_qs);
+        EXPECT_EQ(index.GetRemainingCount(), 0);
+    }
+    // A MASTER name padded with blanks is read without them.
+    QFile master(dir.filePath(u"MASTER"_qs));
+    ASSERT_TRUE(master.open(QIODevice::ReadWrite));
+    master.seek(53 + 7);
+    master.write("Padded          ", 16);
+    master.close();
+    CMetaStockFolder index;
+    ASSERT_EQ(index.OpenIndex(dir.path(), true), 0);
+    index.NextIndexRecord();
+    EXPECT_EQ(index.GetName(), u"Padded"_qs);
+}
+
+TEST(CMetaStockFolderTest, MoveCarriesTheSecurityWithItsRecords)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"A"_qs), target = dir.filePath(u"B"_qs);
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.CreateDirectory(source, false), 0);
+    ASSERT_EQ(writer.CreateSecurity(u"KEEP"_qs, u"Keep"_qs, 1), 0);
+    ASSERT_EQ(writer.CreateSecurity(u"MoVe"_qs, u"Moving Co"_qs, 1), 0);
+    writer.SetFieldCount(5);
+    ASSERT_EQ(writer.CreateSecurity(u"FIVE"_qs, u"Five"_qs, 1), 0);
+    ASSERT_EQ(writer.FindSecurity(u"move"_qs), 0);
+    writer.AppendRecord(20050103, 0, 1, 2, 0.5f, 1.5f, 10, 0);
+    writer.AppendRecord(20050104, 0, 1, 2, 0.5f, 1.5f, 10, 0);
+    ASSERT_EQ(writer.MoveSecurity(target), 0);
+    EXPECT_EQ(writer.RowCount(), 2);
+    EXPECT_EQ(writer.CurrentRow(), -1);
+    ASSERT_EQ(writer.FindSecurity(u"five"_qs), 0);
+    ASSERT_EQ(writer.MoveSecurity(target), 0);
+    writer.CloseDirectory();
+    EXPECT_TRUE(CheckMetaStockFolder(source).isEmpty()) << CheckMetaStockFolder(source).join(u'\n').toStdString();
+    EXPECT_TRUE(CheckMetaStockFolder(target).isEmpty()) << CheckMetaStockFolder(target).join(u'\n').toStdString();
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(target), 0);
+    ASSERT_EQ(reader.FindSecurity(u"move"_qs), 0);
+    EXPECT_EQ(reader.GetSecuritySymbol(), u"MoVe"_qs);
+    EXPECT_EQ(reader.GetSecurityName(), u"Moving Co"_qs);
+    EXPECT_EQ(reader.GetRecordCount(), 2);
+    ASSERT_EQ(reader.FindSecurity(u"five"_qs), 0);
+    EXPECT_EQ(reader.GetFieldCount(), 5);
+    ASSERT_EQ(reader.OpenDirectory(source), 0);
+    EXPECT_FALSE(reader.HasSymbol(u"move"_qs));
+    EXPECT_TRUE(reader.HasSymbol(u"keep"_qs));
+}
+
+TEST(CMetaStockFolderTest, ReadingNeverHoldsTheIndexLocked)
+{
+    QTemporaryDir dir;
+    writeDaily(dir.path());
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(dir.path()), 0);
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.OpenDirectory(dir.path()), 0);
+    EXPECT_EQ(writer.CreateSecurity(u"NEW"_qs, u"New"_qs, 1), 0);
+    writer.CloseDirectory();
+    // A writer holding the index exclusively keeps others out until it is done.
+    MetaStockFile held;
+    ASSERT_EQ(held.Open(dir.filePath(u"MASTER"_qs), MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive), 0);
+    ASSERT_EQ(writer.OpenDirectory(dir.path()), 0);
+    EXPECT_EQ(writer.CreateSecurity(u"LATE"_qs, u"Late"_qs, 1), MsError::SharingViolation);
+    held.Close();
+    EXPECT_EQ(writer.CreateSecurity(u"LATE"_qs, u"Late"_qs, 1), 0);
+    // FindSecurityByPath opens another folder first and keeps the loaded one otherwise.
+    EXPECT_EQ(reader.FindSecurityByPath(dir.path() + u"/F1.DAT"_qs), 0);
+    EXPECT_EQ(reader.GetSecuritySymbol(), u"IBM"_qs);
+    EXPECT_EQ(reader.FindSecurityByPath(dir.path() + u"/f99.dat"_qs), MsError::FileNameMissing);
+}
+
+TEST(CMetaStockFolderTest, LastStoredDateOfAFolder)
+{
+    QTemporaryDir dir;
+    writeDaily(dir.path());
+    QuoteListFields list;
+    list.m_strMetaStockFolder = dir.path();
+    QString message;
+    EXPECT_EQ(CheckFirstSecurityDate(true, list, QString(), message), u"20050315"_qs);
+    list.m_strMetaStockFolder = dir.filePath(u"none"_qs);
+    EXPECT_EQ(CheckFirstSecurityDate(true, list, QString(), message), QString());
+    EXPECT_EQ(CheckFirstSecurityDate(false, list, dir.filePath(u"none.ld"_qs), message), QString());
+}
+
+} // namespace
