@@ -21,6 +21,27 @@ QString groupName(const QString &section)
         ? QStringLiteral("General_") : section;
 }
 
+// The registry compares section and key names without case: a name matches the spelling first
+// written, so every reader and writer reaches the one value whatever case it uses.
+QString existingName(const QStringList &names, const QString &name)
+{
+    for (const QString &n : names) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return n;
+    }
+    return name;
+}
+
+void enterSection(QSettings &s, const QString &section)
+{
+    s.beginGroup(existingName(s.childGroups(), groupName(section)));
+}
+
+QString keyName(const QSettings &s, const QString &key)
+{
+    return s.contains(key) ? key : existingName(s.childKeys(), key);
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(QString organization, QString application)
@@ -45,42 +66,42 @@ QString SettingsStore::filePath() const
 QString SettingsStore::value(const QString &section, const QString &key, const QString &defaultValue) const
 {
     QSettings s(filePath(), QSettings::IniFormat);
-    s.beginGroup(groupName(section));
-    const QVariant v = s.value(key);
+    enterSection(s, section);
+    const QVariant v = s.value(keyName(s, key));
     return v.isValid() ? v.toString() : defaultValue;
 }
 
 bool SettingsStore::contains(const QString &section, const QString &key) const
 {
     QSettings s(filePath(), QSettings::IniFormat);
-    s.beginGroup(groupName(section));
-    return s.contains(key);
+    enterSection(s, section);
+    return s.contains(keyName(s, key));
 }
 
 void SettingsStore::setValue(const QString &section, const QString &key, const QString &value)
 {
     QSettings s(filePath(), QSettings::IniFormat);
-    s.beginGroup(groupName(section));
-    s.setValue(key, value);
+    enterSection(s, section);
+    s.setValue(keyName(s, key), value);
 }
 
 void SettingsStore::remove(const QString &section, const QString &key)
 {
     QSettings s(filePath(), QSettings::IniFormat);
-    s.beginGroup(groupName(section));
-    s.remove(key);
+    enterSection(s, section);
+    s.remove(keyName(s, key));
 }
 
 void SettingsStore::removeSection(const QString &section)
 {
     QSettings s(filePath(), QSettings::IniFormat);
-    s.remove(groupName(section));
+    s.remove(existingName(s.childGroups(), groupName(section)));
 }
 
 QStringList SettingsStore::keys(const QString &section) const
 {
     QSettings s(filePath(), QSettings::IniFormat);
-    s.beginGroup(groupName(section));
+    enterSection(s, section);
     return s.childKeys();
 }
 
