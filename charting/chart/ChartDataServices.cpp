@@ -1,0 +1,92 @@
+#include "charting/chart/ChartDataServices.h"
+
+#include "charting/chart/ChartCodes.h"
+#include "charting/chart/clsBoxSetting.h"
+#include "charting/core/Errors.h"
+#include "charting/database/Charts.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "charting/datasources/IRSChart.h"
+#include "charting/datasources/IRSChartData.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
+
+#include <QHash>
+
+namespace {
+
+// A copy of one row, columns by name.
+class RowCopy : public BoxSettingRow
+{
+public:
+    QHash<QString, QVariant> columns;
+    QVariant value(const QString &column) const override { return columns.value(column); }
+    void setValue(const QString &column, const QVariant &value) override { columns[column] = value; }
+};
+
+Variant dateOrOpen(double day)
+{
+    return day == 0 ? Variant() : Variant::date(day);
+}
+
+} // namespace
+
+ChartDataServices::ChartDataServices(CVNDatabase *facade, std::shared_ptr<JetDatabase> db)
+    : m_facade(facade), m_db(std::move(db))
+{
+}
+
+std::unique_ptr<IRSChartData> ChartDataServices::GetChartDataNew(int32_t nChartID,
+                                                                 const QString &sChartCode,
+                                                                 double vdtStart, double vdtEnd,
+                                                                 bool vbWeekly, bool vbMonthly)
+{
+    if (!m_facade)
+        return nullptr;
+    return m_facade->GetChartDataNew(nChartID, sChartCode, dateOrOpen(vdtStart), dateOrOpen(vdtEnd),
+                                     vbWeekly, vbMonthly);
+}
+
+std::unique_ptr<IRSChartData> ChartDataServices::GetRSChartDataNew(
+    int32_t nChartID, const QString &sChartCode, int32_t nMarketAverageChart,
+    const QString &sMarketAverageChart, int32_t nRatioMultiplier, double vdtStart, double vdtEnd,
+    bool vbWeekly, bool vbMonthly)
+{
+    if (!m_facade)
+        return nullptr;
+    return m_facade->GetRSChartDataNew(nChartID, sChartCode, nMarketAverageChart, sMarketAverageChart,
+                                       nRatioMultiplier, dateOrOpen(vdtStart), dateOrOpen(vdtEnd),
+                                       vbWeekly, vbMonthly);
+}
+
+std::unique_ptr<IRSChart> ChartDataServices::GetChartListFromHardChartID(int32_t vnChartID)
+{
+    return m_facade ? m_facade->GetChartListFromHardChartID(vnChartID) : nullptr;
+}
+
+std::unique_ptr<BoxSettingRow> ChartDataServices::seekChart(int32_t nChartID)
+{
+    if (!m_db || !m_db->isOpen())
+        return nullptr;
+    ErrorScope err(QStringLiteral("clsChart.SeekChart"));
+    std::unique_ptr<RowCopy> row;
+    err.step(10, [&]() -> RtStatus {
+        JetStatement select(*m_db, u"SELECT * FROM Charts WHERE nChartID = ?");
+        if (select.status())
+            return select.status();
+        select.bindInt64(1, nChartID);
+        if (select.next()) {
+            row = std::make_unique<RowCopy>();
+            for (int c = 0; c < select.columnCount(); ++c)
+                row->columns.insert(select.columnName(c), select.column(c));
+        }
+        return select.status();
+    });
+    return row;
+}
+
+int32_t ChartDataServices::GetDefaultReversalBoxes()
+{
+    if (!m_db || !m_db->isOpen())
+        return ReversalBoxesCode::DefaultWhenNone;
+    return Charts::GetDefaultReversalBoxes(m_db->path());
+}

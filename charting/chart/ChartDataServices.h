@@ -1,0 +1,37 @@
+#pragma once
+
+#include "charting/chart/ChartServices.h"
+
+#include <QString>
+
+#include <memory>
+
+class CVNDatabase;
+class JetDatabase;
+
+// The chart model's services in the program: price series and chart lists from the data
+// facade, the chart's own row and the default reversal from the program's database.
+class ChartDataServices : public IChartDataProvider, public IChartRowSource
+{
+public:
+    // facade may be nullptr (no prices then); db is the connection the rows are read through.
+    ChartDataServices(CVNDatabase *facade, std::shared_ptr<JetDatabase> db);
+
+    std::unique_ptr<IRSChartData> GetChartDataNew(int32_t nChartID, const QString &sChartCode,
+                                                  double vdtStart, double vdtEnd, bool vbWeekly,
+                                                  bool vbMonthly) override;
+    std::unique_ptr<IRSChartData> GetRSChartDataNew(int32_t nChartID, const QString &sChartCode,
+                                                    int32_t nMarketAverageChart,
+                                                    const QString &sMarketAverageChart,
+                                                    int32_t nRatioMultiplier, double vdtStart,
+                                                    double vdtEnd, bool vbWeekly,
+                                                    bool vbMonthly) override;
+    std::unique_ptr<IRSChart> GetChartListFromHardChartID(int32_t vnChartID) override;
+
+    std::unique_ptr<BoxSettingRow> seekChart(int32_t nChartID) override;
+    int32_t GetDefaultReversalBoxes() override;
+
+private:
+    CVNDatabase *m_facade;
+    std::shared_ptr<JetDatabase> m_db;
+};

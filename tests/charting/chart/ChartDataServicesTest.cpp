@@ -1,0 +1,46 @@
+#include "charting/chart/ChartDataServices.h"
+#include "charting/chart/clsBoxSetting.h"
+#include "charting/datasources/IRSChart.h"
+#include "charting/datasources/IRSChartData.h"
+#include "platform/jet/JetDatabase.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ChartDataServicesTest, ReadsTheChartsRowAndTheDefaultReversal)
+{
+    TestEnvironment env;
+    auto db = std::make_shared<JetDatabase>();
+    ASSERT_FALSE(db->create(env.path() + QStringLiteral("/CVN.mdb")));
+    ASSERT_FALSE(db->executeScript(QStringLiteral(
+        "CREATE TABLE Charts (nChartID INTEGER PRIMARY KEY, bBullishPChart INTEGER, "
+        "nReversalBoxes INTEGER, nBoxValue INTEGER);"
+        "CREATE TABLE Options (nReversalBoxes INTEGER);"
+        "INSERT INTO Charts VALUES (7, 1, NULL, 20000);")));
+    ChartDataServices services(nullptr, db);
+    std::unique_ptr<BoxSettingRow> row = services.seekChart(7);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->value(QStringLiteral("bBullishPChart")).toBool());
+    EXPECT_FALSE(row->value(QStringLiteral("nReversalBoxes")).isValid());
+    EXPECT_EQ(row->value(QStringLiteral("nBoxValue")).toInt(), 20000);
+    EXPECT_FALSE(services.seekChart(8));
+
+    struct Case { const char *sql; int32_t expected; };
+    const Case cases[] = {
+        {"DELETE FROM Options", 3},
+        {"INSERT INTO Options VALUES (NULL)", 3},
+        {"UPDATE Options SET nReversalBoxes = -1", 3},
+        {"UPDATE Options SET nReversalBoxes = 0", 0},
+        {"UPDATE Options SET nReversalBoxes = 2", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        ASSERT_FALSE(db->execute(QString::fromLatin1(c.sql)));
+        EXPECT_EQ(services.GetDefaultReversalBoxes(), c.expected);
+    }
+    EXPECT_FALSE(services.GetChartDataNew(7, QString(), 0, 0, false, false));
+}
+
+} // namespace
