@@ -76,7 +76,6 @@ struct FacadeFixture : ::testing::Test
 {
     FacadeFixture()
     {
-        t.addPortfolio(QStringLiteral("All Charts"));
         own = t.addChart(QStringLiteral("OWN"));
         mirror = t.addChart(QStringLiteral("TCX"), {}, 2, 17);
         t.addBar(own, day(2004, 3, 1), 10);
@@ -179,7 +178,7 @@ TEST_F(FacadeFixture, OutsideSourceOpensBehindTheCompositeUnderTheGuard)
               QStringList{QStringLiteral("data 123 X")}) << "ids below the offset go to the own database";
 
     auto portfolios = facade->GetPortfolioList();
-    EXPECT_EQ(portfolios->RecordCount(), 2);
+    EXPECT_EQ(portfolios->RecordCount(), 4) << "the three shipped portfolios and TC2000's one";
     EXPECT_EQ(facade->GetEditableChartData() != nullptr, true);
     EXPECT_EQ(presenter.locations, QStringList());
 }

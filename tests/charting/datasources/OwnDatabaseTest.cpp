@@ -59,6 +59,8 @@ TEST_F(OwnDatabaseFixture, PortfolioListExpandsLinksThreeLevelsDeep)
 
 TEST_F(OwnDatabaseFixture, BullishPortfolioIdAndSqlDates)
 {
+    EXPECT_EQ(DBGeneral::GetBullishPPortfolioID(*t.db()), t.bullishPortfolio()) << "the shipped portfolio";
+    ASSERT_FALSE(t.db()->execute(u"DELETE FROM Options").has_value());
     EXPECT_EQ(DBGeneral::GetBullishPPortfolioID(*t.db()), 1000000) << "Options without rows";
     t.setOptions(44);
     EXPECT_EQ(DBGeneral::GetBullishPPortfolioID(*t.db()), 44);
@@ -87,7 +89,6 @@ TEST_F(OwnDatabaseFixture, DeletePortfolioRemovesLinksBothWaysAndMemberships)
 
 TEST_F(OwnDatabaseFixture, ChartListsBySourcePortfolioAndChart)
 {
-    t.addPortfolio(QStringLiteral("All Charts"));
     const int32_t aaa = t.addChart(QStringLiteral("aaa"), {}, 0);
     const int32_t bbb = t.addChart(QStringLiteral("BBB"));   // Null source: own
     const int32_t ccc = t.addChart(QStringLiteral("CCC"), {}, 0);
@@ -97,9 +98,14 @@ TEST_F(OwnDatabaseFixture, ChartListsBySourcePortfolioAndChart)
     const int32_t otherBp = t.addChart(QStringLiteral("BP2"), {}, 0, {}, {}, true);
     const int32_t p7 = t.addPortfolio(QStringLiteral("Seven"));
     const int32_t p12 = t.addPortfolio(QStringLiteral("Twelve"));
-    const int32_t bullish = t.addPortfolio(QStringLiteral("Bullish % Charts"), 0, false, bp, rsbp);
+    // The shipped bullish-percent portfolio holds the two charts.
+    const int32_t bullish = t.bullishPortfolio();
+    ASSERT_FALSE(t.db()->execute(u"UPDATE Portfolio SET nBullishPChartID = ?, nRSBullishPChartID = ?"
+                                 u" WHERE nPortfolioID = ?",
+                                 {bp, rsbp, bullish})
+                     .has_value());
+    ASSERT_NE(bullish, 1000000);
     t.addPortfolio(QStringLiteral("TC list"), 2, false, otherBp);
-    t.setOptions(bullish);
     t.link(p7, p12);
     t.addMember(p7, ccc);
     t.addMember(p12, aaa);
@@ -153,7 +159,6 @@ TEST_F(OwnDatabaseFixture, ChartListsBySourcePortfolioAndChart)
 
 TEST_F(OwnDatabaseFixture, ChartListStatusFindAndValid)
 {
-    t.addPortfolio(QStringLiteral("All Charts"));
     const int32_t p = t.addPortfolio(QStringLiteral("Four"));
     for (const char *code : {"A", "B", "C", "D"})
         t.addMember(p, t.addChart(QString::fromLatin1(code)));
@@ -236,8 +241,7 @@ TEST_F(OwnDatabaseFixture, PortfolioListBySourceNameAndKeyedTable)
     t.addPortfolio(QStringLiteral("alpha"));
     const int32_t hidden = t.addPortfolio(QStringLiteral("Hidden"), 0, true);
     t.addPortfolio(QStringLiteral("AB list"), 3);
-    const int32_t bullish = t.addPortfolio(QStringLiteral("Bullish % Charts"), 0);
-    t.setOptions(bullish);
+    const int32_t bullish = t.bullishPortfolio();
 
     auto list = source.GetPortfolios();
     QStringList names;
@@ -248,7 +252,9 @@ TEST_F(OwnDatabaseFixture, PortfolioListBySourceNameAndKeyedTable)
         EXPECT_EQ(list->GetData(6), Variant());
         EXPECT_EQ(list->IsPortfolio(1000000), list->GetData(1).toInt32() == bullish);
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("Bullish % Charts")}));
+    // The shipped portfolios, whose visibility flag was never written, count as visible.
+    EXPECT_EQ(names, (QStringList{QStringLiteral("All Charts"), QStringLiteral("alpha"), QStringLiteral("Beta"),
+                                  QStringLiteral("Bullish % Charts"), QStringLiteral("Indices")}));
     EXPECT_TRUE(list->IsEditable());
     EXPECT_TRUE(list->IsNameEditable());
     EXPECT_EQ(list->CanBeComposite(), Variant(true));
@@ -263,7 +269,7 @@ TEST_F(OwnDatabaseFixture, PortfolioListBySourceNameAndKeyedTable)
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT sName FROM Portfolio WHERE nPortfolioID = ?"), {hidden}).toString(),
               QStringLiteral("Shown"));
     list->MoveFirst();
-    EXPECT_EQ(list->GetData(PortfolioField::Name), Variant(QStringLiteral("alpha")));
+    EXPECT_EQ(list->GetData(PortfolioField::Name), Variant(QStringLiteral("All Charts")));
     EXPECT_FALSE(list->Find(QStringLiteral("="), Variant(int32_t(5555))));
     EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u' ').toStdString();
 }

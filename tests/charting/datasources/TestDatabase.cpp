@@ -1,64 +1,51 @@
 #include "tests/charting/datasources/TestDatabase.h"
 
-#include "platform/jet/JetDdl.h"
+#include "charting/database/DBSchema.h"
+#include "charting/database/DBUpdates.h"
 #include "platform/jet/JetStatement.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-JetColumn col(const char *name, JetType type, int width = 0, bool noCase = false)
-{
-    JetColumn c;
-    c.name = QString::fromLatin1(name);
-    c.type = type;
-    c.width = width;
-    c.noCase = noCase;
-    return c;
-}
 
 void check(const RtStatus &status)
 {
     ASSERT_FALSE(status.has_value()) << status->number << " " << status->description.toStdString();
 }
 
+// The upgrade chain lays the database out once per test run; each fixture copies the file.
+const QString &shippedDatabase()
+{
+    struct Template
+    {
+        QTemporaryDir dir;
+        QString path;
+        QString error;
+        Template()
+        {
+            TestEnvironment env;   // the upgrade steps read and write settings
+            path = dir.filePath(DBSchema::DatabaseFileName);
+            if (!DBUpdates::CreateDatabase(path, &error))
+                path.clear();
+        }
+    };
+    static const Template made;
+    if (made.path.isEmpty())
+        ADD_FAILURE() << "cannot lay out the database: " << made.error.toStdString();
+    return made.path;
+}
+
 } // namespace
 
 TestDatabase::TestDatabase() : m_db(std::make_shared<JetDatabase>())
 {
-    check(m_db->create(path()));
-    using T = JetType;
-    check(JetDdl::createTable(*m_db, QStringLiteral("Charts"),
-                              {col("nChartID", T::Counter), col("sCode", T::Text, 20, true),
-                               col("sChartName", T::Text, 150, true), col("nDirectDataSourceID", T::Long),
-                               col("bBullishPChart", T::YesNo), col("nBullishValue", T::Integer),
-                               col("nRSBullishValue", T::Integer), col("dblDataOffset", T::Double),
-                               col("nTCNo", T::Long), col("sABCode", T::Text, 15, true), col("bValid", T::YesNo),
-                               col("nMShSecurity", T::Long), col("nMSDirID", T::Long)},
-                              {QStringLiteral("nChartID")}));
-    check(JetDdl::createTable(*m_db, QStringLiteral("DataDaily"),
-                              {col("nDataDailyID", T::Counter), col("nChartID", T::Long), col("dteData", T::Date),
-                               col("sngHigh", T::Single), col("sngLow", T::Single), col("sngClose", T::Single),
-                               col("sngOpen", T::Single), col("sngVolume", T::Single)},
-                              {QStringLiteral("nChartID"), QStringLiteral("dteData")}));
-    check(JetDdl::createIndex(*m_db, QStringLiteral("DataDaily"), QStringLiteral("nDataDailyID"),
-                              {QStringLiteral("nDataDailyID")}, true));
-    check(JetDdl::createTable(*m_db, QStringLiteral("Portfolio"),
-                              {col("nPortfolioID", T::Counter), col("sName", T::Text, 200, true),
-                               col("nBullishPChartID", T::Long), col("nDirectDataSourceID", T::Long),
-                               col("bValid", T::YesNo), col("nRSBullishPChartID", T::Long),
-                               col("bInvisible", T::YesNo)},
-                              {QStringLiteral("nPortfolioID")}));
-    check(JetDdl::createIndex(*m_db, QStringLiteral("Portfolio"), QStringLiteral("SourceAndName"),
-                              {QStringLiteral("nDirectDataSourceID"), QStringLiteral("sName")}, true));
-    check(JetDdl::createTable(*m_db, QStringLiteral("PortfolioCharts"),
-                              {col("nPortfolioID", T::Long), col("nChartID", T::Long)},
-                              {QStringLiteral("nPortfolioID"), QStringLiteral("nChartID")}));
-    check(JetDdl::createTable(*m_db, QStringLiteral("LinkedPortfolios"),
-                              {col("nPortfolioID", T::Long), col("nLinkedPortfolioID", T::Long)},
-                              {QStringLiteral("nPortfolioID"), QStringLiteral("nLinkedPortfolioID")}));
-    check(m_db->execute(u"CREATE TABLE Options (sngVersion FLOAT, nBullishPPortfolioID INTEGER,"
-                        u" nDirectDataSourceID INTEGER, sMSRootDir VARCHAR(255), sTKHRootDir VARCHAR(255))"));
+    const QString &shipped = shippedDatabase();
+    EXPECT_TRUE(QFile::copy(shipped, path()));
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    check(m_db->open(path()));
 }
 
 QString TestDatabase::path() const
@@ -70,7 +57,7 @@ int32_t TestDatabase::addChart(const QString &code, const QString &name, const Q
                                const QVariant &tcNo, const QVariant &abCode, bool bullishP)
 {
     check(m_db->execute(u"INSERT INTO Charts (sCode, sChartName, nDirectDataSourceID, nTCNo, sABCode,"
-                        u" bBullishPChart, bValid, nBullishValue) VALUES (?, ?, ?, ?, ?, ?, 0, 3)",
+                        u" bBullishPChart, bValid, nBullishValue, bDeleted) VALUES (?, ?, ?, ?, ?, ?, 0, 3, 0)",
                         {code, name.isNull() ? QVariant(code + QStringLiteral(" name")) : QVariant(name), source,
                          tcNo, abCode, bullishP ? 1 : 0}));
     return static_cast<int32_t>(m_db->lastInsertId());
@@ -105,10 +92,17 @@ void TestDatabase::addBar(int32_t chart, double date, double close, double volum
 
 void TestDatabase::setOptions(const QVariant &bullishPortfolio, int32_t directDataSource)
 {
-    check(m_db->execute(u"DELETE FROM Options"));
-    check(m_db->execute(u"INSERT INTO Options (sngVersion, nBullishPPortfolioID, nDirectDataSourceID)"
-                        u" VALUES (419, ?, ?)",
+    check(m_db->execute(u"UPDATE Options SET nBullishPPortfolioID = ?, nDirectDataSourceID = ?",
                         {bullishPortfolio, directDataSource}));
+    if (m_db->recordsAffected() == 0)
+        check(m_db->execute(u"INSERT INTO Options (sngVersion, nBullishPPortfolioID, nDirectDataSourceID)"
+                            u" VALUES (?, ?, ?)",
+                            {DBSchema::CurrentVersion, bullishPortfolio, directDataSource}));
+}
+
+int32_t TestDatabase::bullishPortfolio()
+{
+    return scalar(QStringLiteral("SELECT nBullishPPortfolioID FROM Options")).toInt();
 }
 
 QVariant TestDatabase::scalar(const QString &sql, const QVariantList &values)

@@ -6,7 +6,8 @@
 
 #include <memory>
 
-// A small database with the tables and indexes the data sources read, in a temporary folder.
+// A copy of the database a new installation gets (the upgrade chain's own layout, with its
+// shipped portfolios and Options row) in a temporary folder, plus rows for the fixtures.
 class TestDatabase
 {
 public:
@@ -23,7 +24,10 @@ public:
     void addMember(int32_t portfolio, int32_t chart);
     void link(int32_t portfolio, int32_t linked);
     void addBar(int32_t chart, double date, double close, double volume = 100);
+    // Changes the shipped Options row (or writes one when a test removed it).
     void setOptions(const QVariant &bullishPortfolio, int32_t directDataSource = 0);
+    // The bullish-percent portfolio the shipped Options row names.
+    int32_t bullishPortfolio();
     QVariant scalar(const QString &sql, const QVariantList &values = {});
 
 private:
