@@ -242,7 +242,8 @@ int32_t CMetaStockDataFile::AddMasterEntry(const QString &symbol, const QString 
     if (result != 0)
         return result;
     uint8_t header[53] = {};
-    const int count = exists ? int(master.Length() / 53) : fileNumber;
+    // A new index counts its one record, whatever number its first security took.
+    const int count = exists ? int(master.Length() / 53) : 1;
     putU16(header, uint32_t(count));
     putU16(header + 2, uint32_t(count));
     putText(header + 4, 47, m_comment);
@@ -262,6 +263,35 @@ int32_t CMetaStockDataFile::AddMasterEntry(const QString &symbol, const QString 
     return 0;
 }
 
+namespace {
+
+// The EMASTER record of a MASTER record, for folders whose EMASTER is missing.
+QByteArray emasterFromMaster(const uint8_t *m)
+{
+    uint8_t e[192] = {};
+    e[0] = '6';
+    e[1] = '6';
+    e[2] = m[0];
+    e[6] = m[4];
+    e[7] = 0xFF;
+    QString symbol = getText(m + 36, 15);
+    while (symbol.endsWith(u' '))
+        symbol.chop(1);
+    QString name = getText(m + 7, 16);
+    while (name.endsWith(u' '))
+        name.chop(1);
+    putText(e + 11, 14, symbol);
+    putText(e + 32, 14, name.left(14));
+    e[60] = m[33];
+    e[62] = m[34];
+    putFloat(e + 64, MetaStockFields::MbfToIeee(m + 25));
+    putFloat(e + 72, MetaStockFields::MbfToIeee(m + 29));
+    putText(e + 139, 45, name);
+    return QByteArray(reinterpret_cast<const char *>(e), 192);
+}
+
+} // namespace
+
 int32_t CMetaStockDataFile::AddEmasterEntry(const QString &symbol, const QString &name, const QString &periodicity,
                                             int interval, float startTime, float endTime, int fileNumber)
 {
@@ -270,12 +300,23 @@ int32_t CMetaStockDataFile::AddEmasterEntry(const QString &symbol, const QString
     MetaStockFile emaster;
     const QString path = MetaStockFile::Resolve(m_folder, MetaStockNames::Emaster);
     const bool exists = MetaStockFile::FileExists(path);
+    // A folder that has only MASTER gets an EMASTER listing its securities too, in the same
+    // order, so that no security drops out of the index and positions stay the same in both.
+    QByteArray earlier;
+    if (!exists) {
+        QFile master(MetaStockFile::Resolve(m_folder, MetaStockNames::Master));
+        if (master.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = master.readAll();
+            for (qsizetype offset = 53; offset + 2 * 53 <= bytes.size(); offset += 53)
+                earlier += emasterFromMaster(reinterpret_cast<const uint8_t *>(bytes.constData() + offset));
+        }
+    }
     int32_t result = emaster.Open(path, exists ? MetaStockFile::Mode::ReadWrite : MetaStockFile::Mode::CreateTruncate,
                                   MetaStockFile::Lock::Exclusive);
     if (result != 0)
         return result;
     uint8_t header[192] = {};
-    const int count = exists ? int(emaster.Length() / 192) : fileNumber;
+    const int count = exists ? int(emaster.Length() / 192) : int(earlier.size() / 192) + 1;
     putU16(header, uint32_t(count));
     putU16(header + 2, uint32_t(count));
     std::memset(header + 53, ' ', 139);
@@ -285,6 +326,8 @@ int32_t CMetaStockDataFile::AddEmasterEntry(const QString &symbol, const QString
     if (comment.isEmpty())
         std::memset(header + 53, ' ', 139);
     if (!emaster.WriteAt(0, header, 192))
+        return emaster.LastError();
+    if (!earlier.isEmpty() && !emaster.WriteAt(192, earlier.constData(), earlier.size()))
         return emaster.LastError();
     uint8_t record[192] = {};
     record[0] = '6';

@@ -127,3 +127,36 @@ TEST(CMetaStockFolderTest, LastStoredDateOfAFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CMetaStockFolderTest, FolderWithOnlyMasterGainsAFullEmaster)
+{
+    QTemporaryDir dir;
+    writeDaily(dir.path());
+    ASSERT_TRUE(QFile::remove(dir.filePath(u"EMASTER"_qs)));
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.OpenDirectory(dir.path()), 0);
+    ASSERT_EQ(writer.RowCount(), 2);
+    ASSERT_EQ(writer.CreateSecurity(u"NEW"_qs, u"New"_qs, 1), 0);
+    writer.AppendRecord(20060102, 0, 1, 1, 1, 1, 1, 0);
+    writer.CloseDirectory();
+    EXPECT_TRUE(CheckMetaStockFolder(dir.path()).isEmpty()) << CheckMetaStockFolder(dir.path()).join(u'\n').toStdString();
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(dir.path()), 0);
+    EXPECT_EQ(reader.GetSecurityTotal(), 3);
+    EXPECT_TRUE(reader.HasSymbol(u"ibm"_qs));
+
+    // A new folder whose number 1 is taken by a stray file still counts its one record.
+    QTemporaryDir fresh;
+    QFile stray(fresh.filePath(u"F1.DAT"_qs));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    ASSERT_EQ(writer.OpenDirectory(fresh.path()), 0);
+    ASSERT_EQ(writer.CreateSecurity(u"A"_qs, u"A"_qs, 1), 0);
+    writer.CloseDirectory();
+    ASSERT_TRUE(QFile::remove(fresh.filePath(u"F1.DAT"_qs)));
+    EXPECT_TRUE(CheckMetaStockFolder(fresh.path()).isEmpty()) << CheckMetaStockFolder(fresh.path()).join(u'\n').toStdString();
+}
+
+} // namespace
