@@ -2,6 +2,8 @@
 // relative-strength and weekly series. Sizes: CORVANE_BENCH_CHARTS (5000) charts of
 // CORVANE_BENCH_BARS (2500) bars; the database is built once under CORVANE_BENCH_DIR (the
 // system's temporary folder) and reused by later runs.
+#include "charting/database/DBSchema.h"
+#include "charting/database/DBUpdates.h"
 #include "charting/datasources/CVNData.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSChartData.h"
@@ -16,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -29,15 +32,14 @@ int envInt(const char *name, int fallback)
 
 const int chartCount = envInt("CORVANE_BENCH_CHARTS", 5000);
 const int barCount = envInt("CORVANE_BENCH_BARS", 2500);
-constexpr int32_t portfolioId = 2;
-constexpr int32_t marketAverageId = 1;   // the first chart stands as the market average
+const QString portfolioName = QStringLiteral("Benchmark");
 
 QString databasePath()
 {
     QString dir = QString::fromLocal8Bit(qgetenv("CORVANE_BENCH_DIR"));
     if (dir.isEmpty())
         dir = QDir::tempPath();
-    return dir + QStringLiteral("/corvane_datasources_bench_%1x%2.mdb").arg(chartCount).arg(barCount);
+    return dir + QStringLiteral("/corvane_datasources_bench_schema419_%1x%2.mdb").arg(chartCount).arg(barCount);
 }
 
 void check(const RtStatus &status)
@@ -46,56 +48,57 @@ void check(const RtStatus &status)
         qFatal("benchmark database: %d %s", status->number, qPrintable(status->description));
 }
 
-// Charts, their membership in one portfolio and their daily bars on week days.
+// The database a new installation gets, with charts in one portfolio and their daily bars on
+// week days; each chart's bar ids are reserved as one block and written by one cached statement.
 void buildDatabase(const QString &path)
 {
     const QString building = path + QStringLiteral(".building");
     QFile::remove(building);
+    {
+        // The upgrade steps read and write settings: keep the user's own untouched.
+        QTemporaryDir settings;
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+        QString error;
+        const bool created = DBUpdates::CreateDatabase(building, &error);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        if (!created)
+            qFatal("benchmark database: %s", qPrintable(error));
+    }
     JetDatabase db;
-    check(db.create(building));
-    check(db.execute(u"PRAGMA journal_mode=OFF"));
+    check(db.open(building));
     check(db.execute(u"PRAGMA synchronous=OFF"));
-    check(db.executeScript(QStringLiteral(
-        "CREATE TABLE Charts (nChartID INTEGER PRIMARY KEY AUTOINCREMENT, sCode VARCHAR(20) COLLATE JETTEXT,"
-        " sChartName VARCHAR(150) COLLATE JETTEXT, nDirectDataSourceID INTEGER, bBullishPChart BOOLEAN,"
-        " nBullishValue SMALLINT, nRSBullishValue SMALLINT, dblDataOffset DOUBLE, nMShSecurity INTEGER,"
-        " nMSDirID INTEGER, bValid BOOLEAN);"
-        "CREATE TABLE DataDaily (nDataDailyID INTEGER PRIMARY KEY AUTOINCREMENT, nChartID INTEGER, dteData DATETIME,"
-        " sngHigh FLOAT, sngLow FLOAT, sngClose FLOAT, sngOpen FLOAT, sngVolume FLOAT);"
-        "CREATE UNIQUE INDEX \"DataDaily.PrimaryKey\" ON DataDaily (nChartID, dteData);"
-        "CREATE TABLE Portfolio (nPortfolioID INTEGER PRIMARY KEY AUTOINCREMENT, sName VARCHAR(200) COLLATE JETTEXT,"
-        " nBullishPChartID INTEGER, nRSBullishPChartID INTEGER, nDirectDataSourceID INTEGER, bInvisible BOOLEAN,"
-        " bValid BOOLEAN);"
-        "CREATE TABLE PortfolioCharts (nPortfolioID INTEGER, nChartID INTEGER, PRIMARY KEY (nPortfolioID, nChartID));"
-        "CREATE TABLE LinkedPortfolios (nPortfolioID INTEGER, nLinkedPortfolioID INTEGER,"
-        " PRIMARY KEY (nPortfolioID, nLinkedPortfolioID));"
-        "CREATE TABLE Options (sngVersion FLOAT, nBullishPPortfolioID INTEGER, nDirectDataSourceID INTEGER);"
-        "INSERT INTO Options VALUES (419, 1000000, 0);"
-        "INSERT INTO Portfolio (sName, bInvisible) VALUES ('All Charts', 0), ('Benchmark', 0);")));
     check(db.beginTrans());
-    JetStatement chart(db, u"INSERT INTO Charts (sCode, sChartName, nDirectDataSourceID) VALUES (?, ?, 0)");
+    check(db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
+                     {portfolioName}));
+    const int64_t portfolio = db.lastInsertId();
+    JetStatement chart(db, u"INSERT INTO Charts (sCode, sChartName, nDirectDataSourceID, bDeleted) VALUES (?, ?, 0, 0)");
     JetStatement member(db, u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)");
-    JetStatement bar(db, u"INSERT INTO DataDaily (nChartID, dteData, sngOpen, sngHigh, sngLow, sngClose, sngVolume)"
-                         u" VALUES (?, ?, ?, ?, ?, ?, ?)");
+    JetStatement bar(db, u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngOpen, sngHigh, sngLow,"
+                         u" sngClose, sngVolume) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     const double firstDay = OleDate::fromDate(QDate(2000, 1, 3));   // a Monday
     for (int c = 1; c <= chartCount; ++c) {
         chart.bindText(1, QStringLiteral("C%1").arg(c, 5, 10, QLatin1Char('0')));
         chart.bindText(2, QStringLiteral("Chart %1").arg(c));
         check(chart.exec());
-        member.bindInt64(1, portfolioId);
-        member.bindInt64(2, c);
+        const int64_t chartId = db.lastInsertId();
+        member.bindInt64(1, portfolio);
+        member.bindInt64(2, chartId);
         check(member.exec());
+        int64_t rowId = 0;
+        check(db.reserveCounter(DBSchema::DataDaily::Table, DBSchema::DataDaily::nDataDailyID, barCount, &rowId));
         double price = 10.0 + c % 90;
         for (int b = 0; b < barCount; ++b) {
             const double date = firstDay + (b / 5) * 7 + b % 5;
             price *= 1.0 + ((b * 7919 + c * 104729) % 201 - 100) / 10000.0;
-            bar.bindInt64(1, c);
-            bar.bindDouble(2, date);
-            bar.bindDouble(3, price);
-            bar.bindDouble(4, price * 1.01);
-            bar.bindDouble(5, price * 0.99);
-            bar.bindDouble(6, price * 1.002);
-            bar.bindDouble(7, 1000.0 + (b * 31 + c) % 50000);
+            bar.bindInt64(1, rowId + b);
+            bar.bindInt64(2, chartId);
+            bar.bindDouble(3, date);
+            bar.bindDouble(4, price);
+            bar.bindDouble(5, price * 1.01);
+            bar.bindDouble(6, price * 0.99);
+            bar.bindDouble(7, price * 1.002);
+            bar.bindDouble(8, 1000.0 + (b * 31 + c) % 50000);
             check(bar.exec());
         }
     }
@@ -122,6 +125,30 @@ std::shared_ptr<JetDatabase> database()
     return db;
 }
 
+// The benchmark portfolio, and its first chart standing as the market average.
+int32_t scalarOf(const QString &sql)
+{
+    JetStatement s(*database(), sql);
+    s.bindText(1, portfolioName);
+    if (!s.next())
+        qFatal("benchmark database: no %s", qPrintable(portfolioName));
+    return static_cast<int32_t>(s.columnInt64(0));
+}
+
+int32_t portfolioId()
+{
+    static const int32_t id = scalarOf(QStringLiteral("SELECT nPortfolioID FROM Portfolio WHERE sName = ?"));
+    return id;
+}
+
+int32_t marketAverageId()
+{
+    static const int32_t id = scalarOf(QStringLiteral(
+        "SELECT Min(PortfolioCharts.nChartID) FROM PortfolioCharts INNER JOIN Portfolio"
+        " ON Portfolio.nPortfolioID = PortfolioCharts.nPortfolioID WHERE Portfolio.sName = ?"));
+    return id;
+}
+
 // Every bar of every chart straight from SQLite, the floor the cursor is measured against.
 void BM_RawSqliteRead(benchmark::State &state)
 {
@@ -132,9 +159,10 @@ void BM_RawSqliteRead(benchmark::State &state)
                        " WHERE nChartID = ?1 AND dteData >= ?2 AND dteData <= ?3 ORDER BY dteData",
                        -1, &stmt, nullptr);
     int64_t bars = 0;
+    const int32_t first = marketAverageId();   // the charts' ids follow one another
     for (auto _ : state) {
         double sum = 0;
-        for (int c = 1; c <= chartCount; ++c) {
+        for (int32_t c = first; c < first + chartCount; ++c) {
             sqlite3_bind_int64(stmt, 1, c);
             sqlite3_bind_double(stmt, 2, -1e9);
             sqlite3_bind_double(stmt, 3, 1e9);
@@ -161,7 +189,7 @@ void BM_CursorReadTyped(benchmark::State &state)
     PriceBars series;
     for (auto _ : state) {
         double sum = 0;
-        auto list = source.GetCharts(Variant(portfolioId));
+        auto list = source.GetCharts(Variant(portfolioId()));
         for (; !list->IsEOF(); list->MoveNext()) {
             auto data = source.GetChartData(list->GetData(ChartField::HardId).toInt32(), QString());
             series.clear();
@@ -183,7 +211,7 @@ void BM_CursorReadFields(benchmark::State &state)
     int64_t bars = 0;
     for (auto _ : state) {
         double sum = 0;
-        auto list = source.GetCharts(Variant(portfolioId));
+        auto list = source.GetCharts(Variant(portfolioId()));
         for (; !list->IsEOF(); list->MoveNext()) {
             auto data = source.GetChartData(list->GetData(ChartField::HardId).toInt32(), QString());
             for (; !data->IsEOF(); data->MoveNext()) {
@@ -208,11 +236,11 @@ void BM_RelativeStrengthAndWeekly(benchmark::State &state)
     for (auto _ : state) {
         MarketAverageCache cache;
         double sum = 0;
-        auto list = source.GetCharts(Variant(portfolioId));
+        auto list = source.GetCharts(Variant(portfolioId()));
         for (; !list->IsEOF(); list->MoveNext()) {
             const int32_t id = list->GetData(ChartField::HardId).toInt32();
             RelStrength rs;
-            rs.Initialise(source, id, QString(), marketAverageId, QString(), 1000, {}, {}, &cache);
+            rs.Initialise(source, id, QString(), marketAverageId(), QString(), 1000, {}, {}, &cache);
             bars += rs.RecordCount();
             out.clear();
             rs.ReadAllBars(out);
