@@ -19,5 +19,6 @@ struct PriceBar
 };
 
 // Answers whether a chart is an index (a member of portfolio 2, "Indices"); the printers ask
-// only when a format prints in cents.
+// only when a format prints in cents. IndexChartTable asks the program database; a test that
+// throws RtException is reported through the printer's error trap.
 using IndexChartTest = std::function<bool(int32_t chartId)>;

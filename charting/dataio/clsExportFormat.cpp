@@ -141,9 +141,14 @@ bool clsExportFormat::PrintHeader(QIODevice &out)
 bool clsExportFormat::PrintLine(QIODevice &out, const PriceBar &bar, const IndexChartTest &isIndex)
 {
     // Only a format in cents asks the membership table; otherwise the chart counts as an index.
+    // A failed test reported and ignored counts the chart as none.
     bool index = true;
-    if (m_amountInCents)
-        index = isIndex && isIndex(bar.chartId);
+    if (m_amountInCents) {
+        index = false;
+        ErrorScope err(QStringLiteral("clsExportFormat.PrintLine"));
+        if (isIndex && !err.step(10, [&] { index = isIndex(bar.chartId); }))
+            return false;
+    }
     return PrintLineDo(out, bar, index);
 }
 

@@ -896,8 +896,12 @@ bool clsFileFormat::appendLine(QByteArray &out, const PriceBar &bar, const Index
         }))
         return false;
     // Only a format in cents asks whether the chart is an index; index prices are never scaled.
-    const bool cents = m_amountDivisor == 100.0f && !(isIndex && isIndex(bar.chartId));
-    lines.appendLine(out, bar, cents);
+    // A failed test reported and ignored counts the chart as none.
+    bool index = false;
+    if (m_amountDivisor == 100.0f && isIndex
+        && !err.step(25, [&] { index = isIndex(bar.chartId); }))
+        return false;
+    lines.appendLine(out, bar, m_amountDivisor == 100.0f && !index);
     return true;
 }
 
