@@ -1,12 +1,12 @@
 #include "charting/datasources/CVNData.h"
 
 #include "charting/core/Language.h"
+#include "charting/database/DBSchema.h"
 #include "charting/datasources/CVNRSChartData.h"
 #include "charting/datasources/CVNRSChartDataEditable.h"
 #include "charting/datasources/CVNRSChartLIst.h"
 #include "charting/datasources/CVNRSPortfolioList.h"
 #include "charting/datasources/DataSourceIds.h"
-#include "charting/datasources/DataSourceNames.h"
 
 CVNData::CVNData() : m_sourceName(Language::GetString(654, QStringLiteral("CorvaneApp"))) {}
 
@@ -48,5 +48,5 @@ std::unique_ptr<IRSPortfolio> CVNData::GetPortfolios()
 
 QString CVNData::ChartIDFieldName()
 {
-    return QString::fromUtf16(DataSourceNames::kChartId);
+    return DBSchema::Charts::nChartID;
 }

@@ -6,12 +6,13 @@
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
 #include "charting/core/LogFile.h"
+#include "charting/database/DBSchema.h"
 #include "charting/datasources/COMPData.h"
 #include "charting/datasources/CVNData.h"
-#include "charting/datasources/DBGeneral.h"
 #include "charting/datasources/DataSourceIds.h"
 #include "charting/datasources/DataSourceNames.h"
 #include "charting/datasources/DataSourceServices.h"
+#include "charting/datasources/DBGeneral.h"
 #include "charting/datasources/EmptyLists.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSChartData.h"
@@ -246,7 +247,7 @@ std::unique_ptr<IRSChart> CVNDatabase::GetChartListFromHardChartID(int32_t hardC
                 return row.column(i);
         return {};
     };
-    const int32_t rowSource = static_cast<int32_t>(CorvaneGen::SafeVal(column(QStringLiteral("nDirectDataSourceID"))));
+    const int32_t rowSource = static_cast<int32_t>(CorvaneGen::SafeVal(column(DBSchema::Charts::nDirectDataSourceID)));
     if (rowSource == DataSourceIds::OwnDatabase)
         return m_source->GetChartsFromChartID(hardChartId, QString());
     if (rowSource != m_source->SourceID())
@@ -346,8 +347,7 @@ RtStatus CVNDatabase::MSRootDir(int32_t sourceId, QString &folder)
     if (!m_db)
         return RtError::fromNumber(RtErrorNumber::ObjectVariableNotSet);
     const QString field = DataSourceServices::current().rootDirField(sourceId);
-    if (field != QString::fromUtf16(DataSourceNames::kMSRootDir)
-        && field != QString::fromUtf16(DataSourceNames::kTKHRootDir))
+    if (field != DBSchema::Options::sMSRootDir && field != DBSchema::Options::sTKHRootDir)
         return RtError::fromNumber(RtErrorNumber::InvalidProcedureCall);
     JetStatement s;
     if (RtStatus status = s.prepare(*m_db, QStringLiteral("Select [%1] From [Options] LIMIT 1").arg(field)))

@@ -1,12 +1,15 @@
 #include "charting/datasources/CVNRSChartDataEditable.h"
 
 #include "charting/core/Errors.h"
+#include "charting/database/DBSchema.h"
 #include "charting/datasources/IRSChartData.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetTable.h"
 
 namespace {
+
+namespace D = DBSchema::DataDaily;
 
 QString location(const char *member)
 {
@@ -19,25 +22,25 @@ QString columnOf(int32_t field, bool *settable)
     *settable = true;
     switch (field) {
     case ChartDataField::ChartId:
-        return QStringLiteral("nChartID");
+        return D::nChartID;
     case ChartDataField::Open:
-        return QStringLiteral("sngOpen");
+        return D::sngOpen;
     case ChartDataField::High:
-        return QStringLiteral("sngHigh");
+        return D::sngHigh;
     case ChartDataField::Low:
-        return QStringLiteral("sngLow");
+        return D::sngLow;
     case ChartDataField::Close:
-        return QStringLiteral("sngClose");
+        return D::sngClose;
     case ChartDataField::Date:
-        return QStringLiteral("dteData");
+        return D::dteData;
     case ChartDataField::Volume:
-        return QStringLiteral("sngVolume");
+        return D::sngVolume;
     case ChartDataField::RowId:
         *settable = false;
-        return QStringLiteral("nDataDailyID");
+        return D::nDataDailyID;
     case ChartDataField::DateTime:
         *settable = false;
-        return QStringLiteral("dteData");
+        return D::dteData;
     default:
         *settable = false;
         return QString();
@@ -54,7 +57,7 @@ void CVNRSChartDataEditable::Initialise(std::shared_ptr<JetDatabase> db)
     ErrorScope err(QStringLiteral("CVNRSChartDataEditable.Initialise"));
     m_db = std::move(db);
     m_table = std::make_unique<JetTable>(*m_db);
-    err.step(10, [&] { return m_table->Open(QStringLiteral("DataDaily")); });
+    err.step(10, [&] { return m_table->Open(D::Table); });
 }
 
 void CVNRSChartDataEditable::SetIndex(const QString &indexName)
@@ -123,9 +126,9 @@ Variant CVNRSChartDataEditable::GetData(int32_t field)
         if (!stored.isValid() && m_table->Eof())
             return JetError::make(JetError::NoCurrentRecord);
         value = Variant::fromQVariant(stored);
-        if (column == u"dteData" && !value.isNull())
+        if (column == D::dteData && !value.isNull())
             value = Variant::date(value.toDouble());
-        else if (column == u"nDataDailyID" || column == u"nChartID")
+        else if (column == D::nDataDailyID || column == D::nChartID)
             value = value.isNull() ? value : Variant(value.toInt32());
         return std::nullopt;
     });

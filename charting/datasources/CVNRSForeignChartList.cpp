@@ -1,6 +1,7 @@
 #include "charting/datasources/CVNRSForeignChartList.h"
 
 #include "charting/core/Errors.h"
+#include "charting/database/DBSchema.h"
 #include "charting/datasources/CVNRSChartLIst.h"
 #include "charting/datasources/DBGeneral.h"
 #include "charting/datasources/IDirectDataSource.h"
@@ -18,7 +19,7 @@ namespace {
 QString checkedColumn(JetDatabase &db, const QString &name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (name.isEmpty() || !plain.match(name).hasMatch() || !db.columnExists(QStringLiteral("Charts"), name))
+    if (name.isEmpty() || !plain.match(name).hasMatch() || !db.columnExists(DBSchema::Charts::Table, name))
         return QString();
     return name;
 }

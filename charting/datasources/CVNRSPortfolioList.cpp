@@ -1,8 +1,9 @@
 #include "charting/datasources/CVNRSPortfolioList.h"
 
 #include "charting/core/Errors.h"
-#include "charting/datasources/DBGeneral.h"
+#include "charting/database/DBSchema.h"
 #include "charting/datasources/DataSourceIds.h"
+#include "charting/datasources/DBGeneral.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetStatement.h"
@@ -11,11 +12,12 @@
 
 namespace {
 
-const QString kPortfolioId = QStringLiteral("nPortfolioID");
-const QString kName = QStringLiteral("sName");
-const QString kBullishPChartId = QStringLiteral("nBullishPChartID");
-const QString kRSBullishPChartId = QStringLiteral("nRSBullishPChartID");
-const QString kDirectDataSourceId = QStringLiteral("nDirectDataSourceID");
+namespace P = DBSchema::Portfolio;
+const QString &kPortfolioId = P::nPortfolioID;
+const QString &kName = P::sName;
+const QString &kBullishPChartId = P::nBullishPChartID;
+const QString &kRSBullishPChartId = P::nRSBullishPChartID;
+const QString &kDirectDataSourceId = P::nDirectDataSourceID;
 
 QString location(const char *member)
 {
@@ -77,9 +79,9 @@ void CVNRSPortfolioList::Initialise(std::shared_ptr<JetDatabase> db, const QStri
     if (!err.step(20, [&] { return s.status(); }))
         return;
     m_table = std::make_unique<JetTable>(*m_db);
-    if (!err.step(30, [&] { return m_table->Open(QStringLiteral("Portfolio")); }))
+    if (!err.step(30, [&] { return m_table->Open(P::Table); }))
         return;
-    if (!err.step(40, [&] { return m_table->SetIndex(QStringLiteral("PrimaryKey")); }))
+    if (!err.step(40, [&] { return m_table->SetIndex(DBSchema::PrimaryKey); }))
         return;
     m_onTable = false;
     m_index = 0;

@@ -1,7 +1,7 @@
 #include "charting/datasources/DataSourceServices.h"
 
+#include "charting/database/DBSchema.h"
 #include "charting/datasources/DataSourceIds.h"
-#include "charting/datasources/DataSourceNames.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ void DataSourceServices::metaStockShutDown() {}
 
 QString DataSourceServices::rootDirField(int32_t sourceId)
 {
-    return QString::fromUtf16(sourceId == DataSourceIds::Online ? DataSourceNames::kTKHRootDir
-                                                                : DataSourceNames::kMSRootDir);
+    return sourceId == DataSourceIds::Online ? DBSchema::Options::sTKHRootDir : DBSchema::Options::sMSRootDir;
 }
 
 void DataSourceServices::updateRootDir(int32_t, const QString &) {}
