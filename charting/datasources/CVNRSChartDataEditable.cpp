@@ -2,6 +2,7 @@
 
 #include "charting/core/Errors.h"
 #include "charting/database/DBSchema.h"
+#include "charting/datasources/DBGeneral.h"
 #include "charting/datasources/IRSChartData.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetError.h"
@@ -69,22 +70,7 @@ void CVNRSChartDataEditable::SetIndex(const QString &indexName)
 bool CVNRSChartDataEditable::Find(const QString &, const Variant &key1, const Variant &key2,
                                   const Variant &key3, const Variant &key4, const Variant &key5)
 {
-    ErrorScope err(location("Find"));
-    QVariantList keys;
-    for (const Variant *k : {&key1, &key2, &key3, &key4, &key5}) {
-        if (k->isEmpty())
-            break;
-        keys.append(k->type() == Variant::Type::Date ? QVariant(k->toDate()) : k->toQVariant());
-    }
-    bool sought = false;
-    err.step(10, [&]() -> RtStatus {
-        if (RtStatus status = m_table->Seek(keys))
-            return status;
-        sought = true;
-        return std::nullopt;
-    });
-    // A seek that failed says nothing about the keys.
-    return sought && !m_table->NoMatch();
+    return DBGeneral::SeekKeys(*m_table, location("Find"), key1, key2, key3, key4, key5);
 }
 
 void CVNRSChartDataEditable::AddNew()

@@ -1,12 +1,12 @@
 #include "charting/datasources/CVNRSChartLIst.h"
 
 #include "charting/core/Errors.h"
+#include "charting/database/DBSchema.h"
 #include "charting/datasources/DataSourceIds.h"
 #include "charting/datasources/DataSourceServices.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetStatement.h"
-#include "platform/jet/JetTransaction.h"
 
 namespace {
 
@@ -170,16 +170,8 @@ void CVNRSChartLIst::SetValid()
 {
     if (reportNoCurrentRecord("IRSChart_SetValid"))
         return;
-    ErrorScope err(QStringLiteral("CVNRSChartLIst.IRSChart_SetValid"));
-    // Rolled back when a step fails and the user leaves.
-    JetTransaction transaction(*m_db);
-    if (!err.step(10, [&] { return transaction.beginStatus(); }))
-        return;
-    if (!err.step(20, [&] {
-            return m_db->execute(u"UPDATE Charts SET bValid = 1 WHERE nChartID = ?", {m_rows[m_index].chartId});
-        }))
-        return;
-    err.step(30, [&] { return transaction.commit(true); });
+    DBGeneral::SetValid(*m_db, DBSchema::Charts::Table, DBSchema::Charts::nChartID, DBSchema::Charts::bValid,
+                        m_rows[m_index].chartId, QStringLiteral("CVNRSChartLIst.IRSChart_SetValid"));
 }
 
 std::shared_ptr<IChartInfo> CVNRSChartLIst::GetChartInfoObject()

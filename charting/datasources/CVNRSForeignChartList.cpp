@@ -8,7 +8,6 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetStatement.h"
-#include "platform/jet/JetTransaction.h"
 
 #include <QRegularExpression>
 
@@ -163,15 +162,8 @@ void CVNRSForeignChartList::SetValid()
 {
     if (IsEOF())
         return;
-    ErrorScope err(QStringLiteral("CVNRSForeignChartList.IRSChart_SetValid"));
-    JetTransaction transaction(*m_db);
-    if (!err.step(10, [&] { return transaction.beginStatus(); }))
-        return;
-    if (!err.step(20, [&] {
-            return m_db->execute(u"UPDATE Charts SET bValid = 1 WHERE nChartID = ?", {m_rows[m_index].chartId});
-        }))
-        return;
-    err.step(30, [&] { return transaction.commit(true); });
+    DBGeneral::SetValid(*m_db, DBSchema::Charts::Table, DBSchema::Charts::nChartID, DBSchema::Charts::bValid,
+                        m_rows[m_index].chartId, QStringLiteral("CVNRSForeignChartList.IRSChart_SetValid"));
 }
 
 std::shared_ptr<IChartInfo> CVNRSForeignChartList::GetChartInfoObject()

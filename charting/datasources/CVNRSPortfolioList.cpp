@@ -8,7 +8,6 @@
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/jet/JetTable.h"
-#include "platform/jet/JetTransaction.h"
 
 namespace {
 
@@ -152,25 +151,10 @@ bool CVNRSPortfolioList::IsEOF()
 bool CVNRSPortfolioList::Find(const QString &, const Variant &key1, const Variant &key2,
                               const Variant &key3, const Variant &key4, const Variant &key5)
 {
-    ErrorScope err(location("IRSPortfolio_Find"));
     m_onTable = true;
     if (!m_table)
         return false;
-    QVariantList keys;
-    for (const Variant *k : {&key1, &key2, &key3, &key4, &key5}) {
-        if (k->isEmpty())
-            break;
-        keys.append(k->toQVariant());
-    }
-    bool sought = false;
-    err.step(10, [&]() -> RtStatus {
-        if (RtStatus status = m_table->Seek(keys))
-            return status;
-        sought = true;
-        return std::nullopt;
-    });
-    // A seek that failed says nothing about the keys.
-    return sought && !m_table->NoMatch();
+    return DBGeneral::SeekKeys(*m_table, location("IRSPortfolio_Find"), key1, key2, key3, key4, key5);
 }
 
 Variant CVNRSPortfolioList::GetData(int32_t field)
@@ -250,15 +234,8 @@ void CVNRSPortfolioList::SetValid()
     Variant id;
     if (!currentValue(kPortfolioId, id, "IRSPortfolio_SetValid"))
         return;
-    ErrorScope err(location("IRSPortfolio_SetValid"));
-    JetTransaction transaction(*m_db);
-    if (!err.step(10, [&] { return transaction.beginStatus(); }))
-        return;
-    if (!err.step(20, [&] {
-            return m_db->execute(u"UPDATE Portfolio SET bValid = 1 WHERE nPortfolioID = ?", {id.toQVariant()});
-        }))
-        return;
-    err.step(30, [&] { return transaction.commit(true); });
+    DBGeneral::SetValid(*m_db, P::Table, P::nPortfolioID, P::bValid, id.toQVariant(),
+                        location("IRSPortfolio_SetValid"));
 }
 
 void CVNRSPortfolioList::Update()

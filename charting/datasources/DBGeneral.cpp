@@ -4,6 +4,7 @@
 #include "charting/datasources/DataSourceIds.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/jet/JetTable.h"
 #include "platform/jet/JetTransaction.h"
 #include "platform/runtime/OleDate.h"
 
@@ -159,6 +160,42 @@ void DeletePortfolio(JetDatabase &db, int32_t portfolioId)
     if (!err.step(40, [&] { return db.execute(u"Delete From Portfolio Where nPortfolioID = ?", id); }))
         return;
     err.step(50, [&] { return transaction.commit(true); });
+}
+
+void SetValid(JetDatabase &db, const QString &table, const QString &keyColumn, const QString &validColumn,
+              const QVariant &id, const QString &location)
+{
+    ErrorScope err(location);
+    JetTransaction transaction(db);
+    if (!err.step(10, [&] { return transaction.beginStatus(); }))
+        return;
+    // The names are the schema's constants, never outside input.
+    if (!err.step(20, [&] {
+            return db.execute(QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ?").arg(table, validColumn, keyColumn),
+                              {id});
+        }))
+        return;
+    err.step(30, [&] { return transaction.commit(true); });
+}
+
+bool SeekKeys(JetTable &table, const QString &location, const Variant &key1, const Variant &key2,
+              const Variant &key3, const Variant &key4, const Variant &key5)
+{
+    ErrorScope err(location);
+    QVariantList keys;
+    for (const Variant *k : {&key1, &key2, &key3, &key4, &key5}) {
+        if (k->isEmpty())
+            break;
+        keys.append(k->type() == Variant::Type::Date ? QVariant(k->toDate()) : k->toQVariant());
+    }
+    bool sought = false;
+    err.step(10, [&]() -> RtStatus {
+        if (RtStatus status = table.Seek(keys))
+            return status;
+        sought = true;
+        return std::nullopt;
+    });
+    return sought && !table.NoMatch();
 }
 
 QString GetSQLDate(double dayNumber)

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class JetDatabase;
+class JetTable;
 
 // The SQL of a chart list, its values bound in order.
 struct ChartListQuery
@@ -44,6 +45,16 @@ void DeletePortfolio(JetDatabase &db, int32_t portfolioId);
 
 // "3/7/2004": month, day and year without leading zeros, as date literals read them.
 QString GetSQLDate(double dayNumber);
+
+// Sets the Yes/No column valid of one row (the key column equal to id) in a flushed transaction
+// of its own, rolled back when a step fails; errors are reported under location.
+void SetValid(JetDatabase &db, const QString &table, const QString &keyColumn, const QString &validColumn,
+              const QVariant &id, const QString &location);
+
+// Seeks the table's current index for the given keys (up to the first missing one); True when
+// a row was found. A seek that failed and was ignored answers False: it says nothing of the keys.
+bool SeekKeys(JetTable &table, const QString &location, const Variant &key1, const Variant &key2,
+              const Variant &key3, const Variant &key4, const Variant &key5);
 
 // The direct data source in use, which the bullish-percent chart list compares with; the data
 // facade keeps it up to date.
