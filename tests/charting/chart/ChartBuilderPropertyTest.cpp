@@ -49,6 +49,9 @@ const LadderCase ladders[] = {
          l.SetupTableIncrements({{0.0f, 0.0625f}, {1.0f, 0.125f}, {5.0f, 0.25f}, {20.0f, 0.5f},
                                  {100.0f, 1.0f}, {200.0f, 2.0f}, {0.75f * 1000, 5.0f}});
      }, 18},
+    {"table with stretched rungs", [](clsGridPaper &l) {
+         l.SetupTableIncrements({{0.0f, 0.25f}, {1.1f, 0.5f}, {5.3f, 1.0f}, {20.0f, 2.0f}});
+     }, 4},
 };
 
 void expectSameStore(const ChartPointStore &a, const ChartPointStore &b)
@@ -104,7 +107,7 @@ TEST(ChartBuilderPropertyTest, ShortcutsBuildTheBoxByBoxChart)
             }
         }
     }
-    EXPECT_EQ(charts, 180);
+    EXPECT_EQ(charts, 216);
 }
 
 } // namespace

@@ -62,6 +62,9 @@ const LadderCase ladders[] = {
                                  {100.0f, 1.0f}, {200.0f, 2.0f}, {500.0f, 5.0f}, {1000.0f, 10.0f},
                                  {1.1f * 1000, 10.0f}});
      }, 3000},
+    {"table with stretched rungs", [](clsGridPaper &l) {
+         l.SetupTableIncrements({{0.0f, 0.25f}, {1.1f, 0.5f}, {5.3f, 1.0f}, {20.0f, 2.0f}});
+     }, 60},
 };
 
 TEST(LadderCursorTest, RoundingAndRungsMatchTheLaddersOwnSearch)
