@@ -183,3 +183,47 @@ TEST(CQuoteTextFileTest, DownloadsAppendAndRewriteInOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CQuoteTextFileTest, PerDayFilesFailuresAndOddColumns)
+{
+    QTemporaryDir dir;
+    QuoteListFields list;
+    list.m_strTextFolder = dir.path();
+    list.m_storeSymbols = QStringList{u"A"_qs, u"B"_qs};
+    list.m_strListFile = u"/lists/us.tkh"_qs;
+    CTextFormat format = usualFormat();
+    format.m_strFileName = u"<DATE>.txt"_qs;
+    format.m_strEndLine = u"END"_qs;
+    format.m_strClose = u"25"_qs;          // outside the twenty columns: left out
+    CQuoteTextFile file{format};
+    QString error;
+    // The first security of a day replaces the day's file, the next ones append to it.
+    for (int entry = 0; entry < 2; ++entry) {
+        ASSERT_TRUE(file.OpenForList(list, entry, error, false));
+        file.WriteRecord(20100510 + entry, {}, 0, {}, 1, 1, 1, 1, 1, {}, {}, 0, 0, 0);
+        file.Finish(true);
+    }
+    const QString path = dir.path() + u'/' + file.ExpandNameTemplate(u"<DATE>.txt"_qs, {}, {}, {}, {});
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("20100510,1.00,1.00,1.00,,1\r\n20100511,1.00,1.00,1.00,,1\r\nEND\r\n"));
+    // A temporary list of a repeated download never replaces a file.
+    CQuoteTextFile again{format};
+    list.m_strListFile = u"/lists/again.tk"_qs;
+    ASSERT_TRUE(again.OpenForList(list, 0, error, true));
+    again.WriteRecord(20100512, {}, 0, {}, 1, 1, 1, 1, 1, {}, {}, 0, 0, 0);
+    again.Finish(false);
+    EXPECT_TRUE(ReadFileBytes(path).startsWith("20100510"));
+
+    // A file that cannot be made refuses every record until the next opening.
+    QFile blocker(dir.filePath(u"blocked"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    list.m_strTextFolder = dir.filePath(u"blocked/sub"_qs);
+    CQuoteTextFile failing{usualFormat()};
+    EXPECT_FALSE(failing.OpenForList(list, 0, error, false));
+    EXPECT_TRUE(error.startsWith(u"Failed to open/create the file "_qs));
+    EXPECT_FALSE(failing.WriteRecord(20100510, {}, 0, {}, 1, 1, 1, 1, 1, {}, {}, 0, 0, 0));
+}
+
+} // namespace
