@@ -47,17 +47,9 @@ bool COMPRSPortfolioList::IsEOF()
 bool COMPRSPortfolioList::Find(const QString &comparison, const Variant &key1, const Variant &key2,
                                const Variant &key3, const Variant &key4, const Variant &key5)
 {
-    bool numeric = false;
-    const double id = key1.toDouble(&numeric);
-    if (numeric && id >= CompositeOffset) {
-        m_current = m_outside.get();
-        const Variant reduced = key1.type() == Variant::Type::Long
-                                    ? Variant(static_cast<int32_t>(key1.toInt32() - CompositeOffset))
-                                    : Variant(id - CompositeOffset);
-        return m_current->Find(comparison, reduced, key2, key3, key4, key5);
-    }
-    m_current = m_own.get();
-    return m_current->Find(comparison, key1, key2, key3, key4, key5);
+    Variant key = key1;
+    m_current = DataSourceIds::reduceOutsideKey(key) ? m_outside.get() : m_own.get();
+    return m_current->Find(comparison, key, key2, key3, key4, key5);
 }
 
 Variant COMPRSPortfolioList::GetData(int32_t field)

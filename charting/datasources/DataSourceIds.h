@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charting/datasources/Variant.h"
+
 #include <cstdint>
 
 // Ids with a fixed meaning across the data sources.
@@ -22,5 +24,18 @@ constexpr int32_t AllChartsPortfolio = 1;
 constexpr int32_t BullishPPortfolio = 1'000'000;
 
 inline bool isOutsideId(double id) { return id >= CompositeOffset; }
+
+// The first key of a composite Find: True when it names the outside side; key is then reduced
+// by the offset, keeping its type.
+inline bool reduceOutsideKey(Variant &key)
+{
+    bool numeric = false;
+    const double id = key.toDouble(&numeric);
+    if (!numeric || !isOutsideId(id))
+        return false;
+    key = key.type() == Variant::Type::Long ? Variant(static_cast<int32_t>(key.toInt32() - CompositeOffset))
+                                            : Variant(id - CompositeOffset);
+    return true;
+}
 
 } // namespace DataSourceIds
