@@ -21,9 +21,20 @@ int32_t CMetaStockReader::OpenDirectory(const QString &folderText)
             return loaded;
         m_loaded = true;
         m_loadedFolder = folder;
+        indexRows();
     }
     const int32_t opened = m_index.OpenIndex(folder, false);
     return opened < 0 ? opened : 0;
+}
+
+void CMetaStockReader::indexRows()
+{
+    m_rowOfPath.clear();
+    m_rowOfSymbol.clear();
+    for (int row = m_index.RowCount() - 1; row >= 0; --row) {
+        m_rowOfPath.insert(m_index.DataPaths().at(row), row);
+        m_rowOfSymbol.insert(m_index.SymbolsLower().at(row), row);
+    }
 }
 
 int32_t CMetaStockReader::CloseDirectory()
@@ -75,12 +86,12 @@ int32_t CMetaStockReader::findSecurity(const QString &keyText, bool byPath)
         }
         // Folders compare exactly, file names without case.
         const QString key = folder + u'/' + info.fileName().toLower();
-        const int row = m_index.DataPaths().Find(key);
+        const int row = m_rowOfPath.value(key, -1);
         return row < 0 ? MsError::FileNameMissing : selectRow(row);
     }
     if (!m_loaded)
         return MsError::NoDirectory;
-    const int row = m_index.SymbolsLower().Find(keyText.toLower());
+    const int row = m_rowOfSymbol.value(keyText.toLower(), -1);
     return row < 0 ? MsError::SymbolMissing : selectRow(row);
 }
 
@@ -105,7 +116,7 @@ int32_t CMetaStockReader::selectRow(int row)
 
 bool CMetaStockReader::HasSymbol(const QString &symbol) const
 {
-    return m_index.SymbolsLower().Find(symbol.toLower()) >= 0;
+    return m_rowOfSymbol.contains(symbol.toLower());
 }
 
 int32_t CMetaStockReader::CloseSecurity()

@@ -4,6 +4,7 @@
 #include "downloader/quotefiles/CMetaStockRecordReader.h"
 #include "downloader/quotefiles/MetaStockColumns.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -59,6 +60,7 @@ public:
 
 private:
     int32_t findSecurity(const QString &key, bool byPath);
+    void indexRows();
     int32_t selectRow(int row);
 
     CMetaStockFolder m_index;
@@ -66,6 +68,8 @@ private:
     bool m_loaded = false;
     QString m_loadedFolder;
     MetaStockColumns m_columns;
+    QHash<QString, int> m_rowOfPath;     // first row of each data path and lower-case symbol
+    QHash<QString, int> m_rowOfSymbol;
     QString m_symbol, m_name, m_dataPath, m_periodicity, m_firstDate, m_lastDate, m_startTime, m_endTime,
         m_interval, m_fieldCount;
 };
