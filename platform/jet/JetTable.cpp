@@ -181,6 +181,19 @@ RtStatus JetTable::loadByIdentity(const QVariantList &identity)
     return std::nullopt;
 }
 
+// The current row from a statement that selects the identity, then every column.
+void JetTable::takeIdentityAndRow(const JetStatement &s)
+{
+    const int n = int(m_identity.size());
+    m_currentId.clear();
+    for (int i = 0; i < n; ++i)
+        m_currentId.append(s.column(i));
+    m_current.clear();
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_current.append(s.column(n + i));
+    m_hasCurrent = true;
+}
+
 RtStatus JetTable::loadRow(int position)
 {
     m_position = position;
@@ -230,14 +243,7 @@ RtStatus JetTable::moveToEnd(bool last)
         m_position = 0;
         return s.status();
     }
-    const int n = int(m_identity.size());
-    m_currentId.clear();
-    for (int i = 0; i < n; ++i)
-        m_currentId.append(s.column(i));
-    m_current.clear();
-    for (int i = 0; i < m_columns.size(); ++i)
-        m_current.append(s.column(n + i));
-    m_hasCurrent = true;
+    takeIdentityAndRow(s);
     m_positionedById = true;
     return std::nullopt;
 }
@@ -318,14 +324,7 @@ RtStatus JetTable::Seek(const QVariantList &keys)
         m_hasCurrent = false;
         return s.status();
     }
-    const int n = int(m_identity.size());
-    m_currentId.clear();
-    for (int i = 0; i < n; ++i)
-        m_currentId.append(s.column(i));
-    m_current.clear();
-    for (int i = 0; i < m_columns.size(); ++i)
-        m_current.append(s.column(n + i));
-    m_hasCurrent = true;
+    takeIdentityAndRow(s);
     m_noMatch = false;
     return std::nullopt;
 }

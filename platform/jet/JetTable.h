@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class JetDatabase;
+class JetStatement;
 
 // A table recordset: the rows of one table in the order of a named Jet index, with Seek for
 // equality on the index's leading columns (a Null key matches a Null value, as the old engine's
@@ -65,6 +66,7 @@ private:
     RtStatus locateCurrent();
     RtStatus loadRow(int position);
     RtStatus loadByIdentity(const QVariantList &identity);
+    void takeIdentityAndRow(const JetStatement &s);
     QString whereIdentity() const;
     QString orderBy() const;
     QVariantList identityOfBuffer() const;

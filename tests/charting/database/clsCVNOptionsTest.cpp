@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace {
 
 const QString kOptions = QStringLiteral("Options");
@@ -94,29 +96,51 @@ TEST_F(OptionsTest, EmptyStoreGivesEveryDefault)
     EXPECT_TRUE(store.keys(kOptions).isEmpty());
 }
 
+// Every member, so that a key saved under another name than it is loaded from shows.
+#define EVERY_OPTION(X)                                                                                 \
+    X(nPriceDecimalPlaces) X(bShowCurrencySymbol) X(sCurrencySymbol) X(bPrefixCurrencySymbol)           \
+    X(nChartSearchField) X(nBPIgnoreWeeks) X(bDeleteImportFile) X(nStartupScreen) X(dteMin)             \
+    X(bAutoCalcBullishP) X(nBPFrequency) X(nBPDOW) X(nBPDOM) X(nSpreadTrippleMaxCols) X(nLongTailBoxes) \
+    X(nPoleExcessBoxes) X(fPoleRetracement) X(bShowRSInData) X(bUseChartcraftDisplay)                   \
+    X(bDisplayComments) X(bAttachCommentsToBoxes) X(bShowVolumeForPrimaryChart)                         \
+    X(bShowVolumeForRSChart) X(bShowVolumeForRS2Chart) X(fVolumeScaling) X(nChartSaving)                \
+    X(nChartRefreshing) X(bSaveRSMarketAverage) X(bSaveRSRatioMultiplier) X(bSaveRS2MarketAverage)      \
+    X(bSaveRS2RatioMultiplier) X(nPrintGridLineStyle) X(nPrintXThickness) X(nPrintOThickness)           \
+    X(nPrintTrendLineThickness) X(nChartDataSeries) X(fChartBoxDisplaySize) X(nBoxSpacingRHS)           \
+    X(bColorOn) X(nColorX) X(nColorO) X(nColorMonth) X(bColorLastXDaysOn) X(nColorLastXDays)            \
+    X(nNumberOfDays) X(b45DegreeTrendLinesOnly) X(bAutoPlotTrendLines) X(nTrendLineMinSize)             \
+    X(bOverrideSavedTrendLines) X(bHighlightSelectedBox) X(bShowCrosshair) X(bPrintInColor)
+
 TEST_F(OptionsTest, SaveThenLoadGivesTheSameMembers)
 {
     clsCVNOptions o = loaded();
-    o.nPriceDecimalPlaces = 2;
-    o.sCurrencySymbol = QStringLiteral("p");
-    o.bPrefixCurrencySymbol = QStringLiteral("False");
-    o.dteMin = QDate(1999, 12, 31);
+    // Booleans flipped, numbers moved off their defaults, texts and the date changed.
+    int step = 0;
+    auto change = [&step](auto &member) {
+        using T = std::decay_t<decltype(member)>;
+        ++step;
+        if constexpr (std::is_same_v<T, bool>)
+            member = !member;
+        else if constexpr (std::is_same_v<T, QString>)
+            member = member == QLatin1String("True") ? QStringLiteral("False") : QStringLiteral("p");
+        else if constexpr (std::is_same_v<T, QDate>)
+            member = QDate(1999, 12, 31);
+        else if constexpr (std::is_floating_point_v<T>)
+            member += T(0.125) * T(step % 4 + 1);
+        else
+            member = T(member + 1 + step % 3);
+    };
+#define CHANGE(m) change(o.m);
+    EVERY_OPTION(CHANGE)
+#undef CHANGE
     o.fPoleRetracement = 0.33f;
-    o.fVolumeScaling = 0.125f;
-    o.nColorX = 0x123456;
-    o.nPrintXThickness = 35;
     ASSERT_FALSE(o.setRSChartDataSeries(1, 3));
     o.SaveOptions(store);
 
     const clsCVNOptions back = loaded();
-    EXPECT_EQ(back.nPriceDecimalPlaces, 2);
-    EXPECT_EQ(back.sCurrencySymbol, QStringLiteral("p"));
-    EXPECT_EQ(back.bPrefixCurrencySymbol, QStringLiteral("False"));
-    EXPECT_EQ(back.dteMin, QDate(1999, 12, 31));
-    EXPECT_FLOAT_EQ(back.fPoleRetracement, 0.33f);
-    EXPECT_FLOAT_EQ(back.fVolumeScaling, 0.125f);
-    EXPECT_EQ(back.nColorX, 0x123456);
-    EXPECT_EQ(back.nPrintXThickness, 35);
+#define SAME(m) EXPECT_EQ(back.m, o.m) << #m;
+    EVERY_OPTION(SAME)
+#undef SAME
     EXPECT_EQ(back.nRSChartDataSeries(0), 5);
     EXPECT_EQ(back.nRSChartDataSeries(1), 3);
     EXPECT_EQ(store.value(kOptions, QStringLiteral("PRPoleRetracement")), QStringLiteral("0.33"));
