@@ -248,7 +248,15 @@ QString MetaStockFile::Resolve(const QString &folder, const QString &name)
     const QString lower = folder + u'/' + name.toLower();
     if (lower != direct && FileExists(lower))
         return lower;
-    const QString entry = findInListing(folder, name);
+    QString entry = findInListing(folder, name);
+    // Folder times are coarse: a listing made in the same tick as a later change is checked.
+    if (!entry.isEmpty() && !FileExists(folder + u'/' + entry)) {
+        {
+            QMutexLocker lock(&listingMutex);
+            listings.remove(folder);
+        }
+        entry = findInListing(folder, name);
+    }
     return entry.isEmpty() ? direct : folder + u'/' + entry;
 }
 
