@@ -172,10 +172,12 @@ TEST_F(FacadeFixture, OutsideSourceOpensBehindTheCompositeUnderTheGuard)
     EXPECT_EQ(hard->GetData(1), Variant(int32_t(10000017)));
 
     facade->GetChartData(10000123, QStringLiteral("X"));
+    facade->GetChartData(10000000, QString());
     facade->GetChartData(9999999, QString());
     facade->GetChartData(-5, QString());
     EXPECT_EQ(services.last->asked.filter(QStringLiteral("data")),
-              QStringList{QStringLiteral("data 123 X")}) << "ids below the offset go to the own database";
+              (QStringList{QStringLiteral("data 123 X"), QStringLiteral("data 0 ")}))
+        << "10,000,000 is the outside id 0; ids below the offset go to the own database";
 
     auto portfolios = facade->GetPortfolioList();
     EXPECT_EQ(portfolios->RecordCount(), 4) << "the three shipped portfolios and TC2000's one";
@@ -200,6 +202,20 @@ TEST_F(FacadeFixture, CrashGuardAsksAndCancelRunsOnTheOwnDatabase)
     auto retried = open(2);
     EXPECT_EQ(services.created, 1);
     EXPECT_EQ(retried->DirectDataSource(), 2);
+}
+
+TEST_F(FacadeFixture, MetaStockRootFoldersBySource)
+{
+    ASSERT_FALSE(t.db()->execute(u"UPDATE Options SET sMSRootDir = 'C:\\MS', sTKHRootDir = Null").has_value());
+    auto facade = open(0);
+    const std::pair<int32_t, QString> roots[] = {
+        {1, QStringLiteral("C:\\MS")}, {5, QString()}, {2, QStringLiteral("C:\\MS")}};
+    for (const auto &[source, expected] : roots) {
+        SCOPED_TRACE(source);
+        QString folder = QStringLiteral("stale");
+        EXPECT_FALSE(facade->MSRootDir(source, folder).has_value());
+        EXPECT_EQ(folder, expected);
+    }
 }
 
 TEST_F(FacadeFixture, SourceThatFailsToOpenLeavesTheOwnDatabase)

@@ -251,6 +251,7 @@ TEST_F(OwnDatabaseFixture, PortfolioListBySourceNameAndKeyedTable)
         EXPECT_EQ(list->GetData(PortfolioField::SourceName), Variant(QStringLiteral("CorvaneApp")));
         EXPECT_EQ(list->GetData(6), Variant());
         EXPECT_EQ(list->IsPortfolio(1000000), list->GetData(1).toInt32() == bullish);
+        EXPECT_EQ(list->IsPortfolio(1), list->GetData(1).toInt32() == 1);
     }
     // The shipped portfolios, whose visibility flag was never written, count as visible.
     EXPECT_EQ(names, (QStringList{QStringLiteral("All Charts"), QStringLiteral("alpha"), QStringLiteral("Beta"),
