@@ -279,7 +279,7 @@ LadderCursor::ExtensionLimit LadderCursor::extensionLimit(double pointValue, int
         return result;
     const double k0 = fastFloor((pointValue - st) / inc + 0.5);
     const double line = k0 * inc + st;
-    if (std::fabs(line - pointValue) > 1e-9 * std::fmax(1.0, std::fabs(pointValue)))
+    if (std::fabs(line - pointValue) > 1e-6 * inc)
         return result;
     // The rounding tolerance must stay far below the 1 % of a box kept free at the far end.
     if (Charts::GetFloatAccuracy(k0 + 1) >= 0.005)
