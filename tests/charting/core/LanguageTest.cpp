@@ -46,6 +46,17 @@ TEST(LanguageTest, ChoosesTheColumnByCode)
         EXPECT_EQ(Language::column(), c.column);
         EXPECT_EQ(Language::languageCode(), s(c.codeAfter));
     }
+
+    // Code cells lose their quotes and apostrophes; hexadecimal digits match in either case.
+    const QList<QStringList> quoted = {{s(u"ID"), s(u"English"), s(u"French")},
+                                       {QString(), s(u"\"0409\""), s(u"'040C'")}};
+    for (const Case &c : {Case{u"040c", 3, u"040c"}, Case{u"0409", 2, u"0409"}}) {
+        SCOPED_TRACE(QString::fromUtf16(c.code).toStdString());
+        CoreFixture f;
+        ASSERT_TRUE(f.loadTable(quoted, s(c.code)));
+        EXPECT_EQ(Language::column(), c.column);
+        EXPECT_EQ(Language::languageCode(), s(c.codeAfter));
+    }
 }
 
 TEST(LanguageTest, EmptyCodeComesFromTheLocale)
