@@ -102,6 +102,41 @@ TEST(GridPasteTest, WholeColumnsStartAtTheHeadingRow)
     EXPECT_EQ(w.saved, (std::vector<int32_t>{0, 1, 2, 3}));
 }
 
+TEST(GridPasteTest, WholeSheetPastesOnceAtTheCornerAndTheViewStays)
+{
+    CoreFixture f;
+    GridWindow w(3, 40);
+    w.resize(300, 150);
+    w.show();
+    w.grid->setTopRow(10);
+    ASSERT_EQ(w.grid->topRow(), 10);
+    w.grid->selectBlock({-1, -1, -1, -1}, false);
+    CorvaneGen::GridPasteText(w.grid, s(u"h\r\nv\r\n"));
+    EXPECT_EQ(w.grid->text(0, 0), s(u"h"));
+    EXPECT_EQ(w.grid->text(0, 1), s(u"v"));
+    EXPECT_EQ(w.grid->text(0, 2), QString());   // no second tile row
+    EXPECT_EQ(w.grid->text(1, 0), QString());   // no second tile
+    EXPECT_EQ(w.saved, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(w.grid->selectedBlocks(), (QList<GridBlock>{{-1, -1, -1, -1}}));
+    EXPECT_EQ(w.grid->topRow(), 10);
+}
+
+TEST(GridPasteTest, SeveralBlocksEachTakeTheTextAndReportTheirShare)
+{
+    CoreFixture f;
+    RecordingStatus status;
+    StatusDisplay::install(&status);
+    GridWindow w;
+    w.grid->selectBlock({1, 1, 1, 1}, false);
+    w.grid->selectBlock({3, 3, 4, 4}, true);
+    CorvaneGen::GridPasteText(w.grid, s(u"z"));
+    EXPECT_EQ(w.rows().mid(1, 4), (QStringList{s(u"z||||"), s(u"||||"), s(u"||z|z|"), s(u"||z|z|")}));
+    EXPECT_EQ(w.saved, (std::vector<int32_t>{1, 3, 4}));
+    EXPECT_EQ(status.fractions, (std::vector<float>{0.5f, 1.0f, 1.0f}));
+    EXPECT_EQ(w.grid->selectedBlocks(), (QList<GridBlock>{{1, 1, 1, 1}, {3, 3, 4, 4}}));
+    StatusDisplay::install(nullptr);
+}
+
 TEST(GridPasteTest, RowsBeyondSixteenBitsAndProgress)
 {
     CoreFixture f;
