@@ -19,6 +19,7 @@ public:
     int32_t averageColumns = 0;
     float steepness = 0;
     std::vector<float> average;
+    bool keepAverage = false;       // the search's own average is not taken
 
     int32_t Timing() const override { return timing; }
     int32_t Trending() const override { return trending; }
@@ -26,7 +27,11 @@ public:
     int32_t TrendingMovingAvgColumns() const override { return averageColumns; }
     float TrendingGradientSteepness() const override { return steepness; }
     const std::vector<float> &MovingAverage() const override { return average; }
-    void setMovingAverage(std::vector<float> values) override { average = std::move(values); }
+    void setMovingAverage(std::vector<float> values) override
+    {
+        if (!keepAverage)
+            average = std::move(values);
+    }
 };
 
 PatternArray sorted(std::initializer_list<int> ids)
@@ -273,6 +278,31 @@ TEST(ChartPatternSearchTest, TrendFilterReadsTheTwoColumnsBefore)
         buy.steepness = sell.steepness = c.steep;
         EXPECT_EQ(scan.search.IsTrendOK(buy, sell, 10, *bullish), c.bull);
         EXPECT_EQ(scan.search.IsTrendOK(buy, sell, 10, *bearish), c.bear);
+    }
+}
+
+TEST(ChartPatternSearchTest, TrendFilterJudgesAColumnOnTheTwoBeforeIt)
+{
+    // The triple top breaks out in chart column 10, the scan's column 9: the averages of chart
+    // columns 7 and 8 decide.
+    struct Case { const char *name; std::vector<float> average; size_t entries; };
+    const Case cases[] = {
+        {"rising from 7 to 8", {0, 0, 0, 0, 0, 0, 0, 10, 11, 9, 9}, 1},
+        {"rising only from 8 to 9", {0, 0, 0, 0, 0, 0, 0, 11, 10, 12, 12}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scan scan(tripleTop);
+        StandInCriteria buy;
+        StandInCriteria sell;
+        buy.trending = 2;
+        buy.averageColumns = 1;
+        buy.keepAverage = true;
+        buy.average = c.average;
+        double low = 0;
+        double high = 0;
+        scan.search.FindPatternNew(sorted({3}), buy, sell, 0, true, low, high);
+        EXPECT_EQ(static_cast<size_t>(scan.found().size()), c.entries);
     }
 }
 
