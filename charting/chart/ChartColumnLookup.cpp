@@ -11,7 +11,7 @@
 #include <cstring>
 
 ChartColumnLookup::ChartColumnLookup(const ChartPointStore &store, int32_t lastColumn,
-                                     ChartGridModel &grid, clsGridPaper *ladder, bool oneBox)
+                                     const ChartGridModel &grid, clsGridPaper *ladder, bool oneBox)
     : m_store(store), m_lastColumn(lastColumn), m_grid(grid), m_ladder(ladder), m_oneBox(oneBox)
 {
 }

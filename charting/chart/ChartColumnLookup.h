@@ -15,7 +15,7 @@ class clsGridPaper;
 class ChartColumnLookup
 {
 public:
-    ChartColumnLookup(const ChartPointStore &store, int32_t lastColumn, ChartGridModel &grid,
+    ChartColumnLookup(const ChartPointStore &store, int32_t lastColumn, const ChartGridModel &grid,
                       clsGridPaper *ladder, bool oneBox);
 
     void GetColumnStartEndIndex(int32_t nColumn, int32_t &rnStartIndex, int32_t &rnEndIndex) const;
@@ -47,7 +47,7 @@ private:
 
     const ChartPointStore &m_store;
     int32_t m_lastColumn;
-    ChartGridModel &m_grid;
+    const ChartGridModel &m_grid;
     clsGridPaper *m_ladder;
     bool m_oneBox;
 };

@@ -377,7 +377,7 @@ void clsChart::SetPoints(float sngInitialStatus, float sngThisStatus, double dte
     m_noPoints = m_store.points.empty();
 }
 
-ChartColumnLookup clsChart::lookup()
+ChartColumnLookup clsChart::lookup() const
 {
     return ChartColumnLookup(m_store, m_lastColumn, m_grid, m_ladder.get(), m_oneBox);
 }
@@ -410,14 +410,12 @@ double clsChart::GetBoxSize(double dblValue)
 
 int32_t clsChart::GetCol(double dtePoint) const
 {
-    auto *self = const_cast<clsChart *>(this);
-    return self->lookup().GetCol(dtePoint);
+    return lookup().GetCol(dtePoint);
 }
 
 void clsChart::GetDate(int32_t vnCol, double &rdtePoint, int32_t &rnColOffset) const
 {
-    auto *self = const_cast<clsChart *>(this);
-    self->lookup().GetDate(vnCol, rdtePoint, rnColOffset);
+    lookup().GetDate(vnCol, rdtePoint, rnColOffset);
 }
 
 bool clsChart::IsAproximatelyEqual(double vdblVal1, double vdblVal2) const

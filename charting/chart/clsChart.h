@@ -155,7 +155,7 @@ private:
     void setLastData(const PriceBar &bar);
     void startLoad();
     void finishLoad();
-    ChartColumnLookup lookup();
+    ChartColumnLookup lookup() const;
 
     IChartDataProvider *m_provider = nullptr;
     IChartRowSource *m_rows = nullptr;
