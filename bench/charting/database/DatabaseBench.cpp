@@ -22,6 +22,9 @@ namespace {
 constexpr int Charts = 5000;
 constexpr int BarsPerChart = 2500;
 constexpr double FirstDay = 36528;   // 2000-01-03
+// One chart with twice the history, for the warm read of 5,000 bars.
+constexpr int LongChart = Charts + 1;
+constexpr int LongChartBars = 5000;
 
 const QString InsertBar = QStringLiteral(
     "INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngOpen, sngHigh, sngLow, sngClose, sngVolume) "
@@ -30,13 +33,13 @@ const QString ReadBars = QStringLiteral(
     "SELECT dteData, sngOpen, sngHigh, sngLow, sngClose, sngVolume FROM DataDaily "
     "WHERE nChartID = ? AND dteData BETWEEN ? AND ? ORDER BY dteData");
 
-bool insertChartBars(JetDatabase &db, int chartId)
+bool insertChartBars(JetDatabase &db, int chartId, int bars = BarsPerChart)
 {
     int64_t firstId = 0;
-    if (db.reserveCounter(DBSchema::DataDaily::Table, DBSchema::DataDaily::nDataDailyID, BarsPerChart, &firstId))
+    if (db.reserveCounter(DBSchema::DataDaily::Table, DBSchema::DataDaily::nDataDailyID, bars, &firstId))
         return false;
     JetStatement insert(db, InsertBar);
-    for (int i = 0; i < BarsPerChart; ++i) {
+    for (int i = 0; i < bars; ++i) {
         const double close = 10.0 + (chartId % 97) + (i % 50) * 0.01;
         insert.bindInt64(1, firstId + i);
         insert.bindInt64(2, chartId);
@@ -57,7 +60,7 @@ struct BenchDatabase
     QTemporaryDir dir;
     QString path;
     JetDatabase db;
-    int nextChart = Charts + 1;
+    int nextChart = LongChart + 1;
 
     BenchDatabase()
     {
@@ -82,6 +85,14 @@ struct BenchDatabase
             }
             if (tx.commit()) {
                 std::fprintf(stderr, "cannot commit\n");
+                std::exit(1);
+            }
+        }
+        {
+            JetTransaction tx(db);
+            if (db.execute(u"INSERT INTO Charts (nChartID, sCode) VALUES (?, 'LONG')", {LongChart})
+                || !insertChartBars(db, LongChart, LongChartBars) || tx.commit()) {
+                std::fprintf(stderr, "cannot add the long chart\n");
                 std::exit(1);
             }
         }
@@ -123,28 +134,31 @@ void BM_ReadChartBars(benchmark::State &state)
 }
 BENCHMARK(BM_ReadChartBars)->Arg(BarsPerChart)->Arg(250)->Unit(benchmark::kMicrosecond);
 
-// The same chart again and again: its pages stay in the connection's cache.
+// The same chart again and again: its pages stay in the connection's cache. The argument is
+// the number of bars read: a whole chart of the table, or the long chart's 5,000.
 void BM_ReadChartBarsWarm(benchmark::State &state)
 {
     BenchDatabase &b = bench();
+    const int bars = int(state.range(0));
+    const int chart = bars == LongChartBars ? LongChart : 2500;
     JetStatement read(b.db, ReadBars);
-    int64_t bars = 0;
+    int64_t barsRead = 0;
     for (auto _ : state) {
         read.reset();
-        read.bindInt64(1, 2500);
+        read.bindInt64(1, chart);
         read.bindDouble(2, FirstDay);
-        read.bindDouble(3, FirstDay + BarsPerChart - 1);
+        read.bindDouble(3, FirstDay + bars - 1);
         double sum = 0;
         while (read.next()) {
             sum += read.columnDouble(0) + read.columnDouble(1) + read.columnDouble(2) + read.columnDouble(3)
                 + read.columnDouble(4) + read.columnDouble(5);
-            ++bars;
+            ++barsRead;
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(bars);
+    state.SetItemsProcessed(barsRead);
 }
-BENCHMARK(BM_ReadChartBarsWarm)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadChartBarsWarm)->Arg(BarsPerChart)->Arg(LongChartBars)->Unit(benchmark::kMicrosecond);
 
 // One new chart's 2,500 bars in one transaction, ids reserved as one block.
 void BM_InsertChartBars(benchmark::State &state)
