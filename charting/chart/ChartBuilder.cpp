@@ -382,6 +382,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                         break;
                     }
                     const int m = p > point.dblValue ? 1 : (p < point.dblValue ? 2 : 0);
+                    bool changesNothing = false;   // provably, without rounding the price
                     if (m != 0 && m != direction && !s.boxByBox) {
                         // Most prices against the column come nowhere near a reversal: test
                         // them against the reach of the point before rounding them.
@@ -394,21 +395,20 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                             // Rounding moves a price by less than a thousandth of its box
                             // (plus the rounding tolerance, under 1e-7 of the price).
                             const double margin = 0.0015 * reach.largestBox + 1e-7 * p;
-                            if (m == 2 ? p > reach.threshold + margin : p < reach.threshold - margin)
-                                goto priceDone;
+                            changesNothing = m == 2 ? p > reach.threshold + margin
+                                                    : p < reach.threshold - margin;
                         }
                     }
-                    if (m != 0 && m == direction && !s.boxByBox) {
+                    if (!changesNothing && m != 0 && m == direction && !s.boxByBox) {
                         // A price that rounds back into the column's top box changes nothing.
                         if (limitValue != point.dblValue || limitDirection != direction) {
                             limit = m_ladder.extensionLimit(point.dblValue, direction);
                             limitValue = point.dblValue;
                             limitDirection = direction;
                         }
-                        if (limit.valid && (m == 1 ? p < limit.limit : p >= limit.limit))
-                            goto priceDone;
+                        changesNothing = limit.valid && (m == 1 ? p < limit.limit : p >= limit.limit);
                     }
-                    if (m != 0) {
+                    if (m != 0 && !changesNothing) {
                         p = s.boxByBox ? GridPaper::RoundPointOn(m_ladder.ladder(), p, m)
                                        : m_ladder.roundPoint(p, m);
                         bool changed = false;
@@ -468,7 +468,6 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                         }
                     }
                 }
-            priceDone:
                 done = (highRead && lowRead) || (ds == DataSeriesCode::DailyHighLow && j == 2)
                     || field == Field::Close || s.relStrength || extended;
             }
