@@ -12,35 +12,37 @@ namespace FieldText {
 
 QStringView nextItem(QStringView &rest, QStringView separator, bool collapse)
 {
-    if (rest.isEmpty())
+    const qsizetype size = rest.size();
+    if (size == 0)
         return rest;
+    const char16_t *data = reinterpret_cast<const char16_t *>(rest.data());
     qsizetype start = 0;
-    if (rest.front() == u'"') {
-        const qsizetype close = rest.indexOf(QChar(u'"'), 1);
-        if (close < 0) {
+    if (data[0] == u'"') {
+        qsizetype close = 1;
+        while (close < size && data[close] != u'"')
+            ++close;
+        if (close == size) {
             const QStringView field = rest;
             rest = QStringView();
             return field;
         }
         start = close;
     }
-    if (separator.isEmpty()) {
-        const QStringView field = rest;
-        rest = QStringView();
-        return field;
-    }
-    qsizetype found;
-    if (separator.size() == 1) {
+    const qsizetype sepSize = separator.size();
+    qsizetype found = -1;
+    if (sepSize == 1) {
         const char16_t sep = separator.front().unicode();
-        const char16_t *data = reinterpret_cast<const char16_t *>(rest.data());
-        found = -1;
-        for (qsizetype i = start; i < rest.size(); ++i) {
+        for (qsizetype i = start; i < size; ++i) {
             if (data[i] == sep) {
                 found = i;
                 break;
             }
         }
-    } else {
+        if (found >= 0 && collapse) {
+            while (found + 1 < size && data[found + 1] == sep)
+                ++found;
+        }
+    } else if (sepSize > 1) {
         found = rest.indexOf(separator, start);
     }
     if (found < 0) {
@@ -48,13 +50,8 @@ QStringView nextItem(QStringView &rest, QStringView separator, bool collapse)
         rest = QStringView();
         return field;
     }
-    qsizetype last = found;
-    if (collapse && separator.size() == 1) {
-        while (last + 1 < rest.size() && rest[last + 1] == separator.front())
-            ++last;
-    }
-    const QStringView field = rest.left(last);
-    rest = rest.mid(last + separator.size());
+    const QStringView field = rest.first(found);
+    rest = rest.sliced(found + sepSize);
     return field;
 }
 
@@ -283,27 +280,27 @@ bool parseNumber(QStringView text, NumberSymbols symbols, double &value)
     return true;
 }
 
-void walkLayout(QStringView text, QStringView layout, const char16_t (&letters)[3],
-                const bool (&takesLetters)[3], LayoutParts &parts, char16_t alias)
+namespace {
+
+char16_t upperLayoutChar(char16_t c)
 {
-    parts.size[0] = parts.size[1] = parts.size[2] = 0;
-    parts.tooLong = false;
-    const auto upper = [](char16_t c) -> char16_t {
-        if (c >= u'a' && c <= u'z')
-            return char16_t(c - 32);
-        if (c < 0x80)
-            return c;
-        return QChar(c).toUpper().unicode();
-    };
-    // The layout is looked up once per character of the text: upper-case it and name the
-    // part of each of its letters first.
-    constexpr qsizetype MaxLayout = 64;
-    char16_t layoutChar[MaxLayout];
-    int8_t layoutPart[MaxLayout];
-    const qsizetype layoutSize = std::min(layout.size(), MaxLayout);
-    for (qsizetype k = 0; k < layoutSize; ++k) {
-        const char16_t f = upper(layout[k].unicode());
-        layoutChar[k] = f;
+    if (c >= u'a' && c <= u'z')
+        return char16_t(c - 32);
+    if (c < 0x80)
+        return c;
+    return QChar(c).toUpper().unicode();
+}
+
+} // namespace
+
+void compileLayout(QStringView layout, const char16_t (&letters)[3], CompiledLayout &into,
+                   char16_t alias)
+{
+    into.source = layout.toString();
+    into.size = std::min(layout.size(), CompiledLayout::MaxSize);
+    for (qsizetype k = 0; k < into.size; ++k) {
+        const char16_t f = upperLayoutChar(layout[k].unicode());
+        into.chars[k] = f;
         int8_t part = -1;
         for (int8_t p = 0; p < 3; ++p) {
             if (letters[p] == f)
@@ -311,8 +308,26 @@ void walkLayout(QStringView text, QStringView layout, const char16_t (&letters)[
         }
         if (part < 0 && alias != 0 && f == alias)
             part = 1;
-        layoutPart[k] = part;
+        into.parts[k] = part;
     }
+}
+
+void walkLayout(QStringView text, QStringView layout, const char16_t (&letters)[3],
+                const bool (&takesLetters)[3], LayoutParts &parts, char16_t alias)
+{
+    CompiledLayout compiled;
+    compileLayout(layout, letters, compiled, alias);
+    walkLayout(text, compiled, takesLetters, parts);
+}
+
+void walkLayout(QStringView text, const CompiledLayout &layout, const bool (&takesLetters)[3],
+                LayoutParts &parts)
+{
+    parts.size[0] = parts.size[1] = parts.size[2] = 0;
+    parts.tooLong = false;
+    const char16_t *layoutChar = layout.chars;
+    const int8_t *layoutPart = layout.parts;
+    const qsizetype layoutSize = layout.size;
     // A longer layout than any real one keeps its last looked-up character, as the walk does
     // past the end of a layout.
     const auto append = [&](int part, char16_t c) {
@@ -328,7 +343,7 @@ void walkLayout(QStringView text, QStringView layout, const char16_t (&letters)[
     int previousPart = -1;
     const char16_t *data = reinterpret_cast<const char16_t *>(text.data());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = upper(data[i]);
+        const char16_t c = upperLayoutChar(data[i]);
         if (k < layoutSize) {
             f = layoutChar[k];
             part = layoutPart[k];

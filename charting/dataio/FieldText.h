@@ -56,6 +56,21 @@ struct LayoutParts
 // alias, when not 0, is a second layout letter for part 1.
 void walkLayout(QStringView text, QStringView layout, const char16_t (&letters)[3],
                 const bool (&takesLetters)[3], LayoutParts &parts, char16_t alias = 0);
+// A layout looked up once: its characters upper-cased and the part each names (-1 a literal),
+// so that a parser walks many texts along it without looking it up again. A layout longer
+// than MaxSize keeps its first MaxSize characters.
+struct CompiledLayout
+{
+    static constexpr qsizetype MaxSize = 64;
+    QString source;                // the layout it was made from
+    char16_t chars[MaxSize] = {};
+    int8_t parts[MaxSize] = {};
+    qsizetype size = 0;
+};
+void compileLayout(QStringView layout, const char16_t (&letters)[3], CompiledLayout &into,
+                   char16_t alias = 0);
+void walkLayout(QStringView text, const CompiledLayout &layout, const bool (&takesLetters)[3],
+                LayoutParts &parts);
 
 // The value of a text of digits only; false for an empty text, any other character or a value
 // beyond 64 bits.

@@ -542,12 +542,25 @@ bool clsFileFormat::GetValue(QStringView field, float &value, ParsedLine &line, 
     return true;
 }
 
-QDate clsFileFormat::GetDateValue(QStringView text, QStringView layout) const
+const FieldText::CompiledLayout &clsFileFormat::compiledLayout(const QString &layout,
+                                                              FieldText::CompiledLayout &cache,
+                                                              bool time) const
 {
-    static constexpr char16_t letters[3] = {u'D', u'M', u'Y'};
+    if (cache.source != layout) {
+        static constexpr char16_t dateLetters[3] = {u'D', u'M', u'Y'};
+        static constexpr char16_t timeLetters[3] = {u'H', u'N', u'S'};
+        // The import-only rules let M stand for minutes as N does.
+        FieldText::compileLayout(layout, time ? timeLetters : dateLetters, cache,
+                                 time && m_rules == Rules::ImportOnly ? u'M' : char16_t(0));
+    }
+    return cache;
+}
+
+QDate clsFileFormat::GetDateValue(QStringView text, const FieldText::CompiledLayout &layout) const
+{
     static constexpr bool takesLetters[3] = {false, true, false};
     FieldText::LayoutParts parts;
-    FieldText::walkLayout(text, layout, letters, takesLetters, parts);
+    FieldText::walkLayout(text, layout, takesLetters, parts);
     if (parts.tooLong)
         return QDate();
     int64_t day = 0, month = 0, year = 0;
@@ -577,9 +590,9 @@ QDate clsFileFormat::GetDateValue(QStringView text, QStringView layout) const
 
 QDate clsFileFormat::GetDate(QStringView text)
 {
-    QDate date = GetDateValue(text, m_dateFormat);
+    QDate date = GetDateValue(text, compiledLayout(m_dateFormat, m_dateLayout, false));
     if (!date.isValid() && !m_altDateFormat.isEmpty()) {
-        date = GetDateValue(text, m_altDateFormat);
+        date = GetDateValue(text, compiledLayout(m_altDateFormat, m_altDateLayout, false));
         // The layout that worked goes first from now on.
         if (date.isValid()) {
             std::swap(m_dateFormat, m_altDateFormat);
@@ -593,6 +606,31 @@ QDate clsFileFormat::DoDate(QStringView field, bool &bad)
 {
     bad = false;
     if (m_isCVNFormat) {
+        // The usual form, three runs of at most five digits split by "/", in one pass; any
+        // other text takes the general way below, which gives the same date for this form.
+        int plainParts[3] = {0, 0, 0};
+        int part = 0;
+        int digits = 0;
+        bool plain = true;
+        for (const QChar ch : field) {
+            const char16_t c = ch.unicode();
+            if (c >= u'0' && c <= u'9' && digits < 5) {
+                plainParts[part] = plainParts[part] * 10 + (c - u'0');
+                ++digits;
+            } else if (c == u'/' && part < 2 && digits > 0) {
+                ++part;
+                digits = 0;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && part == 2 && digits > 0 && plainParts[0] <= 32767 && plainParts[1] <= 32767
+            && plainParts[2] <= 32767) {
+            const QDate date = dateSerial(plainParts[2], plainParts[1], plainParts[0]);
+            bad = !date.isValid();
+            return date;
+        }
         const qsizetype first = field.indexOf(QChar(u'/'));
         const qsizetype second = first < 0 ? -1 : field.indexOf(QChar(u'/'), first + 1);
         if (second < 0) {
@@ -635,12 +673,11 @@ QDate clsFileFormat::DoDate(QStringView field, bool &bad)
 QTime clsFileFormat::GetTime(QStringView text, bool &failed) const
 {
     failed = false;
-    static constexpr char16_t letters[3] = {u'H', u'N', u'S'};
     // Minutes take digits only, so that "9:30 PM" read by "HH:NN" keeps its minutes.
     static constexpr bool takesLetters[3] = {false, false, false};
     FieldText::LayoutParts parts;
-    FieldText::walkLayout(text, m_timeFormat, letters, takesLetters, parts,
-                          m_rules == Rules::ImportOnly ? u'M' : char16_t(0));
+    FieldText::walkLayout(text, compiledLayout(m_timeFormat, m_timeLayout, true), takesLetters,
+                          parts);
     int64_t values[3] = {0, 0, 0};
     bool numbers[3];
     for (int i = 0; i < 3; ++i)
@@ -650,7 +687,7 @@ QTime clsFileFormat::GetTime(QStringView text, bool &failed) const
             Errors::HandleError(RtError::fromNumber(RtErrorNumber::Overflow), 0,
                                 QStringLiteral("clsFileFormat.GetTime"));
             failed = true;
-            return QTime(0, 0);
+            return QTime::fromMSecsSinceStartOfDay(0);
         }
     }
     // 12 PM is noon and 12 AM midnight; 1 to 11 PM are afternoon hours.
@@ -673,7 +710,7 @@ QTime clsFileFormat::GetTime(QStringView text, bool &failed) const
     const bool complete = m_rules == Rules::ImportOnly ? numbers[0] && numbers[1]
                                                         : numbers[0] && numbers[1] && numbers[2];
     if (!complete)
-        return QTime(0, 0);
+        return QTime::fromMSecsSinceStartOfDay(0);
     const int64_t seconds = (values[0] * 3600 + values[1] * 60 + (numbers[2] ? values[2] : 0))
                             % 86400;
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(seconds) * 1000);
@@ -684,7 +721,7 @@ void clsFileFormat::parseText(QStringView text, ParsedLine &line)
     line.code.resize(0);
     line.name.resize(0);
     line.date = QDate();
-    line.time = QTime(0, 0);
+    line.time = QTime::fromMSecsSinceStartOfDay(0);
     line.open = line.high = line.low = line.close = line.volume = 0;
     if (!line.error.isEmpty())
         line.error.resize(0);

@@ -103,7 +103,11 @@ private:
     void columnsChanged();
     QDate DoDate(QStringView field, bool &bad);
     QDate GetDate(QStringView text);
-    QDate GetDateValue(QStringView text, QStringView layout) const;
+    QDate GetDateValue(QStringView text, const FieldText::CompiledLayout &layout) const;
+    // The compiled form of a layout, made again only when the layout text changed.
+    const FieldText::CompiledLayout &compiledLayout(const QString &layout,
+                                                    FieldText::CompiledLayout &cache,
+                                                    bool time) const;
     QTime GetTime(QStringView text, bool &failed) const;
     bool GetValue(QStringView field, float &value, ParsedLine &line, int column);
     bool readNumber(QStringView field, double &value) const;
@@ -142,6 +146,9 @@ private:
     FieldText::NumberSymbols m_numbers;
     QString m_scratch;           // reused: a field without its quotes, a line with tabs as blanks
     QString m_lineScratch;
+    mutable FieldText::CompiledLayout m_dateLayout;
+    mutable FieldText::CompiledLayout m_altDateLayout;
+    mutable FieldText::CompiledLayout m_timeLayout;
     int m_currentYear = 0;
     LinePrinter m_printer;
     bool m_printerReady = false;

@@ -189,10 +189,23 @@ TEST_F(LineParserTest, BuiltInFormatDates)
 {
     clsFileFormat format;
     format.CreateCVNFormat();
-    EXPECT_EQ(parse(format, "X,,32/01/2003").date, QDate(2003, 2, 1));
-    const ParsedLine bad = parse(format, "X,,15-01-2003");
-    EXPECT_EQ(bad.errorId, 939);
-    EXPECT_FALSE(bad.date.isValid());
+    const struct { const char *field; QDate expected; } cases[] = {
+        {"32/01/2003", QDate(2003, 2, 1)},
+        {"0/3/2024", QDate(2024, 2, 29)},
+        {"05/13/2024", QDate(2025, 1, 5)},
+        {" 5/3/2024", QDate(2024, 3, 5)},
+        {"5.4/3/2024", QDate(2024, 3, 5)},
+        {"5/3/2024/7", QDate(2000, 3, 5)},   // a year that is no number counts 0
+        {"15-01-2003", QDate()},
+        {"1/1/40000", QDate()},
+        {"1/1/", QDate(2000, 1, 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        const ParsedLine line = parse(format, (std::string("X,,") + c.field).c_str());
+        EXPECT_EQ(line.date, c.expected);
+        EXPECT_EQ(line.errorId, c.expected.isValid() ? 0 : 939);
+    }
     // A short line is no error under the built-in format.
     EXPECT_EQ(parse(format, "X").errorId, 0);
 }
