@@ -73,7 +73,12 @@ void clsRelStrengthList::Load(bool vbCopyList, SearchablePicker *pscboSource,
     }
     if (mbIncludeChartsOwnDefault) {
         // No default text of its own: without a table entry it reads "Unknown".
-        list.AddItem(Language::GetString(ChartsOwnDefaultText), ChartsOwnDefaultId);
+        const int32_t at = list.AddItem(Language::GetString(ChartsOwnDefaultText), ChartsOwnDefaultId);
+        // Keep the codes beside their entries: a sorted list puts this entry among the charts.
+        if (mcxChartCodes && at >= 0 && at <= mcxChartCodes->size()) {
+            mcxChartCodes = std::make_shared<QStringList>(*mcxChartCodes);
+            mcxChartCodes->insert(at, QString());
+        }
         list.RefreshList();
     }
     if (!hadSelection)

@@ -158,6 +158,12 @@ TEST_F(clsRelStrengthListTest, OwnDefaultEntryIsReadAndStored)
     EXPECT_EQ(SettingsStore::corvane().value(QStringLiteral("PatternRecog"), QStringLiteral("RSMarketAverage")),
               QStringLiteral("-2"));
     EXPECT_EQ(list.GetSelectedHardChartID(), 0);
+
+    // The entry sorts among the charts; the codes still belong to their charts.
+    list.SetChart(1, QString());
+    list.GetSelectedChart(id, code, false, ownDefault);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(code, QStringLiteral("ZZ"));
 }
 
 TEST_F(clsRelStrengthListTest, SelectedChartGivesItsCodeAndHardId)
