@@ -222,7 +222,7 @@ TEST_F(DBUpdatesTest, FirstSchemaGetsCodesNamesLaddersAndPortfolios)
                         " (1, NULL, 'Gold', 1, 0, 0), (2, NULL, 'GOLD', 0, 1, 0), (3, NULL, 'Widget Ltd', 0, 0, 0),"
                         " (4, '3', 'FIRST SAMPLE HOLDINGS LTD', 0, 1, 0), (5, '', 'ASX100 Resources', 0, 0, 0), (11, NULL, 'ASX100 Resources', 0, 0, 0),"
                         " (6, 'S&P', 'S&P 500', 0, 0, 0), (7, 'DUP', 'old copy ', 0, 0, 1), (8, 'dup', 'o''brien', 0, 0, 0),"
-                        " (9, ' BHP ', NULL, 0, 0, 0), (10, 'BHP', 'Bhp', 0, 0, 0)"));
+                        " (9, ' BHP ', NULL, 0, 0, 0), (10, 'BHP', 'Bhp', 0, 0, 0), (12, NULL, 'nikkei 225 AV', 0, 0, 0)"));
     exec(QStringLiteral("INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngClose) VALUES (1, 1, 40000, 10.5)"));
     exec(QStringLiteral("INSERT INTO ChartLines (nChartID, nStartColumn, sngStartPrice) VALUES (1, 4, 10), (1, 6, 11), (NULL, 1, 1)"));
     ASSERT_EQ(DBUpdates::DBUpdates(path()), UpgradeResult::Upgraded);
@@ -240,7 +240,8 @@ TEST_F(DBUpdatesTest, FirstSchemaGetsCodesNamesLaddersAndPortfolios)
                                    {8, QStringLiteral("8"), QStringLiteral("O'brien")},
                                    {9, QStringLiteral("9"), QVariant()},
                                    {10, QStringLiteral("BHP"), QStringLiteral("Bhp")},
-                                   {11, QStringLiteral("XTR"), QStringLiteral("Asx100 Resources")}}));
+                                   {11, QStringLiteral("XTR"), QStringLiteral("Asx100 Resources")},
+                                   {12, QStringLiteral("98NI2"), QStringLiteral("Nikkei 225 Av")}}));
     EXPECT_EQ(rows(QStringLiteral("SELECT p.sName, c.nChartID FROM Portfolio p JOIN PortfolioCharts c USING (nPortfolioID) ORDER BY 1, 2")),
               (QList<QVariantList>{{QStringLiteral("Indices"), 1}, {QStringLiteral("Portfolio #1"), 2}, {QStringLiteral("Portfolio #1"), 4}}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Portfolio WHERE sName = 'Portfolio #2'")).toInt(), 0);
