@@ -109,7 +109,6 @@ namespace {
 constexpr double exactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr uint64_t MaxExactMantissa = uint64_t(1) << 53;
 
 } // namespace
 
@@ -166,36 +165,16 @@ QuickNumber quickNumber(const char16_t *data, qsizetype i, qsizetype end,
 
 } // namespace
 
-bool parseNumber(QStringView text, NumberSymbols symbols, double &value)
+namespace {
+
+// Any other form (more digits, an exponent) as text for the exact conversion. A value beyond
+// the range of a double reads as infinity, one too small for it as 0.
+bool exactNumber(const char16_t *data, qsizetype i, qsizetype end, NumberSymbols symbols,
+                 double &value)
 {
-    {
-        const char16_t *data = reinterpret_cast<const char16_t *>(text.data());
-        qsizetype i = 0;
-        qsizetype end = text.size();
-        while (i < end && (data[i] == u' ' || data[i] == u'\t'))
-            ++i;
-        while (end > i && (data[end - 1] == u' ' || data[end - 1] == u'\t'))
-            --end;
-        switch (quickNumber(data, i, end, symbols, value)) {
-        case QuickNumber::Done:
-            return true;
-        case QuickNumber::NotANumber:
-            return false;
-        case QuickNumber::NeedsExactPath:
-            break;
-        }
-    }
     char buffer[80];
     std::string longBuffer;
     char *out = buffer;
-    const qsizetype size = text.size();
-    const char16_t *data = reinterpret_cast<const char16_t *>(text.data());
-    qsizetype i = 0;
-    while (i < size && (data[i] == u' ' || data[i] == u'\t'))
-        ++i;
-    qsizetype end = size;
-    while (end > i && (data[end - 1] == u' ' || data[end - 1] == u'\t'))
-        --end;
     if (end - i > 70) {
         longBuffer.resize(static_cast<size_t>(end - i) + 2);
         out = longBuffer.data();
@@ -206,38 +185,29 @@ bool parseNumber(QStringView text, NumberSymbols symbols, double &value)
         negative = data[i] == u'-';
         ++i;
     }
-    // The digits are gathered twice: as text for the exact conversion, and as a whole number
-    // with a power of ten for the fast one that serves nearly every price.
-    uint64_t mantissa = 0;
-    int significant = 0;
-    int exponent10 = 0;
     int digits = 0;
-    const auto addDigit = [&](char16_t c) {
-        *out++ = static_cast<char>(c);
-        ++digits;
-        if (mantissa == 0 && c == u'0')
-            return;
-        if (significant < 19) {
-            mantissa = mantissa * 10 + (c - u'0');
-            ++significant;
-        } else {
-            significant = 20;   // too many for the fast path
-        }
-    };
+    int64_t magnitude = 0;     // decimal exponent of the first significant digit, plus one
+    bool significant = false;
     for (; i < end; ++i) {
         const char16_t c = data[i];
-        if (c >= u'0' && c <= u'9')
-            addDigit(c);
-        else if (c == symbols.group && symbols.group && digits > 0)
-            continue;
-        else
+        if (c >= u'0' && c <= u'9') {
+            *out++ = static_cast<char>(c);
+            ++digits;
+            significant = significant || c != u'0';
+            if (significant)
+                ++magnitude;
+        } else if (!(c == symbols.group && symbols.group && digits > 0)) {
             break;
+        }
     }
     if (i < end && data[i] == symbols.decimal) {
         *out++ = '.';
         for (++i; i < end && data[i] >= u'0' && data[i] <= u'9'; ++i) {
-            addDigit(data[i]);
-            --exponent10;
+            *out++ = static_cast<char>(data[i]);
+            ++digits;
+            if (!significant && data[i] == u'0')
+                --magnitude;
+            significant = significant || data[i] != u'0';
         }
     }
     if (digits == 0)
@@ -251,7 +221,7 @@ bool parseNumber(QStringView text, NumberSymbols symbols, double &value)
             *out++ = static_cast<char>(data[i++]);
         }
         int exponentDigits = 0;
-        int exponent = 0;
+        int64_t exponent = 0;
         for (; i < end && data[i] >= u'0' && data[i] <= u'9'; ++i) {
             *out++ = static_cast<char>(data[i]);
             ++exponentDigits;
@@ -260,24 +230,41 @@ bool parseNumber(QStringView text, NumberSymbols symbols, double &value)
         }
         if (exponentDigits == 0)
             return false;
-        exponent10 += negativeExponent ? -exponent : exponent;
+        magnitude += negativeExponent ? -exponent : exponent;
     }
     if (i != end)
         return false;
     double result = 0;
-    if (significant <= 19 && mantissa <= MaxExactMantissa && exponent10 >= -22 && exponent10 <= 22) {
-        // Both operands exact, so the one rounding gives the correctly rounded value.
-        const double m = static_cast<double>(mantissa);
-        result = exponent10 >= 0 ? m * exactPowers[exponent10] : m / exactPowers[-exponent10];
-    } else {
-        const auto [ptr, ec] = std::from_chars(begin, out, result);
-        if (ptr != out || (ec != std::errc() && ec != std::errc::result_out_of_range))
-            return false;
-        if (ec == std::errc::result_out_of_range && result != 0)
-            result = std::numeric_limits<double>::infinity();
-    }
+    const auto [ptr, ec] = std::from_chars(begin, out, result);
+    if (ptr != out || (ec != std::errc() && ec != std::errc::result_out_of_range))
+        return false;
+    // from_chars leaves the value as it was when the number is out of range.
+    if (ec == std::errc::result_out_of_range)
+        result = significant && magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     value = negative ? -result : result;
     return true;
+}
+
+} // namespace
+
+bool parseNumber(QStringView text, NumberSymbols symbols, double &value)
+{
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.data());
+    qsizetype i = 0;
+    qsizetype end = text.size();
+    while (i < end && (data[i] == u' ' || data[i] == u'\t'))
+        ++i;
+    while (end > i && (data[end - 1] == u' ' || data[end - 1] == u'\t'))
+        --end;
+    switch (quickNumber(data, i, end, symbols, value)) {
+    case QuickNumber::Done:
+        return true;
+    case QuickNumber::NotANumber:
+        return false;
+    case QuickNumber::NeedsExactPath:
+        break;
+    }
+    return exactNumber(data, i, end, symbols, value);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // Section and keys of a format-definition file (extension DEF) and the built-in format's
 // names. "FilenameExtention" is spelled so in the files.
@@ -39,5 +40,36 @@ inline const QString ImportFolder = QStringLiteral("DataFormats/Import");
 inline const QString ExportFolder = QStringLiteral("DataFormats/Export");
 inline const QString FormatsFolder = QStringLiteral("DataFormats");
 inline const QString DefinitionExtension = QStringLiteral("DEF");
+
+// What a column token of Columns names; tokens compare in upper case, any other word is a
+// column that is passed over.
+enum class ColumnToken : quint8 {
+    Code, Name, Date, Time, DateAndTime, DateCode, Open, High, Low, Close, Volume, StexTypeId,
+    Other
+};
+
+inline ColumnToken columnToken(const QString &token)
+{
+    static const struct { QLatin1StringView word; ColumnToken kind; } words[] = {
+        {QLatin1StringView("CODE"), ColumnToken::Code},
+        {QLatin1StringView("NAME"), ColumnToken::Name},
+        {QLatin1StringView("DATE"), ColumnToken::Date},
+        {QLatin1StringView("TIME"), ColumnToken::Time},
+        {QLatin1StringView("DATEANDTIME"), ColumnToken::DateAndTime},
+        {QLatin1StringView("DATECODE"), ColumnToken::DateCode},
+        {QLatin1StringView("OPEN"), ColumnToken::Open},
+        {QLatin1StringView("HIGH"), ColumnToken::High},
+        {QLatin1StringView("LOW"), ColumnToken::Low},
+        {QLatin1StringView("CLOSE"), ColumnToken::Close},
+        {QLatin1StringView("VOLUME"), ColumnToken::Volume},
+        {QLatin1StringView("STEXTYPEID"), ColumnToken::StexTypeId},
+    };
+    const QString upper = token.toUpper();
+    for (const auto &word : words) {
+        if (upper == word.word)
+            return word.kind;
+    }
+    return ColumnToken::Other;
+}
 
 } // namespace FormatKeys

@@ -1,8 +1,13 @@
 #include "charting/dataio/LinePrinter.h"
 
+#include "charting/core/Errors.h"
+
 #include "charting/dataio/FieldText.h"
+#include "charting/dataio/FormatKeys.h"
 #include "charting/dataio/UserLocale.h"
 #include "platform/runtime/AnsiText.h"
+
+#include <QIODevice>
 
 #include <cstring>
 
@@ -97,31 +102,22 @@ private:
 
 } // namespace
 
+bool LinePrinter::write(ErrorScope &err, int line, QIODevice &out, const QByteArray &bytes)
+{
+    return err.step(line, [&]() -> RtStatus {
+        if (out.write(bytes) != bytes.size())
+            return RtError::fromNumber(RtErrorNumber::BadFileNameOrNumber);
+        return std::nullopt;
+    }) && !err.failed();
+}
+
 void LinePrinter::setColumns(const QStringList &tokens)
 {
     m_tokens = tokens;
     m_fields.clear();
-    for (const QString &token : tokens) {
-        const QString word = token.toUpper();
-        Field field = Field::Empty;
-        if (word == u"CODE")
-            field = Field::Code;
-        else if (word == u"NAME")
-            field = Field::Name;
-        else if (word == u"DATE")
-            field = Field::Date;
-        else if (word == u"OPEN")
-            field = Field::Open;
-        else if (word == u"HIGH")
-            field = Field::High;
-        else if (word == u"LOW")
-            field = Field::Low;
-        else if (word == u"CLOSE")
-            field = Field::Close;
-        else if (word == u"VOLUME")
-            field = Field::Volume;
-        m_fields.append(field);
-    }
+    for (const QString &token : tokens)
+        m_fields.append(FormatKeys::columnToken(token));
+
 }
 
 void LinePrinter::setSeparator(const QString &separator)
@@ -268,40 +264,40 @@ void LinePrinter::appendLine(QByteArray &out, const PriceBar &bar, bool scaleToC
     // The separator goes before every field but the first: the same line as one after every
     // field with the last cut off.
     bool first = true;
-    for (const Field field : m_fields) {
+    for (const FormatKeys::ColumnToken field : m_fields) {
         if (!first)
             sink.put(m_separator);
         first = false;
         switch (field) {
-        case Field::Code:
+        case FormatKeys::ColumnToken::Code:
             sink.putText(bar.code);
             break;
-        case Field::Name:
+        case FormatKeys::ColumnToken::Name:
             sink.put('"');
             if (bar.name)
                 sink.putText(*bar.name);
             sink.put('"');
             break;
-        case Field::Date:
+        case FormatKeys::ColumnToken::Date:
             writeDate(sink, bar.date);
             break;
-        case Field::Open:
+        case FormatKeys::ColumnToken::Open:
             price(bar.open);
             break;
-        case Field::High:
+        case FormatKeys::ColumnToken::High:
             price(bar.high);
             break;
-        case Field::Low:
+        case FormatKeys::ColumnToken::Low:
             price(bar.low);
             break;
-        case Field::Close:
+        case FormatKeys::ColumnToken::Close:
             price(bar.close);
             break;
-        case Field::Volume:
+        case FormatKeys::ColumnToken::Volume:
             if (bar.volume && m_volumeUnits != 0)
                 sink.putNumber(*bar.volume / m_volumeUnits, 15, m_decimal);
             break;
-        case Field::Empty:
+        default:   // TIME, DATEANDTIME, DATECODE, STEXTYPEID and other words: an empty field
             break;
         }
     }

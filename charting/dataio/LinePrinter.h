@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charting/dataio/FormatKeys.h"
 #include "charting/dataio/PriceBar.h"
 
 #include <QByteArray>
@@ -9,12 +10,19 @@
 
 #include <cstdint>
 
+class ErrorScope;
+class QIODevice;
+
 // Writes price lines in a format's layout: one field per column, the name in double quotes,
 // numbers in the general form, dates by the format's pattern, the separator after every field
 // and the last one cut, each line ANSI text ending with CR LF. Shared by both printing formats.
 class LinePrinter
 {
 public:
+    // Writes printed bytes as one step of a printer's error trap: a short write is reported as
+    // a bad file number. False when the trap met an error.
+    static bool write(ErrorScope &err, int line, QIODevice &out, const QByteArray &bytes);
+
     void setColumns(const QStringList &tokens);
     void setSeparator(const QString &separator);             // as printed: already resolved
     // literalSlash: "/" is written as it stands, not as the locale's date separator.
@@ -30,7 +38,6 @@ public:
     void appendDate(QByteArray &out, QDate date) const;
 
 private:
-    enum class Field : quint8 { Code, Name, Date, Open, High, Low, Close, Volume, Empty };
     enum class DatePart : quint8 {
         Literal, Day, Day2, DayName, DayLongName, Month, Month2, MonthName, MonthLongName,
         Year2, Year4, DayOfYear, Separator
@@ -45,7 +52,7 @@ private:
     void writeDate(Sink &sink, QDate date) const;
 
     QStringList m_tokens;
-    QList<Field> m_fields;
+    QList<FormatKeys::ColumnToken> m_fields;
     QByteArray m_separator;
     QString m_pattern;
     QList<DateSegment> m_date;

@@ -131,11 +131,7 @@ bool clsExportFormat::PrintHeader(QIODevice &out)
 {
     const QByteArray bytes = headerText();
     ErrorScope err(QStringLiteral("clsExportFormat.PrintHeader"));
-    return err.step(10, [&]() -> RtStatus {
-        if (out.write(bytes) != bytes.size())
-            return RtError::fromNumber(RtErrorNumber::BadFileNameOrNumber);
-        return std::nullopt;
-    }) && !err.failed();
+    return LinePrinter::write(err, 10, out, bytes);
 }
 
 bool clsExportFormat::PrintLine(QIODevice &out, const PriceBar &bar, const IndexChartTest &isIndex)
@@ -163,9 +159,5 @@ bool clsExportFormat::PrintLineDo(QIODevice &out, const PriceBar &bar, bool isIn
         return false;
     QByteArray bytes;
     appendLine(bytes, bar, isIndex);
-    return err.step(20, [&]() -> RtStatus {
-        if (out.write(bytes) != bytes.size())
-            return RtError::fromNumber(RtErrorNumber::BadFileNameOrNumber);
-        return std::nullopt;
-    }) && !err.failed();
+    return LinePrinter::write(err, 20, out, bytes);
 }

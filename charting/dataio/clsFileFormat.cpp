@@ -168,35 +168,8 @@ void clsFileFormat::setColumns(const QString &columns)
 void clsFileFormat::columnsChanged()
 {
     m_columnKinds.clear();
-    for (const QString &token : m_columns) {
-        const QString word = token.toUpper();
-        Column kind = Column::Other;
-        if (word == u"CODE")
-            kind = Column::Code;
-        else if (word == u"NAME")
-            kind = Column::Name;
-        else if (word == u"DATE")
-            kind = Column::Date;
-        else if (word == u"TIME")
-            kind = Column::Time;
-        else if (word == u"DATEANDTIME")
-            kind = Column::DateAndTime;
-        else if (word == u"DATECODE")
-            kind = Column::DateCode;
-        else if (word == u"OPEN")
-            kind = Column::Open;
-        else if (word == u"HIGH")
-            kind = Column::High;
-        else if (word == u"LOW")
-            kind = Column::Low;
-        else if (word == u"CLOSE")
-            kind = Column::Close;
-        else if (word == u"VOLUME")
-            kind = Column::Volume;
-        else if (word == u"STEXTYPEID")
-            kind = Column::StexTypeId;
-        m_columnKinds.append(kind);
-    }
+    for (const QString &token : m_columns)
+        m_columnKinds.append(FormatKeys::columnToken(token));
     m_printerReady = false;
 }
 
@@ -915,11 +888,7 @@ bool clsFileFormat::PrintHeader(QIODevice &out)
 {
     const QByteArray bytes = headerText();
     ErrorScope err(QStringLiteral("clsFileFormat.PrintHeader"));
-    return err.step(10, [&]() -> RtStatus {
-        if (out.write(bytes) != bytes.size())
-            return RtError::fromNumber(RtErrorNumber::BadFileNameOrNumber);
-        return std::nullopt;
-    }) && !err.failed();
+    return LinePrinter::write(err, 10, out, bytes);
 }
 
 bool clsFileFormat::appendLine(QByteArray &out, const PriceBar &bar, const IndexChartTest &isIndex)
@@ -948,9 +917,5 @@ bool clsFileFormat::PrintLine(QIODevice &out, const PriceBar &bar, const IndexCh
     if (!appendLine(bytes, bar, isIndex))
         return false;
     ErrorScope err(QStringLiteral("clsFileFormat.PrintLine"));
-    return err.step(30, [&]() -> RtStatus {
-        if (out.write(bytes) != bytes.size())
-            return RtError::fromNumber(RtErrorNumber::BadFileNameOrNumber);
-        return std::nullopt;
-    }) && !err.failed();
+    return LinePrinter::write(err, 30, out, bytes);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charting/dataio/FieldText.h"
+#include "charting/dataio/FormatKeys.h"
 #include "charting/dataio/LinePrinter.h"
 #include "charting/dataio/ParsedLine.h"
 #include "charting/dataio/PriceBar.h"
@@ -93,10 +94,7 @@ public:
     bool appendLine(QByteArray &out, const PriceBar &bar, const IndexChartTest &isIndex);
 
 private:
-    enum class Column : quint8 {
-        Code, Name, Date, Time, DateAndTime, DateCode, Open, High, Low, Close, Volume,
-        StexTypeId, Other
-    };
+    using Column = FormatKeys::ColumnToken;
 
     void reset();
     void SetCustomSettings();

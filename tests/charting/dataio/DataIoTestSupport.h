@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charting/core/Errors.h"
+#include "charting/dataio/PriceBar.h"
 #include "charting/dataio/UserLocale.h"
 
 #include <QByteArray>
@@ -9,6 +11,42 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+// The bar of the printers' worked example: 5 March 2024, open 1.23, high 1.3, low 1.2, close 1.25.
+inline PriceBar sampleBar(int32_t chartId, double volume = 12345)
+{
+    PriceBar b;
+    b.chartId = chartId;
+    b.code = QStringLiteral("XYZ");
+    b.name = QStringLiteral("XYZ Ltd");
+    b.date = QDate(2024, 3, 5);
+    b.open = 1.23f;
+    b.high = 1.3f;
+    b.low = 1.2f;
+    b.close = 1.25f;
+    b.volume = volume;
+    return b;
+}
+
+// Installed for its lifetime: records each error report (number, location) and answers Abort.
+class AbortingErrorPresenter : public ErrorPresenter
+{
+public:
+    AbortingErrorPresenter() { Errors::setPresenter(this); }
+    ~AbortingErrorPresenter() override { Errors::setPresenter(nullptr); }
+
+    std::vector<std::pair<int, QString>> reports;
+    ErrorAction askUser(int number, const QString &, int, const QString &location) override
+    {
+        reports.push_back({number, location});
+        return ErrorAction::Abort;
+    }
+    void showOutOfMemory(const QString &, const QString &) override {}
+    void exitApplication() override {}
+};
 
 // Tests of the format classes run under a known locale (English, "." decimals) and keep their
 // files in a temporary folder.

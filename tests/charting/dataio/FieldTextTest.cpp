@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace {
@@ -94,6 +95,11 @@ const NumberCase numberCases[] = {
     {"-", u'.', u',', false, 0},
     {".5", u'.', u',', true, 0.5},
     {"10,50", u'.', 0, false, 0},
+    {"1.5e400", u'.', u',', true, std::numeric_limits<double>::infinity()},
+    {"-1e400", u'.', u',', true, -std::numeric_limits<double>::infinity()},
+    {"1e-400", u'.', u',', true, 0},
+    {"0.00e999", u'.', u',', true, 0},
+    {"12345678901234567890", u'.', u',', true, 12345678901234567890.0},
 };
 
 TEST(FieldTextTest, NumbersInALocaleForm)

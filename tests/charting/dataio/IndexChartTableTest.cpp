@@ -1,6 +1,5 @@
 #include "charting/dataio/IndexChartTable.h"
 
-#include "charting/core/Errors.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/dataio/clsExportFormat.h"
 #include "charting/dataio/clsFileFormat.h"
@@ -11,8 +10,6 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QBuffer>
-
-#include <vector>
 
 namespace {
 
@@ -30,19 +27,6 @@ PriceBar bar(int32_t chartId)
     return b;
 }
 
-class AbortingPresenter : public ErrorPresenter
-{
-public:
-    std::vector<std::pair<int, QString>> reports;
-    ErrorAction askUser(int number, const QString &, int, const QString &location) override
-    {
-        reports.push_back({number, location});
-        return ErrorAction::Abort;
-    }
-    void showOutOfMemory(const QString &, const QString &) override {}
-    void exitApplication() override {}
-};
-
 // A program database whose portfolio 2, "Indices", holds chart 7; chart 8 is in another one.
 class IndexChartTableTest : public DataIoTest
 {
@@ -59,6 +43,16 @@ protected:
         ASSERT_FALSE(m_db.execute(insert, {3, 8}));
     }
 
+    static clsFileFormat centsFormat()
+    {
+        clsFileFormat format;
+        format.setColumns(qs("Code,Open"));
+        format.setSeparator(qs(","));
+        format.setVolumeUnits(1);
+        format.setAmountInCents(true);
+        return format;
+    }
+
     JetDatabase m_db;
 };
 
@@ -68,11 +62,7 @@ TEST_F(IndexChartTableTest, PricesInCentsLeaveIndexChartsUnscaled)
     ASSERT_FALSE(IndexChartTable::open(table));
     const IndexChartTable isIndex(table);
 
-    clsFileFormat format;
-    format.setColumns(qs("Code,Open"));
-    format.setSeparator(qs(","));
-    format.setVolumeUnits(1);
-    format.setAmountInCents(true);
+    clsFileFormat format = centsFormat();
     QByteArray lines;
     ASSERT_TRUE(format.appendLine(lines, bar(7), isIndex));
     ASSERT_TRUE(format.appendLine(lines, bar(8), isIndex));
@@ -93,14 +83,9 @@ TEST_F(IndexChartTableTest, ATableWithoutItsIndexIsReportedAndAbortPrintsNothing
     JetTable table(m_db);
     ASSERT_FALSE(table.Open(qs("PortfolioCharts")));   // no index set
     const IndexChartTable isIndex(table);
-    AbortingPresenter presenter;
-    Errors::setPresenter(&presenter);
+    AbortingErrorPresenter presenter;
 
-    clsFileFormat format;
-    format.setColumns(qs("Code,Open"));
-    format.setSeparator(qs(","));
-    format.setVolumeUnits(1);
-    format.setAmountInCents(true);
+    clsFileFormat format = centsFormat();
     QByteArray lines;
     EXPECT_FALSE(format.appendLine(lines, bar(7), isIndex));
 
@@ -109,7 +94,6 @@ TEST_F(IndexChartTableTest, ATableWithoutItsIndexIsReportedAndAbortPrintsNothing
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     EXPECT_FALSE(exported.PrintLine(buffer, bar(7), isIndex));
-    Errors::setPresenter(nullptr);
 
     EXPECT_EQ(lines, QByteArray());
     EXPECT_EQ(buffer.data(), QByteArray());

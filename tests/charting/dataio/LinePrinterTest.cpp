@@ -14,17 +14,7 @@ QString qs(const char *text)
 
 PriceBar bar(double volume = 12345)
 {
-    PriceBar b;
-    b.chartId = 7;
-    b.code = qs("XYZ");
-    b.name = qs("XYZ Ltd");
-    b.date = QDate(2024, 3, 5);
-    b.open = 1.23f;
-    b.high = 1.3f;
-    b.low = 1.2f;
-    b.close = 1.25f;
-    b.volume = volume;
-    return b;
+    return sampleBar(7, volume);
 }
 
 clsFileFormat definition(const char *columns, const char *separator, const char *dateFormat)
@@ -189,6 +179,18 @@ TEST_F(LinePrinterTest, VolumeUnitsZeroIsReported)
     // Without an error window the handler answers Ignore: the line is printed without volume.
     EXPECT_TRUE(format.appendLine(out, bar(), {}));
     EXPECT_EQ(out, QByteArray("XYZ,\r\n"));
+}
+
+TEST_F(LinePrinterTest, AFileThatIsNotOpenIsReportedAndNothingPrinted)
+{
+    QBuffer closed;
+    AbortingErrorPresenter presenter;
+    clsFileFormat format = definition("Code,Close", ",", "");
+    EXPECT_FALSE(format.PrintHeader(closed));
+    EXPECT_FALSE(format.PrintLine(closed, bar(), {}));
+    ASSERT_EQ(presenter.reports.size(), 2u);
+    EXPECT_EQ(presenter.reports[0], (std::pair<int, QString>(52, qs("clsFileFormat.PrintHeader"))));
+    EXPECT_EQ(presenter.reports[1], (std::pair<int, QString>(52, qs("clsFileFormat.PrintLine"))));
 }
 
 } // namespace

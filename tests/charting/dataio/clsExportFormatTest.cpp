@@ -14,17 +14,7 @@ QString qs(const char *text)
 
 PriceBar bar()
 {
-    PriceBar b;
-    b.chartId = 2;
-    b.code = qs("XYZ");
-    b.name = qs("XYZ Ltd");
-    b.date = QDate(2024, 3, 5);
-    b.open = 1.23f;
-    b.high = 1.3f;
-    b.low = 1.2f;
-    b.close = 1.25f;
-    b.volume = 12345;
-    return b;
+    return sampleBar(2);
 }
 
 class ExportFormatTest : public DataIoTest
