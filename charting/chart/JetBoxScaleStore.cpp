@@ -1,5 +1,6 @@
 #include "charting/chart/JetBoxScaleStore.h"
 
+#include "charting/database/DBSchema.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/jet/JetTable.h"
@@ -7,15 +8,26 @@
 
 namespace {
 
+namespace GP = DBSchema::GridPaper;
+namespace GI = DBSchema::GridIncrements;
+
 // The Options columns a box setting may ask for: only these are ever put into SQL text.
 bool isBoxColumn(const QString &column)
 {
+    namespace O = DBSchema::Options;
     static const QStringList columns = {
-        BoxColumns::nBoxGridPaperID,   BoxColumns::nBoxValue,   BoxColumns::nBoxLogValue,
-        BoxColumns::nRSBoxGridPaperID, BoxColumns::nRSBoxValue, BoxColumns::nRSBoxLogValue,
-        BoxColumns::nBPBoxGridPaperID, BoxColumns::nBPBoxValue, BoxColumns::nBPBoxLogValue,
+        O::nBoxGridPaperID,   O::nBoxValue,   O::nBoxLogValue,
+        O::nRSBoxGridPaperID, O::nRSBoxValue, O::nRSBoxLogValue,
+        O::nBPBoxGridPaperID, O::nBPBoxValue, O::nBPBoxLogValue,
     };
     return columns.contains(column);
+}
+
+// The columns of a GridPaper row, in the order paperOf reads them.
+const QString &paperColumns()
+{
+    static const QString columns = QStringList{GP::nGridPaperID, GP::sName, GP::dblLogValue}.join(u", ");
+    return columns;
 }
 
 GridPaperRecord paperOf(const JetStatement &st)
@@ -28,20 +40,35 @@ GridPaperRecord paperOf(const JetStatement &st)
     return row;
 }
 
-// The statements of a delete, in order, each with the grid paper id as its one value.
-const char16_t *const deleteStatements[] = {
-    u"DELETE FROM GridPaper WHERE nGridPaperID = ?",
-    u"DELETE FROM GridIncrements WHERE nGridPaperID = ?",
-    u"DELETE FROM ChartLines WHERE nChartInstanceID IN "
-    u"(SELECT nChartInstanceID FROM ChartInstance WHERE nBoxGridPaperID = ?)",
-    u"DELETE FROM ChartInstance WHERE nBoxGridPaperID = ?",
-    u"UPDATE Charts SET nBoxGridPaperID = NULL WHERE nBoxGridPaperID = ?",
-    u"UPDATE Charts SET nRSBoxGridPaperID = NULL WHERE nRSBoxGridPaperID = ?",
-    u"UPDATE Charts SET nRS2BoxGridPaperID = NULL WHERE nRS2BoxGridPaperID = ?",
-    u"UPDATE Options SET nBoxGridPaperID = 1 WHERE nBoxGridPaperID = ?",
-    u"UPDATE Options SET nRSBoxGridPaperID = 1 WHERE nRSBoxGridPaperID = ?",
-    u"UPDATE Options SET nBPBoxGridPaperID = 1 WHERE nBPBoxGridPaperID = ?",
-};
+// The statements of a delete, in order, each with the grid paper id as its one value: the grid
+// paper, its ladder, the trend lines and chart instances drawn on it; charts that named it fall
+// back to their defaults, and the defaults to grid paper 1.
+const QStringList &deleteStatements()
+{
+    namespace C = DBSchema::Charts;
+    namespace CI = DBSchema::ChartInstance;
+    namespace CL = DBSchema::ChartLines;
+    namespace O = DBSchema::Options;
+    static const QStringList statements = [] {
+        const QString deleteWhere = QStringLiteral("DELETE FROM %1 WHERE %2 = ?");
+        const QString toNull = QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 = ?");
+        const QString toStandard = QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %2 = ?");
+        return QStringList{
+            deleteWhere.arg(GP::Table, GP::nGridPaperID),
+            deleteWhere.arg(GI::Table, GI::nGridPaperID),
+            QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %3 FROM %4 WHERE %5 = ?)")
+                .arg(CL::Table, CL::nChartInstanceID, CI::nChartInstanceID, CI::Table, CI::nBoxGridPaperID),
+            deleteWhere.arg(CI::Table, CI::nBoxGridPaperID),
+            toNull.arg(C::Table, C::nBoxGridPaperID),
+            toNull.arg(C::Table, C::nRSBoxGridPaperID),
+            toNull.arg(C::Table, C::nRS2BoxGridPaperID),
+            toStandard.arg(O::Table, O::nBoxGridPaperID),
+            toStandard.arg(O::Table, O::nRSBoxGridPaperID),
+            toStandard.arg(O::Table, O::nBPBoxGridPaperID),
+        };
+    }();
+    return statements;
+}
 
 } // namespace
 
@@ -51,7 +78,9 @@ RtStatus JetBoxScaleStore::readGridPaper(int32_t id, std::optional<GridPaperReco
     JetDatabase db;
     if (RtStatus s = db.open(m_path))
         return s;
-    JetStatement st(db, u"SELECT nGridPaperID, sName, dblLogValue FROM GridPaper WHERE nGridPaperID = ?");
+    static const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                   .arg(paperColumns(), GP::Table, GP::nGridPaperID);
+    JetStatement st(db, sql);
     st.bind(1, id);
     if (st.next())
         row = paperOf(st);
@@ -64,8 +93,9 @@ RtStatus JetBoxScaleStore::readIncrements(int32_t id, std::vector<GridIncrementR
     JetDatabase db;
     if (RtStatus s = db.open(m_path))
         return s;
-    JetStatement st(db, u"SELECT sngLookupPoint, sngGridIncrement FROM GridIncrements "
-                        u"WHERE nGridPaperID = ? ORDER BY sngLookupPoint");
+    static const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY %1")
+                                   .arg(GI::sngLookupPoint, GI::sngGridIncrement, GI::Table, GI::nGridPaperID);
+    JetStatement st(db, sql);
     st.bind(1, id);
     while (st.next()) {
         rows.push_back({static_cast<float>(st.columnDouble(0)), static_cast<float>(st.columnDouble(1))});
@@ -79,7 +109,10 @@ RtStatus JetBoxScaleStore::readGridPapers(std::vector<GridPaperRecord> &rows)
     JetDatabase db;
     if (RtStatus s = db.open(m_path))
         return s;
-    JetStatement st(db, u"SELECT nGridPaperID, sName, dblLogValue FROM GridPaper ORDER BY nGridPaperID");
+    // The table's own order is that of its counter.
+    static const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                   .arg(paperColumns(), GP::Table, GP::nGridPaperID);
+    JetStatement st(db, sql);
     while (st.next())
         rows.push_back(paperOf(st));
     return st.status();
@@ -95,8 +128,8 @@ RtStatus JetBoxScaleStore::readOptions(const QStringList &columns, QVariantList 
     JetDatabase db;
     if (RtStatus s = db.open(m_path))
         return s;
-    const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM Options LIMIT 1");
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 LIMIT 1")
+                            .arg(columns.join(QStringLiteral(", ")), DBSchema::Options::Table);
     JetStatement st(db, sql);
     if (st.next()) {
         for (int i = 0; i < columns.size(); ++i)
@@ -114,7 +147,10 @@ RtStatus JetBoxScaleStore::gridPaperNameExists(const QString &name, int32_t excl
     JetDatabase db;
     if (RtStatus s = db.open(m_path))
         return s;
-    JetStatement st(db, u"SELECT 1 FROM GridPaper WHERE sName = ? COLLATE JETTEXT AND nGridPaperID <> ?");
+    // Names compare without case, as the engine's text comparison did.
+    static const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? COLLATE JETTEXT AND %3 <> ?")
+                                   .arg(GP::Table, GP::sName, GP::nGridPaperID);
+    JetStatement st(db, sql);
     st.bind(1, name);
     st.bind(2, excludingId);
     exists = st.next();
@@ -124,6 +160,13 @@ RtStatus JetBoxScaleStore::gridPaperNameExists(const QString &name, int32_t excl
 RtStatus JetBoxScaleStore::saveGridPaper(int32_t &id, const QString &name, std::optional<double> logValue,
                                          const std::vector<GridIncrementRecord> &rows)
 {
+    static const QString updatePaper = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
+                                           .arg(GP::Table, GP::sName, GP::dblLogValue, GP::nGridPaperID);
+    static const QString insertPaper = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                                           .arg(GP::Table, GP::sName, GP::dblLogValue);
+    static const QString deleteLadder = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(GI::Table, GI::nGridPaperID);
+    static const QString insertRung = QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                                          .arg(GI::Table, GI::nGridPaperID, GI::sngLookupPoint, GI::sngGridIncrement);
     JetDatabase db;
     if (RtStatus s = db.open(m_path))
         return s;
@@ -133,18 +176,16 @@ RtStatus JetBoxScaleStore::saveGridPaper(int32_t &id, const QString &name, std::
     const QVariant log = logValue ? QVariant(*logValue) : QVariant();
     int32_t stored = id;
     if (stored != 0) {
-        if (RtStatus s = db.execute(u"UPDATE GridPaper SET sName = ?, dblLogValue = ? WHERE nGridPaperID = ?",
-                                    {name, log, stored}))
+        if (RtStatus s = db.execute(updatePaper, {name, log, stored}))
             return s;
     } else {
-        if (RtStatus s = db.execute(u"INSERT INTO GridPaper (sName, dblLogValue) VALUES (?, ?)", {name, log}))
+        if (RtStatus s = db.execute(insertPaper, {name, log}))
             return s;
         stored = static_cast<int32_t>(db.lastInsertId());
     }
-    if (RtStatus s = db.execute(u"DELETE FROM GridIncrements WHERE nGridPaperID = ?", {stored}))
+    if (RtStatus s = db.execute(deleteLadder, {stored}))
         return s;
-    JetStatement insert(db, u"INSERT INTO GridIncrements (nGridPaperID, sngLookupPoint, sngGridIncrement) "
-                            u"VALUES (?, ?, ?)");
+    JetStatement insert(db, insertRung);
     for (const GridIncrementRecord &row : rows) {
         insert.reset();
         insert.bind(1, stored);
@@ -167,8 +208,8 @@ RtStatus JetBoxScaleStore::deleteGridPaper(int32_t id)
     JetTransaction transaction(db);
     if (transaction.beginStatus())
         return transaction.beginStatus();
-    for (const char16_t *sql : deleteStatements) {
-        if (RtStatus s = db.execute(QStringView(sql), {id}))
+    for (const QString &sql : deleteStatements()) {
+        if (RtStatus s = db.execute(sql, {id}))
             return s;
     }
     return transaction.commit();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charting/database/DBSchema.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -20,20 +22,20 @@ public:
     virtual void setValue(const QString &column, const QVariant &value) = 0;
 };
 
-// Column names of the box settings, as stored in Charts and Options.
+// Column names of the box settings, as stored in Charts and Options (the schema's own names).
 namespace BoxColumns {
-inline const QString nBoxGridPaperID = QStringLiteral("nBoxGridPaperID");
-inline const QString nBoxValue = QStringLiteral("nBoxValue");
-inline const QString nBoxLogValue = QStringLiteral("nBoxLogValue");
-inline const QString nRSBoxGridPaperID = QStringLiteral("nRSBoxGridPaperID");
-inline const QString nRSBoxValue = QStringLiteral("nRSBoxValue");
-inline const QString nRSBoxLogValue = QStringLiteral("nRSBoxLogValue");
-inline const QString nRS2BoxGridPaperID = QStringLiteral("nRS2BoxGridPaperID");
-inline const QString nRS2BoxValue = QStringLiteral("nRS2BoxValue");
-inline const QString nRS2BoxLogValue = QStringLiteral("nRS2BoxLogValue");
-inline const QString nBPBoxGridPaperID = QStringLiteral("nBPBoxGridPaperID");
-inline const QString nBPBoxValue = QStringLiteral("nBPBoxValue");
-inline const QString nBPBoxLogValue = QStringLiteral("nBPBoxLogValue");
+inline const QString &nBoxGridPaperID = DBSchema::Charts::nBoxGridPaperID;
+inline const QString &nBoxValue = DBSchema::Charts::nBoxValue;
+inline const QString &nBoxLogValue = DBSchema::Charts::nBoxLogValue;
+inline const QString &nRSBoxGridPaperID = DBSchema::Charts::nRSBoxGridPaperID;
+inline const QString &nRSBoxValue = DBSchema::Charts::nRSBoxValue;
+inline const QString &nRSBoxLogValue = DBSchema::Charts::nRSBoxLogValue;
+inline const QString &nRS2BoxGridPaperID = DBSchema::Charts::nRS2BoxGridPaperID;
+inline const QString &nRS2BoxValue = DBSchema::Charts::nRS2BoxValue;
+inline const QString &nRS2BoxLogValue = DBSchema::Charts::nRS2BoxLogValue;
+inline const QString &nBPBoxGridPaperID = DBSchema::Options::nBPBoxGridPaperID;
+inline const QString &nBPBoxValue = DBSchema::Options::nBPBoxValue;
+inline const QString &nBPBoxLogValue = DBSchema::Options::nBPBoxLogValue;
 } // namespace BoxColumns
 
 // A chart's box-size choice: a grid paper, a fixed box value or a percentage (stored ×10,000 as

@@ -4,11 +4,15 @@
 #include "charting/chart/JetBoxScaleStore.h"
 #include "charting/chart/clsBoxSetting.h"
 #include "charting/chart/clsGridPaper.h"
+#include "charting/database/DBSchema.h"
+#include "charting/database/DBUpdates.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/jet/JetTable.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -16,28 +20,28 @@
 
 namespace {
 
-// The tables and columns the box scale touches, as the program's schema has them.
-const char schema[] = R"(
-CREATE TABLE GridPaper (nGridPaperID INTEGER PRIMARY KEY AUTOINCREMENT,
-    sName TEXT COLLATE JETTEXT NOT NULL, dblLogValue REAL);
-CREATE TABLE GridIncrements (nGridIncrementID INTEGER PRIMARY KEY AUTOINCREMENT,
-    nGridPaperID INTEGER, sngLookupPoint REAL, sngGridIncrement REAL);
-CREATE UNIQUE INDEX GridIncrementsSecondaryKey ON GridIncrements (nGridPaperID, sngLookupPoint);
-CREATE TABLE Options (sngVersion REAL, nBoxGridPaperID INTEGER, nBoxValue INTEGER, nBoxLogValue INTEGER,
-    nRSBoxGridPaperID INTEGER, nRSBoxValue INTEGER, nRSBoxLogValue INTEGER,
-    nBPBoxGridPaperID INTEGER, nBPBoxValue INTEGER, nBPBoxLogValue INTEGER, nReversalBoxes INTEGER);
-CREATE TABLE Charts (nChartID INTEGER PRIMARY KEY AUTOINCREMENT,
-    nBoxGridPaperID INTEGER, nBoxValue INTEGER, nBoxLogValue INTEGER,
-    nRSBoxGridPaperID INTEGER, nRSBoxValue INTEGER, nRSBoxLogValue INTEGER,
-    nRS2BoxGridPaperID INTEGER, nRS2BoxValue INTEGER, nRS2BoxLogValue INTEGER);
-CREATE TABLE ChartInstance (nChartInstanceID INTEGER PRIMARY KEY AUTOINCREMENT, nChartID INTEGER,
-    nBoxGridPaperID INTEGER);
-CREATE TABLE ChartLines (nChartLineID INTEGER PRIMARY KEY AUTOINCREMENT, nChartInstanceID INTEGER);
-INSERT INTO GridPaper (nGridPaperID, sName, dblLogValue) VALUES (1, 'Standard', NULL), (2, 'Penny Shares', NULL),
-    (3, 'Mine', NULL), (4, 'Two percent', 2);
-INSERT INTO GridIncrements (nGridPaperID, sngLookupPoint, sngGridIncrement) VALUES
-    (1, 10, 1), (1, 0, 0.5), (3, 0, 0.25), (3, 1.1, 0.5);
-)";
+// The upgrade chain lays out the database a new installation gets once per run; each test
+// works on its own copy.
+const QString &newDatabase()
+{
+    struct Template
+    {
+        QTemporaryDir dir;
+        QString path;
+        QString error;
+        Template()
+        {
+            TestEnvironment env;   // the upgrade steps read and write settings
+            path = dir.filePath(DBSchema::DatabaseFileName);
+            if (!DBUpdates::CreateDatabase(path, &error))
+                path.clear();
+        }
+    };
+    static const Template made;
+    if (made.path.isEmpty())
+        ADD_FAILURE() << "cannot lay out the database: " << made.error.toStdString();
+    return made.path;
+}
 
 class JetBoxScaleStoreTest : public ::testing::Test
 {
@@ -46,9 +50,10 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         ASSERT_TRUE(dir.isValid());
-        path = dir.filePath(QStringLiteral("CVN.mdb"));
-        ASSERT_FALSE(db.create(path));
-        ASSERT_FALSE(db.executeScript(QString::fromUtf8(schema)));
+        path = dir.filePath(DBSchema::DatabaseFileName);
+        ASSERT_TRUE(QFile::copy(newDatabase(), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_FALSE(db.open(path));
         store = std::make_shared<JetBoxScaleStore>(path);
         BoxScaleStore::setCurrent(store);
         GridPaper::ResetCache();
@@ -70,6 +75,19 @@ protected:
         return values;
     }
     int64_t count(const QString &sql) { return row(sql).value(0).toLongLong(); }
+    // A chart row of the real Charts table (its code is required and unique).
+    void addChart(int32_t id, const QString &boxColumns, const QString &values)
+    {
+        ASSERT_FALSE(db.execute(QStringLiteral("INSERT INTO Charts (nChartID, sCode, %1) VALUES (?, ?, %2)")
+                                    .arg(boxColumns, values),
+                                {id, QStringLiteral("C%1").arg(id)}));
+    }
+    static clsBoxSetting make(int32_t type)
+    {
+        clsBoxSetting s;
+        s.InitialiseWithoutInterface(type, false);
+        return s;
+    }
 
     QTemporaryDir dir;
     QString path;
@@ -77,76 +95,141 @@ protected:
     std::shared_ptr<JetBoxScaleStore> store;
 };
 
-TEST_F(JetBoxScaleStoreTest, ReadsGridPapersAndOptions)
+TEST_F(JetBoxScaleStoreTest, ReadsTheGridPapersOfANewDatabase)
 {
     std::optional<GridPaperRecord> paper;
-    ASSERT_FALSE(store->readGridPaper(4, paper));
+    ASSERT_FALSE(store->readGridPaper(1, paper));
     ASSERT_TRUE(paper);
-    EXPECT_EQ(paper->sName, QStringLiteral("Two percent"));
-    EXPECT_EQ(paper->dblLogValue, 2.0);
+    EXPECT_EQ(paper->sName, QStringLiteral("Standard"));
+    EXPECT_FALSE(paper->dblLogValue);
     ASSERT_FALSE(store->readGridPaper(99, paper));
     EXPECT_FALSE(paper);
 
     std::vector<GridIncrementRecord> rows;
     ASSERT_FALSE(store->readIncrements(1, rows));
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0].sngLookupPoint, 0.0f);
-    EXPECT_EQ(rows[1].sngGridIncrement, 1.0f);
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_LT(rows[i - 1].sngLookupPoint, rows[i].sngLookupPoint);
 
-    const QStringList columns{BoxColumns::nBoxGridPaperID, BoxColumns::nBoxValue, BoxColumns::nBoxLogValue};
-    QVariantList values;
-    ASSERT_FALSE(store->readOptions(columns, values));
-    EXPECT_EQ(values.size(), 3);
-    EXPECT_TRUE(values[0].isNull());
-
-    // The built-in defaults stand for an empty row, the stored ones for a filled one.
-    ASSERT_FALSE(db.execute(u"INSERT INTO Options (sngVersion, nBPBoxGridPaperID, nRSBoxValue) VALUES (419, NULL, NULL)"));
-    clsBoxSetting empty;
-    empty.InitialiseWithoutInterface(clsBoxSetting::BullishPercentChart, false);
-    EXPECT_EQ(empty.BoxValue(), 2.0f);
-    ASSERT_FALSE(db.execute(u"UPDATE Options SET nBPBoxGridPaperID = 3, nRSBoxValue = 5000"));
-    clsBoxSetting filled;
-    filled.InitialiseWithoutInterface(clsBoxSetting::BullishPercentChart, false);
-    EXPECT_EQ(filled.BoxGridPaperID(), 3);
-    clsBoxSetting second;
-    second.InitialiseWithoutInterface(clsBoxSetting::RelativeStrength2, false);
-    EXPECT_EQ(second.BoxValue(), 0.5f);
-    EXPECT_EQ(second.DefaultBoxSetting()->Text(), QStringLiteral("0.5000"));
-    // A default setting object has the grid paper list: a grid paper reads as its name.
-    EXPECT_EQ(filled.DefaultBoxSetting()->Text(), QStringLiteral("Mine"));
+    std::vector<GridPaperRecord> papers;
+    ASSERT_FALSE(store->readGridPapers(papers));
+    ASSERT_GE(papers.size(), 2u);
+    EXPECT_EQ(papers[0].nGridPaperID, 1);
+    EXPECT_EQ(papers[1].sName, QStringLiteral("Penny Shares"));
 
     bool exists = false;
     ASSERT_FALSE(store->gridPaperNameExists(QStringLiteral("PENNY shares"), 0, exists));
     EXPECT_TRUE(exists);
     ASSERT_FALSE(store->gridPaperNameExists(QStringLiteral("Penny Shares"), 2, exists));
     EXPECT_FALSE(exists);
+
+    JetBoxScaleStore missing(dir.filePath(QStringLiteral("none.mdb")));
+    EXPECT_TRUE(missing.readGridPapers(papers));
 }
 
-TEST_F(JetBoxScaleStoreTest, LadderFromStoredGridPaper)
+TEST_F(JetBoxScaleStoreTest, DefaultsOfEachTypeFromTheOptionsRow)
 {
-    clsBoxSetting setting;
-    setting.InitialiseWithoutInterface(clsBoxSetting::Primary, false);
-    JetTable charts(db);
-    ASSERT_FALSE(db.execute(u"INSERT INTO Charts (nChartID, nBoxGridPaperID) VALUES (10, 3)"));
-    ASSERT_FALSE(charts.Open(QStringLiteral("Charts")));
-    ASSERT_TRUE(setting.LoadValue(JetBoxSettingRow(charts)));
-    EXPECT_EQ(setting.BoxGridPaperID(), 3);
+    namespace O = DBSchema::Options;
+    // The Options row of a new database names grid papers for the defaults.
+    const QVariantList stored = row(QStringLiteral("SELECT %1, %2, %3 FROM %4")
+                                        .arg(O::nBoxGridPaperID, O::nRSBoxGridPaperID, O::nBPBoxGridPaperID, O::Table));
+    ASSERT_EQ(stored.size(), 3);
+    const int32_t primary = stored[0].toInt();
+    const int32_t bullish = stored[2].toInt();
+    ASSERT_NE(primary, 0);
+    ASSERT_NE(bullish, 0);
+    struct DefaultCase { int32_t type; int32_t grid; float box; float log; };
+    const DefaultCase filled[] = {
+        {clsBoxSetting::Primary, primary, 0, 0},
+        {clsBoxSetting::RelativeStrength, stored[1].toInt(), 0, 0},
+        {clsBoxSetting::BullishPercentChart, bullish, 0, 0},
+        {clsBoxSetting::BullishPercentDefault, bullish, 0, 0},
+        {clsBoxSetting::RelativeStrength2, stored[1].toInt(), 0, 0},
+    };
+    for (const DefaultCase &c : filled) {
+        SCOPED_TRACE(c.type);
+        const clsBoxSetting s = make(c.type);
+        EXPECT_EQ(s.BoxGridPaperID(), c.grid);
+        EXPECT_EQ(s.BoxValue(), c.box);
+        EXPECT_EQ(s.BoxLogValue(), c.log);
+    }
+    // A default setting object has the grid paper list: a grid paper reads as its name.
+    EXPECT_EQ(make(clsBoxSetting::Primary).DefaultBoxSetting()->Text(), QStringLiteral("Standard"));
 
+    ASSERT_FALSE(db.execute(QStringLiteral("UPDATE %1 SET %2 = NULL, %3 = NULL, %4 = NULL")
+                                .arg(O::Table, O::nBoxGridPaperID, O::nRSBoxGridPaperID, O::nBPBoxGridPaperID)));
+    const DefaultCase empty[] = {
+        {clsBoxSetting::Primary, 0, 0, 0.01f},
+        {clsBoxSetting::RelativeStrength, 0, 0, 0.01f},
+        {clsBoxSetting::BullishPercentChart, 0, 2, 0},
+        {clsBoxSetting::BullishPercentDefault, 0, 2, 0},
+        {clsBoxSetting::RelativeStrength2, 0, 0, 0.01f},
+    };
+    for (const DefaultCase &c : empty) {
+        SCOPED_TRACE(c.type);
+        const clsBoxSetting s = make(c.type);
+        EXPECT_EQ(s.BoxGridPaperID(), c.grid);
+        EXPECT_EQ(s.BoxValue(), c.box);
+        EXPECT_EQ(s.BoxLogValue(), c.log);
+    }
+
+    ASSERT_FALSE(db.execute(QStringLiteral("UPDATE %1 SET %2 = 5000, %3 = 25000").arg(O::Table, O::nRSBoxValue, O::nBPBoxLogValue)));
+    const clsBoxSetting second = make(clsBoxSetting::RelativeStrength2);
+    EXPECT_EQ(second.BoxValue(), 0.5f);
+    EXPECT_EQ(second.DefaultBoxSetting()->Text(), QStringLiteral("0.5000"));
+    EXPECT_EQ(make(clsBoxSetting::BullishPercentChart).BoxLogValue(), 0.025f);
+
+    // Without an Options row every type falls back to its built-in default.
+    ASSERT_FALSE(db.execute(QStringLiteral("DELETE FROM %1").arg(O::Table)));
+    EXPECT_EQ(make(clsBoxSetting::RelativeStrength2).BoxLogValue(), 0.01f);
+    EXPECT_EQ(make(clsBoxSetting::BullishPercentChart).BoxValue(), 2.0f);
+}
+
+TEST_F(JetBoxScaleStoreTest, ChartRowsCarryTheSettingAndItsLadder)
+{
+    namespace C = DBSchema::Charts;
+    addChart(10, QStringLiteral("nBoxGridPaperID"), QStringLiteral("1"));
+    clsBoxSetting setting = make(clsBoxSetting::Primary);
+    JetTable charts(db);
+    ASSERT_FALSE(charts.Open(C::Table));
+    ASSERT_TRUE(setting.LoadValue(JetBoxSettingRow(charts)));
+    EXPECT_EQ(setting.BoxGridPaperID(), 1);
+
+    std::vector<GridIncrementRecord> rows;
+    ASSERT_FALSE(store->readIncrements(1, rows));
     auto ladder = GridPaper::SetupIncrements(setting);
     ASSERT_TRUE(ladder);
-    ASSERT_EQ(ladder->rungCount(), 3);
-    EXPECT_EQ(ladder->startPoint(1), 0.75);
-    EXPECT_EQ(GridPaper::RoundPoint(1.0, 1), 0.75);
+    EXPECT_EQ(ladder->gridPaperID(), 1);
+    ASSERT_GE(ladder->rungCount(), int(rows.size()));
+    // Each stored range starts a rung with its own box.
+    for (const GridIncrementRecord &r : rows) {
+        SCOPED_TRACE(r.sngLookupPoint);
+        EXPECT_EQ(ladder->LookupStartIncrement(r.sngLookupPoint), double(r.sngLookupPoint));
+        EXPECT_EQ(ladder->LookupIncrement(r.sngLookupPoint), double(r.sngGridIncrement));
+        EXPECT_EQ(GridPaper::RoundPoint(double(r.sngLookupPoint) + 0.4 * r.sngGridIncrement, 1),
+                  double(r.sngLookupPoint));
+    }
 
-    // Saving the setting writes Null where the triple is 0.
+    // Saving writes the columns of the type, Null where the triple is 0.
     ASSERT_TRUE(setting.SetValue(QStringLiteral("1.5"), true));
     ASSERT_FALSE(charts.Edit());
     JetBoxSettingRow write(charts);
     ASSERT_TRUE(setting.Save(write));
     ASSERT_FALSE(write.status());
     ASSERT_FALSE(charts.Update());
-    EXPECT_EQ(row(QStringLiteral("SELECT nBoxGridPaperID IS NULL, nBoxValue, nBoxLogValue IS NULL FROM Charts")),
+    EXPECT_EQ(row(QStringLiteral("SELECT %1 IS NULL, %2, %3 IS NULL FROM %4")
+                      .arg(C::nBoxGridPaperID, C::nBoxValue, C::nBoxLogValue, C::Table)),
               (QVariantList{1, 15000, 1}));
+    ASSERT_TRUE(setting.SetValue(QString(), true));
+    ASSERT_FALSE(charts.Edit());
+    ASSERT_TRUE(setting.Save(write));
+    ASSERT_FALSE(charts.Update());
+    clsBoxSetting loaded = make(clsBoxSetting::Primary);
+    ASSERT_TRUE(loaded.LoadValue(JetBoxSettingRow(charts)));
+    int32_t raw[3] = {-1, -1, -1};
+    loaded.GetRawSettings(raw[0], raw[1], raw[2]);
+    EXPECT_EQ((std::vector<int32_t>{raw[0], raw[1], raw[2]}), (std::vector<int32_t>{0, 0, 0}));
 }
 
 TEST_F(JetBoxScaleStoreTest, SavesWhatTheEditorChecked)
@@ -163,10 +246,16 @@ TEST_F(JetBoxScaleStoreTest, SavesWhatTheEditorChecked)
     std::optional<GridPaperEditor::CheckFailure> failed;
     ASSERT_TRUE(editor.ValidateAndSave(failed));
     const int32_t id = editor.selectedID;
-    EXPECT_EQ(id, 5);
-    EXPECT_EQ(row(QStringLiteral("SELECT sName, dblLogValue IS NULL FROM GridPaper WHERE nGridPaperID = 5")),
+    EXPECT_GT(id, 2);
+    EXPECT_EQ(row(QStringLiteral("SELECT sName, dblLogValue IS NULL FROM GridPaper WHERE nGridPaperID = %1").arg(id)),
               (QVariantList{QStringLiteral("O'Brien's"), 1}));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GridIncrements WHERE nGridPaperID = 5")), 3);
+    // Stored in the table's order, not sorted.
+    JetStatement rungs(db, QStringLiteral("SELECT sngLookupPoint, sngGridIncrement FROM GridIncrements "
+                                          "WHERE nGridPaperID = %1 ORDER BY nGridIncrementID").arg(id));
+    std::vector<std::pair<double, double>> stored;
+    while (rungs.next())
+        stored.push_back({rungs.columnDouble(0), rungs.columnDouble(1)});
+    EXPECT_EQ(stored, (std::vector<std::pair<double, double>>{{5, 0.5}, {0, 0.25}, {10, 1}}));
 
     // Same name in other case refused; the own name passes when editing.
     GridPaperEditor other(cells);
@@ -180,50 +269,60 @@ TEST_F(JetBoxScaleStoreTest, SavesWhatTheEditorChecked)
     editor.logarithmic = true;
     editor.logValueText = QStringLiteral("1.5");
     ASSERT_TRUE(editor.ValidateAndSave(failed));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GridIncrements WHERE nGridPaperID = 5")), 0);
-    EXPECT_EQ(row(QStringLiteral("SELECT dblLogValue FROM GridPaper WHERE nGridPaperID = 5")), (QVariantList{1.5}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GridIncrements WHERE nGridPaperID = %1").arg(id)), 0);
+    EXPECT_EQ(row(QStringLiteral("SELECT dblLogValue FROM GridPaper WHERE nGridPaperID = %1").arg(id)), (QVariantList{1.5}));
 }
 
 TEST_F(JetBoxScaleStoreTest, FailedSaveChangesNothing)
 {
+    const int64_t papers = count(QStringLiteral("SELECT COUNT(*) FROM GridPaper"));
+    const int64_t rungs = count(QStringLiteral("SELECT COUNT(*) FROM GridIncrements WHERE nGridPaperID = 2"));
     int32_t id = 0;
     // Two rows with one start break the unique key half-way through.
     EXPECT_EQ(store->saveGridPaper(id, QStringLiteral("Broken"), std::nullopt, {{0, 1}, {0, 2}})->number, 3022);
     EXPECT_EQ(id, 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GridPaper")), 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GridPaper")), papers);
 
-    id = 3;
+    id = 2;
     EXPECT_TRUE(store->saveGridPaper(id, QStringLiteral("Renamed"), std::nullopt, {{5, 1}, {5, 2}}));
-    EXPECT_EQ(row(QStringLiteral("SELECT sName FROM GridPaper WHERE nGridPaperID = 3")), (QVariantList{QStringLiteral("Mine")}));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GridIncrements WHERE nGridPaperID = 3")), 2);
-
-    JetBoxScaleStore missing(dir.filePath(QStringLiteral("none.mdb")));
-    std::vector<GridPaperRecord> rows;
-    EXPECT_TRUE(missing.readGridPapers(rows));
+    EXPECT_EQ(row(QStringLiteral("SELECT sName FROM GridPaper WHERE nGridPaperID = 2")), (QVariantList{QStringLiteral("Penny Shares")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GridIncrements WHERE nGridPaperID = 2")), rungs);
 }
 
 TEST_F(JetBoxScaleStoreTest, DeleteRemovesEveryReference)
 {
+    int32_t mine = 0;
+    ASSERT_FALSE(store->saveGridPaper(mine, QStringLiteral("Mine"), std::nullopt, {{0, 1}}));
+    const QString id = QString::number(mine);
+    ASSERT_FALSE(db.execute(QStringLiteral("UPDATE Options SET nBoxGridPaperID = %1, nRSBoxGridPaperID = %1, nBPBoxGridPaperID = 2").arg(id)));
+    addChart(10, QStringLiteral("nBoxGridPaperID, nRS2BoxGridPaperID"), QStringLiteral("%1, %1").arg(id));
+    addChart(11, QStringLiteral("nBoxGridPaperID, nRSBoxGridPaperID"), QStringLiteral("2, %1").arg(id));
     ASSERT_FALSE(db.executeScript(QStringLiteral(
-        "INSERT INTO Options (sngVersion, nBoxGridPaperID, nRSBoxGridPaperID, nBPBoxGridPaperID) VALUES (419, 3, 3, 2);"
-        "INSERT INTO Charts (nChartID, nBoxGridPaperID, nRS2BoxGridPaperID) VALUES (10, 3, 3);"
-        "INSERT INTO Charts (nChartID, nBoxGridPaperID, nRSBoxGridPaperID) VALUES (11, 2, 3);"
-        "INSERT INTO ChartInstance (nChartInstanceID, nChartID, nBoxGridPaperID) VALUES (100, 10, 3), (101, 11, 2);"
-        "INSERT INTO ChartLines (nChartInstanceID) VALUES (100), (100), (101);")));
+        "INSERT INTO ChartInstance (nChartInstanceID, nChartID, nBoxGridPaperID) VALUES (100, 10, %1), (101, 11, 2);"
+        "INSERT INTO ChartLines (nChartInstanceID) VALUES (100), (100), (101);").arg(id)));
 
-    clsBoxSetting setting;
-    setting.InitialiseWithoutInterface(clsBoxSetting::Primary, false);   // its default is grid paper 3
-    ASSERT_EQ(setting.BoxGridPaperID(), 3);
+    const clsBoxSetting setting = make(clsBoxSetting::Primary);   // its default is the new grid paper
+    ASSERT_EQ(setting.BoxGridPaperID(), mine);
     ASSERT_TRUE(GridPaper::SetupIncrements(setting));
     ASSERT_EQ(GridPaper::cachedCount(), 1);
 
     GridPaperCellTable cells;
     GridPaperEditor editor(cells);
     EXPECT_FALSE(editor.DeleteGridPaper(1));
-    ASSERT_TRUE(editor.DeleteGridPaper(3));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GridPaper WHERE nGridPaperID = 1")), 1);
+
+    // A statement that fails half-way rolls the whole delete back.
+    ASSERT_FALSE(db.execute(u"CREATE TRIGGER Locked BEFORE UPDATE ON Options BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    EXPECT_FALSE(editor.DeleteGridPaper(mine));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GridPaper WHERE nGridPaperID = %1").arg(id)), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ChartLines")), 3);
+    EXPECT_EQ(GridPaper::cachedCount(), 1);
+    ASSERT_FALSE(db.execute(u"DROP TRIGGER Locked"));
+
+    ASSERT_TRUE(editor.DeleteGridPaper(mine));
     EXPECT_EQ(GridPaper::cachedCount(), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GridPaper WHERE nGridPaperID IN (1, 3)")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GridIncrements WHERE nGridPaperID = 3")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GridPaper WHERE nGridPaperID IN (1, %1)").arg(id)), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GridIncrements WHERE nGridPaperID = %1").arg(id)), 0);
     EXPECT_EQ(row(QStringLiteral("SELECT nBoxGridPaperID, nRSBoxGridPaperID, nBPBoxGridPaperID FROM Options")),
               (QVariantList{1, 1, 2}));
     EXPECT_EQ(row(QStringLiteral("SELECT nBoxGridPaperID IS NULL, nRS2BoxGridPaperID IS NULL FROM Charts WHERE nChartID = 10")),
@@ -231,8 +330,8 @@ TEST_F(JetBoxScaleStoreTest, DeleteRemovesEveryReference)
     EXPECT_EQ(row(QStringLiteral("SELECT nBoxGridPaperID, nRSBoxGridPaperID IS NULL FROM Charts WHERE nChartID = 11")),
               (QVariantList{2, 1}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ChartInstance")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ChartLines")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT nChartInstanceID FROM ChartLines")), 101);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ChartLines")), 1);
 }
 
 } // namespace
