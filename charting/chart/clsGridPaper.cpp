@@ -170,8 +170,11 @@ void clsGridPaper::SetupLogarithmicIncrements(bool bExtend)
     }
     while (static_cast<double>(s) <= bound) {
         const float next = toSingle(static_cast<double>(s) * factor);
-        // Too small a ratio for single precision would never grow the ladder.
+        // Too small a ratio for single precision would never grow the ladder: a new ladder is
+        // refused, an extension (its lookup already holds a rung index) stops where it is.
         if (!(next > s)) {
+            if (bExtend)
+                break;
             m_startPoints.clear();
             m_increments.clear();
             return;
