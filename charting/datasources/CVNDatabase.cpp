@@ -9,6 +9,7 @@
 #include "charting/database/DBSchema.h"
 #include "charting/datasources/COMPData.h"
 #include "charting/datasources/CVNData.h"
+#include "platform/settings/ProgramFolder.h"
 #include "charting/datasources/DataSourceIds.h"
 #include "charting/datasources/DataSourceNames.h"
 #include "charting/datasources/DataSourceServices.h"
@@ -353,7 +354,7 @@ RtStatus CVNDatabase::MSRootDir(int32_t sourceId, QString &folder)
     if (RtStatus status = s.prepare(*m_db, QStringLiteral("Select [%1] From [Options] LIMIT 1").arg(field)))
         return status;
     if (s.next())
-        folder = s.isNull(0) ? QString() : s.columnText(0);
+        folder = s.isNull(0) ? QString() : ProgramFolder::expandHome(s.columnText(0));
     return s.status();
 }
 

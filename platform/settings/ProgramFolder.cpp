@@ -75,4 +75,13 @@ bool installShippedFiles(const QString &resourcesDir, const QString &programDir)
     return ok;
 }
 
+QString expandHome(const QString &path)
+{
+    if (path == u'~')
+        return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
 } // namespace ProgramFolder

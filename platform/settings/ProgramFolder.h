@@ -20,4 +20,8 @@ QString resources(const QString &program);
 // program folder lacks it; nothing else is touched. False when a copy failed.
 bool installShippedFiles(const QString &resourcesDir, const QString &programDir);
 
+// A stored folder may begin with "~/" (the shipped database cannot know the user's home):
+// that part becomes the home folder; any other path is returned as it is.
+QString expandHome(const QString &path);
+
 } // namespace ProgramFolder

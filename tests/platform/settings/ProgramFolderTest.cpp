@@ -76,4 +76,13 @@ TEST(ProgramFolderTest, ShippedFilesFillOnlyWhatIsMissing)
     EXPECT_TRUE(QFileInfo(program + s(u"/Language.txt")).isWritable());
 }
 
+TEST(ProgramFolderTest, StoredFoldersUnderTheHomeAreExpanded)
+{
+    const QString home = QDir::homePath();
+    EXPECT_EQ(ProgramFolder::expandHome(s(u"~/MetaStock/")), home + s(u"/MetaStock/"));
+    EXPECT_EQ(ProgramFolder::expandHome(s(u"~")), home);
+    EXPECT_EQ(ProgramFolder::expandHome(s(u"/data/~/x")), s(u"/data/~/x"));
+    EXPECT_EQ(ProgramFolder::expandHome(s(u"~other/x")), s(u"~other/x"));
+}
+
 } // namespace
