@@ -87,6 +87,44 @@ TEST(ChartPatternSearchTest, TripleTopWinsOverTheDoubleTopAndIsMeasured)
     EXPECT_TRUE(scan.chart.results.patternFound);
 }
 
+TEST(ChartPatternSearchTest, EachBreakoutIsReportedAsItsMostSpecificFamily)
+{
+    // All price patterns of the display, sorted; every breakout of these charts records one.
+    const PatternArray all = sorted({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    struct Case {
+        const char *name;
+        std::vector<double> closes;
+        std::vector<int> ids;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"double top over a single top", {10, 15, 12, 16}, {1}, {16}},
+        {"double bottom under a single bottom", {20, 15, 18, 14}, {2}, {14}},
+        {"triple top, then a catapult after a higher pull-back",
+         {10, 15, 12, 15, 12, 17, 14, 18}, {3, 11}, {17, 18}},
+        {"bearish catapult", {20, 15, 18, 15, 18, 13, 16, 12}, {4, 12}, {13, 12}},
+        {"bullish signal on a rising bottom", {10, 20, 12, 18, 14, 21}, {9}, {21}},
+        {"bearish signal on a falling top", {30, 15, 28, 18, 26, 14}, {10}, {14}},
+        {"bullish triangle", {5, 20, 8, 18, 10, 16, 12, 17}, {7}, {17}},
+        {"bearish triangle", {25, 10, 22, 12, 20, 14, 18, 13}, {8}, {13}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scan scan(c.closes);
+        scan.search.FindPattern(all, 0, false);
+        EXPECT_EQ(scan.foundIds(), c.ids);
+        std::vector<double> values;
+        for (const auto &i : scan.found())
+            values.push_back(i->Value);
+        EXPECT_EQ(values, c.values);
+    }
+    // Patterns of the other side are never tested at a breakout.
+    Scan scan(tripleTop);
+    scan.search.FindPattern(sorted({2, 4, 6, 8, 10, 12}), 0, false);
+    EXPECT_TRUE(scan.found().isEmpty());
+    EXPECT_EQ(scan.chart.results.state, 1);
+}
+
 TEST(ChartPatternSearchTest, ResultRuleSaysWhetherTheRangeWasConclusive)
 {
     Scan scan(tripleTop);
@@ -132,17 +170,23 @@ TEST(ChartPatternSearchTest, FirstMovementAndEndOfChartPatterns)
 
 TEST(ChartPatternSearchTest, PoleWarningsNeedTheirRetracementInTheNextColumn)
 {
-    struct Case { const char *name; std::vector<double> closes; int warnings; double exact; };
+    struct Case { const char *name; int id; std::vector<double> closes; int warnings; double exact; };
     const Case cases[] = {
         // Pole from 12 to 20 (8 boxes, 5 beyond the top at 15): 4 boxes back complete it.
-        {"retraced to 16", {10, 15, 12, 20, 17, 16}, 1, 16},
-        {"only to 17, then turned", {10, 15, 12, 20, 17, 20}, 0, 0},
-        {"top only 2 boxes beyond", {10, 15, 12, 17, 14, 13}, 0, 0},
+        {"retraced to 16", 15, {10, 15, 12, 20, 17, 16}, 1, 16},
+        {"only to 17, then turned", 15, {10, 15, 12, 20, 17, 20}, 0, 0},
+        {"top only 2 boxes beyond", 15, {10, 15, 12, 17, 14, 13}, 0, 0},
+        // A pole of 9 boxes (11 to 20) needs Int(4.5 + 0.9999) = 5 boxes back.
+        {"9 boxes, 4 back", 15, {10, 15, 11, 20, 17, 16}, 0, 0},
+        {"9 boxes, 5 back", 15, {10, 15, 11, 20, 17, 15}, 1, 15},
+        // The low pole mirrors it: from 28 down to 20, 5 boxes under the bottom at 25.
+        {"low pole retraced to 24", 16, {30, 25, 28, 20, 23, 24}, 1, 24},
+        {"low pole seen only by its own pattern", 15, {30, 25, 28, 20, 23, 24}, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Scan scan(c.closes);
-        scan.search.FindPattern(sorted({15}), 0, false);
+        scan.search.FindPattern(sorted({c.id}), 0, false);
         ASSERT_EQ(scan.found().size(), c.warnings);
         if (c.warnings) {
             EXPECT_EQ(scan.found().front()->ValueExact, c.exact);

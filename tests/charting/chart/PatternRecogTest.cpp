@@ -139,6 +139,22 @@ TEST(PatternRecogTest, BreakoutTestsByFamily)
         {"spread triple beyond the look-back", 5, tps({12, 1, 12, 2, 10, 3}), 13, 5, false, 0},
         {"an ordinary triple is no spread triple", 5, tps({1, 2, 12, 3, 12, 4}), 13, 9, false, 0},
         {"long tails never break out", 13, tps({10, 8, 10, 9}), 11, 9, false, 0},
+        {"triple bottom", 4, tps({8, 10, 8, 9}), 7, 9, true, 8},
+        {"a triple needs four turning points", 3, tps({10, 8, 10}), 11, 9, false, 0},
+        {"double bottom always", 2, tps({10, 8}), 7, 9, true, 10},
+        {"a signal needs three turning points", 9, tps({8, 10}), 11, 9, false, 0},
+        {"bearish catapult", 12, tps({8, 12, 8, 11, 6, 9}), 5, 9, true, 6},
+        {"catapult without two equal tops", 11, tps({11, 5, 10, 7, 12, 9}), 13, 9, false, 0},
+        {"catapult pulled back to the old bottom", 11, tps({10, 7, 10, 7, 12, 7}), 13, 9, false, 0},
+        {"catapult top not above the equal tops", 11, tps({10, 5, 10, 7, 10, 9}), 11, 9, false, 0},
+        {"a catapult needs six turning points", 11, tps({10, 7, 12, 9, 11}), 13, 9, false, 0},
+        {"bearish triangle", 8, tps({20, 8, 18, 10, 16}), 9, 9, true, 10},
+        {"equal bottoms end the triangle", 7, tps({5, 12, 7, 11, 7}), 12, 9, false, 0},
+        {"a triangle needs five turning points", 7, tps({12, 6, 11, 7}), 12, 9, false, 0},
+        {"a longer run stops at its first failure", 7, tps({10, 4, 13, 5, 12, 6, 11, 7}), 12, 9, true, 11},
+        {"spread triple bottom", 6, tps({8, 19, 8, 18, 10, 17}), 7, 9, true, 8},
+        {"spread triple not beyond the higher top", 5, tps({12, 1, 12, 2, 10, 3}), 11, 9, false, 0},
+        {"spread triple over a lower top between", 5, tps({12, 1, 9, 2, 12, 3, 10, 4}), 13, 9, true, 12},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
