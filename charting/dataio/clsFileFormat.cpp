@@ -519,6 +519,9 @@ const FieldText::CompiledLayout &clsFileFormat::compiledLayout(const QString &la
                                                               FieldText::CompiledLayout &cache,
                                                               bool time) const
 {
+    // The cache shares the layout's text, so a changed layout no longer has the same data.
+    if (cache.source.constData() == layout.constData() && cache.source.size() == layout.size())
+        return cache;
     if (cache.source != layout) {
         static constexpr char16_t dateLetters[3] = {u'D', u'M', u'Y'};
         static constexpr char16_t timeLetters[3] = {u'H', u'N', u'S'};
@@ -526,6 +529,7 @@ const FieldText::CompiledLayout &clsFileFormat::compiledLayout(const QString &la
         FieldText::compileLayout(layout, time ? timeLetters : dateLetters, cache,
                                  time && m_rules == Rules::ImportOnly ? u'M' : char16_t(0));
     }
+    cache.source = layout;
     return cache;
 }
 
