@@ -71,6 +71,12 @@ bool scaledPositive(const QString &text, int32_t &value)
     return true;
 }
 
+// A setting type without columns: the column lookup fails as the engine's would.
+RtStatus noSuchColumn()
+{
+    return RtError{3265, QStringLiteral("Item not found in this collection.")};
+}
+
 // Reads the three columns of a setting type from a plain list of values.
 class ValuesRow : public BoxSettingRow
 {
@@ -180,8 +186,7 @@ bool clsBoxSetting::LoadValue(const BoxSettingRow &rs)
     for (int field = 0; field < 3; ++field) {
         const QString column = GetFieldName(field);
         if (column.isEmpty()) {
-            // A setting type without columns: the column lookup fails as the engine's would.
-            if (!err.step(10, [] { return RtStatus(RtError{3265, QStringLiteral("Item not found in this collection.")}); }))
+            if (!err.step(10, noSuchColumn))
                 return false;
             continue;
         }
@@ -205,7 +210,7 @@ bool clsBoxSetting::Save(BoxSettingRow &rs) const
     for (int field = 0; field < 3; ++field) {
         const QString column = GetFieldName(field);
         if (column.isEmpty()) {
-            if (!err.step(10, [] { return RtStatus(RtError{3265, QStringLiteral("Item not found in this collection.")}); }))
+            if (!err.step(10, noSuchColumn))
                 return false;
             continue;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charting/chart/BoxScaleStore.h"
+#include "charting/chart/clsBoxSetting.h"
 
 #include <QHash>
 
@@ -81,3 +82,20 @@ public:
         return {};
     }
 };
+
+// A primary-chart setting that names a grid paper: without a chooser a grid paper is chosen
+// through the stored columns.
+inline clsBoxSetting gridPaperSetting(int32_t id)
+{
+    struct Row : BoxSettingRow
+    {
+        int32_t id = 0;
+        QVariant value(const QString &c) const override { return c == BoxColumns::nBoxGridPaperID ? QVariant(id) : QVariant(); }
+        void setValue(const QString &, const QVariant &) override {}
+    } row;
+    row.id = id;
+    clsBoxSetting s;
+    s.InitialiseWithoutInterface(clsBoxSetting::Primary, false);
+    s.LoadValue(row);
+    return s;
+}

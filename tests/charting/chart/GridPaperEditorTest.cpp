@@ -247,13 +247,7 @@ TEST_F(GridPaperEditorTest, LogValueMustBeAbovePercentZero)
 
 TEST_F(GridPaperEditorTest, SavingAnEditedGridPaperKeepsItsNameAndDropsItsLadder)
 {
-    clsBoxSetting setting;
-    setting.InitialiseWithoutInterface(clsBoxSetting::Primary, true);
-    struct Row : BoxSettingRow {
-        QVariant value(const QString &c) const override { return c == BoxColumns::nBoxGridPaperID ? QVariant(1) : QVariant(); }
-        void setValue(const QString &, const QVariant &) override {}
-    } row;
-    setting.LoadValue(row);
+    const clsBoxSetting setting = gridPaperSetting(1);
     auto before = GridPaper::SetupIncrements(setting);
     ASSERT_TRUE(before);
     ASSERT_EQ(GridPaper::cachedCount(), 1);

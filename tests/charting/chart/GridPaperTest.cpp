@@ -54,19 +54,6 @@ protected:
         s.SetValue(text, false);
         return s;
     }
-    static clsBoxSetting gridPaperSetting(int32_t id)
-    {
-        clsBoxSetting s;
-        s.InitialiseWithoutInterface(clsBoxSetting::Primary, true);
-        struct Row : BoxSettingRow {
-            int32_t id = 0;
-            QVariant value(const QString &c) const override { return c == BoxColumns::nBoxGridPaperID ? QVariant(id) : QVariant(); }
-            void setValue(const QString &, const QVariant &) override {}
-        } row;
-        row.id = id;
-        s.LoadValue(row);
-        return s;
-    }
 
     std::shared_ptr<FakeBoxScaleStore> store;
     std::vector<BoxScaleMessages::Message> messages;

@@ -147,13 +147,16 @@ TEST_F(JetBoxScaleStoreTest, DefaultsOfEachTypeFromTheOptionsRow)
         {clsBoxSetting::BullishPercentDefault, bullish, 0, 0},
         {clsBoxSetting::RelativeStrength2, stored[1].toInt(), 0, 0},
     };
-    for (const DefaultCase &c : filled) {
-        SCOPED_TRACE(c.type);
-        const clsBoxSetting s = make(c.type);
-        EXPECT_EQ(s.BoxGridPaperID(), c.grid);
-        EXPECT_EQ(s.BoxValue(), c.box);
-        EXPECT_EQ(s.BoxLogValue(), c.log);
-    }
+    auto expectDefaults = [](const char *row, const auto &cases) {
+        for (const DefaultCase &c : cases) {
+            SCOPED_TRACE(testing::Message() << row << " Options row, type " << c.type);
+            const clsBoxSetting s = make(c.type);
+            EXPECT_EQ(s.BoxGridPaperID(), c.grid);
+            EXPECT_EQ(s.BoxValue(), c.box);
+            EXPECT_EQ(s.BoxLogValue(), c.log);
+        }
+    };
+    expectDefaults("filled", filled);
     // A default setting object has the grid paper list: a grid paper reads as its name.
     EXPECT_EQ(make(clsBoxSetting::Primary).DefaultBoxSetting()->Text(), QStringLiteral("Standard"));
 
@@ -166,13 +169,7 @@ TEST_F(JetBoxScaleStoreTest, DefaultsOfEachTypeFromTheOptionsRow)
         {clsBoxSetting::BullishPercentDefault, 0, 2, 0},
         {clsBoxSetting::RelativeStrength2, 0, 0, 0.01f},
     };
-    for (const DefaultCase &c : empty) {
-        SCOPED_TRACE(c.type);
-        const clsBoxSetting s = make(c.type);
-        EXPECT_EQ(s.BoxGridPaperID(), c.grid);
-        EXPECT_EQ(s.BoxValue(), c.box);
-        EXPECT_EQ(s.BoxLogValue(), c.log);
-    }
+    expectDefaults("empty", empty);
 
     ASSERT_FALSE(db.execute(QStringLiteral("UPDATE %1 SET %2 = 5000, %3 = 25000").arg(O::Table, O::nRSBoxValue, O::nBPBoxLogValue)));
     const clsBoxSetting second = make(clsBoxSetting::RelativeStrength2);

@@ -28,20 +28,6 @@ protected:
         s.SetValue(text, false);
         return s;
     }
-    clsBoxSetting gridPaperSetting(int32_t id)
-    {
-        clsBoxSetting s;
-        s.InitialiseWithoutInterface(clsBoxSetting::Primary, false);
-        // Without a chooser a grid paper is chosen through the stored columns.
-        struct Row : BoxSettingRow {
-            int32_t id;
-            QVariant value(const QString &c) const override { return c == BoxColumns::nBoxGridPaperID ? QVariant(id) : QVariant(); }
-            void setValue(const QString &, const QVariant &) override {}
-        } row;
-        row.id = id;
-        s.LoadValue(row);
-        return s;
-    }
 
     std::shared_ptr<FakeBoxScaleStore> store;
     std::vector<BoxScaleMessages::Message> messages;
