@@ -45,7 +45,7 @@ public:
     virtual RtStatus readOptions(const QStringList &columns, QVariantList &values) = 0;
 
     // True in exists when another grid paper (id other than excludingId) has the name, compared
-    // without case.
+    // without case and with an apostrophe and a grave accent alike.
     virtual RtStatus gridPaperNameExists(const QString &name, int32_t excludingId, bool &exists) = 0;
     // Stores one grid paper and its ladder in one transaction (id 0 adds a new row and sets id);
     // on failure nothing is changed.

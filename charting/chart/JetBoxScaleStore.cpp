@@ -147,11 +147,14 @@ RtStatus JetBoxScaleStore::gridPaperNameExists(const QString &name, int32_t excl
     JetDatabase db;
     if (RtStatus s = db.open(m_path))
         return s;
-    // Names compare without case, as the engine's text comparison did.
-    static const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? COLLATE JETTEXT AND %3 <> ?")
-                                   .arg(GP::Table, GP::sName, GP::nGridPaperID);
+    // Names compare without case, as the engine's text comparison did, and with an apostrophe
+    // and a grave accent alike: older databases stored every apostrophe of a name as a grave
+    // accent.
+    static const QString sql =
+        QStringLiteral("SELECT 1 FROM %1 WHERE REPLACE(%2, '`', '''') = ? COLLATE JETTEXT AND %3 <> ?")
+            .arg(GP::Table, GP::sName, GP::nGridPaperID);
     JetStatement st(db, sql);
-    st.bind(1, name);
+    st.bind(1, QString(name).replace(u'`', u'\''));
     st.bind(2, excludingId);
     exists = st.next();
     return st.status();

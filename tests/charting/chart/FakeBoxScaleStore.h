@@ -52,7 +52,8 @@ public:
     {
         exists = false;
         for (const GridPaperRecord &paper : papers) {
-            if (paper.nGridPaperID != excludingId && paper.sName.compare(name, Qt::CaseInsensitive) == 0)
+            const auto plain = [](QString n) { return n.replace(u'`', u'\''); };
+            if (paper.nGridPaperID != excludingId && plain(paper.sName).compare(plain(name), Qt::CaseInsensitive) == 0)
                 exists = true;
         }
         return {};

@@ -254,12 +254,20 @@ TEST_F(JetBoxScaleStoreTest, SavesWhatTheEditorChecked)
         stored.push_back({rungs.columnDouble(0), rungs.columnDouble(1)});
     EXPECT_EQ(stored, (std::vector<std::pair<double, double>>{{5, 0.5}, {0, 0.25}, {10, 1}}));
 
-    // Same name in other case refused; the own name passes when editing.
+    // Same name in other case, or with grave accents for apostrophes as older databases stored
+    // them, refused; the own name passes when editing.
     GridPaperEditor other(cells);
-    other.name = QStringLiteral("o'brien's");
+    for (const char *name : {"o'brien's", "O`Brien`s"}) {
+        SCOPED_TRACE(name);
+        other.name = QString::fromUtf8(name);
+        ASSERT_TRUE(other.ValidateGridPaper());
+        EXPECT_EQ(other.ValidateGridPaper()->check, 2);
+    }
+    ASSERT_FALSE(db.execute(u"UPDATE GridPaper SET sName = 'Penny`s' WHERE nGridPaperID = 2"));
+    other.name = QStringLiteral("penny's");
     ASSERT_TRUE(other.ValidateGridPaper());
-    EXPECT_EQ(other.ValidateGridPaper()->check, 2);
     other.selectedID = id;
+    other.name = QStringLiteral("O'Brien's");
     EXPECT_FALSE(other.ValidateGridPaper());
 
     // Switching to logarithmic removes the ladder rows.
