@@ -21,6 +21,18 @@ constexpr int firstPartCapacity = 255;
 constexpr int maxSymbolLength = 14;
 constexpr int maxNameLength = 45;
 
+// The decimal text of a date, made without the locale machinery: every append sets one.
+QString dateText(int date)
+{
+    if (date <= 0)
+        return QString::number(date);
+    char16_t digits[10];
+    int n = 10;
+    for (unsigned v = unsigned(date); v != 0; v /= 10)
+        digits[--n] = char16_t(u'0' + v % 10);
+    return QString(reinterpret_cast<const QChar *>(digits + n), 10 - n);
+}
+
 } // namespace
 
 CMetaStockWriter::~CMetaStockWriter()
@@ -40,8 +52,20 @@ QString CMetaStockWriter::LetterOfCode(int code)
     }
 }
 
+void CMetaStockWriter::settleLastDate() const
+{
+    if (m_pendingLastRow < 0)
+        return;
+    auto *self = const_cast<CMetaStockWriter *>(this);
+    self->m_strLastDate = dateText(m_pendingLastDate);
+    if (m_pendingLastRow < RowCount())
+        self->m_lastDates[m_pendingLastRow] = m_strLastDate;
+    m_pendingLastRow = -1;
+}
+
 void CMetaStockWriter::writeBackDates()
 {
+    settleLastDate();
     if (!m_strSymbol.isEmpty() && m_currentRow != -1)
         m_dataFile.UpdateIndexDates(m_currentRow, m_strFirstDate, m_strLastDate);
 }
@@ -287,6 +311,7 @@ int32_t CMetaStockWriter::SetFieldCount(int n)
 
 int32_t CMetaStockWriter::ChangeSecurity(const QString &symbolText, const QString &newName, const QString &newSymbol)
 {
+    settleLastDate();
     const QString symbol = symbolText.toLower();
     const bool keepSymbol = newSymbol == u"-1";
     const bool keepName = newName == u"-1";
@@ -358,6 +383,7 @@ int32_t CMetaStockWriter::ChangeSecurity(const QString &symbolText, const QStrin
 
 int32_t CMetaStockWriter::DeleteSecurity(const QString &symbolText)
 {
+    settleLastDate();
     const QString symbol = symbolText.toLower();
     const int row = m_symbolsLower.Find(symbol);
     if (row < 0)
@@ -411,7 +437,7 @@ int32_t CMetaStockWriter::MoveSecurity(const QString &destinationFolder)
     else
         result = destination->CreateSecurity(symbol, name, letter == u"W" ? 2 : letter == u"M" ? 3 : 1);
     if (result < 0) {
-        m_dataFile.Open();
+        reopenSelected(row);
         return result;
     }
     const QString targetPath = destination->SelectedDataPath();
@@ -425,8 +451,7 @@ int32_t CMetaStockWriter::MoveSecurity(const QString &destinationFolder)
         const int32_t failure = FileCauseToError(MsError::FileCause::Generic);
         destination->DeleteSecurity(symbol);
         destination->CloseDirectory();
-        m_dataFile.m_fileNumber = m_fileNumbers.at(row).toInt() - 1;
-        m_dataFile.Open();
+        reopenSelected(row);
         return failure;
     }
     // The destination's index takes the dates of the records that came with the file.
@@ -447,10 +472,20 @@ int32_t CMetaStockWriter::MoveSecurity(const QString &destinationFolder)
     return DeleteSecurity(symbol);
 }
 
+// A move that failed leaves the security selected: its own data file is opened again (the
+// data-file object adds one to the number it holds).
+void CMetaStockWriter::reopenSelected(int row)
+{
+    m_dataFile.m_fileNumber = m_fileNumbers.at(row).toInt() - 1;
+    m_dataFile.Open();
+}
+
 int CMetaStockWriter::selectedRow() const
 {
-    // The current row holds the selected security unless the index was read again since.
-    if (m_currentRow >= 0 && m_currentRow < RowCount() && m_symbolsLower.at(m_currentRow) == m_strSymbol)
+    // The current row holds the selected security unless the index was read again since; a
+    // selection shares its symbol text with the row, which settles most calls without comparing.
+    if (m_currentRow >= 0 && m_currentRow < RowCount()
+        && (m_symbolsLower.at(m_currentRow).isSharedWith(m_strSymbol) || m_symbolsLower.at(m_currentRow) == m_strSymbol))
         return m_currentRow;
     return m_strSymbol.isEmpty() ? -1 : m_symbolsLower.Find(m_strSymbol);
 }
@@ -496,13 +531,18 @@ int32_t CMetaStockWriter::AppendRecord(int date, int time, float open, float hig
         return appended;
     const int row = selectedRow();
     if (row >= 0) {
-        const double first = m_strFirstDate.toDouble();
+        // The first date's number is read again only when its text changed since the last append.
+        if (m_strFirstDate != m_firstDateText) {
+            m_firstDateText = m_strFirstDate;
+            m_firstDateValue = m_strFirstDate.toDouble();
+        }
+        const double first = m_firstDateValue;
         if (m_strFirstDate.isEmpty() || first == 0.0 || (first > date && row >= firstPartCapacity)) {
             m_strFirstDate = QString::number(MetaStockFields::ToStoredDateValue(date));
             m_firstDates[row] = m_strFirstDate;
         }
-        m_strLastDate = QString::number(date);
-        m_lastDates[row] = m_strLastDate;
+        m_pendingLastDate = date;
+        m_pendingLastRow = row;
     }
     return jump ? MsError::LargeGap : 0;
 }
@@ -555,6 +595,7 @@ int32_t CMetaStockWriter::ChangeRecord(int date, int newDate, int time, float op
 
 int32_t CMetaStockWriter::DeleteRecords(int firstDate, int lastDate)
 {
+    settleLastDate();
     const int32_t result = m_dataFile.DeleteRecords(firstDate, lastDate, -1, -1);
     if (result < 0)
         return result;
@@ -583,6 +624,7 @@ int32_t CMetaStockWriter::SplitRecordsInRange(float a, float b, int firstDate, i
 
 int32_t CMetaStockWriter::SortRecords(bool removeDuplicates)
 {
+    settleLastDate();
     QString first, last;
     const int32_t result = m_dataFile.SortRecords(first, last, removeDuplicates);
     if (result < 0)

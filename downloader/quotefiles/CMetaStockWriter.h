@@ -55,6 +55,11 @@ public:
     // Codes of the periodicity letters the writer takes: 0 "I", 1 "D", 2 "W", 3 "M".
     static QString LetterOfCode(int code);
 
+    // The selected last date and the last-date column, with the date of the latest append.
+    QString GetLastDate() const { settleLastDate(); return m_strLastDate; }
+    void SetLastDate(const QString &text) { settleLastDate(); m_strLastDate = text; }
+    const CStringArrayEx &LastDates() const { settleLastDate(); return m_lastDates; }
+
 private:
     void writeBackDates();
     bool rowMatches(int row, const QString &letter, const QString &intervalText) const;
@@ -63,6 +68,10 @@ private:
     int32_t create(const QString &symbol, const QString &name, int code, int interval, int startTime, int endTime);
     int32_t lastRecord(int &date, int &time);
     int selectedRow() const;
+    void reopenSelected(int row);
+    // Appends note their date as a number; it becomes the selected last date's text (and the
+    // row's) only when something reads or writes the dates, not once per record.
+    void settleLastDate() const;
 
     CMetaStockDataFile m_dataFile;
     bool m_open = false;
@@ -71,6 +80,10 @@ private:
     bool m_indexChanged = false;
     bool m_priceCheck = false;
     int m_pricePercent = 0;
+    mutable int m_pendingLastDate = 0;
+    mutable int m_pendingLastRow = -1;
+    QString m_firstDateText;        // the selected first date as last read into m_firstDateValue
+    double m_firstDateValue = 0.0;
     int m_tickMinute = -1;
     int16_t m_tickCounter = -1;
 };

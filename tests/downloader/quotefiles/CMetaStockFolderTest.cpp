@@ -74,6 +74,16 @@ TEST(CMetaStockFolderTest, MoveCarriesTheSecurityWithItsRecords)
     EXPECT_EQ(writer.CurrentRow(), -1);
     ASSERT_EQ(writer.FindSecurity(u"five"_qs), 0);
     ASSERT_EQ(writer.MoveSecurity(target), 0);
+    // A move the destination refuses leaves the security where it was, still selected.
+    {
+        CMetaStockWriter other;
+        ASSERT_EQ(other.OpenDirectory(target), 0);
+        ASSERT_EQ(other.CreateSecurity(u"KEEP"_qs, u"Keep"_qs, 1), 0);
+    }
+    ASSERT_EQ(writer.FindSecurity(u"keep"_qs), 0);
+    EXPECT_EQ(writer.MoveSecurity(target), MsError::RecordExists);
+    ASSERT_EQ(writer.AppendRecord(20050103, 0, 1, 2, 0.5f, 1.5f, 10, 0), 0);
+    EXPECT_EQ(writer.GetLastRecordDate(), 20050103);
     writer.CloseDirectory();
     EXPECT_TRUE(CheckMetaStockFolder(source).isEmpty()) << CheckMetaStockFolder(source).join(u'\n').toStdString();
     EXPECT_TRUE(CheckMetaStockFolder(target).isEmpty()) << CheckMetaStockFolder(target).join(u'\n').toStdString();

@@ -154,6 +154,8 @@ TEST(CMetaStockWriterTest, AppendChecks)
         EXPECT_EQ(writer.AppendRecord(date++, 0, 10, 10, 10, c.close, 1, 0), c.result);
     }
     EXPECT_EQ(writer.GetLastRecordDate(), 20050108);
+    EXPECT_EQ(writer.GetLastDate(), u"20050108"_qs);
+    EXPECT_EQ(writer.LastDates().at(writer.CurrentRow()), u"20050108"_qs);
     writer.SetPriceCheck(false, 30);
 
     ASSERT_EQ(writer.CreateIntradaySecurity(u"T"_qs, u"Ticks"_qs, 0, 0, 0), 0);
