@@ -3,6 +3,7 @@
 #include "charting/chart/clsBoxSetting.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/DisplayOptions.h"
+#include "charting/core/Language.h"
 #include "tests/charting/chart/FakeBoxScaleStore.h"
 #include "tests/support/QtPrinters.h"
 
@@ -138,6 +139,22 @@ TEST_F(clsBoxSettingTest, InvalidTextShowsTheMessageOnlyWhenValidating)
     EXPECT_TRUE(s.SetValue(QStringLiteral("abc"), false));
     EXPECT_EQ(raw(s), (std::array<int32_t, 3>{0, 0, 0}));
     EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(clsBoxSettingTest, InvalidSettingMessageFromTheShippedTable)
+{
+    // Points 2 and 3 have no text of their own in the code: they come from the table.
+    QString code = QStringLiteral("0409");
+    ASSERT_TRUE(Language::InitialiseLanguage(QString::fromUtf8(CORVANE_SOURCE_DIR) + QStringLiteral("/resources"), code));
+    const QString points = QStringLiteral(
+        "The box setting you have entered is invalid. You must enter one of the following:\r\n\r\n"
+        "1. The name of an existing grid page configuration (as appearing in the drop down list).\r\n"
+        "2. A fixed box size, for example 0.5 or 0.5 points.\r\n"
+        "3. A box size as a percentage of the price, for example 0.5%.\r\n");
+    EXPECT_EQ(make(clsBoxSetting::Primary).invalidSettingMessage(),
+              points + QStringLiteral("4. The default box setting configuration by deleting the contents of this field.\r\n\r\n"));
+    EXPECT_EQ(make(clsBoxSetting::Primary, true).invalidSettingMessage(), points);
+    Language::unload();
 }
 
 TEST_F(clsBoxSettingTest, DefaultObjectCannotStandForADefault)
