@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <memory>
+#include <vector>
 
 using namespace MetaStockBytes;
 
@@ -238,10 +238,12 @@ int32_t CMetaStockWriter::create(const QString &symbol, const QString &nameText,
     // of listed securities are passed over), else from 256 on as an XMASTER security.
     if (RowCount() >= maxSecurities)
         return MsError::FolderFull;
-    QSet<int> used;
+    std::vector<bool> used(size_t(maxSecurities) + 1, false);
     int firstPartRows = 0;
     for (int row = 0; row < RowCount(); ++row) {
-        used.insert(m_fileNumbers.at(row).toInt());
+        const int number = m_fileNumbers.at(row).toInt();
+        if (number > 0 && number <= maxSecurities)
+            used[size_t(number)] = true;
         if (!m_inXmaster.at(row))
             ++firstPartRows;
     }
@@ -249,7 +251,7 @@ int32_t CMetaStockWriter::create(const QString &symbol, const QString &nameText,
     const int from = firstPartRows < firstPartCapacity ? 1 : firstPartCapacity + 1;
     const int to = firstPartRows < firstPartCapacity ? firstPartCapacity : maxSecurities;
     for (int n = from; n <= to && fileNumber == 0; ++n) {
-        if (!used.contains(n) && !MetaStockFile::Exists(m_folderPath, MetaStockFields::DataFileName(n)))
+        if (!used[size_t(n)] && !MetaStockFile::Exists(m_folderPath, MetaStockFields::DataFileName(n)))
             fileNumber = n;
     }
     if (fileNumber == 0)

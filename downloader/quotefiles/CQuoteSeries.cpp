@@ -28,7 +28,7 @@ QString normalDate(const QString &date)
 
 } // namespace
 
-void CQuoteSeries::ParseSplitDividendText(const QString &text)
+bool CQuoteSeries::ParseSplitDividendText(const QString &text)
 {
     CStringArrayEx lines;
     SplitText(text, lines, QStringLiteral("\n"));
@@ -42,10 +42,12 @@ void CQuoteSeries::ParseSplitDividendText(const QString &text)
             m_pendingDividends.append({date, float(TextToDouble(fields.at(2)))});
         } else {
             float factor = 1.0f;
-            if (readRatio(fields.at(2), factor))
-                m_pendingSplits.append({date, factor});
+            if (!readRatio(fields.at(2), factor))
+                return false;
+            m_pendingSplits.append({date, factor});
         }
     }
+    return true;
 }
 
 float CQuoteSeries::SplitFactorAfter(const QString &date)
@@ -64,8 +66,8 @@ bool CQuoteSeries::AdjustPrices(const CStringArrayEx &answerLines, int dividendM
     float F = 1.0f, E = 0.0f, C = 1.0f, D = 1.0f;
     QString currentDate = TextHelpers::TodayText();
     const bool haveText = !splitDividendText.isEmpty();
-    if (haveText)
-        ParseSplitDividendText(splitDividendText);
+    if (haveText && !ParseSplitDividendText(splitDividendText))
+        return false;
 
     for (const QString &line : answerLines) {
         QuoteRecord record;

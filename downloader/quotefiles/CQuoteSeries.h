@@ -33,7 +33,8 @@ public:
     CQuoteSeries() = default;
     virtual ~CQuoteSeries() = default;
 
-    void ParseSplitDividendText(const QString &text);
+    // False when a split's ratio has no ":"; the parsing stops at that line.
+    bool ParseSplitDividendText(const QString &text);
     float SplitFactorAfter(const QString &date);
     // False when a split or dividend line could not be read; the records made so far stay.
     bool AdjustPrices(const CStringArrayEx &answerLines, int dividendMethod, bool divideVolume,

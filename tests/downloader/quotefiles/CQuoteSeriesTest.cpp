@@ -60,6 +60,9 @@ TEST(CQuoteSeriesTest, DividendTextAndDates)
     EXPECT_EQ(plain.m_records[0].nVolume, 3000000000LL);
     CQuoteSeries broken;
     EXPECT_FALSE(broken.AdjustPrices(lines({"SPLIT, 20100511,2"}), 3, false, 0, QString()));
+    CQuoteSeries brokenText;
+    EXPECT_FALSE(brokenText.AdjustPrices(lines({"20100510,1,1,1,1,1"}), 3, false, 0, u"h\nSPLIT, 20100511,2"_qs));
+    EXPECT_TRUE(brokenText.m_records.isEmpty());
 }
 
 } // namespace

@@ -42,11 +42,16 @@ TEST(MetaStockToolsTest, PriceDataFindings)
 {
     TestEnvironment env;
     const QString folder = env.path() + u"/MS"_qs;
-    makeFolder(folder, u"BAD"_qs, {{20100104, 0, 0, 0, 0, 0}, {20100105, 10, 10, 12, 9.5f, 5}, {20100106, 1, 2, 1, 1, -1}});
+    // The last bar (low 12, high 10, close 11) breaks all three price rules: its high is below
+    // its close, so 1002 fires beside 1001 and 1003.
+    makeFolder(folder, u"BAD"_qs, {{20100104, 0, 0, 0, 0, 0}, {20100105, 10, 10, 12, 9.5f, 5}, {20100106, 1, 2, 1, 1, -1},
+                                   {20100107, 11, 10, 12, 11, 5}});
     CPriceDataTest test;
     ASSERT_TRUE(test.CheckSecurity(folder, u"BAD"_qs));
     EXPECT_EQ(test.m_kinds.count(1u), 1);
-    EXPECT_EQ(test.m_messages.size(), 8);
+    ASSERT_EQ(test.m_messages.size(), 11);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(test.m_messages.at(8 + i).startsWith(u"Error: 100%1, Record #4"_qs.arg(i + 1))) << i;
     EXPECT_TRUE(test.m_messages.first().startsWith(u"Error: 1004, Record #1: Volume is zero. Date: "_qs));
     EXPECT_TRUE(test.m_messages.at(1).startsWith(u"Error: 1005, Record #1: Open price is zero. Date: "_qs));
     EXPECT_TRUE(test.m_messages.at(5).startsWith(u"Error: 1001, Record #2: Low price greater than High price."_qs));
