@@ -3,23 +3,29 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
-CDlgEnterValue::CDlgEnterValue(QWidget *parent)
+CDlgEnterValue::CDlgEnterValue(const QString &value, QWidget *parent)
     : QDialog(parent)
-    , m_edit(new QLineEdit(this))
+    , m_strValue(value)
 {
     setWindowTitle(QStringLiteral("Enter Value"));
-    auto *layout = new QFormLayout(this);
-    layout->addRow(QStringLiteral("Value:"), m_edit);
+    m_edit = new QLineEdit(this);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Value:"), m_edit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgEnterValue::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgEnterValue::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
 }
 
 void CDlgEnterValue::showEvent(QShowEvent *event)
 {
     m_edit->setText(m_strValue);
+    m_edit->selectAll();
+    m_edit->setFocus();
     QDialog::showEvent(event);
 }
 

@@ -12,37 +12,50 @@
 
 CDlgFindRecord::CDlgFindRecord(QWidget *parent)
     : QDialog(parent)
-    , m_dateMode(new QRadioButton(QStringLiteral("Find &date"), this))
-    , m_numberMode(new QRadioButton(QStringLiteral("Find &record number"), this))
-    , m_label(new QLabel(this))
-    , m_number(new QLineEdit(this))
-    , m_date(new QDateEdit(QDate::currentDate(), this))
 {
     setWindowTitle(QStringLiteral("Find Record"));
+    m_dateMode = new QRadioButton(QStringLiteral("Find &date"), this);
+    m_numberMode = new QRadioButton(QStringLiteral("Find &record number"), this);
+    m_label = new QLabel(this);
+    m_date = new QDateEdit(QDate::currentDate(), this);
     m_date->setCalendarPopup(true);
+    m_number = new QLineEdit(this);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *input = new QHBoxLayout;
+    input->addWidget(m_label);
+    input->addWidget(m_date);
+    input->addWidget(m_number);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_dateMode);
     layout->addWidget(m_numberMode);
-    auto *row = new QHBoxLayout;
-    row->addWidget(m_label);
-    row->addWidget(m_number);
-    row->addWidget(m_date);
-    layout->addLayout(row);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addLayout(input);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgFindRecord::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgFindRecord::reject);
-    connect(m_dateMode, &QRadioButton::toggled, this, [this] { applyMode(); });
+
     m_dateMode->setChecked(true);
-    applyMode();
+    connect(m_dateMode, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) {
+            m_nMode = FindDate;
+            showMode();
+        }
+    });
+    connect(m_numberMode, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) {
+            m_nMode = FindRecordNumber;
+            showMode();
+        }
+    });
+    showMode();
 }
 
-void CDlgFindRecord::applyMode()
+void CDlgFindRecord::showMode()
 {
-    m_iMode = m_numberMode->isChecked() ? 1 : 0;
-    m_label->setText(m_iMode == 0 ? QStringLiteral("Date to find") : QStringLiteral("Record to"));
-    m_date->setVisible(m_iMode == 0);
-    m_number->setVisible(m_iMode == 1);
+    const bool byDate = m_nMode == FindDate;
+    m_label->setText(byDate ? QStringLiteral("Date to find") : QStringLiteral("Record to"));
+    m_date->setVisible(byDate);
+    m_number->setVisible(!byDate);
 }
 
 void CDlgFindRecord::accept()

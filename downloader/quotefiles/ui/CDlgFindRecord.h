@@ -1,37 +1,42 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 
-// "Find Record": asks for a date or for a record number of the main window's record grid.
+// "Find Record": asks for a date (mode 0) or a record number (mode 1) of the record grid.
+// After OK m_strDate holds the picker's date as YYYYMMDD whatever the mode.
 class CDlgFindRecord : public QDialog
 {
     Q_OBJECT
+
 public:
+    enum Mode { FindDate = 0, FindRecordNumber = 1 };
+
     explicit CDlgFindRecord(QWidget *parent = nullptr);
 
-    int m_iMode = 0;               // 0 find date, 1 find record number
+    int m_nMode = FindDate;
     QString m_strRecordNumber;
-    QString m_strDate;             // YYYYMMDD, set on OK
+    QString m_strDate;
 
+    QDateEdit *datePicker() const { return m_date; }
+    QLineEdit *numberEdit() const { return m_number; }
     QRadioButton *dateMode() const { return m_dateMode; }
     QRadioButton *numberMode() const { return m_numberMode; }
-    QLineEdit *numberEdit() const { return m_number; }
-    QDateEdit *datePicker() const { return m_date; }
     QLabel *label() const { return m_label; }
 
-protected:
     void accept() override;
 
 private:
-    void applyMode();
+    void showMode();
 
-    QRadioButton *m_dateMode, *m_numberMode;
-    QLabel *m_label;
-    QLineEdit *m_number;
-    QDateEdit *m_date;
+    QRadioButton *m_dateMode = nullptr;
+    QRadioButton *m_numberMode = nullptr;
+    QLabel *m_label = nullptr;
+    QDateEdit *m_date = nullptr;
+    QLineEdit *m_number = nullptr;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
+
+// The progress window of the data tools: a title, a bar with a range and a step, a text line.
+// It disables its owner while shown and lets pending window events run at each step, since
+// the tools work on the user-interface thread.
+class ToolProgress
+{
+public:
+    explicit ToolProgress(QWidget *owner, const QString &title = QString());
+    ~ToolProgress();
+
+    void SetTitle(const QString &title);
+    void SetText(const QString &text);
+    void SetRange(int minimum, int maximum);
+    void SetPos(int position);
+    void SetStep(int step) { m_step = step; }
+    void StepIt();
+    void Close();
+    bool IsCancelled() const;
+
+private:
+    QWidget *m_owner = nullptr;
+    std::unique_ptr<QProgressDialog> m_dialog;
+    int m_step = 1;
+};
