@@ -1,5 +1,7 @@
 #include "downloader/base/CDate.h"
 
+#include "platform/runtime/OleDate.h"
+
 #include <QDate>
 #include <QTime>
 
@@ -186,8 +188,9 @@ void CDate::ParseText(const QString &text, int mode, int &month, int &day, int &
         month = day = year = 0;
         return;
     }
-    if (year < 100)
-        year += 1900;
+    // Two-digit years follow the program-wide sliding window (up to ten years ahead is 20xx).
+    if (year >= 0 && year < 100)
+        year = OleDate::expandTwoDigitYear(year);
 }
 
 int CDate::DayNumberFromDate(int month, int day, int year)
@@ -375,7 +378,8 @@ QString CDate::FormatByMode() const
 {
     if (!IsValid())
         return {};
-    const int shortYear = (m_year >= 1900 && m_year <= 1999) ? m_year - 1900 : m_year;
+    // Two digits wherever they read back as the same year; other years keep all their digits.
+    const int shortYear = OleDate::expandTwoDigitYear(m_year % 100) == m_year ? m_year % 100 : m_year;
     switch (m_mode) {
     case MonthDayYY: return printf2("%02d/%02d/%02d", m_month, m_day, shortYear);
     case DayMonthYY: return printf2("%02d/%02d/%02d", m_day, m_month, shortYear);

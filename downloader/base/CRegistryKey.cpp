@@ -1,5 +1,6 @@
 #include "downloader/base/CRegistryKey.h"
 
+#include "platform/runtime/AnsiText.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -136,6 +137,30 @@ bool CRegistryKey::DeleteValue(const QString &name)
     return true;
 }
 
+int CRegistryKey::GetValueType(const QString &name) const
+{
+    const Location where = locate(m_path);
+    QSettings settings(where.file, QSettings::IniFormat);
+    settings.beginGroup(where.group);
+    const QVariant value = settings.value(name);
+    if (!value.isValid())
+        return TypeNone;
+    return value.typeId() == QMetaType::QByteArray ? TypeBinary : TypeString;
+}
+
+int CRegistryKey::GetValueSize(const QString &name) const
+{
+    const Location where = locate(m_path);
+    QSettings settings(where.file, QSettings::IniFormat);
+    settings.beginGroup(where.group);
+    const QVariant value = settings.value(name);
+    if (!value.isValid())
+        return -1;
+    if (value.typeId() == QMetaType::QByteArray)
+        return int(value.toByteArray().size());
+    return int(AnsiText::encode(value.toString()).size()) + 1;
+}
+
 int CRegistryKey::GetSubKeyCount() const
 {
     const Location where = locate(m_path);
@@ -226,6 +251,13 @@ bool CRegistryKey::writeBinary(const QString &name, const QByteArray &data)
     settings.setValue(name, data);
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+bool CRegistryKey::WriteValue32(const QString &name, int32_t value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<qint32>(value, bytes.data());
+    return writeBinary(name, bytes);
 }
 
 double CRegistryKey::ReadDouble(const QString &name, double defaultValue) const

@@ -30,6 +30,11 @@ public:
 
     bool ValueExists(const QString &name) const;
     bool DeleteValue(const QString &name);
+    // Kinds of value as the registry numbered them: 1 text, 3 binary; 0 when missing. Integers
+    // live as text in the settings file, shared with the profile helpers, so they report 1.
+    enum ValueType { TypeNone = 0, TypeString = 1, TypeBinary = 3 };
+    int GetValueType(const QString &name) const;
+    int GetValueSize(const QString &name) const;   // bytes of the value (a text with its NUL); -1 when missing
     int GetSubKeyCount() const;
     int GetValueCount() const;
 
@@ -38,6 +43,9 @@ public:
     bool WriteString(const QString &name, const QString &text);
     int ReadInt(const QString &name, int defaultValue) const;
     bool WriteInt(const QString &name, int value);
+    // Four bytes as they lie in memory, stored as a binary value.
+    int32_t ReadValue32(const QString &name, int32_t defaultValue) const { return ReadInt(name, defaultValue); }
+    bool WriteValue32(const QString &name, int32_t value);
     double ReadDouble(const QString &name, double defaultValue) const;
     bool WriteDouble(const QString &name, double value);
     QDateTime ReadDateTime(const QString &name, const QDateTime &defaultValue) const;

@@ -44,7 +44,13 @@ TEST(CDateTest, Arithmetic)
     CDate e(u"19000301"_qs);
     e.SubtractDays(1);
     EXPECT_EQ(e.ToInt(), 19000228);
-    EXPECT_EQ(CDate(u"1/2/07"_qs, CDate::MonthDayYear).ToInt(), 19070102);
+    // Two-digit years follow the sliding window both ways.
+    EXPECT_EQ(CDate(u"1/2/07"_qs, CDate::MonthDayYear).ToInt(), 20070102);
+    const int far = QDate::currentDate().year() % 100 + 11;
+    EXPECT_EQ(CDate(u"1/2/%1"_qs.arg(far), CDate::MonthDayYear).GetYear(), 1900 + far);
+    EXPECT_EQ(CDate(u"01/02/07"_qs, CDate::MonthDayYY).FormatByMode(), u"01/02/07"_qs);
+    EXPECT_EQ(CDate(u"1/2/1950"_qs, CDate::DayMonthYY).FormatByMode(), u"01/02/50"_qs);
+    EXPECT_EQ(CDate(u"1/2/1850"_qs, CDate::DayMonthYY).FormatByMode(), u"01/02/1850"_qs);
     EXPECT_TRUE(CDate(u"20070106"_qs).IsWeekend());
     EXPECT_TRUE(CDate(u"20070102"_qs).IsAfter(u"1/1/2007"_qs));
 }

@@ -37,6 +37,16 @@ TEST(CRegistryKeyTest, IntegersSharedWithProfileAndBinaryRead)
     EXPECT_TRUE(key.ReadBlock8(u"Four"_qs, block));
     EXPECT_EQ(block[1], 6);
     EXPECT_EQ(key.ReadInt(u"Four"_qs, 9), 9);   // more than four bytes
+    EXPECT_TRUE(key.WriteValue32(u"Bits"_qs, -2));
+    EXPECT_EQ(key.ReadValue32(u"Bits"_qs, 0), -2);
+    EXPECT_EQ(key.ReadString(u"Bits"_qs, u"d"_qs), u"d"_qs);
+    struct Kind { const char *name; int type; int size; };
+    for (const Kind &k : {Kind{"Bits", CRegistryKey::TypeBinary, 4}, Kind{"Four", CRegistryKey::TypeBinary, 8},
+                          Kind{"m_iMSFormat", CRegistryKey::TypeString, 2}, Kind{"None", CRegistryKey::TypeNone, -1}}) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(key.GetValueType(QString::fromLatin1(k.name)), k.type);
+        EXPECT_EQ(key.GetValueSize(QString::fromLatin1(k.name)), k.size);
+    }
     EXPECT_TRUE(key.DeleteValue(u"Four"_qs));
     EXPECT_FALSE(key.DeleteValue(u"Four"_qs));
 }
