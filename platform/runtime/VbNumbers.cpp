@@ -1,6 +1,8 @@
 #include "platform/runtime/VbNumbers.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace VbNumbers {
@@ -36,7 +38,11 @@ double roundHalfAway(double value, int digits)
     const double scaled = value * scale;
     if (std::fabs(scaled) >= 4503599627370496.0)
         return value;
-    return std::round(scaled) / scale;
+    // Format rounds the number's decimal form of 15 significant digits, not its binary value:
+    // 2.675 shows as 2.68 and 1.005 as 1.01, though neither is held exactly.
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", scaled);
+    return std::round(std::strtod(text, nullptr)) / scale;
 }
 
 std::optional<int16_t> toInt16(double value)

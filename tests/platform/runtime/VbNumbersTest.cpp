@@ -18,6 +18,15 @@ TEST(VbNumbersTest, ConversionsRoundHalfToEvenAndFormatHalfAway)
         EXPECT_DOUBLE_EQ(VbNumbers::roundHalfEven(c.value, c.digits), c.even);
         EXPECT_DOUBLE_EQ(VbNumbers::roundHalfAway(c.value, c.digits), c.away);
     }
+    // Format's halves are those of the shown decimal digits, also where the binary value
+    // lies just below them.
+    struct Shown { double value; int digits; double away; };
+    for (const Shown &c : {Shown{2.675, 2, 2.68}, Shown{1.005, 2, 1.01}, Shown{-1.005, 2, -1.01},
+                           Shown{12.34565, 4, 12.3457}, Shown{0.285, 2, 0.29},
+                           Shown{1.0049999, 2, 1.0}, Shown{1234.5, 0, 1235}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_DOUBLE_EQ(VbNumbers::roundHalfAway(c.value, c.digits), c.away);
+    }
 }
 
 TEST(VbNumbersTest, IntegerConversionsReportOverflow)
