@@ -115,36 +115,36 @@ QByteArray CStringArrayEx::ToMultiString() const
     return buffer;
 }
 
-void CStringArrayEx::SortNoCase()
+namespace {
+
+// Passes of neighbour swaps until one pass swaps nothing, as the list always sorted.
+template <typename OutOfOrder>
+void bubbleSort(QStringList &list, OutOfOrder outOfOrder)
 {
-    if (size() < 2)
+    if (list.size() < 2)
         return;
     bool swapped = true;
     while (swapped) {
         swapped = false;
-        for (qsizetype i = 0; i + 1 < size(); ++i) {
-            if (QString::compare(at(i), at(i + 1), Qt::CaseInsensitive) > 0) {
-                swapItemsAt(i, i + 1);
+        for (qsizetype i = 0; i + 1 < list.size(); ++i) {
+            if (outOfOrder(list.at(i), list.at(i + 1))) {
+                list.swapItemsAt(i, i + 1);
                 swapped = true;
             }
         }
     }
 }
 
+} // namespace
+
+void CStringArrayEx::SortNoCase()
+{
+    bubbleSort(*this, [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) > 0; });
+}
+
 void CStringArrayEx::SortByLeadingNumber()
 {
-    if (size() < 2)
-        return;
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (qsizetype i = 0; i + 1 < size(); ++i) {
-            if (leadingNumber(at(i)) < leadingNumber(at(i + 1))) {
-                swapItemsAt(i, i + 1);
-                swapped = true;
-            }
-        }
-    }
+    bubbleSort(*this, [](const QString &a, const QString &b) { return leadingNumber(a) < leadingNumber(b); });
 }
 
 bool CStringArrayEx::WildMatch(const QString &subjectText, const QString &patternText)

@@ -55,6 +55,16 @@ bool replaceThroughCopy(const QString &folder, const QString &copyName, const QS
                     QFile::encodeName(MetaStockFile::Resolve(folder, targetName)).constData()) == 0;
 }
 
+// Opens an index file for a rewrite, holding it exclusively, and reads it whole.
+bool readIndexForRewrite(MetaStockFile &file, const QString &folder, const QString &name, QByteArray &bytes)
+{
+    if (file.Open(MetaStockFile::Resolve(folder, name), MetaStockFile::Mode::Read, MetaStockFile::Lock::Exclusive) != 0)
+        return false;
+    bytes = QByteArray(qsizetype(qMax<int64_t>(file.Length(), 0)), '\0');
+    bytes.resize(qsizetype(qMax<int64_t>(file.ReadAt(0, bytes.data(), bytes.size()), 0)));
+    return true;
+}
+
 QString symbolOfMaster(const uint8_t *r)
 {
     QString symbol = getText(r + 36, 15);
@@ -675,11 +685,9 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
 
     if (inXmaster) {
         MetaStockFile xmaster;
-        if (xmaster.Open(MetaStockFile::Resolve(m_folder, MetaStockNames::Xmaster), MetaStockFile::Mode::Read,
-                         MetaStockFile::Lock::Exclusive) != 0)
+        QByteArray bytes;
+        if (!readIndexForRewrite(xmaster, m_folder, MetaStockNames::Xmaster, bytes))
             return MsError::DeleteSecurityFailed;
-        QByteArray bytes(qsizetype(xmaster.Length()), '\0');
-        bytes.resize(qsizetype(qMax<int64_t>(xmaster.ReadAt(0, bytes.data(), bytes.size()), 0)));
         QByteArray content = bytes.left(150);
         content.resize(150, '\0');
         int kept = 0;
@@ -705,11 +713,9 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
     QByteArray movedMaster;   // the MASTER record of a security moved up from XMASTER
     if (hasEmaster) {
         MetaStockFile emaster;
-        if (emaster.Open(MetaStockFile::Resolve(m_folder, MetaStockNames::Emaster), MetaStockFile::Mode::Read,
-                         MetaStockFile::Lock::Exclusive) != 0)
+        QByteArray bytes;
+        if (!readIndexForRewrite(emaster, m_folder, MetaStockNames::Emaster, bytes))
             return MsError::DeleteSecurityFailed;
-        QByteArray bytes(qsizetype(emaster.Length()), '\0');
-        bytes.resize(qsizetype(qMax<int64_t>(emaster.ReadAt(0, bytes.data(), bytes.size()), 0)));
         QByteArray content = bytes.left(192);
         content.resize(192, '\0');
         int kept = 0;
@@ -804,11 +810,9 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
     }
 
     MetaStockFile master;
-    if (master.Open(MetaStockFile::Resolve(m_folder, MetaStockNames::Master), MetaStockFile::Mode::Read,
-                    MetaStockFile::Lock::Exclusive) != 0)
+    QByteArray bytes;
+    if (!readIndexForRewrite(master, m_folder, MetaStockNames::Master, bytes))
         return MsError::DeleteSecurityFailed;
-    QByteArray bytes(qsizetype(master.Length()), '\0');
-    bytes.resize(qsizetype(qMax<int64_t>(master.ReadAt(0, bytes.data(), bytes.size()), 0)));
     QByteArray content = bytes.left(53);
     content.resize(53, '\0');
     int kept = 0;
