@@ -25,12 +25,9 @@ void showInvalidBoxSetting()
                             Language::GetString(606, QStringLiteral("This chart cannot be displayed as it contains an invalid box setting."))});
 }
 
-float toSingle(double value)
-{
-    return static_cast<float>(value);
-}
-
 } // namespace
+
+using VbNumbers::toSingle;
 
 bool clsGridPaper::SetupIncrements(const clsBoxSetting &poBoxSetting)
 {
