@@ -21,6 +21,7 @@ set(PROJECT_SOURCE_FOLDERS
     downloader/quotefiles/ui
     platform/msfl
     downloader/engine
+    downloader/engine/ui
     downloader/app
     charting/core
     charting/core/ui
@@ -28,8 +29,10 @@ set(PROJECT_SOURCE_FOLDERS
     charting/database/ui
     charting/datasources
     charting/datasources/metastock
+    charting/datasources/metastock/ui
     charting/datasources/outside
     charting/chart
+    charting/chart/drawing
     charting/chart/ui
     charting/chart/annotations
     charting/dataio
