@@ -148,6 +148,13 @@ int32_t CMetaStockStore::StoreRecord(int date, int time, float open, float high,
 
 int32_t CMetaStockStore::StoreArrays(const MetaStockColumns &columns)
 {
+    // Like single records, arrays never reach a security opened before a failed opening.
+    if (!m_valid)
+        return 0;
+    for (qsizetype i = 0; i < columns.dates.size(); ++i) {
+        if (columns.dates[i] > 0)
+            noteAppend(columns.dates[i], i < columns.times.size() ? columns.times[i] : 0);
+    }
     return m_writer.AppendArrays(columns);
 }
 

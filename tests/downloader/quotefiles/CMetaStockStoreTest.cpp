@@ -65,6 +65,20 @@ TEST(CMetaStockStoreTest, OutOfOrderRecordsEndSorted)
     const MetaStockColumns c = readAll(root, u"x"_qs);
     EXPECT_EQ(c.dates, QList<int32_t>({day(0), day(1), day(2), day(4), day(5), day(6)}));
     EXPECT_EQ(c.close, QList<float>({1, 5, 6, 1, 8, 7}));
+    // Arrays with a day out of order end sorted too; after a failed opening they reach nothing.
+    ASSERT_EQ(store.OpenFolderFor(u"X"_qs, QString()), 0);
+    MetaStockColumns more;
+    more.resize(2);
+    more.dates = {day(8), day(7)};
+    more.close = {9, 10};
+    EXPECT_EQ(store.StoreArrays(more), 0);
+    store.FinishSecurity();
+    EXPECT_EQ(readAll(root, u"x"_qs).dates.mid(6), QList<int32_t>({day(7), day(8)}));
+    EXPECT_EQ(store.OpenFolderFor(u"Missing Symbol"_qs, QString()), MsError::InvalidSymbol);
+    more.dates = {day(9), day(10)};
+    EXPECT_EQ(store.StoreArrays(more), 0);
+    store.FinishSecurity();
+    EXPECT_EQ(readAll(root, u"x"_qs).size(), 8);
     store.Writer().CloseDirectory();
     EXPECT_TRUE(CheckMetaStockFolder(root).isEmpty()) << CheckMetaStockFolder(root).join(u'\n').toStdString();
 }
