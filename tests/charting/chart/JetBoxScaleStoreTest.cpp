@@ -299,7 +299,7 @@ TEST_F(JetBoxScaleStoreTest, DeleteRemovesEveryReference)
     int32_t mine = 0;
     ASSERT_FALSE(store->saveGridPaper(mine, QStringLiteral("Mine"), std::nullopt, {{0, 1}}));
     const QString id = QString::number(mine);
-    ASSERT_FALSE(db.execute(QStringLiteral("UPDATE Options SET nBoxGridPaperID = %1, nRSBoxGridPaperID = %1, nBPBoxGridPaperID = 2").arg(id)));
+    ASSERT_FALSE(db.execute(QStringLiteral("UPDATE Options SET nBoxGridPaperID = %1, nRSBoxGridPaperID = %1, nBPBoxGridPaperID = %1").arg(id)));
     addChart(10, QStringLiteral("nBoxGridPaperID, nRS2BoxGridPaperID"), QStringLiteral("%1, %1").arg(id));
     addChart(11, QStringLiteral("nBoxGridPaperID, nRSBoxGridPaperID"), QStringLiteral("2, %1").arg(id));
     ASSERT_FALSE(db.executeScript(QStringLiteral(
@@ -329,7 +329,7 @@ TEST_F(JetBoxScaleStoreTest, DeleteRemovesEveryReference)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GridPaper WHERE nGridPaperID IN (1, %1)").arg(id)), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GridIncrements WHERE nGridPaperID = %1").arg(id)), 0);
     EXPECT_EQ(row(QStringLiteral("SELECT nBoxGridPaperID, nRSBoxGridPaperID, nBPBoxGridPaperID FROM Options")),
-              (QVariantList{1, 1, 2}));
+              (QVariantList{1, 1, 1}));
     EXPECT_EQ(row(QStringLiteral("SELECT nBoxGridPaperID IS NULL, nRS2BoxGridPaperID IS NULL FROM Charts WHERE nChartID = 10")),
               (QVariantList{1, 1}));
     EXPECT_EQ(row(QStringLiteral("SELECT nBoxGridPaperID, nRSBoxGridPaperID IS NULL FROM Charts WHERE nChartID = 11")),
