@@ -1,27 +1,11 @@
 #include "downloader/quotefiles/ui/CDlgASCIIFormatTemplates.h"
 
-#include "downloader/quotefiles/ui/DialogPrompter.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
-
-CDlgASCIIFormatTemplates::CDlgASCIIFormatTemplates(QWidget *parent)
-    : QDialog(parent), m_prompter(&DialogPrompter::standard())
-{
-    setWindowTitle(QStringLiteral("ASCII Format Templates"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Supported programs"), this));
-    m_list = new QListWidget(this);
-    m_list->addItems(PresetNames());
-    layout->addWidget(m_list);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgASCIIFormatTemplates::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgASCIIFormatTemplates::reject);
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-}
 
 QStringList CDlgASCIIFormatTemplates::PresetNames()
 {
@@ -33,13 +17,28 @@ QStringList CDlgASCIIFormatTemplates::PresetNames()
             QStringLiteral("Wiso")};
 }
 
+CDlgASCIIFormatTemplates::CDlgASCIIFormatTemplates(QWidget *parent)
+    : QDialog(parent)
+    , m_list(new QListWidget(this))
+{
+    setWindowTitle(QStringLiteral("ASCII Format Templates"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Supported programs"), this));
+    m_list->addItems(PresetNames());
+    layout->addWidget(m_list);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgASCIIFormatTemplates::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgASCIIFormatTemplates::reject);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &CDlgASCIIFormatTemplates::accept);
+}
+
 void CDlgASCIIFormatTemplates::accept()
 {
-    const QListWidgetItem *item = m_list->currentItem();
-    if (!item || !item->isSelected()) {
-        m_prompter->message(this, QMessageBox::Information, QStringLiteral("Please select a file format!"));
+    if (!m_list->currentItem() || !m_list->currentItem()->isSelected()) {
+        UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("Please select a file format!"));
         return;
     }
-    m_strFormat = item->text();
+    m_strSelected = m_list->currentItem()->text();
     QDialog::accept();
 }
