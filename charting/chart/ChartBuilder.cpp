@@ -203,7 +203,9 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
     m_intraday = intraday;
     m_store.intradayData = intraday;
     m_store.boxesInColumn = 0;
-    m_store.points.reserve(count / 16 + 64);
+    // Room for a point per bar at once: a store that grows copies every point it holds, while
+    // room never filled costs no memory pages (the loaders trim the store afterwards).
+    m_store.points.reserve(count + 64);
     if (m_store.columnStart.size() < 21)
         m_store.columnStart.assign(21, 0);
     else

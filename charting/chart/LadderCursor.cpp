@@ -33,6 +33,49 @@ int LadderCursor::searchRung(double price) const
     return low;
 }
 
+int LadderCursor::gallop(double price, int from, bool upwards) const
+{
+    const int count = m_ladder.rungCount();
+    int stride = 1;
+    if (upwards) {
+        // startPoint(from) <= price.
+        int low = from;
+        int high = count;
+        while (low + stride < count) {
+            if (m_ladder.startPoint(low + stride) > price) {
+                high = low + stride;
+                break;
+            }
+            low += stride;
+            stride *= 2;
+        }
+        return searchBetween(price, low, high);
+    }
+    // startPoint(from) > price.
+    int high = from;
+    while (high - stride >= 0) {
+        if (m_ladder.startPoint(high - stride) <= price)
+            return searchBetween(price, high - stride, high);
+        high -= stride;
+        stride *= 2;
+    }
+    // The strides overshot the bottom rung.
+    return m_ladder.startPoint(0) <= price ? searchBetween(price, 0, high) : 0;
+}
+
+int LadderCursor::searchBetween(double price, int low, int high) const
+{
+    // startPoint(low) <= price, and high is count or a rung starting above the price.
+    while (high - low > 1) {
+        const int mid = low + (high - low) / 2;
+        if (m_ladder.startPoint(mid) <= price)
+            low = mid;
+        else
+            high = mid;
+    }
+    return low;
+}
+
 int LadderCursor::findRung(double price) const
 {
     const int count = m_ladder.rungCount();
@@ -57,12 +100,14 @@ int LadderCursor::rungOf(double price)
     if (!m_ascending || count == 0)
         return m_ladder.GetIndex(price);
     int i = m_hint < count ? m_hint : count - 1;
-    // A short walk from the last rung, then a halving search when the price jumped far.
+    // A short walk from the last rung; when the price jumped further, strides doubling from
+    // there and a halving search between the last two (still fewer looks than a search of a
+    // long ladder).
     int steps = 0;
     if (m_ladder.startPoint(i) <= price) {
         while (i + 1 < count && m_ladder.startPoint(i + 1) <= price) {
             if (++steps > 4) {
-                i = searchRung(price);
+                i = gallop(price, i, true);
                 break;
             }
             ++i;
@@ -70,7 +115,7 @@ int LadderCursor::rungOf(double price)
     } else {
         while (i > 0 && m_ladder.startPoint(i) > price) {
             if (++steps > 4) {
-                i = searchRung(price);
+                i = gallop(price, i, false);
                 break;
             }
             --i;

@@ -66,6 +66,9 @@ public:
 
 private:
     int searchRung(double price) const;
+    int searchBetween(double price, int low, int high) const;
+    // The rung of a price found by strides doubling from a rung on its one side.
+    int gallop(double price, int from, bool upwards) const;
     // The rung of a price walked to from the last one, without growing the ladder.
     int findRung(double price) const;
 
