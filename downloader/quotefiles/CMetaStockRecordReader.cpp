@@ -3,6 +3,7 @@
 #include "downloader/quotefiles/MetaStockFields.h"
 
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -105,15 +106,17 @@ int32_t CMetaStockRecordReader::ReadNext()
 namespace {
 
 // The conversion of one stored field, kept inline here because a bulk read converts millions.
+// Branch-free: the sign moves from bit 23 to bit 31, the exponent byte less 2 into bits 23-30,
+// the 23 mantissa bits stay; an exponent byte of 0 gives 0.0.
 inline float mbfValue(const uint8_t *m)
 {
-    if (m[3] == 0)
-        return 0.0f;
-    const uint8_t e = uint8_t(m[3] - 2);
-    const uint32_t bits = uint32_t(m[0]) | (uint32_t(m[1]) << 8)
-        | (uint32_t(((e << 7) & 0xFF) | (m[2] & 0x7F)) << 16) | (uint32_t((m[2] & 0x80) | (e >> 1)) << 24);
+    const uint32_t raw = qFromLittleEndian<quint32>(m);
+    const uint32_t exponent = ((raw >> 24) - 2) & 0xFF;
+    const uint32_t bits = ((raw & 0x00800000u) << 8) | (exponent << 23) | (raw & 0x007FFFFFu);
+    const uint32_t keep = raw >> 24 != 0 ? 0xFFFFFFFFu : 0u;
+    const uint32_t result = bits & keep;
     float value;
-    std::memcpy(&value, &bits, 4);
+    std::memcpy(&value, &result, 4);
     return value;
 }
 

@@ -2,6 +2,8 @@
 #include "downloader/quotefiles/CMetaStockStore.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -81,6 +83,25 @@ void BM_ReaderReadAll(benchmark::State &state)
     state.counters["records/s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
 }
 
+// The yardstick for the reader: the same data files read whole from the page cache, nothing decoded.
+void BM_RawBytesRead(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QStringList files = QDir(f.folder).entryList({QStringLiteral("F*")}, QDir::Files);
+    std::vector<char> buffer(size_t(days + 1) * 32);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const QString &name : files) {
+            QFile file(f.folder + u'/' + name);
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                continue;
+            bytes += file.read(buffer.data(), qint64(buffer.size()));
+            benchmark::DoNotOptimize(buffer.data());
+        }
+    }
+    state.counters["bytes/s"] = benchmark::Counter(double(bytes), benchmark::Counter::kIsRate);
+}
+
 void BM_StoreAppendOneDay(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -104,4 +125,5 @@ void BM_StoreAppendOneDay(benchmark::State &state)
 
 BENCHMARK(BM_StoreWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderReadAll)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawBytesRead)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreAppendOneDay)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <utility>
+
 namespace {
 
 // A folder with one daily security holding the given dates (close = date % 100).
@@ -163,6 +168,44 @@ TEST(CMetaStockDataFileTest, TrimDropsTheOldestThousandAndTwo)
     const QByteArray data = ReadFileBytes(dir.filePath(u"F1.DAT"_qs));
     EXPECT_EQ(data.size() / 28 - 1, 64498 + 1);
     EXPECT_EQ(qFromLittleEndian<quint16>(data.constData() + 2), 64500);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CMetaStockDataFileTest, BulkReadAgreesWithSingleRecords)
+{
+    // Signs, zeros of both signs, tiny, huge and unstorable values, read both ways.
+    const float values[] = {-2.5f, 0.0f, -0.0f, 1e-30f, 3e38f, std::numeric_limits<float>::infinity(), 10.5f};
+    QTemporaryDir dir;
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.CreateDirectory(dir.path(), false), 0);
+    ASSERT_EQ(writer.CreateSecurity(u"V"_qs, u"V"_qs, 1), 0);
+    int date = 20050101;
+    for (float v : values)
+        ASSERT_EQ(writer.AppendRecord(date++, 0, v, -v, v, v, v, v), 0);
+    writer.CloseDirectory();
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(dir.path()), 0);
+    ASSERT_EQ(reader.FindSecurity(u"v"_qs), 0);
+    reader.ReadAllRecords(1.0f);
+    const MetaStockColumns bulk = reader.GetArrays();
+    ASSERT_EQ(bulk.size(), qsizetype(std::size(values)));
+    ASSERT_EQ(reader.FindSecurity(u"v"_qs), 0);
+    for (qsizetype i = 0; i < bulk.size(); ++i) {
+        SCOPED_TRACE(values[i]);
+        reader.ReadNextRecord();
+        EXPECT_EQ(bulk.dates[i], reader.GetDate());
+        for (auto [a, b] : {std::pair{bulk.open[i], reader.GetOpen()}, {bulk.high[i], reader.GetHigh()},
+                            {bulk.close[i], reader.GetClose()}, {bulk.volume[i], reader.GetVolume()}})
+            EXPECT_EQ(QByteArray::fromRawData(reinterpret_cast<const char *>(&a), 4).toHex(),
+                      QByteArray::fromRawData(reinterpret_cast<const char *>(&b), 4).toHex());
+    }
+    EXPECT_EQ(bulk.open[0], -2.5f);
+    EXPECT_EQ(bulk.high[0], 2.5f);
+    EXPECT_EQ(bulk.close[4], 0.0f);       // 2^127 and more cannot be stored
+    EXPECT_TRUE(std::isinf(bulk.close[5]) || std::isnan(bulk.close[5]));
 }
 
 } // namespace
