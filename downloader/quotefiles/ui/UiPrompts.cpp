@@ -1,0 +1,57 @@
+#include "downloader/quotefiles/ui/UiPrompts.h"
+
+#include <QFileDialog>
+
+namespace UiPrompts {
+
+namespace {
+
+MessageHandler &messageHandler()
+{
+    static MessageHandler handler;
+    return handler;
+}
+
+FolderHandler &folderHandler()
+{
+    static FolderHandler handler;
+    return handler;
+}
+
+FileHandler &fileHandler()
+{
+    static FileHandler handler;
+    return handler;
+}
+
+} // namespace
+
+QMessageBox::StandardButton Message(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                                    QMessageBox::StandardButtons buttons)
+{
+    if (messageHandler())
+        return messageHandler()(parent, icon, text, buttons);
+    QMessageBox box(icon, QStringLiteral("Tickhaul"), text, buttons, parent);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+QString BrowseForFolder(const QString &title, QWidget *parent, const QString &start)
+{
+    if (folderHandler())
+        return folderHandler()(title, parent, start);
+    return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
+QString FileName(QWidget *parent, const QString &title, const QString &start, const QString &filter, bool save)
+{
+    if (fileHandler())
+        return fileHandler()(parent, title, start, filter, save);
+    return save ? QFileDialog::getSaveFileName(parent, title, start, filter)
+                : QFileDialog::getOpenFileName(parent, title, start, filter, nullptr, QFileDialog::ReadOnly);
+}
+
+void SetMessageHandler(MessageHandler handler) { messageHandler() = std::move(handler); }
+void SetFolderHandler(FolderHandler handler) { folderHandler() = std::move(handler); }
+void SetFileHandler(FileHandler handler) { fileHandler() = std::move(handler); }
+
+} // namespace UiPrompts

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The questions the data tools' windows put to the user (message boxes, folder and file
+// pickers), each behind a hook that a test replaces so windows run headless.
+namespace UiPrompts {
+
+using MessageHandler = std::function<QMessageBox::StandardButton(QWidget *parent, QMessageBox::Icon icon,
+                                                                 const QString &text,
+                                                                 QMessageBox::StandardButtons buttons)>;
+using FolderHandler = std::function<QString(const QString &title, QWidget *parent, const QString &start)>;
+using FileHandler = std::function<QString(QWidget *parent, const QString &title, const QString &start,
+                                          const QString &filter, bool save)>;
+
+QMessageBox::StandardButton Message(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+// The folder picker: the chosen folder, or empty when the user cancels.
+QString BrowseForFolder(const QString &title, QWidget *parent, const QString &start);
+QString FileName(QWidget *parent, const QString &title, const QString &start, const QString &filter, bool save);
+
+void SetMessageHandler(MessageHandler handler);
+void SetFolderHandler(FolderHandler handler);
+void SetFileHandler(FileHandler handler);
+
+} // namespace UiPrompts
