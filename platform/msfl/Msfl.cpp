@@ -1,0 +1,620 @@
+#include "platform/msfl/Msfl.h"
+
+#include "downloader/quotefiles/CMetaStockFolder.h"
+#include "downloader/quotefiles/CMetaStockRecordReader.h"
+#include "downloader/quotefiles/MetaStockColumns.h"
+#include "downloader/quotefiles/MetaStockErrors.h"
+#include "downloader/quotefiles/MetaStockFields.h"
+#include "downloader/quotefiles/MetaStockFile.h"
+#include "downloader/quotefiles/MetaStockNames.h"
+#include "platform/runtime/AnsiText.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxDirectories = 255;
+constexpr int kHandleShift = 16;
+constexpr int kWaitAttempts = 100;   // 2 s for a writer to let go of the index
+constexpr std::chrono::milliseconds kWaitStep{20};
+
+struct Security
+{
+    QString symbol, name, dataPath, periodicity;
+    int interval = 0;
+    int fieldCount = 0;
+};
+
+struct Directory
+{
+    QString folder;
+    std::vector<Security> securities;
+};
+
+// One security's records as last read, kept while the file is unchanged.
+struct Records
+{
+    int64_t size = -1;
+    int64_t modified = -1;
+    std::vector<int64_t> keys;       // date * 10^7 + packed time, in file order
+    MetaStockColumns columns;
+};
+
+struct Lock
+{
+    std::shared_ptr<MetaStockFile> file;
+    int depth = 0;
+    int64_t position = -1;           // the record FindDataDate located, or the next to read
+};
+
+struct Library
+{
+    std::mutex mutex;
+    int sessions = 0;
+    std::array<std::unique_ptr<Directory>, kMaxDirectories + 1> directories;
+    QHash<int32_t, Lock> locks;
+    QHash<int32_t, std::shared_ptr<Records>> records;
+    QByteArray failedApplication, failedUser;
+    int32_t failedUsers = 0, failedLockType = 0;
+};
+
+Library &library()
+{
+    static Library lib;
+    return lib;
+}
+
+QString folderOf(const char *path)
+{
+    QString folder = QFile::decodeName(path ? QByteArray(path) : QByteArray());
+    folder.replace(u'\\', u'/');
+    return folder;
+}
+
+bool holdsIndex(const QString &folder)
+{
+    return MetaStockFile::Exists(folder, MetaStockNames::Master) ||
+           MetaStockFile::Exists(folder, MetaStockNames::Xmaster);
+}
+
+// The packed time of a record from the quote-file layer's HHMMSS.
+int32_t packTime(int32_t hhmmss)
+{
+    if (hhmmss <= 0)
+        return 0;
+    return (hhmmss / 100) * 1000 + hhmmss % 100;
+}
+
+int64_t keyOf(int32_t date, int32_t time)
+{
+    return int64_t(date) * 10'000'000 + time;
+}
+
+int64_t keyOf(const MetaStockDateTime &key)
+{
+    return keyOf(key.date, key.time);
+}
+
+Directory *directoryOf(Library &lib, int number)
+{
+    if (number < 1 || number > kMaxDirectories)
+        return nullptr;
+    return lib.directories[size_t(number)].get();
+}
+
+const Security *securityOf(Library &lib, int32_t handle)
+{
+    if (handle <= 0)
+        return nullptr;
+    Directory *dir = directoryOf(lib, handle >> kHandleShift);
+    const int row = (handle & ((1 << kHandleShift) - 1)) - 1;
+    if (!dir || row < 0 || row >= int(dir->securities.size()))
+        return nullptr;
+    return &dir->securities[size_t(row)];
+}
+
+int32_t handleOf(int directory, size_t row)
+{
+    return int32_t((directory << kHandleShift) | int(row + 1));
+}
+
+// Reads the security's records again when its file changed since the last read.
+int32_t loadRecords(Library &lib, int32_t handle, const Security &security, const MetaStockFile &file)
+{
+    std::shared_ptr<Records> &slot = lib.records[handle];
+    if (!slot)
+        slot = std::make_shared<Records>();
+    const QFileInfo info(file.Path());
+    const int64_t size = file.Length();
+    const int64_t modified = info.lastModified().toMSecsSinceEpoch();
+    if (slot->size == size && slot->modified == modified)
+        return MsflCode::Ok;
+    CMetaStockRecordReader reader;
+    reader.SetFieldCount(security.fieldCount);
+    reader.SetPeriodicity(security.periodicity);
+    if (reader.Open(file.Path()) != 0)
+        return MsflCode::ReadFailed;
+    Records fresh;
+    fresh.columns.resize(reader.GetRecordCount());
+    const int read = reader.ReadRecords(reader.GetRecordCount(), fresh.columns, 0, 1.0f);
+    fresh.columns.resize(read);
+    fresh.keys.resize(size_t(read));
+    for (int i = 0; i < read; ++i) {
+        fresh.columns.times[i] = packTime(fresh.columns.times[i]);
+        fresh.keys[size_t(i)] = keyOf(fresh.columns.dates[i], fresh.columns.times[i]);
+    }
+    fresh.size = size;
+    fresh.modified = modified;
+    *slot = std::move(fresh);
+    return MsflCode::Ok;
+}
+
+// The records of a locked security, or the code that refuses the read.
+int32_t lockedRecords(Library &lib, int32_t handle, Lock *&lock, Records *&records)
+{
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    if (!securityOf(lib, handle))
+        return MsflCode::BadSecurityHandle;
+    auto it = lib.locks.find(handle);
+    if (it == lib.locks.end())
+        return MsflCode::SecurityNotLocked;
+    lock = &it.value();
+    records = lib.records.value(handle).get();
+    return records ? MsflCode::Ok : MsflCode::ReadFailed;
+}
+
+MetaStockPriceRecord recordAt(const Records &r, int64_t i)
+{
+    MetaStockPriceRecord rec;
+    const auto n = qsizetype(i);
+    rec.date = r.columns.dates[n];
+    rec.time = r.columns.times[n];
+    rec.open = r.columns.open[n];
+    rec.high = r.columns.high[n];
+    rec.low = r.columns.low[n];
+    rec.close = r.columns.close[n];
+    rec.volume = r.columns.volume[n];
+    rec.openInterest = r.columns.openInterest[n];
+    return rec;
+}
+
+void copyText(char *target, size_t size, const QString &text)
+{
+    const QByteArray bytes = AnsiText::encode(text);
+    std::memset(target, 0, size);
+    std::memcpy(target, bytes.constData(), std::min(size - 1, size_t(bytes.size())));
+}
+
+int16_t clampCount(int64_t n)
+{
+    return int16_t(std::clamp<int64_t>(n, 0, INT16_MAX));
+}
+
+QString errorText(int32_t code)
+{
+    switch (code) {
+    case MsflCode::Ok: return QStringLiteral("No error");
+    case MsflCode::NoFolderGiven: return QStringLiteral("No folder was given");
+    case MsflCode::DateNotExact: return QStringLiteral("A record of another date was located");
+    case MsflCode::BeforeFirstRecord: return QStringLiteral("The date lies before the first record");
+    case MsflCode::AfterLastRecord: return QStringLiteral("The date lies after the last record");
+    case MsflCode::NotInitialized: return QStringLiteral("The library has not been initialized");
+    case MsflCode::BadArgument: return QStringLiteral("Invalid argument");
+    case MsflCode::BadBlockSize: return QStringLiteral("Invalid structure size");
+    case MsflCode::BadDirectoryNumber: return QStringLiteral("Invalid directory number");
+    case MsflCode::TooManyDirectories: return QStringLiteral("Too many directories are open");
+    case MsflCode::BadSecurityHandle: return QStringLiteral("Invalid security handle");
+    case MsflCode::SecurityNotLocked: return QStringLiteral("The security is not locked");
+    case MsflCode::SecurityLocked: return QStringLiteral("The security is locked by another application");
+    case MsflCode::RecordNotFound: return QStringLiteral("No record was found");
+    case MsflCode::ReadFailed: return QStringLiteral("The security's data could not be read");
+    case MsflCode::BufferFull: return QStringLiteral("More records exist than the buffer holds");
+    case MsflCode::FolderBusy: return QStringLiteral("The directory is being updated by another application");
+    case MsflCode::AccessDenied: return QStringLiteral("Access to the directory was denied");
+    case MsflCode::FolderReadOnly: return QStringLiteral("The directory is read-only");
+    case MsflCode::FolderMissing: return QStringLiteral("The directory does not exist");
+    case MsflCode::NotMetaStockFolder: return QStringLiteral("The directory does not contain MetaStock data");
+    default: return QStringLiteral("Unknown error %1").arg(code);
+    }
+}
+
+int32_t loadIndex(CMetaStockFolder &index, const QString &folder, int32_t flags)
+{
+    for (int attempt = 0;; ++attempt) {
+        const int32_t result = index.LoadIndex(folder);
+        if (result == 0)
+            return MsflCode::Ok;
+        if (result == MsError::SharingViolation || result == MsError::LockViolation) {
+            if (!(flags & MsflOpenFlag::WaitForIndex))
+                return MsflCode::FolderBusy;
+            if (attempt >= kWaitAttempts)
+                return MsflCode::FolderBusy;
+            std::this_thread::sleep_for(kWaitStep);
+            continue;
+        }
+        if (result == MsError::AccessDenied)
+            return MsflCode::AccessDenied;
+        return MsflCode::ReadFailed;
+    }
+}
+
+} // namespace
+
+int32_t MSFL1_Initialize(const char *, const char *, int32_t)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    ++lib.sessions;
+    return MsflCode::Ok;
+}
+
+int32_t MSFL1_Shutdown()
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    // The last session releases every folder and lock its callers left behind.
+    if (--lib.sessions == 0) {
+        lib.locks.clear();
+        lib.records.clear();
+        for (auto &dir : lib.directories)
+            dir.reset();
+    }
+    return MsflCode::Ok;
+}
+
+int32_t MSFL1_GetDirectoryStatus(int32_t, const char *path, MetaStockDirStatus *status)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    if (!status)
+        return MsflCode::BadArgument;
+    if (status->size != int32_t(sizeof(MetaStockDirStatus)))
+        return MsflCode::BadBlockSize;
+    const QString folder = folderOf(path);
+    if (folder.isEmpty())
+        return MsflCode::NoFolderGiven;
+    if (!QFileInfo(folder).isDir())
+        return MsflCode::FolderMissing;
+    status->isMetaStockDir = holdsIndex(folder) ? 1 : 0;
+    return MsflCode::Ok;
+}
+
+int32_t MSFL1_OpenDirectory(const char *path, uint8_t *directoryNumber, int32_t flags)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    if (!directoryNumber)
+        return MsflCode::BadArgument;
+    *directoryNumber = 0;
+    const QString folder = folderOf(path);
+    if (folder.isEmpty())
+        return MsflCode::NoFolderGiven;
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return MsflCode::FolderMissing;
+    if (!info.isReadable() || !info.isExecutable())
+        return MsflCode::AccessDenied;
+    if (!holdsIndex(folder))
+        return MsflCode::NotMetaStockFolder;
+    if (!info.isWritable() && !(flags & MsflOpenFlag::ReadOnlyAccepted))
+        return MsflCode::FolderReadOnly;
+    int number = 1;
+    while (number <= kMaxDirectories && lib.directories[size_t(number)])
+        ++number;
+    if (number > kMaxDirectories)
+        return MsflCode::TooManyDirectories;
+
+    CMetaStockFolder index;
+    const int32_t loaded = loadIndex(index, folder, flags);
+    if (loaded != MsflCode::Ok)
+        return loaded;
+    auto dir = std::make_unique<Directory>();
+    dir->folder = folder;
+    const int rows = index.RowCount();
+    dir->securities.resize(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        Security &s = dir->securities[size_t(i)];
+        s.symbol = index.Symbols().at(i);
+        s.name = index.Names().at(i);
+        s.dataPath = index.DataPaths().at(i);
+        s.periodicity = MetaStockFields::PeriodicityLetter(index.Periodicities().at(i));
+        s.interval = index.Intervals().at(i).toInt();
+        s.fieldCount = index.FieldCounts().at(i).toInt();
+    }
+    lib.directories[size_t(number)] = std::move(dir);
+    *directoryNumber = uint8_t(number);
+    return MsflCode::Ok;
+}
+
+int32_t MSFL1_CloseDirectory(uint8_t directoryNumber)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    if (!directoryOf(lib, directoryNumber))
+        return MsflCode::BadDirectoryNumber;
+    // Locks and cached records of the folder's securities end with it.
+    for (auto it = lib.locks.begin(); it != lib.locks.end();)
+        it = (it.key() >> kHandleShift) == directoryNumber ? lib.locks.erase(it) : std::next(it);
+    for (auto it = lib.records.begin(); it != lib.records.end();)
+        it = (it.key() >> kHandleShift) == directoryNumber ? lib.records.erase(it) : std::next(it);
+    lib.directories[directoryNumber].reset();
+    return MsflCode::Ok;
+}
+
+int32_t MSFL2_GetSecurityHandles(uint8_t directoryNumber, int32_t after, int32_t maximum, int32_t *handles,
+                                 int32_t *count)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    if (!handles || !count || maximum < 0)
+        return MsflCode::BadArgument;
+    *count = 0;
+    Directory *dir = directoryOf(lib, directoryNumber);
+    if (!dir)
+        return MsflCode::BadDirectoryNumber;
+    size_t row = 0;
+    if (after > 0) {
+        if ((after >> kHandleShift) != directoryNumber)
+            return MsflCode::BadSecurityHandle;
+        row = size_t(after & ((1 << kHandleShift) - 1));
+    }
+    while (row < dir->securities.size() && *count < maximum)
+        handles[(*count)++] = handleOf(directoryNumber, row++);
+    return MsflCode::Ok;
+}
+
+int32_t MSFL1_GetSecurityInfo(int32_t handle, MetaStockSecurityInfo *info)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    if (!info)
+        return MsflCode::BadArgument;
+    if (info->size != int32_t(sizeof(MetaStockSecurityInfo)))
+        return MsflCode::BadBlockSize;
+    const Security *s = securityOf(lib, handle);
+    if (!s)
+        return MsflCode::BadSecurityHandle;
+    copyText(info->name, sizeof info->name, s->name);
+    copyText(info->symbol, sizeof info->symbol, s->symbol);
+    info->periodicity = char(s->periodicity.isEmpty() ? 'D' : s->periodicity.at(0).toLatin1());
+    info->interval = int16_t(s->interval);
+    // The quote-file index carries no composites.
+    info->compositeOperator = 0;
+    return MsflCode::Ok;
+}
+
+int32_t MSFL1_LockSecurity(int32_t handle, int32_t lockType)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    const Security *s = securityOf(lib, handle);
+    if (!s)
+        return MsflCode::BadSecurityHandle;
+    if (lockType != MsflLockType::SharedRead)
+        return MsflCode::BadArgument;
+    auto it = lib.locks.find(handle);
+    if (it != lib.locks.end()) {
+        ++it->depth;
+        return MsflCode::Ok;
+    }
+    Lock lock;
+    lock.file = std::make_shared<MetaStockFile>();
+    const QFileInfo info(s->dataPath);
+    const int32_t opened = lock.file->Open(MetaStockFile::Resolve(info.path(), info.fileName()),
+                                           MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared);
+    if (opened == MsError::SharingViolation || opened == MsError::LockViolation) {
+        // A writer holds the file; who it is cannot be learnt from an advisory lock.
+        lib.failedApplication.clear();
+        lib.failedUser.clear();
+        lib.failedUsers = 1;
+        lib.failedLockType = 0;
+        return MsflCode::SecurityLocked;
+    }
+    if (opened != 0)
+        return MsflCode::ReadFailed;
+    const int32_t loaded = loadRecords(lib, handle, *s, *lock.file);
+    if (loaded != MsflCode::Ok)
+        return loaded;
+    lock.depth = 1;
+    lib.locks.insert(handle, std::move(lock));
+    return MsflCode::Ok;
+}
+
+int32_t MSFL1_UnlockSecurity(int32_t handle)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    auto it = lib.locks.find(handle);
+    if (it == lib.locks.end())
+        return MsflCode::SecurityNotLocked;
+    if (--it->depth == 0)
+        lib.locks.erase(it);
+    return MsflCode::Ok;
+}
+
+int32_t MSFL1_FindDataDate(int32_t handle, const MetaStockDateTime *key, int32_t *recordNumber, int32_t mode)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    Lock *lock = nullptr;
+    Records *r = nullptr;
+    if (const int32_t code = lockedRecords(lib, handle, lock, r); code != MsflCode::Ok)
+        return code;
+    if (!key)
+        return MsflCode::BadArgument;
+    const int64_t k = keyOf(*key);
+    const auto &keys = r->keys;
+    lock->position = -1;
+    if (keys.empty())
+        return MsflCode::RecordNotFound;
+    int64_t at = 0;
+    int32_t code = MsflCode::Ok;
+    if (mode == 1) {
+        at = std::lower_bound(keys.begin(), keys.end(), k) - keys.begin();
+        if (at == int64_t(keys.size()))
+            return MsflCode::RecordNotFound;
+        if (at == 0 && keys.front() > k)
+            code = MsflCode::BeforeFirstRecord;
+    } else {
+        at = (std::upper_bound(keys.begin(), keys.end(), k) - keys.begin()) - 1;
+        if (at < 0)
+            return MsflCode::RecordNotFound;
+        if (at == int64_t(keys.size()) - 1 && keys.back() < k && r->columns.dates.last() != key->date)
+            code = MsflCode::AfterLastRecord;
+    }
+    if (code == MsflCode::Ok && r->columns.dates[qsizetype(at)] != key->date)
+        code = MsflCode::DateNotExact;
+    lock->position = at;
+    if (recordNumber)
+        *recordNumber = int32_t(at + 1);
+    return code;
+}
+
+int32_t MSFL1_ReadDataRec(int32_t handle, MetaStockPriceRecord *record)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    Lock *lock = nullptr;
+    Records *r = nullptr;
+    if (const int32_t code = lockedRecords(lib, handle, lock, r); code != MsflCode::Ok)
+        return code;
+    if (!record)
+        return MsflCode::BadArgument;
+    if (lock->position < 0 || lock->position >= int64_t(r->keys.size()))
+        return MsflCode::RecordNotFound;
+    *record = recordAt(*r, lock->position++);
+    return MsflCode::Ok;
+}
+
+int32_t MSFL2_ReadMultipleRecsByDates(int32_t handle, MetaStockPriceRecord *records, MetaStockDateTime *start,
+                                      const MetaStockDateTime *end, int16_t *count, int32_t)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    Lock *lock = nullptr;
+    Records *r = nullptr;
+    if (const int32_t code = lockedRecords(lib, handle, lock, r); code != MsflCode::Ok)
+        return code;
+    if (!records || !start || !end || !count || *count < 0)
+        return MsflCode::BadArgument;
+    const auto &keys = r->keys;
+    const int64_t from = std::lower_bound(keys.begin(), keys.end(), keyOf(*start)) - keys.begin();
+    const int64_t to = std::upper_bound(keys.begin(), keys.end(), keyOf(*end)) - keys.begin();
+    const int64_t available = std::max<int64_t>(0, to - from);
+    const int64_t n = std::min<int64_t>(available, *count);
+    for (int64_t i = 0; i < n; ++i)
+        records[i] = recordAt(*r, from + i);
+    *count = int16_t(n);
+    if (n > 0) {
+        start->date = records[n - 1].date;
+        start->time = records[n - 1].time;
+    }
+    lock->position = from + n;
+    if (available > n)
+        return MsflCode::BufferFull;
+    return n == 0 ? MsflCode::AfterLastRecord : MsflCode::Ok;
+}
+
+int32_t MSFL1_GetRecordCountForDateRange(int32_t handle, const MetaStockDateTime *start,
+                                         const MetaStockDateTime *end, int16_t *count)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    Lock *lock = nullptr;
+    Records *r = nullptr;
+    if (const int32_t code = lockedRecords(lib, handle, lock, r); code != MsflCode::Ok)
+        return code;
+    if (!start || !end || !count)
+        return MsflCode::BadArgument;
+    const auto &keys = r->keys;
+    const int64_t from = std::lower_bound(keys.begin(), keys.end(), keyOf(*start)) - keys.begin();
+    const int64_t to = std::upper_bound(keys.begin(), keys.end(), keyOf(*end)) - keys.begin();
+    *count = clampCount(to - from);
+    return MsflCode::Ok;
+}
+
+int32_t MSFL1_GetDataRecordCount(int32_t handle, int16_t *count)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    Lock *lock = nullptr;
+    Records *r = nullptr;
+    if (const int32_t code = lockedRecords(lib, handle, lock, r); code != MsflCode::Ok)
+        return code;
+    if (!count)
+        return MsflCode::BadArgument;
+    *count = clampCount(int64_t(r->keys.size()));
+    return MsflCode::Ok;
+}
+
+int32_t MSFL1_GetLastFailedLockInfo(char *application, char *user, int32_t *users, int32_t *lockType)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    if (application)
+        copyText(application, MsflLimits::NameBuffer, AnsiText::decodeWindows1252(lib.failedApplication));
+    if (user)
+        copyText(user, MsflLimits::NameBuffer, AnsiText::decodeWindows1252(lib.failedUser));
+    if (users)
+        *users = lib.failedUsers;
+    if (lockType)
+        *lockType = lib.failedLockType;
+    return MsflCode::Ok;
+}
+
+int32_t MSFL1_GetSecurityLockedStatus(int32_t handle, int32_t *status, int32_t *lockType)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    const Security *s = securityOf(lib, handle);
+    if (!s)
+        return MsflCode::BadSecurityHandle;
+    const bool ours = lib.locks.contains(handle);
+    if (status)
+        *status = ours ? 1 : (MetaStockFile::IsFileLocked(s->dataPath) ? 2 : 0);
+    if (lockType)
+        *lockType = ours ? MsflLockType::SharedRead : 0;
+    return MsflCode::Ok;
+}
+
+int32_t MSFL1_GetErrorMessage(int32_t code, char *buffer, int32_t size)
+{
+    if (!buffer || size <= 0)
+        return MsflCode::BadArgument;
+    copyText(buffer, size_t(size), errorText(code));
+    return MsflCode::Ok;
+}

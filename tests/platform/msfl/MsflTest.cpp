@@ -1,0 +1,214 @@
+#include "platform/msfl/Msfl.h"
+
+#include "downloader/quotefiles/CMetaStockWriter.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+QByteArray pathOf(const QString &folder)
+{
+    return QFile::encodeName(folder + u'/');
+}
+
+// A library session over a folder of daily securities: "S0" ... with the given record counts
+// (dates from 2020-01-01 on, one a day, close = the record's number).
+class MsflFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(MSFL1_Initialize("Corvane", "CorvaneApp", 8000), 0); }
+    void TearDown() override { MSFL1_Shutdown(); }
+
+    void write(const std::vector<int> &counts)
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.CreateDirectory(dir.path(), false), 0);
+        for (size_t s = 0; s < counts.size(); ++s) {
+            ASSERT_EQ(writer.CreateSecurity(u"S%1"_qs.arg(s), u"Name %1"_qs.arg(s), 1), 0);
+            QDate day(2020, 1, 1);
+            for (int i = 0; i < counts[s]; ++i, day = day.addDays(1))
+                writer.AppendRecord(day.year() * 10000 + day.month() * 100 + day.day(), 0, 1, 2, 0.5f,
+                                    float(i + 1), 100, 0);
+        }
+        writer.CloseDirectory();
+    }
+    uint8_t open()
+    {
+        uint8_t number = 0;
+        EXPECT_EQ(MSFL1_OpenDirectory(pathOf(dir.path()).constData(), &number, MsflOpenFlag::Shared), 0);
+        return number;
+    }
+    std::vector<int32_t> handles(uint8_t number)
+    {
+        std::vector<int32_t> all;
+        int32_t after = 0;
+        for (;;) {
+            int32_t slots[50] = {};
+            int32_t count = 0;
+            EXPECT_EQ(MSFL2_GetSecurityHandles(number, after, 50, slots, &count), 0);
+            all.insert(all.end(), slots, slots + count);
+            if (count < 50)
+                return all;
+            after = slots[49];
+        }
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(MsflFolder, StatusAndOpenCodesTellFoldersApart)
+{
+    write({1});
+    QTemporaryDir empty;
+    MetaStockDirStatus status;
+    ASSERT_EQ(MSFL1_GetDirectoryStatus(0, pathOf(dir.path()).constData(), &status), 0);
+    EXPECT_NE(status.isMetaStockDir, 0);
+    MetaStockDirStatus other;
+    ASSERT_EQ(MSFL1_GetDirectoryStatus(0, pathOf(empty.path()).constData(), &other), 0);
+    EXPECT_EQ(other.isMetaStockDir, 0);
+    EXPECT_EQ(MSFL1_GetDirectoryStatus(0, pathOf(empty.path() + u"/gone"_qs).constData(), &other),
+              MsflCode::FolderMissing);
+
+    uint8_t number = 0;
+    EXPECT_EQ(MSFL1_OpenDirectory(pathOf(empty.path()).constData(), &number, 64), MsflCode::NotMetaStockFolder);
+    EXPECT_EQ(MSFL1_OpenDirectory(pathOf(empty.path() + u"/gone"_qs).constData(), &number, 64),
+              MsflCode::FolderMissing);
+    // A folder without write access opens only with the read-only flag.
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    if (!QFileInfo(dir.path()).isWritable()) {
+        EXPECT_EQ(MSFL1_OpenDirectory(pathOf(dir.path()).constData(), &number, 64), MsflCode::FolderReadOnly);
+        EXPECT_EQ(MSFL1_OpenDirectory(pathOf(dir.path()).constData(), &number, 68), 0);
+        EXPECT_EQ(MSFL1_CloseDirectory(number), 0);
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    char text[100];
+    ASSERT_EQ(MSFL1_GetErrorMessage(MsflCode::FolderMissing, text, 100), 0);
+    EXPECT_STREQ(text, "The directory does not exist");
+}
+
+TEST_F(MsflFolder, HandlesComeFiftyAtATimeAndCarryTheIndex)
+{
+    write(std::vector<int>(120, 0));
+    const uint8_t number = open();
+    const std::vector<int32_t> all = handles(number);
+    ASSERT_EQ(all.size(), 120u);
+    MetaStockSecurityInfo info;
+    ASSERT_EQ(MSFL1_GetSecurityInfo(all[7], &info), 0);
+    EXPECT_STREQ(info.symbol, "S7");
+    EXPECT_STREQ(info.name, "Name 7");
+    EXPECT_EQ(info.periodicity, 'D');
+    EXPECT_EQ(info.compositeOperator, 0);
+    MetaStockSecurityInfo wrongSize;
+    wrongSize.size = 100;
+    EXPECT_EQ(MSFL1_GetSecurityInfo(all[0], &wrongSize), MsflCode::BadBlockSize);
+    EXPECT_EQ(MSFL1_CloseDirectory(number), 0);
+    EXPECT_EQ(MSFL1_GetSecurityInfo(all[7], &info), MsflCode::BadSecurityHandle);
+    EXPECT_EQ(MSFL1_CloseDirectory(number), MsflCode::BadDirectoryNumber);
+}
+
+TEST_F(MsflFolder, RecordsAreReadOnlyUnderALockAndByDateRange)
+{
+    write({10});
+    const uint8_t number = open();
+    const int32_t h = handles(number).at(0);
+    int16_t count = 0;
+    EXPECT_EQ(MSFL1_GetDataRecordCount(h, &count), MsflCode::SecurityNotLocked);
+    ASSERT_EQ(MSFL1_LockSecurity(h, MsflLockType::SharedRead), 0);
+    ASSERT_EQ(MSFL1_GetDataRecordCount(h, &count), 0);
+    EXPECT_EQ(count, 10);
+
+    MetaStockPriceRecord records[4];
+    MetaStockDateTime start{20200103, 0};
+    const MetaStockDateTime end{MsflLimits::LastDate, MsflLimits::LastTime};
+    int16_t n = 4;
+    EXPECT_EQ(MSFL2_ReadMultipleRecsByDates(h, records, &start, &end, &n, 1), MsflCode::BufferFull);
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(records[0].date, 20200103);
+    EXPECT_FLOAT_EQ(records[0].close, 3.0f);
+    EXPECT_EQ(records[3].date, 20200106);
+    EXPECT_EQ(start.date, 20200106);
+    // The start key is inclusive: a continuation repeats the last record it was given.
+    MetaStockPriceRecord rest[8];
+    n = 8;
+    EXPECT_EQ(MSFL2_ReadMultipleRecsByDates(h, rest, &start, &end, &n, 1), 0);
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(rest[0].date, 20200106);
+    EXPECT_EQ(rest[4].date, 20200110);
+    MetaStockDateTime late{20300101, 0};
+    n = 4;
+    EXPECT_EQ(MSFL2_ReadMultipleRecsByDates(h, records, &late, &end, &n, 1), MsflCode::AfterLastRecord);
+    EXPECT_EQ(n, 0);
+
+    const MetaStockDateTime rangeStart{20200102, 0}, rangeEnd{20200104, 0};
+    ASSERT_EQ(MSFL1_GetRecordCountForDateRange(h, &rangeStart, &rangeEnd, &count), 0);
+    EXPECT_EQ(count, 3);
+
+    // Locating: an exact date, a later one, before the first record, nothing after the last.
+    struct Case { MetaStockDateTime key; int32_t mode; int32_t code; int32_t date; };
+    const Case cases[] = {
+        {{20200105, 0}, 1, 0, 20200105},
+        {{20200105, 2359999}, 0, 0, 20200105},
+        {{20191201, 0}, 1, MsflCode::BeforeFirstRecord, 20200101},
+        {{20300101, 2359999}, 0, MsflCode::AfterLastRecord, 20200110},
+        {{20300101, 0}, 1, MsflCode::RecordNotFound, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key.date);
+        int32_t recordNo = 0;
+        EXPECT_EQ(MSFL1_FindDataDate(h, &c.key, &recordNo, c.mode), c.code);
+        MetaStockPriceRecord one;
+        const int32_t read = MSFL1_ReadDataRec(h, &one);
+        if (c.date) {
+            EXPECT_EQ(read, 0);
+            EXPECT_EQ(one.date, c.date);
+        } else {
+            EXPECT_EQ(read, MsflCode::RecordNotFound);
+        }
+    }
+    EXPECT_EQ(MSFL1_UnlockSecurity(h), 0);
+    EXPECT_EQ(MSFL1_UnlockSecurity(h), MsflCode::SecurityNotLocked);
+    MSFL1_CloseDirectory(number);
+}
+
+TEST_F(MsflFolder, RecordsAddedByAWriterAreSeenAtTheNextLock)
+{
+    write({3});
+    const uint8_t number = open();
+    const int32_t h = handles(number).at(0);
+    int16_t count = 0;
+    ASSERT_EQ(MSFL1_LockSecurity(h, 16), 0);
+    MSFL1_GetDataRecordCount(h, &count);
+    EXPECT_EQ(count, 3);
+    MSFL1_UnlockSecurity(h);
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.OpenDirectory(dir.path()), 0);
+        ASSERT_EQ(writer.FindSecurity(u"S0"_qs), 0);
+        writer.AppendRecord(20200201, 0, 1, 1, 1, 1, 1, 0);
+        writer.CloseDirectory();
+    }
+    ASSERT_EQ(MSFL1_LockSecurity(h, 16), 0);
+    MSFL1_GetDataRecordCount(h, &count);
+    EXPECT_EQ(count, 4);
+    MSFL1_UnlockSecurity(h);
+    MSFL1_CloseDirectory(number);
+}
+
+TEST(Msfl, EveryCallButTheTextsNeedsASession)
+{
+    uint8_t number = 0;
+    EXPECT_EQ(MSFL1_OpenDirectory("/tmp/", &number, 64), MsflCode::NotInitialized);
+    EXPECT_EQ(MSFL1_Shutdown(), MsflCode::NotInitialized);
+    char text[100];
+    EXPECT_EQ(MSFL1_GetErrorMessage(-999, text, 100), 0);
+    EXPECT_STREQ(text, "Unknown error -999");
+}
+
+} // namespace
