@@ -191,6 +191,16 @@ TEST(ChartPatternSearchTest, PoleWarningsNeedTheirRetracementInTheNextColumn)
         if (c.warnings) {
             EXPECT_EQ(scan.found().front()->ValueExact, c.exact);
         }
+        // The search with trade criteria finds the same warnings when its filter lets all pass.
+        StandInCriteria buy;
+        StandInCriteria sell;
+        double low = scan.chart.store.chartMin;
+        double high = scan.chart.store.chartMax;
+        scan.search.FindPatternNew(sorted({c.id}), buy, sell, 0, true, low, high);
+        ASSERT_EQ(scan.found().size(), c.warnings);
+        if (c.warnings) {
+            EXPECT_EQ(scan.found().front()->ValueExact, c.exact);
+        }
     }
 }
 
@@ -201,6 +211,15 @@ TEST(ChartPatternSearchTest, LongTailAfterALongFall)
     ASSERT_EQ(scan.foundIds(), (std::vector<int>{13}));
     EXPECT_EQ(scan.found().front()->ValueExact, 21);
     EXPECT_EQ(scan.found().front()->Value, 23);
+
+    // With trade criteria the tail is marked at the reversal point's own value.
+    StandInCriteria buy;
+    StandInCriteria sell;
+    double low = scan.chart.store.chartMin;
+    double high = scan.chart.store.chartMax;
+    scan.search.FindPatternNew(sorted({13, 14}), buy, sell, 0, true, low, high);
+    ASSERT_EQ(scan.foundIds(), (std::vector<int>{13}));
+    EXPECT_EQ(scan.found().front()->ValueExact, 23);
 }
 
 TEST(ChartPatternSearchTest, EntryTimingOfBreakouts)
