@@ -61,6 +61,86 @@ void ChartPatternSearch::AddPattern(const PatternPtr &pattern, double date, doub
     m_results.patternFound = true;
 }
 
+int32_t ChartPatternSearch::firstMovement(int32_t &lastPoint, int &direction,
+                                          int32_t &startPoint) const
+{
+    for (int32_t i = 1; i <= m_store.pointCount(); ++i) {
+        if (!m_store.point(i).bIsPoint)
+            continue;
+        if (lastPoint == 0) {
+            lastPoint = i;
+        } else {
+            direction = movement(valueAt(lastPoint), valueAt(i));
+            startPoint = lastPoint;
+            lastPoint = i;
+            return i;
+        }
+    }
+    return 0;
+}
+
+void ChartPatternSearch::armPole(Poles &poles, const Specials &special, int move,
+                                 int32_t lastXTop, int32_t lastOBottom, int32_t lastPoint) const
+{
+    poles.highArmed = false;
+    poles.lowArmed = false;
+    int32_t height = 0;
+    if (move == 2 && special.highPole && lastXTop != 0 && lastPoint != 0
+        && valueAt(lastPoint) > valueAt(lastXTop)) {
+        const int32_t excess = m_grid.CountPoints(valueAt(lastXTop), valueAt(lastPoint));
+        poles.highArmed = excess >= m_options.nPoleExcessBoxes;
+        if (poles.highArmed)
+            height = m_grid.CountPoints(valueAt(lastOBottom), valueAt(lastPoint));
+    } else if (move == 1 && special.lowPole && lastOBottom != 0 && lastPoint != 0
+               && valueAt(lastPoint) < valueAt(lastOBottom)) {
+        const int32_t excess = m_grid.CountPoints(valueAt(lastOBottom), valueAt(lastPoint));
+        poles.lowArmed = excess >= m_options.nPoleExcessBoxes;
+        if (poles.lowArmed)
+            height = m_grid.CountPoints(valueAt(lastXTop), valueAt(lastPoint));
+    }
+    // A fractional share of the pole goes up to the next whole box.
+    if (poles.highArmed || poles.lowArmed)
+        poles.retraceBoxes = static_cast<int32_t>(
+            std::floor(static_cast<double>(m_options.fPoleRetracement) * height + 0.9999));
+}
+
+PatternPtr ChartPatternSearch::completedPole(Poles &poles, const Specials &special, int direction,
+                                             int32_t lastXTop, int32_t lastOBottom, int32_t i,
+                                             double &exact) const
+{
+    const double value = valueAt(i);
+    if (poles.highArmed && direction == 2
+        && m_grid.CountPoints(valueAt(lastXTop), value) >= poles.retraceBoxes) {
+        poles.highArmed = false;
+        exact = m_lookup.GetFirstPointInColumn(lastXTop, i, poles.retraceBoxes - 1);
+        return special.highPole;
+    }
+    if (poles.lowArmed && direction == 1
+        && m_grid.CountPoints(valueAt(lastOBottom), value) >= poles.retraceBoxes) {
+        poles.lowArmed = false;
+        exact = m_lookup.GetFirstPointInColumn(lastOBottom, i, poles.retraceBoxes - 1);
+        return special.lowPole;
+    }
+    return nullptr;
+}
+
+PatternPtr ChartPatternSearch::longTail(const Specials &special, int endedDirection,
+                                        int32_t lastXTop, int32_t lastOBottom) const
+{
+    if (endedDirection == 2 && special.longTailDown) {
+        const int32_t start = lastXTop != 0 ? lastXTop : 1;
+        if (lastOBottom != 0
+            && m_grid.CountPoints(valueAt(start), valueAt(lastOBottom)) >= m_options.nLongTailBoxes)
+            return special.longTailDown;
+    } else if (endedDirection == 1 && special.longTailUp) {
+        const int32_t start = lastOBottom != 0 ? lastOBottom : 1;
+        if (lastXTop != 0
+            && m_grid.CountPoints(valueAt(start), valueAt(lastXTop)) >= m_options.nLongTailBoxes)
+            return special.longTailUp;
+    }
+    return nullptr;
+}
+
 bool ChartPatternSearch::FindPattern(const PatternArray &poPatterns, double vdteFrom,
                                      bool vbStateBased, double vdtValidStartDate)
 {
@@ -82,26 +162,10 @@ bool ChartPatternSearch::FindPattern(const PatternArray &poPatterns, double vdte
         int32_t column = 0;
         bool columnSignalled = false;
         double lastBreakoutValue = 0;
-        bool highArmed = false;
-        bool lowArmed = false;
-        int32_t retraceBoxes = 0;
-        int32_t poleHeight = 0;
+        Poles poles;
 
         int32_t startPoint = 0;
-        int32_t second = 0;
-        for (int32_t i = 1; i <= np; ++i) {
-            if (!m_store.point(i).bIsPoint)
-                continue;
-            if (lastPoint == 0) {
-                lastPoint = i;
-            } else {
-                direction = movement(valueAt(lastPoint), valueAt(i));
-                startPoint = lastPoint;
-                lastPoint = i;
-                second = i;
-                break;
-            }
-        }
+        const int32_t second = firstMovement(lastPoint, direction, startPoint);
         if (startPoint != 0) {
             const ChartPoint &sp = m_store.point(startPoint);
             if (direction == 1 && special.xReversal)
@@ -126,24 +190,7 @@ bool ChartPatternSearch::FindPattern(const PatternArray &poPatterns, double vdte
                 else if (move == 2 && special.oReversal)
                     AddPattern(special.oReversal, p.dtePoint, p.dblValue,
                                m_lookup.GetFirstPointInColumn(lastPoint, i, 0), 0, 0, 0);
-                highArmed = false;
-                lowArmed = false;
-                if (move == 2 && special.highPole && lastXTop != 0 && lastPoint != 0
-                    && valueAt(lastPoint) > valueAt(lastXTop)) {
-                    const int32_t excess = m_grid.CountPoints(valueAt(lastXTop), valueAt(lastPoint));
-                    highArmed = excess >= m_options.nPoleExcessBoxes;
-                    if (highArmed)
-                        poleHeight = m_grid.CountPoints(valueAt(lastOBottom), valueAt(lastPoint));
-                } else if (move == 1 && special.lowPole && lastOBottom != 0 && lastPoint != 0
-                           && valueAt(lastPoint) < valueAt(lastOBottom)) {
-                    const int32_t excess = m_grid.CountPoints(valueAt(lastOBottom), valueAt(lastPoint));
-                    lowArmed = excess >= m_options.nPoleExcessBoxes;
-                    if (lowArmed)
-                        poleHeight = m_grid.CountPoints(valueAt(lastXTop), valueAt(lastPoint));
-                }
-                if (highArmed || lowArmed)
-                    retraceBoxes = static_cast<int32_t>(
-                        std::floor(static_cast<double>(m_options.fPoleRetracement) * poleHeight + 0.9999));
+                armPole(poles, special, move, lastXTop, lastOBottom, lastPoint);
                 columnSignalled = false;
                 if (direction == 1)
                     lastXTop = lastPoint;
@@ -151,67 +198,33 @@ bool ChartPatternSearch::FindPattern(const PatternArray &poPatterns, double vdte
                     lastOBottom = lastPoint;
                 tp[static_cast<size_t>(++tpIndex)] = valueAt(lastPoint);
                 if (p.dtePoint >= vdteFrom) {
-                    if (direction == 2 && special.longTailDown) {
-                        const int32_t start = lastXTop != 0 ? lastXTop : 1;
-                        if (lastOBottom != 0
-                            && m_grid.CountPoints(valueAt(start), valueAt(lastOBottom)) >= m_options.nLongTailBoxes)
-                            AddPattern(special.longTailDown, p.dtePoint, p.dblValue,
-                                       m_lookup.GetFirstPointInColumn(lastPoint, i, 0), 0, 0, 0);
-                    } else if (direction == 1 && special.longTailUp) {
-                        const int32_t start = lastOBottom != 0 ? lastOBottom : 1;
-                        if (lastXTop != 0
-                            && m_grid.CountPoints(valueAt(start), valueAt(lastXTop)) >= m_options.nLongTailBoxes)
-                            AddPattern(special.longTailUp, p.dtePoint, p.dblValue,
-                                       m_lookup.GetFirstPointInColumn(lastPoint, i, 0), 0, 0, 0);
-                    }
+                    if (const PatternPtr tail = longTail(special, direction, lastXTop, lastOBottom))
+                        AddPattern(tail, p.dtePoint, p.dblValue,
+                                   m_lookup.GetFirstPointInColumn(lastPoint, i, 0), 0, 0, 0);
                 }
                 direction = move;
             }
 
-            if (direction == 1 && lastXTop != 0 && p.dblValue > valueAt(lastXTop)) {
+            // Signals: an X column above the last X top buys, an O column below the last O
+            // bottom sells; later points of a signalled column look for continuous breakouts.
+            const bool buys = direction == 1 && lastXTop != 0 && p.dblValue > valueAt(lastXTop);
+            if (buys || (direction == 2 && lastOBottom != 0 && p.dblValue < valueAt(lastOBottom))) {
                 if (!columnSignalled) {
-                    state = 1;
+                    state = buys ? 1 : 0;
                     lastSignalDate = p.dtePoint;
                     lastSignalValue = p.dblValue;
-                    if (p.dtePoint >= vdteFrom)
-                        FindBreakout(tp, tpIndex, poPatterns, p.dtePoint, p, true, false, column,
-                                     lastBreakoutValue);
-                    columnSignalled = true;
-                } else if (p.dtePoint >= vdteFrom) {
-                    FindBreakout(tp, tpIndex, poPatterns, p.dtePoint, p, true, true, column,
-                                 lastBreakoutValue);
                 }
-                lastBreakoutValue = p.dblValue;
-            } else if (direction == 2 && lastOBottom != 0 && p.dblValue < valueAt(lastOBottom)) {
-                if (!columnSignalled) {
-                    state = 0;
-                    lastSignalDate = p.dtePoint;
-                    lastSignalValue = p.dblValue;
-                    if (p.dtePoint >= vdteFrom)
-                        FindBreakout(tp, tpIndex, poPatterns, p.dtePoint, p, false, false, column,
-                                     lastBreakoutValue);
-                    columnSignalled = true;
-                } else if (p.dtePoint >= vdteFrom) {
-                    FindBreakout(tp, tpIndex, poPatterns, p.dtePoint, p, false, true, column,
-                                 lastBreakoutValue);
-                }
+                if (p.dtePoint >= vdteFrom)
+                    FindBreakout(tp, tpIndex, poPatterns, p.dtePoint, p, buys, columnSignalled,
+                                 column, lastBreakoutValue);
+                columnSignalled = true;
                 lastBreakoutValue = p.dblValue;
             }
 
-            if (highArmed && direction == 2
-                && m_grid.CountPoints(valueAt(lastXTop), p.dblValue) >= retraceBoxes) {
-                if (p.dtePoint >= vdteFrom)
-                    AddPattern(special.highPole, p.dtePoint, p.dblValue,
-                               m_lookup.GetFirstPointInColumn(lastXTop, i, retraceBoxes - 1), 0, 0, 0);
-                highArmed = false;
-            }
-            if (lowArmed && direction == 1
-                && m_grid.CountPoints(valueAt(lastOBottom), p.dblValue) >= retraceBoxes) {
-                if (p.dtePoint >= vdteFrom)
-                    AddPattern(special.lowPole, p.dtePoint, p.dblValue,
-                               m_lookup.GetFirstPointInColumn(lastOBottom, i, retraceBoxes - 1), 0, 0, 0);
-                lowArmed = false;
-            }
+            double poleExact = 0;
+            if (const PatternPtr pole = completedPole(poles, special, direction, lastXTop, lastOBottom, i, poleExact);
+                pole && p.dtePoint >= vdteFrom)
+                AddPattern(pole, p.dtePoint, p.dblValue, poleExact, 0, 0, 0);
             lastPoint = i;
         }
     }
@@ -369,29 +382,13 @@ bool ChartPatternSearch::FindPatternNew(const PatternArray &poPatterns, ITradeCr
         int32_t lastXTop = 0;
         int32_t lastOBottom = 0;
         bool columnSignalled = false;
-        bool highArmed = false;
-        bool lowArmed = false;
-        int32_t retraceBoxes = 0;
-        int32_t poleHeight = 0;
+        Poles poles;
         PatternPtr pendingEntry;
         PatternPtr waitingInO;
         PatternPtr waitingInX;
 
         int32_t startPoint = 0;
-        int32_t second = 0;
-        for (int32_t i = 1; i <= np; ++i) {
-            if (!m_store.point(i).bIsPoint)
-                continue;
-            if (lastPoint == 0) {
-                lastPoint = i;
-            } else {
-                direction = movement(valueAt(lastPoint), valueAt(i));
-                startPoint = lastPoint;
-                lastPoint = i;
-                second = i;
-                break;
-            }
-        }
+        const int32_t second = firstMovement(lastPoint, direction, startPoint);
         if (startPoint != 0) {
             const ChartPoint &sp = m_store.point(startPoint);
             if (direction == 1 && special.xReversal && trendOK(trendColumn, special.xReversal))
@@ -432,24 +429,7 @@ bool ChartPatternSearch::FindPatternNew(const PatternArray &poPatterns, ITradeCr
                     waitingInO.reset();
                 pendingEntry.reset();
 
-                highArmed = false;
-                lowArmed = false;
-                if (move == 2 && special.highPole && lastXTop != 0 && lastPoint != 0
-                    && valueAt(lastPoint) > valueAt(lastXTop)) {
-                    const int32_t excess = m_grid.CountPoints(valueAt(lastXTop), valueAt(lastPoint));
-                    highArmed = excess >= m_options.nPoleExcessBoxes;
-                    if (highArmed)
-                        poleHeight = m_grid.CountPoints(valueAt(lastOBottom), valueAt(lastPoint));
-                } else if (move == 1 && special.lowPole && lastOBottom != 0 && lastPoint != 0
-                           && valueAt(lastPoint) < valueAt(lastOBottom)) {
-                    const int32_t excess = m_grid.CountPoints(valueAt(lastOBottom), valueAt(lastPoint));
-                    lowArmed = excess >= m_options.nPoleExcessBoxes;
-                    if (lowArmed)
-                        poleHeight = m_grid.CountPoints(valueAt(lastXTop), valueAt(lastPoint));
-                }
-                if (highArmed || lowArmed)
-                    retraceBoxes = static_cast<int32_t>(
-                        std::floor(static_cast<double>(m_options.fPoleRetracement) * poleHeight + 0.9999));
+                armPole(poles, special, move, lastXTop, lastOBottom, lastPoint);
                 columnSignalled = false;
                 if (direction == 1)
                     lastXTop = lastPoint;
@@ -457,95 +437,53 @@ bool ChartPatternSearch::FindPatternNew(const PatternArray &poPatterns, ITradeCr
                     lastOBottom = lastPoint;
                 tp[static_cast<size_t>(++tpIndex)] = valueAt(lastPoint);
                 if (p.dtePoint >= vdteFrom) {
-                    if (direction == 2 && special.longTailDown) {
-                        const int32_t start = lastXTop != 0 ? lastXTop : 1;
-                        if (lastOBottom != 0
-                            && m_grid.CountPoints(valueAt(start), valueAt(lastOBottom)) >= m_options.nLongTailBoxes
-                            && trendOK(trendColumn, special.longTailDown))
-                            AddPattern(special.longTailDown, p.dtePoint, p.dblValue, p.dblValue, 0, 0, 0);
-                    } else if (direction == 1 && special.longTailUp) {
-                        const int32_t start = lastOBottom != 0 ? lastOBottom : 1;
-                        if (lastXTop != 0
-                            && m_grid.CountPoints(valueAt(start), valueAt(lastXTop)) >= m_options.nLongTailBoxes
-                            && trendOK(trendColumn, special.longTailUp))
-                            AddPattern(special.longTailUp, p.dtePoint, p.dblValue, p.dblValue, 0, 0, 0);
-                    }
+                    const PatternPtr tail = longTail(special, direction, lastXTop, lastOBottom);
+                    if (tail && trendOK(trendColumn, tail))
+                        AddPattern(tail, p.dtePoint, p.dblValue, p.dblValue, 0, 0, 0);
                 }
                 direction = move;
             }
 
-            if (direction == 1 && lastXTop != 0) {
-                const double level = valueAt(lastXTop);
-                if (p.dblValue > level) {
+            // Signals: an X column above the last X top buys, an O column below the last O
+            // bottom sells; short of it, a pattern waiting for a pull-back may enter.
+            const bool xSide = direction == 1 && lastXTop != 0;
+            if (xSide || (direction == 2 && lastOBottom != 0)) {
+                const int32_t extreme = xSide ? lastXTop : lastOBottom;
+                const double level = valueAt(extreme);
+                if (xSide ? p.dblValue > level : p.dblValue < level) {
                     if (!columnSignalled) {
-                        state = 1;
+                        state = xSide ? 1 : 0;
                         lastSignalDate = p.dtePoint;
                         lastSignalValue = p.dblValue;
                         signalColumn = trendColumn;
                         if (p.dtePoint >= vdteFrom)
                             pendingEntry = FindBreakoutNew(tp, tpIndex, poPatterns, lastSignalDate, p,
-                                                           true, false, buy, sell, trendColumn,
-                                                           m_store.point(lastXTop));
+                                                           xSide, false, buy, sell, trendColumn,
+                                                           m_store.point(extreme));
                         columnSignalled = true;
                     } else if (p.dtePoint >= vdteFrom) {
-                        PatternPtr r = FindBreakoutNew(tp, tpIndex, poPatterns, p.dtePoint, p, true,
+                        PatternPtr r = FindBreakoutNew(tp, tpIndex, poPatterns, p.dtePoint, p, xSide,
                                                        true, buy, sell, trendColumn,
-                                                       m_store.point(lastXTop));
+                                                       m_store.point(extreme));
                         if (r)
                             pendingEntry = r;
                     }
-                } else if (waitingInX && GetTradeCriteria(buy, sell, *waitingInX).Timing() == 3) {
+                } else if (PatternPtr &waiting = xSide ? waitingInX : waitingInO;
+                           waiting && GetTradeCriteria(buy, sell, *waiting).Timing() == 3) {
                     const int32_t distance = std::abs(m_grid.CountPoints(p.dblValue, level));
-                    if (distance <= GetTradeCriteria(buy, sell, *waitingInX).TimingBoxes()
-                        && trendOK(trendColumn, waitingInX)) {
-                        AddPattern(waitingInX, p.dtePoint, p.dblValue, p.dblValue, 0, 0, 0);
-                        waitingInX.reset();
-                    }
-                }
-            } else if (direction == 2 && lastOBottom != 0) {
-                const double level = valueAt(lastOBottom);
-                if (p.dblValue < level) {
-                    if (!columnSignalled) {
-                        state = 0;
-                        lastSignalDate = p.dtePoint;
-                        lastSignalValue = p.dblValue;
-                        signalColumn = trendColumn;
-                        if (p.dtePoint >= vdteFrom)
-                            pendingEntry = FindBreakoutNew(tp, tpIndex, poPatterns, lastSignalDate, p,
-                                                           false, false, buy, sell, trendColumn,
-                                                           m_store.point(lastOBottom));
-                        columnSignalled = true;
-                    } else if (p.dtePoint >= vdteFrom) {
-                        PatternPtr r = FindBreakoutNew(tp, tpIndex, poPatterns, p.dtePoint, p, false,
-                                                       true, buy, sell, trendColumn,
-                                                       m_store.point(lastOBottom));
-                        if (r)
-                            pendingEntry = r;
-                    }
-                } else if (waitingInO && GetTradeCriteria(buy, sell, *waitingInO).Timing() == 3) {
-                    const int32_t distance = std::abs(m_grid.CountPoints(p.dblValue, level));
-                    if (distance <= GetTradeCriteria(buy, sell, *waitingInO).TimingBoxes()
-                        && trendOK(trendColumn, waitingInO)) {
-                        AddPattern(waitingInO, p.dtePoint, p.dblValue, p.dblValue, 0, 0, 0);
-                        waitingInO.reset();
+                    if (distance <= GetTradeCriteria(buy, sell, *waiting).TimingBoxes()
+                        && trendOK(trendColumn, waiting)) {
+                        AddPattern(waiting, p.dtePoint, p.dblValue, p.dblValue, 0, 0, 0);
+                        waiting.reset();
                     }
                 }
             }
 
-            if (highArmed && direction == 2
-                && m_grid.CountPoints(valueAt(lastXTop), p.dblValue) >= retraceBoxes) {
-                if (p.dtePoint >= vdteFrom && trendOK(trendColumn, special.highPole))
-                    AddPattern(special.highPole, p.dtePoint, p.dblValue,
-                               m_lookup.GetFirstPointInColumn(lastXTop, i, retraceBoxes - 1), 0, 0, 0);
-                highArmed = false;
-            }
-            if (lowArmed && direction == 1
-                && m_grid.CountPoints(valueAt(lastOBottom), p.dblValue) >= retraceBoxes) {
-                if (p.dtePoint >= vdteFrom && trendOK(trendColumn, special.lowPole))
-                    AddPattern(special.lowPole, p.dtePoint, p.dblValue,
-                               m_lookup.GetFirstPointInColumn(lastOBottom, i, retraceBoxes - 1), 0, 0, 0);
-                lowArmed = false;
-            }
+            // A warning the filter refuses is dropped as if it had been recorded.
+            double poleExact = 0;
+            if (const PatternPtr pole = completedPole(poles, special, direction, lastXTop, lastOBottom, i, poleExact);
+                pole && p.dtePoint >= vdteFrom && trendOK(trendColumn, pole))
+                AddPattern(pole, p.dtePoint, p.dblValue, poleExact, 0, 0, 0);
             lastPoint = i;
         }
     }

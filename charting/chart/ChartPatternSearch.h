@@ -57,6 +57,25 @@ public:
 
 private:
     struct Specials;
+    // A pole just completed, awaiting its retracement in the next column.
+    struct Poles
+    {
+        bool highArmed = false;
+        bool lowArmed = false;
+        int32_t retraceBoxes = 0;
+    };
+    // The walk to the second valid point, which sets the first direction; answers its index
+    // (0 when there are fewer than two valid points).
+    int32_t firstMovement(int32_t &lastPoint, int &direction, int32_t &startPoint) const;
+    // At a reversal in direction move: arms a pole warning for the column that ended at lastPoint.
+    void armPole(Poles &poles, const Specials &special, int move, int32_t lastXTop,
+                 int32_t lastOBottom, int32_t lastPoint) const;
+    // The warning that point i completes, with its box; disarms it once the retracement is in.
+    PatternPtr completedPole(Poles &poles, const Specials &special, int direction, int32_t lastXTop,
+                             int32_t lastOBottom, int32_t i, double &exact) const;
+    // The long tail that a column ended in endedDirection makes, if it is long enough.
+    PatternPtr longTail(const Specials &special, int endedDirection, int32_t lastXTop,
+                        int32_t lastOBottom) const;
     void AddPattern(const PatternPtr &pattern, double date, double value, double exact,
                     int32_t width, double verticalStart, double horizontalStart);
     void FindBreakout(const std::vector<double> &tp, int32_t tpIndex, const PatternArray &patterns,
