@@ -4,8 +4,7 @@
 #include <QProgressDialog>
 
 ToolProgress::ToolProgress(QWidget *owner, const QString &title)
-    : m_owner(owner)
-    , m_dialog(std::make_unique<QProgressDialog>(owner))
+    : m_dialog(std::make_unique<QProgressDialog>(owner))
 {
     m_dialog->setWindowTitle(title);
     m_dialog->setCancelButton(nullptr);
@@ -14,8 +13,9 @@ ToolProgress::ToolProgress(QWidget *owner, const QString &title)
     m_dialog->setMinimumDuration(0);
     m_dialog->setRange(0, 0);
     m_dialog->setValue(0);
-    if (m_owner)
-        m_owner->setEnabled(false);
+    // Window-modal rather than a disabled owner: a disabled owner would grey its child
+    // windows, this one among them.
+    m_dialog->setWindowModality(Qt::WindowModal);
     m_dialog->show();
     QCoreApplication::processEvents();
 }
@@ -64,8 +64,6 @@ void ToolProgress::Close()
         return;
     m_dialog->close();
     m_dialog.reset();
-    if (m_owner)
-        m_owner->setEnabled(true);
 }
 
 bool ToolProgress::IsCancelled() const

@@ -8,8 +8,8 @@ class QProgressDialog;
 class QWidget;
 
 // The progress window of the data tools: a title, a bar with a range and a step, a text line.
-// It disables its owner while shown and lets pending window events run at each step, since
-// the tools work on the user-interface thread.
+// It blocks its owner's input while shown and lets pending window events run at each step,
+// since the tools work on the user-interface thread.
 class ToolProgress
 {
 public:
@@ -26,7 +26,6 @@ public:
     bool IsCancelled() const;
 
 private:
-    QWidget *m_owner = nullptr;
     std::unique_ptr<QProgressDialog> m_dialog;
     int m_step = 1;
 };
