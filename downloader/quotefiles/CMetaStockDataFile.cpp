@@ -677,7 +677,7 @@ int CMetaStockDataFile::FindFreeFileNumber(const QSet<int> &used) const
     return 0;
 }
 
-int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, bool inXmaster)
+int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, bool inXmaster, int fileNumber)
 {
     const QString symbol = symbolText.toLower();
     if (symbol.isEmpty() || symbol.size() > 14)
@@ -693,7 +693,7 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
         int kept = 0;
         for (qsizetype offset = 150; offset + 150 <= bytes.size(); offset += 150) {
             const auto *r = reinterpret_cast<const uint8_t *>(bytes.constData() + offset);
-            if (getText(r + 1, 15).toLower() == symbol) {
+            if (getText(r + 1, 15).toLower() == symbol && (fileNumber == 0 || int(getU32(r + 65)) == fileNumber)) {
                 deleteSecurityFiles(m_folder, int(getU32(r + 65)), true);
                 continue;
             }
@@ -723,7 +723,7 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
         QSet<int> used;
         for (qsizetype offset = 192; offset + 192 <= bytes.size(); offset += 192) {
             const auto *r = reinterpret_cast<const uint8_t *>(bytes.constData() + offset);
-            if (getText(r + 11, 181).toLower() == symbol) {
+            if (getText(r + 11, 181).toLower() == symbol && (fileNumber == 0 || r[2] == fileNumber)) {
                 deleteSecurityFiles(m_folder, r[2], false);
                 found = true;
                 continue;
@@ -818,7 +818,7 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
     int kept = 0;
     for (qsizetype offset = 53; offset + 53 <= bytes.size(); offset += 53) {
         const auto *r = reinterpret_cast<const uint8_t *>(bytes.constData() + offset);
-        if (symbolOfMaster(r) == symbol) {
+        if (symbolOfMaster(r) == symbol && (fileNumber == 0 || r[0] == fileNumber)) {
             if (!hasEmaster)
                 deleteSecurityFiles(m_folder, r[0], false);
             continue;

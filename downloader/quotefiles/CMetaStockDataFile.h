@@ -48,7 +48,9 @@ public:
     int32_t SplitRecords(float a, float b, int fromDate, int toDate, bool adjustVolume);
     int32_t SortRecords(QString &firstDate, QString &lastDate, bool removeDuplicates = true);
     int32_t WriteArrays(const MetaStockColumns &columns, bool updateHeaderPerRecord);
-    int32_t DeleteSecurityEntries(const QString &symbol, bool inXmaster);
+    // With a file number only the entry of that number goes (one security of a symbol that is
+    // kept in several periodicities); without one every entry of the symbol in that index part.
+    int32_t DeleteSecurityEntries(const QString &symbol, bool inXmaster, int fileNumber = 0);
     // Lowest n in 1..255 whose f<n>.dat does not exist and that no entry of used holds; 0 when none.
     int FindFreeFileNumber(const QSet<int> &used = {}) const;
 

@@ -390,6 +390,12 @@ int32_t CMetaStockWriter::DeleteSecurity(const QString &symbolText)
     const int row = m_symbolsLower.Find(symbol);
     if (row < 0)
         return MsError::SymbolMissing;
+    return deleteRow(row, false);
+}
+
+int32_t CMetaStockWriter::deleteRow(int row, bool onlyThisEntry)
+{
+    const QString symbol = m_symbolsLower.at(row);
     const QString dataPath = m_dataPaths.at(row);
     const QFileInfo data(dataPath);
     const QString chartFolder = MetaStockFile::Resolve(data.path(), MetaStockNames::ChartFolder);
@@ -400,7 +406,8 @@ int32_t CMetaStockWriter::DeleteSecurity(const QString &symbolText)
         || (MetaStockFile::FileExists(dataFile) && MetaStockFile::IsFileLocked(dataFile)))
         return MsError::FileInUse;
     m_dataFile.Close();
-    const int32_t result = m_dataFile.DeleteSecurityEntries(symbol, m_inXmaster.at(row) != 0);
+    const int32_t result = m_dataFile.DeleteSecurityEntries(symbol, m_inXmaster.at(row) != 0,
+                                                            onlyThisEntry ? m_fileNumbers.at(row).toInt() : 0);
     if (result != 0)
         return result;
     // The deletion may have moved a security up from XMASTER: the index is read again and the
@@ -471,7 +478,9 @@ int32_t CMetaStockWriter::MoveSecurity(const QString &destinationFolder)
         destination->m_strLastDate = QString::number(last);
     }
     destination->CloseDirectory();
-    return DeleteSecurity(symbol);
+    // Only the moved entry leaves: the symbol's securities of other periodicities stay.
+    settleLastDate();
+    return deleteRow(row, true);
 }
 
 // A move that failed leaves the security selected: its own data file is opened again (the

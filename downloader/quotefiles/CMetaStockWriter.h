@@ -69,6 +69,7 @@ private:
     int32_t lastRecord(int &date, int &time);
     int selectedRow() const;
     void reopenSelected(int row);
+    int32_t deleteRow(int row, bool onlyThisEntry);
     // Appends note their date as a number; it becomes the selected last date's text (and the
     // row's) only when something reads or writes the dates, not once per record.
     void settleLastDate() const;

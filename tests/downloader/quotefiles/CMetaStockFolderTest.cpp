@@ -84,7 +84,15 @@ TEST(CMetaStockFolderTest, MoveCarriesTheSecurityWithItsRecords)
     EXPECT_EQ(writer.MoveSecurity(target), MsError::RecordExists);
     ASSERT_EQ(writer.AppendRecord(20050103, 0, 1, 2, 0.5f, 1.5f, 10, 0), 0);
     EXPECT_EQ(writer.GetLastRecordDate(), 20050103);
+    // Moving the weekly security of a symbol leaves its daily one where it was.
+    ASSERT_EQ(writer.CreateSecurity(u"KEEP"_qs, u"Keep weekly"_qs, 2), 0);
+    ASSERT_EQ(writer.AppendRecord(20050107, 0, 1, 2, 0.5f, 1.5f, 10, 0), 0);
+    ASSERT_EQ(writer.MoveSecurity(dir.filePath(u"C"_qs)), 0);
+    ASSERT_EQ(writer.FindSecurityWithInterval(u"keep"_qs, 1, 0), 0);
+    EXPECT_EQ(writer.GetLastRecordDate(), 20050103);
+    EXPECT_EQ(writer.FindSecurityWithInterval(u"keep"_qs, 2, 0), MsError::SymbolMissing);
     writer.CloseDirectory();
+    EXPECT_TRUE(CheckMetaStockFolder(dir.filePath(u"C"_qs)).isEmpty());
     EXPECT_TRUE(CheckMetaStockFolder(source).isEmpty()) << CheckMetaStockFolder(source).join(u'\n').toStdString();
     EXPECT_TRUE(CheckMetaStockFolder(target).isEmpty()) << CheckMetaStockFolder(target).join(u'\n').toStdString();
     CMetaStockReader reader;
