@@ -372,4 +372,38 @@ TEST_F(clsChartTest, PatternInformationGivesThePriceObjectives)
     EXPECT_EQ(chart.CalculateBullishValue(), 1);
 }
 
+TEST_F(clsChartTest, PatternInformationOfABearishPatternCountsDownToZeroAtMost)
+{
+    // A triple bottom broken at 2 after bottoms at 3: five columns wide, highest point 8, and a
+    // breakout column falling 4 boxes from its anchor at 6.
+    provider.bars = closes({8, 3, 6, 3, 6, 2});
+    struct Case { const char *name; int32_t code; int32_t boxes; double horizontal, vertical; };
+    const Case cases[] = {
+        {"three boxes: both counts below 0", 3, 3, 0, 0},
+        {"program default of 2", ReversalBoxesCode::ProgramDefault, 2, 0, 0},
+        {"one-box chart counts with 1", ReversalBoxesCode::OneBox, 1, 3, 1},
+    };
+    rows.defaultReversal = 2;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clsChart chart;
+        initialise(chart, false, 0, c.code);
+        chart.LoadChart(0, 0);
+        chart.grid().layOut(0, 200, 20000);
+        chart.SetupPatterns();
+        clsChart::PatternInfo info;
+        ASSERT_TRUE(chart.GetPatternInfo(day(2024, 1, 7), 10, 2, info));
+        EXPECT_EQ(info.patternName, QStringLiteral("Triple Bottom"));
+        EXPECT_FALSE(info.patternIsBullish);
+        EXPECT_EQ(info.reversalBoxes, c.boxes);
+        EXPECT_EQ(info.horizontalCountCols, 5);
+        EXPECT_EQ(info.horizontalCountStartPoint, 8);
+        EXPECT_EQ(info.horizontalCount, c.horizontal);
+        EXPECT_EQ(info.verticalCountStartPoint, 5);
+        EXPECT_EQ(info.verticalCountSize, -4);
+        EXPECT_EQ(info.verticalCount, c.vertical);
+        EXPECT_TRUE(info.verticalCountIncomplete);
+    }
+}
+
 } // namespace
