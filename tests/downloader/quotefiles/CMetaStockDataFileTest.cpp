@@ -107,6 +107,12 @@ TEST(CMetaStockDataFileTest, SplitHalvesPricesAndDoublesVolume)
     EXPECT_EQ(c.volume, QList<float>({1000.0f, 2000.0f}));
     reader.ReadAllRecords(0.5f);
     EXPECT_EQ(reader.GetArrays().volume, QList<float>());   // the read position is at the end
+    // A factor scales prices, volume and open interest, never date and time.
+    reader.FindSecurity(u"x"_qs);
+    reader.ReadAllRecords(0.5f);
+    EXPECT_EQ(reader.GetArrays().close, QList<float>({0.5f, 0.5f}));
+    EXPECT_EQ(reader.GetArrays().volume, QList<float>({500.0f, 1000.0f}));
+    EXPECT_EQ(reader.GetArrays().dates, QList<int32_t>({20050101, 20050102}));
 }
 
 TEST(CMetaStockDataFileTest, ChangeRecordKeepsHeaderAndSeeksGappyFiles)
