@@ -39,11 +39,27 @@ TEST(CMetaStockWriterTest, NewFolderBytes)
     ASSERT_EQ(data.size(), 56);
     EXPECT_EQ(qFromLittleEndian<quint16>(data.constData() + 2), 2);
     EXPECT_EQ(data.mid(28, 4).toHex(), QByteArray("58360095"));   // 1050315 as MBF
+    // Dates of the three centuries as the data file stores them (CYYMMDD as MBF).
+    ASSERT_EQ(writer.CreateSecurity(u"CENT"_qs, u"Centuries"_qs, 1), 0);
+    struct Century { int date; const char *bytes; };
+    const Century centuries[] = {{19991231, "f0ff7194"}, {20050315, "58360095"}, {21000101, "28277495"}};
+    for (const Century &c : centuries)
+        ASSERT_EQ(writer.AppendRecord(c.date, 0, 1, 1, 1, 1, 1, 0), 0);
     writer.CloseDirectory();
+    const QByteArray stored = ReadFileBytes(folder + u"/F2.DAT"_qs);
+    ASSERT_EQ(stored.size(), 28 * 4);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(centuries[i].date);
+        EXPECT_EQ(stored.mid(28 * (i + 1), 4).toHex(), QByteArray(centuries[i].bytes));
+    }
+    // The index keeps the first and last date: MBF in MASTER, IEEE in EMASTER.
+    EXPECT_EQ(ReadFileBytes(folder + u"/MASTER"_qs).mid(2 * 53 + 25, 8).toHex(), QByteArray("f0ff719428277495"));
+    const float last = qFromLittleEndian<float>(ReadFileBytes(folder + u"/EMASTER"_qs).constData() + 2 * 192 + 72);
+    EXPECT_EQ(last, 2000101.0f);
 
     const QByteArray master = ReadFileBytes(folder + u"/MASTER"_qs);
-    ASSERT_EQ(master.size(), 106);
-    EXPECT_EQ(master.left(5).toHex(), QByteArray("0100010000"));
+    ASSERT_EQ(master.size(), 159);
+    EXPECT_EQ(master.left(5).toHex(), QByteArray("0200020000"));
     const QByteArray record = master.mid(53);
     EXPECT_EQ(record.left(5).toHex(), QByteArray("0165001c07"));
     EXPECT_EQ(record.mid(7, 16), QByteArray("Microsoft Corpor"));
@@ -51,7 +67,7 @@ TEST(CMetaStockWriterTest, NewFolderBytes)
     EXPECT_EQ(record.mid(33, 2), QByteArray("D\0", 2));
     EXPECT_EQ(record.mid(36, 15), QByteArray("MSFT\0\0\0\0\0\0\0\0\0\0\0", 15));
     const QByteArray emaster = ReadFileBytes(folder + u"/EMASTER"_qs);
-    ASSERT_EQ(emaster.size(), 384);
+    ASSERT_EQ(emaster.size(), 576);
     EXPECT_EQ(emaster.mid(53, 139), QByteArray(139, ' '));
     const QByteArray e = emaster.mid(192);
     EXPECT_EQ(e.left(8).toHex(), QByteArray("363601000000" "07ff"));
