@@ -1,0 +1,111 @@
+#include "downloader/engine/CDownloadErrorLog.h"
+
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/quotefiles/TextHelpers.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QTime>
+
+namespace {
+
+QString orDash(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+bool containsSymbol(const QList<CDownloadErrorLog::Entry> &entries, const QString &symbol)
+{
+    for (const auto &entry : entries) {
+        if (entry.symbol == symbol)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString NowHHMMSS()
+{
+    return QTime::currentTime().toString(QStringLiteral("HHmmss"));
+}
+
+void CDownloadErrorLog::AddError(int code, const QString &symbol, const QString &reason, const QString &folder,
+                                 const QString &listFile)
+{
+    // An entry of a temporary download-again list names the symbol list it came from.
+    const QString list = listFile.endsWith(QLatin1String("tk")) ? listFile + u'h' : listFile;
+    std::lock_guard lock(m_mutex);
+    const QString text = orDash(symbol);
+    if (containsSymbol(m_errors, text))
+        return;
+    m_errors.append({code, text, orDash(reason), orDash(folder), list});
+}
+
+void CDownloadErrorLog::AddWarning(int code, const QString &symbol, const QString &reason, const QString &folder,
+                                   const QString &listFile)
+{
+    std::lock_guard lock(m_mutex);
+    const QString text = orDash(symbol);
+    if (containsSymbol(m_warnings, text))
+        return;
+    m_warnings.append({code, text, orDash(reason), orDash(folder), listFile});
+}
+
+void CDownloadErrorLog::Clear()
+{
+    const bool deleteWarnings = TickhaulProfile::GetProfileInt(QStringLiteral("DownloadOptions"),
+                                                               QStringLiteral("m_bDeleteWarnings"), 1) != 0;
+    std::lock_guard lock(m_mutex);
+    m_errors.clear();
+    if (deleteWarnings)
+        m_warnings.clear();
+}
+
+int CDownloadErrorLog::GetErrorCount()
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_errors.size());
+}
+
+int CDownloadErrorLog::GetWarningCount()
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_warnings.size());
+}
+
+QList<CDownloadErrorLog::Entry> CDownloadErrorLog::Errors()
+{
+    std::lock_guard lock(m_mutex);
+    return m_errors;
+}
+
+QList<CDownloadErrorLog::Entry> CDownloadErrorLog::Warnings()
+{
+    std::lock_guard lock(m_mutex);
+    return m_warnings;
+}
+
+bool CDownloadErrorLog::WriteErrorLog(const QString &folder)
+{
+    const QString dir = TextHelpers::StripTrailingBackslash(QString(folder).replace(u'\\', u'/'));
+    const QList<Entry> errors = Errors();
+    const QList<Entry> warnings = Warnings();
+    if (errors.isEmpty() && warnings.isEmpty())
+        return true;
+    m_strLogFile = dir + u'/' + TextHelpers::TodayText() + u'_' + NowHHMMSS() + QStringLiteral("_Errors.txt");
+    QDir().mkpath(dir);
+    QSaveFile file(m_strLogFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text;
+    for (const QList<Entry> *list : {&errors, &warnings}) {
+        for (const Entry &entry : *list) {
+            text += "Symbol list/symbol: " + entry.symbol.toUtf8() + "\r\n";
+            text += "Directory: " + entry.folder.toUtf8() + "\r\n";
+            text += "Reason: " + entry.reason.toUtf8() + "\r\n";
+            text += QByteArray(50, '-') + "\r\n";
+        }
+    }
+    return file.write(text) == text.size() && file.commit();
+}

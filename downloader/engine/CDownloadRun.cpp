@@ -1,0 +1,713 @@
+#include "downloader/engine/CDownloadRun.h"
+
+#include "downloader/base/CDate.h"
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/CSymbolList.h"
+#include "downloader/engine/CWebSession.h"
+#include "downloader/engine/DownloadSlots.h"
+#include "downloader/engine/DownloadWorker.h"
+#include "downloader/engine/EngineTexts.h"
+#include "downloader/engine/IDownloadReport.h"
+#include "downloader/engine/IDownloadView.h"
+#include "downloader/engine/IStatusLine.h"
+#include "downloader/engine/MarketPlaces.h"
+#include "downloader/engine/QuoteSources.h"
+#include "downloader/engine/ServiceHosts.h"
+#include "downloader/engine/SnapshotLists.h"
+#include "downloader/quotefiles/DateTimeTexts.h"
+#include "downloader/quotefiles/MetaStockErrors.h"
+#include "downloader/quotefiles/TextHelpers.h"
+
+#include <QFileInfo>
+
+#include <chrono>
+#include <system_error>
+
+using namespace DownloadControls;
+
+namespace {
+
+const QString Options = QStringLiteral("DownloadOptions");
+const QString Quotes = QStringLiteral("DownloadQuotes");
+const QString StartEnd = QStringLiteral("StartEndTime");
+const QString Succeeded = QStringLiteral("Succeeded!");
+const QString Failed = QStringLiteral("Failed!");
+const QString ListUnreadable = QStringLiteral("Failed to open the symbol list! Make sure that the list exists!");
+const QString DirectoryFailed = QStringLiteral("Failed to open the directory!");
+constexpr auto NoSlotWait = std::chrono::milliseconds(2000);
+constexpr auto EndPoll = std::chrono::milliseconds(100);
+
+int profileInt(const QString &section, const char *key, int defaultValue)
+{
+    return TickhaulProfile::GetProfileInt(section, QString::fromLatin1(key), defaultValue);
+}
+
+QString profileText(const QString &section, const char *key, const QString &defaultValue)
+{
+    return TickhaulProfile::GetProfileString(section, QString::fromLatin1(key), defaultValue);
+}
+
+void sleepFor(std::chrono::milliseconds duration)
+{
+    std::this_thread::sleep_for(duration);
+}
+
+// The folders of a single security: MetaStock folder left of the first ";", text folder right of it.
+void splitFolders(const QString &folders, CDownloadList &list)
+{
+    const qsizetype semicolon = folders.indexOf(u';');
+    list.m_strMetaStockFolder = semicolon < 0 ? folders : folders.left(semicolon);
+    list.m_strTextFolder = semicolon < 0 ? folders : folders.mid(semicolon + 1);
+}
+
+QString nseDayEntry(const CDate &day)
+{
+    const QString month = DateTimeTexts::MonthAbbrev(day.GetMonth()).toUpper();
+    const QString year = TextHelpers::IntToText(day.GetYear());
+    return day.FormatLong() + u';' + ServiceHosts::NseServer() + QStringLiteral("/content/historical/EQUITIES/") + year
+           + u'/' + month + QStringLiteral("/cm") + day.DayText() + month + year + QStringLiteral("bhav.csv");
+}
+
+} // namespace
+
+CDownloadRun::CDownloadRun(IDownloadView &view, IDownloadReport &report, ISymbolListReader &symbolLists)
+    : m_report(report)
+    , m_view(view)
+    , m_symbolLists(symbolLists)
+{
+    m_strEodServer = profileText(Options, "m_strServer", QuoteSources::Yahoo);
+    m_bAutoFillDays = profileInt(Options, "m_bAutoFillDays", 1) != 0;
+    m_nRefillDays = TextHelpers::TextToInt(profileText(Options, "m_strRefillDays", QStringLiteral("3")));
+    m_bReFillDays = profileInt(Options, "m_bReFillDays", 0) != 0;
+}
+
+CDownloadRun::~CDownloadRun()
+{
+    WaitForRun();
+}
+
+QString CDownloadRun::Source()
+{
+    std::lock_guard lock(m_memberLock);
+    return m_strSource;
+}
+
+void CDownloadRun::SetSource(const QString &source)
+{
+    std::lock_guard lock(m_memberLock);
+    m_strSource = source;
+}
+
+QString CDownloadRun::Interval()
+{
+    std::lock_guard lock(m_memberLock);
+    return m_strInterval;
+}
+
+void CDownloadRun::SetInterval(const QString &interval)
+{
+    std::lock_guard lock(m_memberLock);
+    m_strInterval = interval;
+}
+
+void CDownloadRun::ReadSettings()
+{
+    m_bUseProxy = profileInt(Options, "m_bUseProxy", 0) != 0;
+    const QString port = profileText(Options, "m_strProxyPort", QStringLiteral("8080"));
+    m_strProxy = profileText(Options, "m_strProxyName", QStringLiteral("proxy.invalid")) + u':' + port;
+    const QString reportFile = profileText(Options, "m_strReportFileName",
+                                           TextHelpers::GetProgramDirectory() + QStringLiteral("/<DATE>_Report.html"));
+    const qsizetype slash = std::max(reportFile.lastIndexOf(u'/'), reportFile.lastIndexOf(u'\\'));
+    m_strReportFolder = slash < 0 ? QString() : reportFile.left(slash);
+    m_bDLReportFile = profileInt(Options, "m_bDLReportFile", 0) != 0;
+    m_bAsciiFormat = profileInt(Options, "m_bAsciiFormat", 0);
+    m_bMetaStockFormat = profileInt(Options, "m_bMetaStockFormat", 1);
+    m_bDivideVolume = profileInt(Options, "m_bDivideVolume", 0) != 0;
+    const int dividend = profileInt(Options, "m_iDividend", 1);
+    m_nTimeOut = TextHelpers::TextToInt(profileText(Options, "m_strTimeOutInterval", QStringLiteral("60"))) * 1000;
+    m_bTimeOut = profileInt(Options, "m_bTimeOut", 1) != 0;
+    m_bRetryDownload = profileInt(Options, "m_bRetryDownload", 0) != 0;
+    m_strRequests = profileText(Options, "m_strRequests", QStringLiteral("3"));
+    m_nSlots = TextHelpers::TextToInt(profileText(Options, "m_strSimDownloads", QStringLiteral("20")));
+    m_nInitDelay = TextHelpers::TextToInt(profileText(Options, "m_strInitDelay", QStringLiteral("0")));
+    m_bStoreInOneDir = profileInt(Options, "m_bStoreInOneDir", 0) != 0;
+    m_strPortfolioMSDirectory = profileText(Quotes, "m_strPortfolioMSDirectory", QStringLiteral("C:\\MetaStock"));
+    m_strPortfolioAsciiDirectory = profileText(Quotes, "m_strPortfolioAsciiDirectory", QStringLiteral("C:\\Ascii"));
+
+    if (Source() == QuoteSources::Intraday && profileInt(StartEnd, "m_bCertainTimeInterval", 0) != 0) {
+        auto hhmmss = [](int hour, int minute) {
+            return TextHelpers::TextToInt(QString::number(hour) + TextHelpers::IntToText(minute, true) + QStringLiteral("00"));
+        };
+        m_nSessionStart = hhmmss(profileInt(StartEnd, "iStartHour", 9), profileInt(StartEnd, "iStartMinute", 0));
+        m_nSessionEnd = hhmmss(profileInt(StartEnd, "iEndHour", 9), profileInt(StartEnd, "iEndMinute", 0));
+    }
+    if (Source().isEmpty())
+        SetSource(profileText(Options, "m_strServer", QuoteSources::Yahoo));
+    // The dispatcher needs at least one slot and the table has twenty.
+    m_nSlots = std::clamp(m_nSlots, 1, MaxSlots);
+    static const int divisors[] = {10, 100, 1000, 10000, 100000};
+    m_nVolumeDivisor = dividend >= 0 && dividend <= 4 ? divisors[dividend] : dividend;
+    m_textFile.LoadFormat(profileText(Options, "m_strOutputFormatFile",
+                                      TextHelpers::GetProgramDirectory() + QStringLiteral("/aps.cfg")));
+}
+
+void CDownloadRun::SetUp()
+{
+    m_view.SetText(CancelButton, QStringLiteral("&Cancel"));
+    ReadSettings();
+    if (m_bRedownloadAll)
+        m_view.SetCaption(QStringLiteral("Redownloading Entire Stock's History"));
+    StartRun();
+}
+
+void CDownloadRun::WaitForRun()
+{
+    if (m_runThread.joinable() && m_runThread.get_id() != std::this_thread::get_id())
+        m_runThread.join();
+}
+
+void CDownloadRun::startThread(void (*procedure)(CDownloadRun *))
+{
+    WaitForRun();
+    m_runThread = std::thread(procedure, this);
+}
+
+void CDownloadRun::logError(int code, const QString &symbol, const QString &reason, const QString &folder,
+                            const QString &listFile)
+{
+    m_errors.AddError(code, symbol, reason, folder, listFile);
+}
+
+void CDownloadRun::StartRun()
+{
+    m_view.SetText(CancelButton, QStringLiteral("&Cancel"));
+    m_strStepTitle = QStringLiteral("Downloading missing days");
+    if (m_bReFillDays)
+        m_strStepTitle += QStringLiteral("/Refilling days");
+    m_strListsTitle = QStringLiteral("Downloading intraday snapshot quotes for following symbol list(s):");
+    m_strListsDoneTitle = QStringLiteral("Downloading intraday snapshot quotes (finished)");
+    for (const int bar : {DispatchProgress, SecurityProgress, ListProgress})
+        m_view.SetProgressPos(bar, 0);
+    for (int row = 0; row < 6; ++row)
+        m_view.SetText(ListRowStatusBase + row, QString());
+    for (int slot = 0; slot < MaxSlots; ++slot) {
+        m_view.SetText(SymbolLabel(slot), QString());
+        m_view.SetText(SlotStatusBase + slot, QString());
+    }
+    m_msStore.SetPeriodicity(m_nPeriodicity, m_nIntervalMinutes);
+    m_nNseDays = 0;
+
+    if (m_bFillGaps) {
+        m_bAsciiFormat = 0;
+        m_report.Open();
+        m_errors.m_bListMode = false;
+        startThread(FillGapsRunThread);
+        return;
+    }
+    m_errors.Clear();
+    if (!m_strSymbol.isEmpty()) {
+        m_report.Open();
+        m_errors.m_bListMode = false;
+        m_lists.clear();
+        m_lists.push_back(std::make_unique<CDownloadList>());
+        startThread(HistoricalRunThread);
+        return;
+    }
+    m_report.SetListPaths(QString());
+    m_errors.m_bListMode = true;
+    CStringArrayEx present;
+    m_lists.clear();
+    QString paths;
+    for (const QString &path : std::as_const(m_listFiles)) {
+        if (!QFileInfo::exists(path)) {
+            logError(1010, path, QStringLiteral("The symbol list does not exist!"), QString(), path);
+            continue;
+        }
+        present.append(path);
+        m_lists.push_back(std::make_unique<CDownloadList>());
+        paths += path + QStringLiteral("; ");
+    }
+    m_listFiles = present;
+    m_report.SetListPaths(paths);
+    m_report.Open();
+    startThread(SnapshotRunThread);
+}
+
+void CDownloadRun::HistoricalRunThread(CDownloadRun *run)
+{
+    IDownloadView &view = run->m_view;
+    run->m_listFiles.append(QStringLiteral("-"));
+    CDownloadList &list = *run->m_lists.front();
+    list.m_bDownload = false;
+    if (!run->m_bDateRange) {
+        view.EnableListRows(true);
+        list.m_strRequestUrl = MarketPlaces::BuildSnapshotQuoteUrl(run->m_strSymbol, run->m_nMarket);
+        list.m_nServer = run->m_nMarket;
+        list.m_nInterval = run->m_nPeriodicity;
+        splitFolders(run->m_strFolders, list);
+        if (run->m_bMetaStockFormat == 1) {
+            QString message;
+            list.m_strFrom = CheckFirstSecurityDate(true, list, QString(), message);
+            if (!message.isEmpty())
+                run->logError(1099, run->m_strSymbol, message, list.m_strMetaStockFolder, run->m_strSymbol);
+        }
+        if (list.m_strFrom.isEmpty() && run->m_bAsciiFormat == 1) {
+            CQuoteTextFile textFile(run->m_textFile.m_format);
+            textFile.m_strPath = list.m_strTextFolder + u'/'
+                                 + textFile.ExpandNameTemplate(textFile.m_format.m_strFileName, run->m_strSymbol,
+                                                               run->m_strSymbol, QString(), TextHelpers::TodayText());
+            QString message;
+            list.m_strFrom = CheckFirstSecurityDate(false, list, textFile.GetLastDateFile(), message);
+        }
+        view.SetText(SingleSymbolLabel, run->m_strSymbol);
+        view.SetText(ListRowStatusBase, run->RequestListQuotes(list) ? Succeeded : Failed);
+        view.Show(ListRowIconBase, false);
+    }
+    if (run->m_bDateRange || list.m_bDownload) {
+        view.EnableSlotRows(true);
+        view.PaintStep(1);
+        view.EnableListRows(false);
+        view.Show(ListsHeader, false);
+        if (list.m_strFrom.isEmpty()) {
+            list.m_strFrom = run->m_strFrom;
+            list.m_strTo = run->m_strTo;
+        }
+        run->m_strStepTitle = QStringLiteral("Downloading historical data from ") + list.m_strFrom
+                              + QStringLiteral(" to ") + list.m_strTo + u':';
+        view.SetText(StepHeader, run->m_strStepTitle);
+        list.m_nInterval = run->m_nPeriodicity;
+        if (run->Interval() == QLatin1String("I")) {
+            list.m_bIntraday = true;
+            list.m_nSessionStart = 93000;
+            list.m_nSessionEnd = 200000;
+            list.m_nIntradayMinutes = TextHelpers::TextToInt(run->m_strIntradayInterval);
+        }
+        list.m_symbols.append(run->m_strSymbol);
+        splitFolders(run->m_strFolders, list);
+        list.m_nServer = run->m_nMarket;
+        Dispatch(run);
+    }
+    view.PaintStep(2);
+    view.EnableListRows(false);
+    view.EnableSlotRows(false);
+    view.Enable(ListProgress, true);
+    view.Enable(ListProgressLabel, true);
+    run->StoreListAnswers();
+    if (run->m_bCloseWhenDone)
+        view.Post(MsgClose);
+}
+
+void CDownloadRun::FillGapsRunThread(CDownloadRun *run)
+{
+    IDownloadView &view = run->m_view;
+    view.EnableSlotRows(true);
+    view.PaintStep(1);
+    view.EnableListRows(false);
+    run->m_strStepTitle = QStringLiteral("Filling up gaps");
+    view.SetText(StepHeader, run->m_strStepTitle);
+    for (int k = 0; k < run->m_nGapLists; ++k)
+        run->m_listFiles.append(u'-' + QString::number(k));
+    Dispatch(run);
+    run->StoreListAnswers();
+}
+
+bool CDownloadRun::readList(CDownloadRun *run, int k, bool filter, CSymbolList &symbolList)
+{
+    const QString path = run->m_listFiles.at(k);
+    if (run->m_symbolLists.Read(path, run->m_bAllSecurities, filter, symbolList))
+        return true;
+    run->logError(1007, QStringLiteral("-"), ListUnreadable, QString(), path);
+    return false;
+}
+
+void CDownloadRun::SnapshotRunThread(CDownloadRun *run)
+{
+    IDownloadView &view = run->m_view;
+    DownloadSlots::ClearAll(run->m_nSlots);
+    view.EnableListRows(true);
+    view.EnableSlotRows(false);
+    view.Enable(ListProgress, false);
+    view.Enable(ListProgressLabel, false);
+    const int listCount = run->m_listFiles.GetSize();
+
+    if (!run->m_bDateRange) {
+        for (int k = 0; k < listCount; ++k) {
+            view.SetText(ListsHeader, run->m_strListsTitle + QStringLiteral(" (") + QString::number(k + 1)
+                                          + QStringLiteral(" of ") + QString::number(listCount) + u')');
+            CSymbolList symbolList;
+            CDownloadList &list = *run->m_lists[size_t(k)];
+            if (readList(run, k, false, symbolList)) {
+                const QString server = symbolList.GetServerName();
+                if (server == QuoteSources::Forex || server == QuoteSources::Msn) {
+                    list.m_bDownload = true;
+                    run->SetSource(server);
+                } else {
+                    SnapshotLists::PrepareSnapshotList(*run, symbolList, list, run->m_listFiles.at(k));
+                    CStringArrayEx batches;
+                    SnapshotLists::BuildSnapshotBatches(symbolList, batches);
+                    const int row = view.ListRowIndex(k);
+                    for (const QString &batch : std::as_const(batches)) {
+                        ++list.m_nBatch;
+                        list.m_strRequestUrl = batch;
+                        view.SetText(ListRowStatusBase + row, QStringLiteral("Downloading..."));
+                        view.SetText(ListRowStatusBase + row, run->RequestListQuotes(list) ? Succeeded : Failed);
+                        view.Show(ListRowIconBase + row, false);
+                    }
+                }
+            }
+            if (run->m_bCancel)
+                break;
+        }
+    }
+    if (run->m_bCancel) {
+        run->cancelledEnd();
+        return;
+    }
+
+    view.PaintStep(1);
+    view.EnableListRows(false);
+    view.EnableSlotRows(true);
+    bool prepared = false;
+    for (int k = 0; k < listCount; ++k) {
+        CDownloadList &list = *run->m_lists[size_t(k)];
+        if (!run->m_bDateRange && !list.m_bDownload)
+            continue;
+        CSymbolList symbolList;
+        if (!readList(run, k, run->m_bRedownloadAll, symbolList))
+            continue;
+        list.m_symbols = symbolList.m_downloadSymbols;
+        SnapshotLists::PrepareSnapshotList(*run, symbolList, list, run->m_listFiles.at(k));
+        if (run->m_bDateRange) {
+            list.m_strFrom = run->m_strFrom;
+            list.m_strTo = run->m_strTo;
+        }
+        if (list.m_strTo.isEmpty())
+            list.m_strTo = TextHelpers::TodayText();
+        if (run->Source() == QuoteSources::NseIndia) {
+            list.m_symbols.clear();
+            CDate day(list.m_strFrom);
+            const CDate last(list.m_strTo);
+            for (; day.IsValid() && last.IsValid() && day.IsOnOrBefore(last); day.AddDays(1)) {
+                if (!day.IsWeekend())
+                    list.m_symbols.append(nseDayEntry(day));
+            }
+        }
+        prepared = true;
+    }
+    if (prepared && !run->m_bCancel)
+        Dispatch(run);
+    if (run->m_bCancel) {
+        run->cancelledEnd();
+        return;
+    }
+    view.PaintStep(2);
+    view.EnableSlotRows(false);
+    view.Enable(ListProgress, true);
+    view.Enable(ListProgressLabel, true);
+    run->StoreListAnswers();
+    if (!run->m_bCancel) {
+        view.SetProgressPos(DispatchProgress, 65535);
+        view.SetProgressPos(ListProgress, 65535);
+        view.SetText(CancelButton, QStringLiteral("Close"));
+    }
+}
+
+void CDownloadRun::cancelledEnd()
+{
+    m_view.SetText(CancelButton, QStringLiteral("Close"));
+    m_view.Post(MsgClose);
+    m_report.WriteSummary(true, QString());
+}
+
+int CDownloadRun::FindFreeSlot()
+{
+    return DownloadSlots::FindFree(m_nSlots);
+}
+
+void CDownloadRun::Dispatch(CDownloadRun *run)
+{
+    if (run->m_bSkip)
+        return;
+    IDownloadView &view = run->m_view;
+    run->m_handoff.Reset();
+    const int n = std::min(run->m_listFiles.GetSize(), int(run->m_lists.size()));
+    int total = 0;
+    for (int k = 0; k < n; ++k) {
+        if (run->m_lists[size_t(k)])
+            total += run->m_lists[size_t(k)]->m_symbols.GetSize();
+    }
+    // The progress bar keeps a 16-bit range.
+    view.SetProgressRange(DispatchProgress, 0, std::min(total, 65535));
+    view.SetProgressPos(DispatchProgress, 0);
+
+    for (int k = 0; k < n && !run->m_bSkip; ++k) {
+        CDownloadList *list = run->m_lists[size_t(k)].get();
+        if (!list)
+            continue;
+        const int count = list->m_symbols.GetSize();
+        list->m_results.clear();
+        list->m_results.resize(size_t(count));
+        list->m_bDownload = true;
+        bool stop = false;
+        for (int i = -1; i < count - 1;) {
+            if (run->m_bSkip)
+                break;
+            const int slot = run->FindFreeSlot();
+            if (slot == -1) {
+                sleepFor(NoSlotWait);
+            } else {
+                ++i;
+                QString label = list->m_symbols.GetAtOr(i, QString());
+                if (run->m_bFillGaps)
+                    label += QStringLiteral(" (") + list->m_strFrom + QStringLiteral(" to ") + list->m_strTo + u')';
+                view.SetText(SymbolLabel(slot), label);
+                list->m_nHandoffSlot = slot;
+                list->m_nHandoffSymbol = i;
+                list->m_pHandoffStatus = view.StatusLine(SlotStatusBase + slot);
+                run->m_nHandoffList = k;
+                bool started = true;
+                try {
+                    std::thread(DownloadWorker, run).detach();
+                } catch (const std::system_error &) {
+                    // No thread, no signal to wait for: the symbol is left out.
+                    started = false;
+                    if (list->m_pHandoffStatus)
+                        list->m_pHandoffStatus->SetText(QStringLiteral("Download unsuccessful"));
+                }
+                if (started) {
+                    run->m_handoff.Wait();
+                    run->m_handoff.Reset();
+                }
+                view.StepProgress(DispatchProgress);
+            }
+            if (run->m_bCancel) {
+                stop = true;
+                break;
+            }
+        }
+        if (stop)
+            break;
+    }
+
+    for (;;) {
+        bool busy = false;
+        for (int s = 0; s < run->m_nSlots && !busy; ++s)
+            busy = DownloadSlots::IsBusy(s);
+        if (!busy)
+            break;
+        sleepFor(EndPoll);
+    }
+    view.SetProgressPos(DispatchProgress, std::min(total, 65535));
+}
+
+bool CDownloadRun::RequestListQuotes(CDownloadList &list)
+{
+    if (m_nInitDelay > 0)
+        sleepFor(std::chrono::milliseconds(m_nInitDelay));
+    if (!m_bUseProxy)
+        m_strProxy.clear();
+    m_view.EnableListRows(true);
+    m_view.EnableSlotRows(false);
+    m_view.Enable(ListProgress, false);
+    m_view.Enable(ListProgressLabel, false);
+    if (list.m_strRequestUrl.isEmpty())
+        return false;
+
+    const QString agent = QStringLiteral("DER Adevarar");
+    CWebSession session;
+    QString answer;
+    if (!session.ReadUrl(list.m_strRequestUrl, answer, agent, nullptr)) {
+        logError(1000, list.m_strListFile.isEmpty() ? m_strSymbol : list.m_strListFile,
+                 QStringLiteral("Could not connect to the Internet! (time out)"), list.m_strMetaStockFolder,
+                 list.m_strListFile);
+        return false;
+    }
+    QStringList lines = answer.split(u'\n');
+    for (QString &line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QString first = lines.value(0);
+    if (first.startsWith(QLatin1String("ERROR:"))) {
+        logError(1010, m_strSymbol, first, list.m_strMetaStockFolder, list.m_strListFile);
+        return false;
+    }
+    if (first.isEmpty()) {
+        logError(1003, m_strSymbol, QStringLiteral("Invalid download symbol"), list.m_strMetaStockFolder,
+                 list.m_strListFile);
+        return false;
+    }
+    if (first.startsWith(u'<')) {
+        logError(1020, m_strSymbol, QStringLiteral("Yahoo proxy server problem. Please download the data again."),
+                 list.m_strMetaStockFolder, list.m_strListFile);
+        return false;
+    }
+    CStringArrayEx fields;
+    TextHelpers::SplitText(first, fields, first.contains(u';') ? QStringLiteral(";") : QStringLiteral(","));
+    QString date = fields.GetAtOr(2, QString()).remove(u'"');
+    if (date == QLatin1String("N/A"))
+        date = TextHelpers::TodayText();
+    list.m_strTo = TextHelpers::IntToText(date.contains(u'/') ? DateTimeTexts::ParseUsDate(date)
+                                                               : TextHelpers::TextToInt(date));
+    list.m_answerLines.append(lines);
+
+    // Missing days: does the reference series know a trading day after the list's last stored one?
+    CDate next(list.m_strFrom);
+    next.AddDays(1);
+    if (!list.m_strFrom.isEmpty() && m_bAutoFillDays && next.IsValid() && next.ToText() < list.m_strTo) {
+        auto query = [](const QString &yyyymmdd) {
+            return std::make_tuple(QString::number(TextHelpers::TextToInt(yyyymmdd.mid(4, 2)) - 1),
+                                   EngineTexts::DropLeadingZero(yyyymmdd.mid(6, 2)), yyyymmdd.left(4));
+        };
+        const auto [toMonth, toDay, toYear] = query(list.m_strTo);
+        const auto [fromMonth, fromDay, fromYear] = query(list.m_strFrom);
+        const QString url = ServiceHosts::ReferenceServer() + QStringLiteral("/table.csv?s=MSFT&d=") + toMonth
+                            + QStringLiteral("&e=") + toDay + QStringLiteral("&f=") + toYear
+                            + QStringLiteral("&g=d&a=") + fromMonth + QStringLiteral("&b=") + fromDay
+                            + QStringLiteral("&c=") + fromYear + QStringLiteral("&ignore=.csv");
+        CWebSession probe;
+        QString reference;
+        if (probe.ReadUrl(url, reference, agent, nullptr) && !reference.isEmpty()) {
+            const QStringList probeLines = reference.split(u'\n');
+            const QString head = probeLines.value(0);
+            if (head.startsWith(QLatin1String("<html><head><title>Yahoo!"))
+                || head.startsWith(QLatin1String("<!doctype html public")) || !head.startsWith(QLatin1String("Date"))) {
+                list.m_bDownload = false;
+            } else {
+                QString second = probeLines.value(1);
+                if (second.endsWith(u'\r'))
+                    second.chop(1);
+                list.m_bDownload = !second.isEmpty();
+                if (list.m_bDownload)
+                    list.m_bDownload = DateTimeTexts::ParseDdMmmYyDate(second.section(u',', 0, 0))
+                                       != TextHelpers::TextToInt(list.m_strFrom);
+                if (list.m_bDownload)
+                    m_view.Show(SkipButton, true);
+            }
+        }
+    } else {
+        list.m_bDownload = false;
+    }
+
+    if (m_bReFillDays) {
+        if (list.m_strFrom.isEmpty() || list.m_strFrom == QLatin1String("0"))
+            list.m_strFrom = list.m_strTo;
+        CDate from(list.m_strFrom);
+        from.SubtractDays(m_nRefillDays);
+        list.m_strFrom = TextHelpers::IntToText(from.ToInt());
+        list.m_bDownload = true;
+    }
+    return true;
+}
+
+void CDownloadRun::StoreListAnswers()
+{
+    const bool ms = m_bMetaStockFormat == 1;
+    m_view.SetProgressRange(ListProgress, 0, m_listFiles.GetSize());
+    m_view.SetProgressPos(ListProgress, 0);
+    for (size_t k = 0; k < m_lists.size() && !m_bCancel; ++k) {
+        CDownloadList *list = m_lists[k].get();
+        if (!list)
+            continue;
+        if (ms && !m_msStore.OpenEntryFolder(list->m_strMetaStockFolder, list->m_bMetaStockByLetter)) {
+            logError(1099, list->m_strMetaStockFolder, DirectoryFailed, list->m_strMetaStockFolder, list->m_strListFile);
+            continue;
+        }
+        const int lineCount = list->m_answerLines.GetSize();
+        m_view.SetProgressRange(SecurityProgress, 0, lineCount);
+        m_view.SetProgressPos(SecurityProgress, 0);
+        m_view.Enable(SecurityProgress, lineCount != 0);
+        if (lineCount == 1 && list->m_answerLines.first() == QLatin1String("No Quotes")) {
+            logError(1099, QString(), QStringLiteral("Invalid symbol!"), list->m_strMetaStockFolder, list->m_strListFile);
+            break;
+        }
+        const bool dateFiles = m_textFile.m_format.m_strFileName.contains(QLatin1String("<DATE>"));
+        const QStringList singleSymbols = m_strSymbol.split(u'+');
+        for (int j = 0; j < lineCount; ++j) {
+            m_view.StepProgress(SecurityProgress);
+            const QString line = list->m_answerLines.at(j);
+            QString symbol, name;
+            if (m_strSymbol.isEmpty()) {
+                CStringArrayEx fields;
+                if (line.contains(u';'))
+                    TextHelpers::SplitText(QString(line).replace(u',', u'.'), fields, QStringLiteral(";"));
+                else
+                    TextHelpers::SplitText(line, fields, QStringLiteral(","));
+                symbol = fields.GetAtOr(0, QString()).remove(u'"');
+                const int p = list->m_requestSymbols.Find(symbol);
+                if (p >= 0) {
+                    name = list->m_storeNames.GetAtOr(p, QString());
+                    symbol = list->m_storeSymbols.GetAtOr(p, QString());
+                } else {
+                    name = symbol;
+                }
+            } else if (list->m_nServer == MarketPlaces::ForexIndex) {
+                symbol = name = m_strSymbol;
+            } else {
+                symbol = name = singleSymbols.value(j);
+            }
+            name = name.left(45);
+            symbol = symbol.left(14);
+            if (line.isEmpty())
+                continue;
+            if (ms) {
+                const int32_t rc = m_msStore.OpenFolderFor(symbol, name);
+                if (rc < 0) {
+                    if (!symbol.isEmpty())
+                        logError(1099, symbol, MetaStockErrorText(rc), list->m_strMetaStockFolder, list->m_strListFile);
+                    continue;
+                }
+            }
+            bool textOpened = false;
+            bool textOff = false;
+            if (m_bAsciiFormat == 1) {
+                if (list->m_strListFile.isEmpty())
+                    list->m_strListFile = TextHelpers::GetFileNameFromPath(m_listFiles.GetAtOr(int(k), QString()), true);
+                if (!m_strSymbol.isEmpty())
+                    list->m_strCurrentName = list->m_strCurrentSymbol = m_strSymbol;
+                QString errorText;
+                if (m_textFile.OpenForList(*list, j, errorText, false)) {
+                    textOpened = true;
+                } else {
+                    textOff = true;
+                    m_bAsciiFormat = 0;
+                    logError(1005, symbol, QStringLiteral("Failed to store the quotes in ASCII file format! ") + errorText,
+                             list->m_strTextFolder, list->m_strListFile);
+                }
+            }
+            SnapshotLists::StoreAnswerLine(line, list->m_strMetaStockFolder, *this, list->m_bIntraday, name, symbol, *list);
+            if (textOpened)
+                m_textFile.Finish(!dateFiles || j == lineCount - 1);
+            m_msStore.FinishSecurity();
+            if (textOff)
+                m_bAsciiFormat = 1;
+        }
+        m_view.StepProgress(ListProgress);
+    }
+
+    if (m_bDLReportFile) {
+        m_errors.WriteErrorLog(m_strReportFolder);
+        m_report.WriteSummary(false, m_errors.m_strLogFile);
+    }
+    m_view.SetText(CancelButton, QStringLiteral("Close"));
+    if (m_bQuietEnd) {
+        m_bCancel = true;
+        return;
+    }
+    if (TickhaulProfile::GetProfileInt(QStringLiteral("Options"), QStringLiteral("m_bDisplayDownloadReport"), 1) != 0)
+        m_view.Post(MsgDownloadReport);
+    if (m_errors.GetProblemCount() > 0) {
+        m_view.Post(MsgDownloadErrors);
+        return;
+    }
+    if (m_bCloseWhenDone) {
+        m_bCancel = true;
+    } else {
+        if (profileInt(Options, "m_bDisplaySuccessMsg", 0) != 0)
+            m_view.ShowInformation(QStringLiteral("Download finished successfully!"));
+        if (m_bCancelWhenDone)
+            m_bCancel = true;
+    }
+}

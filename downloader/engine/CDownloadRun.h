@@ -1,0 +1,132 @@
+#pragma once
+
+#include "downloader/base/CStringArrayEx.h"
+#include "downloader/engine/CDownloadErrorLog.h"
+#include "downloader/engine/CDownloadList.h"
+#include "downloader/engine/ManualResetEvent.h"
+#include "downloader/quotefiles/CMetaStockStore.h"
+#include "downloader/quotefiles/CQuoteTextFile.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class IDownloadReport;
+class IDownloadView;
+class ISymbolListReader;
+
+// One download run and everything it stores into: the request the caller fills in, the
+// settings read at set-up, the run thread with its dispatcher of up to 20 worker threads, and
+// the MetaStock store, text quote file and error log the workers store through. The download
+// window owns one and shows its progress through IDownloadView.
+class CDownloadRun
+{
+public:
+    static constexpr int MaxSlots = 20;
+
+    CDownloadRun(IDownloadView &view, IDownloadReport &report, ISymbolListReader &symbolLists);
+    virtual ~CDownloadRun();
+    CDownloadRun(const CDownloadRun &) = delete;
+    CDownloadRun &operator=(const CDownloadRun &) = delete;
+
+    // The window's set-up: reads the settings, prepares report and text format, starts the run.
+    void SetUp();
+    void ReadSettings();
+    void StartRun();
+    void WaitForRun();        // joins the run thread; the window calls it before it closes
+
+    static void HistoricalRunThread(CDownloadRun *run);
+    static void FillGapsRunThread(CDownloadRun *run);
+    static void SnapshotRunThread(CDownloadRun *run);
+    static void Dispatch(CDownloadRun *run);
+    int FindFreeSlot();
+    bool RequestListQuotes(CDownloadList &list);
+    void StoreListAnswers();
+
+    // Source and interval are written by workers and read by all: one lock guards them.
+    QString Source();
+    void SetSource(const QString &source);
+    QString Interval();
+    void SetInterval(const QString &interval);
+
+    // Run request.
+    CStringArrayEx m_listFiles;
+    std::vector<std::unique_ptr<CDownloadList>> m_lists;
+    QString m_strSymbol;
+    QString m_strFolders;
+    int m_nMarket = 0;
+    bool m_bFillGaps = false;
+    int m_nGapLists = 0;
+    bool m_bDateRange = false;
+    QString m_strFrom, m_strTo;
+    QString m_strIntradayInterval;
+    int m_nPeriodicity = 1;
+    int m_nIntervalMinutes = 1;
+    bool m_bAllSecurities = true;
+    QString m_strUser;
+    QString m_strPassword;      // a secret: never logged, never shown
+    bool m_bAdjust = true;
+    bool m_bRedownloadAll = false;
+    bool m_bCloseWhenDone = false;
+    bool m_bQuietEnd = false;
+    bool m_bCancelWhenDone = false;
+
+    // Run state.
+    int m_nSlots = MaxSlots;
+    int m_nInitDelay = 0;
+    int m_nHandoffList = 0;
+    std::atomic<bool> m_bSkip{false};
+    std::atomic<bool> m_bCancel{false};
+    std::mutex m_storeLock;
+    QString m_strStepTitle, m_strListsTitle, m_strListsDoneTitle;
+    int m_nStep = 0;
+    int m_nNseDays = 0;
+    ManualResetEvent m_handoff;
+
+    // Settings.
+    bool m_bUseProxy = false;
+    QString m_strProxy;
+    QString m_strReportFolder;
+    bool m_bDLReportFile = false;
+    int m_bAsciiFormat = 0;
+    int m_bMetaStockFormat = 1;
+    bool m_bDivideVolume = false;
+    int m_nVolumeDivisor = 100;
+    int m_nTimeOut = 60000;
+    bool m_bTimeOut = true;
+    bool m_bRetryDownload = false;
+    QString m_strRequests = QStringLiteral("3");
+    bool m_bStoreInOneDir = false;
+    QString m_strPortfolioMSDirectory, m_strPortfolioAsciiDirectory;
+    int m_nSessionStart = -1;
+    int m_nSessionEnd = 0;
+    QString m_strEodServer;
+    bool m_bAutoFillDays = true;
+    bool m_bReFillDays = false;
+    int m_nRefillDays = 3;
+
+    // Owned stores of the run.
+    CMetaStockStore m_msStore;
+    CQuoteTextFile m_textFile;
+    CDownloadErrorLog m_errors;
+    IDownloadReport &m_report;
+    IDownloadView &m_view;
+    ISymbolListReader &m_symbolLists;
+
+private:
+    void startThread(void (*procedure)(CDownloadRun *));
+    void logError(int code, const QString &symbol, const QString &reason, const QString &folder,
+                  const QString &listFile);
+    void cancelledEnd();
+    void endRun();
+    static bool readList(CDownloadRun *run, int k, bool filter, class CSymbolList &symbolList);
+
+    std::mutex m_memberLock;
+    QString m_strSource;
+    QString m_strInterval = QStringLiteral("D");
+    std::thread m_runThread;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "downloader/base/CStringArrayEx.h"
+
+#include <QString>
+
+// A symbol-list file (.tkh) as the engine reads it: its header values and, per security, the
+// name, the symbol in the list's MetaStock folder and the download symbol, kept parallel.
+// The shell owns the file format; the engine reads lists through ISymbolListReader.
+class CSymbolList
+{
+public:
+    QString GetServerName() const { return m_strServerName; }
+    QString GetMetaStockFolder() const { return m_strMetaStockFolder; }   // absolute
+    QString GetAsciiFolder() const { return m_strAsciiFolder; }           // absolute
+
+    QString m_strServerName = QStringLiteral("Yahoo USA");
+    QString m_strMetaStockFolder;
+    QString m_strAsciiFolder;
+    int m_nServer = -1;
+    int m_nMetaStockByLetter = 0;
+    int m_nTextByLetter = 0;
+    CStringArrayEx m_names;            // first lines
+    CStringArrayEx m_storeSymbols;     // second lines
+    CStringArrayEx m_downloadSymbols;  // third lines
+};
+
+// Reads a symbol-list file; false when it cannot be opened or read (the list is then left as
+// it was). With skipSymbolCheck clear, securities missing from the list's MetaStock folder are
+// left out; filter is the run's redownload flag.
+class ISymbolListReader
+{
+public:
+    virtual ~ISymbolListReader() = default;
+    virtual bool Read(const QString &path, bool skipSymbolCheck, bool filter, CSymbolList &list) = 0;
+};

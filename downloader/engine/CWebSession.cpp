@@ -1,0 +1,241 @@
+#include "downloader/engine/CWebSession.h"
+
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/IStatusLine.h"
+#include "downloader/quotefiles/TextHelpers.h"
+#include "platform/runtime/AnsiText.h"
+#include "platform/secrets/SecretStore.h"
+
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+const QString SectionOptions = QStringLiteral("DownloadOptions");
+// Placeholder under a reserved name: the user enters the real proxy.
+const QString DefaultProxyName = QStringLiteral("proxy.invalid");
+constexpr int CredentialLimit = 63;   // the old 64-byte buffers with their terminating zero
+
+// Status codes of the connection, as the status line numbers them.
+enum StatusCode { Resolving = 10, Connecting = 20, Sending = 30, Sent = 31, Received = 41, Closed = 51 };
+
+struct Transfer
+{
+    QByteArray *answer;
+    CWebSession *session;
+    std::chrono::steady_clock::time_point start;
+    void (*report)(Transfer &);
+    IStatusLine *status;
+    bool sentShown = false;
+    bool receivedShown = false;
+};
+
+void reportRate(Transfer &transfer)
+{
+    if (!transfer.status)
+        return;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now()
+                                                                           - transfer.start).count();
+    const qsizetype bytes = transfer.answer->size();
+    if (seconds > 0)
+        transfer.status->SetText(QString::asprintf("Read %d bytes (%0.1f Kb/s)", int(bytes),
+                                                   double(bytes) / double(seconds) / 1024.0));
+    else
+        transfer.status->SetText(QString::asprintf("Read %d bytes", int(bytes)));
+}
+
+size_t collect(char *data, size_t size, size_t count, void *target)
+{
+    auto &transfer = *static_cast<Transfer *>(target);
+    transfer.answer->append(data, qsizetype(size * count));
+    transfer.report(transfer);
+    return size * count;
+}
+
+int trace(CURL *, curl_infotype type, char *, size_t, void *target)
+{
+    auto &transfer = *static_cast<Transfer *>(target);
+    if (!transfer.status)
+        return 0;
+    if (type == CURLINFO_HEADER_OUT && !transfer.sentShown) {
+        transfer.sentShown = true;
+        transfer.status->SetText(CWebSession::StatusText(Sending, {}));
+        transfer.status->SetText(CWebSession::StatusText(Sent, {}));
+    } else if (type == CURLINFO_HEADER_IN && !transfer.receivedShown) {
+        transfer.receivedShown = true;
+        transfer.status->SetText(CWebSession::StatusText(Received, {}));
+    }
+    return 0;
+}
+
+QString cut(const QString &text)
+{
+    return text.left(CredentialLimit);
+}
+
+} // namespace
+
+CWebSession::CWebSession()
+{
+    // libcurl's global set-up is not thread-safe: do it once before any worker fetches.
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+CWebSession::~CWebSession()
+{
+    close();
+}
+
+void CWebSession::close()
+{
+    if (m_session) {
+        curl_easy_cleanup(static_cast<CURL *>(m_session));
+        m_session = nullptr;
+    }
+}
+
+void CWebSession::SetTimeout(int milliseconds)
+{
+    m_nTimeout = milliseconds;
+}
+
+void CWebSession::SetProxy(const QString &hostAndPort)
+{
+    const qsizetype colon = hostAndPort.indexOf(u':');
+    m_strProxyHost = colon < 0 ? QString() : hostAndPort.left(colon);
+    m_nProxyPort = TextHelpers::TextToInt(colon < 0 ? hostAndPort : hostAndPort.mid(colon + 1));
+    m_bProxySet = true;
+}
+
+QString CWebSession::StatusText(int code, const QString &information)
+{
+    switch (code) {
+    case 10: return QStringLiteral("Resolving name for ") + information;
+    case 11: return QStringLiteral("Resolved name for ") + information;
+    case 20: return QStringLiteral("Connecting to socket address ");
+    case 21: return QStringLiteral("Connected to socket address");
+    case 30: return QStringLiteral("Sending request...");
+    case 31: return QStringLiteral("Request sent");
+    case 40: return {};
+    case 41: return QStringLiteral("Response received");
+    case 50: return QStringLiteral("Closing the connection to the server");
+    case 51: return QStringLiteral("Connection to the server closed");
+    case 60: return {};
+    case 70: return {};
+    case 100: return QStringLiteral("Request complete");
+    default: return QStringLiteral("Unknown status: %1").arg(code);
+    }
+}
+
+bool CWebSession::Open(const QString &userAgent)
+{
+    close();
+    CURL *curl = curl_easy_init();
+    if (!curl)
+        return false;
+    m_session = curl;
+    m_agent = userAgent.toLatin1();
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, m_agent.constData());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (m_nTimeout != 0) {
+        // A receive time-out: the transfer fails when nothing arrives for that long.
+        const long seconds = std::max(1L, long((m_nTimeout + 999) / 1000));
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_nTimeout));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, seconds);
+    }
+    if (TickhaulProfile::GetProfileInt(SectionOptions, QStringLiteral("m_bUseProxy"), 0) != 0) {
+        const QString name = TickhaulProfile::GetProfileString(SectionOptions, QStringLiteral("m_strProxyName"),
+                                                               DefaultProxyName);
+        const QString port = TickhaulProfile::GetProfileString(SectionOptions, QStringLiteral("m_strProxyPort"),
+                                                               QStringLiteral("8080"));
+        const QString user = TickhaulProfile::GetProfileString(SectionOptions, QStringLiteral("m_strProxyUser"));
+        SetProxy(name + u':' + port);
+        m_proxy = (m_strProxyHost + u':' + QString::number(m_nProxyPort)).toLatin1();
+        curl_easy_setopt(curl, CURLOPT_PROXY, m_proxy.constData());
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+        if (!user.isEmpty()) {
+            const QString password = SecretStore::Instance()
+                                         .Read(SectionOptions + QStringLiteral("/m_strProxyPassword"))
+                                         .value_or(QString());
+            SetProxyCredentials(user, password);
+        }
+    }
+    return true;
+}
+
+void CWebSession::SetProxyCredentials(const QString &user, const QString &password)
+{
+    if (user.isEmpty())
+        return;
+    auto *curl = static_cast<CURL *>(m_session);
+    m_proxyUser = cut(user).toLatin1();
+    m_proxyPassword = cut(password).toLatin1();
+    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, m_proxyUser.constData());
+    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, m_proxyPassword.constData());
+}
+
+void CWebSession::ShowStatus(const QString &text)
+{
+    if (m_status)
+        m_status->SetText(text.left(511));
+}
+
+bool CWebSession::ReadUrl(const QString &url, QByteArray &answer, const QString &userAgent, IStatusLine *status)
+{
+    answer.clear();
+    if (!m_session && !Open(userAgent))
+        return false;
+    if (status)
+        m_status = status;
+    auto *curl = static_cast<CURL *>(m_session);
+
+    const QByteArray address = url.toLatin1();
+    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    curl_slist *headers = nullptr;
+    // Always from the server, never from a cache on the way.
+    headers = curl_slist_append(headers, "Cache-Control: no-cache");
+    headers = curl_slist_append(headers, "Pragma: no-cache");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    Transfer transfer{&answer, this, std::chrono::steady_clock::now(), reportRate, m_status};
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, trace);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, m_status ? 1L : 0L);
+    ShowStatus(StatusText(Resolving, QUrl::fromEncoded(address).host()));
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+    if (result != CURLE_OK) {
+        answer.clear();
+        ShowStatus(QString::fromLatin1(curl_easy_strerror(result)).left(255));
+        return false;
+    }
+    ShowStatus(QString());
+
+    const qsizetype marker = answer.indexOf("<!-- ichart");
+    if (marker >= 0)
+        answer.truncate(marker);
+    else
+        answer.replace(char(0xCD), QByteArray());
+    return true;
+}
+
+bool CWebSession::ReadUrl(const QString &url, QString &answer, const QString &userAgent, IStatusLine *status)
+{
+    QByteArray bytes;
+    const bool ok = ReadUrl(url, bytes, userAgent, status);
+    answer = AnsiText::decode(bytes);
+    return ok;
+}

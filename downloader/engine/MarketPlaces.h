@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The server index (0 to 24, -1 unknown) that names the market place and quote server of a
+// symbol list, a download list and a single-security run.
+namespace MarketPlaces {
+
+inline constexpr int MsnIndex = 23;
+inline constexpr int ForexIndex = 24;
+inline constexpr int UsIndex = 22;
+
+QString MarketPlaceName(int index);
+int ServerNameToIndex(const QString &name);
+QString BuildSnapshotQuoteUrl(const QString &symbols, int index);
+
+} // namespace MarketPlaces

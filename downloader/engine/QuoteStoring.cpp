@@ -1,0 +1,391 @@
+#include "downloader/engine/QuoteStoring.h"
+
+#include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/EngineTexts.h"
+#include "downloader/engine/IDownloadReport.h"
+#include "downloader/engine/IDownloadView.h"
+#include "downloader/engine/QuoteSources.h"
+#include "downloader/engine/SnapshotLists.h"
+#include "downloader/quotefiles/CQuoteSeries.h"
+#include "downloader/quotefiles/DateTimeTexts.h"
+#include "downloader/quotefiles/MetaStockErrors.h"
+#include "downloader/quotefiles/TextHelpers.h"
+
+#include <utility>
+
+namespace QuoteStoring {
+
+namespace {
+
+const QString DirectoryFailed = QStringLiteral("Failed to open the directory!");
+const QString TextFailed = QStringLiteral("Failed to store the quotes in ASCII file format! ");
+const QString DateToken = QStringLiteral("<DATE>");
+
+// Text output switched off for one call and on again when the call ends, as the stores
+// expect of a text file that failed to open.
+class TextOffGuard
+{
+public:
+    explicit TextOffGuard(CDownloadRun &run) : m_run(run) {}
+    ~TextOffGuard()
+    {
+        if (m_off)
+            m_run.m_bAsciiFormat = 1;
+    }
+    void SwitchOff()
+    {
+        m_off = true;
+        m_run.m_bAsciiFormat = 0;
+    }
+
+private:
+    CDownloadRun &m_run;
+    bool m_off = false;
+};
+
+bool hasDateTemplate(const CDownloadRun &run)
+{
+    return run.m_textFile.m_format.m_strFileName.contains(DateToken);
+}
+
+} // namespace
+
+double LegacyCurrencyFactor(const QString &downloadSymbol)
+{
+    const QString d = downloadSymbol.toLower();
+    const QString last3 = d.right(3);
+    const QString last2 = d.right(2);
+    double factor = 1.0;
+    for (const char *suffix : {".de", ".mu", ".be", ".ha", ".sg", ".as", ".br"}) {
+        if (last3 == QLatin1String(suffix))
+            factor = 1.95583;
+    }
+    for (const char *suffix : {".f", ".h", ".d"}) {
+        if (last2 == QLatin1String(suffix))
+            factor = 1.95583;
+    }
+    if (last3 == QLatin1String(".bc") || last3 == QLatin1String(".mc"))
+        factor = 166.386;
+    if (last3 == QLatin1String(".mi"))
+        factor = 1936.27;
+    if (last3 == QLatin1String(".vi"))
+        factor = 13.7603;
+    if (last3 == QLatin1String(".as"))
+        factor = 2.20371;
+    if (last3 == QLatin1String(".br"))
+        factor = 40.3399;
+    return factor;
+}
+
+void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series)
+{
+    if (run.m_bCancel)
+        return;
+    const bool ms = run.m_bMetaStockFormat == 1;
+    auto logError = [&](int code, const QString &symbol, const QString &reason, const QString &folder) {
+        run.m_errors.AddError(code, symbol, reason, folder, list.m_strListFile);
+    };
+    if (ms && !run.m_msStore.OpenEntryFolder(list.m_strMetaStockFolder, list.m_bMetaStockByLetter)) {
+        logError(1099, list.m_strMetaStockFolder, DirectoryFailed, list.m_strMetaStockFolder);
+        return;
+    }
+
+    if (list.m_bDownload) {
+        std::unique_ptr<CStringArrayEx> lines;
+        if (size_t(entry) < list.m_results.size())
+            lines = std::move(list.m_results[size_t(entry)]);
+        const QString downloadSymbol = list.m_symbols.GetAtOr(entry, QString());
+        const QString name = (run.m_strSymbol.isEmpty() ? list.m_storeNames.GetAtOr(entry, QString()) : run.m_strSymbol).left(NameLimit);
+        const QString symbol = (run.m_strSymbol.isEmpty() ? list.m_storeSymbols.GetAtOr(entry, QString()) : run.m_strSymbol).left(SymbolLimit);
+        if (lines) {
+            int32_t rc = 0;
+            if (!lines->isEmpty() && lines->first() == QLatin1String("No Quotes")) {
+                logError(1004, downloadSymbol,
+                         QStringLiteral("No data available. (Invalid symbol or wrong start and end date specified)"),
+                         list.m_strMetaStockFolder);
+            } else if (ms && (rc = run.m_msStore.OpenFolderFor(symbol, name)) < 0) {
+                logError(1099, symbol, MetaStockErrorText(rc), list.m_strMetaStockFolder);
+            } else {
+                TextOffGuard textOff(run);
+                bool textOpened = false;
+                if (run.m_bAsciiFormat == 1 && !run.m_textFile.PathHasDate()) {
+                    if (!run.m_strSymbol.isEmpty())
+                        list.m_strCurrentName = list.m_strCurrentSymbol = run.m_strSymbol;
+                    QString errorText;
+                    if (run.m_textFile.OpenForList(list, entry, errorText, run.m_bRedownloadAll)) {
+                        textOpened = true;
+                    } else {
+                        textOff.SwitchOff();
+                        logError(1005, symbol, TextFailed + errorText, list.m_strTextFolder);
+                    }
+                }
+                run.m_view.Enable(DownloadControls::ListProgress, true);
+                run.m_view.Enable(DownloadControls::ListProgressLabel, true);
+                run.m_nStep = 3;
+                StoreSeriesLines(*lines, run, name, symbol, downloadSymbol, list.m_strListFile, list.m_strTextFolder,
+                                 series);
+                run.m_view.Enable(DownloadControls::ListProgress, false);
+                run.m_view.Enable(DownloadControls::ListProgressLabel, false);
+                run.m_nStep = 4;
+                if (textOpened)
+                    run.m_textFile.Finish(true);
+                run.m_msStore.FinishSecurity();
+            }
+        }
+    }
+
+    // The security's line of the list-phase answer.
+    const int answerCount = list.m_answerLines.GetSize();
+    run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, answerCount);
+    run.m_view.Enable(DownloadControls::SecurityProgress, answerCount != 0);
+    run.m_view.StepProgress(DownloadControls::SecurityProgress);
+    QString name, symbol;
+    if (run.m_strSymbol.isEmpty()) {
+        name = list.m_storeNames.GetAtOr(entry, QString());
+        symbol = list.m_storeSymbols.GetAtOr(entry, QString());
+    } else {
+        name = symbol = run.m_strSymbol.split(u'+').value(entry);
+    }
+    name = name.left(NameLimit);
+    symbol = symbol.left(SymbolLimit);
+    const QString answer = list.m_answerLines.GetAtOr(entry, QString());
+    if (answer.isEmpty())
+        return;
+    if (ms) {
+        const int32_t rc = run.m_msStore.OpenFolderFor(symbol, name);
+        if (rc < 0) {
+            logError(1099, symbol, MetaStockErrorText(rc), list.m_strMetaStockFolder);
+            return;
+        }
+    }
+    TextOffGuard textOff(run);
+    bool textOpened = false;
+    if (run.m_bAsciiFormat == 1) {
+        if (list.m_strListFile.isEmpty())
+            list.m_strListFile = QStringLiteral("DL");
+        if (!run.m_strSymbol.isEmpty())
+            list.m_strCurrentName = list.m_strCurrentSymbol = run.m_strSymbol;
+        QString errorText;
+        if (run.m_textFile.OpenForList(list, entry, errorText, false)) {
+            textOpened = true;
+        } else {
+            textOff.SwitchOff();
+            logError(1005, symbol, TextFailed + errorText, list.m_strTextFolder);
+        }
+    }
+    SnapshotLists::StoreAnswerLine(answer, list.m_strMetaStockFolder, run, list.m_bIntraday, name, symbol, list);
+    if (textOpened)
+        run.m_textFile.Finish(true);
+    run.m_msStore.FinishSecurity();
+    run.m_view.StepProgress(DownloadControls::ListProgress);
+    if (run.m_bDLReportFile) {
+        run.m_errors.WriteErrorLog(run.m_strReportFolder);
+        if (list.m_strTo.isEmpty())
+            run.m_report.WriteSummary(false, run.m_errors.m_strLogFile);
+        else
+            run.m_report.AddMissingDays(name + QStringLiteral(" (") + symbol + u')',
+                                        EngineTexts::FormatDateLocale(TextHelpers::TextToInt(list.m_strFrom)),
+                                        EngineTexts::FormatDateLocale(TextHelpers::TextToInt(list.m_strTo)));
+    }
+}
+
+bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QString &name, const QString &symbol,
+                      const QString &downloadSymbol, const QString &listFile, const QString &textFolder,
+                      CQuoteSeries *series)
+{
+    const QString source = run.Source();
+    if (source == QuoteSources::Yahoo && run.m_bAdjust) {
+        if (series)
+            StoreQuoteSeries(*series, run, name, symbol, downloadSymbol, listFile, textFolder);
+        return true;
+    }
+    run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, lines.GetSize());
+    const bool haveArrays = run.m_msStore.IsValid();
+    MetaStockColumns columns;
+    if (haveArrays)
+        columns.resize(lines.size());
+    qsizetype k = 0;
+    const bool intradaySource = source == QuoteSources::Intraday;
+    const bool bondYield = downloadSymbol == QLatin1String("^TNX") || downloadSymbol == QLatin1String("^IRX")
+                           || downloadSymbol == QLatin1String("^TYX") || downloadSymbol == QLatin1String("^FVX");
+    const double euroFactor = LegacyCurrencyFactor(downloadSymbol);
+    const bool dateFiles = hasDateTemplate(run);
+    const QString listName = TextHelpers::GetFileNameFromPath(listFile, true);
+
+    for (const QString &line : lines) {
+        run.m_view.StepProgress(DownloadControls::SecurityProgress);
+        CStringArrayEx fields;
+        const bool bar = line.contains(u'|');
+        TextHelpers::SplitText(line, fields, bar ? QStringLiteral("|") : QStringLiteral(","));
+        const int count = line.isEmpty() ? 0 : std::max(1, fields.GetSize());
+        // Lines of one field, and the layouts no server sends (3, 4 or more than 8 fields), are skipped.
+        if (count != 2 && count != 5 && count != 6 && count != 7 && count != 8)
+            continue;
+        auto price = [&fields](int n) { return EngineTexts::TextToFloat(fields.GetAtOr(n, QString())); };
+        int date = 0, time = 0;
+        double open = 0, high = 0, low = 0, close = 0, volume = 0;
+        if (count == 2) {
+            date = DateTimeTexts::ParseDdMmmYyDate(fields.at(0));
+            close = price(1);
+        } else if (count == 5) {
+            date = DateTimeTexts::ParseDdMmmYyDate(fields.at(0));
+            open = price(1), high = price(2), low = price(3), close = price(4);
+        } else if (count == 6) {
+            date = bar ? TextHelpers::TextToInt(fields.at(0)) : DateTimeTexts::ParseDdMmmYyDate(fields.at(0));
+            open = price(1), high = price(2), low = price(3), close = price(4), volume = price(5);
+        } else if (intradaySource) {
+            date = TextHelpers::TextToInt(fields.at(0));
+            time = TextHelpers::TextToInt(fields.at(1) + QStringLiteral("00"));
+            open = price(2), high = price(3), low = price(4), close = price(5);
+            volume = TextHelpers::TextToDouble(fields.GetAtOr(6, QString()));
+        } else {
+            date = TextHelpers::TextToInt(QString(fields.at(0)).remove(u'-'));
+            open = price(1), high = price(2), low = price(3), close = price(4);
+            volume = TextHelpers::TextToDouble(fields.GetAtOr(5, QString()));
+            const double adjusted = price(6);
+            if (run.m_bAdjust && adjusted > 0 && close != 0) {
+                const double ratio = adjusted / close;
+                open *= ratio, high *= ratio, low *= ratio;
+                close = adjusted;
+            }
+        }
+        if (run.m_nSessionStart != -1 && (time < run.m_nSessionStart || time > run.m_nSessionEnd))
+            continue;
+        if (run.m_bDivideVolume)
+            volume /= run.m_nVolumeDivisor;
+        if (bondYield)
+            open *= 10, high *= 10, low *= 10, close *= 10;
+        if (date < 19981231) {
+            const double f = 1.0 / euroFactor;
+            open = EngineTexts::RoundUp(open * f, 2);
+            high = EngineTexts::RoundUp(high * f, 2);
+            low = EngineTexts::RoundUp(low * f, 2);
+            close = EngineTexts::RoundUp(close * f, 2);
+        }
+        if (open == 0)
+            open = close;
+        if (high == 0)
+            high = close;
+        if (low == 0)
+            low = close;
+        if (run.m_msStore.IsNewRecord(date, time)) {
+            // Each swap works on the values the one before it left.
+            if (close > high)
+                std::swap(close, high);
+            if (close < low)
+                std::swap(close, low);
+            if (open > high)
+                std::swap(open, high);
+            if (open < low)
+                std::swap(open, low);
+            if (haveArrays) {
+                columns.dates[k] = date;
+                columns.times[k] = time;
+                columns.open[k] = float(open);
+                columns.high[k] = float(high);
+                columns.low[k] = float(low);
+                columns.close[k] = float(close);
+                columns.volume[k] = float(volume);
+                columns.openInterest[k] = 0;
+                ++k;
+            }
+        }
+        if (run.m_bAsciiFormat) {
+            if (dateFiles) {
+                run.m_textFile.ResetCounters();
+                const QString path = textFolder + u'/'
+                                     + run.m_textFile.ExpandNameTemplate(run.m_textFile.m_format.m_strFileName, name,
+                                                                         symbol, listName, TextHelpers::IntToText(date));
+                if (!run.m_textFile.OpenForSymbol(path))
+                    continue;
+                run.m_textFile.WriteRecord(date, QString(), time, QString(), open, high, low, close, volume, name,
+                                           symbol + u'|' + downloadSymbol, 0, 0, 0);
+                run.m_textFile.Finish(true);
+            } else {
+                run.m_textFile.WriteRecord(date, QString(), time, QString(), open, high, low, close, volume, name,
+                                           symbol + u'|' + downloadSymbol, 0, 0, 0);
+            }
+        }
+    }
+    if (haveArrays) {
+        columns.resize(k);
+        run.m_msStore.StoreArrays(columns);
+    }
+    return true;
+}
+
+void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QString &name, const QString &symbol,
+                      const QString &alternateSymbol, const QString &listPath, const QString &textFolder)
+{
+    if (series.m_records.isEmpty())
+        return;
+    const int firstDate = TextHelpers::TextToInt(series.m_records.first().strDate);
+    const int lastDate = TextHelpers::TextToInt(series.m_records.last().strDate);
+    if (run.m_msStore.IsValid() && lastDate == run.m_msStore.LastDate()) {
+        run.m_msStore.Writer().DeleteRecords(firstDate, lastDate);
+        run.m_msStore.SetLastDate(firstDate - 1);
+    }
+    run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, int(series.m_records.size()));
+    run.m_view.SetProgressPos(DownloadControls::SecurityProgress, 0);
+    const bool dateFiles = hasDateTemplate(run);
+    const QString listName = TextHelpers::GetFileNameFromPath(listPath, true);
+    for (const QuoteRecord &record : series.m_records) {
+        run.m_view.StepProgress(DownloadControls::SecurityProgress);
+        const int date = TextHelpers::TextToInt(record.strDate);
+        if (run.m_msStore.IsValid())
+            run.m_msStore.StoreRecord(date, 0, record.fOpen, record.fHigh, record.fLow, record.fClose,
+                                      float(record.nVolume), 0);
+        if (!run.m_bAsciiFormat)
+            continue;
+        if (dateFiles) {
+            run.m_textFile.ResetCounters();
+            const QString path = textFolder + u'/'
+                                 + run.m_textFile.ExpandNameTemplate(run.m_textFile.m_format.m_strFileName, name, symbol,
+                                                                     listName, record.strDate);
+            if (!run.m_textFile.OpenForSymbol(path))
+                continue;
+        }
+        run.m_textFile.WriteRecord(date, QString(), 0, QString(), record.fOpen, record.fHigh, record.fLow, record.fClose,
+                                   double(record.nVolume), name, symbol + u'|' + alternateSymbol, record.fUnadjClose,
+                                   record.fSplit, record.fDividend);
+        if (dateFiles)
+            run.m_textFile.Finish(true);
+    }
+}
+
+void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry)
+{
+    if (run.m_bMetaStockFormat != 1 || run.m_bCancel)
+        return;
+    ++run.m_nNseDays;
+    if (size_t(entry) >= list.m_results.size() || !list.m_results[size_t(entry)])
+        return;
+    const CStringArrayEx &lines = *list.m_results[size_t(entry)];
+    if (!run.m_msStore.OpenEntryFolder(list.m_strMetaStockFolder, list.m_bMetaStockByLetter)) {
+        run.m_errors.AddError(1099, list.m_strMetaStockFolder, DirectoryFailed, list.m_strMetaStockFolder,
+                              list.m_strListFile);
+        return;
+    }
+    run.m_view.Show(DownloadControls::ListProgress, true);
+    run.m_view.SetProgressRange(DownloadControls::ListProgress, 0, lines.GetSize());
+    run.m_view.SetProgressPos(DownloadControls::ListProgress, 0);
+    const bool lastDay = run.m_nNseDays == int(list.m_results.size());
+    for (const QString &line : lines) {
+        run.m_view.StepProgress(DownloadControls::ListProgress);
+        CStringArrayEx fields;
+        TextHelpers::SplitText(line, fields, QStringLiteral(","));
+        // A blank final line or a trailer is no security's line.
+        if (fields.GetSize() < 11)
+            continue;
+        auto number = [&fields](int n) { return float(TextHelpers::TextToDouble(fields.at(n))); };
+        run.m_msStore.OpenFolderFor(fields.at(0), fields.at(0));
+        const int date = TextHelpers::TextToInt(DateTimeTexts::ConvertDateByTokens(QStringLiteral("DD-MMM-YYYY"),
+                                                                                  fields.at(10)));
+        run.m_msStore.StoreRecord(date, 0, number(2), number(3), number(4), number(5), number(9), 0);
+        if (lastDay)
+            run.m_msStore.SortRecords();
+    }
+    run.m_msStore.FinishSecurity();
+}
+
+} // namespace QuoteStoring

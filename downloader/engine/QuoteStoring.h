@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class CDownloadList;
+class CDownloadRun;
+class CQuoteSeries;
+class CStringArrayEx;
+
+// How downloaded quotes reach the MetaStock folders and text files of a run. Every function
+// runs under the run's store lock or on the run thread after all workers have ended.
+namespace QuoteStoring {
+
+inline constexpr int NameLimit = 45;
+inline constexpr int SymbolLimit = 14;
+
+void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series);
+bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QString &name, const QString &symbol,
+                      const QString &downloadSymbol, const QString &listFile, const QString &textFolder,
+                      CQuoteSeries *series);
+void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QString &name, const QString &symbol,
+                      const QString &alternateSymbol, const QString &listPath, const QString &textFolder);
+void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry);
+
+// The euro factor of prices before 1999 for a download symbol (1 when none).
+double LegacyCurrencyFactor(const QString &downloadSymbol);
+
+} // namespace QuoteStoring

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The hosts behind the engine's request addresses. Paths and query keys are fixed by the
+// engine; the hosts are settings of the "URLSettings" section, each a scheme and host (and
+// port) without a trailing "/", so another server can stand in without a new build.
+namespace ServiceHosts {
+
+inline const QString Section = QStringLiteral("URLSettings");
+
+QString HistoryServer();      // chart server of historical and dividend CSV answers
+QString ReferenceServer();    // historical-quote server of the missing-days probe
+QString IntradayServer();     // intraday data service
+QString DataServer();         // the maker's data server (FOREX script); ends with "/"
+QString NseServer();          // the exchange's daily bhav copies
+QString MsnChartServer();     // chart server of the MSN source
+QString SnapshotSite(const QString &siteKey);   // regional snapshot-quote site, keyed "us", "de" ...
+
+} // namespace ServiceHosts

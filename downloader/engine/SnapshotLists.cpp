@@ -1,0 +1,147 @@
+#include "downloader/engine/SnapshotLists.h"
+
+#include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/CSymbolList.h"
+#include "downloader/engine/EngineTexts.h"
+#include "downloader/engine/MarketPlaces.h"
+#include "downloader/engine/QuoteSources.h"
+#include "downloader/quotefiles/DateTimeTexts.h"
+#include "downloader/quotefiles/MetaStockErrors.h"
+#include "downloader/quotefiles/TextHelpers.h"
+
+namespace SnapshotLists {
+
+namespace {
+
+QString unquoted(const QString &text)
+{
+    return QString(text).remove(u'"');
+}
+
+} // namespace
+
+void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDownloadList &list, const QString &path)
+{
+    list.m_bMetaStockByLetter = symbolList.m_nMetaStockByLetter == 1;
+    list.m_bTextByLetter = symbolList.m_nTextByLetter == 1;
+    list.m_nServer = symbolList.m_nServer;
+    list.m_strListFile = path;
+    if (run.m_bStoreInOneDir) {
+        list.m_strMetaStockFolder = run.m_strPortfolioMSDirectory;
+        list.m_strTextFolder = run.m_strPortfolioAsciiDirectory;
+        list.m_bMetaStockByLetter = true;
+        list.m_bTextByLetter = true;
+    } else {
+        list.m_strMetaStockFolder = symbolList.GetMetaStockFolder();
+        list.m_strTextFolder = symbolList.GetAsciiFolder();
+    }
+    if (list.m_strFrom.isEmpty()) {
+        QString message;
+        if (run.m_bMetaStockFormat != 0) {
+            list.m_strFrom = CheckFirstSecurityDate(true, list, QString(), message);
+            if (!message.isEmpty())
+                run.m_errors.AddWarning(1099, QString(), message, list.m_strMetaStockFolder, list.m_strListFile);
+        }
+        if (list.m_strFrom.isEmpty() && run.m_bAsciiFormat != 0) {
+            CQuoteTextFile textFile(run.m_textFile.m_format);
+            const QString filePath = symbolList.GetAsciiFolder() + u'/'
+                                     + textFile.ExpandNameTemplate(textFile.m_format.m_strFileName,
+                                                                   symbolList.m_names.GetAtOr(0, QString()),
+                                                                   symbolList.m_storeSymbols.GetAtOr(0, QString()), path,
+                                                                   TextHelpers::TodayText());
+            textFile.m_strPath = filePath;
+            QString ignored;
+            list.m_strFrom = CheckFirstSecurityDate(false, list, textFile.GetLastDateFile(), ignored);
+        }
+    }
+    list.m_bIntraday = false;
+    list.m_storeSymbols = symbolList.m_storeSymbols;
+    list.m_storeNames = symbolList.m_names;
+    list.m_requestSymbols.append(symbolList.m_downloadSymbols);
+}
+
+bool BuildSnapshotBatches(const CSymbolList &symbolList, CStringArrayEx &batches)
+{
+    const QString separator = symbolList.GetServerName() == QuoteSources::SwissquoteServer ? QStringLiteral("%7c")
+                                                                                            : QStringLiteral("+");
+    QString batch;
+    for (int i = 0; i < symbolList.m_downloadSymbols.GetSize(); ++i) {
+        batch += symbolList.m_downloadSymbols.at(i) + separator;
+        // The first batch holds 100 symbols (0 to 99), every later closed one 99, as the
+        // server has always been asked.
+        if (i % 99 == 0 && i != 0) {
+            batch.chop(separator.size());
+            batches.append(MarketPlaces::BuildSnapshotQuoteUrl(batch, symbolList.m_nServer));
+            batch.clear();
+        }
+    }
+    if (batch.endsWith(separator))
+        batch.chop(separator.size());
+    batches.append(MarketPlaces::BuildSnapshotQuoteUrl(batch, symbolList.m_nServer));
+    return true;
+}
+
+bool StoreAnswerLine(const QString &line, const QString &folder, CDownloadRun &run, bool,
+                     const QString &name, const QString &symbol, CDownloadList &list)
+{
+    if (line.isEmpty() || line == QString(QChar(0xCD)))
+        return false;
+    CStringArrayEx fields;
+    if (line.contains(u';'))
+        TextHelpers::SplitText(QString(line).replace(u',', u'.'), fields, QStringLiteral(";"));
+    else
+        TextHelpers::SplitText(line, fields, QStringLiteral(","));
+    auto text = [&fields](int n) { return fields.GetAtOr(n, QString()); };
+    auto number = [&](int n) { return TextHelpers::TextToDouble(text(n)); };
+
+    int date = 0, time = 0;
+    double open = 0, high = 0, low = 0, close = 0, volume = 0, openInterest = 0;
+    QString symbolText = symbol;
+    const int count = fields.GetSize();
+    if (count == 10) {
+        date = TextHelpers::TextToInt(text(3));
+        open = number(4), high = number(5), low = number(6), close = number(2), volume = number(7);
+        openInterest = number(8);
+    } else if (count == 6) {
+        date = TextHelpers::TextToInt(text(0));
+        open = number(1), high = number(2), low = number(3), close = number(4), volume = number(5);
+    } else {
+        const QString dateText = unquoted(text(2));
+        date = dateText == QLatin1String("N/A") || dateText.contains(u'h')
+                   ? TextHelpers::TextToInt(TextHelpers::TodayText())
+                   : DateTimeTexts::ParseUsDate(dateText);
+        time = DateTimeTexts::ParseAmPmTime(unquoted(text(3)));
+        open = number(5), high = number(6), low = number(7), close = number(1), volume = number(8);
+        symbolText = unquoted(text(0));
+        if (symbolText == QLatin1String("Missing Symbols List."))
+            return false;
+        if (open == 0) {
+            const int lastDate = run.m_bAsciiFormat ? run.m_textFile.m_nLastDate : run.m_msStore.LastDate();
+            if (date == lastDate)
+                return false;
+            open = (high + low) * 0.5;
+        }
+    }
+    if (open == 0)
+        open = close;
+    if (high == 0)
+        high = close;
+    if (low == 0)
+        low = close;
+    if (line.endsWith(QLatin1String("N/A")) && close == 0) {
+        run.m_errors.AddError(1003, symbolText, QStringLiteral("Invalid download symbol."), folder, list.m_strListFile);
+        return false;
+    }
+    if (run.m_bDivideVolume)
+        volume = EngineTexts::RoundUp(volume / run.m_nVolumeDivisor, 0);
+    const int32_t rc = run.m_msStore.StoreRecord(date, time, float(open), float(high), float(low), float(close),
+                                                 float(volume), float(openInterest));
+    if (rc < 0)
+        run.m_errors.AddError(1099, symbolText, MetaStockErrorText(rc), folder, list.m_strListFile);
+    if (run.m_bAsciiFormat)
+        run.m_textFile.WriteRecord(date, QString(), time, QString(), open, high, low, close, volume, name,
+                                   symbol + u'|' + symbolText, 0, 0, 0);
+    return true;
+}
+
+} // namespace SnapshotLists
