@@ -171,18 +171,23 @@ QString ChartBuilder::periodString(double date) const
 void ChartBuilder::printXAxisDate(double previous, double date)
 {
     // Within one month neither the year nor the month changes.
-    if (fastFloor(previous) == fastFloor(date)
-        || monthKey(previous, m_spanA) == monthKey(date, m_spanB))
+    if (fastFloor(previous) == fastFloor(date))
         return;
-    const YearMonthDay a = civilFromDayNumber(previous);
-    const YearMonthDay b = civilFromDayNumber(date);
+    const long long keyA = monthKey(previous, m_spanA);
+    const long long keyB = monthKey(date, m_spanB);
+    if (keyA == keyB)
+        return;
+    // A key is year * 12 + month, month 1 to 12.
+    const long long yearA = (keyA - 1) / 12;
+    const long long yearB = (keyB - 1) / 12;
+    const int monthB = static_cast<int>(keyB - 1 - yearB * 12) + 1;
     if (!m_intraday) {
-        if (a.year != b.year)
-            m_grid.XAxisSetYear(m_store.curColumn + 1, QString::number(b.year));
-    } else if (a.year != b.year || a.month != b.month) {
+        if (yearA != yearB)
+            m_grid.XAxisSetYear(m_store.curColumn + 1, QString::number(yearB));
+    } else {
         m_grid.XAxisSetYear(m_store.curColumn + 1,
-                            b.month == 1 ? QString::number(b.year)
-                                         : QLocale().monthName(b.month, QLocale::ShortFormat));
+                            monthB == 1 ? QString::number(yearB)
+                                        : QLocale().monthName(monthB, QLocale::ShortFormat));
     }
 }
 
