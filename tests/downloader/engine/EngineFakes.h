@@ -1,0 +1,140 @@
+#pragma once
+
+#include "downloader/engine/CSymbolList.h"
+#include "downloader/engine/IDownloadReport.h"
+#include "downloader/engine/IDownloadView.h"
+#include "downloader/engine/IStatusLine.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+// A status line that keeps every text it was given.
+class RecordingStatusLine : public IStatusLine
+{
+public:
+    void SetText(const QString &text) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_texts.append(text);
+    }
+    QString Text() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_texts.isEmpty() ? QString() : m_texts.last();
+    }
+    QStringList Texts() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_texts;
+};
+
+// The download window as the run sees it, recording texts, posted messages and shown states.
+class FakeDownloadView : public IDownloadView
+{
+public:
+    void SetText(int control, const QString &text) override { StatusLine(control)->SetText(text); }
+    IStatusLine *StatusLine(int control) override
+    {
+        std::lock_guard lock(m_mutex);
+        auto &line = m_lines[control];
+        if (!line)
+            line = std::make_unique<RecordingStatusLine>();
+        return line.get();
+    }
+    RecordingStatusLine &Line(int control) { return *static_cast<RecordingStatusLine *>(StatusLine(control)); }
+    void Enable(int, bool) override {}
+    void Show(int control, bool show) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_shown[control] = show;
+    }
+    void SetProgressRange(int, int, int) override {}
+    void SetProgressPos(int, int) override {}
+    void StepProgress(int control) override
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_steps[control];
+    }
+    void EnableListRows(bool) override {}
+    void EnableSlotRows(bool) override {}
+    void PaintStep(int) override {}
+    void SetCaption(const QString &text) override { m_caption = text; }
+    int ListRowIndex(int list) override { return list % 6; }
+    void Post(int message) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_posted.append(message);
+    }
+    void ShowInformation(const QString &text) override { m_information.append(text); }
+
+    bool Shown(int control)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_shown.value(control, false);
+    }
+    int Steps(int control)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_steps.value(control, 0);
+    }
+    QList<int> Posted()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_posted;
+    }
+
+    QString m_caption;
+    QStringList m_information;
+
+private:
+    std::mutex m_mutex;
+    std::map<int, std::unique_ptr<RecordingStatusLine>> m_lines;
+    QHash<int, bool> m_shown;
+    QHash<int, int> m_steps;
+    QList<int> m_posted;
+};
+
+class FakeReport : public IDownloadReport
+{
+public:
+    void Open() override { ++m_opened; }
+    void SetListPaths(const QString &paths) override { m_paths = paths; }
+    QString ListPaths() const override { return m_paths; }
+    void AddMissingDays(const QString &security, const QString &from, const QString &to) override
+    {
+        m_missing.append(security + u'|' + from + u'|' + to);
+    }
+    void WriteSummary(bool cancelled, const QString &log) override
+    {
+        m_summaries.append(QString::number(cancelled) + u'|' + log);
+    }
+
+    int m_opened = 0;
+    QString m_paths;
+    QStringList m_missing, m_summaries;
+};
+
+// Symbol lists kept in memory by path.
+class FakeSymbolLists : public ISymbolListReader
+{
+public:
+    bool Read(const QString &path, bool, bool, CSymbolList &list) override
+    {
+        const auto found = m_lists.constFind(path);
+        if (found == m_lists.constEnd())
+            return false;
+        list = *found;
+        return true;
+    }
+    QHash<QString, CSymbolList> m_lists;
+};

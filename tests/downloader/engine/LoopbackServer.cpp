@@ -1,0 +1,117 @@
+#include "LoopbackServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int listenOnLoopback(int &port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::listen(fd, 32);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+} // namespace
+
+LoopbackServer::LoopbackServer(Script script, int maxRequests)
+    : m_script(std::move(script))
+    , m_maxRequests(maxRequests)
+{
+    qputenv("no_proxy", "127.0.0.1");
+    qputenv("NO_PROXY", "127.0.0.1");
+    m_socket = listenOnLoopback(m_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_thread.join();
+    ::close(m_socket);
+}
+
+QString LoopbackServer::base() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QList<LoopbackServer::Request> LoopbackServer::requests()
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+int LoopbackServer::requestCount()
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_requests.size());
+}
+
+QString LoopbackServer::ClosedPortBase()
+{
+    int port = 0;
+    const int fd = listenOnLoopback(port);
+    ::close(fd);
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+void LoopbackServer::serve()
+{
+    for (int served = 0; served < m_maxRequests;) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop)
+                return;
+        }
+        pollfd waiting{m_socket, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0)
+            continue;
+        const int client = ::accept(m_socket, nullptr, nullptr);
+        if (client < 0)
+            continue;
+        ++served;
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n")) {
+            pollfd readable{client, POLLIN, 0};
+            if (::poll(&readable, 1, 5000) <= 0)
+                break;
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            request.append(buffer, n);
+        }
+        const QList<QByteArray> lines = request.split('\n');
+        const QList<QByteArray> first = lines.value(0).split(' ');
+        Request kept{QString::fromLatin1(first.value(1)), QString()};
+        for (const QByteArray &line : lines) {
+            if (line.toLower().startsWith("user-agent:"))
+                kept.userAgent = QString::fromLatin1(line.mid(11).trimmed());
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.append(kept);
+        }
+        const QByteArray body = m_script(kept.path);
+        const QByteArray reply = body.startsWith("HTTP/")
+                                     ? body
+                                     : "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+                                           + "\r\nConnection: close\r\n\r\n" + body;
+        ::send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+        ::close(client);
+    }
+}
