@@ -1,0 +1,73 @@
+#include "downloader/engine/CDownloadErrorLog.h"
+#include "downloader/base/TickhaulProfile.h"
+
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(CDownloadErrorLogTest, KeepsTheFirstErrorOfASymbolAndNamesTheSymbolList)
+{
+    TestEnvironment env;
+    CDownloadErrorLog log;
+    log.AddError(1000, u"MSFT"_qs, u"first"_qs, u"/ms"_qs, u"/lists/a.tk"_qs);
+    log.AddError(1004, u"MSFT"_qs, u"second"_qs, u"/ms"_qs, u"/lists/b.tkh"_qs);
+    log.AddError(1003, QString(), QString(), QString(), QString());
+    log.AddWarning(1099, QString(), u"warn"_qs, u"/ms"_qs, u"/lists/a.tk"_qs);
+    const auto errors = log.Errors();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0].reason, u"first"_qs);
+    EXPECT_EQ(errors[0].listFile, u"/lists/a.tkh"_qs);
+    EXPECT_EQ(errors[1].symbol, u"-"_qs);
+    EXPECT_EQ(log.Warnings().value(0).listFile, u"/lists/a.tk"_qs);
+    EXPECT_EQ(log.GetProblemCount(), 3);
+
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bDeleteWarnings"_qs, 0);
+    log.Clear();
+    EXPECT_EQ(log.GetErrorCount(), 0);
+    EXPECT_EQ(log.GetWarningCount(), 1);
+}
+
+TEST(CDownloadErrorLogTest, ManyThreadsAddWholeEntries)
+{
+    CDownloadErrorLog log;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&log, t] {
+            for (int i = 0; i < 50; ++i)
+                log.AddError(1000, QString::number(i % 25), QString::number(t), QString(), QString());
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(log.GetErrorCount(), 25);
+}
+
+TEST(CDownloadErrorLogTest, WritesTheLogFileOnlyWhenThereIsSomethingToWrite)
+{
+    TestEnvironment env;
+    const QString folder = env.path() + u"/reports/new"_qs;
+    CDownloadErrorLog log;
+    EXPECT_TRUE(log.WriteErrorLog(folder));
+    EXPECT_FALSE(QDir(folder).exists());
+
+    log.AddError(1010, u"IBM"_qs, u"ERROR: bad"_qs, u"/ms"_qs, u"l.tkh"_qs);
+    log.AddWarning(1099, u"W"_qs, u"note"_qs, u"/ms2"_qs, u"l.tkh"_qs);
+    ASSERT_TRUE(log.WriteErrorLog(folder + u"\\"_qs));
+    EXPECT_TRUE(log.m_strLogFile.endsWith(u"_Errors.txt"_qs));
+    QFile file(log.m_strLogFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray dashes(50, '-');
+    EXPECT_EQ(file.readAll(), "Symbol list/symbol: IBM\r\nDirectory: /ms\r\nReason: ERROR: bad\r\n" + dashes
+                                  + "\r\nSymbol list/symbol: W\r\nDirectory: /ms2\r\nReason: note\r\n" + dashes + "\r\n");
+}
+
+} // namespace
