@@ -1,0 +1,209 @@
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/CSymbolList.h"
+#include "downloader/engine/QuoteSources.h"
+#include "downloader/engine/QuoteStoring.h"
+#include "downloader/engine/ServiceHosts.h"
+#include "downloader/engine/SnapshotLists.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/TextHelpers.h"
+
+#include "EngineFakes.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StoringTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        run = std::make_unique<CDownloadRun>(view, report, lists);
+        run->m_bAsciiFormat = 0;
+        run->m_bMetaStockFormat = 1;
+        root = env.path() + u"/MS"_qs;
+        ASSERT_TRUE(run->m_msStore.OpenEntryFolder(root, false));
+        list.m_strMetaStockFolder = root;
+        list.m_strListFile = u"test.tkh"_qs;
+    }
+    void open(const QString &symbol) { ASSERT_GE(run->m_msStore.OpenFolderFor(symbol, symbol), 0); }
+    MetaStockColumns stored(const QString &symbol)
+    {
+        run->m_msStore.FinishSecurity();
+        run->m_msStore.Writer().CloseDirectory();
+        CMetaStockReader reader;
+        reader.OpenDirectory(root);
+        reader.FindSecurity(symbol);
+        reader.ReadAllRecords(1.0f);
+        return reader.GetArrays();
+    }
+    bool storeLine(const QString &line, const QString &symbol = u"MSFT"_qs)
+    {
+        return SnapshotLists::StoreAnswerLine(line, root, *run, false, symbol, symbol, list);
+    }
+
+    TestEnvironment env;
+    FakeDownloadView view;
+    FakeReport report;
+    FakeSymbolLists lists;
+    std::unique_ptr<CDownloadRun> run;
+    CDownloadList list;
+    QString root;
+};
+
+TEST_F(StoringTest, SnapshotAnswerLineIsOneRecord)
+{
+    open(u"MSFT"_qs);
+    EXPECT_TRUE(storeLine(u"MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567"_qs));
+    const MetaStockColumns c = stored(u"MSFT"_qs);
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_EQ(c.dates[0], 20100510);
+    EXPECT_FLOAT_EQ(c.open[0], 24.3f);
+    EXPECT_FLOAT_EQ(c.high[0], 24.8f);
+    EXPECT_FLOAT_EQ(c.low[0], 24.1f);
+    EXPECT_FLOAT_EQ(c.close[0], 24.5f);
+    EXPECT_FLOAT_EQ(c.volume[0], 51234567.0f);
+}
+
+TEST_F(StoringTest, AnswerLineLayoutsAndRejections)
+{
+    open(u"A"_qs);
+    // ";" separators with "," decimals: the six-field layout.
+    EXPECT_TRUE(storeLine(u"20100510;1,5;1,6;1,4;1,55;1000"_qs, u"A"_qs));
+    EXPECT_FALSE(storeLine(u"\"Missing Symbols List.\",0,N/A,N/A,0,0,0,0,0"_qs));
+    EXPECT_FALSE(storeLine(u"BAD,0.00,N/A,N/A,N/A,N/A,N/A,N/A,N/A"_qs));
+    EXPECT_FALSE(storeLine(QString()));
+    const auto errors = run->m_errors.Errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].code, 1003);
+    EXPECT_EQ(errors[0].symbol, u"BAD"_qs);
+    const MetaStockColumns c = stored(u"A"_qs);
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_FLOAT_EQ(c.open[0], 1.5f);
+    EXPECT_FLOAT_EQ(c.close[0], 1.55f);
+}
+
+TEST_F(StoringTest, OpenOfZeroAndVolumeDivisor)
+{
+    open(u"B"_qs);
+    run->m_bDivideVolume = true;
+    run->m_nVolumeDivisor = 1000;
+    EXPECT_TRUE(storeLine(u"B,10,5/10/2010,4:00PM,0,0,12,8,1234"_qs, u"B"_qs));
+    run->m_msStore.FinishSecurity();
+    open(u"B"_qs);
+    // The same day again without an open: already stored.
+    EXPECT_FALSE(storeLine(u"B,11,5/10/2010,4:00PM,0,0,12,8,1234"_qs, u"B"_qs));
+    const MetaStockColumns c = stored(u"B"_qs);
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_FLOAT_EQ(c.open[0], 10.0f);
+    EXPECT_FLOAT_EQ(c.volume[0], 2.0f);
+}
+
+TEST_F(StoringTest, SeriesLinesAreConvertedAndRepaired)
+{
+    struct Case { const char *name, *download, *line; float open, high, low, close; };
+    const Case cases[] = {
+        {"bond-yield index", "^TNX", "20090105|4.5|4.5|4.5|4.5|0", 45, 45, 45, 45},
+        {"German mark before the euro", "BMW.F", "19981230|100|100|100|100|0", 51.13f, 51.13f, 51.13f, 51.13f},
+        {"the euro's first day", "BMW.F", "19981231|100|100|100|100|0", 100, 100, 100, 100},
+        {"Dutch suffix overrides German", "X.AS", "19980101|10|10|10|10|0", 4.54f, 4.54f, 4.54f, 4.54f},
+        {"US prices rounded up", "IBM", "19950101|12.3456|12.3456|12.3456|12.3456|0", 12.35f, 12.35f, 12.35f, 12.35f},
+        {"inconsistent bar", "IBM", "20090105|10|9|11|10.5|0", 10, 10.5f, 9, 11},
+        {"adjusted close", "IBM", "2009-01-05,10,11,9,10,1000,5", 5, 5.5f, 4.5f, 5},
+    };
+    run->SetSource(u"other"_qs);
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString symbol = u"S"_qs + QString::number(n++);
+        open(symbol);
+        CStringArrayEx lines;
+        lines.append(QString::fromLatin1(c.line));
+        QuoteStoring::StoreSeriesLines(lines, *run, symbol, symbol, QString::fromLatin1(c.download), u"l.tkh"_qs,
+                                       QString(), nullptr);
+        run->m_msStore.FinishSecurity();
+        const MetaStockColumns stored = [&] {
+            CMetaStockReader reader;
+            reader.OpenDirectory(root);
+            reader.FindSecurity(symbol);
+            reader.ReadAllRecords(1.0f);
+            return reader.GetArrays();
+        }();
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_FLOAT_EQ(stored.open[0], c.open);
+        EXPECT_FLOAT_EQ(stored.high[0], c.high);
+        EXPECT_FLOAT_EQ(stored.low[0], c.low);
+        EXPECT_FLOAT_EQ(stored.close[0], c.close);
+    }
+}
+
+TEST_F(StoringTest, IntradayTimeWindow)
+{
+    run->SetSource(QuoteSources::Intraday);
+    run->m_nSessionStart = 93000;
+    run->m_nSessionEnd = 160000;
+    run->m_msStore.SetPeriodicity(CMetaStockStore::Intraday, 5);
+    open(u"ES"_qs);
+    CStringArrayEx lines;
+    lines << u"20090105,0930,1,1,1,1,10"_qs << u"20090105,1605,2,2,2,2,10"_qs;
+    QuoteStoring::StoreSeriesLines(lines, *run, u"ES"_qs, u"ES"_qs, u"ES"_qs, u"l.tkh"_qs, QString(), nullptr);
+    const MetaStockColumns c = stored(u"ES"_qs);
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_EQ(c.times[0], 93000);
+}
+
+TEST_F(StoringTest, NoQuotesSeriesIsLoggedAndTheAnswerLineStillStored)
+{
+    list.m_bDownload = true;
+    list.m_symbols << u"MSFT"_qs;
+    list.m_storeSymbols << u"MSFT"_qs;
+    list.m_storeNames << u"Microsoft"_qs;
+    list.m_answerLines << u"MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567"_qs;
+    list.m_results.resize(1);
+    list.m_results[0] = std::make_unique<CStringArrayEx>(QStringList{u"No Quotes"_qs});
+    QuoteStoring::StoreSymbolResult(*run, list, 0, nullptr);
+    const auto errors = run->m_errors.Errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].code, 1004);
+    EXPECT_EQ(stored(u"MSFT"_qs).size(), 1);
+}
+
+TEST(SnapshotBatchesTest, HundredThenNinetyNineSymbolsABatch)
+{
+    TestEnvironment env;
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_us"_qs, u"http://us.test"_qs);
+    auto symbolCounts = [](int count, const QString &server) {
+        CSymbolList symbolList;
+        symbolList.m_nServer = 22;
+        symbolList.m_strServerName = server;
+        for (int i = 0; i < count; ++i)
+            symbolList.m_downloadSymbols << u"S"_qs + QString::number(i);
+        CStringArrayEx batches;
+        EXPECT_TRUE(SnapshotLists::BuildSnapshotBatches(symbolList, batches));
+        QList<int> counts;
+        for (const QString &url : std::as_const(batches)) {
+            const QString symbols = url.section(u"?s="_qs, 1).section(u'&', 0, 0);
+            counts << (symbols.isEmpty() ? 0 : int(symbols.count(server == QuoteSources::SwissquoteServer ? u"%7c"_qs : u"+"_qs)) + 1);
+        }
+        return counts;
+    };
+    EXPECT_EQ(symbolCounts(250, u"Yahoo USA"_qs), (QList<int>{100, 99, 51}));
+    EXPECT_EQ(symbolCounts(99, u"Yahoo USA"_qs), (QList<int>{99}));
+    EXPECT_EQ(symbolCounts(100, u"Yahoo USA"_qs), (QList<int>{100, 0}));
+    EXPECT_EQ(symbolCounts(0, u"Yahoo USA"_qs), (QList<int>{0}));
+    EXPECT_EQ(symbolCounts(2, QuoteSources::SwissquoteServer), (QList<int>{2}));
+}
+
+TEST(LegacyCurrencyTest, FactorByDownloadSymbol)
+{
+    EXPECT_DOUBLE_EQ(QuoteStoring::LegacyCurrencyFactor(u"SIE.DE"_qs), 1.95583);
+    EXPECT_DOUBLE_EQ(QuoteStoring::LegacyCurrencyFactor(u"TEF.MC"_qs), 166.386);
+    EXPECT_DOUBLE_EQ(QuoteStoring::LegacyCurrencyFactor(u"ENI.MI"_qs), 1936.27);
+    EXPECT_DOUBLE_EQ(QuoteStoring::LegacyCurrencyFactor(u"X.BR"_qs), 40.3399);
+    EXPECT_DOUBLE_EQ(QuoteStoring::LegacyCurrencyFactor(u"IBM"_qs), 1.0);
+}
+
+} // namespace
