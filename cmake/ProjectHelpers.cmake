@@ -35,6 +35,7 @@ set(PROJECT_SOURCE_FOLDERS
     charting/chart/drawing
     charting/chart/ui
     charting/chart/annotations
+    charting/portfolios
     charting/dataio
     charting/dataio/ui
     charting/windows

@@ -1,0 +1,60 @@
+#include "charting/portfolios/PortfolioListFile.h"
+
+#include "platform/runtime/AnsiText.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+RtStatus PortfolioListFile::open(const QString &path)
+{
+    close();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        int number = RtErrorNumber::PathFileAccessError;
+        if (!QFileInfo::exists(path))
+            number = RtErrorNumber::FileNotFound;
+        else if (file.error() == QFileDevice::PermissionsError)
+            number = RtErrorNumber::PermissionDenied;
+        return RtError::fromNumber(number);
+    }
+    m_bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_bytes.clear();
+        return RtError::fromNumber(RtErrorNumber::PathFileAccessError);
+    }
+    m_position = 0;
+    m_open = true;
+    return std::nullopt;
+}
+
+void PortfolioListFile::close()
+{
+    m_bytes.clear();
+    m_position = 0;
+    m_open = false;
+}
+
+QString PortfolioListFile::readLine()
+{
+    if (atEnd())
+        return QString();
+    const qsizetype start = m_position;
+    qsizetype end = m_bytes.indexOf('\r', start);
+    if (end < 0)
+        end = m_bytes.size();
+    m_position = end + 1;
+    if (m_position < m_bytes.size() && m_bytes.at(m_position) == '\n')
+        ++m_position;
+    return AnsiText::decodeWindows1252(m_bytes.mid(start, end - start));
+}
+
+QString PortfolioListFile::trimSpaces(const QString &line)
+{
+    qsizetype first = 0;
+    qsizetype last = line.size();
+    while (first < last && line.at(first) == u' ')
+        ++first;
+    while (last > first && line.at(last - 1) == u' ')
+        --last;
+    return line.mid(first, last - first);
+}

@@ -1,0 +1,89 @@
+#include "charting/portfolios/PortfolioTexts.h"
+
+#include "charting/core/Language.h"
+
+namespace PortfolioTexts {
+
+namespace {
+
+// Place-holders "[!name]" numbered by the first appearance of their names, without case.
+QString fill(const QString &text, const QStringList &values)
+{
+    QStringList names;
+    QString out;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype start = text.indexOf(QStringLiteral("[!"), pos);
+        const qsizetype close = start < 0 ? -1 : text.indexOf(u']', start);
+        if (close < 0) {
+            out += QStringView(text).mid(pos);
+            return out;
+        }
+        out += QStringView(text).mid(pos, start - pos);
+        const QString name = text.mid(start + 2, close - start - 2).toUpper();
+        qsizetype index = names.indexOf(name);
+        if (index < 0) {
+            names.append(name);
+            index = names.size() - 1;
+        }
+        out += index < values.size() ? values.at(index) : QStringLiteral("[!Error]");
+        pos = close + 1;
+    }
+}
+
+} // namespace
+
+QString english(int id)
+{
+    switch (id) {
+    case ImportUpdating:
+        return QStringLiteral("Updating Portfolios...");
+    case ImportPreparing:
+        return QStringLiteral("Preparing for the import, please wait...");
+    case ImportAborted:
+        return QStringLiteral("Operation Aborted!");
+    case ImportComplete:
+        return QStringLiteral("Operation Complete");
+    case PortfolioCreated:
+        return QStringLiteral("Portfolio '[!Name]' created.");
+    case LinkedNotFound:
+        return QStringLiteral("Linked portfolio '[!Name]' was not found and has been skipped.");
+    case Unchanged:
+        return QStringLiteral("Portfolio '[!Name]' is unchanged.");
+    case UnchangedFound:
+        return QStringLiteral("[!Count] chart code(s) found");
+    case UnchangedUnknown:
+        return QStringLiteral("[!Count] chart code(s) not found.");
+    case Updated:
+        return QStringLiteral("Portfolio '[!Name]' updated:");
+    case ChartsAdded:
+        return QStringLiteral("[!Count] chart(s) added");
+    case ChartsRemoved:
+        return QStringLiteral("[!Count] chart(s) removed");
+    case LinksAdded:
+        return QStringLiteral("[!Count] linked portfolio(s) added");
+    case LinksRemoved:
+        return QStringLiteral("[!Count] linked portfolio(s) removed");
+    case CodesFound:
+        return QStringLiteral("[!Count] chart code(s) found");
+    case CodesUnknown:
+        return QStringLiteral("[!Count] chart code(s) not found");
+    default:
+        return QString();
+    }
+}
+
+QString text(int id)
+{
+    return Language::GetString(id, english(id));
+}
+
+QString message(int id, const QStringList &values)
+{
+    const QString fromTable = Language::GetMessage(id, values);
+    if (!fromTable.isEmpty())
+        return fromTable;
+    return fill(english(id), values);
+}
+
+} // namespace PortfolioTexts
