@@ -363,6 +363,12 @@ LadderCursor::ExtensionLimit LadderCursor::extensionLimit(double pointValue, int
         result.limit = pointValue + 0.99 * inc;
         if (j + 1 < count && m_ladder.startPoint(j + 1) < result.limit)
             result.limit = m_ladder.startPoint(j + 1);
+    } else if (k0 == 0 && j >= 1 && m_ladder.startPoint(j - 1) + m_ladder.increment(j - 1) == pointValue) {
+        // An O column at a rung start whose rung below ends there in one whole box (every
+        // point of a logarithmic ladder): a price in that box rounds up to the point unless it
+        // lies within a thousandth of a box above the box's foot.
+        const double below = m_ladder.startPoint(j - 1);
+        result.limit = below + 0.002 * m_ladder.increment(j - 1);
     } else {
         result.limit = std::fmax(pointValue - 0.99 * inc, st);
     }
