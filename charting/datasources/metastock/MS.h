@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/msfl/MsflTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+
+class JetDatabase;
+class JetTable;
+
+// The values of a mirrored Charts row that codes and names are built from.
+struct MSChartRow
+{
+    int32_t chartId = 0;
+    int32_t dirId = 0;
+    QString symbol;
+    QString periodicity;
+    QVariant compOperator;   // Null when the security is no composite
+    QString msChartName;
+};
+
+// The MetaStock source's module: the library session, the folder registry, opening and
+// closing folders with their references, the mirror of securities into Charts and Portfolio,
+// unique codes and names, and the record readers of the price cursor. Its state is one for
+// the whole program (database, current source, rescan flag, open folders and references).
+namespace MS {
+
+// Library session and module state.
+void Initialize();
+void ShutDown();
+void SetCVNDatabase(std::shared_ptr<JetDatabase> db);
+std::shared_ptr<JetDatabase> CVNDatabase();
+void SetSource(int32_t source);
+int32_t Source();
+bool RefreshRequired();
+QString GetRootDirField(int32_t source);
+
+// Start and stop of the source's charts.
+bool InitializeCharts();
+void ShutDownCharts();
+
+// Folder registry.
+bool SaveDirsInRoot(int32_t source);
+void GetMSDirs(const QString &dir, QStringList &list);
+bool CheckRootDirs(const QString &dir);
+bool IsMetastockDir(const QString &dir);
+void UpdateRootDir(int32_t source, const QString &root);
+int32_t AddDirectory(int32_t source, const QString &dir, const QString &portfolio);
+void DeleteAllDirectories(int32_t source);
+void DeleteMSDirectory(int32_t dirId);
+void DeleteMSPortfolio(int32_t dirId);
+
+// Opening and closing folders.
+bool OpenAllDirectories(float start, float range);
+void OpenChartsDirectory(int32_t chartId, int32_t &dirId, uint8_t &dirNo);
+uint8_t OpenDirectory(const QString &dir, int16_t &code, int32_t dirId);
+void CloseDirectory(uint8_t dirNo, int32_t dirId);
+int32_t AddDirectoryReference(int32_t dirId, int32_t delta);
+void CloseAllDirectories();
+void CloseSomeDirs();
+void ReportMSError(int16_t code, const QString &sub, const QString &details = {});
+void ShowOpenDirError(const QString &dir, int16_t code);
+int32_t OpenFolderCount();
+
+// Price records.
+double ConvertMetastockDate(int32_t date);
+int32_t GetMetastockDate(double date);
+QString FormatLTime(int32_t time, bool includeLowDigits);
+int32_t GetDataRecordCount(int32_t handle, double start, double end);
+void ReadFirstRec(int32_t handle, MetaStockPriceRecord *buffer, double date, int16_t &count);
+void ReadLastRec(int32_t handle, MetaStockPriceRecord *buffer, double date, int16_t &count);
+bool ReadMultipleRecs(int32_t handle, MetaStockPriceRecord *buffer, double start, MetaStockDateTime &key,
+                      double end, int16_t &count);
+
+// The mirror.
+void UpdateCharts(int32_t dirId, uint8_t dirNo);
+bool UpdatePortfolios(float start, float range);
+int32_t GetPortfolio(const QString &name, int32_t source);
+
+// Unique codes and names.
+QString GetUniqueCode(const QString &symbol, JetTable &codeCursor);
+void NameDuplicatesBetter();
+QString GetUniqueCodeSmart(const MSChartRow &row, JetTable &codeCursor);
+QString GetUniqueNameSmart(const MSChartRow &row);
+QString GetExtraIDStr(const MSChartRow &row);
+
+} // namespace MS

@@ -1,0 +1,248 @@
+#include "charting/datasources/metastock/MS.h"
+
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/Errors.h"
+#include "charting/core/Language.h"
+#include "charting/core/Utilities.h"
+#include "charting/datasources/metastock/MSState.h"
+#include "charting/datasources/metastock/MetaStockPrompts.h"
+#include "platform/msfl/Msfl.h"
+
+#include <QCoreApplication>
+
+using namespace MSDetail;
+
+namespace {
+
+QString libraryText(int16_t code)
+{
+    char buffer[MsflLimits::MessageBuffer] = {};
+    MSFL1_GetErrorMessage(code, buffer, MsflLimits::MessageBuffer);
+    return QString::fromLatin1(buffer);
+}
+
+QString referenceKey(int32_t dirId)
+{
+    return u'D' + QString::number(dirId);
+}
+
+} // namespace
+
+namespace MS {
+
+int32_t OpenFolderCount()
+{
+    return MSState::get().openFolders;
+}
+
+uint8_t OpenDirectory(const QString &dir, int16_t &code, int32_t dirId)
+{
+    busy(true);
+    uint8_t answer = 0;
+    if (MSState::get().openFolders >= MSLimits::MaxOpenFolders)
+        CloseSomeDirs();
+    int32_t flags = MsflOpenFlag::Shared;
+    const QByteArray path = libraryPath(dir);
+    uint8_t number = 0;
+    int32_t result = 0;
+    for (;;) {
+        result = MSFL1_OpenDirectory(path.constData(), &number, flags);
+        // A flag already tried ends the attempts with that code.
+        if (result == MsflCode::FolderReadOnly && !(flags & MsflOpenFlag::ReadOnlyAccepted))
+            flags |= MsflOpenFlag::ReadOnlyAccepted;
+        else if (result == MsflCode::FolderBusy && !(flags & MsflOpenFlag::WaitForIndex))
+            flags |= MsflOpenFlag::WaitForIndex;
+        else
+            break;
+    }
+    code = int16_t(result);
+    if (result != 0) {
+        ReportMSError(code, QStringLiteral("OpenDirectory"));
+    } else {
+        answer = number;
+        ++MSState::get().openFolders;
+        AddDirectoryReference(dirId, 1);
+        UpdateCharts(dirId, number);
+    }
+    busy(false);
+    return answer;
+}
+
+void OpenChartsDirectory(int32_t chartId, int32_t &dirId, uint8_t &dirNo)
+{
+    ErrorScope err(QStringLiteral("MS.OpenChartsDirectory"));
+    dirId = 0;
+    dirNo = 0;
+    QList<QVariantList> rows;
+    if (!err.step(10, [&] {
+            rows = select(u"SELECT MetastockDirectory.nMSDirID, MetastockDirectory.sDir, MetastockDirectory.nDirNo"
+                          u" FROM Charts INNER JOIN MetastockDirectory ON Charts.nMSDirID = MetastockDirectory.nMSDirID"
+                          u" WHERE Charts.nChartID = ? AND MetastockDirectory.nDirectDataSourceID = ?",
+                          {chartId, Source()});
+        }))
+        return;
+    if (rows.isEmpty())
+        return;
+    const int32_t id = rows.first().value(0).toInt();
+    const QString dir = rows.first().value(1).toString();
+    const int number = rows.first().value(2).toInt();
+    if (number != 0) {
+        dirId = id;
+        dirNo = uint8_t(number);
+        return;
+    }
+    int16_t code = 0;
+    const uint8_t opened = OpenDirectory(dir, code, id);
+    if (!err.step(20, [&] { exec(u"UPDATE MetastockDirectory SET nDirNo = ? WHERE nMSDirID = ?", {opened, id}); }))
+        return;
+    if (opened == 0)
+        ShowOpenDirError(dir, code);
+    dirId = id;
+    dirNo = opened;
+}
+
+bool OpenAllDirectories(float start, float range)
+{
+    ErrorScope err(QStringLiteral("MS.OpenAllDirectories"));
+    label(Language::GetString(MSText::Updating, QStringLiteral("Updating Metastock Charts...")));
+    status(0.0f);
+    QList<QVariantList> rows;
+    if (!err.step(10, [&] {
+            rows = select(u"SELECT nMSDirID, sDir FROM MetastockDirectory WHERE nDirectDataSourceID = ?"
+                          u" ORDER BY nMSDirID",
+                          {Source()});
+        }))
+        return false;
+    int n = 0;
+    for (const QVariantList &row : rows) {
+        ++n;
+        const int32_t id = row.value(0).toInt();
+        const QString dir = row.value(1).toString();
+        int16_t code = 0;
+        const uint8_t number = OpenDirectory(dir, code, id);
+        if (!err.step(20, [&] {
+                exec(u"UPDATE MetastockDirectory SET nDirNo = ? WHERE nMSDirID = ?", {number, id});
+            }))
+            return false;
+        if (number == 0)
+            ShowOpenDirError(dir, code);
+        status(start + float(n) / float(rows.size()) * range);
+        if (number != 0)
+            CloseDirectory(number, id);
+        QCoreApplication::processEvents();
+        if (CorvaneGen::gbAbort)
+            return false;
+    }
+    status(1.0f);
+    return true;
+}
+
+void CloseDirectory(uint8_t dirNo, int32_t dirId)
+{
+    ErrorScope err(QStringLiteral("MS.CloseDirectory"));
+    if (dirNo != 0 && AddDirectoryReference(dirId, 0) == 1) {
+        const int32_t code = MSFL1_CloseDirectory(dirNo);
+        if (code != 0) {
+            ReportMSError(int16_t(code), QStringLiteral("CloseDirectory"));
+        } else {
+            --MSState::get().openFolders;
+            err.step(10, [&] { exec(u"UPDATE Charts SET nMShSecurity = 0 WHERE nMSDirID = ?", {dirId}); }) &&
+                err.step(20, [&] { exec(u"UPDATE MetastockDirectory SET nDirNo = 0 WHERE nMSDirID = ?", {dirId}); });
+        }
+    }
+    AddDirectoryReference(dirId, -1);
+}
+
+int32_t AddDirectoryReference(int32_t dirId, int32_t delta)
+{
+    QHash<QString, int32_t> &references = MSState::get().references;
+    const QString key = referenceKey(dirId);
+    const auto found = references.constFind(key);
+    if (found == references.constEnd() && delta > 0) {
+        references.insert(key, delta);
+        return delta;
+    }
+    int32_t count = (found == references.constEnd() ? 0 : *found) + delta;
+    if (count < 0)
+        count = 0;
+    if (count == 0)
+        references.remove(key);
+    else
+        references.insert(key, count);
+    return count;
+}
+
+void CloseSomeDirs()
+{
+    ErrorScope err(QStringLiteral("MS.CloseSomeDirs"));
+    QList<QVariantList> rows;
+    if (!err.step(10, [&] {
+            rows = select(u"SELECT nMSDirID, nDirNo FROM MetastockDirectory WHERE nDirNo > 0 AND"
+                          u" nDirectDataSourceID = ? ORDER BY nMSDirID",
+                          {Source()});
+        }))
+        return;
+    int visited = 0;
+    for (const QVariantList &row : rows) {
+        CloseDirectory(uint8_t(row.value(1).toInt()), row.value(0).toInt());
+        if (++visited >= MSLimits::FoldersClosedAtLimit)
+            break;
+    }
+}
+
+void CloseAllDirectories()
+{
+    QList<QVariantList> rows;
+    try {
+        rows = select(u"SELECT nMSDirID, nDirNo FROM MetastockDirectory WHERE nDirectDataSourceID = ?"
+                      u" ORDER BY nMSDirID",
+                      {Source()});
+    } catch (const RtException &) {
+        return;
+    }
+    ErrorScope err(QStringLiteral("MS.CloseAllDirectories"));
+    for (const QVariantList &row : rows) {
+        const int number = row.value(1).toInt();
+        if (number == 0)
+            continue;
+        const int32_t id = row.value(0).toInt();
+        CloseDirectory(uint8_t(number), id);
+        if (!err.step(10, [&] { exec(u"UPDATE MetastockDirectory SET nDirNo = 0 WHERE nMSDirID = ?", {id}); }))
+            return;
+    }
+}
+
+void ReportMSError(int16_t code, const QString &sub, const QString &details)
+{
+    if (code >= 0)
+        return;
+    QString line = QStringLiteral("MSFL Error: ") + libraryText(code).trimmed() + QStringLiteral(" in sub: ") +
+                   sub.trimmed();
+    if (!details.isEmpty())
+        line += QStringLiteral(" Details ---> ") + details;
+    Utilities::PrintLogFileMessage(line);
+}
+
+void ShowOpenDirError(const QString &dir, int16_t code)
+{
+    QString text = Language::GetMessage(MSText::OpenError, {dir});
+    MetaStockPrompts::Icon icon = MetaStockPrompts::Icon::Exclamation;
+    int help = 0;
+    if (code == MsflCode::AccessDenied) {
+        text += QStringLiteral("\r\n\r\n") + Language::GetMessage(MSText::OpenErrorAccess, {}) + u' ';
+        help = MSLimits::OpenHelpContext;
+    } else if (code == MsflCode::NoFolderGiven || code == MsflCode::FolderMissing ||
+               code == MsflCode::NotMetaStockFolder) {
+        text += QStringLiteral("\r\n\r\n") +
+                Language::GetString(MSText::OpenErrorMissing,
+                                    QStringLiteral("If this folder no longer exists or does not contain Metastock "
+                                                   "data you must delete the reference to this folder in the Direct "
+                                                   "Data Source Setup screen."));
+    } else {
+        text += QStringLiteral("\r\n\r\n") + Language::GetMessage(MSText::OpenErrorOther, {libraryText(code)});
+    }
+    MetaStockPrompts::current().notify(Language::GetString(MSText::MetastockError, QStringLiteral("Metastock Error")),
+                                       text, icon, help);
+}
+
+} // namespace MS

@@ -1,0 +1,64 @@
+#include "charting/datasources/metastock/MetaStockServices.h"
+
+#include "charting/datasources/DataSourceIds.h"
+#include "charting/datasources/metastock/MS.h"
+#include "charting/datasources/metastock/MSChartInfo.h"
+#include "charting/datasources/metastock/MSData.h"
+
+std::shared_ptr<IDirectDataSource>
+MetaStockServices::createOutsideSource(int32_t sourceId, const std::shared_ptr<JetDatabase> &db, bool &ok)
+{
+    if (sourceId != DataSourceIds::MetaStock && sourceId != DataSourceIds::Online) {
+        if (m_next)
+            return m_next->createOutsideSource(sourceId, db, ok);
+        return DataSourceServices::createOutsideSource(sourceId, db, ok);
+    }
+    auto source = std::make_shared<MSData>();
+    ok = source->Initialise(db, sourceId);
+    return source;
+}
+
+void MetaStockServices::metaStockInitialize(const std::shared_ptr<JetDatabase> &db)
+{
+    MS::Initialize();
+    MS::SetCVNDatabase(db);
+}
+
+void MetaStockServices::metaStockShutDown()
+{
+    MS::ShutDown();
+    MS::SetCVNDatabase(nullptr);
+}
+
+QString MetaStockServices::rootDirField(int32_t sourceId)
+{
+    return MS::GetRootDirField(sourceId);
+}
+
+void MetaStockServices::updateRootDir(int32_t sourceId, const QString &folder)
+{
+    MS::UpdateRootDir(sourceId, folder);
+}
+
+void MetaStockServices::refreshMetaStockCharts(IDirectDataSource &outsideSource, bool quiet)
+{
+    if (auto *source = dynamic_cast<MSData *>(&outsideSource))
+        source->RefreshMetastockCharts(quiet);
+}
+
+std::shared_ptr<IChartInfo> MetaStockServices::createMetaStockChartInfo(const MetaStockChartKey &key)
+{
+    auto info = std::make_shared<MSChartInfo>();
+    info->Initialise(key);
+    return info;
+}
+
+QString MetaStockServices::tc2000TypeString(int32_t typeId)
+{
+    return m_next ? m_next->tc2000TypeString(typeId) : DataSourceServices::tc2000TypeString(typeId);
+}
+
+bool MetaStockServices::askRetryLoadingSource(const QString &text, const QString &title)
+{
+    return m_next ? m_next->askRetryLoadingSource(text, title) : DataSourceServices::askRetryLoadingSource(text, title);
+}

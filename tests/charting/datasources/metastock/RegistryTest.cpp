@@ -1,0 +1,239 @@
+#include "charting/core/CorvaneGen.h"
+#include "charting/datasources/metastock/MS.h"
+#include "charting/datasources/metastock/Metastock.h"
+#include "tests/charting/datasources/metastock/MetaStockFixture.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+
+using RegistryTest = MetaStockFixture;
+
+TEST_F(RegistryTest, ScanRegistersEveryFolderWithItsMirrorPortfolio)
+{
+    const QString top = writeFolder(QString(), {{u"AAA"_qs, u"Aaa"_qs, 1}});
+    const QString daily = writeFolder(u"ASX/Daily"_qs, {{u"BBB"_qs, u"Bbb"_qs, 1}});
+    // A folder inside another MetaStock folder counts too; a folder without data does not.
+    const QString inner = writeFolder(u"ASX/Daily/Inner"_qs, {{u"CCC"_qs, u"Ccc"_qs, 1}});
+    QDir().mkpath(rootPath() + u"Empty"_qs);
+
+    ASSERT_TRUE(MS::SaveDirsInRoot(1));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM MetastockDirectory"_qs).toInt(), 3);
+    struct Row { QString dir; QString portfolio; };
+    for (const Row &row : {Row{top, u"Metastock"_qs}, Row{daily, u"Daily, ASX"_qs}, Row{inner, u"Inner, Daily, ASX"_qs}}) {
+        SCOPED_TRACE(row.dir.toStdString());
+        EXPECT_EQ(scalar(u"SELECT p.sName FROM MetastockDirectory d JOIN Portfolio p ON p.nPortfolioID = d.nPortfolioID"
+                         u" WHERE d.sDir = ? AND p.bMSPortfolio <> 0 AND p.nDirectDataSourceID = 1"_qs,
+                         {row.dir})
+                      .toString(),
+                  row.portfolio);
+    }
+    // A second scan finds them all again, also in other letter case, and adds nothing.
+    ASSERT_FALSE(t.db()->execute(u"UPDATE MetastockDirectory SET sDir = UPPER(sDir) WHERE sDir = ?", {daily}));
+    ASSERT_TRUE(MS::SaveDirsInRoot(1));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM MetastockDirectory"_qs).toInt(), 3);
+    EXPECT_TRUE(prompts.questions.isEmpty());
+}
+
+TEST_F(RegistryTest, EmptyRootScansNothingAndKeepsRows)
+{
+    ASSERT_FALSE(t.db()->execute(u"INSERT INTO MetastockDirectory (sDir, nDirectDataSourceID) VALUES ('/gone/', 1)"));
+    setRoot(QString());
+    ASSERT_TRUE(MS::SaveDirsInRoot(1));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM MetastockDirectory"_qs).toInt(), 1);
+    EXPECT_TRUE(prompts.questions.isEmpty());
+}
+
+TEST_F(RegistryTest, VanishedFoldersAreRemovedOnlyWhenTheUserSaysYes)
+{
+    const QString kept = writeFolder(u"Kept"_qs, {{u"K"_qs, u"K"_qs, 1}});
+    const QString gone = writeFolder(u"Gone"_qs, {{u"G"_qs, u"G"_qs, 1}});
+    ASSERT_TRUE(MS::InitializeCharts());
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+
+    ASSERT_TRUE(MS::SaveDirsInRoot(1));
+    ASSERT_EQ(prompts.questions.size(), 1);
+    EXPECT_EQ(prompts.questions[0], u"Remove Folders|The following Metastock folder appears to have been removed from "
+                                    u"your computer:\r\n\r\n"_qs + gone +
+                                        u"\r\n\r\nWould you like this folder to be removed from Corvane? Answer No if "
+                                        u"you believe this to be an error."_qs);
+    EXPECT_NE(dirOf(gone), 0);
+
+    prompts.yes = true;
+    const int32_t goneId = dirOf(gone);
+    ASSERT_TRUE(MS::SaveDirsInRoot(1));
+    EXPECT_EQ(dirOf(gone), 0);
+    EXPECT_NE(dirOf(kept), 0);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Charts WHERE nMSDirID = ?"_qs, {goneId}).toInt(), 0);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Portfolio WHERE sName = 'Gone'"_qs).toInt(), 0);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Portfolio WHERE sName = 'Kept'"_qs).toInt(), 1);
+}
+
+TEST_F(RegistryTest, TwelveVanishedFoldersListTenAndDots)
+{
+    for (int i = 0; i < 12; ++i)
+        ASSERT_FALSE(t.db()->execute(u"INSERT INTO MetastockDirectory (sDir, nDirectDataSourceID) VALUES (?, 1)",
+                                     {rootPath() + u"F%1/"_qs.arg(i, 2, 10, QLatin1Char('0'))}));
+    prompts.yes = true;
+    ASSERT_TRUE(MS::SaveDirsInRoot(1));
+    ASSERT_EQ(prompts.questions.size(), 1);
+    const QString &q = prompts.questions[0];
+    EXPECT_TRUE(q.contains(u"These folders include:\r\n\r\n"_qs));
+    EXPECT_TRUE(q.contains(rootPath() + u"F09/\r\n...\r\n\r\nWould you like these direcories"_qs)) << q.toStdString();
+    EXPECT_FALSE(q.contains(u"F10"_qs));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM MetastockDirectory"_qs).toInt(), 0);
+}
+
+TEST_F(RegistryTest, FolderPathsWithApostrophesAreStoredAndFound)
+{
+    const QString dir = writeFolder(u"O'Neil"_qs, {{u"ON"_qs, u"On"_qs, 1}});
+    ASSERT_TRUE(MS::InitializeCharts());
+    EXPECT_NE(dirOf(dir), 0);
+    EXPECT_NE(chartOf(u"ON"_qs), 0);
+    EXPECT_TRUE(presenter.locations.isEmpty());
+}
+
+TEST_F(RegistryTest, AddDirectoryUpdatesInAnyCaseAndSharedPortfoliosStay)
+{
+    Metastock first, second;
+    const int32_t id = first.AddDirectory(1, u"/data/One/"_qs, u"Shared"_qs);
+    ASSERT_NE(id, 0);
+    EXPECT_TRUE(second.RefreshRequired());
+    EXPECT_EQ(second.AddDirectory(1, u"/DATA/one/"_qs, u"Shared"_qs), id);
+    const int32_t other = first.AddDirectory(1, u"/data/Two/"_qs, u"Shared"_qs);
+    const int32_t shared = scalar(u"SELECT nPortfolioID FROM MetastockDirectory WHERE nMSDirID = ?"_qs, {id}).toInt();
+    EXPECT_EQ(scalar(u"SELECT nPortfolioID FROM MetastockDirectory WHERE nMSDirID = ?"_qs, {other}).toInt(), shared);
+
+    first.DeleteDirectory(id);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Portfolio WHERE nPortfolioID = ?"_qs, {shared}).toInt(), 1);
+    // An empty portfolio name unbinds the last folder's portfolio, which then goes.
+    EXPECT_EQ(first.AddDirectory(1, u"/data/Two/"_qs, QString()), other);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Portfolio WHERE nPortfolioID = ?"_qs, {shared}).toInt(), 0);
+    EXPECT_EQ(scalar(u"SELECT nPortfolioID FROM MetastockDirectory WHERE nMSDirID = ?"_qs, {other}).toInt(), 0);
+
+    // A name taken by an own portfolio binds none, and deleting the folder leaves it alone.
+    const int32_t own = t.addPortfolio(u"Own"_qs, 1);
+    const int32_t third = first.AddDirectory(1, u"/data/Three/"_qs, u"Own"_qs);
+    EXPECT_EQ(scalar(u"SELECT nPortfolioID FROM MetastockDirectory WHERE nMSDirID = ?"_qs, {third}).toInt(), 0);
+    first.DeleteAllDirectories(1);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM MetastockDirectory"_qs).toInt(), 0);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Portfolio WHERE nPortfolioID = ?"_qs, {own}).toInt(), 1);
+}
+
+TEST_F(RegistryTest, RescanFlagFollowsEditsAndInitialisation)
+{
+    writeFolder(QString(), {{u"A"_qs, u"A"_qs, 1}});
+    Metastock facade;
+    facade.AddDirectory(1, u"/elsewhere/"_qs, QString());
+    EXPECT_TRUE(facade.RefreshRequired());
+    ASSERT_TRUE(MS::InitializeCharts());
+    EXPECT_FALSE(facade.RefreshRequired());
+    EXPECT_TRUE(facade.IsMetastockDir(rootPath()));
+    EXPECT_FALSE(facade.IsMetastockDir(env.path() + u'/'));
+    QDir().mkpath(env.path() + u"/deep/er"_qs);
+    EXPECT_FALSE(facade.CheckRootDirs(env.path() + u"/deep/"_qs));
+    writeFolder(u"Nest/Deep"_qs, {{u"N"_qs, u"N"_qs, 1}});
+    EXPECT_TRUE(facade.CheckRootDirs(rootPath() + u"Nest/"_qs));
+}
+
+TEST_F(RegistryTest, ChangingTheRootRemovesFoldersOfTheOldOne)
+{
+    EXPECT_EQ(MS::GetRootDirField(5), u"sTKHRootDir"_qs);
+    EXPECT_EQ(MS::GetRootDirField(1), u"sMSRootDir"_qs);
+    const QString dir = writeFolder(u"Old"_qs, {{u"O"_qs, u"O"_qs, 1}});
+    ASSERT_TRUE(MS::InitializeCharts());
+    ASSERT_NE(dirOf(dir), 0);
+    QTemporaryDir other;
+    MS::UpdateRootDir(1, u"  "_qs + other.path() + u"/  "_qs);
+    EXPECT_EQ(dirOf(dir), 0);
+    EXPECT_EQ(scalar(u"SELECT sMSRootDir FROM Options"_qs).toString(), other.path() + u'/');
+    EXPECT_EQ(chartOf(u"O"_qs), 0);
+}
+
+TEST_F(RegistryTest, FolderReferencesCountUsersAndTheLastCloses)
+{
+    const QString dir = writeFolder(QString(), {{u"A"_qs, u"A"_qs, 3}});
+    ASSERT_TRUE(MS::InitializeCharts());
+    const int32_t chart = chartOf(u"A"_qs);
+    EXPECT_EQ(MS::AddDirectoryReference(9999, 0), 0);
+    EXPECT_EQ(MS::AddDirectoryReference(9999, -1), 0);
+    EXPECT_EQ(MS::AddDirectoryReference(9999, 1), 1);
+    EXPECT_EQ(MS::AddDirectoryReference(9999, -1), 0);
+
+    int32_t dirId = 0;
+    uint8_t dirNo = 0;
+    MS::OpenChartsDirectory(chart, dirId, dirNo);
+    ASSERT_NE(dirNo, 0);
+    EXPECT_EQ(MS::OpenFolderCount(), 1);
+    EXPECT_EQ(MS::AddDirectoryReference(dirId, 0), 1);
+    EXPECT_NE(scalar(u"SELECT nMShSecurity FROM Charts WHERE nChartID = ?"_qs, {chart}).toInt(), 0);
+    // A second user adds a reference and gives it back without the number: the folder stays.
+    MS::AddDirectoryReference(dirId, 1);
+    MS::CloseDirectory(0, dirId);
+    EXPECT_EQ(MS::OpenFolderCount(), 1);
+    MS::CloseDirectory(dirNo, dirId);
+    EXPECT_EQ(MS::OpenFolderCount(), 0);
+    EXPECT_EQ(MS::AddDirectoryReference(dirId, 0), 0);
+    EXPECT_EQ(scalar(u"SELECT nMShSecurity FROM Charts WHERE nChartID = ?"_qs, {chart}).toInt(), 0);
+    EXPECT_EQ(scalar(u"SELECT nDirNo FROM MetastockDirectory WHERE nMSDirID = ?"_qs, {dirId}).toInt(), 0);
+    (void)dir;
+}
+
+TEST_F(RegistryTest, TheTwentyFirstOpenClosesFifteenFoldersFirst)
+{
+    std::vector<int32_t> charts;
+    for (int i = 0; i < 21; ++i)
+        writeFolder(u"F%1"_qs.arg(i, 2, 10, QLatin1Char('0')), {{u"S%1"_qs.arg(i), u"N"_qs, 1}});
+    ASSERT_TRUE(MS::InitializeCharts());
+    std::vector<std::pair<int32_t, uint8_t>> opened;
+    for (int i = 0; i < 20; ++i) {
+        int32_t dirId = 0;
+        uint8_t dirNo = 0;
+        MS::OpenChartsDirectory(chartOf(u"S%1"_qs.arg(i)), dirId, dirNo);
+        ASSERT_NE(dirNo, 0);
+        opened.emplace_back(dirId, dirNo);
+    }
+    // Folders are visited in the order of their ids; the first has a second user, which loses
+    // its reference but keeps the folder open.
+    std::sort(opened.begin(), opened.end());
+    MS::AddDirectoryReference(opened[0].first, 1);
+    EXPECT_EQ(MS::OpenFolderCount(), 20);
+    int32_t dirId = 0;
+    uint8_t dirNo = 0;
+    MS::OpenChartsDirectory(chartOf(u"S20"_qs), dirId, dirNo);
+    EXPECT_NE(dirNo, 0);
+    EXPECT_EQ(MS::OpenFolderCount(), 20 - 14 + 1);
+    EXPECT_EQ(MS::AddDirectoryReference(opened[0].first, 0), 1);
+    EXPECT_EQ(MS::AddDirectoryReference(opened[1].first, 0), 0);
+    EXPECT_EQ(MS::AddDirectoryReference(opened[15].first, 0), 1);
+}
+
+TEST_F(RegistryTest, AFolderThatCannotOpenIsShownAndLogged)
+{
+    ASSERT_FALSE(t.db()->execute(u"INSERT INTO MetastockDirectory (sDir, nDirectDataSourceID) VALUES (?, 1)",
+                                 {env.path() + u"/missing/"_qs}));
+    setRoot(QString());
+    ASSERT_TRUE(MS::OpenAllDirectories(0.0f, 0.7f));
+    ASSERT_EQ(prompts.notices.size(), 1);
+    EXPECT_TRUE(prompts.notices[0].startsWith(u"Metastock Error|"_qs));
+    EXPECT_TRUE(prompts.notices[0].endsWith(u"you must delete the reference to this folder in the Direct Data "
+                                            u"Source Setup screen."_qs));
+    MS::ShowOpenDirError(u"/x/"_qs, -247);
+    EXPECT_EQ(prompts.helpContexts.back(), 56);
+}
+
+TEST_F(RegistryTest, AbortDuringTheOpeningPassStopsIt)
+{
+    writeFolder(u"A"_qs, {{u"A"_qs, u"A"_qs, 1}});
+    writeFolder(u"B"_qs, {{u"B"_qs, u"B"_qs, 1}});
+    ASSERT_TRUE(MS::SaveDirsInRoot(1));
+    CorvaneGen::gbAbort = true;
+    EXPECT_FALSE(MS::OpenAllDirectories(0.0f, 0.7f));
+    CorvaneGen::gbAbort = false;
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Charts WHERE nMSDirID <> 0"_qs).toInt(), 1);
+}
+
+} // namespace
