@@ -1,0 +1,227 @@
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/QuoteSources.h"
+#include "downloader/engine/ServiceHosts.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
+
+#include "EngineFakes.h"
+#include "LoopbackServer.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray History = "Date,Open,High,Low,Close,Volume,Adj Close\n"
+                           "2010-05-10,10.00,11.00,9.00,10.50,1000,10.50\n"
+                           "2010-05-07,9.00,10.00,8.00,9.50,2000,9.50\n";
+
+// Answers the snapshot site, the reference probe and the history server as the real ones lay out.
+QByteArray answer(const QString &path)
+{
+    if (path.startsWith(u"/d/quotes.csv"_qs))
+        return "MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n"
+               "IBM,120.00,5/10/2010,4:00PM,+1.00,119.00,121.00,118.00,7654321\n";
+    if (path.contains(u"s=BAD"_qs))
+        return "<html><body>404 Not Found</body></html>";
+    if (path.contains(u"s=ERR"_qs))
+        return "ERROR: unknown account";
+    if (path.contains(u"s=EMPTY"_qs))
+        return "Date,Open,High,Low,Close,Volume,Adj Close\n";
+    if (path.startsWith(u"/x?"_qs))
+        return History;
+    return {};
+}
+
+class DownloadRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer", "m_strReferenceServer"})
+            TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), server.base());
+        root = env.path() + u"/MS"_qs;
+        listPath = env.path() + u"/a.tkh"_qs;
+        QFile file(listPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        run = std::make_unique<CDownloadRun>(view, report, lists);
+    }
+    void addList(const QStringList &symbols)
+    {
+        CSymbolList symbolList;
+        symbolList.m_nServer = 22;
+        symbolList.m_strMetaStockFolder = root;
+        symbolList.m_strAsciiFolder = env.path() + u"/text"_qs;
+        symbolList.m_names = symbols;
+        symbolList.m_storeSymbols = symbols;
+        symbolList.m_downloadSymbols = symbols;
+        lists.m_lists.insert(listPath, symbolList);
+        run->m_listFiles << listPath;
+    }
+    MetaStockColumns stored(const QString &symbol)
+    {
+        CMetaStockReader reader;
+        reader.OpenDirectory(root);
+        reader.FindSecurity(symbol);
+        reader.ReadAllRecords(1.0f);
+        return reader.GetArrays();
+    }
+    QStringList statusEnds()
+    {
+        QStringList ends;
+        for (int slot = 0; slot < 20; ++slot) {
+            const QString text = view.Line(1007 + slot).Text();
+            if (!text.isEmpty())
+                ends << text;
+        }
+        ends.sort();
+        return ends;
+    }
+
+    TestEnvironment env;
+    LoopbackServer server{answer};
+    FakeDownloadView view;
+    FakeReport report;
+    FakeSymbolLists lists;
+    std::unique_ptr<CDownloadRun> run;
+    QString root, listPath;
+};
+
+TEST_F(DownloadRunTest, ListRunStoresTheSnapshotAnswers)
+{
+    addList({u"MSFT"_qs, u"IBM"_qs});
+    run->SetUp();
+    run->WaitForRun();
+    EXPECT_EQ(view.Line(1130).Texts().last(), u"Succeeded!"_qs);
+    EXPECT_EQ(report.m_paths, listPath + u"; "_qs);
+    EXPECT_EQ(run->m_errors.GetProblemCount(), 0);
+    const MetaStockColumns ibm = stored(u"IBM"_qs);
+    ASSERT_EQ(ibm.size(), 1);
+    EXPECT_EQ(ibm.dates[0], 20100510);
+    EXPECT_FLOAT_EQ(ibm.close[0], 120.0f);
+    EXPECT_EQ(stored(u"MSFT"_qs).size(), 1);
+    EXPECT_TRUE(view.Posted().contains(DownloadControls::MsgDownloadReport));
+    EXPECT_FALSE(view.Posted().contains(DownloadControls::MsgDownloadErrors));
+    EXPECT_EQ(view.Line(DownloadControls::CancelButton).Text(), u"Close"_qs);
+}
+
+TEST_F(DownloadRunTest, DateRangeRunDownloadsEverySymbolThroughTheWorkers)
+{
+    addList({u"MSFT"_qs, u"IBM"_qs, u"BAD"_qs, u"ERR"_qs});
+    run->m_bDateRange = true;
+    run->m_strFrom = u"20100501"_qs;
+    run->m_strTo = u"20100510"_qs;
+    run->SetUp();
+    run->WaitForRun();
+
+    QStringList history;
+    for (const auto &request : server.requests()) {
+        if (request.path.startsWith(u"/x?"_qs))
+            history << request.path;
+    }
+    EXPECT_EQ(history.size(), 4);
+    EXPECT_TRUE(history.contains(u"/x?a=4&b=1&c=2010&s=MSFT&d=4&e=10&f=2010&g=d&y=0&z=30000"_qs));
+    for (const char *symbol : {"MSFT", "IBM"}) {
+        SCOPED_TRACE(symbol);
+        const MetaStockColumns c = stored(QString::fromLatin1(symbol));
+        ASSERT_EQ(c.size(), 2);
+        EXPECT_EQ(c.dates[0], 20100507);
+        EXPECT_FLOAT_EQ(c.close[1], 10.5f);
+    }
+    const auto errors = run->m_errors.Errors();
+    ASSERT_EQ(errors.size(), 2);
+    for (const auto &error : errors) {
+        if (error.symbol == u"BAD"_qs) {
+            EXPECT_EQ(error.code, 1000);
+            EXPECT_EQ(error.reason, u"Invalid download symbol or no historical data available for this symbol!"_qs);
+        } else {
+            EXPECT_EQ(error.symbol, u"ERR"_qs);
+            EXPECT_EQ(error.code, 1010);
+            EXPECT_EQ(error.reason, u"ERROR: unknown account"_qs);
+        }
+    }
+    EXPECT_EQ(statusEnds(), (QStringList{u"Finished - Error(s)"_qs, u"Finished - Error(s)"_qs, u"Finished - OK"_qs,
+                                         u"Finished - OK"_qs}));
+    EXPECT_TRUE(view.Posted().contains(DownloadControls::MsgDownloadErrors));
+}
+
+TEST_F(DownloadRunTest, HeaderOnlyAnswerIsAskedAgainThenHasNoQuotes)
+{
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bRetryDownload"_qs, 1);
+    addList({u"EMPTY"_qs});
+    run->m_bDateRange = true;
+    run->m_strFrom = u"20100501"_qs;
+    run->m_strTo = u"20100510"_qs;
+    run->SetUp();
+    run->WaitForRun();
+    EXPECT_EQ(server.requestCount(), 4);
+    const QStringList texts = view.Line(1007).Texts();
+    EXPECT_TRUE(texts.contains(u"No quotes available!"_qs));
+    EXPECT_EQ(texts.last(), u"Finished - Error(s)"_qs);
+    const auto errors = run->m_errors.Errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].code, 1004);
+}
+
+TEST_F(DownloadRunTest, MissingListFileIsLoggedAndDropped)
+{
+    run->m_listFiles << env.path() + u"/gone.tkh"_qs;
+    run->SetUp();
+    run->WaitForRun();
+    const auto errors = run->m_errors.Errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].code, 1010);
+    EXPECT_EQ(errors[0].reason, u"The symbol list does not exist!"_qs);
+    EXPECT_TRUE(run->m_listFiles.isEmpty());
+}
+
+TEST_F(DownloadRunTest, SkipBeforeTheDownloadPhaseStartsNoWorker)
+{
+    addList({u"MSFT"_qs});
+    run->m_bDateRange = true;
+    run->m_strFrom = u"20100501"_qs;
+    run->m_strTo = u"20100510"_qs;
+    run->m_bSkip = true;
+    run->SetUp();
+    run->WaitForRun();
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(stored(u"MSFT"_qs).size(), 0);
+}
+
+TEST_F(DownloadRunTest, ListRequestProbesTheReferenceSeriesAndRefills)
+{
+    CDownloadList list;
+    list.m_strFrom = u"20100503"_qs;
+    list.m_strRequestUrl = server.base() + u"/d/quotes.csv?s=MSFT"_qs;
+    run->m_bAutoFillDays = true;
+    // The reference answer's newest day (7 May) lies after the list's last day: a download is due.
+    LoopbackServer reference([](const QString &) -> QByteArray {
+        return "Date,Open,High,Low,Close,Volume,Adj Close\n7-May-10,1,1,1,1,1,1\n";
+    });
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strReferenceServer"_qs, reference.base());
+    ASSERT_TRUE(run->RequestListQuotes(list));
+    EXPECT_EQ(list.m_strTo, u"20100510"_qs);
+    EXPECT_EQ(list.m_answerLines.size(), 2);
+    EXPECT_TRUE(list.m_bDownload);
+    EXPECT_TRUE(view.Shown(DownloadControls::SkipButton));
+    EXPECT_EQ(reference.requests().value(0).path,
+              u"/table.csv?s=MSFT&d=4&e=10&f=2010&g=d&a=4&b=3&c=2010&ignore=.csv"_qs);
+
+    CDownloadList refill;
+    refill.m_strFrom = u"0"_qs;
+    refill.m_strRequestUrl = list.m_strRequestUrl;
+    run->m_bReFillDays = true;
+    run->m_nRefillDays = 3;
+    ASSERT_TRUE(run->RequestListQuotes(refill));
+    EXPECT_EQ(refill.m_strFrom, u"20100507"_qs);
+    EXPECT_TRUE(refill.m_bDownload);
+
+    CDownloadList empty;
+    EXPECT_FALSE(run->RequestListQuotes(empty));
+    EXPECT_EQ(run->m_errors.GetProblemCount(), 0);
+}
+
+} // namespace
