@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+
+#include <cstdint>
+
+class clsChartNote;
+
+// The chart surface as the notes see it: the drawing places each note's marker, text box and
+// connector line under the note's number and answers the surface geometry. Element 0 of each
+// kind is the hidden template and is only ever hidden.
+class INoteView
+{
+public:
+    virtual ~INoteView() = default;
+    // Places the note's elements at the index and sets its ControlIndex (left 0 when the note
+    // cannot be placed); true when it loaded a text box and a connector line.
+    virtual bool DrawNote(clsChartNote &note, int32_t index) = 0;
+    virtual void HideMarker(int32_t index) = 0;
+    virtual void UnloadMarker(int32_t index) = 0;
+    // The text box and the connector line.
+    virtual void HideTextBox(int32_t index) = 0;
+    virtual void UnloadTextBox(int32_t index) = 0;
+    // Sets the text box's text and its height to what fits the text at its width.
+    virtual void SetNoteText(int32_t index, const QString &text) = 0;
+    // The text box's left, top, width and height in twips.
+    virtual QRectF TextBoxGeometry(int32_t index) const = 0;
+
+    // Surface size in twips and its logical extents (the surface's own units).
+    virtual double SurfaceWidth() const = 0;
+    virtual double SurfaceHeight() const = 0;
+    virtual double HorizontalExtent() const = 0;
+    virtual double VerticalExtent() const = 0;
+    // The column under a surface x, and the box value under a surface y.
+    virtual int32_t GetBoxColumnOld(float sngX) const = 0;
+    virtual double GetBoxValue(float sngY) const = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+class clsChartLine;
+class clsChartLines;
+
+// The chart surface as the trend lines see it: the drawing puts the lines' elements on it and
+// answers the surface geometry. Twips per surface unit and the square size give the column
+// width in twips; the grid gives the value of a square counted from the bottom.
+class ITrendLineView
+{
+public:
+    virtual ~ITrendLineView() = default;
+    // Takes every element off and draws every line of the collection afresh.
+    virtual void DrawLines(clsChartLines &lines) = 0;
+    // Takes every line's element off; the lines stay.
+    virtual void ClearLines(clsChartLines &lines) = 0;
+    // Unloads every loaded element but element 0 and hides the grab handles.
+    virtual void UnloadElements() = 0;
+    // Shows the grab handles on the line at the 1-based position.
+    virtual void SelectLine(clsChartLines &lines, int32_t position) = 0;
+    // Puts colour, thickness and style on the line's element.
+    virtual void SetProperties(clsChartLine &line) = 0;
+
+    virtual double TwipsPerUnit() const = 0;     // surface Width (twips) / horizontal extent
+    virtual double SquareSize() const = 0;       // grid square, surface units
+    virtual double SurfaceHeight() const = 0;    // twips
+    virtual float GetValueFromSquareNo(int32_t nSquareNoFromBottom) const = 0;
+};

@@ -1,0 +1,411 @@
+#include "charting/chart/annotations/clsChartLines.h"
+
+#include "charting/chart/ChartModelOptions.h"
+#include "charting/chart/IChartLookup.h"
+#include "charting/chart/annotations/AnnotationLog.h"
+#include "charting/chart/annotations/IAnnotationHost.h"
+#include "charting/chart/annotations/ITrendLineView.h"
+#include "charting/chart/clsBoxSetting.h"
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/Errors.h"
+#include "charting/core/Language.h"
+#include "charting/database/DBSchema.h"
+#include "platform/jet/JetDynaset.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace S = DBSchema::ChartLines;
+
+namespace {
+
+const QString kLinesOfInstance = QStringLiteral("SELECT * FROM ChartLines WHERE nChartInstanceID = ?");
+
+QVariant nullable(const QVariant &v)
+{
+    return v.isNull() ? QVariant() : v;
+}
+
+} // namespace
+
+clsChartLines::clsChartLines(const QString &databasePath, IAnnotationHost *host) : m_host(host)
+{
+    ErrorScope err(QStringLiteral("clsChartLines.Class_Initialize"));
+    if (!err.step(1, [&] { return m_db.open(databasePath); }))
+        return;
+    m_rsLines = std::make_unique<JetTable>(m_db);
+    if (!err.step(2, [&] { return m_rsLines->Open(S::Table); }))
+        return;
+    if (!err.step(3, [&] { return m_rsLines->SetIndex(DBSchema::PrimaryKey); }))
+        return;
+    m_chartInstance.Initialise(m_db);
+}
+
+clsChartLines::~clsChartLines()
+{
+    // The chart model unloads the lines before it drops them; this is the last resort.
+    if (m_lineControls > 0)
+        UnloadLines();
+    m_lines.clear();
+    m_view = nullptr;
+}
+
+clsChartLine *clsChartLines::Line(int32_t position) const
+{
+    if (position < 1 || position > TotLines())
+        return nullptr;
+    return m_lines[size_t(position - 1)].get();
+}
+
+void clsChartLines::Setup(ITrendLineView *view, const clsBoxSetting *poBoxSetting, int32_t nChartID,
+                          int32_t nReversalBoxes, const IChartLookup *poChartLookup,
+                          const QVariant &vvRSChartID, const QVariant &vvRSRatioMultiplier, int32_t vnRSIndex)
+{
+    m_boxSetting = poBoxSetting;
+    m_chartLookup = poChartLookup;
+    m_reversalBoxes = static_cast<int16_t>(nReversalBoxes);
+    m_rsChartID = nullable(vvRSChartID);
+    m_rsIndex = vnRSIndex;
+    m_rsRatioMultiplier = nullable(vvRSRatioMultiplier);
+    m_chartID = nChartID;
+    m_view = view;
+    UnloadLines();
+    m_dateRestricted = false;
+    if (m_host) {
+        const std::optional<QString> start = m_host->SelectedStartDateText();
+        if (start && start->compare(Language::GetString(435, QStringLiteral("(None)")), Qt::CaseInsensitive) != 0)
+            m_dateRestricted = true;
+    }
+}
+
+void clsChartLines::FillKey(int32_t chartId, const clsBoxSetting *box, int32_t reversal,
+                            const QVariant &rsChartId, const QVariant &ratioMultiplier)
+{
+    m_chartInstance.Clear();
+    m_chartInstance.vChartID = chartId;
+    m_chartInstance.oBoxSetting = box;
+    m_chartInstance.vReversalBoxes = reversal;
+    m_chartInstance.vRSChartID = nullable(rsChartId);
+    m_chartInstance.vRSRatioMultiplier = nullable(ratioMultiplier);
+    m_chartInstance.setDataSeries(ChartModelOptions::current().nChartDataSeries);
+}
+
+QString clsChartLines::keyLogText(int32_t instanceId) const
+{
+    const QString box = m_chartInstance.oBoxSetting ? m_chartInstance.oBoxSetting->Text() : QString();
+    return QString::number(instanceId) + QStringLiteral(", Other stuff: ") + box + QStringLiteral(", ")
+        + AnnotationLog::text(m_chartInstance.vReversalBoxes) + QStringLiteral(", ")
+        + QString::number(ChartModelOptions::current().nChartDataSeries) + QStringLiteral(", ")
+        + AnnotationLog::text(m_chartInstance.vRSChartID) + QStringLiteral(", ")
+        + AnnotationLog::text(m_chartInstance.vRSRatioMultiplier);
+}
+
+bool clsChartLines::SavedLinesExist(const clsBoxSetting *poBoxSetting, int32_t nChartID, int32_t nReversalBoxes,
+                                    const IChartLookup *, const QVariant &vvRSChartID,
+                                    const QVariant &vvRSRatioMultiplier)
+{
+    ErrorScope err(QStringLiteral("clsChartLines.SavedLinesExist"));
+    FillKey(nChartID, poBoxSetting, nReversalBoxes, vvRSChartID, vvRSRatioMultiplier);
+    const int32_t id = m_chartInstance.GetChartInstanceID(false);
+    JetDynaset rs(m_db);
+    if (!err.step(3, [&] { return rs.Open(kLinesOfInstance, {id}); }))
+        return false;
+    return rs.RecordCount() > 0;
+}
+
+void clsChartLines::LoadLines()
+{
+    ErrorScope err(QStringLiteral("clsChartLines.LoadLines"));
+    UnloadLines();
+    FillKey(m_chartID, m_boxSetting, m_reversalBoxes, m_rsChartID, m_rsRatioMultiplier);
+    const int32_t id = m_chartInstance.GetChartInstanceID(false);
+    const bool logging = AnnotationLog::enabled();
+    if (logging)
+        AnnotationLog::write(QStringLiteral("Load Chart Lines - LoadLines - GetChartInstanceID: nChartInstanceID = ")
+                             + keyLogText(id));
+    JetDynaset rs(m_db);
+    if (!err.step(4, [&] { return rs.Open(kLinesOfInstance, {id}); }))
+        return;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        if (logging) {
+            QStringList parts{AnnotationLog::dateText(rs.value(S::dteStart))};
+            for (const QString &column : {S::nColOffset, S::sngStartPrice, S::nPerpLen, S::nColLen, S::sngEndPrice,
+                                          S::nChartLineID, S::sngThickness, S::nColour, S::nStyle})
+                parts << AnnotationLog::text(rs.value(column));
+            AnnotationLog::write(QStringLiteral("Load Chart Lines - LoadLines - AddLineDo: Stuff: ")
+                                 + parts.join(QStringLiteral(", ")));
+        }
+        // The plain numbers of a row are never Null in rows this class writes; a Null one is
+        // a conversion error, and after Ignore the row is skipped.
+        bool complete = true;
+        for (const QString &column : {S::nColOffset, S::sngStartPrice, S::sngEndPrice, S::nChartLineID}) {
+            if (rs.value(column).isNull()) {
+                complete = false;
+                if (!err.step(5, [&] { return RtStatus(RtError::fromNumber(RtErrorNumber::TypeMismatch)); }))
+                    return;
+                break;
+            }
+        }
+        if (!complete)
+            continue;
+        AddLineDo(rs.value(S::dteStart), rs.value(S::nColOffset).toInt(), rs.value(S::sngStartPrice).toDouble(),
+                  rs.value(S::nPerpLen), rs.value(S::nColLen), rs.value(S::sngEndPrice).toDouble(),
+                  rs.value(S::nChartLineID).toInt(), rs.value(S::sngThickness), rs.value(S::nColour),
+                  rs.value(S::nStyle), QVariant(), false);
+    }
+    DrawLines();
+    if (m_hiddenSelection != 0) {
+        if (m_view)
+            m_view->SelectLine(*this, m_hiddenSelection);
+        mnSelectedLine = m_hiddenSelection;
+        m_hiddenSelection = 0;
+    }
+}
+
+void clsChartLines::AddLineDo(const QVariant &startDate, int32_t colOffset, double startValue,
+                              const QVariant &perpLen, const QVariant &colLen, double endValue, int32_t rowId,
+                              const QVariant &thickness, const QVariant &colour, const QVariant &style,
+                              const QVariant &startCol, bool automatic)
+{
+    int32_t column = 0;
+    bool storeAtOnce = false;
+    if (!startCol.isNull()) {
+        column = startCol.toInt();
+    } else if (!startDate.isNull()) {
+        if (startDate.toDouble() == 0 || !m_chartLookup)
+            return;
+        column = m_chartLookup->GetCol(startDate.toDouble());
+        if (column == 0)
+            return;
+        column += colOffset;
+    } else {
+        // A row from before chart instances holds the absolute column; it cannot be placed on
+        // a chart shown from a start date.
+        if (m_dateRestricted)
+            return;
+        column = colOffset;
+        storeAtOnce = true;
+    }
+
+    auto line = std::make_unique<clsChartLine>();
+    line->Initialise(this);
+    line->nStartCol = column;
+    line->vPerpLen = perpLen.isNull() ? QVariant() : QVariant(perpLen.toInt());
+    line->vColLen = colLen.isNull() ? QVariant() : QVariant(colLen.toInt());
+    line->sngEndPrice = static_cast<float>(endValue);
+    line->sngStartPrice = static_cast<float>(startValue);
+    line->nChartLineID = rowId;
+    const int32_t lineColour = colour.isNull() ? 0 : colour.toInt();
+    const float lineThickness = thickness.isNull() ? DefaultThickness(*line) : thickness.toFloat();
+    const int32_t lineStyle = DefaultStyle(style.isNull() ? 0 : style.toInt(), *line);
+    line->LoadSettings(lineColour, lineThickness, lineStyle);
+    line->bAutoLine = automatic;
+    m_lines.push_back(std::move(line));
+    if (storeAtOnce)
+        SaveLine(TotLines());
+}
+
+void clsChartLines::AddLine(int32_t nStartCol, double sngStartPrice, int32_t nLength)
+{
+    AddLineDo(QVariant(), 0, sngStartPrice, nLength, std::abs(nLength), 0, 0, 0.0f, 0, 0, nStartCol, true);
+}
+
+namespace {
+
+// Horizontal, vertical, or an old 45-degree row without a column length.
+bool isStraight(const clsChartLine &line)
+{
+    return line.sngStartPrice == line.sngEndPrice || line.vColLen.isNull() || line.vColLen.toInt() == 0;
+}
+
+} // namespace
+
+int32_t clsChartLines::DefaultStyle(int32_t style, const clsChartLine &line)
+{
+    if (style != 0)
+        return style;
+    return isStraight(line) ? 1 : 2;
+}
+
+float clsChartLines::DefaultThickness(const clsChartLine &line)
+{
+    return isStraight(line) ? 0.5f : 0.0f;
+}
+
+void clsChartLines::SaveLines()
+{
+    for (int32_t i = 1; i <= TotLines(); ++i) {
+        clsChartLine *line = Line(i);
+        if (line->bDirty || line->bAutoLine) {
+            SaveLine(i);
+            line->bDirty = false;
+            line->bAutoLine = false;
+        }
+    }
+}
+
+void clsChartLines::SaveLine(int32_t position)
+{
+    if (m_lines.empty() || position < 1 || position > TotLines()) {
+        CorvaneGen::ReportError(QStringLiteral("Subscript out of range error in clsChartLines.SaveLine. nLineNo = ")
+                                + QString::number(position) + QStringLiteral(". Count of collection is: ")
+                                + QString::number(TotLines()) + QStringLiteral(". mnSelectedLine is: ")
+                                + QString::number(mnSelectedLine));
+        return;
+    }
+    if (!m_rsLines || !m_rsLines->isOpen())
+        return;
+    ErrorScope err(QStringLiteral("clsChartLines.SaveLine"));
+    clsChartLine &line = *Line(position);
+    const bool logging = AnnotationLog::enabled();
+    const int32_t rowId = static_cast<int32_t>(CorvaneGen::SafeVal(line.nChartLineID));
+    bool adding = false;
+    if (rowId != 0) {
+        if (!err.step(3, [&] { return m_rsLines->Seek({rowId}); }))
+            return;
+        if (m_rsLines->NoMatch()) {
+            // The row was deleted elsewhere: touch no other row; the next change adds a row.
+            line.nChartLineID = 0;
+            return;
+        }
+        if (!err.step(3, [&] { return m_rsLines->Edit(); }))
+            return;
+        if (logging)
+            AnnotationLog::write(QStringLiteral("Saving Chart Line - SaveLine - Edit: nChartLineID = ")
+                                 + QString::number(rowId));
+    } else {
+        const int32_t hardChartId = m_host ? m_host->GetHardChartID(true) : 0;
+        bool rsRefused = false;
+        int32_t hardRSChartId = 0;
+        if (!m_rsChartID.isNull()) {
+            hardRSChartId = m_host ? m_host->GetHardRSChartID(m_rsIndex, true) : 0;
+            if (hardRSChartId == 0)
+                rsRefused = true;
+            else
+                m_rsChartID = hardRSChartId;
+        }
+        if (logging)
+            AnnotationLog::write(QStringLiteral("Saving Chart Line - SaveLine - GetHardChartID: nChartLineID = ")
+                                 + QString::number(line.nChartLineID) + QStringLiteral(", nChartID = ")
+                                 + QString::number(hardChartId) + QStringLiteral(", bRSError = ")
+                                 + AnnotationLog::text(rsRefused) + QStringLiteral(", nRSChartID = ")
+                                 + QString::number(hardRSChartId));
+        if (hardChartId == 0 || rsRefused)
+            return;
+        FillKey(hardChartId, m_boxSetting, m_reversalBoxes, m_rsChartID, m_rsRatioMultiplier);
+        const int32_t instanceId = m_chartInstance.GetChartInstanceID(true);
+        if (logging)
+            AnnotationLog::write(QStringLiteral("Saving Chart Line - SaveLine - GetChartInstanceID: nChartInstanceID = ")
+                                 + keyLogText(instanceId));
+        if (instanceId == 0)
+            return;   // an incomplete key stores nothing
+        if (!err.step(6, [&] { return m_rsLines->AddNew(); }))
+            return;
+        adding = true;
+        m_rsLines->setValue(S::nChartInstanceID, instanceId);
+        const int32_t newId = m_rsLines->value(S::nChartLineID).toInt();
+        if (line.lneControl)
+            line.lneControl->Tag = QString::number(newId);
+        line.nChartLineID = newId;
+    }
+
+    double date = 0;
+    int32_t offset = 0;
+    if (m_chartLookup)
+        m_chartLookup->GetDate(line.nStartCol, date, offset);
+    if (date == 0) {
+        m_rsLines->CancelUpdate();
+        // The new row never came to be: the line's next change adds it again.
+        if (adding)
+            line.nChartLineID = 0;
+        return;
+    }
+    const QList<std::pair<QString, QVariant>> fields{
+        {S::dteStart, date},
+        {S::nColOffset, offset},
+        {S::nColLen, nullable(line.vColLen)},
+        {S::nPerpLen, nullable(line.vPerpLen)},
+        {S::sngStartPrice, line.sngStartPrice},
+        {S::sngEndPrice, line.sngEndPrice},
+        {S::sngThickness, line.Thickness()},
+        {S::nColour, line.Colour()},
+        {S::nStyle, line.Style()},
+    };
+    for (const auto &[column, value] : fields) {
+        if (!err.step(7, [&] { return m_rsLines->setValue(column, value); })) {
+            m_rsLines->CancelUpdate();
+            return;
+        }
+    }
+    if (!err.step(7, [&] { return m_rsLines->Update(); })) {
+        m_rsLines->CancelUpdate();
+        return;
+    }
+    if (logging)
+        AnnotationLog::write(QStringLiteral("Saving Chart Line - SaveLine - Update: Details:")
+                             + QStringList{AnnotationLog::dateText(date), QString::number(offset),
+                                           AnnotationLog::text(line.vColLen), AnnotationLog::text(line.vPerpLen),
+                                           AnnotationLog::text(line.sngStartPrice), AnnotationLog::text(line.sngEndPrice),
+                                           AnnotationLog::text(line.Thickness()), QString::number(line.Colour()),
+                                           QString::number(line.Style())}
+                                   .join(QStringLiteral(", ")));
+}
+
+void clsChartLines::SaveLineSettings(clsChartLine &line)
+{
+    if (!line.lneControl || !m_view)
+        return;
+    const TrendLineElement &e = *line.lneControl;
+    const double t = m_view->TwipsPerUnit() * m_view->SquareSize();
+    if (t <= 0)
+        return;
+    // The left end is the start; ends are whole twips, halves to the even neighbour.
+    const bool firstIsStart = e.X1 < e.X2;
+    const double sx = std::nearbyint(firstIsStart ? e.X1 : e.X2);
+    const double sy = std::nearbyint(firstIsStart ? e.Y1 : e.Y2);
+    const double ex = std::nearbyint(firstIsStart ? e.X2 : e.X1);
+    const double ey = std::nearbyint(firstIsStart ? e.Y2 : e.Y1);
+    const auto columnAt = [&](double x) { return static_cast<int32_t>(std::floor(x / t + 0.5)) + 1; };
+    const auto valueAt = [&](double y) {
+        const auto square = static_cast<int32_t>(std::floor((m_view->SurfaceHeight() - y) / t + 0.5));
+        const double value = m_view->GetValueFromSquareNo(square);
+        return static_cast<float>(std::floor(value * 10000.0 + 0.5) / 10000.0);
+    };
+    const int32_t startCol = columnAt(sx);
+    line.nStartCol = startCol;
+    line.vColLen = columnAt(ex) - startCol;
+    line.vPerpLen = QVariant();
+    line.sngStartPrice = valueAt(sy);
+    line.sngEndPrice = valueAt(ey);
+}
+
+void clsChartLines::DrawLines()
+{
+    if (m_view)
+        m_view->DrawLines(*this);
+}
+
+void clsChartLines::ClearLines()
+{
+    if (m_view)
+        m_view->ClearLines(*this);
+    for (const auto &line : m_lines)
+        line->lneControl.reset();
+    m_lineControls = 0;
+}
+
+void clsChartLines::UnloadLines()
+{
+    ClearLines();
+    m_lines.clear();
+    if (m_view)
+        m_view->UnloadElements();
+    m_lineControls = 0;
+    mnSelectedLine = 0;
+}
+
+void clsChartLines::SetProperties(clsChartLine &line)
+{
+    if (m_view)
+        m_view->SetProperties(line);
+}
