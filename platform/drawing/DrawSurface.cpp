@@ -1,0 +1,129 @@
+#include "platform/drawing/DrawSurface.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+void DrawSurface::add(Shape shape, double x1, double y1, double x2, double y2, const QString &text)
+{
+    Item item = m_item;
+    item.shape = shape;
+    item.x1 = x1;
+    item.y1 = y1;
+    item.x2 = x2;
+    item.y2 = y2;
+    item.text = text;
+    m_items.push_back(std::move(item));
+}
+
+void DrawSurface::drawLine(double x1, double y1, double x2, double y2)
+{
+    add(Shape::Line, x1, y1, x2, y2);
+}
+
+void DrawSurface::drawRectangle(double x1, double y1, double x2, double y2)
+{
+    add(Shape::Rectangle, x1, y1, x2, y2);
+}
+
+void DrawSurface::drawEllipse(double x1, double y1, double x2, double y2)
+{
+    add(Shape::Ellipse, x1, y1, x2, y2);
+}
+
+void DrawSurface::printText(double x, double y, const QString &text)
+{
+    add(Shape::Text, x, y, x, y, text);
+}
+
+void DrawSurface::clear()
+{
+    m_items.clear();
+}
+
+QColor DrawSurface::fromBgr(int32_t color)
+{
+    const auto c = static_cast<uint32_t>(color);
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+void DrawSurface::render(QPainter &painter, const QRectF &target) const
+{
+    if (m_scaleWidth <= 0 || m_scaleHeight <= 0 || target.isEmpty())
+        return;
+    const double sx = target.width() / m_scaleWidth;
+    const double sy = target.height() / m_scaleHeight;
+    const auto mapX = [&](double x) { return target.left() + x * sx; };
+    const auto mapY = [&](double y) { return target.top() + y * sy; };
+
+    painter.save();
+    painter.setClipRect(target);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QFont font = painter.font();
+    for (const Item &item : m_items) {
+        if (item.shape == Shape::Text) {
+            if (item.text.isEmpty())
+                continue;
+            const int pixels = std::max(1, static_cast<int>(std::lround(item.textSize * sy)));
+            font.setPixelSize(pixels);
+            painter.setFont(font);
+            painter.setPen(fromBgr(item.textColor));
+            const QFontMetricsF metrics(font);
+            double y = mapY(item.y1) + metrics.ascent();
+            const QStringList lines = item.text.split(u'\r');
+            for (QString line : lines) {
+                if (line.startsWith(u'\n'))
+                    line.remove(0, 1);
+                // Label mode 2 sets texts to end at their anchor, as the axes want them.
+                const double x = m_labelMode == 2 ? mapX(item.x1) - metrics.horizontalAdvance(line)
+                                                  : mapX(item.x1);
+                painter.drawText(QPointF(x, y), line);
+                y += metrics.lineSpacing();
+            }
+            continue;
+        }
+        // Width 0 is the thinnest line the device draws.
+        QPen pen(fromBgr(item.penColor));
+        pen.setWidthF(item.penWidth > 0 ? std::max(1.0, item.penWidth * sx) : 0.0);
+        pen.setStyle(item.penStyle == PenDotted ? Qt::DotLine : Qt::SolidLine);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        const QRectF box = QRectF(QPointF(mapX(item.x1), mapY(item.y1)),
+                                  QPointF(mapX(item.x2), mapY(item.y2))).normalized();
+        switch (item.shape) {
+        case Shape::Line:
+            painter.drawLine(QPointF(mapX(item.x1), mapY(item.y1)), QPointF(mapX(item.x2), mapY(item.y2)));
+            break;
+        case Shape::Rectangle:
+        case Shape::Ellipse:
+            if (item.brushStyle == BrushHollow)
+                painter.setBrush(Qt::NoBrush);
+            else
+                painter.setBrush(fromBgr(item.brushColor));
+            if (item.shape == Shape::Rectangle)
+                painter.drawRect(box);
+            else
+                painter.drawEllipse(box);
+            break;
+        case Shape::Text:
+            break;
+        }
+    }
+    painter.restore();
+}
+
+QImage DrawSurface::toImage(int pixelWidth, int pixelHeight) const
+{
+    QImage image(pixelWidth, pixelHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    render(painter, QRectF(0, 0, pixelWidth, pixelHeight));
+    painter.end();
+    return image;
+}

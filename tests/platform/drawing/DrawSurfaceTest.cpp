@@ -1,0 +1,77 @@
+#include "platform/drawing/DrawSurface.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DrawSurfaceTest, ShapesKeepTheStateInForceWhenDrawn)
+{
+    DrawSurface surface;
+    surface.setPenColor(0x0000FF);
+    surface.setPenWidth(3);
+    surface.drawLine(0, 0, 10, 10);
+    surface.setPenColor(0xFF0000);
+    surface.setBrushStyle(DrawSurface::BrushHollow);
+    surface.drawRectangle(1, 2, 3, 4);
+    ASSERT_EQ(surface.items().size(), 2u);
+    EXPECT_EQ(surface.items()[0].penColor, 0x0000FF);
+    EXPECT_EQ(surface.items()[0].penWidth, 3);
+    EXPECT_EQ(surface.items()[1].penColor, 0xFF0000);
+    EXPECT_EQ(surface.items()[1].brushStyle, DrawSurface::BrushHollow);
+    EXPECT_EQ(surface.penColor(), 0xFF0000);      // state stays set
+    surface.clear();
+    EXPECT_TRUE(surface.items().empty());
+    EXPECT_EQ(surface.penWidth(), 3);
+}
+
+TEST(DrawSurfaceTest, ColoursCarryRedInTheLowByte)
+{
+    EXPECT_EQ(DrawSurface::fromBgr(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(DrawSurface::fromBgr(0xFF0000), QColor(0, 0, 255));
+    EXPECT_EQ(DrawSurface::fromBgr(0x00C000), QColor(0, 192, 0));
+}
+
+TEST(DrawSurfaceTest, LogicalExtentsMapOntoTheWholeImage)
+{
+    DrawSurface surface;
+    surface.setScaleWidth(2000);
+    surface.setScaleHeight(1000);
+    surface.setPenColor(0x0000FF);
+    surface.drawLine(1000, 0, 1000, 1000);         // the middle column of the image
+    surface.setBrushColor(0xFF0000);
+    surface.drawRectangle(0, 900, 200, 1000);      // bottom left tenth
+    const QImage image = surface.toImage(200, 100);
+    EXPECT_EQ(image.pixelColor(100, 50), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(10, 95), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(150, 20), QColor(255, 255, 255));
+}
+
+TEST(DrawSurfaceTest, LabelModeTwoEndsTextsAtTheirAnchor)
+{
+    DrawSurface surface;
+    surface.setScaleWidth(200);
+    surface.setScaleHeight(100);
+    surface.setTextSize(20);
+    surface.printText(100, 40, QStringLiteral("MMMM"));
+    const auto inkColumns = [](const QImage &image) {
+        int left = image.width();
+        int right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixelColor(x, y) != QColor(Qt::white)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::make_pair(left, right);
+    };
+    const auto started = inkColumns(surface.toImage(200, 100));
+    EXPECT_GE(started.first, 99);
+    surface.setLabelMode(2);
+    const auto ended = inkColumns(surface.toImage(200, 100));
+    EXPECT_LE(ended.second, 101);
+    EXPECT_LT(ended.first, 100);
+}
+
+} // namespace
