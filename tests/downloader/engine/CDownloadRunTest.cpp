@@ -224,4 +224,106 @@ TEST_F(DownloadRunTest, ListRequestProbesTheReferenceSeriesAndRefills)
     EXPECT_EQ(run->m_errors.GetProblemCount(), 0);
 }
 
+TEST_F(DownloadRunTest, SingleSecurityRunStoresIntoItsFolders)
+{
+    run->m_strSymbol = u"IBM"_qs;
+    run->m_strFolders = root + u";"_qs + env.path() + u"/text"_qs;
+    run->m_bDateRange = true;
+    run->m_strFrom = u"20100501"_qs;
+    run->m_strTo = u"20100510"_qs;
+    run->m_bCloseWhenDone = true;
+    run->SetUp();
+    run->WaitForRun();
+    EXPECT_EQ(run->m_listFiles, QStringList{u"-"_qs});
+    EXPECT_EQ(run->m_strStepTitle, u"Downloading historical data from 20100501 to 20100510:"_qs);
+    EXPECT_EQ(stored(u"IBM"_qs).size(), 2);
+    EXPECT_EQ(view.Line(1124).Text(), u"IBM"_qs);
+    EXPECT_TRUE(view.Posted().contains(DownloadControls::MsgClose));
+}
+
+TEST_F(DownloadRunTest, NseRunFetchesOneBhavCopyPerWeekday)
+{
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strNseServer"_qs, server.base());
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strServer"_qs, QuoteSources::NseIndia);
+    addList({u"ignored"_qs});
+    run->m_bDateRange = true;
+    run->m_strFrom = u"20090102"_qs;    // a Friday
+    run->m_strTo = u"20090110"_qs;      // a Saturday
+    run->SetSource(QuoteSources::NseIndia);
+    run->SetUp();
+    run->WaitForRun();
+    QStringList paths;
+    for (const auto &request : server.requests())
+        paths << request.path;
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{u"/content/historical/EQUITIES/2009/JAN/cm02JAN2009bhav.csv"_qs,
+                                  u"/content/historical/EQUITIES/2009/JAN/cm05JAN2009bhav.csv"_qs,
+                                  u"/content/historical/EQUITIES/2009/JAN/cm06JAN2009bhav.csv"_qs,
+                                  u"/content/historical/EQUITIES/2009/JAN/cm07JAN2009bhav.csv"_qs,
+                                  u"/content/historical/EQUITIES/2009/JAN/cm08JAN2009bhav.csv"_qs,
+                                  u"/content/historical/EQUITIES/2009/JAN/cm09JAN2009bhav.csv"_qs}));
+}
+
+TEST_F(DownloadRunTest, CancelDuringTheListPhaseClosesTheWindow)
+{
+    addList({u"MSFT"_qs});
+    run->m_bCancel = true;
+    run->SetUp();
+    run->WaitForRun();
+    EXPECT_EQ(stored(u"MSFT"_qs).size(), 0);
+    EXPECT_TRUE(view.Posted().contains(DownloadControls::MsgClose));
+    EXPECT_EQ(report.m_summaries, QStringList{u"1|"_qs});
+}
+
+TEST(DownloadSettingsTest, SettingsReadAtSetUp)
+{
+    struct Case { const char *name; QList<std::pair<const char *, QString>> values; int slots, divisor, timeout; };
+    const Case cases[] = {
+        {"nothing stored", {}, 20, 100, 60000},
+        {"too many downloads", {{"m_strSimDownloads", u"35"_qs}}, 20, 100, 60000},
+        {"no download at all", {{"m_strSimDownloads", u"0"_qs}}, 1, 100, 60000},
+        {"divisor and time-out", {{"m_iDividend", u"2"_qs}, {"m_strTimeOutInterval", u"90"_qs}}, 20, 1000, 90000},
+        {"divisor used as it is", {{"m_iDividend", u"7"_qs}}, 20, 7, 60000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnvironment env;
+        for (const auto &[key, value] : c.values)
+            TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, QString::fromLatin1(key), value);
+        FakeDownloadView view;
+        FakeReport report;
+        FakeSymbolLists lists;
+        CDownloadRun run(view, report, lists);
+        run.ReadSettings();
+        EXPECT_EQ(run.m_nSlots, c.slots);
+        EXPECT_EQ(run.m_nVolumeDivisor, c.divisor);
+        EXPECT_EQ(run.m_nTimeOut, c.timeout);
+        EXPECT_TRUE(run.m_bTimeOut);
+        EXPECT_FALSE(run.m_bUseProxy);
+        EXPECT_EQ(run.m_bMetaStockFormat, 1);
+        EXPECT_EQ(run.m_bAsciiFormat, 0);
+        EXPECT_EQ(run.m_nSessionStart, -1);
+        EXPECT_EQ(run.Source(), QuoteSources::Yahoo);
+    }
+}
+
+TEST(DownloadSettingsTest, IntradayCertainTimeWindow)
+{
+    TestEnvironment env;
+    const QString section = u"StartEndTime"_qs;
+    TickhaulProfile::WriteProfileInt(section, u"m_bCertainTimeInterval"_qs, 1);
+    TickhaulProfile::WriteProfileInt(section, u"iStartHour"_qs, 9);
+    TickhaulProfile::WriteProfileInt(section, u"iStartMinute"_qs, 5);
+    TickhaulProfile::WriteProfileInt(section, u"iEndHour"_qs, 16);
+    TickhaulProfile::WriteProfileInt(section, u"iEndMinute"_qs, 30);
+    FakeDownloadView view;
+    FakeReport report;
+    FakeSymbolLists lists;
+    CDownloadRun run(view, report, lists);
+    run.SetSource(QuoteSources::Intraday);
+    run.ReadSettings();
+    EXPECT_EQ(run.m_nSessionStart, 90500);
+    EXPECT_EQ(run.m_nSessionEnd, 163000);
+}
+
 } // namespace
