@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cctype>
+#include <charconv>
 #include <cstdlib>
 
 namespace TextHelpers {
@@ -34,7 +36,24 @@ int TextToInt(const QString &text)
 
 double TextToDouble(const QString &text)
 {
-    return std::atof(text.toLatin1().constData());
+    // Read as the C library's atof reads in the "C" locale: the process locale (which Qt takes
+    // from the user) must not turn "10.5" into 10.
+    const QByteArray bytes = text.toLatin1();
+    const char *begin = bytes.constData();
+    const char *const end = begin + bytes.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    bool negative = false;
+    if (begin < end && (*begin == '+' || *begin == '-')) {
+        negative = *begin == '-';
+        ++begin;
+    }
+    if (begin == end || *begin == '+' || *begin == '-')
+        return 0;
+    double value = 0;
+    if (std::from_chars(begin, end, value).ec != std::errc())
+        return 0;
+    return negative ? -value : value;
 }
 
 bool TextLess(const QString &a, const QString &b)

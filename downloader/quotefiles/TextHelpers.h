@@ -10,7 +10,7 @@ namespace TextHelpers {
 
 QString IntToText(int value, bool pad = false);
 int TextToInt(const QString &text);                 // C atoi: 0 when no digits
-double TextToDouble(const QString &text);           // C atof
+double TextToDouble(const QString &text);           // C atof as in the "C" locale
 bool TextLess(const QString &a, const QString &b);
 QString TodayText();
 int SplitText(const QString &text, CStringArrayEx &array, const QString &separator);

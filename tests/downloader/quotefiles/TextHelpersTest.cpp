@@ -6,9 +6,14 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
 
 namespace {
 
@@ -66,6 +71,60 @@ TEST(TextHelpersTest, NumbersAndPaths)
     EXPECT_FALSE(FileExists(dir.path() + u"/*.txt"_qs));
     EXPECT_TRUE(CreateDirectoryPath(dir.path(), u"a\\b/c"_qs, 0));
     EXPECT_TRUE(QDir(dir.path() + u"/a/b/c"_qs).exists());
+}
+
+// Sets a process number locale whose decimal sign is ",", as a German desktop gives Qt programs;
+// where the system has none, one is built with localedef. Restores the "C" locale when done.
+class CommaLocale
+{
+public:
+    CommaLocale()
+    {
+        for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
+            if (std::setlocale(LC_NUMERIC, name))
+                return;
+        }
+        const QString source = m_dir.filePath(u"numeric"_qs);
+        QFile file(source);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write("LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n");
+        file.close();
+        QProcess::execute(u"localedef"_qs, {u"-c"_qs, u"-f"_qs, u"UTF-8"_qs, u"-i"_qs, source,
+                                            m_dir.filePath(u"xx_COMMA.UTF-8"_qs)});
+        qputenv("LOCPATH", m_dir.path().toLocal8Bit());
+        std::setlocale(LC_NUMERIC, "xx_COMMA.UTF-8");
+    }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        qunsetenv("LOCPATH");
+    }
+    bool active() const { return std::localeconv()->decimal_point[0] == ','; }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+TEST(TextHelpersTest, NumbersReadAsInTheCLocaleWhateverTheProcessLocale)
+{
+    struct Case { const char *text; double expected; };
+    const Case cases[] = {
+        {"10.5", 10.5}, {"  -3.25abc", -3.25}, {"+2", 2}, {"1e3", 1000}, {".5", 0.5}, {"5.", 5},
+        {"10,5", 10}, {"abc", 0}, {"", 0}, {"--1", 0}, {"-", 0},
+    };
+    auto check = [&cases] {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.text);
+            EXPECT_EQ(TextToDouble(QString::fromLatin1(c.text)), c.expected);
+        }
+    };
+    check();
+    CommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no locale with a decimal comma could be set";
+    EXPECT_EQ(std::atof("10.5"), 10);   // what the C library's own reading would give here
+    check();
 }
 
 TEST(DateTimeTextsTest, Parsing)
