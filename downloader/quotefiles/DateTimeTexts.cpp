@@ -98,7 +98,9 @@ int ParseUsDate(const QString &text)
     const qsizetype second = first < 0 ? -1 : text.indexOf(u'/', first + 1);
     QString month = text.left(qMax<qsizetype>(first, 0));
     QString day = second < 0 ? QString() : text.mid(first + 1, second - first - 1);
-    const QString year = second < 0 ? QString() : text.mid(second + 1);
+    QString year = second < 0 ? QString() : text.mid(second + 1);
+    if (year.size() == 2)
+        year = fullYear(year);
     if (month.size() == 1)
         month.prepend(u'0');
     if (day.size() == 1)

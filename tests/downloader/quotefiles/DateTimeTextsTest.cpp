@@ -54,6 +54,10 @@ TEST(DateTimeTextsTest, ServerDateForms)
     EXPECT_EQ(ParseDdMmmYyDate(u"5-Jan-25"_qs), windowed(25, 105));
     EXPECT_EQ(ParseUsDate(u"12/31/2009"_qs), 20091231);
     EXPECT_EQ(ParseUsDate(u"1/2/2010"_qs), 20100102);
+    // Two-digit years by the sliding window too.
+    EXPECT_EQ(ParseUsDate(u"5/10/10"_qs), 20100510);
+    EXPECT_EQ(ParseUsDate(u"12/31/99"_qs), 19991231);
+    EXPECT_EQ(ParseUsDate(u"1/2/31"_qs), windowed(31, 102));
 }
 
 TEST(DateTimeTextsTest, AmPmTimes)
