@@ -248,9 +248,10 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
         return false;
     const CTextFormat &f = m_format;
     const bool newer = date > m_nLastDate || (date == m_nLastDate && time > m_nLastTime);
-    if (!newer && !m_bWriteAll) {
-        // Only a file of one security is sorted again; a file shared by several is appended to.
-        if (!f.m_bTime && templateHoldsSecurity(f.m_strFileName) && !PathHasDate())
+    // The last record of a file shared by several securities may be another security's: such a
+    // file is appended to, neither sorted again nor skipped from one security's view.
+    if (!newer && !m_bWriteAll && templateHoldsSecurity(f.m_strFileName)) {
+        if (!f.m_bTime && !PathHasDate())
             m_bRewrite = true;
         if (f.m_bTime)
             return true;
@@ -381,16 +382,63 @@ bool CQuoteTextFile::readLine(QString &line)
     return true;
 }
 
+bool CQuoteTextFile::readRecordFields(QStringList &fields)
+{
+    QString line;
+    do {
+        if (!readLine(line))
+            return false;
+        // Blank lines and the end line that closes the file are no records.
+    } while (line.isEmpty() || line == m_format.m_strEndLine);
+    // Fields keep their positions, empty ones included, as the writer lays them out.
+    const QString separator = m_format.GetSeparator();
+    fields = separator.isEmpty() ? QStringList{line} : line.split(separator);
+    return true;
+}
+
+QString CQuoteTextFile::fieldOf(const QStringList &fields, const QString &column)
+{
+    const int n = columnOf(column);
+    return n > 0 ? fields.value(n - 1) : QString();
+}
+
+QString CQuoteTextFile::unquoted(const QString &text)
+{
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+QString CQuoteTextFile::symbolForRewrite(const QString &symbol) const
+{
+    // The writer takes the alternate symbol after "|" when hyphens are on; the one read back is it.
+    return m_format.m_bUseHyphens ? symbol + u'|' + symbol : symbol;
+}
+
+QString CQuoteTextFile::matchFileName(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    // The split tool names a file from the template as typed; the writer stored it in capitals.
+    const QFileInfo info(path);
+    const QStringList names = QDir(info.path()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return info.path() + u'/' + name;
+    }
+    return path;
+}
+
 bool CQuoteTextFile::OpenForReading(const QString &path)
 {
     m_reader.close();
-    m_reader.setFileName(ReservedNameRule(path));
+    m_readStartLines.clear();
+    m_reader.setFileName(matchFileName(ReservedNameRule(path)));
     if (!m_reader.open(QIODevice::ReadOnly))
         return false;
     if (!m_format.m_strStartLine.isEmpty()) {
         CStringArrayEx pieces;
         SplitText(m_format.m_strStartLine, pieces, QStringLiteral("\\L"));
-        m_readStartLines.clear();
         QString skipped;
         for (int i = 0; i < pieces.size(); ++i) {
             if (readLine(skipped))
@@ -403,25 +451,18 @@ bool CQuoteTextFile::OpenForReading(const QString &path)
 bool CQuoteTextFile::ReadRecord(QString &date, QString &time, QString &open, QString &high, QString &low,
                                 QString &close, QString &volume, QString &name, QString &symbol)
 {
-    QString line;
-    if (!readLine(line))
+    QStringList fields;
+    if (!readRecordFields(fields))
         return false;
-    // Fields keep their positions, empty ones included, as the writer lays them out.
-    const QStringList fields = m_format.GetSeparator().isEmpty() ? QStringList{line}
-                                                                 : line.split(m_format.GetSeparator());
-    auto field = [&fields](const QString &column) {
-        const int n = columnOf(column);
-        return n > 0 ? fields.value(n - 1) : QString();
-    };
-    date = field(m_format.m_strDate);
-    time = field(m_format.m_strTime);
-    open = field(m_format.m_strOpen);
-    high = field(m_format.m_strHigh);
-    low = field(m_format.m_strLow);
-    close = field(m_format.m_strClose);
-    volume = field(m_format.m_strVolume);
-    name = field(m_format.m_strName);
-    symbol = field(m_format.m_strSymbol);
+    date = fieldOf(fields, m_format.m_strDate);
+    time = fieldOf(fields, m_format.m_strTime);
+    open = fieldOf(fields, m_format.m_strOpen);
+    high = fieldOf(fields, m_format.m_strHigh);
+    low = fieldOf(fields, m_format.m_strLow);
+    close = fieldOf(fields, m_format.m_strClose);
+    volume = fieldOf(fields, m_format.m_strVolume);
+    name = fieldOf(fields, m_format.m_strName);
+    symbol = fieldOf(fields, m_format.m_strSymbol);
     return true;
 }
 
@@ -431,19 +472,19 @@ bool CQuoteTextFile::ReadRecordValues(QString &date, int &time, double &open, do
     QString t, o, h, l, c, v;
     if (!ReadRecord(date, t, o, h, l, c, v, name, symbol))
         return false;
-    const bool commaIsDecimal = m_format.GetSeparator() != u",";
-    auto value = [commaIsDecimal](QString text) {
-        if (commaIsDecimal)
-            text.replace(u',', u'.');
-        return TextToDouble(text);
-    };
     time = TextToInt(t);
-    open = value(o);
-    high = value(h);
-    low = value(l);
-    close = value(c);
-    volume = value(v);
+    open = numberOf(o);
+    high = numberOf(h);
+    low = numberOf(l);
+    close = numberOf(c);
+    volume = numberOf(v);
     return true;
+}
+
+double CQuoteTextFile::numberOf(const QString &field) const
+{
+    // A "," is a decimal sign unless it separates the columns.
+    return TextToDouble(m_format.GetSeparator() != u"," ? CommaToPoint(field) : field);
 }
 
 void CQuoteTextFile::CloseReader()
@@ -462,28 +503,16 @@ void CQuoteTextFile::RewriteFile(const QString &path)
         return;
     if (!OpenForReading(path))
         return;
-    QStringList lines;
-    QString line;
-    while (readLine(line)) {
-        if (!line.isEmpty() && line != m_format.m_strEndLine)
-            lines.append(line);
-    }
-    CloseReader();
-
     struct Row { int date; QString time; double open, high, low, close, volume; float unadjusted, split, dividend; };
     QList<Row> rows;
     QString name, symbol;
     const CTextFormat &f = m_format;
-    for (const QString &text : lines) {
-        const QStringList fields = f.GetSeparator().isEmpty() ? QStringList{text} : text.split(f.GetSeparator());
-        auto field = [&fields](const QString &column) {
-            const int n = columnOf(column);
-            return n > 0 ? QString(fields.value(n - 1)).remove(u'"') : QString();
-        };
-        auto number = [&field](const QString &column) { return TextToDouble(CommaToPoint(field(column))); };
+    QStringList fields;
+    while (readRecordFields(fields)) {
+        auto number = [&fields](const QString &column) { return TextToDouble(CommaToPoint(fieldOf(fields, column))); };
         Row row;
-        row.date = DateTimeTexts::ParseDateByPattern(field(f.m_strDate), f.m_strDateFormat);
-        row.time = fields.value(columnOf(f.m_strTime) - 1);
+        row.date = DateTimeTexts::ParseDateByPattern(unquoted(fieldOf(fields, f.m_strDate)), f.m_strDateFormat);
+        row.time = fieldOf(fields, f.m_strTime);
         row.open = number(f.m_strOpen);
         row.high = number(f.m_strHigh);
         row.low = number(f.m_strLow);
@@ -493,11 +522,12 @@ void CQuoteTextFile::RewriteFile(const QString &path)
         row.split = float(number(f.m_strSplit));
         row.dividend = float(number(f.m_strDividend));
         if (f.m_bName)
-            name = field(f.m_strName);
+            name = unquoted(fieldOf(fields, f.m_strName));
         if (f.m_bSymbol)
-            symbol = field(f.m_strSymbol);
+            symbol = symbolForRewrite(unquoted(fieldOf(fields, f.m_strSymbol)));
         rows.append(row);
     }
+    CloseReader();
     // Sorted by date (and time text with a time column) keeping file order among equals; of
     // equal keys the one written last survives.
     const bool withTime = f.m_bTime == 1;
@@ -531,31 +561,54 @@ void CQuoteTextFile::RewriteFile(const QString &path)
     Finish(true);
 }
 
-bool CQuoteTextFile::SplitFile(const QString &path, double first, double second)
+bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double second)
 {
+    const QString path = matchFileName(ReservedNameRule(pathText));
     const QString old = path + QStringLiteral("_old");
     QFile::remove(old);
     if (!QFile::copy(path, old))
         return false;
-    QFile::remove(path);
-    if (!OpenForSymbol(path))
-        return false;
+    // The copy is opened first, so that the new file starts with the start lines the old one had.
     if (!OpenForReading(old))
         return false;
-    QString date, name, symbol;
-    int time = 0;
-    double open, high, low, close, volume;
+    const QString formatStartLine = m_format.m_strStartLine;
+    if (!m_readStartLines.isEmpty())
+        m_format.m_strStartLine = m_readStartLines.join(QStringLiteral("\\L"));
+    QFile::remove(path);
+    if (!OpenForSymbol(path)) {
+        m_format.m_strStartLine = formatStartLine;
+        CloseReader();
+        return false;
+    }
+    // The dates stay as they are, so the last-date file keeps what the downloads wrote.
+    const int lastDate = m_nLastDate;
+    const int lastTime = m_nLastTime;
     const double priceFactor = second / first;
     const double volumeFactor = first / second;
+    const CTextFormat &f = m_format;
     // Every record is written, whatever the last-date file says: the split rewrites the whole file.
     m_bWriteAll = true;
-    while (ReadRecordValues(date, time, open, high, low, close, volume, name, symbol)) {
-        WriteRecord(0, date, time, QString(), open * priceFactor, high * priceFactor, low * priceFactor,
-                    close * priceFactor, volume * volumeFactor, name, symbol, 0, 0, 0);
+    QStringList fields;
+    while (readRecordFields(fields)) {
+        // Texts go back as they were read: the date and time texts, name and symbol unchanged,
+        // the columns that are no prices or volume with their values.
+        const QString time = fieldOf(fields, f.m_strTime);
+        WriteRecord(0, unquoted(fieldOf(fields, f.m_strDate)), TextToInt(unquoted(time)), time,
+                    numberOf(fieldOf(fields, f.m_strOpen)) * priceFactor,
+                    numberOf(fieldOf(fields, f.m_strHigh)) * priceFactor,
+                    numberOf(fieldOf(fields, f.m_strLow)) * priceFactor,
+                    numberOf(fieldOf(fields, f.m_strClose)) * priceFactor,
+                    numberOf(fieldOf(fields, f.m_strVolume)) * volumeFactor, unquoted(fieldOf(fields, f.m_strName)),
+                    symbolForRewrite(unquoted(fieldOf(fields, f.m_strSymbol))),
+                    float(numberOf(fieldOf(fields, f.m_strUnAdClose))), float(numberOf(fieldOf(fields, f.m_strSplit))),
+                    float(numberOf(fieldOf(fields, f.m_strDividend))));
     }
     m_bWriteAll = false;
+    m_nLastDate = lastDate;
+    m_nLastTime = lastTime;
     Finish(true);
     CloseReader();
+    m_format.m_strStartLine = formatStartLine;
     return true;
 }
 

@@ -60,6 +60,12 @@ private:
     bool openOutput(const QString &path, bool writeStartLine, bool &created);
     void readLastDateFile();
     bool readLine(QString &line);
+    bool readRecordFields(QStringList &fields);
+    double numberOf(const QString &field) const;
+    QString symbolForRewrite(const QString &symbol) const;
+    static QString fieldOf(const QStringList &fields, const QString &column);
+    static QString unquoted(const QString &text);
+    static QString matchFileName(const QString &path);
     void writeStartLines(const QString &startLine);
     void writeText(const QString &text);
 

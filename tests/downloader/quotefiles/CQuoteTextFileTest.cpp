@@ -227,3 +227,90 @@ TEST(CQuoteTextFileTest, PerDayFilesFailuresAndOddColumns)
 }
 
 } // namespace
+
+namespace {
+
+// A split rewrites every column as it stood, prices and volume by the ratio, and keeps the
+// file's start and end lines and its last-date file.
+TEST(CQuoteTextFileTest, SplitKeepsEveryColumnAsItStood)
+{
+    struct Case { const char *name; int enclose; const char *first, *second; };
+    const Case cases[] = {
+        {"plain", 0, "20100510,10.00,11.00,9.00,10.50,1000,09:30,21.00,1.00,0.25,Acme,BRK-B",
+         "20100511,12.00,12.00,12.00,12.00,10,16:05,24.00,2.00,0.00,Acme,BRK-B"},
+        {"enclosed", 1, "\"20100510\",10.00,11.00,9.00,10.50,1000,\"09:30\",21.00,1.00,0.25,\"Acme\",\"BRK-B\"",
+         "\"20100511\",12.00,12.00,12.00,12.00,10,\"16:05\",24.00,2.00,0.00,\"Acme\",\"BRK-B\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        CTextFormat format = usualFormat();
+        format.m_bEnclose = c.enclose;
+        format.m_bTime = 1;
+        format.m_strTime = u"7"_qs;
+        format.m_bUnAdClose = format.m_bSplit = format.m_bDividend = 1;
+        format.m_strUnAdClose = u"8"_qs;
+        format.m_strSplit = u"9"_qs;
+        format.m_strDividend = u"10"_qs;
+        format.m_bName = format.m_bSymbol = 1;
+        format.m_strName = u"11"_qs;
+        format.m_strSymbol = u"12"_qs;
+        format.m_bUseHyphens = true;
+        format.m_strStartLine = u"Date\\LSecond"_qs;
+        format.m_strEndLine = u"END"_qs;
+        const QString path = dir.filePath(u"BRK.TXT"_qs);
+        CQuoteTextFile file{format};
+        ASSERT_TRUE(file.OpenForSymbol(path));
+        file.WriteRecord(20100510, {}, 93000, {}, 10, 11, 9, 10.5, 1000, u"Acme"_qs, u"BRK.B|BRK.B"_qs, 21, 1, 0.25f);
+        file.WriteRecord(20100511, {}, 160500, {}, 12, 12, 12, 12, 10, u"Acme"_qs, u"BRK.B|BRK.B"_qs, 24, 2, 0);
+        file.Finish(true);
+        const QByteArray written = ReadFileBytes(path);
+        ASSERT_EQ(written, "Date\r\nSecond\r\n" + QByteArray(c.first) + "\r\n" + c.second + "\r\nEND\r\n");
+        const QByteArray lastDate = ReadFileBytes(file.GetLastDateFile());
+
+        CQuoteTextFile splitter{format};
+        // The split tool names the file from the template as typed: the stored name is matched without case.
+        ASSERT_TRUE(splitter.SplitFile(dir.filePath(u"BRK.txt"_qs), 2, 1));
+        QByteArray expected = written;
+        expected.replace(",10.00,11.00,9.00,10.50,1000,", ",5.00,5.50,4.50,5.25,2000,");
+        expected.replace(",12.00,12.00,12.00,12.00,10,", ",6.00,6.00,6.00,6.00,20,");
+        EXPECT_EQ(ReadFileBytes(path), expected);
+        EXPECT_EQ(ReadFileBytes(path + u"_old"_qs), written);
+        EXPECT_EQ(ReadFileBytes(file.GetLastDateFile()).left(18), lastDate.left(18));   // date and time
+    }
+}
+
+// A file that several securities share takes every security's records, also those at a date and
+// time already written; a file of one security skips them when it has a time column.
+TEST(CQuoteTextFileTest, SharedFilesTakeEverySecuritysRecords)
+{
+    struct Case { const char *nameTemplate; QStringList symbols; const char *file; int lines; };
+    const Case cases[] = {
+        {"all.txt", {u"A"_qs, u"B"_qs}, "ALL.TXT", 2},
+        {"<DLLIST>.txt", {u"A"_qs, u"B"_qs}, "us.TXT", 2},
+        {"<SYMBOL>.txt", {u"A"_qs, u"A"_qs}, "A.TXT", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.nameTemplate);
+        QTemporaryDir dir;
+        QuoteListFields list;
+        list.m_strTextFolder = dir.path();
+        list.m_strListFile = u"/lists/us.tkh"_qs;
+        list.m_storeSymbols = c.symbols;
+        CTextFormat format = usualFormat();
+        format.m_strFileName = QString::fromLatin1(c.nameTemplate);
+        format.m_bTime = 1;
+        format.m_strTime = u"7"_qs;
+        CQuoteTextFile file{format};
+        QString error;
+        for (int entry = 0; entry < 2; ++entry) {
+            ASSERT_TRUE(file.OpenForList(list, entry, error, false));
+            file.WriteRecord(20100510, {}, 93000, {}, 1, 1, 1, 1, 1, {}, {}, 0, 0, 0);
+            EXPECT_FALSE(file.m_bRewrite);
+            file.Finish(true);
+        }
+        EXPECT_EQ(ReadFileBytes(dir.filePath(QString::fromLatin1(c.file))).count("\r\n"), c.lines);
+    }
+}
+
+} // namespace
