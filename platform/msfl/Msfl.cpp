@@ -64,6 +64,7 @@ struct Library
 {
     std::mutex mutex;
     int sessions = 0;
+    int lastNumber = 0;   // numbers are handed out in turn, so a stale handle rarely meets a new folder
     std::array<std::unique_ptr<Directory>, kMaxDirectories + 1> directories;
     QHash<int32_t, Lock> locks;
     QHash<int32_t, std::shared_ptr<Records>> records;
@@ -318,10 +319,13 @@ int32_t MSFL1_OpenDirectory(const char *path, uint8_t *directoryNumber, int32_t 
         return MsflCode::NotMetaStockFolder;
     if (!info.isWritable() && !(flags & MsflOpenFlag::ReadOnlyAccepted))
         return MsflCode::FolderReadOnly;
-    int number = 1;
-    while (number <= kMaxDirectories && lib.directories[size_t(number)])
-        ++number;
-    if (number > kMaxDirectories)
+    int number = 0;
+    for (int step = 1; step <= kMaxDirectories && number == 0; ++step) {
+        const int candidate = (lib.lastNumber + step - 1) % kMaxDirectories + 1;
+        if (!lib.directories[size_t(candidate)])
+            number = candidate;
+    }
+    if (number == 0)
         return MsflCode::TooManyDirectories;
 
     CMetaStockFolder index;
@@ -342,6 +346,7 @@ int32_t MSFL1_OpenDirectory(const char *path, uint8_t *directoryNumber, int32_t 
         s.fieldCount = index.FieldCounts().at(i).toInt();
     }
     lib.directories[size_t(number)] = std::move(dir);
+    lib.lastNumber = number;
     *directoryNumber = uint8_t(number);
     return MsflCode::Ok;
 }

@@ -111,6 +111,11 @@ TEST_F(MsflFolder, HandlesComeFiftyAtATimeAndCarryTheIndex)
     EXPECT_EQ(MSFL1_CloseDirectory(number), 0);
     EXPECT_EQ(MSFL1_GetSecurityInfo(all[7], &info), MsflCode::BadSecurityHandle);
     EXPECT_EQ(MSFL1_CloseDirectory(number), MsflCode::BadDirectoryNumber);
+    // The next open takes another number, so the closed folder's handles stay invalid.
+    const uint8_t next = open();
+    EXPECT_NE(next, number);
+    EXPECT_EQ(MSFL1_GetSecurityInfo(all[7], &info), MsflCode::BadSecurityHandle);
+    MSFL1_CloseDirectory(next);
 }
 
 TEST_F(MsflFolder, RecordsAreReadOnlyUnderALockAndByDateRange)
