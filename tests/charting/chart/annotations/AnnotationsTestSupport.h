@@ -10,6 +10,7 @@
 #include "charting/chart/BoxScaleStore.h"
 #include "charting/chart/clsBoxSetting.h"
 #include "charting/core/Errors.h"
+#include "charting/database/clsCVNOptions.h"
 #include "charting/database/DBSchema.h"
 #include "charting/database/DBUpdates.h"
 #include "platform/jet/JetDatabase.h"
