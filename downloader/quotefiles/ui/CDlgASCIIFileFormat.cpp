@@ -576,10 +576,12 @@ void CDlgASCIIFileFormat::OnSaveConfiguration()
     QString path = UiPrompts::FileName(this, QStringLiteral("Save Configuration"), m_strPath, filter, true);
     if (path.isEmpty())
         return;
-    path = path.toLower();
-    if (path.endsWith(QLatin1String(".cfg")))
-        path.chop(4);
-    path += QStringLiteral(".cfg");
+    // Only the file's own name goes to lower case: folders keep the case they have on disk.
+    const qsizetype slash = path.lastIndexOf(u'/');
+    QString name = path.mid(slash + 1).toLower();
+    if (name.endsWith(QLatin1String(".cfg")))
+        name.chop(4);
+    path = path.left(slash + 1) + name + QStringLiteral(".cfg");
     m_strPath = path;
     SaveFile(path);
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -274,16 +275,20 @@ TEST_F(FormatEditorTest, CancelledPresetListStillSwitchesOffTheAdjustmentColumns
 TEST_F(FormatEditorTest, SaveConfigurationNamesTheFileInLowerCaseOnceAndWritesTheSettings)
 {
     const QString file = writeFormat("f.cfg", u"<SYMBOL>.txt"_qs);
+    // The folder keeps its capitals: only the file's own name is lower-cased.
+    const QString folder = path("My Formats");
+    ASSERT_TRUE(QDir().mkpath(folder));
     for (const char *typed : {"MyFormat", "MyFormat.CFG"}) {
         SCOPED_TRACE(typed);
         CDlgASCIIFileFormat dialog(file);
         dialog.show();
         type(dialog.edit(u"m_strStartLine"_qs), "x");
-        chosenFile = path(typed);
+        chosenFile = folder + u'/' + QString::fromLatin1(typed);
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
-        EXPECT_EQ(QFileInfo(dialog.FormatPath()).fileName(), u"myformat.cfg"_qs);
+        EXPECT_EQ(dialog.FormatPath(), folder + u"/myformat.cfg"_qs);
+        EXPECT_TRUE(QFile::exists(folder + u"/myformat.cfg"_qs));
         EXPECT_EQ(TickhaulProfile::GetProfileString(u"Conversion"_qs, u"m_strStartLine"_qs), u"x"_qs);
-        QFile::remove(path("myformat.cfg"));
+        QFile::remove(folder + u"/myformat.cfg"_qs);
     }
 }
 
