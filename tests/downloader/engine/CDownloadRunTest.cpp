@@ -69,13 +69,15 @@ protected:
         reader.ReadAllRecords(1.0f);
         return reader.GetArrays();
     }
+    // The final texts of every worker; a slot freed early may carry several workers in turn.
     QStringList statusEnds()
     {
         QStringList ends;
         for (int slot = 0; slot < 20; ++slot) {
-            const QString text = view.Line(1007 + slot).Text();
-            if (!text.isEmpty())
-                ends << text;
+            for (const QString &text : view.Line(1007 + slot).Texts()) {
+                if (text.startsWith(u"Finished"_qs))
+                    ends << text;
+            }
         }
         ends.sort();
         return ends;
