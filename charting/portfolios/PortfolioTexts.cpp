@@ -36,6 +36,12 @@ QString fill(const QString &text, const QStringList &values)
 QString english(int id)
 {
     switch (id) {
+    case BullishPChartName:
+        return QStringLiteral("[!Name] Bullish %");
+    case RSBullishPChartName:
+        return QStringLiteral("[!Name] RS Bullish %");
+    case DefaultCodePrefix:
+        return QStringLiteral("B%");
     case ImportUpdating:
         return QStringLiteral("Updating Portfolios...");
     case ImportPreparing:

@@ -7,6 +7,7 @@
 // the English wording as the default.
 namespace PortfolioTexts {
 
+constexpr int BullishPChartName = 546;    // [!Name]
 constexpr int ImportUpdating = 547;       // "Updating Portfolios..."
 constexpr int ImportPreparing = 548;      // "Preparing for the import, please wait..."
 constexpr int ImportAborted = 549;        // "Operation Aborted!"
@@ -16,6 +17,7 @@ constexpr int LinkedNotFound = 552;       // [!Name]
 constexpr int Unchanged = 553;            // [!Name]
 constexpr int UnchangedFound = 554;       // [!Count]
 constexpr int UnchangedUnknown = 555;     // [!Count]
+constexpr int DefaultCodePrefix = 849;    // "B%"
 constexpr int Updated = 1039;             // [!Name]
 constexpr int ChartsAdded = 1040;         // [!Count]
 constexpr int ChartsRemoved = 1041;       // [!Count]
@@ -23,6 +25,7 @@ constexpr int LinksAdded = 1042;          // [!Count]
 constexpr int LinksRemoved = 1043;        // [!Count]
 constexpr int CodesFound = 1044;          // [!Count]
 constexpr int CodesUnknown = 1045;        // [!Count]
+constexpr int RSBullishPChartName = 1066; // [!Name]
 
 // The English text of an id of this list; empty for others.
 QString english(int id);
