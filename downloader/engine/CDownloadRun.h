@@ -96,14 +96,14 @@ public:
     int m_bMetaStockFormat = 1;
     bool m_bDivideVolume = false;
     int m_nVolumeDivisor = 100;
-    int m_nTimeOut = 60000;
+    int m_nTimeOut = 14000;
     bool m_bTimeOut = true;
     bool m_bRetryDownload = false;
     QString m_strRequests = QStringLiteral("3");
     bool m_bStoreInOneDir = false;
     QString m_strPortfolioMSDirectory, m_strPortfolioAsciiDirectory;
     int m_nSessionStart = -1;
-    int m_nSessionEnd = 0;
+    int m_nSessionEnd = -1;
     QString m_strEodServer;
     bool m_bAutoFillDays = true;
     bool m_bReFillDays = false;
