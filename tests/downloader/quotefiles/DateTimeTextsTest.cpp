@@ -94,6 +94,7 @@ TEST(DateTimeTextsTest, DatesByTokenPattern)
         {"MM/DD/YYYY", "12/5/2010", "20101205"},
         {"MM/DD/YYYY", "5/12/2010", "20100512"},
         {"DD-MMM-YY", "5-Jan-10", "20100105"},
+        {"DD-MMM-YY", "05-JAN-10", "20100105"},
         {"DD-MMM-YYYY", "05-MAY-2010", "20100505"},
         {"YYYY-MM-DD", "2010-05-10", "20100510"},
         {"YYYYMMDD", "20100510", "20100510"},

@@ -1,6 +1,4 @@
-#include "downloader/quotefiles/DateTimeTexts.h"
 #include "downloader/quotefiles/TextHelpers.h"
-#include "platform/runtime/OleDate.h"
 
 #include "tests/support/QtPrinters.h"
 
@@ -18,7 +16,6 @@
 namespace {
 
 using namespace TextHelpers;
-using namespace DateTimeTexts;
 
 CStringArrayEx split(const char *text, const char *separator, int *count = nullptr)
 {
@@ -125,45 +122,6 @@ TEST(TextHelpersTest, NumbersReadAsInTheCLocaleWhateverTheProcessLocale)
         GTEST_SKIP() << "no locale with a decimal comma could be set";
     EXPECT_EQ(std::atof("10.5"), 10);   // what the C library's own reading would give here
     check();
-}
-
-TEST(DateTimeTextsTest, Parsing)
-{
-    struct Case { const char *name; int actual; int expected; };
-    const Case cases[] = {
-        {"5-Jan-10", ParseDdMmmYyDate(u"5-Jan-10"_qs), 20100105},
-        {"05-Mär-99", ParseDdMmmYyDate(u"05-M\u00e4r-99"_qs), 19990305},
-        {"Jan-10", ParseDdMmmYyDate(u"Jan-10"_qs), 20100101},
-        {"12/31/2009", ParseUsDate(u"12/31/2009"_qs), 20091231},
-        {"1/2/2010", ParseUsDate(u"1/2/2010"_qs), 20100102},
-        {"4:05PM", ParseAmPmTime(u"4:05PM"_qs), 160500},
-        {"12:30PM", ParseAmPmTime(u"12:30PM"_qs), 123000},
-        {"12:30AM", ParseAmPmTime(u"12:30AM"_qs), 3000},
-        {"9:30AM", ParseAmPmTime(u"9:30AM"_qs), 93000},
-        {"5.3.2010", ParseDateByPattern(u"5.3.2010"_qs, u"dd.MM.yyyy"_qs), 20100305},
-        {"05-JAN-10", ParseDateByPattern(u"05-JAN-10"_qs, u"dd-mmm-yy"_qs), 20100105},
-        {"01/02/31", ParseDateByPattern(u"01/02/31"_qs, u"mm/dd/yy"_qs),
-         OleDate::expandTwoDigitYear(31) * 10000 + 102},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.actual, c.expected);
-    }
-    EXPECT_EQ(ConvertDateByTokens(u"DD-MMM-YY"_qs, u"05-JAN-10"_qs), u"20100105"_qs);
-    EXPECT_EQ(ConvertDateByTokens(u"YYYY-MM-DD"_qs, u"2010-05-10"_qs), u"20100510"_qs);
-}
-
-TEST(DateTimeTextsTest, Formatting)
-{
-    EXPECT_EQ(FormatDateByTokens(u"DD-MMM-YYYY"_qs, u"20100510"_qs), u"10-MAY-2010"_qs);
-    EXPECT_EQ(FormatDateByTokens(u"MM/DD/YY"_qs, u"20100510"_qs), u"05/10/10"_qs);
-    EXPECT_EQ(FormatDateByTokens(u"YYMMDD"_qs, u"20100510"_qs), u"100510"_qs);
-    EXPECT_EQ(FormatDateByTokens(u"DD.MM.YYYY"_qs, u"20100510"_qs), u"10.05.2010"_qs);
-    EXPECT_EQ(FormatTimeByPattern(u"HH:MM"_qs, u"093000"_qs), u"09:30"_qs);
-    EXPECT_EQ(FormatTimeByPattern(u"HHMMSS"_qs, u"160500"_qs), u"160500"_qs);
-    EXPECT_EQ(MonthAbbrev(13), u"Unknown"_qs);
-    EXPECT_EQ(MonthNumberFromAbbrev(u"dec"_qs), u"12"_qs);
-    EXPECT_EQ(MonthNumberFromAbbrev(u"07"_qs), u"07"_qs);
 }
 
 } // namespace
