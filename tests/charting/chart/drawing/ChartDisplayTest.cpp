@@ -5,6 +5,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -398,6 +399,118 @@ TEST_F(ChartDisplayTest, PrinterPassDrawsTheViewOnThePageWithItsBorder)
     }
     c.display.SetForPrinter(false, false);
     EXPECT_FALSE(c.display.page().forPrinter());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChartDisplayTest, AutomaticTrendLinesFollowTheSignals)
+{
+    BuiltChart c;
+    RecordedLines lines;
+    c.display.setOverlays(&lines, nullptr, nullptr);
+    // The third column's 16 tops the first column's 15: a buy signal. The line starts one box
+    // under the lowest point before it and is broken by the O column that reaches 12.
+    c.load({10, 15, 11, 16, 12, 17});
+    c.show();
+    ASSERT_EQ(lines.lines.size(), 1u);
+    EXPECT_EQ(lines.lines[0].column, 7);
+    EXPECT_EQ(lines.lines[0].price, 9);
+    EXPECT_EQ(lines.lines[0].length, 2);
+    EXPECT_EQ(lines.drawn, 1);
+
+    lines.saved = true;         // saved lines win unless the override is on
+    c.show();
+    EXPECT_TRUE(lines.lines.empty());
+    EXPECT_EQ(lines.loaded, 1);
+
+    BuiltChart noSignal;
+    noSignal.display.setOverlays(&lines, nullptr, nullptr);
+    noSignal.load({10, 15, 11, 14, 12});
+    noSignal.show();
+    EXPECT_TRUE(lines.lines.empty());
+}
+
+TEST_F(ChartDisplayTest, MovingAverageIsAPolylineThroughTheColumnEdges)
+{
+    BuiltChart c;
+    MovingAverageList averages;
+    averages.Items.push_back({2, 1, 0x00FF00});
+    c.display.setOverlays(nullptr, nullptr, &averages);
+    c.load({10, 15, 11, 16, 12, 17, 13, 18});
+    c.show();
+    const std::vector<float> series = c.chart.SetupMovingAverage(2, 1);
+    const double s = c.display.grid().msngSquareSize;
+    std::vector<const DrawSurface::Item *> drawn;
+    for (const DrawSurface::Item &item : c.surfaces.chart.items())
+        if (item.shape == DrawSurface::Shape::Line && item.penColor == 0x00FF00)
+            drawn.push_back(&item);
+    size_t pairs = 0;
+    for (size_t i = 2; i < series.size(); ++i)
+        if (series[i - 1] != 0 && series[i] != 0) {
+            ASSERT_LT(pairs, drawn.size());
+            EXPECT_EQ(drawn[pairs]->x2, DrawingMath::rnd(i * s));
+            EXPECT_EQ(drawn[pairs]->y2, DrawingMath::rnd(c.display.grid().GetTopFromSquareNo(series[i])));
+            ++pairs;
+        }
+    EXPECT_GT(pairs, 0u);
+    EXPECT_EQ(drawn.size(), pairs);
+
+    averages.Show = false;        // a price chart follows Show, not ShowRS
+    c.show();
+    for (const DrawSurface::Item &item : c.surfaces.chart.items())
+        EXPECT_NE(item.penColor, 0x00FF00);
+}
+
+// The control's panes laid out in one picture: the Y axis left of the chart, the volume pane
+// and the X axis under it.
+QImage composedPicture(BuiltChart &c, int pixelsPerSquare = 12)
+{
+    const double squares = c.surfaces.chart.scaleWidth() / c.display.grid().msngSquareSize;
+    const int chartWidth = static_cast<int>(squares * pixelsPerSquare);
+    const int chartHeight = static_cast<int>(chartWidth * c.surfaces.chart.height() / c.surfaces.chart.width());
+    const int axisWidth = 70;
+    const int volumeHeight = 90;
+    const int xAxisHeight = 50;
+    QImage image(axisWidth + chartWidth, chartHeight + volumeHeight + xAxisHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    c.surfaces.yAxis.render(painter, QRectF(0, 0, axisWidth, chartHeight));
+    c.surfaces.chart.render(painter, QRectF(axisWidth, 0, chartWidth, chartHeight));
+    c.surfaces.volumeYAxis.render(painter, QRectF(0, chartHeight, axisWidth, volumeHeight));
+    c.surfaces.volume.render(painter, QRectF(axisWidth, chartHeight, chartWidth, volumeHeight));
+    c.surfaces.xAxis.render(painter, QRectF(axisWidth, chartHeight + volumeHeight, chartWidth, xAxisHeight));
+    painter.end();
+    return image;
+}
+
+TEST_F(ChartDisplayTest, PictureShowsBlueXsAndRedOs)
+{
+    BuiltChart c;
+    std::vector<double> closes;
+    std::vector<double> volumes;
+    double price = 20;
+    for (int i = 0; i < 120; ++i) {
+        price += (i / 7) % 2 == 0 ? 1.3 : -1.1;
+        closes.push_back(price);
+        volumes.push_back(1000 + 37 * (i % 11));
+    }
+    c.load(closes, day(2023, 11, 1), volumes, 2);
+    c.show();
+    const QImage image = composedPicture(c);
+    if (!qEnvironmentVariableIsEmpty("CORVANE_SAVE_CHART_PNG"))
+        image.save(qEnvironmentVariable("CORVANE_SAVE_CHART_PNG"));
+    int blue = 0;
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            blue += colour == QColor(0, 0, 255);
+            red += colour == QColor(255, 0, 0);
+        }
+    EXPECT_GT(blue, 100);
+    EXPECT_GT(red, 100);
 }
 
 } // namespace
