@@ -40,6 +40,10 @@ QString english(int id)
         return QStringLiteral("[!Name] Bullish %");
     case RSBullishPChartName:
         return QStringLiteral("[!Name] RS Bullish %");
+    case SelectedChartsAndLinks:
+        return QStringLiteral("[!Charts] chart(s) and [!Portfolios] linked portfolio(s) selected");
+    case SelectedCharts:
+        return QStringLiteral("[!Charts] chart(s) selected");
     case DefaultCodePrefix:
         return QStringLiteral("B%");
     case ImportUpdating:

@@ -26,6 +26,8 @@ constexpr int LinksRemoved = 1043;        // [!Count]
 constexpr int CodesFound = 1044;          // [!Count]
 constexpr int CodesUnknown = 1045;        // [!Count]
 constexpr int RSBullishPChartName = 1066; // [!Name]
+constexpr int SelectedChartsAndLinks = 1221;   // [!Charts], [!Portfolios]
+constexpr int SelectedCharts = 1222;           // [!Charts]
 
 // The English text of an id of this list; empty for others.
 QString english(int id);
