@@ -251,6 +251,28 @@ TEST_F(FormatEditorTest, PresetsReplaceColumnsFormatsAndExtension)
     EXPECT_EQ(dialog.m_format.m_strFileName, u".csv"_qs);
 }
 
+TEST_F(FormatEditorTest, PresetListNeedsAChoice)
+{
+    CDlgASCIIFormatTemplates list;
+    list.show();
+    QStringList names;
+    for (int row = 0; row < list.list()->count(); ++row)
+        names.append(list.list()->item(row)->text());
+    EXPECT_EQ(names, QStringList({u"Advanced Get 7.x"_qs, u"EWA 3"_qs, u"EWA II/Win Waves32"_qs, u"FCharts SE"_qs,
+                                  u"MetaStock Downloader"_qs, u"MS Excel"_qs, u"Neuroshell Day Trader"_qs,
+                                  u"Sierra Chart EOD"_qs, u"Sierra Chart Intraday"_qs, u"Supercharts 4"_qs,
+                                  u"Tradestation 2000i"_qs, u"Tradestation 4"_qs, u"Wealth-Lab"_qs, u"Wiso"_qs}));
+    list.accept();
+    EXPECT_EQ(messages, QStringList{u"Please select a file format!"_qs});
+    EXPECT_TRUE(list.isVisible());
+    QListWidgetItem *wiso = list.list()->item(13);
+    const QPoint centre = list.list()->visualItemRect(wiso).center();
+    QTest::mouseClick(list.list()->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list.list()->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(list.result(), int(QDialog::Accepted));
+    EXPECT_EQ(list.m_strSelected, u"Wiso"_qs);
+}
+
 TEST_F(FormatEditorTest, CancelledPresetListStillSwitchesOffTheAdjustmentColumns)
 {
     CTextFormat format;
