@@ -166,6 +166,12 @@ void clsChartPage::ClearYAxis()
         m_surfaces.yAxis->clear();
 }
 
+void clsChartPage::ClearVolume()
+{
+    if (!m_forPrinter && m_surfaces.volume)
+        m_surfaces.volume->clear();
+}
+
 void clsChartPage::ClearVolumeYAxis()
 {
     if (m_surfaces.volumeYAxis)

@@ -24,7 +24,8 @@ public:
     void Clear();
     void ClearXAxis();
     void ClearYAxis();
-    void ClearVolume() {}
+    // Erases the volume surface on screen, so a new volume zoom does not draw over the old bars.
+    void ClearVolume();
     void ClearVolumeYAxis();
     void Draw(bool debugLogging = false);
     void DrawXAxis();

@@ -7,7 +7,9 @@
 #include "charting/chart/drawing/DrawingMath.h"
 #include "charting/chart/drawing/clsChartPage.h"
 #include "charting/core/CorvaneGen.h"
+#include "charting/core/Errors.h"
 #include "charting/database/Charts.h"
+#include "platform/runtime/RtError.h"
 #include "platform/runtime/VbNumbers.h"
 
 #include <QLocale>
@@ -49,7 +51,28 @@ double clsGrid::step(double v) const
 
 double clsGrid::height() const
 {
+    if (m_noInterface)
+        return noInterfaceHeight;
     return m_surfaces.chart ? m_surfaces.chart->scaleHeight() : 0;
+}
+
+void clsGrid::SetupWithoutInterface(double &dblMinPoint, double &dblMaxPoint)
+{
+    clsGridPaper *ladder = m_model.ladder().get();
+    if (!ladder)
+        return;
+    dblMinPoint = ladder->GetRounded5Point(dblMinPoint, -1);
+    dblMaxPoint = ladder->GetRounded5Point(dblMaxPoint, 1);
+    SetupGridMinPoint(dblMinPoint, false);
+    const int32_t steps = CountPoints(dblMinPoint, dblMaxPoint);
+    if (steps == 0) {
+        Errors::HandleError(RtError::fromNumber(RtErrorNumber::DivisionByZero), 0,
+                            QStringLiteral("clsGrid.SetupWithoutInterface"));
+        return;
+    }
+    msngSquareSize = static_cast<float>(static_cast<double>(noInterfaceHeight) / steps);
+    m_noInterface = true;
+    SetupYAxis(noInterfaceHeight);
 }
 
 int32_t clsGrid::CountPoints(double dblMinPoint, double dblMaxPoint) const
@@ -65,6 +88,7 @@ void clsGrid::Setup(double &dblMinPoint, double &dblMaxPoint, int32_t nColumns, 
 {
     m_page = &objChartPage;
     m_host = host;
+    m_noInterface = false;
     m_surfaces.chart = surfaces.chart;
     m_surfaces.xAxis = surfaces.xAxis;
     m_surfaces.yAxis = surfaces.yAxis;

@@ -27,6 +27,10 @@ public:
                const ChartSurfaces &surfaces, clsChartPage &objChartPage, ChartDisplayHost *host,
                bool useChartcraftDisplay);
 
+    // The ladder of a chart that is only analysed: 20000 units high, no surfaces. The minimum
+    // comes back as the value of square 1, the maximum rounded up to a five-box line.
+    void SetupWithoutInterface(double &dblMinPoint, double &dblMaxPoint);
+
     int32_t CountPoints(double dblMinPoint, double dblMaxPoint) const;
     float GetLeftFromColumn(int32_t nColumn) const;
     double GetTopFromSquareNo(float sngSquareNo) const;
@@ -58,6 +62,7 @@ public:
     double gridMinPoint() const { return m_gridMinPoint; }
     int32_t marginSquares() const { return m_marginSquares; }
     double height() const;
+    static constexpr int32_t noInterfaceHeight = 20000;
 
 private:
     float GetSquareSize(double &min, double &max, int32_t nColumns, bool bullishP,
@@ -75,4 +80,5 @@ private:
     double m_gridMinPoint = 0;
     int32_t m_squares = 0;
     int32_t m_marginSquares = 0;
+    bool m_noInterface = false;
 };

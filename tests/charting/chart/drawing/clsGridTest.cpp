@@ -220,3 +220,29 @@ TEST(clsGridTest, YAxisLabelsEveryIntervalOfFiveSquares)
 }
 
 } // namespace
+
+namespace {
+
+TEST(clsGridTest, GridWithoutSurfacesIsTwentyThousandUnitsHigh)
+{
+    GridFixture f;
+    double min = 12;
+    double max = 17;
+    f.grid.SetupWithoutInterface(min, max);
+    // Never set up for display: no margin, the minimum stays on its five-box line.
+    EXPECT_EQ(min, 10);
+    EXPECT_EQ(max, 20);
+    EXPECT_FLOAT_EQ(static_cast<float>(f.grid.msngSquareSize), 2000.0f);
+    EXPECT_FLOAT_EQ(f.grid.GetValueFromSquareNo(1), 10);
+    EXPECT_DOUBLE_EQ(f.grid.GetTopFromSquareNo(1), 18000);
+
+    double displayMin = 12;
+    double displayMax = 17;
+    f.setup(displayMin, displayMax);
+    min = 12;
+    max = 17;
+    f.grid.SetupWithoutInterface(min, max);
+    EXPECT_EQ(min, 0);          // lowered by the display's margin of 30, held at 0
+}
+
+} // namespace
