@@ -507,11 +507,13 @@ void CQuoteTextFile::RewriteFile(const QString &path)
     QList<Row> rows;
     QString name, symbol;
     const CTextFormat &f = m_format;
+    // Without a date pattern the writer wrote the plain YYYYMMDD digits.
+    const QString datePattern = f.m_strDateFormat.isEmpty() ? QStringLiteral("YYYYMMDD") : f.m_strDateFormat;
     QStringList fields;
     while (readRecordFields(fields)) {
         auto number = [&fields](const QString &column) { return TextToDouble(CommaToPoint(fieldOf(fields, column))); };
         Row row;
-        row.date = DateTimeTexts::ParseDateByPattern(unquoted(fieldOf(fields, f.m_strDate)), f.m_strDateFormat);
+        row.date = DateTimeTexts::ParseDateByPattern(unquoted(fieldOf(fields, f.m_strDate)), datePattern);
         row.time = fieldOf(fields, f.m_strTime);
         row.open = number(f.m_strOpen);
         row.high = number(f.m_strHigh);

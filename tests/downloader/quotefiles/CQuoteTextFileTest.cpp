@@ -314,3 +314,38 @@ TEST(CQuoteTextFileTest, SharedFilesTakeEverySecuritysRecords)
 }
 
 } // namespace
+
+namespace {
+
+// A file sorted again reads its dates back in the pattern they were written in.
+TEST(CQuoteTextFileTest, RewriteReadsDatesAsWritten)
+{
+    struct Case { const char *pattern; int enclose; const char *first, *second; };
+    const Case cases[] = {
+        {"", 0, "20100510", "20100511"},
+        {"DD-MMM-YY", 1, "\"10-MAY-10\"", "\"11-MAY-10\""},
+        {"MM/DD/YYYY", 0, "05/10/2010", "05/11/2010"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        QTemporaryDir dir;
+        QuoteListFields list;
+        list.m_strTextFolder = dir.path();
+        list.m_storeSymbols = QStringList{u"A"_qs};
+        CTextFormat format = usualFormat();
+        format.m_strDateFormat = QString::fromLatin1(c.pattern);
+        format.m_bEnclose = c.enclose;
+        format.m_bOpen = format.m_bHigh = format.m_bLow = format.m_bVolume = 0;
+        CQuoteTextFile file{format};
+        QString error;
+        ASSERT_TRUE(file.OpenForList(list, 0, error, false));
+        file.WriteRecord(20100511, {}, 0, {}, 0, 0, 0, 2, 0, {}, {}, 0, 0, 0);
+        file.WriteRecord(20100510, {}, 0, {}, 0, 0, 0, 1, 0, {}, {}, 0, 0, 0);
+        ASSERT_TRUE(file.m_bRewrite);
+        file.Finish(true);
+        EXPECT_EQ(ReadFileBytes(dir.filePath(u"A.TXT"_qs)),
+                  QByteArray(c.first) + ",,,,1.00\r\n" + c.second + ",,,,2.00\r\n");
+    }
+}
+
+} // namespace
