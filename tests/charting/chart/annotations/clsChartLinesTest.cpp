@@ -1,5 +1,7 @@
 #include "charting/chart/annotations/clsChartLines.h"
+#include "charting/chart/ChartModelOptions.h"
 #include "charting/core/Language.h"
+#include "charting/core/LogFile.h"
 #include "tests/charting/chart/annotations/AnnotationsTestSupport.h"
 
 using namespace annotations_test;
@@ -28,6 +30,14 @@ protected:
         JetStatement s(db, sql);
         s.bindAll(values);
         return s.next() ? s.column(0) : QVariant();
+    }
+
+    QString readLog()
+    {
+        QFile file(LogFile::LogFilePath());
+        const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        LogFile::setLogFolder(QString());
+        return text;
     }
 
     std::unique_ptr<clsBoxSetting> box;
@@ -275,12 +285,43 @@ TEST_F(clsChartLinesTest, EditsRewriteTheLinesOwnRow)
 
 TEST_F(clsChartLinesTest, SaveLineOutsideTheLinesOnlyLogs)
 {
+    LogFile::setLogFolder(env.path() + QStringLiteral("/"));
     auto lines = bound();
     lines->SaveLine(0);
     lines->AddLine(8, 10, 2);
     lines->SaveLine(2);
     EXPECT_EQ(lineRows(), 0);
     EXPECT_TRUE(presenter.reports.empty());
+    const QString log = readLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Subscript out of range error in clsChartLines.SaveLine. nLineNo = 0. "
+                                            "Count of collection is: 0. mnSelectedLine is: 0")));
+    EXPECT_TRUE(log.contains(QStringLiteral("nLineNo = 2. Count of collection is: 1. mnSelectedLine is: 0")));
+}
+
+TEST_F(clsChartLinesTest, DebugLoggingTracesSavesAndLoads)
+{
+    LogFile::setLogFolder(env.path() + QStringLiteral("/"));
+    ChartModelOptions::setSwitches(false, true);
+    auto lines = bound();
+    lines->AddLine(8, 10, 2);
+    lines->SaveLines();
+    lines->Line(1)->setStyle(1);
+    lines->SaveLines();
+    lines->LoadLines();
+    ChartModelOptions::setSwitches(false, false);
+    const QString log = readLog();
+    const QString tail = QStringLiteral(", ") + box->Text() + QStringLiteral(", 3, 0, , ");
+    for (const QString &expected :
+         {QStringLiteral("Saving Chart Line - SaveLine - GetHardChartID: nChartLineID = 0, nChartID = 7, "
+                         "bRSError = False, nRSChartID = 0"),
+          QStringLiteral("Saving Chart Line - SaveLine - GetChartInstanceID: nChartInstanceID = 1, Other stuff:") + tail.mid(1),
+          QStringLiteral("Saving Chart Line - SaveLine - Update: Details:"),
+          QStringLiteral("Saving Chart Line - SaveLine - Edit: nChartLineID = "),
+          QStringLiteral("Load Chart Lines - LoadLines - GetChartInstanceID: nChartInstanceID = 1, Other stuff:") + tail.mid(1),
+          QStringLiteral("Load Chart Lines - LoadLines - AddLineDo: Stuff: ")}) {
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_TRUE(log.contains(expected));
+    }
 }
 
 TEST_F(clsChartLinesTest, ElementEndsBecomeAFreeLineFromTheLeftEnd)
