@@ -1,5 +1,6 @@
 #include "downloader/quotefiles/TextHelpers.h"
 
+#include "platform/runtime/AnsiText.h"
 #include "platform/settings/ProgramFolder.h"
 
 #include <QDate>
@@ -58,7 +59,8 @@ double TextToDouble(const QString &text)
 
 bool TextLess(const QString &a, const QString &b)
 {
-    return a < b;
+    // Byte-wise over the Windows-1252 bytes the texts stand for, not over UTF-16 units.
+    return AnsiText::encode(a) < AnsiText::encode(b);
 }
 
 QString TodayText()

@@ -53,6 +53,9 @@ TEST(TextHelpersTest, NumbersAndPaths)
     EXPECT_EQ(IntToText(2010), u"2010"_qs);
     EXPECT_EQ(TextToInt(u" 12abc"_qs), 12);
     EXPECT_EQ(TextToInt(u"x"_qs), 0);
+    EXPECT_TRUE(TextLess(u"20100509"_qs, u"20100510"_qs));
+    EXPECT_FALSE(TextLess(u"20100510"_qs, u"20100510"_qs));
+    EXPECT_TRUE(TextLess(u"\u20ac"_qs, u"\u00e4"_qs));   // bytes 0x80 and 0xE4
     EXPECT_EQ(TodayText(), QDate::currentDate().toString(u"yyyyMMdd"_qs));
     EXPECT_EQ(GetFileNameFromPath(u"C:\\Data\\AAPL.txt"_qs, true), u"AAPL"_qs);
     EXPECT_EQ(GetFileNameFromPath(u"/data/AAPL.txt"_qs, true), u"AAPL"_qs);
