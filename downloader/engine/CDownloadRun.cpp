@@ -265,6 +265,7 @@ void CDownloadRun::HistoricalRunThread(CDownloadRun *run)
     }
     if (run->m_bDateRange || list.m_bDownload) {
         view.EnableSlotRows(true);
+        run->m_nStep = 1;
         view.PaintStep(1);
         view.EnableListRows(false);
         view.Show(ListsHeader, false);
@@ -287,6 +288,7 @@ void CDownloadRun::HistoricalRunThread(CDownloadRun *run)
         list.m_nServer = run->m_nMarket;
         Dispatch(run);
     }
+    run->m_nStep = 2;
     view.PaintStep(2);
     view.EnableListRows(false);
     view.EnableSlotRows(false);
@@ -301,6 +303,7 @@ void CDownloadRun::FillGapsRunThread(CDownloadRun *run)
 {
     IDownloadView &view = run->m_view;
     view.EnableSlotRows(true);
+    run->m_nStep = 1;
     view.PaintStep(1);
     view.EnableListRows(false);
     run->m_strStepTitle = QStringLiteral("Filling up gaps");
@@ -364,6 +367,7 @@ void CDownloadRun::SnapshotRunThread(CDownloadRun *run)
         return;
     }
 
+    run->m_nStep = 1;
     view.PaintStep(1);
     view.EnableListRows(false);
     view.EnableSlotRows(true);
@@ -400,6 +404,7 @@ void CDownloadRun::SnapshotRunThread(CDownloadRun *run)
         run->cancelledEnd();
         return;
     }
+    run->m_nStep = 2;
     view.PaintStep(2);
     view.EnableSlotRows(false);
     view.Enable(ListProgress, true);

@@ -122,11 +122,13 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                 run.m_view.Enable(DownloadControls::ListProgress, true);
                 run.m_view.Enable(DownloadControls::ListProgressLabel, true);
                 run.m_nStep = 3;
+                run.m_view.PaintStep(3);
                 StoreSeriesLines(*lines, run, name, symbol, downloadSymbol, list.m_strListFile, list.m_strTextFolder,
                                  series);
                 run.m_view.Enable(DownloadControls::ListProgress, false);
                 run.m_view.Enable(DownloadControls::ListProgressLabel, false);
                 run.m_nStep = 4;
+                run.m_view.PaintStep(4);
                 if (textOpened)
                     run.m_textFile.Finish(true);
                 run.m_msStore.FinishSecurity();

@@ -1,0 +1,408 @@
+#include "downloader/engine/ui/CDlgDownloading.h"
+
+#include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/EngineTexts.h"
+#include "downloader/engine/IStatusLine.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <mutex>
+
+using namespace DownloadControls;
+
+// A label's text that worker threads write and read back; the label follows on the GUI thread.
+class QueuedStatusLine : public IStatusLine
+{
+public:
+    explicit QueuedStatusLine(QLabel *label) : m_label(label) {}
+
+    void SetText(const QString &text) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_text = text;
+        }
+        QPointer<QLabel> label = m_label;
+        QMetaObject::invokeMethod(m_label, [label, text] {
+            if (label)
+                label->setText(text);
+        }, Qt::AutoConnection);
+    }
+    QString Text() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    QLabel *m_label;
+    mutable std::mutex m_mutex;
+    QString m_text;
+};
+
+namespace {
+
+constexpr int ListNameBase = 1118;
+constexpr int StoringHeader = 1144;
+constexpr int DispatchLabel = 1165;
+constexpr int MinimizeButton = 3;
+const QString Red = QStringLiteral("color: rgb(255,0,0);");
+const QString Grey = QStringLiteral("color: rgb(140,140,140);");
+
+} // namespace
+
+CDlgDownloading::CDlgDownloading(IDownloadReport &report, ISymbolListReader &symbolLists, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Downloading Quotes"));
+    m_run = std::make_unique<CDownloadRun>(*this, report, symbolLists);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(addLabel(ListsHeader, QStringLiteral("Downloading quotes for following symbol list(s)")));
+    auto *rows = new QGridLayout;
+    const QIcon marker = style()->standardIcon(QStyle::SP_ArrowRight);
+    for (int r = 0; r < 6; ++r) {
+        auto *icon = new QLabel(this);
+        icon->setPixmap(marker.pixmap(16, 16));
+        icon->setVisible(r == 0);
+        m_controls.insert(ListRowIconBase + r, icon);
+        rows->addWidget(icon, r, 0);
+        rows->addWidget(addLabel(ListNameBase + r, QStringLiteral("-")), r, 1);
+        rows->addWidget(addLabel(ListRowStatusBase + r, QStringLiteral("-")), r, 2);
+    }
+    layout->addLayout(rows);
+    layout->addWidget(addLabel(StepHeader, QStringLiteral("Downloading missing days")));
+    auto *slots = new QGridLayout;
+    for (int s = 0; s < CDownloadRun::MaxSlots; ++s) {
+        const int column = s < 10 ? 0 : 2;
+        slots->addWidget(addLabel(SymbolLabel(s), QStringLiteral("-")), s % 10, column);
+        slots->addWidget(addLabel(SlotStatusBase + s, QStringLiteral("-")), s % 10, column + 1);
+    }
+    layout->addLayout(slots);
+    auto addBar = [this](int control) {
+        auto *bar = new QProgressBar(this);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        m_controls.insert(control, bar);
+        return bar;
+    };
+    auto *total = new QHBoxLayout;
+    total->addWidget(addLabel(DispatchLabel, QStringLiteral("Total")));
+    total->addWidget(addBar(DispatchProgress));
+    layout->addLayout(total);
+    auto *skip = new QPushButton(QStringLiteral("Skip downloading missing days"), this);
+    skip->hide();
+    m_controls.insert(SkipButton, skip);
+    layout->addWidget(skip);
+    layout->addWidget(addLabel(StoringHeader, QStringLiteral("Storing quotes")));
+    layout->addWidget(addBar(SecurityProgress));
+    auto *storing = new QHBoxLayout;
+    storing->addWidget(addLabel(ListProgressLabel, QStringLiteral("Total")));
+    storing->addWidget(addBar(ListProgress));
+    layout->addLayout(storing);
+    auto *buttons = new QHBoxLayout;
+    auto *minimize = new QPushButton(QStringLiteral("Minimize window"), this);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_controls.insert(MinimizeButton, minimize);
+    m_controls.insert(CancelButton, cancel);
+    buttons->addStretch();
+    buttons->addWidget(minimize);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    connect(skip, &QPushButton::clicked, this, &CDlgDownloading::OnSkipMissingDays);
+    connect(minimize, &QPushButton::clicked, this, &CDlgDownloading::OnMinimize);
+    connect(cancel, &QPushButton::clicked, this, &CDlgDownloading::reject);
+}
+
+CDlgDownloading::~CDlgDownloading()
+{
+    // The run's threads end on their own; the window waits for them before its widgets go.
+    m_run->WaitForRun();
+    qDeleteAll(m_lines);
+}
+
+QLabel *CDlgDownloading::addLabel(int control, const QString &text)
+{
+    auto *label = new QLabel(text, this);
+    m_controls.insert(control, label);
+    m_lines.insert(control, new QueuedStatusLine(label));
+    return label;
+}
+
+template <typename F>
+void CDlgDownloading::onGui(F function)
+{
+    if (QThread::currentThread() == thread())
+        function();
+    else
+        QMetaObject::invokeMethod(this, function, Qt::QueuedConnection);
+}
+
+QString CDlgDownloading::ControlText(int control) const
+{
+    if (auto *line = m_lines.value(control))
+        return line->Text();
+    if (auto *button = qobject_cast<QPushButton *>(m_controls.value(control)))
+        return button->text();
+    return {};
+}
+
+void CDlgDownloading::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    // The set-up of the window: settings, report and text format, then the run.
+    m_run->SetUp();
+    if (m_bHideToTray)
+        QTimer::singleShot(2000, this, &CDlgDownloading::OnMinimize);
+}
+
+void CDlgDownloading::SetText(int control, const QString &text)
+{
+    if (auto *line = m_lines.value(control)) {
+        line->SetText(text);
+        return;
+    }
+    onGui([this, control, text] {
+        if (auto *button = qobject_cast<QPushButton *>(m_controls.value(control)))
+            button->setText(text);
+    });
+}
+
+IStatusLine *CDlgDownloading::StatusLine(int control)
+{
+    return m_lines.value(control);
+}
+
+void CDlgDownloading::Enable(int control, bool enable)
+{
+    onGui([this, control, enable] {
+        if (QWidget *widget = m_controls.value(control))
+            widget->setEnabled(enable);
+    });
+}
+
+void CDlgDownloading::Show(int control, bool show)
+{
+    onGui([this, control, show] {
+        if (QWidget *widget = m_controls.value(control))
+            widget->setVisible(show);
+    });
+}
+
+void CDlgDownloading::SetProgressRange(int control, int low, int high)
+{
+    onGui([this, control, low, high] {
+        if (auto *bar = qobject_cast<QProgressBar *>(m_controls.value(control)))
+            bar->setRange(low, high);
+    });
+}
+
+void CDlgDownloading::SetProgressPos(int control, int position)
+{
+    onGui([this, control, position] {
+        if (auto *bar = qobject_cast<QProgressBar *>(m_controls.value(control)))
+            bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+    });
+}
+
+void CDlgDownloading::StepProgress(int control)
+{
+    onGui([this, control] {
+        if (auto *bar = qobject_cast<QProgressBar *>(m_controls.value(control)))
+            bar->setValue(std::min(std::max(bar->value(), bar->minimum()) + 1, bar->maximum()));
+    });
+}
+
+void CDlgDownloading::EnableListRows(bool enable)
+{
+    onGui([this, enable] {
+        for (int r = 0; r < 6; ++r) {
+            m_controls.value(ListNameBase + r)->setEnabled(enable);
+            m_controls.value(ListRowStatusBase + r)->setEnabled(enable);
+            m_controls.value(ListRowIconBase + r)->setEnabled(enable);
+            if (!enable)
+                m_controls.value(ListRowIconBase + r)->hide();
+        }
+    });
+}
+
+void CDlgDownloading::EnableSlotRows(bool enable)
+{
+    onGui([this, enable] {
+        for (int s = 0; s < CDownloadRun::MaxSlots; ++s) {
+            m_controls.value(SymbolLabel(s))->setEnabled(enable);
+            m_controls.value(SlotStatusBase + s)->setEnabled(enable);
+        }
+        m_controls.value(DispatchLabel)->setEnabled(enable);
+        m_controls.value(DispatchProgress)->setEnabled(enable);
+    });
+}
+
+void CDlgDownloading::PaintStep(int step)
+{
+    // The titles are read on the run's thread, which writes them.
+    const QString lists = m_run->m_strListsTitle;
+    const QString listsDone = m_run->m_strListsDoneTitle;
+    const QString stepTitle = m_run->m_strStepTitle;
+    onGui([this, step, lists, listsDone, stepTitle] { applyStep(step, lists, listsDone, stepTitle); });
+}
+
+void CDlgDownloading::applyStep(int step, const QString &listsTitle, const QString &listsDoneTitle,
+                                const QString &stepTitle)
+{
+    m_step = step;
+    struct Header { QString text; bool active; };
+    Header headers[3];
+    int storeBar = 0;   // 1 shown, -1 hidden, 0 unchanged
+    switch (step) {
+    case 0:
+        headers[0] = {listsTitle, true};
+        headers[1] = {stepTitle + QStringLiteral(" (next step)"), false};
+        headers[2] = {QStringLiteral("Storing quotes"), false};
+        break;
+    case 1:
+        headers[0] = {listsDoneTitle, false};
+        headers[1] = {stepTitle, true};
+        headers[2] = {QStringLiteral("Storing quotes (next step)"), false};
+        break;
+    case 2:
+        headers[0] = {listsDoneTitle, false};
+        headers[1] = {stepTitle + QStringLiteral(" (finished)"), false};
+        headers[2] = {QStringLiteral("Storing quotes"), true};
+        storeBar = 1;
+        break;
+    case 3:
+    case 4:
+        headers[0] = {listsDoneTitle, false};
+        headers[1] = {stepTitle, true};
+        headers[2] = {QStringLiteral("Storing quotes"), step == 3};
+        storeBar = -1;
+        break;
+    default:
+        return;
+    }
+    const int controls[3] = {ListsHeader, StepHeader, StoringHeader};
+    for (int h = 0; h < 3; ++h) {
+        auto *label = static_cast<QLabel *>(m_controls.value(controls[h]));
+        label->setText(headers[h].text);
+        label->setStyleSheet(headers[h].active ? Red : Grey);
+    }
+    if (storeBar != 0) {
+        m_controls.value(ListProgress)->setVisible(storeBar > 0);
+        m_controls.value(ListProgressLabel)->setVisible(storeBar > 0);
+    }
+}
+
+void CDlgDownloading::SetCaption(const QString &text)
+{
+    onGui([this, text] { setWindowTitle(text); });
+}
+
+int CDlgDownloading::ListRowIndex(int k)
+{
+    return ShowListRow(k);
+}
+
+int CDlgDownloading::ShowListRow(int k)
+{
+    const CStringArrayEx &files = m_run->m_listFiles;
+    if (k > 5) {
+        for (int r = 0; r < 5; ++r) {
+            m_lines.value(ListNameBase + r)->SetText(m_lines.value(ListNameBase + r + 1)->Text());
+            m_lines.value(ListRowStatusBase + r)->SetText(m_lines.value(ListRowStatusBase + r + 1)->Text());
+        }
+        m_lines.value(ListNameBase + 5)->SetText(EngineTexts::ShortenText(files.GetAtOr(k, QString()), 40));
+        m_lines.value(ListRowStatusBase + 5)->SetText(QString());
+    } else {
+        for (int i = 0; i < 6; ++i)
+            m_lines.value(ListNameBase + i)->SetText(EngineTexts::ShortenText(files.GetAtOr(i, QString()), 40));
+    }
+    const int r = std::min(k, 5);
+    Show(ListRowIconBase + r, true);
+    m_lines.value(ListRowStatusBase + r)->SetText(QStringLiteral("Downloading..."));
+    return r;
+}
+
+void CDlgDownloading::Post(int message)
+{
+    QMetaObject::invokeMethod(this, [this, message] {
+        if (message == MsgClose) {
+            delete m_trayIcon;
+            m_trayIcon = nullptr;
+            done(QDialog::Rejected);
+        } else if (message == MsgDownloadErrors) {
+            Q_EMIT downloadErrorsRequested();
+        } else if (message == MsgDownloadReport) {
+            Q_EMIT downloadReportRequested();
+        }
+    }, Qt::QueuedConnection);
+}
+
+void CDlgDownloading::ShowInformation(const QString &text)
+{
+    QMetaObject::invokeMethod(this, [this, text] {
+        UiPrompts::Message(this, QMessageBox::Information, text);
+    }, Qt::QueuedConnection);
+}
+
+void CDlgDownloading::reject()
+{
+    const QString caption = ControlText(CancelButton);
+    if (caption == QLatin1String("Close")) {
+        delete m_trayIcon;
+        m_trayIcon = nullptr;
+        done(QDialog::Accepted);
+        return;
+    }
+    if (caption == QLatin1String("Cancel")
+        && UiPrompts::Message(this, QMessageBox::Question, QStringLiteral("No quotes will be stored. Do you want to cancel?"),
+                              QMessageBox::Yes | QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    m_run->m_bCancel = true;
+    UiPrompts::Message(this, QMessageBox::Information,
+                       QStringLiteral("Cancel signal recognized!\n\nIt may take several minutes until all running "
+                                      "download/writing threads have finished!"));
+}
+
+void CDlgDownloading::OnSkipMissingDays()
+{
+    m_run->m_bSkip = true;
+}
+
+void CDlgDownloading::OnMinimize()
+{
+    hide();
+    if (parentWidget())
+        parentWidget()->hide();
+    if (!m_trayIcon) {
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            return;
+        m_trayIcon = new QSystemTrayIcon(windowIcon(), this);
+        m_trayIcon->setToolTip(QStringLiteral("Tickhaul"));
+        connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason != QSystemTrayIcon::DoubleClick)
+                return;
+            show();
+            if (parentWidget())
+                parentWidget()->show();
+        });
+    }
+    m_trayIcon->show();
+}

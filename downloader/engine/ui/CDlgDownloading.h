@@ -1,0 +1,81 @@
+#pragma once
+
+#include "downloader/engine/IDownloadView.h"
+
+#include <QDialog>
+#include <QHash>
+
+#include <memory>
+
+class CDownloadRun;
+class IDownloadReport;
+class ISymbolListReader;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSystemTrayIcon;
+class QueuedStatusLine;
+
+// The download window: owns one download run, starts it when it opens and shows its progress
+// (six symbol-list rows, twenty worker slots, three step headers, three progress bars). The
+// run's threads reach the widgets only through queued calls.
+class CDlgDownloading : public QDialog, public IDownloadView
+{
+    Q_OBJECT
+
+public:
+    CDlgDownloading(IDownloadReport &report, ISymbolListReader &symbolLists, QWidget *parent = nullptr);
+    ~CDlgDownloading() override;
+
+    CDownloadRun &Run() { return *m_run; }      // the caller fills the run request before exec()
+
+    // Shows list k in the six rows (scrolling from the seventh on); any thread may call it.
+    int ShowListRow(int k);
+    void OnSkipMissingDays();
+    void OnMinimize();
+    int Step() const { return m_step; }
+    QString ControlText(int control) const;
+    QWidget *Control(int control) const { return m_controls.value(control); }
+
+    bool m_bHideToTray = false;
+
+    // IDownloadView, callable from any thread.
+    void SetText(int control, const QString &text) override;
+    IStatusLine *StatusLine(int control) override;
+    void Enable(int control, bool enable) override;
+    void Show(int control, bool show) override;
+    void SetProgressRange(int control, int low, int high) override;
+    void SetProgressPos(int control, int position) override;
+    void StepProgress(int control) override;
+    void EnableListRows(bool enable) override;
+    void EnableSlotRows(bool enable) override;
+    void PaintStep(int step) override;
+    void SetCaption(const QString &text) override;
+    int ListRowIndex(int list) override;
+    void Post(int message) override;
+    void ShowInformation(const QString &text) override;
+
+Q_SIGNALS:
+    // The run asks for the download errors window and the report dialog, which the shell shows.
+    void downloadErrorsRequested();
+    void downloadReportRequested();
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    template <typename F>
+    void onGui(F function);
+    QLabel *addLabel(int control, const QString &text);
+    void applyStep(int step, const QString &listsTitle, const QString &listsDoneTitle, const QString &stepTitle);
+
+    std::unique_ptr<CDownloadRun> m_run;
+    QHash<int, QWidget *> m_controls;
+    QHash<int, QueuedStatusLine *> m_lines;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    bool m_started = false;
+    int m_step = 0;
+};

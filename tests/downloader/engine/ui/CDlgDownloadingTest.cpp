@@ -1,0 +1,131 @@
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/ServiceHosts.h"
+#include "downloader/engine/ui/CDlgDownloading.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
+
+#include "tests/downloader/engine/EngineFakes.h"
+#include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace DownloadControls;
+
+// Answers every question with the given button and keeps the texts asked.
+struct Prompts
+{
+    explicit Prompts(QMessageBox::StandardButton answer)
+    {
+        UiPrompts::SetMessageHandler([this, answer](QWidget *, QMessageBox::Icon, const QString &text,
+                                                    QMessageBox::StandardButtons) {
+            texts << text;
+            return answer;
+        });
+    }
+    ~Prompts() { UiPrompts::SetMessageHandler({}); }
+    QStringList texts;
+};
+
+QString labelText(CDlgDownloading &window, int control)
+{
+    QApplication::processEvents();
+    return static_cast<QLabel *>(window.Control(control))->text();
+}
+
+TEST(CDlgDownloadingTest, SeventhListScrollsTheRows)
+{
+    TestEnvironment env;
+    FakeReport report;
+    FakeSymbolLists lists;
+    CDlgDownloading window(report, lists);
+    for (int k = 0; k < 7; ++k)
+        window.Run().m_listFiles << u"/lists/list%1.tkh"_qs.arg(k);
+    window.Run().m_listFiles[6] = u"/a/very/long/folder/name/that/goes/on/and/on/list6.tkh"_qs;
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(window.ShowListRow(k), k);
+        window.SetText(1130 + k, u"Succeeded!"_qs);
+    }
+    EXPECT_EQ(window.ShowListRow(6), 5);
+    EXPECT_EQ(labelText(window, 1118), u"/lists/list1.tkh"_qs);
+    EXPECT_EQ(labelText(window, 1123), u"/a/.../name/that/goes/on/and/on/list6.tkh"_qs);
+    EXPECT_EQ(labelText(window, 1134), u"Succeeded!"_qs);
+    EXPECT_EQ(labelText(window, 1135), u"Downloading..."_qs);
+}
+
+TEST(CDlgDownloadingTest, CancelAsksFirstAndCloseEndsTheWindow)
+{
+    TestEnvironment env;
+    FakeReport report;
+    FakeSymbolLists lists;
+    CDlgDownloading window(report, lists);
+    {
+        Prompts no(QMessageBox::No);
+        window.reject();
+        EXPECT_FALSE(window.Run().m_bCancel);
+        EXPECT_EQ(no.texts, QStringList{u"No quotes will be stored. Do you want to cancel?"_qs});
+    }
+    {
+        Prompts yes(QMessageBox::Yes);
+        window.reject();
+        EXPECT_TRUE(window.Run().m_bCancel);
+        ASSERT_EQ(yes.texts.size(), 2);
+        EXPECT_TRUE(yes.texts[1].startsWith(u"Cancel signal recognized!"_qs));
+    }
+    Prompts none(QMessageBox::Yes);
+    window.SetText(CancelButton, u"Close"_qs);
+    window.reject();
+    EXPECT_TRUE(none.texts.isEmpty());
+    EXPECT_EQ(window.result(), int(QDialog::Accepted));
+}
+
+TEST(CDlgDownloadingTest, RunShownInTheWindow)
+{
+    TestEnvironment env;
+    LoopbackServer server([](const QString &path) -> QByteArray {
+        if (path.startsWith(u"/d/quotes.csv"_qs))
+            return "MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n";
+        return "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-10,10,11,9,10.5,1000,10.5\n"
+               "2010-05-07,9,10,8,9.5,2000,9.5\n";
+    });
+    for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer"})
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), server.base());
+    const QString listPath = env.path() + u"/a.tkh"_qs;
+    QFile file(listPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    FakeReport report;
+    FakeSymbolLists lists;
+    CSymbolList symbolList;
+    symbolList.m_nServer = 22;
+    symbolList.m_strMetaStockFolder = env.path() + u"/MS"_qs;
+    symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = QStringList{u"MSFT"_qs};
+    lists.m_lists.insert(listPath, symbolList);
+
+    CDlgDownloading window(report, lists);
+    QSignalSpy reportAsked(&window, &CDlgDownloading::downloadReportRequested);
+    window.Run().m_listFiles << listPath;
+    window.Run().m_bDateRange = true;
+    window.Run().m_strFrom = u"20100501"_qs;
+    window.Run().m_strTo = u"20100510"_qs;
+    window.show();
+    window.Run().WaitForRun();
+    ASSERT_TRUE(reportAsked.wait(5000) || reportAsked.count() == 1);
+    QApplication::processEvents();
+    EXPECT_EQ(window.ControlText(CancelButton), u"Close"_qs);
+    EXPECT_EQ(labelText(window, SymbolLabel(0)), u"MSFT"_qs);
+    EXPECT_EQ(labelText(window, SlotStatusBase), u"Finished - OK"_qs);
+    EXPECT_EQ(window.Step(), 2);
+    EXPECT_EQ(labelText(window, 1144), u"Storing quotes"_qs);
+    EXPECT_EQ(labelText(window, StepHeader), u"Downloading missing days (finished)"_qs);
+}
+
+} // namespace
