@@ -13,6 +13,11 @@ bool MetaStockPrompts::askYesNo(const QString &, const QString &)
     return false;
 }
 
+MetaStockPrompts::Answer MetaStockPrompts::askYesNoCancel(const QString &, const QString &)
+{
+    return No;
+}
+
 void MetaStockPrompts::notify(const QString &title, const QString &text, Icon, int)
 {
     Utilities::PrintLogFileMessage(title + QStringLiteral(": ") + text);
