@@ -38,14 +38,16 @@ QString PortfolioListFile::readLine()
 {
     if (atEnd())
         return QString();
+    // Lines end at CR LF, a CR alone or a LF alone: files written on Linux read the same.
     const qsizetype start = m_position;
-    qsizetype end = m_bytes.indexOf('\r', start);
-    if (end < 0)
-        end = m_bytes.size();
+    qsizetype end = start;
+    while (end < m_bytes.size() && m_bytes.at(end) != '\r' && m_bytes.at(end) != '\n')
+        ++end;
     m_position = end + 1;
-    if (m_position < m_bytes.size() && m_bytes.at(m_position) == '\n')
+    if (end < m_bytes.size() && m_bytes.at(end) == '\r' && m_position < m_bytes.size()
+        && m_bytes.at(m_position) == '\n')
         ++m_position;
-    return AnsiText::decodeWindows1252(m_bytes.mid(start, end - start));
+    return AnsiText::decode(m_bytes.mid(start, end - start));
 }
 
 QString PortfolioListFile::trimSpaces(const QString &line)

@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
-// A portfolio list file (.CVP) read line by line: Windows-1252 text whose lines end at CR LF
-// or at a CR alone. The whole file is read when it is opened, so reading a line cannot fail.
+// A portfolio list file (.CVP) read line by line: Windows-1252 text (UTF-8 where valid) whose
+// lines end at CR LF, a CR alone or a LF alone. The whole file is read when it is opened, so reading a line cannot fail.
 class PortfolioListFile
 {
 public:

@@ -16,7 +16,7 @@ struct LinesCase
     QStringList lines;
 };
 
-TEST(PortfolioListFileTest, SplitsLinesAtCrLfOrCrAlone)
+TEST(PortfolioListFileTest, SplitsLinesAtAnyLineEnd)
 {
     const LinesCase cases[] = {
         {"empty file", QByteArray(), {}},
@@ -24,7 +24,8 @@ TEST(PortfolioListFileTest, SplitsLinesAtCrLfOrCrAlone)
         {"CR alone", "Tech\rMSFT\r", {u"Tech"_qs, u"MSFT"_qs}},
         {"last line without an end", "Tech\r\nMSFT", {u"Tech"_qs, u"MSFT"_qs}},
         {"empty lines kept", "A\r\n\r\n\rB", {u"A"_qs, QString(), QString(), u"B"_qs}},
-        {"a line feed alone is part of the line", "A\nB\r\n", {u"A\nB"_qs}},
+        {"a line feed alone ends a line too", "A\nB\r\n", {u"A"_qs, u"B"_qs}},
+        {"UTF-8 text", "Caf\xc3\xa9\n", {u"Caf\u00e9"_qs}},
         {"Windows-1252 text", "Caf\xe9 \x80\r\n", {u"Caf\u00e9 \u20ac"_qs}},
     };
     QTemporaryDir dir;
