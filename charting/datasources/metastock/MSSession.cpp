@@ -12,6 +12,7 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/msfl/Msfl.h"
+#include "platform/settings/ProgramFolder.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -94,7 +95,8 @@ QString readRoot(int32_t source)
     // The column name is one of two constants, never outside text.
     const QList<QVariantList> rows =
         select(QStringLiteral("SELECT [%1] FROM [Options]").arg(MS::GetRootDirField(source)));
-    return rows.isEmpty() ? QString() : rows.first().value(0).toString();
+    // The shipped database names the downloader's folders under the home ("~/MetaStock/").
+    return rows.isEmpty() ? QString() : ProgramFolder::expandHome(rows.first().value(0).toString());
 }
 
 bool endsWithSeparator(const QString &path)

@@ -12,6 +12,7 @@
 #include "charting/datasources/metastock/ui/MSSetupGrid.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/settings/ProgramFolder.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -170,7 +171,7 @@ void frmMSSetup::LoadMetastockGrid()
         {
             JetStatement options(*db, QStringLiteral("SELECT [%1] FROM [Options]").arg(MS::GetRootDirField(mnSource)));
             if (options.next())
-                root = options.columnText(0);
+                root = ProgramFolder::expandHome(options.columnText(0));
         }
         JetStatement rows(*db, u"SELECT MetastockDirectory.sDir, Portfolio.sName FROM MetastockDirectory"
                                u" LEFT JOIN Portfolio ON Portfolio.nPortfolioID = MetastockDirectory.nPortfolioID"

@@ -1,6 +1,7 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/datasources/metastock/MS.h"
 #include "charting/datasources/metastock/Metastock.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
 #include "tests/charting/datasources/metastock/MetaStockFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -223,6 +224,40 @@ TEST_F(RegistryTest, AFolderThatCannotOpenIsShownAndLogged)
                                             u"Source Setup screen."_qs));
     MS::ShowOpenDirError(u"/x/"_qs, -247);
     EXPECT_EQ(prompts.helpContexts.back(), 56);
+}
+
+TEST_F(RegistryTest, ARootUnderTheHomeIsExpanded)
+{
+    const QString home = QDir::homePath();
+    QTemporaryDir below(home + u"/msfl-test-XXXXXX"_qs);
+    if (!below.isValid())
+        GTEST_SKIP() << "no writable home";
+    const QString relative = below.path().mid(home.size() + 1);
+    setRoot(u"~/"_qs + relative + u'/');
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.CreateDirectory(below.path(), false), 0);
+        ASSERT_EQ(writer.CreateSecurity(u"H"_qs, u"H"_qs, 1), 0);
+        writer.CloseDirectory();
+    }
+    ASSERT_TRUE(MS::SaveDirsInRoot(1));
+    EXPECT_NE(dirOf(below.path() + u'/'), 0);
+}
+
+TEST_F(RegistryTest, AFolderWithoutWriteAccessOpensReadOnly)
+{
+    const QString dir = writeFolder(u"Locked"_qs, {{u"L"_qs, u"L"_qs, 2}});
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    if (QFileInfo(dir).isWritable()) {
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "permissions do not bind this user";
+    }
+    int16_t code = 0;
+    const uint8_t number = MS::OpenDirectory(dir, code, 77);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_NE(number, 0);
+    EXPECT_EQ(code, 0);
+    MS::CloseDirectory(number, 77);
 }
 
 TEST_F(RegistryTest, AbortDuringTheOpeningPassStopsIt)
