@@ -20,6 +20,8 @@ public:
     virtual void UnloadElements() = 0;
     // Shows the grab handles on the line at the 1-based position.
     virtual void SelectLine(clsChartLines &lines, int32_t position) = 0;
+    // Hides the grab handles.
+    virtual void DeselectLine() = 0;
     // Puts colour, thickness and style on the line's element.
     virtual void SetProperties(clsChartLine &line) = 0;
 

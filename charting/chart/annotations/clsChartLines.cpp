@@ -10,6 +10,7 @@
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/database/DBSchema.h"
+#include "charting/database/clsCVNOptions.h"
 #include "platform/jet/JetDynaset.h"
 
 #include <cmath>
@@ -155,9 +156,7 @@ void clsChartLines::LoadLines()
     }
     DrawLines();
     if (m_hiddenSelection != 0) {
-        if (m_view)
-            m_view->SelectLine(*this, m_hiddenSelection);
-        mnSelectedLine = m_hiddenSelection;
+        SelectLine(m_hiddenSelection);
         m_hiddenSelection = 0;
     }
 }
@@ -401,7 +400,60 @@ void clsChartLines::UnloadLines()
     if (m_view)
         m_view->UnloadElements();
     m_lineControls = 0;
+    DeselectLine();
+}
+
+void clsChartLines::MakeInvisible()
+{
+    for (int32_t i = TotLines(); i >= 1; --i) {
+        if (const auto &element = Line(i)->lneControl)
+            element->Visible = false;
+    }
+    m_hiddenSelection = mnSelectedLine;
+    DeselectLine();
+}
+
+void clsChartLines::SelectLine(int32_t position)
+{
+    if (m_view)
+        m_view->SelectLine(*this, position);
+    mnSelectedLine = position;
+}
+
+void clsChartLines::DeselectLine()
+{
+    if (m_view)
+        m_view->DeselectLine();
     mnSelectedLine = 0;
+}
+
+std::vector<clsChartLines::PrintedLine> clsChartLines::PrintLines(bool vbUsePrintSettings) const
+{
+    std::vector<PrintedLine> printed;
+    if (!m_view)
+        return printed;
+    const double s = m_view->SquareSize();
+    const double t = m_view->TwipsPerUnit() * s;
+    if (t <= 0)
+        return printed;
+    const clsCVNOptions *options = clsCVNOptions::current();
+    const int32_t printWidth = vbUsePrintSettings && options ? options->nPrintTrendLineThickness : 0;
+    const auto unit = [&](double twips) { return static_cast<int32_t>(std::nearbyint(twips / t * s)); };
+    for (const auto &line : m_lines) {
+        const TrendLineElement *e = line->lneControl.get();
+        if (!e)
+            continue;
+        PrintedLine p;
+        p.x1 = unit(e->X1);
+        p.y1 = unit(e->Y1);
+        p.x2 = unit(e->X2);
+        p.y2 = unit(e->Y2);
+        p.penStyle = e->BorderStyle == 1 ? 0 : 2;
+        p.width = p.penStyle == 2 ? printWidth : 15 * e->BorderWidth;
+        p.colour = e->BorderColor;
+        printed.push_back(p);
+    }
+    return printed;
 }
 
 void clsChartLines::SetProperties(clsChartLine &line)

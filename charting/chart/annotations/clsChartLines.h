@@ -53,6 +53,23 @@ public:
 
     void DrawLines();
     void ClearLines();
+    // Hides every element and remembers the selection for the next load.
+    void MakeInvisible();
+    // Shows the grab handles on the line at the position; clears the selection.
+    void SelectLine(int32_t position);
+    void DeselectLine();
+    // The lines as a chart page prints them: every line with an element, visible or not, in
+    // surface units; broken lines take the printed width of the options with the print
+    // settings, else 0; solid lines 15 twips a screen pixel.
+    struct PrintedLine
+    {
+        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        int32_t colour = 0;
+        int32_t width = 0;
+        int32_t penStyle = 0;   // 0 solid, 2 broken
+        friend bool operator==(const PrintedLine &, const PrintedLine &) = default;
+    };
+    std::vector<PrintedLine> PrintLines(bool vbUsePrintSettings) const;
     // Takes the elements off and empties the collection.
     void UnloadLines();
     void SetProperties(clsChartLine &line);

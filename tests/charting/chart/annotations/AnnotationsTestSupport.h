@@ -114,6 +114,7 @@ class FakeLineView : public ITrendLineView
 public:
     int draws = 0;
     int unloads = 0;
+    int deselects = 0;
     std::vector<int32_t> selected;
 
     void DrawLines(clsChartLines &lines) override
@@ -127,6 +128,7 @@ public:
     void ClearLines(clsChartLines &) override {}
     void UnloadElements() override { ++unloads; }
     void SelectLine(clsChartLines &, int32_t position) override { selected.push_back(position); }
+    void DeselectLine() override { ++deselects; }
     void SetProperties(clsChartLine &) override {}
     double TwipsPerUnit() const override { return 15; }
     double SquareSize() const override { return 10; }
