@@ -2,6 +2,7 @@
 
 #include "downloader/base/CDate.h"
 #include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/CDialUpLink.h"
 #include "downloader/engine/CSymbolList.h"
 #include "downloader/engine/CWebSession.h"
 #include "downloader/engine/DownloadSlots.h"
@@ -45,6 +46,21 @@ int profileInt(const QString &section, const char *key, int defaultValue)
 QString profileText(const QString &section, const char *key, const QString &defaultValue)
 {
     return TickhaulProfile::GetProfileString(section, QString::fromLatin1(key), defaultValue);
+}
+
+// Dials the configured connection before a run's first download: at most 11 tries in a row.
+void dialUp(CDialUpLink &link, IDialUpPrompts *prompts)
+{
+    if (link.m_bUseRasConnection != 1)
+        return;
+    for (int attempt = 0; attempt < 11 && !link.Connect(prompts); ++attempt) {
+    }
+}
+
+void hangUp(CDialUpLink &link, IDialUpPrompts *prompts)
+{
+    if (link.m_bUseRasConnection == 1)
+        link.HangUpWithCountdown(prompts);
 }
 
 void sleepFor(std::chrono::milliseconds duration)
@@ -236,6 +252,8 @@ void CDownloadRun::StartRun()
 void CDownloadRun::HistoricalRunThread(CDownloadRun *run)
 {
     IDownloadView &view = run->m_view;
+    CDialUpLink link;
+    dialUp(link, run->m_pDialUpPrompts);
     run->m_listFiles.append(QStringLiteral("-"));
     CDownloadList &list = *run->m_lists.front();
     list.m_bDownload = false;
@@ -294,6 +312,7 @@ void CDownloadRun::HistoricalRunThread(CDownloadRun *run)
     view.EnableSlotRows(false);
     view.Enable(ListProgress, true);
     view.Enable(ListProgressLabel, true);
+    hangUp(link, run->m_pDialUpPrompts);
     run->StoreListAnswers();
     if (run->m_bCloseWhenDone)
         view.Post(MsgClose);
@@ -302,6 +321,8 @@ void CDownloadRun::HistoricalRunThread(CDownloadRun *run)
 void CDownloadRun::FillGapsRunThread(CDownloadRun *run)
 {
     IDownloadView &view = run->m_view;
+    CDialUpLink link;
+    dialUp(link, run->m_pDialUpPrompts);
     view.EnableSlotRows(true);
     run->m_nStep = 1;
     view.PaintStep(1);
@@ -311,6 +332,7 @@ void CDownloadRun::FillGapsRunThread(CDownloadRun *run)
     for (int k = 0; k < run->m_nGapLists; ++k)
         run->m_listFiles.append(u'-' + QString::number(k));
     Dispatch(run);
+    hangUp(link, run->m_pDialUpPrompts);
     run->StoreListAnswers();
 }
 
@@ -326,6 +348,8 @@ bool CDownloadRun::readList(CDownloadRun *run, int k, bool filter, CSymbolList &
 void CDownloadRun::SnapshotRunThread(CDownloadRun *run)
 {
     IDownloadView &view = run->m_view;
+    CDialUpLink link;
+    dialUp(link, run->m_pDialUpPrompts);
     DownloadSlots::ClearAll(run->m_nSlots);
     view.EnableListRows(true);
     view.EnableSlotRows(false);
@@ -363,6 +387,7 @@ void CDownloadRun::SnapshotRunThread(CDownloadRun *run)
         }
     }
     if (run->m_bCancel) {
+        hangUp(link, run->m_pDialUpPrompts);
         run->cancelledEnd();
         return;
     }
@@ -401,6 +426,7 @@ void CDownloadRun::SnapshotRunThread(CDownloadRun *run)
     if (prepared && !run->m_bCancel)
         Dispatch(run);
     if (run->m_bCancel) {
+        hangUp(link, run->m_pDialUpPrompts);
         run->cancelledEnd();
         return;
     }
@@ -409,6 +435,7 @@ void CDownloadRun::SnapshotRunThread(CDownloadRun *run)
     view.EnableSlotRows(false);
     view.Enable(ListProgress, true);
     view.Enable(ListProgressLabel, true);
+    hangUp(link, run->m_pDialUpPrompts);
     run->StoreListAnswers();
     if (!run->m_bCancel) {
         view.SetProgressPos(DispatchProgress, 65535);

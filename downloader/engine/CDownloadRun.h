@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+class IDialUpPrompts;
 class IDownloadReport;
 class IDownloadView;
 class ISymbolListReader;
@@ -86,6 +87,7 @@ public:
     int m_nStep = 0;
     int m_nNseDays = 0;
     ManualResetEvent m_handoff;
+    IDialUpPrompts *m_pDialUpPrompts = nullptr;   // set by the window; none: no questions
 
     // Settings.
     bool m_bUseProxy = false;

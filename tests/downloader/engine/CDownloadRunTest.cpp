@@ -1,5 +1,7 @@
 #include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/CDialUpLink.h"
 #include "downloader/engine/CDownloadRun.h"
+#include "platform/dialup/CRasDialer.h"
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
@@ -275,6 +277,37 @@ TEST_F(DownloadRunTest, CancelDuringTheListPhaseClosesTheWindow)
     EXPECT_EQ(stored(u"MSFT"_qs).size(), 0);
     EXPECT_TRUE(view.Posted().contains(DownloadControls::MsgClose));
     EXPECT_EQ(report.m_summaries, QStringList{u"1|"_qs});
+}
+
+// Records the questions of the dial-up steps and answers the countdown with OK.
+class RecordingPrompts : public IDialUpPrompts
+{
+public:
+    void ShowDialingNotice() override { ++notices; }
+    bool ConfirmHangUp(const QString &connection) override
+    {
+        hangUps << connection;
+        return true;
+    }
+    int notices = 0;
+    QStringList hangUps;
+};
+
+TEST_F(DownloadRunTest, DialUpBeforeAndHangUpAfterTheRun)
+{
+    // Without the dial-up client every dial fails: eleven tries, then the run goes on.
+    CRasDialer::SetProgram(u"/nonexistent/nmcli"_qs);
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bUseRasConnection"_qs, 1);
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strConnection"_qs, u"Modem"_qs);
+    RecordingPrompts prompts;
+    run->m_pDialUpPrompts = &prompts;
+    addList({u"MSFT"_qs});
+    run->SetUp();
+    run->WaitForRun();
+    CRasDialer::SetProgram(QString());
+    EXPECT_EQ(prompts.notices, 11);
+    EXPECT_EQ(prompts.hangUps, QStringList{u"Modem"_qs});
+    EXPECT_EQ(stored(u"MSFT"_qs).size(), 1);
 }
 
 TEST(DownloadSettingsTest, SettingsReadAtSetUp)
