@@ -10,8 +10,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <numeric>
-#include <vector>
 
 using namespace TextHelpers;
 
