@@ -1,0 +1,122 @@
+#include "downloader/engine/ScheduledTasks.h"
+
+#include "downloader/base/CRegistryKey.h"
+#include "downloader/base/CStringArrayEx.h"
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/quotefiles/TextHelpers.h"
+#include "platform/scheduler/CronScheduler.h"
+
+namespace ScheduledTasks {
+
+namespace {
+
+QString actionField(const TaskSettings &task)
+{
+    switch (task.action) {
+    case ShutDown: return QStringLiteral("s");
+    case StartApplication: return u'a' + task.application;
+    case CloseProgram: return QStringLiteral("e");
+    default: return QStringLiteral("r");
+    }
+}
+
+} // namespace
+
+int ParseAfterDownload(const QString &field, QString &application)
+{
+    if (field == QLatin1String("s"))
+        return ShutDown;
+    if (field.startsWith(u'a')) {
+        application = field.mid(1);
+        return StartApplication;
+    }
+    if (field.startsWith(u'e'))
+        return CloseProgram;
+    return LeaveOpen;
+}
+
+void ReadTaskSettings(TaskSettings &task)
+{
+    const QString value = TickhaulProfile::GetProfileString(Section, Prefix + task.name);
+    CStringArrayEx fields;
+    TextHelpers::SplitText(value, fields, QStringLiteral("|"));
+    QString action = fields.GetAtOr(1, QString());
+    if (action.endsWith(u' '))
+        action.chop(1);
+    task.action = ParseAfterDownload(action, task.application);
+    task.lists = fields.GetAtOr(2, QString());
+    task.minimized = TickhaulProfile::GetProfileInt(Section, Prefix + task.name + u'3', 0) != 0;
+    task.adjust = TickhaulProfile::GetProfileInt(Section, Prefix + task.name + u'4', 0) != 0;
+}
+
+QString StoreTask(CronScheduler &scheduler, TaskSettings &task, bool existing, const QString &program,
+                  QString &focusField)
+{
+    QString name = task.name;
+    while (name.endsWith(u' '))
+        name.chop(1);
+    name.remove(u'-');
+    task.name = name;
+    if (name.isEmpty()) {
+        focusField = QStringLiteral("name");
+        return QStringLiteral("Enter a task name!");
+    }
+    if (name.back() >= u'1' && name.back() <= u'9') {
+        focusField = QStringLiteral("name");
+        return QStringLiteral("Please remove the number at the end of the name!");
+    }
+    if (task.lists.isEmpty()) {
+        focusField = QStringLiteral("lists");
+        return QStringLiteral("Specify one or more symbol lists for downloading!");
+    }
+    const QString taskName = Prefix + name;
+    if ((!existing && scheduler.HasTask(taskName)) || !CronScheduler::IsValidName(taskName)) {
+        focusField = QStringLiteral("name");
+        return QStringLiteral("The name \"") + name + QStringLiteral("\" already exists. Please enter a new name!");
+    }
+    TickhaulProfile::WriteProfileString(Section, taskName, QStringLiteral(" |") + actionField(task) + QStringLiteral(" |")
+                                                               + task.lists);
+    TickhaulProfile::WriteProfileInt(Section, taskName + u'3', task.minimized ? 1 : 0);
+    TickhaulProfile::WriteProfileInt(Section, taskName + u'4', task.adjust ? 1 : 0);
+    if (task.history) {
+        TickhaulProfile::WriteProfileString(Section, taskName + u'2',
+                                            task.server + u'|' + task.periodicity + u'|'
+                                                + (task.range == 0 ? QStringLiteral("0|") + task.days
+                                                                   : QStringLiteral("1|") + task.fromDate));
+    } else {
+        CRegistryKey key;
+        key.Open(TickhaulProfile::ProductKeyPath() + u'\\' + Section, false);
+        key.DeleteValue(taskName + u'2');
+    }
+    if (!scheduler.SaveTask(taskName, program, {u'-' + taskName}, task.hour, task.minute)) {
+        focusField.clear();
+        return QStringLiteral("Failed to store the task!");
+    }
+    return {};
+}
+
+bool DeleteTask(CronScheduler &scheduler, const QString &name)
+{
+    const bool deleted = scheduler.DeleteTask(Prefix + name);
+    TickhaulProfile::WriteProfileString(Section, Prefix + name, QString());
+    return deleted;
+}
+
+QList<ListedTask> ListTasks(CronScheduler &scheduler)
+{
+    QList<CronScheduler::Task> tasks;
+    QList<ListedTask> listed;
+    if (!scheduler.ListTasks(tasks))
+        return listed;
+    for (const auto &task : std::as_const(tasks)) {
+        if (!task.name.startsWith(Prefix, Qt::CaseInsensitive))
+            continue;
+        const QString time = task.hour < 0 ? QString()
+                                           : TextHelpers::IntToText(task.hour, true) + u':'
+                                                 + TextHelpers::IntToText(task.minute, true);
+        listed.append({task.name.mid(Prefix.size()), time});
+    }
+    return listed;
+}
+
+} // namespace ScheduledTasks
