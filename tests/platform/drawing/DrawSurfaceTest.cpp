@@ -1,6 +1,10 @@
 #include "platform/drawing/DrawSurface.h"
 
+#include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +76,23 @@ TEST(DrawSurfaceTest, LabelModeTwoEndsTextsAtTheirAnchor)
     const auto ended = inkColumns(surface.toImage(200, 100));
     EXPECT_LE(ended.second, 101);
     EXPECT_LT(ended.first, 100);
+}
+
+TEST(DrawSurfaceTest, TheSameItemsPlayOntoAPdfPage)
+{
+    DrawSurface surface;
+    surface.setScaleWidth(20000);
+    surface.setScaleHeight(10000);
+    surface.drawEllipse(1000, 1000, 3000, 3000);
+    surface.printText(5000, 5000, QStringLiteral("2024"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.pdf"));
+    {
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        surface.render(painter, QRectF(0, 0, writer.width(), writer.height()));
+    }
+    EXPECT_GT(QFileInfo(path).size(), 500);
 }
 
 } // namespace
