@@ -26,6 +26,10 @@ public:
     virtual void SetNoteText(int32_t index, const QString &text) = 0;
     // The text box's left, top, width and height in twips.
     virtual QRectF TextBoxGeometry(int32_t index) const = 0;
+    // The marker's left, top, width and height in twips.
+    virtual QRectF MarkerGeometry(int32_t index) const = 0;
+    // The text box's text with a CR wherever the box wraps it.
+    virtual QString WrappedText(int32_t index) const = 0;
 
     // Surface size in twips and its logical extents (the surface's own units).
     virtual double SurfaceWidth() const = 0;

@@ -3,6 +3,7 @@
 #include "charting/chart/GridPaper.h"
 #include "charting/chart/IChartLookup.h"
 #include "charting/chart/annotations/IAnnotationHost.h"
+#include "charting/chart/annotations/INotePage.h"
 #include "charting/chart/annotations/INoteView.h"
 #include "charting/chart/clsChart.h"
 #include "charting/core/Errors.h"
@@ -13,6 +14,7 @@
 #include "platform/jet/JetTable.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace S = DBSchema::ChartNotes;
 
@@ -334,4 +336,42 @@ void clsChartNotes::DeleteAllNotes()
         DeleteNoteDo(*note, note->NoteIndex);
     }
     m_lastNoteIndex = 0;
+}
+
+void clsChartNotes::PrintNotes(INotePage &page)
+{
+    if (!m_view || m_view->HorizontalExtent() == 0)
+        return;
+    const clsCVNOptions *options = clsCVNOptions::current();
+    const bool display = options ? options->bDisplayComments : true;
+    const bool attach = options ? options->bAttachCommentsToBoxes : true;
+    // One ratio for both directions: the surface keeps its proportions.
+    const double r = m_view->SurfaceWidth() / m_view->HorizontalExtent();
+    const auto unit = [&](double twips) { return static_cast<int32_t>(std::nearbyint(twips / r)); };
+    for (const auto &note : m_notes) {
+        const int32_t i = note->ControlIndex;
+        if (i == 0)
+            continue;
+        bool drawn = true;
+        int32_t x1 = 0, y1 = 0;
+        if (display) {
+            const QRectF box = m_view->TextBoxGeometry(i);
+            x1 = unit(box.left());
+            y1 = unit(box.top());
+            QString text = m_view->WrappedText(i);
+            while (text.startsWith(QChar(u' ')))
+                text.remove(0, 1);
+            while (text.endsWith(QChar(u' ')))
+                text.chop(1);
+            drawn = page.DrawNote(x1, y1, unit(box.left() + box.width()), unit(box.top() + box.height()), text);
+        }
+        if (attach && drawn) {
+            const QRectF marker = m_view->MarkerGeometry(i);
+            const int32_t mx1 = unit(marker.left()), my1 = unit(marker.top());
+            const int32_t mx2 = unit(marker.left() + marker.width()), my2 = unit(marker.top() + marker.height());
+            page.DrawRectangle(mx1, my1, mx2, my2, 0xFFFFFF, 1);
+            if (display)
+                page.DrawLine(mx2, my1, x1, y1, 0, 0, 0);
+        }
+    }
 }

@@ -11,6 +11,7 @@
 
 class IAnnotationHost;
 class IChartLookup;
+class INotePage;
 class INoteView;
 class JetDatabase;
 class clsChart;
@@ -51,6 +52,8 @@ public:
     void SaveNoteAppearance(int32_t nNoteIndex);
     void DeleteNote(double dteNote, int32_t nColOffset, double dblValue, int32_t vNoteIndex);
     void DeleteAllNotes();
+    // Draws every note that has elements on the surface onto a printed page.
+    void PrintNotes(INotePage &page);
 
     // The note of a number; nullptr when none has it.
     clsChartNote *Note(int32_t noteIndex) const;

@@ -158,6 +158,8 @@ public:
     void UnloadTextBox(int32_t index) override { textBoxes.erase(index); }
     void SetNoteText(int32_t index, const QString &text) override { texts[index] = text; }
     QRectF TextBoxGeometry(int32_t) const override { return geometry; }
+    QRectF MarkerGeometry(int32_t) const override { return {}; }
+    QString WrappedText(int32_t index) const override { return texts.count(index) ? texts.at(index) : QString(); }
     double SurfaceWidth() const override { return 15000; }
     double SurfaceHeight() const override { return 3000; }
     double HorizontalExtent() const override { return 1000; }
