@@ -547,6 +547,8 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
 
     const QString agent = QStringLiteral("DER Adevarar");
     CWebSession session;
+    if (m_bTimeOut)
+        session.SetTimeout(m_nTimeOut);
     QString answer;
     if (!session.ReadUrl(list.m_strRequestUrl, answer, agent, nullptr)) {
         logError(1000, list.m_strListFile.isEmpty() ? m_strSymbol : list.m_strListFile,

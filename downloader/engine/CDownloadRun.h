@@ -84,7 +84,7 @@ public:
     std::atomic<bool> m_bCancel{false};
     std::mutex m_storeLock;
     QString m_strStepTitle, m_strListsTitle, m_strListsDoneTitle;
-    int m_nStep = 0;
+    std::atomic<int> m_nStep{0};
     int m_nNseDays = 0;
     ManualResetEvent m_handoff;
     IDialUpPrompts *m_pDialUpPrompts = nullptr;   // set by the window; none: no questions

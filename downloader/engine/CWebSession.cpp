@@ -146,6 +146,9 @@ bool CWebSession::Open(const QString &userAgent)
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Without a time-out of its own a connection still gives up after a minute, as the
+    // platform's internet library did, so an unanswered server never holds a run for ever.
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 60000L);
     if (m_nTimeout != 0) {
         // A receive time-out: the transfer fails when nothing arrives for that long.
         const long seconds = std::max(1L, long((m_nTimeout + 999) / 1000));
