@@ -511,6 +511,15 @@ TEST_F(ChartDisplayTest, PictureShowsBlueXsAndRedOs)
         }
     EXPECT_GT(blue, 100);
     EXPECT_GT(red, 100);
+
+    // The printed page of the same view, the axes and the volume laid out around the chart.
+    c.surfaces.viewport.width = 5000;
+    c.surfaces.viewport.scrollTop = 1500;
+    c.display.DisplayChart(0, 1, true, false, false, c.display.Zoom(), true);
+    const QImage page = c.surfaces.printer.toImage(900, 900 * c.surfaces.printer.scaleHeight() / c.surfaces.printer.scaleWidth());
+    if (!qEnvironmentVariableIsEmpty("CORVANE_SAVE_PAGE_PNG"))
+        page.save(qEnvironmentVariable("CORVANE_SAVE_PAGE_PNG"));
+    c.display.SetForPrinter(false, false);
 }
 
 } // namespace
