@@ -44,11 +44,10 @@ clsChartLines::clsChartLines(const QString &databasePath, IAnnotationHost *host)
 
 clsChartLines::~clsChartLines()
 {
-    // The chart model unloads the lines before it drops them; this is the last resort.
-    if (m_lineControls > 0)
-        UnloadLines();
-    m_lines.clear();
+    // The chart model unloads the lines (and their elements) before it drops them; the view
+    // may be gone by now, so the last resort only lets go of the lines.
     m_view = nullptr;
+    m_lines.clear();
 }
 
 clsChartLine *clsChartLines::Line(int32_t position) const

@@ -31,7 +31,8 @@ public:
 
     void setHost(IAnnotationHost *host) { m_host = host; }
 
-    // Binds the lines to one display and unloads those held. nReversalBoxes has the program
+    // Binds the lines to one display (the view, not owned, until the next Setup or unload)
+    // and unloads those held. nReversalBoxes has the program
     // default already put in; vvRSChartID is Null for a main chart, -1 while a market
     // average has no hard id.
     void Setup(ITrendLineView *view, const clsBoxSetting *poBoxSetting, int32_t nChartID,

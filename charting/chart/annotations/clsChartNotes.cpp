@@ -37,6 +37,8 @@ clsChartNotes::clsChartNotes(std::shared_ptr<JetDatabase> db, IAnnotationHost *h
 
 clsChartNotes::~clsChartNotes()
 {
+    // The chart model unloads the notes first; the view may be gone by now.
+    m_view = nullptr;
     UnloadNotes();
 }
 
