@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The small modeless progress window of long work on the user-interface thread: a bar, a
+// percentage and an optional text line. It disables its owner while shown and lets pending
+// events run whenever the progress moves.
+class CDlgProgress : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CDlgProgress(int templateNumber = 115);
+    ~CDlgProgress() override;
+
+    bool Create(QWidget *owner);
+    void SetRange(int lower, int upper);
+    void SetStep(int step);
+    int SetPos(int position);     // the previous position
+    int StepIt();                 // the previous position
+    void SetText(const QString &text);
+    void DestroyWindow();
+
+    QString PercentText() const;
+    QString LineText() const;
+    bool IsCancelled() const { return m_bCancel; }
+
+    // The percentage text of a position, as the window shows it.
+    static QString Percent(int position, int lower, int upper);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void reject() override;
+
+private:
+    int move(int position);
+
+    int m_nLower = 0;
+    int m_nUpper = 100;
+    int m_nStep = 10;
+    QPointer<QWidget> m_owner;
+    bool m_bDisabledOwner = false;
+    bool m_bCancel = false;
+    bool m_bCreated = false;
+    QProgressBar *m_bar;
+    QLabel *m_percent;
+    QLabel *m_line;
+};
