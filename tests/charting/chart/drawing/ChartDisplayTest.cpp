@@ -25,6 +25,11 @@ struct DrawnBox
     bool operator==(const DrawnBox &o) const { return column == o.column && value == o.value && kind == o.kind; }
 };
 
+void PrintTo(const DrawnBox &b, std::ostream *os)
+{
+    *os << "column " << b.column << " value " << b.value << " '" << b.kind << "'";
+}
+
 std::vector<DrawnBox> drawnBoxes(BuiltChart &c)
 {
     std::vector<DrawnBox> boxes;
@@ -520,6 +525,49 @@ TEST_F(ChartDisplayTest, PictureShowsBlueXsAndRedOs)
     if (!qEnvironmentVariableIsEmpty("CORVANE_SAVE_PAGE_PNG"))
         page.save(qEnvironmentVariable("CORVANE_SAVE_PAGE_PNG"));
     c.display.SetForPrinter(false, false);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChartDisplayTest, ZoomRedrawsOnlyWhenTheBoxModeChanges)
+{
+    BuiltChart c;
+    c.load({10, 15, 11, 16, 12, 17});
+    c.show();
+    const double s = c.display.grid().msngSquareSize;
+    // 51 twips a square: still shapes; 50 twips: characters.
+    c.surfaces.chart.setWidth(51 * c.surfaces.chart.scaleWidth() / s);
+    EXPECT_FALSE(c.display.IsRedrawRequired());
+    const int finished = c.surfaces.chart.finishCount();
+    c.display.RedrawIfRequired();
+    EXPECT_EQ(c.surfaces.chart.finishCount(), finished);
+    c.surfaces.chart.setWidth(50 * c.surfaces.chart.scaleWidth() / s);
+    EXPECT_TRUE(c.display.IsRedrawRequired());
+    c.display.RedrawIfRequired();
+    EXPECT_EQ(c.surfaces.chart.finishCount(), finished + 1);
+    EXPECT_TRUE(c.display.textRequired());
+}
+
+TEST_F(ChartDisplayTest, OneBoxReversalAfterASingleBoxStaysInItsColumn)
+{
+    BuiltChart c(1, 0);
+    c.load({10, 14, 13, 16, 12});
+    c.show();
+    // The single O of column 7 is followed by X boxes in the same column; after those the
+    // next reversal opens column 8.
+    std::vector<DrawnBox> expected{{6, 10, '1'}};
+    for (const auto &part : {column(6, 'X', 11, 14), column(7, 'O', 13, 13), column(7, 'X', 14, 16),
+                             column(8, 'O', 15, 12)})
+        expected.insert(expected.end(), part.begin(), part.end());
+    expected.push_back({9, 12, '?'});
+    const std::vector<DrawnBox> boxes = drawnBoxes(c);
+    ASSERT_EQ(boxes.size(), expected.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(boxes[i], expected[i]);
+    }
 }
 
 } // namespace
