@@ -34,7 +34,6 @@ namespace {
 constexpr int32_t white = 0xFFFFFF;
 constexpr int32_t black = 0;
 constexpr double maxTextSquareTwips = 50;
-constexpr double focusColumnsBeforeDrawing = 5;   // the boxes pass starts left of column 6
 
 // Language ids of the error label.
 namespace ErrorText {

@@ -20,9 +20,4 @@ inline int32_t rnd(double x)
     return static_cast<int32_t>(r);
 }
 
-inline double floorOf(double x)
-{
-    return std::floor(x);
-}
-
 } // namespace DrawingMath
