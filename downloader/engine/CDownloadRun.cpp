@@ -86,7 +86,7 @@ QString nseDayEntry(const CDate &day)
 
 } // namespace
 
-CDownloadRun::CDownloadRun(IDownloadView &view, IDownloadReport &report, ISymbolListReader &symbolLists)
+CDownloadRun::CDownloadRun(IDownloadView &view, IDownloadReport &report, ISymbolListFiles &symbolLists)
     : m_report(report)
     , m_view(view)
     , m_symbolLists(symbolLists)

@@ -18,7 +18,7 @@
 class IDialUpPrompts;
 class IDownloadReport;
 class IDownloadView;
-class ISymbolListReader;
+class ISymbolListFiles;
 
 // One download run and everything it stores into: the request the caller fills in, the
 // settings read at set-up, the run thread with its dispatcher of up to 20 worker threads, and
@@ -29,7 +29,7 @@ class CDownloadRun
 public:
     static constexpr int MaxSlots = 20;
 
-    CDownloadRun(IDownloadView &view, IDownloadReport &report, ISymbolListReader &symbolLists);
+    CDownloadRun(IDownloadView &view, IDownloadReport &report, ISymbolListFiles &symbolLists);
     virtual ~CDownloadRun();
     CDownloadRun(const CDownloadRun &) = delete;
     CDownloadRun &operator=(const CDownloadRun &) = delete;
@@ -117,7 +117,7 @@ public:
     CDownloadErrorLog m_errors;
     IDownloadReport &m_report;
     IDownloadView &m_view;
-    ISymbolListReader &m_symbolLists;
+    ISymbolListFiles &m_symbolLists;
 
 private:
     void startThread(void (*procedure)(CDownloadRun *));

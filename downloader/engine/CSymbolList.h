@@ -6,7 +6,7 @@
 
 // A symbol-list file (.tkh) as the engine reads it: its header values and, per security, the
 // name, the symbol in the list's MetaStock folder and the download symbol, kept parallel.
-// The shell owns the file format; the engine reads lists through ISymbolListReader.
+// The shell owns the file format; the engine reads lists through ISymbolListFiles.
 class CSymbolList
 {
 public:
@@ -25,12 +25,15 @@ public:
     CStringArrayEx m_downloadSymbols;  // third lines
 };
 
-// Reads a symbol-list file; false when it cannot be opened or read (the list is then left as
-// it was). With skipSymbolCheck clear, securities missing from the list's MetaStock folder are
-// left out; filter is the run's redownload flag.
-class ISymbolListReader
+// The shell's symbol-list files as the engine reaches them.
+class ISymbolListFiles
 {
 public:
-    virtual ~ISymbolListReader() = default;
+    virtual ~ISymbolListFiles() = default;
+    // False when the file cannot be opened or read (the list is then left as it was). With
+    // skipSymbolCheck clear, securities missing from the list's MetaStock folder are left out;
+    // filter is the run's redownload flag.
     virtual bool Read(const QString &path, bool skipSymbolCheck, bool filter, CSymbolList &list) = 0;
+    // Creates or overwrites the file with the list's header and securities.
+    virtual bool Write(const QString &path, const CSymbolList &list) = 0;
 };

@@ -42,10 +42,11 @@ public:
     void WriteSummary(bool, const QString &) override {}
 };
 
-class NoLists : public ISymbolListReader
+class NoLists : public ISymbolListFiles
 {
 public:
     bool Read(const QString &, bool, bool, CSymbolList &) override { return false; }
+    bool Write(const QString &, const CSymbolList &) override { return false; }
 };
 
 // A year of daily history as the chart server answers it: header, then weekdays newest first.

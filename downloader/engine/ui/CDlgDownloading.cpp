@@ -63,7 +63,7 @@ const QString Grey = QStringLiteral("color: rgb(140,140,140);");
 
 } // namespace
 
-CDlgDownloading::CDlgDownloading(IDownloadReport &report, ISymbolListReader &symbolLists, QWidget *parent)
+CDlgDownloading::CDlgDownloading(IDownloadReport &report, ISymbolListFiles &symbolLists, QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Downloading Quotes"));

@@ -9,7 +9,7 @@
 
 class CDownloadRun;
 class IDownloadReport;
-class ISymbolListReader;
+class ISymbolListFiles;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -24,7 +24,7 @@ class CDlgDownloading : public QDialog, public IDownloadView
     Q_OBJECT
 
 public:
-    CDlgDownloading(IDownloadReport &report, ISymbolListReader &symbolLists, QWidget *parent = nullptr);
+    CDlgDownloading(IDownloadReport &report, ISymbolListFiles &symbolLists, QWidget *parent = nullptr);
     ~CDlgDownloading() override;
 
     CDownloadRun &Run() { return *m_run; }      // the caller fills the run request before exec()

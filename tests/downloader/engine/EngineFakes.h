@@ -125,7 +125,7 @@ public:
 };
 
 // Symbol lists kept in memory by path.
-class FakeSymbolLists : public ISymbolListReader
+class FakeSymbolLists : public ISymbolListFiles
 {
 public:
     bool Read(const QString &path, bool, bool, CSymbolList &list) override
@@ -136,5 +136,12 @@ public:
         list = *found;
         return true;
     }
+    bool Write(const QString &path, const CSymbolList &list) override
+    {
+        m_lists.insert(path, list);
+        m_written << path;
+        return true;
+    }
+    QStringList m_written;
     QHash<QString, CSymbolList> m_lists;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class CDownloadErrorLog;
+class CStringArrayEx;
+class ISymbolListFiles;
+
+// Downloading failed securities again: temporary symbol lists (".tk") that hold only the
+// failed securities of their source lists, and the check for ticker symbols that changed.
+namespace DownloadAgain {
+
+enum Kind { Errors = 0, Warnings = 1, ErrorsAndWarnings = 2 };
+
+// The temporary list of a source list: its file name in lower case without its last
+// character (".tkh" becomes ".tk"); a name already ending in "tk" stays. The folder is kept
+// as it is, since paths are matched exactly here.
+QString TemporaryListName(const QString &listFile);
+// Appends the temporary lists (and whole lists that were missing) to againLists; step is
+// called once per entry (the progress window's step), and may be empty.
+void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, CStringArrayEx &againLists,
+                     const std::function<void()> &step = {});
+// The address that asks the quote server whether a symbol has changed.
+QString InspectUrl(const QString &symbol);
+// The new symbol named by an inspection answer; empty when the symbol has not changed.
+QString ChangedSymbol(const QString &answer);
+
+} // namespace DownloadAgain

@@ -1,0 +1,70 @@
+#include "downloader/engine/CDownloadErrorLog.h"
+#include "downloader/engine/DownloadAgain.h"
+
+#include "EngineFakes.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CSymbolList listOf(const QStringList &symbols)
+{
+    CSymbolList list;
+    list.m_strServerName = u"Yahoo USA"_qs;
+    for (const QString &symbol : symbols) {
+        list.m_names << symbol + u" Inc"_qs;
+        list.m_storeSymbols << symbol.toLower();
+        list.m_downloadSymbols << symbol;
+    }
+    return list;
+}
+
+TEST(DownloadAgainTest, TemporaryListsHoldOnlyTheFailedSecurities)
+{
+    TestEnvironment env;
+    FakeSymbolLists files;
+    files.m_lists.insert(u"/lists/A.tkh"_qs, listOf({u"MSFT"_qs, u"IBM"_qs, u"AAPL"_qs}));
+    files.m_lists.insert(u"/lists/B.tkh"_qs, listOf({u"SAP"_qs}));
+    CDownloadErrorLog log;
+    log.AddError(1000, u"MSFT"_qs, u"x"_qs, u"/ms"_qs, u"/lists/A.tkh"_qs);
+    log.AddError(1000, u"AAPL"_qs, u"x"_qs, u"/ms"_qs, u"/lists/a.tk"_qs);   // an earlier again run of A
+    log.AddError(1004, u"SAP"_qs, u"x"_qs, u"/ms"_qs, u"/lists/B.tkh"_qs);
+    log.AddError(1010, u"/lists/C.tkh"_qs, u"The symbol list does not exist!"_qs, QString(), u"/lists/C.tkh"_qs);
+    log.AddError(1010, u"/lists/C2"_qs, u"The symbol list does not exist!"_qs, QString(), u"/lists/C.tkh"_qs);
+    log.AddError(1000, u"ONE"_qs, u"x"_qs, u"/ms"_qs, u"-"_qs);
+    log.AddWarning(1099, u"IBM"_qs, u"w"_qs, u"/ms"_qs, u"/lists/A.tkh"_qs);
+
+    CStringArrayEx again;
+    int steps = 0;
+    DownloadAgain::BuildAgainLists(log, DownloadAgain::Errors, files, again, [&steps] { ++steps; });
+    EXPECT_EQ(steps, 6);
+    // A missing list joins at once; B's temporary list is written when the entries end.
+    EXPECT_EQ(again, (QStringList{u"/lists/a.tk"_qs, u"/lists/C.tkh"_qs, u"/lists/b.tk"_qs}));
+    EXPECT_EQ(files.m_lists.value(u"/lists/a.tk"_qs).m_downloadSymbols, (QStringList{u"MSFT"_qs, u"AAPL"_qs}));
+    EXPECT_EQ(files.m_lists.value(u"/lists/a.tk"_qs).m_storeSymbols, (QStringList{u"msft"_qs, u"aapl"_qs}));
+    EXPECT_EQ(files.m_lists.value(u"/lists/b.tk"_qs).m_names, QStringList{u"SAP Inc"_qs});
+
+    CStringArrayEx warnings;
+    DownloadAgain::BuildAgainLists(log, DownloadAgain::Warnings, files, warnings);
+    EXPECT_EQ(warnings, QStringList{u"/lists/a.tk"_qs});
+    EXPECT_EQ(files.m_lists.value(u"/lists/a.tk"_qs).m_downloadSymbols, QStringList{u"IBM"_qs});
+
+    CDownloadErrorLog empty;
+    CStringArrayEx none;
+    DownloadAgain::BuildAgainLists(empty, DownloadAgain::Warnings, files, none);
+    EXPECT_TRUE(none.isEmpty());
+}
+
+TEST(DownloadAgainTest, NamesAndChangedSymbols)
+{
+    EXPECT_EQ(DownloadAgain::TemporaryListName(u"/Data/Lists/Dow.TKH"_qs), u"/Data/Lists/dow.tk"_qs);
+    EXPECT_EQ(DownloadAgain::TemporaryListName(u"/Data/dow.tk"_qs), u"/Data/dow.tk"_qs);
+    EXPECT_EQ(DownloadAgain::ChangedSymbol(u"\"N/A\""_qs), QString());
+    EXPECT_EQ(DownloadAgain::ChangedSymbol(
+                  u"\"Ticker symbol has changed to: <a href=/q?s=NEWS>NEWS</a>\""_qs),
+              u"NEWS"_qs);
+}
+
+} // namespace
