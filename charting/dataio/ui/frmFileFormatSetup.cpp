@@ -24,6 +24,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,6 +85,11 @@ QLabel *infoLabel(QWidget *parent)
     return label;
 }
 
+// The words the columns field takes, for its F1 help: the column tokens of a definition.
+const char16_t *const kColumnTokens[] = {u"Code", u"Name", u"Date", u"Time", u"DateAndTime",
+                                         u"DateCode", u"Open", u"High", u"Low", u"Close",
+                                         u"Volume", u"StexTypeId"};
+
 QLineEdit *textBox(QWidget *parent)
 {
     auto *box = new QLineEdit(parent);
@@ -133,6 +140,8 @@ void frmFileFormatSetup::buildControls()
     cboFilenameContains = new QComboBox(fraOptions);
     cboFilenameContains->setEditable(true);
     cboFilenameContains->setInsertPolicy(QComboBox::NoInsert);
+    // Typed text stays as typed: no completion that would turn "CODE" into the item "Code".
+    cboFilenameContains->setCompleter(nullptr);
     lblColumnSeparator = new QLabel(fraOptions);
     txtColumnSeparator = textBox(fraOptions);
     lblColumnSeparatorInfo = infoLabel(fraOptions);
@@ -234,6 +243,8 @@ void frmFileFormatSetup::buildControls()
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { showColumnsHelp(); });
 
     // Any change of a field's text counts, also the window's own filling of the fields.
     for (QWidget *field : editFields()) {
@@ -245,7 +256,9 @@ void frmFileFormatSetup::buildControls()
     connect(cboFilenameContains, &QComboBox::editTextChanged, this, [this] { setChanged(); });
     connect(cboFilenameContains, &QComboBox::activated, this, [this] { setChanged(); });
     connect(chkAmountInCents, &QCheckBox::stateChanged, this, [this] { setChanged(); });
+    // Keys reach the combo box's own text box first, which would take Enter as a choice.
     cboFilenameContains->installEventFilter(this);
+    cboFilenameContains->lineEdit()->installEventFilter(this);
     chkAmountInCents->installEventFilter(this);
 }
 
@@ -619,6 +632,15 @@ void frmFileFormatSetup::closeEvent(QCloseEvent *event)
     }
     Form_Unload();
     event->accept();
+}
+
+void frmFileFormatSetup::showColumnsHelp()
+{
+    QStringList tokens;
+    for (const char16_t *token : kColumnTokens)
+        tokens << QString::fromUtf16(token);
+    QToolTip::showText(txtColumns->mapToGlobal(QPoint(0, txtColumns->height())),
+                       tokens.join(QStringLiteral(", ")), txtColumns);
 }
 
 void frmFileFormatSetup::showWarning(const QString &message, const QString &title)

@@ -115,6 +115,7 @@ private:
     void setChanged() { m_changed = true; }
 
     void startEditing();
+    void showColumnsHelp();   // F1: the column tokens beside the columns field
     void showWarning(const QString &text, const QString &title);
     QList<QWidget *> editFields() const;
 

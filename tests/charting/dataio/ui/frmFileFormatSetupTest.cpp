@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <deque>
 #include <functional>
@@ -623,6 +624,46 @@ TEST_F(FormatWindowTest, EnterMovesOnAndFocusSelectsTheText)
     EXPECT_EQ(window->txtColumns->selectedText(), s(u"Code,Date,Close"));
     EXPECT_FALSE(window->isChanged());
     window->grab().save(s(u"/tmp/formatwin-edit.png"));
+
+    // The combo box and the check box pass Enter on too.
+    window->cboFilenameContains->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), window->txtColumnSeparator);
+    EXPECT_EQ(window->cboFilenameContains->currentText(), s(u"CODE"));
+    window->chkAmountInCents->setFocus();
+    QTest::keyClick(window->chkAmountInCents, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), window->txtVolumeUnits);
+    EXPECT_EQ(window->txtVolumeUnits->selectedText(), s(u"100"));
+    EXPECT_FALSE(window->isChanged());
+
+    // F1 lists the column tokens.
+    QTest::keyClick(window->txtColumns, Qt::Key_F1);
+    EXPECT_TRUE(QToolTip::text().contains(s(u"DateAndTime"))) << QToolTip::text().toStdString();
+}
+
+TEST_F(FormatWindowTest, TextsComeFromTheLanguageTable)
+{
+    ASSERT_TRUE(f.loadTable({{s(u"ID"), s(u"English")}, {QString(), s(u"0409")},
+                             {s(u"1247"), s(u"Dateiformate")},
+                             {s(u"1278"), s(u"Kürzel")},
+                             {s(u"1294"), s(u"Format [!Name] löschen?")}}));
+    open();
+    EXPECT_EQ(window->windowTitle(), s(u"Dateiformate"));
+    EXPECT_EQ(window->cboFilenameContains->itemText(2), s(u"Kürzel"));
+    EXPECT_EQ(window->cmdEdit->text(), s(u"&Edit"));
+    choose(s(u"Bourse"));
+    ModalScript script;
+    script.answer(QMessageBox::No);
+    click(window->cmdDelete);
+    EXPECT_EQ(script.texts, (std::vector<QString>{s(u"Format Bourse löschen?")}));
+
+    // A translated item is saved as shown.
+    click(window->cmdEdit);
+    window->cboFilenameContains->setCurrentIndex(2);
+    click(window->cmdSave);
+    EXPECT_EQ(key(bourse(), u"FilenameContains"), s(u"Kürzel"));
 }
 
 } // namespace
