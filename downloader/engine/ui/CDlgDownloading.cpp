@@ -1,5 +1,7 @@
 #include "downloader/engine/ui/CDlgDownloading.h"
 
+#include "downloader/engine/ui/CDlgDownloadErrors.h"
+
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/engine/IStatusLine.h"
@@ -65,6 +67,7 @@ const QString Grey = QStringLiteral("color: rgb(140,140,140);");
 
 CDlgDownloading::CDlgDownloading(IDownloadReport &report, ISymbolListFiles &symbolLists, QWidget *parent)
     : QDialog(parent)
+    , m_symbolLists(symbolLists)
 {
     setWindowTitle(QStringLiteral("Downloading Quotes"));
     m_run = std::make_unique<CDownloadRun>(*this, report, symbolLists);
@@ -348,10 +351,32 @@ void CDlgDownloading::Post(int message)
             done(QDialog::Rejected);
         } else if (message == MsgDownloadErrors) {
             Q_EMIT downloadErrorsRequested();
+            runDownloadErrors();
         } else if (message == MsgDownloadReport) {
             Q_EMIT downloadReportRequested();
         }
     }, Qt::QueuedConnection);
+}
+
+void CDlgDownloading::runDownloadErrors()
+{
+    for (int r = 0; r < 6; ++r) {
+        m_lines.value(ListNameBase + r)->SetText(QStringLiteral("-"));
+        m_lines.value(ListRowStatusBase + r)->SetText(QStringLiteral("-"));
+    }
+    CDlgDownloadErrors errors(m_run->m_errors, m_symbolLists, this);
+    if (errors.exec() == QDialog::Accepted) {
+        // Download again in this window: the lists of the failed securities, maybe with a date range.
+        m_run->m_listFiles = errors.m_againLists;
+        if (errors.m_bAgainDateRange) {
+            m_run->m_bDateRange = true;
+            m_run->m_strFrom = errors.m_strAgainFrom;
+            m_run->m_strTo = errors.m_strAgainTo;
+        }
+        m_run->StartRun();
+    }
+    for (const int bar : {DispatchProgress, SecurityProgress, ListProgress})
+        m_controls.value(bar)->show();
 }
 
 void CDlgDownloading::ShowInformation(const QString &text)

@@ -70,8 +70,10 @@ private:
     template <typename F>
     void onGui(F function);
     QLabel *addLabel(int control, const QString &text);
+    void runDownloadErrors();
     void applyStep(int step, const QString &listsTitle, const QString &listsDoneTitle, const QString &stepTitle);
 
+    ISymbolListFiles &m_symbolLists;
     std::unique_ptr<CDownloadRun> m_run;
     QHash<int, QWidget *> m_controls;
     QHash<int, QueuedStatusLine *> m_lines;

@@ -1,0 +1,186 @@
+#include "downloader/engine/ui/CDlgDownloadErrors.h"
+
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/CDownloadErrorLog.h"
+#include "downloader/engine/DownloadAgain.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Options = QStringLiteral("DownloadOptions");
+
+int profileInt(const char *key, int defaultValue)
+{
+    return TickhaulProfile::GetProfileInt(Options, QString::fromLatin1(key), defaultValue);
+}
+
+} // namespace
+
+CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles &symbolLists, QWidget *parent)
+    : QDialog(parent)
+    , m_log(log)
+    , m_symbolLists(symbolLists)
+    , m_tabs(new QTabWidget(this))
+    , m_errorList(new QTreeWidget(this))
+    , m_warningList(new QTreeWidget(this))
+    , m_selectAll(new QCheckBox(QStringLiteral("&Select all items"), this))
+    , m_status(new QLabel(this))
+    , m_cancelDelay(new QPushButton(QStringLiteral("Cancel Delay"), this))
+    , m_timer(new QTimer(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *menuBar = new QMenuBar(this);
+    QMenu *menu = menuBar->addMenu(QStringLiteral("&Securities"));
+    menu->addAction(QStringLiteral("&Download again"), this, &CDlgDownloadErrors::OnDownloadAgain);
+    menu->addAction(QStringLiteral("&Copy Errors to Clipboard"), this, &CDlgDownloadErrors::OnCopyErrors);
+    menu->addAction(QStringLiteral("&Store Errors in Ascii File"), this, &CDlgDownloadErrors::OnStoreErrors);
+    layout->setMenuBar(menuBar);
+
+    for (QTreeWidget *list : {m_errorList, m_warningList}) {
+        list->setHeaderLabels({QStringLiteral("Symbol list/symbol"), QStringLiteral("Error description"),
+                               QStringLiteral("Directory")});
+        list->setColumnWidth(0, 140);
+        list->setColumnWidth(1, 285);
+        list->setColumnWidth(2, 320);
+        list->setRootIsDecorated(false);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    }
+    fill(m_errorList, true);
+    fill(m_warningList, false);
+    const int errors = m_errorList->topLevelItemCount();
+    const int warnings = m_warningList->topLevelItemCount();
+    m_tabs->addTab(m_errorList, QStringLiteral("Errors (%1)").arg(errors));
+    m_tabs->addTab(m_warningList, QStringLiteral("Warnings (%1)").arg(warnings));
+    layout->addWidget(m_tabs);
+    layout->addWidget(new QLabel(QStringLiteral("Doubleclick on a symbol to check if it exists on the server!"), this));
+    layout->addWidget(m_selectAll);
+    layout->addWidget(m_status);
+    m_status->setStyleSheet(QStringLiteral("color: red;"));
+    auto *buttons = new QHBoxLayout;
+    auto *close = new QPushButton(QStringLiteral("&Close"), this);
+    buttons->addStretch();
+    buttons->addWidget(m_cancelDelay);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    setWindowTitle(QStringLiteral("Download Report - Errors (%1), Warnings (%2)").arg(errors).arg(warnings));
+
+    m_bInspectInvalidSymbols = profileInt("m_bInspectInvalidSymbols", 0) != 0;
+    m_bAutoDownloadAgain = profileInt("m_bAutoDownloadAgain", 1) != 0;
+    m_nCountdown = profileInt("m_iSecondsStart", 30) + 1;
+    m_bSelectAll = profileInt("m_bSelectAll", 1) != 0;
+    m_selectAll->setChecked(m_bSelectAll);
+    OnSelectAll();
+
+    connect(close, &QPushButton::clicked, this, &CDlgDownloadErrors::reject);
+    connect(m_cancelDelay, &QPushButton::clicked, this, &CDlgDownloadErrors::OnCancelDelay);
+    connect(m_selectAll, &QCheckBox::toggled, this, &CDlgDownloadErrors::OnSelectAll);
+    connect(m_timer, &QTimer::timeout, this, &CDlgDownloadErrors::OnTimer);
+    if (m_bAutoDownloadAgain)
+        m_timer->start(1000);
+    else
+        m_cancelDelay->hide();
+}
+
+void CDlgDownloadErrors::fill(QTreeWidget *list, bool errors)
+{
+    for (const auto &entry : errors ? m_log.Errors() : m_log.Warnings()) {
+        auto *item = new QTreeWidgetItem(list, {entry.symbol, entry.reason, entry.folder});
+        item->setCheckState(0, entry.code == 1003 ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void CDlgDownloadErrors::OnSelectAll()
+{
+    m_bSelectAll = m_selectAll->isChecked();
+    QTreeWidget *list = m_tabs->currentIndex() == 0 ? m_errorList : m_warningList;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        list->topLevelItem(row)->setCheckState(0, m_bSelectAll ? Qt::Checked : Qt::Unchecked);
+}
+
+void CDlgDownloadErrors::storeSelectAll()
+{
+    TickhaulProfile::WriteProfileInt(Options, QStringLiteral("m_bSelectAll"), m_bSelectAll ? 1 : 0);
+}
+
+void CDlgDownloadErrors::OnCopyErrors()
+{
+    QString text;
+    for (int row = 0; row < m_errorList->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem *item = m_errorList->topLevelItem(row);
+        text += item->text(0) + u'\t' + item->text(1) + u'\t' + item->text(2) + QStringLiteral("\r\n");
+    }
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+    UiPrompts::Message(this, QMessageBox::Information,
+                       QStringLiteral("The download errors were copied to the clipboard. You can paste this text into "
+                                      "any program you want."));
+}
+
+void CDlgDownloadErrors::OnStoreErrors()
+{
+    const QString folder = UiPrompts::BrowseForFolder(
+        QStringLiteral("Select a directory where you want to store the log files!"), this, QStringLiteral("/"));
+    if (!folder.isEmpty())
+        m_log.WriteErrorLog(folder);
+}
+
+void CDlgDownloadErrors::OnDownloadAgain()
+{
+    storeSelectAll();
+    const int kind = profileInt("m_iSecType", 0);
+    DownloadAgain::BuildAgainLists(m_log, kind, m_symbolLists, m_againLists);
+    m_timer->stop();
+    accept();
+}
+
+void CDlgDownloadErrors::AutoDownloadAgain()
+{
+    storeSelectAll();
+    if (m_errorList->topLevelItemCount() > 0
+        && m_errorList->topLevelItem(0)->text(0).startsWith(QLatin1String("Missing Symbol"))) {
+        // Nothing to download: the countdown stops and the window gets out of the way.
+        m_timer->stop();
+        showMinimized();
+        return;
+    }
+    DownloadAgain::BuildAgainLists(m_log, DownloadAgain::Errors, m_symbolLists, m_againLists);
+    m_timer->stop();
+    accept();
+}
+
+void CDlgDownloadErrors::OnTimer()
+{
+    const bool last = m_nCountdown == 1;
+    --m_nCountdown;
+    m_strStatus = QStringLiteral("Downloading erroneous securities again in %1 seconds.").arg(m_nCountdown);
+    m_status->setText(m_strStatus);
+    if (last)
+        AutoDownloadAgain();
+}
+
+void CDlgDownloadErrors::OnCancelDelay()
+{
+    m_timer->stop();
+    m_strStatus = QStringLiteral("Download started");
+    m_status->setText(m_strStatus);
+    AutoDownloadAgain();
+}
+
+void CDlgDownloadErrors::reject()
+{
+    m_timer->stop();
+    storeSelectAll();
+    QDialog::reject();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "downloader/base/CStringArrayEx.h"
+
+#include <QDialog>
+
+class CDownloadErrorLog;
+class ISymbolListFiles;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+
+// The errors and warnings of a finished download run on two tabs, with copying, saving to an
+// error log file and downloading the failed securities again (at once or after a countdown).
+// Ends with OK only when the lists to download again are ready in m_againLists.
+class CDlgDownloadErrors : public QDialog
+{
+    Q_OBJECT
+
+public:
+    CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles &symbolLists, QWidget *parent = nullptr);
+
+    void OnCopyErrors();
+    void OnStoreErrors();
+    void OnDownloadAgain();
+    void AutoDownloadAgain();
+    void OnCancelDelay();
+    void OnSelectAll();
+    void OnTimer();
+
+    QTreeWidget *ErrorList() const { return m_errorList; }
+    QTreeWidget *WarningList() const { return m_warningList; }
+    QString Status() const { return m_strStatus; }
+
+    CStringArrayEx m_againLists;
+    bool m_bAgainDateRange = false;
+    QString m_strAgainFrom, m_strAgainTo;
+    bool m_bSelectAll = true;
+    bool m_bInspectInvalidSymbols = false;
+    bool m_bAutoDownloadAgain = true;
+    int m_nCountdown = 31;
+
+public Q_SLOTS:
+    void reject() override;
+
+private:
+    void fill(QTreeWidget *list, bool errors);
+    void storeSelectAll();
+
+    CDownloadErrorLog &m_log;
+    ISymbolListFiles &m_symbolLists;
+    QTabWidget *m_tabs;
+    QTreeWidget *m_errorList;
+    QTreeWidget *m_warningList;
+    QCheckBox *m_selectAll;
+    QLabel *m_status;
+    QPushButton *m_cancelDelay;
+    QTimer *m_timer;
+    QString m_strStatus;
+};

@@ -1,0 +1,68 @@
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/CDownloadErrorLog.h"
+#include "downloader/engine/ui/CDlgDownloadErrors.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
+
+#include "tests/downloader/engine/EngineFakes.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CDlgDownloadErrorsTest, ListsEntriesAndCopiesThem)
+{
+    TestEnvironment env;
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bSelectAll"_qs, 0);
+    CDownloadErrorLog log;
+    log.AddError(1003, u"BAD"_qs, u"Invalid download symbol."_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
+    log.AddError(1000, u"SLOW"_qs, u"Could not connect to the Internet! (time out)"_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
+    log.AddWarning(1099, QString(), u"note"_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
+    FakeSymbolLists lists;
+    CDlgDownloadErrors window(log, lists);
+    EXPECT_EQ(window.windowTitle(), u"Download Report - Errors (2), Warnings (1)"_qs);
+    ASSERT_EQ(window.ErrorList()->topLevelItemCount(), 2);
+    // "Select all items" off is applied after the rows are filled: no row stays checked.
+    EXPECT_EQ(window.ErrorList()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(window.ErrorList()->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(window.WarningList()->topLevelItem(0)->text(0), u"-"_qs);
+
+    QStringList shown;
+    UiPrompts::SetMessageHandler([&shown](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        shown << text;
+        return QMessageBox::Ok;
+    });
+    window.OnCopyErrors();
+    UiPrompts::SetMessageHandler({});
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              u"BAD\tInvalid download symbol.\t/ms\r\nSLOW\tCould not connect to the Internet! (time out)\t/ms\r\n"_qs);
+    EXPECT_EQ(shown.size(), 1);
+}
+
+TEST(CDlgDownloadErrorsTest, CountdownDownloadsTheFailedSecuritiesAgain)
+{
+    TestEnvironment env;
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"1"_qs);
+    CDownloadErrorLog log;
+    log.AddError(1000, u"MSFT"_qs, u"x"_qs, u"/ms"_qs, u"/l/A.tkh"_qs);
+    FakeSymbolLists lists;
+    CSymbolList list;
+    list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
+    lists.m_lists.insert(u"/l/A.tkh"_qs, list);
+    CDlgDownloadErrors window(log, lists);
+    window.OnTimer();
+    EXPECT_EQ(window.Status(), u"Downloading erroneous securities again in 1 seconds."_qs);
+    EXPECT_TRUE(window.m_againLists.isEmpty());
+    window.OnTimer();
+    EXPECT_EQ(window.result(), int(QDialog::Accepted));
+    EXPECT_EQ(window.m_againLists, QStringList{u"/l/a.tk"_qs});
+    EXPECT_EQ(lists.m_lists.value(u"/l/a.tk"_qs).m_downloadSymbols, QStringList{u"MSFT"_qs});
+}
+
+} // namespace
