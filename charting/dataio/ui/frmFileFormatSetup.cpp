@@ -113,7 +113,6 @@ frmFileFormatSetup::frmFileFormatSetup(std::unique_ptr<FileFormatKeeper> keeper,
     , m_refresh(std::move(refresh))
 {
     setObjectName(QStringLiteral("frmFileFormatSetup"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     buildControls();
     Form_Load();
 }
@@ -243,7 +242,10 @@ void frmFileFormatSetup::buildControls()
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
-    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    // Only while this window is the active one: as a child of the main window its top-level
+    // window is the main window, shared with every other child.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this, nullptr, nullptr,
+                               Qt::WidgetWithChildrenShortcut);
     connect(help, &QShortcut::activated, this, [this] { showColumnsHelp(); });
 
     // Any change of a field's text counts, also the window's own filling of the fields.
