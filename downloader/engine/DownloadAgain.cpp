@@ -2,7 +2,11 @@
 
 #include "downloader/engine/CDownloadErrorLog.h"
 #include "downloader/engine/CSymbolList.h"
+#include "downloader/engine/CWebSession.h"
 #include "downloader/engine/ServiceHosts.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+#include "downloader/quotefiles/CQuoteTextFile.h"
+#include "downloader/quotefiles/TextHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +90,86 @@ void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, 
         }
     }
     flush();
+}
+
+bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format,
+                           ISymbolListFiles &files, QStringList &unreadableLists, const std::function<void()> &step)
+{
+    CQuoteTextFile namer(format);
+    for (const auto &entry : checked) {
+        CSymbolList list;
+        if (!files.Read(entry.listFile, true, false, list)) {
+            unreadableLists << entry.listFile;
+            if (step)
+                step();
+            continue;
+        }
+        int j = list.m_downloadSymbols.Find(entry.symbol);
+        if (j < 0)
+            j = list.m_downloadSymbols.Find(entry.symbol.toLower());
+        if (j < 0)
+            j = list.m_downloadSymbols.Find(entry.symbol.toUpper());
+        if (j >= 0) {
+            const QString name = list.m_names.GetAtOr(j, QString());
+            const QString symbol = list.m_storeSymbols.GetAtOr(j, QString());
+            const QString fileName = namer.ExpandNameTemplate(format.m_strFileName, name, symbol,
+                                                              TextHelpers::GetFileNameFromPath(entry.listFile),
+                                                              TextHelpers::TodayText());
+            QString folder = list.GetMetaStockFolder();
+            QString textFile = list.GetAsciiFolder() + u'/' + fileName;
+            const bool byLetter = list.m_nMetaStockByLetter == 1;
+            if (byLetter && !symbol.isEmpty()) {
+                folder += u'/' + symbol.left(1);
+                textFile = list.GetAsciiFolder() + u'/' + symbol.left(1) + u'/' + fileName;
+            }
+            QFile::remove(textFile);
+            CMetaStockWriter writer;
+            if (writer.OpenDirectory(folder) < 0 || writer.DeleteSecurity(symbol) < 0) {
+                writer.CloseDirectory();
+                if (byLetter && writer.OpenDirectory(folder + u'1') >= 0)
+                    writer.DeleteSecurity(symbol);
+            }
+            writer.CloseDirectory();
+            list.m_names.removeAt(j);
+            list.m_storeSymbols.removeAt(j);
+            list.m_downloadSymbols.removeAt(j);
+            files.Write(entry.listFile, list);
+        }
+        if (step)
+            step();
+    }
+    return unreadableLists.isEmpty();
+}
+
+QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISymbolListFiles &files,
+                              const std::function<void()> &step)
+{
+    QString report;
+    CWebSession session;
+    for (const auto &entry : errors) {
+        if (step)
+            step();
+        QString answer;
+        session.ReadUrl(InspectUrl(entry.symbol), answer, QString(), nullptr);
+        const QString changed = ChangedSymbol(answer);
+        if (changed.isEmpty())
+            continue;
+        report += entry.symbol + QStringLiteral(" is no longer valid. It has changed to ") + changed + u'\n';
+        CSymbolList list;
+        if (!files.Read(entry.listFile, true, false, list))
+            continue;
+        const int j = list.m_storeSymbols.Find(entry.symbol);
+        if (j < 0)
+            continue;
+        list.m_storeSymbols[j] = changed;
+        list.m_downloadSymbols[j] = changed;
+        files.Write(entry.listFile, list);
+        CMetaStockWriter writer;
+        if (writer.OpenDirectory(list.GetMetaStockFolder()) >= 0)
+            writer.ChangeSecurity(entry.symbol, QStringLiteral("-1"), changed);
+        writer.CloseDirectory();
+    }
+    return report;
 }
 
 QString InspectUrl(const QString &symbol)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "downloader/engine/CDownloadErrorLog.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
-class CDownloadErrorLog;
 class CStringArrayEx;
+class CTextFormat;
 class ISymbolListFiles;
 
 // Downloading failed securities again: temporary symbol lists (".tk") that hold only the
@@ -22,6 +25,15 @@ QString TemporaryListName(const QString &listFile);
 // called once per entry (the progress window's step), and may be empty.
 void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, CStringArrayEx &againLists,
                      const std::function<void()> &step = {});
+// Removes the securities of the checked entries from their symbol lists, MetaStock folders and
+// text files (file names by the text format's template). False when a list could not be read;
+// unreadableList then names it. step runs once per entry.
+bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format,
+                           ISymbolListFiles &files, QStringList &unreadableLists, const std::function<void()> &step = {});
+// Asks the quote server about every error entry's symbol and renames changed ones in their list
+// and folder. Returns the report text (empty when nothing changed).
+QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISymbolListFiles &files,
+                              const std::function<void()> &step = {});
 // The address that asks the quote server whether a symbol has changed.
 QString InspectUrl(const QString &symbol);
 // The new symbol named by an inspection answer; empty when the symbol has not changed.

@@ -1,5 +1,12 @@
 #include "downloader/engine/CDownloadErrorLog.h"
+#include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/DownloadAgain.h"
+#include "downloader/engine/ServiceHosts.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CMetaStockStore.h"
+#include "downloader/quotefiles/CTextFormat.h"
+
+#include "LoopbackServer.h"
 
 #include "EngineFakes.h"
 #include "tests/support/QtPrinters.h"
@@ -65,6 +72,61 @@ TEST(DownloadAgainTest, NamesAndChangedSymbols)
     EXPECT_EQ(DownloadAgain::ChangedSymbol(
                   u"\"Ticker symbol has changed to: <a href=/q?s=NEWS>NEWS</a>\""_qs),
               u"NEWS"_qs);
+}
+
+// A MetaStock folder holding one record of each symbol.
+void storeSecurities(const QString &folder, const QStringList &symbols)
+{
+    CMetaStockStore store;
+    ASSERT_TRUE(store.OpenEntryFolder(folder, false));
+    for (const QString &symbol : symbols) {
+        ASSERT_GE(store.OpenFolderFor(symbol, symbol + u" Inc"_qs), 0);
+        store.StoreRecord(20100510, 0, 1, 1, 1, 1, 1, 0);
+        store.FinishSecurity();
+    }
+    store.Writer().CloseDirectory();
+}
+
+bool hasSecurity(const QString &folder, const QString &symbol)
+{
+    CMetaStockReader reader;
+    reader.OpenDirectory(folder);
+    return reader.FindSecurity(symbol) >= 0;
+}
+
+TEST(DownloadAgainTest, InspectionRenamesChangedSymbolsAndRemovalDeletesThem)
+{
+    TestEnvironment env;
+    LoopbackServer server([](const QString &path) -> QByteArray {
+        if (path.contains(u"s=OLD&"_qs))
+            return "\"Ticker symbol has changed to: <a href=/q?s=NEW>NEW</a>\"\n";
+        return "\"N/A\"\n";
+    });
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_us"_qs, server.base());
+    const QString folder = env.path() + u"/MS"_qs;
+    storeSecurities(folder, {u"OLD"_qs, u"GONE"_qs});
+    FakeSymbolLists files;
+    CSymbolList list = listOf({u"OLD"_qs, u"GONE"_qs});
+    list.m_storeSymbols = QStringList{u"OLD"_qs, u"GONE"_qs};
+    list.m_strMetaStockFolder = folder;
+    list.m_strAsciiFolder = env.path() + u"/text"_qs;
+    files.m_lists.insert(u"/l/a.tkh"_qs, list);
+
+    QList<CDownloadErrorLog::Entry> errors{{1000, u"OLD"_qs, u"x"_qs, folder, u"/l/a.tkh"_qs},
+                                           {1000, u"GONE"_qs, u"x"_qs, folder, u"/l/a.tkh"_qs}};
+    EXPECT_EQ(DownloadAgain::InspectInvalidSymbols(errors, files),
+              u"OLD is no longer valid. It has changed to NEW\n"_qs);
+    EXPECT_EQ(files.m_lists.value(u"/l/a.tkh"_qs).m_downloadSymbols, (QStringList{u"NEW"_qs, u"GONE"_qs}));
+    EXPECT_TRUE(hasSecurity(folder, u"NEW"_qs));
+    EXPECT_FALSE(hasSecurity(folder, u"OLD"_qs));
+
+    QStringList unreadable;
+    QList<CDownloadErrorLog::Entry> checked{{1003, u"GONE"_qs, u"x"_qs, folder, u"/l/a.tkh"_qs},
+                                            {1003, u"X"_qs, u"x"_qs, folder, u"/l/missing.tkh"_qs}};
+    EXPECT_FALSE(DownloadAgain::RemoveFromSymbolLists(checked, CTextFormat(), files, unreadable));
+    EXPECT_EQ(unreadable, QStringList{u"/l/missing.tkh"_qs});
+    EXPECT_EQ(files.m_lists.value(u"/l/a.tkh"_qs).m_downloadSymbols, QStringList{u"NEW"_qs});
+    EXPECT_FALSE(hasSecurity(folder, u"GONE"_qs));
 }
 
 } // namespace
