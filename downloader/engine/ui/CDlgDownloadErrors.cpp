@@ -3,6 +3,9 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadErrorLog.h"
 #include "downloader/engine/DownloadAgain.h"
+#include "downloader/engine/ui/CDlgProgress.h"
+#include "downloader/quotefiles/CTextFormat.h"
+#include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include <QCheckBox>
@@ -44,6 +47,8 @@ CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles 
     auto *menuBar = new QMenuBar(this);
     QMenu *menu = menuBar->addMenu(QStringLiteral("&Securities"));
     menu->addAction(QStringLiteral("&Download again"), this, &CDlgDownloadErrors::OnDownloadAgain);
+    menu->addAction(QStringLiteral("&Remove from Symbol List"), this, &CDlgDownloadErrors::RemoveFromSymbolLists);
+    menu->addAction(QStringLiteral("&Inspect invalid symbols"), this, [this] { InspectInvalidSymbols(false); });
     menu->addAction(QStringLiteral("&Copy Errors to Clipboard"), this, &CDlgDownloadErrors::OnCopyErrors);
     menu->addAction(QStringLiteral("&Store Errors in Ascii File"), this, &CDlgDownloadErrors::OnStoreErrors);
     layout->setMenuBar(menuBar);
@@ -87,6 +92,8 @@ CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles 
     connect(m_cancelDelay, &QPushButton::clicked, this, &CDlgDownloadErrors::OnCancelDelay);
     connect(m_selectAll, &QCheckBox::toggled, this, &CDlgDownloadErrors::OnSelectAll);
     connect(m_timer, &QTimer::timeout, this, &CDlgDownloadErrors::OnTimer);
+    if (m_bInspectInvalidSymbols)
+        QTimer::singleShot(0, this, [this] { InspectInvalidSymbols(true); });
     if (m_bAutoDownloadAgain)
         m_timer->start(1000);
     else
@@ -95,8 +102,11 @@ CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles 
 
 void CDlgDownloadErrors::fill(QTreeWidget *list, bool errors)
 {
+    int index = 0;
     for (const auto &entry : errors ? m_log.Errors() : m_log.Warnings()) {
         auto *item = new QTreeWidgetItem(list, {entry.symbol, entry.reason, entry.folder});
+        // The row keeps its own entry, also after the rows were sorted.
+        item->setData(0, Qt::UserRole, index++);
         item->setCheckState(0, entry.code == 1003 ? Qt::Checked : Qt::Unchecked);
     }
 }
@@ -158,6 +168,59 @@ void CDlgDownloadErrors::AutoDownloadAgain()
     DownloadAgain::BuildAgainLists(m_log, DownloadAgain::Errors, m_symbolLists, m_againLists);
     m_timer->stop();
     accept();
+}
+
+void CDlgDownloadErrors::RemoveFromSymbolLists()
+{
+    if (UiPrompts::Message(this, QMessageBox::Question,
+                           QStringLiteral("Are you sure that you want to remove all selected securities from the symbol lists?"),
+                           QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    CTextFormat format;
+    format.Load(TickhaulProfile::GetProfileString(Options, QStringLiteral("m_strOutputFormatFile"),
+                                                  TextHelpers::GetProgramDirectory() + QStringLiteral("/aps.cfg")));
+    const QList<CDownloadErrorLog::Entry> entries = m_log.Errors();
+    QList<CDownloadErrorLog::Entry> checked;
+    for (int row = 0; row < m_errorList->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem *item = m_errorList->topLevelItem(row);
+        if (item->checkState(0) == Qt::Checked)
+            checked << entries.value(item->data(0, Qt::UserRole).toInt());
+    }
+    CDlgProgress progress;
+    progress.SetRange(0, m_errorList->topLevelItemCount());
+    progress.SetStep(1);
+    progress.Create(this);
+    progress.SetText(QStringLiteral("Removing Securities..."));
+    QStringList unreadable;
+    DownloadAgain::RemoveFromSymbolLists(checked, format, m_symbolLists, unreadable, [&progress] { progress.StepIt(); });
+    progress.DestroyWindow();
+    for (const QString &list : std::as_const(unreadable))
+        UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to open the list \"") + list + QStringLiteral("\"!"));
+    if (unreadable.isEmpty())
+        UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("The securities have been removed!"));
+    else
+        UiPrompts::Message(this, QMessageBox::Warning, QStringLiteral("Some securities have not been removed!"));
+}
+
+void CDlgDownloadErrors::InspectInvalidSymbols(bool automatic)
+{
+    const bool counting = m_timer->isActive();
+    m_timer->stop();
+    CDlgProgress progress;
+    progress.SetRange(0, m_errorList->topLevelItemCount());
+    progress.SetStep(1);
+    progress.Create(this);
+    progress.SetText(QStringLiteral("Inspecting invalid symbols..."));
+    const QString report = DownloadAgain::InspectInvalidSymbols(m_log.Errors(), m_symbolLists,
+                                                                [&progress] { progress.StepIt(); });
+    progress.DestroyWindow();
+    if (!report.isEmpty())
+        UiPrompts::Message(this, QMessageBox::Information, report.left(2000));
+    else if (!automatic)
+        UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("No invalid symbols found!"));
+    if (counting)
+        m_timer->start(1000);
 }
 
 void CDlgDownloadErrors::OnTimer()

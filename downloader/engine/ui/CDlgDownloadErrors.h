@@ -30,6 +30,8 @@ public:
     void OnCancelDelay();
     void OnSelectAll();
     void OnTimer();
+    void RemoveFromSymbolLists();
+    void InspectInvalidSymbols(bool automatic);
 
     QTreeWidget *ErrorList() const { return m_errorList; }
     QTreeWidget *WarningList() const { return m_warningList; }

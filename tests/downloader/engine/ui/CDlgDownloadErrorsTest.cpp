@@ -65,4 +65,28 @@ TEST(CDlgDownloadErrorsTest, CountdownDownloadsTheFailedSecuritiesAgain)
     EXPECT_EQ(lists.m_lists.value(u"/l/a.tk"_qs).m_downloadSymbols, QStringList{u"MSFT"_qs});
 }
 
+TEST(CDlgDownloadErrorsTest, RemovalAsksFirstAndReportsListsItCouldNotOpen)
+{
+    TestEnvironment env;
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
+    CDownloadErrorLog log;
+    log.AddError(1003, u"BAD"_qs, u"Invalid download symbol."_qs, u"/ms"_qs, u"/l/missing.tkh"_qs);
+    FakeSymbolLists lists;
+    CDlgDownloadErrors window(log, lists);
+    QStringList shown;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    UiPrompts::SetMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        shown << text;
+        return answer;
+    });
+    window.RemoveFromSymbolLists();
+    EXPECT_EQ(shown.size(), 1);
+    answer = QMessageBox::Yes;
+    window.RemoveFromSymbolLists();
+    UiPrompts::SetMessageHandler({});
+    EXPECT_EQ(shown.mid(1), (QStringList{u"Are you sure that you want to remove all selected securities from the symbol lists?"_qs,
+                                         u"Failed to open the list \"/l/missing.tkh\"!"_qs,
+                                         u"Some securities have not been removed!"_qs}));
+}
+
 } // namespace
