@@ -191,8 +191,7 @@ frmGridPaper::frmGridPaper(QWidget *parent) : QWidget(parent)
     ssGridPaper->setMaxRows(GridRows);
     ssGridPaper->verticalHeader()->setDefaultSectionSize(px(285));
     ssGridPaper->verticalHeader()->setFixedWidth(px(300));
-    for (int col = 1; col <= GridCols; ++col)
-        ssGridPaper->setColumnWidth(col - 1, px(1850));
+    ssGridPaper->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
     m_cells = std::make_unique<Cells>(ssGridPaper, m_inChange);
     m_editor = std::make_unique<GridPaperEditor>(*m_cells);
@@ -279,6 +278,10 @@ void frmGridPaper::InitialiseControls()
     lblPrompt[2]->setText(text(1225, u"% of chart value"));
     for (QLabel *label : {lblPrompt[0], Label1, lblPrompt[2]})
         label->adjustSize();
+    // Right-aligned: sized to its text, its right edge stays.
+    const int right = lblPrompt[1]->geometry().right();
+    lblPrompt[1]->adjustSize();
+    lblPrompt[1]->move(right - lblPrompt[1]->width() + 1, lblPrompt[1]->y());
 }
 
 void frmGridPaper::Form_Load()
@@ -352,7 +355,7 @@ void frmGridPaper::Form_Resize()
 int32_t frmGridPaper::selectedID() const
 {
     const QListWidgetItem *item = lstGridPaper->currentItem();
-    return item && item->isSelected() ? item->data(Qt::UserRole).toInt() : 0;
+    return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 
 void frmGridPaper::syncEditor()
@@ -429,6 +432,9 @@ void frmGridPaper::EnableMenuItem(int nItem, bool bEnabled)
 
 void frmGridPaper::lockAllCells()
 {
+    // Locks and colours raise the grid's change signal too: they are no user change.
+    const bool was = m_inChange;
+    m_inChange = true;
     const QColor face = palette().color(QPalette::Button);
     for (int row = 1; row <= ssGridPaper->MaxRows(); ++row) {
         for (int col = 1; col <= ssGridPaper->MaxCols(); ++col) {
@@ -438,6 +444,7 @@ void frmGridPaper::lockAllCells()
                 cell->setBackground(face);
         }
     }
+    m_inChange = was;
 }
 
 void frmGridPaper::EnableControls()
@@ -497,6 +504,8 @@ void frmGridPaper::EnableGrid()
     if (n == mnUnlockedRows)
         return;
     lockAllCells();
+    const bool was = m_inChange;
+    m_inChange = true;
     for (int row = 1; row <= n; ++row) {
         for (int col = 2; col <= ssGridPaper->MaxCols(); ++col) {
             ssGridPaper->setLocked(col, row, false);
@@ -504,6 +513,7 @@ void frmGridPaper::EnableGrid()
                 cell->setBackground(QColor(255, 255, 255));
         }
     }
+    m_inChange = was;
     mnUnlockedRows = n;
 }
 
@@ -780,9 +790,14 @@ void frmGridPaper::MenuEditPaste()
         return;
     General::FormBusy(this, true);
     mbPasting = true;
-    for (int row = 1; row <= ssGridPaper->MaxRows(); ++row) {
-        for (int col = 2; col <= 3; ++col)
-            ssGridPaper->setLocked(col, row, false);
+    {
+        const bool was = m_inChange;
+        m_inChange = true;
+        for (int row = 1; row <= ssGridPaper->MaxRows(); ++row) {
+            for (int col = 2; col <= 3; ++col)
+                ssGridPaper->setLocked(col, row, false);
+        }
+        m_inChange = was;
     }
     CorvaneGen::GridPaste(ssGridPaper);
     RedoGridHeaders();
@@ -905,7 +920,7 @@ bool frmGridPaper::ValidateAndSave()
 void frmGridPaper::cmdDelete_Click()
 {
     const QListWidgetItem *item = lstGridPaper->currentItem();
-    if (!item || !item->isSelected())
+    if (!item)
         return;
     const int32_t id = item->data(Qt::UserRole).toInt();
     if (!GridPaperEditor::CanDelete(id)) {

@@ -61,7 +61,7 @@ inline void answerMessageBox(QMessageBox::StandardButton button, QString *shown 
     timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, qApp, [timer, button, shown] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
+        if (!box || !box->isVisible() || !box->button(button))
             return;
         timer->stop();
         timer->deleteLater();
