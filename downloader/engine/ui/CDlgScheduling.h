@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+class CronScheduler;
+class QPushButton;
+class QTreeWidget;
+
+// The list of scheduled downloads with adding, editing and deleting.
+class CDlgScheduling : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CDlgScheduling(CronScheduler &scheduler, QWidget *parent = nullptr);
+
+    void RefreshTasks();
+    void OnAddTask();
+    void OnEditTask();
+    void OnDeleteTask();
+    QTreeWidget *TaskList() const { return m_list; }
+
+private:
+    void updateButtons();
+
+    CronScheduler &m_scheduler;
+    QTreeWidget *m_list;
+    QPushButton *m_edit;
+    QPushButton *m_delete;
+};

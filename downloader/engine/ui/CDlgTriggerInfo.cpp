@@ -1,0 +1,208 @@
+#include "downloader/engine/ui/CDlgTriggerInfo.h"
+
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/QuoteSources.h"
+#include "downloader/quotefiles/TextHelpers.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/scheduler/CronScheduler.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList IntradayPeriods = {QStringLiteral("Daily"), QStringLiteral("1 minute"), QStringLiteral("5 minute"),
+                                     QStringLiteral("10 minute"), QStringLiteral("15 minute"), QStringLiteral("20 minute"),
+                                     QStringLiteral("30 minute"), QStringLiteral("60 minute")};
+const QStringList DailyPeriods = {QStringLiteral("Daily"), QStringLiteral("Weekly"), QStringLiteral("Monthly")};
+
+QStringList twoDigits(int count)
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts << TextHelpers::IntToText(i, true);
+    return texts;
+}
+
+} // namespace
+
+CDlgTriggerInfo::CDlgTriggerInfo(CronScheduler &scheduler, const QString &name, const QString &startTime,
+                                 QWidget *parent)
+    : QDialog(parent)
+    , m_scheduler(scheduler)
+    , m_name(new QLineEdit(this))
+    , m_application(new QLineEdit(this))
+    , m_lists(new QLineEdit(this))
+    , m_days(new QLineEdit(QStringLiteral("2"), this))
+    , m_hour(new QComboBox(this))
+    , m_minute(new QComboBox(this))
+    , m_server(new QComboBox(this))
+    , m_periodicity(new QComboBox(this))
+    , m_last(new QRadioButton(QStringLiteral("Download last"), this))
+    , m_from(new QRadioButton(QStringLiteral("Download data from"), this))
+    , m_history(new QCheckBox(QStringLiteral("&Download historical quotes (disable this option to download today's data only)"), this))
+    , m_minimized(new QCheckBox(QStringLiteral("Start Tickhaul minimized"), this))
+    , m_adjust(new QCheckBox(QStringLiteral("&Adjust quotes for dividends and splits"), this))
+    , m_date(new QDateEdit(QDate::currentDate(), this))
+    , m_periodicityLabel(new QLabel(QStringLiteral("Periodicity"), this))
+{
+    setWindowTitle(QStringLiteral("Trigger Info"));
+    const char *actions[] = {"&Shut down computer", "&Start external application", "&Close Tickhaul",
+                             "&Leave Tickhaul opened"};
+    for (int a = 0; a < 4; ++a)
+        m_actions[a] = new QRadioButton(QString::fromLatin1(actions[a]), this);
+    m_hour->addItems(twoDigits(24));
+    m_minute->addItems(twoDigits(60));
+    m_server->addItems({QuoteSources::Yahoo, QuoteSources::Msn, QuoteSources::Intraday, QuoteSources::Forex});
+    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Task name"), m_name);
+    auto *time = new QHBoxLayout;
+    time->addWidget(m_hour);
+    time->addWidget(m_minute);
+    form->addRow(QStringLiteral("Start time"), time);
+    for (QRadioButton *action : m_actions)
+        form->addRow(action);
+    form->addRow(QStringLiteral("Application"), m_application);
+    form->addRow(QStringLiteral("Symbol lists"), m_lists);
+    form->addRow(m_history);
+    form->addRow(QStringLiteral("Server"), m_server);
+    form->addRow(m_periodicityLabel, m_periodicity);
+    form->addRow(m_last, m_days);
+    form->addRow(m_from, m_date);
+    form->addRow(m_minimized);
+    form->addRow(m_adjust);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgTriggerInfo::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgTriggerInfo::reject);
+
+    m_task.name = name;
+    m_bExisting = !name.isEmpty() && !name.endsWith(QLatin1String("DEL_"));
+    if (m_bExisting) {
+        m_name->setReadOnly(true);
+        m_task.hour = startTime.left(2).toInt();
+        m_task.minute = startTime.mid(3, 2).toInt();
+        ScheduledTasks::ReadTaskSettings(m_task);
+    }
+    m_name->setText(m_task.name);
+    m_hour->setCurrentIndex(m_task.hour);
+    m_minute->setCurrentIndex(m_task.minute);
+    m_actions[std::clamp(m_task.action, 0, 3)]->setChecked(true);
+    m_application->setText(m_task.application);
+    m_lists->setText(m_task.lists);
+    m_minimized->setChecked(m_task.minimized);
+    m_adjust->setChecked(m_task.adjust);
+    m_last->setChecked(true);
+    for (QRadioButton *action : m_actions)
+        connect(action, &QRadioButton::toggled, this, [this] { m_application->setEnabled(m_actions[1]->isChecked()); });
+    m_application->setEnabled(m_actions[1]->isChecked());
+    connect(m_server, &QComboBox::currentIndexChanged, this, &CDlgTriggerInfo::OnServerChanged);
+    connect(m_history, &QCheckBox::toggled, this, &CDlgTriggerInfo::OnHistorical);
+    connect(m_last, &QRadioButton::toggled, this, &CDlgTriggerInfo::OnDownloadRange);
+    OnServerChanged();
+    OnHistorical();
+    OnDownloadRange();
+}
+
+void CDlgTriggerInfo::SetStoredHistory(const QString &value)
+{
+    const QStringList fields = value.split(u'|');
+    m_history->setChecked(true);
+    m_server->setCurrentText(fields.value(0));
+    m_periodicity->setCurrentText(fields.value(1));
+    if (fields.value(2) == QLatin1String("0")) {
+        m_last->setChecked(true);
+        m_days->setText(fields.value(3));
+    } else {
+        m_from->setChecked(true);
+        m_date->setDate(QDate::fromString(fields.value(3), QStringLiteral("yyyyMMdd")));
+    }
+    OnHistorical();
+}
+
+QString CDlgTriggerInfo::PeriodicityLabel() const
+{
+    return m_periodicityLabel->text();
+}
+
+void CDlgTriggerInfo::OnServerChanged()
+{
+    const QString server = m_server->currentText();
+    const bool intraday = server == QuoteSources::Intraday;
+    m_periodicityLabel->setText(intraday ? QStringLiteral("Periodicity/Interval") : QStringLiteral("Periodicity"));
+    m_periodicity->clear();
+    m_periodicity->addItems(intraday ? IntradayPeriods : DailyPeriods);
+    const QString stored = TickhaulProfile::GetProfileString(QStringLiteral("DownloadQuotes"), server,
+                                                             intraday ? QStringLiteral("1 minute") : QStringLiteral("Daily"));
+    m_periodicity->setCurrentIndex(std::max(0, m_periodicity->findText(stored)));
+}
+
+void CDlgTriggerInfo::OnHistorical()
+{
+    const bool on = m_history->isChecked();
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_periodicity, m_server, m_days, m_date, m_last, m_from})
+        widget->setEnabled(on);
+    if (on)
+        OnDownloadRange();
+}
+
+void CDlgTriggerInfo::OnDownloadRange()
+{
+    if (!m_history->isChecked())
+        return;
+    m_days->setEnabled(m_last->isChecked());
+    m_date->setEnabled(m_from->isChecked());
+}
+
+ScheduledTasks::TaskSettings CDlgTriggerInfo::Settings() const
+{
+    ScheduledTasks::TaskSettings task;
+    task.name = m_name->text();
+    task.hour = m_hour->currentIndex();
+    task.minute = m_minute->currentIndex();
+    for (int a = 0; a < 4; ++a) {
+        if (m_actions[a]->isChecked())
+            task.action = a;
+    }
+    task.application = m_application->text();
+    task.lists = m_lists->text();
+    task.history = m_history->isChecked();
+    task.server = m_server->currentText();
+    task.periodicity = m_periodicity->currentText();
+    task.range = m_last->isChecked() ? 0 : 1;
+    task.days = m_days->text();
+    task.fromDate = m_date->date().toString(QStringLiteral("yyyyMMdd"));
+    task.minimized = m_minimized->isChecked();
+    task.adjust = m_adjust->isChecked();
+    return task;
+}
+
+void CDlgTriggerInfo::accept()
+{
+    ScheduledTasks::TaskSettings task = Settings();
+    QString focus;
+    const QString program = TextHelpers::GetProgramDirectory() + QStringLiteral("/Tickhaul");
+    const QString message = ScheduledTasks::StoreTask(m_scheduler, task, m_bExisting, program, focus);
+    m_name->setText(task.name);
+    if (!message.isEmpty()) {
+        UiPrompts::Message(this, QMessageBox::Information, message);
+        if (focus == QLatin1String("name"))
+            m_name->setFocus();
+        else if (focus == QLatin1String("lists"))
+            m_lists->setFocus();
+        return;
+    }
+    m_task = task;
+    QDialog::accept();
+}

@@ -1,0 +1,82 @@
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/QuoteSources.h"
+#include "downloader/engine/ScheduledTasks.h"
+#include "downloader/engine/ui/CDlgScheduling.h"
+#include "downloader/engine/ui/CDlgTriggerInfo.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/scheduler/CronScheduler.h"
+
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fakeCrontab(const TestEnvironment &env)
+{
+    const QString path = env.path() + u"/crontab"_qs;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(QStringLiteral("#!/bin/sh\ntable='%1/table'\nif [ \"$1\" = -l ]; then cat \"$table\" 2>/dev/null; "
+                              "exit 0; fi\ncat > \"$table\"\n").arg(env.path()).toUtf8());
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+TEST(CDlgTriggerInfoTest, IntradayServerChangesThePeriodicityList)
+{
+    TestEnvironment env;
+    CronScheduler scheduler(fakeCrontab(env));
+    CDlgTriggerInfo trigger(scheduler);
+    EXPECT_EQ(trigger.PeriodicityLabel(), u"Periodicity"_qs);
+    EXPECT_EQ(trigger.PeriodicityField()->count(), 3);
+    trigger.ServerField()->setCurrentText(QuoteSources::Intraday);
+    EXPECT_EQ(trigger.PeriodicityLabel(), u"Periodicity/Interval"_qs);
+    EXPECT_EQ(trigger.PeriodicityField()->count(), 8);
+    EXPECT_EQ(trigger.PeriodicityField()->currentText(), u"1 minute"_qs);
+}
+
+TEST(CDlgSchedulingTest, TaskAddedThroughTheTriggerWindowIsListedEditedAndDeleted)
+{
+    TestEnvironment env;
+    CronScheduler scheduler(fakeCrontab(env));
+    QStringList shown;
+    UiPrompts::SetMessageHandler([&shown](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        shown << text;
+        return QMessageBox::Ok;
+    });
+    {
+        CDlgTriggerInfo trigger(scheduler);
+        trigger.NameField()->setText(u"Evening"_qs);
+        trigger.accept();
+        EXPECT_EQ(shown, QStringList{u"Specify one or more symbol lists for downloading!"_qs});
+        EXPECT_NE(trigger.result(), int(QDialog::Accepted));
+        trigger.ListsField()->setText(u"/l/a.tkh"_qs);
+        trigger.accept();
+        EXPECT_EQ(trigger.result(), int(QDialog::Accepted));
+    }
+    UiPrompts::SetMessageHandler({});
+    CDlgScheduling window(scheduler);
+    ASSERT_EQ(window.TaskList()->topLevelItemCount(), 1);
+    EXPECT_EQ(window.TaskList()->topLevelItem(0)->text(0), u"Evening"_qs);
+    EXPECT_EQ(window.TaskList()->topLevelItem(0)->text(1), u"20:00"_qs);
+
+    CDlgTriggerInfo edit(scheduler, u"Evening"_qs, u"20:00"_qs);
+    EXPECT_TRUE(edit.NameField()->isReadOnly());
+    EXPECT_EQ(edit.ListsField()->text(), u"/l/a.tkh"_qs);
+    EXPECT_EQ(edit.Settings().action, ScheduledTasks::CloseProgram);
+
+    window.TaskList()->setCurrentItem(window.TaskList()->topLevelItem(0));
+    window.OnDeleteTask();
+    EXPECT_EQ(window.TaskList()->topLevelItemCount(), 0);
+    EXPECT_EQ(TickhaulProfile::GetProfileString(ScheduledTasks::Section, u"TKH_Evening"_qs, u"<none>"_qs), QString());
+}
+
+} // namespace
