@@ -6,6 +6,7 @@
 #include "charting/chart/ui/BoxScaleRefresh.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Dialog.h"
+#include "charting/core/DisplayOptions.h"
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/core/ui/frmDontShowAgainDialog.h"
@@ -23,6 +24,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -136,6 +139,38 @@ private:
     bool &m_writing;
 };
 
+// Number cells: the stored text shown with the price decimals and digit grouping, and the grey
+// borders of the editable rows and the row below them.
+class frmGridPaper::NumberCells : public QStyledItemDelegate
+{
+public:
+    explicit NumberCells(frmGridPaper &window) : QStyledItemDelegate(&window), m_window(window) {}
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        bool ok = false;
+        const double number = locale.toDouble(value.toString(), &ok);
+        if (!ok)
+            return QStyledItemDelegate::displayText(value, locale);
+        return locale.toString(number, 'f', CorvaneGen::displayOptions().nPriceDecimalPlaces);
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (m_window.mnUnlockedRows == 0 || index.column() < 1 || index.row() > m_window.mnUnlockedRows)
+            return;
+        painter->save();
+        painter->setPen(QColor(128, 128, 128));
+        const QRect r = option.rect;
+        painter->drawLine(r.topLeft(), r.bottomLeft());
+        painter->drawLine(r.topLeft(), r.topRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->restore();
+    }
+
+private:
+    frmGridPaper &m_window;
+};
+
 frmGridPaper::frmGridPaper(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -192,6 +227,7 @@ frmGridPaper::frmGridPaper(QWidget *parent) : QWidget(parent)
     ssGridPaper->verticalHeader()->setDefaultSectionSize(px(285));
     ssGridPaper->verticalHeader()->setFixedWidth(px(300));
     ssGridPaper->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ssGridPaper->setItemDelegate(new NumberCells(*this));
 
     m_cells = std::make_unique<Cells>(ssGridPaper, m_inChange);
     m_editor = std::make_unique<GridPaperEditor>(*m_cells);

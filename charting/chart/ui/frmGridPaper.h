@@ -105,6 +105,7 @@ protected:
 
 private:
     class Cells;
+    class NumberCells;
 
     void InitialiseControls();
     void Form_Load();

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <memory>
@@ -362,6 +363,43 @@ TEST_F(frmGridPaperTest, PrintTexts)
     EXPECT_EQ(window->printJobText(), QStringLiteral("Printing Grid Paper Table..."));
     EXPECT_EQ(window->printHeader(), QStringLiteral("/c/fz\"16\"Grid Paper - Standard/n"));
     EXPECT_EQ(window->printFooter(), QStringLiteral("/lNotice/nexample.org/rPage /p"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(frmGridPaperTest, PasteAndDeleteCells)
+{
+    QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
+    window->optUserDefined->setChecked(true);
+    grid()->setActiveCell(2, 1);
+    QApplication::clipboard()->setText(QStringLiteral("10\t0.5\r\n20\t1\r\n\t2\r\n"));
+    ASSERT_TRUE(window->menuState(frmGridPaper::MenuPaste).enabled);
+    window->MenuClicked(frmGridPaper::MenuPaste);
+    EXPECT_EQ(column(1, 4), (QStringList{QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("20"), QString()}));
+    EXPECT_EQ(column(3, 3), (QStringList{QStringLiteral("0.5"), QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_TRUE(window->isChanged());
+    // The number cells show the price decimals.
+    const QModelIndex index = grid()->model()->index(0, 2);
+    EXPECT_EQ(static_cast<QStyledItemDelegate *>(grid()->itemDelegate())->displayText(grid()->model()->data(index), QLocale()),
+              QStringLiteral("0.5000"));
+
+    grid()->selectBlock({2, 2, 3, 2}, false);
+    window->MenuClicked(frmGridPaper::MenuDelete);
+    EXPECT_EQ(column(2, 3), (QStringList{QStringLiteral("10"), QString(), QString()}));
+    // Rows typed out of order: the start column follows the ends.
+    EXPECT_EQ(column(1, 3), (QStringList{QStringLiteral("0"), QString(), QStringLiteral("10")}));
+}
+
+TEST_F(frmGridPaperTest, DefaultsButtonOpensTheChartOptions)
+{
+    int opened = 0;
+    frmGridPaper::setChartOptionsHook([&] { ++opened; });
+    QTest::mouseClick(window->cmdDefaults, Qt::LeftButton);
+    frmGridPaper::setChartOptionsHook({});
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(window->isEditMode());
 }
 
 } // namespace
