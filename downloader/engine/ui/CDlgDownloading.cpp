@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -71,6 +72,7 @@ CDlgDownloading::CDlgDownloading(IDownloadReport &report, ISymbolListFiles &symb
 {
     setWindowTitle(QStringLiteral("Downloading Quotes"));
     m_run = std::make_unique<CDownloadRun>(*this, report, symbolLists);
+    m_run->m_pDialUpPrompts = this;
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(addLabel(ListsHeader, QStringLiteral("Downloading quotes for following symbol list(s)")));
@@ -384,6 +386,44 @@ void CDlgDownloading::ShowInformation(const QString &text)
     QMetaObject::invokeMethod(this, [this, text] {
         UiPrompts::Message(this, QMessageBox::Information, text);
     }, Qt::QueuedConnection);
+}
+
+void CDlgDownloading::ShowDialingNotice()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Dial-up Connection"),
+                                    QStringLiteral("Trying to create a dial up connection. This operation may take "
+                                                   "several minutes. Please wait."),
+                                    QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QTimer::singleShot(2000, box, &QMessageBox::accept);
+        box->show();
+    }, Qt::QueuedConnection);
+}
+
+bool CDlgDownloading::ConfirmHangUp(const QString &connection)
+{
+    auto ask = [this, connection] {
+        const QString text = QStringLiteral("The connection \"") + connection + QStringLiteral("\" will be closed in");
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Hang Up Dial-up Connection"),
+                        text + QStringLiteral(" 10 seconds!"), QMessageBox::Ok | QMessageBox::Cancel, this);
+        int seconds = 10;
+        QTimer countdown;
+        QObject::connect(&countdown, &QTimer::timeout, &box, [&] {
+            if (--seconds <= 0)
+                box.done(QMessageBox::Ok);
+            else
+                box.setText(text + QStringLiteral(" %1 seconds!").arg(seconds));
+        });
+        countdown.start(1000);
+        // Nobody answering counts as OK, as the countdown running out does.
+        return box.exec() != QMessageBox::Cancel;
+    };
+    if (QThread::currentThread() == thread())
+        return ask();
+    bool confirmed = true;
+    QMetaObject::invokeMethod(this, ask, Qt::BlockingQueuedConnection, &confirmed);
+    return confirmed;
 }
 
 void CDlgDownloading::reject()

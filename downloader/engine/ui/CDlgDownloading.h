@@ -1,5 +1,6 @@
 #pragma once
 
+#include "downloader/engine/CDialUpLink.h"
 #include "downloader/engine/IDownloadView.h"
 
 #include <QDialog>
@@ -19,7 +20,7 @@ class QueuedStatusLine;
 // The download window: owns one download run, starts it when it opens and shows its progress
 // (six symbol-list rows, twenty worker slots, three step headers, three progress bars). The
 // run's threads reach the widgets only through queued calls.
-class CDlgDownloading : public QDialog, public IDownloadView
+class CDlgDownloading : public QDialog, public IDownloadView, public IDialUpPrompts
 {
     Q_OBJECT
 
@@ -54,6 +55,10 @@ public:
     int ListRowIndex(int list) override;
     void Post(int message) override;
     void ShowInformation(const QString &text) override;
+
+    // IDialUpPrompts, called on the run thread.
+    void ShowDialingNotice() override;
+    bool ConfirmHangUp(const QString &connection) override;
 
 Q_SIGNALS:
     // The run asks for the download errors window and the report dialog, which the shell shows.

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QMessageBox>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,28 @@ TEST(CDlgDownloadingTest, RunShownInTheWindow)
     EXPECT_EQ(window.Step(), 2);
     EXPECT_EQ(labelText(window, 1144), u"Storing quotes"_qs);
     EXPECT_EQ(labelText(window, StepHeader), u"Downloading missing days (finished)"_qs);
+}
+
+TEST(CDlgDownloadingTest, HangUpQuestionCountsDownAndCanBeCancelled)
+{
+    TestEnvironment env;
+    FakeReport report;
+    FakeSymbolLists lists;
+    CDlgDownloading window(report, lists);
+    QString asked;
+    QTimer::singleShot(0, &window, [&asked] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = box->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_FALSE(window.ConfirmHangUp(u"Modem"_qs));
+    EXPECT_EQ(asked, u"The connection \"Modem\" will be closed in 10 seconds!"_qs);
+    QTimer::singleShot(0, &window, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_TRUE(window.ConfirmHangUp(u"Modem"_qs));
 }
 
 } // namespace
