@@ -70,6 +70,7 @@ QString yearAnswer(int seed)
     return text;
 }
 
+// state.range(0): 1 adjusts the series for dividends and splits, 0 keeps the lines as they are.
 void BM_ParseYearOfDailyAnswers(benchmark::State &state)
 {
     QTemporaryDir config;
@@ -79,7 +80,7 @@ void BM_ParseYearOfDailyAnswers(benchmark::State &state)
     NoLists lists;
     CDownloadRun run(view, report, lists);
     run.SetSource(QuoteSources::Yahoo);
-    run.m_bAdjust = true;
+    run.m_bAdjust = state.range(0) != 0;
     QStringList answers;
     for (int s = 0; s < 1000; ++s)
         answers << yearAnswer(s);
@@ -93,6 +94,6 @@ void BM_ParseYearOfDailyAnswers(benchmark::State &state)
     }
     state.counters["symbols/s"] = benchmark::Counter(double(state.iterations()) * 1000, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ParseYearOfDailyAnswers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseYearOfDailyAnswers)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
