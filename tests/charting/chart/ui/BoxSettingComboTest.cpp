@@ -148,6 +148,50 @@ TEST_F(BoxSettingComboTest, EnterWithoutEditMovesOnAndAnInvalidEditKeepsTheFocus
     EXPECT_FALSE(chooser->changed());
 }
 
+TEST_F(BoxSettingComboTest, LeavingTheChooserAppliesAnEditedText)
+{
+    clsBoxSetting setting;
+    chooser->Initialise(setting, clsBoxSetting::RelativeStrength, false, false);
+    BoxSettingCombo::LoadCombo(setting, true);
+    setting.setHandleEvents(true);
+    showActive();
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, QStringLiteral("0.5"));
+    next->setFocus();
+    EXPECT_FLOAT_EQ(setting.BoxValue(), 0.5f);
+    EXPECT_EQ(combo->currentText(), setting.Text());
+    EXPECT_FALSE(chooser->changed());
+    EXPECT_EQ(BoxSettingRecentList::GetRecentBoxSettingList(false).value(0), setting.Text());
+
+    // Without HandleEvents the window applies the text itself.
+    setting.setHandleEvents(false);
+    int lost = 0;
+    QObject::connect(chooser, &BoxSettingCombo::lostFocus, [&] { ++lost; });
+    combo->setFocus();
+    QTest::keyClicks(combo, QStringLiteral("9"));
+    next->setFocus();
+    EXPECT_EQ(lost, 1);
+    EXPECT_FLOAT_EQ(setting.BoxValue(), 0.5f);
+}
+
+TEST_F(BoxSettingComboTest, RefreshShowsNewGridPapersAndKeepsTheSetting)
+{
+    clsBoxSetting setting;
+    chooser->Initialise(setting, clsBoxSetting::Primary, false, false);
+    BoxSettingCombo::LoadCombo(setting, true);
+    ASSERT_TRUE(setting.SetValue(QStringLiteral("Penny Shares"), true));
+    BoxSettingCombo::SetText(setting);
+    int32_t id = 0;
+    ASSERT_FALSE(BoxScaleStore::current()->saveGridPaper(id, QStringLiteral("Added"), 3.0, {}).has_value());
+    setting.setHandleEvents(true);
+    BoxSettingCombo::Refresh(setting);
+    EXPECT_GE(combo->findText(QStringLiteral("Added")), 0);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Penny Shares"));
+    EXPECT_EQ(setting.BoxGridPaperID(), 2);
+    EXPECT_TRUE(setting.HandleEvents());
+}
+
 TEST_F(BoxSettingComboTest, RecentListKeepsTwentyAndIgnoresGridPapersAndDefaults)
 {
     clsBoxSetting setting;
