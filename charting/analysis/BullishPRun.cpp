@@ -1,0 +1,338 @@
+#include "charting/analysis/BullishPRun.h"
+
+#include "charting/analysis/BullishP.h"
+#include "charting/analysis/BullishPStorage.h"
+#include "charting/analysis/IBullishPWindows.h"
+#include "charting/chart/ChartDataServices.h"
+#include "charting/chart/PatternRecog.h"
+#include "charting/chart/clsChart.h"
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/Errors.h"
+#include "charting/core/General.h"
+#include "charting/core/Language.h"
+#include "charting/core/clsApplicationState.h"
+#include "charting/database/DBSchema.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "charting/datasources/IRSChart.h"
+#include "charting/datasources/IRSChartData.h"
+#include "charting/datasources/IRSPortfolio.h"
+#include "charting/datasources/MarketAverageCache.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/runtime/OleDate.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+
+#include <cmath>
+
+const QString BullishPRun::kSection = QStringLiteral("BullishP");
+const QString BullishPRun::kLastDate = QStringLiteral("LastDate");
+const QString BullishPRun::kLastPortfolioID = QStringLiteral("LastPortfolioID");
+
+namespace {
+
+// The program's chart services, with the run's market-average cache for relative strength so
+// that the market average is read once per run, not once per chart.
+class RunChartServices : public ChartDataServices
+{
+public:
+    RunChartServices(CVNDatabase &facade, std::shared_ptr<JetDatabase> db)
+        : ChartDataServices(&facade, std::move(db)), m_facade(facade)
+    {
+    }
+
+    std::unique_ptr<IRSChartData> GetRSChartDataNew(int32_t nChartID, const QString &sChartCode,
+                                                    int32_t nMarketAverageChart,
+                                                    const QString &sMarketAverageChart,
+                                                    int32_t nRatioMultiplier, double vdtStart,
+                                                    double vdtEnd, bool vbWeekly,
+                                                    bool vbMonthly) override
+    {
+        return m_facade.GetRSChartDataNew(nChartID, sChartCode, nMarketAverageChart,
+                                          sMarketAverageChart, nRatioMultiplier, dateOrOpen(vdtStart),
+                                          dateOrOpen(vdtEnd), vbWeekly, vbMonthly, &m_cache);
+    }
+
+private:
+    static Variant dateOrOpen(double day) { return day == 0 ? Variant() : Variant::date(day); }
+
+    CVNDatabase &m_facade;
+    MarketAverageCache m_cache;
+};
+
+// A bullish-percent chart id of the portfolio cursor; 0 when it has none.
+int32_t chartIdField(IRSPortfolio &portfolios, int32_t field)
+{
+    const Variant v = portfolios.GetData(field);
+    if (v.isMissing())
+        return 0;
+    const double value = CorvaneGen::SafeVal(v.toQVariant());
+    return std::isfinite(value) ? int32_t(value) : 0;
+}
+
+QString countStatement(int32_t selection)
+{
+    const QString standard = QStringLiteral("(Not Portfolio.nBullishPChartID Is Null And "
+                                            "Portfolio.nBullishPChartID <> 0)");
+    const QString relStrength = QStringLiteral("(Not Portfolio.nRSBullishPChartID Is Null And "
+                                               "Portfolio.nRSBullishPChartID <> 0)");
+    QString condition;
+    if (selection == BullishP::kSelectStandard)
+        condition = standard;
+    else if (selection == BullishP::kSelectRelStrength)
+        condition = relStrength;
+    else if (selection == BullishP::kSelectAll)
+        condition = QStringLiteral("(%1 OR %2)").arg(standard, relStrength);
+    QString sql = QStringLiteral("SELECT Count(Portfolio.nPortfolioID) AS PortfolioCount From Portfolio WHERE ");
+    if (!condition.isEmpty())
+        sql += condition + QStringLiteral(" And ");
+    // The data source is bound, never pasted.
+    sql += QStringLiteral("(nDirectDataSourceID = 0 or nDirectDataSourceID Is Null or nDirectDataSourceID = ?)");
+    return sql;
+}
+
+QString positionText(int64_t position, int64_t total)
+{
+    return Language::GetMessage(413, {QString::number(position), QString::number(total)});
+}
+
+int32_t secondsSinceMidnight()
+{
+    return int32_t(std::lround(QTime::currentTime().msecsSinceStartOfDay() / 1000.0));
+}
+
+} // namespace
+
+BullishPRun::BullishPRun(CVNDatabase &facade, IBullishPWindows &windows)
+    : m_facade(facade), m_windows(windows), m_programFolder(CVNDatabase::appPath())
+{
+}
+
+BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
+{
+    ErrorScope err(QStringLiteral("BullishP.Calculate"));
+    const std::shared_ptr<JetDatabase> db = m_facade.Database();
+    if (!db || !db->isOpen() || s.dates.isEmpty()) {
+        err.report(10, RtError::fromNumber(db && db->isOpen() ? RtErrorNumber::InvalidProcedureCall : 3024));
+        return Outcome::Failed;
+    }
+    if (!m_fixedOptions)
+        m_options = ChartModelOptions::current();
+
+    // The eligible portfolios; a single chart is one by definition.
+    int64_t portfolioCount = 1;
+    if (s.selection < 0) {
+        portfolioCount = 0;
+        if (!err.step(20, [&]() -> RtStatus {
+                JetStatement q(*db, countStatement(s.selection));
+                q.bindInt64(1, m_facade.DirectDataSource());
+                if (q.next() && !q.isNull(0))
+                    portfolioCount = q.columnInt64(0);
+                return q.status();
+            }))
+            return Outcome::Failed;
+    }
+    if (portfolioCount < 1) {
+        m_windows.showMessage(
+            Language::GetString(406, QStringLiteral("You have no portfolios set-up for bullish percent "
+                                                    "calculations (or there are no charts in those "
+                                                    "portfolios). Please set-up your portfolios in the "
+                                                    "Portfolios screen.")),
+            Language::GetString(407, QStringLiteral("No Portfolios")), IBullishPWindows::Icon::Warning);
+        return Outcome::NoPortfolios;
+    }
+
+    General::WriteIni(kSection, kLastPortfolioID, QString());
+    CorvaneGen::gbAbort = false;
+    m_windows.showProgress();
+    m_windows.setViewReportEnabled(false);
+    m_windows.SetStatusText(Language::GetString(408, QStringLiteral("Clearing existing bullish percent values.")));
+
+    RunChartServices services(m_facade, db);
+    const clsBoxSetting *boxes[2] = {s.boxSetting, s.rsBoxSetting};
+    int32_t reversals[2] = {s.reversalBoxes, s.rsReversalBoxes};
+    int32_t defaultReversal = -1;
+    for (int set = 0; set < 2; ++set) {
+        if (boxes[set] && boxes[set]->ChartsOwnDefault())
+            boxes[set] = nullptr;
+        if (reversals[set] == -1) {
+            if (defaultReversal == -1)
+                defaultReversal = services.GetDefaultReversalBoxes();
+            reversals[set] = defaultReversal;
+        } else if (reversals[set] == -2) {
+            reversals[set] = -1;
+        }
+    }
+
+    const double startDateTime = OleDate::fromDateTime(QDateTime::currentDateTime());
+    const int32_t startTimer = secondsSinceMidnight();
+    const double loadStart = PatternRecog::GetLoadDate(s.dates.first(), true, m_options.nBPIgnoreWeeks);
+
+    BullishPStorage storage;
+    storage.setDates(s.dates);
+    storage.InitialiseStorage();
+    clsApplicationState &state = clsApplicationState::current();
+    state.Clear();
+    state.setIgnoreErrors(QFile::exists(m_programFolder + u'/'
+                                        + QString::fromUtf16(clsApplicationState::kIgnoreErrorsMarker)));
+    state.setRunningCalcBP(true);
+
+    const QString chartsColumns[2] = {DBSchema::Charts::nBullishValue, DBSchema::Charts::nRSBullishValue};
+    JetStatement latestUpdates[2];
+    for (int set = 0; set < 2; ++set) {
+        latestUpdates[set].prepare(*db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                            .arg(DBSchema::Charts::Table, chartsColumns[set],
+                                                 DBSchema::Charts::nChartID));
+    }
+
+    bool leave = false;   // the central handler answered Abort
+    int64_t portfolioNumber = 0;
+    m_windows.setPortfoliosProgress(0);
+    std::unique_ptr<IRSPortfolio> portfolios = m_facade.GetPortfolioList(false);
+    while (portfolios && !portfolios->IsEOF() && !leave) {
+        int32_t setMode = -1;
+        bool hasSet[2] = {false, false};
+        const int32_t bpChart[2] = {chartIdField(*portfolios, PortfolioField::BullishPChartId),
+                                    chartIdField(*portfolios, PortfolioField::RSBullishPChartId)};
+        if (portfolios->IsHardRecord()) {
+            if (s.selection == BullishP::kSelectAll) {
+                if (bpChart[0] != 0 || bpChart[1] != 0) {
+                    setMode = 0;
+                    hasSet[0] = bpChart[0] != 0;
+                    hasSet[1] = bpChart[1] != 0;
+                }
+            } else if (s.selection == BullishP::kSelectStandard) {
+                setMode = bpChart[0] != 0 ? 1 : -1;
+            } else if (s.selection == BullishP::kSelectRelStrength) {
+                setMode = bpChart[1] != 0 ? 2 : -1;
+            } else if (s.selection >= 0) {
+                setMode = bpChart[0] == s.selection ? 1 : bpChart[1] == s.selection ? 2 : -1;
+            }
+        }
+        auto worked = [&](int set) { return (setMode == 0 && hasSet[set - 1]) || setMode == set; };
+
+        if (setMode >= 0) {
+            ++portfolioNumber;
+            const QString name = portfolios->GetData(PortfolioField::Name).toString();
+            m_windows.setPortfoliosLabel(positionText(portfolioNumber, portfolioCount));
+            m_windows.SetStatusText(Language::GetString(409, QStringLiteral("Calculating bullish percent for ")) + name);
+            const int32_t portfolioId = portfolios->GetData(PortfolioField::HardId).toInt32();
+            std::unique_ptr<IRSChart> charts = m_facade.GetChartList(portfolios->GetData(PortfolioField::SoftId));
+            std::vector<int32_t> slots[2];
+            int64_t chartColumn = 0;
+            m_windows.setChartsProgress(0);
+            const int32_t chartTotal = charts ? charts->RecordCount() : 0;
+            // One transaction per portfolio: the member rows and the series commit together.
+            err.step(30, [&] { return db->beginTrans(); });
+
+            while (chartTotal > 0 && charts && !charts->IsEOF()) {
+                ++chartColumn;
+                m_windows.setChartsLabel(positionText(std::lround(charts->GetStatus() * charts->RecordCount()), chartTotal));
+                const int32_t chartId = charts->GetData(ChartField::HardId).toInt32();
+                const QString code = charts->GetData(ChartField::Code).toString();
+                state.setCurrentChartCode(code);
+                m_windows.SetCurrentChart(code);
+                m_windows.letEventsRun();
+                for (int set = 1; set <= 2; ++set) {
+                    if (!worked(set))
+                        continue;
+                    storage.setCurrentSet(set);
+                    int32_t slot = storage.ChartKey(chartId);
+                    if (slot == 0) {
+                        clsChart chart;
+                        chart.setServices(&services, &services);
+                        chart.setOptions(m_options);
+                        const bool rs = set == 2;
+                        chart.Initialise(rs, 0, true);
+                        int32_t rsId = rs ? s.marketAverageId : 0;
+                        QString rsCode = rs ? s.marketAverageCode : QString();
+                        chart.InitialiseChart(*charts, boxes[set - 1], reversals[set - 1], 0, 0, rsId,
+                                              rsCode, false);
+                        int32_t latest = -1;
+                        slot = BullishP::CalculateBullishValue(storage, chart, chartId, loadStart,
+                                                               m_options.nBPIgnoreWeeks, latest);
+                        JetStatement &update = latestUpdates[set - 1];
+                        if (!err.step(40, [&]() -> RtStatus {
+                                if (update.status())
+                                    return update.status();
+                                update.reset();
+                                update.bindInt64(1, latest);
+                                update.bindInt64(2, chartId);
+                                return update.exec();
+                            })) {
+                            leave = true;
+                            break;
+                        }
+                    }
+                    if (slot != 0) {
+                        slots[set - 1].resize(size_t(chartColumn), 0);
+                        slots[set - 1][size_t(chartColumn - 1)] = slot;
+                    }
+                }
+                if (leave)
+                    break;
+                m_windows.setChartsProgress(int32_t(charts->GetStatus() * 100));
+                charts->MoveNext();
+                m_windows.UpdateTimeStats(startDateTime, startTimer);
+                m_windows.letEventsRun();
+                if (CorvaneGen::gbAbort)
+                    break;
+            }
+            if (leave)
+                break;
+            m_windows.setChartsLabel(positionText(chartColumn, chartColumn));
+            charts.reset();
+
+            m_windows.setChartsProgress(100);
+            m_windows.SetStatusText(Language::GetMessage(410, {name}));
+            for (int set = 1; set <= 2; ++set) {
+                if (!worked(set))
+                    continue;
+                storage.setCurrentSet(set);
+                slots[set - 1].resize(size_t(chartColumn), 0);
+                if (s.clearExisting)
+                    BullishP::ClearExistingValues(*db, bpChart[set - 1], s.periodFrom, s.periodTo);
+                BullishP::WriteBullishValue(*db, storage, portfolioId, bpChart[set - 1], slots[set - 1]);
+            }
+            if (!err.step(50, [&] { return db->commitTrans(); })) {
+                leave = true;
+                break;
+            }
+            m_windows.setPortfoliosProgress(int32_t(double(portfolioNumber) / double(portfolioCount) * 100));
+        }
+        portfolios->MoveNext();
+        m_windows.letEventsRun();
+        if (CorvaneGen::gbAbort)
+            break;
+    }
+    if (leave) {
+        while (db->transactionDepth() > 0)
+            db->rollback();
+        state.Clear();
+        storage.DeallocateStorage();
+        m_windows.SetAborted();
+        return Outcome::Failed;
+    }
+
+    if (state.IgnoreErrors() && !state.ErrorLog().isEmpty())
+        m_windows.showLoggedErrors(state.ErrorLog());
+    state.Clear();
+    storage.DeallocateStorage();
+
+    if (CorvaneGen::gbAbort) {
+        m_windows.SetStatusText(Language::GetString(411, QStringLiteral("Operation Aborted")));
+        m_windows.SetAborted();
+        return Outcome::Aborted;
+    }
+    m_windows.setPortfoliosProgress(100);
+    m_windows.setPortfoliosLabel(positionText(portfolioNumber, portfolioNumber));
+    General::WriteIni(kSection, kLastDate,
+                      QLocale::c().toString(OleDate::toDate(s.dates.last()), QStringLiteral("dd-MMM-yy")));
+    General::WriteIni(kSection, kLastPortfolioID, QString::number(s.selection));
+    m_windows.SetStatusText(Language::GetString(412, QStringLiteral("Operation Completed!")));
+    m_windows.SetCompleted();
+    m_windows.setViewReportEnabled(true);
+    return Outcome::Completed;
+}
