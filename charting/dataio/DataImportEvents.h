@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// What the import control tells its host while it works; the host overrides what it shows.
+// The calls come on the thread that runs the import, in the order the run raises them.
+class DataImportEvents
+{
+public:
+    virtual ~DataImportEvents() = default;
+    virtual void StatusChanged(float status) { (void)status; }
+    virtual void StatusMessage(const QString &message) { (void)message; }
+    virtual void FileChanged(const QString &fileName) { (void)fileName; }
+    virtual void WarningMessage(const QString &message) { (void)message; }
+    virtual void ErrorMessage(const QString &message) { (void)message; }
+    virtual void LogFileError(const QString &message) { (void)message; }
+};

@@ -1,0 +1,84 @@
+#include "charting/dataio/ImportExportTexts.h"
+
+#include "charting/core/Language.h"
+
+#include <QHash>
+
+namespace ImportExportTexts {
+
+QString english(int id)
+{
+    static const QHash<int, QString> texts = {
+        {PreparingImport, QStringLiteral("Preparing to import data...")},
+        {ImportingData, QStringLiteral("Importing data and updating charts...")},
+        {ProcessingFile, QStringLiteral("Processing file: ")},
+        {FileNotOpened, QStringLiteral("File could not be opened!")},
+        {FileError, QStringLiteral("File error: [!Reason]")},
+        {BackupFailed, QStringLiteral("The backup copy [!File] could not be created.")},
+        {UnableToBackup, QStringLiteral("Unable to backup this file.")},
+        {LineWarning, QStringLiteral("Warning for [!Code] on [!Date]: [!Warning]")},
+        {FutureDate, QStringLiteral("The date [!Date] lies in the future: [!Line]")},
+        {NoCode, QStringLiteral("The line has no code: [!Line]")},
+        {LineError, QStringLiteral("The line could not be read: [!Line] ([!Error])")},
+        {DuplicateCode, QStringLiteral("The code [!Code] is already used.")},
+        {StoreFailed, QStringLiteral("The line could not be stored: [!Line] (error [!Number]: [!Description])")},
+        {ExcelFailed, QStringLiteral("The spreadsheet program could not be started: [!Reason]")},
+        {InitialisingExport, QStringLiteral("Initialising data export, please wait...")},
+        {OverwriteQuestion, QStringLiteral("The file [!File] exists already. Do you wish to overwrite it?")},
+        {OverwriteTitle, QStringLiteral("Overwrite File")},
+        {ExportProgress, QStringLiteral("Exported [!Done] of [!Total]...")},
+        {ExportCompleted, QStringLiteral("Export has completed successfully")},
+        {NoDataText, QStringLiteral("No data was found during the period specified.")},
+        {NoDataTitle, QStringLiteral("No Data")},
+        {ExportAborted, QStringLiteral("Export Aborted!")},
+        {MethodOneFile, QStringLiteral("Put all data in one file")},
+        {MethodFilePerDay, QStringLiteral("One file per day")},
+        {MethodFilePerChart, QStringLiteral("One file per chart")},
+        {BackupErrorTitle, QStringLiteral("Export File Error")},
+        {SettingUpFiles, QStringLiteral("Setting up data files...")},
+        {ImportErrors, QStringLiteral("Import completed with [!Errors] error(s).")},
+        {MetastockFiles, QStringLiteral("You have selected Metastock files. Metastock data is read directly: use [!Wizard] in the [!Menu] menu instead. Choose OK to stop, or Cancel to import the files anyway.")},
+        {UnzipFailed, QStringLiteral("The archive [!File] could not be expanded (error [!Number]).")},
+        {UnzippingFiles, QStringLiteral("Unzipping Files...")},
+        {SortingFiles, QStringLiteral("Sorting Files...")},
+        {MetastockTitle, QStringLiteral("Metastock Data")},
+        {ImportCompleted, QStringLiteral("Import completed: [!Records] record(s) stored.")},
+    };
+    return texts.value(id);
+}
+
+QString message(int id, const QStringList &values)
+{
+    const QString fromTable = Language::GetMessage(id, values);
+    if (!fromTable.isEmpty() && fromTable != u"Unknown")
+        return fromTable;
+    const QString pattern = english(id);
+    QStringList names;
+    QString out;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype start = pattern.indexOf(QStringLiteral("[!"), pos);
+        const qsizetype close = start < 0 ? -1 : pattern.indexOf(u']', start);
+        if (close < 0) {
+            out += QStringView(pattern).mid(pos);
+            break;
+        }
+        out += QStringView(pattern).mid(pos, start - pos);
+        const QString name = pattern.mid(start + 2, close - start - 2).toUpper();
+        qsizetype index = names.indexOf(name);
+        if (index < 0) {
+            names.append(name);
+            index = names.size() - 1;
+        }
+        out += index < values.size() ? values[index] : QStringLiteral("[!Error]");
+        pos = close + 1;
+    }
+    return out;
+}
+
+QString text(int id)
+{
+    return Language::GetString(id, english(id));
+}
+
+} // namespace ImportExportTexts

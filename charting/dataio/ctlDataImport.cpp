@@ -1,0 +1,447 @@
+#include "charting/dataio/ctlDataImport.h"
+
+#include "charting/core/Clock.h"
+#include "charting/core/Errors.h"
+#include "charting/dataio/DataImportEvents.h"
+#include "charting/dataio/ImportExportTexts.h"
+#include "charting/dataio/ImportLineStore.h"
+#include "charting/dataio/ParsedLine.h"
+#include "charting/dataio/UserLocale.h"
+#include "charting/dataio/clsFileFormat.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/settings/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+namespace T = ImportExportTexts;
+
+constexpr int DuplicateKey = 3022;
+constexpr int CommitEvery = 200;
+constexpr int ProgressEvery = 50;
+constexpr int MaxNameLength = 70;
+constexpr int MaxCodeLength = 50;
+
+const QString OlderApplication = QStringLiteral("CorvaneAppV35");
+const QString ImportSection = QStringLiteral("Import");
+const QString IgnoreFutureDataErrorsKey = QStringLiteral("IgnoreFutureDataErrors");
+const QString DataFormatsFolder = QStringLiteral("DataFormats/");
+const QString ImportFolder = QStringLiteral("DataFormats/Import/");
+const QString ExportFolder = QStringLiteral("DataFormats/Export/");
+const QString DefinitionPattern = QStringLiteral("*.DEF");
+const QString DefinitionExtension = QStringLiteral(".DEF");
+
+QString withSeparator(const QString &folder)
+{
+    if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        return folder;
+    return folder + u'/';
+}
+
+// A settings text read as a yes/no value: "True" and any non-zero number are yes.
+bool textToBool(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(u"True", Qt::CaseInsensitive) == 0)
+        return true;
+    bool ok = false;
+    const double number = t.toDouble(&ok);
+    return ok && number != 0;
+}
+
+bool firstIsDigit(const QString &code)
+{
+    return !code.isEmpty() && code.front() >= u'0' && code.front() <= u'9';
+}
+
+} // namespace
+
+ctlDataImport::ctlDataImport() = default;
+ctlDataImport::~ctlDataImport() = default;
+
+void ctlDataImport::setOpenFailureHandler(clsImportFile::OpenFailureHandler handler)
+{
+    m_onOpenFailure = std::move(handler);
+}
+
+void ctlDataImport::LoadFormats(const QString &cvnPath)
+{
+    m_programPath = withSeparator(cvnPath);
+    m_formats.clear();
+    m_formatsLoaded = true;
+    auto builtIn = std::make_shared<clsFileFormat>();
+    builtIn->CreateCVNFormat();
+    m_formats.append(builtIn);
+    for (const QString &folder : {ImportFolder, ExportFolder, DataFormatsFolder})
+        AddFormatInPath(m_programPath + folder);
+}
+
+void ctlDataImport::AddFormatInPath(const QString &folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        return;
+    // Names starting with a dot count as ordinary files: a format named by its extension alone
+    // is saved as ".DEF".
+    const QStringList names = dir.entryList({DefinitionPattern}, QDir::Files | QDir::Hidden, QDir::Unsorted);
+    for (const QString &name : names) {
+        if (m_formats.size() >= MaxFormats) {
+            // The list keeps the formats loaded so far; the rest are reported once.
+            ErrorScope err(QStringLiteral("ctlDataImport.AddFormatInPath"));
+            err.report(10, RtError::fromNumber(RtErrorNumber::SubscriptOutOfRange));
+            return;
+        }
+        auto format = std::make_shared<clsFileFormat>();
+        format->ReadFile(folder + name);
+        m_formats.append(format);
+    }
+}
+
+bool ctlDataImport::validId(int32_t id, const QString &location)
+{
+    if (m_formatsLoaded && id >= 1 && id <= m_formats.size())
+        return true;
+    ErrorScope err(location);
+    err.report(10, RtError::fromNumber(RtErrorNumber::SubscriptOutOfRange));
+    return false;
+}
+
+QList<ctlDataImport::FormatPtr> ctlDataImport::GetFileFormats()
+{
+    if (!m_formatsLoaded) {
+        ErrorScope err(QStringLiteral("ctlDataImport.GetFileFormats"));
+        err.report(10, RtError::fromNumber(RtErrorNumber::SubscriptOutOfRange));
+        return {};
+    }
+    return m_formats;
+}
+
+ctlDataImport::FormatPtr ctlDataImport::CreateNewFormat()
+{
+    return std::make_shared<clsFileFormat>();
+}
+
+int32_t ctlDataImport::SaveNewFormat(const FormatPtr &format)
+{
+    ErrorScope err(QStringLiteral("ctlDataImport.SaveNewFormat"));
+    if (!format || !m_formatsLoaded) {
+        err.report(10, RtError::fromNumber(RtErrorNumber::ObjectVariableNotSet));
+        return 0;
+    }
+    QString cleaned = format->Name().trimmed();
+    for (const QChar c : {u'/', u'\\', u',', u':'})
+        cleaned.remove(c);
+    const QString folder = m_programPath + DataFormatsFolder;
+    QString file = folder + cleaned + DefinitionExtension;
+    for (int counter = 2; QFileInfo(file).isFile(); ++counter)
+        file = folder + cleaned + QString::number(counter) + DefinitionExtension;
+    // A fresh program folder has no DataFormats folder yet; the new file needs one.
+    QDir().mkpath(folder);
+    format->setPath(file);
+    if (!err.step(40, [&]() -> RtStatus {
+            if (format->Save())
+                return std::nullopt;
+            return format->lastError();
+        }))
+        return 0;
+    m_formats.append(format);
+    return int32_t(m_formats.size());
+}
+
+void ctlDataImport::DeleteFormat(const QString &path)
+{
+    ErrorScope err(QStringLiteral("ctlDataImport.DeleteFormat"));
+    if (!err.step(10, [&]() -> RtStatus {
+            const QFileInfo info(path);
+            if (!info.exists() || info.isDir())
+                return RtError::fromNumber(RtErrorNumber::FileNotFound);
+            QFile file(path);
+            if (!file.remove())
+                return RtError::fromNumber(RtErrorNumber::PermissionDenied);
+            return std::nullopt;
+        }))
+        return;
+    LoadFormats(m_programPath);
+}
+
+QString ctlDataImport::GetFilenameExtention(int16_t dataFormat)
+{
+    if (!validId(dataFormat, QStringLiteral("ctlDataImport.GetFilenameExtention")))
+        return {};
+    return m_formats[dataFormat - 1]->FilenameExtension();
+}
+
+QString ctlDataImport::GetFormatFileName(int32_t formatId)
+{
+    if (!validId(formatId, QStringLiteral("ctlDataImport.GetFormatFileName")))
+        return {};
+    return m_formats[formatId - 1]->FileName();
+}
+
+int32_t ctlDataImport::GetFormatID(const QString &fileName)
+{
+    if (!m_formatsLoaded) {
+        ErrorScope err(QStringLiteral("ctlDataImport.GetFormatID"));
+        err.report(10, RtError::fromNumber(RtErrorNumber::SubscriptOutOfRange));
+        return 0;
+    }
+    const QString wanted = fileName.toUpper();
+    for (qsizetype i = 0; i < m_formats.size(); ++i) {
+        if (m_formats[i]->FileName().toUpper() == wanted)
+            return int32_t(i + 1);
+    }
+    return 0;
+}
+
+bool ctlDataImport::readIgnoreFutureDates()
+{
+    const SettingsStore older(QString(), OlderApplication);
+    return textToBool(older.value(ImportSection, IgnoreFutureDataErrorsKey, QStringLiteral("False")));
+}
+
+bool ctlDataImport::Import(const QString &dbName, const QList<clsImportFile *> &files)
+{
+    int32_t records = 0;
+    return ImportNew(dbName, files, 1, false, records);
+}
+
+bool ctlDataImport::ImportNew(const QString &dbName, const QList<clsImportFile *> &files,
+                              int16_t importFormat, bool recordFileDate, int32_t &recordsEffected)
+{
+    m_cancel = false;
+    m_recordDates = recordFileDate;
+    if (recordFileDate)
+        ClearFileDates();
+    m_ignoreFutureDates = readIgnoreFutureDates();
+    m_files = files;
+    m_files.removeAll(nullptr);
+    // Workbooks are read by the file objects themselves; no spreadsheet program is started.
+    CountLines();
+    if (m_events)
+        m_events->StatusMessage(T::text(T::ImportingData));
+    ProcessFiles(dbName, 0, 1, importFormat, recordsEffected);
+    m_files.clear();
+    return !m_cancel;
+}
+
+void ctlDataImport::CountLines()
+{
+    m_totalLines = 0;
+    for (clsImportFile *file : std::as_const(m_files)) {
+        m_totalLines += file->Lines();
+        letEventsRun();
+        if (m_cancel)
+            break;
+    }
+}
+
+void ctlDataImport::letEventsRun()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
+                                 float processWeighting, int16_t formatId, int32_t &records)
+{
+    ErrorScope err(QStringLiteral("ctlDataImport.ProcessFiles"));
+    const auto abort = [this] { m_cancel = true; };
+
+    if (!validId(formatId, err.location()))
+        return abort();
+    clsFileFormat &format = *m_formats[formatId - 1];
+
+    JetDatabase db;
+    if (!err.step(10, [&] { return db.open(dbName); }))
+        return abort();
+    ImportLineStore store(db);
+    if (!err.step(20, [&] { return store.prepare(); }))
+        return abort();
+    if (!err.step(30, [&] { return db.beginTrans(); }))
+        return abort();
+
+    int32_t running = 0;
+    for (clsImportFile *file : std::as_const(m_files)) {
+        int32_t inFile = 0;
+        const QString answer = file->OpenFile(m_onOpenFailure);
+        CountLines();
+        if (answer == u"Abort") {
+            m_cancel = true;
+            break;
+        }
+        const bool openFailed = answer == u"Error";
+        if (m_events) {
+            m_events->StatusMessage(T::text(T::ProcessingFile) + file->FileName()
+                                    + QStringLiteral("..."));
+            m_events->FileChanged(file->FullPath());
+        }
+        QString sourceError;
+        if (openFailed) {
+            if (m_events)
+                m_events->ErrorMessage(T::message(T::FileError, {T::text(T::FileNotOpened)}));
+        } else if (!format.NewSourceFile(*file, sourceError) || !sourceError.isEmpty()) {
+            if (m_events)
+                m_events->ErrorMessage(T::message(T::FileError, {sourceError}));
+        } else {
+            while (!file->FileEOF() && !m_cancel) {
+                ++running;
+                ++inFile;
+                file->NextLine();
+                if (inFile == 1) {
+                    if (file->GetCurLine().toUpper() == u"NO DATA")
+                        break;
+                    while (inFile <= format.HeaderLines() && !file->FileEOF()) {
+                        ++running;
+                        ++inFile;
+                        file->NextLine();
+                    }
+                }
+                if (!file->GetCurLine().trimmed().isEmpty())
+                    StoreImportLine(store, *file, format, formatId, records);
+                if (running % ProgressEvery == 0) {
+                    if (m_events && m_totalLines != 0)
+                        m_events->StatusChanged(
+                            float(processStart + double(running) / m_totalLines * processWeighting));
+                    letEventsRun();
+                }
+                if (running % CommitEvery == 0) {
+                    const bool kept = err.step(60, [&]() -> RtStatus {
+                        if (RtStatus s = db.commitTrans(true))
+                            return s;
+                        return db.beginTrans();
+                    });
+                    if (!kept) {
+                        // Abort: what was stored since the last commit goes with the transaction.
+                        db.rollback();
+                        file->CloseFile();
+                        return abort();
+                    }
+                }
+            }
+        }
+        file->CloseFile();
+        if (m_cancel)
+            break;
+    }
+
+    if (m_events) {
+        m_events->FileChanged(QString());
+        if (m_totalLines != 0)
+            m_events->StatusChanged(processStart + processWeighting);
+    }
+    letEventsRun();
+    if (!err.step(90, [&] { return db.commitTrans(true); })) {
+        db.rollback();
+        return abort();
+    }
+}
+
+void ctlDataImport::raiseLineMessage(bool warning, const QString &text)
+{
+    if (!m_events)
+        return;
+    if (warning)
+        m_events->WarningMessage(text);
+    else
+        m_events->ErrorMessage(text);
+    m_events->LogFileError(text);
+}
+
+void ctlDataImport::StoreImportLine(ImportLineStore &store, clsImportFile &file,
+                                    clsFileFormat &format, int16_t formatId, int32_t &records)
+{
+    const QLocale &locale = UserLocale::current().locale;
+    ParsedLine line;
+    QString code;
+    const auto failure = [&](const RtError &error) {
+        if (error.number == DuplicateKey)
+            raiseLineMessage(false, T::message(T::DuplicateCode, {code}));
+        else
+            raiseLineMessage(false, T::message(T::StoreFailed,
+                                               {file.GetCurLine(), QString::number(error.number),
+                                                error.description}));
+    };
+    try {
+        format.ParseLine(file, line);
+        if (!line.warning.isEmpty())
+            raiseLineMessage(true, T::message(T::LineWarning,
+                                              {line.code, locale.toString(line.date, QStringLiteral("dd-MMM-yy")),
+                                               line.warning}));
+        if (!line.error.isEmpty()) {
+            raiseLineMessage(false, T::message(T::LineError, {file.GetCurLine(), line.error}));
+            return;
+        }
+        code = line.code;
+        QString name = line.name;
+        if (code.isEmpty() && !name.isEmpty())
+            code = name;
+        if (name.size() > MaxNameLength)
+            name.truncate(MaxNameLength);
+        if (code.size() > MaxCodeLength)
+            code.truncate(MaxCodeLength);
+
+        const QDate today = Clock::now().date();
+        if (code.trimmed().isEmpty()) {
+            raiseLineMessage(false, T::message(T::NoCode, {file.GetCurLine()}));
+        } else if (!m_ignoreFutureDates && line.date > today) {
+            raiseLineMessage(false, T::message(T::FutureDate,
+                                               {locale.toString(line.date, QStringLiteral("d-MMM-yy")),
+                                                file.GetCurLine()}));
+        } else {
+            ImportLineStore::ChartRow chart;
+            if (RtStatus s = store.findChart(code, chart))
+                return failure(*s);
+            int32_t chartId = 0;
+            if (!chart.found) {
+                const QString trimmedName = name.trimmed();
+                const bool isIndex = formatId == 1
+                    && (firstIsDigit(code) || line.close > 1000
+                        || (line.close > 100 && code.startsWith(u'X')));
+                const QVariant storedName = trimmedName.isEmpty() ? QVariant() : QVariant(trimmedName);
+                if (RtStatus s = store.addChart(code, storedName, isIndex, chartId))
+                    return failure(*s);
+            } else if (!chart.deleted) {
+                chartId = chart.id;
+                if (!name.isEmpty() && name != chart.name) {
+                    if (RtStatus s = store.renameChart(chartId, name))
+                        return failure(*s);
+                }
+            }
+            const bool hasPrices = !(line.low == 0 && line.high == 0 && line.close == 0);
+            if (chartId != 0 && hasPrices) {
+                const double day = OleDate::fromDateTime(line.date, line.time);
+                if (RtStatus s = store.storeBar(chartId, day, line.open, line.high, line.low,
+                                                line.close, line.volume))
+                    return failure(*s);
+                ++records;
+            }
+        }
+        if (m_recordDates)
+            AddFileDate(line.date);
+    } catch (const RtException &e) {
+        failure(e.error());
+    } catch (const std::bad_alloc &) {
+        failure(RtError::fromNumber(RtErrorNumber::OutOfMemory));
+    }
+}
+
+void ctlDataImport::AddFileDate(QDate date)
+{
+    if (!date.isValid())
+        return;
+    if (!m_minDate.isValid() || date < m_minDate)
+        m_minDate = date;
+    if (!m_maxDate.isValid() || date > m_maxDate)
+        m_maxDate = date;
+}
+
+void ctlDataImport::ClearFileDates()
+{
+    m_maxDate = QDate();
+    m_minDate = QDate();
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "charting/dataio/clsImportFile.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class DataImportEvents;
+class ImportLineStore;
+class clsFileFormat;
+
+// The engine that reads price files into the program database and keeps the list of file
+// formats: slot 1 the built-in format, then the definition files of DataFormats\Import,
+// DataFormats\Export and DataFormats. A format id is a slot number and holds until the list is
+// built again. Progress, warnings and errors go to the host's DataImportEvents.
+class ctlDataImport
+{
+public:
+    using FormatPtr = std::shared_ptr<clsFileFormat>;
+    static constexpr int MaxFormats = 1000;
+
+    ctlDataImport();
+    ~ctlDataImport();
+    ctlDataImport(const ctlDataImport &) = delete;
+    ctlDataImport &operator=(const ctlDataImport &) = delete;
+
+    void setEvents(DataImportEvents *events) { m_events = events; }   // not owned
+    // Asked when a data file cannot be opened (Abort, Retry, Ignore); Ignore without one.
+    void setOpenFailureHandler(clsImportFile::OpenFailureHandler handler);
+
+    // The format list.
+    void LoadFormats(const QString &cvnPath);   // the program folder followed by a separator
+    QList<FormatPtr> GetFileFormats();
+    FormatPtr CreateNewFormat();
+    int32_t SaveNewFormat(const FormatPtr &format);
+    void DeleteFormat(const QString &path);
+    QString GetFilenameExtention(int16_t dataFormat);
+    QString GetFormatFileName(int32_t formatId);
+    int32_t GetFormatID(const QString &fileName);
+    int formatCount() const { return int(m_formats.size()); }
+
+    // Members kept for the interface's sake: they do nothing.
+    void GetImportDataFormats() {}
+    QString GetImportFormatFileName(int32_t) { return {}; }
+    int32_t GetImportFormatID(const QString &) { return 0; }
+    QString FileNameFilter() const { return QStringLiteral("*.CVD"); }
+
+    // The import run. The files are the caller's, their paths set; they are read in order.
+    bool ImportNew(const QString &dbName, const QList<clsImportFile *> &files,
+                   int16_t importFormat, bool recordFileDate, int32_t &recordsEffected);
+    bool Import(const QString &dbName, const QList<clsImportFile *> &files);
+    void Cancel() { m_cancel = true; }
+    bool isCancelled() const { return m_cancel; }
+    QDate GetMinDate() const { return m_minDate; }
+    QDate GetMaxDate() const { return m_maxDate; }
+
+    // The settings key that lets lines dated after today in (kept under the older name).
+    static bool readIgnoreFutureDates();
+
+private:
+    void AddFormatInPath(const QString &folder);
+    bool validId(int32_t id, const QString &location);
+    void CountLines();
+    void ProcessFiles(const QString &dbName, float processStart, float processWeighting,
+                      int16_t formatId, int32_t &records);
+    void StoreImportLine(ImportLineStore &store, clsImportFile &file, clsFileFormat &format,
+                         int16_t formatId, int32_t &records);
+    void AddFileDate(QDate date);
+    void ClearFileDates();
+    void raiseLineMessage(bool warning, const QString &text);
+    void letEventsRun();
+
+    DataImportEvents *m_events = nullptr;
+    clsImportFile::OpenFailureHandler m_onOpenFailure;
+    QList<FormatPtr> m_formats;
+    bool m_formatsLoaded = false;
+    QString m_programPath;
+    QList<clsImportFile *> m_files;
+    int32_t m_totalLines = 0;
+    bool m_cancel = false;
+    bool m_recordDates = false;
+    bool m_ignoreFutureDates = false;
+    QDate m_minDate;
+    QDate m_maxDate;
+};

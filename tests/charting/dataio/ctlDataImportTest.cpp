@@ -1,0 +1,405 @@
+#include "charting/core/Clock.h"
+#include "charting/database/DBUpdates.h"
+#include "charting/dataio/DataImportEvents.h"
+#include "charting/dataio/ImportExportTexts.h"
+#include "charting/dataio/clsFileFormat.h"
+#include "charting/dataio/clsImportFile.h"
+#include "charting/dataio/ctlDataImport.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/settings/SettingsStore.h"
+#include "tests/charting/dataio/DataIoTestSupport.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+namespace T = ImportExportTexts;
+
+// Every event the control raised, in order, as "Kind: text".
+class RecordingEvents : public DataImportEvents
+{
+public:
+    QStringList events;
+    QList<float> progress;
+    std::function<void()> onStatus;
+
+    void StatusChanged(float status) override
+    {
+        progress.append(status);
+        if (onStatus)
+            onStatus();
+    }
+    void StatusMessage(const QString &m) override { events.append(QStringLiteral("Status: ") + m); }
+    void FileChanged(const QString &f) override { events.append(QStringLiteral("File: ") + QFileInfo(f).fileName()); }
+    void WarningMessage(const QString &m) override { events.append(QStringLiteral("Warning: ") + m); }
+    void ErrorMessage(const QString &m) override { events.append(QStringLiteral("Error: ") + m); }
+    void LogFileError(const QString &m) override { events.append(QStringLiteral("Log: ") + m); }
+
+    QStringList only(const QString &kind) const
+    {
+        QStringList out;
+        for (const QString &e : events) {
+            if (e.startsWith(kind + QStringLiteral(": ")))
+                out.append(e.mid(kind.size() + 2));
+        }
+        return out;
+    }
+};
+
+struct Bar
+{
+    QVariant open, high, low, close, volume;
+};
+
+class ctlDataImportTest : public DataIoTest
+{
+protected:
+    void SetUp() override
+    {
+        DataIoTest::SetUp();
+        Clock::setFixed(QDateTime(QDate(2024, 6, 10), QTime(12, 0)));
+        m_dbPath = m_env.path() + QStringLiteral("/CVN.mdb");
+        QString error;
+        ASSERT_TRUE(DBUpdates::CreateDatabase(m_dbPath, &error)) << error.toStdString();
+        ASSERT_FALSE(m_db.open(m_dbPath));
+        m_ctl.setEvents(&m_events);
+        m_ctl.LoadFormats(programDir());
+    }
+    void TearDown() override
+    {
+        Clock::setFixed(std::nullopt);
+        DataIoTest::TearDown();
+    }
+
+    QString programDir() const { return m_env.programDir() + u'/'; }
+
+    // Imports the lines as one file of the given name; answers ImportNew's result.
+    bool importText(const QByteArray &text, int16_t formatId = 1, bool recordDates = false,
+                    const QString &name = QStringLiteral("prices.CVD"))
+    {
+        clsImportFile file;
+        file.SetFile(writeFile(name, text));
+        return m_ctl.ImportNew(m_dbPath, {&file}, formatId, recordDates, m_records);
+    }
+
+    QVariant chartValue(const QString &code, const char *column)
+    {
+        JetStatement s(m_db, QStringLiteral("SELECT %1 FROM Charts WHERE sCode = ?").arg(QLatin1String(column)));
+        s.bindText(1, code);
+        return s.next() ? s.column(0) : QVariant(QStringLiteral("<no chart>"));
+    }
+    int count(QStringView sql)
+    {
+        JetStatement s(m_db, sql);
+        return s.next() ? int(s.columnInt64(0)) : -1;
+    }
+    std::optional<Bar> bar(const QString &code, QDate date)
+    {
+        JetStatement s(m_db, u"SELECT d.sngOpen, d.sngHigh, d.sngLow, d.sngClose, d.sngVolume FROM DataDaily d "
+                             u"JOIN Charts c ON c.nChartID = d.nChartID WHERE c.sCode = ? AND d.dteData = ?");
+        s.bindText(1, code);
+        s.bindDouble(2, OleDate::fromDate(date));
+        if (!s.next())
+            return std::nullopt;
+        return Bar{s.column(0), s.column(1), s.column(2), s.column(3), s.column(4)};
+    }
+    // A definition file saved through the control with the built-in layout and header lines.
+    int16_t formatWithHeader(int32_t headerLines)
+    {
+        auto format = m_ctl.CreateNewFormat();
+        format->CreateCVNFormat();
+        format->setName(QStringLiteral("Headed"));
+        format->setHeaderLines(headerLines);
+        m_ctl.SaveNewFormat(format);
+        // Read back from its file, as a definition file and not the built-in format.
+        m_ctl.LoadFormats(programDir());
+        return int16_t(m_ctl.GetFormatID(QFileInfo(format->Path()).fileName()));
+    }
+
+    TestEnvironment m_env;
+    QString m_dbPath;
+    JetDatabase m_db;
+    RecordingEvents m_events;
+    ctlDataImport m_ctl;
+    int32_t m_records = 0;
+};
+
+TEST_F(ctlDataImportTest, FormatListHoldsTheBuiltInFormatAndTheDefinitionFiles)
+{
+    EXPECT_EQ(m_ctl.formatCount(), 1);
+    EXPECT_EQ(m_ctl.GetFormatID(QStringLiteral("corvaneAPP")), 1);
+    EXPECT_EQ(m_ctl.GetFormatFileName(1), QStringLiteral("CorvaneApp"));
+    EXPECT_EQ(m_ctl.GetFilenameExtention(1), QStringLiteral("CVD"));
+    EXPECT_EQ(m_ctl.GetFormatID(QStringLiteral("none.def")), 0);
+    EXPECT_EQ(m_ctl.GetFormatID(QString()), 0);
+
+    for (const char *folder : {"DataFormats/Import", "DataFormats/Export"}) {
+        QDir().mkpath(programDir() + QLatin1String(folder));
+        clsFileFormat f;
+        f.CreateCVNFormat();
+        f.setName(QLatin1String(folder));
+        f.setFilenameExtension(QStringLiteral("TXT"));
+        f.setPath(programDir() + QLatin1String(folder) + QStringLiteral("/A.DEF"));
+        ASSERT_TRUE(f.Save());
+    }
+    m_ctl.LoadFormats(programDir());
+    ASSERT_EQ(m_ctl.formatCount(), 3);
+    EXPECT_EQ(m_ctl.GetFormatID(QStringLiteral("a.def")), 2);
+    EXPECT_EQ(m_ctl.GetFileFormats().at(1)->Name(), QStringLiteral("DataFormats/Import"));
+    EXPECT_EQ(m_ctl.GetFileFormats().at(2)->Name(), QStringLiteral("DataFormats/Export"));
+    EXPECT_EQ(m_ctl.GetFilenameExtention(3), QStringLiteral("TXT"));
+}
+
+TEST_F(ctlDataImportTest, SaveNewFormatCleansTheNameAndNeverOverwrites)
+{
+    const QString folder = programDir() + QStringLiteral("DataFormats/");
+    QStringList expected = {QStringLiteral("MyFormat AB.DEF"), QStringLiteral("MyFormat AB2.DEF"),
+                            QStringLiteral("MyFormat AB3.DEF")};
+    for (int i = 0; i < expected.size(); ++i) {
+        auto format = m_ctl.CreateNewFormat();
+        format->setName(QStringLiteral(" My/Format: A,B "));
+        EXPECT_EQ(m_ctl.SaveNewFormat(format), i + 2);
+        EXPECT_EQ(format->Path(), folder + expected[i]);
+        EXPECT_TRUE(QFileInfo(folder + expected[i]).isFile());
+    }
+    auto empty = m_ctl.CreateNewFormat();
+    m_ctl.SaveNewFormat(empty);
+    EXPECT_EQ(empty->Path(), folder + QStringLiteral(".DEF"));
+    auto empty2 = m_ctl.CreateNewFormat();
+    m_ctl.SaveNewFormat(empty2);
+    EXPECT_EQ(empty2->Path(), folder + QStringLiteral("2.DEF"));
+
+    // Deleting rebuilds the list from the folders.
+    m_ctl.DeleteFormat(folder + expected[1]);
+    EXPECT_FALSE(QFileInfo::exists(folder + expected[1]));
+    EXPECT_EQ(m_ctl.formatCount(), 5);
+    EXPECT_EQ(m_ctl.GetFormatID(expected[1]), 0);
+    EXPECT_NE(m_ctl.GetFormatID(expected[2]), 0);
+}
+
+TEST_F(ctlDataImportTest, BadFormatIdsAndAnUnloadedListGoToTheErrorHandler)
+{
+    AbortingErrorPresenter presenter;
+    EXPECT_EQ(m_ctl.GetFormatFileName(2), QString());
+    EXPECT_EQ(m_ctl.GetFilenameExtention(0), QString());
+    ctlDataImport fresh;
+    EXPECT_TRUE(fresh.GetFileFormats().isEmpty());
+    ASSERT_EQ(presenter.reports.size(), 3u);
+    EXPECT_EQ(presenter.reports[0], std::make_pair(9, QStringLiteral("ctlDataImport.GetFormatFileName")));
+    EXPECT_EQ(presenter.reports[1].second, QStringLiteral("ctlDataImport.GetFilenameExtention"));
+    EXPECT_EQ(presenter.reports[2].second, QStringLiteral("ctlDataImport.GetFileFormats"));
+}
+
+TEST_F(ctlDataImportTest, NewChartAndItsBarAreStoredAndUpdatedOnTheSecondImport)
+{
+    m_records = 10;
+    ASSERT_TRUE(importText("ABC,,05/03/2024,0,0,0,5,1\r\n"));
+    EXPECT_EQ(m_records, 11);
+    EXPECT_EQ(chartValue(QStringLiteral("ABC"), "sChartName"), QVariant());
+    EXPECT_EQ(chartValue(QStringLiteral("ABC"), "bPortfolio").toInt(), 0);
+    EXPECT_EQ(chartValue(QStringLiteral("ABC"), "bDeleted").toInt(), 0);
+    EXPECT_EQ(chartValue(QStringLiteral("ABC"), "bIndex").toInt(), 0);
+    auto b = bar(QStringLiteral("ABC"), QDate(2024, 3, 5));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->close.toDouble(), 5.0);
+    EXPECT_FALSE(b->open.isValid());
+    EXPECT_EQ(b->volume.toDouble(), 100.0);
+
+    ASSERT_TRUE(importText("ABC,,05/03/2024,0,0,0,5,1\r\n"));
+    EXPECT_EQ(m_records, 12);
+    EXPECT_EQ(count(u"SELECT count(*) FROM DataDaily"), 1);
+    EXPECT_EQ(count(u"SELECT count(*) FROM Charts WHERE sCode = 'ABC'"), 1);
+
+    const QStringList expected = {QStringLiteral("Status: ") + T::text(T::ImportingData),
+                                  QStringLiteral("Status: ") + T::text(T::ProcessingFile) + QStringLiteral("prices.CVD..."),
+                                  QStringLiteral("File: prices.CVD"), QStringLiteral("File: ")};
+    EXPECT_EQ(m_events.events.mid(m_events.events.size() - 4), expected);
+}
+
+TEST_F(ctlDataImportTest, ZeroPricesLeaveStoredValuesAndVolumeIsAlwaysWritten)
+{
+    ASSERT_TRUE(importText("BHP,,05/03/2024,10,12,9,10,5\r\n"));
+    ASSERT_TRUE(importText("BHP,,05/03/2024,0,0,0,11,0\r\n"));
+    auto b = bar(QStringLiteral("BHP"), QDate(2024, 3, 5));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->high.toDouble(), 12.0);
+    EXPECT_EQ(b->low.toDouble(), 9.0);
+    EXPECT_EQ(b->close.toDouble(), 11.0);
+    EXPECT_EQ(b->volume.toDouble(), 0.0);
+
+    // No low, high or close: the new chart is added, no bar, nothing counted.
+    m_records = 0;
+    ASSERT_TRUE(importText("NEW,,05/03/2024,3,0,0,0,7\r\n"));
+    EXPECT_EQ(chartValue(QStringLiteral("NEW"), "bDeleted").toInt(), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM DataDaily d JOIN Charts c ON c.nChartID = d.nChartID WHERE c.sCode = 'NEW'"), 0);
+    EXPECT_EQ(m_records, 0);
+}
+
+TEST_F(ctlDataImportTest, CodesAndNamesOfLines)
+{
+    ASSERT_TRUE(importText(",FifteenCharName,05/03/2024,1,1,1,1,1\r\n"
+                           ",,05/03/2024,1,1,1,1,1\r\n"
+                           "LONG," + QByteArray(75, 'n') + ",05/03/2024,1,1,1,1,1\r\n"));
+    EXPECT_EQ(chartValue(QStringLiteral("FifteenCharName"), "sChartName"), QVariant(QStringLiteral("FifteenCharName")));
+    EXPECT_EQ(chartValue(QStringLiteral("LONG"), "sChartName").toString().size(), 70);
+    const QStringList errors = m_events.only(QStringLiteral("Error"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], T::message(T::NoCode, {QStringLiteral(",,05/03/2024,1,1,1,1,1")}));
+    EXPECT_EQ(m_events.only(QStringLiteral("Log")), errors);
+
+    // A stored name is rewritten by any different non-empty name, letter case included.
+    ASSERT_TRUE(importText("LONG,Long Ltd,06/03/2024,1,1,1,1,1\r\n"
+                           "LONG,LONG LTD,07/03/2024,1,1,1,1,1\r\n"
+                           "LONG,,08/03/2024,1,1,1,1,1\r\n"));
+    EXPECT_EQ(chartValue(QStringLiteral("LONG"), "sChartName"), QVariant(QStringLiteral("LONG LTD")));
+}
+
+TEST_F(ctlDataImportTest, FutureDatesAreRefusedUnlessAllowedAndStillRecorded)
+{
+    const QByteArray tomorrow = "FUT,,11/06/2024,1,1,1,1,1\r\nFUT,,10/06/2024,1,1,1,1,1\r\n";
+    ASSERT_TRUE(importText(tomorrow, 1, true));
+    EXPECT_EQ(count(u"SELECT count(*) FROM DataDaily"), 1);
+    const QStringList errors = m_events.only(QStringLiteral("Error"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], T::message(T::FutureDate, {QStringLiteral("11-Jun-24"),
+                                                     QStringLiteral("FUT,,11/06/2024,1,1,1,1,1")}));
+    EXPECT_EQ(m_ctl.GetMaxDate(), QDate(2024, 6, 11));
+    EXPECT_EQ(m_ctl.GetMinDate(), QDate(2024, 6, 10));
+
+    SettingsStore(QString(), QStringLiteral("CorvaneAppV35"))
+        .setValue(QStringLiteral("Import"), QStringLiteral("IgnoreFutureDataErrors"), QStringLiteral("True"));
+    ASSERT_TRUE(importText(tomorrow));
+    EXPECT_EQ(count(u"SELECT count(*) FROM DataDaily"), 2);
+    // A run that does not record dates keeps the earlier run's bounds.
+    EXPECT_EQ(m_ctl.GetMaxDate(), QDate(2024, 6, 11));
+}
+
+TEST_F(ctlDataImportTest, DeletedChartsTakeNoLines)
+{
+    ASSERT_FALSE(m_db.execute(u"INSERT INTO Charts (sCode, bDeleted) VALUES (?, ?)", {QStringLiteral("GONE"), true}));
+    m_records = 0;
+    ASSERT_TRUE(importText("GONE,Gone Ltd,05/03/2024,1,1,1,1,1\r\n"));
+    EXPECT_EQ(m_records, 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM DataDaily"), 0);
+    EXPECT_EQ(chartValue(QStringLiteral("GONE"), "sChartName"), QVariant());
+    EXPECT_TRUE(m_events.only(QStringLiteral("Error")).isEmpty());
+}
+
+TEST_F(ctlDataImportTest, NewChartsOfTheBuiltInFormatAreIndicesByCodeAndClose)
+{
+    struct Case { const char *code; const char *close; bool index; };
+    const Case cases[] = {
+        {"XAO", "150", true},     {"XAP", "100", false}, {"xbo", "150", false},
+        {"1AB", "2", true},       {"ABC", "1000.01", true}, {"ABD", "1000", false},
+    };
+    QByteArray text;
+    for (const Case &c : cases)
+        text += QByteArray(c.code) + ",," + "05/03/2024,1,1," + c.close + "," + c.close + ",1\r\n";
+    ASSERT_TRUE(importText(text));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(chartValue(QString::fromLatin1(c.code), "bIndex").toInt() != 0, c.index);
+    }
+
+    // With any other format nothing is an index.
+    const int16_t other = formatWithHeader(0);
+    ASSERT_TRUE(importText("XCO,,05/03/2024,1,1,150,150,1\r\n", other));
+    EXPECT_EQ(chartValue(QStringLiteral("XCO"), "bIndex").toInt(), 0);
+}
+
+TEST_F(ctlDataImportTest, NoDataFilesHeaderLinesAndBlankLinesStoreNothing)
+{
+    ASSERT_TRUE(importText("no Data\r\nAAA,,05/03/2024,1,1,1,1,1\r\n"));
+    ASSERT_TRUE(importText("   \r\n\r\nBBB,,05/03/2024,1,1,1,1,1\r\nNO DATA\r\n"));
+    const int16_t headed = formatWithHeader(2);
+    ASSERT_TRUE(importText("Code,Name\r\nCCC,,05/03/2024,1,1,1,1,1\r\n", headed));
+    ASSERT_TRUE(importText("Code,Name\r\nCCC,,05/03/2024,1,1,1,1,1\r\nDDD,,05/03/2024,1,1,1,1,1\r\n", headed));
+    EXPECT_EQ(count(u"SELECT count(*) FROM Charts WHERE sCode IN ('AAA', 'CCC')"), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM Charts WHERE sCode IN ('BBB', 'DDD')"), 2);
+    // The later "NO DATA" is an ordinary line the format cannot read.
+    EXPECT_EQ(m_events.only(QStringLiteral("Error")).size(), 1);
+}
+
+TEST_F(ctlDataImportTest, WarningsAndErrorsOfTheFormat)
+{
+    // High below low is a warning of a definition file's format; the line is stored.
+    const int16_t format = formatWithHeader(0);
+    ASSERT_TRUE(importText("WRN,,05/03/2024,1,1,2,1,1\r\nBAD,,notadate,1,1,1,1,1\r\n", format));
+    const QStringList warnings = m_events.only(QStringLiteral("Warning"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("05-Mar-24"))) << warnings[0].toStdString();
+    EXPECT_TRUE(bar(QStringLiteral("WRN"), QDate(2024, 3, 5)).has_value());
+    const QStringList errors = m_events.only(QStringLiteral("Error"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("BAD,,notadate"))) << errors[0].toStdString();
+    EXPECT_EQ(m_events.only(QStringLiteral("Log")).size(), 2);
+    EXPECT_EQ(chartValue(QStringLiteral("BAD"), "nChartID"), QVariant(QStringLiteral("<no chart>")));
+}
+
+TEST_F(ctlDataImportTest, StorageFailuresAreReportedPerLineAndTheRunGoesOn)
+{
+    // A code longer than the column is refused by the database, not by the run.
+    ASSERT_TRUE(importText(QByteArray(30, 'L') + ",,05/03/2024,1,1,1,1,1\r\nOK1,,05/03/2024,1,1,1,1,1\r\n"));
+    const QStringList errors = m_events.only(QStringLiteral("Error"));
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(errors[0].startsWith(T::message(T::StoreFailed, {QString::fromLatin1(QByteArray(30, 'L') + ",,05/03/2024,1,1,1,1,1")}).section(u'(', 0, 0)))
+        << errors[0].toStdString();
+    EXPECT_TRUE(bar(QStringLiteral("OK1"), QDate(2024, 3, 5)).has_value());
+}
+
+TEST_F(ctlDataImportTest, ProgressEveryFiftyLinesAndCancelEndsTheRunCommitted)
+{
+    QByteArray text;
+    for (int i = 0; i < 450; ++i)
+        text += "P" + QByteArray::number(i) + ",,05/03/2024,1,1,1,1,1\r\n";
+    ASSERT_TRUE(importText(text));
+    // 450 lines are counted: 9 steps and the final 1.
+    ASSERT_EQ(m_events.progress.size(), 10);
+    EXPECT_FLOAT_EQ(m_events.progress.front(), float(50.0 / 450));
+    EXPECT_FLOAT_EQ(m_events.progress.back(), 1.0f);
+
+    m_events = RecordingEvents();
+    m_events.onStatus = [this] { m_ctl.Cancel(); };
+    clsImportFile first, second;
+    QByteArray more;
+    for (int i = 0; i < 120; ++i)
+        more += "Q" + QByteArray::number(i) + ",,05/03/2024,1,1,1,1,1\r\n";
+    first.SetFile(writeFile(QStringLiteral("first.CVD"), more));
+    second.SetFile(writeFile(QStringLiteral("second.CVD"), "SECOND,,05/03/2024,1,1,1,1,1\r\n"));
+    m_records = 0;
+    EXPECT_FALSE(m_ctl.ImportNew(m_dbPath, {&first, &second}, 1, false, m_records));
+    EXPECT_EQ(m_records, 50);
+    EXPECT_EQ(count(u"SELECT count(*) FROM Charts WHERE sCode LIKE 'Q%'"), 50);
+    EXPECT_EQ(chartValue(QStringLiteral("SECOND"), "nChartID"), QVariant(QStringLiteral("<no chart>")));
+    EXPECT_EQ(m_events.only(QStringLiteral("File")).back(), QString());
+}
+
+TEST_F(ctlDataImportTest, FilesThatCannotBeOpenedOrReadAreSkipped)
+{
+    clsImportFile missing, good;
+    missing.SetFile(m_env.path() + QStringLiteral("/missing.CVD"));
+    good.SetFile(writeFile(QStringLiteral("good.CVD"), "GOOD,,05/03/2024,1,1,1,1,1\r\n"));
+    ASSERT_TRUE(m_ctl.ImportNew(m_dbPath, {&missing, &good}, 1, false, m_records));
+    EXPECT_EQ(m_events.only(QStringLiteral("Error")),
+              QStringList{T::message(T::FileError, {T::text(T::FileNotOpened)})});
+    EXPECT_TRUE(bar(QStringLiteral("GOOD"), QDate(2024, 3, 5)).has_value());
+
+    // The user's Abort on a file ends the run.
+    m_ctl.setOpenFailureHandler([](const QString &, const QString &) { return clsImportFile::OpenAnswer::Abort; });
+    clsImportFile again, later;
+    again.SetFile(m_env.path() + QStringLiteral("/missing.CVD"));
+    later.SetFile(writeFile(QStringLiteral("later.CVD"), "LATER,,05/03/2024,1,1,1,1,1\r\n"));
+    EXPECT_FALSE(m_ctl.ImportNew(m_dbPath, {&again, &later}, 1, false, m_records));
+    EXPECT_EQ(chartValue(QStringLiteral("LATER"), "nChartID"), QVariant(QStringLiteral("<no chart>")));
+}
+
+} // namespace
