@@ -3,7 +3,11 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadErrorLog.h"
 #include "downloader/engine/DownloadAgain.h"
+#include "downloader/engine/ScheduledTasks.h"
+#include "downloader/engine/ui/CDLAgainOptions.h"
 #include "downloader/engine/ui/CDlgProgress.h"
+#include "downloader/engine/ui/CDlgTriggerInfo.h"
+#include "platform/scheduler/CronScheduler.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
@@ -13,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -47,6 +52,7 @@ CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles 
     auto *menuBar = new QMenuBar(this);
     QMenu *menu = menuBar->addMenu(QStringLiteral("&Securities"));
     menu->addAction(QStringLiteral("&Download again"), this, &CDlgDownloadErrors::OnDownloadAgain);
+    menu->addAction(QStringLiteral("&Timer"), this, &CDlgDownloadErrors::OnScheduleAgain);
     menu->addAction(QStringLiteral("&Remove from Symbol List"), this, &CDlgDownloadErrors::RemoveFromSymbolLists);
     menu->addAction(QStringLiteral("&Inspect invalid symbols"), this, [this] { InspectInvalidSymbols(false); });
     menu->addAction(QStringLiteral("&Copy Errors to Clipboard"), this, &CDlgDownloadErrors::OnCopyErrors);
@@ -146,13 +152,44 @@ void CDlgDownloadErrors::OnStoreErrors()
         m_log.WriteErrorLog(folder);
 }
 
+bool CDlgDownloadErrors::askAgainOptions()
+{
+    CDLAgainOptions options(this);
+    if (m_againOptionsHandler ? !m_againOptionsHandler(options) : options.exec() != QDialog::Accepted)
+        return false;
+    m_bAgainDateRange = options.m_bDownloadHistorical;
+    m_strAgainFrom = options.m_strStartDate;
+    m_strAgainTo = options.m_strEndDate;
+    storeSelectAll();
+    DownloadAgain::BuildAgainLists(m_log, options.m_iSecType, m_symbolLists, m_againLists);
+    return true;
+}
+
 void CDlgDownloadErrors::OnDownloadAgain()
 {
-    storeSelectAll();
-    const int kind = profileInt("m_iSecType", 0);
-    DownloadAgain::BuildAgainLists(m_log, kind, m_symbolLists, m_againLists);
+    if (!askAgainOptions())
+        return;
     m_timer->stop();
     accept();
+}
+
+void CDlgDownloadErrors::OnScheduleAgain()
+{
+    if (!askAgainOptions())
+        return;
+    // A one-time task: its name ends in "DEL_", so the scheduled start deletes it again.
+    CronScheduler scheduler(TickhaulProfile::GetProfileString(ScheduledTasks::Section,
+                                                              QStringLiteral("m_strCrontabCommand"),
+                                                              QStringLiteral("crontab")));
+    CDlgTriggerInfo trigger(scheduler, TextHelpers::TodayText() + u'_' + NowHHMMSS() + QStringLiteral("_DEL_"), {},
+                            this);
+    trigger.NameField()->setReadOnly(true);
+    trigger.ListsField()->setText(m_againLists.join(u';'));
+    trigger.SetAction(ScheduledTasks::CloseProgram);
+    if (m_triggerHandler)
+        m_triggerHandler(trigger);
+    else
+        trigger.exec();
 }
 
 void CDlgDownloadErrors::AutoDownloadAgain()

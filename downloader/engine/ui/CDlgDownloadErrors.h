@@ -4,6 +4,10 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class CDLAgainOptions;
+class CDlgTriggerInfo;
 class CDownloadErrorLog;
 class ISymbolListFiles;
 class QCheckBox;
@@ -26,6 +30,7 @@ public:
     void OnCopyErrors();
     void OnStoreErrors();
     void OnDownloadAgain();
+    void OnScheduleAgain();
     void AutoDownloadAgain();
     void OnCancelDelay();
     void OnSelectAll();
@@ -41,6 +46,9 @@ public:
     bool m_bAgainDateRange = false;
     QString m_strAgainFrom, m_strAgainTo;
     bool m_bSelectAll = true;
+    // Tests answer the two dialogs here instead of running them modally.
+    std::function<bool(CDLAgainOptions &)> m_againOptionsHandler;
+    std::function<void(CDlgTriggerInfo &)> m_triggerHandler;
     bool m_bInspectInvalidSymbols = false;
     bool m_bAutoDownloadAgain = true;
     int m_nCountdown = 31;
@@ -51,6 +59,7 @@ public Q_SLOTS:
 private:
     void fill(QTreeWidget *list, bool errors);
     void storeSelectAll();
+    bool askAgainOptions();
 
     CDownloadErrorLog &m_log;
     ISymbolListFiles &m_symbolLists;

@@ -131,6 +131,11 @@ void CDlgTriggerInfo::SetStoredHistory(const QString &value)
     OnHistorical();
 }
 
+void CDlgTriggerInfo::SetAction(int action)
+{
+    m_actions[std::clamp(action, 0, 3)]->setChecked(true);
+}
+
 QString CDlgTriggerInfo::PeriodicityLabel() const
 {
     return m_periodicityLabel->text();

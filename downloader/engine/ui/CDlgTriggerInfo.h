@@ -25,6 +25,7 @@ public:
 
     // A task that downloads history: its stored "server|periodicity|range|days or date" value.
     void SetStoredHistory(const QString &value);
+    void SetAction(int action);
     void OnServerChanged();
     void OnHistorical();
     void OnDownloadRange();

@@ -1,6 +1,10 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadErrorLog.h"
+#include "downloader/engine/ScheduledTasks.h"
+#include "downloader/engine/ui/CDLAgainOptions.h"
 #include "downloader/engine/ui/CDlgDownloadErrors.h"
+#include "downloader/engine/ui/CDlgTriggerInfo.h"
+#include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include "tests/downloader/engine/EngineFakes.h"
@@ -9,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -87,6 +92,56 @@ TEST(CDlgDownloadErrorsTest, RemovalAsksFirstAndReportsListsItCouldNotOpen)
     EXPECT_EQ(shown.mid(1), (QStringList{u"Are you sure that you want to remove all selected securities from the symbol lists?"_qs,
                                          u"Failed to open the list \"/l/missing.tkh\"!"_qs,
                                          u"Some securities have not been removed!"_qs}));
+}
+
+TEST(CDlgDownloadErrorsTest, DownloadAgainNowOrLaterWithTheChosenOptions)
+{
+    TestEnvironment env;
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
+    const QString crontab = env.path() + u"/crontab"_qs;
+    {
+        QFile file(crontab);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\ntable='%1/table'\nif [ \"$1\" = -l ]; then cat \"$table\" 2>/dev/null; "
+                                  "exit 0; fi\ncat > \"$table\"\n").arg(env.path()).toUtf8());
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"m_strCrontabCommand"_qs, crontab);
+    CDownloadErrorLog log;
+    log.AddError(1000, u"MSFT"_qs, u"x"_qs, u"/ms"_qs, u"/l/A.tkh"_qs);
+    FakeSymbolLists lists;
+    CSymbolList list;
+    list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{u"MSFT"_qs};
+    lists.m_lists.insert(u"/l/A.tkh"_qs, list);
+
+    CDlgDownloadErrors later(log, lists);
+    later.m_againOptionsHandler = [](CDLAgainOptions &options) {
+        options.accept();
+        return true;
+    };
+    QString storedLists;
+    later.m_triggerHandler = [&storedLists](CDlgTriggerInfo &trigger) {
+        trigger.accept();
+        storedLists = trigger.m_task.lists;
+        EXPECT_TRUE(trigger.m_task.name.endsWith(u"_DEL_"_qs));
+        EXPECT_EQ(trigger.m_task.action, int(ScheduledTasks::CloseProgram));
+    };
+    later.OnScheduleAgain();
+    EXPECT_EQ(storedLists, u"/l/a.tk"_qs);
+    EXPECT_NE(later.result(), int(QDialog::Accepted));
+
+    CDlgDownloadErrors now(log, lists);
+    now.m_againOptionsHandler = [](CDLAgainOptions &options) {
+        options.SetHistorical(true);
+        options.accept();
+        return true;
+    };
+    now.OnDownloadAgain();
+    EXPECT_EQ(now.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(now.m_bAgainDateRange);
+    EXPECT_EQ(now.m_strAgainFrom, TextHelpers::TodayText());
+    EXPECT_EQ(now.m_againLists, QStringList{u"/l/a.tk"_qs});
 }
 
 } // namespace
