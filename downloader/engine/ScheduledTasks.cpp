@@ -119,4 +119,16 @@ QList<ListedTask> ListTasks(CronScheduler &scheduler)
     return listed;
 }
 
+QString CrontabCommand()
+{
+    return TickhaulProfile::GetProfileString(Section, QStringLiteral("m_strCrontabCommand"), QStringLiteral("crontab"));
+}
+
+bool PowerOff()
+{
+    const QString command = TickhaulProfile::GetProfileString(Section, QStringLiteral("m_strPowerOffCommand"),
+                                                              QStringLiteral("systemctl poweroff"));
+    return PowerOffComputer(command.split(u' ', Qt::SkipEmptyParts));
+}
+
 } // namespace ScheduledTasks

@@ -48,5 +48,10 @@ QString StoreTask(CronScheduler &scheduler, TaskSettings &task, bool existing, c
                   QString &focusField);
 bool DeleteTask(CronScheduler &scheduler, const QString &name);
 QList<ListedTask> ListTasks(CronScheduler &scheduler);
+// The crontab command of the settings ("m_strCrontabCommand", default "crontab").
+QString CrontabCommand();
+// Switches the computer off after a scheduled run through the power-off command of the
+// settings ("m_strPowerOffCommand", default "systemctl poweroff"); true when it was started.
+bool PowerOff();
 
 } // namespace ScheduledTasks

@@ -178,9 +178,7 @@ void CDlgDownloadErrors::OnScheduleAgain()
     if (!askAgainOptions())
         return;
     // A one-time task: its name ends in "DEL_", so the scheduled start deletes it again.
-    CronScheduler scheduler(TickhaulProfile::GetProfileString(ScheduledTasks::Section,
-                                                              QStringLiteral("m_strCrontabCommand"),
-                                                              QStringLiteral("crontab")));
+    CronScheduler scheduler(ScheduledTasks::CrontabCommand());
     CDlgTriggerInfo trigger(scheduler, TextHelpers::TodayText() + u'_' + NowHHMMSS() + QStringLiteral("_DEL_"), {},
                             this);
     trigger.NameField()->setReadOnly(true);

@@ -101,4 +101,14 @@ TEST(ScheduledTasksTest, RefusesNamesAndEmptyLists)
     EXPECT_EQ(ParseAfterDownload(u"r"_qs, application), LeaveOpen);
 }
 
+TEST(ScheduledTasksTest, CommandsComeFromTheSettings)
+{
+    TestEnvironment env;
+    EXPECT_EQ(CrontabCommand(), u"crontab"_qs);
+    TickhaulProfile::WriteProfileString(Section, u"m_strPowerOffCommand"_qs, u"true --now"_qs);
+    EXPECT_TRUE(PowerOff());
+    TickhaulProfile::WriteProfileString(Section, u"m_strPowerOffCommand"_qs, u"false"_qs);
+    EXPECT_FALSE(PowerOff());
+}
+
 } // namespace
