@@ -1,0 +1,28 @@
+#pragma once
+
+#include "charting/windows/ProgressDialog.h"
+
+// The standard progress window of long operations: one instance for the whole program, a child
+// window of the main window, shown modeless; the other windows but the main window are
+// disabled while it is open.
+class frmStatus : public ProgressDialog
+{
+    Q_OBJECT
+
+public:
+    // The open window, or a new one (load steps run only then).
+    static frmStatus *Load();
+    static frmStatus *instance();
+    ~frmStatus() override;
+
+    // The fraction done, 0 to 1, shown as an unrounded percentage held within 0 to 100.
+    void SetStatus(float ratio) override;
+
+protected:
+    bool isSameKind(const QWidget *window) const override;
+    void onViewCharts() override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    explicit frmStatus(QWidget *parent);
+};
