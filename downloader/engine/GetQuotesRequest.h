@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class CDownloadRun;
+
+// What the Get Quotes dialog collects for one download, and the checks and settings of its
+// download command, kept apart from the window so they can be tested.
+struct GetQuotesRequest
+{
+    int m_iUse = 0;                       // 0 symbol lists, 1 a single download symbol
+    QString m_strDownloadListFileName;    // list and portfolio files joined by ";"
+    bool m_bNewOnly = false;
+    QString m_strSecSymbol;
+    QString m_strMarketName;              // the chosen market place entry, empty when none
+    int m_iMarketPlace = -1;
+    QString m_strDirectory, m_strAsciiDirectory;
+    int m_bDlHQuotes = 1;                 // 1 history, 0 latest data
+    int m_bDlLatestData = 1;
+    QString m_strServer;
+    QString m_strUser, m_strPassword;
+    int m_iPeriodicity = 0;
+    QString m_strPeriodicityText;         // the text of the periodicity list
+    int m_bAdjustedClose = 1;
+    QDate m_start, m_end;
+    // The Start/End Time dialog's answer for minute intervals: shown, accepted, window set.
+    bool m_bTimeWindowAccepted = true;
+    bool m_bCertainTimeInterval = false;
+    QString m_strStartTime, m_strEndTime; // HHMMSS texts
+};
+
+namespace GetQuotes {
+
+// The used-list history of "UsedDLLists", newest first.
+QStringList LoadUsedLists();
+void AddToUsedLists(const QString &text);
+
+// Checks the request, writes the settings and fills the run request; true when the download
+// window may run. Otherwise message holds what to show (empty when the command just ends) and
+// focusControl the field to fix (0 none). intradayNote is set when the once-only note on
+// historical intraday quotes is due. The intraday service's password is not written: it is a
+// secret the shell keeps in the keyring.
+bool PrepareRun(GetQuotesRequest &request, CDownloadRun &run, QString &message, int &focusControl, bool &intradayNote);
+
+} // namespace GetQuotes
