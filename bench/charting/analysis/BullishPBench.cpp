@@ -1,0 +1,234 @@
+// A bullish-percent run over one portfolio of CORVANE_BENCH_CHARTS (1000) charts of
+// CORVANE_BENCH_BARS (2500) daily bars on the shipped schema, beside the reading and building
+// of the same charts alone, so the run's own overhead shows. The database is built once under
+// CORVANE_BENCH_DIR (the system's temporary folder) and reused by later runs.
+#include "charting/analysis/BullishP.h"
+#include "charting/analysis/BullishPRun.h"
+#include "charting/analysis/IBullishPWindows.h"
+#include "charting/chart/BoxScaleStore.h"
+#include "charting/chart/ChartDataServices.h"
+#include "charting/chart/JetBoxScaleStore.h"
+#include "charting/chart/PatternRecog.h"
+#include "charting/chart/clsChart.h"
+#include "charting/database/DBSchema.h"
+#include "charting/database/DBUpdates.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "charting/datasources/IRSChart.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/runtime/OleDate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+int envInt(const char *name, int fallback)
+{
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? fallback : v.toInt();
+}
+
+const int chartCount = envInt("CORVANE_BENCH_CHARTS", 1000);
+const int barCount = envInt("CORVANE_BENCH_BARS", 2500);
+const double firstDay = OleDate::fromDate(QDate(2000, 1, 3));   // a Monday
+
+QString databasePath()
+{
+    QString dir = QString::fromLocal8Bit(qgetenv("CORVANE_BENCH_DIR"));
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir + QStringLiteral("/corvane_bullishp_bench_schema419_%1x%2.mdb").arg(chartCount).arg(barCount);
+}
+
+void check(const RtStatus &status)
+{
+    if (status)
+        qFatal("benchmark database: %d %s", status->number, qPrintable(status->description));
+}
+
+double lastBarDay()
+{
+    const int b = barCount - 1;
+    return firstDay + (b / 5) * 7 + b % 5;
+}
+
+// Charts with box 0.5 and 3-box reversal, their week-day bars, one portfolio owning a standard
+// and a relative-strength bullish-percent chart.
+void buildDatabase(const QString &path)
+{
+    const QString building = path + QStringLiteral(".building");
+    QFile::remove(building);
+    QString error;
+    if (!DBUpdates::CreateDatabase(building, &error))
+        qFatal("benchmark database: %s", qPrintable(error));
+    JetDatabase db;
+    check(db.open(building));
+    check(db.execute(u"PRAGMA synchronous=OFF"));
+    check(db.beginTrans());
+    JetStatement chart(db, u"INSERT INTO Charts (sCode, sChartName, nDirectDataSourceID, bDeleted, nBoxValue,"
+                           u" nReversalBoxes, bBullishPChart) VALUES (?, ?, 0, 0, ?, 3, ?)");
+    auto addChart = [&](const QString &code, int boxValue, bool bullishP) {
+        chart.reset();
+        chart.bindAll({code, code, boxValue ? QVariant(boxValue) : QVariant(), bullishP});
+        check(chart.exec());
+        return db.lastInsertId();
+    };
+    const int64_t bp = addChart(QStringLiteral("BP"), 0, true);
+    const int64_t rsBp = addChart(QStringLiteral("RSBP"), 0, true);
+    check(db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible, nBullishPChartID,"
+                     u" nRSBullishPChartID) VALUES ('Benchmark', 0, 0, ?, ?)",
+                     {QVariant::fromValue(bp), QVariant::fromValue(rsBp)}));
+    const int64_t portfolio = db.lastInsertId();
+    JetStatement member(db, u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)");
+    JetStatement bar(db, u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngOpen, sngHigh, sngLow,"
+                         u" sngClose, sngVolume) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    for (int c = 1; c <= chartCount; ++c) {
+        const int64_t chartId = addChart(QStringLiteral("C%1").arg(c, 5, 10, QLatin1Char('0')), 5000, false);
+        member.bindInt64(1, portfolio);
+        member.bindInt64(2, chartId);
+        check(member.exec());
+        int64_t rowId = 0;
+        check(db.reserveCounter(DBSchema::DataDaily::Table, DBSchema::DataDaily::nDataDailyID, barCount, &rowId));
+        double price = 20.0 + c % 80;
+        for (int b = 0; b < barCount; ++b) {
+            price *= 1.0 + ((b * 7919 + c * 104729) % 201 - 100) / 5000.0;
+            bar.bindInt64(1, rowId + b);
+            bar.bindInt64(2, chartId);
+            bar.bindDouble(3, firstDay + (b / 5) * 7 + b % 5);
+            bar.bindDouble(4, price);
+            bar.bindDouble(5, price * 1.01);
+            bar.bindDouble(6, price * 0.99);
+            bar.bindDouble(7, price * 1.002);
+            bar.bindDouble(8, 1000.0 + (b * 31 + c) % 50000);
+            check(bar.exec());
+        }
+    }
+    chart = JetStatement();
+    member = JetStatement();
+    bar = JetStatement();
+    check(db.commitTrans());
+    db.close();
+    QFile::remove(path);
+    if (!QFile::rename(building, path))
+        qFatal("benchmark database: cannot rename %s", qPrintable(building));
+}
+
+// The facade over the benchmark database, with settings kept out of the user's own.
+struct Fixture
+{
+    Fixture()
+    {
+        qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+        const QString path = databasePath();
+        if (!QFile::exists(path))
+            buildDatabase(path);
+        BoxScaleStore::setCurrent(std::make_shared<JetBoxScaleStore>(path));
+        if (!facade.Initialise(path, {}, {}, settings.path(), {}))
+            qFatal("benchmark database: cannot open %s", qPrintable(path));
+        JetStatement q(*facade.Database(), u"SELECT nChartID FROM Charts WHERE sCode = ?");
+        q.bindAll({QStringLiteral("C00001")});
+        if (q.next())
+            marketAverage = int32_t(q.columnInt64(0));
+    }
+    QTemporaryDir settings;
+    CVNDatabase facade;
+    int32_t marketAverage = 0;
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+QList<double> weeklyDates(int weeks)
+{
+    QList<double> dates;
+    const double last = lastBarDay();
+    for (int w = weeks - 1; w >= 0; --w)
+        dates.append(last - 7.0 * w);
+    return dates;
+}
+
+void runBullishP(benchmark::State &state, int32_t selection, int weeks)
+{
+    Fixture &f = fixture();
+    IBullishPWindows windows;
+    BullishPRunSettings settings;
+    settings.selection = selection;
+    settings.dates = weeklyDates(weeks);
+    settings.marketAverageId = f.marketAverage;
+    settings.marketAverageCode = QStringLiteral("C00001");
+    ChartModelOptions options;
+    options.nBPIgnoreWeeks = 2;
+    for (auto _ : state) {
+        BullishPRun run(f.facade, windows);
+        run.setOptions(options);
+        run.setProgramFolder(f.settings.path());
+        if (run.Calculate(settings) != BullishPRun::Outcome::Completed)
+            state.SkipWithError("the run did not complete");
+    }
+    state.counters["charts/s"] = benchmark::Counter(double(chartCount) * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+
+void BM_BullishPRunStandardOneDate(benchmark::State &state)
+{
+    runBullishP(state, BullishP::kSelectStandard, 1);
+}
+
+void BM_BullishPRunStandardWeekly(benchmark::State &state)
+{
+    runBullishP(state, BullishP::kSelectStandard, int(state.range(0)));
+}
+
+void BM_BullishPRunRelStrengthWeekly(benchmark::State &state)
+{
+    runBullishP(state, BullishP::kSelectRelStrength, int(state.range(0)));
+}
+
+// Reading and building alone: what the standard weekly run costs without the run around it.
+void BM_ReadAndBuildOnly(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    ChartDataServices services(&f.facade, f.facade.Database());
+    ChartModelOptions options;
+    options.nBPIgnoreWeeks = 2;
+    const QList<double> dates = weeklyDates(int(state.range(0)));
+    const double loadStart = PatternRecog::GetLoadDate(dates.first(), true, options.nBPIgnoreWeeks);
+    int32_t portfolio = 0;
+    {
+        JetStatement q(*f.facade.Database(), u"SELECT nPortfolioID FROM Portfolio WHERE sName = 'Benchmark'");
+        if (q.next())
+            portfolio = int32_t(q.columnInt64(0));
+    }
+    const PatternArray patterns = {PatternRecog::CreatePattern(PatternRecog::DoubleTop),
+                                   PatternRecog::CreatePattern(PatternRecog::DoubleBottom)};
+    for (auto _ : state) {
+        std::unique_ptr<IRSChart> charts = f.facade.GetChartList(Variant(portfolio));
+        for (; charts && !charts->IsEOF(); charts->MoveNext()) {
+            clsChart chart;
+            chart.setServices(&services, &services);
+            chart.setOptions(options);
+            chart.Initialise(false, 0, true);
+            int32_t rsId = 0;
+            QString rsCode;
+            chart.InitialiseChart(*charts, nullptr, -1, 0, 0, rsId, rsCode, false);
+            chart.LoadChartForAnalysis(loadStart, dates.last(), true, true, true);
+            benchmark::DoNotOptimize(chart.FindPattern(patterns, 0, true, dates.first()));
+        }
+    }
+    state.counters["charts/s"] = benchmark::Counter(double(chartCount) * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_BullishPRunStandardOneDate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BullishPRunStandardWeekly)->Arg(52)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndBuildOnly)->Arg(52)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BullishPRunRelStrengthWeekly)->Arg(52)->Unit(benchmark::kMillisecond);
+
+} // namespace
