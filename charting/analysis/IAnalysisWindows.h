@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class ReportGrid;
+
+// What the pattern recognizer and the system tester ask of the windows: the progress window
+// frmStatus with its View Charts button, the report window, the main window's refresh
+// messages, the message loop and message boxes. The window library implements it; tests
+// record the calls. Every member has a quiet default, so a run without windows (the
+// automation class) passes none.
+class IAnalysisWindows
+{
+public:
+    virtual ~IAnalysisWindows() = default;
+
+    // The progress window: shown modeless; the other members act on it.
+    virtual void showProgress() {}
+    virtual void SetStatusText(const QString &text) { (void)text; }
+    virtual void SetStatus(float fraction) { (void)fraction; }
+    virtual void SetAborted() {}
+    virtual void SetCompleted() {}
+    // The View Charts button of the progress window: shown, enabled or not, opening the
+    // portfolio of the id.
+    virtual void setViewCharts(bool visible, bool enabled, int32_t portfolioId)
+    {
+        (void)visible, (void)enabled, (void)portfolioId;
+    }
+    // Lets waiting window messages run, so that Cancel can set gbAbort.
+    virtual void DoEvents() {}
+    // frmMDI.RefreshForms with the pattern recognizer window as the sender.
+    virtual void RefreshForms(int32_t message) { (void)message; }
+    // A new report window over the grid (help context, type and caption are the grid's).
+    virtual void showReport(const std::shared_ptr<ReportGrid> &grid) { (void)grid; }
+    // An OK/Cancel question with the question icon; true for OK.
+    virtual bool askOkCancel(const QString &text, const QString &title)
+    {
+        (void)text, (void)title;
+        return true;
+    }
+};

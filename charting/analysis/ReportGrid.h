@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+
+// The content of a report window's grid as the reports write it: texts by (column, row) with
+// the headings in row 0, column widths in characters, right-aligned and shaded columns, and
+// the rows set in the total-row style (bold, ruled above and below). The report window shows
+// it; tests read it.
+class ReportGrid
+{
+public:
+    QString caption;
+    int32_t reportType = 0;
+    int32_t headingHeight = 0;
+
+    int32_t maxCols() const { return m_cols; }
+    void setMaxCols(int32_t cols) { m_cols = cols; }
+    int32_t maxRows() const { return m_rows; }
+    // Rows beyond the count lose their cells.
+    void setMaxRows(int32_t rows);
+
+    QString text(int32_t col, int32_t row) const { return m_cells.value(key(col, row)); }
+    void setText(int32_t col, int32_t row, const QString &text);
+    void clear();
+
+    int32_t colWidth(int32_t col) const { return m_widths.value(col); }
+    void setColWidth(int32_t col, int32_t width) { m_widths[col] = width; }
+    bool rightAligned(int32_t col) const { return m_rightAligned.contains(col); }
+    void setRightAligned(int32_t col) { m_rightAligned.insert(col); }
+    // 0xRRGGBB; -1 when the column keeps the grid's own background.
+    int32_t background(int32_t col) const { return m_backgrounds.value(col, -1); }
+    void setBackground(int32_t col, int32_t rgb) { m_backgrounds[col] = rgb; }
+    bool totalRow(int32_t row) const { return m_totalRows.contains(row); }
+    void setTotalRow(int32_t row) { m_totalRows.insert(row); }
+
+private:
+    static int64_t key(int32_t col, int32_t row) { return (int64_t(row) << 32) | uint32_t(col); }
+
+    int32_t m_cols = 0;
+    int32_t m_rows = 0;
+    QHash<int64_t, QString> m_cells;
+    QHash<int32_t, int32_t> m_widths;
+    QSet<int32_t> m_rightAligned;
+    QHash<int32_t, int32_t> m_backgrounds;
+    QSet<int32_t> m_totalRows;
+};

@@ -1,0 +1,557 @@
+#include "charting/analysis/SystemTester.h"
+
+#include "charting/analysis/IAnalysisWindows.h"
+#include "charting/analysis/PatternRecogScan.h"
+#include "charting/analysis/ReportGrid.h"
+#include "charting/analysis/SystemTesterParameters.h"
+#include "charting/analysis/TradeCriteria.h"
+#include "charting/chart/ChartDataServices.h"
+#include "charting/chart/PatternRecog.h"
+#include "charting/chart/clsChart.h"
+#include "charting/chart/clsPatternInstance.h"
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/Errors.h"
+#include "charting/core/Language.h"
+#include "charting/database/Charts.h"
+#include "charting/database/clsCVNOptions.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "charting/datasources/IRSChart.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/runtime/OleDate.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Catalogue families that carry a relative-strength condition.
+constexpr int StateFamily = PatternRecog::DoubleFamily;    // "Bullish", "Bearish"
+constexpr int LastColumnFamily = PatternRecog::LastColumn;  // "Last Entry is an X / a O"
+
+constexpr int32_t TradeListStep = 50;
+constexpr int32_t ReportRowStep = 50;
+constexpr double DaysPerYear = 365.25;
+constexpr int32_t GroupShade = 0xC0C0C0;    // light grey, RGB 192, 192, 192
+
+enum DetailedColumn : int32_t {
+    ColChart = 1, ColOpeningGroup, ColOpenDate, ColOpenType, ColOpenPattern, ColOpenRSPattern,
+    ColOpenPrice, ColUnits, ColOpenValue, ColClosingGroup, ColCloseDate, ColCloseType,
+    ColClosePattern, ColCloseRSPattern, ColClosePrice, ColCloseValue, ColAnalysisGroup,
+    ColDuration, ColProfit, ColAverageProfit, ColReturn, ColReturnPA, DetailedColumns = ColReturnPA
+};
+enum SummaryColumn : int32_t {
+    SumChart = 1, SumTrades, SumDuration, SumProfit, SumAverageProfit, SumReturn, SumReturnPA,
+    SummaryColumns = SumReturnPA
+};
+
+struct ColumnLayout
+{
+    int id;
+    const char16_t *english;
+    int32_t width;
+    bool right;
+    bool grey;
+};
+
+const ColumnLayout detailedLayout[] = {
+    {110, u"Chart", 25, false, false},
+    {563, u"Opening Trade", 8, false, true},
+    {483, u"Date", 10, false, false},
+    {564, u"Type", 6, false, false},
+    {565, u"Pattern", 12, false, false},
+    {566, u"RS Pattern", 12, false, false},
+    {78, u"Price", 10, true, false},
+    {567, u"Total Units", 8, true, false},
+    {568, u"Total Value (including brokerage)", 12, true, false},
+    {569, u"Closing Trade", 8, false, true},
+    {483, u"Date", 10, false, false},
+    {564, u"Type", 6, false, false},
+    {565, u"Pattern", 12, false, false},
+    {566, u"RS Pattern", 12, false, false},
+    {78, u"Price", 10, true, false},
+    {570, u"Total Value (less brokerage)", 12, true, false},
+    {571, u"Analysis", 8, false, true},
+    {572, u"Duration (days)", 8, true, false},
+    {573, u"Total Profit/Loss", 10, true, false},
+    {574, u"Average Profit/Loss", 10, true, false},
+    {575, u"Return (%)", 8, true, false},
+    {576, u"Return Per Annum (%pa)", 8, true, false},
+};
+
+const ColumnLayout summaryLayout[] = {
+    {110, u"Chart", 25, false, false},
+    {577, u"Total Trades", 8, true, false},
+    {578, u"Average Duration (days)", 8, true, false},
+    {573, u"Total Profit/Loss", 10, true, false},
+    {574, u"Average Profit/Loss", 10, true, false},
+    {579, u"Average Return (%)", 10, true, false},
+    {580, u"Average Return Per Annum (%pa)", 10, true, false},
+};
+
+QString text(int id, const char16_t *english)
+{
+    return Language::GetString(id, QString::fromUtf16(english));
+}
+
+QString shortDate(double day)
+{
+    return QLocale().toString(OleDate::toDate(day), QLocale::ShortFormat);
+}
+
+QString money(Money::Amount amount, int decimals)
+{
+    return CorvaneGen::FormatCur(QVariant(Money::toDouble(amount)), QVariant(decimals));
+}
+
+int priceDecimals()
+{
+    const clsCVNOptions *options = clsCVNOptions::current();
+    return options ? options->nPriceDecimalPlaces : 2;
+}
+
+QString percent(float fraction)
+{
+    return QLocale().toString(double(fraction) * 100.0, 'f', 2) + QLatin1Char('%');
+}
+
+[[noreturn]] void fail(int number)
+{
+    throw RtException(RtError::fromNumber(number));
+}
+
+const PatternArray &required(const std::optional<PatternArray> &patterns)
+{
+    if (!patterns)
+        fail(RtErrorNumber::SubscriptOutOfRange);
+    return *patterns;
+}
+
+IAnalysisWindows &quietWindows()
+{
+    static IAnalysisWindows quiet;
+    return quiet;
+}
+
+} // namespace
+
+SystemTester::SystemTester(CVNDatabase &facade, IAnalysisWindows *windows)
+    : m_facade(facade), m_windows(windows)
+{
+}
+
+std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRule, TradeCriteria &sellRule,
+                                                           const SystemTesterParameters &parameters,
+                                                           bool report, bool detailed)
+{
+    ErrorScope err(QStringLiteral("SystemTester.Calculate"));
+    IAnalysisWindows &windows = m_windows ? *m_windows : quietWindows();
+    SystemTesterResults results;
+
+    ChartDataServices services(&m_facade, m_facade.Database());
+    clsChart priceChart;
+    clsChart rsChart;
+    priceChart.setServices(&services, &services);
+    rsChart.setServices(&services, &services);
+    priceChart.Initialise(false, 0, true);
+    rsChart.Initialise(true, 0, true);
+
+    const double loadStart =
+        parameters.DateFrom != 0 ? PatternRecog::GetLoadDate(parameters.DateFrom, false, 0) : 0;
+    const clsBoxSetting *boxSetting =
+        parameters.BoxSetting && !parameters.BoxSetting->ChartsOwnDefault() ? parameters.BoxSetting.get()
+                                                                            : nullptr;
+    int32_t reversal = parameters.ReversalBoxes;
+    if (reversal == -1 && m_facade.Database())
+        reversal = Charts::GetDefaultReversalBoxes(m_facade.Database()->path());
+
+    PatternArray pricePatterns, rsPatterns;
+    if (!err.step(40, [&] {
+            const std::optional<PatternArray> buy = buyRule.Patterns(), sell = sellRule.Patterns();
+            const std::optional<PatternArray> buyRS = buyRule.RSPatterns(), sellRS = sellRule.RSPatterns();
+            pricePatterns = PatternRecog::GetCombinedPatterns(required(buy), required(sell));
+            rsPatterns = PatternRecog::GetCombinedPatterns(required(buyRS), required(sellRS));
+        }))
+        return std::nullopt;
+
+    RSRequirement buyRequirement, sellRequirement;
+    for (const PatternPtr &pattern : rsPatterns) {
+        RSRequirement &requirement = pattern->IsBuyCriterion() ? buyRequirement : sellRequirement;
+        if (pattern->PatternType() == StateFamily)
+            requirement.state = true;
+        else if (pattern->PatternType() == LastColumnFamily)
+            requirement.lastColumn = true;
+    }
+    const bool rsCondition = buyRequirement.any() || sellRequirement.any();
+
+    ReportGrid *grid = nullptr;
+    if (report) {
+        m_report = std::make_shared<ReportGrid>();
+        m_report->reportType = 0;
+        InitReport(parameters, detailed, *m_report);
+        grid = m_report.get();
+        windows.showReport(m_report);
+    }
+
+    CorvaneGen::gbAbort = false;
+    if (report) {
+        windows.showProgress();
+        windows.SetStatusText(text(511, u"Initializing..."));
+    }
+
+    int32_t row = 0;
+    SystemTesterTotals grand;
+    std::unique_ptr<IRSChart> charts;
+    if (!err.step(90, [&] {
+            charts = m_facade.GetChartList(Variant(parameters.PortfolioID));
+            if (!charts)
+                fail(RtErrorNumber::InvalidProcedureCall);
+        }))
+        return std::nullopt;
+
+    if (!charts->IsEOF()) {
+        if (report)
+            windows.SetStatusText(text(512, u"Analyzing charts..."));
+        while (!charts->IsEOF()) {
+            const bool carryOn = err.step(110, [&] {
+                int32_t noId = 0;
+                QString noCode;
+                priceChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, noId, noCode, false);
+                int32_t rsId = parameters.RSChartID;
+                QString rsCode = parameters.RSChartCode;
+                rsChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, rsId, rsCode, false);
+                SystemTesterTrades trades;
+                GetTrades(buyRule, sellRule, pricePatterns, rsPatterns, parameters, priceChart, rsChart,
+                          loadStart, rsCondition, buyRequirement, sellRequirement, trades);
+                ProcessTrades(parameters, report, detailed, grid, trades, priceChart.GetChartName(),
+                              priceChart.GetChartCode(), row, grand);
+            });
+            if (!carryOn)
+                return std::nullopt;
+            if (report)
+                windows.SetStatus(charts->GetStatus());
+            windows.DoEvents();
+            if (CorvaneGen::gbAbort)
+                break;
+            charts->MoveNext();
+        }
+        if (report) {
+            row = NextRow(*grid, row);
+            SetTotalRowStyle(*grid, row);
+            grid->setText(ColChart, row, text(558, u"Total"));
+            DisplayTotal(*grid, row, grand, detailed);
+        }
+    }
+
+    if (report)
+        grid->setMaxRows(row);
+    results.TotalTrades = grand.nTrades;
+    if (grand.dblOpenValue > 0
+        && !err.step(130, [&] {
+               results.AverageProfitLoss = Money::fromDouble(grand.dblWeightedProfit / grand.dblOpenValue);
+           }))
+        return std::nullopt;
+    if (report)
+        windows.SetCompleted();
+    return results;
+}
+
+void SystemTester::GetTrades(TradeCriteria &buyRule, TradeCriteria &sellRule,
+                             const PatternArray &pricePatterns, const PatternArray &rsPatterns,
+                             const SystemTesterParameters &parameters, clsChart &priceChart,
+                             clsChart &rsChart, double loadStart, bool rsCondition,
+                             const RSRequirement &buyRequirement, const RSRequirement &sellRequirement,
+                             SystemTesterTrades &trades)
+{
+    ErrorScope err(QStringLiteral("SystemTester.GetTrades"));
+    err.step(10, [&] {
+        collectTrades(buyRule, sellRule, pricePatterns, rsPatterns, parameters, priceChart, rsChart,
+                      loadStart, rsCondition, buyRequirement, sellRequirement, trades);
+    });
+}
+
+void SystemTester::collectTrades(TradeCriteria &buyRule, TradeCriteria &sellRule,
+                             const PatternArray &pricePatterns, const PatternArray &rsPatterns,
+                             const SystemTesterParameters &parameters, clsChart &priceChart,
+                             clsChart &rsChart, double loadStart, bool rsCondition,
+                             const RSRequirement &buyRequirement, const RSRequirement &sellRequirement,
+                             SystemTesterTrades &trades)
+{
+    trades.clear();
+    trades.reserve(TradeListStep);
+
+    const auto search = [&](clsChart &chart, const PatternArray &patterns) {
+        chart.LoadChartForAnalysis(loadStart, parameters.DateTo, true, false, true);
+        if (!chart.FindPatternNew(patterns, buyRule, sellRule, parameters.DateFrom, true)) {
+            chart.LoadChartForAnalysis(0, parameters.DateTo, true, false, true);
+            chart.FindPatternNew(patterns, buyRule, sellRule, parameters.DateFrom, true);
+        }
+    };
+    search(priceChart, pricePatterns);
+    const PatternInstances priceInstances = *priceChart.PatternMatches();
+    PatternInstances rsInstances;
+    if (rsCondition) {
+        search(rsChart, rsPatterns);
+        rsInstances = *rsChart.PatternMatches();
+    }
+
+    qsizetype cursor = 0;
+    int32_t stateValue = -1;
+    int32_t lastColumnValue = -1;
+    QString stateName, lastColumnName;
+    for (const auto &instance : priceInstances) {
+        if (!instance || !instance->Pattern)
+            continue;
+        if (instance->InstanceDate < parameters.DateFrom)
+            continue;
+        const int32_t side = instance->Pattern->IsBuyCriterion() ? 1 : 0;
+        const RSRequirement &requirement = side == 1 ? buyRequirement : sellRequirement;
+        bool signal = !requirement.any();
+        QString confirmedBy;
+        for (; cursor < rsInstances.size() && rsInstances[cursor]->InstanceDate <= instance->InstanceDate;
+             ++cursor) {
+            const clsPatternInstance &rs = *rsInstances[cursor];
+            if (!rs.Pattern)
+                continue;
+            if (rs.Pattern->PatternType() == StateFamily) {
+                stateValue = rs.Pattern->IsBullish() ? 1 : 0;
+                stateName = rs.Pattern->Name();
+            } else if (rs.Pattern->PatternType() == LastColumnFamily) {
+                lastColumnValue = rs.Pattern->IsBullish() ? 1 : 0;
+                lastColumnName = rs.Pattern->Name();
+            }
+        }
+        if (!signal) {
+            if (requirement.state && side == stateValue) {
+                signal = true;
+                confirmedBy = stateName;
+            } else if (requirement.lastColumn && side == lastColumnValue) {
+                signal = true;
+                confirmedBy = lastColumnName;
+            }
+        }
+        if (!signal)
+            continue;
+        if (trades.size() == trades.capacity())
+            trades.reserve(trades.capacity() + TradeListStep);
+        trades.push_back({instance->InstanceDate, side == 1, instance->Pattern, confirmedBy,
+                          Money::fromDouble(instance->Value)});
+    }
+    if (parameters.ClosePositions && !trades.empty()) {
+        const QVariant close = priceChart.GetLastClose();
+        trades.push_back({priceChart.GetLastDate(), false, nullptr, QString(),
+                          Money::fromDouble(CorvaneGen::SafeVal(close))});
+    }
+    trades.shrink_to_fit();
+}
+
+void SystemTester::ProcessTrades(const SystemTesterParameters &parameters, bool report, bool detailed,
+                                 ReportGrid *grid, SystemTesterTrades &trades, const QString &chartName,
+                                 const QString &chartCode, int32_t &row, SystemTesterTotals &grandTotals)
+{
+    // A retried evaluation starts the chart's rows again; the grand totals change only at its end.
+    ErrorScope err(QStringLiteral("SystemTester.ProcessTrades"));
+    const int32_t firstRow = row;
+    err.step(10, [&] {
+        row = firstRow;
+        evaluate(parameters, report, detailed, grid, trades, chartName, chartCode, row, grandTotals);
+    });
+}
+
+void SystemTester::evaluate(const SystemTesterParameters &parameters, bool report, bool detailed,
+                            ReportGrid *grid, SystemTesterTrades &trades, const QString &chartName,
+                            const QString &chartCode, int32_t &row, SystemTesterTotals &grandTotals)
+{
+    const bool writing = report && grid;
+    if (writing) {
+        row = NextRow(*grid, row);
+        grid->setText(ColChart, row,
+                      Charts::GetChartDescriptor(chartName.isEmpty() ? QVariant() : QVariant(chartName),
+                                                 chartCode.isEmpty() ? QVariant() : QVariant(chartCode)));
+    }
+    if (trades.empty()) {
+        if (writing) {
+            if (detailed)
+                grid->setText(ColOpenDate, row, text(581, u"No Trades"));
+            else
+                grid->setText(SumTrades, row, QStringLiteral("0"));
+        }
+        return;
+    }
+
+    // Pairing: indexes into trades; closing[k] is the record that closed opening k, -1 open.
+    const auto isClosingRecord = [](const SystemTesterTrade &t) { return !t.oPattern && t.curPrice != 0; };
+    std::vector<size_t> openings;
+    std::vector<ptrdiff_t> closing;
+    size_t closedCount = 0;
+    for (size_t i = 0; i < trades.size(); ++i) {
+        SystemTesterTrade &record = trades[i];
+        const bool closingRecord = isClosingRecord(record);
+        const bool mayClose = closingRecord || !record.bBuy || parameters.ShortSelling;
+        const bool anyOpen = openings.size() > closedCount;
+        bool closed = false;
+        if (mayClose && anyOpen) {
+            const bool latestBuy = trades[openings.back()].bBuy;
+            if (closingRecord || record.bBuy != latestBuy) {
+                for (size_t k = closedCount; k < openings.size(); ++k)
+                    closing[k] = ptrdiff_t(i);
+                closedCount = openings.size();
+                closed = true;
+                if (closingRecord)
+                    record.bBuy = !latestBuy;
+            }
+        }
+        if (closed || closingRecord)
+            continue;
+        if (record.bBuy || parameters.ShortSelling) {
+            if (parameters.LimitExposure && anyOpen)
+                continue;
+            openings.push_back(i);
+            closing.push_back(-1);
+        }
+    }
+
+    SystemTesterTotals chart;
+    const int decimals = priceDecimals();
+    for (size_t k = 0; k < openings.size(); ++k) {
+        const SystemTesterTrade &o = trades[openings[k]];
+        if (o.curPrice == 0)
+            fail(RtErrorNumber::DivisionByZero);
+        const double wholeUnits = std::floor(Money::toDouble(parameters.TradeValue) / Money::toDouble(o.curPrice));
+        if (wholeUnits > std::numeric_limits<int32_t>::max() || wholeUnits < std::numeric_limits<int32_t>::min())
+            fail(RtErrorNumber::Overflow);
+        const int32_t units = int32_t(wholeUnits);
+        const Money::Amount openingValue = Money::add(Money::times(units, o.curPrice), parameters.Brokerage);
+
+        if (writing && detailed) {
+            if (k > 0)
+                row = NextRow(*grid, row);
+            grid->setText(ColOpenDate, row, shortDate(o.dteTrade));
+            grid->setText(ColOpenType, row, o.bBuy ? text(582, u"Buy") : text(583, u"Sell"));
+            grid->setText(ColOpenPattern, row, o.oPattern ? o.oPattern->Name() : QString());
+            grid->setText(ColOpenRSPattern, row, o.sRSPattern);
+            grid->setText(ColOpenPrice, row, money(o.curPrice, decimals));
+            grid->setText(ColUnits, row, QString::number(units));
+            grid->setText(ColOpenValue, row, money(openingValue, 0));
+        }
+        if (closing[k] < 0)
+            continue;
+
+        const SystemTesterTrade &c = trades[size_t(closing[k])];
+        const Money::Amount closingValue = Money::add(Money::times(units, c.curPrice), -parameters.Brokerage);
+        const int32_t duration = int32_t(std::round(c.dteTrade - o.dteTrade + 1));
+        // A short sale brings in its proceeds less brokerage and costs the buy-back plus
+        // brokerage, so brokerage lowers its profit as it does a long position's.
+        const bool longPosition = o.bBuy;
+        const Money::Amount brokerage2 = Money::times(2, parameters.Brokerage);
+        const Money::Amount bought = longPosition ? openingValue : Money::add(closingValue, brokerage2);
+        const Money::Amount sold = longPosition ? closingValue : Money::add(openingValue, -brokerage2);
+        const Money::Amount profit = Money::add(sold, -bought);
+        if (openingValue == 0)
+            fail(RtErrorNumber::DivisionByZero);
+        const float ret = float(Money::toDouble(profit) / Money::toDouble(openingValue));
+        const float retPerAnnum = float(double(ret) / duration * DaysPerYear);
+
+        Money::addTo(chart.dblWeightedProfit, Money::multiply(profit, openingValue));
+        Money::addTo(chart.dblValueDays, Money::times(duration, openingValue));
+        if (chart.nTrades == std::numeric_limits<int32_t>::max())
+            fail(RtErrorNumber::Overflow);
+        chart.nTrades += 1;
+        Money::addTo(chart.dblOpenValue, openingValue);
+        Money::addTo(chart.dblBought, bought);
+        Money::addTo(chart.dblSold, sold);
+
+        if (writing && detailed) {
+            grid->setText(ColCloseDate, row, shortDate(c.dteTrade));
+            grid->setText(ColCloseType, row, c.bBuy ? text(582, u"Buy") : text(583, u"Sell"));
+            grid->setText(ColClosePattern, row, c.oPattern ? c.oPattern->Name() : text(569, u"Closing Trade"));
+            grid->setText(ColCloseRSPattern, row, c.sRSPattern);
+            grid->setText(ColClosePrice, row, money(c.curPrice, decimals));
+            grid->setText(ColCloseValue, row, money(closingValue, 0));
+            grid->setText(ColDuration, row, QString::number(duration));
+            grid->setText(ColProfit, row, money(profit, 0));
+            grid->setText(ColReturn, row, percent(ret));
+            grid->setText(ColReturnPA, row, percent(retPerAnnum));
+        }
+    }
+
+    grandTotals.dblWeightedProfit += chart.dblWeightedProfit;
+    grandTotals.dblValueDays += chart.dblValueDays;
+    if (int64_t(grandTotals.nTrades) + chart.nTrades > std::numeric_limits<int32_t>::max())
+        fail(RtErrorNumber::Overflow);
+    grandTotals.nTrades += chart.nTrades;
+    grandTotals.dblOpenValue += chart.dblOpenValue;
+    grandTotals.dblBought += chart.dblBought;
+    grandTotals.dblSold += chart.dblSold;
+
+    if (writing && detailed) {
+        row = NextRow(*grid, row);
+        SetTotalRowStyle(*grid, row);
+        grid->setText(ColChart, row, text(558, u"Total"));
+    }
+    if (writing)
+        DisplayTotal(*grid, row, chart, detailed);
+}
+
+void SystemTester::InitReport(const SystemTesterParameters &parameters, bool detailed, ReportGrid &grid)
+{
+    QString caption = text(560, u"System Tester Results") + QStringLiteral(", ") + parameters.PortfolioName;
+    QString period;
+    if (parameters.DateFrom != 0)
+        period += QLatin1Char(' ') + text(561, u"From") + QLatin1Char(' ') + shortDate(parameters.DateFrom);
+    if (parameters.DateTo != 0)
+        period += QLatin1Char(' ') + text(562, u"To") + QLatin1Char(' ') + shortDate(parameters.DateTo);
+    if (!period.isEmpty())
+        caption += QLatin1Char(',') + period;
+    grid.caption = caption;
+
+    grid.clear();
+    grid.headingHeight = 30;
+    const ColumnLayout *layout = detailed ? detailedLayout : summaryLayout;
+    const int32_t columns = detailed ? int32_t(DetailedColumns) : int32_t(SummaryColumns);
+    grid.setMaxCols(columns);
+    for (int32_t col = 1; col <= columns; ++col) {
+        const ColumnLayout &c = layout[col - 1];
+        grid.setText(col, 0, text(c.id, c.english));
+        grid.setColWidth(col, c.width);
+        if (c.right)
+            grid.setRightAligned(col);
+        if (c.grey)
+            grid.setBackground(col, GroupShade);
+    }
+}
+
+int32_t SystemTester::NextRow(ReportGrid &grid, int32_t row)
+{
+    const int32_t next = row + 1;
+    if (next > grid.maxRows())
+        grid.setMaxRows(grid.maxRows() + ReportRowStep);
+    return next;
+}
+
+void SystemTester::DisplayTotal(ReportGrid &grid, int32_t row, const SystemTesterTotals &totals, bool detailed)
+{
+    if (detailed)
+        grid.setText(ColOpenDate, row, Language::GetMessage(559, {QString::number(totals.nTrades)}));
+    else
+        grid.setText(SumTrades, row, QString::number(totals.nTrades));
+
+    const double averageDuration = totals.dblOpenValue != 0 ? totals.dblValueDays / totals.dblOpenValue : 0;
+    grid.setText(detailed ? int32_t(ColDuration) : int32_t(SumDuration), row,
+                 QLocale().toString(std::round(averageDuration), 'f', 0));
+    const double profit = totals.dblSold - totals.dblBought;
+    grid.setText(detailed ? int32_t(ColProfit) : int32_t(SumProfit), row, CorvaneGen::FormatCur(QVariant(profit), QVariant(0)));
+    if (totals.dblOpenValue != 0)
+        grid.setText(detailed ? int32_t(ColAverageProfit) : int32_t(SumAverageProfit), row,
+                     CorvaneGen::FormatCur(QVariant(totals.dblWeightedProfit / totals.dblOpenValue), QVariant(0)));
+    const float ret = totals.dblOpenValue != 0 ? float(profit / totals.dblOpenValue) : 0.0f;
+    grid.setText(detailed ? int32_t(ColReturn) : int32_t(SumReturn), row, percent(ret));
+    const float retPerAnnum = averageDuration != 0 ? float(double(ret) / averageDuration * DaysPerYear) : 0.0f;
+    grid.setText(detailed ? int32_t(ColReturnPA) : int32_t(SumReturnPA), row, percent(retPerAnnum));
+}
+
+void SystemTester::SetTotalRowStyle(ReportGrid &grid, int32_t row)
+{
+    grid.setTotalRow(row);
+}

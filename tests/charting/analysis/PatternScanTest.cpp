@@ -1,0 +1,333 @@
+#include "tests/charting/analysis/AnalysisDatabase.h"
+
+#include "charting/analysis/CVNApp.h"
+#include "charting/analysis/IAnalysisWindows.h"
+#include "charting/analysis/PatternRecogScan.h"
+#include "charting/analysis/ReportGrid.h"
+#include "charting/analysis/SystemTester.h"
+#include "charting/analysis/SystemTesterParameters.h"
+#include "charting/analysis/TradeCriteria.h"
+#include "charting/chart/PatternRecog.h"
+#include "charting/chart/ChartDataServices.h"
+#include "charting/chart/clsChart.h"
+#include "charting/datasources/IRSChart.h"
+#include "charting/core/CorvaneGen.h"
+#include "platform/runtime/OleDate.h"
+#include "tests/charting/datasources/ScriptedPresenter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace PatternRecog;
+
+// A function: the day-number epoch is itself a static of another library.
+double start()
+{
+    return OleDate::fromDate(QDate(2004, 1, 5));
+}
+
+// Records what the runs ask of the windows; Cancel after the given number of charts.
+class RecordingWindows : public IAnalysisWindows
+{
+public:
+    int cancelAfter = -1;
+    int events = 0;
+    QStringList texts;
+    QList<int32_t> refreshes;
+    bool aborted = false;
+    bool completed = false;
+    bool viewChartsEnabled = false;
+    std::shared_ptr<ReportGrid> report;
+
+    void SetStatusText(const QString &text) override { texts << text; }
+    void SetAborted() override { aborted = true; }
+    void SetCompleted() override { completed = true; }
+    void setViewCharts(bool, bool enabled, int32_t) override { viewChartsEnabled = enabled; }
+    void DoEvents() override
+    {
+        if (++events == cancelAfter)
+            CorvaneGen::gbAbort = true;
+    }
+    void RefreshForms(int32_t message) override { refreshes << message; }
+    void showReport(const std::shared_ptr<ReportGrid> &grid) override { report = grid; }
+};
+
+PatternArray patterns(std::initializer_list<int> ids)
+{
+    PatternArray list;
+    for (int id : ids)
+        list.push_back(CreatePattern(id));
+    return list;
+}
+
+// Up from 10 to 20, back to 16, up through the top to 22, then down through the bottom to 14:
+// a double top, then a double bottom, on one-point boxes with three-box reversals.
+QList<double> topThenBottom()
+{
+    return AnalysisDatabase::zigzag({10, 20, 16, 22, 14});
+}
+
+class AnalysisRunTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CorvaneGen::gbAbort = false;
+        buy.setTiming(1);
+        buy.setTrending(1);
+        sell.setTiming(1);
+        sell.setTrending(1);
+        buy.setPatterns(patterns({DoubleTop}));
+        sell.setPatterns(patterns({DoubleBottom}));
+        buy.setRSPatterns({});
+        sell.setRSPatterns({});
+        parameters.ReversalBoxes = -2;
+        parameters.RSChartID = -1;
+        parameters.TradeValue = Money::fromDouble(1000);
+        parameters.PortfolioName = QStringLiteral("Search");
+    }
+    void TearDown() override { CorvaneGen::gbAbort = false; }
+
+    PatternRecogCriteria findCriteria(int32_t search, int32_t output)
+    {
+        PatternRecogCriteria c;
+        c.bFind = true;
+        c.nSearchPortfolioID = search;
+        c.nOutputPortfolioID = output;
+        c.nSaveTo = 1;
+        c.nReversalChoice = -2;
+        c.nMarketAverageID = -1;
+        c.oPatterns = patterns({DoubleTop});
+        c.bAnd = true;
+        return c;
+    }
+
+    ScriptedPresenter presenter{ErrorAction::Abort};
+    AnalysisDatabase data;
+    TradeCriteria buy, sell;
+    SystemTesterParameters parameters;
+    RecordingWindows windows;
+};
+
+// The double top at 21 buys 47 units; the double bottom at 15 sells them nine days later.
+TEST_F(AnalysisRunTest, SystemTestOverAPortfolio)
+{
+    const int32_t aaa = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
+    const int32_t bbb = data.addChart(QStringLiteral("BBB"), {}, start());
+    parameters.PortfolioID = data.addPortfolio(QStringLiteral("Search"), {aaa, bbb});
+    SystemTester tester(data.facade(), &windows);
+    const auto results = tester.Calculate(buy, sell, parameters, true, true);
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->TotalTrades, 1);
+    EXPECT_EQ(results->AverageProfitLoss, Money::fromDouble(-282));
+
+    const ReportGrid &grid = *tester.report();
+    EXPECT_EQ(windows.report.get(), &grid);
+    ASSERT_EQ(grid.maxRows(), 4);
+    EXPECT_EQ(grid.text(1, 1), QStringLiteral("AAA Ltd"));
+    EXPECT_EQ(grid.text(5, 1), QStringLiteral("Double Top"));
+    EXPECT_EQ(grid.text(8, 1), QStringLiteral("47"));
+    EXPECT_EQ(grid.text(13, 1), QStringLiteral("Double Bottom"));
+    EXPECT_EQ(grid.text(18, 1), QStringLiteral("9"));
+    EXPECT_EQ(grid.text(1, 2), QStringLiteral("Total"));
+    EXPECT_EQ(grid.text(1, 3), QStringLiteral("BBB Ltd"));
+    EXPECT_EQ(grid.text(3, 3), QStringLiteral("No Trades"));
+    EXPECT_TRUE(grid.totalRow(4));
+    EXPECT_EQ(grid.text(1, 4), QStringLiteral("Total"));
+    EXPECT_EQ(grid.text(19, 4), CorvaneGen::FormatCur(QVariant(-282.0), QVariant(0)));
+    EXPECT_EQ(windows.texts.mid(0, 2), (QStringList{QStringLiteral("Initializing..."), QStringLiteral("Analyzing charts...")}));
+    EXPECT_TRUE(windows.completed);
+    EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u',').toStdString();
+}
+
+// From a date after the double top only the sell signal counts: with short selling it opens a
+// short position that the closing record covers at the last close, 14.
+TEST_F(AnalysisRunTest, StartDateShortSellingAndClosingPositions)
+{
+    const int32_t aaa = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
+    parameters.PortfolioID = data.addPortfolio(QStringLiteral("Search"), {aaa});
+    parameters.DateFrom = start() + 20;
+    SystemTester tester(data.facade(), &windows);
+    auto results = tester.Calculate(buy, sell, parameters, false, false);
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->TotalTrades, 0);
+
+    parameters.ShortSelling = true;
+    parameters.ClosePositions = true;
+    results = tester.Calculate(buy, sell, parameters, true, true);
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->TotalTrades, 1);
+    EXPECT_EQ(results->AverageProfitLoss, Money::fromDouble(66));
+    EXPECT_EQ(tester.report()->text(4, 1), QStringLiteral("Sell"));
+    EXPECT_EQ(tester.report()->text(12, 1), QStringLiteral("Buy"));
+    EXPECT_EQ(tester.report()->text(13, 1), QStringLiteral("Closing Trade"));
+}
+
+TEST_F(AnalysisRunTest, SystemTestOfAnEmptyPortfolio)
+{
+    parameters.PortfolioID = data.addPortfolio(QStringLiteral("Empty"), {});
+    SystemTester tester(data.facade(), &windows);
+    const auto results = tester.Calculate(buy, sell, parameters, true, false);
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->TotalTrades, 0);
+    EXPECT_EQ(results->AverageProfitLoss, 0);
+    EXPECT_EQ(tester.report()->maxRows(), 0);
+    EXPECT_EQ(tester.report()->text(1, 0), QStringLiteral("Chart"));
+}
+
+TEST_F(AnalysisRunTest, AutomationClass)
+{
+    const int32_t aaa = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
+    parameters.PortfolioID = data.addPortfolio(QStringLiteral("Search"), {aaa});
+    CVNApp app(data.facade());
+    EXPECT_EQ(app.Test(), 5);
+    const PatternPtr reversal = app.CreatePattern(22);
+    ASSERT_TRUE(reversal);
+    EXPECT_EQ(reversal->PatternID(), 22);
+    EXPECT_FALSE(reversal->Visible());
+    EXPECT_FALSE(app.CreatePattern(0));
+    EXPECT_FALSE(app.CreatePattern(23));
+
+    const auto results = app.TestSystem(buy, sell, parameters);
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->TotalTrades, 1);
+
+    // A rule that never got its lists fails at the join.
+    TradeCriteria bare;
+    EXPECT_FALSE(app.TestSystem(bare, sell, parameters));
+    EXPECT_EQ(presenter.locations, QStringList{QStringLiteral("SystemTester.Calculate")});
+    EXPECT_EQ(presenter.numbers, QList<int>{9});
+}
+
+TEST_F(AnalysisRunTest, RelativeStrengthConditionWithoutAMarketAverageGivesNoSignal)
+{
+    const int32_t aaa = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
+    parameters.PortfolioID = data.addPortfolio(QStringLiteral("Search"), {aaa});
+    buy.setRSPatterns(patterns({RSBullish}));
+    SystemTester tester(data.facade(), &windows);
+    const auto results = tester.Calculate(buy, sell, parameters, true, true);
+    ASSERT_TRUE(results);
+    // The buy needs a bullish relative strength that never shows; the sell still counts as a
+    // signal but has nothing to close, so the chart gets its line and an empty Total row.
+    EXPECT_EQ(results->TotalTrades, 0);
+    EXPECT_EQ(tester.report()->text(4, 1), QString());
+    EXPECT_TRUE(tester.report()->totalRow(2));
+}
+
+TEST(CombinedPatternsTest, JoinsMarksAndOrdersByFamily)
+{
+    EXPECT_TRUE(GetCombinedPatterns({}, {}).empty());
+    const PatternArray buy = patterns({BullishCatapult, DoubleTop});            // families 1, 5
+    const PatternArray sell = patterns({BearishTriangle, TripleBottom, LastEntryO});    // 3, 2, 9
+    const PatternArray joined = GetCombinedPatterns(buy, sell);
+    ASSERT_EQ(joined.size(), 5u);
+    QList<int> ids;
+    for (const PatternPtr &p : joined)
+        ids << p->PatternID();
+    EXPECT_EQ(ids, (QList<int>{BullishCatapult, TripleBottom, BearishTriangle, DoubleTop, LastEntryO}));
+    EXPECT_TRUE(buy[0]->IsBuyCriterion());
+    EXPECT_TRUE(buy[1]->IsBuyCriterion());
+    EXPECT_FALSE(sell[0]->IsBuyCriterion());
+    EXPECT_EQ(joined[0].get(), buy[0].get());
+}
+
+TEST_F(AnalysisRunTest, FindScanReplacesTheOutputPortfolio)
+{
+    const int32_t aaa = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
+    const int32_t rising = data.addChart(QStringLiteral("CCC"), AnalysisDatabase::zigzag({10, 20}), start());
+    const int32_t search = data.addPortfolio(QStringLiteral("Search"), {aaa, rising});
+    const int32_t output = data.addPortfolio(QStringLiteral("Found"), {rising});
+    PatternRecogCriteria criteria = findCriteria(search, output);
+    criteria.dteFrom = start();
+
+    Process(criteria, data.facade(), &windows);
+    EXPECT_EQ(data.members(output), QList<int32_t>{aaa});
+    EXPECT_EQ(windows.refreshes, QList<int32_t>{RefreshPortfolios});
+    EXPECT_EQ(windows.texts.last(), QStringLiteral("Operation completed! There was 1 match"));
+    EXPECT_TRUE(windows.completed);
+    EXPECT_TRUE(windows.viewChartsEnabled);
+
+    // Patterns before the date do not count.
+    criteria.dteFrom = start() + 40;
+    criteria.nSaveTo = 2;
+    windows.refreshes.clear();
+    Process(criteria, data.facade(), &windows);
+    EXPECT_TRUE(data.members(output).isEmpty());
+    EXPECT_EQ(windows.refreshes, QList<int32_t>{RefreshCharts});
+    EXPECT_EQ(windows.texts.last(), QStringLiteral("Operation completed, but there were no matches found."));
+    EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u',').toStdString();
+}
+
+TEST_F(AnalysisRunTest, CancelledScanKeepsTheMatchesFoundSoFar)
+{
+    const int32_t first = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
+    const int32_t second = data.addChart(QStringLiteral("AAB"), topThenBottom(), start());
+    const int32_t search = data.addPortfolio(QStringLiteral("Search"), {first, second});
+    const int32_t output = data.addPortfolio(QStringLiteral("Found"), {});
+    PatternRecogCriteria criteria = findCriteria(search, output);
+    criteria.dteFrom = start();
+    windows.cancelAfter = 1;
+    EXPECT_EQ(Calculate(criteria, data.facade(), &windows), 1);
+    EXPECT_EQ(data.members(output), QList<int32_t>{first});
+    EXPECT_TRUE(windows.aborted);
+    EXPECT_FALSE(windows.completed);
+    EXPECT_EQ(windows.texts.last(), QStringLiteral("Operation Aborted"));
+    EXPECT_EQ(windows.refreshes.size(), 1);
+}
+
+TEST_F(AnalysisRunTest, EmptySearchPortfolio)
+{
+    const int32_t aaa = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
+    const int32_t search = data.addPortfolio(QStringLiteral("Search"), {});
+    const int32_t output = data.addPortfolio(QStringLiteral("Found"), {aaa});
+    PatternRecogCriteria criteria = findCriteria(search, output);
+    EXPECT_EQ(Calculate(criteria, data.facade(), &windows), 0);
+    EXPECT_TRUE(data.members(output).isEmpty());
+    EXPECT_EQ(windows.texts.last(), QStringLiteral("Operation completed, but there were no matches found."));
+    EXPECT_EQ(windows.refreshes.size(), 1);
+}
+
+// The And / Or / RS Only rule where no relative-strength chart applies.
+TEST_F(AnalysisRunTest, MatchRuleWithoutRelativeStrengthChart)
+{
+    const int32_t aaa = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
+    const int32_t search = data.addPortfolio(QStringLiteral("Search"), {aaa});
+    ChartDataServices services(&data.facade(), data.facade().Database());
+    clsChart chart;
+    chart.setServices(&services, &services);
+    chart.Initialise(false, 0, true);
+    auto list = data.facade().GetChartList(Variant(search));
+    int32_t id = 0;
+    QString code;
+    chart.InitialiseChart(*list, nullptr, -2, 0, 0, id, code, false);
+
+    struct Case
+    {
+        const char *name;
+        PatternArray price;
+        PatternArray rs;
+        bool bAnd;
+        bool rsOnly;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"both lists empty", {}, {}, true, false, false},
+        {"And, price found, no RS chart", patterns({DoubleTop}), patterns({RSBullish}), true, false, true},
+        {"And, price missing", patterns({BullishTriangle}), patterns({RSBullish}), true, false, false},
+        {"Or, price missing, no RS chart", patterns({BullishTriangle}), patterns({RSBullish}), false, false, false},
+        {"No RS: price decides", patterns({DoubleTop}), {}, false, false, true},
+        {"RS Only without an RS chart matches", {}, patterns({RSBullish}), false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PatternRecogCriteria criteria;
+        criteria.oPatterns = c.price;
+        criteria.oRSPatterns = c.rs;
+        criteria.bAnd = c.bAnd;
+        criteria.bRSOnly = c.rsOnly;
+        EXPECT_EQ(Match(criteria, chart, nullptr, 0), c.expected);
+    }
+}
+
+} // namespace
