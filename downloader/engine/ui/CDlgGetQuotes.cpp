@@ -1,0 +1,288 @@
+#include "downloader/engine/ui/CDlgGetQuotes.h"
+
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/LatestQuoteDateProbe.h"
+#include "downloader/engine/QuoteSources.h"
+#include "downloader/engine/ui/CDlgDownloading.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Quotes = QStringLiteral("DownloadQuotes");
+const QStringList LatestMarkets = {
+    QStringLiteral("Yahoo Argentina"), QStringLiteral("Yahoo Australia"), QStringLiteral("Yahoo Austria"),
+    QStringLiteral("Yahoo Brazil"), QStringLiteral("Yahoo Canada"), QStringLiteral("Yahoo China"),
+    QStringLiteral("Yahoo Denmark"), QStringLiteral("Yahoo France"), QStringLiteral("Yahoo Germany"),
+    QStringLiteral("Yahoo Hong Kong"), QStringLiteral("Yahoo India"), QStringLiteral("Yahoo Italy"),
+    QStringLiteral("Yahoo Korea"), QStringLiteral("Yahoo Mexico"), QStringLiteral("Yahoo Norway"),
+    QStringLiteral("Yahoo Singapore"), QStringLiteral("Yahoo Spain"), QStringLiteral("Yahoo Sweden"),
+    QStringLiteral("Yahoo Switzerland"), QStringLiteral("Yahoo Taiwan"), QStringLiteral("Yahoo United Kingdom"),
+    QStringLiteral("Yahoo USA")};
+const QStringList HistoricalMarkets = {QStringLiteral("Yahoo Canada"), QStringLiteral("Yahoo Germany"),
+                                       QStringLiteral("Yahoo United Kingdom"), QStringLiteral("Yahoo USA")};
+const QStringList IntradayPeriods = {QStringLiteral("Daily"), QStringLiteral("1 minute"), QStringLiteral("5 minute"),
+                                     QStringLiteral("10 minute"), QStringLiteral("15 minute"), QStringLiteral("20 minute"),
+                                     QStringLiteral("30 minute"), QStringLiteral("60 minute")};
+const QStringList DailyPeriods = {QStringLiteral("Daily"), QStringLiteral("Weekly"), QStringLiteral("Monthly")};
+
+QString text(const char *key, const QString &defaultValue = {})
+{
+    return TickhaulProfile::GetProfileString(Quotes, QString::fromLatin1(key), defaultValue);
+}
+
+int number(const char *key, int defaultValue)
+{
+    return TickhaulProfile::GetProfileInt(Quotes, QString::fromLatin1(key), defaultValue);
+}
+
+} // namespace
+
+CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLists, QWidget *parent)
+    : QDialog(parent)
+    , m_report(report)
+    , m_symbolLists(symbolLists)
+    , m_useLists(new QRadioButton(QStringLiteral("&Use a portfolio or symbol list files"), this))
+    , m_useSymbol(new QRadioButton(QStringLiteral("U&se a single download symbol"), this))
+    , m_latest(new QRadioButton(QStringLiteral("Download latest data"), this))
+    , m_historical(new QRadioButton(QStringLiteral("Download &historical data"), this))
+    , m_lists(new QComboBox(this))
+    , m_market(new QComboBox(this))
+    , m_server(new QComboBox(this))
+    , m_periodicity(new QComboBox(this))
+    , m_newOnly(new QCheckBox(QStringLiteral("Download new securities only"), this))
+    , m_adjust(new QCheckBox(QStringLiteral("&Adjust quotes for dividends and splits"), this))
+    , m_symbol(new QLineEdit(this))
+    , m_directory(new QLineEdit(this))
+    , m_asciiDirectory(new QLineEdit(this))
+    , m_user(new QLineEdit(this))
+    , m_password(new QLineEdit(this))
+    , m_start(new QDateEdit(this))
+    , m_end(new QDateEdit(QDate::currentDate(), this))
+    , m_periodicityLabel(new QLabel(QStringLiteral("Periodicity"), this))
+    , m_download(new QPushButton(this))
+    , m_browse(new QPushButton(QStringLiteral("&Browse..."), this))
+{
+    setWindowTitle(QStringLiteral("Get Quotes"));
+    m_lists->setEditable(true);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_server->addItems({QuoteSources::Yahoo, QuoteSources::Forex, QuoteSources::Msn, QuoteSources::Intraday});
+    const char *probeNames[] = {"USA:", "Germany:", "Hong Kong:"};
+    auto *probes = new QHBoxLayout;
+    for (int p = 0; p < 3; ++p) {
+        m_probe[p] = new QLabel(QStringLiteral("N/A"), this);
+        probes->addWidget(new QLabel(QString::fromLatin1(probeNames[p]), this));
+        probes->addWidget(m_probe[p]);
+    }
+
+    auto *form = new QFormLayout;
+    form->addRow(m_useLists);
+    auto *listRow = new QHBoxLayout;
+    listRow->addWidget(m_lists, 1);
+    listRow->addWidget(m_browse);
+    form->addRow(listRow);
+    form->addRow(m_newOnly);
+    form->addRow(m_useSymbol);
+    form->addRow(QStringLiteral("Symbol"), m_symbol);
+    form->addRow(QStringLiteral("Market place"), m_market);
+    form->addRow(QStringLiteral("Directory (MS)"), m_directory);
+    form->addRow(QStringLiteral("Directory (Ascii)"), m_asciiDirectory);
+    form->addRow(m_latest);
+    form->addRow(m_historical);
+    form->addRow(QStringLiteral("Server"), m_server);
+    form->addRow(m_periodicityLabel, m_periodicity);
+    form->addRow(QStringLiteral("User"), m_user);
+    form->addRow(QStringLiteral("Password"), m_password);
+    form->addRow(m_adjust);
+    form->addRow(QStringLiteral("Start Date"), m_start);
+    form->addRow(QStringLiteral("End Date"), m_end);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(probes);
+    auto *buttons = new QHBoxLayout;
+    auto *close = new QPushButton(QStringLiteral("&Close"), this);
+    buttons->addStretch();
+    buttons->addWidget(m_download);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+
+    // The remembered choices.
+    m_lists->addItems(GetQuotes::LoadUsedLists());
+    m_lists->setCurrentText(text("m_strDownloadListFileName"));
+    m_symbol->setText(text("m_strSecSymbol", QStringLiteral("MSFT")));
+    m_directory->setText(text("m_strDirectory", QStringLiteral("C:\\MetaStock")));
+    m_asciiDirectory->setText(text("m_strAsciiDirectory", QStringLiteral("C:\\Ascii")));
+    m_server->setCurrentText(text("m_strServer", QuoteSources::Yahoo));
+    m_user->setText(text("m_strUser"));
+    m_adjust->setChecked(number("m_bAdjustedClose", 1) == 1);
+    m_start->setDate(QDate(number("m_strYear", 1990), number("m_strMonth", 1), number("m_strDay", 1)));
+    if (TickhaulProfile::GetProfileInt(QStringLiteral("DownloadOptions"), QStringLiteral("m_bUseDefaultStartDate"), 0) != 0)
+        m_start->setDate(QDate::currentDate().addDays(
+            -TickhaulProfile::GetProfileString(QStringLiteral("DownloadOptions"), QStringLiteral("m_DaysAgo"),
+                                               QStringLiteral("10")).toInt()));
+    (number("m_iUse", 0) == 1 ? m_useSymbol : m_useLists)->setChecked(true);
+    (number("m_bDlHQuotes", 1) != 0 ? m_historical : m_latest)->setChecked(true);
+
+    connect(m_useLists, &QRadioButton::toggled, this, &CDlgGetQuotes::OnSourceChoice);
+    connect(m_historical, &QRadioButton::toggled, this, &CDlgGetQuotes::OnModeSwitch);
+    connect(m_server, &QComboBox::currentIndexChanged, this, &CDlgGetQuotes::OnServerChanged);
+    connect(m_download, &QPushButton::clicked, this, &CDlgGetQuotes::OnDownload);
+    connect(close, &QPushButton::clicked, this, [this] {
+        TickhaulProfile::WriteProfileInt(Quotes, QStringLiteral("m_bAdjustedClose"), m_adjust->isChecked() ? 1 : 0);
+        reject();
+    });
+    connect(m_browse, &QPushButton::clicked, this, [this] {
+        const QString start = TickhaulProfile::GetProfileString(QStringLiteral("Directories"),
+                                                                QStringLiteral("AddDownloadList"), QStringLiteral("/"));
+        const QString chosen = UiPrompts::FileName(this, QStringLiteral("Please select one or more symbol lists!"), start,
+                                                   QStringLiteral("Tickhaul download files (*.tkh);;Tickhaul portfolio "
+                                                                  "lists (*.pfl);;All files (*)"),
+                                                   false);
+        TickhaulProfile::WriteProfileString(QStringLiteral("Directories"), QStringLiteral("AddDownloadList"), chosen);
+        if (!chosen.isEmpty())
+            m_lists->setCurrentText(chosen);
+    });
+    OnSourceChoice();
+    OnModeSwitch();
+    OnServerChanged();
+    m_periodicity->setCurrentIndex(std::max(0, std::min(number("m_iPeriodicity", 0), m_periodicity->count() - 1)));
+
+    // How current the quote service is, asked on a thread of its own; failures leave "N/A".
+    QPointer<CDlgGetQuotes> self(this);
+    m_probeThread = QThread::create([self] {
+        const QStringList dates = LatestQuoteDateProbe::ProbeLatestQuoteDates();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, dates] {
+            if (!self)
+                return;
+            for (int p = 0; p < 3 && p < dates.size(); ++p)
+                self->m_probe[p]->setText(dates.at(p));
+        }, Qt::QueuedConnection);
+    });
+    m_probeThread->start();
+}
+
+CDlgGetQuotes::~CDlgGetQuotes()
+{
+    // The probe ends by itself within its time-outs; the window waits for it.
+    m_probeThread->wait();
+    delete m_probeThread;
+}
+
+QString CDlgGetQuotes::ProbeText(int position) const
+{
+    return m_probe[std::clamp(position, 0, 2)]->text();
+}
+
+void CDlgGetQuotes::OnSourceChoice()
+{
+    const bool lists = m_useLists->isChecked();
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_lists, m_browse, m_newOnly})
+        widget->setEnabled(lists);
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_symbol, m_directory, m_asciiDirectory})
+        widget->setEnabled(!lists);
+    m_market->setEnabled(!lists && !m_historical->isChecked());
+}
+
+void CDlgGetQuotes::OnModeSwitch()
+{
+    const bool historical = m_historical->isChecked();
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_start, m_end, m_periodicity, m_server, m_adjust})
+        widget->setEnabled(historical);
+    m_market->setEnabled(m_useSymbol->isChecked() && !historical);
+    m_market->clear();
+    if (historical) {
+        m_download->setText(QStringLiteral("Download &historical data"));
+        m_market->addItems(HistoricalMarkets);
+        m_market->setCurrentIndex(3);
+    } else {
+        m_download->setText(QStringLiteral("Download &latest data"));
+        m_market->addItems(LatestMarkets);
+        // Position 22 names no entry: no market place is chosen.
+        const int position = number("m_iMarketPlace", 22);
+        m_market->setCurrentIndex(position < LatestMarkets.size() ? position : -1);
+    }
+    const bool intraday = m_server->currentText() == QuoteSources::Intraday;
+    m_user->setEnabled(historical && intraday);
+    m_password->setEnabled(historical && intraday);
+}
+
+void CDlgGetQuotes::OnServerChanged()
+{
+    const QString server = m_server->currentText();
+    const bool intraday = server == QuoteSources::Intraday;
+    m_user->setEnabled(intraday && m_historical->isChecked());
+    m_password->setEnabled(intraday && m_historical->isChecked());
+    m_periodicityLabel->setText(intraday ? QStringLiteral("Periodicity/Interval") : QStringLiteral("Periodicity"));
+    m_periodicity->clear();
+    m_periodicity->addItems(intraday ? IntradayPeriods : DailyPeriods);
+    const QString stored = TickhaulProfile::GetProfileString(Quotes, server,
+                                                             intraday ? QStringLiteral("1 minute") : QStringLiteral("Daily"));
+    m_periodicity->setCurrentIndex(std::max(0, m_periodicity->findText(stored)));
+    m_adjust->setVisible(server == QuoteSources::Yahoo);
+}
+
+GetQuotesRequest CDlgGetQuotes::Request() const
+{
+    GetQuotesRequest request;
+    request.m_iUse = m_useSymbol->isChecked() ? 1 : 0;
+    request.m_strDownloadListFileName = m_lists->currentText();
+    request.m_bNewOnly = m_newOnly->isChecked();
+    request.m_strSecSymbol = m_symbol->text();
+    request.m_strMarketName = m_market->currentText();
+    request.m_iMarketPlace = m_historical->isChecked() ? number("m_iMarketPlace", 22) : m_market->currentIndex();
+    request.m_strDirectory = m_directory->text();
+    request.m_strAsciiDirectory = m_asciiDirectory->text();
+    request.m_bDlHQuotes = m_historical->isChecked() ? 1 : 0;
+    request.m_bDlLatestData = m_historical->isChecked() ? 1 : 0;
+    request.m_strServer = m_server->currentText();
+    request.m_strUser = m_user->text();
+    request.m_strPassword = m_password->text();
+    request.m_iPeriodicity = m_periodicity->currentIndex();
+    request.m_strPeriodicityText = m_periodicity->currentText();
+    request.m_bAdjustedClose = m_adjust->isChecked() ? 1 : 0;
+    request.m_start = m_start->date();
+    request.m_end = m_end->date();
+    return request;
+}
+
+void CDlgGetQuotes::OnDownload()
+{
+    GetQuotesRequest request = Request();
+    CDlgDownloading window(m_report, m_symbolLists, this);
+    QString message;
+    int focus = 0;
+    bool intradayNote = false;
+    const bool ready = GetQuotes::PrepareRun(request, window.Run(), message, focus, intradayNote);
+    if (intradayNote)
+        UiPrompts::Message(this, QMessageBox::Information,
+                           QStringLiteral("Note: You will get a maximum of 500 historical intraday quotes. This is a "
+                                          "server limitation!\n\nHistorical intraday quotes are only available for US "
+                                          "and Canadian markets!"));
+    if (!ready) {
+        if (!message.isEmpty())
+            UiPrompts::Message(this, QMessageBox::Information, message);
+        if (focus == 1162)
+            m_lists->setFocus();
+        else if (focus == 1000)
+            m_symbol->setFocus();
+        else if (focus == 1002)
+            m_directory->setFocus();
+        return;
+    }
+    if (window.exec() != QDialog::Accepted)
+        reject();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "downloader/engine/GetQuotesRequest.h"
+
+#include <QDialog>
+
+class IDownloadReport;
+class ISymbolListFiles;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QThread;
+
+// Where the user starts a download by hand: symbol lists or one symbol, server, market place,
+// periodicity, dates and folders; the download command runs a download window modally.
+class CDlgGetQuotes : public QDialog
+{
+    Q_OBJECT
+
+public:
+    CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLists, QWidget *parent = nullptr);
+    ~CDlgGetQuotes() override;
+
+    void OnSourceChoice();
+    void OnModeSwitch();
+    void OnServerChanged();
+    void OnDownload();
+    GetQuotesRequest Request() const;
+
+    QComboBox *ListField() const { return m_lists; }
+    QComboBox *ServerField() const { return m_server; }
+    QComboBox *MarketField() const { return m_market; }
+    QComboBox *PeriodicityField() const { return m_periodicity; }
+    QRadioButton *SingleSymbolChoice() const { return m_useSymbol; }
+    QRadioButton *HistoricalChoice() const { return m_historical; }
+    QLineEdit *UserField() const { return m_user; }
+    QPushButton *DownloadButton() const { return m_download; }
+    QString ProbeText(int position) const;
+
+private:
+    IDownloadReport &m_report;
+    ISymbolListFiles &m_symbolLists;
+    QRadioButton *m_useLists, *m_useSymbol, *m_latest, *m_historical;
+    QComboBox *m_lists, *m_market, *m_server, *m_periodicity;
+    QCheckBox *m_newOnly, *m_adjust;
+    QLineEdit *m_symbol, *m_directory, *m_asciiDirectory, *m_user, *m_password;
+    QDateEdit *m_start, *m_end;
+    QLabel *m_periodicityLabel;
+    QLabel *m_probe[3];
+    QPushButton *m_download;
+    QPushButton *m_browse;
+    QThread *m_probeThread = nullptr;
+};

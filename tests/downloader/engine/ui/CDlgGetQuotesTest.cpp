@@ -1,0 +1,73 @@
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/QuoteSources.h"
+#include "downloader/engine/ServiceHosts.h"
+#include "downloader/engine/ui/CDlgGetQuotes.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
+
+#include "tests/downloader/engine/EngineFakes.h"
+#include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The probe of the window asks loopback addresses only, where nothing answers.
+void closeProbeSites()
+{
+    for (const char *site : {"us", "de", "hk"})
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_"_qs + QString::fromLatin1(site),
+                                            LoopbackServer::ClosedPortBase());
+}
+
+TEST(CDlgGetQuotesTest, ModeAndServerDecideTheControls)
+{
+    TestEnvironment env;
+    closeProbeSites();
+    FakeReport report;
+    FakeSymbolLists lists;
+    CDlgGetQuotes window(report, lists);
+    EXPECT_TRUE(window.HistoricalChoice()->isChecked());
+    EXPECT_EQ(window.DownloadButton()->text(), u"Download &historical data"_qs);
+    EXPECT_EQ(window.MarketField()->count(), 4);
+    EXPECT_EQ(window.MarketField()->currentText(), u"Yahoo USA"_qs);
+
+    window.ServerField()->setCurrentText(QuoteSources::Intraday);
+    EXPECT_EQ(window.PeriodicityField()->count(), 8);
+    EXPECT_TRUE(window.UserField()->isEnabled());
+
+    window.SingleSymbolChoice()->setChecked(true);
+    auto *latest = window.findChildren<QRadioButton *>().at(2);
+    latest->setChecked(true);
+    EXPECT_EQ(window.DownloadButton()->text(), u"Download &latest data"_qs);
+    EXPECT_EQ(window.MarketField()->count(), 22);
+    EXPECT_EQ(window.MarketField()->currentIndex(), -1);
+    EXPECT_TRUE(window.MarketField()->isEnabled());
+    EXPECT_FALSE(window.UserField()->isEnabled());
+}
+
+TEST(CDlgGetQuotesTest, DownloadWithoutListsAsksForThem)
+{
+    TestEnvironment env;
+    closeProbeSites();
+    FakeReport report;
+    FakeSymbolLists lists;
+    CDlgGetQuotes window(report, lists);
+    window.ListField()->setCurrentText(QString());
+    QStringList shown;
+    UiPrompts::SetMessageHandler([&shown](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        shown << text;
+        return QMessageBox::Ok;
+    });
+    window.OnDownload();
+    UiPrompts::SetMessageHandler({});
+    EXPECT_EQ(shown, QStringList{u"Please select one or more symbol lists!"_qs});
+}
+
+} // namespace
