@@ -1,0 +1,454 @@
+#include "charting/dataio/ctlDataExport.h"
+
+#include "charting/core/DatePeriods.h"
+#include "charting/core/Errors.h"
+#include "charting/dataio/DataExportEvents.h"
+#include "charting/dataio/ImportExportTexts.h"
+#include "charting/dataio/IndexChartTable.h"
+#include "charting/dataio/LinkedChartReader.h"
+#include "charting/dataio/PriceBar.h"
+#include "charting/dataio/clsExportFormat.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/jet/JetTable.h"
+#include "platform/runtime/OleDate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+namespace T = ImportExportTexts;
+
+constexpr int ProgressEvery = 50;
+constexpr qsizetype FlushAt = 256 * 1024;
+
+const QString DataFormatsFolder = QStringLiteral("DataFormats/");
+const QString ImportFolder = QStringLiteral("DataFormats/Import/");
+const QString ExportFolder = QStringLiteral("DataFormats/Export/");
+const QString DefinitionPattern = QStringLiteral("*.DEF");
+
+QString withSeparator(const QString &folder)
+{
+    if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        return folder;
+    return folder + u'/';
+}
+
+// A code names a file inside the output folder, never a path elsewhere.
+QString fileNamePart(QString code)
+{
+    code.replace(u'/', u'_');
+    code.replace(u'\\', u'_');
+    return code;
+}
+
+void letEventsRun()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+// A date text of the user's, or an error 13 (type mismatch) as the old conversion gave.
+QDate dateOf(const QString &text)
+{
+    const std::optional<QDate> date = Data::parseDate(text);
+    if (!date || !date->isValid())
+        throw RtException(RtError::fromNumber(RtErrorNumber::TypeMismatch));
+    return *date;
+}
+
+std::optional<float> floatOf(const JetStatement &s, int column)
+{
+    if (s.isNull(column))
+        return std::nullopt;
+    return float(s.columnDouble(column));
+}
+
+} // namespace
+
+// The open output file with its buffered lines.
+class ctlDataExport::Output
+{
+public:
+    ~Output() { close(); }
+    bool isOpen() const { return m_file != nullptr; }
+    void open(std::unique_ptr<QSaveFile> file) { m_file = std::move(file); }
+    QByteArray &buffer() { return m_buffer; }
+    RtStatus flushIfFull() { return m_buffer.size() >= FlushAt ? flush() : std::nullopt; }
+    RtStatus flush()
+    {
+        if (!m_file || m_buffer.isEmpty())
+            return std::nullopt;
+        const qint64 written = m_file->write(m_buffer);
+        m_buffer.clear();
+        if (written < 0)
+            return RtError::fromNumber(RtErrorNumber::DiskFull);
+        return std::nullopt;
+    }
+    RtStatus close()
+    {
+        if (!m_file)
+            return std::nullopt;
+        RtStatus status = flush();
+        if (!status && !m_file->commit())
+            status = RtError::fromNumber(RtErrorNumber::PathFileAccessError);
+        m_file.reset();
+        return status;
+    }
+
+private:
+    std::unique_ptr<QSaveFile> m_file;
+    QByteArray m_buffer;
+};
+
+ctlDataExport::ctlDataExport() = default;
+ctlDataExport::~ctlDataExport() = default;
+
+void ctlDataExport::LoadFormats(const QString &cvnPath)
+{
+    const QString root = withSeparator(cvnPath);
+    m_formats.clear();
+    m_formatsLoaded = true;
+    auto builtIn = std::make_shared<clsExportFormat>();
+    builtIn->CreateCVNFormat();
+    m_formats.append(builtIn);
+    for (const QString &folder : {ImportFolder, ExportFolder, DataFormatsFolder})
+        AddFormatInPath(root + folder);
+}
+
+void ctlDataExport::AddFormatInPath(const QString &folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        return;
+    const QStringList names =
+        dir.entryList({DefinitionPattern}, QDir::Files | QDir::Hidden, QDir::Unsorted);
+    for (const QString &name : names) {
+        if (m_formats.size() >= MaxFormats) {
+            ErrorScope err(QStringLiteral("ctlDataExport.AddFormatInPath"));
+            err.report(10, RtError::fromNumber(RtErrorNumber::SubscriptOutOfRange));
+            return;
+        }
+        auto format = std::make_shared<clsExportFormat>();
+        format->ReadFile(folder + name);
+        m_formats.append(format);
+    }
+}
+
+QStringList ctlDataExport::GetExportDataFormats() const
+{
+    QStringList names;
+    for (const auto &format : m_formats)
+        names.append(format->GetName());
+    return names;
+}
+
+QStringList ctlDataExport::GetExportFileMethods() const
+{
+    return {T::text(T::MethodOneFile), T::text(T::MethodFilePerDay), T::text(T::MethodFilePerChart)};
+}
+
+QString ctlDataExport::GetFilenameExtention(int16_t dataFormat)
+{
+    if (m_formatsLoaded && dataFormat >= 1 && dataFormat <= m_formats.size())
+        return m_formats[dataFormat - 1]->FilenameExtention();
+    ErrorScope err(QStringLiteral("ctlDataExport.GetFilenameExtention"));
+    err.report(10, RtError::fromNumber(RtErrorNumber::SubscriptOutOfRange));
+    return {};
+}
+
+bool ctlDataExport::openOutput(Output &out, const QString &file, bool ask, clsExportFormat &format)
+{
+    if (RtStatus s = out.close())
+        throw RtException(*s);
+    if (ask && QFileInfo(file).isFile() && m_events) {
+        switch (m_events->askOverwrite(T::text(T::OverwriteTitle),
+                                       T::message(T::OverwriteQuestion, {QDir::toNativeSeparators(file)}))) {
+        case DataExportEvents::OverwriteAnswer::Yes:
+            break;
+        case DataExportEvents::OverwriteAnswer::No:
+            return false;
+        case DataExportEvents::OverwriteAnswer::Cancel:
+            m_cancel = true;
+            return false;
+        }
+    }
+    auto saved = std::make_unique<QSaveFile>(file);
+    if (!saved->open(QIODevice::WriteOnly))
+        throw RtException(RtError::fromNumber(QFileInfo(file).dir().exists()
+                                                  ? RtErrorNumber::PermissionDenied
+                                                  : RtErrorNumber::PathNotFound));
+    out.open(std::move(saved));
+    if (format.ContainsHeaderLine())
+        out.buffer() += format.headerText();
+    return true;
+}
+
+void ctlDataExport::noData()
+{
+    if (m_events)
+        m_events->showNoData(T::text(T::NoDataTitle), T::text(T::NoDataText));
+    m_cancel = true;
+}
+
+bool ctlDataExport::finish()
+{
+    if (m_cancel && m_events)
+        m_events->ErrorMessage(T::text(T::ExportAborted));
+    return !m_cancel;
+}
+
+bool ctlDataExport::Export(const QString &dbName, int32_t chartId, const QString &dteFrom,
+                           const QString &dteTo, int16_t dataFormat, int16_t exportFileMethod,
+                           bool overwriteFiles, const QString &path, QString &fileName)
+{
+    ErrorScope err(QStringLiteral("ctlDataExport.Export"));
+    m_cancel = false;
+    if (m_events)
+        m_events->StatusMessage(T::text(T::InitialisingExport));
+
+    JetDatabase db;
+    JetTable portfolioCharts(db);
+    JetStatement rows;
+    int64_t total = 0;
+    clsExportFormat *format = nullptr;
+    const QString folder = withSeparator(path);
+
+    // The selection's SQL: constant text with bound values only.
+    const bool ok = err.step(10, [&]() -> RtStatus {
+        if (!m_formatsLoaded || dataFormat < 1 || dataFormat > m_formats.size())
+            return RtError::fromNumber(RtErrorNumber::SubscriptOutOfRange);
+        format = m_formats[dataFormat - 1].get();
+        if (RtStatus s = db.open(dbName))
+            return s;
+        QString where = QStringLiteral(" WHERE c.nMSDirID IS NULL");
+        QVariantList values;
+        if (chartId >= 0) {
+            where += QStringLiteral(" AND c.nChartID = ?");
+            values.append(chartId);
+        } else if (chartId == BullishPCharts) {
+            where += QStringLiteral(" AND c.bBullishPChart <> 0");
+        } else if (chartId != AllCharts) {
+            // The portfolio and those linked into it, three levels deep.
+            const int32_t portfolio = -chartId;
+            JetStatement linked(db, u"SELECT DISTINCT LP.nLinkedPortfolioID FROM LinkedPortfolios AS LP "
+                                    u"WHERE LP.nPortfolioID = ?1 OR LP.nPortfolioID IN "
+                                    u"(SELECT LP2.nLinkedPortfolioID FROM LinkedPortfolios AS LP2 "
+                                    u"WHERE LP2.nPortfolioID = ?1 OR LP2.nPortfolioID IN "
+                                    u"(SELECT LP3.nLinkedPortfolioID FROM LinkedPortfolios AS LP3 "
+                                    u"WHERE LP3.nPortfolioID = ?1))");
+            linked.bindInt64(1, portfolio);
+            QStringList marks = {QStringLiteral("?")};
+            values.append(portfolio);
+            while (linked.next()) {
+                marks.append(QStringLiteral("?"));
+                values.append(qlonglong(linked.columnInt64(0)));
+            }
+            if (linked.status())
+                return linked.status();
+            where += QStringLiteral(" AND c.nChartID IN (SELECT PC.nChartID FROM PortfolioCharts AS PC "
+                                    "WHERE PC.nPortfolioID IN (%1))").arg(marks.join(u','));
+        }
+        if (!dteFrom.isEmpty()) {
+            where += QStringLiteral(" AND d.dteData >= ?");
+            values.append(OleDate::fromDate(dateOf(dteFrom)));
+        }
+        if (!dteTo.isEmpty()) {
+            where += QStringLiteral(" AND d.dteData <= ?");
+            values.append(OleDate::fromDate(dateOf(dteTo)));
+        }
+        // Day 0 (30 December 1899) was a Saturday: 2 to 6 are Monday to Friday.
+        where += QStringLiteral(" AND (((CAST(floor(d.dteData) AS INTEGER) % 7) + 7) % 7) >= 2");
+        const QString from = QStringLiteral(" FROM Charts AS c JOIN DataDaily AS d ON c.nChartID = d.nChartID");
+        JetStatement counting(db, QStringLiteral("SELECT count(*)") + from + where);
+        counting.bindAll(values);
+        if (!counting.next())
+            return counting.status() ? counting.status() : RtError::fromNumber(RtErrorNumber::InvalidProcedureCall);
+        total = counting.columnInt64(0);
+        const QString order = exportFileMethod == FilePerDay
+            ? QStringLiteral(" ORDER BY d.dteData, c.sCode")
+            : QStringLiteral(" ORDER BY c.sCode, d.dteData");
+        if (RtStatus s = rows.prepare(db, QStringLiteral("SELECT c.sChartName, c.sCode, d.nChartID, d.dteData, "
+                                                         "d.sngOpen, d.sngHigh, d.sngLow, d.sngClose, d.sngVolume")
+                                              + from + where + order))
+            return s;
+        rows.bindAll(values);
+        return IndexChartTable::open(portfolioCharts);
+    });
+    if (!ok)
+        return false;
+
+    Output out;
+    if (total == 0) {
+        noData();
+        return finish();
+    }
+    const IndexChartTable indexTable(portfolioCharts);
+    int32_t lastIndexChart = -1;
+    bool lastIsIndex = false;
+    const bool scaled = format->amountInCents();
+    const bool checkedUnits = format->volumeUnits() != 0;
+
+    const bool looped = err.step(20, [&] {
+        if (exportFileMethod == OneFile)
+            openOutput(out, folder + fileName, false, *format);
+        int64_t counter = 0;
+        QString previousCode;
+        QDate previousDate;
+        PriceBar bar;
+        while (rows.next()) {
+            ++counter;
+            bar.name = rows.isNull(0) ? std::nullopt : std::optional<QString>(rows.columnText(0));
+            bar.code = rows.columnText(1);
+            bar.chartId = int32_t(rows.columnInt64(2));
+            bar.date = OleDate::toDate(rows.columnDouble(3));
+            bar.open = floatOf(rows, 4);
+            bar.high = floatOf(rows, 5);
+            bar.low = floatOf(rows, 6);
+            bar.close = floatOf(rows, 7);
+            bar.volume = rows.isNull(8) ? std::nullopt : std::optional<double>(rows.columnDouble(8));
+
+            const bool newFile = (exportFileMethod == FilePerChart && bar.code != previousCode)
+                || (exportFileMethod == FilePerDay && bar.date != previousDate);
+            if (newFile) {
+                const QString ext = format->FilenameExtention();
+                fileName = folder
+                    + (exportFileMethod == FilePerDay ? bar.date.toString(QStringLiteral("yyyyMMdd"))
+                                                      : fileNamePart(bar.code))
+                    + u'.' + ext;
+                openOutput(out, fileName, !overwriteFiles, *format);
+                if (m_cancel)
+                    break;
+            }
+            if (out.isOpen()) {
+                bool isIndex = false;
+                if (scaled) {
+                    if (bar.chartId != lastIndexChart) {
+                        lastIndexChart = bar.chartId;
+                        lastIsIndex = indexTable(bar.chartId);
+                    }
+                    isIndex = lastIsIndex;
+                }
+                if (!checkedUnits && bar.volume) {
+                    // The printer reports a volume unit of 0 itself.
+                    throw RtException(RtError::fromNumber(RtErrorNumber::DivisionByZero));
+                }
+                format->appendLine(out.buffer(), bar, isIndex);
+                if (RtStatus s = out.flushIfFull())
+                    throw RtException(*s);
+            }
+            if (counter % ProgressEvery == 0) {
+                if (m_events) {
+                    m_events->StatusChanged(float(double(counter) / double(total)));
+                    m_events->StatusMessage(T::message(T::ExportProgress,
+                                                       {QString::number(counter), QString::number(total)}));
+                }
+                letEventsRun();
+                if (m_cancel)
+                    break;
+            }
+            previousCode = bar.code;
+            previousDate = bar.date;
+        }
+        if (rows.status())
+            throw RtException(*rows.status());
+        if (RtStatus s = out.close())
+            throw RtException(*s);
+    });
+    if (!looped)
+        return false;
+    if (!m_cancel && m_events) {
+        m_events->StatusChanged(1.0f);
+        m_events->StatusMessage(T::text(T::ExportCompleted));
+    }
+    return finish();
+}
+
+bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &dteFrom,
+                                     const QString &dteTo, int16_t dataFormat,
+                                     int16_t exportFileMethod, bool overwriteFiles,
+                                     const QString &path, QString &fileName)
+{
+    ErrorScope err(QStringLiteral("ctlDataExport.ExportLinkedData"));
+    m_cancel = false;
+    if (m_events)
+        m_events->StatusMessage(T::text(T::InitialisingExport));
+    clsExportFormat *format = nullptr;
+    QDate start, end;
+    if (!err.step(10, [&]() -> RtStatus {
+            if (!m_formatsLoaded || dataFormat < 1 || dataFormat > m_formats.size())
+                return RtError::fromNumber(RtErrorNumber::SubscriptOutOfRange);
+            format = m_formats[dataFormat - 1].get();
+            if (!dteFrom.isEmpty())
+                start = dateOf(dteFrom);
+            if (!dteTo.isEmpty())
+                end = dateOf(dteTo);
+            return std::nullopt;
+        }))
+        return false;
+    if (charts.atEnd()) {
+        noData();
+        return finish();
+    }
+
+    const QString folder = withSeparator(path);
+    Output out;
+    const bool looped = err.step(20, [&] {
+        const int32_t total = charts.count();
+        if (exportFileMethod == OneFile)
+            openOutput(out, folder + fileName, false, *format);
+        int32_t counter = 0;
+        QString previousCode;
+        PriceBar bar;
+        for (; !charts.atEnd(); charts.moveNext()) {
+            const LinkedChartReader::Chart chart = charts.current();
+            if (exportFileMethod == FilePerChart && (counter == 0 || chart.code != previousCode)) {
+                fileName = folder + fileNamePart(chart.code) + u'.' + format->FilenameExtention();
+                openOutput(out, fileName, !overwriteFiles, *format);
+                if (m_cancel)
+                    break;
+            }
+            previousCode = chart.code;
+            charts.readBars(chart, start, end, [&](const LinkedChartReader::Bar &b) {
+                if (!out.isOpen())
+                    return;
+                bar.chartId = chart.id;
+                bar.code = chart.code;
+                bar.name = chart.name;
+                bar.date = b.date;
+                bar.open = b.open;
+                bar.high = b.high;
+                bar.low = b.low;
+                bar.close = b.close;
+                bar.volume = b.volume;
+                if (bar.volume && format->volumeUnits() == 0)
+                    throw RtException(RtError::fromNumber(RtErrorNumber::DivisionByZero));
+                // No index test here: every chart's prices are scaled when the format says so.
+                format->appendLine(out.buffer(), bar, false);
+                if (RtStatus s = out.flushIfFull())
+                    throw RtException(*s);
+            });
+            ++counter;
+            if (m_events) {
+                m_events->StatusChanged(total > 0 ? float(double(counter) / total) : 1.0f);
+                m_events->StatusMessage(T::message(T::ExportProgress,
+                                                   {QString::number(counter), QString::number(total)}));
+            }
+            letEventsRun();
+            if (m_cancel)
+                break;
+        }
+        if (RtStatus s = out.close())
+            throw RtException(*s);
+    });
+    if (!looped)
+        return false;
+    if (!m_cancel && m_events) {
+        m_events->StatusChanged(1.0f);
+        m_events->StatusMessage(T::text(T::ExportCompleted));
+    }
+    return finish();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+class DataExportEvents;
+class LinkedChartReader;
+class QSaveFile;
+class clsExportFormat;
+
+// Writes stored price bars to text files in one of the user's formats: one file, one file per
+// date or one file per chart. Its format list is built from the same folders in the same order
+// as the import control's, so a format id names the same format in both.
+class ctlDataExport
+{
+public:
+    enum FileMethod : int16_t { OneFile = 1, FilePerDay = 2, FilePerChart = 3 };
+    // Selection codes of Export besides a chart id (0 or more) and minus a portfolio id.
+    static constexpr int32_t AllCharts = -1;
+    static constexpr int32_t BullishPCharts = -1000000;
+    static constexpr int MaxFormats = 1000;
+
+    ctlDataExport();
+    ~ctlDataExport();
+    ctlDataExport(const ctlDataExport &) = delete;
+    ctlDataExport &operator=(const ctlDataExport &) = delete;
+
+    void setEvents(DataExportEvents *events) { m_events = events; }   // not owned
+
+    void Cancel() { m_cancel = true; }
+    void LoadFormats(const QString &cvnPath);
+    QStringList GetExportDataFormats() const;     // item k - 1 belongs to format id k
+    QStringList GetExportFileMethods() const;     // item k - 1 belongs to method k
+    QString GetFilenameExtention(int16_t dataFormat);
+    int formatCount() const { return int(m_formats.size()); }
+
+    // Dates are texts in the user's locale; an empty one leaves that end open. fileName: for
+    // method 1 the one file's name; for methods 2 and 3 it receives each file's full path.
+    bool Export(const QString &dbName, int32_t chartId, const QString &dteFrom,
+                const QString &dteTo, int16_t dataFormat, int16_t exportFileMethod,
+                bool overwriteFiles, const QString &path, QString &fileName);
+    // The charts of a list read one by one through the data facade, from any source.
+    bool ExportLinkedData(LinkedChartReader &charts, const QString &dteFrom, const QString &dteTo,
+                          int16_t dataFormat, int16_t exportFileMethod, bool overwriteFiles,
+                          const QString &path, QString &fileName);
+
+private:
+    class Output;
+
+    void AddFormatInPath(const QString &folder);
+    bool openOutput(Output &out, const QString &file, bool ask, clsExportFormat &format);
+    void noData();
+    bool finish();
+
+    DataExportEvents *m_events = nullptr;
+    QList<std::shared_ptr<clsExportFormat>> m_formats;
+    bool m_formatsLoaded = false;
+    bool m_cancel = false;
+};
