@@ -1,0 +1,111 @@
+#include "charting/windows/frmInfo.h"
+
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double twipsPerPixel = 15;
+
+int pixels(double twips)
+{
+    return static_cast<int>(std::lround(twips / twipsPerPixel));
+}
+
+} // namespace
+
+frmInfo::frmInfo(QWidget *parent)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+    , txtInfo(new QPlainTextEdit(this))
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    QPalette tip = palette();
+    tip.setColor(QPalette::Window, QApplication::palette().color(QPalette::ToolTipBase));
+    setPalette(tip);
+    setAutoFillBackground(true);
+
+    txtInfo->setObjectName(QStringLiteral("txtInfo"));
+    txtInfo->setReadOnly(true);
+    txtInfo->setFrameShape(QFrame::NoFrame);
+    txtInfo->setFocusPolicy(Qt::NoFocus);
+    txtInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtInfo->document()->setDocumentMargin(1);
+    QPalette box = txtInfo->palette();
+    box.setColor(QPalette::Base, tip.color(QPalette::Window));
+    box.setColor(QPalette::Text, Qt::black);
+    txtInfo->setPalette(box);
+    txtInfo->move(0, 0);
+    txtInfo->setMouseTracking(true);
+    txtInfo->viewport()->setMouseTracking(true);
+    txtInfo->viewport()->installEventFilter(this);
+}
+
+QString frmInfo::text() const
+{
+    return txtInfo->toPlainText();
+}
+
+void frmInfo::SetText(const QString &sValue, int32_t nMaxWidth)
+{
+    txtInfo->setPlainText(sValue);
+    const QFontMetricsF metrics(font());
+    double widest = 0;
+    for (const QString &line : sValue.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(QString(line).remove(QLatin1Char('\r'))));
+    // A little more than the text for the box's own margin, as the measuring rounds down.
+    const double textWidth = std::min(std::round((widest + 4) * twipsPerPixel), static_cast<double>(nMaxWidth));
+    resize(pixels(textWidth + 100), height());
+    QCoreApplication::processEvents();
+    const QRectF needed = metrics.boundingRect(QRectF(0, 0, txtInfo->viewport()->width() - 2, 1e6),
+                                               Qt::TextWordWrap, QString(sValue).remove(QLatin1Char('\r')));
+    const double textHeight = std::ceil(needed.height() + 2) * twipsPerPixel;
+    if (textHeight > 0)
+        resize(width(), pixels(textHeight + 60));
+}
+
+int32_t frmInfo::leftTwips() const
+{
+    return static_cast<int32_t>(pos().x() * twipsPerPixel);
+}
+
+int32_t frmInfo::topTwips() const
+{
+    return static_cast<int32_t>(pos().y() * twipsPerPixel);
+}
+
+int32_t frmInfo::widthTwips() const
+{
+    return static_cast<int32_t>(width() * twipsPerPixel);
+}
+
+int32_t frmInfo::heightTwips() const
+{
+    return static_cast<int32_t>(height() * twipsPerPixel);
+}
+
+void frmInfo::moveTwips(int32_t left, int32_t top)
+{
+    move(pixels(left), pixels(top));
+}
+
+void frmInfo::resizeEvent(QResizeEvent *)
+{
+    txtInfo->resize(width(), height());
+}
+
+bool frmInfo::eventFilter(QObject *watched, QEvent *event)
+{
+    // A popup never stays under the pointer.
+    if (watched == txtInfo->viewport() && event->type() == QEvent::MouseMove)
+        hide();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,446 @@
+#include "charting/windows/ctlPnFChart.h"
+
+#include "charting/chart/drawing/ChartDisplay.h"
+#include "charting/database/clsCVNOptions.h"
+#include "charting/windows/frmInfo.h"
+#include "platform/settings/SettingsStore.h"
+#include "tests/charting/chart/drawing/ChartDrawingFixture.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace DrawingTest;
+
+// The chart window as the control sees it: mode, switches and counts of what was asked.
+class RecordingHost : public IChartControlHost
+{
+public:
+    MouseMode mode = MouseMode::TrendLine;
+    bool loaded = false;
+    bool alwaysShowBoxInfo = false;
+    int zoomChanged = 0;
+    int popupMenus = 0;
+    int lineMenuStatus = 0;
+    int checkZoom = 0;
+    QStringList gestures;
+    BarsProvider provider;
+    NoRows rows;
+    ctlPnFChart *control = nullptr;
+
+    MouseMode mouseMode() const override { return mode; }
+    bool AlwaysShowBoxInfo() const override { return alwaysShowBoxInfo; }
+    bool ChartLoaded() const override { return loaded; }
+    void CheckZoomAndFocus() override { ++checkZoom; }
+    void ZoomChanged() override
+    {
+        ++zoomChanged;
+        ChartDisplay *display = control->chartDisplay();
+        control->SetZoom(control->surfaces(), display->Zoom());
+        display->DisplayChart(0, 1, false, false, false, display->Zoom());
+    }
+    void ShowChartPopupMenu(bool) override { ++popupMenus; }
+    void SetChartLineMenuStatus() override { ++lineMenuStatus; }
+    void PrepareChart(clsChart &chart, const std::shared_ptr<JetDatabase> &) override
+    {
+        chart.setOptions(ChartModelOptions{});
+        chart.setServices(&provider, &rows);
+    }
+    void PrepareDisplay(ChartDisplay &display) override { display.setOptions(ChartDrawingOptions{}); }
+    void TrendLineMouseDown(double, double) override { gestures << QStringLiteral("down"); }
+    void TrendLineDrag(double, double) override { gestures << QStringLiteral("drag"); }
+    void TrendLineMouseUp(double, double) override { gestures << QStringLiteral("up"); }
+};
+
+// A shown control of a fixed size (pixels) in a clean settings folder.
+class ChartControlTest : public ::testing::Test
+{
+protected:
+    ChartControlTest()
+    {
+        options.bHighlightSelectedBox = true;
+        options.bShowCrosshair = true;
+        clsCVNOptions::setCurrent(&options);
+        host.control = &control;
+        control.setHost(&host);
+        control.Initialise(nullptr, false, 0);
+        control.resize(600, 450);
+        control.show();
+        QCoreApplication::processEvents();
+    }
+    ~ChartControlTest() override { clsCVNOptions::setCurrent(nullptr); }
+
+    double W() const { return control.width() * 15.0; }
+    double H() const { return control.height() * 15.0; }
+    ctlPnFChart::Geometry g(const QWidget *child) const { return control.geometryOf(child); }
+
+    // A chart of X and O columns on a one-point box, drawn at 100 %.
+    void loadChart(const std::vector<double> &closes = {10, 11, 12, 13, 14, 15, 16, 12, 11, 10, 14, 15, 17,
+                                                        18, 14, 13, 16, 19, 20})
+    {
+        control.ReInitialise();
+        list.fields[ChartField::HardId] = Variant(7.0);
+        list.fields[ChartField::SoftId] = Variant(7.0);
+        list.fields[ChartField::Code] = Variant(QStringLiteral("ABC"));
+        list.fields[ChartField::Name] = Variant(QStringLiteral("Abc Ltd"));
+        box.InitialiseWithoutInterface(clsBoxSetting::Primary, false);
+        ValueRow row;
+        row.columns[BoxColumns::nBoxValue] = 10000;
+        box.LoadValue(row);
+        double date = day(2024, 1, 2);
+        for (double close : closes) {
+            PriceBar bar;
+            bar.date = date;
+            bar.close = close;
+            bar.volume = 100;
+            host.provider.bars.push_back(bar);
+            date += 1;
+        }
+        int32_t rsId = 0;
+        QString rsCode;
+        control.Chart()->InitialiseChart(list, &box, 3, 0, 0, rsId, rsCode, false);
+        control.Chart()->LoadChart(0, 0);
+        control.chartDisplay()->DisplayChart(0, 1, false, false, false, 100);
+        QCoreApplication::processEvents();
+    }
+
+    // Points at the centre of a grid square; from the corner first, as a move to the position
+    // the pointer already has is no move.
+    void pointAt(int32_t column, double value)
+    {
+        QTest::mouseMove(control.picCornerControl(), QPoint(2, 2));
+        QTest::mouseMove(control.vsdChartControl(), squareCentre(column, value));
+    }
+
+    // The pixel of the chart surface at the centre of a grid square.
+    QPoint squareCentre(int32_t column, double value)
+    {
+        const clsGrid &grid = control.chartDisplay()->grid();
+        const DrawSurface &s = *control.surfaces().chart;
+        const double x = grid.GetLeftFromColumn(column) + grid.msngSquareSize / 2;
+        const double y = grid.GetTopFromValue(value) + grid.msngSquareSize / 2;
+        return QPoint(qRound(x * s.width() / s.scaleWidth() / 15), qRound(y * s.height() / s.scaleHeight() / 15));
+    }
+
+    TestEnvironment env;
+    clsCVNOptions options;
+    RecordingHost host;
+    ctlPnFChart control;
+    OneChartList list;
+    clsBoxSetting box;
+};
+
+TEST_F(ChartControlTest, LaysOutPanesAroundTheChart)
+{
+    EXPECT_EQ(g(control.picChartControl()).left, 840);
+    EXPECT_EQ(g(control.picXAxisControl()).left, 825);
+    EXPECT_EQ(g(control.picXAxisControl()).top, H() - 780);
+    EXPECT_EQ(g(control.picVolumeControl()).top, H() - 780 - 780 - 30);
+    EXPECT_EQ(g(control.cmdVolumeSplitterControl()).top, H() - 780 - 780 - 30 - 60);
+    EXPECT_EQ(g(control.picChartControl()).height, H() - 780 - 30 - 780 - 60);
+    EXPECT_EQ(g(control.picChartControl()).width, W() - 840);
+    EXPECT_EQ(g(control.picCornerControl()).top, H() - 765 - 15);
+    EXPECT_EQ(control.viewport().width, W() - 840 - 30);
+
+    control.setDisplayVolume(false);
+    EXPECT_EQ(g(control.picChartControl()).height, H() - 780 - 30);
+    EXPECT_FALSE(control.picVolumeControl()->isVisible());
+    EXPECT_FALSE(control.cmdVolumeSplitterControl()->isVisible());
+    control.setDisplayVolume(true);
+    EXPECT_EQ(g(control.picChartControl()).height, H() - 780 - 30 - 780 - 60);
+    EXPECT_TRUE(control.picVolumeControl()->isVisible());
+}
+
+TEST_F(ChartControlTest, ErrorLabelTakesFourFifthsOfThePaneWithinBounds)
+{
+    struct Case { int pixelWidth; double width, left; };
+    const Case cases[] = {{122, 1000, 0}, {722, 7000, 1495}, {456, 4800, 600}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pixelWidth);
+        control.resize(c.pixelWidth, 450);
+        EXPECT_EQ(g(control.lblErrorControl()).width, c.width);
+        EXPECT_EQ(g(control.lblErrorControl()).left, c.left);
+        EXPECT_EQ(g(control.lblErrorControl()).height, g(control.picChartControl()).height - 30 - 500);
+    }
+}
+
+TEST_F(ChartControlTest, ChartExtentsKeepUnitsSquareAndCapTheHeight)
+{
+    control.Initialise(nullptr, false, 0);
+    DrawSurface &chart = *control.surfaces().chart;
+    struct Case { double width, height; int32_t h, v; };
+    const Case cases[] = {{20000, 40000, 15000, 30000}, {9000, 6000, 20000, 13333}, {6000, 9000, 20000, 30000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.height);
+        chart.setWidth(c.width);
+        chart.setHeight(c.height);
+        control.ChartResized();
+        EXPECT_EQ(chart.scaleWidth(), c.h);
+        EXPECT_EQ(chart.scaleHeight(), c.v);
+        EXPECT_EQ(control.surfaces().yAxis->scaleHeight(), c.v);
+        EXPECT_EQ(control.surfaces().xAxis->width(), c.width + 15);
+        EXPECT_EQ(control.surfaces().volume->scaleWidth(), c.h);
+    }
+}
+
+TEST_F(ChartControlTest, StoresTheSplitterOfEachControlAndBoundsTheVolumePane)
+{
+    ctlPnFChart rs1, rs2;
+    for (ctlPnFChart *c : {&rs1, &rs2}) {
+        c->resize(600, 450);
+        c->show();
+    }
+    control.Initialise(nullptr, false, 0);
+    rs1.Initialise(nullptr, true, 0);
+    rs2.Initialise(nullptr, true, 1);
+    for (ctlPnFChart *c : {&control, &rs1, &rs2}) {
+        c->Display();
+        EXPECT_EQ(c->geometryOf(c->picVolumeControl()).height, 780);
+    }
+    const SettingsStore settings = SettingsStore::corvane();
+    for (const char *key : {"VolumeSplitterTop00", "VolumeSplitterTop10", "VolumeSplitterTop11"})
+        EXPECT_TRUE(settings.contains(QStringLiteral("ViewCharts"), QString::fromLatin1(key))) << key;
+
+    // Dragged to the top, the chart pane keeps 1500 twips; below the X axis the volume pane keeps 780.
+    QSignalSpy active(&control, &ctlPnFChart::ActiveChart);
+    control.dropSplitter(control.cmdVolumeSplitterControl(), -g(control.cmdVolumeSplitterControl()).top);
+    EXPECT_EQ(g(control.picChartControl()).height, 1500);
+    EXPECT_EQ(active.count(), 1);
+    control.dropSplitter(control.picVolumeControl(), 5000);
+    EXPECT_EQ(g(control.picVolumeControl()).height, 780);
+
+    // A stored half places the splitter halfway down before the bounds apply.
+    SettingsStore::corvane().setValue(QStringLiteral("ViewCharts"), QStringLiteral("VolumeSplitterTop00"),
+                                      QStringLiteral("0.5"));
+    control.Display();
+    const double span = g(control.picXAxisControl()).top - g(control.picChartControl()).top;
+    EXPECT_EQ(g(control.picVolumeControl()).height, span - qRound(span * 0.5 / 1) - 30);
+    EXPECT_NEAR(settings.value(QStringLiteral("ViewCharts"), QStringLiteral("VolumeSplitterTop00")).toDouble(),
+                control.GetVolumeSplitterPos(), 1e-6);
+
+    // A text that is no number puts the splitter at the top.
+    SettingsStore::corvane().setValue(QStringLiteral("ViewCharts"), QStringLiteral("VolumeSplitterTop00"),
+                                      QStringLiteral("abc"));
+    control.Display();
+    EXPECT_EQ(g(control.picChartControl()).height, 1500);
+}
+
+TEST_F(ChartControlTest, SplitterDroppedOnTheScrolledChartUsesTheVisiblePosition)
+{
+    loadChart();
+    host.loaded = true;
+    control.chartDisplay()->SetZoom(300);
+    host.ZoomChanged();
+    control.vsvChartControl()->verticalScrollBar()->setValue(40);   // 600 twips
+    ASSERT_EQ(control.viewport().scrollTop, 600);
+    const int refreshesBefore = host.checkZoom;
+    control.dropSplitter(control.vsdChartControl(), 2700);
+    EXPECT_EQ(g(control.picVolumeControl()).height, g(control.picXAxisControl()).top - (2700 - 600) - 30);
+    EXPECT_EQ(host.checkZoom, refreshesBefore + 1);
+
+    // A real drag: pressed on the bar, released over the volume pane.
+    const double volumeTop = g(control.picVolumeControl()).top;
+    const double splitterTop = g(control.cmdVolumeSplitterControl()).top;
+    QTest::mousePress(control.cmdVolumeSplitterControl(), Qt::LeftButton, {}, QPoint(5, 2));
+    QTest::mouseRelease(control.cmdVolumeSplitterControl(), Qt::LeftButton, {},
+                        QPoint(5, qRound((volumeTop - splitterTop) / 15) + 10));
+    EXPECT_NEAR(g(control.picVolumeControl()).height, g(control.picXAxisControl()).top - (volumeTop + 150) - 30, 20);
+}
+
+TEST_F(ChartControlTest, AxesFollowTheScrolledChart)
+{
+    loadChart();
+    control.chartDisplay()->SetZoom(400);
+    host.ZoomChanged();
+    control.vsvChartControl()->horizontalScrollBar()->setValue(20);
+    control.vsvChartControl()->verticalScrollBar()->setValue(30);
+    EXPECT_EQ(g(control.picXAxisFrameControl()).left, -300);
+    EXPECT_EQ(g(control.picVolumeFrameControl()).left, -315);
+    EXPECT_EQ(g(control.picYAxisFrameControl()).top, -450);
+    control.RefreshScrollWorkaround();
+    EXPECT_EQ(control.vsvChartControl()->verticalScrollBar()->value(), 30);
+}
+
+TEST_F(ChartControlTest, YAxisTitleFollowsTheChartKind)
+{
+    CorvaneGen::gsCurrencySymbol = QStringLiteral("$");
+    options.bShowCurrencySymbol = true;
+    control.Initialise(nullptr, false, 0);
+    EXPECT_EQ(control.lblYAxis1Control()->text(), QStringLiteral("Price"));
+    EXPECT_EQ(control.lblYAxis2Control()->text(), QStringLiteral("($)"));
+    control.DisplayYAxisTitle(true);
+    EXPECT_EQ(control.lblYAxis1Control()->text(), QStringLiteral("Value"));
+    EXPECT_EQ(control.lblYAxis2Control()->text(), QStringLiteral("(%)"));
+    options.bShowCurrencySymbol = false;
+    control.DisplayYAxisTitle(false);
+    EXPECT_EQ(control.lblYAxis2Control()->text(), QString());
+    control.Initialise(nullptr, true, 1);
+    control.DisplayYAxisTitle(true);
+    EXPECT_EQ(control.lblYAxis1Control()->text(), QStringLiteral("Ratio"));
+    EXPECT_EQ(control.lblYAxis2Control()->text(), QString());
+}
+
+TEST_F(ChartControlTest, PointingSelectsTheBoxAndMarksIt)
+{
+    loadChart();
+    control.setHasMouseOverFocus(true);
+    QSignalSpy values(&control, &ctlPnFChart::BoxValueChanged);
+    QSignalSpy active(&control, &ctlPnFChart::ActiveChart);
+    pointAt(8, 15);
+    const BoxSelection selection = control.CurrentSelection();
+    ASSERT_TRUE(selection.bSelected);
+    EXPECT_EQ(selection.nColumn, 8);
+    EXPECT_EQ(selection.dblValue, 15);
+    EXPECT_EQ(selection.nNoteIndex, -1);
+    ASSERT_GE(values.count(), 1);
+    EXPECT_TRUE(values.last().at(0).toString().endsWith(CorvaneGen::FormatValue(15.0, false, false)));
+    EXPECT_GE(active.count(), 1);
+
+    const clsGrid &grid = control.chartDisplay()->grid();
+    const DrawSurface &s = *control.surfaces().chart;
+    const double square = s.width() * grid.msngSquareSize / s.scaleWidth();
+    EXPECT_TRUE(control.highlight().visible);
+    EXPECT_NEAR(control.highlight().x1, s.width() * grid.GetLeftFromColumn(8) / s.scaleWidth(), 1e-6);
+    EXPECT_NEAR(control.highlight().x2, square, 1e-6);
+    EXPECT_FLOAT_EQ(selection.sngBoxSize, static_cast<float>(square));
+    EXPECT_TRUE(control.crosshairV().visible);
+    EXPECT_NEAR(control.xAxisCrosshair().x1, control.crosshairV().x1 + 15, 1e-9);
+    EXPECT_NEAR(control.yAxisCrosshair().y1, control.crosshairH().y1, 1e-9);
+
+    // Leaving for an axis clears the value and the markers; the focus keeps the selection.
+    QTest::mouseMove(control.vsdXAxisControl(), QPoint(10, 10));
+    EXPECT_EQ(values.last().at(0).toString(), QString());
+    EXPECT_FALSE(control.highlight().visible);
+    EXPECT_FALSE(control.CurrentSelection().bSelected);
+}
+
+TEST_F(ChartControlTest, NoMarkersWhenTheOptionsAreOffAndNoSelectionInZoomMode)
+{
+    loadChart();
+    options.bHighlightSelectedBox = false;
+    options.bShowCrosshair = false;
+    pointAt(8, 15);
+    EXPECT_TRUE(control.CurrentSelection().bSelected);
+    EXPECT_FALSE(control.highlight().visible);
+    EXPECT_FALSE(control.crosshairH().visible);
+
+    host.mode = IChartControlHost::MouseMode::Zoom;
+    QSignalSpy values(&control, &ctlPnFChart::BoxValueChanged);
+    pointAt(9, 14);
+    EXPECT_FALSE(control.CurrentSelection().bSelected);
+    ASSERT_EQ(values.count(), 2);   // the corner's empty text, then the value
+    EXPECT_FALSE(values.last().at(0).toString().isEmpty());
+}
+
+TEST_F(ChartControlTest, TrendLineGestureAndPopupMenu)
+{
+    loadChart();
+    const QPoint at = squareCentre(8, 15);
+    QTest::mousePress(control.vsdChartControl(), Qt::LeftButton, {}, at);
+    QTest::mouseMove(control.vsdChartControl(), at + QPoint(20, -10));
+    EXPECT_FALSE(control.CurrentSelection().bSelected);
+    QTest::mouseRelease(control.vsdChartControl(), Qt::LeftButton, {}, at + QPoint(20, -10));
+    EXPECT_EQ(host.gestures, (QStringList{QStringLiteral("down"), QStringLiteral("drag"), QStringLiteral("up")}));
+    EXPECT_EQ(host.lineMenuStatus, 1);
+
+    host.gestures.clear();
+    QTest::mouseClick(control.vsdChartControl(), Qt::RightButton, {}, at);
+    EXPECT_EQ(host.gestures, (QStringList{QStringLiteral("down"), QStringLiteral("up")}));
+    EXPECT_EQ(host.popupMenus, 1);
+}
+
+TEST_F(ChartControlTest, ZoomClicksStepAroundThePoint)
+{
+    loadChart();
+    host.mode = IChartControlHost::MouseMode::Zoom;
+    const QPoint at = squareCentre(8, 15);
+    QTest::mouseClick(control.vsdChartControl(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(control.chartDisplay()->Zoom(), 150);
+    EXPECT_EQ(host.zoomChanged, 1);
+    EXPECT_EQ(control.vsdChartControl()->mousePointer(), 99);
+
+    control.chartDisplay()->SetZoom(999);
+    QTest::mouseClick(control.vsdChartControl(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(control.chartDisplay()->Zoom(), 1000);
+    QTest::mouseClick(control.vsdChartControl(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(control.chartDisplay()->Zoom(), 1000);
+    EXPECT_EQ(host.zoomChanged, 2);
+
+    QTest::mouseClick(control.vsdChartControl(), Qt::RightButton, {}, at);
+    EXPECT_EQ(control.chartDisplay()->Zoom(), std::max(667, control.chartDisplay()->MinimumZoom()));
+
+    const int32_t minimum = control.chartDisplay()->MinimumZoom();
+    control.chartDisplay()->SetZoom(minimum);
+    const int changes = host.zoomChanged;
+    QTest::mouseClick(control.vsdChartControl(), Qt::RightButton, {}, at);
+    EXPECT_EQ(control.chartDisplay()->Zoom(), minimum);
+    EXPECT_EQ(host.zoomChanged, changes);
+
+    QTest::mouseClick(control.vsdChartControl(), Qt::MiddleButton, {}, at);
+    EXPECT_EQ(control.chartDisplay()->Zoom(), minimum);
+    EXPECT_EQ(host.zoomChanged, changes + 1);
+}
+
+TEST_F(ChartControlTest, BoxInformationDescribesTheBoxAndItsColumn)
+{
+    loadChart();
+    control.setHasMouseOverFocus(true);
+    pointAt(7, 14);
+    ASSERT_TRUE(control.CurrentSelection().bSelected);
+    control.ShowBoxInfo();
+    const QString text = control.boxInfoForm()->text();
+    EXPECT_TRUE(control.boxInfoForm()->isVisible());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Value: ") + CorvaneGen::FormatValue(14.0))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nDate: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Box Size: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Column Price Range: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Column Volume: "))) << text.toStdString();
+    EXPECT_LE(control.boxInfoForm()->widthTwips(), 4100 + 15);
+
+    // A box above the chart's columns has no date: value, box size and a line break only.
+    pointAt(2, 12);
+    control.ShowBoxInfo();
+    EXPECT_EQ(control.boxInfoForm()->text().count(QLatin1Char('\n')), 2);
+    EXPECT_TRUE(control.boxInfoForm()->text().contains(QStringLiteral("Box Size: ")));
+
+    // Losing the mouse-over focus hides the popup and drops the selection.
+    control.setHasMouseOverFocus(false);
+    EXPECT_FALSE(control.boxInfoForm()->isVisible());
+    EXPECT_FALSE(control.CurrentSelection().bSelected);
+    control.ShowBoxInfo();
+    EXPECT_FALSE(control.boxInfoForm()->isVisible());
+}
+
+TEST_F(ChartControlTest, AlwaysShownBoxInformationFollowsTheSelection)
+{
+    loadChart();
+    control.setHasMouseOverFocus(true);
+    host.alwaysShowBoxInfo = true;
+    pointAt(7, 14);
+    EXPECT_TRUE(control.boxInfoForm()->isVisible());
+    host.alwaysShowBoxInfo = false;
+    pointAt(8, 15);
+    EXPECT_FALSE(control.boxInfoForm()->isVisible());
+}
+
+TEST_F(ChartControlTest, PaintsTheChartToAnImage)
+{
+    loadChart();
+    control.setHasMouseOverFocus(true);
+    pointAt(8, 15);
+    const QImage image = control.grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    EXPECT_TRUE(control.highlight().visible);
+    if (qEnvironmentVariableIsSet("CHARTCTL_GRAB"))
+        image.save(qEnvironmentVariable("CHARTCTL_GRAB"));
+}
+
+} // namespace
