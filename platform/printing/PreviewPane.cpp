@@ -21,6 +21,8 @@ PreviewPane::PreviewPane(QPrinter *printer, QWidget *parent)
     });
     // The widget follows the user's scrolling; a change of its page is reported as ours.
     connect(m_widget, &QPrintPreviewWidget::previewChanged, this, [this] {
+        if (m_moving)
+            return;
         const int page = m_widget->currentPage();
         if (page >= 1 && page != m_current) {
             m_current = page;
@@ -39,7 +41,9 @@ void PreviewPane::setPaintHandler(std::function<void(QPrinter *)> handler)
 
 void PreviewPane::refresh()
 {
+    m_moving = true;
     m_widget->updatePreview();
+    m_moving = false;
     if (m_current > m_widget->pageCount() && m_widget->pageCount() >= 1)
         m_current = 1;
 }
@@ -55,7 +59,9 @@ void PreviewPane::setCurrentPage(int page)
         page = 1;
     const bool changed = page != m_current;
     m_current = page;
+    m_moving = true;
     m_widget->setCurrentPage(page);
+    m_moving = false;
     if (changed)
         Q_EMIT pageChanged(page);
 }
@@ -74,6 +80,8 @@ void PreviewPane::setView(View view)
 
 void PreviewPane::applyView()
 {
+    // The widget's own page in a facing view is the pair's; ours stays what was set.
+    m_moving = true;
     switch (m_view) {
     case View::WholePage:
         m_widget->setViewMode(QPrintPreviewWidget::SinglePageView);
@@ -90,4 +98,5 @@ void PreviewPane::applyView()
         break;
     }
     m_widget->setCurrentPage(m_current);
+    m_moving = false;
 }

@@ -55,4 +55,5 @@ private:
     double m_zoomPercent = 100;
     int m_pagesAcross = 2;
     int m_current = 1;
+    bool m_moving = false;   // our own page or view change under way
 };

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QToolBar;
+class SearchableCombo;
+class SpreadGrid;
+
+// The window of a tabular analysis result. The code that produces the report fills its grid
+// directly; the window adds the layout, sorting the selected rows, saving as a CSV file or a
+// workbook, copying, printing and preview, and the chart selector of the detailed
+// bullish-percent report. Every report gets a new window.
+class frmReport : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int32_t kReportOther = 0;
+    static constexpr int32_t kReportBullishDetail = 1;
+    static constexpr int32_t kReportBullishSummary = 2;
+
+    explicit frmReport(QWidget *parent = nullptr);
+    ~frmReport() override;
+
+    void setReportType(int32_t type);
+    int32_t reportType() const { return m_reportType; }
+    double ReportDate() const { return m_reportDate; }
+    void setReportDate(double date) { m_reportDate = date; }
+    void setIgnoreEvent(bool ignore) { m_ignoreEvent = ignore; }
+    int32_t helpTopic() const { return m_helpTopic; }
+    void setHelpTopic(int32_t topic) { m_helpTopic = topic; }
+
+    // A main-window menu command: print, print at once, preview, copy.
+    void MenuClicked(int32_t menuItem);
+    void SaveReport();
+    void SortReport(bool descending);
+    void MenuEditCopy();
+
+    SpreadGrid *ssReport() const { return m_grid; }
+    SearchableCombo *scboPortfolio() const { return m_charts; }
+    QLabel *lblPortfolio() const { return m_chartLabel; }
+    QToolBar *toolOptions() const { return m_toolbar; }
+    QAction *toolButton(const QString &key) const;
+    // The grid's print header and footer in the grid's print codes.
+    QString printHeader() const { return m_printHeader; }
+    QString printFooter() const { return m_printFooter; }
+    // The grid's cells from row 0 (headings) to the last row, columns 1 to the last.
+    QList<QStringList> gridTexts() const;
+
+    // The shared save dialog: initial path, the two filters and the chosen filter (1 or 2, in
+    // and out); an empty answer is a cancel. Tests put a stand-in here.
+    using SaveDialog = std::function<QString(QWidget *, const QString &, const QStringList &, int32_t &)>;
+    static void setSaveDialog(SaveDialog dialog);
+    // BullishP.LoadReport: reloads a detailed bullish-percent report for the chosen chart.
+    static void setReportLoader(std::function<void(frmReport *)> loader);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layoutGrid();
+    void setPrintTexts();
+    void chartPicked();
+
+    SpreadGrid *m_grid = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    QLabel *m_chartLabel = nullptr;
+    SearchableCombo *m_charts = nullptr;
+    int32_t m_reportType = kReportOther;
+    double m_reportDate = 0;
+    bool m_ignoreEvent = false;
+    int32_t m_helpTopic = 0;
+    QString m_printHeader;
+    QString m_printFooter;
+};
