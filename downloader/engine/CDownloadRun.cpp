@@ -451,6 +451,17 @@ void CDownloadRun::cancelledEnd()
     m_report.WriteSummary(true, QString());
 }
 
+CDownloadList *CDownloadRun::AddDownloadList()
+{
+    if (m_nGapLists >= MaxLists)
+        return nullptr;
+    if (m_lists.size() <= size_t(m_nGapLists))
+        m_lists.resize(size_t(m_nGapLists) + 1);
+    m_lists[size_t(m_nGapLists)] = std::make_unique<CDownloadList>();
+    m_lists[size_t(m_nGapLists)]->m_nServer = MarketPlaces::UsIndex;
+    return m_lists[size_t(m_nGapLists++)].get();
+}
+
 int CDownloadRun::FindFreeSlot()
 {
     return DownloadSlots::FindFree(m_nSlots);

@@ -28,6 +28,7 @@ class CDownloadRun
 {
 public:
     static constexpr int MaxSlots = 20;
+    static constexpr int MaxLists = 10000;
 
     CDownloadRun(IDownloadView &view, IDownloadReport &report, ISymbolListFiles &symbolLists);
     virtual ~CDownloadRun();
@@ -45,6 +46,8 @@ public:
     static void SnapshotRunThread(CDownloadRun *run);
     static void Dispatch(CDownloadRun *run);
     int FindFreeSlot();
+    // A new empty gap list (server index 22) at position m_nGapLists; none past 10,000 lists.
+    CDownloadList *AddDownloadList();
     bool RequestListQuotes(CDownloadList &list);
     void StoreListAnswers();
 

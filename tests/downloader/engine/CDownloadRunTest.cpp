@@ -1,6 +1,7 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDialUpLink.h"
 #include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/GapFill.h"
 #include "platform/dialup/CRasDialer.h"
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/ServiceHosts.h"
@@ -308,6 +309,25 @@ TEST_F(DownloadRunTest, DialUpBeforeAndHangUpAfterTheRun)
     EXPECT_EQ(prompts.notices, 11);
     EXPECT_EQ(prompts.hangUps, QStringList{u"Modem"_qs});
     EXPECT_EQ(stored(u"MSFT"_qs).size(), 1);
+}
+
+TEST_F(DownloadRunTest, GapListsAreFilledAndLabelledWithTheirRanges)
+{
+    GapFill::AddGapLists(*run, {{u"MSFT"_qs, root, u"20100501"_qs, u"20100510"_qs},
+                                {u"IBM"_qs, root, u"20100501"_qs, u"20100510"_qs}});
+    EXPECT_EQ(run->m_nGapLists, 2);
+    EXPECT_EQ(run->m_lists[1]->m_nServer, 22);
+    run->SetUp();
+    run->WaitForRun();
+    EXPECT_EQ(run->m_listFiles, (QStringList{u"-0"_qs, u"-1"_qs}));
+    EXPECT_EQ(run->m_strStepTitle, u"Filling up gaps"_qs);
+    EXPECT_EQ(stored(u"MSFT"_qs).size(), 2);
+    EXPECT_EQ(stored(u"IBM"_qs).size(), 2);
+    QStringList labels;
+    for (int slot = 0; slot < 20; ++slot)
+        labels << view.Line(DownloadControls::SymbolLabel(slot)).Texts();
+    EXPECT_TRUE(labels.contains(u"MSFT (20100501 to 20100510)"_qs));
+    EXPECT_TRUE(run->m_bCancel);    // the gap run ends with its window closing
 }
 
 TEST(DownloadSettingsTest, SettingsReadAtSetUp)
