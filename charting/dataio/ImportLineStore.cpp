@@ -12,15 +12,14 @@ const char16_t FindChartSql[] =
 const char16_t AddChartSql[] =
     u"INSERT INTO Charts (sCode, sChartName, bPortfolio, bDeleted, bIndex) VALUES (?1, ?2, 0, 0, ?3)";
 const char16_t RenameChartSql[] = u"UPDATE Charts SET sChartName = ?2 WHERE nChartID = ?1";
-const char16_t FindBarSql[] = u"SELECT 1 FROM DataDaily WHERE nChartID = ?1 AND dteData = ?2";
+// Adds the bar, or updates the chart's bar of that date in the same step; a Null price (0 on
+// the line, "not given") leaves the stored one. An update leaves its reserved id unused.
 const char16_t AddBarSql[] =
     u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngOpen, sngHigh, sngLow, sngClose, "
-    u"sngVolume) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
-// Null leaves the stored price: a price of 0 on the line means "not given".
-const char16_t UpdateBarSql[] =
-    u"UPDATE DataDaily SET sngOpen = coalesce(?3, sngOpen), sngLow = coalesce(?4, sngLow), "
-    u"sngHigh = coalesce(?5, sngHigh), sngClose = coalesce(?6, sngClose), sngVolume = ?7 "
-    u"WHERE nChartID = ?1 AND dteData = ?2";
+    u"sngVolume) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (nChartID, dteData) DO UPDATE SET "
+    u"sngOpen = coalesce(excluded.sngOpen, sngOpen), sngLow = coalesce(excluded.sngLow, sngLow), "
+    u"sngHigh = coalesce(excluded.sngHigh, sngHigh), sngClose = coalesce(excluded.sngClose, sngClose), "
+    u"sngVolume = excluded.sngVolume";
 
 } // namespace
 
@@ -28,7 +27,7 @@ ImportLineStore::ImportLineStore(JetDatabase &db) : m_db(db) {}
 
 RtStatus ImportLineStore::prepare()
 {
-    for (JetStatement *s : {&m_findChart, &m_addChart, &m_renameChart, &m_findBar, &m_addBar, &m_updateBar}) {
+    for (JetStatement *s : {&m_findChart, &m_addChart, &m_renameChart, &m_addBar}) {
         if (RtStatus status = s->prepare(m_db, sqlOf(*s)))
             return status;
     }
@@ -43,11 +42,7 @@ QStringView ImportLineStore::sqlOf(const JetStatement &s) const
         return AddChartSql;
     if (&s == &m_renameChart)
         return RenameChartSql;
-    if (&s == &m_findBar)
-        return FindBarSql;
-    if (&s == &m_addBar)
-        return AddBarSql;
-    return UpdateBarSql;
+    return AddBarSql;
 }
 
 RtStatus ImportLineStore::failedOn(JetStatement &s)
@@ -134,30 +129,6 @@ RtStatus ImportLineStore::nextBarId(int64_t &id)
 RtStatus ImportLineStore::storeBar(int32_t chartId, double dayNumber, float open, float high,
                                    float low, float close, float volume)
 {
-    const auto price = [](JetStatement &s, int position, float value) {
-        if (value != 0)
-            s.bindDouble(position, value);
-        else
-            s.bindNull(position);
-    };
-    m_findBar.reset();
-    m_findBar.bindInt64(1, chartId);
-    m_findBar.bindDouble(2, dayNumber);
-    const bool exists = m_findBar.next();
-    if (!exists && m_findBar.status())
-        return failedOn(m_findBar);
-    m_findBar.reset();
-    if (exists) {
-        m_updateBar.reset();
-        m_updateBar.bindInt64(1, chartId);
-        m_updateBar.bindDouble(2, dayNumber);
-        price(m_updateBar, 3, open);
-        price(m_updateBar, 4, low);
-        price(m_updateBar, 5, high);
-        price(m_updateBar, 6, close);
-        m_updateBar.bindDouble(7, volume);
-        return run(m_updateBar);
-    }
     int64_t id = 0;
     if (RtStatus s = nextBarId(id))
         return s;
@@ -165,10 +136,16 @@ RtStatus ImportLineStore::storeBar(int32_t chartId, double dayNumber, float open
     m_addBar.bindInt64(1, id);
     m_addBar.bindInt64(2, chartId);
     m_addBar.bindDouble(3, dayNumber);
-    price(m_addBar, 4, open);
-    price(m_addBar, 5, high);
-    price(m_addBar, 6, low);
-    price(m_addBar, 7, close);
+    const auto price = [this](int position, float value) {
+        if (value != 0)
+            m_addBar.bindDouble(position, value);
+        else
+            m_addBar.bindNull(position);
+    };
+    price(4, open);
+    price(5, high);
+    price(6, low);
+    price(7, close);
     m_addBar.bindDouble(8, volume);
     return run(m_addBar);
 }

@@ -46,9 +46,7 @@ private:
     JetStatement m_findChart;
     JetStatement m_addChart;
     JetStatement m_renameChart;
-    JetStatement m_findBar;
     JetStatement m_addBar;
-    JetStatement m_updateBar;
     // Lines of one code come together: the last chart found is kept.
     QString m_lastCode;
     ChartRow m_lastChart;

@@ -268,6 +268,8 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
     int32_t running = 0;
     for (clsImportFile *file : std::as_const(m_files)) {
         int32_t inFile = 0;
+        // Asking the clock costs a look at the time zone: once per file is enough.
+        m_today = Clock::now().date();
         const QString answer = file->OpenFile(m_onOpenFailure);
         CountLines();
         if (answer == u"Abort") {
@@ -385,10 +387,9 @@ void ctlDataImport::StoreImportLine(ImportLineStore &store, clsImportFile &file,
         if (code.size() > MaxCodeLength)
             code.truncate(MaxCodeLength);
 
-        const QDate today = Clock::now().date();
         if (code.trimmed().isEmpty()) {
             raiseLineMessage(false, T::message(T::NoCode, {file.GetCurLine()}));
-        } else if (!m_ignoreFutureDates && line.date > today) {
+        } else if (!m_ignoreFutureDates && line.date > m_today) {
             raiseLineMessage(false, T::message(T::FutureDate,
                                                {locale.toString(line.date, QStringLiteral("d-MMM-yy")),
                                                 file.GetCurLine()}));

@@ -84,6 +84,7 @@ private:
     bool m_cancel = false;
     bool m_recordDates = false;
     bool m_ignoreFutureDates = false;
+    QDate m_today;
     QDate m_minDate;
     QDate m_maxDate;
 };
