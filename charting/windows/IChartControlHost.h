@@ -6,6 +6,8 @@
 #include <memory>
 
 class ChartDisplay;
+class IChartNoteCommands;
+class INoteEditor;
 class JetDatabase;
 class clsChart;
 
@@ -54,12 +56,7 @@ public:
     virtual void TrendLineMouseUp(double x, double y) { (void)x; (void)y; }
     // Takes the drawn trend lines off the chart surface; the next display brings them back.
     virtual void ClearLines() {}
-    // The text of the note at the box; "" when it has none.
-    virtual QString GetNote(double date, int32_t columnOffset, double value)
-    {
-        (void)date;
-        (void)columnOffset;
-        (void)value;
-        return {};
-    }
+    // The notes of the chart shown and the note editor window; nullptr when there are none.
+    virtual IChartNoteCommands *notes() { return nullptr; }
+    virtual INoteEditor *noteEditor() { return nullptr; }
 };

@@ -6,6 +6,7 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Language.h"
 #include "charting/database/clsCVNOptions.h"
+#include "charting/windows/IChartNoteCommands.h"
 #include "charting/windows/frmInfo.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/settings/SettingsStore.h"
@@ -16,6 +17,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -736,9 +738,10 @@ void ctlPnFChart::ProcessSelection(double x, double y, bool noCurrency)
         double date = 0;
         int32_t offset = 0;
         m_chart->GetDate(column, date, offset);
-        const QString note = m_host->GetNote(date, offset, value);
+        IChartNoteCommands *notes = m_host->notes();
+        const QString note = notes ? notes->GetNote(date, offset, value, -1) : QString();
         if (!note.isEmpty())
-            ShowInfo(note, mfrmNoteInfo);
+            ShowNote(note);
         else
             mfrmNoteInfo->hide();
         m_selection.bSelected = true;
@@ -990,4 +993,142 @@ std::optional<float> ctlPnFChart::TextWidth(const QString &vsText, float vsngFon
     const QFontMetricsF metrics(measured, this);
     const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
     return static_cast<float>(metrics.horizontalAdvance(vsText) * 1440.0 / dpi);
+}
+
+// ---- Notes ----
+
+bool ctlPnFChart::noteBox(const BoxSelection &selection, double &date, int32_t &offset) const
+{
+    date = 0;
+    offset = 0;
+    if (!selection.bSelected || !m_chart)
+        return false;
+    m_chart->GetDate(selection.nColumn, date, offset);
+    return true;
+}
+
+void ctlPnFChart::AddNote()
+{
+    if (!m_selection.bSelected)
+        return;
+    m_noteSelection = m_selection;
+    LoadNotesForm(QString());
+}
+
+void ctlPnFChart::EditNote()
+{
+    double date = 0;
+    int32_t offset = 0;
+    if (!noteBox(m_selection, date, offset))
+        return;
+    m_noteSelection = m_selection;
+    QString text;
+    if (IChartNoteCommands *notes = m_host->notes()) {
+        notes->EditNoteBegin(date, offset, m_selection.dblValue, m_selection.nNoteIndex);
+        text = notes->GetNote(date, offset, m_selection.dblValue, m_selection.nNoteIndex);
+    }
+    LoadNotesForm(text);
+}
+
+void ctlPnFChart::LoadNotesForm(const QString &text)
+{
+    INoteEditor *editor = m_host->noteEditor();
+    if (!editor)
+        return;
+    m_noteEditorOpen = true;
+    const QSize size = editor->Load();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->size() : QSize(1024, 768);
+    int32_t top = m_selection.nScreenY + 90;
+    if (size.height() + top > screenSize.height() * twips)
+        top = m_selection.nScreenY - 90 - size.height();
+    int32_t left = rnd(m_selection.sngBoxSize + m_selection.nScreenX + 90);
+    if (size.width() + left > screenSize.width() * twips)
+        left = m_selection.nScreenX - 90 - size.width();
+    editor->Open(text, left, top);
+}
+
+void ctlPnFChart::SaveNote()
+{
+    INoteEditor *editor = m_host->noteEditor();
+    const QString text = editor ? editor->Note() : QString();
+    if (editor)
+        editor->Unload();
+    IChartNoteCommands *notes = m_host->notes();
+    double date = 0;
+    int32_t offset = 0;
+    if (notes && noteBox(m_noteSelection, date, offset))
+        notes->SaveNote(date, offset, m_noteSelection.dblValue, m_noteSelection.nNoteIndex, text);
+    m_noteEditorOpen = false;
+    if (notes)
+        notes->EditNoteEnd();
+}
+
+void ctlPnFChart::DeleteNote()
+{
+    double date = 0;
+    int32_t offset = 0;
+    if (!noteBox(m_selection, date, offset))
+        return;
+    const QString question = Language::GetString(1135);
+    const QString title = Language::GetString(1136);
+    const bool yes = m_askYesNo ? m_askYesNo(question, title)
+                                : QMessageBox::question(this, title, question, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    if (!yes)
+        return;
+    if (IChartNoteCommands *notes = m_host->notes())
+        notes->DeleteNote(date, offset, m_selection.dblValue, m_selection.nNoteIndex);
+}
+
+bool ctlPnFChart::NoteExists()
+{
+    double date = 0;
+    int32_t offset = 0;
+    IChartNoteCommands *notes = m_host->notes();
+    return notes && noteBox(m_selection, date, offset) && notes->NoteExists(date, offset, m_selection.dblValue);
+}
+
+int32_t ctlPnFChart::NoteIndex()
+{
+    double date = 0;
+    int32_t offset = 0;
+    IChartNoteCommands *notes = m_host->notes();
+    if (!notes || !noteBox(m_selection, date, offset))
+        return 0;
+    return notes->GetNoteIndex(date, offset, m_selection.dblValue);
+}
+
+void ctlPnFChart::ResizeNote()
+{
+    if (!m_selection.bSelected || m_selection.nNoteIndex == 0)
+        return;
+    if (m_selection.nNoteIndex == -1)
+        m_selection.nNoteIndex = NoteIndex();
+    IChartNoteCommands *notes = m_host->notes();
+    if (!notes)
+        return;
+    notes->ResizeNoteStart(m_selection.nNoteIndex);
+    m_resizingNote = true;
+    m_resizeNotes = notes;
+}
+
+void ctlPnFChart::EndNoteResize()
+{
+    if (m_resizeNotes)
+        m_resizeNotes->ResizeNoteEnd();
+    m_resizingNote = false;
+    m_resizeNotes = nullptr;
+}
+
+void ctlPnFChart::ShowNote(const QString &text)
+{
+    const clsCVNOptions *options = clsCVNOptions::current();
+    if (options && options->bDisplayComments)
+        return;
+    if (mfrmNoteInfo->isVisible() && m_selection.dblValue == m_notePreviewSelection.dblValue
+        && m_selection.nColumn == m_notePreviewSelection.nColumn)
+        return;
+    ShowInfo(text, mfrmNoteInfo);
+    m_notePreviewSelection = m_selection;
 }

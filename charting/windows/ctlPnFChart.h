@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,6 +52,21 @@ public:
     float GetVolumeSplitterPos() override;
     void HideBoxInfoForm();
     void Initialise(std::shared_ptr<JetDatabase> rdb, bool vbRelStrength, int32_t vnRSIndex);
+    // The note commands of the chart pop-up menu, on the selected box.
+    void AddNote();
+    void EditNote();
+    void DeleteNote();
+    void SaveNote();
+    void ResizeNote();
+    bool NoteExists();
+    int32_t NoteIndex();
+    bool noteEditorOpen() const { return m_noteEditorOpen; }
+    bool resizingNote() const { return m_resizingNote; }
+    // Asks a yes-or-no question (text, title); a message box unless set.
+    void setQuestionHandler(std::function<bool(const QString &, const QString &)> ask)
+    {
+        m_askYesNo = std::move(ask);
+    }
     // The host's report of the control the mouse is over.
     void MouseMove(const QObject *poFocus);
     void RefreshScrollWorkaround();
@@ -155,6 +171,11 @@ private:
     void AdjustZoom(int button, double x, double y);
     void ShowInfo(const QString &text, frmInfo *popup);
     bool chartHasPoints() const;
+    void LoadNotesForm(const QString &text);
+    void EndNoteResize();
+    void ShowNote(const QString &text);
+    // Date and column offset of the selection's column; false without a selected box.
+    bool noteBox(const BoxSelection &selection, double &date, int32_t &offset) const;
 
     IChartControlHost m_noHost;
     IChartControlHost *m_host = &m_noHost;
@@ -173,6 +194,11 @@ private:
     bool m_hasMouseOverFocus = false;
     bool m_noteEditorOpen = false;
     bool m_scrolling = false;
+    BoxSelection m_noteSelection;
+    BoxSelection m_notePreviewSelection;
+    bool m_resizingNote = false;
+    IChartNoteCommands *m_resizeNotes = nullptr;
+    std::function<bool(const QString &, const QString &)> m_askYesNo;
 
     // The surfaces and the viewport keep their own twips and extents.
     DrawSurface m_sChart, m_sYAxis, m_sXAxis, m_sVolume, m_sVolumeYAxis;

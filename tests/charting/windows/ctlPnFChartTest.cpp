@@ -2,6 +2,7 @@
 
 #include "charting/chart/drawing/ChartDisplay.h"
 #include "charting/database/clsCVNOptions.h"
+#include "charting/windows/IChartNoteCommands.h"
 #include "charting/windows/frmInfo.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/charting/chart/drawing/ChartDrawingFixture.h"
@@ -20,6 +21,67 @@ namespace {
 
 using namespace DrawingTest;
 
+// Notes kept by box, numbered from 1 as added.
+class MemoryNotes : public IChartNoteCommands
+{
+public:
+    struct Note { double date; int32_t offset; double value; QString text; int32_t index; };
+    std::vector<Note> notes;
+    QStringList calls;
+
+    Note *find(double date, int32_t offset, double value)
+    {
+        for (Note &n : notes)
+            if (n.date == date && n.offset == offset && n.value == value)
+                return &n;
+        return nullptr;
+    }
+    QString GetNote(double date, int32_t offset, double value, int32_t) override
+    {
+        const Note *n = find(date, offset, value);
+        return n ? n->text : QString();
+    }
+    int32_t GetNoteIndex(double date, int32_t offset, double value) override
+    {
+        const Note *n = find(date, offset, value);
+        return n ? n->index : 0;
+    }
+    bool NoteExists(double date, int32_t offset, double value) override { return find(date, offset, value); }
+    void SaveNote(double date, int32_t offset, double value, int32_t, const QString &text) override
+    {
+        if (Note *n = find(date, offset, value))
+            n->text = text;
+        else
+            notes.push_back({date, offset, value, text, static_cast<int32_t>(notes.size()) + 1});
+    }
+    void DeleteNote(double date, int32_t offset, double value, int32_t) override
+    {
+        std::erase_if(notes, [&](const Note &n) { return n.date == date && n.offset == offset && n.value == value; });
+    }
+    void EditNoteBegin(double, int32_t, double, int32_t) override { calls << QStringLiteral("begin"); }
+    void EditNoteEnd() override { calls << QStringLiteral("end"); }
+    void ResizeNoteStart(int32_t index) override { calls << QStringLiteral("resize %1").arg(index); }
+    void ResizeNoteEnd() override { calls << QStringLiteral("resize end"); }
+};
+
+class RecordingEditor : public INoteEditor
+{
+public:
+    bool open = false;
+    int32_t left = 0, top = 0;
+    QString text;
+    QSize Load() override { return QSize(3000, 1500); }
+    void Open(const QString &t, int32_t l, int32_t tp) override
+    {
+        open = true;
+        text = t;
+        left = l;
+        top = tp;
+    }
+    QString Note() const override { return text; }
+    void Unload() override { open = false; }
+};
+
 // The chart window as the control sees it: mode, switches and counts of what was asked.
 class RecordingHost : public IChartControlHost
 {
@@ -35,7 +97,11 @@ public:
     BarsProvider provider;
     NoRows rows;
     ctlPnFChart *control = nullptr;
+    MemoryNotes memoryNotes;
+    RecordingEditor editor;
 
+    IChartNoteCommands *notes() override { return &memoryNotes; }
+    INoteEditor *noteEditor() override { return &editor; }
     MouseMode mouseMode() const override { return mode; }
     bool AlwaysShowBoxInfo() const override { return alwaysShowBoxInfo; }
     bool ChartLoaded() const override { return loaded; }
@@ -429,6 +495,91 @@ TEST_F(ChartControlTest, AlwaysShownBoxInformationFollowsTheSelection)
     host.alwaysShowBoxInfo = false;
     pointAt(8, 15);
     EXPECT_FALSE(control.boxInfoForm()->isVisible());
+}
+
+TEST_F(ChartControlTest, NoteCommandsNeedASelectedBox)
+{
+    loadChart();
+    control.AddNote();
+    control.EditNote();
+    control.ResizeNote();
+    bool asked = false;
+    control.setQuestionHandler([&](const QString &, const QString &) { return asked = true; });
+    control.DeleteNote();
+    EXPECT_FALSE(host.editor.open);
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(control.NoteExists());
+    EXPECT_EQ(control.NoteIndex(), 0);
+    EXPECT_TRUE(host.memoryNotes.calls.isEmpty());
+}
+
+TEST_F(ChartControlTest, NoteEditorStoresTheNoteAtTheBoxItWasOpenedFor)
+{
+    loadChart();
+    control.setHasMouseOverFocus(true);
+    pointAt(8, 15);
+    const BoxSelection at = control.CurrentSelection();
+    control.AddNote();
+    ASSERT_TRUE(host.editor.open);
+    EXPECT_EQ(host.editor.text, QString());
+    EXPECT_EQ(host.editor.top, at.nScreenY + 90);
+    EXPECT_EQ(host.editor.left, qRound(at.sngBoxSize + at.nScreenX + 90));
+    EXPECT_TRUE(control.noteEditorOpen());
+
+    // The selection stands still while the editor is open.
+    pointAt(9, 14);
+    EXPECT_EQ(control.CurrentSelection().nColumn, 8);
+    host.editor.text = QStringLiteral("Breakout");
+    control.SaveNote();
+    EXPECT_FALSE(control.noteEditorOpen());
+    EXPECT_FALSE(host.editor.open);
+    ASSERT_EQ(host.memoryNotes.notes.size(), 1u);
+    EXPECT_EQ(host.memoryNotes.notes[0].value, 15);
+    pointAt(8, 15);
+    EXPECT_TRUE(control.NoteExists());
+    EXPECT_EQ(control.NoteIndex(), 1);
+
+    control.EditNote();
+    EXPECT_EQ(host.editor.text, QStringLiteral("Breakout"));
+    control.SaveNote();
+    // Adding begins no edit; saving always ends one.
+    EXPECT_EQ(host.memoryNotes.calls,
+              (QStringList{QStringLiteral("end"), QStringLiteral("begin"), QStringLiteral("end")}));
+
+    control.ResizeNote();
+    EXPECT_TRUE(control.resizingNote());
+    EXPECT_EQ(control.CurrentSelection().nNoteIndex, 1);
+    EXPECT_EQ(host.memoryNotes.calls.last(), QStringLiteral("resize 1"));
+
+    control.setQuestionHandler([](const QString &, const QString &) { return false; });
+    control.DeleteNote();
+    EXPECT_EQ(host.memoryNotes.notes.size(), 1u);
+    control.setQuestionHandler([](const QString &, const QString &) { return true; });
+    control.DeleteNote();
+    EXPECT_TRUE(host.memoryNotes.notes.empty());
+}
+
+TEST_F(ChartControlTest, NotePreviewShowsTheNoteOfThePointedBox)
+{
+    loadChart();
+    control.setHasMouseOverFocus(true);
+    double date = 0;
+    int32_t offset = 0;
+    control.Chart()->GetDate(8, date, offset);
+    host.memoryNotes.SaveNote(date, offset, 15, -1, QStringLiteral("first"));
+    host.memoryNotes.SaveNote(date, offset, 14, -1, QStringLiteral("second"));
+
+    pointAt(8, 15);
+    EXPECT_TRUE(control.noteInfoForm()->isVisible());
+    EXPECT_EQ(control.noteInfoForm()->text(), QStringLiteral("first"));
+    QTest::mouseMove(control.vsdChartControl(), squareCentre(8, 14));
+    EXPECT_EQ(control.noteInfoForm()->text(), QStringLiteral("second"));
+    pointAt(9, 14);
+    EXPECT_FALSE(control.noteInfoForm()->isVisible());
+
+    options.bDisplayComments = true;
+    pointAt(8, 15);
+    EXPECT_FALSE(control.noteInfoForm()->isVisible());
 }
 
 TEST_F(ChartControlTest, PaintsTheChartToAnImage)

@@ -1,0 +1,29 @@
+#include "charting/windows/ChartNoteCommands.h"
+
+#include "charting/chart/annotations/clsChartNotes.h"
+
+QString ChartNoteCommands::GetNote(double date, int32_t columnOffset, double value, int32_t noteIndex)
+{
+    return m_notes.GetNote(date, columnOffset, value, noteIndex);
+}
+
+int32_t ChartNoteCommands::GetNoteIndex(double date, int32_t columnOffset, double value)
+{
+    return m_notes.GetNoteIndex(date, columnOffset, value);
+}
+
+bool ChartNoteCommands::NoteExists(double date, int32_t columnOffset, double value)
+{
+    return m_notes.NoteExists(date, columnOffset, value);
+}
+
+void ChartNoteCommands::SaveNote(double date, int32_t columnOffset, double value, int32_t noteIndex,
+                                 const QString &text)
+{
+    m_notes.SaveNote(date, columnOffset, value, noteIndex, text);
+}
+
+void ChartNoteCommands::DeleteNote(double date, int32_t columnOffset, double value, int32_t noteIndex)
+{
+    m_notes.DeleteNote(date, columnOffset, value, noteIndex);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "charting/windows/IChartNoteCommands.h"
+
+class clsChartNotes;
+
+// The note commands over a chart model's notes. Editing and resizing of note text boxes are
+// not offered by the notes yet and do nothing here.
+class ChartNoteCommands : public IChartNoteCommands
+{
+public:
+    explicit ChartNoteCommands(clsChartNotes &notes) : m_notes(notes) {}
+
+    QString GetNote(double date, int32_t columnOffset, double value, int32_t noteIndex) override;
+    int32_t GetNoteIndex(double date, int32_t columnOffset, double value) override;
+    bool NoteExists(double date, int32_t columnOffset, double value) override;
+    void SaveNote(double date, int32_t columnOffset, double value, int32_t noteIndex,
+                  const QString &text) override;
+    void DeleteNote(double date, int32_t columnOffset, double value, int32_t noteIndex) override;
+    void EditNoteBegin(double, int32_t, double, int32_t) override {}
+    void EditNoteEnd() override {}
+    void ResizeNoteStart(int32_t) override {}
+    void ResizeNoteEnd() override {}
+
+private:
+    clsChartNotes &m_notes;
+};
