@@ -255,7 +255,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                                                                m_options.nBPIgnoreWeeks, latest);
                         JetStatement &update = latestUpdates[set - 1];
                         if (!err.step(40, [&]() -> RtStatus {
-                                if (update.status())
+                                if (!update.isValid())
                                     return update.status();
                                 update.reset();
                                 update.bindInt64(1, latest);

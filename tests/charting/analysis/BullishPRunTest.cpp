@@ -2,6 +2,8 @@
 #include "charting/analysis/BullishPRun.h"
 #include "charting/analysis/IBullishPWindows.h"
 #include "charting/core/CorvaneGen.h"
+#include "charting/core/Errors.h"
+#include "charting/core/clsApplicationState.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
 #include "platform/jet/JetStatement.h"
@@ -170,6 +172,63 @@ TEST(BullishPRunTest, CancelEndsAfterTheCurrentChart)
     EXPECT_EQ(f.data.rowCount(second), 0);
     EXPECT_EQ(General::ReadIni(BullishPRun::kSection, BullishPRun::kLastPortfolioID), QString());
     CorvaneGen::gbAbort = false;
+}
+
+// The error window's answer, recorded.
+class AnsweringPresenter : public ErrorPresenter
+{
+public:
+    explicit AnsweringPresenter(ErrorAction answer) : m_answer(answer) { Errors::setPresenter(this); }
+    ~AnsweringPresenter() override { Errors::setPresenter(nullptr); }
+    ErrorAction askUser(int, const QString &, int, const QString &location) override
+    {
+        locations.append(location);
+        return m_answer;
+    }
+    void showOutOfMemory(const QString &, const QString &) override {}
+    void exitApplication() override {}
+    QStringList locations;
+
+private:
+    ErrorAction m_answer;
+};
+
+TEST(BullishPRunTest, CollectsErrorsWithTheMarkerFileOrEndsOnAbort)
+{
+    for (bool marker : {true, false}) {
+        SCOPED_TRACE(marker);
+        ThreeCharts f;
+        f.data.addPortfolio(QStringLiteral("Three"), {f.a, f.b, f.c}, f.bp);
+        // Recording the state of chart B fails.
+        ASSERT_FALSE(f.data.db().execute(QStringLiteral(
+            "CREATE TRIGGER RefuseB BEFORE UPDATE OF nBullishValue ON Charts WHEN OLD.nChartID = %1 "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(f.b)));
+        QFile markerFile(f.data.env().programDir() + QStringLiteral("/IgnoreB%Errors.dat"));
+        if (marker) {
+            ASSERT_TRUE(markerFile.open(QIODevice::WriteOnly));
+            markerFile.close();
+        }
+        General::WriteIni(BullishPRun::kSection, BullishPRun::kLastPortfolioID, QStringLiteral("old"));
+        AnsweringPresenter presenter(ErrorAction::Abort);
+        RecordingWindows windows;
+        const BullishPRun::Outcome outcome = f.run(windows, settingsFor(BullishP::kSelectAll, {kDay0 + 25}));
+        if (marker) {
+            EXPECT_EQ(outcome, BullishPRun::Outcome::Completed);
+            EXPECT_TRUE(presenter.locations.isEmpty());
+            EXPECT_TRUE(windows.loggedErrors.contains(QStringLiteral("BBB"))) << windows.loggedErrors.toStdString();
+            EXPECT_EQ(f.bullishValue(f.c), 1);
+            EXPECT_EQ(f.data.closeOn(f.bp, kDay0 + 25), QVariant(double(float(200.0 / 3))));
+        } else {
+            EXPECT_EQ(outcome, BullishPRun::Outcome::Failed);
+            EXPECT_EQ(presenter.locations, QStringList{QStringLiteral("BullishP.Calculate")});
+            EXPECT_EQ(windows.aborted, 1);
+            EXPECT_TRUE(windows.loggedErrors.isEmpty());
+            EXPECT_EQ(General::ReadIni(BullishPRun::kSection, BullishPRun::kLastPortfolioID), QString());
+            EXPECT_EQ(f.data.rowCount(f.bp), 0);
+        }
+        EXPECT_FALSE(clsApplicationState::current().IgnoreErrors());
+        EXPECT_FALSE(clsApplicationState::current().RunningCalcBP());
+    }
 }
 
 } // namespace
