@@ -161,6 +161,22 @@ void CDownloadRun::ReadSettings()
         SetSource(profileText(Options, "m_strServer", QuoteSources::Yahoo));
     // The dispatcher needs at least one slot and the table has twenty.
     m_nSlots = std::clamp(m_nSlots, 1, MaxSlots);
+    DownloadRunDescription description;
+    description.textOutput = m_bAsciiFormat != 0;
+    description.metaStockOutput = m_bMetaStockFormat != 0;
+    description.timeOutSeconds = m_nTimeOut / 1000;
+    description.source = Source();
+    description.from = m_strFrom;
+    description.to = m_strTo;
+    description.interval = Interval();
+    description.intradayInterval = m_strIntradayInterval;
+    description.singleSecurity = !m_strSymbol.isEmpty();
+    description.dateRange = m_bDateRange;
+    description.adjust = m_bAdjust;
+    description.symbol = m_strSymbol;
+    description.folders = m_strFolders;
+    description.marketPlace = MarketPlaces::MarketPlaceName(m_nMarket);
+    m_report.SetRunDescription(description);
     static const int divisors[] = {10, 100, 1000, 10000, 100000};
     m_nVolumeDivisor = dividend >= 0 && dividend <= 4 ? divisors[dividend] : dividend;
     m_textFile.LoadFormat(profileText(Options, "m_strOutputFormatFile",

@@ -35,6 +35,7 @@ public:
 class NullReport : public IDownloadReport
 {
 public:
+    void SetRunDescription(const DownloadRunDescription &) override {}
     void Open() override {}
     void SetListPaths(const QString &) override {}
     QString ListPaths() const override { return {}; }

@@ -240,6 +240,10 @@ TEST_F(DownloadRunTest, SingleSecurityRunStoresIntoItsFolders)
     run->SetUp();
     run->WaitForRun();
     EXPECT_EQ(run->m_listFiles, QStringList{u"-"_qs});
+    EXPECT_TRUE(report.m_description.singleSecurity);
+    EXPECT_EQ(report.m_description.symbol, u"IBM"_qs);
+    EXPECT_EQ(report.m_description.marketPlace, u"Argentina"_qs);
+    EXPECT_EQ(report.m_description.timeOutSeconds, 60);
     EXPECT_EQ(run->m_strStepTitle, u"Downloading historical data from 20100501 to 20100510:"_qs);
     EXPECT_EQ(stored(u"IBM"_qs).size(), 2);
     EXPECT_EQ(view.Line(1124).Text(), u"IBM"_qs);

@@ -107,6 +107,7 @@ private:
 class FakeReport : public IDownloadReport
 {
 public:
+    void SetRunDescription(const DownloadRunDescription &description) override { m_description = description; }
     void Open() override { ++m_opened; }
     void SetListPaths(const QString &paths) override { m_paths = paths; }
     QString ListPaths() const override { return m_paths; }
@@ -119,6 +120,7 @@ public:
         m_summaries.append(QString::number(cancelled) + u'|' + log);
     }
 
+    DownloadRunDescription m_description;
     int m_opened = 0;
     QString m_paths;
     QStringList m_missing, m_summaries;
