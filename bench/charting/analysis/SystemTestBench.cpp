@@ -1,0 +1,234 @@
+// The pattern recognizer's Find scan and a system test over one portfolio of
+// CORVANE_BENCH_CHARTS (1000) charts of CORVANE_BENCH_BARS (2500) daily bars on the shipped
+// schema. The database is built once under CORVANE_BENCH_DIR (the system's temporary folder)
+// and reused by later runs.
+#include "charting/analysis/IAnalysisWindows.h"
+#include "charting/analysis/PatternRecogScan.h"
+#include "charting/analysis/SystemTester.h"
+#include "charting/analysis/SystemTesterParameters.h"
+#include "charting/analysis/TradeCriteria.h"
+#include "charting/chart/BoxScaleStore.h"
+#include "charting/chart/JetBoxScaleStore.h"
+#include "charting/chart/PatternRecog.h"
+#include "charting/database/DBSchema.h"
+#include "charting/database/DBUpdates.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/runtime/OleDate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+int envInt(const char *name, int fallback)
+{
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? fallback : v.toInt();
+}
+
+const int chartCount = envInt("CORVANE_BENCH_CHARTS", 1000);
+const int barCount = envInt("CORVANE_BENCH_BARS", 2500);
+
+double firstDay()
+{
+    return OleDate::fromDate(QDate(2000, 1, 3));    // a Monday
+}
+
+double dayOfBar(int b)
+{
+    return firstDay() + (b / 5) * 7 + b % 5;
+}
+
+QString databasePath()
+{
+    QString dir = QString::fromLocal8Bit(qgetenv("CORVANE_BENCH_DIR"));
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir + QStringLiteral("/corvane_systest_bench_%1x%2.mdb").arg(chartCount).arg(barCount);
+}
+
+void check(const RtStatus &status)
+{
+    if (status)
+        qFatal("benchmark database: %d %s", status->number, qPrintable(status->description));
+}
+
+// Charts of week-day bars that wander up and down around their start price, box 0.5 and
+// 3-box reversal; the portfolio "Search" holds them all, "Found" receives the scan's matches.
+void buildDatabase(const QString &path)
+{
+    const QString building = path + QStringLiteral(".building");
+    QFile::remove(building);
+    QString error;
+    if (!DBUpdates::CreateDatabase(building, &error))
+        qFatal("benchmark database: %s", qPrintable(error));
+    JetDatabase db;
+    check(db.open(building));
+    check(db.execute(u"PRAGMA synchronous=OFF"));
+    check(db.beginTrans());
+    check(db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
+                     {QStringLiteral("Search")}));
+    const int64_t portfolio = db.lastInsertId();
+    check(db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
+                     {QStringLiteral("Found")}));
+    JetStatement chart(db, u"INSERT INTO Charts (sCode, sChartName, nDirectDataSourceID, bDeleted, nBoxValue,"
+                           u" nReversalBoxes) VALUES (?, ?, 0, 0, 5000, 3)");
+    JetStatement member(db, u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)");
+    JetStatement bar(db, u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngOpen, sngHigh, sngLow,"
+                         u" sngClose, sngVolume) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    for (int c = 1; c <= chartCount; ++c) {
+        const QString code = QStringLiteral("S%1").arg(c, 5, 10, QLatin1Char('0'));
+        chart.reset();
+        chart.bindAll({code, code});
+        check(chart.exec());
+        const int64_t chartId = db.lastInsertId();
+        member.reset();
+        member.bindInt64(1, portfolio);
+        member.bindInt64(2, chartId);
+        check(member.exec());
+        int64_t rowId = 0;
+        check(db.reserveCounter(DBSchema::DataDaily::Table, DBSchema::DataDaily::nDataDailyID, barCount, &rowId));
+        double price = 20.0 + c % 80;
+        for (int b = 0; b < barCount; ++b) {
+            price *= 1.0 + ((b * 7919 + c * 104729) % 201 - 100) / 5000.0;
+            bar.reset();
+            bar.bindInt64(1, rowId + b);
+            bar.bindInt64(2, chartId);
+            bar.bindDouble(3, dayOfBar(b));
+            bar.bindDouble(4, price);
+            bar.bindDouble(5, price * 1.01);
+            bar.bindDouble(6, price * 0.99);
+            bar.bindDouble(7, price * 1.002);
+            bar.bindDouble(8, 1000.0 + (b * 31 + c) % 50000);
+            check(bar.exec());
+        }
+    }
+    chart = JetStatement();
+    member = JetStatement();
+    bar = JetStatement();
+    check(db.commitTrans());
+    db.close();
+    QFile::remove(path);
+    if (!QFile::rename(building, path))
+        qFatal("benchmark database: cannot rename %s", qPrintable(building));
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+        const QString path = databasePath();
+        if (!QFile::exists(path))
+            buildDatabase(path);
+        BoxScaleStore::setCurrent(std::make_shared<JetBoxScaleStore>(path));
+        if (!facade.Initialise(path, {}, {}, settings.path(), {}))
+            qFatal("benchmark database: cannot open %s", qPrintable(path));
+        JetStatement q(*facade.Database(), u"SELECT nPortfolioID FROM Portfolio WHERE sName = ?");
+        q.bindAll({QStringLiteral("Search")});
+        if (q.next())
+            search = int32_t(q.columnInt64(0));
+        q.reset();
+        q.bindAll({QStringLiteral("Found")});
+        if (q.next())
+            found = int32_t(q.columnInt64(0));
+    }
+    QTemporaryDir settings;
+    CVNDatabase facade;
+    int32_t search = 0;
+    int32_t found = 0;
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+PatternArray patterns(std::initializer_list<int> ids)
+{
+    PatternArray list;
+    for (int id : ids)
+        list.push_back(PatternRecog::CreatePattern(id));
+    return list;
+}
+
+// Price breakouts of the last year, as a user looks for them.
+void BM_PatternScanFind(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    IAnalysisWindows windows;
+    int32_t matches = 0;
+    for (auto _ : state) {
+        PatternRecogCriteria criteria;
+        criteria.bFind = true;
+        criteria.nSearchPortfolioID = f.search;
+        criteria.nOutputPortfolioID = f.found;
+        criteria.nSaveTo = 2;
+        criteria.dteFrom = dayOfBar(barCount - 1) - 365;
+        criteria.nReversalChoice = -2;
+        criteria.nMarketAverageID = -1;
+        criteria.oPatterns = patterns({PatternRecog::DoubleTop, PatternRecog::TripleTop, PatternRecog::BullishCatapult});
+        criteria.bAnd = true;
+        matches = PatternRecog::Calculate(criteria, f.facade, &windows);
+    }
+    state.counters["matches"] = matches;
+    state.counters["charts/s"] = benchmark::Counter(double(chartCount) * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+
+// Double and triple tops buy, double and triple bottoms sell, over the whole history; the
+// report variant also fills the detailed results grid.
+void runSystemTest(benchmark::State &state, bool report)
+{
+    Fixture &f = fixture();
+    IAnalysisWindows windows;
+    int32_t trades = 0;
+    for (auto _ : state) {
+        TradeCriteria buy, sell;
+        for (TradeCriteria *rule : {&buy, &sell}) {
+            rule->setTiming(1);
+            rule->setTrending(1);
+            rule->setRSPatterns({});
+        }
+        buy.setPatterns(patterns({PatternRecog::DoubleTop, PatternRecog::TripleTop}));
+        sell.setPatterns(patterns({PatternRecog::DoubleBottom, PatternRecog::TripleBottom}));
+        SystemTesterParameters parameters;
+        parameters.PortfolioID = f.search;
+        parameters.ReversalBoxes = -2;
+        parameters.RSChartID = -1;
+        parameters.TradeValue = Money::fromDouble(10000);
+        parameters.Brokerage = Money::fromDouble(20);
+        parameters.ClosePositions = true;
+        SystemTester tester(f.facade, &windows);
+        const auto results = tester.Calculate(buy, sell, parameters, report, report);
+        if (!results)
+            state.SkipWithError("the test did not complete");
+        else
+            trades = results->TotalTrades;
+    }
+    state.counters["trades"] = trades;
+    state.counters["charts/s"] = benchmark::Counter(double(chartCount) * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+
+void BM_SystemTest(benchmark::State &state)
+{
+    runSystemTest(state, false);
+}
+
+void BM_SystemTestDetailedReport(benchmark::State &state)
+{
+    runSystemTest(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_PatternScanFind)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SystemTest)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SystemTestDetailedReport)->Unit(benchmark::kMillisecond)->Iterations(1);
