@@ -4,6 +4,7 @@
 #include "downloader/engine/CDownloadErrorLog.h"
 #include "downloader/engine/DownloadAgain.h"
 #include "downloader/engine/ScheduledTasks.h"
+#include "downloader/engine/ServiceHosts.h"
 #include "downloader/engine/ui/CDLAgainOptions.h"
 #include "downloader/engine/ui/CDlgProgress.h"
 #include "downloader/engine/ui/CDlgTriggerInfo.h"
@@ -14,6 +15,9 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,6 +98,20 @@ CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles 
     m_selectAll->setChecked(m_bSelectAll);
     OnSelectAll();
 
+    // A click on a header of the errors list flips the order and sorts by that column; the
+    // warnings keep their order.
+    m_errorList->header()->setSectionsClickable(true);
+    connect(m_errorList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        m_bSortAscending = !m_bSortAscending;
+        m_errorList->sortItems(column, m_bSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    });
+    for (QTreeWidget *list : {m_errorList, m_warningList}) {
+        connect(list, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem *item) {
+            // The quote history page of the symbol, to see whether the server knows it.
+            QDesktopServices::openUrl(QUrl(ServiceHosts::SnapshotSite(QStringLiteral("us")) + QStringLiteral("/q/hp?s=")
+                                           + item->text(0)));
+        });
+    }
     connect(close, &QPushButton::clicked, this, &CDlgDownloadErrors::reject);
     connect(m_cancelDelay, &QPushButton::clicked, this, &CDlgDownloadErrors::OnCancelDelay);
     connect(m_selectAll, &QCheckBox::toggled, this, &CDlgDownloadErrors::OnSelectAll);

@@ -52,6 +52,7 @@ public:
     bool m_bInspectInvalidSymbols = false;
     bool m_bAutoDownloadAgain = true;
     int m_nCountdown = 31;
+    bool m_bSortAscending = false;
 
 public Q_SLOTS:
     void reject() override;

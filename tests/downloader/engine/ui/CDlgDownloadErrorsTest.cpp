@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,13 @@ TEST(CDlgDownloadErrorsTest, ListsEntriesAndCopiesThem)
     EXPECT_EQ(window.ErrorList()->topLevelItem(0)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(window.ErrorList()->topLevelItem(1)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(window.WarningList()->topLevelItem(0)->text(0), u"-"_qs);
+
+    // Header clicks flip the order of the errors list.
+    window.ErrorList()->header()->sectionClicked(0);
+    EXPECT_EQ(window.ErrorList()->topLevelItem(0)->text(0), u"BAD"_qs);
+    window.ErrorList()->header()->sectionClicked(0);
+    EXPECT_EQ(window.ErrorList()->topLevelItem(0)->text(0), u"SLOW"_qs);
+    window.ErrorList()->header()->sectionClicked(0);
 
     QStringList shown;
     UiPrompts::SetMessageHandler([&shown](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
