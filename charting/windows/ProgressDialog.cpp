@@ -15,12 +15,14 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+
 ProgressDialog::ProgressDialog(QWidget *parent, const QString &location)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_location(location)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(twips(7275), twips(1500) - 30);
+    setFixedSize(twips(7275), twips(1500));
 
     // The program's icon on a framed box over a shadow, which gives it a raised look.
     auto *shadow = new QFrame(this);
@@ -82,6 +84,10 @@ void ProgressDialog::loadCommon()
     m_close->setText(Language::GetString(191, QStringLiteral("Close")));
     m_viewCharts->setText(Language::GetString(230, QStringLiteral("&View Charts...")));
     m_prompt->setText(Language::GetString(197, QStringLiteral(" Status:")));
+    // The prompt's box grows to its text where the font is wider than the design's.
+    m_prompt->adjustSize();
+    if (QWidget *box = m_prompt->parentWidget())
+        box->resize(std::max(box->width(), m_prompt->x() + m_prompt->width()), box->height());
     m_close->move(m_cancel->pos());
     m_completed = false;
     m_aborted = false;

@@ -1,5 +1,6 @@
 #include "charting/windows/frmPrintPreview.h"
 
+#include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
@@ -135,7 +136,8 @@ frmPrintPreview::frmPrintPreview()
     if (m_zoomButton)
         m_zoomButton->setPopupMode(QToolButton::MenuButtonPopup);
     m_toolbar->addSeparator();
-    addButton({u"Print", 322, u"Print", QStyle::SP_DialogApplyButton});
+    QAction *print = addButton({u"Print", 322, u"Print", QStyle::SP_FileIcon});
+    print->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), print->icon()));
 
     m_closeBox = new QFrame();
     m_closeBox->setObjectName(QStringLiteral("picClose"));
@@ -146,7 +148,7 @@ frmPrintPreview::frmPrintPreview()
     m_closeLabel->setObjectName(QStringLiteral("lblClose"));
     m_closeLabel->setMouseTracking(true);
     m_closeLabel->installEventFilter(this);
-    m_closeLabel->setText(Language::GetString(160, QStringLiteral("&Close")));
+    m_closeLabel->setText(CorvaneGen::CaptionToText(Language::GetString(160, QStringLiteral("&Close"))));
     m_closeLabel->adjustSize();
     m_closeLabel->move((m_closeBox->width() - m_closeLabel->width()) / 2, 75 / 15);
     m_toolbar->addWidget(m_closeBox);

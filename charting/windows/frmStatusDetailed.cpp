@@ -19,6 +19,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <limits>
 
 frmStatusDetailed::frmStatusDetailed(QWidget *parent)
@@ -91,6 +92,8 @@ frmStatusDetailed::frmStatusDetailed(QWidget *parent)
     m_files->setText(Language::GetString(196, QStringLiteral("<< &Select Data Files")));
     m_print->setText(Language::GetString(198, QStringLiteral("&Print Report")));
     m_prompt->setText(u' ' + Language::GetString(197, QStringLiteral(" Status:")));
+    m_prompt->adjustSize();
+    promptBox->resize(std::max(promptBox->width(), m_prompt->x() + m_prompt->width()), promptBox->height());
     m_logPrompt->setText(Language::GetString(199, QStringLiteral("Import &Log:")));
     m_logPrompt->adjustSize();
     setFixedSize(twips(7920), twips(4845) - 30);
