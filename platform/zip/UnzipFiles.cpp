@@ -1,0 +1,90 @@
+#include "platform/zip/UnzipFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <zip.h>
+
+#include <memory>
+
+namespace {
+
+struct ArchiveCloser
+{
+    void operator()(zip_t *archive) const { zip_discard(archive); }
+};
+struct EntryCloser
+{
+    void operator()(zip_file_t *file) const { zip_fclose(file); }
+};
+
+} // namespace
+
+int UnzipFiles::extractAll(const QString &archive, const QString &folder)
+{
+    m_errorString.clear();
+    int error = 0;
+    std::unique_ptr<zip_t, ArchiveCloser> zip(
+        zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error));
+    if (!zip) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        m_errorString = QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return error != 0 ? error : ZIP_ER_OPEN;
+    }
+    const QDir root(folder);
+    const QString rootPath = QDir::cleanPath(root.absolutePath());
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *rawName = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!rawName)
+            continue;
+        QString name = QString::fromUtf8(rawName);
+        name.replace(u'\\', u'/');
+        const QString target = QDir::cleanPath(rootPath + u'/' + name);
+        // An entry never lands outside the folder, whatever its name says.
+        if (QDir::isAbsolutePath(name) || !target.startsWith(rootPath + u'/')) {
+            m_errorString = name;
+            return EntryOutsideFolder;
+        }
+        if (name.endsWith(u'/')) {
+            QDir().mkpath(target);
+            continue;
+        }
+        QDir().mkpath(QFileInfo(target).path());
+        std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(zip.get(), zip_uint64_t(i), 0));
+        if (!entry) {
+            m_errorString = QString::fromUtf8(zip_strerror(zip.get()));
+            return zip_error_code_zip(zip_get_error(zip.get()));
+        }
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly)) {
+            m_errorString = out.errorString();
+            return WriteFailed;
+        }
+        for (;;) {
+            const zip_int64_t read = zip_fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()));
+            if (read < 0) {
+                m_errorString = QString::fromUtf8(zip_file_strerror(entry.get()));
+                out.cancelWriting();
+                return zip_error_code_zip(zip_file_get_error(entry.get()));
+            }
+            if (read == 0)
+                break;
+            if (out.write(buffer.constData(), read) != read) {
+                m_errorString = out.errorString();
+                out.cancelWriting();
+                return WriteFailed;
+            }
+        }
+        if (!out.commit()) {
+            m_errorString = out.errorString();
+            return WriteFailed;
+        }
+    }
+    return 0;
+}
