@@ -7,6 +7,7 @@
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/core/ui/frmDontShowAgainDialog.h"
 #include "charting/dataio/clsFileFormat.h"
+#include "charting/dataio/ctlDataImport.h"
 #include "platform/runtime/VbNumbers.h"
 #include "platform/settings/ProgramFolder.h"
 
@@ -105,11 +106,10 @@ int32_t itemData(const QListWidget *list, int row)
 
 } // namespace
 
-frmFileFormatSetup::frmFileFormatSetup(std::unique_ptr<FileFormatKeeper> keeper,
-                                       RefreshForms refresh, QWidget *parent)
+frmFileFormatSetup::frmFileFormatSetup(RefreshForms refresh, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint)
-    , m_keeper(std::move(keeper))
+    , m_dataImport(std::make_unique<ctlDataImport>())
     , m_refresh(std::move(refresh))
 {
     setObjectName(QStringLiteral("frmFileFormatSetup"));
@@ -300,7 +300,7 @@ void frmFileFormatSetup::Form_Load()
     cboFilenameContains->addItem(text(1277, u"Name"));
     cboFilenameContains->addItem(text(1278, u"Code"));
     cboFilenameContains->addItem(text(1279, u"Date"));
-    m_keeper->LoadFormats(ProgramFolder::corvane() + u'/');
+    m_dataImport->LoadFormats(ProgramFolder::corvane() + u'/');
     LoadList();
     EnableControls();
 }
@@ -347,7 +347,7 @@ void frmFileFormatSetup::LoadList()
 {
     lstFileFormats->clear();
     m_formats.clear();
-    for (const FileFormatKeeper::Format &format : m_keeper->GetFileFormats()) {
+    for (const Format &format : m_dataImport->GetFileFormats()) {
         m_formats.append(format);
         auto *item = new FormatItem(format->Name());
         item->setData(Qt::UserRole, int(m_formats.size()));
@@ -458,7 +458,9 @@ std::optional<int32_t> frmFileFormatSetup::SaveFormat()
 
     if (m_newFormat) {
         *m_newFormat = draft;
-        if (!err.step(150, [&] { return m_keeper->SaveNewFormat(m_newFormat, id); }))
+        // The import control reports its own failure and then answers 0.
+        id = m_dataImport->SaveNewFormat(m_newFormat);
+        if (id == 0)
             return std::nullopt;
         return id;
     }
@@ -545,12 +547,11 @@ void frmFileFormatSetup::cmdEdit_Click()
 
 void frmFileFormatSetup::cmdDelete_Click()
 {
-    ErrorScope err(QStringLiteral("frmFileFormatSetup.cmdDelete_Click"));
     const int row = lstFileFormats->currentRow();
     const int32_t id = itemData(lstFileFormats, row);
     if (row < 0 || id < 1 || id > m_formats.size())
         return;
-    const FileFormatKeeper::Format format = m_formats[id - 1];
+    const Format format = m_formats[id - 1];
     if (format->IsCVNFormat()) {
         showWarning(text(kCannotDelete, u"You cannot delete the Corvane format."),
                     text(kCannotDeleteTitle, u"Cannot Delete"));
@@ -566,15 +567,15 @@ void frmFileFormatSetup::cmdDelete_Click()
                                               QMessageBox::Yes);
     if (answer != QMessageBox::Yes)
         return;
-    if (!err.step(60, [&] { return m_keeper->DeleteFormat(format->Path()); }))
-        return;
+    // The import control reports a file it cannot delete and keeps its list as it was.
+    m_dataImport->DeleteFormat(format->Path());
     LoadList();
     EnableControls();
 }
 
 void frmFileFormatSetup::cmdAdd_Click()
 {
-    m_newFormat = m_keeper->CreateNewFormat();
+    m_newFormat = m_dataImport->CreateNewFormat();
     startEditing();
     ClearFormat();
     txtName->setText(text(kNewFormatName, u"New Format Name"));

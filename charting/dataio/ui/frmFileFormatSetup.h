@@ -1,7 +1,6 @@
 #pragma once
 
-#include "charting/dataio/ui/FileFormatKeeper.h"
-
+#include <QList>
 #include <QWidget>
 
 #include <cstdint>
@@ -9,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class clsFileFormat;
+class ctlDataImport;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -19,8 +20,8 @@ class QPushButton;
 
 // "File Format Setup": lists the text-file formats of import and export and creates, edits
 // and deletes their definitions. It reads and writes every value through clsFileFormat and
-// keeps the format list through a FileFormatKeeper; after a save it tells the other windows
-// that the file formats changed.
+// keeps the format list through its own import control; after a save it tells the other
+// windows that the file formats changed.
 class frmFileFormatSetup : public QWidget
 {
     Q_OBJECT
@@ -30,15 +31,16 @@ public:
     using RefreshForms = std::function<void(int32_t message, QWidget *source)>;
     static constexpr int32_t kRefreshFileFormats = 8;
 
+    using Format = std::shared_ptr<clsFileFormat>;
+
     // Loads the formats of the program folder at once. refresh may be empty.
-    explicit frmFileFormatSetup(std::unique_ptr<FileFormatKeeper> keeper,
-                                RefreshForms refresh = {}, QWidget *parent = nullptr);
+    explicit frmFileFormatSetup(RefreshForms refresh = {}, QWidget *parent = nullptr);
     ~frmFileFormatSetup() override;
 
     bool isEditing() const { return m_editing; }
     bool isChanged() const { return m_changed; }
     bool hasNewFormat() const { return m_newFormat != nullptr; }
-    const QList<FileFormatKeeper::Format> &formats() const { return m_formats; }
+    const QList<Format> &formats() const { return m_formats; }
 
     QLabel *lblSelectFileFormat = nullptr;
     QListWidget *lstFileFormats = nullptr;
@@ -119,10 +121,10 @@ private:
     void showWarning(const QString &text, const QString &title);
     QList<QWidget *> editFields() const;
 
-    std::unique_ptr<FileFormatKeeper> m_keeper;
+    std::unique_ptr<ctlDataImport> m_dataImport;   // only as the keeper of the format list
     RefreshForms m_refresh;
-    QList<FileFormatKeeper::Format> m_formats;
-    FileFormatKeeper::Format m_newFormat;
+    QList<Format> m_formats;
+    Format m_newFormat;
     bool m_editing = false;
     bool m_changed = false;
 };

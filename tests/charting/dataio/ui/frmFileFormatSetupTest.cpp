@@ -35,54 +35,6 @@ QString s(const char16_t *text)
     return QString::fromUtf16(text);
 }
 
-// Stands in for the import control: keeps the formats of the three definition folders, as the
-// program's format list does, and records what the window asked of it.
-class FolderFormats : public FileFormatKeeper
-{
-public:
-    QString path;
-    QList<Format> list;
-    std::vector<QString> deleted;
-    int savedNew = 0;
-
-    void LoadFormats(const QString &folder) override
-    {
-        path = folder;
-        list.clear();
-        auto builtIn = std::make_shared<clsFileFormat>();
-        builtIn->CreateCVNFormat();
-        list.append(builtIn);
-        for (const QString &sub : {s(u"DataFormats/Import"), s(u"DataFormats/Export"), s(u"DataFormats")}) {
-            const QDir dir(folder + sub);
-            for (const QString &name : dir.entryList({s(u"*.DEF")}, QDir::Files, QDir::Name)) {
-                auto format = std::make_shared<clsFileFormat>();
-                format->ReadFile(dir.filePath(name));
-                list.append(format);
-            }
-        }
-    }
-    QList<Format> GetFileFormats() const override { return list; }
-    Format CreateNewFormat() override { return std::make_shared<clsFileFormat>(); }
-    RtStatus SaveNewFormat(const Format &format, int32_t &id) override
-    {
-        ++savedNew;
-        format->setPath(path + s(u"DataFormats/") + format->Name().trimmed() + s(u".DEF"));
-        if (!format->Save())
-            return format->lastError();
-        list.append(format);
-        id = int32_t(list.size());
-        return std::nullopt;
-    }
-    RtStatus DeleteFormat(const QString &file) override
-    {
-        deleted.push_back(file);
-        if (!QFile::remove(file))
-            return RtError::fromNumber(RtErrorNumber::FileNotFound);
-        LoadFormats(path);
-        return std::nullopt;
-    }
-};
-
 // Answers the modal windows the window opens, one action per window, in order.
 class ModalScript
 {
@@ -175,12 +127,9 @@ protected:
 
     void open()
     {
-        auto keeper = std::make_unique<FolderFormats>();
-        formats = keeper.get();
-        window = std::make_unique<frmFileFormatSetup>(
-            std::move(keeper), [this](int32_t message, QWidget *source) {
-                refreshes.push_back({message, source});
-            });
+        window = std::make_unique<frmFileFormatSetup>([this](int32_t message, QWidget *source) {
+            refreshes.push_back({message, source});
+        });
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -200,7 +149,6 @@ protected:
     QString bourse() const { return f.env.programDir() + s(u"/DataFormats/Bourse.DEF"); }
 
     CoreFixture f;
-    FolderFormats *formats = nullptr;
     std::unique_ptr<frmFileFormatSetup> window;
     std::vector<std::pair<int32_t, QWidget *>> refreshes;
 };
@@ -216,7 +164,6 @@ QStringList listNames(const QListWidget *list)
 TEST_F(FormatWindowTest, OpensWithTheSortedFormatsAndShowsTheFirst)
 {
     open();
-    EXPECT_EQ(formats->path, f.env.programDir() + u'/');
     EXPECT_EQ(window->windowTitle(), s(u"File Format Setup"));
     // Sorted without regard to case; item data leads back to the slot.
     EXPECT_EQ(listNames(window->lstFileFormats),
@@ -288,7 +235,7 @@ TEST_F(FormatWindowTest, TheBuiltInFormatCanBeLookedAtOnly)
     EXPECT_EQ(script.texts, (std::vector<QString>{s(u"You cannot edit the Corvane format."),
                                                   s(u"You cannot delete the Corvane format.")}));
     EXPECT_FALSE(window->isEditing());
-    EXPECT_TRUE(formats->deleted.empty());
+    EXPECT_EQ(window->formats().size(), 3);
 }
 
 TEST_F(FormatWindowTest, EditAndSaveWritesTheFieldsAndTellsTheOtherWindows)
@@ -330,7 +277,7 @@ TEST_F(FormatWindowTest, EditAndSaveWritesTheFieldsAndTellsTheOtherWindows)
     EXPECT_EQ(key(bourse(), u"DecimalChar"), s(u","));
     EXPECT_EQ(key(bourse(), u"FilenameExtention"), s(u"csv"));
     // The separator is kept as typed, its blank included.
-    EXPECT_EQ(formats->list[2]->Separator(), s(u"; "));
+    EXPECT_EQ(window->formats()[2]->Separator(), s(u"; "));
 
     ASSERT_EQ(refreshes.size(), 1u);
     EXPECT_EQ(refreshes[0].first, 8);
@@ -462,7 +409,6 @@ TEST_F(FormatWindowTest, CreateNewShowsTheNoteAndSavesANewFile)
     type(window->txtColumns, s(u"Code,Date,Time,Close"));
     type(window->txtColumnSeparator, s(u"spaces"));
     click(window->cmdSave);
-    EXPECT_EQ(formats->savedNew, 1);
     EXPECT_FALSE(window->hasNewFormat());
     EXPECT_FALSE(window->isEditing());
     const QString file = f.env.programDir() + s(u"/DataFormats/Intraday.DEF");
@@ -472,6 +418,29 @@ TEST_F(FormatWindowTest, CreateNewShowsTheNoteAndSavesANewFile)
     EXPECT_EQ(window->lstFileFormats->currentItem()->data(Qt::UserRole).toInt(), 4);
     EXPECT_EQ(window->txtColumnSeparator->text(), s(u"SPACES"));
     EXPECT_EQ(refreshes.size(), 1u);
+}
+
+TEST_F(FormatWindowTest, NewFormatsAreNamedAfterTheFormatWithoutClashing)
+{
+    open();
+    for (const char16_t *expected : {u"AB.DEF", u"AB2.DEF"}) {
+        SCOPED_TRACE(QString::fromUtf16(expected).toStdString());
+        click(window->cmdAdd);
+        type(window->txtName, s(u" A/B "));
+        type(window->txtColumns, s(u"Date,Close"));
+        type(window->txtColumnSeparator, s(u","));
+        click(window->cmdSave);
+        const QString file = f.env.programDir() + s(u"/DataFormats/") + QString::fromUtf16(expected);
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_EQ(key(file, u"Name"), s(u"A/B"));
+        EXPECT_EQ(window->lstFileFormats->currentItem()->text(), s(u"A/B"));
+    }
+    // A renamed format keeps its file.
+    click(window->cmdEdit);
+    type(window->txtName, s(u"Renamed"));
+    click(window->cmdSave);
+    EXPECT_EQ(key(f.env.programDir() + s(u"/DataFormats/AB2.DEF"), u"Name"), s(u"Renamed"));
+    EXPECT_EQ(window->formats().size(), 5);
 }
 
 TEST_F(FormatWindowTest, CancelAsksOnlyAfterChanges)
@@ -551,15 +520,15 @@ TEST_F(FormatWindowTest, DeleteAsksWithTheNameAndReloads)
     choose(s(u"yahoo csv"));
     ModalScript script;
     script.answer(QMessageBox::No);
+    const QString yahoo = f.env.programDir() + s(u"/DataFormats/Import/yahoo.DEF");
     click(window->cmdDelete);
-    EXPECT_TRUE(formats->deleted.empty());
+    EXPECT_TRUE(QFile::exists(yahoo));
     EXPECT_EQ(script.titles[0], s(u"Delete File Format"));
     EXPECT_TRUE(script.texts[0].contains(s(u"yahoo csv")));
 
     script.answer(QMessageBox::Yes);
     click(window->cmdDelete);
-    ASSERT_EQ(formats->deleted.size(), 1u);
-    EXPECT_EQ(formats->deleted[0], f.env.programDir() + s(u"/DataFormats/Import/yahoo.DEF"));
+    EXPECT_FALSE(QFile::exists(yahoo));
     EXPECT_EQ(listNames(window->lstFileFormats), QStringList({s(u"Bourse#2"), s(u"Corvane#1")}));
     EXPECT_EQ(window->lstFileFormats->currentRow(), 0);
 
@@ -588,7 +557,7 @@ TEST_F(FormatWindowTest, ErrorsGoToTheHandlerAndAnAbortedSaveKeepsTheEdit)
     EXPECT_TRUE(window->isEditing());
     EXPECT_TRUE(window->isEnabled());
     EXPECT_EQ(key(bourse(), u"DateFormat"), QString());
-    EXPECT_EQ(formats->list[2]->DateFormat(), QString());
+    EXPECT_EQ(window->formats()[2]->DateFormat(), QString());
     EXPECT_TRUE(refreshes.empty());
 
     // Ignore: the step is passed over and the rest is saved.
@@ -609,7 +578,24 @@ TEST_F(FormatWindowTest, ErrorsGoToTheHandlerAndAnAbortedSaveKeepsTheEdit)
     EXPECT_TRUE(f.presenter.asked[2].startsWith(s(u"frmFileFormatSetup.SaveFormat#76@160")))
         << f.presenter.asked[2].toStdString();
     EXPECT_TRUE(window->isEditing());
-    EXPECT_EQ(formats->list[2]->TimeFormat(), s(u"hh:mm"));
+    EXPECT_EQ(window->formats()[2]->TimeFormat(), s(u"hh:mm"));
+
+    // A new format that cannot be stored is reported by the import control; the edit goes on.
+    ModalScript script;
+    script.answer(QMessageBox::Yes);
+    click(window->cmdCancel);
+    writeFile(f.env.programDir() + s(u"/DataFormats"), "not a folder");
+    click(window->cmdAdd);
+    type(window->txtColumns, s(u"Date,Close"));
+    type(window->txtColumnSeparator, s(u","));
+    f.presenter.answers = {ErrorAction::Abort};
+    click(window->cmdSave);
+    ASSERT_EQ(f.presenter.asked.size(), 4u);
+    EXPECT_TRUE(f.presenter.asked[3].startsWith(s(u"ctlDataImport.SaveNewFormat#")))
+        << f.presenter.asked[3].toStdString();
+    EXPECT_TRUE(window->isEditing());
+    EXPECT_TRUE(window->hasNewFormat());
+    EXPECT_EQ(refreshes.size(), 1u);   // only the save past the ignored error
 }
 
 TEST_F(FormatWindowTest, EnterMovesOnAndFocusSelectsTheText)
