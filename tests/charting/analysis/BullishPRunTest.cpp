@@ -142,6 +142,25 @@ TEST(BullishPRunTest, WorksASharedMemberOncePerSetForEveryPortfolio)
     EXPECT_EQ(General::ReadIni(BullishPRun::kSection, BullishPRun::kLastPortfolioID), QStringLiteral("99999"));
 }
 
+TEST(BullishPRunTest, JudgesTheRelativeStrengthSetAgainstTheMarketAverage)
+{
+    ThreeCharts f;
+    const int32_t average = f.data.addChart(QStringLiteral("AVG"), QList<double>(26, 10.0), kDay0);
+    const int32_t rsBp = f.data.addBullishPChart(QStringLiteral("BP-RS"));
+    f.data.addPortfolio(QStringLiteral("Three"), {f.a, f.b, f.c}, 0, rsBp);
+    RecordingWindows windows;
+    BullishPRunSettings settings = settingsFor(BullishP::kSelectRelStrength, {kDay0 + 25});
+    settings.marketAverageId = average;
+    settings.marketAverageCode = QStringLiteral("AVG");
+    EXPECT_EQ(f.run(windows, settings), BullishPRun::Outcome::Completed);
+    // Against a flat average the members' last column reversals decide: A and C up, B down.
+    EXPECT_EQ(f.bullishValue(f.a, u"nRSBullishValue"), 1);
+    EXPECT_EQ(f.bullishValue(f.b, u"nRSBullishValue"), 0);
+    EXPECT_EQ(f.bullishValue(f.a), -99);
+    EXPECT_EQ(f.data.closeOn(rsBp, kDay0 + 25), QVariant(double(float(200.0 / 3))));
+    EXPECT_EQ(f.data.rowCount(f.bp), 0);
+}
+
 TEST(BullishPRunTest, TellsOfNoPortfoliosAndLeavesTheSettings)
 {
     ThreeCharts f;
