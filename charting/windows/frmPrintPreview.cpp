@@ -370,6 +370,13 @@ void frmPrintPreview::resizeEvent(QResizeEvent *event)
     layoutPreviews();
 }
 
+void frmPrintPreview::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        layoutPreviews();
+}
+
 void frmPrintPreview::closeEvent(QCloseEvent *event)
 {
     m_grid = nullptr;

@@ -4,9 +4,14 @@
 #include "charting/windows/frmStatus.h"
 #include "charting/windows/frmStatusDetailed.h"
 #include "charting/windows/frmStatusModal.h"
+#include "charting/database/ui/DatabaseWindows.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
+#include "tests/charting/database/TestSchema.h"
 #include "tests/charting/windows/WindowsTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPushButton>
@@ -272,6 +277,22 @@ TEST(frmStatusModalTest, FolderSearchRunsOnShowAndCancelStopsIt)
     EXPECT_EQ(finder.use_count(), 1);   // the window let go of the finder
 }
 
+TEST(frmStatusModalTest, ViewChartsAlwaysStoresThePortfolio)
+{
+    WindowsFixture f;
+    ViewChartsRecord record{{}, true, 7};
+    record.install();
+    frmStatusModal *w = frmStatusModal::Load();
+    w->show();
+    w->setViewChartsTag(QStringLiteral("12"));
+    w->cmdViewCharts()->show();
+    w->SetCompleted();
+    QTest::mouseClick(w->cmdViewCharts(), Qt::LeftButton);
+    EXPECT_EQ(record.calls, QStringList{QStringLiteral("charts")});
+    EXPECT_EQ(General::ReadIni(QStringLiteral("ViewCharts"), QStringLiteral("PortfolioID")), QStringLiteral("12"));
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST(frmStatusModalTest, UnknownOperationEndsAtOnce)
 {
     WindowsFixture f;
@@ -280,6 +301,36 @@ TEST(frmStatusModalTest, UnknownOperationEndsAtOnce)
     EXPECT_EQ(w->exec(), 0);
     WindowsFixture::flushDeletes();
     EXPECT_EQ(frmStatusModal::instance(), nullptr);
+}
+
+TEST(frmStatusModalTest, SampleChartDeletionRunsAndCloses)
+{
+    WindowsFixture f;
+    const QString path = QDir(f.env.programDir()).filePath(QStringLiteral("CVN.mdb"));
+    {
+        JetDatabase db;
+        ASSERT_FALSE(db.create(path));
+        ASSERT_FALSE(createTestSchema(db));
+        const QStringList names = {QStringLiteral("Gold (Sample)"), QStringLiteral("Gold")};
+        for (int id = 1; id <= 2; ++id)
+            ASSERT_FALSE(db.execute(u"INSERT INTO Charts (nChartID, sCode, sChartName, bValid) VALUES (?, ?, ?, 1)",
+                                    {id, QStringLiteral("C%1").arg(id), names[id - 1]}));
+    }
+    DatabaseWindows::setDatabasePath(path);
+    frmStatusModal *w = frmStatusModal::Load();
+    w->setOperation(frmStatusModal::kDeleteSampleCharts);
+    w->exec();   // returns once the deletion has ended and the window closed itself
+    EXPECT_FALSE(gbAbort);
+    WindowsFixture::flushDeletes();
+    EXPECT_EQ(frmStatusModal::instance(), nullptr);
+    JetDatabase db;
+    ASSERT_FALSE(db.open(path));
+    JetStatement st(db, u"SELECT nChartID FROM Charts");
+    QList<int> ids;
+    while (st.next())
+        ids.append(int(st.columnInt64(0)));
+    EXPECT_EQ(ids, QList<int>{2});
+    DatabaseWindows::setDatabasePath(QString());
 }
 
 TEST(frmStatusDetailedTest, LogEntriesKeepTheirColoursAndLines)
