@@ -1,17 +1,23 @@
 #include "charting/analysis/PatternRecogScan.h"
 
 #include "charting/analysis/IAnalysisWindows.h"
+#include "charting/analysis/ReportGrid.h"
 #include "charting/chart/ChartDataServices.h"
 #include "charting/chart/PatternRecog.h"
 #include "charting/chart/clsChart.h"
+#include "charting/chart/clsPatternInstance.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/database/Charts.h"
+#include "charting/database/clsCVNOptions.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/portfolios/PortfolioMembership.h"
 #include "platform/jet/JetDatabase.h"
+#include "platform/runtime/OleDate.h"
+
+#include <QLocale>
 
 namespace PatternRecog {
 
@@ -199,6 +205,187 @@ void Process(PatternRecogCriteria &criteria, CVNDatabase &facade, IAnalysisWindo
     ErrorScope err(QStringLiteral("PatternRecog.Process"));
     if (criteria.bFind)
         err.step(10, [&] { Calculate(criteria, facade, windows); });
+    else if (criteria.bReport)
+        err.step(20, [&] { ChartStatusReport(criteria, facade, windows); });
+}
+
+namespace {
+
+enum StatusColumn : int32_t {
+    StatusChart = 1, StatusName, StatusType, StatusDate, StatusPattern, StatusPatternPrice, StatusLastPrice,
+    StatusRSState, StatusRSLastColumn, StatusColumns = StatusRSLastColumn
+};
+constexpr int32_t StatusHelpContext = 46;
+constexpr int32_t StatusHeadingHeight = 35;
+constexpr int32_t StatusRowStep = 100;
+constexpr int16_t SearchByBoth = 3;
+constexpr int32_t StateBullish = 1;
+constexpr int32_t StateBearish = 0;
+
+int16_t chartSearchField()
+{
+    const clsCVNOptions *options = clsCVNOptions::current();
+    return options ? options->nChartSearchField : SearchByBoth;
+}
+
+QString bullishText(bool bullish)
+{
+    return bullish ? Language::GetString(531, QStringLiteral("Bullish")) : Language::GetString(532, QStringLiteral("Bearish"));
+}
+
+} // namespace
+
+std::shared_ptr<ReportGrid> ChartStatusReport(PatternRecogCriteria &criteria, CVNDatabase &facade,
+                                              IAnalysisWindows *windowsOrNone)
+{
+    IAnalysisWindows &windows = windowsOrNone ? *windowsOrNone : quietWindows();
+    const QString databasePath = facade.Database() ? facade.Database()->path() : QString();
+
+    auto grid = std::make_shared<ReportGrid>();
+    grid->helpContext = StatusHelpContext;
+    grid->reportType = 0;
+    grid->caption = Language::GetString(535, QStringLiteral("Chart Status Report")) + QStringLiteral(", ")
+                    + criteria.sSearchPortfolioName;
+    if (criteria.nReportInclude == IncludeBullish)
+        grid->caption += QStringLiteral(", ") + Language::GetString(537, QStringLiteral("Bullish Only"));
+    else if (criteria.nReportInclude == IncludeBearish)
+        grid->caption += QStringLiteral(", ") + Language::GetString(536, QStringLiteral("Bearish Only"));
+    windows.showReport(grid);
+
+    ChartDataServices services(&facade, facade.Database());
+    clsChart priceChart;
+    clsChart rsChart;
+    priceChart.setServices(&services, &services);
+    rsChart.setServices(&services, &services);
+    priceChart.Initialise(false, 0, true);
+    rsChart.Initialise(true, 0, true);
+    InitReport(*grid);
+
+    const double loadDate = GetLoadDate(criteria.dteFrom, false, 0);
+    const clsBoxSetting *boxSetting =
+        criteria.oBoxChoice && !criteria.oBoxChoice->ChartsOwnDefault() ? criteria.oBoxChoice.get() : nullptr;
+    int32_t reversal = criteria.nReversalChoice;
+    if (reversal == -1)
+        reversal = Charts::GetDefaultReversalBoxes(databasePath);
+
+    CorvaneGen::gbAbort = false;
+    windows.showProgress();
+    windows.SetStatusText(Language::GetString(511, QStringLiteral("Initializing...")));
+    std::unique_ptr<IRSChart> charts = facade.GetChartList(Variant(criteria.nSearchPortfolioID));
+    if (!charts)
+        throw RtException(RtError::fromNumber(RtErrorNumber::InvalidProcedureCall));
+
+    int32_t nextRow = 1;
+    if (!charts->IsEOF()) {
+        windows.SetStatusText(Language::GetString(512, QStringLiteral("Analyzing charts...")));
+        while (!charts->IsEOF()) {
+            if (grid->maxRows() < nextRow)
+                grid->setMaxRows(grid->maxRows() + StatusRowStep);
+            int32_t noId = 0;
+            QString noCode;
+            priceChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, noId, noCode, false);
+            int32_t rsId = criteria.nMarketAverageID;
+            QString rsCode = criteria.sMarketAverageCode;
+            rsChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, rsId, rsCode, criteria.bMarketAverageOwnDefault);
+            DoReportRow(*grid, nextRow, criteria, *charts, priceChart, rsChart, loadDate);
+            windows.SetStatus(charts->GetStatus());
+            windows.DoEvents();
+            if (CorvaneGen::gbAbort)
+                break;
+            charts->MoveNext();
+        }
+    }
+    if (CorvaneGen::gbAbort) {
+        // A cancelled report keeps its rows as written, unsorted.
+        windows.SetStatusText(Language::GetString(411, QStringLiteral("Operation Aborted")));
+        windows.SetAborted();
+        return grid;
+    }
+    grid->setMaxRows(nextRow - 1);
+    grid->autoSizeCols(1, grid->maxCols());
+    if (criteria.nReportSort == SortByPattern)
+        grid->sortRows({StatusType, StatusPattern});
+    else
+        grid->sortRows({StatusChart});
+    windows.SetStatus(1);
+    windows.SetStatusText(Language::GetString(538, QStringLiteral("Operation completed!")));
+    windows.SetCompleted();
+    return grid;
+}
+
+void InitReport(ReportGrid &grid)
+{
+    ErrorScope err(QStringLiteral("PatternRecog.InitReport"));
+    err.step(10, [&] {
+        grid.clear();
+        grid.headingHeight = StatusHeadingHeight;
+        grid.setMaxCols(StatusColumns);
+        const bool both = chartSearchField() == SearchByBoth;
+        grid.setColHidden(StatusName, !both);
+        grid.setText(StatusChart, 0, both ? Language::GetString(481, QStringLiteral("Code"))
+                                          : Language::GetString(110, QStringLiteral("Chart")));
+        grid.setText(StatusName, 0, both ? Language::GetString(482, QStringLiteral("Name")) : QString());
+        grid.setText(StatusType, 0, Language::GetString(539, QStringLiteral("Last Pattern Type")));
+        grid.setText(StatusDate, 0, Language::GetString(540, QStringLiteral("Last Pattern Date")));
+        grid.setText(StatusPattern, 0, Language::GetString(541, QStringLiteral("Last Pattern")));
+        grid.setText(StatusPatternPrice, 0, Language::GetString(542, QStringLiteral("Last Pattern Price")));
+        grid.setText(StatusLastPrice, 0, Language::GetString(543, QStringLiteral("Last Price")));
+        grid.setText(StatusRSState, 0, Language::GetString(544, QStringLiteral("RS State")));
+        grid.setText(StatusRSLastColumn, 0, Language::GetString(545, QStringLiteral("RS Last Column Contains")));
+        grid.setRightAligned(StatusPatternPrice);
+        grid.setRightAligned(StatusLastPrice);
+    });
+}
+
+void DoReportRow(ReportGrid &grid, int32_t &nextRow, const PatternRecogCriteria &criteria, IRSChart &chart,
+                 clsChart &priceChart, clsChart &rsChart, double loadDate)
+{
+    ErrorScope err(QStringLiteral("PatternRecog.DoReportRow"));
+    err.step(10, [&] {
+        MatchChart(priceChart, criteria, criteria.oPatterns, loadDate, criteria.dteFrom == 0);
+        std::shared_ptr<clsPatternInstance> last;
+        if (const auto &found = priceChart.PatternMatches(); found && !found->isEmpty())
+            last = found->last();
+        const bool hasPattern = last && last->Pattern;
+        const bool bullish = hasPattern && last->Pattern->IsBullish();
+        if (criteria.nReportInclude == IncludeBullish && !(hasPattern && bullish))
+            return;
+        if (criteria.nReportInclude == IncludeBearish && !(hasPattern && !bullish))
+            return;
+
+        MatchChart(rsChart, criteria, criteria.oRSPatterns, loadDate, true);
+
+        const int32_t row = nextRow;
+        const Variant name = chart.GetData(ChartField::Name);
+        const Variant code = chart.GetData(ChartField::Code);
+        if (chartSearchField() == SearchByBoth) {
+            grid.setText(StatusChart, row, code.toString());
+            grid.setText(StatusName, row, name.toString());
+        } else {
+            QString text = !name.isMissing() ? name.toString() : !code.isMissing() ? code.toString() : QString();
+            if (name.isMissing() && code.isMissing())
+                text = chart.GetData(ChartField::SoftId).toString();
+            grid.setText(StatusChart, row, text);
+        }
+        const bool percent = priceChart.IsBullishP();
+        if (hasPattern) {
+            grid.setText(StatusType, row, bullishText(bullish));
+            grid.setText(StatusDate, row, QLocale().toString(OleDate::toDate(last->InstanceDate), QLocale::ShortFormat));
+            grid.setText(StatusPattern, row, last->Pattern->Name());
+            grid.setText(StatusPatternPrice, row, CorvaneGen::FormatValue(QVariant(last->Value), percent, false));
+        }
+        grid.setText(StatusLastPrice, row, CorvaneGen::FormatValue(priceChart.GetLastClose(), percent, false));
+        if (rsChart.State() == StateBullish || rsChart.State() == StateBearish)
+            grid.setText(StatusRSState, row, bullishText(rsChart.State() == StateBullish));
+        if (const auto &rsFound = rsChart.PatternMatches(); rsFound) {
+            for (auto it = rsFound->crbegin(); it != rsFound->crend(); ++it)
+                if ((*it)->Pattern && (*it)->Pattern->PatternType() == LastColumn) {
+                    grid.setText(StatusRSLastColumn, row, (*it)->Pattern->IsBullish() ? QStringLiteral("X") : QStringLiteral("O"));
+                    break;
+                }
+        }
+        ++nextRow;
+    });
 }
 
 } // namespace PatternRecog

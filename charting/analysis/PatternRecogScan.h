@@ -2,7 +2,11 @@
 
 #include "charting/analysis/PatternRecogCriteria.h"
 
+#include <memory>
+
 class CVNDatabase;
+class IRSChart;
+class ReportGrid;
 class IAnalysisWindows;
 class clsChart;
 
@@ -13,6 +17,12 @@ namespace PatternRecog {
 // Refresh messages the Find scan sends.
 constexpr int32_t RefreshPortfolios = 2;
 constexpr int32_t RefreshCharts = 3;
+// Report choices: Sort By and Include.
+constexpr int32_t SortByChart = 1;
+constexpr int32_t SortByPattern = 2;
+constexpr int32_t IncludeAll = 1;
+constexpr int32_t IncludeBullish = 2;
+constexpr int32_t IncludeBearish = 3;
 
 // The Find scan: the output portfolio's members become the matching charts. windows may be
 // nullptr. Answers the number of matches.
@@ -31,7 +41,18 @@ bool MatchChart(clsChart &chart, const PatternRecogCriteria &criteria, const Pat
 // PatternType. The marks are set on the objects given.
 PatternArray GetCombinedPatterns(const PatternArray &buyPatterns, const PatternArray &sellPatterns);
 
-// Find mode to the scan; report mode is the chart status report's (not built here).
+// The chart status report: one row per chart with its latest price pattern, last price and
+// relative-strength state, in a new report grid handed to the windows. nullptr when the run
+// failed before the grid was made.
+std::shared_ptr<ReportGrid> ChartStatusReport(PatternRecogCriteria &criteria, CVNDatabase &facade,
+                                              IAnalysisWindows *windows);
+void InitReport(ReportGrid &grid);
+// Writes the row of the chart at the cursor into nextRow when Include lets it in, and then
+// advances nextRow.
+void DoReportRow(ReportGrid &grid, int32_t &nextRow, const PatternRecogCriteria &criteria, IRSChart &chart,
+                 clsChart &priceChart, clsChart &rsChart, double loadDate);
+
+// Find mode to the scan, Report mode to the chart status report.
 void Process(PatternRecogCriteria &criteria, CVNDatabase &facade, IAnalysisWindows *windows);
 
 } // namespace PatternRecog

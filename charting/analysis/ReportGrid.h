@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -15,6 +16,7 @@ class ReportGrid
 public:
     QString caption;
     int32_t reportType = 0;
+    int32_t helpContext = 0;
     int32_t headingHeight = 0;
 
     int32_t maxCols() const { return m_cols; }
@@ -34,6 +36,13 @@ public:
     // 0xRRGGBB; -1 when the column keeps the grid's own background.
     int32_t background(int32_t col) const { return m_backgrounds.value(col, -1); }
     void setBackground(int32_t col, int32_t rgb) { m_backgrounds[col] = rgb; }
+    bool colHidden(int32_t col) const { return m_hidden.contains(col); }
+    void setColHidden(int32_t col, bool hidden);
+    // Each column from first to last as wide as its widest text (headings included).
+    void autoSizeCols(int32_t first, int32_t last);
+    // Sorts rows 1 to maxRows() by the texts of the key columns, ascending, keeping the order
+    // of equal rows.
+    void sortRows(const QList<int32_t> &keyColumns);
     bool totalRow(int32_t row) const { return m_totalRows.contains(row); }
     void setTotalRow(int32_t row) { m_totalRows.insert(row); }
 
@@ -47,4 +56,5 @@ private:
     QSet<int32_t> m_rightAligned;
     QHash<int32_t, int32_t> m_backgrounds;
     QSet<int32_t> m_totalRows;
+    QSet<int32_t> m_hidden;
 };

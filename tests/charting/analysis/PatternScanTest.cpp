@@ -330,4 +330,78 @@ TEST_F(AnalysisRunTest, MatchRuleWithoutRelativeStrengthChart)
     }
 }
 
+// Last patterns: AAA a double bottom, DDD a double top, CCC none.
+TEST_F(AnalysisRunTest, ChartStatusReport)
+{
+    const int32_t aaa = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
+    const int32_t ccc = data.addChart(QStringLiteral("CCC"), AnalysisDatabase::zigzag({10, 20}), start());
+    const int32_t ddd = data.addChart(QStringLiteral("DDD"), AnalysisDatabase::zigzag({10, 20, 16, 22}), start());
+    PatternRecogCriteria criteria;
+    criteria.bReport = true;
+    criteria.nSearchPortfolioID = data.addPortfolio(QStringLiteral("Search"), {ddd, ccc, aaa});
+    criteria.sSearchPortfolioName = QStringLiteral("Search");
+    criteria.dteFrom = start();
+    criteria.nReversalChoice = -2;
+    criteria.nMarketAverageID = -1;
+    for (const PatternListEntry &entry : GetPatternList())
+        (entry.pattern->IsRSPattern() ? criteria.oRSPatterns : criteria.oPatterns).push_back(entry.pattern);
+    criteria.nReportSort = SortByPattern;
+    criteria.nReportInclude = IncludeAll;
+
+    Process(criteria, data.facade(), &windows);
+    ASSERT_TRUE(windows.report);
+    const ReportGrid &all = *windows.report;
+    EXPECT_EQ(all.caption, QStringLiteral("Chart Status Report, Search"));
+    ASSERT_EQ(all.maxRows(), 3);
+    EXPECT_EQ(all.text(1, 0), QStringLiteral("Code"));
+    EXPECT_FALSE(all.colHidden(2));
+    // Sorted by pattern type, then pattern: no pattern, "Bearish", "Bullish".
+    EXPECT_EQ(all.text(1, 1), QStringLiteral("CCC"));
+    EXPECT_EQ(all.text(3, 1), QString());
+    EXPECT_EQ(all.text(1, 2), QStringLiteral("AAA"));
+    EXPECT_EQ(all.text(2, 2), QStringLiteral("AAA Ltd"));
+    EXPECT_EQ(all.text(3, 2), QStringLiteral("Bearish"));
+    EXPECT_EQ(all.text(5, 2), QStringLiteral("Double Bottom"));
+    EXPECT_EQ(all.text(6, 2), CorvaneGen::FormatValue(QVariant(15.0), false, false));
+    EXPECT_EQ(all.text(7, 2), CorvaneGen::FormatValue(QVariant(14.0), false, false));
+    EXPECT_EQ(all.text(1, 3), QStringLiteral("DDD"));
+    EXPECT_EQ(all.text(3, 3), QStringLiteral("Bullish"));
+    EXPECT_EQ(all.text(8, 3), QString());    // no market average: no relative-strength signal
+    EXPECT_EQ(windows.texts.last(), QStringLiteral("Operation completed!"));
+    EXPECT_TRUE(windows.completed);
+
+    criteria.nReportInclude = IncludeBullish;
+    criteria.nReportSort = SortByChart;
+    Process(criteria, data.facade(), &windows);
+    EXPECT_EQ(windows.report->caption, QStringLiteral("Chart Status Report, Search, Bullish Only"));
+    ASSERT_EQ(windows.report->maxRows(), 1);
+    EXPECT_EQ(windows.report->text(1, 1), QStringLiteral("DDD"));
+
+    criteria.nSearchPortfolioID = data.addPortfolio(QStringLiteral("Empty"), {});
+    Process(criteria, data.facade(), &windows);
+    EXPECT_EQ(windows.report->maxRows(), 0);
+    EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u',').toStdString();
+}
+
+TEST_F(AnalysisRunTest, CancelledChartStatusReportKeepsItsRowsUnsorted)
+{
+    const int32_t bbb = data.addChart(QStringLiteral("BBB"), topThenBottom(), start());
+    const int32_t aaa = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
+    PatternRecogCriteria criteria;
+    criteria.bReport = true;
+    criteria.nSearchPortfolioID = data.addPortfolio(QStringLiteral("Search"), {bbb, aaa});
+    criteria.dteFrom = start();
+    criteria.nReversalChoice = -2;
+    criteria.oPatterns = patterns({DoubleBottom});
+    criteria.nReportSort = SortByChart;
+    criteria.nReportInclude = IncludeAll;
+    windows.cancelAfter = 1;
+    Process(criteria, data.facade(), &windows);
+    ASSERT_TRUE(windows.report);
+    EXPECT_TRUE(windows.aborted);
+    EXPECT_EQ(windows.report->maxRows(), 100);    // as grown while filling
+    EXPECT_EQ(windows.report->text(1, 1), QStringLiteral("AAA"));
+    EXPECT_EQ(windows.report->text(1, 2), QString());
+}
+
 } // namespace
