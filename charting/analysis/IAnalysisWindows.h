@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdint>
@@ -30,7 +31,11 @@ public:
         (void)visible, (void)enabled, (void)portfolioId;
     }
     // Lets waiting window messages run, so that Cancel can set gbAbort.
-    virtual void DoEvents() {}
+    virtual void DoEvents()
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
     // frmMDI.RefreshForms with the pattern recognizer window as the sender.
     virtual void RefreshForms(int32_t message) { (void)message; }
     // A new report window over the grid (help context, type and caption are the grid's).

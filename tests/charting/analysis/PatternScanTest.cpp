@@ -405,3 +405,80 @@ TEST_F(AnalysisRunTest, CancelledChartStatusReportKeepsItsRowsUnsorted)
 }
 
 } // namespace
+
+namespace {
+
+// Relative strength against a flat market average: AAA's turns bullish with its double top and
+// bearish with its double bottom, its last column an O the day after; DDD's stays bullish.
+class RelativeStrengthRunTest : public AnalysisRunTest
+{
+protected:
+    void SetUp() override
+    {
+        AnalysisRunTest::SetUp();
+        average = data.addChart(QStringLiteral("AVG"), QList<double>(60, 10.0), start());
+        aaa = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
+        ddd = data.addChart(QStringLiteral("DDD"), AnalysisDatabase::zigzag({10, 20, 16, 22}), start());
+        search = data.addPortfolio(QStringLiteral("Search"), {aaa, ddd});
+        parameters.PortfolioID = search;
+        parameters.RSChartID = average;
+        parameters.RSChartCode = QStringLiteral("AVG");
+    }
+    int32_t average = 0, aaa = 0, ddd = 0, search = 0;
+};
+
+TEST_F(RelativeStrengthRunTest, SignalsConfirmedByTheRelativeStrengthChart)
+{
+    // The buy on the day the relative strength turned bullish sees that instance.
+    buy.setRSPatterns(patterns({RSBullish}));
+    parameters.PortfolioID = data.addPortfolio(QStringLiteral("Only AAA"), {aaa});
+    SystemTester tester(data.facade(), &windows);
+    auto results = tester.Calculate(buy, sell, parameters, true, true);
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->TotalTrades, 1);
+    EXPECT_EQ(tester.report()->text(6, 1), QStringLiteral("Bullish"));
+    EXPECT_EQ(tester.report()->text(14, 1), QString());
+
+    // A sell that needs an O last column: the O column is recorded only the day after.
+    sell.setRSPatterns(patterns({LastEntryO}));
+    results = tester.Calculate(buy, sell, parameters, false, false);
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->TotalTrades, 0);
+    EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u',').toStdString();
+}
+
+TEST_F(RelativeStrengthRunTest, FindScanWithRelativeStrengthPatterns)
+{
+    const int32_t output = data.addPortfolio(QStringLiteral("Found"), {});
+    PatternRecogCriteria criteria = findCriteria(search, output);
+    criteria.dteFrom = start();
+    criteria.nMarketAverageID = average;
+    criteria.sMarketAverageCode = QStringLiteral("AVG");
+    criteria.oPatterns.clear();
+    criteria.oRSPatterns = patterns({RSBearish});
+    criteria.bAnd = false;
+    criteria.bRSOnly = true;
+    EXPECT_EQ(Calculate(criteria, data.facade(), &windows), 1);
+    EXPECT_EQ(data.members(output), QList<int32_t>{aaa});
+
+    // "(Chart's Own Default)" with no market average anywhere: RS Only matches every chart.
+    criteria.nMarketAverageID = -1;
+    criteria.sMarketAverageCode.clear();
+    criteria.bMarketAverageOwnDefault = true;
+    EXPECT_EQ(Calculate(criteria, data.facade(), &windows), 2);
+
+    // And: the double top and a bearish relative strength hold together for AAA alone.
+    criteria = findCriteria(search, output);
+    criteria.dteFrom = start();
+    criteria.nMarketAverageID = average;
+    criteria.sMarketAverageCode = QStringLiteral("AVG");
+    criteria.oRSPatterns = patterns({RSBearish});
+    EXPECT_EQ(Calculate(criteria, data.facade(), &windows), 1);
+    EXPECT_EQ(data.members(output), QList<int32_t>{aaa});
+    // Or: the double top alone is enough.
+    criteria.bAnd = false;
+    EXPECT_EQ(Calculate(criteria, data.facade(), &windows), 2);
+    EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u',').toStdString();
+}
+
+} // namespace
