@@ -200,6 +200,19 @@ TEST_F(AnalysisRunTest, AutomationClass)
     EXPECT_EQ(presenter.numbers, QList<int>{9});
 }
 
+// A trend code only an automation client sets: an unknown one refuses every signal of its rule.
+TEST_F(AnalysisRunTest, UnknownTrendCodeRefusesTheRulesSignals)
+{
+    const int32_t aaa = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
+    parameters.PortfolioID = data.addPortfolio(QStringLiteral("Search"), {aaa});
+    CVNApp app(data.facade());
+    buy.setTrending(9);
+    const auto results = app.TestSystem(buy, sell, parameters);
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->TotalTrades, 0);
+    EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u',').toStdString();
+}
+
 TEST_F(AnalysisRunTest, RelativeStrengthConditionWithoutAMarketAverageGivesNoSignal)
 {
     const int32_t aaa = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
