@@ -18,6 +18,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 namespace T = ImportExportTexts;
@@ -403,6 +406,9 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
         int32_t counter = 0;
         QString previousCode;
         PriceBar bar;
+        // One file per date needs every chart's bars first: they are kept, then written by
+        // date and code as the database export writes them.
+        std::vector<PriceBar> byDay;
         for (; !charts.atEnd(); charts.moveNext()) {
             const LinkedChartReader::Chart chart = charts.current();
             if (exportFileMethod == FilePerChart && (counter == 0 || chart.code != previousCode)) {
@@ -413,7 +419,7 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
             }
             previousCode = chart.code;
             charts.readBars(chart, start, end, [&](const LinkedChartReader::Bar &b) {
-                if (!out.isOpen())
+                if (!out.isOpen() && exportFileMethod != FilePerDay)
                     return;
                 bar.chartId = chart.id;
                 bar.code = chart.code;
@@ -426,6 +432,10 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
                 bar.volume = b.volume;
                 if (bar.volume && format->volumeUnits() == 0)
                     throw RtException(RtError::fromNumber(RtErrorNumber::DivisionByZero));
+                if (exportFileMethod == FilePerDay) {
+                    byDay.push_back(bar);
+                    return;
+                }
                 // No index test here: every chart's prices are scaled when the format says so.
                 format->appendLine(out.buffer(), bar, false);
                 if (RtStatus s = out.flushIfFull())
@@ -440,6 +450,27 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
             letEventsRun();
             if (m_cancel)
                 break;
+        }
+        if (exportFileMethod == FilePerDay && !m_cancel) {
+            std::stable_sort(byDay.begin(), byDay.end(), [](const PriceBar &a, const PriceBar &b) {
+                return a.date != b.date ? a.date < b.date : a.code < b.code;
+            });
+            QDate previousDate;
+            for (const PriceBar &b : byDay) {
+                if (b.date != previousDate) {
+                    previousDate = b.date;
+                    fileName = folder + b.date.toString(QStringLiteral("yyyyMMdd")) + u'.'
+                        + format->FilenameExtention();
+                    openOutput(out, fileName, !overwriteFiles, *format);
+                    if (m_cancel)
+                        break;
+                }
+                if (out.isOpen()) {
+                    format->appendLine(out.buffer(), b, false);
+                    if (RtStatus s = out.flushIfFull())
+                        throw RtException(*s);
+                }
+            }
         }
         if (RtStatus s = out.close())
             throw RtException(*s);

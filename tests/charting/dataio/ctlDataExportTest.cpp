@@ -247,6 +247,12 @@ TEST_F(ctlDataExportTest, LinkedDataWritesEveryBarOfEachChart)
     EXPECT_EQ(output(QStringLiteral("BBB.CVD")), QByteArray());
     EXPECT_EQ(m_events.progress, (QList<float>{0.5f, 1.0f, 1.0f}));
 
+    // One file per date holds every chart's bars of that date.
+    FakeCharts perDay;
+    ASSERT_TRUE(m_ctl.ExportLinkedData(perDay, {}, {}, 1, ctlDataExport::FilePerDay, true, m_out, name));
+    EXPECT_EQ(name, m_out + QStringLiteral("/20240302.CVD"));
+    EXPECT_EQ(output(QStringLiteral("20240302.CVD")), QByteArray("AAA,\"A Co\",02/03/2024,,,,3.25,5\r\n"));
+
     FakeCharts none;
     none.charts.clear();
     EXPECT_FALSE(m_ctl.ExportLinkedData(none, {}, {}, 1, ctlDataExport::OneFile, false, m_out, name));
