@@ -1,0 +1,41 @@
+#include "downloader/app/AnsiLines.h"
+
+#include "platform/runtime/AnsiText.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace AnsiLines {
+
+bool ReadLines(const QString &path, QStringList &lines)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = AnsiText::decode(file.readAll());
+    lines = text.split(u'\n');
+    // A final line end does not start another line.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString &line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    return true;
+}
+
+bool WriteLines(const QString &path, const QStringList &lines)
+{
+    QSaveFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += AnsiText::encode(line);
+        bytes += "\r\n";
+    }
+    file.write(bytes);
+    return file.commit();
+}
+
+} // namespace AnsiLines

@@ -1,0 +1,69 @@
+#include "downloader/app/CSymbolListFiles.h"
+
+#include "downloader/app/CPortfolioFile.h"
+#include "downloader/app/CSymbolList.h"
+
+bool CSymbolListFiles::Read(const QString &path, bool skipSymbolCheck, bool filter, ::CSymbolList &list)
+{
+    TickhaulApp::CSymbolList file;
+    if (!file.Read(path, skipSymbolCheck, filter))
+        return false;
+    list.m_strServerName = file.GetServerName();
+    list.m_nServer = file.m_iServer;
+    list.m_strMetaStockFolder = file.GetMetaStockFolder(true);
+    list.m_strAsciiFolder = file.GetAsciiFolder(true);
+    list.m_nMetaStockByLetter = file.m_bMetaStockSubDirs;
+    list.m_nTextByLetter = file.m_bAsciiSubDirs;
+    list.m_names = file.m_arrNames;
+    list.m_storeSymbols = file.m_arrSymbols;
+    list.m_downloadSymbols = file.m_arrDownloadSymbols;
+    return true;
+}
+
+bool CSymbolListFiles::Write(const QString &path, const ::CSymbolList &list)
+{
+    TickhaulApp::CSymbolList file;
+    file.SetServerName(list.m_strServerName);
+    file.SetMetaStockFolder(list.m_strMetaStockFolder);
+    file.SetAsciiFolder(list.m_strAsciiFolder);
+    file.m_bMetaStockSubDirs = list.m_nMetaStockByLetter;
+    file.m_bAsciiSubDirs = list.m_nTextByLetter;
+    file.m_arrNames = list.m_names;
+    file.m_arrSymbols = list.m_storeSymbols;
+    file.m_arrDownloadSymbols = list.m_downloadSymbols;
+    return file.Write(path);
+}
+
+bool CSymbolListFiles::ReadPortfolio(const QString &path, QStringList &lists)
+{
+    CStringArrayEx found;
+    if (!TickhaulApp::CPortfolioFile::ReadLists(path, found))
+        return false;
+    lists = found;
+    return true;
+}
+
+bool CSymbolListFiles::ReadList(const QString &path, SymbolListData &list)
+{
+    TickhaulApp::CSymbolList file;
+    if (!file.Read(path, true, false))
+        return false;
+    list.metaStockFolder = file.m_strMetaStockFolder;
+    list.resolvedMetaStockFolder = file.GetMetaStockFolder(true);
+    list.names = file.m_arrNames;
+    list.symbols = file.m_arrSymbols;
+    list.downloadSymbols = file.m_arrDownloadSymbols;
+    return true;
+}
+
+bool CSymbolListFiles::WriteList(const QString &path, const SymbolListData &list)
+{
+    // Keep the header values of an existing file; only folder and securities change.
+    TickhaulApp::CSymbolList file;
+    file.Read(path, true, false);
+    file.SetMetaStockFolder(list.metaStockFolder);
+    file.m_arrNames = list.names;
+    file.m_arrSymbols = list.symbols;
+    file.m_arrDownloadSymbols = list.downloadSymbols;
+    return file.Write(path);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "downloader/engine/CSymbolList.h"
+#include "downloader/quotefiles/SymbolListFiles.h"
+
+// The shell's symbol-list and portfolio files as the download engine and the data tools reach
+// them: both seams read and write through the shell's own list class.
+class CSymbolListFiles : public ISymbolListFiles, public SymbolListFiles
+{
+public:
+    bool Read(const QString &path, bool skipSymbolCheck, bool filter, CSymbolList &list) override;
+    bool Write(const QString &path, const CSymbolList &list) override;
+
+    bool ReadPortfolio(const QString &path, QStringList &lists) override;
+    bool ReadList(const QString &path, SymbolListData &list) override;
+    bool WriteList(const QString &path, const SymbolListData &list) override;
+};

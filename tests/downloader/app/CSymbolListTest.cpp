@@ -1,0 +1,194 @@
+#include "downloader/app/AnsiLines.h"
+#include "downloader/app/CSymbolList.h"
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using TickhaulApp::CSymbolList;
+
+namespace {
+
+class CSymbolListTest : public ::testing::Test
+{
+protected:
+    QString file(const QString &name) const { return QDir(env.path()).filePath(name); }
+
+    void writeRaw(const QString &path, const QByteArray &bytes)
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+
+    static QByteArray header(const QByteArray &count, const QByteArray &msFolder, int subDirs = 0,
+                             const QByteArray &filter = "Reserved")
+    {
+        return "Tickhaul V7.1\r\n" + count + "\r\n" + msFolder + "\r\nYahoo USA\r\n" + QByteArray::number(subDirs)
+               + "\r\n0\r\n" + filter + "\r\nReserved\r\nC:\\Ascii\\USA\\\r\n7\r\nReserved\r\n";
+    }
+
+    TestEnvironment env;
+};
+
+TEST_F(CSymbolListTest, WriteAndReadBack)
+{
+    CSymbolList list;
+    list.SetMetaStockFolder(u"USA\\Dow30\\"_qs);
+    list.SetAsciiFolder(u"USA"_qs);
+    list.m_bMetaStockSubDirs = 1;
+    list.m_iExtra = 5;
+    list.m_arrNames << u"Microsoft"_qs << u"Berkshire"_qs;
+    list.m_arrSymbols << u"MSFT"_qs << u"BRK"_qs;
+    list.m_arrDownloadSymbols << u"MSFT"_qs << u"BRK B"_qs;
+    ASSERT_TRUE(list.Write(file(u"a.tkh"_qs)));
+
+    QStringList lines;
+    ASSERT_TRUE(AnsiLines::ReadLines(file(u"a.tkh"_qs), lines));
+    ASSERT_EQ(lines.size(), 11 + 6);
+    EXPECT_EQ(lines.at(0), u"Tickhaul V7.1"_qs);
+    EXPECT_EQ(lines.at(1), u"2"_qs);
+    EXPECT_EQ(lines.at(2), u"USA\\Dow30"_qs);
+    EXPECT_EQ(lines.at(6), u"Reserved"_qs);
+    EXPECT_EQ(lines.at(7), u"Reserved"_qs);
+    EXPECT_EQ(lines.at(10), u"Reserved"_qs);
+    EXPECT_EQ(lines.at(16), u"BRKB"_qs);
+    QFile raw(file(u"a.tkh"_qs));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(raw.readAll().startsWith("Tickhaul V7.1\r\n2\r\n"));
+
+    CSymbolList back;
+    ASSERT_TRUE(back.Read(file(u"a.tkh"_qs), true, false));
+    EXPECT_EQ(back.m_arrNames, list.m_arrNames);
+    EXPECT_EQ(back.m_arrSymbols, list.m_arrSymbols);
+    EXPECT_EQ(back.m_arrDownloadSymbols, (QStringList{u"MSFT"_qs, u"BRKB"_qs}));
+    EXPECT_EQ(back.m_bMetaStockSubDirs, 1);
+    EXPECT_EQ(back.m_iExtra, 5);
+    EXPECT_EQ(back.m_iServer, 22);
+    EXPECT_EQ(back.m_strFile, file(u"a.tkh"_qs));
+}
+
+TEST_F(CSymbolListTest, WriteKeepsFilterText)
+{
+    CSymbolList list;
+    ASSERT_TRUE(list.Write(file(u"f.tkh"_qs), u"MSFT;IBM"_qs));
+    QStringList lines;
+    ASSERT_TRUE(AnsiLines::ReadLines(file(u"f.tkh"_qs), lines));
+    EXPECT_EQ(lines.at(6), u"MSFT;IBM"_qs);
+}
+
+TEST_F(CSymbolListTest, ReadCleansEntriesAndFolders)
+{
+    writeRaw(file(u"b.tkh"_qs), header("3", "C:\\MetaStock\\USA\\  ")
+                                   + "  Micro\xA0soft \r\n MSFT \r\n MSFT\r\n"
+                                   + "IBM Corp\r\nIBM\r\nIBM\r\n"
+                                   + "Last\r\n");
+    CSymbolList list;
+    ASSERT_TRUE(list.Read(file(u"b.tkh"_qs), true, false));
+    EXPECT_EQ(list.m_strMetaStockFolder, u"C:\\MetaStock\\USA"_qs);
+    EXPECT_EQ(list.m_strAsciiFolder, u"C:\\Ascii\\USA"_qs);
+    EXPECT_EQ(list.m_iExtra, 7);
+    // Lines missing at the end read as empty texts.
+    EXPECT_EQ(list.m_arrNames, (QStringList{u"Micro soft"_qs, u"IBM Corp"_qs, u"Last"_qs}));
+    EXPECT_EQ(list.m_arrSymbols, (QStringList{u"MSFT"_qs, u"IBM"_qs, QString()}));
+    EXPECT_EQ(list.m_arrDownloadSymbols.size(), 3);
+}
+
+TEST_F(CSymbolListTest, CountNotANumberReadsNothing)
+{
+    writeRaw(file(u"c.tkh"_qs), header("many", "USA") + "A\r\nA\r\nA\r\n");
+    CSymbolList list;
+    ASSERT_TRUE(list.Read(file(u"c.tkh"_qs), true, false));
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST_F(CSymbolListTest, MissingFileLeavesListAsItWas)
+{
+    CSymbolList list;
+    list.m_arrNames << u"kept"_qs;
+    EXPECT_FALSE(list.Read(file(u"none.tkh"_qs), true, false));
+    EXPECT_EQ(list.m_arrNames, QStringList{u"kept"_qs});
+    EXPECT_FALSE(list.Write(file(u"no/such/folder/x.tkh"_qs)));
+}
+
+TEST_F(CSymbolListTest, FilterKeepsListedDownloadSymbols)
+{
+    writeRaw(file(u"d.tkh"_qs), header("3", "USA", 0, "IBM;MSFT") + "A\r\nA\r\nAAPL\r\nI\r\nI\r\nIBM\r\nM\r\nM\r\nMSFT\r\n");
+    CSymbolList list;
+    ASSERT_TRUE(list.Read(file(u"d.tkh"_qs), true, true));
+    EXPECT_EQ(list.m_arrDownloadSymbols, (QStringList{u"IBM"_qs, u"MSFT"_qs}));
+    ASSERT_TRUE(list.Read(file(u"d.tkh"_qs), true, false));
+    EXPECT_EQ(list.GetCount(), 3);
+}
+
+TEST_F(CSymbolListTest, FoldersResolveAgainstRoots)
+{
+    TickhaulProfile::WriteProfileString(u"DataFolders"_qs, u"m_strMSRootFolder"_qs, u"/data/ms/"_qs);
+    CSymbolList list;
+    EXPECT_EQ(list.m_strMetaStockRoot, u"/data/ms"_qs);
+    EXPECT_EQ(list.m_strAsciiRoot, u"C:\\Ascii"_qs);
+
+    list.SetMetaStockFolder(u"\\USA"_qs);
+    EXPECT_EQ(list.GetMetaStockFolder(false), u"\\USA"_qs);
+    EXPECT_EQ(list.GetMetaStockFolder(true), u"/data/ms/USA"_qs);
+    EXPECT_EQ(list.m_strMetaStockFolder, u"USA"_qs);
+    list.SetMetaStockFolder(u"D:\\Quotes"_qs);
+    EXPECT_EQ(list.GetMetaStockFolder(true), u"D:\\Quotes"_qs);
+    list.SetAsciiFolder(u"Text"_qs);
+    EXPECT_EQ(list.GetAsciiFolder(true), u"C:\\Ascii/Text"_qs);
+}
+
+TEST_F(CSymbolListTest, MetaStockCheckLeavesOutStoredSecurities)
+{
+    const QString root = file(u"ms"_qs);
+    const auto create = [](const QString &folder, const QString &symbol) {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+        ASSERT_EQ(writer.CreateSecurity(symbol, u"Name"_qs, 1), 0);
+        writer.CloseDirectory();
+    };
+    create(root + u"/M"_qs, u"MSFT"_qs);
+    create(root + u"/I1"_qs, u"IBM"_qs);
+    create(root + u"/flat"_qs, u"AAPL"_qs);
+
+    const QByteArray entries = "Microsoft\r\nMSFT\r\nMSFT\r\nIBM\r\nIBM\r\nIBM\r\nApple\r\nAAPL\r\nAAPL\r\n";
+    writeRaw(file(u"sub.tkh"_qs), header("3", root.toUtf8(), 1) + entries);
+    CSymbolList list;
+    ASSERT_TRUE(list.Read(file(u"sub.tkh"_qs), false, false));
+    EXPECT_EQ(list.m_arrSymbols, QStringList{u"AAPL"_qs});
+
+    writeRaw(file(u"flat.tkh"_qs), header("3", (root + u"/flat"_qs).toUtf8()) + entries);
+    ASSERT_TRUE(list.Read(file(u"flat.tkh"_qs), false, false));
+    EXPECT_EQ(list.m_arrSymbols, (QStringList{u"MSFT"_qs, u"IBM"_qs}));
+
+    // A folder that cannot be opened drops the check.
+    writeRaw(file(u"none.tkh"_qs), header("3", (root + u"/missing"_qs).toUtf8()) + entries);
+    ASSERT_TRUE(list.Read(file(u"none.tkh"_qs), false, false));
+    EXPECT_EQ(list.GetCount(), 3);
+}
+
+TEST_F(CSymbolListTest, CompareForUpdate)
+{
+    CSymbolList older, newer;
+    older.m_arrNames << u"Microsoft"_qs << u"Gone Inc"_qs;
+    older.m_arrSymbols << u"MSFT"_qs << u"GONE"_qs;
+    older.m_arrDownloadSymbols << u"MSFT"_qs << u"GONE"_qs;
+    newer.m_arrNames << u"Microsoft Corp"_qs << u"Apple"_qs;
+    newer.m_arrSymbols << u"MSFT1"_qs << u"AAPL"_qs;
+    newer.m_arrDownloadSymbols << u"MSFT"_qs << u"AAPL"_qs;
+
+    CStringArrayEx report;
+    EXPECT_FALSE(older.CompareForUpdate(older, report));
+    EXPECT_TRUE(report.isEmpty());
+    EXPECT_TRUE(newer.CompareForUpdate(older, report));
+    EXPECT_EQ(report, (QStringList{u"New security: Apple (AAPL)"_qs, u"Removed: Gone Inc (GONE)"_qs}));
+    EXPECT_EQ(newer.m_arrNewDownloadSymbols, QStringList{u"AAPL"_qs});
+}
+
+} // namespace
