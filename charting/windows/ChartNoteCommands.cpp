@@ -27,3 +27,8 @@ void ChartNoteCommands::DeleteNote(double date, int32_t columnOffset, double val
 {
     m_notes.DeleteNote(date, columnOffset, value, noteIndex);
 }
+
+void ChartNoteCommands::SaveNoteAppearance(int32_t noteIndex)
+{
+    m_notes.SaveNoteAppearance(noteIndex);
+}

@@ -21,6 +21,8 @@ public:
     void EditNoteEnd() override {}
     void ResizeNoteStart(int32_t) override {}
     void ResizeNoteEnd() override {}
+    void NotePositionChanged(int32_t) override {}
+    void SaveNoteAppearance(int32_t noteIndex) override;
 
 private:
     clsChartNotes &m_notes;

@@ -54,6 +54,10 @@ public:
     virtual void TrendLineMouseDown(double x, double y) { (void)x; (void)y; }
     virtual void TrendLineDrag(double x, double y) { (void)x; (void)y; }
     virtual void TrendLineMouseUp(double x, double y) { (void)x; (void)y; }
+    // Dragging an end of the selected trend line by its handle (0 or 1), in handle twips.
+    virtual void TrendLineStartResize() {}
+    virtual void TrendLineResize(int32_t handle, double x, double y) { (void)handle; (void)x; (void)y; }
+    virtual void TrendLineEndResize() {}
     // Takes the drawn trend lines off the chart surface; the next display brings them back.
     virtual void ClearLines() {}
     // The notes of the chart shown and the note editor window; nullptr when there are none.

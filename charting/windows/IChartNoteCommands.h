@@ -24,6 +24,9 @@ public:
     // Grab handles around a note's text box, and their removal.
     virtual void ResizeNoteStart(int32_t noteIndex) = 0;
     virtual void ResizeNoteEnd() = 0;
+    // After a note's text box moved: its connector follows, and its place and size are stored.
+    virtual void NotePositionChanged(int32_t noteIndex) = 0;
+    virtual void SaveNoteAppearance(int32_t noteIndex) = 0;
 };
 
 // The note editor window: one editor, opened modeless beside the box and read when it saves.

@@ -11,6 +11,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/settings/SettingsStore.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetricsF>
@@ -113,6 +114,18 @@ void ctlPnFChart::createChildren()
     lblError->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblError->setWordWrap(true);
     lblError->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QWidget *&handle : picHandle) {
+        handle = new QWidget(vsdChart);
+        handle->setFixedSize(px(75), px(75));
+        handle->setCursor(Qt::SizeAllCursor);
+        QPalette palette = handle->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        handle->setPalette(palette);
+        handle->setAutoFillBackground(true);
+        handle->setMouseTracking(true);
+        handle->installEventFilter(this);
+        handle->hide();
+    }
 
     picXAxis = borderedPane(this, Qt::white);
     picXAxisFrame = plainFrame(picXAxis);
@@ -592,6 +605,11 @@ void ctlPnFChart::DrawChartCorner(QPainter &painter)
 
 bool ctlPnFChart::eventFilter(QObject *watched, QEvent *event)
 {
+    for (int i = 0; i < 2; ++i)
+        if (watched == picHandle[i])
+            return handleEvent(i, event);
+    if (auto *box = qobject_cast<QWidget *>(watched); box && box->property("noteIndex").isValid())
+        return noteTextBoxEvent(box, event);
     if (watched == picCorner) {
         if (event->type() == QEvent::Paint) {
             QPainter painter(picCorner);
@@ -1131,4 +1149,115 @@ void ctlPnFChart::ShowNote(const QString &text)
         return;
     ShowInfo(text, mfrmNoteInfo);
     m_notePreviewSelection = m_selection;
+}
+
+void ctlPnFChart::registerNoteTextBox(QWidget *textBox)
+{
+    textBox->setMouseTracking(true);
+    textBox->installEventFilter(this);
+    if (auto *edit = qobject_cast<QAbstractScrollArea *>(textBox)) {
+        edit->viewport()->setMouseTracking(true);
+        edit->viewport()->setProperty("noteIndex", textBox->property("noteIndex"));
+        edit->viewport()->setProperty("noteBox", QVariant::fromValue<QObject *>(textBox));
+        edit->viewport()->installEventFilter(this);
+    }
+}
+
+bool ctlPnFChart::noteTextBoxEvent(QWidget *watched, QEvent *event)
+{
+    // A text box's events may come from its viewport; the box is what moves.
+    QWidget *box = watched;
+    if (QObject *owner = watched->property("noteBox").value<QObject *>())
+        box = static_cast<QWidget *>(owner);
+    const auto positionIn = [&](QMouseEvent *mouse) { return watched->mapTo(box, mouse->position().toPoint()); };
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        SetActiveChart();
+        if (!m_draggedNote) {
+            const QPoint at = positionIn(mouse);
+            m_noteGrabX = at.x() * twips;
+            m_noteGrabY = at.y() * twips;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        SetActiveChart();
+        if (mouse->button() == Qt::LeftButton) {
+            if (!m_resizingNote)
+                m_draggedNote = box;
+            return false;
+        }
+        if (mouse->button() != Qt::RightButton)
+            return false;
+        if (m_resizingNote)
+            EndNoteResize();
+        QCoreApplication::processEvents();
+        box->setEnabled(false);
+        QCoreApplication::processEvents();
+        box->setEnabled(true);
+        QCoreApplication::processEvents();
+        m_selection.nNoteIndex = box->property("noteIndex").toInt();
+        m_host->ShowChartPopupMenu(true);
+        m_selection.nNoteIndex = -1;
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        SetActiveChart();
+        if (mouse->button() != Qt::LeftButton || m_draggedNote != box)
+            return false;
+        m_draggedNote = nullptr;
+        // The drop: on another note's text box, measured on it; on the chart surface itself.
+        const QPoint global = watched->mapToGlobal(mouse->position().toPoint());
+        QWidget *target = QApplication::widgetAt(global);
+        if (target && target->property("noteBox").isValid())
+            target = static_cast<QWidget *>(target->property("noteBox").value<QObject *>());
+        if (target && target != box && target->property("noteIndex").isValid()) {
+            const QPoint at = target->mapFromGlobal(global);
+            MoveNote(box, at.x() * twips + target->x() * twips, at.y() * twips + target->y() * twips);
+        } else if (target == vsdChart || target == box) {
+            const QPoint at = vsdChart->mapFromGlobal(global);
+            MoveNote(box, at.x() * twips, at.y() * twips);
+        }
+        return false;
+    }
+    case QEvent::FocusOut:
+        if (m_resizingNote)
+            EndNoteResize();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void ctlPnFChart::MoveNote(QWidget *textBox, double x, double y)
+{
+    textBox->move(px(x - m_noteGrabX), px(y - m_noteGrabY));
+    const int32_t index = textBox->property("noteIndex").toInt();
+    if (IChartNoteCommands *notes = m_host->notes()) {
+        notes->NotePositionChanged(index);
+        notes->SaveNoteAppearance(index);
+    }
+}
+
+bool ctlPnFChart::handleEvent(int index, QEvent *event)
+{
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    SetActiveChart();
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? mouse->button() : mouse->buttons();
+    // The handle keeps its events: they never reach the chart surface under it.
+    if (held != Qt::LeftButton)
+        return true;
+    if (type == QEvent::MouseButtonPress)
+        m_host->TrendLineStartResize();
+    else if (type == QEvent::MouseMove)
+        m_host->TrendLineResize(index, mouse->position().x() * twips, mouse->position().y() * twips);
+    else
+        m_host->TrendLineEndResize();
+    return true;
 }

@@ -60,6 +60,12 @@ public:
     void ResizeNote();
     bool NoteExists();
     int32_t NoteIndex();
+    // A note's text box on the chart surface, made by the notes' drawing; its note index is
+    // its tag (property "noteIndex"). The control moves it, and opens the note's menu.
+    void registerNoteTextBox(QWidget *textBox);
+    // Moves a note's text box so that its grab point lies at (x, y) twips of the chart surface.
+    void MoveNote(QWidget *textBox, double x, double y);
+    QWidget *picHandleControl(int index) const { return picHandle[index]; }
     bool noteEditorOpen() const { return m_noteEditorOpen; }
     bool resizingNote() const { return m_resizingNote; }
     // Asks a yes-or-no question (text, title); a message box unless set.
@@ -173,6 +179,8 @@ private:
     bool chartHasPoints() const;
     void LoadNotesForm(const QString &text);
     void EndNoteResize();
+    bool noteTextBoxEvent(QWidget *box, QEvent *event);
+    bool handleEvent(int index, QEvent *event);
     void ShowNote(const QString &text);
     // Date and column offset of the selection's column; false without a selected box.
     bool noteBox(const BoxSelection &selection, double &date, int32_t &offset) const;
@@ -221,6 +229,10 @@ private:
     QWidget *picChartFrame = nullptr;
     ChartSurfaceWidget *vsdChart = nullptr;
     QLabel *lblError = nullptr;
+    QWidget *picHandle[2] = {nullptr, nullptr};
+    QWidget *m_draggedNote = nullptr;
+    double m_noteGrabX = 0;
+    double m_noteGrabY = 0;
     QFrame *picXAxis = nullptr;
     QWidget *picXAxisFrame = nullptr;
     ChartSurfaceWidget *vsdXAxis = nullptr;

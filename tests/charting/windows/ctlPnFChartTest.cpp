@@ -62,6 +62,8 @@ public:
     void EditNoteEnd() override { calls << QStringLiteral("end"); }
     void ResizeNoteStart(int32_t index) override { calls << QStringLiteral("resize %1").arg(index); }
     void ResizeNoteEnd() override { calls << QStringLiteral("resize end"); }
+    void NotePositionChanged(int32_t index) override { calls << QStringLiteral("moved %1").arg(index); }
+    void SaveNoteAppearance(int32_t index) override { calls << QStringLiteral("stored %1").arg(index); }
 };
 
 class RecordingEditor : public INoteEditor
@@ -93,6 +95,8 @@ public:
     int popupMenus = 0;
     int lineMenuStatus = 0;
     int checkZoom = 0;
+    int menuNoteIndex = 0;
+    bool menuNoteExists = false;
     QStringList gestures;
     BarsProvider provider;
     NoRows rows;
@@ -113,7 +117,15 @@ public:
         control->SetZoom(control->surfaces(), display->Zoom());
         display->DisplayChart(0, 1, false, false, false, display->Zoom());
     }
-    void ShowChartPopupMenu(bool) override { ++popupMenus; }
+    void ShowChartPopupMenu(bool noteExists) override
+    {
+        ++popupMenus;
+        menuNoteIndex = control->CurrentSelection().nNoteIndex;
+        menuNoteExists = noteExists;
+    }
+    void TrendLineStartResize() override { gestures << QStringLiteral("start"); }
+    void TrendLineResize(int32_t handle, double, double) override { gestures << QStringLiteral("resize %1").arg(handle); }
+    void TrendLineEndResize() override { gestures << QStringLiteral("end"); }
     void SetChartLineMenuStatus() override { ++lineMenuStatus; }
     void PrepareChart(clsChart &chart, const std::shared_ptr<JetDatabase> &) override
     {
@@ -580,6 +592,61 @@ TEST_F(ChartControlTest, NotePreviewShowsTheNoteOfThePointedBox)
     options.bDisplayComments = true;
     pointAt(8, 15);
     EXPECT_FALSE(control.noteInfoForm()->isVisible());
+}
+
+TEST_F(ChartControlTest, NoteTextBoxesMoveByTheirGrabPointAndOpenTheNoteMenu)
+{
+    loadChart();
+    control.setHasMouseOverFocus(true);
+    auto *first = new QWidget(control.vsdChartControl());
+    auto *second = new QWidget(control.vsdChartControl());
+    first->setGeometry(40, 40, 80, 40);
+    second->setGeometry(200, 100, 80, 40);
+    first->setProperty("noteIndex", 3);
+    second->setProperty("noteIndex", 4);
+    for (QWidget *box : {first, second}) {
+        control.registerNoteTextBox(box);
+        box->show();
+    }
+
+    // Dragged by an inner point and dropped on the chart: that point lands under the pointer.
+    QTest::mouseMove(first, QPoint(20, 10));
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(120, 60));
+    EXPECT_EQ(first->pos(), QPoint(140, 90));
+    EXPECT_EQ(host.memoryNotes.calls, (QStringList{QStringLiteral("moved 3"), QStringLiteral("stored 3")}));
+
+    // Dropped on another note's text box: measured on that box.
+    QTest::mouseMove(first, QPoint(5, 5));
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(5, 5));
+    const QPoint onSecond = second->pos() + QPoint(30, 20) - first->pos();
+    QTest::mouseRelease(first, Qt::LeftButton, {}, onSecond);
+    EXPECT_EQ(first->pos(), second->pos() + QPoint(25, 15));
+
+    // A right click ends a resize and opens the menu for this note; then the index is -1 again.
+    pointAt(8, 15);
+    control.ResizeNote();
+    host.memoryNotes.calls.clear();
+    QTest::mouseClick(second, Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(control.resizingNote());
+    EXPECT_EQ(host.menuNoteIndex, 4);
+    EXPECT_TRUE(host.menuNoteExists);
+    EXPECT_EQ(control.CurrentSelection().nNoteIndex, -1);
+}
+
+TEST_F(ChartControlTest, TrendLineHandlesActOnTheLeftButtonAlone)
+{
+    loadChart();
+    QWidget *handle = control.picHandleControl(1);
+    handle->show();
+    QSignalSpy active(&control, &ctlPnFChart::ActiveChart);
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(handle, QPoint(3, 3));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mousePress(handle, Qt::RightButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(handle, Qt::RightButton, {}, QPoint(2, 2));
+    EXPECT_EQ(host.gestures, (QStringList{QStringLiteral("start"), QStringLiteral("resize 1"), QStringLiteral("end")}));
+    EXPECT_GE(active.count(), 5);
 }
 
 TEST_F(ChartControlTest, PaintsTheChartToAnImage)
