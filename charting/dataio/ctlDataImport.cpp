@@ -5,10 +5,12 @@
 #include "charting/dataio/DataImportEvents.h"
 #include "charting/dataio/ImportExportTexts.h"
 #include "charting/dataio/ImportLineStore.h"
+#include "charting/dataio/LinePrinter.h"
 #include "charting/dataio/ParsedLine.h"
 #include "charting/dataio/UserLocale.h"
 #include "charting/dataio/clsFileFormat.h"
 #include "platform/jet/JetDatabase.h"
+#include "platform/runtime/AnsiText.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -445,4 +447,89 @@ void ctlDataImport::ClearFileDates()
 {
     m_maxDate = QDate();
     m_minDate = QDate();
+}
+
+namespace {
+
+// The fixed layouts of PrintLine: which fields, the separator, the date pattern and whether
+// prices are written in cents.
+struct FixedLayout
+{
+    bool quotedCode, withQuotedName, inCents, closeOnly;
+    const char16_t *separator;
+    const char16_t *datePattern;
+};
+
+const FixedLayout *fixedLayout(int16_t layout)
+{
+    static const FixedLayout layouts[] = {
+        {true, true, false, false, u",", u"dd/mm/yyyy"},
+        {false, false, false, false, u",", u"m/dd/yy"},
+        {false, false, true, false, u",", u"yyyymmdd"},
+        {false, false, false, false, u",", u"yymmdd"},
+        {false, false, false, false, u",", u"yymmdd"},
+        {false, false, false, false, u",", u"m/dd/yy"},
+        {false, false, true, false, u" ", u"m/dd/yy"},
+        {true, false, false, true, u",", u"m/dd/yy"},
+        {false, false, false, false, u",", u"yyyymmdd"},
+        {false, true, false, false, u",", u"dd-mmm-yyyy"},
+    };
+    return layout >= 1 && layout <= 10 ? &layouts[layout - 1] : nullptr;
+}
+
+// A price as the old conversion wrote a single: up to seven significant digits, the
+// locale's decimal character.
+QString priceText(float value)
+{
+    QString text = QString::number(double(value), 'g', 7);
+    text.replace(u'.', QChar(UserLocale::current().decimal));
+    return text;
+}
+
+} // namespace
+
+bool ctlDataImport::PrintLine(QIODevice &out, int16_t dataFormat, const QString &code, QDate date,
+                              const std::optional<QString> &chartName, std::optional<float> open,
+                              std::optional<float> high, std::optional<float> low,
+                              std::optional<float> close, std::optional<double> volume)
+{
+    QString line;
+    if (const FixedLayout *layout = fixedLayout(dataFormat)) {
+        const auto price = [&](std::optional<float> v) {
+            if (!v)
+                return QString();
+            return priceText(layout->inCents ? *v * 100.0f : *v);
+        };
+        const auto quoted = [](const QString &t) { return u'"' + t + u'"'; };
+        LinePrinter printer;
+        printer.setDatePattern(QString::fromUtf16(layout->datePattern), false);
+        QByteArray dateBytes;
+        printer.appendDate(dateBytes, date);
+        const QString dateText = AnsiText::decodeWindows1252(dateBytes);
+        QStringList fields;
+        fields.append(layout->quotedCode ? quoted(code) : code);
+        if (layout->closeOnly) {
+            fields.append(price(close));
+            fields.append(quoted(dateText));
+        } else {
+            if (layout->withQuotedName)
+                fields.append(chartName ? quoted(*chartName) : QString());
+            fields.append(dateText);
+            fields.append({price(open), price(high), price(low), price(close)});
+            QString volumeText;
+            if (volume) {
+                volumeText = QString::number(*volume, 'g', 15);
+                volumeText.replace(u'.', QChar(UserLocale::current().decimal));
+            }
+            fields.append(volumeText);
+        }
+        line = fields.join(QString::fromUtf16(layout->separator));
+    }
+    ErrorScope err(QStringLiteral("ctlDataImport.PrintLine"));
+    return err.step(10, [&]() -> RtStatus {
+        const QByteArray bytes = AnsiText::encode(line) + "\r\n";
+        if (out.write(bytes) != bytes.size())
+            return RtError::fromNumber(RtErrorNumber::BadFileNameOrNumber);
+        return std::nullopt;
+    });
 }

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+
+class QIODevice;
 
 class DataImportEvents;
 class ImportLineStore;
@@ -48,6 +51,13 @@ public:
     QString GetImportFormatFileName(int32_t) { return {}; }
     int32_t GetImportFormatID(const QString &) { return 0; }
     QString FileNameFilter() const { return QStringLiteral("*.CVD"); }
+
+    // One price line in a fixed layout 1 to 10 (not a format id); any other layout writes an
+    // empty line. An absent value leaves its field empty. False when writing failed.
+    bool PrintLine(QIODevice &out, int16_t dataFormat, const QString &code, QDate date,
+                   const std::optional<QString> &chartName, std::optional<float> open,
+                   std::optional<float> high, std::optional<float> low,
+                   std::optional<float> close, std::optional<double> volume);
 
     // The import run. The files are the caller's, their paths set; they are read in order.
     bool ImportNew(const QString &dbName, const QList<clsImportFile *> &files,

@@ -13,6 +13,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -400,6 +401,35 @@ TEST_F(ctlDataImportTest, FilesThatCannotBeOpenedOrReadAreSkipped)
     later.SetFile(writeFile(QStringLiteral("later.CVD"), "LATER,,05/03/2024,1,1,1,1,1\r\n"));
     EXPECT_FALSE(m_ctl.ImportNew(m_dbPath, {&again, &later}, 1, false, m_records));
     EXPECT_EQ(chartValue(QStringLiteral("LATER"), "nChartID"), QVariant(QStringLiteral("<no chart>")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ctlDataImportTest, PrintLineWritesTheFixedLayouts)
+{
+    struct Case { int16_t layout; bool nullHigh; const char *expected; };
+    const Case cases[] = {
+        {1, false, "\"XYZ\",\"XYZ Ltd\",05/03/2024,1.23,1.3,1.2,12.5,12345\r\n"},
+        {3, false, "XYZ,20240305,123,130,120,1250,12345\r\n"},
+        {3, true, "XYZ,20240305,123,,120,1250,12345\r\n"},
+        {7, false, "XYZ 3/05/24 123 130 120 1250 12345\r\n"},
+        {8, false, "\"XYZ\",12.5,\"3/05/24\"\r\n"},
+        {10, false, "XYZ,\"XYZ Ltd\",05-Mar-2024,1.23,1.3,1.2,12.5,12345\r\n"},
+        {0, false, "\r\n"},
+        {11, false, "\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.layout);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(m_ctl.PrintLine(out, c.layout, QStringLiteral("XYZ"), QDate(2024, 3, 5),
+                                    QStringLiteral("XYZ Ltd"), 1.23f,
+                                    c.nullHigh ? std::nullopt : std::optional<float>(1.3f), 1.2f,
+                                    12.5f, 12345.0));
+        EXPECT_EQ(out.data(), QByteArray(c.expected));
+    }
 }
 
 } // namespace
