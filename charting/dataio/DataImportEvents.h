@@ -7,6 +7,8 @@
 class DataImportEvents
 {
 public:
+    enum class BackupAnswer { Abort, Retry, Ignore };
+
     virtual ~DataImportEvents() = default;
     virtual void StatusChanged(float status) { (void)status; }
     virtual void StatusMessage(const QString &message) { (void)message; }
@@ -14,4 +16,11 @@ public:
     virtual void WarningMessage(const QString &message) { (void)message; }
     virtual void ErrorMessage(const QString &message) { (void)message; }
     virtual void LogFileError(const QString &message) { (void)message; }
+    // A backup copy could not be created: the window asks Abort, Retry or Ignore.
+    virtual BackupAnswer askBackupFailure(const QString &title, const QString &text)
+    {
+        (void)title;
+        (void)text;
+        return BackupAnswer::Ignore;
+    }
 };

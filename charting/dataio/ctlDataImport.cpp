@@ -226,7 +226,7 @@ bool ctlDataImport::ImportNew(const QString &dbName, const QList<clsImportFile *
     CountLines();
     if (m_events)
         m_events->StatusMessage(T::text(T::ImportingData));
-    ProcessFiles(dbName, 0, 1, importFormat, recordsEffected);
+    ProcessFiles(dbName, 0, 1, false, importFormat, recordsEffected, 0, QString());
     m_files.clear();
     return !m_cancel;
 }
@@ -248,8 +248,76 @@ void ctlDataImport::letEventsRun()
         QCoreApplication::processEvents();
 }
 
+void ctlDataImport::BeginAustralianImport(const QString &dbName, const QString &dir,
+                                          const QString &fileExt, float processStart,
+                                          float processWeighting, bool autoBackup,
+                                          int16_t exportFormat, const QString &exportDir)
+{
+    m_cancel = false;
+    if (m_events)
+        m_events->StatusMessage(T::text(T::PreparingImport));
+    SetupFiles(dir, fileExt);
+    CountLines();
+    if (m_events)
+        m_events->StatusMessage(T::text(T::ImportingData));
+    int32_t records = 0;
+    ProcessFiles(dbName, processStart, processWeighting, autoBackup, 1, records, exportFormat,
+                 exportDir);
+    if (!m_cancel) {
+        for (clsImportFile *file : std::as_const(m_files)) {
+            file->CloseFile();
+            QFile::remove(file->FullPath());
+        }
+    }
+    m_files.clear();
+    m_folderFiles.clear();
+}
+
+void ctlDataImport::SetupFiles(const QString &dir, const QString &fileExt)
+{
+    m_files.clear();
+    m_folderFiles.clear();
+    QStringList names = QDir(dir).entryList({QStringLiteral("*.") + fileExt}, QDir::Files | QDir::Hidden);
+    // Character codes: capitals before every lower-case letter.
+    std::sort(names.begin(), names.end());
+    // The folder is given with or without its separator; the paths need one.
+    const QString folder = withSeparator(dir);
+    for (const QString &name : names) {
+        auto file = std::make_unique<clsImportFile>();
+        file->SetFile(folder + name);
+        m_files.append(file.get());
+        m_folderFiles.push_back(std::move(file));
+    }
+}
+
+bool ctlDataImport::openBackup(QFile &copy, clsImportFile &file, int16_t backupFormat,
+                               const QString &backupFolder)
+{
+    const QString path = backupFolder + file.ExtensionlessFileName() + u'.'
+        + GetFilenameExtention(backupFormat);
+    copy.setFileName(path);
+    while (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const auto answer = m_events ? m_events->askBackupFailure(T::text(T::BackupErrorTitle),
+                                                                 T::message(T::BackupFailed, {path}))
+                                     : DataImportEvents::BackupAnswer::Ignore;
+        if (answer == DataImportEvents::BackupAnswer::Abort)
+            return false;
+        if (answer == DataImportEvents::BackupAnswer::Ignore) {
+            if (m_events)
+                m_events->ErrorMessage(T::text(T::UnableToBackup));
+            return true;
+        }
+    }
+    if (backupFormat >= 1 && backupFormat <= m_formats.size()
+        && m_formats[backupFormat - 1]->HeaderLines() >= 1)
+        m_formats[backupFormat - 1]->PrintHeader(copy);
+    return true;
+}
+
 void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
-                                 float processWeighting, int16_t formatId, int32_t &records)
+                                 float processWeighting, bool autoBackup, int16_t formatId,
+                                 int32_t &records, int16_t backupFormat,
+                                 const QString &backupFolder)
 {
     ErrorScope err(QStringLiteral("ctlDataImport.ProcessFiles"));
     const auto abort = [this] { m_cancel = true; };
@@ -292,6 +360,13 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
             if (m_events)
                 m_events->ErrorMessage(T::message(T::FileError, {sourceError}));
         } else {
+            QFile copy;
+            if (autoBackup && !openBackup(copy, *file, backupFormat, backupFolder)) {
+                // Abort: as the error handler's Abort, nothing since the last commit is kept.
+                db.rollback();
+                file->CloseFile();
+                return abort();
+            }
             while (!file->FileEOF() && !m_cancel) {
                 ++running;
                 ++inFile;

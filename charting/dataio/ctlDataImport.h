@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QIODevice;
 
 class DataImportEvents;
+class QFile;
 class ImportLineStore;
 class clsFileFormat;
 
@@ -63,6 +65,11 @@ public:
     bool ImportNew(const QString &dbName, const QList<clsImportFile *> &files,
                    int16_t importFormat, bool recordFileDate, int32_t &recordsEffected);
     bool Import(const QString &dbName, const QList<clsImportFile *> &files);
+    // Imports every file of a folder with the extension in the built-in format, each copied
+    // first when asked, and deletes the files unless the run was cancelled.
+    void BeginAustralianImport(const QString &dbName, const QString &dir, const QString &fileExt,
+                               float processStart, float processWeighting, bool autoBackup,
+                               int16_t exportFormat, const QString &exportDir);
     void Cancel() { m_cancel = true; }
     bool isCancelled() const { return m_cancel; }
     QDate GetMinDate() const { return m_minDate; }
@@ -76,7 +83,12 @@ private:
     bool validId(int32_t id, const QString &location);
     void CountLines();
     void ProcessFiles(const QString &dbName, float processStart, float processWeighting,
-                      int16_t formatId, int32_t &records);
+                      bool autoBackup, int16_t formatId, int32_t &records,
+                      int16_t backupFormat, const QString &backupFolder);
+    void SetupFiles(const QString &dir, const QString &fileExt);
+    // The backup copy of a file, with the backup format's header; false: the run is to end.
+    bool openBackup(QFile &copy, clsImportFile &file, int16_t backupFormat,
+                    const QString &backupFolder);
     void StoreImportLine(ImportLineStore &store, clsImportFile &file, clsFileFormat &format,
                          int16_t formatId, int32_t &records);
     void AddFileDate(QDate date);
@@ -90,6 +102,7 @@ private:
     bool m_formatsLoaded = false;
     QString m_programPath;
     QList<clsImportFile *> m_files;
+    std::vector<std::unique_ptr<clsImportFile>> m_folderFiles;   // SetupFiles' own
     int32_t m_totalLines = 0;
     bool m_cancel = false;
     bool m_recordDates = false;

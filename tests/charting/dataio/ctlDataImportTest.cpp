@@ -433,3 +433,38 @@ TEST_F(ctlDataImportTest, PrintLineWritesTheFixedLayouts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ctlDataImportTest, FolderImportCopiesAndThenDeletesItsFiles)
+{
+    const QString in = m_env.path() + QStringLiteral("/in");
+    const QString copies = m_env.path() + QStringLiteral("/copies/");
+    QDir().mkpath(in);
+    QDir().mkpath(copies);
+    for (const char *name : {"b.CVD", "A.cvd", "skip.txt"}) {
+        QFile f(in + u'/' + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(name).left(1).toUpper() + "X,,05/03/2024,1,1,1,1,1\r\n");
+    }
+    m_ctl.BeginAustralianImport(m_dbPath, in, QStringLiteral("CVD"), 0, 1, true, 1, copies);
+    EXPECT_TRUE(bar(QStringLiteral("AX"), QDate(2024, 3, 5)).has_value());
+    EXPECT_TRUE(bar(QStringLiteral("BX"), QDate(2024, 3, 5)).has_value());
+    EXPECT_TRUE(QFileInfo::exists(copies + QStringLiteral("A.CVD")));
+    EXPECT_TRUE(QFileInfo::exists(copies + QStringLiteral("b.CVD")));
+    EXPECT_EQ(QDir(in).entryList(QDir::Files), QStringList{QStringLiteral("skip.txt")});
+    EXPECT_EQ(m_events.only(QStringLiteral("Status")).front(), T::text(T::PreparingImport));
+
+    // A copy that cannot be made: Ignore imports without it, with one message.
+    QFile f(in + QStringLiteral("/c.CVD"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("CX,,05/03/2024,1,1,1,1,1\r\n");
+    f.close();
+    m_events = RecordingEvents();
+    m_ctl.BeginAustralianImport(m_dbPath, in, QStringLiteral("CVD"), 0, 1, true, 1,
+                                m_env.path() + QStringLiteral("/no such folder/"));
+    EXPECT_EQ(m_events.only(QStringLiteral("Error")), QStringList{T::text(T::UnableToBackup)});
+    EXPECT_TRUE(bar(QStringLiteral("CX"), QDate(2024, 3, 5)).has_value());
+}
+
+} // namespace
