@@ -497,6 +497,30 @@ TEST_F(ChartControlTest, BoxInformationDescribesTheBoxAndItsColumn)
     EXPECT_FALSE(control.boxInfoForm()->isVisible());
 }
 
+TEST_F(ChartControlTest, BoxInformationStandsBesideThePointOrUnderTheNotePreview)
+{
+    loadChart();
+    control.setHasMouseOverFocus(true);
+    pointAt(7, 14);
+    BoxSelection at = control.CurrentSelection();
+    control.ShowBoxInfo();
+    const frmInfo *info = control.boxInfoForm();
+    EXPECT_NEAR(info->topTwips(), at.nScreenY + 90, 15);
+    EXPECT_NEAR(info->leftTwips(), at.sngBoxSize + at.nScreenX + 90, 15);
+
+    // With the note preview showing, the box information sits 45 twips under it.
+    double date = 0;
+    int32_t offset = 0;
+    control.Chart()->GetDate(8, date, offset);
+    host.memoryNotes.SaveNote(date, offset, 15, -1, QStringLiteral("note"));
+    pointAt(8, 15);
+    ASSERT_TRUE(control.noteInfoForm()->isVisible());
+    control.ShowBoxInfo();
+    const frmInfo *note = control.noteInfoForm();
+    EXPECT_NEAR(info->topTwips(), note->topTwips() + note->heightTwips() + 45, 15);
+    EXPECT_EQ(info->leftTwips(), note->leftTwips());
+}
+
 TEST_F(ChartControlTest, AlwaysShownBoxInformationFollowsTheSelection)
 {
     loadChart();
