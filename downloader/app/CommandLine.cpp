@@ -1,0 +1,125 @@
+#include "downloader/app/CommandLine.h"
+
+#include "downloader/app/CPortfolioFile.h"
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/quotefiles/TextHelpers.h"
+
+#include <QSet>
+
+namespace CommandLine {
+
+namespace {
+
+// Pieces split at the separator, blanks removed at both ends except on the last piece.
+CStringArrayEx splitTrimmed(const QString &text, QChar separator)
+{
+    const QStringList pieces = text.split(separator);
+    CStringArrayEx fields;
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        fields.Add(i + 1 < pieces.size() ? pieces.at(i).trimmed() : pieces.at(i));
+    return fields;
+}
+
+QString trimmedStart(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    return text.mid(i);
+}
+
+} // namespace
+
+QString Join(const QStringList &arguments)
+{
+    return arguments.join(u' ');
+}
+
+CStringArrayEx SplitArguments(QString commandLine, const QString &programFile)
+{
+    const qsizetype program = commandLine.indexOf(programFile);
+    for (qsizetype i = 0; i < program; ++i) {
+        if (commandLine.at(i) == u'-')
+            commandLine[i] = u'_';
+    }
+    return CStringArrayEx(commandLine.split(u'-'));
+}
+
+Command Parse(const CStringArrayEx &arguments)
+{
+    Command command;
+    const QString word = arguments.value(1);
+    if (word.left(4) == u"OSLL") {
+        command.kind = Kind::OpenSymbolList;
+        command.file = word.mid(5).trimmed();
+    } else if (word.left(8) == u"UpdateSL") {
+        command.kind = Kind::UpdateSymbolLists;
+    } else if (arguments.size() >= 2) {
+        command.kind = Kind::ScheduledRun;
+        command.workItem = word;
+    }
+    return command;
+}
+
+void ExpandPortfolios(CStringArrayEx &lists)
+{
+    QSet<QString> expanded;
+    for (int i = 0; i < lists.GetSize();) {
+        const QString path = lists.GetAt(i);
+        if (TextHelpers::GetFileExtension(path).toLower() != u"pfl") {
+            ++i;
+            continue;
+        }
+        if (!expanded.contains(path)) {
+            expanded.insert(path);
+            TickhaulApp::CPortfolioFile portfolio;
+            CStringArrayEx found;
+            if (portfolio.Read(path, found, true))
+                lists.append(found);
+        }
+        lists.removeAt(i);
+    }
+}
+
+ScheduledRun ReadScheduledRun(const QString &workItem, const QDate &today)
+{
+    ScheduledRun run;
+    const CStringArrayEx fields =
+        splitTrimmed(trimmedStart(TickhaulProfile::GetProfileString(SchedulingSection, workItem, QString())), u'|');
+    run.action = fields.value(1);
+    if (fields.size() > 2) {
+        for (const QString &path : splitTrimmed(fields.at(2), u';')) {
+            if (!path.isEmpty())
+                run.lists.Add(path);
+        }
+    }
+    ExpandPortfolios(run.lists);
+    run.deleteWorkItem = workItem.endsWith(OneShotSuffix);
+    run.startMinimized = TickhaulProfile::GetProfileInt(SchedulingSection, workItem + u'3', 0) != 0;
+    run.adjust = TickhaulProfile::GetProfileInt(SchedulingSection, workItem + u'4', 0) == 1;
+
+    const QString history = TickhaulProfile::GetProfileString(SchedulingSection, workItem + u'2', QString());
+    if (!history.isEmpty()) {
+        const QStringList f = history.split(u'|');
+        QString interval = f.value(1);
+        if (interval != u"Daily" && interval != u"Weekly" && interval != u"Monthly") {
+            run.intradayInterval = QString(interval).remove(QStringLiteral(" minute"));
+            interval = QStringLiteral("I");
+            run.intradayMinutes = TextHelpers::TextToInt(run.intradayInterval);
+            run.update = false;
+        }
+        run.interval = interval.left(1);
+        run.user = TickhaulProfile::GetProfileString(QStringLiteral("DownloadQuotes"), QStringLiteral("m_strUser"), QString());
+        run.server = f.value(0);
+        run.historical = true;
+        run.to = today.toString(QStringLiteral("yyyyMMdd"));
+        if (f.value(2) == u"0")
+            run.from = today.addDays(-TextHelpers::TextToInt(f.value(3))).toString(QStringLiteral("yyyyMMdd"));
+        else
+            run.from = f.value(3);
+    }
+    run.closeWhenFinished = !run.LeavesOpen();
+    return run;
+}
+
+} // namespace CommandLine

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "downloader/base/CStringArrayEx.h"
+
+#include <QDate>
+#include <QString>
+
+// What a start of the program asks for: open a symbol list ("OSLL"), update the symbol lists
+// ("UpdateSL"), or a scheduled download named by its work item ("TKH_" + task name), whose
+// settings lie in the "Scheduling" section.
+namespace CommandLine {
+
+inline const QString ProgramFileName = QStringLiteral("Tickhaul.exe");
+inline const QString SchedulingSection = QStringLiteral("Scheduling");
+inline const QString OneShotSuffix = QStringLiteral("DEL_");
+// Where the intraday service's password lives in the secret store.
+inline const QString PasswordSecretKey = QStringLiteral("Tickhaul/DownloadQuotes/m_strPassword");
+
+// The arguments of the program as one line, the way the task scheduler hands them over.
+QString Join(const QStringList &arguments);
+// Split at every "-"; dashes in front of the program file's name do not split.
+CStringArrayEx SplitArguments(QString commandLine, const QString &programFile = ProgramFileName);
+
+enum class Kind { Normal, OpenSymbolList, UpdateSymbolLists, ScheduledRun };
+
+struct Command
+{
+    Kind kind = Kind::Normal;
+    QString file;       // the symbol list of OpenSymbolList
+    QString workItem;   // argument 1 of a scheduled run, unchanged
+};
+
+Command Parse(const CStringArrayEx &arguments);
+
+// A scheduled run as its stored values describe it, ready for the download window.
+struct ScheduledRun
+{
+    QString action;                 // field 1 of the task's value: "s", "a" + program, "e", "r"
+    CStringArrayEx lists;           // symbol lists, portfolios expanded
+    bool deleteWorkItem = false;    // one-shot task
+    bool startMinimized = false;
+    bool adjust = false;
+    bool historical = false;        // the value T + "2" exists
+    QString server;
+    QString interval;               // "D", "W", "M" or "I"
+    QString intradayInterval;       // minutes as text for "I"
+    int intradayMinutes = 0;
+    bool update = true;             // off for intraday runs
+    QString user;
+    QString from, to;               // YYYYMMDD
+    bool closeWhenFinished = true;
+
+    bool ShutsDown() const { return action == u"s"; }
+    bool StartsApplication() const { return action.startsWith(u'a'); }
+    QString Application() const { return action.mid(1); }
+    bool LeavesOpen() const { return action.startsWith(u'r'); }
+};
+
+ScheduledRun ReadScheduledRun(const QString &workItem, const QDate &today);
+// Replaces every portfolio (.pfl) by its symbol lists, appended at the end; each portfolio is
+// expanded once, so a portfolio naming itself ends.
+void ExpandPortfolios(CStringArrayEx &lists);
+
+} // namespace CommandLine
