@@ -17,7 +17,8 @@ int32_t CVNApp::Test()
     return 5;
 }
 
-std::optional<SystemTesterResults> CVNApp::TestSystem(TradeCriteria &buyCriteria, TradeCriteria &sellCriteria,
+std::optional<SystemTesterResults> CVNApp::TestSystem(TradeCriteria &buyCriteria,
+                                                      TradeCriteria &sellCriteria,
                                                       const SystemTesterParameters &parameters)
 {
     ErrorScope err(QStringLiteral("CVNApp.TestSystem"));

@@ -15,14 +15,17 @@ class TradeCriteria;
 class CVNApp
 {
 public:
-    explicit CVNApp(CVNDatabase &facade) : m_facade(facade) {}
+    explicit CVNApp(CVNDatabase &facade)
+        : m_facade(facade)
+    {}
 
     // A new catalogue pattern; nullptr for an id outside 1 to 22.
     PatternPtr CreatePattern(int32_t patternId);
     // Always 5.
     int32_t Test();
     // The test of the two rules; nullopt when an error left the run.
-    std::optional<SystemTesterResults> TestSystem(TradeCriteria &buyCriteria, TradeCriteria &sellCriteria,
+    std::optional<SystemTesterResults> TestSystem(TradeCriteria &buyCriteria,
+                                                  TradeCriteria &sellCriteria,
                                                   const SystemTesterParameters &parameters);
 
 private:

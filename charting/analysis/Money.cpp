@@ -1,7 +1,5 @@
 #include "charting/analysis/Money.h"
 
-#include "platform/runtime/RtError.h"
-
 #include <cmath>
 #include <limits>
 
@@ -9,25 +7,22 @@ namespace Money {
 
 namespace {
 
-[[noreturn]] void overflow()
-{
-    throw RtException(RtError::fromNumber(RtErrorNumber::Overflow));
-}
-
-Amount checked(__int128 value)
+std::optional<Amount> checked(__int128 value)
 {
     if (value > std::numeric_limits<Amount>::max() || value < std::numeric_limits<Amount>::min())
-        overflow();
+        return std::nullopt;
     return static_cast<Amount>(value);
 }
 
 } // namespace
 
-Amount fromDouble(double value)
+std::optional<Amount> fromDouble(double value)
 {
+    // 2^63: the first double beyond the range either way.
+    constexpr double limit = 9223372036854775808.0;
     const double scaled = std::round(value * Scale);
-    if (!std::isfinite(scaled) || scaled >= 9.2233720368547758e18 || scaled < -9.2233720368547758e18)
-        overflow();
+    if (!std::isfinite(scaled) || scaled >= limit || scaled < -limit)
+        return std::nullopt;
     return static_cast<Amount>(scaled);
 }
 
@@ -36,27 +31,33 @@ double toDouble(Amount amount)
     return static_cast<double>(amount) / Scale;
 }
 
-Amount add(Amount a, Amount b)
+std::optional<Amount> add(Amount a, Amount b)
 {
     return checked(static_cast<__int128>(a) + b);
 }
 
-Amount multiply(Amount a, Amount b)
+std::optional<Amount> multiply(Amount a, Amount b)
 {
     const __int128 product = static_cast<__int128>(a) * b;
     const __int128 half = Scale / 2;
-    const __int128 rounded = product >= 0 ? (product + half) / Scale : (product - half) / Scale;
-    return checked(rounded);
+    return checked(product >= 0 ? (product + half) / Scale : (product - half) / Scale);
 }
 
-Amount times(int64_t count, Amount amount)
+std::optional<Amount> times(int64_t count, Amount amount)
 {
     return checked(static_cast<__int128>(count) * amount);
 }
 
-void addTo(double &total, Amount amount)
+bool addTo(double &total, Amount amount)
 {
-    total = toDouble(add(fromDouble(total), amount));
+    const std::optional<Amount> current = fromDouble(total);
+    if (!current)
+        return false;
+    const std::optional<Amount> sum = add(*current, amount);
+    if (!sum)
+        return false;
+    total = toDouble(*sum);
+    return true;
 }
 
 } // namespace Money

@@ -15,10 +15,10 @@ struct PatternRecogCriteria
     bool bReport = false;
     int32_t nSearchPortfolioID = 0;
     QString sSearchPortfolioName;
-    double dteFrom = 0;                          // 0: no date
-    std::shared_ptr<clsBoxSetting> oBoxChoice;   // nullptr or ChartsOwnDefault: each chart's own
-    int32_t nReversalChoice = 0;                 // -2 chart's own, -1 program default, 0..n
-    int32_t nMarketAverageID = 0;                // -1 when none is chosen
+    double dteFrom = 0;                        // 0: no date
+    std::shared_ptr<clsBoxSetting> oBoxChoice; // nullptr or ChartsOwnDefault: each chart's own
+    int32_t nReversalChoice = 0;               // -2 chart's own, -1 program default, 0..n
+    int32_t nMarketAverageID = 0;              // -1 when none is chosen
     QString sMarketAverageCode;
     bool bMarketAverageOwnDefault = false;
     PatternArray oPatterns;
@@ -26,7 +26,7 @@ struct PatternRecogCriteria
     bool bRSOnly = false;
     PatternArray oRSPatterns;
     int32_t nOutputPortfolioID = 0;
-    int32_t nReportSort = 0;                     // 1 Chart, 2 Pattern
-    int32_t nReportInclude = 0;                  // 1 all, 2 bullish, 3 bearish
-    int32_t nSaveTo = 0;                         // 1 new portfolio, 2 existing one
+    int32_t nReportSort = 0;    // 1 Chart, 2 Pattern
+    int32_t nReportInclude = 0; // 1 all, 2 bullish, 3 bearish
+    int32_t nSaveTo = 0;        // 1 new portfolio, 2 existing one
 };

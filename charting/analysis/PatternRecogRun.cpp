@@ -42,8 +42,8 @@ QString NewPortfolioName(const QString &typed)
     return CorvaneGen::ReplaceChr(QStringLiteral("'"), QString(QChar(96)), typed.trimmed());
 }
 
-bool GetCriteria(const PatternRecogWindowChoices &choices, const QString &databasePath, SettingsStore &store,
-                 IAnalysisWindows *windows, PatternRecogCriteria &criteria)
+bool GetCriteria(const PatternRecogWindowChoices &choices, const QString &databasePath,
+                 SettingsStore &store, IAnalysisWindows *windows, PatternRecogCriteria &criteria)
 {
     ErrorScope err(QStringLiteral("frmPatternRecog.GetCriteria"));
     bool result = true;
@@ -62,16 +62,19 @@ bool GetCriteria(const PatternRecogWindowChoices &choices, const QString &databa
                 QString code = choices.marketAverageCode;
                 if (choices.marketAverageOwnDefault) {
                     // Charts without their own market average use the program's default one.
-                    id = int32_t(CorvaneGen::SafeVal(store.value(ChartSettingsKeys::ChartOptions, RSMarketAverageKey,
-                                                                 QString::number(NoMarketAverage))));
-                    code = store.value(ChartSettingsKeys::ChartOptions, RSMarketAverageCodeKey, QString());
+                    id = int32_t(CorvaneGen::SafeVal(
+                        store.value(ChartSettingsKeys::ChartOptions, RSMarketAverageKey,
+                                    QString::number(NoMarketAverage))));
+                    code = store.value(ChartSettingsKeys::ChartOptions, RSMarketAverageCodeKey,
+                                       QString());
                 }
                 criteria.nMarketAverageID = id;
                 criteria.sMarketAverageCode = code;
                 criteria.bMarketAverageOwnDefault = choices.marketAverageOwnDefault;
             }
             criteria.oPatterns = criteria.bFind ? choices.checkedPatterns : choices.listPatterns;
-            criteria.oRSPatterns = criteria.bFind ? choices.checkedRSPatterns : choices.listRSPatterns;
+            criteria.oRSPatterns
+                = criteria.bFind ? choices.checkedRSPatterns : choices.listRSPatterns;
             criteria.bAnd = choices.optAnd;
             criteria.bRSOnly = choices.optRSOnly;
             if (criteria.bFind) {
@@ -91,7 +94,8 @@ bool GetCriteria(const PatternRecogWindowChoices &choices, const QString &databa
                     JetDatabase db;
                     if (RtStatus s = db.open(databasePath))
                         return s;
-                    id = Portfolio::CreateNewPortfolio(db, NewPortfolioName(choices.newPortfolioName));
+                    id = Portfolio::CreateNewPortfolio(db,
+                                                       NewPortfolioName(choices.newPortfolioName));
                     if (id == 0)
                         result = false;
                 } else if (criteria.nSaveTo == 2) {
@@ -108,7 +112,8 @@ bool GetCriteria(const PatternRecogWindowChoices &choices, const QString &databa
     return result;
 }
 
-bool CheckIfBullishP(const QString &databasePath, int32_t portfolioId, IAnalysisWindows *windowsOrNone)
+bool CheckIfBullishP(const QString &databasePath, int32_t portfolioId,
+                     IAnalysisWindows *windowsOrNone)
 {
     ErrorScope err(QStringLiteral("frmPatternRecog.CheckIfBullishP"));
     IAnalysisWindows &windows = windowsOrNone ? *windowsOrNone : quietWindows();
@@ -121,8 +126,10 @@ bool CheckIfBullishP(const QString &databasePath, int32_t portfolioId, IAnalysis
         query.bind(1, portfolioId);
         if (query.next() && CorvaneGen::SafeVal(query.column(0)) != 0)
             answer = windows.askOkCancel(
-                Language::GetString(799, QStringLiteral("The existing portfolio you have specified contains bullish "
-                                                        "percent data. Are you sure you want to overwrite this portfolio?")),
+                Language::GetString(
+                    799, QStringLiteral(
+                             "The existing portfolio you have specified contains bullish "
+                             "percent data. Are you sure you want to overwrite this portfolio?")),
                 Language::GetString(800, QStringLiteral("Overwrite Portfolio")));
         return query.status();
     });

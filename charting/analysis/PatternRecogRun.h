@@ -15,7 +15,7 @@ struct PatternRecogWindowChoices
     int32_t tab = 0;
     std::optional<int32_t> searchPortfolio;
     QString searchPortfolioText;
-    QString dateText;                              // the date picker's choice as a date text
+    QString dateText; // the date picker's choice as a date text
     std::shared_ptr<clsBoxSetting> boxSetting;
     std::optional<int32_t> reversalBoxes;
     // The market-average entry as clsRelStrengthList::GetSelectedChart answered it (after it
@@ -23,9 +23,9 @@ struct PatternRecogWindowChoices
     std::optional<int32_t> marketAverageId;
     QString marketAverageCode;
     bool marketAverageOwnDefault = false;
-    PatternArray checkedPatterns;                  // Find: the checked entries
+    PatternArray checkedPatterns; // Find: the checked entries
     PatternArray checkedRSPatterns;
-    PatternArray listPatterns;                     // Report: every entry of the lists
+    PatternArray listPatterns; // Report: every entry of the lists
     PatternArray listRSPatterns;
     bool optAnd = false;
     bool optNoRS = false;
@@ -43,8 +43,8 @@ struct PatternRecogWindowChoices
 namespace PatternRecogRun {
 
 // False when a new portfolio got no id or the user declined to overwrite bullish-percent data.
-bool GetCriteria(const PatternRecogWindowChoices &choices, const QString &databasePath, SettingsStore &store,
-                 IAnalysisWindows *windows, PatternRecogCriteria &criteria);
+bool GetCriteria(const PatternRecogWindowChoices &choices, const QString &databasePath,
+                 SettingsStore &store, IAnalysisWindows *windows, PatternRecogCriteria &criteria);
 
 // Asks before the members of a portfolio with a bullish-percent chart are replaced; False when
 // the user cancels.

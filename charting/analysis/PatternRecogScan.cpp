@@ -31,7 +31,8 @@ IAnalysisWindows &quietWindows()
 
 } // namespace
 
-int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade, IAnalysisWindows *windowsOrNone)
+int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
+                  IAnalysisWindows *windowsOrNone)
 {
     ErrorScope err(QStringLiteral("PatternRecog.Calculate"));
     IAnalysisWindows &windows = windowsOrNone ? *windowsOrNone : quietWindows();
@@ -58,8 +59,10 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade, IAnalysis
     rsChart.Initialise(true, 0, true);
 
     const double loadDate = GetLoadDate(criteria.dteFrom, false, 0);
-    const clsBoxSetting *boxSetting =
-        criteria.oBoxChoice && !criteria.oBoxChoice->ChartsOwnDefault() ? criteria.oBoxChoice.get() : nullptr;
+    const clsBoxSetting *boxSetting
+        = criteria.oBoxChoice && !criteria.oBoxChoice->ChartsOwnDefault()
+              ? criteria.oBoxChoice.get()
+              : nullptr;
     int32_t reversal = criteria.nReversalChoice;
     if (reversal == -1)
         reversal = Charts::GetDefaultReversalBoxes(databasePath);
@@ -84,16 +87,19 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade, IAnalysis
             const bool carryOn = err.step(80, [&] {
                 // This status line is the scan's own and not translated.
                 windows.SetStatusText(QStringLiteral("Analyzing chart - ")
-                                      + charts->GetData(ChartField::Code).toString() + QStringLiteral("..."));
+                                      + charts->GetData(ChartField::Code).toString()
+                                      + QStringLiteral("..."));
                 int32_t noId = 0;
                 QString noCode;
-                priceChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, noId, noCode, false);
+                priceChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, noId, noCode,
+                                           false);
                 int32_t rsId = criteria.nMarketAverageID;
                 QString rsCode = criteria.sMarketAverageCode;
                 rsChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, rsId, rsCode,
                                         criteria.bMarketAverageOwnDefault);
                 clsChart *rsToTest = &rsChart;
-                if (criteria.bMarketAverageOwnDefault && rsChart.RSChartID() <= 0 && rsChart.RSChartCode().isEmpty())
+                if (criteria.bMarketAverageOwnDefault && rsChart.RSChartID() <= 0
+                    && rsChart.RSChartCode().isEmpty())
                     rsToTest = nullptr;
                 if (Match(criteria, priceChart, rsToTest, loadDate)) {
                     ++matches;
@@ -121,16 +127,18 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade, IAnalysis
     if (matches > 1)
         windows.SetStatusText(Language::GetMessage(513, {QString::number(matches)}));
     else if (matches == 1)
-        windows.SetStatusText(Language::GetString(514, QStringLiteral("Operation completed! There was 1 match")));
-    else
         windows.SetStatusText(
-            Language::GetString(515, QStringLiteral("Operation completed, but there were no matches found.")));
+            Language::GetString(514, QStringLiteral("Operation completed! There was 1 match")));
+    else
+        windows.SetStatusText(Language::GetString(
+            515, QStringLiteral("Operation completed, but there were no matches found.")));
     windows.SetCompleted();
     windows.setViewCharts(true, true, criteria.nOutputPortfolioID);
     return matches;
 }
 
-bool Match(const PatternRecogCriteria &criteria, clsChart &priceChart, clsChart *rsChart, double loadDate)
+bool Match(const PatternRecogCriteria &criteria, clsChart &priceChart, clsChart *rsChart,
+           double loadDate)
 {
     ErrorScope err(QStringLiteral("PatternRecog.Match"));
     bool result = false;
@@ -141,7 +149,9 @@ bool Match(const PatternRecogCriteria &criteria, clsChart &priceChart, clsChart 
             result = false;
             return;
         }
-        const bool price = noPrice ? true : MatchChart(priceChart, criteria, criteria.oPatterns, loadDate, false);
+        const bool price
+            = noPrice ? true
+                      : MatchChart(priceChart, criteria, criteria.oPatterns, loadDate, false);
         if (price && !criteria.bAnd && !criteria.bRSOnly) {
             result = true;
             return;
@@ -206,14 +216,22 @@ void Process(PatternRecogCriteria &criteria, CVNDatabase &facade, IAnalysisWindo
     if (criteria.bFind)
         err.step(10, [&] { Calculate(criteria, facade, windows); });
     else if (criteria.bReport)
-        err.step(20, [&] { ChartStatusReport(criteria, facade, windows); });
+        err.step(20, [&] { return ChartStatusReport(criteria, facade, windows); });
 }
 
 namespace {
 
 enum StatusColumn : int32_t {
-    StatusChart = 1, StatusName, StatusType, StatusDate, StatusPattern, StatusPatternPrice, StatusLastPrice,
-    StatusRSState, StatusRSLastColumn, StatusColumns = StatusRSLastColumn
+    StatusChart = 1,
+    StatusName,
+    StatusType,
+    StatusDate,
+    StatusPattern,
+    StatusPatternPrice,
+    StatusLastPrice,
+    StatusRSState,
+    StatusRSLastColumn,
+    StatusColumns = StatusRSLastColumn
 };
 constexpr int32_t StatusHelpContext = 46;
 constexpr int32_t StatusHeadingHeight = 35;
@@ -230,13 +248,17 @@ int16_t chartSearchField()
 
 QString bullishText(bool bullish)
 {
-    return bullish ? Language::GetString(531, QStringLiteral("Bullish")) : Language::GetString(532, QStringLiteral("Bearish"));
+    return bullish ? Language::GetString(531, QStringLiteral("Bullish"))
+                   : Language::GetString(532, QStringLiteral("Bearish"));
 }
 
 } // namespace
 
-std::shared_ptr<ReportGrid> ChartStatusReport(PatternRecogCriteria &criteria, CVNDatabase &facade,
-                                              IAnalysisWindows *windowsOrNone)
+namespace {
+
+std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteria,
+                                                   CVNDatabase &facade,
+                                                   IAnalysisWindows *windowsOrNone)
 {
     IAnalysisWindows &windows = windowsOrNone ? *windowsOrNone : quietWindows();
     const QString databasePath = facade.Database() ? facade.Database()->path() : QString();
@@ -244,12 +266,14 @@ std::shared_ptr<ReportGrid> ChartStatusReport(PatternRecogCriteria &criteria, CV
     auto grid = std::make_shared<ReportGrid>();
     grid->helpContext = StatusHelpContext;
     grid->reportType = 0;
-    grid->caption = Language::GetString(535, QStringLiteral("Chart Status Report")) + QStringLiteral(", ")
-                    + criteria.sSearchPortfolioName;
+    grid->caption = Language::GetString(535, QStringLiteral("Chart Status Report"))
+                    + QStringLiteral(", ") + criteria.sSearchPortfolioName;
     if (criteria.nReportInclude == IncludeBullish)
-        grid->caption += QStringLiteral(", ") + Language::GetString(537, QStringLiteral("Bullish Only"));
+        grid->caption
+            += QStringLiteral(", ") + Language::GetString(537, QStringLiteral("Bullish Only"));
     else if (criteria.nReportInclude == IncludeBearish)
-        grid->caption += QStringLiteral(", ") + Language::GetString(536, QStringLiteral("Bearish Only"));
+        grid->caption
+            += QStringLiteral(", ") + Language::GetString(536, QStringLiteral("Bearish Only"));
     windows.showReport(grid);
 
     ChartDataServices services(&facade, facade.Database());
@@ -262,8 +286,10 @@ std::shared_ptr<ReportGrid> ChartStatusReport(PatternRecogCriteria &criteria, CV
     InitReport(*grid);
 
     const double loadDate = GetLoadDate(criteria.dteFrom, false, 0);
-    const clsBoxSetting *boxSetting =
-        criteria.oBoxChoice && !criteria.oBoxChoice->ChartsOwnDefault() ? criteria.oBoxChoice.get() : nullptr;
+    const clsBoxSetting *boxSetting
+        = criteria.oBoxChoice && !criteria.oBoxChoice->ChartsOwnDefault()
+              ? criteria.oBoxChoice.get()
+              : nullptr;
     int32_t reversal = criteria.nReversalChoice;
     if (reversal == -1)
         reversal = Charts::GetDefaultReversalBoxes(databasePath);
@@ -286,7 +312,8 @@ std::shared_ptr<ReportGrid> ChartStatusReport(PatternRecogCriteria &criteria, CV
             priceChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, noId, noCode, false);
             int32_t rsId = criteria.nMarketAverageID;
             QString rsCode = criteria.sMarketAverageCode;
-            rsChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, rsId, rsCode, criteria.bMarketAverageOwnDefault);
+            rsChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, rsId, rsCode,
+                                    criteria.bMarketAverageOwnDefault);
             DoReportRow(*grid, nextRow, criteria, *charts, priceChart, rsChart, loadDate);
             windows.SetStatus(charts->GetStatus());
             windows.DoEvents();
@@ -313,6 +340,21 @@ std::shared_ptr<ReportGrid> ChartStatusReport(PatternRecogCriteria &criteria, CV
     return grid;
 }
 
+} // namespace
+
+RtStatus ChartStatusReport(PatternRecogCriteria &criteria, CVNDatabase &facade,
+                           IAnalysisWindows *windows, std::shared_ptr<ReportGrid> *report)
+{
+    try {
+        std::shared_ptr<ReportGrid> grid = buildChartStatusReport(criteria, facade, windows);
+        if (report)
+            *report = std::move(grid);
+        return RtStatus();
+    } catch (const RtException &e) {
+        return RtStatus(e.error());
+    }
+}
+
 void InitReport(ReportGrid &grid)
 {
     ErrorScope err(QStringLiteral("PatternRecog.InitReport"));
@@ -322,23 +364,27 @@ void InitReport(ReportGrid &grid)
         grid.setMaxCols(StatusColumns);
         const bool both = chartSearchField() == SearchByBoth;
         grid.setColHidden(StatusName, !both);
-        grid.setText(StatusChart, 0, both ? Language::GetString(481, QStringLiteral("Code"))
-                                          : Language::GetString(110, QStringLiteral("Chart")));
-        grid.setText(StatusName, 0, both ? Language::GetString(482, QStringLiteral("Name")) : QString());
+        grid.setText(StatusChart, 0,
+                     both ? Language::GetString(481, QStringLiteral("Code"))
+                          : Language::GetString(110, QStringLiteral("Chart")));
+        grid.setText(StatusName, 0,
+                     both ? Language::GetString(482, QStringLiteral("Name")) : QString());
         grid.setText(StatusType, 0, Language::GetString(539, QStringLiteral("Last Pattern Type")));
         grid.setText(StatusDate, 0, Language::GetString(540, QStringLiteral("Last Pattern Date")));
         grid.setText(StatusPattern, 0, Language::GetString(541, QStringLiteral("Last Pattern")));
-        grid.setText(StatusPatternPrice, 0, Language::GetString(542, QStringLiteral("Last Pattern Price")));
+        grid.setText(StatusPatternPrice, 0,
+                     Language::GetString(542, QStringLiteral("Last Pattern Price")));
         grid.setText(StatusLastPrice, 0, Language::GetString(543, QStringLiteral("Last Price")));
         grid.setText(StatusRSState, 0, Language::GetString(544, QStringLiteral("RS State")));
-        grid.setText(StatusRSLastColumn, 0, Language::GetString(545, QStringLiteral("RS Last Column Contains")));
+        grid.setText(StatusRSLastColumn, 0,
+                     Language::GetString(545, QStringLiteral("RS Last Column Contains")));
         grid.setRightAligned(StatusPatternPrice);
         grid.setRightAligned(StatusLastPrice);
     });
 }
 
-void DoReportRow(ReportGrid &grid, int32_t &nextRow, const PatternRecogCriteria &criteria, IRSChart &chart,
-                 clsChart &priceChart, clsChart &rsChart, double loadDate)
+void DoReportRow(ReportGrid &grid, int32_t &nextRow, const PatternRecogCriteria &criteria,
+                 IRSChart &chart, clsChart &priceChart, clsChart &rsChart, double loadDate)
 {
     ErrorScope err(QStringLiteral("PatternRecog.DoReportRow"));
     err.step(10, [&] {
@@ -362,7 +408,9 @@ void DoReportRow(ReportGrid &grid, int32_t &nextRow, const PatternRecogCriteria 
             grid.setText(StatusChart, row, code.toString());
             grid.setText(StatusName, row, name.toString());
         } else {
-            QString text = !name.isMissing() ? name.toString() : !code.isMissing() ? code.toString() : QString();
+            QString text = !name.isMissing()   ? name.toString()
+                           : !code.isMissing() ? code.toString()
+                                               : QString();
             if (name.isMissing() && code.isMissing())
                 text = chart.GetData(ChartField::SoftId).toString();
             grid.setText(StatusChart, row, text);
@@ -370,17 +418,23 @@ void DoReportRow(ReportGrid &grid, int32_t &nextRow, const PatternRecogCriteria 
         const bool percent = priceChart.IsBullishP();
         if (hasPattern) {
             grid.setText(StatusType, row, bullishText(bullish));
-            grid.setText(StatusDate, row, QLocale().toString(OleDate::toDate(last->InstanceDate), QLocale::ShortFormat));
+            grid.setText(
+                StatusDate, row,
+                QLocale().toString(OleDate::toDate(last->InstanceDate), QLocale::ShortFormat));
             grid.setText(StatusPattern, row, last->Pattern->Name());
-            grid.setText(StatusPatternPrice, row, CorvaneGen::FormatValue(QVariant(last->Value), percent, false));
+            grid.setText(StatusPatternPrice, row,
+                         CorvaneGen::FormatValue(QVariant(last->Value), percent, false));
         }
-        grid.setText(StatusLastPrice, row, CorvaneGen::FormatValue(priceChart.GetLastClose(), percent, false));
+        grid.setText(StatusLastPrice, row,
+                     CorvaneGen::FormatValue(priceChart.GetLastClose(), percent, false));
         if (rsChart.State() == StateBullish || rsChart.State() == StateBearish)
             grid.setText(StatusRSState, row, bullishText(rsChart.State() == StateBullish));
         if (const auto &rsFound = rsChart.PatternMatches(); rsFound) {
             for (auto it = rsFound->crbegin(); it != rsFound->crend(); ++it)
                 if ((*it)->Pattern && (*it)->Pattern->PatternType() == LastColumn) {
-                    grid.setText(StatusRSLastColumn, row, (*it)->Pattern->IsBullish() ? QStringLiteral("X") : QStringLiteral("O"));
+                    grid.setText(StatusRSLastColumn, row,
+                                 (*it)->Pattern->IsBullish() ? QStringLiteral("X")
+                                                             : QStringLiteral("O"));
                     break;
                 }
         }

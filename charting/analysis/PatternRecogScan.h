@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charting/analysis/PatternRecogCriteria.h"
+#include "platform/runtime/RtError.h"
 
 #include <memory>
 
@@ -42,15 +43,16 @@ bool MatchChart(clsChart &chart, const PatternRecogCriteria &criteria, const Pat
 PatternArray GetCombinedPatterns(const PatternArray &buyPatterns, const PatternArray &sellPatterns);
 
 // The chart status report: one row per chart with its latest price pattern, last price and
-// relative-strength state, in a new report grid handed to the windows. nullptr when the run
-// failed before the grid was made.
-std::shared_ptr<ReportGrid> ChartStatusReport(PatternRecogCriteria &criteria, CVNDatabase &facade,
-                                              IAnalysisWindows *windows);
+// relative-strength state, in a new report grid handed to the windows (and to report). It has
+// no error handler of its own: an error that ends it is answered, for the caller to report.
+RtStatus ChartStatusReport(PatternRecogCriteria &criteria, CVNDatabase &facade,
+                           IAnalysisWindows *windows,
+                           std::shared_ptr<ReportGrid> *report = nullptr);
 void InitReport(ReportGrid &grid);
 // Writes the row of the chart at the cursor into nextRow when Include lets it in, and then
 // advances nextRow.
-void DoReportRow(ReportGrid &grid, int32_t &nextRow, const PatternRecogCriteria &criteria, IRSChart &chart,
-                 clsChart &priceChart, clsChart &rsChart, double loadDate);
+void DoReportRow(ReportGrid &grid, int32_t &nextRow, const PatternRecogCriteria &criteria,
+                 IRSChart &chart, clsChart &priceChart, clsChart &rsChart, double loadDate);
 
 // Find mode to the scan, Report mode to the chart status report.
 void Process(PatternRecogCriteria &criteria, CVNDatabase &facade, IAnalysisWindows *windows);

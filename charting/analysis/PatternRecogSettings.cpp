@@ -42,8 +42,9 @@ constexpr int32_t FirstReportCode = 1;
     throw RtException(RtError::fromNumber(RtErrorNumber::TypeMismatch));
 }
 
-// CLng of a text: a number in the user's locale or in plain digits, rounded half to even.
-int32_t toLong(const QString &text)
+// CLng of a text: a number in the user's locale or in plain digits, rounded half to even;
+// nullopt when the text is no number or beyond the range.
+std::optional<int32_t> toLongOrNone(const QString &text)
 {
     const QString t = text.trimmed();
     bool ok = false;
@@ -51,11 +52,24 @@ int32_t toLong(const QString &text)
     if (!ok)
         value = t.toDouble(&ok);
     if (!ok)
+        return std::nullopt;
+    return VbNumbers::toInt32(value);
+}
+
+// The same inside a step: a text that is no number raises the conversion error.
+int32_t toLong(const QString &text)
+{
+    const std::optional<int32_t> number = toLongOrNone(text);
+    if (!number)
         typeMismatch();
-    const std::optional<int32_t> whole = VbNumbers::toInt32(value);
-    if (!whole)
-        throw RtException(RtError::fromNumber(RtErrorNumber::Overflow));
-    return *whole;
+    return *number;
+}
+
+QList<int32_t> checkedIds(const std::optional<QList<int32_t>> &ids)
+{
+    if (!ids)
+        typeMismatch();
+    return *ids;
 }
 
 // CBool of a text: "True" / "False" in any case, or a number (not 0 is true).
@@ -84,12 +98,15 @@ QString SaveListSettings(const QList<int32_t> &checked)
     return text;
 }
 
-QList<int32_t> ReadListSettings(const QString &stored, const QList<int32_t> &listIds)
+std::optional<QList<int32_t>> ReadListSettings(const QString &stored, const QList<int32_t> &listIds)
 {
     QList<int32_t> ids;
     qsizetype from = 0;
     for (qsizetype comma = stored.indexOf(u','); comma >= 0; comma = stored.indexOf(u',', from)) {
-        const int32_t id = toLong(stored.mid(from, comma - from));
+        const std::optional<int32_t> number = toLongOrNone(stored.mid(from, comma - from));
+        if (!number)
+            return std::nullopt;
+        const int32_t id = *number;
         from = comma + 1;
         if (id != 0 && listIds.contains(id) && !ids.contains(id))
             ids << id;
@@ -101,17 +118,21 @@ void ReadFormSettings(SettingsStore &store, const PatternRecogLists &lists, clsB
                       PatternRecogFormState &state)
 {
     ErrorScope err(QStringLiteral("frmPatternRecog.ReadFormSettings"));
-    const auto value = [&](const QString &key, const QString &fallback) { return store.value(Section, key, fallback); };
+    const auto value = [&](const QString &key, const QString &fallback) {
+        return store.value(Section, key, fallback);
+    };
 
     if (!err.step(10, [&] { state.tab = toLong(value(Key::Tab, QStringLiteral("0"))); }))
         return;
     if (!err.step(20, [&] {
-            const auto id = VbNumbers::toInt32(CorvaneGen::SafeVal(value(Key::SearchPortfolio, QStringLiteral("1"))));
+            const auto id = VbNumbers::toInt32(
+                CorvaneGen::SafeVal(value(Key::SearchPortfolio, QStringLiteral("1"))));
             state.searchPortfolio = id && lists.portfolios.contains(*id) ? id : std::nullopt;
         }))
         return;
     if (!err.step(30, [&] {
-            state.dateText = value(Key::DateFrom, Language::GetString(461, QStringLiteral("Last Month")));
+            state.dateText
+                = value(Key::DateFrom, Language::GetString(461, QStringLiteral("Last Month")));
             state.dateEntry = int32_t(lists.dateEntries.indexOf(state.dateText));
         }))
         return;
@@ -123,14 +144,16 @@ void ReadFormSettings(SettingsStore &store, const PatternRecogLists &lists, clsB
         }))
         return;
     if (!err.step(50, [&] {
-            const auto saveTo = VbNumbers::toInt32(CorvaneGen::SafeVal(value(Key::SaveTo, QStringLiteral("1"))));
+            const auto saveTo
+                = VbNumbers::toInt32(CorvaneGen::SafeVal(value(Key::SaveTo, QStringLiteral("1"))));
             state.saveNew = saveTo == 1;
             state.saveExisting = saveTo == 2;
         }))
         return;
     if (!err.step(60, [&] {
             const int32_t id = toLong(value(Key::OutputPortfolio, QStringLiteral("0")));
-            state.outputPortfolio = lists.outputPortfolios.contains(id) ? std::optional<int32_t>(id) : std::nullopt;
+            state.outputPortfolio
+                = lists.outputPortfolios.contains(id) ? std::optional<int32_t>(id) : std::nullopt;
         }))
         return;
     if (!err.step(70, [&] {
@@ -141,16 +164,23 @@ void ReadFormSettings(SettingsStore &store, const PatternRecogLists &lists, clsB
         }))
         return;
     if (!err.step(80, [&] {
-            int32_t code = toLong(value(Key::ReversalBoxes, QString::number(StoredReversalDefault)));
+            int32_t code
+                = toLong(value(Key::ReversalBoxes, QString::number(StoredReversalDefault)));
             if (code == StoredReversalDefault)
                 code = ChartsOwnReversal;
             if (lists.reversalCodes.contains(code))
                 state.reversalBoxes = code;
         }))
         return;
-    if (!err.step(90, [&] { state.patterns = ReadListSettings(value(Key::Patterns, QString()), lists.patterns); }))
+    if (!err.step(90, [&] {
+            state.patterns
+                = checkedIds(ReadListSettings(value(Key::Patterns, QString()), lists.patterns));
+        }))
         return;
-    if (!err.step(91, [&] { state.rsPatterns = ReadListSettings(value(Key::RSPatterns, QString()), lists.rsPatterns); }))
+    if (!err.step(91, [&] {
+            state.rsPatterns
+                = checkedIds(ReadListSettings(value(Key::RSPatterns, QString()), lists.rsPatterns));
+        }))
         return;
     if (!err.step(100, [&] {
             const bool andOp = toBool(value(Key::AndOperator, QStringLiteral("true")));
@@ -175,18 +205,22 @@ void ReadFormSettings(SettingsStore &store, const PatternRecogLists &lists, clsB
         const int32_t code = toLong(value(key, QStringLiteral("0")));
         if (code != 0 && codes.contains(code))
             return std::optional<int32_t>(code);
-        return codes.contains(FirstReportCode) ? std::optional<int32_t>(FirstReportCode) : std::nullopt;
+        return codes.contains(FirstReportCode) ? std::optional<int32_t>(FirstReportCode)
+                                               : std::nullopt;
     };
     if (!err.step(110, [&] { state.reportSort = reportCode(Key::ReportSort, lists.sortCodes); }))
         return;
-    err.step(120, [&] { state.reportInclude = reportCode(Key::ReportInclude, lists.includeCodes); });
+    err.step(120,
+             [&] { state.reportInclude = reportCode(Key::ReportInclude, lists.includeCodes); });
 }
 
 void SaveFormSettings(SettingsStore &store, const PatternRecogFormState &state)
 {
     ErrorScope err(QStringLiteral("frmPatternRecog.SaveFormSettings"));
     err.step(10, [&] {
-        const auto set = [&](const QString &key, const QString &text) { store.setValue(Section, key, text); };
+        const auto set = [&](const QString &key, const QString &text) {
+            store.setValue(Section, key, text);
+        };
         set(Key::Tab, QString::number(state.tab));
         if (state.searchPortfolio)
             set(Key::SearchPortfolio, QString::number(*state.searchPortfolio));

@@ -14,17 +14,17 @@ class clsBoxSetting;
 // optional is a picker without a selection.
 struct PatternRecogFormState
 {
-    int32_t tab = 0;                           // 0 Find, 1 Report
+    int32_t tab = 0; // 0 Find, 1 Report
     std::optional<int32_t> searchPortfolio;
-    QString dateText;                          // the date picker's text as shown
-    int32_t dateEntry = -1;                    // the date entry selected, -1 none (typed text)
+    QString dateText;       // the date picker's text as shown
+    int32_t dateEntry = -1; // the date entry selected, -1 none (typed text)
     QString newPortfolio;
     bool saveNew = false;
     bool saveExisting = false;
     std::optional<int32_t> outputPortfolio;
-    QString boxSettingText;                    // the box setting's text form
+    QString boxSettingText; // the box setting's text form
     std::optional<int32_t> reversalBoxes;
-    QList<int32_t> patterns;                   // checked ids in list order
+    QList<int32_t> patterns; // checked ids in list order
     QList<int32_t> rsPatterns;
     bool optAnd = false;
     bool optOr = false;
@@ -62,7 +62,8 @@ void SaveFormSettings(SettingsStore &store, const PatternRecogFormState &state);
 // "1,16," for the checked ids 1 and 16; empty when none.
 QString SaveListSettings(const QList<int32_t> &checked);
 // The ids to check: pieces ending at a comma, 0 and ids the list lacks skipped, the rest of
-// the text ignored. A piece that is no number raises a conversion error.
-QList<int32_t> ReadListSettings(const QString &stored, const QList<int32_t> &listIds);
+// the text ignored. nullopt when a piece is no number (the conversion error).
+std::optional<QList<int32_t>> ReadListSettings(const QString &stored,
+                                               const QList<int32_t> &listIds);
 
 } // namespace PatternRecogSettings

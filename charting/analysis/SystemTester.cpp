@@ -28,21 +28,46 @@ namespace {
 
 // Catalogue families that carry a relative-strength condition.
 constexpr int StateFamily = PatternRecog::DoubleFamily;    // "Bullish", "Bearish"
-constexpr int LastColumnFamily = PatternRecog::LastColumn;  // "Last Entry is an X / a O"
+constexpr int LastColumnFamily = PatternRecog::LastColumn; // "Last Entry is an X / a O"
 
 constexpr int32_t TradeListStep = 50;
 constexpr int32_t ReportRowStep = 50;
 constexpr double DaysPerYear = 365.25;
-constexpr int32_t GroupShade = 0xC0C0C0;    // light grey, RGB 192, 192, 192
+constexpr int32_t GroupShade = 0xC0C0C0; // light grey, RGB 192, 192, 192
 
 enum DetailedColumn : int32_t {
-    ColChart = 1, ColOpeningGroup, ColOpenDate, ColOpenType, ColOpenPattern, ColOpenRSPattern,
-    ColOpenPrice, ColUnits, ColOpenValue, ColClosingGroup, ColCloseDate, ColCloseType,
-    ColClosePattern, ColCloseRSPattern, ColClosePrice, ColCloseValue, ColAnalysisGroup,
-    ColDuration, ColProfit, ColAverageProfit, ColReturn, ColReturnPA, DetailedColumns = ColReturnPA
+    ColChart = 1,
+    ColOpeningGroup,
+    ColOpenDate,
+    ColOpenType,
+    ColOpenPattern,
+    ColOpenRSPattern,
+    ColOpenPrice,
+    ColUnits,
+    ColOpenValue,
+    ColClosingGroup,
+    ColCloseDate,
+    ColCloseType,
+    ColClosePattern,
+    ColCloseRSPattern,
+    ColClosePrice,
+    ColCloseValue,
+    ColAnalysisGroup,
+    ColDuration,
+    ColProfit,
+    ColAverageProfit,
+    ColReturn,
+    ColReturnPA,
+    DetailedColumns = ColReturnPA
 };
 enum SummaryColumn : int32_t {
-    SumChart = 1, SumTrades, SumDuration, SumProfit, SumAverageProfit, SumReturn, SumReturnPA,
+    SumChart = 1,
+    SumTrades,
+    SumDuration,
+    SumProfit,
+    SumAverageProfit,
+    SumReturn,
+    SumReturnPA,
     SummaryColumns = SumReturnPA
 };
 
@@ -121,6 +146,20 @@ QString percent(float fraction)
     throw RtException(RtError::fromNumber(number));
 }
 
+// A money result inside a step: beyond the range it is the overflow error.
+Money::Amount must(const std::optional<Money::Amount> &amount)
+{
+    if (!amount)
+        fail(RtErrorNumber::Overflow);
+    return *amount;
+}
+
+void addTo(double &total, Money::Amount amount)
+{
+    if (!Money::addTo(total, amount))
+        fail(RtErrorNumber::Overflow);
+}
+
 const PatternArray &required(const std::optional<PatternArray> &patterns)
 {
     if (!patterns)
@@ -137,11 +176,12 @@ IAnalysisWindows &quietWindows()
 } // namespace
 
 SystemTester::SystemTester(CVNDatabase &facade, IAnalysisWindows *windows)
-    : m_facade(facade), m_windows(windows)
-{
-}
+    : m_facade(facade)
+    , m_windows(windows)
+{}
 
-std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRule, TradeCriteria &sellRule,
+std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRule,
+                                                           TradeCriteria &sellRule,
                                                            const SystemTesterParameters &parameters,
                                                            bool report, bool detailed)
 {
@@ -157,11 +197,12 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
     priceChart.Initialise(false, 0, true);
     rsChart.Initialise(true, 0, true);
 
-    const double loadStart =
-        parameters.DateFrom != 0 ? PatternRecog::GetLoadDate(parameters.DateFrom, false, 0) : 0;
-    const clsBoxSetting *boxSetting =
-        parameters.BoxSetting && !parameters.BoxSetting->ChartsOwnDefault() ? parameters.BoxSetting.get()
-                                                                            : nullptr;
+    const double loadStart
+        = parameters.DateFrom != 0 ? PatternRecog::GetLoadDate(parameters.DateFrom, false, 0) : 0;
+    const clsBoxSetting *boxSetting
+        = parameters.BoxSetting && !parameters.BoxSetting->ChartsOwnDefault()
+              ? parameters.BoxSetting.get()
+              : nullptr;
     int32_t reversal = parameters.ReversalBoxes;
     if (reversal == -1 && m_facade.Database())
         reversal = Charts::GetDefaultReversalBoxes(m_facade.Database()->path());
@@ -169,7 +210,8 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
     PatternArray pricePatterns, rsPatterns;
     if (!err.step(40, [&] {
             const std::optional<PatternArray> buy = buyRule.Patterns(), sell = sellRule.Patterns();
-            const std::optional<PatternArray> buyRS = buyRule.RSPatterns(), sellRS = sellRule.RSPatterns();
+            const std::optional<PatternArray> buyRS = buyRule.RSPatterns(),
+                                              sellRS = sellRule.RSPatterns();
             pricePatterns = PatternRecog::GetCombinedPatterns(required(buy), required(sell));
             rsPatterns = PatternRecog::GetCombinedPatterns(required(buyRS), required(sellRS));
         }))
@@ -217,13 +259,14 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
             const bool carryOn = err.step(110, [&] {
                 int32_t noId = 0;
                 QString noCode;
-                priceChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, noId, noCode, false);
+                priceChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, noId, noCode,
+                                           false);
                 int32_t rsId = parameters.RSChartID;
                 QString rsCode = parameters.RSChartCode;
                 rsChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, rsId, rsCode, false);
                 SystemTesterTrades trades;
-                GetTrades(buyRule, sellRule, pricePatterns, rsPatterns, parameters, priceChart, rsChart,
-                          loadStart, rsCondition, buyRequirement, sellRequirement, trades);
+                GetTrades(buyRule, sellRule, pricePatterns, rsPatterns, parameters, priceChart,
+                          rsChart, loadStart, rsCondition, buyRequirement, sellRequirement, trades);
                 ProcessTrades(parameters, report, detailed, grid, trades, priceChart.GetChartName(),
                               priceChart.GetChartCode(), row, grand);
             });
@@ -247,10 +290,10 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
     if (report)
         grid->setMaxRows(row);
     results.TotalTrades = grand.nTrades;
-    if (grand.dblOpenValue > 0
-        && !err.step(130, [&] {
-               results.AverageProfitLoss = Money::fromDouble(grand.dblWeightedProfit / grand.dblOpenValue);
-           }))
+    if (grand.dblOpenValue > 0 && !err.step(130, [&] {
+            results.AverageProfitLoss
+                = must(Money::fromDouble(grand.dblWeightedProfit / grand.dblOpenValue));
+        }))
         return std::nullopt;
     if (report)
         windows.SetCompleted();
@@ -261,8 +304,8 @@ void SystemTester::GetTrades(TradeCriteria &buyRule, TradeCriteria &sellRule,
                              const PatternArray &pricePatterns, const PatternArray &rsPatterns,
                              const SystemTesterParameters &parameters, clsChart &priceChart,
                              clsChart &rsChart, double loadStart, bool rsCondition,
-                             const RSRequirement &buyRequirement, const RSRequirement &sellRequirement,
-                             SystemTesterTrades &trades)
+                             const RSRequirement &buyRequirement,
+                             const RSRequirement &sellRequirement, SystemTesterTrades &trades)
 {
     ErrorScope err(QStringLiteral("SystemTester.GetTrades"));
     err.step(10, [&] {
@@ -272,11 +315,11 @@ void SystemTester::GetTrades(TradeCriteria &buyRule, TradeCriteria &sellRule,
 }
 
 void SystemTester::collectTrades(TradeCriteria &buyRule, TradeCriteria &sellRule,
-                             const PatternArray &pricePatterns, const PatternArray &rsPatterns,
-                             const SystemTesterParameters &parameters, clsChart &priceChart,
-                             clsChart &rsChart, double loadStart, bool rsCondition,
-                             const RSRequirement &buyRequirement, const RSRequirement &sellRequirement,
-                             SystemTesterTrades &trades)
+                                 const PatternArray &pricePatterns, const PatternArray &rsPatterns,
+                                 const SystemTesterParameters &parameters, clsChart &priceChart,
+                                 clsChart &rsChart, double loadStart, bool rsCondition,
+                                 const RSRequirement &buyRequirement,
+                                 const RSRequirement &sellRequirement, SystemTesterTrades &trades)
 {
     trades.clear();
     trades.reserve(TradeListStep);
@@ -309,7 +352,8 @@ void SystemTester::collectTrades(TradeCriteria &buyRule, TradeCriteria &sellRule
         const RSRequirement &requirement = side == 1 ? buyRequirement : sellRequirement;
         bool signal = !requirement.any();
         QString confirmedBy;
-        for (; cursor < rsInstances.size() && rsInstances[cursor]->InstanceDate <= instance->InstanceDate;
+        for (; cursor < rsInstances.size()
+               && rsInstances[cursor]->InstanceDate <= instance->InstanceDate;
              ++cursor) {
             const clsPatternInstance &rs = *rsInstances[cursor];
             if (!rs.Pattern)
@@ -336,26 +380,28 @@ void SystemTester::collectTrades(TradeCriteria &buyRule, TradeCriteria &sellRule
         if (trades.size() == trades.capacity())
             trades.reserve(trades.capacity() + TradeListStep);
         trades.push_back({instance->InstanceDate, side == 1, instance->Pattern, confirmedBy,
-                          Money::fromDouble(instance->Value)});
+                          must(Money::fromDouble(instance->Value))});
     }
     if (parameters.ClosePositions && !trades.empty()) {
         const QVariant close = priceChart.GetLastClose();
         trades.push_back({priceChart.GetLastDate(), false, nullptr, QString(),
-                          Money::fromDouble(CorvaneGen::SafeVal(close))});
+                          must(Money::fromDouble(CorvaneGen::SafeVal(close)))});
     }
     trades.shrink_to_fit();
 }
 
-void SystemTester::ProcessTrades(const SystemTesterParameters &parameters, bool report, bool detailed,
-                                 ReportGrid *grid, SystemTesterTrades &trades, const QString &chartName,
-                                 const QString &chartCode, int32_t &row, SystemTesterTotals &grandTotals)
+void SystemTester::ProcessTrades(const SystemTesterParameters &parameters, bool report,
+                                 bool detailed, ReportGrid *grid, SystemTesterTrades &trades,
+                                 const QString &chartName, const QString &chartCode, int32_t &row,
+                                 SystemTesterTotals &grandTotals)
 {
     // A retried evaluation starts the chart's rows again; the grand totals change only at its end.
     ErrorScope err(QStringLiteral("SystemTester.ProcessTrades"));
     const int32_t firstRow = row;
     err.step(10, [&] {
         row = firstRow;
-        evaluate(parameters, report, detailed, grid, trades, chartName, chartCode, row, grandTotals);
+        evaluate(parameters, report, detailed, grid, trades, chartName, chartCode, row,
+                 grandTotals);
     });
 }
 
@@ -366,9 +412,10 @@ void SystemTester::evaluate(const SystemTesterParameters &parameters, bool repor
     const bool writing = report && grid;
     if (writing) {
         row = NextRow(*grid, row);
-        grid->setText(ColChart, row,
-                      Charts::GetChartDescriptor(chartName.isEmpty() ? QVariant() : QVariant(chartName),
-                                                 chartCode.isEmpty() ? QVariant() : QVariant(chartCode)));
+        grid->setText(
+            ColChart, row,
+            Charts::GetChartDescriptor(chartName.isEmpty() ? QVariant() : QVariant(chartName),
+                                       chartCode.isEmpty() ? QVariant() : QVariant(chartCode)));
     }
     if (trades.empty()) {
         if (writing) {
@@ -381,7 +428,9 @@ void SystemTester::evaluate(const SystemTesterParameters &parameters, bool repor
     }
 
     // Pairing: indexes into trades; closing[k] is the record that closed opening k, -1 open.
-    const auto isClosingRecord = [](const SystemTesterTrade &t) { return !t.oPattern && t.curPrice != 0; };
+    const auto isClosingRecord = [](const SystemTesterTrade &t) {
+        return !t.oPattern && t.curPrice != 0;
+    };
     std::vector<size_t> openings;
     std::vector<ptrdiff_t> closing;
     size_t closedCount = 0;
@@ -418,11 +467,14 @@ void SystemTester::evaluate(const SystemTesterParameters &parameters, bool repor
         const SystemTesterTrade &o = trades[openings[k]];
         if (o.curPrice == 0)
             fail(RtErrorNumber::DivisionByZero);
-        const double wholeUnits = std::floor(Money::toDouble(parameters.TradeValue) / Money::toDouble(o.curPrice));
-        if (wholeUnits > std::numeric_limits<int32_t>::max() || wholeUnits < std::numeric_limits<int32_t>::min())
+        const double wholeUnits
+            = std::floor(Money::toDouble(parameters.TradeValue) / Money::toDouble(o.curPrice));
+        if (wholeUnits > std::numeric_limits<int32_t>::max()
+            || wholeUnits < std::numeric_limits<int32_t>::min())
             fail(RtErrorNumber::Overflow);
         const int32_t units = int32_t(wholeUnits);
-        const Money::Amount openingValue = Money::add(Money::times(units, o.curPrice), parameters.Brokerage);
+        const Money::Amount openingValue
+            = must(Money::add(must(Money::times(units, o.curPrice)), parameters.Brokerage));
 
         if (writing && detailed) {
             if (k > 0)
@@ -439,33 +491,37 @@ void SystemTester::evaluate(const SystemTesterParameters &parameters, bool repor
             continue;
 
         const SystemTesterTrade &c = trades[size_t(closing[k])];
-        const Money::Amount closingValue = Money::add(Money::times(units, c.curPrice), -parameters.Brokerage);
+        const Money::Amount closingValue
+            = must(Money::add(must(Money::times(units, c.curPrice)), -parameters.Brokerage));
         const int32_t duration = int32_t(std::round(c.dteTrade - o.dteTrade + 1));
         // A short sale brings in its proceeds less brokerage and costs the buy-back plus
         // brokerage, so brokerage lowers its profit as it does a long position's.
         const bool longPosition = o.bBuy;
-        const Money::Amount brokerage2 = Money::times(2, parameters.Brokerage);
-        const Money::Amount bought = longPosition ? openingValue : Money::add(closingValue, brokerage2);
-        const Money::Amount sold = longPosition ? closingValue : Money::add(openingValue, -brokerage2);
-        const Money::Amount profit = Money::add(sold, -bought);
+        const Money::Amount brokerage2 = must(Money::times(2, parameters.Brokerage));
+        const Money::Amount bought
+            = longPosition ? openingValue : must(Money::add(closingValue, brokerage2));
+        const Money::Amount sold
+            = longPosition ? closingValue : must(Money::add(openingValue, -brokerage2));
+        const Money::Amount profit = must(Money::add(sold, -bought));
         if (openingValue == 0)
             fail(RtErrorNumber::DivisionByZero);
         const float ret = float(Money::toDouble(profit) / Money::toDouble(openingValue));
         const float retPerAnnum = float(double(ret) / duration * DaysPerYear);
 
-        Money::addTo(chart.dblWeightedProfit, Money::multiply(profit, openingValue));
-        Money::addTo(chart.dblValueDays, Money::times(duration, openingValue));
+        addTo(chart.dblWeightedProfit, must(Money::multiply(profit, openingValue)));
+        addTo(chart.dblValueDays, must(Money::times(duration, openingValue)));
         if (chart.nTrades == std::numeric_limits<int32_t>::max())
             fail(RtErrorNumber::Overflow);
         chart.nTrades += 1;
-        Money::addTo(chart.dblOpenValue, openingValue);
-        Money::addTo(chart.dblBought, bought);
-        Money::addTo(chart.dblSold, sold);
+        addTo(chart.dblOpenValue, openingValue);
+        addTo(chart.dblBought, bought);
+        addTo(chart.dblSold, sold);
 
         if (writing && detailed) {
             grid->setText(ColCloseDate, row, shortDate(c.dteTrade));
             grid->setText(ColCloseType, row, c.bBuy ? text(582, u"Buy") : text(583, u"Sell"));
-            grid->setText(ColClosePattern, row, c.oPattern ? c.oPattern->Name() : text(569, u"Closing Trade"));
+            grid->setText(ColClosePattern, row,
+                          c.oPattern ? c.oPattern->Name() : text(569, u"Closing Trade"));
             grid->setText(ColCloseRSPattern, row, c.sRSPattern);
             grid->setText(ColClosePrice, row, money(c.curPrice, decimals));
             grid->setText(ColCloseValue, row, money(closingValue, 0));
@@ -494,14 +550,18 @@ void SystemTester::evaluate(const SystemTesterParameters &parameters, bool repor
         DisplayTotal(*grid, row, chart, detailed);
 }
 
-void SystemTester::InitReport(const SystemTesterParameters &parameters, bool detailed, ReportGrid &grid)
+void SystemTester::InitReport(const SystemTesterParameters &parameters, bool detailed,
+                              ReportGrid &grid)
 {
-    QString caption = text(560, u"System Tester Results") + QStringLiteral(", ") + parameters.PortfolioName;
+    QString caption
+        = text(560, u"System Tester Results") + QStringLiteral(", ") + parameters.PortfolioName;
     QString period;
     if (parameters.DateFrom != 0)
-        period += QLatin1Char(' ') + text(561, u"From") + QLatin1Char(' ') + shortDate(parameters.DateFrom);
+        period += QLatin1Char(' ') + text(561, u"From") + QLatin1Char(' ')
+                  + shortDate(parameters.DateFrom);
     if (parameters.DateTo != 0)
-        period += QLatin1Char(' ') + text(562, u"To") + QLatin1Char(' ') + shortDate(parameters.DateTo);
+        period += QLatin1Char(' ') + text(562, u"To") + QLatin1Char(' ')
+                  + shortDate(parameters.DateTo);
     if (!period.isEmpty())
         caption += QLatin1Char(',') + period;
     grid.caption = caption;
@@ -530,24 +590,30 @@ int32_t SystemTester::NextRow(ReportGrid &grid, int32_t row)
     return next;
 }
 
-void SystemTester::DisplayTotal(ReportGrid &grid, int32_t row, const SystemTesterTotals &totals, bool detailed)
+void SystemTester::DisplayTotal(ReportGrid &grid, int32_t row, const SystemTesterTotals &totals,
+                                bool detailed)
 {
     if (detailed)
-        grid.setText(ColOpenDate, row, Language::GetMessage(559, {QString::number(totals.nTrades)}));
+        grid.setText(ColOpenDate, row,
+                     Language::GetMessage(559, {QString::number(totals.nTrades)}));
     else
         grid.setText(SumTrades, row, QString::number(totals.nTrades));
 
-    const double averageDuration = totals.dblOpenValue != 0 ? totals.dblValueDays / totals.dblOpenValue : 0;
+    const double averageDuration
+        = totals.dblOpenValue != 0 ? totals.dblValueDays / totals.dblOpenValue : 0;
     grid.setText(detailed ? int32_t(ColDuration) : int32_t(SumDuration), row,
                  QLocale().toString(std::round(averageDuration), 'f', 0));
     const double profit = totals.dblSold - totals.dblBought;
-    grid.setText(detailed ? int32_t(ColProfit) : int32_t(SumProfit), row, CorvaneGen::FormatCur(QVariant(profit), QVariant(0)));
+    grid.setText(detailed ? int32_t(ColProfit) : int32_t(SumProfit), row,
+                 CorvaneGen::FormatCur(QVariant(profit), QVariant(0)));
     if (totals.dblOpenValue != 0)
         grid.setText(detailed ? int32_t(ColAverageProfit) : int32_t(SumAverageProfit), row,
-                     CorvaneGen::FormatCur(QVariant(totals.dblWeightedProfit / totals.dblOpenValue), QVariant(0)));
+                     CorvaneGen::FormatCur(QVariant(totals.dblWeightedProfit / totals.dblOpenValue),
+                                           QVariant(0)));
     const float ret = totals.dblOpenValue != 0 ? float(profit / totals.dblOpenValue) : 0.0f;
     grid.setText(detailed ? int32_t(ColReturn) : int32_t(SumReturn), row, percent(ret));
-    const float retPerAnnum = averageDuration != 0 ? float(double(ret) / averageDuration * DaysPerYear) : 0.0f;
+    const float retPerAnnum
+        = averageDuration != 0 ? float(double(ret) / averageDuration * DaysPerYear) : 0.0f;
     grid.setText(detailed ? int32_t(ColReturnPA) : int32_t(SumReturnPA), row, percent(retPerAnnum));
 }
 

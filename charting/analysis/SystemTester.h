@@ -25,8 +25,8 @@ public:
     // What a rule needs of the relative-strength chart before a signal counts.
     struct RSRequirement
     {
-        bool state = false;        // a "Bullish" / "Bearish" pattern in its list
-        bool lastColumn = false;   // a "Last Entry is an X" / "... a O" pattern
+        bool state = false;      // a "Bullish" / "Bearish" pattern in its list
+        bool lastColumn = false; // a "Last Entry is an X" / "... a O" pattern
         bool any() const { return state || lastColumn; }
     };
 
@@ -53,12 +53,14 @@ public:
     // the chart's report rows (grid may be nullptr without report) and adds to the grand
     // totals. Rewrites the buy flag of a closing record that closed positions.
     static void ProcessTrades(const SystemTesterParameters &parameters, bool report, bool detailed,
-                              ReportGrid *grid, SystemTesterTrades &trades, const QString &chartName,
-                              const QString &chartCode, int32_t &row, SystemTesterTotals &grandTotals);
+                              ReportGrid *grid, SystemTesterTrades &trades,
+                              const QString &chartName, const QString &chartCode, int32_t &row,
+                              SystemTesterTotals &grandTotals);
 
     // The report: caption and columns; the next row (the grid grows by 50 rows); the totals
     // block; the total-row style.
-    static void InitReport(const SystemTesterParameters &parameters, bool detailed, ReportGrid &grid);
+    static void InitReport(const SystemTesterParameters &parameters, bool detailed,
+                           ReportGrid &grid);
     static int32_t NextRow(ReportGrid &grid, int32_t row);
     static void DisplayTotal(ReportGrid &grid, int32_t row, const SystemTesterTotals &totals,
                              bool detailed);
@@ -69,8 +71,8 @@ private:
                               const PatternArray &pricePatterns, const PatternArray &rsPatterns,
                               const SystemTesterParameters &parameters, clsChart &priceChart,
                               clsChart &rsChart, double loadStart, bool rsCondition,
-                              const RSRequirement &buyRequirement, const RSRequirement &sellRequirement,
-                              SystemTesterTrades &trades);
+                              const RSRequirement &buyRequirement,
+                              const RSRequirement &sellRequirement, SystemTesterTrades &trades);
     static void evaluate(const SystemTesterParameters &parameters, bool report, bool detailed,
                          ReportGrid *grid, SystemTesterTrades &trades, const QString &chartName,
                          const QString &chartCode, int32_t &row, SystemTesterTotals &grandTotals);

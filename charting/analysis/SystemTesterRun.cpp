@@ -41,8 +41,8 @@ std::optional<double> parseAmount(const QString &text)
     return std::nullopt;
 }
 
-bool GetCriteria(const SystemTesterWindowChoices &choices, TradeCriteria &buyRule, TradeCriteria &sellRule,
-                 SystemTesterParameters &parameters, bool &detailed)
+bool GetCriteria(const SystemTesterWindowChoices &choices, TradeCriteria &buyRule,
+                 TradeCriteria &sellRule, SystemTesterParameters &parameters, bool &detailed)
 {
     ErrorScope err(QStringLiteral("frmSystemTester.GetCriteria"));
     return err.step(10, [&] {
@@ -66,13 +66,18 @@ bool GetCriteria(const SystemTesterWindowChoices &choices, TradeCriteria &buyRul
             parameters.RSChartID = *choices.marketAverageId;
             parameters.RSChartCode = choices.marketAverageCode;
         }
-        // The window has checked both amounts; a text that is no number raises the conversion error.
+        // The window has checked both amounts; a text that is no number raises the conversion
+        // error.
         const std::optional<double> tradeValue = parseAmount(choices.tradeValueText);
         const std::optional<double> brokerage = parseAmount(choices.brokerageText);
         if (!tradeValue || !brokerage)
             throw RtException(RtError::fromNumber(RtErrorNumber::TypeMismatch));
-        parameters.TradeValue = Money::fromDouble(*tradeValue);
-        parameters.Brokerage = Money::fromDouble(*brokerage);
+        const std::optional<Money::Amount> tradeMoney = Money::fromDouble(*tradeValue);
+        const std::optional<Money::Amount> brokerageMoney = Money::fromDouble(*brokerage);
+        if (!tradeMoney || !brokerageMoney)
+            throw RtException(RtError::fromNumber(RtErrorNumber::Overflow));
+        parameters.TradeValue = *tradeMoney;
+        parameters.Brokerage = *brokerageMoney;
         parameters.ShortSelling = choices.shortSell;
         parameters.ClosePositions = choices.closePositions;
         parameters.LimitExposure = choices.limitExposure;

@@ -15,13 +15,13 @@ class TradeCriteria;
 // the choices were validated and stored.
 struct SystemTesterWindowChoices
 {
-    PatternArray buyPatterns;        // the checked entries of the four lists, in list order
+    PatternArray buyPatterns; // the checked entries of the four lists, in list order
     PatternArray sellPatterns;
     PatternArray buyRSPatterns;
     PatternArray sellRSPatterns;
     std::optional<int32_t> portfolio;
     QString portfolioText;
-    QString fromText;                // the date pickers' choices as date texts
+    QString fromText; // the date pickers' choices as date texts
     QString toText;
     std::shared_ptr<clsBoxSetting> boxSetting;
     std::optional<int32_t> reversalBoxes;
@@ -40,8 +40,8 @@ struct SystemTesterWindowChoices
 namespace SystemTesterRun {
 
 // False when an error left the reading; the run then does not start.
-bool GetCriteria(const SystemTesterWindowChoices &choices, TradeCriteria &buyRule, TradeCriteria &sellRule,
-                 SystemTesterParameters &parameters, bool &detailed);
+bool GetCriteria(const SystemTesterWindowChoices &choices, TradeCriteria &buyRule,
+                 TradeCriteria &sellRule, SystemTesterParameters &parameters, bool &detailed);
 
 // An amount the user typed, by the locale's number rules (grouping and currency symbol allowed).
 std::optional<double> parseAmount(const QString &text);

@@ -23,7 +23,10 @@ public:
     float TrendingGradientSteepness() const override { return m_steepness; }
     void setTrendingGradientSteepness(float steepness) { m_steepness = steepness; }
     const std::vector<float> &MovingAverage() const override { return m_movingAverage; }
-    void setMovingAverage(std::vector<float> average) override { m_movingAverage = std::move(average); }
+    void setMovingAverage(std::vector<float> average) override
+    {
+        m_movingAverage = std::move(average);
+    }
 
     // A rule that was never given a list holds none (nullopt); a run over it fails.
     // The arrays are copies; the pattern objects are shared.

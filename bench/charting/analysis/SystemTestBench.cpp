@@ -36,7 +36,7 @@ const int barCount = envInt("CORVANE_BENCH_BARS", 2500);
 
 double firstDay()
 {
-    return OleDate::fromDate(QDate(2000, 1, 3));    // a Monday
+    return OleDate::fromDate(QDate(2000, 1, 3)); // a Monday
 }
 
 double dayOfBar(int b)
@@ -71,16 +71,20 @@ void buildDatabase(const QString &path)
     check(db.open(building));
     check(db.execute(u"PRAGMA synchronous=OFF"));
     check(db.beginTrans());
-    check(db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
-                     {QStringLiteral("Search")}));
+    check(db.execute(
+        u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
+        {QStringLiteral("Search")}));
     const int64_t portfolio = db.lastInsertId();
-    check(db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
-                     {QStringLiteral("Found")}));
-    JetStatement chart(db, u"INSERT INTO Charts (sCode, sChartName, nDirectDataSourceID, bDeleted, nBoxValue,"
-                           u" nReversalBoxes) VALUES (?, ?, 0, 0, 5000, 3)");
+    check(db.execute(
+        u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
+        {QStringLiteral("Found")}));
+    JetStatement chart(
+        db, u"INSERT INTO Charts (sCode, sChartName, nDirectDataSourceID, bDeleted, nBoxValue,"
+            u" nReversalBoxes) VALUES (?, ?, 0, 0, 5000, 3)");
     JetStatement member(db, u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)");
-    JetStatement bar(db, u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngOpen, sngHigh, sngLow,"
-                         u" sngClose, sngVolume) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    JetStatement bar(
+        db, u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngOpen, sngHigh, sngLow,"
+            u" sngClose, sngVolume) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     for (int c = 1; c <= chartCount; ++c) {
         const QString code = QStringLiteral("S%1").arg(c, 5, 10, QLatin1Char('0'));
         chart.reset();
@@ -92,7 +96,8 @@ void buildDatabase(const QString &path)
         member.bindInt64(2, chartId);
         check(member.exec());
         int64_t rowId = 0;
-        check(db.reserveCounter(DBSchema::DataDaily::Table, DBSchema::DataDaily::nDataDailyID, barCount, &rowId));
+        check(db.reserveCounter(DBSchema::DataDaily::Table, DBSchema::DataDaily::nDataDailyID,
+                                barCount, &rowId));
         double price = 20.0 + c % 80;
         for (int b = 0; b < barCount; ++b) {
             price *= 1.0 + ((b * 7919 + c * 104729) % 201 - 100) / 5000.0;
@@ -173,7 +178,8 @@ void BM_PatternScanFind(benchmark::State &state)
         criteria.dteFrom = dayOfBar(barCount - 1) - 365;
         criteria.nReversalChoice = -2;
         criteria.nMarketAverageID = -1;
-        criteria.oPatterns = patterns({PatternRecog::DoubleTop, PatternRecog::TripleTop, PatternRecog::BullishCatapult});
+        criteria.oPatterns = patterns(
+            {PatternRecog::DoubleTop, PatternRecog::TripleTop, PatternRecog::BullishCatapult});
         criteria.bAnd = true;
         matches = PatternRecog::Calculate(criteria, f.facade, &windows);
     }
@@ -202,8 +208,8 @@ void runSystemTest(benchmark::State &state, bool report)
         parameters.PortfolioID = f.search;
         parameters.ReversalBoxes = -2;
         parameters.RSChartID = -1;
-        parameters.TradeValue = Money::fromDouble(10000);
-        parameters.Brokerage = Money::fromDouble(20);
+        parameters.TradeValue = *Money::fromDouble(10000);
+        parameters.Brokerage = *Money::fromDouble(20);
         parameters.ClosePositions = true;
         SystemTester tester(f.facade, &windows);
         const auto results = tester.Calculate(buy, sell, parameters, report, report);

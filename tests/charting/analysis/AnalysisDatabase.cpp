@@ -25,33 +25,39 @@ AnalysisDatabase::~AnalysisDatabase()
     GridPaper::ResetCache();
 }
 
-int32_t AnalysisDatabase::addChart(const QString &code, const QList<double> &closes, double firstDay)
+int32_t AnalysisDatabase::addChart(const QString &code, const QList<double> &closes,
+                                   double firstDay)
 {
-    EXPECT_FALSE(m_db.execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted, nBoxValue, nReversalBoxes) "
-                              u"VALUES (?, ?, 0, 10000, 3)",
-                              {code, code + QStringLiteral(" Ltd")})
-                     .has_value());
+    EXPECT_FALSE(
+        m_db.execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted, nBoxValue, nReversalBoxes) "
+                     u"VALUES (?, ?, 0, 10000, 3)",
+                     {code, code + QStringLiteral(" Ltd")})
+            .has_value());
     const int32_t id = int32_t(m_db.lastInsertId());
     EXPECT_FALSE(m_db.beginTrans().has_value());
     for (qsizetype i = 0; i < closes.size(); ++i)
-        EXPECT_FALSE(m_db.execute(u"INSERT INTO DataDaily (nChartID, dteData, sngHigh, sngLow, sngClose) "
-                                  u"VALUES (?, ?, ?, ?, ?)",
-                                  {id, firstDay + double(i), closes[i], closes[i], closes[i]})
-                         .has_value());
+        EXPECT_FALSE(
+            m_db.execute(u"INSERT INTO DataDaily (nChartID, dteData, sngHigh, sngLow, sngClose) "
+                         u"VALUES (?, ?, ?, ?, ?)",
+                         {id, firstDay + double(i), closes[i], closes[i], closes[i]})
+                .has_value());
     EXPECT_FALSE(m_db.commitTrans().has_value());
     return id;
 }
 
 int32_t AnalysisDatabase::addPortfolio(const QString &name, const QList<int32_t> &charts)
 {
-    EXPECT_FALSE(m_db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
-                              {name})
-                     .has_value());
+    EXPECT_FALSE(
+        m_db.execute(
+                u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
+                {name})
+            .has_value());
     const int32_t id = int32_t(m_db.lastInsertId());
     for (int32_t chart : charts)
-        EXPECT_FALSE(m_db.execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)",
-                                  {id, chart})
-                         .has_value());
+        EXPECT_FALSE(
+            m_db.execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)",
+                         {id, chart})
+                .has_value());
     return id;
 }
 

@@ -38,7 +38,8 @@ protected:
     {
         lists.portfolios = {1, 5, 9};
         lists.outputPortfolios = {5, 9};
-        lists.dateEntries = {QStringLiteral("__/__/__"), QStringLiteral("Today"), QStringLiteral("Last Month")};
+        lists.dateEntries
+            = {QStringLiteral("__/__/__"), QStringLiteral("Today"), QStringLiteral("Last Month")};
         lists.reversalCodes = {-2, -1, 0, 1, 2, 3};
         lists.patterns = {1, 2, 3, 4, 5, 6};
         lists.rsPatterns = {17, 18, 19, 20};
@@ -54,7 +55,7 @@ protected:
     }
     void put(const QString &key, const QString &value) { store.setValue(Section, key, value); }
 
-    AnalysisDatabase data;    // the box settings read the database's grid papers
+    AnalysisDatabase data; // the box settings read the database's grid papers
     ScriptedPresenter presenter{ErrorAction::Abort};
     SettingsStore store = SettingsStore::corvane();
     PatternRecogLists lists;
@@ -134,7 +135,7 @@ TEST_F(PatternRecogSettingsTest, OddStoredValues)
     EXPECT_EQ(state.reportSort, 1);
     EXPECT_EQ(state.patterns, QList<int32_t>{1});
     EXPECT_FALSE(state.searchPortfolio);
-    EXPECT_EQ(state.reversalBoxes, 3);    // a code the list lacks leaves the selection
+    EXPECT_EQ(state.reversalBoxes, 3); // a code the list lacks leaves the selection
     EXPECT_TRUE(presenter.locations.isEmpty());
 
     put(QStringLiteral("Tab"), QStringLiteral("x"));
@@ -145,7 +146,8 @@ TEST_F(PatternRecogSettingsTest, OddStoredValues)
 
 TEST(PatternRecogRunTest, NewPortfolioNamesLoseTheirApostrophes)
 {
-    EXPECT_EQ(PatternRecogRun::NewPortfolioName(QStringLiteral("  Bob's 'best' ")), QStringLiteral("Bob`s `best`"));
+    EXPECT_EQ(PatternRecogRun::NewPortfolioName(QStringLiteral("  Bob's 'best' ")),
+              QStringLiteral("Bob`s `best`"));
 }
 
 TEST(PatternRecogRunTest, ReadsTheWindowIntoTheCriteria)
@@ -153,8 +155,10 @@ TEST(PatternRecogRunTest, ReadsTheWindowIntoTheCriteria)
     AnalysisDatabase data;
     ScriptedPresenter presenter(ErrorAction::Abort);
     SettingsStore store = SettingsStore::corvane();
-    store.setValue(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverage"), QStringLiteral("42"));
-    store.setValue(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverageCode"), QStringLiteral("XJO"));
+    store.setValue(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverage"),
+                   QStringLiteral("42"));
+    store.setValue(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverageCode"),
+                   QStringLiteral("XJO"));
     QuestionWindows windows;
 
     PatternRecogWindowChoices choices;
@@ -177,7 +181,7 @@ TEST(PatternRecogRunTest, ReadsTheWindowIntoTheCriteria)
     EXPECT_EQ(criteria.sMarketAverageCode, QStringLiteral("XJO"));
     EXPECT_TRUE(criteria.bMarketAverageOwnDefault);
     EXPECT_EQ(criteria.oPatterns.size(), 1u);
-    EXPECT_TRUE(criteria.oRSPatterns.empty());    // "No RS"
+    EXPECT_TRUE(criteria.oRSPatterns.empty()); // "No RS"
     EXPECT_EQ(criteria.nSaveTo, 1);
     JetStatement name(data.db(), u"SELECT sName FROM Portfolio WHERE nPortfolioID = ?");
     name.bind(1, criteria.nOutputPortfolioID);
@@ -187,7 +191,10 @@ TEST(PatternRecogRunTest, ReadsTheWindowIntoTheCriteria)
     // Overwriting a portfolio with a bullish-percent chart asks first.
     const int32_t plain = data.addPortfolio(QStringLiteral("Plain"), {});
     const int32_t bullish = data.addPortfolio(QStringLiteral("Bullish"), {});
-    ASSERT_FALSE(data.db().execute(u"UPDATE Portfolio SET nBullishPChartID = 7 WHERE nPortfolioID = ?", {bullish}).has_value());
+    ASSERT_FALSE(
+        data.db()
+            .execute(u"UPDATE Portfolio SET nBullishPChartID = 7 WHERE nPortfolioID = ?", {bullish})
+            .has_value());
     choices.saveNew = false;
     choices.saveExisting = true;
     choices.outputPortfolio = plain;
@@ -240,8 +247,8 @@ TEST(SystemTesterRunTest, WindowRulesAlwaysTakeTheBreakoutWithoutTrendFilter)
     EXPECT_EQ(parameters.RSChartID, -1);
     EXPECT_EQ(parameters.RSChartCode, QString());
     EXPECT_EQ(parameters.DateFrom, 0);
-    EXPECT_EQ(parameters.TradeValue, Money::fromDouble(10000));
-    EXPECT_EQ(parameters.Brokerage, Money::fromDouble(12.5));
+    EXPECT_EQ(parameters.TradeValue, *Money::fromDouble(10000));
+    EXPECT_EQ(parameters.Brokerage, *Money::fromDouble(12.5));
     EXPECT_TRUE(detailed);
 }
 

@@ -7,11 +7,11 @@
 #include "charting/analysis/SystemTester.h"
 #include "charting/analysis/SystemTesterParameters.h"
 #include "charting/analysis/TradeCriteria.h"
-#include "charting/chart/PatternRecog.h"
 #include "charting/chart/ChartDataServices.h"
+#include "charting/chart/PatternRecog.h"
 #include "charting/chart/clsChart.h"
-#include "charting/datasources/IRSChart.h"
 #include "charting/core/CorvaneGen.h"
+#include "charting/datasources/IRSChart.h"
 #include "platform/runtime/OleDate.h"
 #include "tests/charting/datasources/ScriptedPresenter.h"
 
@@ -84,7 +84,7 @@ protected:
         sell.setRSPatterns({});
         parameters.ReversalBoxes = -2;
         parameters.RSChartID = -1;
-        parameters.TradeValue = Money::fromDouble(1000);
+        parameters.TradeValue = *Money::fromDouble(1000);
         parameters.PortfolioName = QStringLiteral("Search");
     }
     void TearDown() override { CorvaneGen::gbAbort = false; }
@@ -120,7 +120,7 @@ TEST_F(AnalysisRunTest, SystemTestOverAPortfolio)
     const auto results = tester.Calculate(buy, sell, parameters, true, true);
     ASSERT_TRUE(results);
     EXPECT_EQ(results->TotalTrades, 1);
-    EXPECT_EQ(results->AverageProfitLoss, Money::fromDouble(-282));
+    EXPECT_EQ(results->AverageProfitLoss, *Money::fromDouble(-282));
 
     const ReportGrid &grid = *tester.report();
     EXPECT_EQ(windows.report.get(), &grid);
@@ -136,7 +136,8 @@ TEST_F(AnalysisRunTest, SystemTestOverAPortfolio)
     EXPECT_TRUE(grid.totalRow(4));
     EXPECT_EQ(grid.text(1, 4), QStringLiteral("Total"));
     EXPECT_EQ(grid.text(19, 4), CorvaneGen::FormatCur(QVariant(-282.0), QVariant(0)));
-    EXPECT_EQ(windows.texts.mid(0, 2), (QStringList{QStringLiteral("Initializing..."), QStringLiteral("Analyzing charts...")}));
+    EXPECT_EQ(windows.texts.mid(0, 2), (QStringList{QStringLiteral("Initializing..."),
+                                                    QStringLiteral("Analyzing charts...")}));
     EXPECT_TRUE(windows.completed);
     EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u',').toStdString();
 }
@@ -158,7 +159,7 @@ TEST_F(AnalysisRunTest, StartDateShortSellingAndClosingPositions)
     results = tester.Calculate(buy, sell, parameters, true, true);
     ASSERT_TRUE(results);
     EXPECT_EQ(results->TotalTrades, 1);
-    EXPECT_EQ(results->AverageProfitLoss, Money::fromDouble(66));
+    EXPECT_EQ(results->AverageProfitLoss, *Money::fromDouble(66));
     EXPECT_EQ(tester.report()->text(4, 1), QStringLiteral("Sell"));
     EXPECT_EQ(tester.report()->text(12, 1), QStringLiteral("Buy"));
     EXPECT_EQ(tester.report()->text(13, 1), QStringLiteral("Closing Trade"));
@@ -231,14 +232,15 @@ TEST_F(AnalysisRunTest, RelativeStrengthConditionWithoutAMarketAverageGivesNoSig
 TEST(CombinedPatternsTest, JoinsMarksAndOrdersByFamily)
 {
     EXPECT_TRUE(GetCombinedPatterns({}, {}).empty());
-    const PatternArray buy = patterns({BullishCatapult, DoubleTop});            // families 1, 5
-    const PatternArray sell = patterns({BearishTriangle, TripleBottom, LastEntryO});    // 3, 2, 9
+    const PatternArray buy = patterns({BullishCatapult, DoubleTop}); // families 1, 5
+    const PatternArray sell = patterns({BearishTriangle, TripleBottom, LastEntryO}); // 3, 2, 9
     const PatternArray joined = GetCombinedPatterns(buy, sell);
     ASSERT_EQ(joined.size(), 5u);
     QList<int> ids;
     for (const PatternPtr &p : joined)
         ids << p->PatternID();
-    EXPECT_EQ(ids, (QList<int>{BullishCatapult, TripleBottom, BearishTriangle, DoubleTop, LastEntryO}));
+    EXPECT_EQ(ids,
+              (QList<int>{BullishCatapult, TripleBottom, BearishTriangle, DoubleTop, LastEntryO}));
     EXPECT_TRUE(buy[0]->IsBuyCriterion());
     EXPECT_TRUE(buy[1]->IsBuyCriterion());
     EXPECT_FALSE(sell[0]->IsBuyCriterion());
@@ -248,7 +250,8 @@ TEST(CombinedPatternsTest, JoinsMarksAndOrdersByFamily)
 TEST_F(AnalysisRunTest, FindScanReplacesTheOutputPortfolio)
 {
     const int32_t aaa = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
-    const int32_t rising = data.addChart(QStringLiteral("CCC"), AnalysisDatabase::zigzag({10, 20}), start());
+    const int32_t rising
+        = data.addChart(QStringLiteral("CCC"), AnalysisDatabase::zigzag({10, 20}), start());
     const int32_t search = data.addPortfolio(QStringLiteral("Search"), {aaa, rising});
     const int32_t output = data.addPortfolio(QStringLiteral("Found"), {rising});
     PatternRecogCriteria criteria = findCriteria(search, output);
@@ -268,7 +271,8 @@ TEST_F(AnalysisRunTest, FindScanReplacesTheOutputPortfolio)
     Process(criteria, data.facade(), &windows);
     EXPECT_TRUE(data.members(output).isEmpty());
     EXPECT_EQ(windows.refreshes, QList<int32_t>{RefreshCharts});
-    EXPECT_EQ(windows.texts.last(), QStringLiteral("Operation completed, but there were no matches found."));
+    EXPECT_EQ(windows.texts.last(),
+              QStringLiteral("Operation completed, but there were no matches found."));
     EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u',').toStdString();
 }
 
@@ -297,7 +301,8 @@ TEST_F(AnalysisRunTest, EmptySearchPortfolio)
     PatternRecogCriteria criteria = findCriteria(search, output);
     EXPECT_EQ(Calculate(criteria, data.facade(), &windows), 0);
     EXPECT_TRUE(data.members(output).isEmpty());
-    EXPECT_EQ(windows.texts.last(), QStringLiteral("Operation completed, but there were no matches found."));
+    EXPECT_EQ(windows.texts.last(),
+              QStringLiteral("Operation completed, but there were no matches found."));
     EXPECT_EQ(windows.refreshes.size(), 1);
 }
 
@@ -326,9 +331,12 @@ TEST_F(AnalysisRunTest, MatchRuleWithoutRelativeStrengthChart)
     };
     const std::vector<Case> cases = {
         {"both lists empty", {}, {}, true, false, false},
-        {"And, price found, no RS chart", patterns({DoubleTop}), patterns({RSBullish}), true, false, true},
-        {"And, price missing", patterns({BullishTriangle}), patterns({RSBullish}), true, false, false},
-        {"Or, price missing, no RS chart", patterns({BullishTriangle}), patterns({RSBullish}), false, false, false},
+        {"And, price found, no RS chart", patterns({DoubleTop}), patterns({RSBullish}), true, false,
+         true},
+        {"And, price missing", patterns({BullishTriangle}), patterns({RSBullish}), true, false,
+         false},
+        {"Or, price missing, no RS chart", patterns({BullishTriangle}), patterns({RSBullish}),
+         false, false, false},
         {"No RS: price decides", patterns({DoubleTop}), {}, false, false, true},
         {"RS Only without an RS chart matches", {}, patterns({RSBullish}), false, true, true},
     };
@@ -347,8 +355,10 @@ TEST_F(AnalysisRunTest, MatchRuleWithoutRelativeStrengthChart)
 TEST_F(AnalysisRunTest, ChartStatusReport)
 {
     const int32_t aaa = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
-    const int32_t ccc = data.addChart(QStringLiteral("CCC"), AnalysisDatabase::zigzag({10, 20}), start());
-    const int32_t ddd = data.addChart(QStringLiteral("DDD"), AnalysisDatabase::zigzag({10, 20, 16, 22}), start());
+    const int32_t ccc
+        = data.addChart(QStringLiteral("CCC"), AnalysisDatabase::zigzag({10, 20}), start());
+    const int32_t ddd
+        = data.addChart(QStringLiteral("DDD"), AnalysisDatabase::zigzag({10, 20, 16, 22}), start());
     PatternRecogCriteria criteria;
     criteria.bReport = true;
     criteria.nSearchPortfolioID = data.addPortfolio(QStringLiteral("Search"), {ddd, ccc, aaa});
@@ -357,7 +367,8 @@ TEST_F(AnalysisRunTest, ChartStatusReport)
     criteria.nReversalChoice = -2;
     criteria.nMarketAverageID = -1;
     for (const PatternListEntry &entry : GetPatternList())
-        (entry.pattern->IsRSPattern() ? criteria.oRSPatterns : criteria.oPatterns).push_back(entry.pattern);
+        (entry.pattern->IsRSPattern() ? criteria.oRSPatterns : criteria.oPatterns)
+            .push_back(entry.pattern);
     criteria.nReportSort = SortByPattern;
     criteria.nReportInclude = IncludeAll;
 
@@ -379,7 +390,7 @@ TEST_F(AnalysisRunTest, ChartStatusReport)
     EXPECT_EQ(all.text(7, 2), CorvaneGen::FormatValue(QVariant(14.0), false, false));
     EXPECT_EQ(all.text(1, 3), QStringLiteral("DDD"));
     EXPECT_EQ(all.text(3, 3), QStringLiteral("Bullish"));
-    EXPECT_EQ(all.text(8, 3), QString());    // no market average: no relative-strength signal
+    EXPECT_EQ(all.text(8, 3), QString()); // no market average: no relative-strength signal
     EXPECT_EQ(windows.texts.last(), QStringLiteral("Operation completed!"));
     EXPECT_TRUE(windows.completed);
 
@@ -412,7 +423,7 @@ TEST_F(AnalysisRunTest, CancelledChartStatusReportKeepsItsRowsUnsorted)
     Process(criteria, data.facade(), &windows);
     ASSERT_TRUE(windows.report);
     EXPECT_TRUE(windows.aborted);
-    EXPECT_EQ(windows.report->maxRows(), 100);    // as grown while filling
+    EXPECT_EQ(windows.report->maxRows(), 100); // as grown while filling
     EXPECT_EQ(windows.report->text(1, 1), QStringLiteral("AAA"));
     EXPECT_EQ(windows.report->text(1, 2), QString());
 }
@@ -431,7 +442,8 @@ protected:
         AnalysisRunTest::SetUp();
         average = data.addChart(QStringLiteral("AVG"), QList<double>(60, 10.0), start());
         aaa = data.addChart(QStringLiteral("AAA"), topThenBottom(), start());
-        ddd = data.addChart(QStringLiteral("DDD"), AnalysisDatabase::zigzag({10, 20, 16, 22}), start());
+        ddd = data.addChart(QStringLiteral("DDD"), AnalysisDatabase::zigzag({10, 20, 16, 22}),
+                            start());
         search = data.addPortfolio(QStringLiteral("Search"), {aaa, ddd});
         parameters.PortfolioID = search;
         parameters.RSChartID = average;

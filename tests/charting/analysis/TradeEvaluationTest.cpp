@@ -10,22 +10,24 @@
 
 #include <QLocale>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr double Day0 = 40000;    // any day number
+constexpr double Day0 = 40000; // any day number
 
 Money::Amount cash(double amount)
 {
-    return Money::fromDouble(amount);
+    return Money::fromDouble(amount).value();
 }
 
 // One signal: day offset, side and price; a closing record has no pattern.
 struct Signal
 {
     int day;
-    char kind;    // 'B' buy, 'S' sell, 'C' closing record
+    char kind; // 'B' buy, 'S' sell, 'C' closing record
     double price;
 };
 
@@ -37,7 +39,8 @@ SystemTesterTrades trades(std::initializer_list<Signal> signals)
         t.dteTrade = Day0 + s.day;
         t.bBuy = s.kind == 'B';
         if (s.kind != 'C')
-            t.oPattern = PatternRecog::CreatePattern(s.kind == 'B' ? PatternRecog::DoubleTop : PatternRecog::DoubleBottom);
+            t.oPattern = PatternRecog::CreatePattern(s.kind == 'B' ? PatternRecog::DoubleTop
+                                                                   : PatternRecog::DoubleBottom);
         t.curPrice = cash(s.price);
         list.push_back(t);
     }
@@ -62,11 +65,12 @@ protected:
     int32_t row = 0;
     TestEnvironment env;
 
-    SystemTesterTotals evaluate(SystemTesterTrades list, ReportGrid *grid = nullptr, bool detailed = true)
+    SystemTesterTotals evaluate(SystemTesterTrades list, ReportGrid *grid = nullptr,
+                                bool detailed = true)
     {
         grand = {};
-        SystemTester::ProcessTrades(parameters, grid != nullptr, detailed, grid, list, QStringLiteral("Abc Ltd"),
-                                    QStringLiteral("ABC"), row, grand);
+        SystemTester::ProcessTrades(parameters, grid != nullptr, detailed, grid, list,
+                                    QStringLiteral("Abc Ltd"), QStringLiteral("ABC"), row, grand);
         last = list;
         return grand;
     }
@@ -76,11 +80,16 @@ protected:
 TEST(MoneyTest, ProductsRoundToFourDecimalsAndOverflowIsAnError)
 {
     EXPECT_EQ(Money::multiply(cash(1.00005), cash(1)), cash(1.0001));
-    EXPECT_EQ(Money::multiply(cash(0.00005), cash(1)), cash(0.0001));    // halves away from zero
+    EXPECT_EQ(Money::multiply(cash(0.00005), cash(1)), cash(0.0001)); // halves away from zero
     EXPECT_EQ(Money::multiply(cash(-0.00005), cash(1)), cash(-0.0001));
     EXPECT_EQ(Money::times(3333, cash(3)), cash(9999));
-    EXPECT_THROW(Money::multiply(cash(1e9), cash(1e9)), RtException);
-    EXPECT_THROW(Money::fromDouble(1e300), RtException);
+    EXPECT_FALSE(Money::multiply(cash(1e9), cash(1e9)));
+    EXPECT_FALSE(Money::fromDouble(1e300));
+    double total = 1.5;
+    EXPECT_TRUE(Money::addTo(total, cash(0.25)));
+    EXPECT_EQ(total, 1.75);
+    EXPECT_FALSE(Money::addTo(total, std::numeric_limits<Money::Amount>::max()));
+    EXPECT_EQ(total, 1.75);
 }
 
 // The pairing and valuation rules, one row a case (brokerage 10, trade value 1,000).
@@ -93,25 +102,69 @@ TEST_F(TradeEvaluationTest, PairingAndValuation)
         bool shortSelling;
         bool limitExposure;
         int32_t trades;
-        double profit;      // dblSold - dblBought
+        double profit; // dblSold - dblBought
         double openValue;
     };
     const std::vector<Case> cases = {
         {"long, sold higher", {{0, 'B', 10}, {29, 'S', 12}}, false, false, 1, 180, 1010},
-        {"buy, buy, sell: two positions closed together", {{0, 'B', 10}, {1, 'B', 20}, {2, 'S', 25}}, false, false,
-         2, (100 * 25 - 10 - 1010) + (50 * 25 - 10 - 1010), 2020},
-        {"buy, buy, sell with the exposure limit", {{0, 'B', 10}, {1, 'B', 20}, {2, 'S', 25}}, false, true, 1,
-         100 * 25 - 10 - 1010, 1010},
-        {"sell, buy without short selling: the buy stays open", {{0, 'S', 10}, {1, 'B', 10}}, false, false, 0, 0, 0},
+        {"buy, buy, sell: two positions closed together",
+         {{0, 'B', 10}, {1, 'B', 20}, {2, 'S', 25}},
+         false,
+         false,
+         2,
+         (100 * 25 - 10 - 1010) + (50 * 25 - 10 - 1010),
+         2020},
+        {"buy, buy, sell with the exposure limit",
+         {{0, 'B', 10}, {1, 'B', 20}, {2, 'S', 25}},
+         false,
+         true,
+         1,
+         100 * 25 - 10 - 1010,
+         1010},
+        {"sell, buy without short selling: the buy stays open",
+         {{0, 'S', 10}, {1, 'B', 10}},
+         false,
+         false,
+         0,
+         0,
+         0},
         {"buy, sell, sell with short selling: the short stays open",
-         {{0, 'B', 10}, {1, 'S', 10}, {2, 'S', 10}}, true, false, 1, -20, 1010},
-        {"closing record after a long position", {{0, 'B', 10}, {5, 'C', 11}}, false, false, 1, 80, 1010},
+         {{0, 'B', 10}, {1, 'S', 10}, {2, 'S', 10}},
+         true,
+         false,
+         1,
+         -20,
+         1010},
+        {"closing record after a long position",
+         {{0, 'B', 10}, {5, 'C', 11}},
+         false,
+         false,
+         1,
+         80,
+         1010},
         {"closing record with nothing open", {{0, 'S', 10}, {5, 'C', 11}}, false, false, 0, 0, 0},
-        {"long at the same price loses both brokerages", {{0, 'B', 10}, {3, 'S', 10}}, false, false, 1, -20, 1010},
-        {"short at the same price loses both brokerages too", {{0, 'S', 10}, {3, 'B', 10}}, true, false, 1, -20,
+        {"long at the same price loses both brokerages",
+         {{0, 'B', 10}, {3, 'S', 10}},
+         false,
+         false,
+         1,
+         -20,
+         1010},
+        {"short at the same price loses both brokerages too",
+         {{0, 'S', 10}, {3, 'B', 10}},
+         true,
+         false,
+         1,
+         -20,
          1010},
         {"short covered lower", {{0, 'S', 10}, {3, 'B', 8}}, true, false, 1, 200 - 20, 1010},
-        {"a price above the trade value buys nothing", {{0, 'B', 2000}, {3, 'S', 3000}}, false, false, 1, -20, 10},
+        {"a price above the trade value buys nothing",
+         {{0, 'B', 2000}, {3, 'S', 3000}},
+         false,
+         false,
+         1,
+         -20,
+         10},
     };
     parameters.TradeValue = cash(1000);
     parameters.Brokerage = cash(10);
@@ -138,7 +191,7 @@ TEST_F(TradeEvaluationTest, ThreeDollarPriceBuysWholeUnitsOnly)
     evaluate(trades({{0, 'B', 3}}), &grid);
     EXPECT_EQ(grid.text(8, 1), QStringLiteral("3333"));
     EXPECT_EQ(grid.text(9, 1), money(10011.5, 0));
-    EXPECT_EQ(grid.text(11, 1), QString());    // still open: no closing cells
+    EXPECT_EQ(grid.text(11, 1), QString()); // still open: no closing cells
     EXPECT_EQ(grid.text(3, 2), Language::GetMessage(559, {QStringLiteral("0")}));
     EXPECT_TRUE(grid.totalRow(2));
 }
@@ -278,7 +331,8 @@ TEST(SystemTesterReportTest, CaptionAndColumns)
     SystemTester::InitReport(parameters, true, grid);
     const QLocale locale;
     EXPECT_EQ(grid.caption, QStringLiteral("System Tester Results, Banks, From ")
-                                + locale.toString(QDate(2004, 1, 5), QLocale::ShortFormat) + QStringLiteral(" To ")
+                                + locale.toString(QDate(2004, 1, 5), QLocale::ShortFormat)
+                                + QStringLiteral(" To ")
                                 + locale.toString(QDate(2004, 6, 30), QLocale::ShortFormat));
     EXPECT_EQ(grid.maxCols(), 22);
     EXPECT_EQ(grid.headingHeight, 30);
