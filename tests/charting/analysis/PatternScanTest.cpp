@@ -139,6 +139,21 @@ TEST_F(AnalysisRunTest, SystemTestOverAPortfolio)
     EXPECT_EQ(windows.texts.mid(0, 2), (QStringList{QStringLiteral("Initializing..."),
                                                     QStringLiteral("Analyzing charts...")}));
     EXPECT_TRUE(windows.completed);
+
+    // The summary layout: one row per chart, then the grand Total row.
+    ASSERT_TRUE(tester.Calculate(buy, sell, parameters, true, false));
+    const ReportGrid &summary = *tester.report();
+    ASSERT_EQ(summary.maxRows(), 3);
+    EXPECT_EQ(summary.text(1, 1), QStringLiteral("AAA Ltd"));
+    EXPECT_EQ(summary.text(2, 1), QStringLiteral("1"));
+    EXPECT_EQ(summary.text(3, 1), QStringLiteral("9"));
+    EXPECT_EQ(summary.text(4, 1), CorvaneGen::FormatCur(QVariant(-282.0), QVariant(0)));
+    EXPECT_EQ(summary.text(1, 2), QStringLiteral("BBB Ltd"));
+    EXPECT_EQ(summary.text(2, 2), QStringLiteral("0"));
+    EXPECT_EQ(summary.text(3, 2), QString());
+    EXPECT_EQ(summary.text(1, 3), QStringLiteral("Total"));
+    EXPECT_EQ(summary.text(2, 3), QStringLiteral("1"));
+    EXPECT_TRUE(summary.totalRow(3));
     EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u',').toStdString();
 }
 
