@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charting/dataio/DataExportEvents.h"
+
 #include <QString>
 
 // What the import control tells its host while it works; the host overrides what it shows.
@@ -22,5 +24,17 @@ public:
         (void)title;
         (void)text;
         return BackupAnswer::Ignore;
+    }
+    // The export members' questions, as the export control asks them.
+    virtual DataExportEvents::OverwriteAnswer askOverwrite(const QString &title, const QString &text)
+    {
+        (void)title;
+        (void)text;
+        return DataExportEvents::OverwriteAnswer::Yes;
+    }
+    virtual void showNoData(const QString &title, const QString &text)
+    {
+        (void)title;
+        (void)text;
     }
 };

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace {
 
 namespace T = ImportExportTexts;

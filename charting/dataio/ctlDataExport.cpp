@@ -8,6 +8,7 @@
 #include "charting/dataio/LinkedChartReader.h"
 #include "charting/dataio/PriceBar.h"
 #include "charting/dataio/clsExportFormat.h"
+#include "charting/dataio/clsFileFormat.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/jet/JetTable.h"
@@ -68,6 +69,24 @@ std::optional<float> floatOf(const JetStatement &s, int column)
     if (s.isNull(column))
         return std::nullopt;
     return float(s.columnDouble(column));
+}
+
+// What the export asks of its two kinds of format: its own list's and the import control's.
+bool inCents(const clsExportFormat &f) { return f.amountInCents(); }
+bool inCents(const clsFileFormat &f) { return f.AmountInCents(); }
+int32_t volumeUnits(const clsExportFormat &f) { return f.volumeUnits(); }
+int32_t volumeUnits(const clsFileFormat &f) { return f.VolumeUnits(); }
+QString extension(const clsExportFormat &f) { return f.FilenameExtention(); }
+QString extension(const clsFileFormat &f) { return f.FilenameExtension(); }
+bool hasHeader(const clsExportFormat &f) { return f.ContainsHeaderLine(); }
+bool hasHeader(const clsFileFormat &f) { return f.HeaderLines() >= 1; }
+void append(clsExportFormat &f, QByteArray &out, const PriceBar &bar, bool isIndex)
+{
+    f.appendLine(out, bar, isIndex);
+}
+void append(clsFileFormat &f, QByteArray &out, const PriceBar &bar, bool isIndex)
+{
+    f.appendLine(out, bar, [isIndex](int32_t) { return isIndex; });
 }
 
 } // namespace
@@ -163,7 +182,8 @@ QString ctlDataExport::GetFilenameExtention(int16_t dataFormat)
     return {};
 }
 
-bool ctlDataExport::openOutput(Output &out, const QString &file, bool ask, clsExportFormat &format)
+template <typename Format>
+bool ctlDataExport::openOutput(Output &out, const QString &file, bool ask, Format &format)
 {
     if (RtStatus s = out.close())
         throw RtException(*s);
@@ -185,7 +205,7 @@ bool ctlDataExport::openOutput(Output &out, const QString &file, bool ask, clsEx
                                                   ? RtErrorNumber::PermissionDenied
                                                   : RtErrorNumber::PathNotFound));
     out.open(std::move(saved));
-    if (format.ContainsHeaderLine())
+    if (hasHeader(format))
         out.buffer() += format.headerText();
     return true;
 }
@@ -208,8 +228,31 @@ bool ctlDataExport::Export(const QString &dbName, int32_t chartId, const QString
                            const QString &dteTo, int16_t dataFormat, int16_t exportFileMethod,
                            bool overwriteFiles, const QString &path, QString &fileName)
 {
-    ErrorScope err(QStringLiteral("ctlDataExport.Export"));
+    clsExportFormat *format = nullptr;
+    if (m_formatsLoaded && dataFormat >= 1 && dataFormat <= m_formats.size())
+        format = m_formats[dataFormat - 1].get();
+    return runExport(format, QStringLiteral("ctlDataExport.Export"), dbName, chartId, dteFrom,
+                     dteTo, exportFileMethod, overwriteFiles, path, fileName);
+}
+
+bool ctlDataExport::ExportWith(clsFileFormat *format, const QString &location,
+                               const QString &dbName, int32_t chartId, const QString &dteFrom,
+                               const QString &dteTo, int16_t exportFileMethod,
+                               bool overwriteFiles, const QString &path, QString &fileName)
+{
+    return runExport(format, location, dbName, chartId, dteFrom, dteTo, exportFileMethod,
+                     overwriteFiles, path, fileName);
+}
+
+template <typename Format>
+bool ctlDataExport::runExport(Format *format, const QString &location, const QString &dbName,
+                              int32_t chartId, const QString &dteFrom, const QString &dteTo,
+                              int16_t exportFileMethod, bool overwriteFiles, const QString &path,
+                              QString &fileName)
+{
+    ErrorScope err(location);
     m_cancel = false;
+    m_abortedByHandler = false;
     if (m_events)
         m_events->StatusMessage(T::text(T::InitialisingExport));
 
@@ -217,14 +260,12 @@ bool ctlDataExport::Export(const QString &dbName, int32_t chartId, const QString
     JetTable portfolioCharts(db);
     JetStatement rows;
     int64_t total = 0;
-    clsExportFormat *format = nullptr;
     const QString folder = withSeparator(path);
 
     // The selection's SQL: constant text with bound values only.
     const bool ok = err.step(10, [&]() -> RtStatus {
-        if (!m_formatsLoaded || dataFormat < 1 || dataFormat > m_formats.size())
+        if (!format)
             return RtError::fromNumber(RtErrorNumber::SubscriptOutOfRange);
-        format = m_formats[dataFormat - 1].get();
         if (RtStatus s = db.open(dbName))
             return s;
         QString where = QStringLiteral(" WHERE c.nMSDirID IS NULL");
@@ -281,8 +322,10 @@ bool ctlDataExport::Export(const QString &dbName, int32_t chartId, const QString
         rows.bindAll(values);
         return IndexChartTable::open(portfolioCharts);
     });
-    if (!ok)
+    if (!ok) {
+        m_abortedByHandler = true;
         return false;
+    }
 
     Output out;
     if (total == 0) {
@@ -292,8 +335,8 @@ bool ctlDataExport::Export(const QString &dbName, int32_t chartId, const QString
     const IndexChartTable indexTable(portfolioCharts);
     int32_t lastIndexChart = -1;
     bool lastIsIndex = false;
-    const bool scaled = format->amountInCents();
-    const bool checkedUnits = format->volumeUnits() != 0;
+    const bool scaled = inCents(*format);
+    const bool checkedUnits = volumeUnits(*format) != 0;
 
     const bool looped = err.step(20, [&] {
         if (exportFileMethod == OneFile)
@@ -317,7 +360,7 @@ bool ctlDataExport::Export(const QString &dbName, int32_t chartId, const QString
             const bool newFile = (exportFileMethod == FilePerChart && bar.code != previousCode)
                 || (exportFileMethod == FilePerDay && bar.date != previousDate);
             if (newFile) {
-                const QString ext = format->FilenameExtention();
+                const QString ext = extension(*format);
                 fileName = folder
                     + (exportFileMethod == FilePerDay ? bar.date.toString(QStringLiteral("yyyyMMdd"))
                                                       : fileNamePart(bar.code))
@@ -339,7 +382,7 @@ bool ctlDataExport::Export(const QString &dbName, int32_t chartId, const QString
                     // The printer reports a volume unit of 0 itself.
                     throw RtException(RtError::fromNumber(RtErrorNumber::DivisionByZero));
                 }
-                format->appendLine(out.buffer(), bar, isIndex);
+                append(*format, out.buffer(), bar, isIndex);
                 if (RtStatus s = out.flushIfFull())
                     throw RtException(*s);
             }
@@ -361,8 +404,10 @@ bool ctlDataExport::Export(const QString &dbName, int32_t chartId, const QString
         if (RtStatus s = out.close())
             throw RtException(*s);
     });
-    if (!looped)
+    if (!looped) {
+        m_abortedByHandler = true;
         return false;
+    }
     if (!m_cancel && m_events) {
         m_events->StatusChanged(1.0f);
         m_events->StatusMessage(T::text(T::ExportCompleted));

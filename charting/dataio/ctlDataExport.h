@@ -11,6 +11,7 @@ class DataExportEvents;
 class LinkedChartReader;
 class QSaveFile;
 class clsExportFormat;
+class clsFileFormat;
 
 // Writes stored price bars to text files in one of the user's formats: one file, one file per
 // date or one file per chart. Its format list is built from the same folders in the same order
@@ -43,6 +44,15 @@ public:
     bool Export(const QString &dbName, int32_t chartId, const QString &dteFrom,
                 const QString &dteTo, int16_t dataFormat, int16_t exportFileMethod,
                 bool overwriteFiles, const QString &path, QString &fileName);
+    // The same run printing through a format of the import control's list (nullptr: an id
+    // outside that list), its errors reported under the location given.
+    bool ExportWith(clsFileFormat *format, const QString &location, const QString &dbName,
+                    int32_t chartId, const QString &dteFrom, const QString &dteTo,
+                    int16_t exportFileMethod, bool overwriteFiles, const QString &path,
+                    QString &fileName);
+    // True when the last run ended on the error handler's Abort (no "Export Aborted!").
+    bool abortedByHandler() const { return m_abortedByHandler; }
+
     // The charts of a list read one by one through the data facade, from any source.
     bool ExportLinkedData(LinkedChartReader &charts, const QString &dteFrom, const QString &dteTo,
                           int16_t dataFormat, int16_t exportFileMethod, bool overwriteFiles,
@@ -52,7 +62,13 @@ private:
     class Output;
 
     void AddFormatInPath(const QString &folder);
-    bool openOutput(Output &out, const QString &file, bool ask, clsExportFormat &format);
+    template <typename Format>
+    bool runExport(Format *format, const QString &location, const QString &dbName,
+                   int32_t chartId, const QString &dteFrom, const QString &dteTo,
+                   int16_t exportFileMethod, bool overwriteFiles, const QString &path,
+                   QString &fileName);
+    template <typename Format>
+    bool openOutput(Output &out, const QString &file, bool ask, Format &format);
     void noData();
     bool finish();
 
@@ -60,4 +76,5 @@ private:
     QList<std::shared_ptr<clsExportFormat>> m_formats;
     bool m_formatsLoaded = false;
     bool m_cancel = false;
+    bool m_abortedByHandler = false;
 };

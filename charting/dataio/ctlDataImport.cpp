@@ -3,6 +3,7 @@
 #include "charting/core/Clock.h"
 #include "charting/core/Errors.h"
 #include "charting/dataio/DataImportEvents.h"
+#include "charting/dataio/ctlDataExport.h"
 #include "charting/dataio/ImportExportTexts.h"
 #include "charting/dataio/ImportLineStore.h"
 #include "charting/dataio/LinePrinter.h"
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -198,6 +201,76 @@ int32_t ctlDataImport::GetFormatID(const QString &fileName)
             return int32_t(i + 1);
     }
     return 0;
+}
+
+void ctlDataImport::Cancel()
+{
+    m_cancel = true;
+    if (m_runningExport)
+        m_runningExport->Cancel();
+}
+
+namespace {
+
+// Hands the export's events on to the import control's host.
+class ForwardedExportEvents : public DataExportEvents
+{
+public:
+    explicit ForwardedExportEvents(DataImportEvents *events) : m_events(events) {}
+    void StatusChanged(float status) override
+    {
+        if (m_events)
+            m_events->StatusChanged(status);
+    }
+    void StatusMessage(const QString &message) override
+    {
+        if (m_events)
+            m_events->StatusMessage(message);
+    }
+    void ErrorMessage(const QString &message) override
+    {
+        if (m_events)
+            m_events->ErrorMessage(message);
+    }
+    OverwriteAnswer askOverwrite(const QString &title, const QString &text) override
+    {
+        return m_events ? m_events->askOverwrite(title, text) : OverwriteAnswer::Yes;
+    }
+    void showNoData(const QString &title, const QString &text) override
+    {
+        if (m_events)
+            m_events->showNoData(title, text);
+    }
+
+private:
+    DataImportEvents *m_events;
+};
+
+} // namespace
+
+bool ctlDataImport::Export(const QString &dbName, int32_t chartId, const QString &dteFrom,
+                           const QString &dteTo, int16_t dataFormat, int16_t exportFileMethod,
+                           bool overwriteFiles, const QString &path, QString &fileName)
+{
+    ctlDataExport exporter;
+    ForwardedExportEvents forwarded(m_events);
+    exporter.setEvents(&forwarded);
+    clsFileFormat *format = m_formatsLoaded && dataFormat >= 1 && dataFormat <= m_formats.size()
+        ? m_formats[dataFormat - 1].get()
+        : nullptr;
+    m_runningExport = &exporter;
+    const bool done = exporter.ExportWith(format, QStringLiteral("ctlDataImport.Export"), dbName,
+                                          chartId, dteFrom, dteTo, exportFileMethod,
+                                          overwriteFiles, path, fileName);
+    m_runningExport = nullptr;
+    if (exporter.abortedByHandler())
+        m_cancel = true;
+    return done;
+}
+
+QStringList ctlDataImport::GetExportFileMethods() const
+{
+    return {T::text(T::MethodOneFile), T::text(T::MethodFilePerDay), T::text(T::MethodFilePerChart)};
 }
 
 bool ctlDataImport::readIgnoreFutureDates()

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 class QIODevice;
 
 class DataImportEvents;
+class ctlDataExport;
 class QFile;
 class ImportLineStore;
 class clsFileFormat;
@@ -50,9 +52,16 @@ public:
 
     // Members kept for the interface's sake: they do nothing.
     void GetImportDataFormats() {}
+    void GetExportDataFormats() {}
     QString GetImportFormatFileName(int32_t) { return {}; }
     int32_t GetImportFormatID(const QString &) { return 0; }
     QString FileNameFilter() const { return QStringLiteral("*.CVD"); }
+    QStringList GetExportFileMethods() const;   // the export control's three method texts
+    // The export control's Export printing through this control's formats; its events come
+    // through this control's and Cancel stops it too.
+    bool Export(const QString &dbName, int32_t chartId, const QString &dteFrom,
+                const QString &dteTo, int16_t dataFormat, int16_t exportFileMethod,
+                bool overwriteFiles, const QString &path, QString &fileName);
 
     // One price line in a fixed layout 1 to 10 (not a format id); any other layout writes an
     // empty line. An absent value leaves its field empty. False when writing failed.
@@ -70,7 +79,7 @@ public:
     void BeginAustralianImport(const QString &dbName, const QString &dir, const QString &fileExt,
                                float processStart, float processWeighting, bool autoBackup,
                                int16_t exportFormat, const QString &exportDir);
-    void Cancel() { m_cancel = true; }
+    void Cancel();
     bool isCancelled() const { return m_cancel; }
     QDate GetMinDate() const { return m_minDate; }
     QDate GetMaxDate() const { return m_maxDate; }
@@ -105,6 +114,7 @@ private:
     std::vector<std::unique_ptr<clsImportFile>> m_folderFiles;   // SetupFiles' own
     int32_t m_totalLines = 0;
     bool m_cancel = false;
+    ctlDataExport *m_runningExport = nullptr;
     bool m_recordDates = false;
     bool m_ignoreFutureDates = false;
     QDate m_today;

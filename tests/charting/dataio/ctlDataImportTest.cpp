@@ -468,3 +468,25 @@ TEST_F(ctlDataImportTest, FolderImportCopiesAndThenDeletesItsFiles)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ctlDataImportTest, ExportMembersPrintThroughItsOwnFormats)
+{
+    ASSERT_TRUE(importText("EXP,Exp Ltd,05/03/2024,1,2,1,1.5,3\r\n"));
+    const int16_t headed = formatWithHeader(1);
+    QString name = QStringLiteral("out.CVD");
+    m_events = RecordingEvents();
+    ASSERT_TRUE(m_ctl.Export(m_dbPath, -1, {}, {}, headed, 1, false, m_env.path(), name));
+    const QByteArray written = DataIoTest::readFile(m_env.path() + QStringLiteral("/out.CVD"));
+    EXPECT_TRUE(written.startsWith("Code,Name,Date,Open,High,Low,Close,Volume\r\n")) << written.constData();
+    EXPECT_TRUE(written.contains("EXP,\"Exp Ltd\",05/03/2024,1,2,1,1.5,3\r\n")) << written.constData();
+    EXPECT_EQ(m_events.only(QStringLiteral("Status")).back(), QStringLiteral("Export has completed successfully"));
+    EXPECT_EQ(m_ctl.GetExportFileMethods().size(), 3);
+
+    // No rows: the export stops with its message through this control's events.
+    ASSERT_FALSE(m_ctl.Export(m_dbPath, 999, {}, {}, 1, 1, false, m_env.path(), name));
+    EXPECT_EQ(m_events.only(QStringLiteral("Error")).back(), T::text(T::ExportAborted));
+}
+
+} // namespace
