@@ -1,5 +1,7 @@
 #include "charting/windows/frmInfo.h"
 
+#include "charting/chart/annotations/TextBoxAutoSize.h"
+
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -57,17 +59,32 @@ QString frmInfo::text() const
 void frmInfo::SetText(const QString &sValue, int32_t nMaxWidth)
 {
     txtInfo->setPlainText(sValue);
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(txtInfo->font());
     double widest = 0;
     for (const QString &line : sValue.split(QLatin1Char('\n')))
         widest = std::max(widest, metrics.horizontalAdvance(QString(line).remove(QLatin1Char('\r'))));
-    // A little more than the text for the box's own margin, as the measuring rounds down.
-    const double textWidth = std::min(std::round((widest + 4) * twipsPerPixel), static_cast<double>(nMaxWidth));
+    // The text box's own margins come on top of the text, as the old box had none.
+    const double margins = 2 * txtInfo->document()->documentMargin() + 2;
+    const double textWidth =
+        std::min(std::round((widest + margins) * twipsPerPixel), static_cast<double>(nMaxWidth));
     resize(pixels(textWidth + 100), height());
     QCoreApplication::processEvents();
-    const QRectF needed = metrics.boundingRect(QRectF(0, 0, txtInfo->viewport()->width() - 2, 1e6),
-                                               Qt::TextWordWrap, QString(sValue).remove(QLatin1Char('\r')));
-    const double textHeight = std::ceil(needed.height() + 2) * twipsPerPixel;
+    // A hidden window gets its resize events only when shown: stretch the text box now.
+    txtInfo->resize(width(), height());
+    TextBoxAutoSize::TextBox box;
+    // The contents, not the viewport: a hidden box lays its viewport out only when shown.
+    box.clientRect = QRect(QPoint(0, 0), txtInfo->contentsRect().size());
+    box.windowRect = txtInfo->geometry();
+    box.text = sValue;
+    box.containerType = QStringLiteral("Form");
+    const TextBoxAutoSize::Measurer measure = [this, &metrics](const QString &text, QRect &rect, uint32_t) {
+        const QRectF inner(rect.x(), rect.y(), rect.width() - 2 * txtInfo->document()->documentMargin(), rect.height());
+        const QRect needed = metrics.boundingRect(inner, Qt::TextWordWrap, QString(text).remove(QLatin1Char('\r')))
+                                 .toAlignedRect();
+        rect.setHeight(needed.height());
+        return std::optional<int32_t>(needed.height());
+    };
+    const double textHeight = TextBoxAutoSize::GetTextBoxSize(box, measure).Height;
     if (textHeight > 0)
         resize(width(), pixels(textHeight + 60));
 }

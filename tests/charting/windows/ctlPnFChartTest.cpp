@@ -681,8 +681,13 @@ TEST_F(ChartControlTest, PaintsTheChartToAnImage)
     const QImage image = control.grab().toImage();
     EXPECT_FALSE(image.isNull());
     EXPECT_TRUE(control.highlight().visible);
-    if (qEnvironmentVariableIsSet("CHARTCTL_GRAB"))
+    control.ShowBoxInfo();
+    const QImage popup = control.boxInfoForm()->grab().toImage();
+    EXPECT_GT(popup.height(), 3 * control.boxInfoForm()->fontMetrics().height());
+    if (qEnvironmentVariableIsSet("CHARTCTL_GRAB")) {
         image.save(qEnvironmentVariable("CHARTCTL_GRAB"));
+        popup.save(qEnvironmentVariable("CHARTCTL_GRAB") + QStringLiteral(".info.png"));
+    }
 }
 
 } // namespace
