@@ -1,0 +1,59 @@
+#include "charting/datasources/outside/OutsideServices.h"
+
+#include "charting/datasources/DataSourceIds.h"
+#include "charting/datasources/outside/TEXTData.h"
+
+DataSourceServices &OutsideServices::next()
+{
+    return m_next ? *m_next : m_default;
+}
+
+std::shared_ptr<IDirectDataSource>
+OutsideServices::createOutsideSource(int32_t sourceId, const std::shared_ptr<JetDatabase> &db, bool &ok)
+{
+    if (sourceId != DataSourceIds::TextFiles)
+        return next().createOutsideSource(sourceId, db, ok);
+    auto source = std::make_shared<TEXTData>();
+    ok = source->Initialise(db);
+    return source;
+}
+
+void OutsideServices::metaStockInitialize(const std::shared_ptr<JetDatabase> &db)
+{
+    next().metaStockInitialize(db);
+}
+
+void OutsideServices::metaStockShutDown()
+{
+    next().metaStockShutDown();
+}
+
+QString OutsideServices::rootDirField(int32_t sourceId)
+{
+    return next().rootDirField(sourceId);
+}
+
+void OutsideServices::updateRootDir(int32_t sourceId, const QString &folder)
+{
+    next().updateRootDir(sourceId, folder);
+}
+
+void OutsideServices::refreshMetaStockCharts(IDirectDataSource &outsideSource, bool quiet)
+{
+    next().refreshMetaStockCharts(outsideSource, quiet);
+}
+
+std::shared_ptr<IChartInfo> OutsideServices::createMetaStockChartInfo(const MetaStockChartKey &key)
+{
+    return next().createMetaStockChartInfo(key);
+}
+
+QString OutsideServices::tc2000TypeString(int32_t typeId)
+{
+    return next().tc2000TypeString(typeId);
+}
+
+bool OutsideServices::askRetryLoadingSource(const QString &text, const QString &title)
+{
+    return next().askRetryLoadingSource(text, title);
+}

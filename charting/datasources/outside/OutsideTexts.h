@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Language-table ids of the outside sources' messages, with their English defaults.
+namespace OutsideTexts {
+constexpr int ErrorLoadingData = 982;
+constexpr int TextFiles = 1083;
+constexpr int TextSourceError = 1084;
+constexpr int TextSourceTitle = 1085;
+constexpr int TextSourceSetup = 1089;
+constexpr int FormatNotFound = 1104;
+constexpr int FileNotLoaded = 1105;
+constexpr int NoFirstDate = 1106;
+constexpr int NoPrices = 1107;
+constexpr int TextRootFolder = 1128;
+
+inline const QString ErrorLoadingDataText = QStringLiteral("Error Loading Data");
+inline const QString TextFilesText = QStringLiteral("Text Files");
+inline const QString TextSourceErrorText = QStringLiteral(
+    "An error has occurred while trying to access your text file data source. Please ensure that it is setup correctly.");
+inline const QString TextSourceTitleText = QStringLiteral("Error Loading Text File Data");
+inline const QString TextSourceSetupText = QStringLiteral(
+    "Your text file data source could not be loaded because some setup information was not provided. Please ensure that it is setup correctly.");
+} // namespace OutsideTexts

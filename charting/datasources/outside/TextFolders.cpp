@@ -1,0 +1,69 @@
+#include "charting/datasources/outside/TextFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace TextFolders {
+
+QString fromStored(const QString &text)
+{
+    QString path = text;
+    path.replace(u'\\', u'/');
+    return path;
+}
+
+QString folderPath(const QString &folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+QStringList subFolders(const QString &folder)
+{
+    QStringList paths;
+    const QDir dir(folder);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isHidden())
+            paths << QDir::cleanPath(entry.absoluteFilePath());
+    }
+    return paths;
+}
+
+QStringList fileNames(const QString &folder)
+{
+    if (folder.isEmpty())
+        return {};
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+namespace {
+void addBelow(const QString &folder, QStringList &folders, RtStatus *failure)
+{
+    folders << folder;
+    if (!QFileInfo(folder).isReadable()) {
+        if (failure && !*failure)
+            *failure = RtError::fromNumber(RtErrorNumber::PermissionDenied);
+        return;
+    }
+    for (const QString &sub : subFolders(folder))
+        addBelow(sub, folders, failure);
+}
+} // namespace
+
+QStringList walk(const QString &start, RtStatus *failure)
+{
+    QStringList folders;
+    if (failure)
+        *failure = std::nullopt;
+    const QString path = folderPath(start);
+    if (start.isEmpty() || !QFileInfo(path).isDir()) {
+        if (failure)
+            *failure = RtError::fromNumber(RtErrorNumber::PathNotFound);
+        return folders;
+    }
+    addBelow(path, folders, failure);
+    return folders;
+}
+
+} // namespace TextFolders

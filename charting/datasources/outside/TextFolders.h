@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/runtime/RtError.h"
+
+#include <QString>
+#include <QStringList>
+
+// The folder tree of the text-file source as the file system gives it: sub-folders and files
+// in name order (stable from one walk to the next), a hidden folder left out with everything
+// below it. Folder links are not followed, so a link back into the tree cannot loop.
+namespace TextFolders {
+// A stored folder or relative path; a "\" written by an older set-up reads as "/".
+QString fromStored(const QString &text);
+// The full path of a folder, cleaned, without a trailing "/".
+QString folderPath(const QString &folder);
+// The start folder (taken even when hidden), then every non-hidden folder below it, depth
+// first, each before its own sub-folders. failure holds the first folder that could not be
+// read (76 when the start folder does not exist).
+QStringList walk(const QString &start, RtStatus *failure);
+// The full paths of the non-hidden sub-folders of one folder.
+QStringList subFolders(const QString &folder);
+// The names of every file of a folder, whatever its name or attributes.
+QStringList fileNames(const QString &folder);
+} // namespace TextFolders

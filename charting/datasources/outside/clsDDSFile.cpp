@@ -1,0 +1,142 @@
+#include "charting/datasources/outside/clsDDSFile.h"
+
+#include "charting/core/Errors.h"
+#include "charting/core/Language.h"
+#include "charting/dataio/FormatKeys.h"
+#include "charting/dataio/clsImportFile.h"
+#include "charting/dataio/clsImportFormat.h"
+#include "charting/dataio/ImportExportTexts.h"
+#include "charting/datasources/outside/OutsideTexts.h"
+#include "platform/runtime/OleDate.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+Variant nullWhenZero(float value)
+{
+    return value == 0.0f ? Variant::null() : Variant(static_cast<double>(value));
+}
+
+} // namespace
+
+clsDDSFile::clsDDSFile() = default;
+
+clsDDSFile::~clsDDSFile()
+{
+    if (m_file)
+        m_file->CloseFile();
+}
+
+QString clsDDSFile::FindFormatFile(const QString &programFolder, const QString &formatName)
+{
+    if (formatName == FormatKeys::CVNMarker)
+        return formatName;
+    // The import folder first: a name present in two folders is taken from the earlier one.
+    for (const QString &folder : {FormatKeys::ImportFolder, FormatKeys::FormatsFolder, FormatKeys::ExportFolder}) {
+        const QString candidate = programFolder + u'/' + folder + u'/' + formatName;
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return {};
+}
+
+std::unique_ptr<clsImportFormat> clsDDSFile::CreateImportFormat(const QString &path)
+{
+    auto format = std::make_unique<clsImportFormat>();
+    if (path == FormatKeys::CVNMarker)
+        format->CreateCVNFormat();
+    else if (QFileInfo(path).isFile())
+        format->ReadFile(path);
+    return format;
+}
+
+bool clsDDSFile::CodeIncludesExtension(const QString &programFolder, const QString &formatName)
+{
+    const QString path = FindFormatFile(programFolder, formatName);
+    if (path.isEmpty())
+        return false;
+    return CreateImportFormat(path)->FilenameValueIncludesExtension();
+}
+
+QString clsDDSFile::Initialise(const QString &dataFile, const QString &formatName, const QString &programFolder)
+{
+    const QString formatPath = FindFormatFile(programFolder, formatName);
+    if (formatPath.isEmpty())
+        return Language::GetString(OutsideTexts::FormatNotFound, QString());
+    m_format = CreateImportFormat(formatPath);
+    m_file = std::make_unique<clsImportFile>();
+    m_file->SetFile(dataFile);
+    // A workbook is read by the platform's own reader, so no spreadsheet program is needed.
+    // A file that cannot be opened has been reported by the data file object; it then reads
+    // as an empty file.
+    m_file->OpenFile();
+    QString error;
+    m_format->NewSourceFile(*m_file, error);
+    int32_t counter = 0;
+    while (!m_file->FileEOF()) {
+        ++counter;
+        m_file->NextLine();
+        if (counter > m_format->HeaderLines())
+            break;
+    }
+    return error;
+}
+
+void clsDDSFile::GetData(Variant &date, Variant &time, Variant &open, Variant &high, Variant &low,
+                         Variant &close, Variant &volume)
+{
+    if (!m_format || !m_file)
+        return;
+    ParsedLine line;
+    m_format->ParseLineNew(*m_file, line);
+    if (!line.warning.isEmpty()) {
+        const QString text = ImportExportTexts::message(
+            ImportExportTexts::LineWarning,
+            {line.code, QLocale::system().toString(line.date, QLocale::ShortFormat), line.warning});
+        if (onWarningMessage)
+            onWarningMessage(text);
+        if (onLogFileError)
+            onLogFileError(text);
+    }
+    if (!line.error.isEmpty()) {
+        const QString text =
+            ImportExportTexts::message(ImportExportTexts::LineError, {m_file->GetCurLine(), line.error});
+        if (onErrorMessage)
+            onErrorMessage(text);
+        if (onLogFileError)
+            onLogFileError(text);
+        return;
+    }
+    const double day = line.date.isValid() ? OleDate::fromDate(line.date) : 0.0;
+    date = day == 0.0 ? Variant::null() : Variant::date(day);
+    const double dayTime = line.time.isValid() ? line.time.msecsSinceStartOfDay() / 86'400'000.0 : 0.0;
+    time = dayTime == 0.0 ? Variant::null() : Variant::date(dayTime);
+    open = nullWhenZero(line.open);
+    high = nullWhenZero(line.high);
+    low = nullWhenZero(line.low);
+    close = nullWhenZero(line.close);
+    volume = nullWhenZero(line.volume);
+}
+
+bool clsDDSFile::FileEOF() const
+{
+    return !m_file || m_file->FileEOF();
+}
+
+void clsDDSFile::NextLine()
+{
+    if (m_file)
+        m_file->NextLine();
+}
+
+int32_t clsDDSFile::TotLines()
+{
+    return m_file ? m_file->Lines() : 0;
+}
+
+bool clsDDSFile::IsIntradayData() const
+{
+    return m_format && m_format->IsIntradayData();
+}

@@ -1,0 +1,208 @@
+#include "charting/datasources/outside/TEXTRSChartList.h"
+#include "tests/charting/datasources/outside/TextFileFixture.h"
+
+namespace {
+
+class ChartListTest : public TextFileFixture
+{
+protected:
+    std::unique_ptr<TEXTRSChartList> list(const Variant &portfolio = {}, int32_t chartId = 0,
+                                          const QString &format = u"CorvaneApp"_qs, bool trailing = true)
+    {
+        auto l = std::make_unique<TEXTRSChartList>();
+        l->Initialise(t.db(), u"Text Files"_qs, rootText(trailing), format, portfolio, chartId);
+        return l;
+    }
+    static QStringList codes(IRSChart &l)
+    {
+        QStringList values;
+        for (l.MoveFirst(); !l.IsEOF(); l.MoveNext())
+            values << l.GetData(3).toString();
+        return values;
+    }
+    // A.txt, B.csv, X/C.txt, empty E between, hidden .H/D.txt
+    void writeTree()
+    {
+        writeFile(u"A.txt"_qs, {});
+        writeFile(u"B.csv"_qs, {});
+        makeFolder(u"E"_qs);
+        writeFile(u"X/C.txt"_qs, {});
+        writeFile(u".H/D.txt"_qs, {});
+    }
+};
+
+TEST_F(ChartListTest, WalksEveryFileOfTheTreeButHiddenFoldersAndMirrorsThemOnce)
+{
+    writeTree();
+    auto l = list();
+    EXPECT_EQ(l->RecordCount(), 3);
+    EXPECT_EQ(l->DirectDataSource(), 4);
+    EXPECT_EQ(codes(*l), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
+    EXPECT_EQ(chartRows(), 3);
+    EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Charts WHERE sTEXTPath = 'X/C.txt'"_qs).toInt(), 1);
+    // sCode is the row's own id.
+    EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Charts WHERE nDirectDataSourceID = 4 AND sCode <> CAST(nChartID AS TEXT)"_qs)
+                  .toInt(),
+              0);
+
+    l->MoveFirst();
+    const int32_t first = l->GetData(1).toInt32();
+    EXPECT_EQ(l->GetData(0).toInt32(), first);
+    EXPECT_EQ(l->GetData(6).toString(), u"Text Files"_qs);
+    EXPECT_TRUE(l->GetData(2).isNull());
+    EXPECT_TRUE(l->GetData(7).isNull());
+    EXPECT_TRUE(l->IsHardRecord());
+
+    auto again = list();
+    EXPECT_EQ(codes(*again).size(), 3);
+    again->MoveFirst();
+    EXPECT_EQ(again->GetData(1).toInt32(), first);
+    EXPECT_EQ(chartRows(), 3);
+
+    // Past the end every field is Empty, and the status stays at 1.
+    for (int i = 0; i < 3; ++i)
+        again->MoveNext();
+    EXPECT_TRUE(again->IsEOF());
+    EXPECT_TRUE(again->GetData(1).isEmpty());
+    EXPECT_TRUE(again->GetData(3).isEmpty());
+    EXPECT_FALSE(again->IsHardRecord());
+    EXPECT_EQ(again->GetStatus(), 1.0f);
+}
+
+TEST_F(ChartListTest, EmptyRootAndMissingFolders)
+{
+    auto empty = list();
+    EXPECT_EQ(empty->RecordCount(), 0);
+    EXPECT_TRUE(empty->IsEOF());
+    EXPECT_EQ(empty->GetStatus(), 0.0f);
+
+    auto missing = std::make_unique<TEXTRSChartList>();
+    missing->Initialise(t.db(), u"Text Files"_qs, root.filePath(u"nowhere/"_qs), u"CorvaneApp"_qs, {}, 0);
+    EXPECT_TRUE(missing->IsEOF());
+    EXPECT_EQ(presenter.locations.value(0), u"TEXTRSChartList.SetupFolders"_qs);
+
+    // A portfolio id without a row lists nothing.
+    auto noRow = list(Variant(int32_t(424242)));
+    EXPECT_TRUE(noRow->IsEOF());
+}
+
+TEST_F(ChartListTest, AFolderPortfolioListsItsSubTree)
+{
+    writeTree();
+    writeFile(u"X/Y/F.txt"_qs, {});
+    const int32_t portfolio = t.addPortfolio(u"x"_qs, 4);
+    ASSERT_FALSE(t.db()->execute(u"UPDATE Portfolio SET sTEXTPath = ? WHERE nPortfolioID = ?"_qs,
+                                 {root.filePath(u"X"_qs), portfolio}));
+    auto l = list(Variant(portfolio));
+    EXPECT_EQ(l->RecordCount(), 2);
+    EXPECT_EQ(codes(*l), (QStringList{u"C"_qs, u"F"_qs}));
+    EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Charts WHERE sTEXTPath = 'X/Y/F.txt'"_qs).toInt(), 1);
+}
+
+TEST_F(ChartListTest, OneChartByItsHardId)
+{
+    writeTree();
+    auto all = list();
+    all->Find(u"="_qs, Variant());   // no key: nothing moves
+    all->MoveFirst();
+    all->MoveNext();
+    const int32_t b = all->GetData(1).toInt32();
+
+    auto one = list({}, b);
+    EXPECT_EQ(one->RecordCount(), 1);
+    EXPECT_FALSE(one->IsEOF());
+    EXPECT_EQ(one->GetData(3).toString(), u"B"_qs);
+    EXPECT_TRUE(one->Find(u"="_qs, Variant(b)));
+    all->MoveFirst();
+    EXPECT_FALSE(one->Find(u"="_qs, all->GetData(1)));
+    one->MoveNext();
+    EXPECT_TRUE(one->IsEOF());
+    EXPECT_EQ(one->GetData(3).toString(), u"B"_qs);   // still the chart's values
+
+    auto none = list({}, 999999);
+    EXPECT_EQ(none->RecordCount(), 1);
+    EXPECT_TRUE(none->IsEOF());
+}
+
+TEST_F(ChartListTest, FindStandsOnAChartOfTheWalkOnly)
+{
+    writeTree();
+    auto all = list();
+    codes(*all);
+    const int32_t portfolio = t.addPortfolio(u"x"_qs, 4);
+    ASSERT_FALSE(t.db()->execute(u"UPDATE Portfolio SET sTEXTPath = ? WHERE nPortfolioID = ?"_qs,
+                                 {root.filePath(u"X"_qs), portfolio}));
+    const int32_t a = t.scalar(u"SELECT nChartID FROM Charts WHERE sTEXTPath = 'A.txt'"_qs).toInt();
+    const int32_t c = t.scalar(u"SELECT nChartID FROM Charts WHERE sTEXTPath = 'X/C.txt'"_qs).toInt();
+
+    auto whole = list();
+    EXPECT_TRUE(whole->Find(u"="_qs, Variant(c)));
+    EXPECT_EQ(whole->GetData(3).toString(), u"C"_qs);
+    EXPECT_EQ(whole->GetData(1).toInt32(), c);
+
+    auto x = list(Variant(portfolio));
+    EXPECT_FALSE(x->Find(u"="_qs, Variant(a)));
+    EXPECT_EQ(x->GetData(3).toString(), u"C"_qs);
+}
+
+TEST_F(ChartListTest, CodesAndStoredPaths)
+{
+    const struct
+    {
+        QString name;
+        bool extension;
+        QString code;
+    } codeCases[] = {{u"BHP.AX.csv"_qs, false, u"BHP"_qs}, {u"BHP.AX.csv"_qs, true, u"BHP.AX.csv"_qs},
+                     {u"MSFT"_qs, false, u"MSFT"_qs},      {u".profile"_qs, false, QString()}};
+    for (const auto &row : codeCases) {
+        SCOPED_TRACE(row.name.toStdString());
+        EXPECT_EQ(TEXTRSChartList::GetCode(row.name, row.extension), row.code);
+    }
+    const struct
+    {
+        QString root, path, stored;
+    } pathCases[] = {{u"/Data"_qs, u"/data/ASX/BHP.txt"_qs, u"/ASX/BHP.txt"_qs},
+                     {u"/Data/"_qs, u"/data/ASX/BHP.txt"_qs, u"ASX/BHP.txt"_qs},
+                     {u"/Data/"_qs, u"/Other/BHP.txt"_qs, u"/Other/BHP.txt"_qs},
+                     {u"/Data/"_qs, u"/Data/"_qs, u"/Data/"_qs}};
+    for (const auto &row : pathCases) {
+        SCOPED_TRACE(row.path.toStdString());
+        EXPECT_EQ(TEXTRSChartList::GetShortenedFilePath(row.root, row.path), row.stored);
+    }
+}
+
+TEST_F(ChartListTest, TheFormatDecidesWhetherCodesKeepTheExtension)
+{
+    writeFile(u"BHP.csv"_qs, {});
+    writeFile(u"BHP.txt"_qs, {});
+    writeFormat(u"DataFormats/Import"_qs, u"Ext.def"_qs, {u"Columns=Code,Date,Close"_qs,
+                                                          u"FilenameValueIncludesExtension=Y"_qs});
+    EXPECT_EQ(codes(*list()), (QStringList{u"BHP"_qs, u"BHP"_qs}));
+    EXPECT_EQ(chartRows(), 2);
+    EXPECT_EQ(codes(*list({}, 0, u"Ext.def"_qs)), (QStringList{u"BHP.csv"_qs, u"BHP.txt"_qs}));
+    // The other form of the root folder gives every file a new hard record.
+    codes(*list({}, 0, u"CorvaneApp"_qs, false));
+    EXPECT_EQ(chartRows(), 4);
+    EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Charts WHERE sTEXTPath = '/BHP.csv'"_qs).toInt(), 1);
+}
+
+TEST_F(ChartListTest, SetValidMarksTheCurrentRowAndTheWatcherIsKeptPerFile)
+{
+    writeTree();
+    auto l = list();
+    ASSERT_FALSE(t.db()->execute(u"UPDATE Charts SET bValid = 0"_qs));
+    for (l->MoveFirst(); !l->IsEOF(); l->MoveNext())
+        if (l->IsHardRecord())
+            l->SetValid();
+    EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Charts WHERE nDirectDataSourceID = 4 AND bValid <> 0"_qs).toInt(), 3);
+
+    l->MoveFirst();
+    auto info = l->GetChartInfoObject();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(l->GetChartInfoObject(), info);
+    l->MoveNext();
+    EXPECT_NE(l->GetChartInfoObject(), info);
+    EXPECT_GE(l->GetStatus(), 2.0f / 3 - 1e-6f);
+}
+
+} // namespace
