@@ -10,6 +10,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -482,6 +483,13 @@ TEST_F(ChartControlTest, BoxInformationDescribesTheBoxAndItsColumn)
     EXPECT_TRUE(text.contains(QStringLiteral("Column Price Range: "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Column Volume: "))) << text.toStdString();
     EXPECT_LE(control.boxInfoForm()->widthTwips(), 4100 + 15);
+
+    // The pointer on the popup's text hides the popup.
+    auto *infoText = control.boxInfoForm()->findChild<QPlainTextEdit *>(QStringLiteral("txtInfo"));
+    ASSERT_NE(infoText, nullptr);
+    QTest::mouseMove(infoText->viewport(), QPoint(5, 5));
+    EXPECT_FALSE(control.boxInfoForm()->isVisible());
+    control.ShowBoxInfo();
 
     // A box above the chart's columns has no date: value, box size and a line break only.
     pointAt(2, 12);
