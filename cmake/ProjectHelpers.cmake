@@ -23,6 +23,7 @@ set(PROJECT_SOURCE_FOLDERS
     downloader/engine
     downloader/engine/ui
     downloader/app
+    downloader/app/ui
     charting/core
     charting/core/ui
     charting/database
@@ -36,6 +37,7 @@ set(PROJECT_SOURCE_FOLDERS
     charting/chart/ui
     charting/chart/annotations
     charting/portfolios
+    charting/maintenance
     charting/dataio
     charting/dataio/ui
     charting/windows
