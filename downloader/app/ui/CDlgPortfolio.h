@@ -1,0 +1,108 @@
+#pragma once
+
+#include "downloader/app/CHtmlReport.h"
+#include "downloader/app/CSymbolListFiles.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QStringList>
+
+class CPortfolioTree;
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+struct CTreeItemData;
+
+// The program's main window: the open portfolio as a tree of groups, symbol lists and
+// securities, on its right the price records of a selected security or the information panel
+// of a selected symbol list; menus, tool bar and status bar route every command.
+class CDlgPortfolio : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Command ids of the menus, the tool bar and the keys.
+    enum Command {
+        IdNewPortfolio = 57600, IdOpenPortfolio = 32772, IdOpenMetaStockDirectory = 32869, IdSave = 57603,
+        IdSaveAs = 32843, IdPrint = 57607, IdOpenInMetaStock = 32846, IdOpenInGlintchart = 32982, IdExit = 32791,
+        IdAddGroup = 32814, IdAddRootGroup = 32994, IdAddSymbolList = 32815, IdDelete = 32816, IdRename = 32820,
+        IdSearchDuplicates = 32980, IdFindDate = 32829, IdFindSymbol = 32845, IdDeleteRow = 32831,
+        IdInsertRow = 32830, IdRemoveDuplicateRecords = 32833, IdSortRecords = 32832, IdDataFolders = 33009,
+        IdEditList = 32857, IdUpdateLists = 32858, IdWizard = 32859, IdGetQuotes = 32790, IdUpdateView = 32847,
+        IdUpdateViewSelected = 32925, IdOptions = 32801, IdTimer = 32821, IdSort = 32836, IdTest = 32844,
+        IdSearchSplits = 33008, IdShowSplits = 32854, IdPerformSplit = 32855, IdConvertToAscii = 32975,
+        IdChart = 32793, IdNews = 32794, IdReport = 32795, IdCustomUrl1 = 33003, IdHelpContents = 32782,
+        IdHelpPdf = 32993, IdTipOfTheDay = 32803, IdCheckForUpdates = 32822, IdAbout = 57664
+    };
+    static constexpr char16_t Untitled[] = u"Untitled";
+
+    explicit CDlgPortfolio(const QStringList &arguments = {}, QWidget *parent = nullptr);
+    ~CDlgPortfolio() override;
+
+    // The set-up: command line, first start, last portfolio. False when the window is to close
+    // at once (a command-line action or scheduled run has ended the program's work).
+    bool OnInitDialog();
+    void ShowSelection();
+    void FillListPanel();
+    bool RequireSecuritySelected();
+    void UpdateMenuStates();
+    void SetPortfolioPath(const QString &path);
+    bool OpenPortfolio(const QString &path);
+
+    QAction *Action(int id) const { return m_actions.value(id); }
+    CPortfolioTree *Tree() const { return m_treePortfolio; }
+    QTreeWidget *RecordList() const { return m_listRecords; }
+    QTreeWidget *ListPanel() const { return m_listPanel; }
+    QString PortfolioFile() const { return m_strPortfolioFile; }
+    QString StatusText() const;
+
+    bool m_bLoading = false;
+    bool m_bIgnoreSelChange = false;
+    bool m_bRecordsChanged = false;
+    bool m_bPortfolioChanged = false;
+    QString m_strShownSymbol;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void buildMenus(QMenuBar *menuBar);
+    QAction *addCommand(QMenu *menu, int id, const QString &text, const QKeySequence &key = {});
+    bool runCommandLine();
+    void runScheduled(const QString &workItem);
+    void loadStartPortfolio();
+    void remindListUpdate();
+    void onGetQuotes();
+    void onOpenPortfolio();
+    void onSave();
+    void onAbout();
+    void addPanelRow(const QString &label, int icon, const QString &value);
+
+    QStringList m_arguments;
+    CSymbolListFiles m_symbolListFiles;
+    CHtmlReport m_report;
+    QTreeWidget *m_listPanel;
+    CPortfolioTree *m_treePortfolio;
+    QTreeWidget *m_listRecords;
+    QToolBar *m_wndToolBar;
+    QTreeWidgetItem *m_hSelectedItem = nullptr;
+    CTreeItemData *m_pSelectedData = nullptr;
+    QStatusBar *m_wndStatusBar;
+    QLabel *m_statusPanes[2];
+    QProgressBar *m_wndProgress;
+    QList<QIcon> m_imgTree;
+    QSplitter *m_wndSplitter;
+    QString m_strPortfolioFile;
+    QHash<int, QAction *> m_actions;
+    QMenu *m_portfolioMenu = nullptr;
+    bool m_closing = false;
+};

@@ -1,0 +1,27 @@
+#include "downloader/app/ui/CDownloaderApp.h"
+
+#include "downloader/app/ui/CDlgPortfolio.h"
+#include "downloader/base/TickhaulProfile.h"
+#include "platform/settings/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+CDownloaderApp::CDownloaderApp(const QStringList &arguments) : m_arguments(arguments) {}
+
+int CDownloaderApp::InitInstance()
+{
+    QCoreApplication::setOrganizationName(QString::fromUtf16(TickhaulProfile::MakerName));
+    QCoreApplication::setApplicationName(QString::fromUtf16(TickhaulProfile::ProductName));
+    const QString programDir = ProgramFolder::tickhaul();
+    // The downloader's own shipped files lie in their own sub-folder of the resources.
+    const QString shipped = ProgramFolder::resources(QString::fromUtf16(TickhaulProfile::ProductName)) + QStringLiteral("/Tickhaul");
+    if (QFileInfo(shipped).isDir())
+        ProgramFolder::installShippedFiles(shipped, programDir);
+
+    CDlgPortfolio window(m_arguments);
+    if (!window.OnInitDialog())
+        return 0;
+    window.exec();
+    return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+// The program's start: the per-user program folder with the shipped files, then the main
+// window, run modally for the life of the process.
+class CDownloaderApp
+{
+public:
+    explicit CDownloaderApp(const QStringList &arguments);
+
+    // Runs the main window; returns the process's exit code.
+    int InitInstance();
+
+private:
+    QStringList m_arguments;
+};

@@ -1,0 +1,196 @@
+#include "downloader/app/CSymbolList.h"
+#include "downloader/app/ui/CDlgPortfolio.h"
+#include "downloader/app/ui/CPortfolioTree.h"
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
+
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CDlgPortfolioTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+            messages << text;
+            return QMessageBox::No;
+        });
+        TickhaulProfile::WriteProfileString(u"DataFolders"_qs, u"m_strMSRootFolder"_qs, file(u"ms"_qs));
+        writeList(u"Dow.tkh"_qs, {u"Microsoft"_qs, u"Intl Business Machines"_qs}, {u"MSFT"_qs, u"IBM"_qs});
+        writeList(u"Tech.tkh"_qs, {u"Apple"_qs}, {u"AAPL"_qs});
+        QFile portfolio(file(u"main.pfl"_qs));
+        ASSERT_TRUE(portfolio.open(QIODevice::WriteOnly));
+        portfolio.write(QByteArray("TKH Portfolio file\r\n0;USA;US groups\r\n\t1;") + file(u"Dow.tkh"_qs).toUtf8()
+                        + ";Dow list\r\n\t0;Inner\r\n\t\t\t1;" + file(u"Tech.tkh"_qs).toUtf8()
+                        + "\r\n0;Missing\r\n\t1;" + file(u"none.tkh"_qs).toUtf8() + ";gone\r\n");
+    }
+    void TearDown() override { UiPrompts::SetMessageHandler(nullptr); }
+
+    QString file(const QString &name) const { return QDir(env.path()).filePath(name); }
+    void writeList(const QString &name, const QStringList &names, const QStringList &symbols)
+    {
+        TickhaulApp::CSymbolList list;
+        list.SetMetaStockFolder(u"USA"_qs);
+        list.m_arrNames = names;
+        list.m_arrSymbols = symbols;
+        list.m_arrDownloadSymbols = symbols;
+        ASSERT_TRUE(list.Write(file(name)));
+    }
+    // A window on the test portfolio, as after an earlier start.
+    std::unique_ptr<CDlgPortfolio> openWindow()
+    {
+        TickhaulProfile::WriteProfileInt(u"Settings"_qs, u"WizDisp"_qs, 1);
+        TickhaulProfile::WriteProfileString(u"Directories"_qs, u"IntradayDLList"_qs, file(u"main.pfl"_qs));
+        auto window = std::make_unique<CDlgPortfolio>();
+        EXPECT_TRUE(window->OnInitDialog());
+        window->show();
+        return window;
+    }
+
+    TestEnvironment env;
+    QStringList messages;
+};
+
+TEST_F(CDlgPortfolioTest, LoadsTreeAndFollowsSelection)
+{
+    auto window = openWindow();
+    CPortfolioTree *tree = window->Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    QTreeWidgetItem *usa = tree->topLevelItem(0);
+    EXPECT_EQ(usa->text(0), u"USA"_qs);
+    EXPECT_TRUE(usa->isExpanded());
+    ASSERT_EQ(usa->childCount(), 2);
+    QTreeWidgetItem *dow = usa->child(0);
+    EXPECT_EQ(dow->text(0), u"Dow.tkh"_qs);
+    EXPECT_FALSE(dow->isExpanded());
+    ASSERT_EQ(dow->childCount(), 2);
+    EXPECT_EQ(dow->child(0)->text(0), u"Microsoft (MSFT)"_qs);
+    EXPECT_EQ(CPortfolioTree::ItemData(dow->child(0))->metaStockFolder, file(u"ms"_qs) + u"/USA"_qs);
+    // Two tabs deeper than the group line is still only one level deeper.
+    QTreeWidgetItem *inner = usa->child(1);
+    ASSERT_EQ(inner->childCount(), 1);
+    EXPECT_EQ(CPortfolioTree::ItemData(inner->child(0))->description, u"Invalid"_qs);
+
+    tree->setCurrentItem(usa);
+    EXPECT_FALSE(window->RecordList()->isVisible());
+    EXPECT_FALSE(window->ListPanel()->isVisible());
+    EXPECT_EQ(window->StatusText(), u"US groups"_qs);
+    EXPECT_TRUE(window->Action(CDlgPortfolio::IdAddGroup)->isEnabled());
+    EXPECT_FALSE(window->Action(CDlgPortfolio::IdDelete)->isEnabled());
+
+    tree->setCurrentItem(dow);
+    EXPECT_TRUE(window->ListPanel()->isVisible());
+    ASSERT_EQ(window->ListPanel()->topLevelItemCount(), 7);
+    EXPECT_EQ(window->ListPanel()->topLevelItem(2)->text(1), file(u"ms"_qs) + u"/USA"_qs);
+    EXPECT_EQ(window->ListPanel()->topLevelItem(5)->text(1), u"Yahoo USA"_qs);
+    EXPECT_EQ(window->ListPanel()->topLevelItem(6)->text(1), u"2"_qs);
+    EXPECT_TRUE(window->Action(CDlgPortfolio::IdUpdateViewSelected)->isEnabled());
+    EXPECT_FALSE(window->Action(CDlgPortfolio::IdAddGroup)->isEnabled());
+
+    tree->setCurrentItem(dow->child(1));
+    EXPECT_TRUE(window->RecordList()->isVisible());
+    EXPECT_FALSE(window->ListPanel()->isVisible());
+    EXPECT_TRUE(window->Action(CDlgPortfolio::IdOpenInMetaStock)->isEnabled());
+    EXPECT_FALSE(window->Action(CDlgPortfolio::IdRename)->isEnabled());
+    // An empty record list greys the record commands.
+    EXPECT_FALSE(window->Action(CDlgPortfolio::IdFindDate)->isEnabled());
+    EXPECT_FALSE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
+
+    EXPECT_TRUE(messages.isEmpty());
+    tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first(), u"The symbol list \""_qs + file(u"none.tkh"_qs) + u"\" does not exist! Enter a valid file name!"_qs);
+
+    window->grab().save(u"/tmp/tkshell-main-window.png"_qs);
+}
+
+TEST_F(CDlgPortfolioTest, KeysAndMenus)
+{
+    auto window = openWindow();
+    QTest::keyClick(window->Tree(), Qt::Key_Escape);
+    QTest::keyClick(window->Tree(), Qt::Key_Return);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Action(CDlgPortfolio::IdCustomUrl1)->text(), u"Earnings Calendar"_qs);
+    EXPECT_FALSE(window->Action(CDlgPortfolio::IdCustomUrl1 + 1)->isEnabled());
+    TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strName2"_qs, u"Quotes page"_qs);
+    TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strName1"_qs, QString());
+    window->UpdateMenuStates();
+    EXPECT_EQ(window->Action(CDlgPortfolio::IdCustomUrl1 + 1)->text(), u"Quotes page"_qs);
+    EXPECT_TRUE(window->Action(CDlgPortfolio::IdCustomUrl1 + 1)->isEnabled());
+    EXPECT_FALSE(window->Action(CDlgPortfolio::IdCustomUrl1)->isEnabled());
+
+    window->RecordList()->setColumnWidth(8, 123);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    CDlgPortfolio again;
+    EXPECT_EQ(again.RecordList()->columnWidth(8), 123);
+}
+
+TEST_F(CDlgPortfolioTest, FirstStartWritesDefaultPortfolio)
+{
+    CDlgPortfolio window;
+    ASSERT_TRUE(window.OnInitDialog());
+    const QString path = env.tickhaulDir() + u"/default.pfl"_qs;
+    EXPECT_EQ(window.PortfolioFile(), path);
+    EXPECT_EQ(TickhaulProfile::GetProfileInt(u"Settings"_qs, u"WizDisp"_qs, 0), 1);
+    ASSERT_EQ(window.Tree()->topLevelItemCount(), 4);
+    EXPECT_EQ(window.Tree()->topLevelItem(1)->text(0), u"Germany"_qs);
+    EXPECT_EQ(window.Tree()->topLevelItem(0)->child(1)->text(0), u"Nasdaq 100.tkh"_qs);
+    EXPECT_FALSE(TickhaulProfile::GetProfileString(u"UpdateSymbolList"_qs, u"LastTimeOpened"_qs).isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(CDlgPortfolioTest, ReminderAfterTwentyDays)
+{
+    for (int days : {20, 21}) {
+        SCOPED_TRACE(days);
+        messages.clear();
+        TickhaulProfile::WriteProfileString(u"UpdateSymbolList"_qs, u"LastTimeOpened"_qs,
+                                            QDate::currentDate().addDays(-days).toString(u"yyyyMMdd"_qs));
+        auto window = openWindow();
+        EXPECT_EQ(messages.size(), days == 21 ? 1 : 0);
+    }
+    EXPECT_TRUE(messages.first().contains(u"since 21 days"_qs));
+}
+
+TEST_F(CDlgPortfolioTest, SaveAndFind)
+{
+    auto window = openWindow();
+    CPortfolioTree *tree = window->Tree();
+    ASSERT_TRUE(tree->SavePortfolio(file(u"saved.pfl"_qs), u";1;0;Yahoo USA"_qs));
+    CPortfolioTree reloaded;
+    ASSERT_TRUE(reloaded.LoadPortfolio(file(u"saved.pfl"_qs)));
+    ASSERT_EQ(reloaded.topLevelItemCount(), 2);
+    EXPECT_EQ(CPortfolioTree::ItemData(reloaded.topLevelItem(0)->child(1)->child(0))->description, u"Invalid"_qs);
+    EXPECT_EQ(reloaded.topLevelItem(0)->child(0)->childCount(), 2);
+    EXPECT_EQ(CPortfolioTree::ItemData(reloaded.topLevelItem(0)->child(0))->description, u"Dow list"_qs);
+
+    struct Row { const char *item; const char *text; bool whole; };
+    const Row rows[] = {{"Microsoft (MSFT)", "MSFT", true}, {"Microsoft (MSFT2)", "MSFT", true},
+                        {"Microsoft (MSFTX)", "MSFT", false}, {"Under_MSFT", "MSFT", false}};
+    for (const Row &row : rows)
+        EXPECT_EQ(CPortfolioTree::ContainsText(QString::fromLatin1(row.item), QString::fromLatin1(row.text), true), row.whole)
+            << row.item;
+
+    QTreeWidgetItem *ibm = tree->FindItem(u"ibm"_qs, false, true, nullptr);
+    ASSERT_NE(ibm, nullptr);
+    EXPECT_EQ(ibm->text(0), u"Intl Business Machines (IBM)"_qs);
+    EXPECT_EQ(tree->FindItem(u"ibm"_qs, true, false, nullptr), nullptr);
+    // From the found item the search wraps round and does not find the start itself.
+    EXPECT_EQ(tree->FindItem(u"IBM"_qs, true, false, ibm), nullptr);
+    EXPECT_EQ(tree->FindItem(u"USA"_qs, true, false, ibm), tree->topLevelItem(0));
+}
+
+} // namespace
