@@ -1,6 +1,7 @@
 #include "charting/datasources/outside/OutsideServices.h"
 
 #include "charting/datasources/DataSourceIds.h"
+#include "charting/datasources/outside/ABData.h"
 #include "charting/datasources/outside/TEXTData.h"
 
 DataSourceServices &OutsideServices::next()
@@ -11,6 +12,11 @@ DataSourceServices &OutsideServices::next()
 std::shared_ptr<IDirectDataSource>
 OutsideServices::createOutsideSource(int32_t sourceId, const std::shared_ptr<JetDatabase> &db, bool &ok)
 {
+    if (sourceId == DataSourceIds::AmiBroker) {
+        auto source = std::make_shared<ABData>();
+        ok = source->Initialise(db);
+        return source;
+    }
     if (sourceId != DataSourceIds::TextFiles)
         return next().createOutsideSource(sourceId, db, ok);
     auto source = std::make_shared<TEXTData>();

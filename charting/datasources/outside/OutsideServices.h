@@ -2,7 +2,7 @@
 
 #include "charting/datasources/DataSourceServices.h"
 
-// The text-file source's part of the data facade's services (source 4). Every other source
+// The AmiBroker and text-file sources' part of the data facade's services (sources 3 and 4). Every other source
 // and hook goes to the next installed services (the MetaStock ones, which chain further).
 class OutsideServices : public DataSourceServices
 {

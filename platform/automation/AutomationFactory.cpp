@@ -1,0 +1,29 @@
+#include "platform/automation/AutomationFactory.h"
+
+#include "platform/automation/BrokerServer.h"
+
+namespace {
+AutomationFactory *installed = nullptr;
+}
+
+std::shared_ptr<IBrokerApplication> AutomationFactory::createBroker(const QString &, RtStatus &error)
+{
+    error = cannotCreateObject();
+    return nullptr;
+}
+
+void AutomationFactory::install(AutomationFactory *factory)
+{
+    installed = factory;
+}
+
+AutomationFactory &AutomationFactory::current()
+{
+    static AutomationFactory fallback;
+    return installed ? *installed : fallback;
+}
+
+RtError AutomationFactory::cannotCreateObject()
+{
+    return RtError::fromNumber(RtErrorNumber::CannotCreateObject);
+}
