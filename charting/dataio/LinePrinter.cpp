@@ -251,7 +251,7 @@ QByteArray LinePrinter::header(int32_t headerLines) const
     return out;
 }
 
-void LinePrinter::appendLine(QByteArray &out, const PriceBar &bar, bool scaleToCents) const
+void LinePrinter::appendLine(QByteArray &out, const PrintBar &bar, bool scaleToCents) const
 {
     LineSink sink(out);
     const auto price = [&](const std::optional<float> &value) {

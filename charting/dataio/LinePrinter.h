@@ -1,7 +1,7 @@
 #pragma once
 
 #include "charting/dataio/FormatKeys.h"
-#include "charting/dataio/PriceBar.h"
+#include "charting/dataio/PrintBar.h"
 
 #include <QByteArray>
 #include <QList>
@@ -34,7 +34,7 @@ public:
     // The column line followed by headerLines - 1 empty lines, CR LF after each.
     QByteArray header(int32_t headerLines) const;
     // Appends one line. A volume unit of 0 must be caught by the caller.
-    void appendLine(QByteArray &out, const PriceBar &bar, bool scaleToCents) const;
+    void appendLine(QByteArray &out, const PrintBar &bar, bool scaleToCents) const;
     void appendDate(QByteArray &out, QDate date) const;
 
 private:

@@ -122,7 +122,7 @@ QByteArray clsExportFormat::headerText()
     return printer().header(m_headerLines);
 }
 
-void clsExportFormat::appendLine(QByteArray &out, const PriceBar &bar, bool isIndex)
+void clsExportFormat::appendLine(QByteArray &out, const PrintBar &bar, bool isIndex)
 {
     printer().appendLine(out, bar, m_amountInCents && !isIndex);
 }
@@ -134,7 +134,7 @@ bool clsExportFormat::PrintHeader(QIODevice &out)
     return LinePrinter::write(err, 10, out, bytes);
 }
 
-bool clsExportFormat::PrintLine(QIODevice &out, const PriceBar &bar, const IndexChartTest &isIndex)
+bool clsExportFormat::PrintLine(QIODevice &out, const PrintBar &bar, const IndexChartTest &isIndex)
 {
     // Only a format in cents asks the membership table; otherwise the chart counts as an index.
     // A failed test reported and ignored counts the chart as none.
@@ -148,7 +148,7 @@ bool clsExportFormat::PrintLine(QIODevice &out, const PriceBar &bar, const Index
     return PrintLineDo(out, bar, index);
 }
 
-bool clsExportFormat::PrintLineDo(QIODevice &out, const PriceBar &bar, bool isIndex)
+bool clsExportFormat::PrintLineDo(QIODevice &out, const PrintBar &bar, bool isIndex)
 {
     ErrorScope err(QStringLiteral("clsExportFormat.PrintLineDo"));
     if (!err.step(10, [&]() -> RtStatus {

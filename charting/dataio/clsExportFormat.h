@@ -1,7 +1,7 @@
 #pragma once
 
 #include "charting/dataio/LinePrinter.h"
-#include "charting/dataio/PriceBar.h"
+#include "charting/dataio/PrintBar.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,10 +33,10 @@ public:
 
     // False when writing failed or the error handler said to leave.
     bool PrintHeader(QIODevice &out);
-    bool PrintLine(QIODevice &out, const PriceBar &bar, const IndexChartTest &isIndex);
-    bool PrintLineDo(QIODevice &out, const PriceBar &bar, bool isIndex);
+    bool PrintLine(QIODevice &out, const PrintBar &bar, const IndexChartTest &isIndex);
+    bool PrintLineDo(QIODevice &out, const PrintBar &bar, bool isIndex);
     QByteArray headerText();
-    void appendLine(QByteArray &out, const PriceBar &bar, bool isIndex);
+    void appendLine(QByteArray &out, const PrintBar &bar, bool isIndex);
 
 private:
     LinePrinter &printer();

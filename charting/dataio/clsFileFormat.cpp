@@ -895,7 +895,7 @@ bool clsFileFormat::PrintHeader(QIODevice &out)
     return LinePrinter::write(err, 10, out, bytes);
 }
 
-bool clsFileFormat::appendLine(QByteArray &out, const PriceBar &bar, const IndexChartTest &isIndex)
+bool clsFileFormat::appendLine(QByteArray &out, const PrintBar &bar, const IndexChartTest &isIndex)
 {
     LinePrinter &lines = printer();
     ErrorScope err(QStringLiteral("clsFileFormat.PrintLine"));
@@ -915,7 +915,7 @@ bool clsFileFormat::appendLine(QByteArray &out, const PriceBar &bar, const Index
     return true;
 }
 
-bool clsFileFormat::PrintLine(QIODevice &out, const PriceBar &bar, const IndexChartTest &isIndex)
+bool clsFileFormat::PrintLine(QIODevice &out, const PrintBar &bar, const IndexChartTest &isIndex)
 {
     QByteArray bytes;
     if (!appendLine(bytes, bar, isIndex))

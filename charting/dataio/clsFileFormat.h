@@ -4,7 +4,7 @@
 #include "charting/dataio/FormatKeys.h"
 #include "charting/dataio/LinePrinter.h"
 #include "charting/dataio/ParsedLine.h"
-#include "charting/dataio/PriceBar.h"
+#include "charting/dataio/PrintBar.h"
 #include "charting/dataio/clsCustomSetting.h"
 #include "platform/runtime/RtError.h"
 
@@ -88,10 +88,10 @@ public:
 
     // The printer: ANSI text with CR LF. False when writing failed or the handler said abort.
     bool PrintHeader(QIODevice &out);
-    bool PrintLine(QIODevice &out, const PriceBar &bar, const IndexChartTest &isIndex);
+    bool PrintLine(QIODevice &out, const PrintBar &bar, const IndexChartTest &isIndex);
     // The same into a buffer, for writers that batch their output.
     QByteArray headerText();
-    bool appendLine(QByteArray &out, const PriceBar &bar, const IndexChartTest &isIndex);
+    bool appendLine(QByteArray &out, const PrintBar &bar, const IndexChartTest &isIndex);
 
 private:
     using Column = FormatKeys::ColumnToken;

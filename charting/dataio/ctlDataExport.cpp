@@ -6,7 +6,7 @@
 #include "charting/dataio/ImportExportTexts.h"
 #include "charting/dataio/IndexChartTable.h"
 #include "charting/dataio/LinkedChartReader.h"
-#include "charting/dataio/PriceBar.h"
+#include "charting/dataio/PrintBar.h"
 #include "charting/dataio/clsExportFormat.h"
 #include "charting/dataio/clsFileFormat.h"
 #include "platform/jet/JetDatabase.h"
@@ -80,11 +80,11 @@ QString extension(const clsExportFormat &f) { return f.FilenameExtention(); }
 QString extension(const clsFileFormat &f) { return f.FilenameExtension(); }
 bool hasHeader(const clsExportFormat &f) { return f.ContainsHeaderLine(); }
 bool hasHeader(const clsFileFormat &f) { return f.HeaderLines() >= 1; }
-void append(clsExportFormat &f, QByteArray &out, const PriceBar &bar, bool isIndex)
+void append(clsExportFormat &f, QByteArray &out, const PrintBar &bar, bool isIndex)
 {
     f.appendLine(out, bar, isIndex);
 }
-void append(clsFileFormat &f, QByteArray &out, const PriceBar &bar, bool isIndex)
+void append(clsFileFormat &f, QByteArray &out, const PrintBar &bar, bool isIndex)
 {
     f.appendLine(out, bar, [isIndex](int32_t) { return isIndex; });
 }
@@ -344,7 +344,7 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
         int64_t counter = 0;
         QString previousCode;
         QDate previousDate;
-        PriceBar bar;
+        PrintBar bar;
         while (rows.next()) {
             ++counter;
             bar.name = rows.isNull(0) ? std::nullopt : std::optional<QString>(rows.columnText(0));
@@ -450,10 +450,10 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
             openOutput(out, folder + fileName, false, *format);
         int32_t counter = 0;
         QString previousCode;
-        PriceBar bar;
+        PrintBar bar;
         // One file per date needs every chart's bars first: they are kept, then written by
         // date and code as the database export writes them.
-        std::vector<PriceBar> byDay;
+        std::vector<PrintBar> byDay;
         for (; !charts.atEnd(); charts.moveNext()) {
             const LinkedChartReader::Chart chart = charts.current();
             if (exportFileMethod == FilePerChart && (counter == 0 || chart.code != previousCode)) {
@@ -497,11 +497,11 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
                 break;
         }
         if (exportFileMethod == FilePerDay && !m_cancel) {
-            std::stable_sort(byDay.begin(), byDay.end(), [](const PriceBar &a, const PriceBar &b) {
+            std::stable_sort(byDay.begin(), byDay.end(), [](const PrintBar &a, const PrintBar &b) {
                 return a.date != b.date ? a.date < b.date : a.code < b.code;
             });
             QDate previousDate;
-            for (const PriceBar &b : byDay) {
+            for (const PrintBar &b : byDay) {
                 if (b.date != previousDate) {
                     previousDate = b.date;
                     fileName = folder + b.date.toString(QStringLiteral("yyyyMMdd")) + u'.'

@@ -82,11 +82,11 @@ void BM_ParseDefinitionLine(benchmark::State &state)
 }
 BENCHMARK(BM_ParseDefinitionLine);
 
-QList<PriceBar> bars()
+QList<PrintBar> bars()
 {
-    QList<PriceBar> result;
+    QList<PrintBar> result;
     for (int i = 0; i < 1000; ++i) {
-        PriceBar bar;
+        PrintBar bar;
         bar.chartId = i;
         bar.code = QStringLiteral("XYZ%1").arg(i);
         bar.name = QStringLiteral("XYZ Ltd %1").arg(i);
@@ -103,7 +103,7 @@ QList<PriceBar> bars()
 
 void printLines(benchmark::State &state, clsFileFormat &format)
 {
-    const QList<PriceBar> all = bars();
+    const QList<PrintBar> all = bars();
     QByteArray out;
     out.reserve(1 << 20);
     qsizetype i = 0;

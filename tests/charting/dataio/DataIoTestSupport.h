@@ -1,7 +1,7 @@
 #pragma once
 
 #include "charting/core/Errors.h"
-#include "charting/dataio/PriceBar.h"
+#include "charting/dataio/PrintBar.h"
 #include "charting/dataio/UserLocale.h"
 
 #include <QByteArray>
@@ -16,9 +16,9 @@
 #include <vector>
 
 // The bar of the printers' worked example: 5 March 2024, open 1.23, high 1.3, low 1.2, close 1.25.
-inline PriceBar sampleBar(int32_t chartId, double volume = 12345)
+inline PrintBar sampleBar(int32_t chartId, double volume = 12345)
 {
-    PriceBar b;
+    PrintBar b;
     b.chartId = chartId;
     b.code = QStringLiteral("XYZ");
     b.name = QStringLiteral("XYZ Ltd");

@@ -18,9 +18,9 @@ QString qs(const char *text)
     return QString::fromUtf8(text);
 }
 
-PriceBar bar(int32_t chartId)
+PrintBar bar(int32_t chartId)
 {
-    PriceBar b;
+    PrintBar b;
     b.chartId = chartId;
     b.code = qs("XYZ");
     b.open = 1.23f;

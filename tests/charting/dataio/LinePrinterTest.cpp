@@ -12,7 +12,7 @@ QString qs(const char *text)
     return QString::fromUtf8(text);
 }
 
-PriceBar bar(double volume = 12345)
+PrintBar bar(double volume = 12345)
 {
     return sampleBar(7, volume);
 }
@@ -28,7 +28,7 @@ clsFileFormat definition(const char *columns, const char *separator, const char 
     return format;
 }
 
-QByteArray line(clsFileFormat &format, const PriceBar &b, const IndexChartTest &isIndex = {})
+QByteArray line(clsFileFormat &format, const PrintBar &b, const IndexChartTest &isIndex = {})
 {
     QByteArray out;
     EXPECT_TRUE(format.appendLine(out, b, isIndex));
@@ -56,7 +56,7 @@ TEST_F(LinePrinterTest, IndexChartsAreNeverScaled)
     int asked = 0;
     const IndexChartTest index = [&](int32_t id) { ++asked; return id == 7; };
     EXPECT_EQ(line(cents, bar(), index), QByteArray("XYZ,1.23,123.45\r\n"));
-    PriceBar other = bar();
+    PrintBar other = bar();
     other.chartId = 8;
     EXPECT_EQ(line(cents, other, index), QByteArray("XYZ,123,123.45\r\n"));
     EXPECT_EQ(asked, 2);
@@ -98,7 +98,7 @@ TEST_F(LinePrinterTest, Layouts)
 TEST_F(LinePrinterTest, NamesNullsAndNumbers)
 {
     clsFileFormat format = definition("Code,Name,Open,Volume", ",", "");
-    PriceBar b = bar();
+    PrintBar b = bar();
     b.name = qs("A, \"B\" & Co");
     EXPECT_EQ(line(format, b), QByteArray("XYZ,\"A, \"B\" & Co\",1.23,123.45\r\n"));
     b.name.reset();

@@ -12,7 +12,7 @@ QString qs(const char *text)
     return QString::fromUtf8(text);
 }
 
-PriceBar bar()
+PrintBar bar()
 {
     return sampleBar(2);
 }
@@ -26,7 +26,7 @@ protected:
         format.ReadFile(writeFile(qs("e.def"), "[Settings]\r\n" + keys));
         return format;
     }
-    static QByteArray print(clsExportFormat &format, const PriceBar &b, const IndexChartTest &isIndex)
+    static QByteArray print(clsExportFormat &format, const PrintBar &b, const IndexChartTest &isIndex)
     {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
@@ -66,7 +66,7 @@ TEST_F(ExportFormatTest, CentsOnlyForYes)
     const IndexChartTest index = [](int32_t id) { return id == 2; };
     clsExportFormat cents = load("Columns=Code,Open\r\nSeparator=,\r\nAmountInCents=Y\r\n");
     EXPECT_EQ(print(cents, bar(), index), QByteArray("XYZ,1.23\r\n"));
-    PriceBar other = bar();
+    PrintBar other = bar();
     other.chartId = 3;
     EXPECT_EQ(print(cents, other, index), QByteArray("XYZ,123\r\n"));
     QBuffer buffer;
@@ -107,7 +107,7 @@ TEST_F(ExportFormatTest, BuiltInLayout)
     EXPECT_EQ(format.path(), QString());
     EXPECT_EQ(format.GetName(), qs("Corvane"));
     EXPECT_EQ(format.FilenameExtention(), qs("CVD"));
-    PriceBar b = bar();
+    PrintBar b = bar();
     b.volume = 1234550;
     EXPECT_EQ(print(format, b, {}), QByteArray("XYZ,\"XYZ Ltd\",05/03/2024,1.23,1.3,1.2,1.25,12345.5\r\n"));
 }

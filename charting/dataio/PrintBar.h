@@ -8,7 +8,7 @@
 #include <optional>
 
 // One price bar handed to a line printer; an absent value prints as an empty field.
-struct PriceBar
+struct PrintBar
 {
     int32_t chartId = 0;
     QString code;
