@@ -7,6 +7,7 @@
 #include <memory>
 
 class IBrokerApplication;
+class ITC2000Server;
 
 // Creates the automation objects of outside programs by their ProgID. No such program runs
 // on this platform, so the factory answers as Windows does when the program is not installed:
@@ -17,6 +18,8 @@ public:
     virtual ~AutomationFactory() = default;
     // The application object of "Broker.Application"; nullptr with error set when it cannot be made.
     virtual std::shared_ptr<IBrokerApplication> createBroker(const QString &progId, RtStatus &error);
+    // The server object of a TC2000 ProgID, likewise.
+    virtual std::shared_ptr<ITC2000Server> createTC2000(const QString &progId, RtStatus &error);
 
     // Not owned; nullptr goes back to the default.
     static void install(AutomationFactory *factory);

@@ -2,6 +2,8 @@
 
 #include "charting/datasources/DataSourceIds.h"
 #include "charting/datasources/outside/ABData.h"
+#include "charting/datasources/outside/TC2000.h"
+#include "charting/datasources/outside/TCData.h"
 #include "charting/datasources/outside/TEXTData.h"
 
 DataSourceServices &OutsideServices::next()
@@ -12,6 +14,11 @@ DataSourceServices &OutsideServices::next()
 std::shared_ptr<IDirectDataSource>
 OutsideServices::createOutsideSource(int32_t sourceId, const std::shared_ptr<JetDatabase> &db, bool &ok)
 {
+    if (sourceId == DataSourceIds::TC2000) {
+        auto source = std::make_shared<TCData>();
+        ok = source->Initialise(db);
+        return source;
+    }
     if (sourceId == DataSourceIds::AmiBroker) {
         auto source = std::make_shared<ABData>();
         ok = source->Initialise(db);
@@ -56,7 +63,7 @@ std::shared_ptr<IChartInfo> OutsideServices::createMetaStockChartInfo(const Meta
 
 QString OutsideServices::tc2000TypeString(int32_t typeId)
 {
-    return next().tc2000TypeString(typeId);
+    return TC2000::GetTC2000TypeString(typeId);
 }
 
 bool OutsideServices::askRetryLoadingSource(const QString &text, const QString &title)

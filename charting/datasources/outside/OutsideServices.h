@@ -2,7 +2,8 @@
 
 #include "charting/datasources/DataSourceServices.h"
 
-// The AmiBroker and text-file sources' part of the data facade's services (sources 3 and 4). Every other source
+// The TC2000, AmiBroker and text-file sources' part of the data facade's services (sources
+// 2, 3 and 4, and the TC2000 list-type texts). Every other source
 // and hook goes to the next installed services (the MetaStock ones, which chain further).
 class OutsideServices : public DataSourceServices
 {
