@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The program-wide values start-up sets once and the checks it makes before the database is
+// opened: the process side of the application shell, without windows.
+namespace AppStart {
+
+inline constexpr char16_t kConfigFileName[] = u"CorvaneApp.cfg";
+inline constexpr char16_t kDatabaseFileName[] = u"CVN.mdb";
+inline constexpr char16_t kRegistryAppName[] = u"CorvaneAppV40";
+inline constexpr char16_t kRefreshDBOnOpenMarker[] = u"RefreshDBOnOpen.dat";
+inline constexpr char16_t kSetLastValuesDifferentlyMarker[] = u"SetLastValuesDifferently.dat";
+inline constexpr char16_t kOnCloseProgram[] = u"UOnClose.exe";
+inline constexpr char16_t kAutoUpdateProgram[] = u"AutoUpdate.exe";
+inline constexpr int32_t kVersionMajor = 4;
+inline constexpr int32_t kVersionMinor = 1;
+inline constexpr int32_t kRevision = 0;
+
+// The values of the running program; empty or false until InitialiseApplication ran.
+extern QString gsAppPath;
+extern QString gsLanguageID;
+extern bool gbDebug;
+extern bool gbDebugLogging;
+extern QString gsDecimalSeparator;
+extern QString gsThousandsSeparator;
+extern QString gsSupportEmail;
+extern QString gsVersion;
+extern int32_t gnRevision;
+extern QString gsDBPath;
+extern QString gsAppName;
+extern bool gbSetLastValuesDifferently;
+
+// The program folder without a trailing separator (a root folder keeps its "/").
+QString normalisedAppPath(const QString &folder);
+// "-DEBUG" anywhere in the command line, in any letter case ("-DEBUGLOGGING" counts too).
+bool hasSwitch(const QString &commandLine, const QString &upperSwitch);
+// "4.01" for 4.1.
+QString versionText(int32_t major, int32_t minor);
+
+// Start-up of the process values, the language table, the options and the program folder's
+// own folders. False when the language table is missing (it has shown its own message); the
+// caller then shuts down.
+bool InitialiseApplication(const QString &appPath, const QString &commandLine);
+
+enum class DatabaseFileCheck { Ok, Missing, ReadOnly };
+// Whether the database file exists (a hidden file counts as missing) and may be written.
+DatabaseFileCheck checkDatabaseFile(const QString &path);
+// The English session-log line of a fatal database end, path appended.
+QString fatalDatabaseLogLine(DatabaseFileCheck check, const QString &path);
+QString fatalNotOpenedLogLine(const QString &path);
+// Text 487 and message 774 with the path: the fatal database message box.
+QString fatalDatabaseTitle();
+QString fatalDatabaseText(const QString &path);
+
+// Deletes the updater's helper programs left in the program folder; failures are ignored.
+void DeleteUpdateHelpers(const QString &appPath);
+// Starts the shut-down programs that are present (UOnClose.exe; AutoUpdate.exe when an
+// update file Data/*.OCX waits).
+void RunShutDownPrograms(const QString &appPath);
+
+// Drops every value again (tests only).
+void reset();
+
+} // namespace AppStart

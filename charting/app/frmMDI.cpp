@@ -1,0 +1,721 @@
+#include "charting/app/frmMDI.h"
+
+#include "charting/app/AppStart.h"
+#include "charting/app/StatusProgress.h"
+#include "charting/chart/BoxScaleStore.h"
+#include "charting/chart/JetBoxScaleStore.h"
+#include "charting/chart/ui/BoxScaleRefresh.h"
+#include "charting/chart/ui/BoxSettingCombo.h"
+#include "charting/chart/ui/frmGridPaper.h"
+#include "charting/core/Errors.h"
+#include "charting/core/Events.h"
+#include "charting/core/General.h"
+#include "charting/core/Language.h"
+#include "charting/core/LogFile.h"
+#include "charting/core/ui/FormHelpers.h"
+#include "charting/core/ui/WidgetMousePointer.h"
+#include "charting/core/ui/WindowedErrorPresenter.h"
+#include "charting/core/ui/frmError.h"
+#include "charting/database/CleanDB.h"
+#include "charting/database/DBUpdates.h"
+#include "charting/database/DataFacadeAdapters.h"
+#include "charting/database/DataFacadeLink.h"
+#include "charting/database/clsCVNOptions.h"
+#include "charting/database/ui/DatabaseWindows.h"
+#include "charting/database/ui/frmCleanupDatabase.h"
+#include "charting/database/ui/frmOptions.h"
+#include "charting/dataio/ui/frmFileFormatSetup.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "charting/datasources/DataSourceServices.h"
+#include "charting/datasources/IDirectDataSource.h"
+#include "charting/datasources/IRSChart.h"
+#include "charting/datasources/IRSPortfolio.h"
+#include "charting/datasources/Variant.h"
+#include "charting/datasources/metastock/MetaStockServices.h"
+#include "charting/datasources/metastock/ui/WindowedMetaStockPrompts.h"
+#include "charting/datasources/metastock/ui/frmMSSetup.h"
+#include "charting/datasources/outside/OutsideServices.h"
+#include "charting/windows/ShellHooks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+frmMDI *g_current = nullptr;
+
+constexpr int kTwipsPerPixel = 15;
+
+// The toolbar's buttons: key, tooltip text id and English text, "..." appended, the menu item
+// a click runs and the item whose enabled state the button copies (0: always enabled).
+struct ToolButton
+{
+    const char *key;
+    int32_t textId;
+    const char *text;
+    bool ellipsis;
+    int32_t command;
+    int32_t enabledFrom;
+};
+
+constexpr ToolButton kButtons[] = {
+    {"Import", 194, "Import", true, 2, 2},
+    {"Export", 768, "Export", true, 3, 3},
+    {"Download", 1119, "Download Data", true, 45, 0},
+    {"Print", 322, "Print", false, MenuItems::kToolbarPrint, 10},
+    {"PrintPreview", 316, "Print Preview", false, 12, 12},
+    {nullptr, 0, nullptr, false, 0, 0},
+    {"ViewCharts", 71, "View Charts", true, 25, 25},
+    {"Data", 769, "View Data", true, 26, 26},
+    {"Portfolios", 770, "View Portfolios", true, 28, 28},
+    {"Refresh", 771, "Refresh Windows", false, 29, 0},
+    {nullptr, 0, nullptr, false, 0, 0},
+    {"PatternRecog", 262, "Pattern Recognizer", true, 51, 51},
+    {"SystemTester", 377, "System Tester", true, 52, 0},
+    {"BullishP", 772, "Calculate Bullish % Charts", true, 53, 53},
+    {nullptr, 0, nullptr, false, 0, 0},
+    {"Options", 123, "Options", true, 61, 61},
+    {"ChartOptions", 341, "Chart Options", true, 62, 0},
+    {"GridPaper", 111, "Setup Grid Paper", true, 63, 0},
+    {nullptr, 0, nullptr, false, 0, 0},
+    {"Help", 773, "Help", true, 80, 80},
+};
+
+// The commands this shell carries out itself; the others wait for their windows and show
+// disabled.
+bool handledHere(int32_t number)
+{
+    switch (number) {
+    case 8: case 13: case 29: case 30: case 41: case 48: case 49: case 61: case 63: case 81:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Top-level menus and the chart pop-up, whose items go to a child window.
+bool isMenuHeader(const MenuItems::Definition &definition)
+{
+    return definition.parent == 0;
+}
+
+} // namespace
+
+struct frmMDI::Services
+{
+    WidgetMousePointer mousePointer;
+    WindowedErrorPresenter errorPresenter;
+    WindowedMetaStockPrompts metaStockPrompts;
+    std::unique_ptr<OutsideServices> outside;
+    std::unique_ptr<MetaStockServices> metaStock;
+    std::unique_ptr<DataFacadeLink> facadeLink;
+
+    explicit Services(std::function<void()> shutDown) : errorPresenter(std::move(shutDown)) {}
+};
+
+frmMDI::Hooks &frmMDI::hooks()
+{
+    static Hooks hooks{
+        [](const QString &title, const QString &text) {
+            QMessageBox::critical(QApplication::activeWindow(), title, text);
+        },
+        [](int exitCode) { QCoreApplication::exit(exitCode); },
+        nullptr,
+    };
+    return hooks;
+}
+
+frmMDI::frmMDI(QWidget *parent) : QMainWindow(parent)
+{
+    g_current = this;
+    setObjectName(QStringLiteral("frmMDI"));
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { ActiveFormChange(); });
+
+    m_tmrRefresh = new QTimer(this);
+    m_tmrRefresh->setInterval(500);
+    connect(m_tmrRefresh, &QTimer::timeout, this, &frmMDI::blinkTick);
+    m_refresh.setPendingChanged([this](int32_t message) {
+        if (message != 0) {
+            if (!m_tmrRefresh->isActive()) {
+                m_blinkPhase = 1;
+                m_tmrRefresh->start();
+                blinkTick();
+            }
+        } else {
+            m_tmrRefresh->stop();
+            if (m_refreshButton)
+                m_refreshButton->setDown(false);
+        }
+    });
+}
+
+frmMDI::~frmMDI()
+{
+    if (m_services) {
+        StatusDisplay::install(nullptr);
+        General::setMousePointer(nullptr);
+        Errors::setPresenter(nullptr);
+        DataSourceServices::install(nullptr);
+        MetaStockPrompts::install(nullptr);
+        DatabaseWindows::setRefreshForms({});
+        DatabaseWindows::setUnloadAllFormsExcept({});
+        BoxScaleRefresh::setHandler({});
+        CleanDB::setFacadeHooks({}, {});
+        WindowsShell::hooks() = ShellHooks{};
+        General::setMainWindow(nullptr);
+    }
+    releaseDatabase();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+frmMDI *frmMDI::current()
+{
+    return g_current;
+}
+
+bool frmMDI::Load(const QString &appPath, const QString &commandLine)
+{
+    m_commandLine = commandLine;
+    m_services = std::make_unique<Services>([this] { ExitApplication(); });
+    General::setMousePointer(&m_services->mousePointer);
+    Errors::setPresenter(hooks().presenter ? hooks().presenter : &m_services->errorPresenter);
+    General::setMainWindow(this);
+
+    General::SetMouseBusy(true);
+    m_firstActivation = true;
+    if (!AppStart::InitialiseApplication(appPath, commandLine)) {
+        General::SetMouseBusy(false);
+        ExitApplication();
+        return false;
+    }
+    installServices();
+    InitialiseControls();
+    InitialiseToolbar();
+
+    resize(9825 / kTwipsPerPixel, 7740 / kTwipsPerPixel);
+    move(60 / kTwipsPerPixel, 60 / kTwipsPerPixel);
+    setWindowState(Qt::WindowMaximized);
+    General::ReadFormDefaults(this, QStringLiteral("MDI"), QString::fromUtf16(General::kFormSizeKey));
+    setWindowTitle(AppStart::gsAppName);
+    FormLoad(this, m_state);
+
+    const QString viewToolbar = General::ReadIni(QStringLiteral("MDI"), QStringLiteral("ViewToolbar"));
+    const bool showToolbar = viewToolbar.isEmpty() || viewToolbar.compare(u"True", Qt::CaseInsensitive) == 0
+                             || (viewToolbar.toInt() != 0);
+    m_toolMain->setVisible(showToolbar);
+    GetMenu(MenuItems::kViewToolbar)->setChecked(showToolbar);
+    setWindowIcon(style()->standardIcon(QStyle::SP_DesktopIcon));
+    General::SetMouseBusy(false);
+    return true;
+}
+
+void frmMDI::installServices()
+{
+    StatusDisplay::install(this);
+    m_services->outside = std::make_unique<OutsideServices>();
+    m_services->metaStock = std::make_unique<MetaStockServices>(m_services->outside.get());
+    DataSourceServices::install(m_services->metaStock.get());
+    MetaStockPrompts::install(&m_services->metaStockPrompts);
+    BoxScaleStore::setCurrent(std::make_shared<JetBoxScaleStore>(AppStart::gsDBPath));
+    BoxSettingCombo::installRecentListHook();
+    BoxScaleRefresh::setHandler([this](int message, QWidget *source) { RefreshForms(message, source); });
+    DatabaseWindows::setDatabasePath(AppStart::gsDBPath);
+    DatabaseWindows::setRefreshForms([this](int32_t message, QWidget *source) { RefreshForms(message, source); });
+    DatabaseWindows::setUnloadAllFormsExcept([](QWidget *keep) { General::UnloadAllFormsExcept(keep); });
+    CleanDB::setFacadeHooks([this] { releaseDatabase(); },
+                            [this] {
+                                if (createDatabase())
+                                    m_database->setAppPath(AppStart::gsAppPath);
+                            });
+    ShellHooks &shell = WindowsShell::hooks();
+    shell.refreshMessagePending = [this] { return RefreshMessagePending(); };
+    shell.sendRefresh = [this](int32_t message) { SendRefresh(message, true, nullptr, nullptr); };
+    shell.enableMenuItem = [this](int32_t number, bool enabled) { EnableMenuItem(number, enabled); };
+    shell.editMenu = [this] { return topMenu(14); };
+}
+
+void frmMDI::InitialiseControls()
+{
+    for (const MenuItems::Definition &definition : MenuItems::table()) {
+        const QString caption = MenuItems::localisedCaption(definition);
+        QAction *action = nullptr;
+        if (isMenuHeader(definition)) {
+            auto *menu = new QMenu(caption, this);
+            menu->setObjectName(QString::fromLatin1(definition.name));
+            if (definition.number == MenuItems::kChartPopup)
+                action = menu->menuAction();   // never shown in the bar
+            else
+                action = menuBar()->addMenu(menu);
+            m_menus[definition.number] = menu;
+        } else if (definition.number == 57) {
+            auto *menu = new QMenu(caption, this);
+            menu->setObjectName(QString::fromLatin1(definition.name));
+            action = m_menus[definition.parent]->addMenu(menu);
+            m_menus[definition.number] = menu;
+        } else {
+            QMenu *parentMenu = m_menus[definition.parent];
+            if (MenuItems::isSeparator(definition)) {
+                action = parentMenu->addSeparator();
+            } else {
+                action = parentMenu->addAction(caption);
+                const int32_t number = definition.number;
+                connect(action, &QAction::triggered, this, [this, number, name = QString::fromLatin1(definition.name)] {
+                    if (number == 0 && name == u"mnuViewMainMenu")
+                        return;   // the main-menu screen is not built yet
+                    MenuClicked(number);
+                });
+            }
+            if (*definition.shortcut)
+                action->setShortcut(QKeySequence(QString::fromLatin1(definition.shortcut)));
+        }
+        action->setObjectName(QString::fromLatin1(definition.name));
+        action->setCheckable(definition.checked);
+        action->setChecked(definition.checked);
+        action->setEnabled(definition.enabled);
+        action->setVisible(definition.visible);
+        if (definition.number != 0)
+            m_actions[definition.number] = action;
+    }
+    // Commands whose windows this program does not have yet cannot be chosen.
+    for (auto &[number, action] : m_actions) {
+        const MenuItems::Definition *definition = MenuItems::find(number);
+        if (definition && !isMenuHeader(*definition) && number != 57 && !MenuItems::isSeparator(*definition)
+            && !handledHere(number))
+            action->setEnabled(false);
+    }
+    if (QAction *mainMenu = findChild<QAction *>(QStringLiteral("mnuViewMainMenu")))
+        mainMenu->setEnabled(false);
+}
+
+void frmMDI::InitialiseToolbar()
+{
+    m_toolMain = addToolBar(QStringLiteral("toolMain"));
+    m_toolMain->setObjectName(QStringLiteral("toolMain"));
+    m_toolMain->setMovable(false);
+    for (const ToolButton &button : kButtons) {
+        if (!button.key) {
+            m_toolMain->addSeparator();
+            continue;
+        }
+        QString tip = Language::GetString(button.textId, QString::fromLatin1(button.text));
+        if (button.ellipsis)
+            tip += QStringLiteral("...");
+        QAction *action = m_toolMain->addAction(tip);
+        action->setObjectName(QString::fromLatin1(button.key));
+        action->setToolTip(tip);
+        const int32_t command = button.command;
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (QMdiSubWindow *active = m_mdi->activeSubWindow(); active && active->widget())
+                active->widget()->setFocus();
+            MenuClicked(command);
+        });
+        m_buttons[QString::fromLatin1(button.key)] = action;
+        if (QString::fromLatin1(button.key) == u"Refresh")
+            m_refreshButton = qobject_cast<QToolButton *>(m_toolMain->widgetForAction(action));
+    }
+    m_buttons[QStringLiteral("SystemTester")]->setVisible(false);
+
+    auto *strip = statusBar();
+    m_lblStatus = new QLabel(strip);
+    m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    m_lblStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_lblStatus->hide();
+    m_pgbStatus = new QProgressBar(strip);
+    m_pgbStatus->setObjectName(QStringLiteral("pgbStatus"));
+    m_pgbStatus->setRange(0, 1000);
+    m_pgbStatus->setTextVisible(false);
+    m_pgbStatus->setMaximumWidth(2070 / kTwipsPerPixel);
+    m_pgbStatus->hide();
+    m_lblHelp = new QLabel(Language::GetString(3, QStringLiteral("Press F1 for Help")), strip);
+    m_lblHelp->setObjectName(QStringLiteral("lblHelp"));
+    m_lblBoxValue = new QLabel(Language::GetString(2, QStringLiteral("Box Value:")), strip);
+    m_lblBoxValue->setObjectName(QStringLiteral("lblBoxValue"));
+    m_lblBoxValue->hide();
+    strip->addWidget(m_lblStatus, 1);
+    strip->addPermanentWidget(m_pgbStatus);
+    strip->addPermanentWidget(m_lblBoxValue);
+    strip->addPermanentWidget(m_lblHelp);
+    EnableToolbar();
+}
+
+void frmMDI::EnableToolbar()
+{
+    for (const ToolButton &button : kButtons) {
+        if (!button.key || button.enabledFrom == 0)
+            continue;
+        QAction *item = GetMenu(button.enabledFrom);
+        bool enabled = item && item->isEnabled();
+        if (button.enabledFrom == 12)
+            enabled = enabled && item->isVisible();
+        m_buttons[QString::fromLatin1(button.key)]->setEnabled(enabled);
+    }
+}
+
+QAction *frmMDI::GetMenu(int32_t number) const
+{
+    if (number == MenuItems::kToolbarPrint)
+        return nullptr;
+    const auto found = m_actions.find(number);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+QMenu *frmMDI::topMenu(int32_t number) const
+{
+    const auto found = m_menus.find(number);
+    return found == m_menus.end() ? nullptr : found->second;
+}
+
+void frmMDI::EnableMenuItem(int32_t number, bool enabled)
+{
+    if (QAction *item = GetMenu(number)) {
+        item->setEnabled(enabled);
+        EnableToolbar();
+    }
+}
+
+void frmMDI::SaveMenu(MenuItems::StateArray &state) const
+{
+    for (int32_t number = 1; number <= MenuItems::kCount; ++number) {
+        const QAction *item = GetMenu(number);
+        if (!item) {
+            state[number] = {};
+            continue;
+        }
+        state[number] = {item->text(), item->isVisible(), item->isEnabled(), item->isChecked()};
+    }
+}
+
+void frmMDI::ApplyMenu(const MenuItems::StateArray &state)
+{
+    for (int32_t number = 1; number <= MenuItems::kCount; ++number) {
+        QAction *item = GetMenu(number);
+        if (!item)
+            continue;
+        item->setText(state[number].Caption);
+        item->setVisible(state[number].Visible);
+        item->setEnabled(state[number].Enabled);
+        item->setChecked(state[number].Checked);
+    }
+    // The pop-up menu stays out of the bar whatever the state says.
+    if (QAction *popup = GetMenu(MenuItems::kChartPopup))
+        popup->setVisible(false);
+    EnableToolbar();
+}
+
+void frmMDI::FormLoad(QWidget *window, MenuItems::StateArray &state)
+{
+    (void)window;
+    SaveMenu(state);
+}
+
+void frmMDI::ActiveFormChange()
+{
+    QMdiSubWindow *sub = m_mdi->activeSubWindow();
+    QWidget *active = sub ? sub->widget() : nullptr;
+    if (active == m_activeChild.data())
+        return;
+    if (auto *previous = dynamic_cast<IChildForm *>(m_activeChild.data()); previous && previous->HasOwnMenu())
+        previous->SaveMenu();
+    m_activeChild = active;
+    if (auto *child = dynamic_cast<IChildForm *>(active); child && child->HasOwnMenu())
+        child->LoadMenu();
+    else
+        ApplyMenu(m_state);
+}
+
+void frmMDI::MenuClicked(int32_t number)
+{
+    switch (number) {
+    case 8: openCleanupDatabase(); return;
+    case 13: ExitApplication(); return;
+    case 29: mnuViewRefreshWindows_Click(); return;
+    case 41: toggleToolbar(); return;
+    case 48: openMetaStockSetup(); return;
+    case 49: openFileFormatSetup(); return;
+    case 61: openOptions(); return;
+    case 63: openGridPaper(); return;
+    case 81:
+        QMessageBox::about(this, AppStart::gsAppName,
+                           AppStart::gsAppName + QStringLiteral(" ") + AppStart::gsVersion);
+        return;
+    default:
+        break;
+    }
+    // Everything else is carried out by the active child window (Print, Refresh Chart, ...).
+    QMdiSubWindow *sub = m_mdi->activeSubWindow();
+    if (auto *child = dynamic_cast<IChildForm *>(sub ? sub->widget() : nullptr))
+        child->MenuClicked(number);
+}
+
+void frmMDI::toggleToolbar()
+{
+    const bool show = !m_toolMain->isVisible();
+    m_toolMain->setVisible(show);
+    GetMenu(MenuItems::kViewToolbar)->setChecked(show);
+    General::WriteIni(QStringLiteral("MDI"), QStringLiteral("ViewToolbar"), show ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+QList<QPointer<QObject>> frmMDI::loadedWindows() const
+{
+    QList<QPointer<QObject>> windows;
+    windows.append(const_cast<frmMDI *>(this));
+    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (sub->widget())
+            windows.append(sub->widget());
+    for (QWidget *form : General::loadedForms()) {
+        bool listed = false;
+        for (const QPointer<QObject> &known : windows)
+            listed = listed || known.data() == form;
+        if (!listed && !qobject_cast<QMdiSubWindow *>(form))
+            windows.append(form);
+    }
+    return windows;
+}
+
+void frmMDI::RefreshForms(int32_t message, QWidget *source)
+{
+    SendRefresh(message, false, source, nullptr);
+}
+
+void frmMDI::SendRefresh(int32_t message, bool force, QWidget *source, QWidget *only)
+{
+    m_refresh.SendRefresh(loadedWindows(), message, force, source, only);
+}
+
+bool frmMDI::RefreshForm(int32_t message, bool force)
+{
+    (void)message;
+    (void)force;
+    return false;
+}
+
+void frmMDI::mnuViewRefreshWindows_Click()
+{
+    const int32_t pending = RefreshMessagePending();
+    SendRefresh(pending != 0 ? pending : RefreshMessage::RefreshDataSource, true, nullptr, nullptr);
+}
+
+void frmMDI::blinkTick()
+{
+    if (!m_refreshButton)
+        return;
+    // The highlighted image every other tick.
+    m_refreshButton->setDown(m_blinkPhase == 1);
+    m_blinkPhase = m_blinkPhase == 1 ? 2 : 1;
+}
+
+void frmMDI::SetStatus(float fraction)
+{
+    if (!m_pgbStatus)
+        return;
+    if (StatusProgress::shows(fraction)) {
+        if (m_pgbStatus->isHidden() || m_lblStatus->isHidden()) {
+            m_pgbStatus->show();
+            m_lblStatus->show();
+            QCoreApplication::processEvents();
+        }
+    } else {
+        m_pgbStatus->hide();
+        m_lblStatus->hide();
+    }
+    if (StatusProgress::inRange(fraction))
+        m_pgbStatus->setValue(static_cast<int>(fraction * 1000.0f));
+    m_pgbStatus->repaint();
+}
+
+void frmMDI::SetStatusText(const QString &text)
+{
+    if (!m_lblStatus)
+        return;
+    m_lblStatus->setText(text);
+    m_lblStatus->repaint();
+}
+
+void frmMDI::addChild(QWidget *child)
+{
+    QMdiSubWindow *sub = m_mdi->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->show();
+    m_mdi->setActiveSubWindow(sub);
+}
+
+bool frmMDI::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate || (event->type() == QEvent::Show && m_firstActivation)) {
+        ActiveFormChange();
+        GetMenu(MenuItems::kViewToolbar)->setChecked(m_toolMain && m_toolMain->isVisible());
+        if (m_firstActivation)
+            QTimer::singleShot(0, this, [this] {
+                if (m_firstActivation)
+                    FirstActivation();
+            });
+    }
+    return handled;
+}
+
+void frmMDI::fatalEnd(const QString &logLine)
+{
+    LogFile::WriteLogLine(logLine);
+    hooks().fatalMessage(AppStart::fatalDatabaseTitle(), AppStart::fatalDatabaseText(AppStart::gsDBPath));
+    m_exited = true;
+    m_closing = true;
+    hooks().endProcess(1);
+}
+
+bool frmMDI::FirstActivation()
+{
+    m_firstActivation = false;
+    const AppStart::DatabaseFileCheck check = AppStart::checkDatabaseFile(AppStart::gsDBPath);
+    if (check != AppStart::DatabaseFileCheck::Ok) {
+        fatalEnd(AppStart::fatalDatabaseLogLine(check, AppStart::gsDBPath));
+        return false;
+    }
+    QCoreApplication::processEvents();
+
+    General::SetMouseBusy(true);
+    const DBUpdates::UpgradeResult upgrade = DBUpdates::DBUpdates(AppStart::gsDBPath);
+    SetStatus(1);
+    General::SetMouseBusy(false);
+    if (upgrade == DBUpdates::UpgradeResult::CannotOpen) {
+        hooks().fatalMessage(AppStart::fatalDatabaseTitle(),
+                             Language::GetMessage(486, {AppStart::gsDBPath}));
+        m_exited = true;
+        m_closing = true;
+        hooks().endProcess(1);
+        return false;
+    }
+
+    if (!createDatabase()) {
+        fatalEnd(AppStart::fatalNotOpenedLogLine(AppStart::gsDBPath));
+        return false;
+    }
+    m_database->setAppPath(AppStart::gsAppPath);
+    if (QFileInfo::exists(QDir(AppStart::gsAppPath).filePath(QString::fromUtf16(AppStart::kRefreshDBOnOpenMarker))))
+        m_database->RefreshDirectDataSoure();
+
+    // Data files named on the command line are imported by the import windows, which this
+    // program does not have yet; the start-up screen opens in every case.
+    ShowStartupScreen();
+    return true;
+}
+
+bool frmMDI::createDatabase()
+{
+    releaseDatabase();
+    auto database = std::make_unique<CVNDatabase>();
+    if (Events *events = database->events()) {
+        connect(events, &Events::MouseBusy, this, [](bool busy) { General::SetMouseBusy(busy); });
+        connect(events, &Events::StatusTextChanged, this, &frmMDI::SetStatusText);
+        connect(events, &Events::StatusValueChanged, this, &frmMDI::SetStatus);
+    }
+    if (!database->Initialise(AppStart::gsDBPath, AppStart::gsAppName, QString::fromUtf16(AppStart::kRegistryAppName),
+                              AppStart::gsAppPath, AppStart::gsLanguageID))
+        return false;
+    m_database = std::move(database);
+    if (m_services) {
+        m_services->facadeLink = std::make_unique<DataFacadeOver<CVNDatabase, Variant>>(*m_database);
+        DataFacade::setCurrent(m_services->facadeLink.get());
+    }
+    return true;
+}
+
+void frmMDI::releaseDatabase()
+{
+    if (m_services && DataFacade::current() == m_services->facadeLink.get())
+        DataFacade::setCurrent(nullptr);
+    if (m_services)
+        m_services->facadeLink.reset();
+    m_database.reset();
+}
+
+void frmMDI::ShowStartupScreen()
+{
+    // The screens of the start-up choice (main menu, import, charts, data, bullish % and the
+    // pattern recognizer) are not part of this program yet: nothing opens.
+}
+
+void frmMDI::ExitApplication()
+{
+    if (m_exited)
+        return;
+    General::SetMouseBusy(true);
+    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
+        if (!sub->close())
+            break;
+    }
+    General::UnloadChildForms();
+    if (!m_closing) {
+        m_closing = true;
+        General::WriteFormDefaults(this, QStringLiteral("MDI"), QString::fromUtf16(General::kFormSizeKey));
+    }
+    General::SetMouseBusy(false);
+    m_exited = true;
+    if (!AppStart::gsAppPath.isEmpty())
+        AppStart::RunShutDownPrograms(AppStart::gsAppPath);
+    releaseDatabase();
+    AppStart::reset();
+    hide();
+    hooks().endProcess(0);
+}
+
+void frmMDI::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing) {
+        m_closing = true;
+        General::WriteFormDefaults(this, QStringLiteral("MDI"), QString::fromUtf16(General::kFormSizeKey));
+    }
+    ExitApplication();
+    event->accept();
+}
+
+void frmMDI::openOptions()
+{
+    clsCVNOptions *options = clsCVNOptions::current();
+    if (!options)
+        return;
+    frmOptions dialog(*options, this);
+    dialog.exec();
+}
+
+void frmMDI::openCleanupDatabase()
+{
+    frmCleanupDatabase dialog(this);
+    dialog.exec();
+}
+
+void frmMDI::openGridPaper()
+{
+    addChild(new frmGridPaper);
+}
+
+void frmMDI::openFileFormatSetup()
+{
+    addChild(new frmFileFormatSetup([this](int32_t message, QWidget *source) { RefreshForms(message, source); }));
+}
+
+void frmMDI::openMetaStockSetup()
+{
+    frmMSSetup dialog(this);
+    dialog.exec();
+}

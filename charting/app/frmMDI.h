@@ -1,0 +1,135 @@
+#pragma once
+
+#include "charting/app/IChildForm.h"
+#include "charting/app/MenuItems.h"
+#include "charting/app/RefreshBus.h"
+#include "charting/core/StatusDisplay.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class CVNDatabase;
+class ErrorPresenter;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+// The main window: one menu bar for the whole program, the toolbar with the status area, the
+// area that holds the child windows, the refresh bus between the windows, and the program's
+// start-up and shut-down.
+class frmMDI : public QMainWindow, public IChildForm, public StatusDisplay
+{
+    Q_OBJECT
+
+public:
+    // How the program ends and shows its fatal message box; tests replace both.
+    struct Hooks
+    {
+        std::function<void(const QString &title, const QString &text)> fatalMessage;
+        std::function<void(int exitCode)> endProcess;
+        // The error handler's face; nullptr: the program's windowed one.
+        ErrorPresenter *presenter = nullptr;
+    };
+    static Hooks &hooks();
+
+    explicit frmMDI(QWidget *parent = nullptr);
+    ~frmMDI() override;
+
+    static frmMDI *current();
+
+    // The load handler: start-up of the program's values, the captions, the toolbar and the
+    // placement. False when the language table is missing: the shut-down has run.
+    bool Load(const QString &appPath, const QString &commandLine);
+    // The first activation: the database checks, the upgrade, the data facade and the
+    // start-up screen. False when the start ended fatally.
+    bool FirstActivation();
+    bool firstActivationPending() const { return m_firstActivation; }
+    // The orderly shut-down: closes the other windows, releases the data facade and the
+    // options and ends the process.
+    void ExitApplication();
+
+    QMdiArea *mdiArea() const { return m_mdi; }
+    CVNDatabase *database() const { return m_database.get(); }
+
+    // Menus by item number.
+    QAction *GetMenu(int32_t number) const;
+    QMenu *topMenu(int32_t number) const;
+    void EnableMenuItem(int32_t number, bool enabled);
+    void FormLoad(QWidget *window, MenuItems::StateArray &state);
+    void SaveMenu(MenuItems::StateArray &state) const;
+    void ApplyMenu(const MenuItems::StateArray &state);
+    void ActiveFormChange();
+    void MenuClicked(int32_t number) override;
+    void EnableToolbar();
+
+    // Refresh messages between the windows.
+    void RefreshForms(int32_t message, QWidget *source);
+    void SendRefresh(int32_t message, bool force, QWidget *source, QWidget *only);
+    int32_t RefreshMessagePending() const { return m_refresh.RefreshMessagePending(); }
+    bool RefreshForm(int32_t message, bool force) override;
+    void mnuViewRefreshWindows_Click();
+    QToolButton *refreshButton() const { return m_refreshButton; }
+
+    // The status area.
+    void SetStatus(float fraction) override;
+    void SetStatusText(const QString &text) override;
+    QProgressBar *statusBar_() const { return m_pgbStatus; }
+    QLabel *statusLabel() const { return m_lblStatus; }
+    QToolBar *toolbar() const { return m_toolMain; }
+
+    // Opens a child window in the window area and shows it.
+    void addChild(QWidget *child);
+    void ShowStartupScreen();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void InitialiseControls();
+    void InitialiseToolbar();
+    void installServices();
+    void releaseDatabase();
+    bool createDatabase();
+    void fatalEnd(const QString &logLine);
+    void blinkTick();
+    QList<QPointer<QObject>> loadedWindows() const;
+    void openOptions();
+    void openCleanupDatabase();
+    void openGridPaper();
+    void openFileFormatSetup();
+    void openMetaStockSetup();
+    void toggleToolbar();
+
+    QMdiArea *m_mdi = nullptr;
+    QToolBar *m_toolMain = nullptr;
+    QToolButton *m_refreshButton = nullptr;
+    QProgressBar *m_pgbStatus = nullptr;
+    QLabel *m_lblStatus = nullptr;
+    QLabel *m_lblHelp = nullptr;
+    QLabel *m_lblBoxValue = nullptr;
+    QTimer *m_tmrRefresh = nullptr;
+    int m_blinkPhase = 1;
+    std::map<int32_t, QAction *> m_actions;
+    std::map<int32_t, QMenu *> m_menus;
+    std::map<QString, QAction *> m_buttons;
+    MenuItems::StateArray m_state;
+    QPointer<QWidget> m_activeChild;
+    RefreshBus m_refresh;
+    bool m_firstActivation = false;
+    bool m_closing = false;
+    bool m_exited = false;
+    QString m_commandLine;
+    std::unique_ptr<CVNDatabase> m_database;
+    struct Services;
+    std::unique_ptr<Services> m_services;
+};

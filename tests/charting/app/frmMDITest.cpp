@@ -1,0 +1,250 @@
+#include "charting/app/AppStart.h"
+#include "charting/app/frmMDI.h"
+#include "charting/core/Errors.h"
+#include "charting/core/Language.h"
+#include "charting/database/DBUpdates.h"
+#include "charting/database/DataFacadeLink.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingPresenter : public ErrorPresenter
+{
+public:
+    QStringList reports;
+    ErrorAction askUser(int number, const QString &description, int, const QString &location) override
+    {
+        reports.append(QStringLiteral("%1 %2 %3").arg(number).arg(description, location));
+        return ErrorAction::Ignore;
+    }
+    void showOutOfMemory(const QString &, const QString &text) override { reports.append(text); }
+    void showMessage(const QString &title, const QString &text) override { reports.append(title + u':' + text); }
+    void exitApplication() override {}
+};
+
+class ChildWindow : public QWidget, public IChildForm
+{
+public:
+    bool postpone = false;
+    QList<std::pair<int32_t, bool>> calls;
+    bool RefreshForm(int32_t message, bool force) override
+    {
+        calls.append({message, force});
+        return postpone && !force;
+    }
+};
+
+// The shipped table of the resources folder (CTest names it; a direct run finds it in the tree).
+QString shippedLanguageTable()
+{
+    const QString named = TestEnvironment::resourceFile(QStringLiteral("Language.txt"));
+    if (!qEnvironmentVariableIsEmpty("CORVANE_RESOURCES") && QFile::exists(named))
+        return named;
+    return QStringLiteral(CORVANE_SOURCE_DIR "/resources/Language.txt");
+}
+
+class frmMDITest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = frmMDI::hooks();
+        frmMDI::hooks().fatalMessage = [this](const QString &title, const QString &text) {
+            fatal.append(title);
+            fatal.append(text);
+        };
+        frmMDI::hooks().endProcess = [this](int code) { ends.append(code); };
+        frmMDI::hooks().presenter = &presenter;
+    }
+    void TearDown() override
+    {
+        frmMDI::hooks() = m_saved;
+        AppStart::reset();
+        Language::unload();
+    }
+
+    QString databasePath() const { return QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb")); }
+
+    void layProgramFolder(bool language = true)
+    {
+        QDir().mkpath(env.programDir());
+        if (language) {
+            ASSERT_TRUE(QFile::copy(shippedLanguageTable(),
+                                    QDir(env.programDir()).filePath(QStringLiteral("Language.txt"))));
+        }
+        QString error;
+        ASSERT_TRUE(DBUpdates::CreateDatabase(databasePath(), &error)) << error.toStdString();
+    }
+
+    // Every line of every file of the program folder.
+    QString programFolderText() const
+    {
+        QString text;
+        QDirIterator it(env.programDir(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+
+    TestEnvironment env;
+    RecordingPresenter presenter;
+    QStringList fatal;
+    QList<int> ends;
+
+private:
+    frmMDI::Hooks m_saved;
+};
+
+} // namespace
+
+TEST_F(frmMDITest, StartUpReachesTheMainWindowWithItsMenusAndDatabase)
+{
+    layProgramFolder();
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), QString()));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvane"));
+    EXPECT_EQ(AppStart::gsDBPath, databasePath());
+    EXPECT_TRUE(QDir(env.programDir()).exists(QStringLiteral("Data")));
+    EXPECT_TRUE(QDir(env.programDir()).exists(QStringLiteral("DataBackup")));
+
+    // Every numbered item with a menu control, captions from the language table.
+    int32_t controls = 0;
+    for (int32_t number = 1; number <= MenuItems::kCount; ++number) {
+        const MenuItems::Definition *definition = MenuItems::find(number);
+        QAction *item = window.GetMenu(number);
+        ASSERT_EQ(item != nullptr, definition != nullptr) << number;
+        if (!item)
+            continue;
+        ++controls;
+        SCOPED_TRACE(definition->name);
+        EXPECT_EQ(item->objectName(), QString::fromLatin1(definition->name));
+        if (definition->textId != 0) {
+            EXPECT_EQ(item->text(), Language::LookupString(definition->textId));
+        }
+    }
+    EXPECT_EQ(controls, 78);   // 81 less the toolbar's Print (11) and the unused 64 and 65
+    EXPECT_EQ(window.GetMenu(MenuItems::kToolbarPrint), nullptr);
+    // The bar: File, Edit, View, Data, Analysis, Tools, Help; the chart pop-up is not in it.
+    QStringList bar;
+    for (QAction *action : window.menuBar()->actions())
+        bar.append(action->text());
+    EXPECT_EQ(bar, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&View"),
+                                QStringLiteral("&Data"), QStringLiteral("&Analysis"), QStringLiteral("&Tools"),
+                                QStringLiteral("&Help")}));
+    EXPECT_TRUE(window.GetMenu(MenuItems::kViewToolbar)->isChecked());
+    // Commands without their windows cannot be chosen; those with them can.
+    EXPECT_FALSE(window.GetMenu(25)->isEnabled());
+    EXPECT_TRUE(window.GetMenu(61)->isEnabled());
+
+    ASSERT_TRUE(window.FirstActivation());
+    EXPECT_NE(window.database(), nullptr);
+    EXPECT_NE(DataFacade::current(), nullptr);
+    EXPECT_TRUE(fatal.isEmpty());
+    EXPECT_TRUE(ends.isEmpty());
+
+    window.resize(1000, 700);
+    window.show();
+    window.grab().save(QStringLiteral("/tmp/appshell-main.png"));
+
+    window.ExitApplication();
+    EXPECT_EQ(ends, QList<int>{0});
+    EXPECT_EQ(DataFacade::current(), nullptr);
+}
+
+TEST_F(frmMDITest, RefreshMessagesReachTheChildWindows)
+{
+    layProgramFolder();
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), QString()));
+    auto *sender = new ChildWindow;
+    auto *other = new ChildWindow;
+    window.addChild(sender);
+    window.addChild(other);
+    other->postpone = true;
+
+    window.RefreshForms(3, sender);
+    EXPECT_TRUE(sender->calls.isEmpty());
+    EXPECT_EQ(other->calls, (QList<std::pair<int32_t, bool>>{{3, false}}));
+    EXPECT_EQ(window.RefreshMessagePending(), 3);
+
+    // Refresh Windows sends the pending message, forced, to every window.
+    window.MenuClicked(29);
+    EXPECT_EQ(sender->calls.last(), (std::pair<int32_t, bool>{3, true}));
+    EXPECT_EQ(other->calls.last(), (std::pair<int32_t, bool>{3, true}));
+    EXPECT_EQ(window.RefreshMessagePending(), 0);
+    // With nothing pending it sends "everything changed".
+    window.MenuClicked(29);
+    EXPECT_EQ(other->calls.last(), (std::pair<int32_t, bool>{1, true}));
+}
+
+TEST_F(frmMDITest, StatusAreaShowsProgressBelowTheEnd)
+{
+    layProgramFolder();
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), QString()));
+    window.SetStatusText(QStringLiteral("Working"));
+    EXPECT_TRUE(window.statusLabel()->isHidden());
+    window.SetStatus(0.5f);
+    EXPECT_FALSE(window.statusLabel()->isHidden());
+    EXPECT_FALSE(window.statusBar_()->isHidden());
+    EXPECT_EQ(window.statusLabel()->text(), QStringLiteral("Working"));
+    const int middle = window.statusBar_()->value();
+    window.SetStatus(-0.2f);   // shows, leaves the bar where it was
+    EXPECT_EQ(window.statusBar_()->value(), middle);
+    window.SetStatus(0.99f);
+    EXPECT_TRUE(window.statusLabel()->isHidden());
+    EXPECT_TRUE(window.statusBar_()->isHidden());
+}
+
+TEST_F(frmMDITest, MissingLanguageTableEndsStartUp)
+{
+    layProgramFolder(false);
+    frmMDI window;
+    EXPECT_FALSE(window.Load(env.programDir(), QString()));
+    EXPECT_EQ(ends, QList<int>{0});
+    ASSERT_EQ(presenter.reports.size(), 1);
+    EXPECT_TRUE(presenter.reports.first().contains(QStringLiteral("Language.txt")));
+}
+
+TEST_F(frmMDITest, ReadOnlyDatabaseEndsTheStartWithMessage774)
+{
+    layProgramFolder();
+    QFile::setPermissions(databasePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), QString()));
+    EXPECT_FALSE(window.FirstActivation());
+    ASSERT_EQ(fatal.size(), 2);
+    EXPECT_EQ(fatal[0], QStringLiteral("Fatal Error Accessing Database"));
+    EXPECT_EQ(fatal[1], Language::GetMessage(774, {databasePath()}));
+    EXPECT_TRUE(fatal[1].contains(databasePath()));
+    EXPECT_EQ(ends, QList<int>{1});
+    EXPECT_EQ(window.database(), nullptr);
+    EXPECT_TRUE(programFolderText().contains(
+        QStringLiteral("The fatal database error has occurred because the database is marked as read only. The path is: ")
+        + databasePath()));
+}
+
+TEST_F(frmMDITest, MissingDatabaseEndsTheStart)
+{
+    layProgramFolder();
+    QFile::remove(databasePath());
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), QString()));
+    EXPECT_FALSE(window.FirstActivation());
+    EXPECT_EQ(ends, QList<int>{1});
+    EXPECT_TRUE(programFolderText().contains(QStringLiteral("database cannot be found. The path is: ")));
+}
