@@ -138,6 +138,8 @@ void TEXTRSChartList::standOnHardRecord()
 
 bool TEXTRSChartList::ensureHardRecord()
 {
+    // A file whose row cannot be stored must not answer with the row of the file before it.
+    m_row = nullptr;
     if (findHardRecord()) {
         m_row = m_hard.get();
         return true;

@@ -182,7 +182,8 @@ Variant TEXTRSPortfolioList::GetData(int32_t field)
             return {};
         return Variant::fromQVariant(m_table->value(P::nPortfolioID));
     case PortfolioField::SoftId:
-        return Variant::fromQVariant(m_table->value(P::nPortfolioID));
+        // Without its row (its creation failed) the entry has no id to show.
+        return m_hardRecord ? Variant::fromQVariant(m_table->value(P::nPortfolioID)) : Variant();
     case PortfolioField::BullishPChartId:
         return m_hardRecord ? Variant::fromQVariant(m_table->value(P::nBullishPChartID)) : Variant::null();
     case PortfolioField::RSBullishPChartId:
