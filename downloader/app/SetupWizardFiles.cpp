@@ -114,7 +114,9 @@ bool FirstSymbols(const QString &folder, int count, QStringList &names, QStringL
     CMetaStockReader reader;
     if (reader.OpenDirectory(folder) < 0)
         return false;
-    for (int i = 0; i < count && reader.ReadNextSecurity() >= 0; ++i) {
+    // The index reads on past its last entry, so the folder's count bounds the walk.
+    const int total = qMin(count, reader.GetSecurityTotal());
+    for (int i = 0; i < total && reader.ReadNextSecurity() >= 0; ++i) {
         names.append(reader.GetSecurityName());
         symbols.append(reader.GetSecuritySymbol());
     }
@@ -163,7 +165,9 @@ bool WriteListPortfolio(const QString &path, const QStringList &lists)
 
 QString PortfolioFileName(const QString &name)
 {
-    QString lower = name.toLower();
+    // Only the file's own name goes to lower case: folders on this system tell case apart.
+    const qsizetype slash = qMax(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    QString lower = name.left(slash + 1) + name.mid(slash + 1).toLower();
     if (!lower.endsWith(QStringLiteral("pfl")))
         lower += QStringLiteral(".pfl");
     return lower;

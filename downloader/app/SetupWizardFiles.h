@@ -42,7 +42,8 @@ bool FirstSymbols(const QString &folder, int count, QStringList &names, QStringL
 QString CreateSymbolList(const QString &folder, const Rules &rules);
 // "TKH Portfolio file", then "1;" + path + ";" per list; lines end with a line feed.
 bool WriteListPortfolio(const QString &path, const QStringList &lists);
-// The portfolio name as written: lower case, ".pfl" appended unless it ends in "pfl".
+// The portfolio name as written: its file name in lower case, ".pfl" appended unless it ends
+// in "pfl".
 QString PortfolioFileName(const QString &name);
 // The standard lists of the ticked countries (by index into Countries), a group per country.
 bool WriteCountryPortfolio(const QString &path, const QList<int> &countries, const QString &programDir);

@@ -5,6 +5,7 @@
 #include "downloader/app/CSymbolList.h"
 #include "downloader/app/CommandLine.h"
 #include "downloader/app/ui/CAboutDlg.h"
+#include "downloader/app/ui/CAssDL.h"
 #include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadRun.h"
@@ -281,6 +282,7 @@ void CDlgPortfolio::buildMenus(QMenuBar *menuBar)
     connect(Action(IdGetQuotes), &QAction::triggered, this, &CDlgPortfolio::onGetQuotes);
     connect(Action(IdOpenPortfolio), &QAction::triggered, this, &CDlgPortfolio::onOpenPortfolio);
     connect(Action(IdSave), &QAction::triggered, this, &CDlgPortfolio::onSave);
+    connect(Action(IdWizard), &QAction::triggered, this, [this] { RunWizard(QStringLiteral("Symbol Lists")); });
 }
 
 QString CDlgPortfolio::StatusText() const
@@ -333,6 +335,8 @@ void CDlgPortfolio::SetPortfolioPath(const QString &path)
 
 bool CDlgPortfolio::OpenPortfolio(const QString &path)
 {
+    m_hSelectedItem = nullptr;
+    m_pSelectedData = nullptr;
     m_bLoading = true;
     const bool loaded = m_treePortfolio->LoadPortfolio(path);
     m_bLoading = false;
@@ -412,6 +416,8 @@ void CDlgPortfolio::loadStartPortfolio()
 {
     if (profileInt(Settings, "WizDisp", 0) == 0) {
         TickhaulProfile::WriteProfileInt(Settings, QStringLiteral("WizDisp"), 1);
+        if (RunWizard(QStringLiteral("Tickhaul")))
+            return;
         // The first start goes on as after a cancelled wizard: the default portfolio.
         const QString path =
             profileText(Directories, "IntradayDLList", TextHelpers::GetProgramDirectory() + QStringLiteral("/default.pfl"));
@@ -558,9 +564,10 @@ void CDlgPortfolio::UpdateMenuStates()
     }
     Action(IdSave)->setEnabled(m_bRecordsChanged || m_bPortfolioChanged);
 
-    if (!m_hSelectedItem)
-        m_hSelectedItem = m_treePortfolio->currentItem();
-    const CTreeItemData *data = CPortfolioTree::ItemData(m_hSelectedItem);
+    // Taken afresh: a reloaded tree leaves no stale item behind.
+    m_hSelectedItem = m_treePortfolio->currentItem();
+    m_pSelectedData = CPortfolioTree::ItemData(m_hSelectedItem);
+    const CTreeItemData *data = m_pSelectedData;
     if (!m_hSelectedItem || !data)
         Action(IdUpdateViewSelected)->setEnabled(false);
     else if (data->IsSymbolList())
@@ -580,6 +587,26 @@ void CDlgPortfolio::UpdateMenuStates()
         Action(IdAddGroup)->setEnabled(group);
         Action(IdAddSymbolList)->setEnabled(group);
     }
+}
+
+bool CDlgPortfolio::RunWizard(const QString &caption)
+{
+    CAssDL wizard(caption, this);
+    connect(&wizard, &CAssDL::portfolioCreated, this, &CDlgPortfolio::OnPortfolioCreated);
+    return wizard.exec() == QDialog::Accepted;
+}
+
+void CDlgPortfolio::OnPortfolioCreated(const QString &path)
+{
+    m_bLoading = true;
+    m_treePortfolio->clear();
+    m_hSelectedItem = nullptr;
+    m_pSelectedData = nullptr;
+    m_treePortfolio->LoadPortfolio(path);
+    SetPortfolioPath(path);
+    TickhaulProfile::WriteProfileString(Directories, QStringLiteral("Openportfolio"), path);
+    m_bLoading = false;
+    m_bPortfolioChanged = false;
 }
 
 void CDlgPortfolio::onGetQuotes()

@@ -55,6 +55,10 @@ public:
     void UpdateMenuStates();
     void SetPortfolioPath(const QString &path);
     bool OpenPortfolio(const QString &path);
+    // The set-up wizard's notice that it wrote a portfolio: the tree shows it.
+    void OnPortfolioCreated(const QString &path);
+    // Runs the set-up wizard; true when it was finished.
+    bool RunWizard(const QString &caption);
 
     QAction *Action(int id) const { return m_actions.value(id); }
     CPortfolioTree *Tree() const { return m_treePortfolio; }

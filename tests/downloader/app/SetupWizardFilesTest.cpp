@@ -64,6 +64,8 @@ TEST_F(SetupWizardFilesTest, ListWithTranslationAndFilters)
     QStringList names, symbols;
     ASSERT_TRUE(FirstSymbols(folder, 2, names, symbols));
     EXPECT_EQ(symbols, (QStringList{u"LOW"_qs, u"HIGH"_qs}));
+    ASSERT_TRUE(FirstSymbols(folder, 6, names, symbols));
+    EXPECT_EQ(symbols, (QStringList{u"LOW"_qs, u"HIGH"_qs, u"OVER"_qs}));
     EXPECT_FALSE(FirstSymbols(file(u"none"_qs), 6, names, symbols));
 
     rules.closeFilter = true;
@@ -92,8 +94,8 @@ TEST_F(SetupWizardFilesTest, ListWithTranslationAndFilters)
 TEST_F(SetupWizardFilesTest, PortfolioFiles)
 {
     struct Row { const char *name; const char *written; };
-    for (const Row &row : {Row{"/Lists/MyPortfolio", "/lists/myportfolio.pfl"}, Row{"/Lists/Mine.PFL", "/lists/mine.pfl"},
-                           Row{"/Lists/xpfl", "/lists/xpfl"}})
+    for (const Row &row : {Row{"/Lists/MyPortfolio", "/Lists/myportfolio.pfl"}, Row{"/Lists/Mine.PFL", "/Lists/mine.pfl"},
+                           Row{"/Lists/xpfl", "/Lists/xpfl"}, Row{"C:\\Lists\\Mine", "C:\\Lists\\mine.pfl"}})
         EXPECT_EQ(PortfolioFileName(QString::fromLatin1(row.name)), QString::fromLatin1(row.written)) << row.name;
 
     ASSERT_TRUE(WriteListPortfolio(file(u"default.pfl"_qs), {u"/a/A.tkh"_qs, u"/b/B.tkh"_qs}));

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -138,10 +139,18 @@ TEST_F(CDlgPortfolioTest, KeysAndMenus)
     EXPECT_EQ(again.RecordList()->columnWidth(8), 123);
 }
 
-TEST_F(CDlgPortfolioTest, FirstStartWritesDefaultPortfolio)
+TEST_F(CDlgPortfolioTest, FirstStartWritesDefaultPortfolioWhenWizardIsCancelled)
 {
     CDlgPortfolio window;
+    QString wizardTitle;
+    QTimer::singleShot(0, [&wizardTitle] {
+        QWidget *wizard = QApplication::activeModalWidget();
+        ASSERT_NE(wizard, nullptr);
+        wizardTitle = wizard->windowTitle();
+        wizard->close();
+    });
     ASSERT_TRUE(window.OnInitDialog());
+    EXPECT_EQ(wizardTitle, u"Tickhaul"_qs);
     const QString path = env.tickhaulDir() + u"/default.pfl"_qs;
     EXPECT_EQ(window.PortfolioFile(), path);
     EXPECT_EQ(TickhaulProfile::GetProfileInt(u"Settings"_qs, u"WizDisp"_qs, 0), 1);

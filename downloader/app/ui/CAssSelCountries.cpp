@@ -1,0 +1,84 @@
+#include "downloader/app/ui/CAssSelCountries.h"
+
+#include "downloader/app/SetupWizardFiles.h"
+#include "downloader/app/ui/CAssDL.h"
+#include "downloader/quotefiles/TextHelpers.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CAssSelCountries::CAssSelCountries(QWidget *parent) : QWizardPage(parent)
+{
+    setTitle(QStringLiteral("Select Countries"));
+    auto *layout = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    for (int i = 0; i < SetupWizardFiles::CountryCount; ++i) {
+        auto *box = new QCheckBox(QString::fromUtf16(SetupWizardFiles::Countries[i].label), this);
+        m_countries.append(box);
+        grid->addWidget(box, i % 9, i / 9);
+    }
+    layout->addLayout(grid);
+    m_selectAll = new QCheckBox(QStringLiteral("Select all countries"), this);
+    layout->addWidget(m_selectAll);
+    auto *row = new QHBoxLayout;
+    m_name = new QLineEdit(TextHelpers::GetProgramDirectory() + QStringLiteral("/default"), this);
+    auto *browse = new QPushButton(QStringLiteral("B&rowse..."), this);
+    row->addWidget(new QLabel(QStringLiteral("Portfolio file:"), this));
+    row->addWidget(m_name, 1);
+    row->addWidget(browse);
+    layout->addLayout(row);
+    layout->addStretch();
+    connect(m_selectAll, &QCheckBox::clicked, this, &CAssSelCountries::OnSelectAll);
+    connect(browse, &QPushButton::clicked, this, &CAssSelCountries::OnBrowse);
+}
+
+void CAssSelCountries::OnSelectAll()
+{
+    for (QCheckBox *box : std::as_const(m_countries))
+        box->setChecked(m_selectAll->isChecked());
+}
+
+void CAssSelCountries::OnBrowse()
+{
+    const QString path = UiPrompts::FileName(this, QStringLiteral("Enter a portfolio filename!"), m_name->text(),
+                                             QStringLiteral("Portfolio files (*.pfl);;All files (*.*)"), true);
+    if (!path.isEmpty())
+        m_name->setText(path);
+}
+
+bool CAssSelCountries::validatePage()
+{
+    QList<int> ticked;
+    for (int i = 0; i < m_countries.size(); ++i) {
+        if (m_countries.at(i)->isChecked())
+            ticked.append(i);
+    }
+    if (ticked.isEmpty()) {
+        UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("Please select a least one country!"));
+        return false;
+    }
+    if (m_name->text().isEmpty()) {
+        UiPrompts::Message(this, QMessageBox::Critical, QStringLiteral("Please enter a portfolio file name!"));
+        m_name->setFocus();
+        return false;
+    }
+    const QString path = SetupWizardFiles::PortfolioFileName(m_name->text());
+    if (!SetupWizardFiles::WriteCountryPortfolio(path, ticked, TextHelpers::GetProgramDirectory())) {
+        UiPrompts::Message(this, QMessageBox::Critical,
+                           QStringLiteral("Failed to open the file ") + path + QStringLiteral("!\nPlease select another file name."));
+        return false;
+    }
+    Q_EMIT portfolioCreated(path);
+    return true;
+}
+
+int CAssSelCountries::nextId() const
+{
+    return CAssDL::Finished;
+}

@@ -1,0 +1,150 @@
+#include "downloader/app/AnsiLines.h"
+#include "downloader/app/ui/CAssDL.h"
+#include "downloader/app/ui/CAssDefineRules.h"
+#include "downloader/app/ui/CAssSelCountries.h"
+#include "downloader/app/ui/CAssSelRootDir.h"
+#include "downloader/app/ui/CAssSelectLists.h"
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
+
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CAssDLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+            messages << text;
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override { UiPrompts::SetMessageHandler(nullptr); }
+    QString file(const QString &name) const { return QDir(env.path()).filePath(name); }
+    void makeFolder(const QString &folder, const QStringList &symbols)
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+        for (const QString &symbol : symbols)
+        {
+            ASSERT_EQ(writer.CreateSecurity(symbol, u"Name "_qs + symbol, 1), 0);
+            ASSERT_EQ(writer.AppendRecord(20240102, 0, 1, 1, 1, 1, 100, 0), 0);
+        }
+        writer.CloseDirectory();
+    }
+    void clickNext(CAssDL &wizard) { QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton); }
+
+    TestEnvironment env;
+    QStringList messages;
+};
+
+TEST_F(CAssDLTest, StandardListsOfCountries)
+{
+    QDir().mkpath(env.tickhaulDir() + u"/Symbol Lists/USA"_qs);
+    QFile(env.tickhaulDir() + u"/Symbol Lists/USA/Dow.tkh"_qs).open(QIODevice::WriteOnly);
+    CAssDL wizard(u"Tickhaul"_qs);
+    QStringList created;
+    QObject::connect(&wizard, &CAssDL::portfolioCreated, [&created](const QString &path) { created << path; });
+    wizard.show();
+    EXPECT_TRUE(wizard.SelectListsPage()->StandardChoice()->isChecked());
+    clickNext(wizard);
+    ASSERT_EQ(wizard.currentId(), CAssDL::SelectCountries);
+
+    CAssSelCountries *page = wizard.CountriesPage();
+    clickNext(wizard);
+    EXPECT_EQ(messages.value(0), u"Please select a least one country!"_qs);
+    EXPECT_EQ(wizard.currentId(), CAssDL::SelectCountries);
+    page->CountryBox(24)->setChecked(true);
+    page->NameField()->setText(file(u"Lists/Mine.PFL"_qs));
+    QDir().mkpath(file(u"Lists"_qs));
+    clickNext(wizard);
+    ASSERT_EQ(wizard.currentId(), CAssDL::Finished);
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created.first(), file(u"Lists/mine.pfl"_qs));
+    QStringList lines;
+    ASSERT_TRUE(AnsiLines::ReadLines(created.first(), lines));
+    EXPECT_EQ(lines, (QStringList{u"TKH Portfolio file"_qs, u"0;USA;"_qs,
+                                  u"\t1;"_qs + env.tickhaulDir() + u"/Symbol Lists/USA/Dow.tkh;"_qs}));
+    EXPECT_FALSE(wizard.button(QWizard::BackButton)->isVisible());
+    wizard.grab().save(u"/tmp/tkshell-wizard.png"_qs);
+}
+
+TEST_F(CAssDLTest, ListsFromMetaStockFolders)
+{
+    makeFolder(file(u"ms/Stocks"_qs), {u"BARC"_qs, u"VOD"_qs});
+    makeFolder(file(u"ms/Funds"_qs), {u"FND"_qs});
+    TickhaulProfile::WriteProfileInt(u"Wizard"_qs, u"m_List"_qs, 0);
+    CAssDL wizard(u"Symbol Lists"_qs);
+    QStringList created;
+    QObject::connect(&wizard, &CAssDL::portfolioCreated, [&created](const QString &path) { created << path; });
+    wizard.show();
+    EXPECT_TRUE(wizard.SelectListsPage()->MetaStockChoice()->isChecked());
+    clickNext(wizard);
+    ASSERT_EQ(wizard.currentId(), CAssDL::SelectRootDir);
+
+    CAssSelRootDir *root = wizard.RootDirPage();
+    root->DirectoryField()->setText(file(u"ms"_qs));
+    root->OnStartScan();
+    ASSERT_EQ(root->FolderList()->topLevelItemCount(), 2);
+    clickNext(wizard);
+    EXPECT_EQ(messages.value(0), u"Select at least one MetaStock directory!"_qs);
+    QTest::mouseClick(root->SelectAllBox(), Qt::LeftButton, {}, QPoint(6, root->SelectAllBox()->height() / 2));
+    EXPECT_TRUE(root->SelectAllBox()->isChecked());
+    EXPECT_EQ(root->FolderList()->topLevelItem(0)->checkState(0), Qt::Checked);
+    clickNext(wizard);
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    ASSERT_EQ(wizard.currentId(), CAssDL::DefineRules);
+
+    CAssDefineRules *rules = wizard.RulesPage();
+    ASSERT_EQ(rules->m_directories.size(), 2);
+    rules->SuffixField()->setText(u".L"_qs);
+    ASSERT_TRUE(rules->ShowFirstSymbols(file(u"ms/Stocks"_qs)));
+    EXPECT_EQ(rules->PreviewLabel()->text(), u"VOD.L"_qs);
+    // With folders left, Next starts the page again at the first folder.
+    clickNext(wizard);
+    EXPECT_TRUE(messages.last().startsWith(u"You did not create a symbol list"_qs));
+    EXPECT_EQ(rules->m_currentDirectory, 0);
+    // One click makes the lists of every remaining folder.
+    rules->ApplyToAllBox()->setChecked(true);
+    QTest::mouseClick(rules->CreateButton(), Qt::LeftButton);
+    EXPECT_EQ(rules->DirectoryLabel()->text(), u"No directories left!"_qs);
+    EXPECT_FALSE(rules->CreateButton()->isEnabled());
+    clickNext(wizard);
+    ASSERT_EQ(wizard.currentId(), CAssDL::Finished);
+    ASSERT_EQ(created, QStringList{env.tickhaulDir() + u"/default.pfl"_qs});
+    QStringList lines;
+    ASSERT_TRUE(AnsiLines::ReadLines(created.first(), lines));
+    EXPECT_TRUE(lines.contains(u"1;"_qs + file(u"ms/Stocks/Stocks.tkh"_qs) + u';'));
+    EXPECT_TRUE(lines.contains(u"1;"_qs + file(u"ms/Funds/Funds.tkh"_qs) + u';'));
+    EXPECT_EQ(TickhaulProfile::GetProfileInt(u"Wizard"_qs, u"m_bSelAll"_qs, 0), 1);
+}
+
+TEST_F(CAssDLTest, EmptyRangeIsRefused)
+{
+    CAssDL wizard(u"Symbol Lists"_qs);
+    CAssDefineRules *rules = wizard.RulesPage();
+    rules->m_directories = {file(u"none"_qs)};
+    rules->initializePage();
+    rules->CloseBox()->setChecked(true);
+    rules->CloseToField()->clear();
+    rules->CreateSymbolList();
+    EXPECT_EQ(messages, QStringList{u"Enter valid range values!"_qs});
+    EXPECT_TRUE(rules->m_createdLists.isEmpty());
+}
+
+} // namespace
