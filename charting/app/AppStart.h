@@ -15,9 +15,10 @@ inline constexpr char16_t kRefreshDBOnOpenMarker[] = u"RefreshDBOnOpen.dat";
 inline constexpr char16_t kSetLastValuesDifferentlyMarker[] = u"SetLastValuesDifferently.dat";
 inline constexpr char16_t kOnCloseProgram[] = u"UOnClose.exe";
 inline constexpr char16_t kAutoUpdateProgram[] = u"AutoUpdate.exe";
-inline constexpr int32_t kVersionMajor = 4;
-inline constexpr int32_t kVersionMinor = 1;
-inline constexpr int32_t kRevision = 0;
+// The program's version as the build gives it.
+inline constexpr int32_t kVersionMajor = CORVANE_VERSION_MAJOR;
+inline constexpr int32_t kVersionMinor = CORVANE_VERSION_MINOR;
+inline constexpr int32_t kRevision = CORVANE_VERSION_PATCH;
 
 // The values of the running program; empty or false until InitialiseApplication ran.
 extern QString gsAppPath;

@@ -1,6 +1,7 @@
 #include "charting/app/frmMDI.h"
 
 #include "charting/app/AppStart.h"
+#include "charting/app/frmAbout.h"
 #include "charting/app/StatusProgress.h"
 #include "charting/chart/BoxScaleStore.h"
 #include "charting/chart/JetBoxScaleStore.h"
@@ -453,10 +454,11 @@ void frmMDI::MenuClicked(int32_t number)
     case 49: openFileFormatSetup(); return;
     case 61: openOptions(); return;
     case 63: openGridPaper(); return;
-    case 81:
-        QMessageBox::about(this, AppStart::gsAppName,
-                           AppStart::gsAppName + QStringLiteral(" ") + AppStart::gsVersion);
+    case 81: {
+        frmAbout about(this);
+        about.exec();
         return;
+    }
     default:
         break;
     }

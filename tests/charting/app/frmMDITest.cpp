@@ -1,5 +1,7 @@
 #include "charting/app/AppStart.h"
+#include "charting/app/frmAbout.h"
 #include "charting/app/frmMDI.h"
+#include "charting/core/General.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/database/DBUpdates.h"
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -247,4 +250,39 @@ TEST_F(frmMDITest, MissingDatabaseEndsTheStart)
     EXPECT_FALSE(window.FirstActivation());
     EXPECT_EQ(ends, QList<int>{1});
     EXPECT_TRUE(programFolderText().contains(QStringLiteral("database cannot be found. The path is: ")));
+}
+
+TEST_F(frmMDITest, AboutBoxShowsVersionBuildAndAddress)
+{
+    layProgramFolder();
+    QFile config(QDir(env.programDir()).filePath(QStringLiteral("CorvaneApp.cfg")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("[Software]\r\nEmail=help@example.org\r\n");
+    config.close();
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), QString()));
+    frmAbout about(&window);
+    EXPECT_EQ(about.lblAppName->text(), QStringLiteral("Corvane") + QChar(0x2122));
+    EXPECT_EQ(about.lblVersion->text(),
+              QStringLiteral("Version %1.%2").arg(CORVANE_VERSION_MAJOR).arg(CORVANE_VERSION_MINOR, 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(frmAbout::buildText(108), QStringLiteral("Build 0108"));
+    EXPECT_EQ(frmAbout::buildText(12345), QStringLiteral("Build 12345"));
+    EXPECT_EQ(about.lblEmail->text(), QStringLiteral("help@example.org"));
+    about.show();
+    QTest::keyClick(&about, Qt::Key_Escape);
+    EXPECT_FALSE(about.isVisible());
+}
+
+TEST_F(frmMDITest, CloseBoxStoresThePlacementAndShutsDown)
+{
+    layProgramFolder();
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), QString()));
+    ASSERT_TRUE(window.FirstActivation());
+    window.show();
+    EXPECT_TRUE(General::ReadIni(QStringLiteral("MDI"), QStringLiteral("FormSize")).isEmpty());
+    window.close();
+    EXPECT_EQ(ends, QList<int>{0});
+    EXPECT_FALSE(General::ReadIni(QStringLiteral("MDI"), QStringLiteral("FormSize")).isEmpty());
+    EXPECT_EQ(window.database(), nullptr);
 }
