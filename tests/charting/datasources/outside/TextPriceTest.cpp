@@ -192,6 +192,16 @@ TEST_F(PriceCursorTest, FilesThatYieldNoBarsKeepAMessage)
     EXPECT_FALSE(missingFormat->errorMessage().isEmpty());
 }
 
+TEST_F(PriceCursorTest, LaterBadLinesAreLoggedAndReadingGoesOn)
+{
+    writeFile(u"A.txt"_qs, {cvnLine(u"A"_qs, u"02/01/2020"_qs, 1), cvnLine(u"A"_qs, u"03/01/2020"_qs, 2),
+                            u"A,A Ltd,garbage,1,1,1,1,1"_qs, cvnLine(u"A"_qs, u"06/01/2020"_qs, 3)});
+    auto data = open(addTextChart(u"A.txt"_qs));
+    EXPECT_TRUE(data->errorMessage().isEmpty());
+    // The rejected line hands out the bar before it once more.
+    EXPECT_EQ(closes(*data), (std::vector<double>{1, 2, 2, 3}));
+}
+
 TEST_F(PriceCursorTest, DailyClosesOfAnIntradayFile)
 {
     writeFormat(u"DataFormats/Import"_qs, u"Intraday.def"_qs, intradayFormat);
