@@ -8,12 +8,14 @@
 #include "charting/chart/ui/BoxScaleRefresh.h"
 #include "charting/chart/ui/BoxSettingCombo.h"
 #include "charting/chart/ui/frmGridPaper.h"
+#include "charting/core/Dialog.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Events.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
 #include "charting/core/LogFile.h"
 #include "charting/core/ui/FormHelpers.h"
+#include "charting/core/ui/frmDontShowAgainDialog.h"
 #include "charting/core/ui/WidgetMousePointer.h"
 #include "charting/core/ui/WindowedErrorPresenter.h"
 #include "charting/core/ui/frmError.h"
@@ -34,14 +36,17 @@
 #include "charting/datasources/Variant.h"
 #include "charting/datasources/metastock/MetaStockServices.h"
 #include "charting/datasources/metastock/ui/WindowedMetaStockPrompts.h"
-#include "charting/datasources/metastock/ui/frmMSSetup.h"
 #include "charting/datasources/outside/OutsideServices.h"
 #include "charting/windows/ShellHooks.h"
+#include "charting/windows/frmChartOptions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -61,6 +66,8 @@ namespace {
 frmMDI *g_current = nullptr;
 
 constexpr int kTwipsPerPixel = 15;
+// The direct data source of the downloader's folders: the only one Download works with.
+constexpr int32_t kDownloaderSource = 5;
 
 // The toolbar's buttons: key, tooltip text id and English text, "..." appended, the menu item
 // a click runs and the item whose enabled state the button copies (0: always enabled).
@@ -102,7 +109,7 @@ constexpr ToolButton kButtons[] = {
 bool handledHere(int32_t number)
 {
     switch (number) {
-    case 8: case 13: case 29: case 30: case 41: case 48: case 49: case 61: case 63: case 81:
+    case 8: case 13: case 29: case 30: case 41: case 45: case 49: case 61: case 62: case 63: case 80: case 81:
         return true;
     default:
         return false;
@@ -450,12 +457,19 @@ void frmMDI::MenuClicked(int32_t number)
     case 13: ExitApplication(); return;
     case 29: mnuViewRefreshWindows_Click(); return;
     case 41: toggleToolbar(); return;
-    case 48: openMetaStockSetup(); return;
+    case 45: mnuDataOnlineUpdate_Click(); return;
     case 49: openFileFormatSetup(); return;
     case 61: openOptions(); return;
+    case 62: openChartOptions(); return;
     case 63: openGridPaper(); return;
+    case 80:
+        // The viewer reports a missing help file itself.
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(AppStart::gsAppPath).filePath(QStringLiteral("Help/CORVANEAPPV40.CHM"))));
+        return;
     case 81: {
+        General::FormBusy(this, true);
         frmAbout about(this);
+        General::FormBusy(this, false);
         about.exec();
         return;
     }
@@ -696,28 +710,94 @@ void frmMDI::openOptions()
     clsCVNOptions *options = clsCVNOptions::current();
     if (!options)
         return;
+    General::FormBusy(this, true);
     frmOptions dialog(*options, this);
+    General::FormBusy(this, false);
+    dialog.exec();
+}
+
+void frmMDI::openChartOptions()
+{
+    frmChartOptions::Hooks chartHooks;
+    chartHooks.refreshForms = [this](int32_t message, QWidget *source) { RefreshForms(message, source); };
+    General::FormBusy(this, true);
+    frmChartOptions dialog(clsCVNOptions::current(), AppStart::gsDBPath, chartHooks, this);
+    dialog.SetTab(0);
+    General::FormBusy(this, false);
     dialog.exec();
 }
 
 void frmMDI::openCleanupDatabase()
 {
+    General::FormBusy(this, true);
     frmCleanupDatabase dialog(this);
+    General::FormBusy(this, false);
     dialog.exec();
+}
+
+template <typename Window>
+Window *frmMDI::openedChild() const
+{
+    for (QMdiSubWindow *sub : m_mdi->subWindowList())
+        if (auto *window = qobject_cast<Window *>(sub->widget()))
+            return window;
+    return nullptr;
+}
+
+void frmMDI::showChild(QWidget *child, bool restore)
+{
+    QMdiSubWindow *sub = nullptr;
+    for (QMdiSubWindow *open : m_mdi->subWindowList())
+        if (open->widget() == child)
+            sub = open;
+    if (!sub) {
+        addChild(child);
+        return;
+    }
+    if (restore && sub->isMinimized())
+        sub->showNormal();
+    m_mdi->setActiveSubWindow(sub);
+    if (child->isEnabled())
+        child->setFocus();
 }
 
 void frmMDI::openGridPaper()
 {
-    addChild(new frmGridPaper);
+    General::FormBusy(this, true);
+    QWidget *window = openedChild<frmGridPaper>();
+    if (!window)
+        window = new frmGridPaper;
+    General::FormBusy(this, false);
+    showChild(window, true);
 }
 
 void frmMDI::openFileFormatSetup()
 {
-    addChild(new frmFileFormatSetup([this](int32_t message, QWidget *source) { RefreshForms(message, source); }));
+    General::FormBusy(this, true);
+    QWidget *window = openedChild<frmFileFormatSetup>();
+    if (!window)
+        window = new frmFileFormatSetup([this](int32_t message, QWidget *source) { RefreshForms(message, source); });
+    General::FormBusy(this, false);
+    showChild(window, false);
 }
 
-void frmMDI::openMetaStockSetup()
+void frmMDI::mnuDataOnlineUpdate_Click()
 {
-    frmMSSetup dialog(this);
-    dialog.exec();
+    if (!m_database || m_database->DirectDataSource() != kDownloaderSource) {
+        QMessageBox::warning(this, Language::GetString(1124, QStringLiteral("Download")),
+                             Language::GetString(1123, QStringLiteral("Downloading is only available when the direct data source is the downloader's folders. Choose it under Data > Direct Data Source Setup first.")));
+        return;
+    }
+    const QString defaultPath = QDir(AppStart::gsAppPath).filePath(QStringLiteral("Tickhaul/Tickhaul"));
+    QString path = General::ReadIni(QStringLiteral("DDS"), QStringLiteral("TickhaulPath"));
+    if (path.isEmpty())
+        path = defaultPath;
+    if (!QFileInfo(path).isFile()) {
+        QMessageBox::warning(this, Language::GetString(1126, QStringLiteral("Downloader Not Found")),
+                             Language::GetMessage(1125, {path}));
+        return;
+    }
+    frmDontShowAgainDialog::Show(QString::fromUtf16(Dialog::kTickhaul));
+    // The path is the whole command: started as it stands, never through a shell.
+    QProcess::startDetached(path, {});
 }

@@ -107,7 +107,12 @@ private:
     void openCleanupDatabase();
     void openGridPaper();
     void openFileFormatSetup();
-    void openMetaStockSetup();
+    void openChartOptions();
+    void mnuDataOnlineUpdate_Click();
+    // An open child window of the class, brought forward rather than opened twice.
+    template <typename Window>
+    Window *openedChild() const;
+    void showChild(QWidget *child, bool restore);
     void toggleToolbar();
 
     QMdiArea *m_mdi = nullptr;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -285,4 +286,23 @@ TEST_F(frmMDITest, CloseBoxStoresThePlacementAndShutsDown)
     EXPECT_EQ(ends, QList<int>{0});
     EXPECT_FALSE(General::ReadIni(QStringLiteral("MDI"), QStringLiteral("FormSize")).isEmpty());
     EXPECT_EQ(window.database(), nullptr);
+}
+
+TEST_F(frmMDITest, ChildWindowCommandsOpenOneWindowEach)
+{
+    layProgramFolder();
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), QString()));
+    ASSERT_TRUE(window.FirstActivation());
+    window.show();
+    window.MenuClicked(63);
+    window.MenuClicked(49);
+    window.MenuClicked(63);
+    QStringList classes;
+    for (QMdiSubWindow *sub : window.mdiArea()->subWindowList(QMdiArea::CreationOrder))
+        classes.append(QString::fromLatin1(sub->widget()->metaObject()->className()));
+    EXPECT_EQ(classes, (QStringList{QStringLiteral("frmGridPaper"), QStringLiteral("frmFileFormatSetup")}));
+    EXPECT_EQ(window.mdiArea()->activeSubWindow(), window.mdiArea()->subWindowList(QMdiArea::CreationOrder).first());
+    window.ExitApplication();
+    EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty());
 }
