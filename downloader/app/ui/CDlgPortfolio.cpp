@@ -6,6 +6,7 @@
 #include "downloader/app/CommandLine.h"
 #include "downloader/app/ui/CAboutDlg.h"
 #include "downloader/app/ui/CAssDL.h"
+#include "downloader/app/ui/CDlgOptions.h"
 #include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadRun.h"
@@ -282,6 +283,10 @@ void CDlgPortfolio::buildMenus(QMenuBar *menuBar)
     connect(Action(IdGetQuotes), &QAction::triggered, this, &CDlgPortfolio::onGetQuotes);
     connect(Action(IdOpenPortfolio), &QAction::triggered, this, &CDlgPortfolio::onOpenPortfolio);
     connect(Action(IdSave), &QAction::triggered, this, &CDlgPortfolio::onSave);
+    connect(Action(IdOptions), &QAction::triggered, this, [this] {
+        CDlgOptions options(this);
+        options.exec();
+    });
     connect(Action(IdWizard), &QAction::triggered, this, [this] { RunWizard(QStringLiteral("Symbol Lists")); });
 }
 
