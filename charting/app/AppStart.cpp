@@ -8,6 +8,7 @@
 #include "charting/core/clsApplicationState.h"
 #include "charting/database/CleanDB.h"
 #include "charting/database/clsCVNOptions.h"
+#include "charting/dataio/ImportSelection.h"
 #include "platform/settings/SettingsStore.h"
 
 #include <QDir>
@@ -184,6 +185,16 @@ void RunShutDownPrograms(const QString &appPath)
     const QDir data(folder.filePath(QStringLiteral("Data")));
     if (!data.entryList({QStringLiteral("*.OCX")}, QDir::Files).isEmpty())
         CorvaneGen::RunProg(folder.filePath(QString::fromUtf16(kAutoUpdateProgram)));
+}
+
+CommandLineRequest ReadCommandLine(const QString &commandLine, ImportSelection &selection,
+                                   QString &portfolioFile)
+{
+    if (commandLine.isEmpty())
+        return CommandLineRequest::StartupScreen;
+    if (!selection.ValidCommandLine(commandLine, portfolioFile))
+        return CommandLineRequest::StartupScreen;
+    return portfolioFile.isEmpty() ? CommandLineRequest::ImportFiles : CommandLineRequest::PortfolioFile;
 }
 
 void reset()

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class ImportSelection;
+
 // The program-wide values start-up sets once and the checks it makes before the database is
 // opened: the process side of the application shell, without windows.
 namespace AppStart {
@@ -61,6 +63,13 @@ void DeleteUpdateHelpers(const QString &appPath);
 // Starts the shut-down programs that are present (UOnClose.exe; AutoUpdate.exe when an
 // update file Data/*.OCX waits).
 void RunShutDownPrograms(const QString &appPath);
+
+// What the command line of the first activation asks for.
+enum class CommandLineRequest { StartupScreen, PortfolioFile, ImportFiles };
+// Empty: the start-up screen. Otherwise the named files go to the import selection and a
+// name ending in "CVP" becomes the portfolio list file; switches select nothing.
+CommandLineRequest ReadCommandLine(const QString &commandLine, ImportSelection &selection,
+                                   QString &portfolioFile);
 
 // Drops every value again (tests only).
 void reset();

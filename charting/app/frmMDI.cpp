@@ -27,6 +27,7 @@
 #include "charting/database/ui/DatabaseWindows.h"
 #include "charting/database/ui/frmCleanupDatabase.h"
 #include "charting/database/ui/frmOptions.h"
+#include "charting/dataio/ImportSelection.h"
 #include "charting/dataio/ui/frmFileFormatSetup.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/DataSourceServices.h"
@@ -148,7 +149,9 @@ frmMDI::Hooks &frmMDI::hooks()
     return hooks;
 }
 
-frmMDI::frmMDI(QWidget *parent) : QMainWindow(parent)
+frmMDI::frmMDI(QWidget *parent)
+    : QMainWindow(parent), m_importSelectionOwner(std::make_unique<ImportSelection>()),
+      m_importSelection(*m_importSelectionOwner)
 {
     g_current = this;
     setObjectName(QStringLiteral("frmMDI"));
@@ -630,9 +633,12 @@ bool frmMDI::FirstActivation()
     if (QFileInfo::exists(QDir(AppStart::gsAppPath).filePath(QString::fromUtf16(AppStart::kRefreshDBOnOpenMarker))))
         m_database->RefreshDirectDataSoure();
 
-    // Data files named on the command line are imported by the import windows, which this
-    // program does not have yet; the start-up screen opens in every case.
-    ShowStartupScreen();
+    // Files named on the command line wait in the import selection; the portfolio list file and
+    // the import windows that take them over are not part of this program yet.
+    QString portfolioFile;
+    if (AppStart::ReadCommandLine(m_commandLine, m_importSelection, portfolioFile)
+        == AppStart::CommandLineRequest::StartupScreen)
+        ShowStartupScreen();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CVNDatabase;
+class ImportSelection;
 class ErrorPresenter;
 class QAction;
 class QLabel;
@@ -89,6 +90,8 @@ public:
     // Opens a child window in the window area and shows it.
     void addChild(QWidget *child);
     void ShowStartupScreen();
+    // The files chosen for import, the command line's included.
+    ImportSelection &importSelection() const { return m_importSelection; }
 
 protected:
     bool event(QEvent *event) override;
@@ -134,6 +137,8 @@ private:
     bool m_closing = false;
     bool m_exited = false;
     QString m_commandLine;
+    std::unique_ptr<ImportSelection> m_importSelectionOwner;
+    ImportSelection &m_importSelection;
     std::unique_ptr<CVNDatabase> m_database;
     struct Services;
     std::unique_ptr<Services> m_services;

@@ -3,6 +3,7 @@
 #include "charting/app/MenuItems.h"
 #include "charting/app/RefreshBus.h"
 #include "charting/app/StatusProgress.h"
+#include "charting/dataio/ImportSelection.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -133,4 +134,33 @@ TEST(RefreshBusTest, PendingMessageFollowsPostponedRefreshes)
     const auto before = b.calls.size();
     bus.SendRefresh(windows, 4, false, &b, &b);
     EXPECT_EQ(b.calls.size(), before);
+}
+
+TEST(AppStartTest, CommandLineDecidesTheStartUpScreen)
+{
+    TestEnvironment env;
+    QDir().mkpath(env.path());
+    const QString data = QDir(env.path()).filePath(QStringLiteral("prices.csv"));
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Row
+    {
+        QString line;
+        AppStart::CommandLineRequest request;
+        int selected;
+    };
+    const Row rows[] = {
+        {QString(), AppStart::CommandLineRequest::StartupScreen, 0},
+        {QStringLiteral("-DEBUG -debuglogging"), AppStart::CommandLineRequest::StartupScreen, 0},
+        {data, AppStart::CommandLineRequest::ImportFiles, 1},
+        {QStringLiteral("\"%1\" lists.CVP").arg(data), AppStart::CommandLineRequest::PortfolioFile, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.line.toStdString());
+        ImportSelection selection;
+        QString portfolio;
+        EXPECT_EQ(AppStart::ReadCommandLine(row.line, selection, portfolio), row.request);
+        EXPECT_EQ(selection.count(), row.selected);
+    }
 }
