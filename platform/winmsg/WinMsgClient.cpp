@@ -1,0 +1,26 @@
+#include "platform/winmsg/WinMsgClient.h"
+
+#include "platform/winmsg/WinMsgFrame.h"
+
+#include <QLocalSocket>
+
+int64_t WinMsgClient::sendMessage(const QString &name, uint32_t message, int64_t wParam, int64_t lParam,
+                                  bool &found, int timeoutMs)
+{
+    found = false;
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(timeoutMs))
+        return 0;
+    socket.write(WinMsgFrame::encode({message, wParam, lParam}));
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return 0;
+    QByteArray answer;
+    while (answer.size() < WinMsgFrame::kAnswerSize) {
+        if (!socket.waitForReadyRead(timeoutMs))
+            return 0;
+        answer += socket.read(WinMsgFrame::kAnswerSize - answer.size());
+    }
+    found = true;
+    return WinMsgFrame::decodeAnswer(answer);
+}

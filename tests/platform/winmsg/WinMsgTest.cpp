@@ -1,0 +1,99 @@
+#include "platform/winmsg/WinMsgClient.h"
+#include "platform/winmsg/WinMsgFrame.h"
+#include "platform/winmsg/WinMsgServer.h"
+
+#include <QCoreApplication>
+#include <QLocalServer>
+#include <QThread>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+QString uniqueName()
+{
+    return u"winmsg-test-"_qs + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// A receiving program on a thread of its own, so the sender here can wait for its answer.
+class ReceiverThread
+{
+public:
+    explicit ReceiverThread(const QString &name)
+    {
+        thread.start();
+        server = std::make_unique<WinMsgServer>([this](uint32_t message, int64_t w, int64_t l) -> int64_t {
+            ++received;
+            lastMessage = message;
+            return message == 0x2340 ? w + l : -1;
+        });
+        server->moveToThread(&thread);
+        QMetaObject::invokeMethod(server.get(), [&] { listening = server->listen(name); },
+                                  Qt::BlockingQueuedConnection);
+    }
+    ~ReceiverThread()
+    {
+        QMetaObject::invokeMethod(server.get(), [&] { server.reset(); }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+
+    QThread thread;
+    std::unique_ptr<WinMsgServer> server;
+    bool listening = false;
+    std::atomic<int> received{0};
+    std::atomic<uint32_t> lastMessage{0};
+};
+
+} // namespace
+
+TEST(WinMsgTest, SentMessageReachesTheReceiverAndItsAnswerComesBack)
+{
+    const QString name = uniqueName();
+    ReceiverThread receiver(name);
+    ASSERT_TRUE(receiver.listening);
+
+    bool found = false;
+    EXPECT_EQ(WinMsgClient::sendMessage(name, 0x2340, 40, 2, found), 42);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(WinMsgClient::sendMessage(name, 0xC001, -5, 1LL << 40, found), -1);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(receiver.received.load(), 2);
+    EXPECT_EQ(receiver.lastMessage.load(), 0xC001u);
+}
+
+TEST(WinMsgTest, NoReceiverAnswersNotFound)
+{
+    bool found = true;
+    EXPECT_EQ(WinMsgClient::sendMessage(uniqueName(), 0x2340, 0, 0, found, 200), 0);
+    EXPECT_FALSE(found);
+}
+
+TEST(WinMsgTest, SecondReceiverCannotTakeALiveName)
+{
+    const QString name = uniqueName();
+    ReceiverThread first(name);
+    ASSERT_TRUE(first.listening);
+    WinMsgServer second([](uint32_t, int64_t, int64_t) -> int64_t { return 0; });
+    EXPECT_FALSE(second.listen(name));
+    bool found = false;
+    EXPECT_EQ(WinMsgClient::sendMessage(name, 0x2340, 1, 1, found), 2);
+    EXPECT_TRUE(found);
+}
+
+TEST(WinMsgTest, FramesSplitAcrossReadsAreJoined)
+{
+    QByteArray buffer = WinMsgFrame::encode({0x2340, -7, 9});
+    QByteArray head = buffer.left(5);
+    EXPECT_FALSE(WinMsgFrame::take(head).has_value());
+    const auto message = WinMsgFrame::take(buffer);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->message, 0x2340u);
+    EXPECT_EQ(message->wParam, -7);
+    EXPECT_EQ(message->lParam, 9);
+    EXPECT_TRUE(buffer.isEmpty());
+}
