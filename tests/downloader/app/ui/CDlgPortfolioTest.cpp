@@ -139,6 +139,30 @@ TEST_F(CDlgPortfolioTest, KeysAndMenus)
     EXPECT_EQ(again.RecordList()->columnWidth(8), 123);
 }
 
+TEST_F(CDlgPortfolioTest, OpenPortfolioByKeyAndExit)
+{
+    auto window = openWindow();
+    UiPrompts::SetFileHandler([this](QWidget *, const QString &, const QString &, const QString &, bool save) {
+        EXPECT_FALSE(save);
+        return file(u"other.pfl"_qs);
+    });
+    QFile other(file(u"other.pfl"_qs));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(QByteArray("TKH Portfolio file\r\n1;") + file(u"Tech.tkh"_qs).toUtf8() + ";Tech\r\n");
+    other.close();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->Tree(), Qt::Key_O, Qt::ControlModifier);
+    UiPrompts::SetFileHandler(nullptr);
+    EXPECT_EQ(window->PortfolioFile(), file(u"other.pfl"_qs));
+    ASSERT_EQ(window->Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->Tree()->topLevelItem(0)->child(0)->text(0), u"Apple (AAPL)"_qs);
+    EXPECT_EQ(TickhaulProfile::GetProfileString(u"Directories"_qs, u"IntradayDLList"_qs), file(u"other.pfl"_qs));
+
+    window->Action(CDlgPortfolio::IdExit)->trigger();
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(CDlgPortfolioTest, FirstStartWritesDefaultPortfolioWhenWizardIsCancelled)
 {
     CDlgPortfolio window;
