@@ -1,0 +1,119 @@
+#include "charting/setup/DDSSetup.h"
+
+#include "charting/core/Errors.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "charting/datasources/metastock/Metastock.h"
+
+DDSSetup::Facade DDSSetup::facadeOf(CVNDatabase &database)
+{
+    Facade facade;
+    facade.directDataSource = [&database] { return database.DirectDataSource(); };
+    facade.setDirectDataSource = [&database](int32_t id) { database.setDirectDataSource(id); };
+    facade.refreshDirectDataSource = [&database] { database.RefreshDirectDataSoure(); };
+    facade.refreshMetastockCharts = [&database] { database.RefreshMetastockCharts(true); };
+    facade.metastockRefreshRequired = [] { return Metastock().RefreshRequired(); };
+    return facade;
+}
+
+std::vector<std::pair<QString, int32_t>> DDSSetup::sourceList(const std::function<QString(int32_t)> &nameOf,
+                                                              int32_t totalSources)
+{
+    std::vector<std::pair<QString, int32_t>> list;
+    for (int32_t id = 0; id <= totalSources; ++id) {
+        const QString name = nameOf(id);
+        if (!name.trimmed().isEmpty())
+            list.emplace_back(name, id);
+    }
+    return list;
+}
+
+int32_t DDSSetup::setupPage(int32_t selectedId)
+{
+    switch (selectedId) {
+    case 1:
+    case 5: return kMetastockPage;
+    case 2: return kTC2000Page;
+    case 3: return kAmiBrokerPage;
+    case 4: return kTextFilesPage;
+    default: return -1;
+    }
+}
+
+int32_t DDSSetup::helpContextId(int32_t page)
+{
+    switch (page) {
+    case kMetastockPage: return 55;
+    case kTC2000Page: return 102;
+    case kAmiBrokerPage: return 59;
+    case kTextFilesPage: return 60;
+    default: return 100;
+    }
+}
+
+bool DDSSetup::Save(const Facade &facade, const Pages &pages, int32_t selectedId, int32_t chosenTC2000Type)
+{
+    ErrorScope err(QStringLiteral("frmDDSSetup.Save"));
+    bool reopen = false;
+    bool refreshWindows = false;
+
+    bool answer = true;
+    if (!err.step(10, [&] {
+            if (msRootDirChanged)
+                answer = pages.validateAndSaveMSRootDir();
+        }))
+        return false;
+    if (!answer)
+        return false;
+
+    if (!err.step(20, [&] {
+            if (textFileChanged) {
+                pages.saveTextFileSettings();
+                reopen = true;
+                textFileChanged = false;
+            }
+        }))
+        return false;
+    if (!err.step(30, [&] {
+            if (amiBrokerChanged && pages.saveAmiBroker())
+                reopen = true;
+        }))
+        return false;
+    if (selectedId == 2 && chosenTC2000Type != tc2000Type)
+        reopen = true;
+    if (!err.step(50, [&] {
+            if (tc2000Changed)
+                pages.saveTC2000();
+        }))
+        return false;
+    if (!err.step(60, [&] {
+            if (selectedId == kNoSelection)
+                return;
+            if (facade.directDataSource() != selectedId) {
+                facade.setDirectDataSource(selectedId);
+                pages.refreshForms(kRefreshDataSource);
+                refreshWindows = true;
+            } else if (reopen) {
+                facade.refreshDirectDataSource();
+                pages.refreshForms(kRefreshDataSource);
+                refreshWindows = true;
+            }
+        }))
+        return false;
+    if (!err.step(70, [&] {
+            if (tc2000Changed)
+                pages.refreshForms(kRefreshPortfolios);
+        }))
+        return false;
+    if (!err.step(80, [&] {
+            const int32_t inUse = facade.directDataSource();
+            if ((inUse == 1 || inUse == 5) && facade.metastockRefreshRequired())
+                facade.refreshMetastockCharts();
+        }))
+        return false;
+    if (!err.step(90, [&] {
+            if (refreshWindows)
+                pages.refreshWindows();
+        }))
+        return false;
+    return true;
+}
