@@ -163,6 +163,29 @@ TEST_F(CDlgPortfolioTest, OpenPortfolioByKeyAndExit)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(CDlgPortfolioTest, SecuritiesMarkerAndPortfolioSettings)
+{
+    QFile shifted(file(u"shifted.pfl"_qs));
+    ASSERT_TRUE(shifted.open(QIODevice::WriteOnly));
+    shifted.write(QByteArray("TKH Portfolio file;1;1;Yahoo Germany;1;/one/ms;/one/text\r\n0;Securities;\r\n\t0;Top\r\n\t\t1;")
+                  + file(u"Dow.tkh"_qs).toUtf8() + ";Dow\r\n\t0;Second\r\n");
+    shifted.close();
+    TickhaulProfile::WriteProfileInt(u"DataFolders"_qs, u"m_bSameForEachPortfolio"_qs, 0);
+    CPortfolioTree tree;
+    ASSERT_TRUE(tree.LoadPortfolio(file(u"shifted.pfl"_qs)));
+    ASSERT_EQ(tree.topLevelItemCount(), 2);
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), u"Top"_qs);
+    EXPECT_EQ(tree.topLevelItem(1)->text(0), u"Second"_qs);
+    // The portfolio's one-folder setting puts every security below its letter there.
+    QTreeWidgetItem *microsoft = tree.topLevelItem(0)->child(0)->child(0);
+    EXPECT_EQ(CPortfolioTree::ItemData(microsoft)->metaStockFolder, u"/one/ms/M"_qs);
+    EXPECT_EQ(CPortfolioTree::ItemData(microsoft)->asciiFolder, u"/one/text/M"_qs);
+    EXPECT_EQ(TickhaulProfile::GetProfileString(u"DownloadQuotes"_qs, u"m_strServer"_qs), u"Yahoo Germany"_qs);
+    EXPECT_EQ(TickhaulProfile::GetProfileInt(u"DownloadOptions"_qs, u"m_bStoreInOneDir"_qs, 0), 1);
+    EXPECT_FALSE(tree.LoadPortfolio(QString()));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(CDlgPortfolioTest, FirstStartWritesDefaultPortfolioWhenWizardIsCancelled)
 {
     CDlgPortfolio window;
