@@ -2,6 +2,7 @@
 
 #include "charting/app/AppStart.h"
 #include "charting/app/frmAbout.h"
+#include "charting/app/frmMainMenu.h"
 #include "charting/app/StatusProgress.h"
 #include "charting/chart/BoxScaleStore.h"
 #include "charting/chart/JetBoxScaleStore.h"
@@ -291,8 +292,9 @@ void frmMDI::InitialiseControls()
                 const int32_t number = definition.number;
                 connect(action, &QAction::triggered, this, [this, number, name = QString::fromLatin1(definition.name)] {
                     if (number == 0 && name == u"mnuViewMainMenu")
-                        return;   // the main-menu screen is not built yet
-                    MenuClicked(number);
+                        mnuViewMainMenu_Click();
+                    else
+                        MenuClicked(number);
                 });
             }
             if (*definition.shortcut)
@@ -313,8 +315,6 @@ void frmMDI::InitialiseControls()
             && !handledHere(number))
             action->setEnabled(false);
     }
-    if (QAction *mainMenu = findChild<QAction *>(QStringLiteral("mnuViewMainMenu")))
-        mainMenu->setEnabled(false);
 }
 
 void frmMDI::InitialiseToolbar()
@@ -673,8 +673,28 @@ void frmMDI::releaseDatabase()
 
 void frmMDI::ShowStartupScreen()
 {
-    // The screens of the start-up choice (main menu, import, charts, data, bullish % and the
-    // pattern recognizer) are not part of this program yet: nothing opens.
+    const clsCVNOptions *options = clsCVNOptions::current();
+    switch (options ? options->nStartupScreen : 0) {
+    case 1: mnuViewMainMenu_Click(); break;
+    // The other screens open through their commands, which do nothing while their windows
+    // are not part of the program.
+    case 2: if (GetMenu(2)->isEnabled()) MenuClicked(2); break;
+    case 3: if (GetMenu(25)->isEnabled()) MenuClicked(25); break;
+    case 4: if (GetMenu(26)->isEnabled()) MenuClicked(26); break;
+    case 5: if (GetMenu(53)->isEnabled()) MenuClicked(53); break;
+    case 6: if (GetMenu(51)->isEnabled()) MenuClicked(51); break;
+    default: break;
+    }
+}
+
+void frmMDI::mnuViewMainMenu_Click()
+{
+    General::FormBusy(this, true);
+    QWidget *window = openedChild<frmMainMenu>();
+    if (!window)
+        window = new frmMainMenu(*this);
+    General::FormBusy(this, false);
+    showChild(window, false);
 }
 
 void frmMDI::ExitApplication()

@@ -90,6 +90,7 @@ public:
     // Opens a child window in the window area and shows it.
     void addChild(QWidget *child);
     void ShowStartupScreen();
+    void mnuViewMainMenu_Click();
     // The files chosen for import, the command line's included.
     ImportSelection &importSelection() const { return m_importSelection; }
 

@@ -1,6 +1,9 @@
 #include "charting/app/AppStart.h"
 #include "charting/app/frmAbout.h"
 #include "charting/app/frmMDI.h"
+#include "charting/app/frmMainMenu.h"
+#include "charting/database/clsCVNOptions.h"
+#include "platform/searchable/SearchableCombo.h"
 #include "charting/core/General.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
@@ -301,8 +304,43 @@ TEST_F(frmMDITest, ChildWindowCommandsOpenOneWindowEach)
     QStringList classes;
     for (QMdiSubWindow *sub : window.mdiArea()->subWindowList(QMdiArea::CreationOrder))
         classes.append(QString::fromLatin1(sub->widget()->metaObject()->className()));
-    EXPECT_EQ(classes, (QStringList{QStringLiteral("frmGridPaper"), QStringLiteral("frmFileFormatSetup")}));
-    EXPECT_EQ(window.mdiArea()->activeSubWindow(), window.mdiArea()->subWindowList(QMdiArea::CreationOrder).first());
+    // The main-menu screen is the start-up screen by default.
+    EXPECT_EQ(classes, (QStringList{QStringLiteral("frmMainMenu"), QStringLiteral("frmGridPaper"),
+                                    QStringLiteral("frmFileFormatSetup")}));
+    EXPECT_EQ(window.mdiArea()->activeSubWindow(), window.mdiArea()->subWindowList(QMdiArea::CreationOrder).at(1));
     window.ExitApplication();
     EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(frmMDITest, MainMenuScreenStoresTheStartUpChoice)
+{
+    layProgramFolder();
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), QString()));
+    ASSERT_TRUE(window.FirstActivation());
+    window.show();
+    ASSERT_EQ(window.mdiArea()->subWindowList().size(), 1);
+    auto *menu = qobject_cast<frmMainMenu *>(window.mdiArea()->subWindowList().first()->widget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->scboStartupScreen->currentText(), QStringLiteral("This Main Menu"));
+    // Own database: the third entry imports; the import window is not there, so it is disabled.
+    EXPECT_EQ(menu->lblMenuHeading[frmMainMenu::kImportEntry]->text(), QStringLiteral("&Import Data"));
+    EXPECT_FALSE(menu->RefreshForm(RefreshMessage::RefreshDataSource, false));
+    EXPECT_FALSE(menu->RefreshForm(RefreshMessage::RefreshCharts, true));
+
+    // "(None)" chosen and closed: stored as 0, and no window opens.
+    menu->scboStartupScreen->setCurrentIndex(menu->scboStartupScreen->findEntryData(0));
+    menu->cmdClose_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(clsCVNOptions::current()->nStartupScreen, 0);
+    EXPECT_EQ(General::ReadIni(QStringLiteral("Options"), QStringLiteral("StartupScreen")), QStringLiteral("0"));
+    EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty());
+
+    // View > Main Menu opens it again; its Exit entry ends the program.
+    window.findChild<QAction *>(QStringLiteral("mnuViewMainMenu"))->trigger();
+    ASSERT_EQ(window.mdiArea()->subWindowList().size(), 1);
+    menu = qobject_cast<frmMainMenu *>(window.mdiArea()->subWindowList().first()->widget());
+    ASSERT_NE(menu, nullptr);
+    menu->cmdMenu_Click(frmMainMenu::kEntries - 1);
+    EXPECT_EQ(ends, QList<int>{0});
 }
