@@ -4,8 +4,6 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
-namespace TickhaulApp {
-
 namespace {
 
 const QString Separator = QStringLiteral(";");
@@ -62,5 +60,3 @@ bool CPortfolioFile::ReadLists(const QString &path, CStringArrayEx &lists)
     collectLists(lines, lists);
     return true;
 }
-
-} // namespace TickhaulApp

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-namespace TickhaulApp {
-
 // Reads a portfolio file (.pfl) for a download: its symbol lists and the download settings of
 // its first line. Lives for one read.
 class CPortfolioFile
@@ -25,5 +23,3 @@ public:
 
     QString m_strServer;
 };
-
-} // namespace TickhaulApp

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+// In a namespace of its own while the download engine keeps a data class of the same name for
+// its list seam (CSymbolListFiles copies between the two).
 namespace TickhaulApp {
 
 // A symbol-list file (.tkh): eleven header lines (version, count, folders, quote server,

@@ -37,7 +37,7 @@ bool CSymbolListFiles::Write(const QString &path, const ::CSymbolList &list)
 bool CSymbolListFiles::ReadPortfolio(const QString &path, QStringList &lists)
 {
     CStringArrayEx found;
-    if (!TickhaulApp::CPortfolioFile::ReadLists(path, found))
+    if (!CPortfolioFile::ReadLists(path, found))
         return false;
     lists = found;
     return true;

@@ -72,7 +72,7 @@ void ExpandPortfolios(CStringArrayEx &lists)
         }
         if (!expanded.contains(path)) {
             expanded.insert(path);
-            TickhaulApp::CPortfolioFile portfolio;
+            CPortfolioFile portfolio;
             CStringArrayEx found;
             if (portfolio.Read(path, found, true))
                 lists.append(found);

@@ -157,7 +157,7 @@ QString CreateSymbolList(const QString &folder, const Rules &rules)
 
 bool WriteListPortfolio(const QString &path, const QStringList &lists)
 {
-    QStringList lines{QString::fromUtf16(TickhaulApp::CPortfolioFile::Header)};
+    QStringList lines{QString::fromUtf16(CPortfolioFile::Header)};
     for (const QString &list : lists)
         lines << QStringLiteral("1;") + list + u';';
     return writeLinesLf(path, lines);
@@ -175,7 +175,7 @@ QString PortfolioFileName(const QString &name)
 
 bool WriteCountryPortfolio(const QString &path, const QList<int> &countries, const QString &programDir)
 {
-    QStringList lines{QString::fromUtf16(TickhaulApp::CPortfolioFile::Header)};
+    QStringList lines{QString::fromUtf16(CPortfolioFile::Header)};
     for (int index : countries) {
         const Country &country = Countries[index];
         const QString folder = programDir + QStringLiteral("/Symbol Lists/") + QString::fromUtf16(country.folder);

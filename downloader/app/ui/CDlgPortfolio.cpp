@@ -428,7 +428,7 @@ void CDlgPortfolio::loadStartPortfolio()
             profileText(Directories, "IntradayDLList", TextHelpers::GetProgramDirectory() + QStringLiteral("/default.pfl"));
         if (!QFileInfo::exists(path)) {
             const QString lists = TextHelpers::GetProgramDirectory() + QStringLiteral("/Symbol Lists/");
-            QStringList lines{QString::fromUtf16(TickhaulApp::CPortfolioFile::Header),
+            QStringList lines{QString::fromUtf16(CPortfolioFile::Header),
                               QStringLiteral("0;USA"),
                               QStringLiteral("\t1;") + lists + QStringLiteral("USA/Dow Jones 30 Industrials.tkh"),
                               QStringLiteral("\t1;") + lists + QStringLiteral("USA/Nasdaq 100.tkh"),

@@ -208,7 +208,7 @@ bool CPortfolioTree::LoadPortfolio(const QString &path)
 
 bool CPortfolioTree::SavePortfolio(const QString &path, const QString &settings)
 {
-    QStringList lines{QString::fromUtf16(TickhaulApp::CPortfolioFile::Header) + settings};
+    QStringList lines{QString::fromUtf16(CPortfolioFile::Header) + settings};
     for (QTreeWidgetItem *item = topLevelItem(0); item; item = GetNextItem(item)) {
         const CTreeItemData *data = ItemData(item);
         if (!data || data->IsSecurity())
