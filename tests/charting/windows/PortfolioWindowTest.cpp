@@ -1,0 +1,177 @@
+#include "charting/windows/frmPortfolios.h"
+
+#include "charting/datasources/CVNRSChartLIst.h"
+#include "charting/datasources/CVNRSPortfolioList.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/searchable/SearchableList.h"
+#include "tests/charting/portfolios/PortfolioTestSupport.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Shown
+{
+    QString title;
+    QString text;
+};
+
+// Tech holds AAA; BBB is a chart of no portfolio.
+class PortfolioWindowTest : public ::testing::Test
+{
+protected:
+    PortfolioWindowTest()
+    {
+        aaa = data.addChart(u"AAA"_qs);
+        bbb = data.addChart(u"BBB"_qs);
+        tech = data.addPortfolio(u"Tech"_qs);
+        data.addMember(tech, aaa);
+        listDb = std::make_shared<JetDatabase>();
+        EXPECT_FALSE(listDb->open(data.path()).has_value());
+        frmPortfolios::Hooks hooks;
+        hooks.portfolioList = [this] {
+            auto list = std::make_unique<CVNRSPortfolioList>();
+            list->Initialise(listDb, u"CorvaneApp"_qs, 0, true);
+            return std::unique_ptr<IRSPortfolio>(std::move(list));
+        };
+        hooks.chartList = [this](const Variant &portfolio, const Variant &topLevelOnly) {
+            auto list = std::make_unique<CVNRSChartLIst>();
+            list->Initialise(listDb, 0, u"CorvaneApp"_qs, portfolio, {}, topLevelOnly);
+            return std::unique_ptr<IRSChart>(std::move(list));
+        };
+        hooks.refreshForms = [this](int message) { refreshes << message; };
+        window = std::make_unique<frmPortfolios>(data.path(), hooks);
+        window->setMessageBox([this](QMessageBox::Icon, const QString &title, const QString &text,
+                                     QMessageBox::StandardButtons) {
+            shown.push_back({title, text});
+            return answer;
+        });
+        window->resize(640, 420);
+    }
+
+    int rowOf(const QString &name) const
+    {
+        for (int row = 1; row <= window->grid()->MaxRows(); ++row)
+            if (window->grid()->text(1, row) == name)
+                return row;
+        return 0;
+    }
+
+    TestEnvironment env;
+    PortfolioTestDatabase data;
+    RecordingPresenter presenter;
+    std::shared_ptr<JetDatabase> listDb;
+    std::unique_ptr<frmPortfolios> window;
+    std::vector<Shown> shown;
+    QList<int> refreshes;
+    int answer = QMessageBox::Yes;
+    int32_t aaa = 0, bbb = 0, tech = 0;
+};
+
+TEST_F(PortfolioWindowTest, GridListsPortfoliosSortedWithTheirBullishChoices)
+{
+    SpreadGrid *grid = window->grid();
+    const int row = rowOf(u"Tech"_qs);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(grid->text(3, row), u"No"_qs);
+    EXPECT_EQ(grid->text(7, row), u"0"_qs);
+    EXPECT_TRUE(grid->isLocked(4, row));
+    QStringList names;
+    for (int r = 1; r <= grid->MaxRows(); ++r)
+        names << grid->text(1, r);
+    QStringList sorted = names;
+    sorted.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(names, sorted);
+}
+
+TEST_F(PortfolioWindowTest, InsertedRowIsSavedAndDuplicateNameRefused)
+{
+    SpreadGrid *grid = window->grid();
+    window->cmdNew_Click();
+    const int row = grid->MaxRows();
+    EXPECT_EQ(grid->text(2, row), u"CorvaneApp"_qs);
+    grid->setText(1, row, u"Growth"_qs);
+    window->SaveRow(row);
+    EXPECT_EQ(data.scalar(u"SELECT COUNT(*) FROM Portfolio WHERE sName = 'Growth'"_qs).toInt(), 1);
+    EXPECT_TRUE(refreshes.contains(2));
+    EXPECT_TRUE(shown.empty());
+
+    window->cmdNew_Click();
+    const int second = grid->MaxRows();
+    grid->setText(1, second, u"TECH"_qs);   // the user's edit: checked at once
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, u"Invalid Portfolio Name"_qs);
+    EXPECT_EQ(shown[0].text,
+              u"The portfolio name you have entered already exists. You must specify a unique portfolio name."_qs);
+    EXPECT_EQ(grid->text(1, second), QString());   // the text the cell had before
+    grid->setText(1, second, u"TECH"_qs);
+    {
+        const QSignalBlocker block(grid);
+        grid->setText(1, second, u"tech"_qs);
+    }
+    window->SaveRow(second);   // refused on save: kept, dark red, nothing stored
+    EXPECT_EQ(grid->item(second - 1, 0)->foreground().color(), QColor(128, 0, 0));
+    EXPECT_EQ(data.scalar(u"SELECT COUNT(*) FROM Portfolio WHERE sName = 'tech'"_qs).toInt(), 1);
+}
+
+TEST_F(PortfolioWindowTest, DeleteRemovesTheRowAndItsPortfolioAfterTheQuestion)
+{
+    SpreadGrid *grid = window->grid();
+    const int row = rowOf(u"Tech"_qs);
+    grid->setActiveCell(1, row);
+    answer = QMessageBox::No;
+    window->cmdDelete_Click();
+    EXPECT_GT(rowOf(u"Tech"_qs), 0);
+    answer = QMessageBox::Yes;
+    window->cmdDelete_Click();
+    EXPECT_EQ(rowOf(u"Tech"_qs), 0);
+    EXPECT_EQ(data.scalar(u"SELECT COUNT(*) FROM Portfolio WHERE nPortfolioID = ?"_qs, {tech}).toInt(), 0);
+    EXPECT_TRUE(data.charts(tech).isEmpty());
+}
+
+TEST_F(PortfolioWindowTest, SetupTabAddsAChartToThePortfolio)
+{
+    SpreadGrid *grid = window->grid();
+    grid->setActiveCell(1, rowOf(u"Tech"_qs));
+    window->tabs()->setCurrentIndex(1);
+    SearchableList *available = window->availableList();
+    const int position = available->findEntryData(bbb);
+    ASSERT_GE(position, 0);
+    EXPECT_EQ(window->selectedList()->count(), 1);
+    available->view()->selectionModel()->select(available->view()->model()->index(position, 0),
+                                                 QItemSelectionModel::Select);
+    refreshes.clear();
+    window->AddCharts(false);
+    EXPECT_EQ(data.charts(tech), (QList<int32_t>{aaa, bbb}));
+    EXPECT_EQ(window->selectedList()->count(), 2);
+    EXPECT_LT(window->availableList()->findEntryData(bbb), 0);
+    EXPECT_EQ(refreshes, QList<int>{3});
+    EXPECT_FALSE(window->selectedLabel()->text().isEmpty());
+
+    window->show();
+    const QString png = qEnvironmentVariable("PORTWIN_PNG");
+    if (!png.isEmpty()) {
+        window->grab().save(png + u"-setup.png"_qs);
+        window->tabs()->setCurrentIndex(0);
+        window->grab().save(png + u"-grid.png"_qs);
+    }
+}
+
+TEST_F(PortfolioWindowTest, RefreshMessagesArePostponedUnlessForced)
+{
+    EXPECT_TRUE(window->RefreshForm(2, false));
+    EXPECT_TRUE(window->RefreshForm(3, false));
+    EXPECT_FALSE(window->RefreshForm(4, false));
+    data.addPortfolio(u"Late"_qs);
+    EXPECT_EQ(rowOf(u"Late"_qs), 0);
+    EXPECT_FALSE(window->RefreshForm(2, true));
+    EXPECT_GT(rowOf(u"Late"_qs), 0);
+}
+
+} // namespace
