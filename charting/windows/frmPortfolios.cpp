@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QStyledItemDelegate>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -60,6 +62,29 @@ QString message(int id, QString english, const QStringList &values)
     }
     return english;
 }
+
+// The "No"/"Yes" drop-down of the bullish-percent choice cells: a list without typing.
+class ChoiceDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *combo = new QComboBox(parent);
+        combo->addItems({no(), yes()});
+        return combo;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<QComboBox *>(editor)->setCurrentIndex(index.data().toString() == yes() ? 1 : 0);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        const QString chosen = static_cast<QComboBox *>(editor)->currentText();
+        if (chosen != index.data().toString())
+            model->setData(index, chosen);
+    }
+};
 
 int twips(int value) { return value * 96 / 1440; }
 
@@ -239,6 +264,9 @@ void frmPortfolios::SetupColumnHeadings()
 void frmPortfolios::SetupGrid()
 {
     m_grid->setMaxCols(kCols);
+    auto *choices = new ChoiceDelegate(m_grid);
+    m_grid->setItemDelegateForColumn(kColBP - 1, choices);
+    m_grid->setItemDelegateForColumn(kColRSBP - 1, choices);
     m_grid->setColumnHidden(kColBPId - 1, true);
     m_grid->setColumnHidden(kColRSId - 1, true);
     SetupColumnHeadings();

@@ -163,6 +163,35 @@ TEST_F(PortfolioWindowTest, SetupTabAddsAChartToThePortfolio)
     }
 }
 
+TEST_F(PortfolioWindowTest, BullishChoiceGivesADefaultCodeAndAskedBeforeItIsDropped)
+{
+    SpreadGrid *grid = window->grid();
+    const int row = rowOf(u"Tech"_qs);
+    grid->setText(3, row, u"Yes"_qs);
+    const QString code = grid->text(4, row);
+    EXPECT_TRUE(code.startsWith(u"B%"_qs)) << code.toStdString();
+    EXPECT_FALSE(grid->isLocked(4, row));
+    window->SaveRow(row);
+    const int32_t chart = grid->text(7, row).toInt();
+    ASSERT_GT(chart, 0);
+    EXPECT_EQ(data.scalar(u"SELECT sCode FROM Charts WHERE nChartID = ?"_qs, {chart}).toString(), code);
+
+    answer = QMessageBox::Cancel;
+    grid->setText(3, row, u"No"_qs);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, u"Delete Bullish Percent Data"_qs);
+    EXPECT_EQ(grid->text(3, row), u"Yes"_qs);
+    EXPECT_EQ(grid->text(4, row), code);
+
+    answer = QMessageBox::Ok;
+    grid->setText(3, row, u"No"_qs);
+    EXPECT_EQ(grid->text(4, row), QString());
+    EXPECT_EQ(grid->text(7, row), u"0"_qs);
+    EXPECT_TRUE(grid->isLocked(4, row));
+    window->SaveRow(row);
+    EXPECT_EQ(data.scalar(u"SELECT COUNT(*) FROM Charts WHERE nChartID = ?"_qs, {chart}).toInt(), 0);
+}
+
 TEST_F(PortfolioWindowTest, RefreshMessagesArePostponedUnlessForced)
 {
     EXPECT_TRUE(window->RefreshForm(2, false));
