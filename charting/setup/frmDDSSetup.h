@@ -1,0 +1,91 @@
+#pragma once
+
+#include "charting/setup/DDSSetup.h"
+#include "charting/setup/MSFolderSettings.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+
+// "Direct Data Source Setup": the modal window in which the user picks the direct data source
+// and sets up the MetaStock folders. The main window supplies the data facade and its own
+// refreshes through the hooks.
+class frmDDSSetup : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Hooks
+    {
+        std::function<QString(int32_t id)> sourceName;
+        int32_t totalSources = 5;
+        DDSSetup::Facade facade;
+        DDSSetup::Pages pages;   // the MetaStock validation is filled in by the window itself
+        MSFolderSettings::Services metastock;
+        std::function<bool(int32_t source)> folderRowsExist;
+        std::function<std::pair<std::shared_ptr<FolderFinder>, std::function<int32_t()>>()> newFinder;
+        std::function<QString(const QString &start)> chooseFolder;   // empty when cancelled
+        std::function<void(int32_t source)> showAdvanced;
+        // Clears the sample data and compacts the database; this window stays open.
+        std::function<void()> deleteSampleData;
+    };
+
+    explicit frmDDSSetup(Hooks hooks, QWidget *parent = nullptr);
+
+    int32_t selectedSource() const;
+    int32_t GetMetastockSource() const { return DDSSetup::metastockSource(selectedSource()); }
+    bool Save();
+
+    QTabWidget *tabs() const { return m_tabs; }
+    QListWidget *sourceList() const { return m_lstDDS; }
+    QLineEdit *folderBox() const { return m_txtMSRootDir; }
+    QPushButton *setupButton() const { return m_cmdSetup; }
+    QPushButton *findButton() const { return m_cmdFind; }
+    QPushButton *okButton() const { return m_cmdOK; }
+    QPushButton *advancedButton() const { return m_cmdAdvanced; }
+    QPushButton *folderButton() const { return m_cmdMSRootDir; }
+    QPushButton *deleteSampleDataButton() const { return m_cmdDeleteSampleData; }
+    bool msRootDirChanged() const { return m_ms.msRootDirChanged; }
+    // The folder last chosen in the folder dialog, kept for the program's run.
+    static QString lastFolder();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void LoadDDSList();
+    void LoadMSInfo();
+    void SetControlStatus();
+    void SetHelpContextID();
+    bool ValidateAndSaveMSRootDir();
+    void cmdSetup_Click();
+    void cmdMSRootDir_Click();
+    void cmdAdvanced_Click();
+    void cmdFind_Click();
+    void cmdDeleteSampleData_Click();
+    void setBoxText(const QString &text);
+
+    Hooks m_hooks;
+    DDSSetup m_setup;
+    MSFolderSettings m_ms;
+    bool m_loading = true;
+    int m_currentPage = 0;
+    QTabWidget *m_tabs = nullptr;
+    QListWidget *m_lstDDS = nullptr;
+    QPushButton *m_cmdSetup = nullptr;
+    QPushButton *m_cmdDeleteSampleData = nullptr;
+    QPushButton *m_cmdFind = nullptr;
+    QLabel *m_lblFind = nullptr;
+    QLineEdit *m_txtMSRootDir = nullptr;
+    QPushButton *m_cmdMSRootDir = nullptr;
+    QPushButton *m_cmdAdvanced = nullptr;
+    QPushButton *m_cmdOK = nullptr;
+    QPushButton *m_cmdCancel = nullptr;
+};

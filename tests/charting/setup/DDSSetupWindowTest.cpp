@@ -1,0 +1,147 @@
+#include "charting/setup/frmDDSSetup.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The window over stand-in data: sources 0 to 5, stored root folders per source.
+class DDSSetupWindowTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<frmDDSSetup> open()
+    {
+        frmDDSSetup::Hooks hooks;
+        const QStringList names{u"(None)"_qs, u"Metastock"_qs, u"TC2000"_qs, u"AMIBroker"_qs, u"Text Files"_qs,
+                                u"Online"_qs};
+        hooks.sourceName = [names](int32_t id) { return names.value(id); };
+        hooks.facade = {[this] { return inUse; },
+                        [this](int32_t id) {
+                            inUse = id;
+                            calls << u"set %1"_qs.arg(id);
+                        },
+                        [this] { calls << u"reopen"_qs; }, [] {}, [] { return false; }};
+        hooks.pages.saveTC2000 = [] {};
+        hooks.pages.saveTextFileSettings = [] {};
+        hooks.pages.saveAmiBroker = [] { return false; };
+        hooks.pages.refreshForms = [this](int32_t message) { calls << u"refresh %1"_qs.arg(message); };
+        hooks.pages.refreshWindows = [this] { calls << u"refresh windows"_qs; };
+        hooks.metastock.msRootDir = [this](int32_t source) { return roots.value(source); };
+        hooks.metastock.setMSRootDir = [this](int32_t source, const QString &folder) {
+            roots[source] = folder;
+            calls << u"store %1 %2"_qs.arg(source).arg(folder);
+        };
+        hooks.metastock.checkRootDirs = [this](const QString &folder) { return withData.contains(folder); };
+        hooks.metastock.refreshForms = hooks.pages.refreshForms;
+        hooks.metastock.formBusy = [](bool) {};
+        hooks.metastock.showFolderPage = [] {};
+        hooks.metastock.notify = [this](const QString &title, const QString &, bool) { calls << u"notice "_qs + title; };
+        hooks.chooseFolder = [this](const QString &) { return chosen; };
+        hooks.showAdvanced = [this](int32_t source) { calls << u"advanced %1"_qs.arg(source); };
+        hooks.deleteSampleData = [this] { calls << u"delete sample data"_qs; };
+        auto window = std::make_unique<frmDDSSetup>(hooks);
+        window->show();
+        return window;
+    }
+
+    int32_t inUse = 1;
+    QMap<int32_t, QString> roots{{1, u"/ms/"_qs}, {5, u"/online/"_qs}};
+    QStringList withData{u"/ms/"_qs, u"/new/"_qs};
+    QString chosen;
+    QStringList calls;
+};
+
+} // namespace
+
+TEST_F(DDSSetupWindowTest, LoadsTheSourceInUseAndItsRootFolder)
+{
+    auto window = open();
+    EXPECT_EQ(window->sourceList()->count(), 6);
+    EXPECT_EQ(window->selectedSource(), 1);
+    EXPECT_EQ(window->folderBox()->text(), u"/ms/"_qs);
+    EXPECT_FALSE(window->msRootDirChanged());
+
+    window->sourceList()->setCurrentRow(5);
+    EXPECT_EQ(window->folderBox()->text(), u"/online/"_qs);
+    EXPECT_FALSE(window->findButton()->isEnabled());
+    EXPECT_TRUE(window->msRootDirChanged());
+    window->setupButton()->click();
+    EXPECT_EQ(window->tabs()->currentIndex(), 1);
+
+    window->sourceList()->setCurrentRow(0);
+    EXPECT_FALSE(window->setupButton()->isEnabled());
+}
+
+TEST_F(DDSSetupWindowTest, UnknownSourceInUseSelectsTheFirstEntry)
+{
+    inUse = 9;
+    auto window = open();
+    EXPECT_EQ(window->selectedSource(), 0);
+}
+
+TEST_F(DDSSetupWindowTest, EnterAddsTheSeparatorAndStoresTheFolder)
+{
+    auto window = open();
+    window->tabs()->setCurrentIndex(1);
+    window->folderBox()->setFocus();
+    window->folderBox()->setText(u" /new"_qs);
+    QTest::keyClick(window->folderBox(), Qt::Key_Return);
+    EXPECT_EQ(window->folderBox()->text(), u"/new/"_qs);
+    EXPECT_EQ(calls, (QStringList{u"store 1 /new/"_qs, u"refresh 1"_qs}));
+}
+
+TEST_F(DDSSetupWindowTest, FolderWithoutDataKeepsTheWindowOpenOnce)
+{
+    auto window = open();
+    window->folderBox()->setText(u"/empty/"_qs);
+    window->okButton()->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(calls, QStringList{u"notice No Metastock Data"_qs});
+    calls.clear();
+    window->okButton()->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(roots[1], u"/ms/"_qs);
+}
+
+TEST_F(DDSSetupWindowTest, NewSourceOnOkSwitchesAndRefreshes)
+{
+    auto window = open();
+    window->sourceList()->setCurrentRow(3);
+    window->okButton()->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(calls, (QStringList{u"set 3"_qs, u"refresh 1"_qs, u"refresh windows"_qs}));
+}
+
+TEST_F(DDSSetupWindowTest, FolderDialogStoresTheChosenFolderAndCancelChangesNothing)
+{
+    auto window = open();
+    window->folderButton()->click();   // cancelled
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_FALSE(window->msRootDirChanged());
+    chosen = u"/new"_qs;
+    window->folderButton()->click();
+    EXPECT_EQ(window->folderBox()->text(), u"/new/"_qs);
+    EXPECT_EQ(calls, (QStringList{u"store 1 /new/"_qs, u"refresh 1"_qs}));
+    EXPECT_EQ(frmDDSSetup::lastFolder(), u"/new/"_qs);
+    EXPECT_FALSE(window->msRootDirChanged());
+}
+
+TEST_F(DDSSetupWindowTest, DeleteSampleDataOnlyOnYes)
+{
+    auto window = open();
+    for (const auto button : {QMessageBox::No, QMessageBox::Yes}) {
+        QTimer::singleShot(0, [button] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->button(button)->click();
+        });
+        window->deleteSampleDataButton()->click();
+    }
+    EXPECT_EQ(calls, QStringList{u"delete sample data"_qs});
+}
