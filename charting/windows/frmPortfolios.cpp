@@ -2,6 +2,7 @@
 
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Language.h"
+#include "charting/core/ui/FormHelpers.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSPortfolio.h"
 #include "charting/portfolios/PortfolioMembership.h"
@@ -26,6 +27,7 @@
 #include <QListView>
 #include <QAbstractItemDelegate>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QTabWidget>
@@ -165,6 +167,12 @@ frmPortfolios::frmPortfolios(QString databasePath, Hooks hooks, QWidget *parent)
     if (m_db->open(m_databasePath).has_value())
         m_db.reset();
     resize(twips(7830), twips(5800));
+    if (General::mainWindow())
+        General::CenterForm(this, General::mainWindow());
+    General::ReadFormDefaults(this, u"frmPortfolios"_qs, u"FormSize"_qs);
+    // Escape reaches the window before the control that has the focus.
+    qApp->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
     SetupGrid();
     LoadGrid();
     EnableControls();
@@ -647,7 +655,10 @@ void frmPortfolios::loadLists()
     m_selectedEntries.clear();
     mrsCharts.reset();
     if (mnPortfolioID != 1 && m_hooks.portfolioList && m_hooks.chartList) {
-        m_membership = std::make_unique<PortfolioMembership>(m_databasePath, mnPortfolioID);
+        General::FormBusy(this, true);
+        if (m_hooks.setStatusText)
+            m_hooks.setStatusText(text(850, "Loading portfolio..."));
+        m_membership = std::make_unique<PortfolioMembership>(m_databasePath, mnPortfolioID, m_hooks.setStatus);
         m_membershipPortfolios = m_hooks.portfolioList();
         MembershipLists lists;
         bool done = m_membershipPortfolios && m_membership->LoadPortfoliosIntoLists(*m_membershipPortfolios, lists);
@@ -658,6 +669,7 @@ void frmPortfolios::loadLists()
                 return mrsCharts.get();
             }, m_hooks.chartSearchField, lists);
         }
+        General::FormBusy(this, false);
         if (!done || CorvaneGen::gbAbort) {
             CorvaneGen::gbAbort = false;
             const QSignalBlocker block(m_combo);
@@ -799,9 +811,34 @@ void frmPortfolios::resizeEvent(QResizeEvent *event)
     m_cmdAddAll->setGeometry(addLeft, removeAllTop - twips(495), twips(1320), twips(495));
 }
 
+bool frmPortfolios::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && isAncestorOf(static_cast<QWidget *>(watched))) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape)
+            CorvaneGen::gbAbort = true;
+        if (watched == m_grid && key->key() == Qt::Key_F2 && !m_grid->isEditMode() && m_grid->currentItem()) {
+            m_grid->editItem(m_grid->currentItem());
+            return true;
+        }
+    }
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        SetControlsStatus();
+        if (m_hooks.showEditMenu)
+            m_hooks.showEditMenu(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void frmPortfolios::closeEvent(QCloseEvent *event)
 {
     CheckSave();
+    General::WriteFormDefaults(this, u"frmPortfolios"_qs, u"FormSize"_qs);
+    if (m_hooks.formUnload)
+        m_hooks.formUnload();
     QWidget::closeEvent(event);
 }
 

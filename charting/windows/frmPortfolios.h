@@ -41,6 +41,10 @@ public:
         std::function<void(int item, bool enabled)> enableMenuItem;
         std::function<void()> loadMenu;                            // apply this window's menu states
         std::function<void()> saveMenu;                            // keep the main window's menu states
+        std::function<void(const QPoint &globalPos)> showEditMenu;   // the main window's Edit menu
+        std::function<void()> formUnload;
+        std::function<void(const QString &)> setStatusText;
+        std::function<void(float)> setStatus;                      // the main window's progress
         int16_t chartSearchField = 1;                              // 1 code, 2 name, 3 both
     };
     // The questions and notices; answers QMessageBox::StandardButton. Tests replace it.
@@ -87,6 +91,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QList<PortfolioRow> gridRows() const;

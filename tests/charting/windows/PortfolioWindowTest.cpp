@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 struct Shown
@@ -46,6 +48,7 @@ protected:
             return std::unique_ptr<IRSChart>(std::move(list));
         };
         hooks.refreshForms = [this](int message) { refreshes << message; };
+        hooks.enableMenuItem = [this](int item, bool enabled) { menu[item] = enabled; };
         window = std::make_unique<frmPortfolios>(data.path(), hooks);
         window->setMessageBox([this](QMessageBox::Icon, const QString &title, const QString &text,
                                      QMessageBox::StandardButtons) {
@@ -71,6 +74,7 @@ protected:
     std::vector<Shown> shown;
     QList<int> refreshes;
     int answer = QMessageBox::Yes;
+    std::map<int, bool> menu;
     int32_t aaa = 0, bbb = 0, tech = 0;
 };
 
@@ -190,6 +194,32 @@ TEST_F(PortfolioWindowTest, BullishChoiceGivesADefaultCodeAndAskedBeforeItIsDrop
     EXPECT_TRUE(grid->isLocked(4, row));
     window->SaveRow(row);
     EXPECT_EQ(data.scalar(u"SELECT COUNT(*) FROM Charts WHERE nChartID = ?"_qs, {chart}).toInt(), 0);
+}
+
+TEST_F(PortfolioWindowTest, EditMenuFollowsTheTabAndTheActiveCell)
+{
+    SpreadGrid *grid = window->grid();
+    grid->setActiveCell(1, 1);
+    grid->clearSelection();
+    window->MenuClicked(14);
+    EXPECT_FALSE(menu[15]);
+    EXPECT_TRUE(menu[16]);
+    EXPECT_FALSE(menu[18]);
+    grid->setActiveCell(3, 1);
+    window->MenuClicked(14);
+    EXPECT_TRUE(menu[15]);
+    EXPECT_TRUE(menu[18]);
+    window->tabs()->setCurrentIndex(1);
+    window->MenuClicked(14);
+    for (int item : {15, 16, 17, 18}) {
+        SCOPED_TRACE(item);
+        EXPECT_FALSE(menu[item]);
+    }
+    const int rows = grid->MaxRows();
+    window->MenuClicked(19);   // Insert Portfolio(s)
+    EXPECT_EQ(grid->MaxRows(), rows + 1);
+    window->MenuClicked(42);   // not this window's
+    EXPECT_EQ(grid->MaxRows(), rows + 1);
 }
 
 TEST_F(PortfolioWindowTest, RefreshMessagesArePostponedUnlessForced)
