@@ -106,6 +106,24 @@ constexpr ToolButton kButtons[] = {
     {"Help", 773, "Help", true, 80, 80},
 };
 
+// The pictures of the toolbar: the style's standard ones.
+QStyle::StandardPixmap toolIcon(const char *key)
+{
+    static const std::map<std::string, QStyle::StandardPixmap> icons{
+        {"Import", QStyle::SP_ArrowDown},          {"Export", QStyle::SP_ArrowUp},
+        {"Download", QStyle::SP_DriveNetIcon},     {"Print", QStyle::SP_DialogSaveButton},
+        {"PrintPreview", QStyle::SP_FileDialogContentsView},
+        {"ViewCharts", QStyle::SP_FileDialogDetailedView},
+        {"Data", QStyle::SP_FileDialogListView},   {"Portfolios", QStyle::SP_DirIcon},
+        {"Refresh", QStyle::SP_BrowserReload},     {"PatternRecog", QStyle::SP_FileDialogInfoView},
+        {"SystemTester", QStyle::SP_MediaPlay},    {"BullishP", QStyle::SP_ArrowRight},
+        {"Options", QStyle::SP_FileDialogStart},   {"ChartOptions", QStyle::SP_DesktopIcon},
+        {"GridPaper", QStyle::SP_FileDialogNewFolder}, {"Help", QStyle::SP_MessageBoxQuestion},
+    };
+    const auto found = icons.find(key);
+    return found == icons.end() ? QStyle::SP_FileIcon : found->second;
+}
+
 // The commands this shell carries out itself; the others wait for their windows and show
 // disabled.
 bool handledHere(int32_t number)
@@ -322,6 +340,7 @@ void frmMDI::InitialiseToolbar()
     m_toolMain = addToolBar(QStringLiteral("toolMain"));
     m_toolMain->setObjectName(QStringLiteral("toolMain"));
     m_toolMain->setMovable(false);
+    m_toolMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (const ToolButton &button : kButtons) {
         if (!button.key) {
             m_toolMain->addSeparator();
@@ -330,7 +349,7 @@ void frmMDI::InitialiseToolbar()
         QString tip = Language::GetString(button.textId, QString::fromLatin1(button.text));
         if (button.ellipsis)
             tip += QStringLiteral("...");
-        QAction *action = m_toolMain->addAction(tip);
+        QAction *action = m_toolMain->addAction(style()->standardIcon(toolIcon(button.key)), tip);
         action->setObjectName(QString::fromLatin1(button.key));
         action->setToolTip(tip);
         const int32_t command = button.command;
@@ -691,10 +710,21 @@ void frmMDI::mnuViewMainMenu_Click()
 {
     General::FormBusy(this, true);
     QWidget *window = openedChild<frmMainMenu>();
-    if (!window)
+    const bool opened = window == nullptr;
+    if (opened)
         window = new frmMainMenu(*this);
     General::FormBusy(this, false);
     showChild(window, false);
+    if (opened) {
+        // A fixed frame without minimise and maximise, centred in the window area.
+        QWidget *frame = window->parentWidget();
+        frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        frame->adjustSize();
+        frame->move(std::max(0, (m_mdi->viewport()->width() - frame->width()) / 2),
+                    std::max(0, (m_mdi->viewport()->height() - frame->height()) / 2));
+        frame->show();
+    }
 }
 
 void frmMDI::ExitApplication()

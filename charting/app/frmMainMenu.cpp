@@ -85,7 +85,8 @@ frmMainMenu::frmMainMenu(frmMDI &mainWindow, QWidget *parent) : QWidget(parent),
         cmdMenu[index]->setIconSize(QSize(32, 32));
         cmdMenu[index]->setObjectName(QStringLiteral("cmdMenu%1").arg(index));
         lblMenuHeading[index]->setBuddy(cmdMenu[index]);
-        lblMenuDescription[index] = new QLabel(Language::GetString(entry.description, QString::fromUtf8(entry.descriptionText)), this);
+        lblMenuDescription[index] = new QLabel(this);
+        setDescription(index, Language::GetString(entry.description, QString::fromUtf8(entry.descriptionText)));
         lblMenuDescription[index]->setWordWrap(true);
         grid->addWidget(lblMenuHeading[index], index, 0);
         grid->addWidget(cmdMenu[index], index, 1);
@@ -148,19 +149,25 @@ void frmMainMenu::SetImportItemStatus()
     const int32_t source = directDataSource();
     if (source == kDownloaderSource) {
         lblMenuHeading[kImportEntry]->setText(Language::GetString(1120, QStringLiteral("&Download Data")));
-        lblMenuDescription[kImportEntry]->setText(
-            Language::GetString(1121, QStringLiteral("Download the latest prices with the quote downloader.")));
+        setDescription(kImportEntry, Language::GetString(1121, QStringLiteral("Download the latest prices with the quote downloader.")));
         cmdMenu[kImportEntry]->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
     } else {
         lblMenuHeading[kImportEntry]->setText(Language::GetString(306, QStringLiteral("&Import Data")));
-        lblMenuDescription[kImportEntry]->setText(
-            Language::GetString(302, QStringLiteral("Import text file (or ASCII) data into Corvane.")));
+        setDescription(kImportEntry, Language::GetString(302, QStringLiteral("Import text file (or ASCII) data into Corvane.")));
         cmdMenu[kImportEntry]->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     }
     bool enabled = source == kOwnDatabase || source == kDownloaderSource;
     const int32_t command = source == kDownloaderSource ? kDownload : kFileImport;
     enabled = enabled && m_main.GetMenu(command) && m_main.GetMenu(command)->isEnabled();
     EnableMenuItem(kImportEntry, enabled);
+}
+
+void frmMainMenu::setDescription(int index, const QString &caption)
+{
+    // A caption's "&&" shows one ampersand; a description has no access key.
+    QString text = caption;
+    text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    lblMenuDescription[index]->setText(text);
 }
 
 void frmMainMenu::EnableMenuItem(int index, bool enabled)

@@ -41,6 +41,7 @@ public:
 private:
     void SetImportItemStatus();
     void EnableMenuItem(int index, bool enabled);
+    void setDescription(int index, const QString &caption);
     int32_t directDataSource() const;
 
     frmMDI &m_main;
