@@ -1,0 +1,817 @@
+#include "charting/windows/frmViewCharts.h"
+
+#include "charting/chart/ChartDataServices.h"
+#include "charting/chart/clsChart.h"
+#include "charting/chart/drawing/ChartDisplay.h"
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/General.h"
+#include "charting/core/Language.h"
+#include "charting/database/clsCVNOptions.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "charting/datasources/IChartInfo.h"
+#include "charting/datasources/IRSChart.h"
+#include "charting/datasources/IRSPortfolio.h"
+#include "charting/datasources/Variant.h"
+#include "charting/windows/ctlPnFChart.h"
+#include "platform/searchable/SearchableCombo.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+// Requests the display timer carries.
+constexpr char16_t kMainChartOnly[] = u"MainChartOnly";
+constexpr char16_t kRelStrengthChartOnly[] = u"RelStrengthChartOnly";
+constexpr char16_t kRelStrengthChart2Only[] = u"RelStrengthChart2Only";
+constexpr char16_t kRefresh[] = u"Refresh";
+constexpr char16_t kDisplayOnly[] = u"DisplayOnly";
+
+// Settings sections and keys.
+constexpr char16_t kViewCharts[] = u"ViewCharts";
+constexpr char16_t kFormSection[] = u"frmViewCharts";
+constexpr char16_t kChartOptions[] = u"ChartOptions";
+constexpr char16_t kPortfolioID[] = u"PortfolioID";
+constexpr char16_t kRelStrength[] = u"RelStrength";
+constexpr char16_t kRelStrength2[] = u"RelStrength2";
+constexpr char16_t kVolumeHistogram[] = u"VolumeHistogram";
+constexpr char16_t kShowBoxDetails[] = u"ShowBoxDetails";
+constexpr char16_t kSplitterPos[] = u"SplitterPos";
+constexpr char16_t kHorizontalSplitterPos[] = u"HorizontalSplitterPos";
+constexpr char16_t kRSMarketAverage[] = u"RSMarketAverage";
+constexpr char16_t kRSMarketAverageCode[] = u"RSMarketAverageCode";
+constexpr char16_t kRS2MarketAverage[] = u"RS2MarketAverage";
+constexpr char16_t kRS2MarketAverageCode[] = u"RS2MarketAverageCode";
+
+// Menu items the window answers.
+constexpr int32_t kMenuViewRefresh = 30;
+constexpr int32_t kMenuViewRS = 32;
+constexpr int32_t kMenuViewRS2 = 33;
+constexpr int32_t kMenuViewVolumeHistogram = 34;
+constexpr int32_t kMenuViewFirstChart = 36;
+constexpr int32_t kMenuViewPreviousChart = 37;
+constexpr int32_t kMenuViewNextChart = 38;
+constexpr int32_t kMenuViewLastChart = 39;
+
+// Refresh messages.
+constexpr int32_t kRefreshDataSource = 1;
+constexpr int32_t kRefreshPortfolios = 2;
+constexpr int32_t kRefreshCharts = 3;
+constexpr int32_t kRefreshChartOptions = 5;
+
+constexpr int kTopBarHeight = 30;
+constexpr int kSplitterWidth = 4;
+
+QString readSetting(const char16_t *section, const char16_t *key, const QString &defaultValue)
+{
+    const QString value = General::ReadIni(QString::fromUtf16(section), QString::fromUtf16(key));
+    return value.isEmpty() ? defaultValue : value;
+}
+
+bool readFlag(const char16_t *section, const char16_t *key)
+{
+    return readSetting(section, key, QStringLiteral("True")).compare(u"False", Qt::CaseInsensitive) != 0;
+}
+
+float readFraction(const char16_t *key, float defaultValue)
+{
+    bool ok = false;
+    const float value = readSetting(kFormSection, key, QStringLiteral("0")).toFloat(&ok);
+    return ok && value > 0 && value < 1 ? value : defaultValue;
+}
+
+SearchableCombo *makeCombo(QWidget *parent, bool allowBlank)
+{
+    auto *combo = new SearchableCombo(parent);
+    combo->setSorted(true);
+    combo->setLimitToList(true);
+    combo->setMinimumContentsLength(allowBlank ? 24 : 20);
+    return combo;
+}
+
+} // namespace
+
+int32_t frmViewCharts::gnViewChartID = 0;
+bool frmViewCharts::gbViewChartsLoaded = false;
+
+frmViewCharts::frmViewCharts(CVNDatabase *facade, IChartToolbox *toolbox, QWidget *parent)
+    : QWidget(parent), m_facade(facade), m_toolbox(toolbox)
+{
+    if (!m_toolbox) {
+        m_ownToolbox = std::make_unique<ChartToolboxSettings>();
+        m_toolbox = m_ownToolbox.get();
+    }
+    setObjectName(QStringLiteral("frmViewCharts"));
+    setWindowTitle(Language::GetString(71, QStringLiteral("View Charts")));
+
+    m_picTop = new QWidget(this);
+    auto *top = new QHBoxLayout(m_picTop);
+    top->setContentsMargins(4, 2, 4, 2);
+    auto *lblPortfolio = new QLabel(Language::GetString(9921, QStringLiteral("&Portfolio:")), m_picTop);
+    top->addWidget(lblPortfolio);
+    m_scboCategory = makeCombo(m_picTop, false);
+    lblPortfolio->setBuddy(m_scboCategory);
+    top->addWidget(m_scboCategory);
+    auto *lblName = new QLabel(Language::GetString(9922, QStringLiteral(" &Name:")), m_picTop);
+    top->addWidget(lblName);
+    m_scboChart = makeCombo(m_picTop, true);
+    lblName->setBuddy(m_scboChart);
+    top->addWidget(m_scboChart);
+    auto *lblCode = new QLabel(Language::GetString(9923, QStringLiteral("Co&de:")), m_picTop);
+    top->addWidget(lblCode);
+    m_scboCode = makeCombo(m_picTop, true);
+    lblCode->setBuddy(m_scboCode);
+    top->addWidget(m_scboCode);
+    m_lblPage = new QLabel(m_picTop);
+    top->addWidget(m_lblPage);
+    top->addStretch(1);
+
+    for (int i = 0; i < 3; ++i) {
+        m_ctlChart[i] = new ctlPnFChart(this);
+        m_ctlChart[i]->setObjectName(QStringLiteral("ctlChart%1").arg(i));
+        m_ctlChart[i]->setHost(this);
+    }
+    m_cmdVerticalSplitter = new QFrame(this);
+    m_cmdVerticalSplitter->setFrameShape(QFrame::VLine);
+    m_cmdVerticalSplitter->setCursor(Qt::SplitHCursor);
+    m_cmdHorizontalSplitter = new QFrame(this);
+    m_cmdHorizontalSplitter->setFrameShape(QFrame::HLine);
+    m_cmdHorizontalSplitter->setCursor(Qt::SplitVCursor);
+
+    m_tmrDisplayChart = new QTimer(this);
+    m_tmrDisplayChart->setSingleShot(true);
+    m_tmrDisplayChart->setInterval(1);
+    connect(m_tmrDisplayChart, &QTimer::timeout, this, &frmViewCharts::tmrDisplayChart_Timer);
+
+    connect(m_scboCategory, &SearchableCombo::itemSelected, this,
+            [this](int) { scboCategory_ItemSelected(); });
+    connect(m_scboChart, &SearchableCombo::itemSelected, this,
+            [this](int) { scboChart_ItemSelected(); });
+    connect(m_scboCode, &SearchableCombo::itemSelected, this,
+            [this](int) { scboCode_ItemSelected(); });
+}
+
+frmViewCharts::~frmViewCharts()
+{
+    // The controls' models read through the services: drop the models first.
+    for (ctlPnFChart *control : m_ctlChart)
+        delete control;
+}
+
+void frmViewCharts::Form_Load()
+{
+    mbFirstActivate = true;
+    mobjDB = m_facade ? m_facade->Database() : nullptr;
+    m_services = std::make_unique<ChartDataServices>(m_facade, mobjDB);
+
+    mbShowRS = readFlag(kFormSection, kRelStrength);
+    mbShowRS2 = readFlag(kFormSection, kRelStrength2);
+    mbShowVolume = readFlag(kFormSection, kVolumeHistogram);
+    msngVSplitterPos = readFraction(kSplitterPos, 0.67f);
+    msngHSplitterPos = readFraction(kHorizontalSplitterPos, 0.5f);
+    mnRSChartID[0] = readSetting(kChartOptions, kRSMarketAverage, QStringLiteral("-1")).toInt();
+    msRSChartCode[0] = readSetting(kChartOptions, kRSMarketAverageCode, {});
+    mnRSChartID[1] = readSetting(kChartOptions, kRS2MarketAverage, QStringLiteral("-1")).toInt();
+    msRSChartCode[1] = readSetting(kChartOptions, kRS2MarketAverageCode, {});
+
+    for (int i = 0; i < 3; ++i) {
+        m_ctlChart[i]->Initialise(mobjDB, i > 0, i > 0 ? i - 1 : 0);
+        m_ctlChart[i]->setDisplayVolume(mbShowVolume);
+    }
+    mctlCurChart = m_ctlChart[0];
+    mnCurChartIndex = -1;
+    mbChartLoaded = false;
+    mbReloadOnActivate = false;
+    msCurrentTool = QStringLiteral("TrendLine");
+
+    for (int i = 1; i <= kMenuItems; ++i)
+        mMenuItems[i] = MenuItemState{{}, true, true, false};
+    mMenuItems[kMenuViewRS].Checked = mbShowRS;
+    mMenuItems[kMenuViewRS2].Checked = mbShowRS2;
+    mMenuItems[kMenuViewVolumeHistogram].Checked = mbShowVolume;
+
+    // The portfolio list; the chart to open selects portfolio 1.
+    mbLoadingLists = true;
+    m_scboCategory->clearEntries();
+    if (m_facade) {
+        for (auto list = m_facade->GetPortfolioList(); list && !list->IsEOF(); list->MoveNext())
+            m_scboCategory->addEntry(list->GetData(PortfolioField::Name).toString(),
+                                     list->GetData(PortfolioField::SoftId).toInt32());
+    }
+    const int32_t portfolioId = gnViewChartID != 0
+        ? 1
+        : readSetting(kViewCharts, kPortfolioID, QStringLiteral("1")).toInt();
+    int position = m_scboCategory->findEntryData(portfolioId);
+    if (position < 0 && m_scboCategory->count() > 0)
+        position = 0;
+    m_scboCategory->setCurrentIndex(position);
+    mbLoadingLists = false;
+
+    setupRSPanes();
+    gbViewChartsLoaded = true;
+}
+
+void frmViewCharts::Form_Activate()
+{
+    if (mbReloadOnActivate) {
+        mbReloadOnActivate = false;
+        SetupChartCombos();
+    }
+    if (!mbFirstActivate)
+        return;
+    mbAlwaysShowBoxInfo = readFlag(kFormSection, kShowBoxDetails);
+    for (ctlPnFChart *control : m_ctlChart)
+        control->Display();
+    SetupChartCombos();
+    mbFirstActivate = false;
+}
+
+void frmViewCharts::Form_Unload()
+{
+    if (!gbViewChartsLoaded)
+        return;
+    const int position = m_scboCategory->currentIndex();
+    if (position >= 0)
+        General::WriteIni(QString::fromUtf16(kViewCharts), QString::fromUtf16(kPortfolioID),
+                          QString::number(m_scboCategory->entryData(position)));
+    m_tmrDisplayChart->stop();
+    setCurChart(nullptr);
+    moChartList.reset();
+    gbViewChartsLoaded = false;
+}
+
+void frmViewCharts::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+void frmViewCharts::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        CorvaneGen::gbAbort = true;
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---- Display requests ----
+
+void frmViewCharts::RedrawRequired(const QString &vsDisplayWhat, bool vbUseManualRefresh)
+{
+    mbForceDisplay = false;
+    mbRefreshPending = false;
+    m_displayTag = vsDisplayWhat;
+    m_tmrDisplayChart->start();
+    const clsCVNOptions *options = clsCVNOptions::current();
+    if ((options && options->nChartRefreshing == 1) || vbUseManualRefresh)
+        mbRefreshPending = true;
+}
+
+void frmViewCharts::RSRedrawRequired(int32_t vnIndex)
+{
+    RedrawRequired(QString::fromUtf16(vnIndex == 0 ? kRelStrengthChartOnly : kRelStrengthChart2Only));
+}
+
+void frmViewCharts::GridPaperChanged()
+{
+    RedrawRequired(QString::fromUtf16(kMainChartOnly));
+}
+
+void frmViewCharts::ReversalBoxesChanged()
+{
+    RedrawRequired(QString());
+}
+
+void frmViewCharts::tmrDisplayChart_Timer()
+{
+    m_tmrDisplayChart->stop();
+    mbDisplaying = true;
+    CorvaneGen::gbAbort = false;
+    if (m_displayTag == kDisplayOnly) {
+        for (int i = 0; i < 3; ++i) {
+            if ((i == 1 && !mbShowRS) || (i == 2 && !mbShowRS2))
+                continue;
+            if (ChartDisplay *display = m_ctlChart[i]->chartDisplay()) {
+                setCurChart(m_ctlChart[i]->Chart());
+                display->Refresh(0, 1);
+            }
+        }
+    } else {
+        DisplayChart(m_displayTag);
+    }
+    m_displayTag.clear();
+    m_tmrDisplayChart->stop();
+    mbDisplaying = false;
+}
+
+SearchableCombo *frmViewCharts::GetCurCombo() const
+{
+    const clsCVNOptions *options = clsCVNOptions::current();
+    return options && options->nChartSearchField == 2 ? m_scboChart : m_scboCode;
+}
+
+bool frmViewCharts::FindChart(int32_t index)
+{
+    (void)index;
+    const int position = m_scboCode->currentIndex();
+    if (!moChartList || position < 0)
+        return false;
+    return moChartList->Find(QStringLiteral("="), Variant(m_scboCode->entryData(position)));
+}
+
+void frmViewCharts::SetChartInfo(const std::shared_ptr<IChartInfo> &info)
+{
+    moChartInfo = info;
+    if (moChartInfo)
+        mdteLastModified = moChartInfo->LastModified();
+}
+
+void frmViewCharts::setCurChart(clsChart *chart)
+{
+    mobjCurChart = chart;
+    SetChartLineMenuStatus();
+}
+
+void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
+{
+    if (GetCurCombo()->currentIndex() < 0) {
+        CorvaneGen::gbAbort = false;
+        return;
+    }
+    CorvaneGen::gbAbort = false;
+    for (ctlPnFChart *control : m_ctlChart)
+        control->setHasMouseOverFocus(false);
+    mnCurChartIndex = -1;
+
+    const clsCVNOptions *options = clsCVNOptions::current();
+    const int32_t refreshing = options ? options->nChartRefreshing : 2;
+    const int32_t saving = options ? options->nChartSaving : 0;
+    const bool draw = (refreshing == 2 || mbForceDisplay) && !mbRefreshPending;
+
+    // The charts the request covers; the second relative-strength pane lives inside the first.
+    std::vector<int> covered;
+    bool keepView = false;
+    if (vsDisplayWhat == kRelStrengthChartOnly) {
+        if (!mbShowRS)
+            return;
+        covered = {1};
+    } else if (vsDisplayWhat == kRelStrengthChart2Only) {
+        if (!mbShowRS)
+            return;
+        if (mbShowRS2)
+            covered = {2};
+    } else if (vsDisplayWhat == kMainChartOnly) {
+        covered = {0};
+    } else {
+        keepView = vsDisplayWhat == kRefresh;
+        covered = {0};
+        if (mbShowRS) {
+            covered.push_back(1);
+            if (mbShowRS2)
+                covered.push_back(2);
+        }
+    }
+    bool marketAverageOk = true;
+    if (std::find(covered.begin(), covered.end(), 1) != covered.end())
+        marketAverageOk = CheckRSMarketAverage(false);
+    mbChartLoaded = true;
+    SetPageButtonStatus();
+
+    const double start = m_toolbox->DateFrom();
+    const double end = m_toolbox->DateTo();
+    std::array<int32_t, 3> zoom{};
+    for (int i = 0; i < 3; ++i)
+        zoom[i] = m_ctlChart[i]->chartDisplay() ? m_ctlChart[i]->chartDisplay()->Zoom() : 0;
+
+    const float n = float(covered.size());
+    const bool useToolbox = saving == 2 && !mbNewChartSelected;
+    const bool handOver = saving == 1 || (saving == 2 && mbNewChartSelected);
+    for (size_t k = 0; k < covered.size(); ++k) {
+        const int i = covered[k];
+        m_ctlChart[i]->ReInitialise();
+        clsChart *model = m_ctlChart[i]->Chart();
+        if (!FindChart(i))
+            continue;
+        if (i == 0)
+            SetChartInfo(moChartList->GetChartInfoObject());
+        std::optional<clsBoxSetting> boxSetting;
+        int32_t reversal = -2;
+        if (useToolbox) {
+            boxSetting = m_toolbox->BoxSetting(i);
+            reversal = m_toolbox->ReversalBoxes();
+        }
+        int32_t noId = 0;
+        QString noCode;
+        int32_t &rsId = i == 0 ? noId : mnRSChartID[i - 1];
+        QString &rsCode = i == 0 ? noCode : msRSChartCode[i - 1];
+        model->InitialiseChart(*moChartList, boxSetting ? &*boxSetting : nullptr, reversal, start,
+                               end, rsId, rsCode, mbNewChartSelected);
+        setCurChart(model);
+        if (handOver) {
+            m_toolbox->setBoxSetting(i, model->BoxSetting());
+            m_toolbox->setReversalBoxes(model->ReversalBoxes());
+            if (i > 0) {
+                m_toolbox->SetRSMarketAverage(i - 1, model->RSChartID(), model->RSChartCode());
+                m_toolbox->SetRSRatioMultiplier(i - 1, model->RSRatioMultiplier());
+            }
+        }
+        if (draw)
+            model->LoadChart(float(k) / n * 0.5f, 0.5f / n);
+    }
+
+    if (draw) {
+        for (size_t k = 0; k < covered.size(); ++k) {
+            const int i = covered[k];
+            setCurChart(m_ctlChart[i]->Chart());
+            if (ChartDisplay *display = m_ctlChart[i]->chartDisplay())
+                display->DisplayChart(0.5f + float(k) / n * 0.5f, 0.5f / n, false, !keepView,
+                                      !keepView, zoom[i]);
+        }
+        clsChart *main = m_ctlChart[0]->Chart();
+        if (main) {
+            const QVariant rs1 = m_ctlChart[1]->Chart() ? m_ctlChart[1]->Chart()->GetLastClose() : QVariant();
+            const QVariant rs2 = m_ctlChart[2]->Chart() && mbShowRS2 && mbShowRS
+                ? m_ctlChart[2]->Chart()->GetLastClose()
+                : QVariant();
+            const int32_t state = main->IsBullishP() ? -1 : main->CalculateBullishValue();
+            QString stateText;
+            if (state == 1)
+                stateText = Language::GetString(531, QStringLiteral("Bullish"));
+            else if (state == 0)
+                stateText = Language::GetString(532, QStringLiteral("Bearish"));
+            else if (state == -1)
+                stateText = Language::GetString(100, QStringLiteral("N/A"));
+            m_toolbox->SetInfo(stateText, main->GetLastDate(), main->GetLastOpen(),
+                               main->GetLastHigh(), main->GetLastLow(), main->GetLastClose(),
+                               main->GetLastVolume(), main->IsBullishP(), rs1, rs2);
+            m_ctlChart[0]->DisplayYAxisTitle(main->IsBullishP());
+        }
+    }
+    mbNewChartSelected = false;
+    mbForceDisplay = true;
+    (void)marketAverageOk;
+    CorvaneGen::gbAbort = false;
+}
+
+// ---- Pickers and navigation ----
+
+void frmViewCharts::scboCategory_ItemSelected()
+{
+    if (mbLoadingLists)
+        return;
+    SetupChartCombos();
+}
+
+void frmViewCharts::scboChart_ItemSelected()
+{
+    const int position = m_scboChart->currentIndex();
+    if (position < 0)
+        return;
+    // The code list carries the selection: mirror the pick into it.
+    mbLoadingLists = true;
+    m_scboCode->setCurrentIndex(m_scboCode->findEntryData(m_scboChart->entryData(position)));
+    mbLoadingLists = false;
+    scboCode_ItemSelected();
+}
+
+void frmViewCharts::scboCode_ItemSelected()
+{
+    mbNewChartSelected = true;
+    if (mbLoadingLists)
+        return;
+    const int position = m_scboCode->currentIndex();
+    if (position < 0)
+        return;
+    mbLoadingLists = true;
+    m_scboChart->setCurrentIndex(m_scboChart->findEntryData(m_scboCode->entryData(position)));
+    mbLoadingLists = false;
+    RedrawRequired(QString());
+}
+
+void frmViewCharts::SetupChartCombos()
+{
+    mbLoadingLists = true;
+    m_scboChart->clearEntries();
+    m_scboCode->clearEntries();
+    moChartList.reset();
+    const int portfolio = m_scboCategory->currentIndex();
+    if (m_facade && portfolio >= 0)
+        moChartList = m_facade->GetChartList(Variant(m_scboCategory->entryData(portfolio)));
+    if (moChartList) {
+        for (moChartList->MoveFirst(); !moChartList->IsEOF(); moChartList->MoveNext()) {
+            const int32_t id = moChartList->GetData(ChartField::SoftId).toInt32();
+            m_scboChart->addEntry(moChartList->GetData(ChartField::Name).toString(), id);
+            m_scboCode->addEntry(moChartList->GetData(ChartField::Code).toString(), id);
+        }
+    }
+    SearchableCombo *driving = GetCurCombo();
+    int position = gnViewChartID != 0 ? driving->findEntryData(gnViewChartID) : -1;
+    if (position < 0 && driving->count() > 0)
+        position = 0;
+    driving->setCurrentIndex(position);
+    mbLoadingLists = false;
+    if (position >= 0) {
+        if (driving == m_scboChart)
+            scboChart_ItemSelected();
+        else
+            scboCode_ItemSelected();
+    } else {
+        SetPageButtonStatus();
+    }
+}
+
+void frmViewCharts::SetPortfolio(int32_t vnPortfolioID)
+{
+    const int position = m_scboCategory->findEntryData(vnPortfolioID);
+    if (position < 0)
+        return;
+    m_scboCategory->setCurrentIndex(position);
+    scboCategory_ItemSelected();
+}
+
+void frmViewCharts::moveSelection(int delta, bool toEnd)
+{
+    SearchableCombo *driving = GetCurCombo();
+    const int count = driving->count();
+    if (count == 0)
+        return;
+    int position = driving->currentIndex();
+    if (toEnd)
+        position = delta < 0 ? 0 : count - 1;
+    else
+        position = std::clamp(position + delta, 0, count - 1);
+    if (position == driving->currentIndex())
+        return;
+    driving->setCurrentIndex(position);
+    if (driving == m_scboChart)
+        scboChart_ItemSelected();
+    else
+        scboCode_ItemSelected();
+}
+
+void frmViewCharts::MenuViewFirstChart() { moveSelection(-1, true); }
+void frmViewCharts::MenuViewPreviousChart() { moveSelection(-1, false); }
+void frmViewCharts::MenuViewNextChart() { moveSelection(1, false); }
+void frmViewCharts::MenuViewLastChart() { moveSelection(1, true); }
+
+QString frmViewCharts::pageText() const
+{
+    return m_lblPage->text();
+}
+
+void frmViewCharts::SetPageButtonStatus()
+{
+    SearchableCombo *driving = GetCurCombo();
+    const int position = driving->currentIndex();
+    const int count = driving->count();
+    mMenuItems[kMenuViewFirstChart].Enabled = position > 0;
+    mMenuItems[kMenuViewPreviousChart].Enabled = position > 0;
+    mMenuItems[kMenuViewNextChart].Enabled = position >= 0 && position < count - 1;
+    mMenuItems[kMenuViewLastChart].Enabled = position >= 0 && position < count - 1;
+    m_lblPage->setText(position < 0 ? QString()
+                                    : Language::GetString(9924, QStringLiteral("Chart [1] of [2]"))
+                                          .replace(QStringLiteral("[1]"), QString::number(position + 1))
+                                          .replace(QStringLiteral("[2]"), QString::number(count)));
+}
+
+// ---- Hard chart ids ----
+
+int32_t frmViewCharts::ChartID(bool vbCreate)
+{
+    return GetHardChartID(vbCreate);
+}
+
+int32_t frmViewCharts::GetHardChartID(bool create)
+{
+    (void)create;
+    if (!FindChart(0) || !moChartList->IsHardRecord())
+        return 0;
+    return moChartList->GetData(ChartField::HardId).toInt32();
+}
+
+int32_t frmViewCharts::GetHardRSChartID(int32_t paneIndex, bool create)
+{
+    (void)paneIndex;
+    return GetHardChartID(create);
+}
+
+// ---- Refresh ----
+
+bool frmViewCharts::RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh)
+{
+    (void)vbForceRefresh;
+    switch (vnRefreshMessage) {
+    case kRefreshPortfolios: {
+        const int position = m_scboCategory->currentIndex();
+        const int32_t selected = position >= 0 ? m_scboCategory->entryData(position) : 0;
+        mbLoadingLists = true;
+        m_scboCategory->clearEntries();
+        if (m_facade)
+            for (auto list = m_facade->GetPortfolioList(); list && !list->IsEOF(); list->MoveNext())
+                m_scboCategory->addEntry(list->GetData(PortfolioField::Name).toString(),
+                                         list->GetData(PortfolioField::SoftId).toInt32());
+        int found = m_scboCategory->findEntryData(selected);
+        if (found < 0 && m_scboCategory->count() > 0)
+            found = 0;
+        m_scboCategory->setCurrentIndex(found);
+        mbLoadingLists = false;
+        SetupChartCombos();
+        break;
+    }
+    case kRefreshCharts:
+        SetupChartCombos();
+        break;
+    case kRefreshDataSource:
+    case kRefreshChartOptions:
+        RedrawRequired(QString());
+        mbForceDisplay = true;
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void frmViewCharts::RefreshRequired()
+{
+    mbReloadOnActivate = true;
+}
+
+void frmViewCharts::MenuViewRefresh()
+{
+    const bool pending = mbRefreshPending;
+    mbRefreshPending = false;
+    mbForceDisplay = true;
+    m_displayTag = pending ? QString() : QString::fromUtf16(kRefresh);
+    m_tmrDisplayChart->start();
+}
+
+// ---- Relative-strength panes ----
+
+void frmViewCharts::SetRSMarketAverage(int32_t vnIndex, int32_t vnChartID, const QString &vsChartCode)
+{
+    if (vnIndex != 0 && vnIndex != 1)
+        return;
+    mnRSChartID[vnIndex] = vnChartID;
+    msRSChartCode[vnIndex] = vsChartCode;
+    if (clsChart *chart = m_ctlChart[vnIndex + 1]->Chart())
+        chart->SetRSMarketAverage(vnChartID, vsChartCode);
+}
+
+bool frmViewCharts::CheckRSMarketAverage(bool vbShowMessage)
+{
+    (void)vbShowMessage;
+    return mnRSChartID[0] > 0 || !msRSChartCode[0].isEmpty();
+}
+
+void frmViewCharts::ShowRS(int32_t vnIndex, bool vbShow)
+{
+    if (vnIndex == 0) {
+        mbShowRS = vbShow;
+        mMenuItems[kMenuViewRS].Checked = vbShow;
+        General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kRelStrength),
+                          vbShow ? QStringLiteral("True") : QStringLiteral("False"));
+    } else {
+        mbShowRS2 = vbShow;
+        mMenuItems[kMenuViewRS2].Checked = vbShow;
+        General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kRelStrength2),
+                          vbShow ? QStringLiteral("True") : QStringLiteral("False"));
+    }
+    setupRSPanes();
+    RedrawRequired(QString());
+}
+
+void frmViewCharts::setupRSPanes()
+{
+    m_ctlChart[1]->setVisible(mbShowRS);
+    m_ctlChart[2]->setVisible(mbShowRS && mbShowRS2);
+    m_cmdVerticalSplitter->setVisible(mbShowRS);
+    m_cmdHorizontalSplitter->setVisible(mbShowRS && mbShowRS2);
+    LayoutPanes();
+}
+
+// ---- Layout, volume and zoom ----
+
+void frmViewCharts::resizeEvent(QResizeEvent *)
+{
+    LayoutPanes();
+    if (mbChartLoaded) {
+        m_displayTag = QString::fromUtf16(kDisplayOnly);
+        mbForceDisplay = true;
+        m_tmrDisplayChart->start();
+    }
+}
+
+void frmViewCharts::LayoutPanes()
+{
+    const int w = width();
+    const int h = height();
+    m_picTop->setGeometry(0, 0, w, kTopBarHeight);
+    const int top = kTopBarHeight;
+    const int inner = std::max(0, h - top);
+    if (!mbShowRS) {
+        m_ctlChart[0]->setGeometry(0, top, w, inner);
+        return;
+    }
+    const int mainWidth = int(std::lrint(double(w) * msngVSplitterPos));
+    m_ctlChart[0]->setGeometry(0, top, mainWidth, inner);
+    m_cmdVerticalSplitter->setGeometry(mainWidth, top, kSplitterWidth, inner);
+    const int left = mainWidth + kSplitterWidth;
+    const int rightWidth = std::max(0, w - left);
+    if (!mbShowRS2) {
+        m_ctlChart[1]->setGeometry(left, top, rightWidth, inner);
+        return;
+    }
+    const int upper = int(std::lrint(double(inner) * msngHSplitterPos));
+    m_ctlChart[1]->setGeometry(left, top, rightWidth, upper);
+    m_cmdHorizontalSplitter->setGeometry(left, top + upper, rightWidth, kSplitterWidth);
+    m_ctlChart[2]->setGeometry(left, top + upper + kSplitterWidth, rightWidth,
+                               std::max(0, inner - upper - kSplitterWidth));
+}
+
+void frmViewCharts::SetVolume(bool vbShow)
+{
+    mbShowVolume = vbShow;
+    mMenuItems[kMenuViewVolumeHistogram].Checked = vbShow;
+    General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kVolumeHistogram),
+                      vbShow ? QStringLiteral("True") : QStringLiteral("False"));
+    for (ctlPnFChart *control : m_ctlChart)
+        control->setDisplayVolume(vbShow);
+    if (mbChartLoaded) {
+        m_displayTag = QString::fromUtf16(kDisplayOnly);
+        mbForceDisplay = true;
+        m_tmrDisplayChart->start();
+    }
+}
+
+void frmViewCharts::SetZoom(int32_t vnZoom)
+{
+    if (!mctlCurChart || !mctlCurChart->chartDisplay())
+        return;
+    mctlCurChart->chartDisplay()->SetZoom(vnZoom);
+    ZoomChanged();
+}
+
+void frmViewCharts::ZoomChanged()
+{
+    m_displayTag = QString::fromUtf16(kDisplayOnly);
+    mbForceDisplay = true;
+    m_tmrDisplayChart->start();
+}
+
+void frmViewCharts::CheckZoomAndFocus() {}
+
+void frmViewCharts::AutoFocusScroll()
+{
+    if (mctlCurChart && mctlCurChart->chartDisplay())
+        mctlCurChart->chartDisplay()->AutoFocusScroll();
+}
+
+void frmViewCharts::ChartResized()
+{
+    for (ctlPnFChart *control : m_ctlChart)
+        control->ChartResized();
+}
+
+IChartControlHost::MouseMode frmViewCharts::mouseMode() const
+{
+    return msCurrentTool == u"Zoom" ? MouseMode::Zoom : MouseMode::TrendLine;
+}
+
+void frmViewCharts::PrepareChart(clsChart &chart, const std::shared_ptr<JetDatabase> &database)
+{
+    (void)database;
+    chart.setServices(m_services.get(), m_services.get());
+}
+
+// ---- Menus ----
+
+void frmViewCharts::LoadMenu(std::array<MenuItemState, kMenuItems + 1> &items) const
+{
+    items = mMenuItems;
+}
+
+void frmViewCharts::SaveMenu(const std::array<MenuItemState, kMenuItems + 1> &items)
+{
+    mMenuItems = items;
+}
+
+void frmViewCharts::MenuClicked(int32_t vnItem)
+{
+    switch (vnItem) {
+    case kMenuViewRefresh: MenuViewRefresh(); break;
+    case kMenuViewRS: ShowRS(0, !mbShowRS); break;
+    case kMenuViewRS2: ShowRS(1, !mbShowRS2); break;
+    case kMenuViewVolumeHistogram: SetVolume(!mbShowVolume); break;
+    case kMenuViewFirstChart: MenuViewFirstChart(); break;
+    case kMenuViewPreviousChart: MenuViewPreviousChart(); break;
+    case kMenuViewNextChart: MenuViewNextChart(); break;
+    case kMenuViewLastChart: MenuViewLastChart(); break;
+    default: break;
+    }
+}

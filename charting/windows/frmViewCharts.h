@@ -1,0 +1,182 @@
+#pragma once
+
+#include "charting/windows/IChartControlHost.h"
+#include "charting/windows/IChartToolbox.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class CVNDatabase;
+class ChartDataServices;
+class IChartInfo;
+class IRSChart;
+class JetDatabase;
+class QFrame;
+class QLabel;
+class QTimer;
+class SearchableCombo;
+class clsChart;
+class ctlPnFChart;
+
+// The chart window: the main point-and-figure chart of the chart picked in a portfolio and,
+// to its right, up to two relative-strength charts of it against market averages. Drawing goes
+// only through the one-shot display timer, which runs the last request recorded.
+class frmViewCharts : public QWidget, public IChartControlHost
+{
+    Q_OBJECT
+
+public:
+    // One entry of the window's own menu state for the main window's child-window protocol.
+    struct MenuItemState
+    {
+        QString Caption;
+        bool Visible = false;
+        bool Enabled = false;
+        bool Checked = false;
+    };
+    static constexpr int kMenuItems = 81;
+
+    // facade: the data facade (not owned). toolbox: the chart toolbox (not owned); nullptr
+    // gives the window's own stand-in.
+    explicit frmViewCharts(CVNDatabase *facade, IChartToolbox *toolbox = nullptr,
+                           QWidget *parent = nullptr);
+    ~frmViewCharts() override;
+
+    // Program-wide: the chart to select when the window opens, and whether it is loaded.
+    static int32_t gnViewChartID;
+    static bool gbViewChartsLoaded;
+
+    void Form_Load();
+    void Form_Activate();
+    void Form_Unload();
+
+    // Display requests.
+    void RedrawRequired(const QString &vsDisplayWhat, bool vbUseManualRefresh = false);
+    void RSRedrawRequired(int32_t vnIndex);
+    void GridPaperChanged();
+    void ReversalBoxesChanged();
+    void tmrDisplayChart_Timer();
+
+    // Pickers and navigation.
+    void SetupChartCombos();
+    void SetPortfolio(int32_t vnPortfolioID);
+    void MenuViewFirstChart();
+    void MenuViewPreviousChart();
+    void MenuViewNextChart();
+    void MenuViewLastChart();
+
+    // Hard chart ids of the shown charts; 0 when there is none.
+    int32_t ChartID(bool vbCreate = false);
+    int32_t GetHardChartID(bool create) override;
+    int32_t GetHardRSChartID(int32_t paneIndex, bool create) override;
+
+    // Refresh.
+    bool RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh);
+    void RefreshRequired();
+    void MenuViewRefresh();
+
+    // Relative-strength panes and market averages.
+    void SetRSMarketAverage(int32_t vnIndex, int32_t vnChartID, const QString &vsChartCode);
+    bool CheckRSMarketAverage(bool vbShowMessage);
+    void ShowRS(int32_t vnIndex, bool vbShow);
+
+    // Layout and zoom.
+    void SetVolume(bool vbShow);
+    void SetZoom(int32_t vnZoom);
+    void ZoomChanged() override;
+    void CheckZoomAndFocus() override;
+    void AutoFocusScroll();
+    void ChartResized();
+
+    // The main window's child-window menu protocol.
+    void LoadMenu(std::array<MenuItemState, kMenuItems + 1> &items) const;
+    void SaveMenu(const std::array<MenuItemState, kMenuItems + 1> &items);
+    void MenuClicked(int32_t vnItem);
+
+    bool ChartLoaded() const override { return mbChartLoaded; }
+    bool AlwaysShowBoxInfo() const override { return mbAlwaysShowBoxInfo; }
+    MouseMode mouseMode() const override;
+    void PrepareChart(clsChart &chart, const std::shared_ptr<JetDatabase> &database) override;
+
+    // For the main window and tests.
+    ctlPnFChart *ctlChart(int index) const { return m_ctlChart[index]; }
+    SearchableCombo *scboCategory() const { return m_scboCategory; }
+    SearchableCombo *scboChart() const { return m_scboChart; }
+    SearchableCombo *scboCode() const { return m_scboCode; }
+    QTimer *tmrDisplayChart() const { return m_tmrDisplayChart; }
+    QString displayRequest() const { return m_displayTag; }
+    clsChart *CurChart() const { return mobjCurChart; }
+    IChartToolbox &toolbox() const { return *m_toolbox; }
+    bool showRS(int index) const { return index == 0 ? mbShowRS : mbShowRS2; }
+    bool showVolume() const { return mbShowVolume; }
+    bool refreshPending() const { return mbRefreshPending; }
+    int32_t rsChartID(int index) const { return mnRSChartID[index]; }
+    QString pageText() const;
+
+    // Selection handlers of the pickers (the program calls them too when it sets a selection).
+    void scboCategory_ItemSelected();
+    void scboChart_ItemSelected();
+    void scboCode_ItemSelected();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void DisplayChart(const QString &vsDisplayWhat);
+    bool FindChart(int32_t index);
+    SearchableCombo *GetCurCombo() const;
+    void SetChartInfo(const std::shared_ptr<IChartInfo> &info);
+    void setCurChart(clsChart *chart);
+    void moveSelection(int delta, bool toEnd);
+    void SetPageButtonStatus();
+    void LayoutPanes();
+    void setupRSPanes();
+
+    CVNDatabase *m_facade;
+    std::unique_ptr<ChartToolboxSettings> m_ownToolbox;
+    IChartToolbox *m_toolbox;
+    std::shared_ptr<JetDatabase> mobjDB;
+    std::unique_ptr<ChartDataServices> m_services;
+
+    std::array<ctlPnFChart *, 3> m_ctlChart{};
+    SearchableCombo *m_scboCategory = nullptr;
+    SearchableCombo *m_scboChart = nullptr;
+    SearchableCombo *m_scboCode = nullptr;
+    QWidget *m_picTop = nullptr;
+    QLabel *m_lblPage = nullptr;
+    QFrame *m_cmdVerticalSplitter = nullptr;
+    QFrame *m_cmdHorizontalSplitter = nullptr;
+    QTimer *m_tmrDisplayChart = nullptr;
+    QString m_displayTag;
+
+    clsChart *mobjCurChart = nullptr;
+    ctlPnFChart *mctlCurChart = nullptr;
+    int32_t mnCurChartIndex = -1;
+    bool mbLoadingLists = false;
+    bool mbReloadOnActivate = false;
+    bool mbFirstActivate = true;
+    bool mbShowRS = true;
+    bool mbShowRS2 = true;
+    float msngVSplitterPos = 0.67f;
+    float msngHSplitterPos = 0.5f;
+    bool mbShowVolume = true;
+    int32_t mnRSChartID[2] = {0, 0};
+    QString msRSChartCode[2];
+    bool mbChartLoaded = false;
+    std::unique_ptr<IRSChart> moChartList;
+    QString msCurrentTool = QStringLiteral("TrendLine");
+    std::array<MenuItemState, kMenuItems + 1> mMenuItems{};
+    bool mbNewChartSelected = false;
+    bool mbForceDisplay = false;
+    bool mbRefreshPending = false;
+    bool mbDisplaying = false;
+    bool mbAlwaysShowBoxInfo = true;
+    double mdteLastModified = 0;
+    std::shared_ptr<IChartInfo> moChartInfo;
+};

@@ -1,0 +1,256 @@
+#include "charting/windows/frmViewCharts.h"
+
+#include "charting/chart/BoxScaleStore.h"
+#include "charting/chart/GridPaper.h"
+#include "charting/chart/JetBoxScaleStore.h"
+#include "charting/chart/clsChart.h"
+#include "charting/core/General.h"
+#include "charting/database/DBUpdates.h"
+#include "charting/database/clsCVNOptions.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "charting/windows/ctlPnFChart.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/searchable/SearchableCombo.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Closes rising and falling by one between the turning values given.
+QList<double> zigzag(const QList<double> &turns)
+{
+    QList<double> closes{turns.first()};
+    for (qsizetype i = 1; i < turns.size(); ++i) {
+        const double step = turns[i] > turns[i - 1] ? 1 : -1;
+        for (double v = turns[i - 1] + step; step > 0 ? v <= turns[i] : v >= turns[i]; v += step)
+            closes << v;
+    }
+    return closes;
+}
+
+// A program database with two charts in one portfolio and a market average outside it; the
+// chart window opened on it, its first display run.
+class ChartWindowTest : public ::testing::Test
+{
+protected:
+    ChartWindowTest()
+    {
+        options.nChartRefreshing = 2;
+        options.nChartSearchField = 1;
+        options.nChartSaving = 1;
+        clsCVNOptions::setCurrent(&options);
+        path = env.programDir() + QStringLiteral("/CVN.mdb");
+        QString error;
+        EXPECT_TRUE(DBUpdates::CreateDatabase(path, &error)) << error.toStdString();
+        EXPECT_FALSE(db.open(path).has_value());
+        BoxScaleStore::setCurrent(std::make_shared<JetBoxScaleStore>(path));
+        GridPaper::ResetCache();
+
+        const double first = OleDate::fromDate(QDate(2024, 1, 2));
+        aaa = addChart(QStringLiteral("AAA"), zigzag({10, 20, 15, 25, 18, 30}), first);
+        bbb = addChart(QStringLiteral("BBB"), zigzag({40, 30, 36, 24, 33, 20}), first);
+        index = addChart(QStringLiteral("IDX"), zigzag({50, 55, 52, 60, 56, 64}), first);
+        portfolio = addPortfolio(QStringLiteral("Tech"), {aaa, bbb});
+        General::WriteIni(QStringLiteral("ViewCharts"), QStringLiteral("PortfolioID"),
+                          QString::number(portfolio));
+        General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverage"),
+                          QString::number(index));
+        General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RS2MarketAverage"),
+                          QString::number(index));
+        EXPECT_TRUE(facade.Initialise(path, {}, {}, env.programDir(), {}));
+    }
+    ~ChartWindowTest() override
+    {
+        window.reset();
+        BoxScaleStore::setCurrent(nullptr);
+        GridPaper::ResetCache();
+        clsCVNOptions::setCurrent(nullptr);
+        frmViewCharts::gnViewChartID = 0;
+    }
+
+    int32_t addChart(const QString &code, const QList<double> &closes, double firstDay)
+    {
+        EXPECT_FALSE(db.execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted, nBoxValue, "
+                                u"nReversalBoxes) VALUES (?, ?, 0, 10000, 3)",
+                                {code, code + QStringLiteral(" Ltd")})
+                         .has_value());
+        const int32_t id = int32_t(db.lastInsertId());
+        for (qsizetype i = 0; i < closes.size(); ++i)
+            EXPECT_FALSE(db.execute(u"INSERT INTO DataDaily (nChartID, dteData, sngHigh, sngLow, "
+                                    u"sngClose, sngVolume) VALUES (?, ?, ?, ?, ?, 1000)",
+                                    {id, firstDay + double(i), closes[i], closes[i], closes[i]})
+                             .has_value());
+        return id;
+    }
+    int32_t addPortfolio(const QString &name, const QList<int32_t> &charts)
+    {
+        EXPECT_FALSE(db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) "
+                                u"VALUES (?, 0, 0)",
+                                {name})
+                         .has_value());
+        const int32_t id = int32_t(db.lastInsertId());
+        for (int32_t chart : charts)
+            EXPECT_FALSE(db.execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)",
+                                    {id, chart})
+                             .has_value());
+        return id;
+    }
+
+    void open()
+    {
+        window = std::make_unique<frmViewCharts>(&facade);
+        window->resize(1200, 800);
+        window->Form_Load();
+        window->show();
+        window->Form_Activate();
+        runDisplay();
+    }
+    // The display timer's tick, run at once instead of waiting for the event loop.
+    void runDisplay()
+    {
+        ASSERT_TRUE(window->tmrDisplayChart()->isActive());
+        window->tmrDisplayChart_Timer();
+        QCoreApplication::processEvents();
+    }
+    QString shownCode(int pane) const
+    {
+        clsChart *chart = window->ctlChart(pane)->Chart();
+        return chart ? chart->GetChartCode() : QString();
+    }
+
+    TestEnvironment env;
+    clsCVNOptions options;
+    QString path;
+    JetDatabase db;
+    CVNDatabase facade;
+    int32_t aaa = 0, bbb = 0, index = 0, portfolio = 0;
+    std::unique_ptr<frmViewCharts> window;
+};
+
+TEST_F(ChartWindowTest, OpensOnTheStoredPortfolioAndShowsTheFirstChartWithRelativeStrength)
+{
+    open();
+    ASSERT_EQ(window->scboCategory()->currentText(), QStringLiteral("Tech"));
+    EXPECT_EQ(window->scboCode()->count(), 2);
+    EXPECT_EQ(window->scboCode()->currentText(), QStringLiteral("AAA"));
+    EXPECT_EQ(window->scboChart()->currentText(), QStringLiteral("AAA Ltd"));
+    EXPECT_EQ(window->pageText(), QStringLiteral("Chart 1 of 2"));
+    EXPECT_TRUE(window->ChartLoaded());
+    EXPECT_TRUE(frmViewCharts::gbViewChartsLoaded);
+
+    clsChart *main = window->ctlChart(0)->Chart();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->GetChartCode(), QStringLiteral("AAA"));
+    EXPECT_GT(main->store().pointCount(), 3);
+    EXPECT_EQ(main->GetLastClose().toDouble(), 30.0);
+    for (int pane : {1, 2}) {
+        SCOPED_TRACE(pane);
+        clsChart *rs = window->ctlChart(pane)->Chart();
+        ASSERT_NE(rs, nullptr);
+        EXPECT_TRUE(rs->IsRelStrength());
+        EXPECT_EQ(rs->RSChartID(), index);
+        EXPECT_GT(rs->store().pointCount(), 0);
+        EXPECT_TRUE(window->ctlChart(pane)->isVisible());
+    }
+    // Automatic saving hands the chart's own settings to the toolbox.
+    auto &toolbox = static_cast<ChartToolboxSettings &>(window->toolbox());
+    EXPECT_EQ(toolbox.reversalBoxes, main->ReversalBoxes());
+    EXPECT_EQ(toolbox.lastClose.toDouble(), 30.0);
+    EXPECT_EQ(toolbox.stateText, QStringLiteral("Bullish"));
+    EXPECT_EQ(window->GetHardChartID(false), aaa);
+
+    const QString image = QStringLiteral("/tmp/chartwin.png");
+    EXPECT_TRUE(window->grab().save(image));
+}
+
+TEST_F(ChartWindowTest, PagesThroughThePortfolio)
+{
+    open();
+    window->MenuViewNextChart();
+    runDisplay();
+    EXPECT_EQ(shownCode(0), QStringLiteral("BBB"));
+    EXPECT_EQ(window->scboChart()->currentText(), QStringLiteral("BBB Ltd"));
+    EXPECT_EQ(window->pageText(), QStringLiteral("Chart 2 of 2"));
+    EXPECT_EQ(shownCode(1), QStringLiteral("BBB"));
+    EXPECT_EQ(static_cast<ChartToolboxSettings &>(window->toolbox()).stateText,
+              QStringLiteral("Bearish"));
+    EXPECT_EQ(window->GetHardChartID(false), bbb);
+
+    // At the end nothing moves and no display is asked for.
+    window->MenuViewNextChart();
+    EXPECT_FALSE(window->tmrDisplayChart()->isActive());
+    window->MenuViewFirstChart();
+    runDisplay();
+    EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
+    window->MenuViewLastChart();
+    runDisplay();
+    EXPECT_EQ(shownCode(0), QStringLiteral("BBB"));
+    window->MenuViewPreviousChart();
+    runDisplay();
+    EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
+}
+
+TEST_F(ChartWindowTest, RequestsCoverOnlyTheChartsShown)
+{
+    open();
+    clsChart *before = window->ctlChart(0)->Chart();
+    window->RSRedrawRequired(0);
+    EXPECT_EQ(window->displayRequest(), QStringLiteral("RelStrengthChartOnly"));
+    runDisplay();
+    EXPECT_EQ(window->ctlChart(0)->Chart(), before);   // the main chart is left alone
+
+    // The second pane switched off: a full display leaves it hidden and unbound.
+    window->MenuClicked(33);
+    EXPECT_FALSE(window->showRS(1));
+    EXPECT_FALSE(window->ctlChart(2)->isVisible());
+    runDisplay();
+    EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
+    EXPECT_EQ(shownCode(1), QStringLiteral("AAA"));
+    window->MenuClicked(32);
+    EXPECT_FALSE(window->ctlChart(1)->isVisible());
+    runDisplay();
+    EXPECT_EQ(General::ReadIni(QStringLiteral("frmViewCharts"), QStringLiteral("RelStrength")),
+              QStringLiteral("False"));
+}
+
+TEST_F(ChartWindowTest, ManualRefreshBindsWithoutDrawingUntilRefresh)
+{
+    options.nChartRefreshing = 1;
+    window = std::make_unique<frmViewCharts>(&facade);
+    window->resize(1000, 700);
+    window->Form_Load();
+    window->show();
+    window->Form_Activate();
+    EXPECT_TRUE(window->refreshPending());
+    runDisplay();
+    EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
+    EXPECT_TRUE(window->ctlChart(0)->Chart()->noPoints());   // bound, not loaded
+
+    window->MenuClicked(30);
+    EXPECT_FALSE(window->refreshPending());
+    runDisplay();
+    EXPECT_GT(window->ctlChart(0)->Chart()->store().pointCount(), 3);
+}
+
+TEST_F(ChartWindowTest, OpeningWithAChartToViewSelectsIt)
+{
+    frmViewCharts::gnViewChartID = bbb;
+    General::WriteIni(QStringLiteral("ViewCharts"), QStringLiteral("PortfolioID"), QStringLiteral("999"));
+    open();
+    EXPECT_EQ(shownCode(0), QStringLiteral("BBB"));
+    window->Form_Unload();
+    EXPECT_FALSE(frmViewCharts::gbViewChartsLoaded);
+    EXPECT_EQ(General::ReadIni(QStringLiteral("ViewCharts"), QStringLiteral("PortfolioID")),
+              window->scboCategory()->currentIndex() >= 0
+                  ? QString::number(window->scboCategory()->entryData(window->scboCategory()->currentIndex()))
+                  : QString());
+}
+
+} // namespace
