@@ -146,6 +146,9 @@ frmPortfolios::frmPortfolios(QString databasePath, Hooks hooks, QWidget *parent)
     connect(m_cmdRemove, &QPushButton::clicked, this, [this] { RemoveCharts(false); });
     connect(m_cmdAddAll, &QPushButton::clicked, this, [this] { AddCharts(true); });
     connect(m_cmdRemoveAll, &QPushButton::clicked, this, [this] { RemoveCharts(true); });
+    // Enter on an entry of a list moves it, as its button would.
+    connect(m_available, &SearchableList::itemActivated, this, [this](int) { AddCharts(false); });
+    connect(m_selected, &SearchableList::itemActivated, this, [this](int) { RemoveCharts(false); });
     connect(m_combo, &SearchableCombo::itemSelected, this, [this](int index) { choosePortfolio(index); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
     connect(m_grid, &QTableWidget::cellChanged, this,
@@ -607,9 +610,9 @@ void frmPortfolios::LoadChartsScreen()
             m_setupPortfolios->MoveFirst();
             for (; !m_setupPortfolios->IsEOF(); m_setupPortfolios->MoveNext()) {
                 if (m_setupPortfolios->IsPortfolio(1) || m_setupPortfolios->IsPortfolio(1000000)
-                    || m_setupPortfolios->DirectDataSource() != 0)
+                    || !m_setupPortfolios->IsEditable())
                     continue;
-                m_combo->addEntry(m_setupPortfolios->GetData(0).toString(), m_setupPortfolios->GetData(2).toInt32());
+                m_combo->addEntry(m_setupPortfolios->GetData(0).toString(), m_setupPortfolios->GetData(1).toInt32());
             }
         }
         int index = m_combo->findEntryData(gridId);
