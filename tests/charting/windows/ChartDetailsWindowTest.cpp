@@ -1,0 +1,119 @@
+#include "charting/windows/frmChartDetails.h"
+
+#include "charting/core/CorvaneGen.h"
+#include "charting/database/DBUpdates.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/searchable/SearchableCombo.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Col = frmChartDetails::ChartDetailsColumn;
+
+class frmChartDetailsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = QDir(env.programDir()).filePath(u"CVN.mdb"_qs);
+        ASSERT_TRUE(DBUpdates::CreateDatabase(path));
+        ASSERT_FALSE(db.open(path));
+        db.execute(u"INSERT INTO Portfolio (sName) VALUES ('Shown')"_qs);
+        portfolio = int32_t(db.lastInsertId());
+        for (const char16_t *code : {u"BBB", u"AAA"}) {
+            db.execute(u"INSERT INTO Charts (sCode, sChartName) VALUES (?, ?)"_qs,
+                       {QString::fromUtf16(code), QString::fromUtf16(code) + u" Name"_qs});
+            db.execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)"_qs,
+                       {portfolio, QVariant::fromValue(db.lastInsertId())});
+        }
+        ASSERT_TRUE(facade.Initialise(path, {}, {}, env.programDir(), {}));
+        frmChartDetails::setDeleteQuestion([](QWidget *, int32_t count) {
+            asked = count;
+            return true;
+        });
+    }
+    void TearDown() override { frmChartDetails::setDeleteQuestion({}); }
+
+    // The window with the test portfolio chosen and loaded.
+    std::unique_ptr<frmChartDetails> open()
+    {
+        auto window = std::make_unique<frmChartDetails>(facade, path);
+        SearchableCombo *list = window->scboCategory();
+        list->setCurrentIndex(list->addEntry(u"Shown"_qs, portfolio));
+        window->LoadGrid();
+        return window;
+    }
+    QVariant chartValue(const QString &sql, const QVariantList &values)
+    {
+        JetStatement st(db, sql);
+        st.bindAll(values);
+        return st.next() ? st.column(0) : QVariant(u"<none>"_qs);
+    }
+
+    TestEnvironment env;
+    QString path;
+    JetDatabase db;
+    CVNDatabase facade;
+    int32_t portfolio = 0;
+    static inline int32_t asked = 0;
+};
+
+TEST_F(frmChartDetailsTest, LoadsSortedRowsAndSavesAnEditedRow)
+{
+    auto window = open();
+    SpreadGrid *grid = window->ssCharts();
+    ASSERT_EQ(grid->MaxRows(), 2);
+    EXPECT_EQ(grid->text(Col::colCode, 1), u"AAA"_qs);
+    EXPECT_EQ(grid->text(Col::colName, 2), u"BBB Name"_qs);
+    EXPECT_EQ(grid->text(Col::colReversalBoxes, 1), u"(Default)"_qs);
+    EXPECT_EQ(grid->text(Col::colSoftChartID, 0), u"Chart ID"_qs);
+    EXPECT_FALSE(grid->isLocked(Col::colCode, 1));
+    EXPECT_TRUE(grid->isLocked(Col::colSource, 1));
+
+    const QString id = grid->text(Col::colSoftChartID, 1);
+    grid->setText(Col::colRSRatioMultiplier, 1, u"5"_qs);
+    grid->setText(Col::colReversalBoxes, 1, u"Wyckoff"_qs);
+    window->SaveRow(1);
+    EXPECT_FALSE(window->rowRefused(1));
+    EXPECT_EQ(chartValue(u"SELECT nRSRatioMultiplier FROM Charts WHERE nChartID = ?"_qs, {id.toInt()}).toInt(), 5);
+    EXPECT_EQ(chartValue(u"SELECT nReversalBoxes FROM Charts WHERE nChartID = ?"_qs, {id.toInt()}).toInt(), 0);
+
+    // Another chart's code: the row turns dark red and nothing is written.
+    grid->setText(Col::colCode, 1, u"BBB"_qs);
+    grid->setText(Col::colRSRatioMultiplier, 1, u"9"_qs);
+    window->SaveRow(1);
+    EXPECT_TRUE(window->rowRefused(1));
+    EXPECT_EQ(chartValue(u"SELECT nRSRatioMultiplier FROM Charts WHERE nChartID = ?"_qs, {id.toInt()}).toInt(), 5);
+}
+
+TEST_F(frmChartDetailsTest, InsertedRowBecomesAChartAndDeletedRowsGo)
+{
+    auto window = open();
+    SpreadGrid *grid = window->ssCharts();
+    window->MenuClicked(19);
+    ASSERT_EQ(grid->MaxRows(), 3);
+    EXPECT_EQ(grid->text(Col::colSource, 3), u"CorvaneApp"_qs);
+    window->SaveRow(3);   // no code yet: no chart
+    EXPECT_TRUE(grid->text(Col::colSoftChartID, 3).isEmpty());
+    grid->setText(Col::colCode, 3, u"NEW"_qs);
+    window->SaveRow(3);
+    const QString id = grid->text(Col::colSoftChartID, 3);
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(chartValue(u"SELECT sCode FROM Charts WHERE nChartID = ?"_qs, {id.toInt()}).toString(), u"NEW"_qs);
+
+    grid->setActiveCell(Col::colNotes, 3);
+    window->MenuClicked(20);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(grid->MaxRows(), 2);
+    EXPECT_EQ(chartValue(u"SELECT COUNT(*) FROM Charts WHERE nChartID = ?"_qs, {id.toInt()}).toInt(), 0);
+}
+
+} // namespace
