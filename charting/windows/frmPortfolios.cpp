@@ -501,25 +501,44 @@ void frmPortfolios::CheckSave()
     }
 }
 
+void frmPortfolios::insertDefaults(int32_t row)
+{
+    const QSignalBlocker block(m_grid);
+    m_grid->setText(kColName, row, QString());
+    m_grid->item(row - 1, 0)->setData(kItemDataRole, 0);
+    m_grid->setText(kColSource, row, u"CorvaneApp"_qs);
+    m_grid->setText(kColBP, row, no());
+    m_grid->setText(kColRSBP, row, no());
+    m_grid->setText(kColBPId, row, QString());
+    m_grid->setText(kColRSId, row, QString());
+    m_grid->setLocked(kColSource, row, true);
+    SetCellStatus(row);
+}
+
 void frmPortfolios::cmdNew_Click()
 {
-    const int32_t row = m_grid->MaxRows() + 1;
-    m_grid->setMaxRows(row);
-    {
-        const QSignalBlocker block(m_grid);
-        m_grid->setText(kColName, row, QString());
-        m_grid->item(row - 1, 0)->setData(kItemDataRole, 0);
-        m_grid->setText(kColSource, row, u"CorvaneApp"_qs);
-        m_grid->setText(kColBP, row, no());
-        m_grid->setText(kColRSBP, row, no());
-        m_grid->setText(kColBPId, row, QString());
-        m_grid->setText(kColRSId, row, QString());
-        m_grid->setLocked(kColSource, row, true);
-        SetCellStatus(row);
+    const QList<GridBlock> blocks = m_grid->selectedBlocks();
+    if (!blocks.isEmpty() && blocks.first().col1 == -1 && blocks.first().row1 >= 1) {
+        // Whole rows selected: as many blank rows go in above them.
+        const GridBlock block = blocks.first();
+        m_grid->setRedraw(false);
+        for (int32_t row = block.row1; row <= block.row2; ++row) {
+            m_grid->insertRow(row - 1);
+            insertDefaults(row);
+        }
+        m_grid->setRedraw(true);
+    } else {
+        const int32_t row = m_grid->MaxRows() + 1;
+        m_grid->setMaxRows(row);
+        insertDefaults(row);
+        m_grid->setActiveCell(kColName, row);
+        mvCellText.clear();
+        if (m_grid->isVisible() && m_grid->isEnabled()) {
+            m_grid->setFocus();
+            m_grid->editItem(m_grid->item(row - 1, 0));
+        }
     }
-    m_grid->setActiveCell(kColName, row);
-    mvCellText.clear();
-    SetSetupButtonStatus(row);
+    SetSetupButtonStatus(m_grid->activeRow());
 }
 
 void frmPortfolios::cmdDelete_Click()

@@ -106,6 +106,7 @@ private:
     void moveEntries(bool adding, bool all);
     void tabChanged(int index);
     void loadLists();
+    void insertDefaults(int32_t row);
     void copySelection();
     void runGridEdit(bool paste);
     static void sortEntries(QList<MembershipEntry> &entries);

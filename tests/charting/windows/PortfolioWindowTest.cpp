@@ -222,6 +222,37 @@ TEST_F(PortfolioWindowTest, EditMenuFollowsTheTabAndTheActiveCell)
     EXPECT_EQ(grid->MaxRows(), rows + 1);
 }
 
+TEST_F(PortfolioWindowTest, InsertOverWholeRowsAddsThatManyBlankRowsAbove)
+{
+    SpreadGrid *grid = window->grid();
+    const int rows = grid->MaxRows();
+    const QString second = grid->text(1, 2);
+    grid->selectBlock({-1, 2, -1, 3}, false);
+    window->cmdNew_Click();
+    EXPECT_EQ(grid->MaxRows(), rows + 2);
+    EXPECT_EQ(grid->text(1, 2), QString());
+    EXPECT_EQ(grid->text(5, 3), u"No"_qs);
+    EXPECT_EQ(grid->text(1, 4), second);
+}
+
+TEST_F(PortfolioWindowTest, AddAllAsksWhenSeveralAreSelectedAndCancelKeepsEverything)
+{
+    window->choosePortfolio(-1);
+    window->grid()->setActiveCell(1, rowOf(u"Tech"_qs));
+    window->tabs()->setCurrentIndex(1);
+    SearchableList *available = window->availableList();
+    ASSERT_GE(available->count(), 2);
+    for (int position : {0, 1})
+        available->view()->selectionModel()->select(available->view()->model()->index(position, 0),
+                                                     QItemSelectionModel::Select);
+    answer = QMessageBox::Cancel;
+    window->AddCharts(true);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, u"Add All Charts"_qs);
+    EXPECT_EQ(data.charts(tech), QList<int32_t>{aaa});
+    EXPECT_EQ(data.links(tech), QList<int32_t>{});
+}
+
 TEST_F(PortfolioWindowTest, RefreshMessagesArePostponedUnlessForced)
 {
     EXPECT_TRUE(window->RefreshForm(2, false));
