@@ -20,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
@@ -454,7 +456,10 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
     }
     mbNewChartSelected = false;
     mbForceDisplay = true;
-    (void)marketAverageOk;
+    if (!marketAverageOk) {
+        QCoreApplication::processEvents();
+        CheckRSMarketAverage(true);
+    }
     CorvaneGen::gbAbort = false;
 }
 
@@ -665,8 +670,21 @@ void frmViewCharts::SetRSMarketAverage(int32_t vnIndex, int32_t vnChartID, const
 
 bool frmViewCharts::CheckRSMarketAverage(bool vbShowMessage)
 {
-    (void)vbShowMessage;
-    return mnRSChartID[0] > 0 || !msRSChartCode[0].isEmpty();
+    clsChart *rs = m_ctlChart[1]->Chart();
+    if (!mbShowRS || !rs)
+        return false;
+    if (mnRSChartID[0] != 0)
+        return true;
+    if (vbShowMessage && !rs->IsBullishP()) {
+        const QString text = Language::GetString(
+            878, QStringLiteral("To display a reltive strength chart you must select a market average in the Chart Toolbox."));
+        const QString title = Language::GetString(879, QStringLiteral("Select Market Average"));
+        if (m_showMessage)
+            m_showMessage(text, title);
+        else
+            QMessageBox::information(this, title, text);
+    }
+    return false;
 }
 
 void frmViewCharts::ShowRS(int32_t vnIndex, bool vbShow)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CVNDatabase;
@@ -82,6 +83,11 @@ public:
     // Relative-strength panes and market averages.
     void SetRSMarketAverage(int32_t vnIndex, int32_t vnChartID, const QString &vsChartCode);
     bool CheckRSMarketAverage(bool vbShowMessage);
+    // Where the missing-market-average message goes (text, title); a message box without it.
+    void setMessageHandler(std::function<void(const QString &, const QString &)> handler)
+    {
+        m_showMessage = std::move(handler);
+    }
     void ShowRS(int32_t vnIndex, bool vbShow);
 
     // Layout and zoom.
@@ -154,6 +160,7 @@ private:
     QFrame *m_cmdHorizontalSplitter = nullptr;
     QTimer *m_tmrDisplayChart = nullptr;
     QString m_displayTag;
+    std::function<void(const QString &, const QString &)> m_showMessage;
 
     clsChart *mobjCurChart = nullptr;
     ctlPnFChart *mctlCurChart = nullptr;

@@ -254,3 +254,33 @@ TEST_F(ChartWindowTest, OpeningWithAChartToViewSelectsIt)
 }
 
 } // namespace
+
+namespace {
+
+// Without a market average the charts are still drawn, then the user is told to choose one.
+TEST_F(ChartWindowTest, MissingMarketAverageIsToldAfterTheDisplay)
+{
+    General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverage"), QStringLiteral("0"));
+    window = std::make_unique<frmViewCharts>(&facade);
+    QStringList messages;
+    window->setMessageHandler([&](const QString &text, const QString &title) {
+        messages << title + QStringLiteral(": ") + text;
+    });
+    window->resize(1000, 700);
+    window->Form_Load();
+    window->show();
+    window->Form_Activate();
+    runDisplay();
+    EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Select Market Average: To display")));
+
+    // A market average picked: no more message.
+    window->SetRSMarketAverage(0, index, QStringLiteral("IDX"));
+    window->RSRedrawRequired(0);
+    runDisplay();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(window->ctlChart(1)->Chart()->RSChartID(), index);
+}
+
+} // namespace
