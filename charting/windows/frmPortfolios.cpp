@@ -114,7 +114,7 @@ frmPortfolios::frmPortfolios(QString databasePath, Hooks hooks, QWidget *parent)
     m_cmdSetup = new QPushButton(text(239, "&Setup..."), portfolioPage);
 
     auto *lblPortfolio = new QLabel(text(79, "&Portfolio:"), setupPage);
-    lblPortfolio->setGeometry(twips(135), twips(195), twips(735), twips(240));
+    lblPortfolio->move(twips(135), twips(195));
     m_combo = new SearchableCombo(setupPage);
     m_combo->setGeometry(twips(885), twips(135), twips(3210), twips(315));
     m_lblSelected = new QLabel(setupPage);
@@ -134,6 +134,10 @@ frmPortfolios::frmPortfolios(QString databasePath, Hooks hooks, QWidget *parent)
     m_available->searchBox()->setPlaceholderText(text(845, "(To add a chart type here and press enter)"));
     m_selected->searchBox()->setPlaceholderText(text(846, "(To delete a chart type here and press enter)"));
     lblPortfolio->setBuddy(m_combo);
+    // The label's font may be wider than designed: the combo then starts after it.
+    lblPortfolio->adjustSize();
+    if (lblPortfolio->geometry().right() + 4 > m_combo->x())
+        m_combo->move(lblPortfolio->geometry().right() + 4, m_combo->y());
     lblAvailable->setBuddy(m_available);
     lblSelCharts->setBuddy(m_selected);
     m_cmdClose = new QPushButton(text(113, "Cl&ose"), this);
