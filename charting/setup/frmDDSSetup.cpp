@@ -1,8 +1,10 @@
 #include "charting/setup/frmDDSSetup.h"
 
 #include "charting/core/Language.h"
+#include "platform/searchable/SearchableCombo.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,6 +13,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -103,9 +106,9 @@ frmDDSSetup::frmDDSSetup(Hooks hooks, QWidget *parent)
 
     m_tabs->addTab(setupPage, text(237, "&Setup"));
     m_tabs->addTab(msPage, text(325, "&Metastock"));
-    m_tabs->addTab(new QWidget(m_tabs), text(326, "&TC2000"));
-    m_tabs->addTab(new QWidget(m_tabs), text(1088, "Text &Files"));
-    m_tabs->addTab(new QWidget(m_tabs), text(1092, "&AmiBroker"));
+    m_tabs->addTab(buildTC2000Page(), text(326, "&TC2000"));
+    m_tabs->addTab(buildTextFilesPage(), text(1088, "Text &Files"));
+    m_tabs->addTab(buildAmiBrokerPage(), text(1092, "&AmiBroker"));
 
     m_cmdOK = new QPushButton(text(157, "&OK"), this);
     m_cmdCancel = new QPushButton(text(158, "Cancel"), this);
@@ -132,7 +135,13 @@ frmDDSSetup::frmDDSSetup(Hooks hooks, QWidget *parent)
         }
     }
     m_lstDDS->setCurrentRow(index < 0 ? 0 : index);
+    LoadTC2000List();
+    m_txtAmibrokerFolder->setText(m_hooks.database ? OutsideSourceSettings::LoadAmiBroker(*m_hooks.database) : QString());
+    m_setup.amiBrokerChanged = !m_txtAmibrokerFolder->text().isEmpty();
     LoadMSInfo();
+    for (const auto &[name, id] : m_hooks.formats)
+        m_scboDataFormat->addEntry(name, id);
+    LoadTextFileSettings();
     SetControlStatus();
     SetHelpContextID();
 
@@ -175,6 +184,16 @@ void frmDDSSetup::showEvent(QShowEvent *event)
 
 bool frmDDSSetup::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_txtTextFileFolder && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (m_setup.textFileChanged)
+                m_txtTextFileFolder->setText(OutsideSourceSettings::formatFolder(m_txtTextFileFolder->text()));
+            focusNextChild();
+            return true;
+        }
+        m_setup.textFileChanged = true;
+    }
     if (watched == m_txtMSRootDir && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -295,5 +314,208 @@ bool frmDDSSetup::Save()
     m_setup.msRootDirChanged = m_ms.msRootDirChanged;
     DDSSetup::Pages pages = m_hooks.pages;
     pages.validateAndSaveMSRootDir = [this] { return ValidateAndSaveMSRootDir(); };
-    return m_setup.Save(m_hooks.facade, pages, selectedSource(), m_setup.tc2000Type);
+    if (m_hooks.database) {
+        pages.saveTC2000 = [this] { SaveTC2000(); };
+        pages.saveTextFileSettings = [this] { SaveTextFileSettings(); };
+        pages.saveAmiBroker = [this] {
+            return OutsideSourceSettings::SaveAmiBroker(*m_hooks.database, m_txtAmibrokerFolder->text());
+        };
+    }
+    const int32_t chosenType =
+        m_optTC2000MutualFunds->isChecked() ? DDSSetup::kTC2000MutualFunds : DDSSetup::kTC2000Stocks;
+    return m_setup.Save(m_hooks.facade, pages, selectedSource(), chosenType);
+}
+
+QWidget *frmDDSSetup::buildTC2000Page()
+{
+    auto *page = new QWidget(m_tabs);
+    auto *layout = new QVBoxLayout(page);
+    auto *typeRow = new QHBoxLayout;
+    typeRow->addWidget(new QLabel(text(1238, "Type:"), page));
+    m_optTC2000Stocks = new QRadioButton(text(1239, "Stocks"), page);
+    m_optTC2000MutualFunds = new QRadioButton(text(1240, "Mutual Funds"), page);
+    typeRow->addWidget(m_optTC2000Stocks);
+    typeRow->addWidget(m_optTC2000MutualFunds);
+    typeRow->addStretch(1);
+    m_lstTC2000 = new QListWidget(page);
+    auto *buttons = new QHBoxLayout;
+    m_cmdSelectAll = new QPushButton(text(332, "Select &All"), page);
+    m_cmdClear = new QPushButton(text(331, "&Clear"), page);
+    buttons->addWidget(m_cmdSelectAll);
+    buttons->addWidget(m_cmdClear);
+    buttons->addStretch(1);
+    layout->addLayout(typeRow);
+    layout->addWidget(new QLabel(text(339, "Select the TC2000 portfolio types to include:"), page));
+    layout->addWidget(m_lstTC2000);
+    layout->addLayout(buttons);
+
+    // Setting an option while loading counts as a click, as the loaded page is written back.
+    connect(m_optTC2000Stocks, &QRadioButton::toggled, this, [this] { m_setup.tc2000Changed = true; });
+    connect(m_optTC2000MutualFunds, &QRadioButton::toggled, this, [this] { m_setup.tc2000Changed = true; });
+    connect(m_lstTC2000, &QListWidget::itemChanged, this, [this] { m_setup.tc2000Changed = true; });
+    connect(m_lstTC2000, &QListWidget::itemClicked, this, [this] { m_setup.tc2000Changed = true; });
+    connect(m_cmdSelectAll, &QPushButton::clicked, this, [this] { setAllTC2000(true); });
+    connect(m_cmdClear, &QPushButton::clicked, this, [this] { setAllTC2000(false); });
+    return page;
+}
+
+QWidget *frmDDSSetup::buildTextFilesPage()
+{
+    auto *page = new QWidget(m_tabs);
+    auto *layout = new QVBoxLayout(page);
+    auto *folderRow = new QHBoxLayout;
+    auto *lblInfo1 = new QLabel(text(1086, "T&ext File Folder:"), page);
+    m_txtTextFileFolder = new QLineEdit(page);
+    lblInfo1->setBuddy(m_txtTextFileFolder);
+    m_cmdTextFileFolder = new QPushButton(QStringLiteral("..."), page);
+    folderRow->addWidget(lblInfo1);
+    folderRow->addWidget(m_txtTextFileFolder, 1);
+    folderRow->addWidget(m_cmdTextFileFolder);
+    auto *lblFileFormat = new QLabel(text(1087, "Te&xt File Data Format:"), page);
+    m_scboDataFormat = new SearchableCombo(page);
+    m_scboDataFormat->setSorted(true);
+    m_scboDataFormat->setLimitToList(true);
+    lblFileFormat->setBuddy(m_scboDataFormat);
+    layout->addLayout(folderRow);
+    layout->addWidget(lblFileFormat);
+    layout->addWidget(m_scboDataFormat);
+    layout->addWidget(wrappedLabel(text(1246, "To view, modify or add File Formats, close this window and then select "
+                                              "Setup File Format from the Data menu."),
+                                   page));
+    layout->addStretch(1);
+
+    connect(m_txtTextFileFolder, &QLineEdit::textChanged, this, [this] {
+        if (!m_loading)
+            m_setup.textFileChanged = true;
+    });
+    m_txtTextFileFolder->installEventFilter(this);
+    connect(m_scboDataFormat, &SearchableCombo::itemSelected, this, [this] {
+        if (!m_loading)
+            m_setup.textFileChanged = true;
+    });
+    connect(m_cmdTextFileFolder, &QPushButton::clicked, this, &frmDDSSetup::cmdTextFileFolder_Click);
+    return page;
+}
+
+QWidget *frmDDSSetup::buildAmiBrokerPage()
+{
+    auto *page = new QWidget(m_tabs);
+    auto *layout = new QVBoxLayout(page);
+    auto *row = new QHBoxLayout;
+    auto *lblInfo2 = new QLabel(text(1093, "AmiBroker &Workspace:"), page);
+    m_txtAmibrokerFolder = new QLineEdit(page);
+    m_txtAmibrokerFolder->setReadOnly(true);
+    m_txtAmibrokerFolder->setBackgroundRole(QPalette::Button);
+    lblInfo2->setBuddy(m_txtAmibrokerFolder);
+    m_cmdAmibrokerFolder = new QPushButton(QStringLiteral("..."), page);
+    m_cmdClearAmiBrokerPath = new QPushButton(text(1096, "Clear"), page);
+    row->addWidget(lblInfo2);
+    row->addWidget(m_txtAmibrokerFolder, 1);
+    row->addWidget(m_cmdAmibrokerFolder);
+    row->addWidget(m_cmdClearAmiBrokerPath);
+    layout->addLayout(row);
+    layout->addWidget(
+        wrappedLabel(text(1094, "If you leave this workspace blank the default AmiBroker workspace will be loaded"), page));
+    layout->addStretch(1);
+
+    connect(m_txtAmibrokerFolder, &QLineEdit::textChanged, this, [this] { m_setup.amiBrokerChanged = true; });
+    connect(m_cmdAmibrokerFolder, &QPushButton::clicked, this, &frmDDSSetup::cmdAmibrokerFolder_Click);
+    connect(m_cmdClearAmiBrokerPath, &QPushButton::clicked, m_txtAmibrokerFolder, &QLineEdit::clear);
+    return page;
+}
+
+void frmDDSSetup::LoadTC2000List()
+{
+    OutsideSourceSettings::TC2000Settings settings;
+    if (m_hooks.database)
+        settings = OutsideSourceSettings::LoadTC2000List(*m_hooks.database, m_hooks.tc2000TypeString);
+    for (const auto &entry : settings.entries) {
+        auto *item = new QListWidgetItem(entry.text, m_lstTC2000);
+        item->setData(Qt::UserRole, entry.id);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(entry.include ? Qt::Checked : Qt::Unchecked);
+    }
+    (settings.type == DDSSetup::kTC2000MutualFunds ? m_optTC2000MutualFunds : m_optTC2000Stocks)->setChecked(true);
+    m_setup.tc2000Changed = true;
+    m_setup.tc2000Type = settings.type;
+}
+
+void frmDDSSetup::setAllTC2000(bool include)
+{
+    m_setup.tc2000Changed = true;
+    for (int i = 0; i < m_lstTC2000->count(); ++i)
+        m_lstTC2000->item(i)->setCheckState(include ? Qt::Checked : Qt::Unchecked);
+    m_lstTC2000->setCurrentRow(-1);
+}
+
+void frmDDSSetup::SaveTC2000()
+{
+    std::vector<OutsideSourceSettings::TC2000Entry> entries;
+    for (int i = 0; i < m_lstTC2000->count(); ++i) {
+        const QListWidgetItem *item = m_lstTC2000->item(i);
+        entries.push_back({item->text(), item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked});
+    }
+    OutsideSourceSettings::SaveTC2000(*m_hooks.database, entries,
+                                      m_optTC2000Stocks->isChecked() ? DDSSetup::kTC2000Stocks
+                                                                     : DDSSetup::kTC2000MutualFunds);
+}
+
+void frmDDSSetup::LoadTextFileSettings()
+{
+    if (!m_hooks.database)
+        return;
+    const auto settings = OutsideSourceSettings::LoadTextFileSettings(*m_hooks.database);
+    m_txtTextFileFolder->setText(settings.folder);
+    const int32_t id = m_hooks.formatId ? m_hooks.formatId(settings.formatName) : 0;
+    m_scboDataFormat->setCurrentIndex(m_scboDataFormat->findEntryData(id));
+}
+
+void frmDDSSetup::SaveTextFileSettings()
+{
+    const int index = m_scboDataFormat->currentIndex();
+    const QString format =
+        index >= 0 && m_hooks.formatFileName ? m_hooks.formatFileName(m_scboDataFormat->entryData(index)) : QString();
+    OutsideSourceSettings::SaveTextFileSettings(*m_hooks.database, m_txtTextFileFolder->text(), format);
+}
+
+void frmDDSSetup::cmdTextFileFolder_Click()
+{
+    QString start = m_txtTextFileFolder->text();
+    if (start.isEmpty())
+        start = msLastFolder;
+    const QString chosen = m_hooks.chooseFolder ? m_hooks.chooseFolder(start) : QString();
+    if (chosen.isEmpty())
+        return;
+    const QString folder = OutsideSourceSettings::formatFolder(chosen);
+    if (m_txtTextFileFolder->text() != folder)
+        m_txtTextFileFolder->setText(folder);
+    msLastFolder = folder;
+}
+
+void frmDDSSetup::cmdAmibrokerFolder_Click()
+{
+    QString chosen;
+    if (m_hooks.chooseWorkspace) {
+        chosen = m_hooks.chooseWorkspace();
+    } else {
+        QFileDialog dialog(this, text(1099, "Please Select Your AmiBroker Workspace"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::ReadOnly, false);
+        dialog.setNameFilter(text(1095, "AmiBroker Workspace") + QStringLiteral(" (broker.workspace)"));
+        dialog.selectFile(QStringLiteral("broker.workspace"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().front();
+    }
+    if (chosen.isEmpty())
+        return;
+    if (OutsideSourceSettings::isAmiBrokerWorkspace(chosen)) {
+        if (m_txtAmibrokerFolder->text() != chosen)
+            m_txtAmibrokerFolder->setText(chosen);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, text(1098, "Invalid AmiBroker Workspace"),
+                    text(1097, "The location you have specified does not appear to be an AmiBroker Workspace. It "
+                               "must contain the 'broker.workspace' file."),
+                    QMessageBox::Ok, this);
+    box.exec();
 }

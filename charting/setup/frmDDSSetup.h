@@ -2,6 +2,7 @@
 
 #include "charting/setup/DDSSetup.h"
 #include "charting/setup/MSFolderSettings.h"
+#include "charting/setup/OutsideSourceSettings.h"
 
 #include <QDialog>
 
@@ -10,6 +11,9 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QRadioButton;
+class SearchableCombo;
+class JetDatabase;
 class QPushButton;
 class QTabWidget;
 
@@ -34,6 +38,14 @@ public:
         std::function<void(int32_t source)> showAdvanced;
         // Clears the sample data and compacts the database; this window stays open.
         std::function<void()> deleteSampleData;
+        // The outside sources' pages: the program's database, TC2000 type texts, the loaded
+        // import formats (name and id) with their lookups, and the workspace file dialog.
+        JetDatabase *database = nullptr;
+        std::function<QString(int32_t typeId)> tc2000TypeString;
+        std::vector<std::pair<QString, int32_t>> formats;
+        std::function<int32_t(const QString &fileName)> formatId;
+        std::function<QString(int32_t formatId)> formatFileName;
+        std::function<QString()> chooseWorkspace;   // empty when cancelled
     };
 
     explicit frmDDSSetup(Hooks hooks, QWidget *parent = nullptr);
@@ -52,6 +64,16 @@ public:
     QPushButton *folderButton() const { return m_cmdMSRootDir; }
     QPushButton *deleteSampleDataButton() const { return m_cmdDeleteSampleData; }
     bool msRootDirChanged() const { return m_ms.msRootDirChanged; }
+    QListWidget *tc2000List() const { return m_lstTC2000; }
+    QRadioButton *mutualFundsOption() const { return m_optTC2000MutualFunds; }
+    QPushButton *selectAllButton() const { return m_cmdSelectAll; }
+    QPushButton *clearButton() const { return m_cmdClear; }
+    QLineEdit *textFileFolderBox() const { return m_txtTextFileFolder; }
+    SearchableCombo *dataFormatCombo() const { return m_scboDataFormat; }
+    QLineEdit *workspaceBox() const { return m_txtAmibrokerFolder; }
+    QPushButton *workspaceButton() const { return m_cmdAmibrokerFolder; }
+    QPushButton *clearWorkspaceButton() const { return m_cmdClearAmiBrokerPath; }
+    const DDSSetup &state() const { return m_setup; }
     // The folder last chosen in the folder dialog, kept for the program's run.
     static QString lastFolder();
 
@@ -71,6 +93,16 @@ private:
     void cmdFind_Click();
     void cmdDeleteSampleData_Click();
     void setBoxText(const QString &text);
+    QWidget *buildTC2000Page();
+    QWidget *buildTextFilesPage();
+    QWidget *buildAmiBrokerPage();
+    void LoadTC2000List();
+    void SaveTC2000();
+    void setAllTC2000(bool include);
+    void LoadTextFileSettings();
+    void SaveTextFileSettings();
+    void cmdTextFileFolder_Click();
+    void cmdAmibrokerFolder_Click();
 
     Hooks m_hooks;
     DDSSetup m_setup;
@@ -86,6 +118,17 @@ private:
     QLineEdit *m_txtMSRootDir = nullptr;
     QPushButton *m_cmdMSRootDir = nullptr;
     QPushButton *m_cmdAdvanced = nullptr;
+    QRadioButton *m_optTC2000Stocks = nullptr;
+    QRadioButton *m_optTC2000MutualFunds = nullptr;
+    QListWidget *m_lstTC2000 = nullptr;
+    QPushButton *m_cmdSelectAll = nullptr;
+    QPushButton *m_cmdClear = nullptr;
+    QLineEdit *m_txtTextFileFolder = nullptr;
+    QPushButton *m_cmdTextFileFolder = nullptr;
+    SearchableCombo *m_scboDataFormat = nullptr;
+    QLineEdit *m_txtAmibrokerFolder = nullptr;
+    QPushButton *m_cmdAmibrokerFolder = nullptr;
+    QPushButton *m_cmdClearAmiBrokerPath = nullptr;
     QPushButton *m_cmdOK = nullptr;
     QPushButton *m_cmdCancel = nullptr;
 };

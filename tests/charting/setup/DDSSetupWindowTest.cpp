@@ -1,9 +1,15 @@
 #include "charting/setup/frmDDSSetup.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/searchable/SearchableCombo.h"
+#include "tests/charting/datasources/TestDatabase.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +52,12 @@ protected:
         hooks.chooseFolder = [this](const QString &) { return chosen; };
         hooks.showAdvanced = [this](int32_t source) { calls << u"advanced %1"_qs.arg(source); };
         hooks.deleteSampleData = [this] { calls << u"delete sample data"_qs; };
+        hooks.database = database;
+        hooks.tc2000TypeString = [](int32_t id) { return id == 0 ? u"global"_qs : QString(); };
+        hooks.formats = {{u"Built-in"_qs, 1}, {u"Daily"_qs, 2}};
+        hooks.formatId = [](const QString &name) { return name == u"CorvaneApp"_qs ? 1 : name == u"Daily.def"_qs ? 2 : 0; };
+        hooks.formatFileName = [](int32_t id) { return id == 1 ? u"CorvaneApp"_qs : u"Daily.def"_qs; };
+        hooks.chooseWorkspace = [this] { return workspace; };
         auto window = std::make_unique<frmDDSSetup>(hooks);
         window->show();
         return window;
@@ -55,7 +67,18 @@ protected:
     QMap<int32_t, QString> roots{{1, u"/ms/"_qs}, {5, u"/online/"_qs}};
     QStringList withData{u"/ms/"_qs, u"/new/"_qs};
     QString chosen;
+    QString workspace;
     QStringList calls;
+    JetDatabase *database = nullptr;
+};
+
+// The outside sources' pages over a database of the shipped layout.
+class DDSSetupPagesTest : public DDSSetupWindowTest
+{
+protected:
+    void SetUp() override { database = t.db().get(); }
+    TestEnvironment env;
+    TestDatabase t;
 };
 
 } // namespace
@@ -116,7 +139,8 @@ TEST_F(DDSSetupWindowTest, NewSourceOnOkSwitchesAndRefreshes)
     window->sourceList()->setCurrentRow(3);
     window->okButton()->click();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(calls, (QStringList{u"set 3"_qs, u"refresh 1"_qs, u"refresh windows"_qs}));
+    // The TC2000 page counts as changed once loaded, so portfolios are refreshed too.
+    EXPECT_EQ(calls, (QStringList{u"set 3"_qs, u"refresh 1"_qs, u"refresh 2"_qs, u"refresh windows"_qs}));
 }
 
 TEST_F(DDSSetupWindowTest, FolderDialogStoresTheChosenFolderAndCancelChangesNothing)
@@ -144,4 +168,63 @@ TEST_F(DDSSetupWindowTest, DeleteSampleDataOnlyOnYes)
         window->deleteSampleDataButton()->click();
     }
     EXPECT_EQ(calls, QStringList{u"delete sample data"_qs});
+}
+
+TEST_F(DDSSetupPagesTest, OkWithNothingTouchedRewritesTheTC2000PageOnly)
+{
+    ASSERT_FALSE(database->execute(u"UPDATE Options SET sTEXTPath = ?, sTEXTDataFormat = ?"_qs, {u"/t/"_qs, u"Daily.def"_qs}));
+    auto window = open();
+    EXPECT_EQ(window->tc2000List()->count(), 9);
+    EXPECT_EQ(window->tc2000List()->item(0)->text(), u"Global Lists (global)"_qs);
+    EXPECT_TRUE(window->state().tc2000Changed);
+    EXPECT_FALSE(window->state().amiBrokerChanged);
+    EXPECT_FALSE(window->state().textFileChanged);
+    EXPECT_EQ(window->textFileFolderBox()->text(), u"/t/"_qs);
+    EXPECT_EQ(window->dataFormatCombo()->currentText(), u"Daily"_qs);
+
+    window->selectAllButton()->click();
+    window->clearButton()->click();
+    window->mutualFundsOption()->setChecked(true);
+    window->okButton()->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(calls, QStringList{u"refresh 2"_qs});
+    EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM TC2000PortfolioTypes WHERE bInclude <> 0"_qs).toInt(), 0);
+    EXPECT_EQ(t.scalar(u"SELECT nTC2000Type FROM Options"_qs).toInt(), 2);
+}
+
+TEST_F(DDSSetupPagesTest, TextFilePageChangesReopenTheSource)
+{
+    auto window = open();
+    window->textFileFolderBox()->setFocus();
+    window->textFileFolderBox()->setText(u"/texts"_qs);
+    QTest::keyClick(window->textFileFolderBox(), Qt::Key_Return);
+    EXPECT_EQ(window->textFileFolderBox()->text(), u"/texts/"_qs);
+    window->dataFormatCombo()->setCurrentIndex(window->dataFormatCombo()->findEntryData(1));
+    window->okButton()->click();
+    EXPECT_EQ(calls, (QStringList{u"reopen"_qs, u"refresh 1"_qs, u"refresh 2"_qs, u"refresh windows"_qs}));
+    EXPECT_EQ(t.scalar(u"SELECT sTEXTPath FROM Options"_qs).toString(), u"/texts/"_qs);
+    EXPECT_EQ(t.scalar(u"SELECT sTEXTDataFormat FROM Options"_qs).toString(), u"CorvaneApp"_qs);
+}
+
+TEST_F(DDSSetupPagesTest, WorkspaceDialogTakesOnlyTheWorkspaceFile)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"Broker.Workspace"_qs));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    auto window = open();
+
+    workspace = dir.filePath(u"other.txt"_qs);
+    QTimer::singleShot(0, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Ok)->click();
+    });
+    window->workspaceButton()->click();
+    EXPECT_TRUE(window->workspaceBox()->text().isEmpty());
+
+    workspace = file.fileName();
+    window->workspaceButton()->click();
+    EXPECT_EQ(window->workspaceBox()->text(), file.fileName());
+    window->okButton()->click();
+    EXPECT_EQ(t.scalar(u"SELECT sAmiBrokerPath FROM Options"_qs).toString(), file.fileName());
+    EXPECT_TRUE(calls.contains(u"reopen"_qs));
 }
