@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QCoreApplication>
 #include <QTimer>
@@ -66,7 +67,6 @@ constexpr int32_t kRefreshCharts = 3;
 constexpr int32_t kRefreshChartOptions = 5;
 
 constexpr int kTopBarHeight = 30;
-constexpr int kSplitterWidth = 4;
 
 QString readSetting(const char16_t *section, const char16_t *key, const QString &defaultValue)
 {
@@ -143,6 +143,8 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, IChartToolbox *toolbox, QWidge
     m_cmdHorizontalSplitter = new QFrame(this);
     m_cmdHorizontalSplitter->setFrameShape(QFrame::HLine);
     m_cmdHorizontalSplitter->setCursor(Qt::SplitVCursor);
+    m_cmdVerticalSplitter->installEventFilter(this);
+    m_cmdHorizontalSplitter->installEventFilter(this);
 
     m_tmrDisplayChart = new QTimer(this);
     m_tmrDisplayChart->setSingleShot(true);
@@ -182,8 +184,8 @@ void frmViewCharts::Form_Load()
 
     for (int i = 0; i < 3; ++i) {
         m_ctlChart[i]->Initialise(mobjDB, i > 0, i > 0 ? i - 1 : 0);
-        m_ctlChart[i]->setDisplayVolume(mbShowVolume);
     }
+    VolumeHistogramStatus();
     mctlCurChart = m_ctlChart[0];
     mnCurChartIndex = -1;
     mbChartLoaded = false;
@@ -633,6 +635,7 @@ bool frmViewCharts::RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh)
         break;
     case kRefreshDataSource:
     case kRefreshChartOptions:
+        VolumeHistogramStatus();
         RedrawRequired(QString());
         mbForceDisplay = true;
         break;
@@ -725,31 +728,121 @@ void frmViewCharts::resizeEvent(QResizeEvent *)
     }
 }
 
+namespace {
+
+constexpr double kTwips = 15.0;   // twips per pixel
+
+int px(double twips)
+{
+    return int(std::lrint(twips / kTwips));
+}
+
+} // namespace
+
+// Lengths in twips, as the stored splitter fractions and the minimum pane sizes are.
 void frmViewCharts::LayoutPanes()
 {
-    const int w = width();
-    const int h = height();
-    m_picTop->setGeometry(0, 0, w, kTopBarHeight);
-    const int top = kTopBarHeight;
-    const int inner = std::max(0, h - top);
-    if (!mbShowRS) {
-        m_ctlChart[0]->setGeometry(0, top, w, inner);
+    m_picTop->setGeometry(0, 0, width(), kTopBarHeight);
+    const double innerW = width() * kTwips;
+    const double innerH = height() * kTwips;
+    const double W = std::max(std::nearbyint(innerW), 8000.0);
+    const double H = std::max(std::nearbyint(innerH), 5000.0);
+    const double top = kTopBarHeight * kTwips;
+    const double left0 = 30;
+    if (mbShowRS)
+        SetVerticalSplitterPos(float(innerW * msngVSplitterPos));
+    if (mbShowRS && mbShowRS2)
+        SetHorizontalSplitterPos(float(innerH * msngHSplitterPos));
+    const double L = mbShowRS ? m_vSplitterLeft + 45 : W;
+    m_ctlChart[0]->setGeometry(px(left0), px(top), px(L - left0 - 30), px(H - top - 30));
+    if (!mbShowRS)
         return;
-    }
-    const int mainWidth = int(std::lrint(double(w) * msngVSplitterPos));
-    m_ctlChart[0]->setGeometry(0, top, mainWidth, inner);
-    m_cmdVerticalSplitter->setGeometry(mainWidth, top, kSplitterWidth, inner);
-    const int left = mainWidth + kSplitterWidth;
-    const int rightWidth = std::max(0, w - left);
-    if (!mbShowRS2) {
-        m_ctlChart[1]->setGeometry(left, top, rightWidth, inner);
+    const double T = mbShowRS2 ? m_hSplitterTop + 45 : H;
+    m_ctlChart[1]->setGeometry(px(L), px(top), px(W - L - 30), px(T - top - 30));
+    m_cmdVerticalSplitter->setGeometry(px(m_vSplitterLeft), px(top), px(30) + 1, px(H - top - 30));
+    if (!mbShowRS2)
         return;
+    m_ctlChart[2]->setGeometry(px(L), px(T), px(W - L - 30), px(H - T - 30));
+    m_cmdHorizontalSplitter->setGeometry(px(L), px(m_hSplitterTop), px(W - L), px(30) + 1);
+}
+
+void frmViewCharts::SetVerticalSplitterPos(float p)
+{
+    const double innerW = width() * kTwips;
+    const double W = std::max(std::nearbyint(innerW), 8000.0);
+    const double minimum = 30 + 1300;
+    if (p < minimum)
+        p = float(minimum);
+    else if (p > W - 1330)
+        p = float(W - 1330);
+    if (innerW == 0)
+        return;
+    msngVSplitterPos = float(p / innerW);
+    General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kSplitterPos),
+                      QString::number(msngVSplitterPos));
+    m_vSplitterLeft = std::nearbyint(innerW * msngVSplitterPos);
+}
+
+void frmViewCharts::SetHorizontalSplitterPos(float p)
+{
+    const double innerH = height() * kTwips;
+    const double H = std::max(std::nearbyint(innerH), 5000.0);
+    const double minimum = kTopBarHeight * kTwips + 2300;
+    if (p < minimum)
+        p = float(minimum);
+    else if (p > H - 2330)
+        p = float(H - 2330);
+    if (innerH == 0)
+        return;
+    msngHSplitterPos = float(p / innerH);
+    General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kHorizontalSplitterPos),
+                      QString::number(msngHSplitterPos));
+    m_hSplitterTop = std::nearbyint(innerH * msngHSplitterPos);
+}
+
+void frmViewCharts::ResizeVerticalSplitter(float vsngLeft)
+{
+    SetVerticalSplitterPos(vsngLeft);
+    resizeEvent(nullptr);
+}
+
+void frmViewCharts::ResizeHorizontalSplitter(float vsngTop)
+{
+    SetHorizontalSplitterPos(vsngTop);
+    resizeEvent(nullptr);
+}
+
+// A splitter is dragged with the mouse and dropped where the button is released.
+bool frmViewCharts::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease
+        && (watched == m_cmdVerticalSplitter || watched == m_cmdHorizontalSplitter)) {
+        auto *splitter = static_cast<QWidget *>(watched);
+        const QPoint drop = splitter->mapTo(this, static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (watched == m_cmdVerticalSplitter)
+            ResizeVerticalSplitter(float(drop.x() * kTwips));
+        else
+            ResizeHorizontalSplitter(float(drop.y() * kTwips));
+        return true;
     }
-    const int upper = int(std::lrint(double(inner) * msngHSplitterPos));
-    m_ctlChart[1]->setGeometry(left, top, rightWidth, upper);
-    m_cmdHorizontalSplitter->setGeometry(left, top + upper, rightWidth, kSplitterWidth);
-    m_ctlChart[2]->setGeometry(left, top + upper + kSplitterWidth, rightWidth,
-                               std::max(0, inner - upper - kSplitterWidth));
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmViewCharts::VolumeHistogramStatus()
+{
+    const clsCVNOptions *options = clsCVNOptions::current();
+    const bool paneOption[3] = {!options || options->bShowVolumeForPrimaryChart,
+                                !options || options->bShowVolumeForRSChart,
+                                !options || options->bShowVolumeForRS2Chart};
+    for (int i = 0; i < 3; ++i) {
+        const bool wanted = paneOption[i] && mbShowVolume;
+        if (mbChartLoaded && wanted != m_ctlChart[i]->DisplayVolume()) {
+            mbForceDisplay = true;
+            m_displayTag = QString::fromUtf16(kDisplayOnly);
+            m_tmrDisplayChart->start();
+        }
+        m_ctlChart[i]->setDisplayVolume(wanted);
+    }
 }
 
 void frmViewCharts::SetVolume(bool vbShow)
@@ -758,13 +851,7 @@ void frmViewCharts::SetVolume(bool vbShow)
     mMenuItems[kMenuViewVolumeHistogram].Checked = vbShow;
     General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kVolumeHistogram),
                       vbShow ? QStringLiteral("True") : QStringLiteral("False"));
-    for (ctlPnFChart *control : m_ctlChart)
-        control->setDisplayVolume(vbShow);
-    if (mbChartLoaded) {
-        m_displayTag = QString::fromUtf16(kDisplayOnly);
-        mbForceDisplay = true;
-        m_tmrDisplayChart->start();
-    }
+    VolumeHistogramStatus();
 }
 
 void frmViewCharts::SetZoom(int32_t vnZoom)
@@ -832,4 +919,9 @@ void frmViewCharts::MenuClicked(int32_t vnItem)
     case kMenuViewLastChart: MenuViewLastChart(); break;
     default: break;
     }
+}
+
+QWidget *frmViewCharts::cmdVerticalSplitter() const
+{
+    return m_cmdVerticalSplitter;
 }

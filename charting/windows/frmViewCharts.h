@@ -92,6 +92,13 @@ public:
 
     // Layout and zoom.
     void SetVolume(bool vbShow);
+    void VolumeHistogramStatus();
+    // New splitter edges in window twips, as a drop of the dragged splitter gives them.
+    void ResizeVerticalSplitter(float vsngLeft);
+    void ResizeHorizontalSplitter(float vsngTop);
+    float vSplitterPos() const { return msngVSplitterPos; }
+    float hSplitterPos() const { return msngHSplitterPos; }
+    QWidget *cmdVerticalSplitter() const;
     void SetZoom(int32_t vnZoom);
     void ZoomChanged() override;
     void CheckZoomAndFocus() override;
@@ -131,6 +138,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -143,6 +151,8 @@ private:
     void SetPageButtonStatus();
     void LayoutPanes();
     void setupRSPanes();
+    void SetVerticalSplitterPos(float p);
+    void SetHorizontalSplitterPos(float p);
 
     CVNDatabase *m_facade;
     std::unique_ptr<ChartToolboxSettings> m_ownToolbox;
@@ -172,6 +182,8 @@ private:
     bool mbShowRS2 = true;
     float msngVSplitterPos = 0.67f;
     float msngHSplitterPos = 0.5f;
+    double m_vSplitterLeft = 0;   // twips
+    double m_hSplitterTop = 0;
     bool mbShowVolume = true;
     int32_t mnRSChartID[2] = {0, 0};
     QString msRSChartCode[2];

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -281,6 +282,35 @@ TEST_F(ChartWindowTest, MissingMarketAverageIsToldAfterTheDisplay)
     runDisplay();
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(window->ctlChart(1)->Chart()->RSChartID(), index);
+}
+
+} // namespace
+
+namespace {
+
+// The vertical splitter dropped with the mouse moves the column edge and is kept as a fraction;
+// a drop too far right is held so that the relative-strength column keeps its minimum width.
+TEST_F(ChartWindowTest, DroppedSplittersMoveThePanesWithinTheirLimits)
+{
+    open();
+    QWidget *splitter = window->cmdVerticalSplitter();
+    const QPoint inSplitter(1, 100);
+    const QPoint dropAt(600, 100);   // window pixels
+    QTest::mousePress(splitter, Qt::LeftButton, {}, inSplitter);
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, splitter->mapFrom(window.get(), dropAt));
+    EXPECT_NEAR(window->vSplitterPos(), 0.5, 0.001);
+    EXPECT_EQ(window->ctlChart(1)->x(), 603);   // 45 twips right of the splitter's edge
+    EXPECT_EQ(General::ReadIni(QStringLiteral("frmViewCharts"), QStringLiteral("SplitterPos")).toFloat(),
+              window->vSplitterPos());
+    EXPECT_TRUE(window->tmrDisplayChart()->isActive());
+    EXPECT_EQ(window->displayRequest(), QStringLiteral("DisplayOnly"));
+    runDisplay();
+
+    window->ResizeVerticalSplitter(1200 * 15);
+    EXPECT_NEAR(window->vSplitterPos(), (1200.0 * 15 - 1330) / (1200.0 * 15), 0.0001);
+    window->ResizeHorizontalSplitter(0);
+    EXPECT_NEAR(window->hSplitterPos(), (30.0 * 15 + 2300) / (800.0 * 15), 0.0001);
+    EXPECT_GE(window->ctlChart(1)->height(), 2300 / 15 - 1);
 }
 
 } // namespace
