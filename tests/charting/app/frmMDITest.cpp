@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -187,12 +188,16 @@ TEST_F(frmMDITest, RefreshMessagesReachTheChildWindows)
     EXPECT_TRUE(sender->calls.isEmpty());
     EXPECT_EQ(other->calls, (QList<std::pair<int32_t, bool>>{{3, false}}));
     EXPECT_EQ(window.RefreshMessagePending(), 3);
+    // The Refresh button shows its highlighted picture at once while a message is pending.
+    ASSERT_NE(window.refreshButton(), nullptr);
+    EXPECT_TRUE(window.refreshButton()->isDown());
 
     // Refresh Windows sends the pending message, forced, to every window.
     window.MenuClicked(29);
     EXPECT_EQ(sender->calls.last(), (std::pair<int32_t, bool>{3, true}));
     EXPECT_EQ(other->calls.last(), (std::pair<int32_t, bool>{3, true}));
     EXPECT_EQ(window.RefreshMessagePending(), 0);
+    EXPECT_FALSE(window.refreshButton()->isDown());
     // With nothing pending it sends "everything changed".
     window.MenuClicked(29);
     EXPECT_EQ(other->calls.last(), (std::pair<int32_t, bool>{1, true}));
