@@ -1,0 +1,369 @@
+#include "charting/windows/frmData.h"
+
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/General.h"
+#include "charting/core/Language.h"
+#include "charting/core/ui/DateCombos.h"
+#include "charting/core/ui/FormHelpers.h"
+#include "charting/database/Charts.h"
+#include "charting/database/clsCVNOptions.h"
+#include "charting/database/ui/SearchableComboPicker.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "charting/datasources/IRSChart.h"
+#include "charting/datasources/IRSChartData.h"
+#include "charting/datasources/IRSChartDataEditable.h"
+#include "charting/maintenance/PriceGridRows.h"
+#include "charting/maintenance/PriceRowEditing.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/searchable/SearchableCombo.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+const QString kSection = QStringLiteral("DataEntry");
+const QString kChartItemData = QStringLiteral("ChartItemData");
+const QString kDateFrom = QStringLiteral("DateFrom");
+const QString kDateTo = QStringLiteral("DateTo");
+constexpr int kRowIdRole = Qt::UserRole + 1;
+constexpr int kDateRole = Qt::UserRole + 2;   // the row's date, apart from its shown text
+
+QDate dateOf(const QString &text)
+{
+    return text.isEmpty() ? QDate() : QLocale(QLocale::English).toDate(text, QStringLiteral("dd-MMM-yyyy"));
+}
+
+void selectByText(SearchableCombo *combo)
+{
+    combo->setCurrentIndex(combo->findText(combo->currentText(), Qt::MatchFixedString));
+}
+
+PriceColumn priceColumn(int32_t col)
+{
+    switch (col) {
+    case frmData::mnColOpen:
+        return PriceColumn::Open;
+    case frmData::mnColHigh:
+        return PriceColumn::High;
+    case frmData::mnColLow:
+        return PriceColumn::Low;
+    case frmData::mnColClose:
+        return PriceColumn::Close;
+    case frmData::mnColVolume:
+        return PriceColumn::Volume;
+    default:
+        return PriceColumn::Other;
+    }
+}
+
+} // namespace
+
+frmData::frmData(CVNDatabase &facade, QWidget *parent) : QWidget(parent), m_facade(facade)
+{
+    setObjectName(QStringLiteral("frmData"));
+    setWindowTitle(Language::GetString(81, QStringLiteral("Edit/View Data")));
+    resize(740, 475);
+    auto *layout = new QGridLayout(this);
+    m_chart = new SearchableCombo(this);
+    m_chart->setSorted(true);
+    m_from = new SearchableCombo(this);
+    m_to = new SearchableCombo(this);
+    auto *chartLabel = new QLabel(Language::GetString(86, QStringLiteral("&Chart:")), this);
+    chartLabel->setBuddy(m_chart);
+    auto *fromLabel = new QLabel(Language::GetString(84, QStringLiteral("Fro&m:")), this);
+    fromLabel->setBuddy(m_from);
+    auto *toLabel = new QLabel(Language::GetString(85, QStringLiteral("&To:")), this);
+    toLabel->setBuddy(m_to);
+    m_run = new QPushButton(Language::GetString(83, QStringLiteral("&Run")), this);
+    layout->addWidget(chartLabel, 0, 0);
+    layout->addWidget(m_chart, 1, 0);
+    layout->addWidget(fromLabel, 0, 1);
+    layout->addWidget(m_from, 0, 2);
+    layout->addWidget(toLabel, 1, 1);
+    layout->addWidget(m_to, 1, 2);
+    layout->addWidget(m_run, 0, 3, 2, 1);
+    m_grid = new SpreadGrid(this);
+    layout->addWidget(m_grid, 2, 0, 1, 4);
+    layout->setRowStretch(2, 1);
+
+    Data::LoadDateCombo(m_from, false);
+    Data::LoadDateCombo(m_to, false);
+    loadChartSelector();
+    m_chart->setNoMatchMessage(
+        Language::GetString(704, QStringLiteral("The Chart you specified does not exist. Please specify another chart.")),
+        Language::GetString(620, QStringLiteral("Invalid Chart")));
+    const int32_t stored = int32_t(CorvaneGen::SafeVal(General::ReadIni(kSection, kChartItemData)));
+    if (stored != 0)
+        m_chart->setCurrentIndex(m_chart->findEntryData(stored));
+    m_from->setEditText(General::ReadIni(kSection, kDateFrom));
+    m_to->setEditText(General::ReadIni(kSection, kDateTo));
+    m_grid->setMaxCols(mnMaxCols);
+    SetColumnHeadings();
+
+    connect(m_run, &QPushButton::clicked, this, [this] { Run(); });
+    connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (m_loading)
+            return;
+        m_rowChanged = true;
+        const int32_t row = item->row() + 1;
+        if (row != m_grid->activeRow())
+            SaveRow(row);
+        else
+            ValidateData(item->column() + 1, row);
+    });
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
+        if (row != previousRow && previousRow >= 0 && m_rowChanged)
+            SaveRow(previousRow + 1);
+    });
+}
+
+frmData::~frmData() = default;
+
+void frmData::loadChartSelector()
+{
+    SearchableComboPicker picker(m_chart);
+    Charts::LoadChartAndPorfolioCombo(picker, m_chartCodes, false, false);
+}
+
+void frmData::SetColumnHeadings()
+{
+    const struct { int32_t col; int id; const char16_t *english; } headings[] = {
+        {mnColCode, 481, u"Code"}, {mnColName, 482, u"Name"}, {mnColDate, 483, u"Date"}, {mnColDay, 695, u"Day"},
+        {mnColTime, 696, u"Time"}, {mnColOpen, 699, u"Open"}, {mnColHigh, 697, u"High"}, {mnColLow, 698, u"Low"},
+        {mnColClose, 1090, u"Close"}, {mnColVolume, 700, u"Volume"}, {mnColRSValue, 1147, u"RS Value"}};
+    for (const auto &h : headings)
+        m_grid->setText(h.col, 0, Language::GetString(h.id, QString::fromUtf16(h.english)));
+}
+
+int32_t frmData::rowId(int32_t row) const
+{
+    const QTableWidgetItem *item = m_grid->item(row - 1, 0);
+    return item ? item->data(kRowIdRole).toInt() : 0;
+}
+
+void frmData::setRowId(int32_t row, int32_t id)
+{
+    if (QTableWidgetItem *item = m_grid->item(row - 1, 0))
+        item->setData(kRowIdRole, id);
+}
+
+bool frmData::CriteriaValid(const QString &dateFrom, const QString &dateTo)
+{
+    if (m_chart->currentIndex() < 0) {
+        QMessageBox::warning(this, Language::GetString(620, QStringLiteral("Invalid Chart")),
+                             Language::GetString(694, QStringLiteral("The Chart you have specified is invalid.")));
+        m_chart->setFocus();
+        return false;
+    }
+    return Data::ValidateDates(m_from, m_to, dateFrom, dateTo);
+}
+
+void frmData::Run()
+{
+    if (m_rowChanged)
+        SaveRow(m_grid->activeRow());
+    selectByText(m_chart);
+    selectByText(m_from);
+    selectByText(m_to);
+    const QString dateFrom = Data::DetermineDate(m_from);
+    const QString dateTo = Data::DetermineDate(m_to);
+    if (!CriteriaValid(dateFrom, dateTo))
+        return;
+    m_grid->setRedraw(false);
+    LoadGrid(dateFrom, dateTo);
+    for (int32_t col = 1; col <= mnMaxCols; ++col)
+        m_grid->setColumnWidthChars(col, m_grid->maxTextColWidth(col) + (col < mnColOpen ? 1.5 : 4.0));
+    m_grid->setRedraw(true);
+    m_grid->setActiveCell(mnColOpen, 1);
+    m_grid->setFocus();
+}
+
+void frmData::LoadGrid(const QString &dateFrom, const QString &dateTo)
+{
+    m_loading = true;
+    m_grid->setMaxRows(0);
+    m_chartIds.clear();
+    m_rowEditable.clear();
+    CorvaneGen::gbAbort = false;
+    const int32_t itemData = m_chart->entryData(m_chart->currentIndex());
+    std::unique_ptr<IRSChart> list;
+    if (itemData > 0) {
+        const int index = m_chart->currentIndex();
+        list = m_facade.GetChartListFromChartID(itemData, index < m_chartCodes.size() ? m_chartCodes[index] : QString());
+    } else {
+        list = m_facade.GetChartList(Variant(-itemData));
+    }
+    const QDate start = dateOf(dateFrom);
+    const QDate end = dateOf(dateTo);
+    const clsCVNOptions *options = clsCVNOptions::current();
+    const int decimals = options ? options->nPriceDecimalPlaces : 2;
+    bool anyEditable = false;
+    bool intraday = false;
+    while (list && !list->IsEOF()) {
+        const int32_t chartId = list->GetData(ChartField::SoftId).toInt32();
+        const QString code = list->GetData(ChartField::Code).toString();
+        std::unique_ptr<IRSChartData> bars = m_facade.GetChartDataNew(
+            chartId, code, start.isValid() ? Variant(OleDate::fromDate(start)) : Variant(0.0),
+            end.isValid() ? Variant(OleDate::fromDate(end)) : Variant(0.0));
+        if (!bars)
+            break;
+        const bool editable = bars->IsEditable();
+        if (editable && !m_editable) {
+            m_editable = m_facade.GetEditableChartData();
+            if (m_editable)
+                m_editable->SetIndex(QStringLiteral("nDataDailyID"));
+        }
+        anyEditable = anyEditable || editable;
+        intraday = intraday || bars->IsIntradayData();
+        const QList<PriceGridRow> rows = PriceGridRows::ChartRows(
+            *bars, nullptr, chartId, code, list->GetData(ChartField::Name).toString(), start, end, decimals);
+        const QLocale locale;
+        for (const PriceGridRow &r : rows) {
+            const int32_t row = m_grid->MaxRows() + 1;
+            m_grid->setMaxRows(row);
+            m_grid->setText(mnColCode, row, r.code);
+            m_grid->setText(mnColName, row, r.name);
+            m_grid->setText(mnColDate, row, locale.toString(r.date, QLocale::ShortFormat));
+            m_grid->setText(mnColDay, row, locale.dayName(r.date.dayOfWeek(), QLocale::ShortFormat));
+            m_grid->setText(mnColTime, row, r.time);
+            m_grid->setText(mnColOpen, row, r.open);
+            m_grid->setText(mnColHigh, row, r.high);
+            m_grid->setText(mnColLow, row, r.low);
+            m_grid->setText(mnColClose, row, r.close);
+            m_grid->setText(mnColVolume, row, r.volume);
+            m_grid->setText(mnColRSValue, row, r.rsValue);
+            setRowId(row, r.rowId);
+            if (QTableWidgetItem *dateItem = m_grid->item(row - 1, mnColDate - 1))
+                dateItem->setData(kDateRole, r.date);
+            m_chartIds.push_back(chartId);
+            m_rowEditable.push_back(editable);
+            for (int32_t col = 1; col <= mnMaxCols; ++col)
+                m_grid->setLocked(col, row, col < mnColOpen || col == mnColRSValue || !editable);
+        }
+        QCoreApplication::processEvents();
+        if (CorvaneGen::gbAbort)
+            break;
+        list->MoveNext();
+    }
+    Q_UNUSED(anyEditable);
+    m_grid->setColumnHidden(mnColTime - 1, !intraday);
+    m_grid->setColumnHidden(mnColRSValue - 1, true);
+    m_rowChanged = false;
+    m_loading = false;
+}
+
+void frmData::SaveRow(int32_t nRow)
+{
+    if (nRow == 0) {
+        SetColumnHeadings();
+        return;
+    }
+    if (!m_editable)
+        return;
+    // Rows of charts from an outside source never reach the own price table.
+    if (nRow < 1 || nRow > int32_t(m_rowEditable.size()) || !m_rowEditable[size_t(nRow - 1)]) {
+        m_rowChanged = false;
+        return;
+    }
+    const QTableWidgetItem *dateItem = m_grid->item(nRow - 1, mnColDate - 1);
+    PriceRowKeys keys{rowId(nRow), m_chartIds[size_t(nRow - 1)], dateItem ? dateItem->data(kDateRole).toDate() : QDate()};
+    const PriceRowCells cells{m_grid->text(mnColOpen, nRow), m_grid->text(mnColHigh, nRow),
+                              m_grid->text(mnColLow, nRow), m_grid->text(mnColClose, nRow),
+                              m_grid->text(mnColVolume, nRow)};
+    PriceRowEditing::SaveRow(*m_editable, keys, cells);
+    setRowId(nRow, keys.rowId);
+    m_rowChanged = false;
+}
+
+int frmData::ValidateData(int32_t col, int32_t row, bool showMessage)
+{
+    const PriceRowCells cells{m_grid->text(mnColOpen, row), m_grid->text(mnColHigh, row), m_grid->text(mnColLow, row),
+                              m_grid->text(mnColClose, row), m_grid->text(mnColVolume, row)};
+    const int failed = PriceRowEditing::CheckValues(priceColumn(col), cells);
+    if (failed != 0 && showMessage) {
+        QApplication::beep();
+        QMessageBox::warning(this, PriceRowEditing::checkTitle(), PriceRowEditing::checkMessage(failed));
+        m_grid->setActiveCell(col, row);
+        m_grid->setFocus();
+    }
+    return failed;
+}
+
+void frmData::MenuClicked(int32_t menuItem)
+{
+    switch (menuItem) {
+    case 10:
+    case 11:
+        CorvaneGen::PrintGrid(m_grid, menuItem == 10);
+        break;
+    case 12:
+        CorvaneGen::PrintPreviewGrid(m_grid);
+        break;
+    case 15:
+    case 16: {
+        int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
+        Spread::GetGridBlock(m_grid, col1, row1, col2, row2);
+        QStringList lines;
+        for (int32_t row = row1; row <= row2; ++row) {
+            QStringList fields;
+            for (int32_t col = col1; col <= col2; ++col)
+                fields.append(m_grid->text(col, row));
+            lines.append(fields.join(u'\t'));
+        }
+        QApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+        if (menuItem == 15)
+            CorvaneGen::GridDelete(m_grid);
+        break;
+    }
+    case 17:
+        if (!QApplication::clipboard()->text().isEmpty())
+            CorvaneGen::GridPaste(m_grid);
+        break;
+    case 18:
+        CorvaneGen::GridDelete(m_grid);
+        break;
+    default:
+        break;
+    }
+}
+
+bool frmData::RefreshForm(int32_t refreshMessage, bool forceRefresh)
+{
+    if (refreshMessage < 1 || refreshMessage > 3)
+        return false;
+    if (!forceRefresh)
+        return true;
+    const int32_t previous = m_chart->currentIndex() >= 0 ? m_chart->entryData(m_chart->currentIndex()) : 0;
+    loadChartSelector();
+    if (previous != 0)
+        m_chart->setCurrentIndex(m_chart->findEntryData(previous));
+    return false;
+}
+
+void frmData::keyPressEvent(QKeyEvent *event)
+{
+    // Escape stops a long load between charts.
+    if (event->key() == Qt::Key_Escape)
+        CorvaneGen::gbAbort = true;
+    QWidget::keyPressEvent(event);
+}
+
+void frmData::closeEvent(QCloseEvent *event)
+{
+    if (m_rowChanged)
+        SaveRow(m_grid->activeRow());
+    if (m_chart->currentIndex() >= 0)
+        General::WriteIni(kSection, kChartItemData, QString::number(m_chart->entryData(m_chart->currentIndex())));
+    General::WriteIni(kSection, kDateFrom, m_from->currentText());
+    General::WriteIni(kSection, kDateTo, m_to->currentText());
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,59 @@
+#include "charting/windows/frmData.h"
+
+#include "charting/database/DBUpdates.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/searchable/SearchableCombo.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(frmDataTest, RunShowsWeekdaysAndTypedCloseAddsABar)
+{
+    TestEnvironment env;
+    const QString path = QDir(env.programDir()).filePath(u"CVN.mdb"_qs);
+    ASSERT_TRUE(DBUpdates::CreateDatabase(path));
+    JetDatabase db;
+    ASSERT_FALSE(db.open(path));
+    db.execute(u"INSERT INTO Charts (sCode, sChartName) VALUES ('AAA', 'Alpha')"_qs);
+    const int32_t chart = int32_t(db.lastInsertId());
+    for (const QDate &day : {QDate(2024, 1, 5), QDate(2024, 1, 9)})   // Friday, Tuesday
+        db.execute(u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngClose) VALUES"
+                   u" ((SELECT COALESCE(MAX(nDataDailyID), 0) + 1 FROM DataDaily), ?, ?, 10)"_qs,
+                   {chart, OleDate::fromDate(day)});
+    CVNDatabase facade;
+    ASSERT_TRUE(facade.Initialise(path, {}, {}, env.programDir(), {}));
+
+    frmData window(facade);
+    window.scboChart()->setCurrentIndex(window.scboChart()->addEntry(u"AAA"_qs, chart));
+    window.scbodteFrom()->setCurrentIndex(0);   // "__/__/__": no bound
+    window.scbodteTo()->setCurrentIndex(0);
+    window.Run();
+    SpreadGrid *grid = window.ssData();
+    ASSERT_EQ(grid->MaxRows(), 3);   // Friday, Monday without a bar, Tuesday
+    EXPECT_EQ(window.rowId(2), 0);
+    EXPECT_NE(window.rowId(1), 0);
+    EXPECT_FALSE(grid->isLocked(frmData::mnColClose, 2));
+    EXPECT_TRUE(grid->isLocked(frmData::mnColDate, 2));
+
+    grid->setActiveCell(frmData::mnColOpen, 1);
+    grid->setText(frmData::mnColClose, 2, u"11"_qs);   // not the active row: written at once
+    ASSERT_NE(window.rowId(2), 0);
+    JetStatement added(db, u"SELECT dteData, sngClose, sngOpen FROM DataDaily WHERE nDataDailyID = ?"_qs);
+    added.bindAll({window.rowId(2)});
+    ASSERT_TRUE(added.next());
+    EXPECT_EQ(OleDate::toDate(added.columnDouble(0)), QDate(2024, 1, 8));
+    EXPECT_EQ(added.columnDouble(1), 11.0);
+    EXPECT_TRUE(added.isNull(2));
+    EXPECT_EQ(window.ValidateData(frmData::mnColClose, 2, false), 0);
+}
+
+} // namespace
