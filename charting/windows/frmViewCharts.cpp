@@ -13,13 +13,21 @@
 #include "charting/datasources/IRSPortfolio.h"
 #include "charting/datasources/Variant.h"
 #include "charting/windows/ctlPnFChart.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/settings/ProgramFolder.h"
 #include "platform/searchable/SearchableCombo.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QAction>
+#include <QActionGroup>
+#include <QDate>
+#include <QDir>
 #include <QLabel>
+#include <QStyle>
+#include <QToolBar>
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QCoreApplication>
@@ -128,6 +136,25 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, IChartToolbox *toolbox, QWidge
     m_scboCode = makeCombo(m_picTop, true);
     lblCode->setBuddy(m_scboCode);
     top->addWidget(m_scboCode);
+    toolRefresh = new QToolBar(m_picTop);
+    m_btnRefresh = toolRefresh->addAction(Language::GetString(890, QStringLiteral("Refresh Chart")));
+    m_btnRefresh->setObjectName(QStringLiteral("Refresh"));
+    m_btnRefresh->setToolTip(Language::GetString(890, QStringLiteral("Refresh Chart")));
+    connect(m_btnRefresh, &QAction::triggered, this, [this] { MenuViewRefresh(); });
+    setRefreshImage(1);
+    top->addWidget(toolRefresh);
+    toolCharts = new QToolBar(m_picTop);
+    auto *tools = new QActionGroup(toolCharts);
+    m_btnTrendLine = toolCharts->addAction(QStringLiteral("TrendLine"));
+    m_btnZoom = toolCharts->addAction(QStringLiteral("Zoom"));
+    for (QAction *tool : {m_btnTrendLine, m_btnZoom}) {
+        tool->setObjectName(tool->text());
+        tool->setCheckable(true);
+        tools->addAction(tool);
+        connect(tool, &QAction::triggered, this, [this, tool] { msCurrentTool = tool->objectName(); });
+    }
+    m_btnTrendLine->setChecked(true);
+    top->addWidget(toolCharts);
     m_lblPage = new QLabel(m_picTop);
     top->addWidget(m_lblPage);
     top->addStretch(1);
@@ -150,6 +177,14 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, IChartToolbox *toolbox, QWidge
     m_tmrDisplayChart->setSingleShot(true);
     m_tmrDisplayChart->setInterval(1);
     connect(m_tmrDisplayChart, &QTimer::timeout, this, &frmViewCharts::tmrDisplayChart_Timer);
+    m_tmrRefresh = new QTimer(this);
+    m_tmrRefresh->setInterval(500);
+    connect(m_tmrRefresh, &QTimer::timeout, this, &frmViewCharts::tmrRefresh_Timer);
+    m_tmrCheckLastModified = new QTimer(this);
+    m_tmrCheckLastModified->setInterval(10000);
+    connect(m_tmrCheckLastModified, &QTimer::timeout, this, &frmViewCharts::tmrCheckLastModified_Timer);
+    m_tmrAutoRefresh = new QTimer(this);
+    connect(m_tmrAutoRefresh, &QTimer::timeout, this, &frmViewCharts::tmrAutoRefresh_Timer);
 
     connect(m_scboCategory, &SearchableCombo::itemSelected, this,
             [this](int) { scboCategory_ItemSelected(); });
@@ -215,6 +250,16 @@ void frmViewCharts::Form_Load()
     m_scboCategory->setCurrentIndex(position);
     mbLoadingLists = false;
 
+    // The auto-refresh period (milliseconds) of intraday charts; anything but a number is none.
+    bool ok = false;
+    const int interval = General::ReadIniFile(QDir(ProgramFolder::corvane()).filePath(QStringLiteral("AutoRefresh.ini")),
+                                              QStringLiteral("AutoRefresh"), QStringLiteral("Interval"),
+                                              QString()).trimmed().toInt(&ok);
+    if (ok && interval > 0) {
+        m_tmrAutoRefresh->setInterval(interval);
+        m_tmrAutoRefresh->start();
+    }
+
     setupRSPanes();
     gbViewChartsLoaded = true;
 }
@@ -243,6 +288,9 @@ void frmViewCharts::Form_Unload()
         General::WriteIni(QString::fromUtf16(kViewCharts), QString::fromUtf16(kPortfolioID),
                           QString::number(m_scboCategory->entryData(position)));
     m_tmrDisplayChart->stop();
+    m_tmrRefresh->stop();
+    m_tmrCheckLastModified->stop();
+    m_tmrAutoRefresh->stop();
     setCurChart(nullptr);
     moChartList.reset();
     gbViewChartsLoaded = false;
@@ -272,8 +320,16 @@ void frmViewCharts::RedrawRequired(const QString &vsDisplayWhat, bool vbUseManua
     m_displayTag = vsDisplayWhat;
     m_tmrDisplayChart->start();
     const clsCVNOptions *options = clsCVNOptions::current();
-    if ((options && options->nChartRefreshing == 1) || vbUseManualRefresh)
+    if ((options && options->nChartRefreshing == 1) || vbUseManualRefresh) {
         mbRefreshPending = true;
+        if (!m_tmrRefresh->isActive()) {
+            mnRefreshImage = 1;
+            m_tmrRefresh->start();
+            tmrRefresh_Timer();
+        }
+        m_btnZoom->setEnabled(false);
+        m_btnTrendLine->setEnabled(false);
+    }
 }
 
 void frmViewCharts::RSRedrawRequired(int32_t vnIndex)
@@ -348,6 +404,7 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
         return;
     }
     CorvaneGen::gbAbort = false;
+    m_tmrCheckLastModified->stop();
     for (ctlPnFChart *control : m_ctlChart)
         control->setHasMouseOverFocus(false);
     mnCurChartIndex = -1;
@@ -361,12 +418,16 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
     std::vector<int> covered;
     bool keepView = false;
     if (vsDisplayWhat == kRelStrengthChartOnly) {
-        if (!mbShowRS)
+        if (!mbShowRS) {
+            m_tmrCheckLastModified->start();
             return;
+        }
         covered = {1};
     } else if (vsDisplayWhat == kRelStrengthChart2Only) {
-        if (!mbShowRS)
+        if (!mbShowRS) {
+            m_tmrCheckLastModified->start();
             return;
+        }
         if (mbShowRS2)
             covered = {2};
     } else if (vsDisplayWhat == kMainChartOnly) {
@@ -437,6 +498,16 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
                                       !keepView, zoom[i]);
         }
         clsChart *main = m_ctlChart[0]->Chart();
+        if (!main || main->noPoints()) {
+            if (m_btnZoom->isChecked()) {
+                m_btnTrendLine->setChecked(true);
+                msCurrentTool = QStringLiteral("TrendLine");
+            }
+            m_btnZoom->setEnabled(false);
+        } else {
+            m_btnZoom->setEnabled(true);
+        }
+        m_btnTrendLine->setEnabled(true);
         if (main) {
             const QVariant rs1 = m_ctlChart[1]->Chart() ? m_ctlChart[1]->Chart()->GetLastClose() : QVariant();
             const QVariant rs2 = m_ctlChart[2]->Chart() && mbShowRS2 && mbShowRS
@@ -458,6 +529,7 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
     }
     mbNewChartSelected = false;
     mbForceDisplay = true;
+    m_tmrCheckLastModified->start();
     if (!marketAverageOk) {
         QCoreApplication::processEvents();
         CheckRSMarketAverage(true);
@@ -652,11 +724,60 @@ void frmViewCharts::RefreshRequired()
 
 void frmViewCharts::MenuViewRefresh()
 {
-    const bool pending = mbRefreshPending;
-    mbRefreshPending = false;
+    m_displayTag = m_tmrRefresh->isActive() ? QString() : QString::fromUtf16(kRefresh);
+    m_tmrRefresh->stop();
+    setRefreshImage(1);
     mbForceDisplay = true;
-    m_displayTag = pending ? QString() : QString::fromUtf16(kRefresh);
+    mbRefreshPending = false;
     m_tmrDisplayChart->start();
+}
+
+void frmViewCharts::setRefreshImage(int32_t image)
+{
+    m_btnRefresh->setData(image == 1 ? QStringLiteral("Refresh1") : QStringLiteral("Refresh2"));
+    m_btnRefresh->setIcon(image == 1 ? style()->standardIcon(QStyle::SP_BrowserReload) : QIcon());
+}
+
+// One blink step of the Refresh button.
+void frmViewCharts::tmrRefresh_Timer()
+{
+    if (mnRefreshImage == 1) {
+        setRefreshImage(2);
+        mnRefreshImage = 2;
+    } else {
+        setRefreshImage(1);
+        mnRefreshImage = 1;
+    }
+}
+
+QString frmViewCharts::refreshImage() const
+{
+    return m_btnRefresh->data().toString();
+}
+
+bool frmViewCharts::DateRangeIncludesToday() const
+{
+    const double end = m_toolbox->DateTo();
+    return end == 0 || end >= OleDate::fromDate(QDate::currentDate());
+}
+
+void frmViewCharts::tmrCheckLastModified_Timer()
+{
+    if (!moChartInfo)
+        return;
+    if (moChartInfo->LastModified() <= mdteLastModified || !DateRangeIncludesToday())
+        return;
+    mdteLastModified = moChartInfo->LastModified();
+    DisplayChart(QString());
+}
+
+void frmViewCharts::tmrAutoRefresh_Timer()
+{
+    clsChart *main = m_ctlChart[0]->Chart();
+    if (!main || !mbChartLoaded || mbDisplaying)
+        return;
+    if (main->IsIntradayData())
+        DisplayChart(QString());
 }
 
 // ---- Relative-strength panes ----

@@ -16,7 +16,9 @@ class ChartDataServices;
 class IChartInfo;
 class IRSChart;
 class JetDatabase;
+class QAction;
 class QFrame;
+class QToolBar;
 class QLabel;
 class QTimer;
 class SearchableCombo;
@@ -79,6 +81,18 @@ public:
     bool RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh);
     void RefreshRequired();
     void MenuViewRefresh();
+    void tmrRefresh_Timer();
+    void tmrCheckLastModified_Timer();
+    void tmrAutoRefresh_Timer();
+    // "Refresh1" or "Refresh2": the image the Refresh button shows.
+    QString refreshImage() const;
+    QTimer *tmrRefresh() const { return m_tmrRefresh; }
+    QTimer *tmrCheckLastModified() const { return m_tmrCheckLastModified; }
+    QTimer *tmrAutoRefresh() const { return m_tmrAutoRefresh; }
+    QAction *toolButton(const QString &key) const
+    {
+        return key == u"Zoom" ? m_btnZoom : key == u"TrendLine" ? m_btnTrendLine : m_btnRefresh;
+    }
 
     // Relative-strength panes and market averages.
     void SetRSMarketAverage(int32_t vnIndex, int32_t vnChartID, const QString &vsChartCode);
@@ -151,6 +165,8 @@ private:
     void SetPageButtonStatus();
     void LayoutPanes();
     void setupRSPanes();
+    void setRefreshImage(int32_t image);
+    bool DateRangeIncludesToday() const;
     void SetVerticalSplitterPos(float p);
     void SetHorizontalSplitterPos(float p);
 
@@ -169,6 +185,15 @@ private:
     QFrame *m_cmdVerticalSplitter = nullptr;
     QFrame *m_cmdHorizontalSplitter = nullptr;
     QTimer *m_tmrDisplayChart = nullptr;
+    QTimer *m_tmrRefresh = nullptr;
+    QTimer *m_tmrCheckLastModified = nullptr;
+    QTimer *m_tmrAutoRefresh = nullptr;
+    QToolBar *toolRefresh = nullptr;
+    QToolBar *toolCharts = nullptr;
+    QAction *m_btnRefresh = nullptr;
+    QAction *m_btnTrendLine = nullptr;
+    QAction *m_btnZoom = nullptr;
+    int32_t mnRefreshImage = 1;
     QString m_displayTag;
     std::function<void(const QString &, const QString &)> m_showMessage;
 

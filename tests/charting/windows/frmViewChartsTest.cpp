@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -234,10 +235,52 @@ TEST_F(ChartWindowTest, ManualRefreshBindsWithoutDrawingUntilRefresh)
     EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
     EXPECT_TRUE(window->ctlChart(0)->Chart()->noPoints());   // bound, not loaded
 
+    EXPECT_TRUE(window->tmrRefresh()->isActive());
+    EXPECT_EQ(window->refreshImage(), QStringLiteral("Refresh2"));   // the first blink shows at once
+    window->tmrRefresh_Timer();
+    EXPECT_EQ(window->refreshImage(), QStringLiteral("Refresh1"));
+    EXPECT_FALSE(window->toolButton(QStringLiteral("Zoom"))->isEnabled());
+    EXPECT_FALSE(window->toolButton(QStringLiteral("TrendLine"))->isEnabled());
+
     window->MenuClicked(30);
     EXPECT_FALSE(window->refreshPending());
+    EXPECT_FALSE(window->tmrRefresh()->isActive());
+    EXPECT_EQ(window->displayRequest(), QString());   // the pending display as a whole
     runDisplay();
     EXPECT_GT(window->ctlChart(0)->Chart()->store().pointCount(), 3);
+    EXPECT_TRUE(window->toolButton(QStringLiteral("Zoom"))->isEnabled());
+    EXPECT_TRUE(window->toolButton(QStringLiteral("TrendLine"))->isEnabled());
+    EXPECT_TRUE(window->tmrCheckLastModified()->isActive());
+
+    // Nothing pending: Refresh reloads keeping the view.
+    window->MenuViewRefresh();
+    EXPECT_EQ(window->displayRequest(), QStringLiteral("Refresh"));
+    runDisplay();
+    EXPECT_GT(window->ctlChart(0)->Chart()->store().pointCount(), 3);
+}
+
+// The auto-refresh period of AutoRefresh.ini, in milliseconds; none for 0 or a non-number.
+TEST_F(ChartWindowTest, AutoRefreshPeriodIsReadAtLoad)
+{
+    const struct { const char *value; int interval; } rows[] = {
+        {"60000", 60000}, {"0", 0}, {"soon", 0}, {nullptr, 0}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.value ? row.value : "no file");
+        const QString ini = env.programDir() + QStringLiteral("/AutoRefresh.ini");
+        QFile::remove(ini);
+        if (row.value) {
+            QFile file(ini);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("[AutoRefresh]\r\nInterval=") + row.value + "\r\n");
+        }
+        window = std::make_unique<frmViewCharts>(&facade);
+        window->Form_Load();
+        EXPECT_EQ(window->tmrAutoRefresh()->isActive(), row.interval != 0);
+        if (row.interval) {
+            EXPECT_EQ(window->tmrAutoRefresh()->interval(), row.interval);
+        }
+        window->Form_Unload();
+    }
 }
 
 TEST_F(ChartWindowTest, OpeningWithAChartToViewSelectsIt)
