@@ -122,9 +122,11 @@ frmChartDetails::frmChartDetails(CVNDatabase &facade, const QString &databasePat
     });
     connect(m_grid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previousRow, int) { leaveCell(row + 1, previousRow + 1); });
-    connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *) {
-        if (!m_loading)
-            m_rowChanged = true;
+    connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (m_loading)
+            return;
+        m_rowChanged = true;
+        ValidateCell(item->column() + 1, item->row() + 1);
     });
     m_grid->installEventFilter(this);
 }
@@ -369,6 +371,53 @@ void frmChartDetails::SaveRow(int32_t nRow)
         DatabaseWindows::RefreshForms(DatabaseWindows::kRefreshCharts, this);
     }
     m_loading = wasLoading;
+}
+
+void frmChartDetails::ValidateCell(int32_t col, int32_t row)
+{
+    ChartDetailsRow cells;
+    cells.softChartId = m_grid->text(colSoftChartID, row);
+    const QString code = m_grid->text(colCode, row);
+    const QString name = m_grid->text(colName, row);
+    if (!code.isEmpty())
+        cells.code = code;
+    if (!name.isEmpty())
+        cells.name = name;
+    int text = 0, title = 0;
+    const char16_t *english = nullptr;
+    const char16_t *englishTitle = nullptr;
+    if (col == colCode) {
+        switch (m_store->ValidateCode(cells)) {
+        case ChartDetailsStore::CodeCheck::Missing:
+            text = 658, title = 659;
+            english = u"The chart code must be specified.";
+            englishTitle = u"No Chart Code";
+            break;
+        case ChartDetailsStore::CodeCheck::Duplicate:
+            text = 656, title = 657;
+            english = u"The chart code you have entered already exists. You must specify a unique chart code.";
+            englishTitle = u"Invalid Chart Code";
+            break;
+        case ChartDetailsStore::CodeCheck::Valid:
+            break;
+        }
+    } else if (col == colName) {
+        if (!m_store->ValidateName(cells)) {
+            text = 660, title = 661;
+            english = u"The chart name you have entered already exists. You must specify a unique chart name.";
+            englishTitle = u"Invalid Chart Name";
+        }
+    } else if (boxSettingOf(col) || col == colReversalBoxes) {
+        const bool wasLoading = m_loading;
+        m_loading = true;
+        FormatCell(col, row);
+        m_loading = wasLoading;
+    }
+    if (text != 0) {
+        QMessageBox::warning(this, Language::GetString(title, QString::fromUtf16(englishTitle)),
+                             Language::GetString(text, QString::fromUtf16(english)));
+        m_grid->setFocus();
+    }
 }
 
 void frmChartDetails::leaveCell(int32_t row, int32_t previousRow)

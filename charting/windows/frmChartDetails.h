@@ -36,6 +36,8 @@ public:
     void LoadGrid();
     void SetupColumnHeadings();
     void FormatCell(int32_t col, int32_t row);
+    // Checks one cell after its edit ended; code and name rules tell the user what is wrong.
+    void ValidateCell(int32_t col, int32_t row);
     void DeleteCharts();
     void MenuEditInsertCharts();
     void MenuClicked(int32_t menuItem);

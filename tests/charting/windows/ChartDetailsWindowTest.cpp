@@ -10,13 +10,34 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using Col = frmChartDetails::ChartDetailsColumn;
+
+// Answers the next modal box when it shows.
+void whenModal(std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
+    });
+    timer->start();
+}
 
 class frmChartDetailsTest : public ::testing::Test
 {
@@ -87,7 +108,13 @@ TEST_F(frmChartDetailsTest, LoadsSortedRowsAndSavesAnEditedRow)
     EXPECT_EQ(chartValue(u"SELECT nReversalBoxes FROM Charts WHERE nChartID = ?"_qs, {id.toInt()}).toInt(), 0);
 
     // Another chart's code: the row turns dark red and nothing is written.
+    QString title;
+    whenModal([&title](QWidget *w) {
+        title = w->windowTitle();
+        static_cast<QMessageBox *>(w)->accept();
+    });
     grid->setText(Col::colCode, 1, u"BBB"_qs);
+    EXPECT_EQ(title, u"Invalid Chart Code"_qs);
     grid->setText(Col::colRSRatioMultiplier, 1, u"9"_qs);
     window->SaveRow(1);
     EXPECT_TRUE(window->rowRefused(1));
