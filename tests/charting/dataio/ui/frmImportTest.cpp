@@ -5,6 +5,9 @@
 #include "charting/dataio/ImportSelection.h"
 #include "charting/dataio/UserLocale.h"
 #include "charting/dataio/ctlDataImport.h"
+#include "charting/analysis/IBullishPWindows.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "charting/dataio/ui/ImportBullishP.h"
 #include "charting/dataio/ui/frmImport.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
@@ -262,6 +265,23 @@ TEST_F(frmImportTest, ProgressStatusRefreshAndClosing)
     EXPECT_TRUE(m_window->close());
     EXPECT_EQ(m_closeForms, 1);
     CorvaneGen::gbAbort = false;
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImportBullishPTest, APeriodWithoutACalculationDateCalculatesNothing)
+{
+    // Monday to Tuesday, weekly on Fridays: no date, so the database is never touched.
+    CVNDatabase database;
+    IBullishPWindows windows;
+    AutoBullishPRequest request;
+    request.start = QDate(2024, 6, 10);
+    request.end = QDate(2024, 6, 11);
+    request.frequency = 2;
+    request.dayOfWeek = 6;
+    EXPECT_EQ(ImportBullishP::Calculate(database, windows, request), ImportRunHost::BullishPOutcome::NoDates);
 }
 
 } // namespace
