@@ -42,6 +42,7 @@ set(PROJECT_SOURCE_FOLDERS
     charting/dataio/ui
     charting/windows
     charting/analysis
+    charting/analysis/ui
     charting/setup
     charting/app
 )

@@ -1,0 +1,249 @@
+#include "charting/analysis/BullishP.h"
+#include "charting/analysis/ui/BullishPWindows.h"
+#include "charting/analysis/ui/frmCalcBullishP.h"
+#include "charting/analysis/ui/frmStatusBullishP.h"
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/General.h"
+#include "charting/core/Language.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/searchable/SearchableCombo.h"
+#include "tests/charting/analysis/BullishPTestDatabase.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Prices that end today count as active whatever the inactivity option says.
+double day0() { return OleDate::fromDate(QDate::currentDate()) - 25; }
+
+void loadLanguage()
+{
+    QString code = QStringLiteral("0409");
+    Language::InitialiseLanguage(QString::fromUtf8(CORVANE_SOURCE_DIR) + QStringLiteral("/resources"), code);
+}
+
+// Answers the next message box with OK and keeps its text.
+void answerNextMessageBox(QString &shownText)
+{
+    QTimer::singleShot(0, [&shownText] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shownText = box->text();
+            box->accept();
+        }
+    });
+}
+
+frmStatusBullishP *openProgressWindow()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (auto *progress = qobject_cast<frmStatusBullishP *>(w); progress && progress->isVisible())
+            return progress;
+    }
+    return nullptr;
+}
+
+// The run's windows as the user sees them, with every progress step recorded.
+class WatchedWindows : public BullishPWindows
+{
+public:
+    WatchedWindows() : BullishPWindows(nullptr, {}) {}
+    void showMessage(const QString &text, const QString &, Icon) override { messages.append(text); }
+    void setPortfoliosProgress(int32_t percent) override
+    {
+        BullishPWindows::setPortfoliosProgress(percent);
+        portfolioPercents.append(percent);
+    }
+    void SetCurrentChart(const QString &code) override
+    {
+        BullishPWindows::SetCurrentChart(code);
+        charts.append(code);
+    }
+    QStringList messages, charts;
+    QList<int32_t> portfolioPercents;
+};
+
+} // namespace
+
+TEST(BullishPStatusTest, TimeTextIsFlooredHoursMinutesSeconds)
+{
+    struct Case { int32_t seconds; const char *text; };
+    const Case cases[] = {{0, "0:00:00"}, {59, "0:00:59"}, {3725, "1:02:05"},
+                          {25 * 3600 + 61, "25:01:01"}, {-30, "-1:59:30"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(frmStatusBullishP::TimeInHM(c.seconds), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(BullishPStatusTest, ElapsedTimeCountsTheDaysSinceTheStart)
+{
+    loadLanguage();
+    frmStatusBullishP window(nullptr, {});
+    const double day = 40000;
+    frmStatusBullishP::UpdateTimeStats(window, day, 86390, day + 1, 20.4);
+    EXPECT_EQ(window.lblDuration->text(), QStringLiteral("0:00:30"));
+    frmStatusBullishP::UpdateTimeStats(window, day, 3600, day + 2, 3600);
+    EXPECT_EQ(window.lblDuration->text(), QStringLiteral("48:00:00"));
+    window.SetCompleted();
+}
+
+TEST(BullishPStatusTest, CloseIsRefusedUntilCompletedAndOtherWindowsAreDisabledMeanwhile)
+{
+    loadLanguage();
+    QWidget mainWindow, other;
+    mainWindow.show();
+    other.show();
+    CorvaneGen::gbAbort = true;   // an earlier request still pending
+    auto *window = new frmStatusBullishP(&mainWindow, {});
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<frmStatusBullishP> guard(window);
+    window->show();
+    EXPECT_FALSE(CorvaneGen::gbAbort);
+    EXPECT_FALSE(other.isEnabled());
+    EXPECT_TRUE(mainWindow.isEnabled());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Bullish % Calculation Status"));
+
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    QTest::keyClick(window, Qt::Key_Escape);   // acts as Cancel while the run works
+    EXPECT_TRUE(CorvaneGen::gbAbort);
+    EXPECT_TRUE(window->isVisible());
+
+    window->SetCompleted();
+    EXPECT_FALSE(window->cmdCancel->isVisible());
+    EXPECT_TRUE(window->cmdClose->isVisible());
+    EXPECT_EQ(window->cmdClose->pos(), window->cmdCancel->pos());
+    QTest::mouseClick(window->cmdClose, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(other.isEnabled());
+    CorvaneGen::gbAbort = false;
+}
+
+struct CalcFixture
+{
+    CalcFixture()
+    {
+        loadLanguage();
+        const double kDay0 = day0();
+        a = data.addChart(QStringLiteral("AAA"), BullishPTestDatabase::zigzag({10, 20, 15, 25}), kDay0);
+        b = data.addChart(QStringLiteral("BBB"), BullishPTestDatabase::zigzag({30, 20, 25, 15}), kDay0);
+        c = data.addChart(QStringLiteral("CCC"), BullishPTestDatabase::zigzag({10, 20, 15, 25}), kDay0);
+        bp = data.addBullishPChart(QStringLiteral("BP-ONE"));
+        data.addPortfolio(QStringLiteral("Three"), {a, b, c}, bp);
+    }
+    std::unique_ptr<frmCalcBullishP> open(std::function<std::unique_ptr<IBullishPWindows>()> windows = {})
+    {
+        frmCalcBullishP::Hooks hooks;
+        hooks.makeRunWindows = std::move(windows);
+        auto window = std::make_unique<frmCalcBullishP>(data.facade(), hooks);
+        window->show();
+        return window;
+    }
+    BullishPTestDatabase data;
+    int32_t a = 0, b = 0, c = 0, bp = 0;
+};
+
+TEST(CalcBullishPWindowTest, FirstOpeningShowsTheDefaultsAndRunAsksForAChart)
+{
+    CalcFixture f;
+    auto window = f.open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Calculate Bullish % Indices"));
+    EXPECT_EQ(window->scboCharts->currentIndex(), -1);
+    EXPECT_EQ(window->scbodteFrom->currentText(), QStringLiteral("Last Week"));
+    EXPECT_EQ(window->scbodteTo->currentText(), QStringLiteral("Today"));
+    EXPECT_EQ(window->scboFrequency->currentText(), QStringLiteral("Weekly"));
+    EXPECT_EQ(window->scboDOW->currentText(), QStringLiteral("Friday"));
+    EXPECT_TRUE(window->scboDOW->isEnabled());
+    EXPECT_FALSE(window->txtDOM->isEnabled());
+    EXPECT_EQ(window->txtDOM->text(), QStringLiteral("1"));
+    EXPECT_TRUE(window->chkClear->isChecked());
+    EXPECT_EQ(window->cboReversalBoxes->currentText(), QStringLiteral("(Chart's Own Default)"));
+    // No portfolio has a relative-strength chart: no RS tab and no RS entries.
+    EXPECT_FALSE(window->relStrength());
+    EXPECT_EQ(window->tabSettings->count(), 1);
+    EXPECT_EQ(window->scboCharts->count(), 2);
+
+    QString shown;
+    answerNextMessageBox(shown);
+    QTest::mouseClick(window->cmdRun, Qt::LeftButton);
+    EXPECT_EQ(shown, QStringLiteral("Please specify a valid Chart for these calculations."));
+}
+
+TEST(CalcBullishPWindowTest, MonthlyDayOfMonthOutsideOneToThirtyOneIsRefused)
+{
+    CalcFixture f;
+    auto window = f.open();
+    window->scboCharts->setCurrentIndex(window->scboCharts->findData(f.bp));
+    window->scboFrequency->setCurrentIndex(window->scboFrequency->findData(BullishP::Monthly));
+    for (const char *text : {"0", "32", "abc", "31.5"}) {
+        SCOPED_TRACE(text);
+        window->txtDOM->setText(QString::fromUtf8(text));
+        QString shown;
+        answerNextMessageBox(shown);
+        QTest::mouseClick(window->cmdRun, Qt::LeftButton);
+        EXPECT_TRUE(shown.contains(QStringLiteral("day of month between 1 and 31"))) << shown.toStdString();
+    }
+}
+
+TEST(CalcBullishPWindowTest, RunCalculatesWithProgressAndStoresTheChoices)
+{
+    CalcFixture f;
+    const double kDay0 = day0();
+    WatchedWindows *watched = nullptr;
+    auto window = f.open([&watched] {
+        auto windows = std::make_unique<WatchedWindows>();
+        watched = windows.get();
+        return windows;
+    });
+    window->scboCharts->setCurrentIndex(window->scboCharts->findData(f.bp));
+    const QString from = QLocale::c().toString(OleDate::toDate(kDay0 + 20), QStringLiteral("dd-MMM-yyyy"));
+    window->scbodteFrom->setEditText(from);
+    window->scbodteTo->setEditText(QLocale::c().toString(OleDate::toDate(kDay0 + 25), QStringLiteral("dd-MMM-yyyy")));
+    window->scboFrequency->setCurrentIndex(window->scboFrequency->findData(BullishP::Daily));
+    QTest::mouseClick(window->cmdRun, Qt::LeftButton);
+
+    ASSERT_NE(watched, nullptr);
+    EXPECT_TRUE(watched->messages.isEmpty()) << watched->messages.join(u'|').toStdString();
+    EXPECT_EQ(watched->charts, (QStringList{QStringLiteral("AAA"), QStringLiteral("BBB"), QStringLiteral("CCC")}));
+    ASSERT_FALSE(watched->portfolioPercents.isEmpty());
+    // Two of three members bullish on the last day.
+    EXPECT_EQ(f.data.closeOn(f.bp, kDay0 + 25), QVariant(double(float(200.0 / 3))));
+
+    frmStatusBullishP *progress = openProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->pgbPortfolios->value(), 100);
+    EXPECT_EQ(progress->lblCurrentChart->text(), QStringLiteral("CCC"));
+    EXPECT_TRUE(progress->cmdViewReport->isEnabled());
+    EXPECT_TRUE(progress->cmdClose->isVisible());
+    if (!qEnvironmentVariableIsEmpty("ANALYSISWIN_GRAB")) {
+        progress->grab().save(QStringLiteral("/tmp/analysiswin-progress.png"));
+        window->grab().save(QStringLiteral("/tmp/analysiswin-calc.png"));
+    }
+    QTest::mouseClick(progress->cmdClose, Qt::LeftButton);
+
+    EXPECT_EQ(General::ReadIni(QStringLiteral("CalcBullishP"), QStringLiteral("Chart")), QString::number(f.bp));
+    EXPECT_EQ(General::ReadIni(QStringLiteral("CalcBullishP"), QStringLiteral("Frequency")), QStringLiteral("1"));
+    EXPECT_EQ(General::ReadIni(QStringLiteral("CalcBullishP"), QStringLiteral("DateFrom")), from);
+
+    // The next opening starts from the stored choices.
+    window.reset();
+    auto again = f.open();
+    EXPECT_EQ(again->scboCharts->currentData().toInt(), f.bp);
+    EXPECT_EQ(again->scboFrequency->currentText(), QStringLiteral("Daily"));
+    EXPECT_FALSE(again->scboDOW->isEnabled());
+}
