@@ -485,8 +485,8 @@ void frmImport::cmdCloseClick()
 
 void frmImport::cmdFilesClick()
 {
+    // The Import module switches windows through unload(), so the selection stays.
     ErrorScope err(errLocation("cmdFiles_Click"));
-    m_unloading = true;   // switching windows: the selection stays
     if (m_callbacks.selectFiles)
         err.step(10, [&] { m_callbacks.selectFiles(); });
 }
