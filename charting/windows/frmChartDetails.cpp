@@ -420,6 +420,25 @@ void frmChartDetails::ValidateCell(int32_t col, int32_t row)
     }
 }
 
+bool frmChartDetails::SelectRow(const QString &typed)
+{
+    if (typed != u" "_qs || m_grid->activeCol() != colName || m_grid->isEditMode())
+        return false;
+    const int32_t row = m_grid->activeRow();
+    const QTableWidgetSelectionRange whole(row - 1, 0, row - 1, m_grid->columnCount() - 1);
+    bool deselected = false;
+    for (const QTableWidgetSelectionRange &range : m_grid->selectedRanges()) {
+        if (range.topRow() == row - 1 && range.bottomRow() == row - 1) {
+            m_grid->setRangeSelected(range, false);
+            deselected = range.leftColumn() == 0 && range.rightColumn() == m_grid->columnCount() - 1;
+            break;
+        }
+    }
+    if (!deselected)
+        m_grid->setRangeSelected(whole, true);
+    return true;   // the space never reaches the cell
+}
+
 void frmChartDetails::leaveCell(int32_t row, int32_t previousRow)
 {
     if (row == previousRow || previousRow < 1 || !m_rowChanged)
@@ -588,6 +607,12 @@ bool frmChartDetails::eventFilter(QObject *watched, QEvent *event)
             CheckSave();
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
+            if (SelectRow(key->text()))
+                return true;
+            if (key->key() == Qt::Key_F2 && !m_grid->isEditMode()) {
+                m_grid->editItem(m_grid->currentItem());
+                return true;
+            }
             // Codes hold neither spaces nor commas.
             if (m_grid->activeCol() == colCode && (key->text() == u" "_qs || key->text() == u","_qs))
                 return true;

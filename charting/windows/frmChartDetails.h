@@ -38,6 +38,9 @@ public:
     void FormatCell(int32_t col, int32_t row);
     // Checks one cell after its edit ended; code and name rules tell the user what is wrong.
     void ValidateCell(int32_t col, int32_t row);
+    // A space in the Name column outside editing selects or deselects the whole row; true
+    // when the key was used.
+    bool SelectRow(const QString &typed);
     void DeleteCharts();
     void MenuEditInsertCharts();
     void MenuClicked(int32_t menuItem);

@@ -121,6 +121,21 @@ TEST_F(frmChartDetailsTest, LoadsSortedRowsAndSavesAnEditedRow)
     EXPECT_EQ(chartValue(u"SELECT nRSRatioMultiplier FROM Charts WHERE nChartID = ?"_qs, {id.toInt()}).toInt(), 5);
 }
 
+TEST_F(frmChartDetailsTest, SpaceInTheNameColumnSelectsTheRow)
+{
+    auto window = open();
+    SpreadGrid *grid = window->ssCharts();
+    grid->setActiveCell(Col::colName, 2);
+    EXPECT_TRUE(window->SelectRow(u" "_qs));
+    ASSERT_EQ(grid->selectedRanges().size(), 1);
+    EXPECT_EQ(grid->selectedRanges().first().rowCount(), 1);
+    EXPECT_EQ(grid->selectedRanges().first().columnCount(), grid->columnCount());
+    EXPECT_TRUE(window->SelectRow(u" "_qs));
+    EXPECT_TRUE(grid->selectedRanges().isEmpty());
+    grid->setActiveCell(Col::colCode, 2);
+    EXPECT_FALSE(window->SelectRow(u" "_qs));
+}
+
 TEST_F(frmChartDetailsTest, InsertedRowBecomesAChartAndDeletedRowsGo)
 {
     auto window = open();
