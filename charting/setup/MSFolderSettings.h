@@ -51,6 +51,7 @@ public:
                  const std::shared_ptr<FolderFinder> &finder, const std::function<int32_t()> &foldersFound);
 
     bool msRootDirChanged = false;
+    Services &services() { return m_services; }
 
 private:
     Services m_services;

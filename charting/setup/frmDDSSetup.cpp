@@ -123,6 +123,12 @@ frmDDSSetup::frmDDSSetup(Hooks hooks, QWidget *parent)
     layout->addWidget(m_tabs);
     layout->addLayout(buttons);
 
+    // A rejected folder brings the MetaStock page forward with the focus in its box.
+    m_ms.services().showFolderPage = [this] {
+        m_tabs->setCurrentIndex(DDSSetup::kMetastockPage);
+        m_txtMSRootDir->setFocus();
+    };
+
     m_loading = true;
     m_tabs->setCurrentIndex(DDSSetup::kSetupPage);
     LoadDDSList();

@@ -126,6 +126,7 @@ TEST_F(DDSSetupWindowTest, FolderWithoutDataKeepsTheWindowOpenOnce)
     window->folderBox()->setText(u"/empty/"_qs);
     window->okButton()->click();
     EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->tabs()->currentIndex(), 1);
     EXPECT_EQ(calls, QStringList{u"notice No Metastock Data"_qs});
     calls.clear();
     window->okButton()->click();
