@@ -262,6 +262,13 @@ TEST_F(frmImportTest, ProgressStatusRefreshAndClosing)
     m_window->setRunning(false, true);
     EXPECT_TRUE(m_window->cmdBegin()->isVisible());
     EXPECT_FALSE(m_window->cmdCancel()->isVisible());
+
+    // Escape begins again with the stored format; the total keeps the earlier errors.
+    m_window->ErrorMessage(QStringLiteral("before"));
+    SettingsStore::corvane().setValue(QStringLiteral("Import"), QStringLiteral("FileFormatID"), QStringLiteral("1"));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    EXPECT_EQ(m_formatIds, QList<int16_t>{1});
+    EXPECT_GE(m_window->TotalErrors(), 1);
     EXPECT_TRUE(m_window->close());
     EXPECT_EQ(m_closeForms, 1);
     CorvaneGen::gbAbort = false;
