@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,13 +51,21 @@ QRect twips(int left, int top, int width, int height)
 
 QString text(int id) { return Language::GetString(id, QString()); }
 
-QLabel *label(QWidget *parent, int id, int left, int top, Qt::Alignment align = Qt::AlignLeft)
+// A label at its place; a right-aligned one ends just before the control it names, so a
+// longer text grows to the left instead of running under the control.
+QLabel *label(QWidget *parent, int id, int left, int top, QWidget *buddy = nullptr,
+              Qt::Alignment align = Qt::AlignLeft)
 {
     auto *l = new QLabel(text(id), parent);
     l->move(left / kTwips, top / kTwips);
     l->adjustSize();
-    if (align & Qt::AlignRight)   // right-aligned labels end where a left-aligned one would
+    if (buddy)
+        l->setBuddy(buddy);
+    if ((align & Qt::AlignRight) && buddy) {
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const int right = buddy->x() - 4;
+        l->move(std::max(0, right - l->width()), l->y());
+    }
     return l;
 }
 
@@ -204,12 +213,12 @@ void frmCalcBullishP::InitialiseControls()
     icon->setGeometry(twips(240, 150, 480, 480));
     icon->setPixmap(windowIcon().pixmap(32, 32));
 
-    label(this, 86, 1005, 855);
     scboCharts = searchable(this, true, true, twips(2190, 795, 4680, 315));
-    label(this, 84, 1005, 1230);
+    label(this, 86, 1005, 855, scboCharts);
     scbodteFrom = searchable(this, false, false, twips(2190, 1155, 2040, 330));
-    label(this, 85, 4515, 1215, Qt::AlignRight);
+    label(this, 84, 1005, 1230, scbodteFrom);
     scbodteTo = searchable(this, false, false, twips(4830, 1155, 2040, 330));
+    label(this, 85, 4515, 1215, scbodteTo, Qt::AlignRight);
 
     tabSettings = new QTabWidget(this);
     tabSettings->setGeometry(twips(2205, 1605, 4650, 1665));
@@ -237,17 +246,18 @@ void frmCalcBullishP::InitialiseControls()
     if (restrictionPrompt->geometry().right() + 1 > lblRestrictions->x())
         lblRestrictions->move(restrictionPrompt->geometry().right() + 1 + 30 / kTwips, lblRestrictions->y());
     chkClear = new QCheckBox(text(248), this);
-    chkClear->setGeometry(twips(2205, 3705, 4575, 240));
+    chkClear->move(2205 / kTwips, 3705 / kTwips);
+    chkClear->adjustSize();
 
     auto *fraFrequency = new QGroupBox(text(249), this);
     fraFrequency->setGeometry(twips(2205, 4035, 4650, 1410));
-    label(fraFrequency, 134, 990, 315, Qt::AlignRight);
     scboFrequency = searchable(fraFrequency, false, false, twips(1875, 270, 1515, 330));
-    lblDOW = label(fraFrequency, 132, 870, 660, Qt::AlignRight);
+    label(fraFrequency, 134, 990, 315, scboFrequency, Qt::AlignRight);
     scboDOW = searchable(fraFrequency, false, false, twips(1875, 630, 1515, 330));
-    lblDOM0 = label(fraFrequency, 132, 870, 1020, Qt::AlignRight);
+    lblDOW = label(fraFrequency, 132, 870, 660, scboDOW, Qt::AlignRight);
     txtDOM = new QLineEdit(QStringLiteral("1"), fraFrequency);
     txtDOM->setGeometry(twips(1875, 990, 450, 300));
+    lblDOM0 = label(fraFrequency, 132, 870, 1020, txtDOM, Qt::AlignRight);
     lblDOM1 = label(fraFrequency, 133, 2385, 1035);
 
     cmdRun = new QPushButton(text(83), this);

@@ -42,6 +42,17 @@ QLabel *boxedLabel(QWidget *parent, const QRect &box, Qt::Alignment align = Qt::
     return label;
 }
 
+// A prompt whose text is wider than its box (fonts differ from the design's) gets a smaller font.
+void fitText(QLabel *label, const QString &value)
+{
+    label->setText(value);
+    QFont font = label->font();
+    while (label->sizeHint().width() > label->width() && font.pointSizeF() > 6) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        label->setFont(font);
+    }
+}
+
 } // namespace
 
 frmStatusBullishP::frmStatusBullishP(QWidget *mainWindow, std::function<void()> viewLastReport)
@@ -64,22 +75,22 @@ frmStatusBullishP::frmStatusBullishP(QWidget *mainWindow, std::function<void()> 
     icon->setGeometry(twips(270, 180, 480, 480));
     icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
 
-    boxedLabel(this, twips(1035, 90, 1020, 315))->setText(QStringLiteral(" ") + text(197));
+    fitText(boxedLabel(this, twips(1035, 90, 1020, 315)), QStringLiteral(" ") + text(197));
     lblStatus = boxedLabel(this, twips(2100, 90, 4965, 315));
-    boxedLabel(this, twips(1035, 480, 1020, 315))->setText(text(259));
+    fitText(boxedLabel(this, twips(1035, 480, 1020, 315)), text(259));
     lblPorfolios = boxedLabel(this, twips(2115, 480, 1305, 315), Qt::AlignCenter);
     pgbPortfolios = new QProgressBar(this);
     pgbPortfolios->setGeometry(twips(3480, 465, 3600, 345));
     pgbPortfolios->setRange(0, 100);
-    boxedLabel(this, twips(1035, 855, 1020, 315))->setText(text(257));
+    fitText(boxedLabel(this, twips(1035, 855, 1020, 315)), text(257));
     lblCharts = boxedLabel(this, twips(2115, 855, 1305, 315), Qt::AlignCenter);
     pgbCharts = new QProgressBar(this);
     pgbCharts->setGeometry(twips(3480, 840, 3600, 345));
     pgbCharts->setRange(0, 100);
     pgbCharts->setValue(0);
-    boxedLabel(this, twips(1035, 1230, 1020, 315))->setText(QStringLiteral(" ") + text(261));
+    fitText(boxedLabel(this, twips(1035, 1230, 1020, 315)), QStringLiteral(" ") + text(261));
     lblDuration = boxedLabel(this, twips(2115, 1230, 1305, 315));
-    boxedLabel(this, twips(3480, 1230, 1170, 315))->setText(text(1148));
+    fitText(boxedLabel(this, twips(3480, 1230, 1170, 315)), text(1148));
     lblCurrentChart = boxedLabel(this, twips(4710, 1230, 2370, 315));
 
     cmdCancel = new QPushButton(text(158), this);

@@ -232,9 +232,11 @@ TEST(CalcBullishPWindowTest, RunCalculatesWithProgressAndStoresTheChoices)
     EXPECT_TRUE(progress->cmdClose->isVisible());
     if (!qEnvironmentVariableIsEmpty("ANALYSISWIN_GRAB")) {
         progress->grab().save(QStringLiteral("/tmp/analysiswin-progress.png"));
-        window->grab().save(QStringLiteral("/tmp/analysiswin-calc.png"));
     }
     QTest::mouseClick(progress->cmdClose, Qt::LeftButton);
+    EXPECT_TRUE(window->isEnabled());
+    if (!qEnvironmentVariableIsEmpty("ANALYSISWIN_GRAB"))
+        window->grab().save(QStringLiteral("/tmp/analysiswin-calc.png"));
 
     EXPECT_EQ(General::ReadIni(QStringLiteral("CalcBullishP"), QStringLiteral("Chart")), QString::number(f.bp));
     EXPECT_EQ(General::ReadIni(QStringLiteral("CalcBullishP"), QStringLiteral("Frequency")), QStringLiteral("1"));
