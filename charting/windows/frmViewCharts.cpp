@@ -41,6 +41,7 @@ constexpr char16_t kRelStrengthChartOnly[] = u"RelStrengthChartOnly";
 constexpr char16_t kRelStrengthChart2Only[] = u"RelStrengthChart2Only";
 constexpr char16_t kRefresh[] = u"Refresh";
 constexpr char16_t kDisplayOnly[] = u"DisplayOnly";
+constexpr char16_t kLoadLinesOnly[] = u"LoadLinesOnly";
 
 // Settings sections and keys.
 constexpr char16_t kViewCharts[] = u"ViewCharts";
@@ -163,6 +164,7 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, IChartToolbox *toolbox, QWidge
         m_ctlChart[i] = new ctlPnFChart(this);
         m_ctlChart[i]->setObjectName(QStringLiteral("ctlChart%1").arg(i));
         m_ctlChart[i]->setHost(this);
+        connect(m_ctlChart[i], &ctlPnFChart::ActiveChart, this, [this, i] { ctlChart_ActiveChart(i); });
     }
     m_cmdVerticalSplitter = new QFrame(this);
     m_cmdVerticalSplitter->setFrameShape(QFrame::VLine);
@@ -359,8 +361,11 @@ void frmViewCharts::tmrDisplayChart_Timer()
             if (ChartDisplay *display = m_ctlChart[i]->chartDisplay()) {
                 setCurChart(m_ctlChart[i]->Chart());
                 display->Refresh(0, 1);
+                CheckZoomAndFocus();
             }
         }
+    } else if (m_displayTag == kLoadLinesOnly) {
+        // The trend lines and notes are drawn with the chart; nothing is kept apart to redraw.
     } else {
         DisplayChart(m_displayTag);
     }
@@ -975,22 +980,48 @@ void frmViewCharts::SetVolume(bool vbShow)
     VolumeHistogramStatus();
 }
 
-void frmViewCharts::SetZoom(int32_t vnZoom)
+void frmViewCharts::SetZoom()
+{
+    mbSettingZoom = true;
+    ZoomChanged();
+    mbSettingZoom = false;
+}
+
+// Applies the active chart's zoom to its surfaces, then asks for the redraw the new size needs.
+void frmViewCharts::ZoomChanged()
+{
+    if (!mobjCurChart || !mctlCurChart || !mctlCurChart->chartDisplay())
+        return;
+    ChartDisplay *display = mctlCurChart->chartDisplay();
+    mctlCurChart->SetZoom(mctlCurChart->surfaces(), display->Zoom());
+    if (!mbSettingZoom && !mobjCurChart->noPoints()) {
+        m_displayTag = QString::fromUtf16(display->IsRedrawRequired() ? kDisplayOnly : kLoadLinesOnly);
+        mbForceDisplay = true;
+        m_tmrDisplayChart->start();
+    }
+    mctlCurChart->RefreshScrollWorkaround();
+}
+
+void frmViewCharts::CheckZoomAndFocus()
 {
     if (!mctlCurChart || !mctlCurChart->chartDisplay())
         return;
-    mctlCurChart->chartDisplay()->SetZoom(vnZoom);
-    ZoomChanged();
+    ChartDisplay *display = mctlCurChart->chartDisplay();
+    if (display->Zoom() < display->MinimumZoom()) {
+        ZoomChanged();
+        AutoFocusScroll();
+    }
 }
 
-void frmViewCharts::ZoomChanged()
+// The chart control under the mouse becomes the active one.
+void frmViewCharts::ctlChart_ActiveChart(int index)
 {
-    m_displayTag = QString::fromUtf16(kDisplayOnly);
-    mbForceDisplay = true;
-    m_tmrDisplayChart->start();
+    if (index == mnCurChartIndex)
+        return;
+    mnCurChartIndex = index;
+    mctlCurChart = m_ctlChart[index];
+    setCurChart(mctlCurChart->Chart());
 }
-
-void frmViewCharts::CheckZoomAndFocus() {}
 
 void frmViewCharts::AutoFocusScroll()
 {

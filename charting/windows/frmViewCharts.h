@@ -113,7 +113,7 @@ public:
     float vSplitterPos() const { return msngVSplitterPos; }
     float hSplitterPos() const { return msngHSplitterPos; }
     QWidget *cmdVerticalSplitter() const;
-    void SetZoom(int32_t vnZoom);
+    void SetZoom();
     void ZoomChanged() override;
     void CheckZoomAndFocus() override;
     void AutoFocusScroll();
@@ -148,6 +148,7 @@ public:
     void scboCategory_ItemSelected();
     void scboChart_ItemSelected();
     void scboCode_ItemSelected();
+    void ctlChart_ActiveChart(int index);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -220,6 +221,7 @@ private:
     bool mbForceDisplay = false;
     bool mbRefreshPending = false;
     bool mbDisplaying = false;
+    bool mbSettingZoom = false;
     bool mbAlwaysShowBoxInfo = true;
     double mdteLastModified = 0;
     std::shared_ptr<IChartInfo> moChartInfo;

@@ -4,6 +4,7 @@
 #include "charting/chart/GridPaper.h"
 #include "charting/chart/JetBoxScaleStore.h"
 #include "charting/chart/clsChart.h"
+#include "charting/chart/drawing/ChartDisplay.h"
 #include "charting/core/General.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/database/clsCVNOptions.h"
@@ -354,6 +355,34 @@ TEST_F(ChartWindowTest, DroppedSplittersMoveThePanesWithinTheirLimits)
     window->ResizeHorizontalSplitter(0);
     EXPECT_NEAR(window->hSplitterPos(), (30.0 * 15 + 2300) / (800.0 * 15), 0.0001);
     EXPECT_GE(window->ctlChart(1)->height(), 2300 / 15 - 1);
+}
+
+} // namespace
+
+namespace {
+
+// A zoom set on the active chart resizes its drawing surface and asks for a redraw; the
+// automatic zoom of a running display asks for none.
+TEST_F(ChartWindowTest, ZoomResizesTheActiveChartAndAsksForARedraw)
+{
+    open();
+    ctlPnFChart *control = window->ctlChart(1);
+    window->ctlChart_ActiveChart(1);
+    EXPECT_EQ(window->CurChart(), control->Chart());
+
+    control->chartDisplay()->SetZoom(200);
+    window->ZoomChanged();
+    EXPECT_NEAR(control->surfaces().chart->height(), control->viewport().height * 2, 1);
+    EXPECT_TRUE(window->tmrDisplayChart()->isActive());
+    const QString request = window->displayRequest();
+    EXPECT_TRUE(request == QStringLiteral("DisplayOnly") || request == QStringLiteral("LoadLinesOnly"))
+        << request.toStdString();
+    runDisplay();
+
+    control->chartDisplay()->SetZoom(100);
+    window->SetZoom();
+    EXPECT_FALSE(window->tmrDisplayChart()->isActive());
+    EXPECT_NEAR(control->surfaces().chart->height(), control->viewport().height, 1);
 }
 
 } // namespace
