@@ -120,6 +120,7 @@ frmData::frmData(CVNDatabase &facade, QWidget *parent) : QWidget(parent), m_faca
         else
             ValidateData(item->column() + 1, row);
     });
+    m_grid->installEventFilter(this);
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
         if (row != previousRow && previousRow >= 0 && m_rowChanged)
             SaveRow(previousRow + 1);
@@ -347,6 +348,36 @@ bool frmData::RefreshForm(int32_t refreshMessage, bool forceRefresh)
     if (previous != 0)
         m_chart->setCurrentIndex(m_chart->findEntryData(previous));
     return false;
+}
+
+bool frmData::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress && !m_grid->isEditMode()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            m_rowChanged = true;
+            break;
+        case Qt::Key_F2:
+            m_grid->editItem(m_grid->currentItem());
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            // Enter moves right, and from the last column to the next row's Open cell.
+            const int32_t col = m_grid->activeCol();
+            const int32_t row = m_grid->activeRow();
+            if (col < mnMaxCols)
+                m_grid->setActiveCell(col + 1, row);
+            else if (row < m_grid->MaxRows())
+                m_grid->setActiveCell(mnColOpen, row + 1);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmData::keyPressEvent(QKeyEvent *event)

@@ -10,7 +10,9 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,15 @@ TEST(frmDataTest, RunShowsWeekdaysAndTypedCloseAddsABar)
     EXPECT_EQ(added.columnDouble(1), 11.0);
     EXPECT_TRUE(added.isNull(2));
     EXPECT_EQ(window.ValidateData(frmData::mnColClose, 2, false), 0);
+
+    // Enter walks right, and from the last column to the next row's Open cell.
+    grid->setActiveCell(frmData::mnColVolume, 1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(grid, &enter);
+    EXPECT_EQ(grid->activeCol(), frmData::mnColRSValue);
+    QApplication::sendEvent(grid, &enter);
+    EXPECT_EQ(grid->activeCol(), frmData::mnColOpen);
+    EXPECT_EQ(grid->activeRow(), 2);
 }
 
 } // namespace
