@@ -12,10 +12,17 @@ void RefreshBus::SendRefresh(const QList<QPointer<QObject>> &windows, int32_t me
             continue;
         if (only && window.data() != only)
             continue;
-        auto *receiver = dynamic_cast<IChildForm *>(window.data());
-        if (!receiver)
+        bool postponed = false;
+        if (auto *receiver = dynamic_cast<IChildForm *>(window.data())) {
+            postponed = receiver->RefreshForm(message, force);
+        } else if (m_receiver) {
+            const std::optional<bool> answer = m_receiver(window.data(), message, force);
+            if (!answer)
+                continue;
+            postponed = *answer;
+        } else {
             continue;
-        const bool postponed = receiver->RefreshForm(message, force);
+        }
         if (!force && postponed) {
             if (m_pending == 0)
                 setPending(message);

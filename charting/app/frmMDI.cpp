@@ -40,7 +40,11 @@
 #include "charting/datasources/metastock/ui/WindowedMetaStockPrompts.h"
 #include "charting/datasources/outside/OutsideServices.h"
 #include "charting/windows/ShellHooks.h"
+#include "charting/windows/frmChartDetails.h"
 #include "charting/windows/frmChartOptions.h"
+#include "charting/windows/frmDataValidator.h"
+#include "charting/windows/frmReport.h"
+#include "charting/windows/frmViewCharts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,7 +133,8 @@ QStyle::StandardPixmap toolIcon(const char *key)
 bool handledHere(int32_t number)
 {
     switch (number) {
-    case 8: case 13: case 29: case 30: case 41: case 45: case 49: case 61: case 62: case 63: case 80: case 81:
+    case 6: case 8: case 13: case 25: case 27: case 29: case 30: case 36: case 37: case 38: case 39:
+    case 41: case 45: case 49: case 61: case 62: case 63: case 80: case 81:
         return true;
     default:
         return false;
@@ -182,6 +187,15 @@ frmMDI::frmMDI(QWidget *parent)
     m_tmrRefresh = new QTimer(this);
     m_tmrRefresh->setInterval(500);
     connect(m_tmrRefresh, &QTimer::timeout, this, &frmMDI::blinkTick);
+    m_refresh.setReceiver([](QObject *window, int32_t message, bool force) -> std::optional<bool> {
+        if (auto *charts = qobject_cast<frmViewCharts *>(window))
+            return charts->RefreshForm(message, force);
+        if (auto *details = qobject_cast<frmChartDetails *>(window))
+            return details->RefreshForm(message, force);
+        if (auto *validator = qobject_cast<frmDataValidator *>(window))
+            return validator->RefreshForm(message, force);
+        return std::nullopt;
+    });
     m_refresh.setPendingChanged([this](int32_t message) {
         if (message != 0) {
             if (!m_tmrRefresh->isActive()) {
@@ -479,6 +493,9 @@ void frmMDI::MenuClicked(int32_t number)
     case 13: ExitApplication(); return;
     case 29: mnuViewRefreshWindows_Click(); return;
     case 41: toggleToolbar(); return;
+    case 6: openDataValidator(); return;
+    case 25: openViewCharts(); return;
+    case 27: openChartDetails(); return;
     case 45: mnuDataOnlineUpdate_Click(); return;
     case 49: openFileFormatSetup(); return;
     case 61: openOptions(); return;
@@ -500,8 +517,25 @@ void frmMDI::MenuClicked(int32_t number)
     }
     // Everything else is carried out by the active child window (Print, Refresh Chart, ...).
     QMdiSubWindow *sub = m_mdi->activeSubWindow();
-    if (auto *child = dynamic_cast<IChildForm *>(sub ? sub->widget() : nullptr))
+    QWidget *active = sub ? sub->widget() : nullptr;
+    if (auto *child = dynamic_cast<IChildForm *>(active)) {
         child->MenuClicked(number);
+    } else if (auto *charts = qobject_cast<frmViewCharts *>(active)) {
+        switch (number) {
+        case 30: charts->MenuViewRefresh(); break;
+        case 36: charts->MenuViewFirstChart(); break;
+        case 37: charts->MenuViewPreviousChart(); break;
+        case 38: charts->MenuViewNextChart(); break;
+        case 39: charts->MenuViewLastChart(); break;
+        default: break;
+        }
+    } else if (auto *details = qobject_cast<frmChartDetails *>(active)) {
+        details->MenuClicked(number);
+    } else if (auto *grid = qobject_cast<frmGridPaper *>(active)) {
+        grid->MenuClicked(number);
+    } else if (auto *report = qobject_cast<frmReport *>(active)) {
+        report->MenuClicked(number);
+    }
 }
 
 void frmMDI::toggleToolbar()
@@ -835,6 +869,45 @@ void frmMDI::openFileFormatSetup()
         window = new frmFileFormatSetup([this](int32_t message, QWidget *source) { RefreshForms(message, source); });
     General::FormBusy(this, false);
     showChild(window, false);
+}
+
+void frmMDI::openViewCharts()
+{
+    if (!m_database)
+        return;
+    General::FormBusy(this, true);
+    frmViewCharts *window = openedChild<frmViewCharts>();
+    const bool opened = window == nullptr;
+    if (opened) {
+        window = new frmViewCharts(m_database.get());
+        window->Form_Load();
+    }
+    General::FormBusy(this, false);
+    showChild(window, true);
+    if (opened)
+        window->Form_Activate();
+}
+
+void frmMDI::openChartDetails()
+{
+    if (!m_database)
+        return;
+    General::FormBusy(this, true);
+    QWidget *window = openedChild<frmChartDetails>();
+    if (!window)
+        window = new frmChartDetails(*m_database, AppStart::gsDBPath);
+    General::FormBusy(this, false);
+    showChild(window, true);
+}
+
+void frmMDI::openDataValidator()
+{
+    General::FormBusy(this, true);
+    QWidget *window = openedChild<frmDataValidator>();
+    if (!window)
+        window = new frmDataValidator;
+    General::FormBusy(this, false);
+    showChild(window, true);
 }
 
 void frmMDI::mnuDataOnlineUpdate_Click()

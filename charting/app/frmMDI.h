@@ -112,6 +112,9 @@ private:
     void openGridPaper();
     void openFileFormatSetup();
     void openChartOptions();
+    void openViewCharts();
+    void openChartDetails();
+    void openDataValidator();
     void mnuDataOnlineUpdate_Click();
     // An open child window of the class, brought forward rather than opened twice.
     template <typename Window>

@@ -155,7 +155,8 @@ TEST_F(frmMDITest, StartUpReachesTheMainWindowWithItsMenusAndDatabase)
                                 QStringLiteral("&Help")}));
     EXPECT_TRUE(window.GetMenu(MenuItems::kViewToolbar)->isChecked());
     // Commands without their windows cannot be chosen; those with them can.
-    EXPECT_FALSE(window.GetMenu(25)->isEnabled());
+    EXPECT_FALSE(window.GetMenu(2)->isEnabled());
+    EXPECT_TRUE(window.GetMenu(25)->isEnabled());
     EXPECT_TRUE(window.GetMenu(61)->isEnabled());
 
     ASSERT_TRUE(window.FirstActivation());
@@ -348,4 +349,28 @@ TEST_F(frmMDITest, MainMenuScreenStoresTheStartUpChoice)
     ASSERT_NE(menu, nullptr);
     menu->cmdMenu_Click(frmMainMenu::kEntries - 1);
     EXPECT_EQ(ends, QList<int>{0});
+}
+
+TEST_F(frmMDITest, ChartWindowsOpenAndTakeRefreshMessages)
+{
+    layProgramFolder();
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), QString()));
+    ASSERT_TRUE(window.FirstActivation());
+    window.resize(1200, 800);
+    window.show();
+    window.MenuClicked(25);
+    window.MenuClicked(27);
+    window.MenuClicked(6);
+    window.MenuClicked(25);   // brought forward, not opened twice
+    QStringList classes;
+    for (QMdiSubWindow *sub : window.mdiArea()->subWindowList(QMdiArea::CreationOrder))
+        classes.append(QString::fromLatin1(sub->widget()->metaObject()->className()));
+    EXPECT_EQ(classes, (QStringList{QStringLiteral("frmMainMenu"), QStringLiteral("frmViewCharts"),
+                                    QStringLiteral("frmChartDetails"), QStringLiteral("frmDataValidator")}));
+    window.MenuClicked(29);   // every window refreshed, forced
+    EXPECT_EQ(window.RefreshMessagePending(), 0);
+    window.MenuClicked(30);   // Refresh Chart goes to the chart window
+    window.ExitApplication();
+    EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty());
 }
