@@ -36,6 +36,7 @@ namespace {
 
 const QString kSection = QStringLiteral("ChartDetails");
 const QString kPortfolioID = QStringLiteral("PortfolioID");
+const QString kFormSize = QStringLiteral("FormSize");
 constexpr int32_t kColumns = frmChartDetails::colSoftChartID;
 constexpr int32_t kOwnSource = 0;
 
@@ -78,6 +79,7 @@ frmChartDetails::frmChartDetails(CVNDatabase &facade, const QString &databasePat
     setObjectName(QStringLiteral("frmChartDetails"));
     setWindowTitle(Language::GetString(80, QStringLiteral("Chart Details")));
     resize(700, 450);
+    General::ReadFormDefaults(this, kSection, kFormSize);
     auto *layout = new QVBoxLayout(this);
     auto *strip = new QHBoxLayout;
     auto *label = new QLabel(Language::GetString(79, QStringLiteral("&Portfolio:")), this);
@@ -595,6 +597,7 @@ bool frmChartDetails::RefreshForm(int32_t refreshMessage, bool forceRefresh)
 void frmChartDetails::closeEvent(QCloseEvent *event)
 {
     CheckSave();
+    General::WriteFormDefaults(this, kSection, kFormSize);
     if (m_category->currentIndex() >= 0)
         General::WriteIni(kSection, kPortfolioID, QString::number(m_category->entryData(m_category->currentIndex())));
     QWidget::closeEvent(event);

@@ -34,6 +34,7 @@ const QString kSection = QStringLiteral("DataEntry");
 const QString kChartItemData = QStringLiteral("ChartItemData");
 const QString kDateFrom = QStringLiteral("DateFrom");
 const QString kDateTo = QStringLiteral("DateTo");
+const QString kFormSize = QStringLiteral("FormSize");
 constexpr int kRowIdRole = Qt::UserRole + 1;
 constexpr int kDateRole = Qt::UserRole + 2;   // the row's date, apart from its shown text
 
@@ -72,6 +73,7 @@ frmData::frmData(CVNDatabase &facade, QWidget *parent) : QWidget(parent), m_faca
     setObjectName(QStringLiteral("frmData"));
     setWindowTitle(Language::GetString(81, QStringLiteral("Edit/View Data")));
     resize(740, 475);
+    General::ReadFormDefaults(this, kSection, kFormSize);
     auto *layout = new QGridLayout(this);
     m_chart = new SearchableCombo(this);
     m_chart->setSorted(true);
@@ -392,6 +394,7 @@ void frmData::closeEvent(QCloseEvent *event)
 {
     if (m_rowChanged)
         SaveRow(m_grid->activeRow());
+    General::WriteFormDefaults(this, kSection, kFormSize);
     if (m_chart->currentIndex() >= 0)
         General::WriteIni(kSection, kChartItemData, QString::number(m_chart->entryData(m_chart->currentIndex())));
     General::WriteIni(kSection, kDateFrom, m_from->currentText());
