@@ -288,6 +288,16 @@ bool frmCalcBullishP::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void frmCalcBullishP::keyPressEvent(QKeyEvent *event)
+{
+    // Escape presses Close, which stores the choices like every other way of closing.
+    if (event->key() == Qt::Key_Escape) {
+        cmdClose->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void frmCalcBullishP::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -531,7 +541,7 @@ void frmCalcBullishP::Run()
     };
     std::unique_ptr<IBullishPWindows> windows =
         m_hooks.makeRunWindows ? m_hooks.makeRunWindows()
-                               : std::make_unique<BullishPWindows>(parentWidget(), std::function<void()>());
+                               : std::make_unique<BullishPWindows>(parentWidget(), m_hooks.viewLastReport);
     BullishPRunSettings settings;
     settings.periodFrom = toDay(fromText);
     settings.periodTo = toDay(toText);

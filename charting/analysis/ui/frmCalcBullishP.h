@@ -35,6 +35,8 @@ public:
     {
         std::function<void(const QString &)> setStatusText;   // main window's status label
         std::function<void(int32_t)> setStatus;               // main window's progress display
+        // The main window's "View Last Bullish % Report" command, offered by the progress window.
+        std::function<void()> viewLastReport;
         // The windows of a calculation; by default message boxes and frmStatusBullishP.
         std::function<std::unique_ptr<IBullishPWindows>()> makeRunWindows;
     };
@@ -77,6 +79,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

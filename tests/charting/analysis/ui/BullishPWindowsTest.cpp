@@ -249,3 +249,35 @@ TEST(CalcBullishPWindowTest, RunCalculatesWithProgressAndStoresTheChoices)
     EXPECT_EQ(again->scboFrequency->currentText(), QStringLiteral("Daily"));
     EXPECT_FALSE(again->scboDOW->isEnabled());
 }
+
+TEST(CalcBullishPWindowTest, RelativeStrengthChartsAddTheirTabAndEntriesOnAForcedRefresh)
+{
+    CalcFixture f;
+    auto window = f.open();
+    window->scboCharts->setCurrentIndex(window->scboCharts->findData(f.bp));
+    const int32_t rsBp = f.data.addBullishPChart(QStringLiteral("BP-RS"));
+    f.data.addPortfolio(QStringLiteral("RS"), {f.a}, 0, rsBp);
+
+    EXPECT_TRUE(window->RefreshForm(2, false));   // postponed: nothing reloaded
+    EXPECT_FALSE(window->relStrength());
+    EXPECT_FALSE(window->RefreshForm(3, true));
+    EXPECT_FALSE(window->RefreshForm(2, true));
+    EXPECT_TRUE(window->relStrength());
+    EXPECT_EQ(window->tabSettings->count(), 2);
+    EXPECT_EQ(window->scboCharts->count(), 5);
+    EXPECT_GE(window->scboCharts->findData(BullishP::kSelectRelStrength), 0);
+    EXPECT_EQ(window->scboCharts->currentData().toInt(), f.bp);   // the choice survives the reload
+}
+
+TEST(CalcBullishPWindowTest, EscapeClosesAndStoresTheChoices)
+{
+    CalcFixture f;
+    auto window = f.open();
+    window->chkClear->setChecked(false);
+    window->txtDOM->setText(QStringLiteral("15"));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(General::ReadIni(QStringLiteral("CalcBullishP"), QStringLiteral("ClearExistingValues")), QStringLiteral("0"));
+    EXPECT_EQ(General::ReadIni(QStringLiteral("CalcBullishP"), QStringLiteral("DOM")), QStringLiteral("15"));
+    EXPECT_EQ(General::ReadIni(QStringLiteral("CalcBullishP"), QStringLiteral("DateTo")), QStringLiteral("Today"));
+}
