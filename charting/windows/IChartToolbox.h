@@ -1,11 +1,13 @@
 #pragma once
 
 #include "charting/chart/clsBoxSetting.h"
+#include "charting/datasources/IRSChart.h"
 
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 // The chart settings the chart window takes from and hands back to the chart toolbox. The
@@ -28,6 +30,8 @@ public:
     virtual double DateTo() const = 0;
     virtual void SetRSMarketAverage(int32_t index, int32_t chartId, const QString &chartCode) = 0;
     virtual void SetRSRatioMultiplier(int32_t index, int32_t value) = 0;
+    // The data source's chart list behind the first market-average picker; nullptr while none.
+    virtual IRSChart *RSChartList() { return nullptr; }
     // The information box: state text, last values and the two relative-strength values
     // (invalid QVariant for none).
     virtual void SetInfo(const QString &state, double lastDate, const QVariant &open,
@@ -49,6 +53,9 @@ public:
     int32_t rsRatioMultiplier[2] = {1000, 1000};
     QString stateText;
     QVariant lastClose;
+    std::unique_ptr<IRSChart> chartList;   // the data source's charts, for market averages
+
+    IRSChart *RSChartList() override { return chartList.get(); }
 
     std::optional<clsBoxSetting> BoxSetting(int32_t pane) const override
     {

@@ -208,6 +208,8 @@ void frmViewCharts::Form_Load()
     mbFirstActivate = true;
     mobjDB = m_facade ? m_facade->Database() : nullptr;
     m_services = std::make_unique<ChartDataServices>(m_facade, mobjDB);
+    if (m_ownToolbox && m_facade)
+        m_ownToolbox->chartList = m_facade->GetChartList();
 
     mbShowRS = readFlag(kFormSection, kRelStrength);
     mbShowRS2 = readFlag(kFormSection, kRelStrength2);
@@ -665,23 +667,51 @@ void frmViewCharts::SetPageButtonStatus()
 
 // ---- Hard chart ids ----
 
+// A list entry's id and code turned into the id of the chart's row in the own database; with
+// vbCreate the list may create that row for a chart of an outside source.
+int32_t frmViewCharts::GetHardChartIDDo(int32_t vnChartIDSoft, const QString &vsChartCode, bool vbCreate)
+{
+    if (vnChartIDSoft == 0 && vsChartCode.isEmpty())
+        return 0;
+    IRSChart *list = m_toolbox->RSChartList();
+    if (!list)
+        list = moChartList.get();
+    if (!list)
+        return 0;
+    const bool found = list->Find(QStringLiteral("="), Variant(vnChartIDSoft), Variant(vsChartCode));
+    if (found && (list->IsHardRecord() || vbCreate))
+        return list->GetData(ChartField::HardId).toInt32();
+    return 0;
+}
+
 int32_t frmViewCharts::ChartID(bool vbCreate)
 {
-    return GetHardChartID(vbCreate);
+    const int position = m_scboCode->currentIndex();
+    if (position < 0 || !moChartList)
+        return 0;
+    if (!moChartList->Find(QStringLiteral("="), Variant(m_scboCode->entryData(position)),
+                           Variant(m_scboCode->currentText())))
+        return 0;
+    if (moChartList->IsHardRecord() || vbCreate)
+        return moChartList->GetData(ChartField::HardId).toInt32();
+    return 0;
 }
 
 int32_t frmViewCharts::GetHardChartID(bool create)
 {
-    (void)create;
-    if (!FindChart(0) || !moChartList->IsHardRecord())
+    const int position = m_scboCode->currentIndex();
+    if (position < 0)
         return 0;
-    return moChartList->GetData(ChartField::HardId).toInt32();
+    return GetHardChartIDDo(m_scboCode->entryData(position), m_scboCode->currentText(), create);
 }
 
 int32_t frmViewCharts::GetHardRSChartID(int32_t paneIndex, bool create)
 {
-    (void)paneIndex;
-    return GetHardChartID(create);
+    if (paneIndex != 0 && paneIndex != 1)
+        return 0;
+    if (mnRSChartID[paneIndex] == 0 && msRSChartCode[paneIndex].isEmpty())
+        return 0;
+    return GetHardChartIDDo(mnRSChartID[paneIndex], msRSChartCode[paneIndex], create);
 }
 
 // ---- Refresh ----

@@ -166,6 +166,7 @@ private:
     void SetPageButtonStatus();
     void LayoutPanes();
     void setupRSPanes();
+    int32_t GetHardChartIDDo(int32_t vnChartIDSoft, const QString &vsChartCode, bool vbCreate);
     void setRefreshImage(int32_t image);
     bool DateRangeIncludesToday() const;
     void SetVerticalSplitterPos(float p);

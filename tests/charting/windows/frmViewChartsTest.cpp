@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -168,6 +169,10 @@ TEST_F(ChartWindowTest, OpensOnTheStoredPortfolioAndShowsTheFirstChartWithRelati
     EXPECT_EQ(toolbox.lastClose.toDouble(), 30.0);
     EXPECT_EQ(toolbox.stateText, QStringLiteral("Bullish"));
     EXPECT_EQ(window->GetHardChartID(false), aaa);
+    EXPECT_EQ(window->ChartID(false), aaa);
+    EXPECT_EQ(window->GetHardRSChartID(0, false), index);
+    EXPECT_EQ(window->GetHardRSChartID(1, true), index);
+    EXPECT_FALSE(window->ctlChart(1)->lblErrorControl()->isVisible());
 
     const QString image = QStringLiteral("/tmp/chartwin.png");
     EXPECT_TRUE(window->grab().save(image));
