@@ -1,5 +1,7 @@
 #include "charting/windows/frmChartDetails.h"
 
+#include "charting/windows/ShellHooks.h"
+
 #include "charting/chart/clsBoxSetting.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Language.h"
@@ -422,6 +424,25 @@ void frmChartDetails::ValidateCell(int32_t col, int32_t row)
     }
 }
 
+void frmChartDetails::SetControlsStatus()
+{
+    const auto enable = [](int32_t item, bool enabled) {
+        if (WindowsShell::hooks().enableMenuItem)
+            WindowsShell::hooks().enableMenuItem(item, enabled);
+    };
+    const QList<GridBlock> blocks = m_grid->isBlockSelected() ? m_grid->selectedBlocks() : QList<GridBlock>();
+    const auto codeOnly = [](const GridBlock &block) { return block.col1 == colCode && block.col2 == colCode; };
+    const bool activeInCode = m_grid->activeCol() == colCode;
+    enable(17, !QApplication::clipboard()->text().isEmpty());
+    enable(16, blocks.size() <= 1);
+    enable(15, blocks.isEmpty() ? !activeInCode : blocks.size() == 1 && !codeOnly(blocks.first()));
+    bool deletable = false;
+    if (!m_grid->isEditMode())
+        deletable = blocks.isEmpty() ? !activeInCode : !std::all_of(blocks.begin(), blocks.end(), codeOnly);
+    enable(18, deletable);
+    enable(20, true);
+}
+
 bool frmChartDetails::SelectRow(const QString &typed)
 {
     if (typed != u" "_qs || m_grid->activeCol() != colName || m_grid->isEditMode())
@@ -536,6 +557,9 @@ void frmChartDetails::DeleteCharts()
 void frmChartDetails::MenuClicked(int32_t menuItem)
 {
     switch (menuItem) {
+    case 14:
+        SetControlsStatus();
+        break;
     case 16:
     case 15: {
         int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;

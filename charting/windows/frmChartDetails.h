@@ -41,6 +41,8 @@ public:
     // A space in the Name column outside editing selects or deselects the whole row; true
     // when the key was used.
     bool SelectRow(const QString &typed);
+    // Enables the Edit menu's items by the grid's selection (through the main window's hook).
+    void SetControlsStatus();
     void DeleteCharts();
     void MenuEditInsertCharts();
     void MenuClicked(int32_t menuItem);

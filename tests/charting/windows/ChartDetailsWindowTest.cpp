@@ -1,5 +1,7 @@
 #include "charting/windows/frmChartDetails.h"
 
+#include "charting/windows/ShellHooks.h"
+
 #include "charting/core/CorvaneGen.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/datasources/CVNDatabase.h"
@@ -11,6 +13,8 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMap>
 #include <QDir>
 #include <QMessageBox>
 #include <QTimer>
@@ -134,6 +138,27 @@ TEST_F(frmChartDetailsTest, SpaceInTheNameColumnSelectsTheRow)
     EXPECT_TRUE(grid->selectedRanges().isEmpty());
     grid->setActiveCell(Col::colCode, 2);
     EXPECT_FALSE(window->SelectRow(u" "_qs));
+}
+
+TEST_F(frmChartDetailsTest, EditMenuFollowsTheSelection)
+{
+    auto window = open();
+    SpreadGrid *grid = window->ssCharts();
+    QMap<int32_t, bool> items;
+    WindowsShell::hooks().enableMenuItem = [&items](int32_t item, bool enabled) { items[item] = enabled; };
+    QApplication::clipboard()->clear();
+    grid->setActiveCell(Col::colCode, 1);
+    window->MenuClicked(14);
+    EXPECT_FALSE(items[17]);
+    EXPECT_FALSE(items[15]);
+    EXPECT_FALSE(items[18]);
+    EXPECT_TRUE(items[16]);
+    EXPECT_TRUE(items[20]);
+    grid->setActiveCell(Col::colNotes, 1);
+    window->SetControlsStatus();
+    EXPECT_TRUE(items[15]);
+    EXPECT_TRUE(items[18]);
+    WindowsShell::hooks().enableMenuItem = {};
 }
 
 TEST_F(frmChartDetailsTest, InsertedRowBecomesAChartAndDeletedRowsGo)
