@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QVBoxLayout>
 #include <QVariantMap>
@@ -133,6 +134,15 @@ frmChartDetails::frmChartDetails(CVNDatabase &facade, const QString &databasePat
         ValidateCell(item->column() + 1, item->row() + 1);
     });
     m_grid->installEventFilter(this);
+    // A right click offers the main window's Edit menu with its items brought up to date.
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        SetControlsStatus();
+        if (WindowsShell::hooks().editMenu) {
+            if (QMenu *menu = WindowsShell::hooks().editMenu())
+                menu->popup(m_grid->viewport()->mapToGlobal(at));
+        }
+    });
 }
 
 frmChartDetails::~frmChartDetails() = default;
@@ -557,6 +567,13 @@ void frmChartDetails::DeleteCharts()
 void frmChartDetails::MenuClicked(int32_t menuItem)
 {
     switch (menuItem) {
+    case 10:
+    case 11:
+        CorvaneGen::PrintGrid(m_grid, menuItem == 10);
+        break;
+    case 12:
+        CorvaneGen::PrintPreviewGrid(m_grid);
+        break;
     case 14:
         SetControlsStatus();
         break;
