@@ -1,10 +1,13 @@
 #include "charting/analysis/BullishP.h"
+#include "charting/analysis/ui/BullishPReportWindows.h"
 #include "charting/analysis/ui/BullishPWindows.h"
 #include "charting/analysis/ui/frmCalcBullishP.h"
 #include "charting/analysis/ui/frmStatusBullishP.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
+#include "charting/windows/frmReport.h"
+#include "platform/grid/SpreadGrid.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/analysis/BullishPTestDatabase.h"
@@ -60,7 +63,10 @@ frmStatusBullishP *openProgressWindow()
 class WatchedWindows : public BullishPWindows
 {
 public:
-    WatchedWindows() : BullishPWindows(nullptr, {}) {}
+    explicit WatchedWindows(std::function<void()> viewLastReport = {})
+        : BullishPWindows(nullptr, std::move(viewLastReport))
+    {
+    }
     void showMessage(const QString &text, const QString &, Icon) override { messages.append(text); }
     void setPortfoliosProgress(int32_t percent) override
     {
@@ -205,8 +211,10 @@ TEST(CalcBullishPWindowTest, RunCalculatesWithProgressAndStoresTheChoices)
     CalcFixture f;
     const double kDay0 = day0();
     WatchedWindows *watched = nullptr;
-    auto window = f.open([&watched] {
-        auto windows = std::make_unique<WatchedWindows>();
+    frmReport *report = nullptr;
+    auto window = f.open([&watched, &f, &report] {
+        auto windows = std::make_unique<WatchedWindows>(
+            [&f, &report] { report = BullishPReportWindows::DoDetailedReport(f.data.facade(), nullptr); });
         watched = windows.get();
         return windows;
     });
@@ -233,8 +241,17 @@ TEST(CalcBullishPWindowTest, RunCalculatesWithProgressAndStoresTheChoices)
     if (!qEnvironmentVariableIsEmpty("ANALYSISWIN_GRAB")) {
         progress->grab().save(QStringLiteral("/tmp/analysiswin-progress.png"));
     }
-    QTest::mouseClick(progress->cmdClose, Qt::LeftButton);
+    // View Report opens the detailed report of the run and closes the progress window.
+    QTest::mouseClick(progress->cmdViewReport, Qt::LeftButton);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->windowTitle().contains(QStringLiteral("BP-ONE"))) << report->windowTitle().toStdString();
+    EXPECT_EQ(report->scboPortfolio()->currentText(), QStringLiteral("BP-ONE"));
+    EXPECT_GT(report->ssReport()->MaxRows(), 0);
+    EXPECT_FALSE(progress->isVisible());
     EXPECT_TRUE(window->isEnabled());
+    if (!qEnvironmentVariableIsEmpty("ANALYSISWIN_GRAB"))
+        report->grab().save(QStringLiteral("/tmp/analysiswin-report.png"));
+    report->close();
     if (!qEnvironmentVariableIsEmpty("ANALYSISWIN_GRAB"))
         window->grab().save(QStringLiteral("/tmp/analysiswin-calc.png"));
 
@@ -280,4 +297,13 @@ TEST(CalcBullishPWindowTest, EscapeClosesAndStoresTheChoices)
     EXPECT_EQ(General::ReadIni(QStringLiteral("CalcBullishP"), QStringLiteral("ClearExistingValues")), QStringLiteral("0"));
     EXPECT_EQ(General::ReadIni(QStringLiteral("CalcBullishP"), QStringLiteral("DOM")), QStringLiteral("15"));
     EXPECT_EQ(General::ReadIni(QStringLiteral("CalcBullishP"), QStringLiteral("DateTo")), QStringLiteral("Today"));
+}
+
+TEST(CalcBullishPWindowTest, ReportWithoutACompletedRunOnlyTellsTheUser)
+{
+    CalcFixture f;
+    QString shown;
+    answerNextMessageBox(shown);
+    EXPECT_EQ(BullishPReportWindows::DoDetailedReport(f.data.facade(), nullptr), nullptr);
+    EXPECT_EQ(shown, QStringLiteral("This report can only be created once a bullish percent calculation has been performed."));
 }
