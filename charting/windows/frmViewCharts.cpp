@@ -122,17 +122,17 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, IChartToolbox *toolbox, QWidge
     m_picTop = new QWidget(this);
     auto *top = new QHBoxLayout(m_picTop);
     top->setContentsMargins(4, 2, 4, 2);
-    auto *lblPortfolio = new QLabel(Language::GetString(9921, QStringLiteral("&Portfolio:")), m_picTop);
+    auto *lblPortfolio = new QLabel(Language::GetString(79, QStringLiteral("&Portfolio:")), m_picTop);
     top->addWidget(lblPortfolio);
     m_scboCategory = makeCombo(m_picTop, false);
     lblPortfolio->setBuddy(m_scboCategory);
     top->addWidget(m_scboCategory);
-    auto *lblName = new QLabel(Language::GetString(9922, QStringLiteral(" &Name:")), m_picTop);
+    auto *lblName = new QLabel(QLatin1Char(' ') + Language::GetString(76, QStringLiteral("&Name:")), m_picTop);
     top->addWidget(lblName);
     m_scboChart = makeCombo(m_picTop, true);
     lblName->setBuddy(m_scboChart);
     top->addWidget(m_scboChart);
-    auto *lblCode = new QLabel(Language::GetString(9923, QStringLiteral("Co&de:")), m_picTop);
+    auto *lblCode = new QLabel(Language::GetString(75, QStringLiteral("Co&de:")), m_picTop);
     top->addWidget(lblCode);
     m_scboCode = makeCombo(m_picTop, true);
     lblCode->setBuddy(m_scboCode);
@@ -245,14 +245,18 @@ void frmViewCharts::Form_Load()
             m_scboCategory->addEntry(list->GetData(PortfolioField::Name).toString(),
                                      list->GetData(PortfolioField::SoftId).toInt32());
     }
-    const int32_t portfolioId = gnViewChartID != 0
-        ? 1
-        : readSetting(kViewCharts, kPortfolioID, QStringLiteral("1")).toInt();
-    int position = m_scboCategory->findEntryData(portfolioId);
-    if (position < 0 && m_scboCategory->count() > 0)
-        position = 0;
+    int position = -1;
+    if (gnViewChartID != 0) {
+        position = m_scboCategory->findEntryData(1);
+    } else {
+        position = m_scboCategory->findEntryData(
+            readSetting(kViewCharts, kPortfolioID, QStringLiteral("1")).toInt());
+        if (position < 0 && m_scboCategory->count() > 0)
+            position = 0;
+    }
     m_scboCategory->setCurrentIndex(position);
     mbLoadingLists = false;
+    SetupChartCombos();
 
     // The auto-refresh period (milliseconds) of intraday charts; anything but a number is none.
     bool ok = false;
@@ -277,9 +281,18 @@ void frmViewCharts::Form_Activate()
     if (!mbFirstActivate)
         return;
     mbAlwaysShowBoxInfo = readFlag(kFormSection, kShowBoxDetails);
+    RedrawRequired(QString());
     for (ctlPnFChart *control : m_ctlChart)
         control->Display();
-    SetupChartCombos();
+    QCoreApplication::processEvents();
+    if (gnViewChartID > 0) {
+        SearchableCombo *driving = GetCurCombo();
+        driving->setCurrentIndex(driving->findEntryData(gnViewChartID));
+        if (driving == m_scboChart)
+            scboChart_ItemSelected();
+        else
+            scboCode_ItemSelected();
+    }
     mbFirstActivate = false;
 }
 
@@ -548,46 +561,60 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
 
 void frmViewCharts::scboCategory_ItemSelected()
 {
-    if (mbLoadingLists)
+    if (mbLoadingLists || m_scboCategory->currentIndex() < 0)
         return;
     SetupChartCombos();
 }
 
 void frmViewCharts::scboChart_ItemSelected()
 {
-    const int position = m_scboChart->currentIndex();
-    if (position < 0)
-        return;
-    // The code list carries the selection: mirror the pick into it.
-    mbLoadingLists = true;
-    m_scboCode->setCurrentIndex(m_scboCode->findEntryData(m_scboChart->entryData(position)));
-    mbLoadingLists = false;
-    scboCode_ItemSelected();
+    const int name = m_scboChart->currentIndex();
+    if (!mbLoadingLists && name >= 0) {
+        mbLoadingLists = true;
+        const int code = m_scboCode->currentIndex();
+        const int32_t codeId = code >= 0 ? m_scboCode->entryData(code) : -1;
+        const int32_t nameId = m_scboChart->entryData(name);
+        if (codeId != nameId)
+            m_scboCode->setCurrentIndex(m_scboCode->findEntryData(nameId));
+        scboCode_ItemSelected();
+        mbLoadingLists = false;
+    }
+    const clsCVNOptions *options = clsCVNOptions::current();
+    if (options && options->nChartSearchField == 2)
+        RedrawRequired(QString());
 }
 
 void frmViewCharts::scboCode_ItemSelected()
 {
+    if (!mbLoadingLists) {
+        mbLoadingLists = true;
+        const int code = m_scboCode->currentIndex();
+        if (code >= 0)
+            m_scboChart->setCurrentIndex(m_scboChart->findEntryData(m_scboCode->entryData(code)));
+        mbLoadingLists = false;
+    }
     mbNewChartSelected = true;
-    if (mbLoadingLists)
-        return;
-    const int position = m_scboCode->currentIndex();
-    if (position < 0)
-        return;
-    mbLoadingLists = true;
-    m_scboChart->setCurrentIndex(m_scboChart->findEntryData(m_scboCode->entryData(position)));
-    mbLoadingLists = false;
+    // A new chart starts from the default market averages and ratio multipliers.
+    m_toolbox->SetRSMarketAverage(0, 0, QString());
+    m_toolbox->SetRSRatioMultiplier(0, readSetting(kChartOptions, u"RatioMultiplier", QStringLiteral("1000")).toInt());
+    m_toolbox->SetRSMarketAverage(1, 0, QString());
+    m_toolbox->SetRSRatioMultiplier(1, readSetting(kChartOptions, u"RatioMultiplier2", QStringLiteral("1000")).toInt());
     RedrawRequired(QString());
 }
 
+// Refills both chart lists from the selected portfolio and selects the chart selected before
+// again when the portfolio holds it; otherwise the lists are left without selection.
 void frmViewCharts::SetupChartCombos()
 {
+    const int portfolio = m_scboCategory->currentIndex();
+    if (!m_facade || portfolio < 0)
+        return;
+    const int before = m_scboCode->currentIndex();
+    const int32_t selected = before >= 0 ? m_scboCode->entryData(before) : 0;
     mbLoadingLists = true;
     m_scboChart->clearEntries();
     m_scboCode->clearEntries();
-    moChartList.reset();
-    const int portfolio = m_scboCategory->currentIndex();
-    if (m_facade && portfolio >= 0)
-        moChartList = m_facade->GetChartList(Variant(m_scboCategory->entryData(portfolio)));
+    moChartList = m_facade->GetChartList(Variant(m_scboCategory->entryData(portfolio)));
     if (moChartList) {
         for (moChartList->MoveFirst(); !moChartList->IsEOF(); moChartList->MoveNext()) {
             const int32_t id = moChartList->GetData(ChartField::SoftId).toInt32();
@@ -595,28 +622,20 @@ void frmViewCharts::SetupChartCombos()
             m_scboCode->addEntry(moChartList->GetData(ChartField::Code).toString(), id);
         }
     }
-    SearchableCombo *driving = GetCurCombo();
-    int position = gnViewChartID != 0 ? driving->findEntryData(gnViewChartID) : -1;
-    if (position < 0 && driving->count() > 0)
-        position = 0;
-    driving->setCurrentIndex(position);
+    m_scboChart->setCurrentIndex(-1);
+    m_scboCode->setCurrentIndex(-1);
     mbLoadingLists = false;
-    if (position >= 0) {
-        if (driving == m_scboChart)
-            scboChart_ItemSelected();
-        else
-            scboCode_ItemSelected();
-    } else {
-        SetPageButtonStatus();
+    const int again = before >= 0 ? m_scboCode->findEntryData(selected) : -1;
+    if (again >= 0) {
+        m_scboCode->setCurrentIndex(again);
+        scboCode_ItemSelected();
     }
+    SetPageButtonStatus();
 }
 
 void frmViewCharts::SetPortfolio(int32_t vnPortfolioID)
 {
-    const int position = m_scboCategory->findEntryData(vnPortfolioID);
-    if (position < 0)
-        return;
-    m_scboCategory->setCurrentIndex(position);
+    m_scboCategory->setCurrentIndex(m_scboCategory->findEntryData(vnPortfolioID));
     scboCategory_ItemSelected();
 }
 
@@ -626,12 +645,17 @@ void frmViewCharts::moveSelection(int delta, bool toEnd)
     const int count = driving->count();
     if (count == 0)
         return;
-    int position = driving->currentIndex();
+    if (!isEnabled())
+        return;
+    const int current = driving->currentIndex();
+    int position = current;
     if (toEnd)
         position = delta < 0 ? 0 : count - 1;
-    else
-        position = std::clamp(position + delta, 0, count - 1);
-    if (position == driving->currentIndex())
+    else if (delta > 0 && current < count - 1)
+        position = current + 1;
+    else if (delta < 0 && current > 0)
+        position = current - 1;
+    if (position == current)
         return;
     driving->setCurrentIndex(position);
     if (driving == m_scboChart)
@@ -655,14 +679,15 @@ void frmViewCharts::SetPageButtonStatus()
     SearchableCombo *driving = GetCurCombo();
     const int position = driving->currentIndex();
     const int count = driving->count();
-    mMenuItems[kMenuViewFirstChart].Enabled = position > 0;
-    mMenuItems[kMenuViewPreviousChart].Enabled = position > 0;
-    mMenuItems[kMenuViewNextChart].Enabled = position >= 0 && position < count - 1;
-    mMenuItems[kMenuViewLastChart].Enabled = position >= 0 && position < count - 1;
-    m_lblPage->setText(position < 0 ? QString()
-                                    : Language::GetString(9924, QStringLiteral("Chart [1] of [2]"))
-                                          .replace(QStringLiteral("[1]"), QString::number(position + 1))
-                                          .replace(QStringLiteral("[2]"), QString::number(count)));
+    mMenuItems[kMenuViewFirstChart].Enabled = count > 0 && position != 0;
+    mMenuItems[kMenuViewPreviousChart].Enabled = count > 0 && position > 0;
+    mMenuItems[kMenuViewNextChart].Enabled = count > 0 && position + 1 != count;
+    mMenuItems[kMenuViewLastChart].Enabled = count > 0 && position + 1 != count;
+    const QStringList values{QString::number(position + 1), QString::number(count)};
+    QString text = Language::GetMessage(107, values);
+    if (text.isEmpty())
+        text = QStringLiteral("Chart %1 of %2").arg(values[0], values[1]);
+    m_lblPage->setText(text);
 }
 
 // ---- Hard chart ids ----

@@ -114,7 +114,25 @@ protected:
         window->Form_Load();
         window->show();
         window->Form_Activate();
+        settle();
+        EXPECT_EQ(window->scboCode()->currentIndex(), -1);   // no chart until one is picked
+        pick(QStringLiteral("AAA"));
+    }
+    // The user picks a chart in the code list.
+    void pick(const QString &code)
+    {
+        SearchableCombo *combo = window->scboCode();
+        const int index = combo->findText(code);
+        ASSERT_GE(index, 0);
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
         runDisplay();
+    }
+    // Runs a display the activation's message loop has not run yet.
+    void settle()
+    {
+        if (window->tmrDisplayChart()->isActive())
+            runDisplay();
     }
     // The display timer's tick, run at once instead of waiting for the event loop.
     void runDisplay()
@@ -181,6 +199,14 @@ TEST_F(ChartWindowTest, OpensOnTheStoredPortfolioAndShowsTheFirstChartWithRelati
 TEST_F(ChartWindowTest, PagesThroughThePortfolio)
 {
     open();
+    std::array<frmViewCharts::MenuItemState, frmViewCharts::kMenuItems + 1> items;
+    window->LoadMenu(items);
+    EXPECT_FALSE(items[36].Enabled);   // first
+    EXPECT_FALSE(items[37].Enabled);
+    EXPECT_TRUE(items[38].Enabled);    // next
+    EXPECT_TRUE(items[39].Enabled);
+    window->MenuViewPreviousChart();
+    EXPECT_FALSE(window->tmrDisplayChart()->isActive());
     window->MenuViewNextChart();
     runDisplay();
     EXPECT_EQ(shownCode(0), QStringLiteral("BBB"));
@@ -236,6 +262,10 @@ TEST_F(ChartWindowTest, ManualRefreshBindsWithoutDrawingUntilRefresh)
     window->Form_Load();
     window->show();
     window->Form_Activate();
+    settle();
+    SearchableCombo *combo = window->scboCode();
+    combo->setCurrentIndex(combo->findText(QStringLiteral("AAA")));
+    Q_EMIT combo->activated(combo->currentIndex());
     EXPECT_TRUE(window->refreshPending());
     runDisplay();
     EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
@@ -292,8 +322,13 @@ TEST_F(ChartWindowTest, AutoRefreshPeriodIsReadAtLoad)
 TEST_F(ChartWindowTest, OpeningWithAChartToViewSelectsIt)
 {
     frmViewCharts::gnViewChartID = bbb;
-    General::WriteIni(QStringLiteral("ViewCharts"), QStringLiteral("PortfolioID"), QStringLiteral("999"));
-    open();
+    window = std::make_unique<frmViewCharts>(&facade);
+    window->resize(1000, 700);
+    window->Form_Load();
+    window->show();
+    window->Form_Activate();
+    settle();
+    EXPECT_EQ(window->scboCategory()->entryData(window->scboCategory()->currentIndex()), 1);
     EXPECT_EQ(shownCode(0), QStringLiteral("BBB"));
     window->Form_Unload();
     EXPECT_FALSE(frmViewCharts::gbViewChartsLoaded);
@@ -320,6 +355,11 @@ TEST_F(ChartWindowTest, MissingMarketAverageIsToldAfterTheDisplay)
     window->Form_Load();
     window->show();
     window->Form_Activate();
+    settle();
+    EXPECT_TRUE(messages.isEmpty());   // nothing picked, nothing displayed
+    SearchableCombo *combo = window->scboCode();
+    combo->setCurrentIndex(combo->findText(QStringLiteral("AAA")));
+    Q_EMIT combo->activated(combo->currentIndex());
     runDisplay();
     EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
     ASSERT_EQ(messages.size(), 1);
