@@ -1,0 +1,111 @@
+#include "charting/analysis/ui/AnalysisWindows.h"
+
+#include "charting/analysis/ReportGrid.h"
+#include "charting/windows/frmReport.h"
+#include "charting/windows/frmStatus.h"
+#include "platform/grid/SpreadGrid.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+AnalysisWindows::AnalysisWindows(std::function<void(int32_t)> refreshForms)
+    : m_refreshForms(std::move(refreshForms))
+{
+}
+
+void AnalysisWindows::showProgress()
+{
+    frmStatus::Load()->show();
+}
+
+void AnalysisWindows::SetStatusText(const QString &text)
+{
+    if (frmStatus *status = frmStatus::instance())
+        status->SetStatusText(text);
+}
+
+void AnalysisWindows::SetStatus(float fraction)
+{
+    if (frmStatus *status = frmStatus::instance())
+        status->SetStatus(fraction);
+}
+
+void AnalysisWindows::SetAborted()
+{
+    if (frmStatus *status = frmStatus::instance())
+        status->SetAborted();
+}
+
+void AnalysisWindows::SetCompleted()
+{
+    if (frmStatus *status = frmStatus::instance())
+        status->SetCompleted();
+}
+
+void AnalysisWindows::setViewCharts(bool visible, bool enabled, int32_t portfolioId)
+{
+    frmStatus *status = frmStatus::instance();
+    if (!status || !status->cmdViewCharts())
+        return;
+    status->cmdViewCharts()->setVisible(visible);
+    status->cmdViewCharts()->setEnabled(enabled);
+    status->setViewChartsTag(QString::number(portfolioId));
+}
+
+void AnalysisWindows::RefreshForms(int32_t message)
+{
+    if (m_refreshForms)
+        m_refreshForms(message);
+}
+
+void AnalysisWindows::showReport(const std::shared_ptr<ReportGrid> &grid)
+{
+    if (!grid)
+        return;
+    auto *window = new frmReport(QApplication::activeWindow());
+    window->setHelpTopic(grid->helpContext);
+    window->setReportType(grid->reportType);
+    fillReport(window, *grid);
+    window->show();
+    m_reports.append(window);
+}
+
+bool AnalysisWindows::askOkCancel(const QString &text, const QString &title)
+{
+    return QMessageBox::question(QApplication::activeWindow(), title, text,
+                                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+void AnalysisWindows::fillReport(frmReport *window, const ReportGrid &grid)
+{
+    window->setWindowTitle(grid.caption);
+    SpreadGrid *sheet = window->ssReport();
+    sheet->setMaxCols(grid.maxCols());
+    sheet->setMaxRows(grid.maxRows());
+    for (int32_t col = 1; col <= grid.maxCols(); ++col) {
+        sheet->setText(col, 0, grid.text(col, 0));
+        if (grid.colWidth(col) > 0)
+            sheet->setColumnWidthChars(col, grid.colWidth(col));
+        sheet->setColumnHidden(col - 1, grid.colHidden(col));
+    }
+    for (int32_t row = 1; row <= grid.maxRows(); ++row) {
+        for (int32_t col = 1; col <= grid.maxCols(); ++col) {
+            sheet->setText(col, row, grid.text(col, row));
+            QTableWidgetItem *item = sheet->item(row - 1, col - 1);
+            if (!item)
+                continue;
+            if (grid.rightAligned(col))
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (grid.background(col) >= 0) {
+                const int32_t rgb = grid.background(col);   // stored as the old 0x00BBGGRR
+                item->setBackground(QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+            }
+            if (grid.totalRow(row)) {
+                QFont font = item->font();
+                font.setBold(true);
+                item->setFont(font);
+            }
+        }
+    }
+}
