@@ -1,5 +1,7 @@
 #include "charting/windows/frmData.h"
 
+#include "charting/windows/ShellHooks.h"
+
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
@@ -27,6 +29,8 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -304,6 +308,9 @@ int frmData::ValidateData(int32_t col, int32_t row, bool showMessage)
 void frmData::MenuClicked(int32_t menuItem)
 {
     switch (menuItem) {
+    case 14:
+        SetControlsStatus();
+        break;
     case 10:
     case 11:
         CorvaneGen::PrintGrid(m_grid, menuItem == 10);
@@ -339,9 +346,26 @@ void frmData::MenuClicked(int32_t menuItem)
     }
 }
 
+void frmData::SetControlsStatus()
+{
+    const auto enable = [](int32_t item, bool enabled) {
+        if (WindowsShell::hooks().enableMenuItem)
+            WindowsShell::hooks().enableMenuItem(item, enabled);
+    };
+    const QList<GridBlock> blocks = m_grid->isBlockSelected() ? m_grid->selectedBlocks() : QList<GridBlock>();
+    const auto reachesValues = [](const GridBlock &block) { return block.col1 == -1 || block.col2 >= mnColOpen; };
+    const bool onValues = blocks.isEmpty() ? m_grid->activeCol() >= mnColOpen
+                                           : std::any_of(blocks.begin(), blocks.end(), reachesValues);
+    enable(15, blocks.isEmpty() ? m_grid->activeCol() >= mnColOpen
+                                : blocks.size() == 1 && reachesValues(blocks.first()));
+    enable(16, blocks.size() < 2);
+    enable(17, !QApplication::clipboard()->text().isEmpty() && onValues);
+    enable(18, m_grid->hasFocus() && !m_grid->isEditMode() && onValues);
+}
+
 bool frmData::RefreshForm(int32_t refreshMessage, bool forceRefresh)
 {
-    if (refreshMessage < 1 || refreshMessage > 3)
+    if ((refreshMessage < 1 || refreshMessage > 3) && refreshMessage != 6)
         return false;
     if (!forceRefresh)
         return true;

@@ -37,6 +37,8 @@ public:
     void MenuClicked(int32_t menuItem);
     bool RefreshForm(int32_t refreshMessage, bool forceRefresh);
     // Checks the row's prices after a cell's edit; answers the broken rule's message id or 0.
+    // Enables the Edit items 15 to 18 by the grid's selection (through the main window's hook).
+    void SetControlsStatus();
     int ValidateData(int32_t col, int32_t row, bool showMessage = true);
 
     SpreadGrid *ssData() const { return m_grid; }

@@ -65,6 +65,10 @@ TEST(frmDataTest, RunShowsWeekdaysAndTypedCloseAddsABar)
     QApplication::sendEvent(grid, &enter);
     EXPECT_EQ(grid->activeCol(), frmData::mnColOpen);
     EXPECT_EQ(grid->activeRow(), 2);
+
+    // Options changes reload the chart list when forced; unforced they wait.
+    EXPECT_TRUE(window.RefreshForm(6, false));
+    EXPECT_FALSE(window.RefreshForm(4, false));
 }
 
 } // namespace
