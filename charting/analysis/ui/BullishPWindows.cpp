@@ -1,6 +1,7 @@
 #include "charting/analysis/ui/BullishPWindows.h"
 
 #include "charting/analysis/ui/frmStatusBullishP.h"
+#include "charting/core/ui/frmLoggedErrors.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -107,7 +108,5 @@ void BullishPWindows::letEventsRun()
 
 void BullishPWindows::showLoggedErrors(const QString &errors)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Errors"), errors, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    frmLoggedErrors::showLog(errors, m_mainWindow);
 }
