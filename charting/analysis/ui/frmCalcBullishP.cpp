@@ -298,6 +298,14 @@ void frmCalcBullishP::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+void frmCalcBullishP::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // The restriction option may have changed while another window was active.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
 void frmCalcBullishP::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
