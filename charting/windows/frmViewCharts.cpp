@@ -155,6 +155,23 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, IChartToolbox *toolbox, QWidge
         connect(tool, &QAction::triggered, this, [this, tool] { msCurrentTool = tool->objectName(); });
     }
     m_btnTrendLine->setChecked(true);
+    m_btnTrendLine->setToolTip(Language::GetString(888, QStringLiteral("Trend Line Tool")));
+    m_btnZoom->setToolTip(Language::GetString(1103, QStringLiteral("Zoom. Left button = IN, right button = OUT")));
+    m_btnZoom->setEnabled(false);
+    m_btnRelStrength = toolCharts->addAction(QStringLiteral("RelStrength"));
+    m_btnRelStrength->setToolTip(Language::GetString(889, QStringLiteral("Display Relative Strength Chart")));
+    m_btnRelStrength2 = toolCharts->addAction(QStringLiteral("RelStrength2"));
+    m_btnRelStrength2->setToolTip(
+        Language::GetString(9925, QStringLiteral("Display Additional Relative Strength Chart")));
+    m_btnVolume = toolCharts->addAction(QStringLiteral("Volume"));
+    m_btnVolume->setToolTip(Language::GetString(1214, QStringLiteral("Display Volume Histogram(s)")));
+    for (QAction *button : {m_btnRelStrength, m_btnRelStrength2, m_btnVolume}) {
+        button->setObjectName(button->text());
+        button->setCheckable(true);
+    }
+    connect(m_btnRelStrength, &QAction::triggered, this, [this] { ShowRS(0, !mbShowRS); });
+    connect(m_btnRelStrength2, &QAction::triggered, this, [this] { ShowRS(1, !mbShowRS2); });
+    connect(m_btnVolume, &QAction::triggered, this, [this] { SetVolume(!mbShowVolume); });
     top->addWidget(toolCharts);
     m_lblPage = new QLabel(m_picTop);
     top->addWidget(m_lblPage);
@@ -888,8 +905,18 @@ void frmViewCharts::ShowRS(int32_t vnIndex, bool vbShow)
     RedrawRequired(QString());
 }
 
+// The pressed look of the view buttons follows what is shown.
+void frmViewCharts::SetRelStrengthButton()
+{
+    m_btnRelStrength->setChecked(mbShowRS);
+    m_btnRelStrength2->setChecked(mbShowRS2);
+    m_btnRelStrength2->setEnabled(mbShowRS);
+    m_btnVolume->setChecked(mbShowVolume);
+}
+
 void frmViewCharts::setupRSPanes()
 {
+    SetRelStrengthButton();
     m_ctlChart[1]->setVisible(mbShowRS);
     m_ctlChart[2]->setVisible(mbShowRS && mbShowRS2);
     m_cmdVerticalSplitter->setVisible(mbShowRS);
@@ -1033,6 +1060,7 @@ void frmViewCharts::SetVolume(bool vbShow)
     General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kVolumeHistogram),
                       vbShow ? QStringLiteral("True") : QStringLiteral("False"));
     VolumeHistogramStatus();
+    SetRelStrengthButton();
 }
 
 void frmViewCharts::SetZoom()

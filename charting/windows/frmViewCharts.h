@@ -91,7 +91,17 @@ public:
     QTimer *tmrAutoRefresh() const { return m_tmrAutoRefresh; }
     QAction *toolButton(const QString &key) const
     {
-        return key == u"Zoom" ? m_btnZoom : key == u"TrendLine" ? m_btnTrendLine : m_btnRefresh;
+        if (key == u"Zoom")
+            return m_btnZoom;
+        if (key == u"TrendLine")
+            return m_btnTrendLine;
+        if (key == u"RelStrength")
+            return m_btnRelStrength;
+        if (key == u"RelStrength2")
+            return m_btnRelStrength2;
+        if (key == u"Volume")
+            return m_btnVolume;
+        return m_btnRefresh;
     }
 
     // Relative-strength panes and market averages.
@@ -166,6 +176,7 @@ private:
     void SetPageButtonStatus();
     void LayoutPanes();
     void setupRSPanes();
+    void SetRelStrengthButton();
     int32_t GetHardChartIDDo(int32_t vnChartIDSoft, const QString &vsChartCode, bool vbCreate);
     void setRefreshImage(int32_t image);
     bool DateRangeIncludesToday() const;
@@ -195,6 +206,9 @@ private:
     QAction *m_btnRefresh = nullptr;
     QAction *m_btnTrendLine = nullptr;
     QAction *m_btnZoom = nullptr;
+    QAction *m_btnRelStrength = nullptr;
+    QAction *m_btnRelStrength2 = nullptr;
+    QAction *m_btnVolume = nullptr;
     int32_t mnRefreshImage = 1;
     QString m_displayTag;
     std::function<void(const QString &, const QString &)> m_showMessage;

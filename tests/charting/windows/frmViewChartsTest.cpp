@@ -247,8 +247,12 @@ TEST_F(ChartWindowTest, RequestsCoverOnlyTheChartsShown)
     runDisplay();
     EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
     EXPECT_EQ(shownCode(1), QStringLiteral("AAA"));
-    window->MenuClicked(32);
+    EXPECT_TRUE(window->toolButton(QStringLiteral("RelStrength"))->isChecked());
+    EXPECT_FALSE(window->toolButton(QStringLiteral("RelStrength2"))->isChecked());
+    window->toolButton(QStringLiteral("RelStrength"))->trigger();   // as menu item 32
+    EXPECT_FALSE(window->showRS(0));
     EXPECT_FALSE(window->ctlChart(1)->isVisible());
+    EXPECT_FALSE(window->toolButton(QStringLiteral("RelStrength2"))->isEnabled());
     runDisplay();
     EXPECT_EQ(General::ReadIni(QStringLiteral("frmViewCharts"), QStringLiteral("RelStrength")),
               QStringLiteral("False"));
