@@ -100,7 +100,8 @@ SearchableCombo *makeCombo(QWidget *parent, bool allowBlank)
     auto *combo = new SearchableCombo(parent);
     combo->setSorted(true);
     combo->setLimitToList(true);
-    combo->setMinimumContentsLength(allowBlank ? 24 : 20);
+    // Widths of the design (twips): portfolio 2700, name 3300 at least, code 2300.
+    combo->setFixedWidth(allowBlank ? 200 : 180);
     return combo;
 }
 
@@ -135,6 +136,7 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, IChartToolbox *toolbox, QWidge
     auto *lblCode = new QLabel(Language::GetString(75, QStringLiteral("Co&de:")), m_picTop);
     top->addWidget(lblCode);
     m_scboCode = makeCombo(m_picTop, true);
+    m_scboCode->setFixedWidth(153);
     lblCode->setBuddy(m_scboCode);
     top->addWidget(m_scboCode);
     toolRefresh = new QToolBar(m_picTop);
@@ -172,6 +174,7 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, IChartToolbox *toolbox, QWidge
     connect(m_btnRelStrength, &QAction::triggered, this, [this] { ShowRS(0, !mbShowRS); });
     connect(m_btnRelStrength2, &QAction::triggered, this, [this] { ShowRS(1, !mbShowRS2); });
     connect(m_btnVolume, &QAction::triggered, this, [this] { SetVolume(!mbShowVolume); });
+    toolCharts->setMinimumWidth(toolCharts->sizeHint().width());
     top->addWidget(toolCharts);
     m_lblPage = new QLabel(m_picTop);
     top->addWidget(m_lblPage);
