@@ -74,6 +74,7 @@ constexpr int32_t kRefreshDataSource = 1;
 constexpr int32_t kRefreshPortfolios = 2;
 constexpr int32_t kRefreshCharts = 3;
 constexpr int32_t kRefreshChartOptions = 5;
+constexpr int32_t kRefreshOptions = 6;
 
 constexpr int kTopBarHeight = 30;
 
@@ -128,12 +129,12 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, IChartToolbox *toolbox, QWidge
     m_scboCategory = makeCombo(m_picTop, false);
     lblPortfolio->setBuddy(m_scboCategory);
     top->addWidget(m_scboCategory);
-    auto *lblName = new QLabel(QLatin1Char(' ') + Language::GetString(76, QStringLiteral("&Name:")), m_picTop);
+    lblName = new QLabel(QLatin1Char(' ') + Language::GetString(76, QStringLiteral("&Name:")), m_picTop);
     top->addWidget(lblName);
     m_scboChart = makeCombo(m_picTop, true);
     lblName->setBuddy(m_scboChart);
     top->addWidget(m_scboChart);
-    auto *lblCode = new QLabel(Language::GetString(75, QStringLiteral("Co&de:")), m_picTop);
+    lblCode = new QLabel(Language::GetString(75, QStringLiteral("Co&de:")), m_picTop);
     top->addWidget(lblCode);
     m_scboCode = makeCombo(m_picTop, true);
     m_scboCode->setFixedWidth(153);
@@ -277,6 +278,7 @@ void frmViewCharts::Form_Load()
     m_scboCategory->setCurrentIndex(position);
     mbLoadingLists = false;
     SetupChartCombos();
+    SetNameAndCodeComboVisibility();
 
     // The auto-refresh period (milliseconds) of intraday charts; anything but a number is none.
     bool ok = false;
@@ -761,40 +763,69 @@ int32_t frmViewCharts::GetHardRSChartID(int32_t paneIndex, bool create)
 
 // ---- Refresh ----
 
+// Answers True when a reload of the lists was postponed until the message comes again, forced.
 bool frmViewCharts::RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh)
 {
-    (void)vbForceRefresh;
-    switch (vnRefreshMessage) {
-    case kRefreshPortfolios: {
-        const int position = m_scboCategory->currentIndex();
-        const int32_t selected = position >= 0 ? m_scboCategory->entryData(position) : 0;
-        mbLoadingLists = true;
-        m_scboCategory->clearEntries();
-        if (m_facade)
-            for (auto list = m_facade->GetPortfolioList(); list && !list->IsEOF(); list->MoveNext())
-                m_scboCategory->addEntry(list->GetData(PortfolioField::Name).toString(),
-                                         list->GetData(PortfolioField::SoftId).toInt32());
-        int found = m_scboCategory->findEntryData(selected);
-        if (found < 0 && m_scboCategory->count() > 0)
-            found = 0;
-        m_scboCategory->setCurrentIndex(found);
-        mbLoadingLists = false;
-        SetupChartCombos();
-        break;
+    const int32_t m = vnRefreshMessage;
+    bool postponed = false;
+    if (m == kRefreshOptions || m == kRefreshDataSource) {
+        const clsCVNOptions *options = clsCVNOptions::current();
+        const int16_t field = options ? options->nChartSearchField : 3;
+        if (m_scboChart->isVisibleTo(this) != (field == 2 || field == 3)
+            || m_scboCode->isVisibleTo(this) != (field == 1 || field == 3)) {
+            mbFirstActivate = true;
+            SetNameAndCodeComboVisibility();
+            mbFirstActivate = false;
+            SetupChartCombos();
+        }
     }
-    case kRefreshCharts:
-        SetupChartCombos();
-        break;
-    case kRefreshDataSource:
-    case kRefreshChartOptions:
-        VolumeHistogramStatus();
+    if (m == kRefreshChartOptions || m == kRefreshDataSource) {
         RedrawRequired(QString());
         mbForceDisplay = true;
-        break;
-    default:
-        break;
+        VolumeHistogramStatus();
     }
-    return false;
+    if (m == kRefreshDataSource || m == kRefreshPortfolios) {
+        if (vbForceRefresh) {
+            const int position = m_scboCategory->currentIndex();
+            const int32_t selected = position >= 0 ? m_scboCategory->entryData(position) : 0;
+            mbLoadingLists = true;
+            m_scboCategory->clearEntries();
+            if (m_facade)
+                for (auto list = m_facade->GetPortfolioList(); list && !list->IsEOF(); list->MoveNext())
+                    m_scboCategory->addEntry(list->GetData(PortfolioField::Name).toString(),
+                                             list->GetData(PortfolioField::SoftId).toInt32());
+            m_scboCategory->setCurrentIndex(position >= 0 ? m_scboCategory->findEntryData(selected) : -1);
+            mbLoadingLists = false;
+        } else {
+            postponed = true;
+        }
+        if (m_scboCategory->currentIndex() < 0) {
+            m_scboChart->clearEntries();
+            m_scboCode->clearEntries();
+        }
+    }
+    if (m == kRefreshCharts || m == kRefreshDataSource) {
+        if (vbForceRefresh)
+            SetupChartCombos();
+        else
+            postponed = true;
+    }
+    return postponed;
+}
+
+// Mode 1 picks by code, 2 by name, 3 by either.
+void frmViewCharts::SetNameAndCodeComboVisibility()
+{
+    const clsCVNOptions *options = clsCVNOptions::current();
+    const int16_t field = options ? options->nChartSearchField : 3;
+    const bool showName = field != 1;
+    const bool showCode = field != 2;
+    lblName->setVisible(showName);
+    m_scboChart->setVisible(showName);
+    lblCode->setVisible(showCode);
+    m_scboCode->setVisible(showCode);
+    m_scboCode->setFixedWidth(field == 1 ? 233 : 153);   // 3500 or 2300 twips
+    LayoutPanes();
 }
 
 void frmViewCharts::RefreshRequired()

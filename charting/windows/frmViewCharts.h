@@ -176,6 +176,7 @@ private:
     void SetPageButtonStatus();
     void LayoutPanes();
     void setupRSPanes();
+    void SetNameAndCodeComboVisibility();
     void SetRelStrengthButton();
     int32_t GetHardChartIDDo(int32_t vnChartIDSoft, const QString &vsChartCode, bool vbCreate);
     void setRefreshImage(int32_t image);
@@ -195,6 +196,8 @@ private:
     SearchableCombo *m_scboCode = nullptr;
     QWidget *m_picTop = nullptr;
     QLabel *m_lblPage = nullptr;
+    QLabel *lblName = nullptr;
+    QLabel *lblCode = nullptr;
     QFrame *m_cmdVerticalSplitter = nullptr;
     QFrame *m_cmdHorizontalSplitter = nullptr;
     QTimer *m_tmrDisplayChart = nullptr;

@@ -47,7 +47,7 @@ protected:
     ChartWindowTest()
     {
         options.nChartRefreshing = 2;
-        options.nChartSearchField = 1;
+        options.nChartSearchField = 3;
         options.nChartSaving = 1;
         clsCVNOptions::setCurrent(&options);
         path = env.programDir() + QStringLiteral("/CVN.mdb");
@@ -432,6 +432,39 @@ TEST_F(ChartWindowTest, ZoomResizesTheActiveChartAndAsksForARedraw)
     window->SetZoom();
     EXPECT_FALSE(window->tmrDisplayChart()->isActive());
     EXPECT_NEAR(control->surfaces().chart->height(), control->viewport().height, 1);
+}
+
+} // namespace
+
+namespace {
+
+// List refreshes wait for a forced message; the chart options redraw at once.
+TEST_F(ChartWindowTest, RefreshMessagesReloadListsWhenForced)
+{
+    open();
+    const int32_t other = addChart(QStringLiteral("CCC"), zigzag({5, 9}), OleDate::fromDate(QDate(2024, 1, 2)));
+    EXPECT_FALSE(db.execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)",
+                            {portfolio, other})
+                     .has_value());
+    EXPECT_TRUE(window->RefreshForm(3, false));
+    EXPECT_EQ(window->scboCode()->count(), 2);
+    EXPECT_FALSE(window->RefreshForm(3, true));
+    EXPECT_EQ(window->scboCode()->count(), 3);
+    EXPECT_EQ(window->scboCode()->currentText(), QStringLiteral("AAA"));   // kept selected
+    runDisplay();
+
+    EXPECT_FALSE(window->RefreshForm(5, false));
+    EXPECT_TRUE(window->tmrDisplayChart()->isActive());
+    runDisplay();
+    EXPECT_FALSE(window->RefreshForm(4, false));
+    EXPECT_FALSE(window->tmrDisplayChart()->isActive());
+
+    // Picking by code only hides the name list.
+    EXPECT_TRUE(window->scboChart()->isVisible());
+    options.nChartSearchField = 1;
+    window->RefreshForm(6, false);
+    EXPECT_FALSE(window->scboChart()->isVisible());
+    EXPECT_TRUE(window->scboCode()->isVisible());
 }
 
 } // namespace
