@@ -5,10 +5,10 @@
 #include "charting/chart/clsBoxSetting.h"
 #include "charting/chart/clsGridPaper.h"
 #include "charting/database/DBSchema.h"
-#include "charting/database/DBUpdates.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/jet/JetTable.h"
+#include "tests/support/NewDatabase.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -20,29 +20,6 @@
 
 namespace {
 
-// The upgrade chain lays out the database a new installation gets once per run; each test
-// works on its own copy.
-const QString &newDatabase()
-{
-    struct Template
-    {
-        QTemporaryDir dir;
-        QString path;
-        QString error;
-        Template()
-        {
-            TestEnvironment env;   // the upgrade steps read and write settings
-            path = dir.filePath(DBSchema::DatabaseFileName);
-            if (!DBUpdates::CreateDatabase(path, &error))
-                path.clear();
-        }
-    };
-    static const Template made;
-    if (made.path.isEmpty())
-        ADD_FAILURE() << "cannot lay out the database: " << made.error.toStdString();
-    return made.path;
-}
-
 class JetBoxScaleStoreTest : public ::testing::Test
 {
 protected:
@@ -51,8 +28,7 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(DBSchema::DatabaseFileName);
-        ASSERT_TRUE(QFile::copy(newDatabase(), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(NewDatabase::copyTo(path));
         ASSERT_FALSE(db.open(path));
         store = std::make_shared<JetBoxScaleStore>(path);
         BoxScaleStore::setCurrent(store);

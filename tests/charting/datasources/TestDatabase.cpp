@@ -1,11 +1,8 @@
 #include "tests/charting/datasources/TestDatabase.h"
 
 #include "charting/database/DBSchema.h"
-#include "charting/database/DBUpdates.h"
 #include "platform/jet/JetStatement.h"
-#include "tests/support/TestEnvironment.h"
-
-#include <QFile>
+#include "tests/support/NewDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -16,35 +13,11 @@ void check(const RtStatus &status)
     ASSERT_FALSE(status.has_value()) << status->number << " " << status->description.toStdString();
 }
 
-// The upgrade chain lays the database out once per test run; each fixture copies the file.
-const QString &shippedDatabase()
-{
-    struct Template
-    {
-        QTemporaryDir dir;
-        QString path;
-        QString error;
-        Template()
-        {
-            TestEnvironment env;   // the upgrade steps read and write settings
-            path = dir.filePath(DBSchema::DatabaseFileName);
-            if (!DBUpdates::CreateDatabase(path, &error))
-                path.clear();
-        }
-    };
-    static const Template made;
-    if (made.path.isEmpty())
-        ADD_FAILURE() << "cannot lay out the database: " << made.error.toStdString();
-    return made.path;
-}
-
 } // namespace
 
 TestDatabase::TestDatabase() : m_db(std::make_shared<JetDatabase>())
 {
-    const QString &shipped = shippedDatabase();
-    EXPECT_TRUE(QFile::copy(shipped, path()));
-    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(NewDatabase::copyTo(path()));
     check(m_db->open(path()));
 }
 

@@ -2,9 +2,8 @@
 
 #include "charting/core/CorvaneGen.h"
 #include "charting/database/DBSchema.h"
-#include "charting/database/DBUpdates.h"
 #include "platform/jet/JetStatement.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/NewDatabase.h"
 
 #include <QFile>
 
@@ -17,34 +16,11 @@ void check(const RtStatus &status)
     ASSERT_FALSE(status.has_value()) << status->number << " " << status->description.toStdString();
 }
 
-// The upgrade chain lays the database out once per run; each fixture copies the file.
-const QString &shippedDatabase()
-{
-    struct Template
-    {
-        QTemporaryDir dir;
-        QString path;
-        QString error;
-        Template()
-        {
-            TestEnvironment env;
-            path = dir.filePath(DBSchema::DatabaseFileName);
-            if (!DBUpdates::CreateDatabase(path, &error))
-                path.clear();
-        }
-    };
-    static const Template made;
-    if (made.path.isEmpty())
-        ADD_FAILURE() << "cannot lay out the database: " << made.error.toStdString();
-    return made.path;
-}
-
 } // namespace
 
 PortfolioTestDatabase::PortfolioTestDatabase()
 {
-    EXPECT_TRUE(QFile::copy(shippedDatabase(), path()));
-    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(NewDatabase::copyTo(path()));
     check(m_db.open(path()));
 }
 

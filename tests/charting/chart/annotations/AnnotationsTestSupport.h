@@ -12,10 +12,10 @@
 #include "charting/core/Errors.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/database/DBSchema.h"
-#include "charting/database/DBUpdates.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "tests/charting/chart/FakeBoxScaleStore.h"
+#include "tests/support/NewDatabase.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -29,28 +29,6 @@
 #include <set>
 
 namespace annotations_test {
-
-// The database a new installation gets, laid out once per run; each test copies it.
-inline const QString &newDatabase()
-{
-    struct Template
-    {
-        QTemporaryDir dir;
-        QString path;
-        QString error;
-        Template()
-        {
-            TestEnvironment env;
-            path = dir.filePath(DBSchema::DatabaseFileName);
-            if (!DBUpdates::CreateDatabase(path, &error))
-                path.clear();
-        }
-    };
-    static const Template made;
-    if (made.path.isEmpty())
-        ADD_FAILURE() << "cannot lay out the database: " << made.error.toStdString();
-    return made.path;
-}
 
 // A chart of `columns` data columns from column 6, one week apart from day 40000: the lookup
 // as the chart model answers it.
@@ -192,7 +170,7 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         dbPath = env.path() + QStringLiteral("/CVN.mdb");
-        ASSERT_TRUE(QFile::copy(newDatabase(), dbPath));
+        ASSERT_TRUE(NewDatabase::copyTo(dbPath));
         store = std::make_shared<FakeBoxScaleStore>();
         store->options[QStringLiteral("nBoxGridPaperID")] = 0;
         store->options[QStringLiteral("nBoxValue")] = 0;
