@@ -25,6 +25,7 @@ public:
     CVNDatabase &facade();
     JetDatabase &db() { return m_db; }
     QString path() const { return m_path; }
+    const TestEnvironment &env() const { return m_env; }
 
     // Closes rising and falling by one between the turning values given.
     static QList<double> zigzag(const QList<double> &turns);

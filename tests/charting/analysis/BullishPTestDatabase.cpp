@@ -1,69 +1,48 @@
 #include "tests/charting/analysis/BullishPTestDatabase.h"
 
-#include "charting/chart/BoxScaleStore.h"
-#include "charting/chart/GridPaper.h"
-#include "charting/chart/JetBoxScaleStore.h"
-#include "charting/database/DBUpdates.h"
 #include "platform/jet/JetStatement.h"
 
 #include <gtest/gtest.h>
 
-BullishPTestDatabase::BullishPTestDatabase()
-{
-    m_path = m_env.programDir() + QStringLiteral("/CVN.mdb");
-    QString error;
-    EXPECT_TRUE(DBUpdates::CreateDatabase(m_path, &error)) << error.toStdString();
-    EXPECT_FALSE(m_db.open(m_path).has_value());
-    BoxScaleStore::setCurrent(std::make_shared<JetBoxScaleStore>(m_path));
-    GridPaper::ResetCache();
-}
-
-BullishPTestDatabase::~BullishPTestDatabase()
-{
-    m_facade.reset();
-    BoxScaleStore::setCurrent(nullptr);
-    GridPaper::ResetCache();
-}
-
 int32_t BullishPTestDatabase::addChart(const QString &code, const QList<double> &closes, double firstDay)
 {
-    EXPECT_FALSE(m_db.execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted, nBoxValue, nReversalBoxes) "
+    EXPECT_FALSE(db().execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted, nBoxValue, nReversalBoxes) "
                               u"VALUES (?, ?, 0, 10000, 3)",
                               {code, code})
                      .has_value());
-    const auto id = int32_t(m_db.lastInsertId());
-    EXPECT_FALSE(m_db.beginTrans().has_value());
-    JetStatement insert(m_db, u"INSERT INTO DataDaily (nChartID, dteData, sngHigh, sngLow, sngClose) "
+    const auto id = int32_t(db().lastInsertId());
+    EXPECT_FALSE(db().beginTrans().has_value());
+    JetStatement insert(db(), u"INSERT INTO DataDaily (nChartID, dteData, sngHigh, sngLow, sngClose) "
                               u"VALUES (?, ?, ?, ?, ?)");
     for (qsizetype i = 0; i < closes.size(); ++i) {
         insert.reset();
         insert.bindAll({id, firstDay + double(i), closes[i], closes[i], closes[i]});
         EXPECT_FALSE(insert.exec().has_value());
     }
-    EXPECT_FALSE(m_db.commitTrans().has_value());
+    EXPECT_FALSE(db().commitTrans().has_value());
     return id;
 }
 
 int32_t BullishPTestDatabase::addBullishPChart(const QString &code)
 {
-    EXPECT_FALSE(m_db.execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted, bBullishPChart) "
+    EXPECT_FALSE(db().execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted, bBullishPChart) "
                               u"VALUES (?, ?, 0, 1)",
                               {code, code})
                      .has_value());
-    return int32_t(m_db.lastInsertId());
+    return int32_t(db().lastInsertId());
 }
 
 int32_t BullishPTestDatabase::addPortfolio(const QString &name, const QList<int32_t> &charts,
                                            int32_t bullishPChart, int32_t rsBullishPChart)
 {
     const auto chartOrNull = [](int32_t id) { return id ? QVariant(id) : QVariant(); };
-    EXPECT_FALSE(m_db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible, "
+    EXPECT_FALSE(db().execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible, "
                               u"nBullishPChartID, nRSBullishPChartID) VALUES (?, 0, 0, ?, ?)",
                               {name, chartOrNull(bullishPChart), chartOrNull(rsBullishPChart)})
                      .has_value());
-    const auto id = int32_t(m_db.lastInsertId());
+    const auto id = int32_t(db().lastInsertId());
     for (int32_t chart : charts)
-        EXPECT_FALSE(m_db.execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)",
+        EXPECT_FALSE(db().execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)",
                                   {id, chart})
                          .has_value());
     return id;
@@ -71,7 +50,7 @@ int32_t BullishPTestDatabase::addPortfolio(const QString &name, const QList<int3
 
 void BullishPTestDatabase::addWeighting(int32_t portfolioId, int32_t chartId, const QVariant &weighting)
 {
-    EXPECT_FALSE(m_db.execute(u"INSERT INTO BullishPercentWeightings (nPortfolioID, nChartID, sngWeighting) "
+    EXPECT_FALSE(db().execute(u"INSERT INTO BullishPercentWeightings (nPortfolioID, nChartID, sngWeighting) "
                               u"VALUES (?, ?, ?)",
                               {portfolioId, chartId, weighting})
                      .has_value());
@@ -79,37 +58,14 @@ void BullishPTestDatabase::addWeighting(int32_t portfolioId, int32_t chartId, co
 
 QVariant BullishPTestDatabase::closeOn(int32_t chartId, double day)
 {
-    JetStatement q(m_db, u"SELECT sngClose FROM DataDaily WHERE nChartID = ? AND dteData = ?");
+    JetStatement q(db(), u"SELECT sngClose FROM DataDaily WHERE nChartID = ? AND dteData = ?");
     q.bindAll({chartId, day});
     return q.next() ? q.column(0) : QVariant();
 }
 
 int64_t BullishPTestDatabase::rowCount(int32_t chartId)
 {
-    JetStatement q(m_db, u"SELECT Count(*) FROM DataDaily WHERE nChartID = ?");
+    JetStatement q(db(), u"SELECT Count(*) FROM DataDaily WHERE nChartID = ?");
     q.bindAll({chartId});
     return q.next() ? q.columnInt64(0) : -1;
-}
-
-CVNDatabase &BullishPTestDatabase::facade()
-{
-    if (!m_facade) {
-        m_facade = std::make_unique<CVNDatabase>();
-        EXPECT_TRUE(m_facade->Initialise(m_path, {}, {}, m_env.programDir(), {}));
-    }
-    return *m_facade;
-}
-
-QList<double> BullishPTestDatabase::zigzag(const QList<double> &turns)
-{
-    QList<double> closes;
-    if (turns.isEmpty())
-        return closes;
-    closes << turns.first();
-    for (qsizetype i = 1; i < turns.size(); ++i) {
-        const double step = turns[i] > turns[i - 1] ? 1 : -1;
-        for (double v = turns[i - 1] + step; step > 0 ? v <= turns[i] : v >= turns[i]; v += step)
-            closes << v;
-    }
-    return closes;
 }

@@ -1,22 +1,16 @@
 #pragma once
 
-#include "charting/datasources/CVNDatabase.h"
-#include "platform/jet/JetDatabase.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/charting/analysis/AnalysisDatabase.h"
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
-#include <memory>
-
-// A program database laid out by the upgrade chain for bullish-percent runs: charts of daily
-// closes with box 1 and 3-box reversal, portfolios with bullish-percent charts, the facade.
-class BullishPTestDatabase
+// The analysis database set up for bullish-percent runs: charts of daily closes with box 1 and
+// 3-box reversal named by their code, portfolios with bullish-percent charts, weightings.
+class BullishPTestDatabase : public AnalysisDatabase
 {
 public:
-    BullishPTestDatabase();
-    ~BullishPTestDatabase();
-
     // One bar a day from firstDay (a day number); high = low = close.
     int32_t addChart(const QString &code, const QList<double> &closes, double firstDay);
     int32_t addBullishPChart(const QString &code);
@@ -26,16 +20,4 @@ public:
     // The close of a chart's row on a day; invalid when there is no row.
     QVariant closeOn(int32_t chartId, double day);
     int64_t rowCount(int32_t chartId);
-    CVNDatabase &facade();
-    JetDatabase &db() { return m_db; }
-    const TestEnvironment &env() const { return m_env; }
-
-    // Closes moving by one between the turning values.
-    static QList<double> zigzag(const QList<double> &turns);
-
-private:
-    TestEnvironment m_env;
-    QString m_path;
-    JetDatabase m_db;
-    std::unique_ptr<CVNDatabase> m_facade;
 };
