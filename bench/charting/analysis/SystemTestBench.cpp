@@ -2,6 +2,7 @@
 // CORVANE_BENCH_CHARTS (1000) charts of CORVANE_BENCH_BARS (2500) daily bars on the shipped
 // schema. The database is built once under CORVANE_BENCH_DIR (the system's temporary folder)
 // and reused by later runs.
+#include "bench/support/BenchDatabase.h"
 #include "charting/analysis/IAnalysisWindows.h"
 #include "charting/analysis/PatternRecogScan.h"
 #include "charting/analysis/SystemTester.h"
@@ -10,8 +11,6 @@
 #include "charting/chart/BoxScaleStore.h"
 #include "charting/chart/JetBoxScaleStore.h"
 #include "charting/chart/PatternRecog.h"
-#include "charting/database/DBSchema.h"
-#include "charting/database/DBUpdates.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
@@ -25,14 +24,8 @@
 
 namespace {
 
-int envInt(const char *name, int fallback)
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? fallback : v.toInt();
-}
-
-const int chartCount = envInt("CORVANE_BENCH_CHARTS", 1000);
-const int barCount = envInt("CORVANE_BENCH_BARS", 2500);
+const int chartCount = BenchDatabase::envInt("CORVANE_BENCH_CHARTS", 1000);
+const int barCount = BenchDatabase::envInt("CORVANE_BENCH_BARS", 2500);
 
 double firstDay()
 {
@@ -41,86 +34,45 @@ double firstDay()
 
 double dayOfBar(int b)
 {
-    return firstDay() + (b / 5) * 7 + b % 5;
+    return BenchDatabase::barDay(firstDay(), b);
 }
 
 QString databasePath()
 {
-    QString dir = QString::fromLocal8Bit(qgetenv("CORVANE_BENCH_DIR"));
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir + QStringLiteral("/corvane_systest_bench_%1x%2.mdb").arg(chartCount).arg(barCount);
-}
-
-void check(const RtStatus &status)
-{
-    if (status)
-        qFatal("benchmark database: %d %s", status->number, qPrintable(status->description));
+    return BenchDatabase::path(QStringLiteral("systest_bench"), chartCount, barCount);
 }
 
 // Charts of week-day bars that wander up and down around their start price, box 0.5 and
 // 3-box reversal; the portfolio "Search" holds them all, "Found" receives the scan's matches.
 void buildDatabase(const QString &path)
 {
-    const QString building = path + QStringLiteral(".building");
-    QFile::remove(building);
-    QString error;
-    if (!DBUpdates::CreateDatabase(building, &error))
-        qFatal("benchmark database: %s", qPrintable(error));
-    JetDatabase db;
-    check(db.open(building));
-    check(db.execute(u"PRAGMA synchronous=OFF"));
-    check(db.beginTrans());
-    check(db.execute(
-        u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
-        {QStringLiteral("Search")}));
-    const int64_t portfolio = db.lastInsertId();
-    check(db.execute(
-        u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
-        {QStringLiteral("Found")}));
-    JetStatement chart(
-        db, u"INSERT INTO Charts (sCode, sChartName, nDirectDataSourceID, bDeleted, nBoxValue,"
-            u" nReversalBoxes) VALUES (?, ?, 0, 0, 5000, 3)");
-    JetStatement member(db, u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)");
-    JetStatement bar(
-        db, u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngOpen, sngHigh, sngLow,"
-            u" sngClose, sngVolume) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    for (int c = 1; c <= chartCount; ++c) {
-        const QString code = QStringLiteral("S%1").arg(c, 5, 10, QLatin1Char('0'));
-        chart.reset();
-        chart.bindAll({code, code});
-        check(chart.exec());
-        const int64_t chartId = db.lastInsertId();
-        member.reset();
-        member.bindInt64(1, portfolio);
-        member.bindInt64(2, chartId);
-        check(member.exec());
-        int64_t rowId = 0;
-        check(db.reserveCounter(DBSchema::DataDaily::Table, DBSchema::DataDaily::nDataDailyID,
-                                barCount, &rowId));
-        double price = 20.0 + c % 80;
-        for (int b = 0; b < barCount; ++b) {
-            price *= 1.0 + ((b * 7919 + c * 104729) % 201 - 100) / 5000.0;
-            bar.reset();
-            bar.bindInt64(1, rowId + b);
-            bar.bindInt64(2, chartId);
-            bar.bindDouble(3, dayOfBar(b));
-            bar.bindDouble(4, price);
-            bar.bindDouble(5, price * 1.01);
-            bar.bindDouble(6, price * 0.99);
-            bar.bindDouble(7, price * 1.002);
-            bar.bindDouble(8, 1000.0 + (b * 31 + c) % 50000);
-            check(bar.exec());
+    BenchDatabase::build(path, [](JetDatabase &db) {
+        const auto check = BenchDatabase::check;
+        check(db.execute(
+            u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
+            {QStringLiteral("Search")}));
+        const int64_t portfolio = db.lastInsertId();
+        check(db.execute(
+            u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
+            {QStringLiteral("Found")}));
+        JetStatement chart(
+            db, u"INSERT INTO Charts (sCode, sChartName, nDirectDataSourceID, bDeleted, nBoxValue,"
+                u" nReversalBoxes) VALUES (?, ?, 0, 0, 5000, 3)");
+        JetStatement member(db, u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)");
+        JetStatement bar(db, BenchDatabase::insertBar());
+        for (int c = 1; c <= chartCount; ++c) {
+            const QString code = QStringLiteral("S%1").arg(c, 5, 10, QLatin1Char('0'));
+            chart.reset();
+            chart.bindAll({code, code});
+            check(chart.exec());
+            const int64_t chartId = db.lastInsertId();
+            member.reset();
+            member.bindInt64(1, portfolio);
+            member.bindInt64(2, chartId);
+            check(member.exec());
+            BenchDatabase::addBars(db, bar, chartId, c, barCount, firstDay(), 20.0 + c % 80, 5000.0);
         }
-    }
-    chart = JetStatement();
-    member = JetStatement();
-    bar = JetStatement();
-    check(db.commitTrans());
-    db.close();
-    QFile::remove(path);
-    if (!QFile::rename(building, path))
-        qFatal("benchmark database: cannot rename %s", qPrintable(building));
+    });
 }
 
 struct Fixture

@@ -2,8 +2,7 @@
 // relative-strength and weekly series. Sizes: CORVANE_BENCH_CHARTS (5000) charts of
 // CORVANE_BENCH_BARS (2500) bars; the database is built once under CORVANE_BENCH_DIR (the
 // system's temporary folder) and reused by later runs.
-#include "charting/database/DBSchema.h"
-#include "charting/database/DBUpdates.h"
+#include "bench/support/BenchDatabase.h"
 #include "charting/datasources/CVNData.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSChartData.h"
@@ -24,92 +23,44 @@
 
 namespace {
 
-int envInt(const char *name, int fallback)
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? fallback : v.toInt();
-}
-
-const int chartCount = envInt("CORVANE_BENCH_CHARTS", 5000);
-const int barCount = envInt("CORVANE_BENCH_BARS", 2500);
+const int chartCount = BenchDatabase::envInt("CORVANE_BENCH_CHARTS", 5000);
+const int barCount = BenchDatabase::envInt("CORVANE_BENCH_BARS", 2500);
 const QString portfolioName = QStringLiteral("Benchmark");
 
 QString databasePath()
 {
-    QString dir = QString::fromLocal8Bit(qgetenv("CORVANE_BENCH_DIR"));
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir + QStringLiteral("/corvane_datasources_bench_schema419_%1x%2.mdb").arg(chartCount).arg(barCount);
-}
-
-void check(const RtStatus &status)
-{
-    if (status)
-        qFatal("benchmark database: %d %s", status->number, qPrintable(status->description));
+    return BenchDatabase::path(QStringLiteral("datasources_bench_schema419"), chartCount, barCount);
 }
 
 // The database a new installation gets, with charts in one portfolio and their daily bars on
 // week days; each chart's bar ids are reserved as one block and written by one cached statement.
 void buildDatabase(const QString &path)
 {
-    const QString building = path + QStringLiteral(".building");
-    QFile::remove(building);
-    {
-        // The upgrade steps read and write settings: keep the user's own untouched.
-        QTemporaryDir settings;
-        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
-        QString error;
-        const bool created = DBUpdates::CreateDatabase(building, &error);
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-        if (!created)
-            qFatal("benchmark database: %s", qPrintable(error));
-    }
-    JetDatabase db;
-    check(db.open(building));
-    check(db.execute(u"PRAGMA synchronous=OFF"));
-    check(db.beginTrans());
-    check(db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
-                     {portfolioName}));
-    const int64_t portfolio = db.lastInsertId();
-    JetStatement chart(db, u"INSERT INTO Charts (sCode, sChartName, nDirectDataSourceID, bDeleted) VALUES (?, ?, 0, 0)");
-    JetStatement member(db, u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)");
-    JetStatement bar(db, u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngOpen, sngHigh, sngLow,"
-                         u" sngClose, sngVolume) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    const double firstDay = OleDate::fromDate(QDate(2000, 1, 3));   // a Monday
-    for (int c = 1; c <= chartCount; ++c) {
-        chart.bindText(1, QStringLiteral("C%1").arg(c, 5, 10, QLatin1Char('0')));
-        chart.bindText(2, QStringLiteral("Chart %1").arg(c));
-        check(chart.exec());
-        const int64_t chartId = db.lastInsertId();
-        member.bindInt64(1, portfolio);
-        member.bindInt64(2, chartId);
-        check(member.exec());
-        int64_t rowId = 0;
-        check(db.reserveCounter(DBSchema::DataDaily::Table, DBSchema::DataDaily::nDataDailyID, barCount, &rowId));
-        double price = 10.0 + c % 90;
-        for (int b = 0; b < barCount; ++b) {
-            const double date = firstDay + (b / 5) * 7 + b % 5;
-            price *= 1.0 + ((b * 7919 + c * 104729) % 201 - 100) / 10000.0;
-            bar.bindInt64(1, rowId + b);
-            bar.bindInt64(2, chartId);
-            bar.bindDouble(3, date);
-            bar.bindDouble(4, price);
-            bar.bindDouble(5, price * 1.01);
-            bar.bindDouble(6, price * 0.99);
-            bar.bindDouble(7, price * 1.002);
-            bar.bindDouble(8, 1000.0 + (b * 31 + c) % 50000);
-            check(bar.exec());
+    // The upgrade steps read and write settings: keep the user's own untouched.
+    QTemporaryDir settings;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+    BenchDatabase::build(path, [](JetDatabase &db) {
+        const auto check = BenchDatabase::check;
+        check(db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
+                         {portfolioName}));
+        const int64_t portfolio = db.lastInsertId();
+        JetStatement chart(db, u"INSERT INTO Charts (sCode, sChartName, nDirectDataSourceID, bDeleted) VALUES (?, ?, 0, 0)");
+        JetStatement member(db, u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)");
+        JetStatement bar(db, BenchDatabase::insertBar());
+        const double firstDay = OleDate::fromDate(QDate(2000, 1, 3));   // a Monday
+        for (int c = 1; c <= chartCount; ++c) {
+            chart.bindText(1, QStringLiteral("C%1").arg(c, 5, 10, QLatin1Char('0')));
+            chart.bindText(2, QStringLiteral("Chart %1").arg(c));
+            check(chart.exec());
+            const int64_t chartId = db.lastInsertId();
+            member.bindInt64(1, portfolio);
+            member.bindInt64(2, chartId);
+            check(member.exec());
+            BenchDatabase::addBars(db, bar, chartId, c, barCount, firstDay, 10.0 + c % 90, 10000.0);
         }
-    }
-    chart = JetStatement();
-    member = JetStatement();
-    bar = JetStatement();
-    check(db.commitTrans());
-    db.close();
-    QFile::remove(path);
-    if (!QFile::rename(building, path))
-        qFatal("benchmark database: cannot rename %s", qPrintable(building));
+    });
+    qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 std::shared_ptr<JetDatabase> database()
@@ -119,7 +70,7 @@ std::shared_ptr<JetDatabase> database()
         if (!QFile::exists(path))
             buildDatabase(path);
         auto opened = std::make_shared<JetDatabase>();
-        check(opened->open(path));
+        BenchDatabase::check(opened->open(path));
         return opened;
     }();
     return db;
