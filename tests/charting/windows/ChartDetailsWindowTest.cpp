@@ -10,6 +10,7 @@
 #include "platform/jet/JetStatement.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WhenModal.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -26,22 +27,6 @@
 namespace {
 
 using Col = frmChartDetails::ChartDetailsColumn;
-
-// Answers the next modal box when it shows.
-void whenModal(std::function<void(QWidget *)> action)
-{
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, action] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
-    timer->start();
-}
 
 class frmChartDetailsTest : public ::testing::Test
 {

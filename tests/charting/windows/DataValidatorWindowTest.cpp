@@ -5,6 +5,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WhenModal.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -18,22 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Answers the next modal box when it shows, recording its title.
-void whenModal(std::function<void(QWidget *)> action)
-{
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, action] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
-    timer->start();
-}
 
 TEST(frmDataValidatorTest, FirstLoadDefaults)
 {

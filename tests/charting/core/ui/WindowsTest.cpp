@@ -10,6 +10,7 @@
 #include "charting/core/ui/frmLoggedErrors.h"
 #include "tests/charting/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WhenModal.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,22 +34,6 @@ namespace {
 QString s(const char16_t *text)
 {
     return QString::fromUtf16(text);
-}
-
-// Runs the action on the modal window once it is up (checked on each pass of the event loop).
-void whenModal(std::function<void(QWidget *)> action)
-{
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, action] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
-    timer->start();
 }
 
 TEST(frmErrorTest, DetailsTexts)
