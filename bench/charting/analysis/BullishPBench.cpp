@@ -2,13 +2,13 @@
 // CORVANE_BENCH_BARS (2500) daily bars on the shipped schema, beside the reading and building
 // of the same charts alone, so the run's own overhead shows. The database is built once under
 // CORVANE_BENCH_DIR (the system's temporary folder) and reused by later runs.
+#include "bench/charting/analysis/BenchFacade.h"
 #include "bench/support/BenchDatabase.h"
 #include "charting/analysis/BullishP.h"
 #include "charting/analysis/BullishPRun.h"
 #include "charting/analysis/IBullishPWindows.h"
 #include "charting/chart/BoxScaleStore.h"
 #include "charting/chart/ChartDataServices.h"
-#include "charting/chart/JetBoxScaleStore.h"
 #include "charting/chart/PatternRecog.h"
 #include "charting/chart/clsChart.h"
 #include "charting/datasources/CVNDatabase.h"
@@ -72,24 +72,15 @@ void buildDatabase(const QString &path)
 }
 
 // The facade over the benchmark database, with settings kept out of the user's own.
-struct Fixture
+struct Fixture : BenchFacade
 {
-    Fixture()
+    Fixture() : BenchFacade(databasePath(), buildDatabase)
     {
-        qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
-        const QString path = databasePath();
-        if (!QFile::exists(path))
-            buildDatabase(path);
-        BoxScaleStore::setCurrent(std::make_shared<JetBoxScaleStore>(path));
-        if (!facade.Initialise(path, {}, {}, settings.path(), {}))
-            qFatal("benchmark database: cannot open %s", qPrintable(path));
         JetStatement q(*facade.Database(), u"SELECT nChartID FROM Charts WHERE sCode = ?");
         q.bindAll({QStringLiteral("C00001")});
         if (q.next())
             marketAverage = int32_t(q.columnInt64(0));
     }
-    QTemporaryDir settings;
-    CVNDatabase facade;
     int32_t marketAverage = 0;
 };
 

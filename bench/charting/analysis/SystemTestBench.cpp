@@ -2,6 +2,7 @@
 // CORVANE_BENCH_CHARTS (1000) charts of CORVANE_BENCH_BARS (2500) daily bars on the shipped
 // schema. The database is built once under CORVANE_BENCH_DIR (the system's temporary folder)
 // and reused by later runs.
+#include "bench/charting/analysis/BenchFacade.h"
 #include "bench/support/BenchDatabase.h"
 #include "charting/analysis/IAnalysisWindows.h"
 #include "charting/analysis/PatternRecogScan.h"
@@ -9,7 +10,6 @@
 #include "charting/analysis/SystemTesterParameters.h"
 #include "charting/analysis/TradeCriteria.h"
 #include "charting/chart/BoxScaleStore.h"
-#include "charting/chart/JetBoxScaleStore.h"
 #include "charting/chart/PatternRecog.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "platform/jet/JetDatabase.h"
@@ -75,17 +75,10 @@ void buildDatabase(const QString &path)
     });
 }
 
-struct Fixture
+struct Fixture : BenchFacade
 {
-    Fixture()
+    Fixture() : BenchFacade(databasePath(), buildDatabase)
     {
-        qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
-        const QString path = databasePath();
-        if (!QFile::exists(path))
-            buildDatabase(path);
-        BoxScaleStore::setCurrent(std::make_shared<JetBoxScaleStore>(path));
-        if (!facade.Initialise(path, {}, {}, settings.path(), {}))
-            qFatal("benchmark database: cannot open %s", qPrintable(path));
         JetStatement q(*facade.Database(), u"SELECT nPortfolioID FROM Portfolio WHERE sName = ?");
         q.bindAll({QStringLiteral("Search")});
         if (q.next())
@@ -95,8 +88,6 @@ struct Fixture
         if (q.next())
             found = int32_t(q.columnInt64(0));
     }
-    QTemporaryDir settings;
-    CVNDatabase facade;
     int32_t search = 0;
     int32_t found = 0;
 };
