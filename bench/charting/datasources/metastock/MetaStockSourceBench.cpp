@@ -2,6 +2,7 @@
 // the source over that folder (mirror, codes, portfolio). Sizes: CORVANE_BENCH_SECURITIES (2000)
 // securities of CORVANE_BENCH_RECORDS (1000) daily records, written once per run into a
 // temporary folder with a new installation's database beside it.
+#include "bench/support/BenchDatabase.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/datasources/metastock/MS.h"
 #include "charting/datasources/metastock/MSRSChartData.h"
@@ -20,20 +21,10 @@
 
 namespace {
 
-int envInt(const char *name, int fallback)
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? fallback : v.toInt();
-}
+const int securityCount = BenchDatabase::envInt("CORVANE_BENCH_SECURITIES", 2000);
+const int recordCount = BenchDatabase::envInt("CORVANE_BENCH_RECORDS", 1000);
 
-const int securityCount = envInt("CORVANE_BENCH_SECURITIES", 2000);
-const int recordCount = envInt("CORVANE_BENCH_RECORDS", 1000);
-
-void check(const RtStatus &status)
-{
-    if (status)
-        qFatal("benchmark database: %d %s", status->number, qPrintable(status->description));
-}
+const auto check = BenchDatabase::check;
 
 struct Setup
 {

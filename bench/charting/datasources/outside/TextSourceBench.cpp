@@ -1,6 +1,7 @@
 // Reading every chart of a text-file tree through the price cursor. Sizes: CORVANE_BENCH_FILES
 // (1000) files in ten folders, each of CORVANE_BENCH_LINES (250) daily lines of the built-in
 // format, written once per run into a temporary folder with a new installation's database.
+#include "bench/support/BenchDatabase.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/datasources/outside/TEXTRSChartData.h"
 #include "charting/datasources/outside/TEXTRSChartList.h"
@@ -18,14 +19,8 @@
 
 namespace {
 
-int envInt(const char *name, int fallback)
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? fallback : v.toInt();
-}
-
-const int fileCount = envInt("CORVANE_BENCH_FILES", 1000);
-const int lineCount = envInt("CORVANE_BENCH_LINES", 250);
+const int fileCount = BenchDatabase::envInt("CORVANE_BENCH_FILES", 1000);
+const int lineCount = BenchDatabase::envInt("CORVANE_BENCH_LINES", 250);
 
 struct Setup
 {
