@@ -255,11 +255,12 @@ QString GetString(int id, const QString &defaultText)
     return defaultText.isEmpty() ? QStringLiteral("Unknown") : defaultText;
 }
 
-QString GetMessage(int id, const QStringList &values)
+namespace {
+
+// Place-holders are numbered by the first appearance of their names in the master text (the
+// English one), so every language fills them in the same order.
+QString fillPlaceholders(const QString &text, const QString &master, const QStringList &values)
 {
-    LanguageModule &m = module();
-    const QString text = LookupString(id);
-    const QString master = m.column == 2 ? text : LookupString(id, 2);
     static const QString open = QStringLiteral("[!");
 
     QStringList names;
@@ -294,6 +295,24 @@ QString GetMessage(int id, const QStringList &values)
         pos = close + 1;
     }
     return result;
+}
+
+} // namespace
+
+QString GetMessage(int id, const QStringList &values)
+{
+    LanguageModule &m = module();
+    const QString text = LookupString(id);
+    const QString master = m.column == 2 ? text : LookupString(id, 2);
+    return fillPlaceholders(text, master, values);
+}
+
+QString GetMessage(int id, const QStringList &values, const QString &defaultText)
+{
+    const QString fromTable = GetMessage(id, values);
+    if (!fromTable.isEmpty())
+        return fromTable;
+    return fillPlaceholders(defaultText, defaultText, values);
 }
 
 int GetLanguageIndex()

@@ -24,6 +24,8 @@ QString GetString(int id, const QString &defaultText = {});
 // The text of the id with its "[!name]" place-holders filled by the values, numbered by their
 // first appearance in the English text; empty when the table lacks the id.
 QString GetMessage(int id, const QStringList &values);
+// The same; when the table lacks the id, the default's place-holders are filled instead.
+QString GetMessage(int id, const QStringList &values, const QString &defaultText);
 
 // 0 English, 1 Chinese (PRC), 2 Chinese (Taiwan), 3 German, 4 Spanish, by the column's name.
 int GetLanguageIndex();

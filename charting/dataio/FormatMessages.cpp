@@ -44,31 +44,7 @@ QString english(int id)
 
 QString message(int id, const QStringList &values)
 {
-    const QString fromTable = Language::GetMessage(id, values);
-    if (!fromTable.isEmpty() && fromTable != u"Unknown")
-        return fromTable;
-    QString result = english(id);
-    QStringList names;
-    qsizetype pos = 0;
-    QString out;
-    for (;;) {
-        const qsizetype start = result.indexOf(QStringLiteral("[!"), pos);
-        const qsizetype close = start < 0 ? -1 : result.indexOf(u']', start);
-        if (close < 0) {
-            out += QStringView(result).mid(pos);
-            break;
-        }
-        out += QStringView(result).mid(pos, start - pos);
-        const QString name = result.mid(start + 2, close - start - 2).toUpper();
-        qsizetype index = names.indexOf(name);
-        if (index < 0) {
-            names.append(name);
-            index = names.size() - 1;
-        }
-        out += index < values.size() ? values[index] : QStringLiteral("[!Error]");
-        pos = close + 1;
-    }
-    return out;
+    return Language::GetMessage(id, values, english(id));
 }
 
 QString text(int id)

@@ -4,35 +4,6 @@
 
 namespace PortfolioTexts {
 
-namespace {
-
-// Place-holders "[!name]" numbered by the first appearance of their names, without case.
-QString fill(const QString &text, const QStringList &values)
-{
-    QStringList names;
-    QString out;
-    qsizetype pos = 0;
-    for (;;) {
-        const qsizetype start = text.indexOf(QStringLiteral("[!"), pos);
-        const qsizetype close = start < 0 ? -1 : text.indexOf(u']', start);
-        if (close < 0) {
-            out += QStringView(text).mid(pos);
-            return out;
-        }
-        out += QStringView(text).mid(pos, start - pos);
-        const QString name = text.mid(start + 2, close - start - 2).toUpper();
-        qsizetype index = names.indexOf(name);
-        if (index < 0) {
-            names.append(name);
-            index = names.size() - 1;
-        }
-        out += index < values.size() ? values.at(index) : QStringLiteral("[!Error]");
-        pos = close + 1;
-    }
-}
-
-} // namespace
-
 QString english(int id)
 {
     switch (id) {
@@ -90,10 +61,7 @@ QString text(int id)
 
 QString message(int id, const QStringList &values)
 {
-    const QString fromTable = Language::GetMessage(id, values);
-    if (!fromTable.isEmpty())
-        return fromTable;
-    return fill(english(id), values);
+    return Language::GetMessage(id, values, english(id));
 }
 
 } // namespace PortfolioTexts

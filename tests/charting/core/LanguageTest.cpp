@@ -109,6 +109,10 @@ TEST(LanguageTest, MessagesFillPlaceHoldersByEnglishOrder)
     EXPECT_EQ(Language::GetMessage(7, {s(u"IBM"), s(u"12")}), s(u"Chart IBM has 12 boxes"));
     EXPECT_EQ(Language::GetMessage(7, {s(u"IBM")}), s(u"Chart IBM has [!Error] boxes"));
     EXPECT_EQ(Language::GetMessage(99, {s(u"x")}), QString());
+    // Without a text in the table the default is filled the same way.
+    EXPECT_EQ(Language::GetMessage(99, {s(u"a"), s(u"b")}, s(u"[!N] of [!M], [!n] again")),
+              s(u"a of b, a again"));
+    EXPECT_EQ(Language::GetMessage(7, {s(u"IBM"), s(u"12")}, s(u"ignored")), s(u"Chart IBM has 12 boxes"));
 
     QString code = s(u"0407");
     ASSERT_TRUE(Language::InitialiseLanguage(f.env.programDir(), code));
