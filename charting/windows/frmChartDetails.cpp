@@ -579,16 +579,7 @@ void frmChartDetails::MenuClicked(int32_t menuItem)
         break;
     case 16:
     case 15: {
-        int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
-        Spread::GetGridBlock(m_grid, col1, row1, col2, row2);
-        QStringList lines;
-        for (int32_t row = row1; row <= row2; ++row) {
-            QStringList cells;
-            for (int32_t col = col1; col <= col2; ++col)
-                cells.append(m_grid->text(col, row));
-            lines.append(cells.join(u'\t'));
-        }
-        QApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+        QApplication::clipboard()->setText(Spread::GridBlockText(m_grid));
         if (menuItem == 15)
             CorvaneGen::GridDelete(m_grid);
         break;

@@ -320,16 +320,7 @@ void frmData::MenuClicked(int32_t menuItem)
         break;
     case 15:
     case 16: {
-        int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
-        Spread::GetGridBlock(m_grid, col1, row1, col2, row2);
-        QStringList lines;
-        for (int32_t row = row1; row <= row2; ++row) {
-            QStringList fields;
-            for (int32_t col = col1; col <= col2; ++col)
-                fields.append(m_grid->text(col, row));
-            lines.append(fields.join(u'\t'));
-        }
-        QApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+        QApplication::clipboard()->setText(Spread::GridBlockText(m_grid));
         if (menuItem == 15)
             CorvaneGen::GridDelete(m_grid);
         break;

@@ -464,16 +464,7 @@ void frmPortfolios::setDefaultCode(int32_t row, int32_t col)
 
 void frmPortfolios::copySelection()
 {
-    int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
-    Spread::GetGridBlock(m_grid, col1, row1, col2, row2);
-    QStringList lines;
-    for (int32_t row = row1; row <= row2; ++row) {
-        QStringList fields;
-        for (int32_t col = col1; col <= col2; ++col)
-            fields << m_grid->text(col, row);
-        lines << fields.join(u'\t');
-    }
-    QGuiApplication::clipboard()->setText(lines.join(u"\r\n"_qs) + u"\r\n"_qs);
+    QGuiApplication::clipboard()->setText(Spread::GridBlockText(m_grid) + u"\r\n"_qs);
 }
 
 void frmPortfolios::runGridEdit(bool paste)

@@ -282,16 +282,7 @@ void frmReport::MenuEditCopy()
 {
     m_grid->setFocus();
     QCoreApplication::processEvents();
-    int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
-    Spread::GetGridBlock(m_grid, col1, row1, col2, row2);
-    QStringList lines;
-    for (int32_t r = row1; r <= row2; ++r) {
-        QStringList fields;
-        for (int32_t c = col1; c <= col2; ++c)
-            fields << m_grid->text(c, r);
-        lines << fields.join(u'\t');
-    }
-    QApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    QApplication::clipboard()->setText(Spread::GridBlockText(m_grid) + QStringLiteral("\r\n"));
 }
 
 QList<QStringList> frmReport::gridTexts() const

@@ -740,16 +740,7 @@ void frmGridPaper::MenuClicked(int nMenuItem)
 
 void frmGridPaper::MenuEditCopy()
 {
-    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
-    Spread::GetGridBlock(ssGridPaper, c1, r1, c2, r2);
-    QStringList lines;
-    for (int row = r1; row <= r2; ++row) {
-        QStringList fields;
-        for (int col = c1; col <= c2; ++col)
-            fields << ssGridPaper->text(col, row);
-        lines << fields.join(u'\t');
-    }
-    QApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    QApplication::clipboard()->setText(Spread::GridBlockText(ssGridPaper) + QStringLiteral("\r\n"));
 }
 
 void frmGridPaper::MenuEditCut()

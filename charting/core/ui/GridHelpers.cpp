@@ -95,6 +95,20 @@ void GetGridBlock(const SpreadGrid *grid, int32_t &col1, int32_t &row1, int32_t 
     row2 = r2;
 }
 
+QString GridBlockText(const SpreadGrid *grid)
+{
+    int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
+    GetGridBlock(grid, col1, row1, col2, row2);
+    QStringList lines;
+    for (int32_t row = row1; row <= row2; ++row) {
+        QStringList fields;
+        for (int32_t col = col1; col <= col2; ++col)
+            fields << grid->text(col, row);
+        lines << fields.join(u'\t');
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 } // namespace Spread
 
 namespace CorvaneGen {

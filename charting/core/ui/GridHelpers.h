@@ -21,6 +21,9 @@ public:
 // when nothing is selected.
 namespace Spread {
 void GetGridBlock(const SpreadGrid *grid, int32_t &col1, int32_t &row1, int32_t &col2, int32_t &row2);
+// The selected block's texts as the clipboard takes them: cells joined by TAB, rows by CR LF
+// (no line end after the last row).
+QString GridBlockText(const SpreadGrid *grid);
 }
 
 namespace CorvaneGen {
