@@ -51,3 +51,41 @@ public:
     static void install(DataSourceServices *services);
     static DataSourceServices &current();
 };
+
+// One source's part of the services: what it does not override goes to the next installed
+// services, or to the defaults when there is none, so the parts can be chained in any order.
+class ChainedDataSourceServices : public DataSourceServices
+{
+public:
+    explicit ChainedDataSourceServices(DataSourceServices *next = nullptr) : m_next(next) {}
+
+    std::shared_ptr<IDirectDataSource>
+    createOutsideSource(int32_t sourceId, const std::shared_ptr<JetDatabase> &db, bool &ok) override
+    {
+        return next().createOutsideSource(sourceId, db, ok);
+    }
+    void metaStockInitialize(const std::shared_ptr<JetDatabase> &db) override { next().metaStockInitialize(db); }
+    void metaStockShutDown() override { next().metaStockShutDown(); }
+    QString rootDirField(int32_t sourceId) override { return next().rootDirField(sourceId); }
+    void updateRootDir(int32_t sourceId, const QString &folder) override { next().updateRootDir(sourceId, folder); }
+    void refreshMetaStockCharts(IDirectDataSource &outsideSource, bool quiet) override
+    {
+        next().refreshMetaStockCharts(outsideSource, quiet);
+    }
+    std::shared_ptr<IChartInfo> createMetaStockChartInfo(const MetaStockChartKey &key) override
+    {
+        return next().createMetaStockChartInfo(key);
+    }
+    QString tc2000TypeString(int32_t typeId) override { return next().tc2000TypeString(typeId); }
+    bool askRetryLoadingSource(const QString &text, const QString &title) override
+    {
+        return next().askRetryLoadingSource(text, title);
+    }
+
+protected:
+    DataSourceServices &next() { return m_next ? *m_next : m_default; }
+
+private:
+    DataSourceServices *m_next;
+    DataSourceServices m_default;
+};

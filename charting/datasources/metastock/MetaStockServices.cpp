@@ -8,11 +8,8 @@
 std::shared_ptr<IDirectDataSource>
 MetaStockServices::createOutsideSource(int32_t sourceId, const std::shared_ptr<JetDatabase> &db, bool &ok)
 {
-    if (sourceId != DataSourceIds::MetaStock && sourceId != DataSourceIds::Online) {
-        if (m_next)
-            return m_next->createOutsideSource(sourceId, db, ok);
-        return DataSourceServices::createOutsideSource(sourceId, db, ok);
-    }
+    if (sourceId != DataSourceIds::MetaStock && sourceId != DataSourceIds::Online)
+        return next().createOutsideSource(sourceId, db, ok);
     auto source = std::make_shared<MSData>();
     ok = source->Initialise(db, sourceId);
     return source;
@@ -51,14 +48,4 @@ std::shared_ptr<IChartInfo> MetaStockServices::createMetaStockChartInfo(const Me
     auto info = std::make_shared<MSChartInfo>();
     info->Initialise(key);
     return info;
-}
-
-QString MetaStockServices::tc2000TypeString(int32_t typeId)
-{
-    return m_next ? m_next->tc2000TypeString(typeId) : DataSourceServices::tc2000TypeString(typeId);
-}
-
-bool MetaStockServices::askRetryLoadingSource(const QString &text, const QString &title)
-{
-    return m_next ? m_next->askRetryLoadingSource(text, title) : DataSourceServices::askRetryLoadingSource(text, title);
 }

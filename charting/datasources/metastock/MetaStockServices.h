@@ -5,10 +5,10 @@
 // The MetaStock source's part of the data facade's services: sources 1 and 5, the library
 // session, the root folders, the rescan and the chart watchers. Everything else goes to the
 // next installed services (the other outside sources and the prompt), or to the defaults.
-class MetaStockServices : public DataSourceServices
+class MetaStockServices : public ChainedDataSourceServices
 {
 public:
-    explicit MetaStockServices(DataSourceServices *next = nullptr) : m_next(next) {}
+    using ChainedDataSourceServices::ChainedDataSourceServices;
 
     std::shared_ptr<IDirectDataSource> createOutsideSource(int32_t sourceId, const std::shared_ptr<JetDatabase> &db,
                                                            bool &ok) override;
@@ -18,9 +18,4 @@ public:
     void updateRootDir(int32_t sourceId, const QString &folder) override;
     void refreshMetaStockCharts(IDirectDataSource &outsideSource, bool quiet) override;
     std::shared_ptr<IChartInfo> createMetaStockChartInfo(const MetaStockChartKey &key) override;
-    QString tc2000TypeString(int32_t typeId) override;
-    bool askRetryLoadingSource(const QString &text, const QString &title) override;
-
-private:
-    DataSourceServices *m_next;
 };

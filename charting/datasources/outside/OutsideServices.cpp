@@ -6,11 +6,6 @@
 #include "charting/datasources/outside/TCData.h"
 #include "charting/datasources/outside/TEXTData.h"
 
-DataSourceServices &OutsideServices::next()
-{
-    return m_next ? *m_next : m_default;
-}
-
 std::shared_ptr<IDirectDataSource>
 OutsideServices::createOutsideSource(int32_t sourceId, const std::shared_ptr<JetDatabase> &db, bool &ok)
 {
@@ -31,42 +26,7 @@ OutsideServices::createOutsideSource(int32_t sourceId, const std::shared_ptr<Jet
     return source;
 }
 
-void OutsideServices::metaStockInitialize(const std::shared_ptr<JetDatabase> &db)
-{
-    next().metaStockInitialize(db);
-}
-
-void OutsideServices::metaStockShutDown()
-{
-    next().metaStockShutDown();
-}
-
-QString OutsideServices::rootDirField(int32_t sourceId)
-{
-    return next().rootDirField(sourceId);
-}
-
-void OutsideServices::updateRootDir(int32_t sourceId, const QString &folder)
-{
-    next().updateRootDir(sourceId, folder);
-}
-
-void OutsideServices::refreshMetaStockCharts(IDirectDataSource &outsideSource, bool quiet)
-{
-    next().refreshMetaStockCharts(outsideSource, quiet);
-}
-
-std::shared_ptr<IChartInfo> OutsideServices::createMetaStockChartInfo(const MetaStockChartKey &key)
-{
-    return next().createMetaStockChartInfo(key);
-}
-
 QString OutsideServices::tc2000TypeString(int32_t typeId)
 {
     return TC2000::GetTC2000TypeString(typeId);
-}
-
-bool OutsideServices::askRetryLoadingSource(const QString &text, const QString &title)
-{
-    return next().askRetryLoadingSource(text, title);
 }
