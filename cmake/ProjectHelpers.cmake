@@ -78,6 +78,9 @@ function(project_tests name)
     else()
         target_link_libraries(${name} PRIVATE ${arg_LIBS} test_support_core_main)
     endif()
+    # Only the tests and the settings library know the checkout's folder, so that other units
+    # compile alike in every checkout and share the compiler cache.
+    target_compile_definitions(${name} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     project_use_pch(${name} ${arg_WIDGETS})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
