@@ -22,6 +22,7 @@ inline constexpr int32_t kCount = 81;
 // The toolbar's Print button: a number without a menu control.
 inline constexpr int32_t kToolbarPrint = 11;
 inline constexpr int32_t kViewToolbar = 41;
+inline constexpr int32_t kViewChartToolbox = 42;
 inline constexpr int32_t kChartPopup = 66;
 
 // Indexed 1 to 81 by item number; entry 0 is unused.

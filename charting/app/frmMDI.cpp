@@ -41,6 +41,7 @@
 #include "charting/datasources/outside/OutsideServices.h"
 #include "charting/windows/ShellHooks.h"
 #include "charting/windows/frmChartDetails.h"
+#include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmChartOptions.h"
 #include "charting/windows/frmDataValidator.h"
 #include "charting/windows/frmReport.h"
@@ -134,7 +135,7 @@ bool handledHere(int32_t number)
 {
     switch (number) {
     case 6: case 8: case 13: case 25: case 27: case 29: case 30: case 36: case 37: case 38: case 39:
-    case 41: case 45: case 49: case 61: case 62: case 63: case 80: case 81:
+    case 41: case 42: case 45: case 49: case 61: case 62: case 63: case 80: case 81:
         return true;
     default:
         return false;
@@ -190,6 +191,8 @@ frmMDI::frmMDI(QWidget *parent)
     m_refresh.setReceiver([](QObject *window, int32_t message, bool force) -> std::optional<bool> {
         if (auto *charts = qobject_cast<frmViewCharts *>(window))
             return charts->RefreshForm(message, force);
+        if (auto *toolbox = qobject_cast<frmChartToolbox *>(window))
+            return toolbox->RefreshForm(message, force);
         if (auto *details = qobject_cast<frmChartDetails *>(window))
             return details->RefreshForm(message, force);
         if (auto *validator = qobject_cast<frmDataValidator *>(window))
@@ -475,6 +478,7 @@ void frmMDI::ActiveFormChange()
 {
     QMdiSubWindow *sub = m_mdi->activeSubWindow();
     QWidget *active = sub ? sub->widget() : nullptr;
+    ChartToolboxChange();
     if (active == m_activeChild.data())
         return;
     if (auto *previous = dynamic_cast<IChildForm *>(m_activeChild.data()); previous && previous->HasOwnMenu())
@@ -484,6 +488,21 @@ void frmMDI::ActiveFormChange()
         child->LoadMenu();
     else
         ApplyMenu(m_state);
+    ChartToolboxChange();
+}
+
+// View > Chart Toolbox belongs to the chart window: usable and ticked as it says while it is
+// the active child; the toolbox shows only then.
+void frmMDI::ChartToolboxChange()
+{
+    QMdiSubWindow *sub = m_mdi->currentSubWindow();
+    auto *active = sub ? qobject_cast<frmViewCharts *>(sub->widget()) : nullptr;
+    if (QAction *item = GetMenu(MenuItems::kViewChartToolbox)) {
+        item->setEnabled(active != nullptr);
+        item->setChecked(active && active->chartToolboxWanted());
+    }
+    if (frmViewCharts *charts = openedChild<frmViewCharts>())
+        charts->ShowHideChartToolbox();
 }
 
 void frmMDI::MenuClicked(int32_t number)
@@ -527,6 +546,7 @@ void frmMDI::MenuClicked(int32_t number)
         case 37: charts->MenuViewPreviousChart(); break;
         case 38: charts->MenuViewNextChart(); break;
         case 39: charts->MenuViewLastChart(); break;
+        case 42: charts->MenuViewChartToolbox(); break;
         default: break;
         }
     } else if (auto *details = qobject_cast<frmChartDetails *>(active)) {
@@ -550,9 +570,14 @@ QList<QPointer<QObject>> frmMDI::loadedWindows() const
 {
     QList<QPointer<QObject>> windows;
     windows.append(const_cast<frmMDI *>(this));
-    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
-        if (sub->widget())
-            windows.append(sub->widget());
+    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->widget())
+            continue;
+        windows.append(sub->widget());
+        // The chart toolbox is loaded while hidden.
+        if (auto *charts = qobject_cast<frmViewCharts *>(sub->widget()); charts && charts->toolbox())
+            windows.append(charts->toolbox());
+    }
     for (QWidget *form : General::loadedForms()) {
         bool listed = false;
         for (const QPointer<QObject> &known : windows)
@@ -634,6 +659,11 @@ void frmMDI::addChild(QWidget *child)
 bool frmMDI::event(QEvent *event)
 {
     const bool handled = QMainWindow::event(event);
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange)
+        && frmViewCharts::gbViewChartsLoaded) {
+        if (frmViewCharts *charts = openedChild<frmViewCharts>())
+            charts->ShowHideChartToolbox();
+    }
     if (event->type() == QEvent::WindowActivate || (event->type() == QEvent::Show && m_firstActivation)) {
         ActiveFormChange();
         GetMenu(MenuItems::kViewToolbar)->setChecked(m_toolMain && m_toolMain->isVisible());
@@ -880,12 +910,22 @@ void frmMDI::openViewCharts()
     const bool opened = window == nullptr;
     if (opened) {
         window = new frmViewCharts(m_database.get());
+        connect(window, &frmViewCharts::chartToolboxTicked, this, [this](bool ticked) {
+            if (QAction *item = GetMenu(MenuItems::kViewChartToolbox))
+                item->setChecked(ticked);
+        });
         window->Form_Load();
     }
     General::FormBusy(this, false);
     showChild(window, true);
-    if (opened)
+    if (opened) {
+        // Minimising or restoring the chart window hides or shows its toolbox.
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+            connect(sub, &QMdiSubWindow::windowStateChanged, window, [window] {
+                QTimer::singleShot(0, window, [window] { window->ShowHideChartToolbox(); });
+            });
         window->Form_Activate();
+    }
 }
 
 void frmMDI::openChartDetails()

@@ -121,6 +121,7 @@ private:
     Window *openedChild() const;
     void showChild(QWidget *child, bool restore);
     void toggleToolbar();
+    void ChartToolboxChange();
 
     QMdiArea *m_mdi = nullptr;
     QToolBar *m_toolMain = nullptr;

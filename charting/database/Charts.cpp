@@ -1,6 +1,7 @@
 #include "charting/database/Charts.h"
 
 #include "charting/core/Clock.h"
+#include "charting/core/DatePeriods.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/database/ComboList.h"
@@ -147,9 +148,21 @@ QDate GetRestrictionDate(int32_t code, const QDate &today)
     case 5: return today.addMonths(-1);
     case 6: return today.addMonths(-2);
     case 7: return today.addMonths(-6);
+    // 8 to 17 are one to ten years; the last three entries of the lists read 12, 15 and 20.
+    case 18: return today.addYears(-12);
+    case 19: return today.addYears(-15);
+    case 20: return today.addYears(-20);
     default:
-        return code >= 8 ? today.addYears(-(code - 7)) : zeroDate();
+        // A code outside the lists (a damaged setting) restricts nothing.
+        return code >= 8 && code <= 17 ? today.addYears(-(code - 7)) : zeroDate();
     }
+}
+
+QDate GetRestrictionBoxDate(const QString &text, std::optional<int32_t> code, const QDate &today)
+{
+    if (const std::optional<QDate> typed = Data::parseDate(text))
+        return *typed;
+    return code ? GetRestrictionDate(*code, today) : zeroDate();
 }
 
 QDate GetRestrictionDate(int32_t code)

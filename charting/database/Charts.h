@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include <cstdint>
+#include <optional>
 
 #include <memory>
 
@@ -51,9 +52,13 @@ QString GetChartDescriptor(const QVariant &name, const QVariant &code, int16_t d
 QString GetChartDescriptor(const QVariant &name, const QVariant &code);
 
 // The first date a restriction code lets through: 0 the zero date (no restriction), 1..7
-// fixed periods, 8 and up whole years. today: the current date.
+// fixed periods, 8..17 one to ten years, 18..20 12, 15 and 20 years; any other code the zero
+// date. today: the current date.
 QDate GetRestrictionDate(int32_t code, const QDate &today);
 QDate GetRestrictionDate(int32_t code);
+// The date a restriction box stands for: its text when that reads as a date (1-Jan-01), else
+// the code of its chosen entry (nullopt: none chosen); the zero date means no limit.
+QDate GetRestrictionBoxDate(const QString &text, std::optional<int32_t> code, const QDate &today);
 // The zero date, 1899-12-30.
 QDate zeroDate();
 

@@ -1,11 +1,14 @@
 #include "charting/windows/frmViewCharts.h"
 
 #include "charting/chart/ChartDataServices.h"
+#include "charting/chart/ChartSettingsStore.h"
+#include "charting/chart/annotations/clsMovingAverageItems.h"
 #include "charting/chart/clsChart.h"
 #include "charting/chart/drawing/ChartDisplay.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
+#include "charting/core/ui/FormHelpers.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/IChartInfo.h"
@@ -13,6 +16,7 @@
 #include "charting/datasources/IRSPortfolio.h"
 #include "charting/datasources/Variant.h"
 #include "charting/windows/ctlPnFChart.h"
+#include "charting/windows/frmChartToolbox.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/settings/ProgramFolder.h"
 #include "platform/searchable/SearchableCombo.h"
@@ -29,6 +33,9 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QCoreApplication>
 #include <QTimer>
@@ -58,6 +65,7 @@ constexpr char16_t kRSMarketAverage[] = u"RSMarketAverage";
 constexpr char16_t kRSMarketAverageCode[] = u"RSMarketAverageCode";
 constexpr char16_t kRS2MarketAverage[] = u"RS2MarketAverage";
 constexpr char16_t kRS2MarketAverageCode[] = u"RS2MarketAverageCode";
+constexpr char16_t kViewChartToolbox[] = u"ViewChartToolbox";
 
 // Menu items the window answers.
 constexpr int32_t kMenuViewRefresh = 30;
@@ -68,6 +76,7 @@ constexpr int32_t kMenuViewFirstChart = 36;
 constexpr int32_t kMenuViewPreviousChart = 37;
 constexpr int32_t kMenuViewNextChart = 38;
 constexpr int32_t kMenuViewLastChart = 39;
+constexpr int32_t kMenuViewChartToolbox = 42;
 
 // Refresh messages.
 constexpr int32_t kRefreshDataSource = 1;
@@ -111,13 +120,9 @@ SearchableCombo *makeCombo(QWidget *parent, bool allowBlank)
 int32_t frmViewCharts::gnViewChartID = 0;
 bool frmViewCharts::gbViewChartsLoaded = false;
 
-frmViewCharts::frmViewCharts(CVNDatabase *facade, IChartToolbox *toolbox, QWidget *parent)
-    : QWidget(parent), m_facade(facade), m_toolbox(toolbox)
+frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
+    : QWidget(parent), m_facade(facade)
 {
-    if (!m_toolbox) {
-        m_ownToolbox = std::make_unique<ChartToolboxSettings>();
-        m_toolbox = m_ownToolbox.get();
-    }
     setObjectName(QStringLiteral("frmViewCharts"));
     setWindowTitle(Language::GetString(71, QStringLiteral("View Charts")));
 
@@ -148,6 +153,15 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, IChartToolbox *toolbox, QWidge
     setRefreshImage(1);
     top->addWidget(toolRefresh);
     toolCharts = new QToolBar(m_picTop);
+    m_btnSave = toolCharts->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Save"));
+    m_btnSave->setObjectName(QStringLiteral("Save"));
+    m_btnSave->setToolTip(Language::GetString(887, QStringLiteral("Save Chart Toolbox Settings")));
+    m_btnSave->setVisible(false);
+    connect(m_btnSave, &QAction::triggered, this, [this] {
+        if (m_toolbox)
+            m_toolbox->SaveChartSettings(true);
+        m_btnSave->setEnabled(false);
+    });
     auto *tools = new QActionGroup(toolCharts);
     m_btnTrendLine = toolCharts->addAction(QStringLiteral("TrendLine"));
     m_btnZoom = toolCharts->addAction(QStringLiteral("Zoom"));
@@ -219,6 +233,7 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, IChartToolbox *toolbox, QWidge
 
 frmViewCharts::~frmViewCharts()
 {
+    delete m_toolbox.data();
     // The controls' models read through the services: drop the models first.
     for (ctlPnFChart *control : m_ctlChart)
         delete control;
@@ -229,8 +244,8 @@ void frmViewCharts::Form_Load()
     mbFirstActivate = true;
     mobjDB = m_facade ? m_facade->Database() : nullptr;
     m_services = std::make_unique<ChartDataServices>(m_facade, mobjDB);
-    if (m_ownToolbox && m_facade)
-        m_ownToolbox->chartList = m_facade->GetChartList();
+    mobjMovingAverages = std::make_unique<clsMovingAverageItems>(mobjDB);
+    mobjMovingAverages->Load();
 
     mbShowRS = readFlag(kFormSection, kRelStrength);
     mbShowRS2 = readFlag(kFormSection, kRelStrength2);
@@ -257,6 +272,14 @@ void frmViewCharts::Form_Load()
     mMenuItems[kMenuViewRS].Checked = mbShowRS;
     mMenuItems[kMenuViewRS2].Checked = mbShowRS2;
     mMenuItems[kMenuViewVolumeHistogram].Checked = mbShowVolume;
+    mMenuItems[kMenuViewChartToolbox].Checked = readFlag(kFormSection, kViewChartToolbox);
+
+    // The toolbox, hidden until the window is the active child; its owner is the main window.
+    delete m_toolbox.data();
+    m_toolbox = new frmChartToolbox(this, General::mainWindow());
+    m_toolbox->Form_Load();
+    m_toolbox->lblChartNo()->clear();
+    ShowSaveButton();
 
     // The portfolio list; the chart to open selects portfolio 1.
     mbLoadingLists = true;
@@ -291,6 +314,10 @@ void frmViewCharts::Form_Load()
     }
 
     setupRSPanes();
+    m_toolbox->setPageVisible(frmChartToolbox::RSPage, false);
+    m_toolbox->setPageVisible(frmChartToolbox::RS2Page, false);
+    showRSPages();
+    SetPageButtonStatus();
     gbViewChartsLoaded = true;
 }
 
@@ -300,6 +327,7 @@ void frmViewCharts::Form_Activate()
         mbReloadOnActivate = false;
         SetupChartCombos();
     }
+    ShowHideChartToolbox();
     if (!mbFirstActivate)
         return;
     mbAlwaysShowBoxInfo = readFlag(kFormSection, kShowBoxDetails);
@@ -331,6 +359,10 @@ void frmViewCharts::Form_Unload()
     m_tmrCheckLastModified->stop();
     m_tmrAutoRefresh->stop();
     setCurChart(nullptr);
+    if (m_toolbox) {
+        m_toolbox->Form_Unload();
+        delete m_toolbox.data();
+    }
     moChartList.reset();
     gbViewChartsLoaded = false;
 }
@@ -441,10 +473,21 @@ void frmViewCharts::setCurChart(clsChart *chart)
 
 void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
 {
-    if (GetCurCombo()->currentIndex() < 0) {
+    if (GetCurCombo()->currentIndex() < 0 || !m_toolbox) {
         CorvaneGen::gbAbort = false;
         return;
     }
+    // A toolbox change during a long draw would start a display inside this one.
+    struct ToolboxBusy
+    {
+        QPointer<frmChartToolbox> toolbox;
+        explicit ToolboxBusy(frmChartToolbox *t) : toolbox(t) { toolbox->setEnabled(false); }
+        ~ToolboxBusy()
+        {
+            if (toolbox)
+                toolbox->setEnabled(true);
+        }
+    } toolboxBusy(m_toolbox);
     CorvaneGen::gbAbort = false;
     m_tmrCheckLastModified->stop();
     for (ctlPnFChart *control : m_ctlChart)
@@ -566,6 +609,7 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
             m_toolbox->SetInfo(stateText, main->GetLastDate(), main->GetLastOpen(),
                                main->GetLastHigh(), main->GetLastLow(), main->GetLastClose(),
                                main->GetLastVolume(), main->IsBullishP(), rs1, rs2);
+            DisplayChartNotes();
             m_ctlChart[0]->DisplayYAxisTitle(main->IsBullishP());
         }
     }
@@ -617,10 +661,15 @@ void frmViewCharts::scboCode_ItemSelected()
     }
     mbNewChartSelected = true;
     // A new chart starts from the default market averages and ratio multipliers.
-    m_toolbox->SetRSMarketAverage(0, 0, QString());
-    m_toolbox->SetRSRatioMultiplier(0, readSetting(kChartOptions, u"RatioMultiplier", QStringLiteral("1000")).toInt());
-    m_toolbox->SetRSMarketAverage(1, 0, QString());
-    m_toolbox->SetRSRatioMultiplier(1, readSetting(kChartOptions, u"RatioMultiplier2", QStringLiteral("1000")).toInt());
+    if (m_toolbox) {
+        m_toolbox->SetRSMarketAverage(0, 0, QString());
+        m_toolbox->SetRSRatioMultiplier(0, readSetting(kChartOptions, u"RatioMultiplier", QStringLiteral("1000")).toInt());
+        m_toolbox->SetRSMarketAverage(1, 0, QString());
+        m_toolbox->SetRSRatioMultiplier(1, readSetting(kChartOptions, u"RatioMultiplier2", QStringLiteral("1000")).toInt());
+    }
+    const clsCVNOptions *options = clsCVNOptions::current();
+    if (options && options->nChartSaving == 2)
+        m_btnSave->setEnabled(false);
     RedrawRequired(QString());
 }
 
@@ -710,6 +759,13 @@ void frmViewCharts::SetPageButtonStatus()
     if (text.isEmpty())
         text = QStringLiteral("Chart %1 of %2").arg(values[0], values[1]);
     m_lblPage->setText(text);
+    if (m_toolbox) {
+        m_toolbox->lblChartNo()->setText(text);
+        const char16_t *const keys[] = {u"First", u"Previous", u"Next", u"Last"};
+        for (int k = 0; k < 4; ++k)
+            if (QAction *button = m_toolbox->navButton(QString::fromUtf16(keys[k])))
+                button->setEnabled(mMenuItems[kMenuViewFirstChart + k].Enabled);
+    }
 }
 
 // ---- Hard chart ids ----
@@ -720,7 +776,7 @@ int32_t frmViewCharts::GetHardChartIDDo(int32_t vnChartIDSoft, const QString &vs
 {
     if (vnChartIDSoft == 0 && vsChartCode.isEmpty())
         return 0;
-    IRSChart *list = m_toolbox->RSChartList();
+    IRSChart *list = m_toolbox ? m_toolbox->RSChartList() : nullptr;
     if (!list)
         list = moChartList.get();
     if (!list)
@@ -780,6 +836,7 @@ bool frmViewCharts::RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh)
         }
     }
     if (m == kRefreshChartOptions || m == kRefreshDataSource) {
+        ShowSaveButton();
         RedrawRequired(QString());
         mbForceDisplay = true;
         VolumeHistogramStatus();
@@ -868,7 +925,7 @@ QString frmViewCharts::refreshImage() const
 
 bool frmViewCharts::DateRangeIncludesToday() const
 {
-    const double end = m_toolbox->DateTo();
+    const double end = m_toolbox ? m_toolbox->DateTo() : 0;
     return end == 0 || end >= OleDate::fromDate(QDate::currentDate());
 }
 
@@ -918,6 +975,15 @@ bool frmViewCharts::CheckRSMarketAverage(bool vbShowMessage)
             m_showMessage(text, title);
         else
             QMessageBox::information(this, title, text);
+        if (m_toolbox) {
+            if (!mMenuItems[kMenuViewChartToolbox].Checked) {
+                MenuViewChartToolbox();
+                QCoreApplication::processEvents();
+            }
+            m_toolbox->setCurrentPage(frmChartToolbox::RSPage);
+            if (m_toolbox->scboMarketAverage(0)->isEnabled())
+                m_toolbox->scboMarketAverage(0)->setFocus();
+        }
     }
     return false;
 }
@@ -936,7 +1002,24 @@ void frmViewCharts::ShowRS(int32_t vnIndex, bool vbShow)
                           vbShow ? QStringLiteral("True") : QStringLiteral("False"));
     }
     setupRSPanes();
+    showRSPages();
     RedrawRequired(QString());
+}
+
+// A relative-strength chart switched on shows its toolbox page, its market averages filled
+// first; switching one off leaves its page.
+void frmViewCharts::showRSPages()
+{
+    if (!m_toolbox)
+        return;
+    if (mbShowRS && !m_toolbox->isPageVisible(frmChartToolbox::RSPage)) {
+        m_toolbox->LoadRelStrengthTab(0);
+        m_toolbox->setPageVisible(frmChartToolbox::RSPage, true);
+    }
+    if (mbShowRS && mbShowRS2 && !m_toolbox->isPageVisible(frmChartToolbox::RS2Page)) {
+        m_toolbox->LoadRelStrengthTab(1);
+        m_toolbox->setPageVisible(frmChartToolbox::RS2Page, true);
+    }
 }
 
 // The pressed look of the view buttons follows what is shown.
@@ -963,6 +1046,8 @@ void frmViewCharts::setupRSPanes()
 void frmViewCharts::resizeEvent(QResizeEvent *)
 {
     LayoutPanes();
+    if (!mbFirstActivate)
+        ShowHideChartToolbox();
     if (mbChartLoaded) {
         m_displayTag = QString::fromUtf16(kDisplayOnly);
         mbForceDisplay = true;
@@ -1186,6 +1271,7 @@ void frmViewCharts::MenuClicked(int32_t vnItem)
     case kMenuViewPreviousChart: MenuViewPreviousChart(); break;
     case kMenuViewNextChart: MenuViewNextChart(); break;
     case kMenuViewLastChart: MenuViewLastChart(); break;
+    case kMenuViewChartToolbox: MenuViewChartToolbox(); break;
     default: break;
     }
 }
@@ -1193,4 +1279,68 @@ void frmViewCharts::MenuClicked(int32_t vnItem)
 QWidget *frmViewCharts::cmdVerticalSplitter() const
 {
     return m_cmdVerticalSplitter;
+}
+
+// ---- Chart toolbox ----
+
+bool frmViewCharts::chartToolboxWanted() const
+{
+    return mMenuItems[kMenuViewChartToolbox].Checked;
+}
+
+// The main window's active, not minimised child in a main window that is not minimised.
+bool frmViewCharts::isActiveChild() const
+{
+    const QWidget *top = window();
+    if (!isVisible() || top->isMinimized())
+        return false;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        QMdiArea *area = sub->mdiArea();
+        return !sub->isMinimized() && area && area->currentSubWindow() == sub;
+    }
+    return !isMinimized();
+}
+
+void frmViewCharts::ShowHideChartToolbox()
+{
+    if (!m_toolbox)
+        return;
+    m_toolbox->setVisible(chartToolboxWanted() && isActiveChild());
+}
+
+void frmViewCharts::MenuViewChartToolbox()
+{
+    const bool ticked = !mMenuItems[kMenuViewChartToolbox].Checked;
+    mMenuItems[kMenuViewChartToolbox].Checked = ticked;
+    General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kViewChartToolbox),
+                      ticked ? QStringLiteral("True") : QStringLiteral("False"));
+    Q_EMIT chartToolboxTicked(ticked);
+    ShowHideChartToolbox();
+}
+
+void frmViewCharts::ChartToolboxClosed()
+{
+    mMenuItems[kMenuViewChartToolbox].Checked = false;
+    Q_EMIT chartToolboxTicked(false);
+}
+
+void frmViewCharts::ShowSaveButton()
+{
+    const clsCVNOptions *options = clsCVNOptions::current();
+    m_btnSave->setVisible(options && options->nChartSaving == 2);
+}
+
+void frmViewCharts::EnableSaveButton()
+{
+    m_btnSave->setEnabled(true);
+}
+
+// The selected chart's notes into the toolbox; a chart without a row of its own has none.
+void frmViewCharts::DisplayChartNotes()
+{
+    if (!m_toolbox)
+        return;
+    const int32_t chartId = GetHardChartID(false);
+    m_toolbox->txtNotes()->setPlainText(chartId == 0 || !mobjDB ? QString()
+                                                                : ChartSettingsStore::ReadNotes(*mobjDB, chartId));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "charting/windows/IChartControlHost.h"
-#include "charting/windows/IChartToolbox.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +21,8 @@ class QFrame;
 class QToolBar;
 class QLabel;
 class QTimer;
+class clsMovingAverageItems;
+class frmChartToolbox;
 class SearchableCombo;
 class clsChart;
 class ctlPnFChart;
@@ -43,10 +45,8 @@ public:
     };
     static constexpr int kMenuItems = 81;
 
-    // facade: the data facade (not owned). toolbox: the chart toolbox (not owned); nullptr
-    // gives the window's own stand-in.
-    explicit frmViewCharts(CVNDatabase *facade, IChartToolbox *toolbox = nullptr,
-                           QWidget *parent = nullptr);
+    // facade: the data facade (not owned).
+    explicit frmViewCharts(CVNDatabase *facade, QWidget *parent = nullptr);
     ~frmViewCharts() override;
 
     // Program-wide: the chart to select when the window opens, and whether it is loaded.
@@ -101,6 +101,8 @@ public:
             return m_btnRelStrength2;
         if (key == u"Volume")
             return m_btnVolume;
+        if (key == u"Save")
+            return m_btnSave;
         return m_btnRefresh;
     }
 
@@ -147,7 +149,20 @@ public:
     QTimer *tmrDisplayChart() const { return m_tmrDisplayChart; }
     QString displayRequest() const { return m_displayTag; }
     clsChart *CurChart() const { return mobjCurChart; }
-    IChartToolbox &toolbox() const { return *m_toolbox; }
+    // The chart toolbox while the window is loaded; nullptr otherwise.
+    frmChartToolbox *toolbox() const { return m_toolbox; }
+    CVNDatabase *facade() const { return m_facade; }
+    std::shared_ptr<JetDatabase> database() const { return mobjDB; }
+    // The moving-average overlays every chart draws; nullptr before the load.
+    clsMovingAverageItems *MovingAverages() const { return mobjMovingAverages.get(); }
+
+    // The chart toolbox and its Save button.
+    void ShowHideChartToolbox();
+    void MenuViewChartToolbox();
+    // The toolbox's close box: it is hidden and View > Chart Toolbox loses its tick.
+    void ChartToolboxClosed();
+    bool chartToolboxWanted() const;
+    void EnableSaveButton();
     bool showRS(int index) const { return index == 0 ? mbShowRS : mbShowRS2; }
     bool showVolume() const { return mbShowVolume; }
     bool refreshPending() const { return mbRefreshPending; }
@@ -159,6 +174,10 @@ public:
     void scboChart_ItemSelected();
     void scboCode_ItemSelected();
     void ctlChart_ActiveChart(int index);
+
+Q_SIGNALS:
+    // The tick of View > Chart Toolbox changed.
+    void chartToolboxTicked(bool ticked);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -182,11 +201,15 @@ private:
     void setRefreshImage(int32_t image);
     bool DateRangeIncludesToday() const;
     void SetVerticalSplitterPos(float p);
+    void ShowSaveButton();
+    void DisplayChartNotes();
+    void showRSPages();
+    bool isActiveChild() const;
     void SetHorizontalSplitterPos(float p);
 
     CVNDatabase *m_facade;
-    std::unique_ptr<ChartToolboxSettings> m_ownToolbox;
-    IChartToolbox *m_toolbox;
+    QPointer<frmChartToolbox> m_toolbox;
+    std::unique_ptr<clsMovingAverageItems> mobjMovingAverages;
     std::shared_ptr<JetDatabase> mobjDB;
     std::unique_ptr<ChartDataServices> m_services;
 
@@ -212,6 +235,7 @@ private:
     QAction *m_btnRelStrength = nullptr;
     QAction *m_btnRelStrength2 = nullptr;
     QAction *m_btnVolume = nullptr;
+    QAction *m_btnSave = nullptr;
     int32_t mnRefreshImage = 1;
     QString m_displayTag;
     std::function<void(const QString &, const QString &)> m_showMessage;

@@ -34,14 +34,25 @@ TEST(ChartsTest, RestrictionDates)
         {0, d, QDate(1899, 12, 30)}, {1, d, QDate(2024, 6, 14)}, {2, d, QDate(2024, 6, 13)},
         {3, d, QDate(2024, 6, 8)}, {4, d, QDate(2024, 6, 1)}, {5, d, QDate(2024, 5, 15)},
         {6, d, QDate(2024, 4, 15)}, {7, d, QDate(2023, 12, 15)}, {8, d, QDate(2023, 6, 15)},
-        {19, d, QDate(2012, 6, 15)},
+        {17, d, QDate(2014, 6, 15)}, {18, d, QDate(2012, 6, 15)}, {19, d, QDate(2009, 6, 15)},
+        {20, d, QDate(2004, 6, 15)}, {21, d, QDate(1899, 12, 30)}, {-1, d, QDate(1899, 12, 30)},
         {5, QDate(2023, 3, 31), QDate(2023, 2, 28)},
         {8, QDate(2024, 2, 29), QDate(2023, 2, 28)},
+        {4, QDate(2024, 3, 20), QDate(2024, 3, 6)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(Charts::GetRestrictionDate(c.code, c.today), c.expected);
     }
+}
+
+TEST(ChartsTest, RestrictionBoxTakesATypedDateBeforeItsEntry)
+{
+    const QDate today(2024, 6, 15);
+    EXPECT_EQ(Charts::GetRestrictionBoxDate(QStringLiteral("1-Jan-01"), 3, today), QDate(2001, 1, 1));
+    EXPECT_EQ(Charts::GetRestrictionBoxDate(QStringLiteral("1 Week Ago"), 3, today), QDate(2024, 6, 8));
+    EXPECT_EQ(Charts::GetRestrictionBoxDate(QStringLiteral("whatever"), std::nullopt, today), Charts::zeroDate());
+    EXPECT_EQ(Charts::GetRestrictionBoxDate(QString(), 0, today), Charts::zeroDate());
 }
 
 TEST(ChartsTest, ChartDescriptorFollowsTheDisplayMode)

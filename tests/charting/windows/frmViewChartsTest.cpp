@@ -10,6 +10,7 @@
 #include "charting/database/clsCVNOptions.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/windows/ctlPnFChart.h"
+#include "charting/windows/frmChartToolbox.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -182,10 +184,11 @@ TEST_F(ChartWindowTest, OpensOnTheStoredPortfolioAndShowsTheFirstChartWithRelati
         EXPECT_TRUE(window->ctlChart(pane)->isVisible());
     }
     // Automatic saving hands the chart's own settings to the toolbox.
-    auto &toolbox = static_cast<ChartToolboxSettings &>(window->toolbox());
-    EXPECT_EQ(toolbox.reversalBoxes, main->ReversalBoxes());
-    EXPECT_EQ(toolbox.lastClose.toDouble(), 30.0);
-    EXPECT_EQ(toolbox.stateText, QStringLiteral("Bullish"));
+    frmChartToolbox *toolbox = window->toolbox();
+    ASSERT_NE(toolbox, nullptr);
+    EXPECT_EQ(toolbox->ReversalBoxes(), main->ReversalBoxes());
+    EXPECT_TRUE(toolbox->txtInfo()->toPlainText().contains(QStringLiteral("Bullish")));
+    EXPECT_TRUE(toolbox->txtInfo()->toPlainText().contains(QStringLiteral("30")));
     EXPECT_EQ(window->GetHardChartID(false), aaa);
     EXPECT_EQ(window->ChartID(false), aaa);
     EXPECT_EQ(window->GetHardRSChartID(0, false), index);
@@ -213,8 +216,8 @@ TEST_F(ChartWindowTest, PagesThroughThePortfolio)
     EXPECT_EQ(window->scboChart()->currentText(), QStringLiteral("BBB Ltd"));
     EXPECT_EQ(window->pageText(), QStringLiteral("Chart 2 of 2"));
     EXPECT_EQ(shownCode(1), QStringLiteral("BBB"));
-    EXPECT_EQ(static_cast<ChartToolboxSettings &>(window->toolbox()).stateText,
-              QStringLiteral("Bearish"));
+    EXPECT_TRUE(window->toolbox()->txtInfo()->toPlainText().contains(QStringLiteral("Bearish")));
+    EXPECT_EQ(window->toolbox()->lblChartNo()->text(), QStringLiteral("Chart 2 of 2"));
     EXPECT_EQ(window->GetHardChartID(false), bbb);
 
     // At the end nothing moves and no display is asked for.
