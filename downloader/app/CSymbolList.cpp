@@ -37,10 +37,10 @@ bool symbolIn(CMetaStockReader &reader, const QString &folder, const QString &sy
 CSymbolList::CSymbolList()
 {
     Reset();
-    m_strMetaStockRoot = TextHelpers::StripTrailingBackslash(
-        TickhaulProfile::GetProfileString(DataFolders, QStringLiteral("m_strMSRootFolder"), QStringLiteral("C:\\MetaStock")));
-    m_strAsciiRoot = TextHelpers::StripTrailingBackslash(
-        TickhaulProfile::GetProfileString(DataFolders, QStringLiteral("m_strAsciiRootFolder"), QStringLiteral("C:\\Ascii")));
+    m_strMetaStockRoot = TextHelpers::StripTrailingBackslash(TextHelpers::LocalPath(TickhaulProfile::GetProfileString(
+        DataFolders, QStringLiteral("m_strMSRootFolder"), TextHelpers::DefaultMetaStockFolder())));
+    m_strAsciiRoot = TextHelpers::StripTrailingBackslash(TextHelpers::LocalPath(TickhaulProfile::GetProfileString(
+        DataFolders, QStringLiteral("m_strAsciiRootFolder"), TextHelpers::DefaultAsciiFolder())));
 }
 
 CSymbolList::~CSymbolList() = default;
@@ -98,7 +98,8 @@ bool CSymbolList::Read(const QString &path, bool skipMetaStockCheck, bool useFil
         check = reader.OpenDirectory(m_strMetaStockFolder) >= 0;
 
     const int count = TextHelpers::TextToInt(m_strCount);
-    for (int i = 0; i < count; ++i) {
+    // A damaged count must not run past the entries the file holds.
+    for (int i = 0; i < count && next < lines.size(); ++i) {
         const QString name = cleanEntry(line());
         const QString symbol = cleanEntry(line());
         const QString downloadSymbol = cleanEntry(line());
@@ -143,12 +144,13 @@ bool CSymbolList::Write(const QString &path, const QString &filterText)
 
 QString CSymbolList::resolve(QString &folder, const QString &root, bool absolute)
 {
-    // A drive letter or a Linux absolute path is already absolute.
-    if (folder.contains(u':') || folder.startsWith(u'/') || !absolute)
+    if (!absolute)
         return folder;
     if (folder.startsWith(u'\\'))
         folder.remove(0, 1);
-    return root + u'/' + folder;
+    // A drive letter names a folder below the home folder; a Linux absolute path stays.
+    const QString local = TextHelpers::LocalPath(folder);
+    return local.startsWith(u'/') ? local : root + u'/' + local;
 }
 
 QString CSymbolList::GetMetaStockFolder(bool absolute)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 
 // What a node of the portfolio tree stands for: a group, a symbol list or one security of a
@@ -22,4 +23,40 @@ struct CTreeItemData
     bool IsGroup() const { return kind == Group; }
     bool IsSymbolList() const { return kind == SymbolList; }
     bool IsSecurity() const { return kind == Security; }
+    bool ListFileExists() const { return QFileInfo::exists(listPath); }
+
+    void SetGroup(const QString &name, const QString &groupDescription)
+    {
+        text = name;
+        description = groupDescription;
+        image = selectedImage = GroupImage;
+        kind = Group;
+    }
+    void SetSymbolList(const QString &path, const QString &listDescription)
+    {
+        text = QFileInfo(path).fileName();
+        listPath = path;
+        description = listDescription;
+        image = selectedImage = ListFileExists() ? ListImage : MissingListImage;
+        kind = SymbolList;
+    }
+    void SetSecurity(const QString &securityText, const QString &list, const QString &msFolder, const QString &textFolder)
+    {
+        text = securityText;
+        listPath = list;
+        metaStockFolder = msFolder;
+        asciiFolder = textFolder;
+        image = SecurityImage;
+        selectedImage = SelectedSecurityImage;
+        kind = Security;
+    }
+    // The symbol of a security node "Name (SYMBOL)": after the first "(", less the last character.
+    QString GetSymbol() const
+    {
+        const qsizetype open = text.indexOf(u'(');
+        if (open < 0)
+            return {};
+        const QString second = text.mid(open + 1).section(u'(', 0, 0);
+        return second.left(second.size() - 1);
+    }
 };

@@ -147,8 +147,8 @@ void CDownloadRun::ReadSettings()
     m_nSlots = TextHelpers::TextToInt(profileText(Options, "m_strSimDownloads", QStringLiteral("20")));
     m_nInitDelay = TextHelpers::TextToInt(profileText(Options, "m_strInitDelay", QStringLiteral("0")));
     m_bStoreInOneDir = profileInt(Options, "m_bStoreInOneDir", 0) != 0;
-    m_strPortfolioMSDirectory = profileText(Quotes, "m_strPortfolioMSDirectory", QStringLiteral("C:\\MetaStock"));
-    m_strPortfolioAsciiDirectory = profileText(Quotes, "m_strPortfolioAsciiDirectory", QStringLiteral("C:\\Ascii"));
+    m_strPortfolioMSDirectory = profileText(Quotes, "m_strPortfolioMSDirectory", TextHelpers::DefaultMetaStockFolder());
+    m_strPortfolioAsciiDirectory = profileText(Quotes, "m_strPortfolioAsciiDirectory", TextHelpers::DefaultAsciiFolder());
 
     if (Source() == QuoteSources::Intraday && profileInt(StartEnd, "m_bCertainTimeInterval", 0) != 0) {
         auto hhmmss = [](int hour, int minute) {

@@ -21,6 +21,8 @@ QString DataServer() { return host("m_strDataServer", QStringLiteral("http://dat
 QString NseServer() { return host("m_strNseServer", QStringLiteral("http://nse.quotes.invalid")); }
 QString MsnChartServer() { return host("m_strMsnChartServer", QStringLiteral("http://charts.msn.invalid")); }
 
+QString MakerServer() { return TickhaulProfile::GetProfileString(Section, QString::fromUtf16(MakerServerKey)); }
+
 QString SnapshotSite(const QString &siteKey)
 {
     return TickhaulProfile::GetProfileString(Section, QStringLiteral("m_strSnapshotSite_") + siteKey,

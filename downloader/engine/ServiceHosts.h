@@ -15,6 +15,11 @@ QString IntradayServer();     // intraday data service
 QString DataServer();         // the maker's data server (FOREX script); ends with "/"
 QString NseServer();          // the exchange's daily bhav copies
 QString MsnChartServer();     // chart server of the MSN source
-QString SnapshotSite(const QString &siteKey);   // regional snapshot-quote site, keyed "us", "de" ...
+QString SnapshotSite(const QString &siteKey);
+
+// The server of the standard symbol lists, the update check, the exchange look-ups and the
+// split and dividend lists, without a trailing "/". Empty until the user enters one.
+inline constexpr char16_t MakerServerKey[] = u"m_strMakerServer";
+QString MakerServer();   // regional snapshot-quote site, keyed "us", "de" ...
 
 } // namespace ServiceHosts

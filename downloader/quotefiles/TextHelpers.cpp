@@ -166,6 +166,23 @@ QString GetProgramDirectory()
     return ProgramFolder::tickhaul();
 }
 
+QString LocalPath(const QString &path)
+{
+    QString local = path;
+    local.replace(u'\\', u'/');
+    if (local.size() >= 2 && local.at(1) == u':' && local.at(0).isLetter()) {
+        QString rest = local.mid(2);
+        while (rest.startsWith(u'/'))
+            rest.remove(0, 1);
+        local = rest.isEmpty() ? QDir::homePath() : QDir::homePath() + u'/' + rest;
+    }
+    return local;
+}
+
+QString DefaultMetaStockFolder() { return QDir::homePath() + QStringLiteral("/MetaStock"); }
+
+QString DefaultAsciiFolder() { return QDir::homePath() + QStringLiteral("/Ascii"); }
+
 bool CreateDirectoryPath(const QString &folderSoFar, const QString &rest, int index)
 {
     CStringArrayEx pieces;

@@ -20,6 +20,12 @@ QString GetFileExtension(const QString &name);
 QString GetFileNameFromPath(const QString &path, bool withoutExtension = false);
 QString GetDirectoryPart(const QString &path);
 QString GetProgramDirectory();
+// A folder as files written on Windows name it, on this machine: a drive ("D:\Quotes") stands
+// for the home folder and "\" for "/". Other paths come back with "/" only.
+QString LocalPath(const QString &path);
+// Where quotes go when no setting names a folder: below the home folder.
+QString DefaultMetaStockFolder();
+QString DefaultAsciiFolder();
 bool CreateDirectoryPath(const QString &folderSoFar, const QString &rest, int index);
 QString StripTrailingBackslash(const QString &path);
 

@@ -13,7 +13,7 @@ CAssFinished::CAssFinished(QWidget *parent) : QWizardPage(parent)
         QStringLiteral("1. Close this dialog by clicking on the \"Finish\" button.\n\n2. Press the \"F5\" button. The "
                        "directories will be updated immediatly with todays quotes. (Alternativly you can also use the "
                        "\"Flash\" icon in the main window)"),
-        QStringLiteral("Note: By default all quotes will be stored in the \"C:\\MetaStock\" directory. You can change this "
+        QStringLiteral("Note: By default all quotes will be stored in the \"MetaStock\" folder in your home folder. You can change this "
                        "directory by using the \"Symbol List->Edit\" command.")};
     for (const QString &text : texts) {
         auto *label = new QLabel(text, this);

@@ -6,6 +6,7 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -63,7 +64,7 @@ CAssSelRootDir::CAssSelRootDir(CAssDefineRules *rules, QWidget *parent) : QWizar
     connect(m_selAll, &QCheckBox::clicked, this, &CAssSelRootDir::OnSelectAll);
 
     m_selAll->setChecked(TickhaulProfile::GetProfileInt(Wizard, QStringLiteral("m_bSelAll"), 0) != 0);
-    m_directory->setText(TickhaulProfile::GetProfileString(Wizard, QStringLiteral("m_strDirectory"), QStringLiteral("C:\\")));
+    m_directory->setText(TickhaulProfile::GetProfileString(Wizard, QStringLiteral("m_strDirectory"), QDir::homePath()));
 }
 
 void CAssSelRootDir::initializePage()

@@ -3,6 +3,7 @@
 #include "downloader/app/ui/CDlgDownloadOptions.h"
 #include "downloader/app/ui/CDlgInetConSett.h"
 #include "downloader/app/ui/CDlgPreferences.h"
+#include "downloader/app/ui/CDlgURLSettings.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -20,6 +21,7 @@ CDlgOptions::CDlgOptions(QWidget *parent) : QDialog(parent)
     m_tabs->addTab(m_download, QStringLiteral("Download Options"));
     m_tabs->addTab(m_connection, QStringLiteral("Internet Connection Settings"));
     m_tabs->addTab(m_preferences, QStringLiteral("Preferences"));
+    m_tabs->addTab(new CDlgURLSettings(m_tabs), QStringLiteral("URL Properties"));
     layout->addWidget(m_tabs);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));

@@ -6,14 +6,37 @@
 #include "downloader/app/CommandLine.h"
 #include "downloader/app/ui/CAboutDlg.h"
 #include "downloader/app/ui/CAssDL.h"
+#include "downloader/app/ui/CDlgAddGroup.h"
+#include "downloader/app/ui/CDlgAddSymbolList.h"
+#include "downloader/app/ui/CDlgDataFolders.h"
+#include "downloader/app/ui/CDlgFindSymbol.h"
 #include "downloader/app/ui/CDlgOptions.h"
+#include "downloader/app/ui/CDlgTipOfTheDay.h"
+#include "downloader/app/ui/CDlgURLSettings.h"
 #include "downloader/app/ui/CPortfolioTree.h"
+#include "downloader/app/ui/CRecordList.h"
+#include "downloader/app/ui/CRecordListPrint.h"
+#include "downloader/app/ui/CWindowPos.h"
+#include "downloader/app/ui/Launcher.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/EngineTexts.h"
 #include "downloader/engine/ScheduledTasks.h"
+#include "downloader/engine/ServiceHosts.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
 #include "downloader/engine/ui/CDlgGetQuotes.h"
+#include "downloader/engine/ui/CDlgScheduling.h"
+#include "downloader/engine/ui/DownloadGapFillRunner.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+#include "downloader/quotefiles/CQuoteTextFile.h"
+#include "downloader/quotefiles/SplitListHttpSource.h"
 #include "downloader/quotefiles/TextHelpers.h"
+#include "downloader/quotefiles/ui/CDlgAnnouncedSplits.h"
+#include "downloader/quotefiles/ui/CDlgMS2ASCII.h"
+#include "downloader/quotefiles/ui/CDlgMakeSplit.h"
+#include "downloader/quotefiles/ui/CDlgTestSecurities.h"
+#include "downloader/quotefiles/ui/CRemoveDuplicateSecRecords.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 #include "platform/scheduler/CronScheduler.h"
 #include "platform/secrets/SecretStore.h"
@@ -23,12 +46,15 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -38,16 +64,20 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace {
 
 const QString Settings = QStringLiteral("Settings");
 const QString DownloadOptions = QStringLiteral("DownloadOptions");
 const QString DownloadQuotes = QStringLiteral("DownloadQuotes");
 const QString Directories = QStringLiteral("Directories");
+const char16_t NoServerText[] =
+    u"No server is configured for symbol lists, program updates and split data. Enter its address on the "
+    u"\"URL Properties\" page of Download > Options.";
+const QString RecordsChangedQuestion =
+    QStringLiteral("You have changed some price records. Do you want to save the changes you made?");
 
-struct RecordColumn { const char16_t *heading; int width; };
-const RecordColumn RecordColumns[] = {{u"Nr.", 30},  {u"Date", 80}, {u"Time", 60},  {u"Open", 60},         {u"High", 60},
-                                      {u"Low", 60},  {u"Close", 60}, {u"Volume", 60}, {u"Open Interest", 80}};
 
 QString profileText(const QString &section, const char *entry, const QString &defaultText = {})
 {
@@ -57,6 +87,13 @@ QString profileText(const QString &section, const char *entry, const QString &de
 int profileInt(const QString &section, const char *entry, int defaultValue)
 {
     return TickhaulProfile::GetProfileInt(section, QString::fromLatin1(entry), defaultValue);
+}
+
+// The symbol inside the last brackets of a security node's text; the whole text without any.
+QString symbolInBrackets(const QString &text)
+{
+    const qsizetype open = text.lastIndexOf(u'(');
+    return open < 0 ? text : text.mid(open + 1, text.size() - open - 2);
 }
 
 // A message box that closes itself after the given time.
@@ -105,20 +142,8 @@ CDlgPortfolio::CDlgPortfolio(const QStringList &arguments, QWidget *parent)
     right->setMinimumWidth(110);
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    m_listRecords = new QTreeWidget(right);
-    m_listRecords->setObjectName(QStringLiteral("listRecords"));
-    m_listRecords->setRootIsDecorated(false);
-    m_listRecords->setAllColumnsShowFocus(true);
-    m_listRecords->setColumnCount(9);
-    QStringList headings;
-    for (const RecordColumn &column : RecordColumns)
-        headings << QString::fromUtf16(column.heading);
-    m_listRecords->setHeaderLabels(headings);
-    for (int i = 0; i < 9; ++i) {
-        m_listRecords->headerItem()->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
-        m_listRecords->setColumnWidth(i, TickhaulProfile::GetProfileInt(Settings, QStringLiteral("Column%1").arg(i),
-                                                                        RecordColumns[i].width));
-    }
+    m_listRecords = new CRecordList(right);
+    m_listRecords->m_offerDownload = [this](const QString &listPath) { return downloadList(listPath); };
     m_listPanel = new QTreeWidget(right);
     m_listPanel->setObjectName(QStringLiteral("listPanel"));
     m_listPanel->setRootIsDecorated(false);
@@ -131,7 +156,8 @@ CDlgPortfolio::CDlgPortfolio(const QStringList &arguments, QWidget *parent)
     rightLayout->addWidget(m_listRecords);
     rightLayout->addWidget(m_listPanel);
     m_wndSplitter->setStretchFactor(1, 1);
-    m_wndSplitter->setSizes({260, 640});
+    const int treeWidth = profileInt(Settings, "VertSplitPos", 180);
+    m_wndSplitter->setSizes({treeWidth, 900 - treeWidth});
     layout->addWidget(m_wndSplitter, 1);
 
     m_wndStatusBar = new QStatusBar(this);
@@ -150,11 +176,12 @@ CDlgPortfolio::CDlgPortfolio(const QStringList &arguments, QWidget *parent)
 
     buildMenus(menuBar);
 
-    connect(m_treePortfolio, &QTreeWidget::currentItemChanged, this, [this] {
-        if (!m_bIgnoreSelChange)
-            ShowSelection();
-        UpdateMenuStates();
-    });
+    connect(m_treePortfolio, &QTreeWidget::currentItemChanged, this, &CDlgPortfolio::onSelectionChanged);
+    connect(m_treePortfolio, &QTreeWidget::itemDoubleClicked, this, &CDlgPortfolio::onTreeDoubleClick);
+    connect(m_listPanel, &QTreeWidget::itemDoubleClicked, this, &CDlgPortfolio::onPanelDoubleClick);
+    connect(m_listRecords, &CRecordList::recordsChanged, this, &CDlgPortfolio::UpdateMenuStates);
+    connect(m_listRecords, &CRecordList::dateRangeChanged, m_statusPanes[1], &QLabel::setText);
+    connect(m_listRecords, &QTreeWidget::currentItemChanged, this, &CDlgPortfolio::UpdateMenuStates);
     connect(m_treePortfolio, &CPortfolioTree::failed, this,
             [this](const QString &text) { UiPrompts::Message(this, QMessageBox::Critical, text); });
     m_treePortfolio->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -219,7 +246,7 @@ void CDlgPortfolio::buildMenus(QMenuBar *menuBar)
 
     QMenu *lists = menuBar->addMenu(QStringLiteral("&Symbol List"));
     addCommand(lists, IdDataFolders, QStringLiteral("&Data Folders"));
-    addCommand(lists, IdEditList, QStringLiteral("&Edit"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    addCommand(lists, IdEditList, QStringLiteral("&Edit"), QKeySequence(Qt::CTRL | Qt::Key_E))->setEnabled(false);
     addCommand(lists, IdUpdateLists, QStringLiteral("&Update"), QKeySequence(Qt::CTRL | Qt::Key_U));
     addCommand(lists, IdWizard, QStringLiteral("&Wizard"), QKeySequence(Qt::CTRL | Qt::Key_W));
 
@@ -278,16 +305,13 @@ void CDlgPortfolio::buildMenus(QMenuBar *menuBar)
     m_wndToolBar->addSeparator();
     tool(IdHelpContents, QStyle::SP_DialogHelpButton);
 
-    connect(Action(IdExit), &QAction::triggered, this, &QWidget::close);
-    connect(Action(IdAbout), &QAction::triggered, this, &CDlgPortfolio::onAbout);
-    connect(Action(IdGetQuotes), &QAction::triggered, this, &CDlgPortfolio::onGetQuotes);
-    connect(Action(IdOpenPortfolio), &QAction::triggered, this, &CDlgPortfolio::onOpenPortfolio);
-    connect(Action(IdSave), &QAction::triggered, this, &CDlgPortfolio::onSave);
-    connect(Action(IdOptions), &QAction::triggered, this, [this] {
-        CDlgOptions options(this);
-        options.exec();
-    });
-    connect(Action(IdWizard), &QAction::triggered, this, [this] { RunWizard(QStringLiteral("Symbol Lists")); });
+    const struct { int id; const char *tip; } tips[] = {
+        {IdOpenPortfolio, "Open a portfolio"}, {IdSave, "Save a Portfolio"}, {IdPrint, "Print"},
+        {IdEditList, "Edit Symbol Lists"}, {IdOptions, "Download Options"}, {IdUpdateView, "Update Quotes"},
+        {IdGetQuotes, "Download Historical Quotes or a Single Symbol List"}, {IdHelpContents, "Help"}};
+    for (const auto &tip : tips)
+        Action(tip.id)->setToolTip(QString::fromLatin1(tip.tip));
+    connectCommands();
 }
 
 QString CDlgPortfolio::StatusText() const
@@ -314,12 +338,14 @@ void CDlgPortfolio::reject()
 
 void CDlgPortfolio::closeEvent(QCloseEvent *event)
 {
+    CWindowPos::Save(this, QStringLiteral("CDlgPortfolio"));
+    TickhaulProfile::WriteProfileInt(Settings, QStringLiteral("VertSplitPos"), m_wndSplitter->sizes().value(0));
     for (int i = 0; i < m_listRecords->columnCount(); ++i)
         TickhaulProfile::WriteProfileInt(Settings, QStringLiteral("Column%1").arg(i), m_listRecords->columnWidth(i));
-    if (m_bRecordsChanged)
-        UiPrompts::Message(this, QMessageBox::Question,
-                           QStringLiteral("You have changed some price records. Do you want to save the changes you made?"),
-                           QMessageBox::Yes | QMessageBox::No);
+    if (recordsChanged()
+        && UiPrompts::Message(this, QMessageBox::Question, RecordsChangedQuestion, QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::Yes)
+        StoreEditedRecords();
     if (m_bPortfolioChanged
         && UiPrompts::Message(this, QMessageBox::Question,
                               QStringLiteral("Do you want to save the changes you made to the portfolio file?"),
@@ -335,7 +361,7 @@ void CDlgPortfolio::SetPortfolioPath(const QString &path)
 {
     m_strPortfolioFile = path;
     TickhaulProfile::WriteProfileString(Directories, QStringLiteral("IntradayDLList"), path);
-    setWindowTitle(QStringLiteral("Tickhaul - ") + TextHelpers::GetFileNameFromPath(path));
+    setWindowTitle(QStringLiteral("Tickhaul - ") + path);
 }
 
 bool CDlgPortfolio::OpenPortfolio(const QString &path)
@@ -356,7 +382,11 @@ bool CDlgPortfolio::OnInitDialog()
     if (!runCommandLine())
         return false;
     loadStartPortfolio();
+    CWindowPos::Restore(this, QStringLiteral("CDlgPortfolio"));
+    startBackgroundChecks();
     remindListUpdate();
+    if (CDlgTipOfTheDay::ShowAtStartUp())
+        onTipOfTheDay();
     return true;
 }
 
@@ -377,6 +407,7 @@ bool CDlgPortfolio::runCommandLine()
         return true;
     }
     case CommandLine::Kind::UpdateSymbolLists:
+        m_updateListsExitCode = runListUpdate(true);
         return false;
     case CommandLine::Kind::ScheduledRun:
         break;
@@ -458,12 +489,14 @@ void CDlgPortfolio::remindListUpdate()
     // A stored text that is no date counts as day 0, a very long time ago.
     const qint64 days = lastDate.isValid() ? lastDate.daysTo(QDate::currentDate())
                                            : QDate(1899, 12, 30).daysTo(QDate::currentDate());
-    if (days > 20)
-        UiPrompts::Message(this, QMessageBox::Question,
-                           QStringLiteral("You have not updated the components of your symbol lists since ")
-                               + QString::number(days)
-                               + QStringLiteral(" days. Do you want to update the symbol lists now? (Symbol List->Update menu)"),
-                           QMessageBox::Yes | QMessageBox::No);
+    if (days > 20
+        && UiPrompts::Message(this, QMessageBox::Question,
+                              QStringLiteral("You have not updated the components of your symbol lists since ")
+                                  + QString::number(days)
+                                  + QStringLiteral(" days. Do you want to update the symbol lists now? (Symbol List->Update menu)"),
+                              QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::Yes)
+        onUpdateLists();
 }
 
 void CDlgPortfolio::ShowSelection()
@@ -475,12 +508,16 @@ void CDlgPortfolio::ShowSelection()
             if (m_pSelectedData->IsSecurity()) {
                 m_listPanel->hide();
                 m_listRecords->show();
-                m_strShownSymbol = m_pSelectedData->text;
+                const CTreeItemData data = *m_pSelectedData;
+                if (profileInt(DownloadOptions, "m_bMetaStockFormat", 1) != 0)
+                    m_listRecords->ShowMetaStockRecords(data.text, data.listPath, data.metaStockFolder);
+                else
+                    m_listRecords->ShowTextRecords(data.text, data.asciiFolder);
             } else {
                 m_listRecords->hide();
                 m_listPanel->hide();
-                m_listRecords->clear();
-                m_strShownSymbol.clear();
+                m_listRecords->Clear();
+                m_listRecords->m_strShownSymbol.clear();
                 if (m_pSelectedData->IsSymbolList()) {
                     m_listPanel->show();
                     FillListPanel();
@@ -491,7 +528,8 @@ void CDlgPortfolio::ShowSelection()
                 UiPrompts::Message(this, QMessageBox::Information,
                                    QStringLiteral("The symbol list \"") + m_pSelectedData->listPath
                                        + QStringLiteral("\" does not exist! Enter a valid file name!"));
-                m_treePortfolio->editItem(m_hSelectedItem);
+                // The list node's dialog lets the user pick the file that replaces the missing one.
+                QTimer::singleShot(0, this, &CDlgPortfolio::onRename);
             }
             return;
         }
@@ -520,17 +558,13 @@ void CDlgPortfolio::FillListPanel()
     QString metaStock = list.GetMetaStockFolder(true);
     if (profileInt(DownloadOptions, "m_bStoreInOneDir", 0) == 1) {
         const QString subFolders = QStringLiteral(" - Subdirectories A - Z");
-        metaStock = profileText(DownloadQuotes, "m_strPortfolioMSDirectory", QStringLiteral("C:\\MetaStock")) + subFolders;
-        ascii = profileText(DownloadQuotes, "m_strPortfolioAsciiDirectory", QStringLiteral("C:\\Ascii")) + subFolders;
+        metaStock = profileText(DownloadQuotes, "m_strPortfolioMSDirectory", TextHelpers::DefaultMetaStockFolder()) + subFolders;
+        ascii = profileText(DownloadQuotes, "m_strPortfolioAsciiDirectory", TextHelpers::DefaultAsciiFolder()) + subFolders;
     }
-    const auto lastUpdate = [](const QString &folder) {
-        const QFileInfo info(folder);
-        return info.exists() ? QLocale().toString(info.lastModified(), QLocale::ShortFormat) : QString();
-    };
     addPanelRow(QStringLiteral("ASCII directory:"), 0, ascii);
-    addPanelRow(QStringLiteral("Last update:"), 4, lastUpdate(list.GetAsciiFolder(true)));
+    addPanelRow(QStringLiteral("Last update:"), 4, LastUpdateText(list.GetAsciiFolder(true), true));
     addPanelRow(QStringLiteral("MetaStock directory:"), 0, metaStock);
-    addPanelRow(QStringLiteral("Last update:"), 4, lastUpdate(list.GetMetaStockFolder(true)));
+    addPanelRow(QStringLiteral("Last update:"), 4, LastUpdateText(list.GetMetaStockFolder(true), false));
     addPanelRow(QString(), -1, QString());
     addPanelRow(QStringLiteral("EOD Server:"), 6, list.GetServerName());
     addPanelRow(QStringLiteral("Number of symbols:"), 5, QString::number(list.GetCount()));
@@ -556,18 +590,24 @@ void CDlgPortfolio::UpdateMenuStates()
         if (!name.isEmpty())
             action->setText(name);
     }
+    // Rows can be inserted only into a shown security; the library commands need a MetaStock view.
+    const bool recordsShown = m_listRecords->isVisible();
+    const bool metaStock = !m_listRecords->m_strShownSymbol.isEmpty()
+        && profileInt(DownloadOptions, "m_bMetaStockFormat", 1) != 0;
     if (m_listRecords->topLevelItemCount() > 0) {
         const bool mark = m_listRecords->currentItem() != nullptr;
         Action(IdInsertRow)->setEnabled(mark);
         Action(IdDeleteRow)->setEnabled(mark);
-        const bool shown = !m_strShownSymbol.isEmpty();
-        for (int id : {IdFindDate, IdSortRecords, IdRemoveDuplicateRecords})
-            Action(id)->setEnabled(shown);
+        Action(IdFindDate)->setEnabled(recordsShown);
+        for (int id : {IdSortRecords, IdRemoveDuplicateRecords})
+            Action(id)->setEnabled(metaStock);
     } else {
         for (int id : {IdFindDate, IdDeleteRow, IdSortRecords, IdRemoveDuplicateRecords})
             Action(id)->setEnabled(false);
+        Action(IdInsertRow)->setEnabled(recordsShown);
     }
-    Action(IdSave)->setEnabled(m_bRecordsChanged || m_bPortfolioChanged);
+    Action(IdPrint)->setEnabled(recordsShown && m_listRecords->topLevelItemCount() > 0);
+    Action(IdSave)->setEnabled(recordsChanged() || m_bPortfolioChanged);
 
     // Taken afresh: a reloaded tree leaves no stale item behind.
     m_hSelectedItem = m_treePortfolio->currentItem();
@@ -614,31 +654,722 @@ void CDlgPortfolio::OnPortfolioCreated(const QString &path)
     m_bPortfolioChanged = false;
 }
 
+void CDlgPortfolio::connectCommands()
+{
+    const auto on = [this](int id, auto &&handler) { connect(Action(id), &QAction::triggered, this, handler); };
+    on(IdNewPortfolio, [this] { onNewPortfolio(); });
+    on(IdOpenPortfolio, [this] { onOpenPortfolio(); });
+    on(IdOpenMetaStockDirectory, [this] { onOpenMetaStockDirectory(); });
+    on(IdSave, [this] { onSave(); });
+    on(IdSaveAs, [this] { onSaveAs(); });
+    on(IdPrint, [this] { onPrint(); });
+    on(IdOpenInMetaStock, [this] { onOpenInMetaStock(); });
+    on(IdOpenInGlintchart, [this] { onOpenInChartProgram(); });
+    on(IdExit, [this] { close(); });
+    on(IdAddGroup, [this] { onAddGroup(false); });
+    on(IdAddRootGroup, [this] { onAddGroup(true); });
+    on(IdAddSymbolList, [this] { onAddSymbolList(); });
+    on(IdDelete, [this] { onDelete(); });
+    on(IdRename, [this] { onRename(); });
+    on(IdSearchDuplicates, [this] { onSearchDuplicates(); });
+    on(IdFindDate, [this] { m_listRecords->OnFindDate(); });
+    on(IdFindSymbol, [this] { onFindSymbol(); });
+    on(IdDeleteRow, [this] { m_listRecords->OnDeleteRows(); });
+    on(IdInsertRow, [this] { m_listRecords->OnInsertRow(); });
+    on(IdRemoveDuplicateRecords, [this] { m_listRecords->OnSortRecords(true); });
+    on(IdSortRecords, [this] { m_listRecords->OnSortRecords(false); });
+    on(IdDataFolders, [this] { onDataFolders(); });
+    on(IdEditList, [this] { onEditList(); });
+    on(IdUpdateLists, [this] { onUpdateLists(); });
+    on(IdWizard, [this] { RunWizard(QStringLiteral("Symbol Lists")); });
+    on(IdGetQuotes, [this] { onGetQuotes(); });
+    on(IdUpdateView, [this] { onUpdateView(false); });
+    on(IdUpdateViewSelected, [this] { onUpdateView(true); });
+    on(IdOptions, [this] { onOptions(); });
+    on(IdTimer, [this] {
+        CronScheduler scheduler(ScheduledTasks::CrontabCommand());
+        CDlgScheduling dialog(scheduler, this);
+        dialog.exec();
+    });
+    on(IdSort, [this] { onTest(false); });
+    on(IdTest, [this] { onTest(true); });
+    on(IdSearchSplits, [this] { onSearchSplits(); });
+    on(IdShowSplits, [this] { onShowSplits(); });
+    on(IdPerformSplit, [this] { onPerformSplit(); });
+    on(IdConvertToAscii, [this] { onConvertToAscii(); });
+    for (int id : {int(IdChart), int(IdNews), int(IdReport), int(IdCustomUrl1), IdCustomUrl1 + 1, IdCustomUrl1 + 2,
+                   IdCustomUrl1 + 3, IdCustomUrl1 + 4})
+        on(id, [this, id] { onShowPage(id); });
+    on(IdHelpContents, [this] { onHelp(false); });
+    on(IdHelpPdf, [this] { onHelp(true); });
+    on(IdTipOfTheDay, [this] { onTipOfTheDay(); });
+    on(IdCheckForUpdates, [this] { onCheckForUpdates(); });
+    on(IdAbout, [this] {
+        CAboutDlg about(this);
+        about.exec();
+    });
+}
+
+bool CDlgPortfolio::recordsChanged() const
+{
+    return m_listRecords->m_bRecordsChanged;
+}
+
+void CDlgPortfolio::onSelectionChanged()
+{
+    if (recordsChanged()) {
+        if (UiPrompts::Message(this, QMessageBox::Question, RecordsChangedQuestion, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes)
+            StoreEditedRecords();
+    }
+    if (!m_bIgnoreSelChange)
+        ShowSelection();
+    if (!m_bLoading)
+        m_listRecords->m_bRecordsChanged = m_listRecords->m_bRecordsSorted = false;
+    UpdateMenuStates();
+}
+
+void CDlgPortfolio::StorePortfolioSettings()
+{
+    const QString settings = u';' + QString::number(profileInt(DownloadOptions, "m_bMetaStockFormat", 1)) + u';'
+        + QString::number(profileInt(DownloadOptions, "m_bAsciiFormat", 0)) + u';'
+        + profileText(DownloadOptions, "m_strServer", QStringLiteral("Yahoo (Worldwide)")) + u';'
+        + QString::number(profileInt(DownloadOptions, "m_bStoreInOneDir", 0)) + u';'
+        + profileText(DownloadQuotes, "m_strPortfolioMSDirectory", TextHelpers::DefaultMetaStockFolder()) + u';'
+        + profileText(DownloadQuotes, "m_strPortfolioAsciiDirectory", TextHelpers::DefaultAsciiFolder());
+    if (m_strPortfolioFile.isEmpty() || m_strPortfolioFile == QString::fromUtf16(Untitled))
+        return;
+    if (m_treePortfolio->SavePortfolio(m_strPortfolioFile, settings))
+        m_bPortfolioChanged = false;
+}
+
+void CDlgPortfolio::StoreEditedRecords()
+{
+    const QString itemText = m_treePortfolio->currentItem() ? m_treePortfolio->currentItem()->text(0) : QString();
+    m_listRecords->StoreEditedRecords(profileInt(DownloadOptions, "m_bMetaStockFormat", 1) != 0, itemText);
+    if (m_bPortfolioChanged)
+        StorePortfolioSettings();
+    UpdateMenuStates();
+}
+
+bool CDlgPortfolio::offerStoreBeforeDownload()
+{
+    if (!recordsChanged())
+        return true;
+    if (UiPrompts::Message(this, QMessageBox::Question, RecordsChangedQuestion, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::No) {
+        UiPrompts::Message(this, QMessageBox::Information,
+                           QStringLiteral("You have to save the changes before you can download new quotes!"));
+        return false;
+    }
+    StoreEditedRecords();
+    return true;
+}
+
 void CDlgPortfolio::onGetQuotes()
 {
+    if (m_bPortfolioChanged) {
+        UiPrompts::Message(this, QMessageBox::Information,
+                           QStringLiteral("Please save the portfolio file before downloading new quotes!"));
+        return;
+    }
+    if (!offerStoreBeforeDownload())
+        return;
     CDlgGetQuotes dialog(m_report, m_symbolListFiles, this);
+    if (CPortfolioFile::IsPortfolioFile(m_strPortfolioFile)) {
+        CStringArrayEx lists;
+        CPortfolioFile().Read(m_strPortfolioFile, lists, true);
+        dialog.ListField()->setCurrentText(lists.join(u';'));
+    }
+    if (const CTreeItemData *data = CPortfolioTree::ItemData(m_treePortfolio->currentItem())) {
+        if (data->IsSymbolList()) {
+            dialog.ListField()->setCurrentText(data->listPath);
+        } else if (data->IsSecurity()) {
+            dialog.SymbolField()->setText(data->GetSymbol());
+            dialog.DirectoryField()->setText(data->metaStockFolder);
+            dialog.AsciiDirectoryField()->setText(data->asciiFolder);
+        }
+    }
+    dialog.ListChoice()->setChecked(true);
     dialog.exec();
+}
+
+bool CDlgPortfolio::downloadList(const QString &listPath)
+{
+    CDlgGetQuotes dialog(m_report, m_symbolListFiles, this);
+    dialog.ListField()->setCurrentText(listPath);
+    dialog.ListChoice()->setChecked(true);
+    dialog.exec();
+    return true;
+}
+
+void CDlgPortfolio::onUpdateView(bool selectedList)
+{
+    CDlgDownloading downloading(m_report, m_symbolListFiles, this);
+    CDownloadRun &run = downloading.Run();
+    if (selectedList) {
+        const CTreeItemData *data = CPortfolioTree::ItemData(m_treePortfolio->currentItem());
+        if (!m_treePortfolio->currentItem()) {
+            UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("Select a symbol list you want to download!"));
+            return;
+        }
+        if (data && data->IsSymbolList())
+            run.m_listFiles << data->listPath;
+    } else {
+        if (m_bPortfolioChanged)
+            StoreEditedRecords();
+        if (!offerStoreBeforeDownload())
+            return;
+        CPortfolioFile().Read(m_strPortfolioFile, run.m_listFiles, true);
+    }
+    run.SetInterval(QStringLiteral("D"));
+    run.m_bDateRange = false;
+    run.m_bAdjust = profileInt(DownloadQuotes, "m_bAdjustedClose", 1) == 1;
+    downloading.exec();
+    if (!selectedList)
+        ShowSelection();
+}
+
+void CDlgPortfolio::onNewPortfolio()
+{
+    m_bIgnoreSelChange = true;
+    m_treePortfolio->clear();
+    m_listRecords->Clear();
+    m_listPanel->clear();
+    m_hSelectedItem = nullptr;
+    m_pSelectedData = nullptr;
+    SetPortfolioPath(QString::fromUtf16(Untitled));
+    m_bPortfolioChanged = false;
+    m_bIgnoreSelChange = false;
+    ShowSelection();
+    UpdateMenuStates();
 }
 
 void CDlgPortfolio::onOpenPortfolio()
 {
-    const QString path = UiPrompts::FileName(this, QStringLiteral("Open Portfolio"), m_strPortfolioFile,
-                                             QStringLiteral("Portfolio files (*.pfl)"), false);
-    if (!path.isEmpty())
-        OpenPortfolio(path);
+    const QString path = UiPrompts::FileName(this, QStringLiteral("Select a Portfolio!"),
+                                             profileText(Directories, "Openportfolio", QDir::homePath()),
+                                             QStringLiteral("Tickhaul Portfolio Files (*.pfl)"), false);
+    if (path.isEmpty())
+        return;
+    m_bIgnoreSelChange = true;
+    onNewPortfolio();
+    m_bIgnoreSelChange = true;
+    OpenPortfolio(path);
+    TickhaulProfile::WriteProfileString(Directories, QStringLiteral("Openportfolio"), TextHelpers::GetDirectoryPart(path));
+    m_bIgnoreSelChange = false;
+    if (QTreeWidgetItem *first = m_treePortfolio->topLevelItem(0))
+        m_treePortfolio->setCurrentItem(m_treePortfolio->GetNextItem(first) ? m_treePortfolio->GetNextItem(first) : first);
+}
+
+void CDlgPortfolio::onOpenMetaStockDirectory()
+{
+    const QString folder = UiPrompts::BrowseForFolder(QStringLiteral("Select a MetaStock directory!"), this,
+                                                      profileText(Directories, "LastMSDir"));
+    if (folder.isEmpty())
+        return;
+    TickhaulProfile::WriteProfileString(Directories, QStringLiteral("LastMSDir"), folder);
+    CMetaStockReader reader;
+    if (reader.OpenDirectory(folder) < 0)
+        return;
+    m_bIgnoreSelChange = true;
+    m_treePortfolio->clear();
+    auto *top = new QTreeWidgetItem(m_treePortfolio, {folder});
+    top->setIcon(0, m_imgTree.value(CTreeItemData::GroupImage));
+    m_wndProgress->setRange(0, reader.GetSecurityCount());
+    int done = 0;
+    while (reader.GetSecurityCount() > 0 && reader.ReadNextSecurity() >= 0) {
+        m_wndProgress->setValue(++done);
+        CTreeItemData data;
+        data.SetSecurity(reader.GetSecuritySymbol(), reader.GetDataFilePath(), folder, QString());
+        m_treePortfolio->InsertNode(top, data, false);
+    }
+    reader.CloseDirectory();
+    top->setExpanded(true);
+    m_wndProgress->setValue(0);
+    m_bIgnoreSelChange = false;
+    ShowSelection();
 }
 
 void CDlgPortfolio::onSave()
 {
-    if (m_bPortfolioChanged && !m_strPortfolioFile.isEmpty() && m_strPortfolioFile != QString::fromUtf16(Untitled)) {
-        if (m_treePortfolio->SavePortfolio(m_strPortfolioFile, QString()))
-            m_bPortfolioChanged = false;
+    if (m_strPortfolioFile == QString::fromUtf16(Untitled) || m_strPortfolioFile.isEmpty()) {
+        onSaveAs();
+        return;
     }
+    StoreEditedRecords();
+}
+
+void CDlgPortfolio::onSaveAs()
+{
+    QString path = UiPrompts::FileName(this, QStringLiteral("Enter a new file name!"),
+                                       profileText(Directories, "Openportfolio", QDir::homePath()),
+                                       QStringLiteral("Tickhaul portfolio lists (*.pfl);;All files (*)"), true);
+    if (path.isEmpty())
+        return;
+    if (TextHelpers::GetFileExtension(path).isEmpty())
+        path += QStringLiteral(".pfl");
+    SetPortfolioPath(path);
+    m_bPortfolioChanged = true;
+    StoreEditedRecords();
+}
+
+void CDlgPortfolio::onPrint()
+{
+    CRecordListPrint::Print(*m_listRecords, m_treePortfolio->currentItem() ? m_treePortfolio->currentItem()->text(0) : QString(),
+                            this);
+}
+
+void CDlgPortfolio::onOpenInMetaStock()
+{
+    const CTreeItemData *data = CPortfolioTree::ItemData(m_treePortfolio->currentItem());
+    if (!data || !data->IsSecurity())
+        return;
+    QString program = profileText(QStringLiteral("Options"), "MsWin");
+    if (program.isEmpty() || !QFileInfo::exists(program)) {
+        program = UiPrompts::FileName(this, QStringLiteral("Select the location of the mswin.exe file!"), QDir::homePath(),
+                                      QStringLiteral("Equis MetaStock for Windows (MSWIN.EXE)"), false);
+        if (program.isEmpty())
+            return;
+        TickhaulProfile::WriteProfileString(QStringLiteral("Options"), QStringLiteral("MsWin"), program);
+    }
+    const QString symbol = symbolInBrackets(data->text);
+    CMetaStockReader reader;
+    if (reader.OpenDirectory(data->metaStockFolder) < 0 || reader.FindSecurity(symbol) < 0) {
+        UiPrompts::Message(this, QMessageBox::Critical, QStringLiteral("Failed to open the MetaStock directory!"));
+        return;
+    }
+    const QString dataFile = reader.GetDataFilePath();
+    reader.CloseDirectory();
+    const QString number = QFileInfo(dataFile).completeBaseName().mid(1);
+    const QString layout = QFileInfo(dataFile).path() + QStringLiteral("/mssmart/c") + number + QStringLiteral(".mws");
+    if (QFileInfo::exists(layout)) {
+        Launcher::StartProgram(program, {QStringLiteral("/l"), QStringLiteral("/e"), layout});
+        return;
+    }
+    if (UiPrompts::Message(this, QMessageBox::Information,
+                           QStringLiteral("You have to open the security \"") + symbol
+                               + QStringLiteral("\" in MetaStock manually the first time. Once you have opened the security in "
+                                                "MetaStock, Tickhaul will be able to open the security automatically in the "
+                                                "future.\n\nDo you want to open MetaStock now?"),
+                           QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes)
+        Launcher::StartProgram(program, {QStringLiteral("/l"), QStringLiteral("/e")});
+}
+
+void CDlgPortfolio::onOpenInChartProgram()
+{
+    const CTreeItemData *data = CPortfolioTree::ItemData(m_treePortfolio->currentItem());
+    if (!data || !data->IsSecurity())
+        return;
+    QString program = profileText(QStringLiteral("Options"), "Glintchart");
+    if (program.isEmpty() || !QFileInfo::exists(program)) {
+        program = UiPrompts::FileName(this, QStringLiteral("Select the location of the charting program!"), QDir::homePath(),
+                                      QStringLiteral("Programs (*)"), false);
+        if (program.isEmpty())
+            return;
+        TickhaulProfile::WriteProfileString(QStringLiteral("Options"), QStringLiteral("Glintchart"), program);
+    }
+    const QString name = data->text.section(u'(', 0, 0).trimmed();
+    const QString symbol = data->GetSymbol();
+    QString dataPath;
+    if (profileInt(DownloadOptions, "m_bAsciiFormat", 0) == 0 || profileInt(DownloadOptions, "m_bMetaStockFormat", 1) != 0) {
+        CMetaStockReader reader;
+        if (reader.OpenDirectory(data->metaStockFolder) >= 0 && reader.FindSecurity(symbol) >= 0)
+            dataPath = reader.GetDataFilePath();
+        reader.CloseDirectory();
+    } else {
+        CQuoteTextFile format;
+        dataPath = data->asciiFolder + u'/'
+            + format.ExpandNameTemplate(format.m_format.m_strFileName, name, symbol, QString(), TextHelpers::TodayText());
+    }
+    if (dataPath.isEmpty()) {
+        UiPrompts::Message(this, QMessageBox::Critical, QStringLiteral("Failed to open the MetaStock directory!"));
+        return;
+    }
+    // The data file is the program's one argument; no shell is involved.
+    Launcher::StartProgram(program, {dataPath});
+}
+
+void CDlgPortfolio::addSecurityNodes(QTreeWidgetItem *listItem)
+{
+    const CTreeItemData *listData = CPortfolioTree::ItemData(listItem);
+    if (!listData)
+        return;
+    m_treePortfolio->DeleteChildren(listItem);
+    TickhaulApp::CSymbolList list;
+    if (!list.Read(listData->listPath, true, false))
+        return;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const QString symbol = list.m_arrSymbols.GetAt(i);
+        if (symbol.isEmpty())
+            continue;
+        CTreeItemData data;
+        data.SetSecurity(list.m_arrNames.GetAt(i) + QStringLiteral(" (") + symbol + u')', listData->listPath,
+                         list.GetMetaStockFolder(true), list.GetAsciiFolder(true));
+        m_treePortfolio->InsertNode(listItem, data, false);
+    }
+}
+
+void CDlgPortfolio::onAddGroup(bool root)
+{
+    QTreeWidgetItem *parent = root ? nullptr : m_treePortfolio->currentItem();
+    CDlgAddGroup dialog(this);
+    if (dialog.exec() == QDialog::Accepted) {
+        QTreeWidgetItem *item = m_treePortfolio->InsertNode(parent, dialog.m_newItem, true);
+        m_treePortfolio->scrollToItem(item);
+        m_treePortfolio->setCurrentItem(item);
+    }
+    m_bPortfolioChanged = true;
     UpdateMenuStates();
 }
 
-void CDlgPortfolio::onAbout()
+void CDlgPortfolio::onAddSymbolList()
 {
-    CAboutDlg about(this);
-    about.exec();
+    QTreeWidgetItem *parent = m_treePortfolio->currentItem();
+    CDlgAddSymbolList dialog(this);
+    dialog.m_strCaptionName = parent ? parent->text(0) : QString();
+    if (dialog.exec() == QDialog::Accepted) {
+        for (const QString &path : std::as_const(dialog.m_arrFiles)) {
+            CTreeItemData data;
+            data.SetSymbolList(path, dialog.m_strDescription);
+            QTreeWidgetItem *item = m_treePortfolio->InsertNode(parent, data, true);
+            addSecurityNodes(item);
+        }
+    }
+    m_bPortfolioChanged = true;
+    UpdateMenuStates();
+}
+
+void CDlgPortfolio::onDelete()
+{
+    QTreeWidgetItem *item = m_treePortfolio->currentItem();
+    if (!item)
+        return;
+    const CTreeItemData *data = CPortfolioTree::ItemData(item);
+    QString word = QStringLiteral("symbol list");
+    if (!data || !data->IsSymbolList())
+        word = QStringLiteral("group");
+    if (data && data->IsSecurity())
+        word = QStringLiteral("symbol");
+    if (UiPrompts::Message(this, QMessageBox::Question,
+                           QStringLiteral("Are you sure that you want to delete the ") + word + QStringLiteral(" \"")
+                               + item->text(0) + u'"',
+                           QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    m_bPortfolioChanged = true;
+    if (data && data->IsSecurity()) {
+        // A security leaves its list and its folder; the portfolio file itself is unchanged.
+        m_bPortfolioChanged = false;
+        TickhaulApp::CSymbolList list;
+        list.Read(data->listPath, true, false);
+        const QString symbol = symbolInBrackets(data->text);
+        const int index = list.m_arrSymbols.indexOf(symbol);
+        if (index < 0) {
+            UiPrompts::Message(this, QMessageBox::Critical, QStringLiteral("Failed to delete the security!"));
+        } else {
+            CMetaStockWriter writer;
+            if (writer.OpenDirectory(data->metaStockFolder) >= 0) {
+                writer.DeleteSecurity(symbol);
+                writer.CloseDirectory();
+            }
+            list.m_arrSymbols.removeAt(index);
+            list.m_arrNames.removeAt(index);
+            if (index < list.m_arrDownloadSymbols.size())
+                list.m_arrDownloadSymbols.removeAt(index);
+            list.Write(data->listPath);
+        }
+    }
+    m_bIgnoreSelChange = true;
+    delete item;
+    m_bIgnoreSelChange = false;
+    ShowSelection();
+    UpdateMenuStates();
+}
+
+void CDlgPortfolio::onRename()
+{
+    QTreeWidgetItem *item = m_treePortfolio->currentItem();
+    CTreeItemData *data = CPortfolioTree::ItemData(item);
+    if (!data || data->IsSecurity())
+        return;
+    if (!data->IsSymbolList()) {
+        CDlgAddGroup dialog(this);
+        dialog.m_pItem = data;
+        dialog.m_strCaptionName = item->text(0);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    } else {
+        CDlgAddSymbolList dialog(this);
+        dialog.m_pItem = data;
+        dialog.m_strCaptionName = item->text(0);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        addSecurityNodes(item);
+    }
+    m_treePortfolio->RefreshNode(item);
+    m_bPortfolioChanged = true;
+    ShowSelection();
+    UpdateMenuStates();
+}
+
+void CDlgPortfolio::onFindSymbol()
+{
+    if (QTreeWidgetItem *first = m_treePortfolio->topLevelItem(0))
+        m_treePortfolio->setCurrentItem(first);
+    if (!m_pFindSymbolDlg) {
+        m_pFindSymbolDlg = new CDlgFindSymbol(this);
+        connect(m_pFindSymbolDlg, &CDlgFindSymbol::findSymbol, this,
+                [this](const QString &text, bool wholeWords) { FindSymbol(text, wholeWords); });
+    }
+    m_pFindSymbolDlg->show();
+    m_pFindSymbolDlg->raise();
+    m_pFindSymbolDlg->activateWindow();
+}
+
+bool CDlgPortfolio::FindSymbol(const QString &text, bool wholeWords)
+{
+    QTreeWidgetItem *start = text == m_strLastFind ? m_treePortfolio->currentItem() : m_treePortfolio->topLevelItem(0);
+    m_strLastFind = text;
+    QTreeWidgetItem *found = m_treePortfolio->FindItem(text, false, wholeWords, start);
+    // The search begins after the first root item and so looks at that item last.
+    if (!found && start && start == m_treePortfolio->topLevelItem(0)
+        && CPortfolioTree::ContainsText(start->text(0).toLower(), text.toLower(), wholeWords))
+        found = start;
+    if (!found) {
+        UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("Symbol not found!"));
+        return false;
+    }
+    m_treePortfolio->scrollToItem(found);
+    m_treePortfolio->setCurrentItem(found);
+    m_treePortfolio->setFocus();
+    const CTreeItemData *data = CPortfolioTree::ItemData(found);
+    if (data && data->IsSecurity())
+        m_statusPanes[0]->setText(QStringLiteral("Found in: ") + data->listPath);
+    return true;
+}
+
+void CDlgPortfolio::onEditList()
+{
+}
+
+void CDlgPortfolio::onUpdateLists()
+{
+    runListUpdate(false);
+}
+
+void CDlgPortfolio::onDataFolders()
+{
+    CDlgDataFolders dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    StorePortfolioSettings();
+    const QString path = profileText(Directories, "IntradayDLList");
+    m_bIgnoreSelChange = true;
+    OpenPortfolio(path);
+    m_bIgnoreSelChange = false;
+    ShowSelection();
+}
+
+void CDlgPortfolio::onOptions()
+{
+    CDlgOptions options(this);
+    if (options.exec() == QDialog::Accepted)
+        StorePortfolioSettings();
+}
+
+void CDlgPortfolio::onTest(bool testMode)
+{
+    const CTreeItemData *data = CPortfolioTree::ItemData(m_treePortfolio->currentItem());
+    CDlgTestSecurities dialog(testMode ? CDlgTestSecurities::Mode::Test : CDlgTestSecurities::Mode::Sort,
+                              testMode && data ? data->metaStockFolder : QString(), this);
+    DownloadGapFillRunner gaps(m_report, m_symbolListFiles);
+    dialog.SetServices(&m_symbolListFiles, &gaps);
+    connect(&dialog, &CDlgTestSecurities::findSymbol, this, [this](const QString &text) { FindSymbol(text, false); });
+    dialog.exec();
+}
+
+void CDlgPortfolio::onPerformSplit()
+{
+    CDlgMakeSplit dialog(this);
+    const CTreeItemData *data = CPortfolioTree::ItemData(m_treePortfolio->currentItem());
+    const bool security = data && data->IsSecurity();
+    if (security)
+        dialog.PresetFromTreeItem(data->text, data->metaStockFolder);
+    dialog.exec();
+    if (security)
+        ShowSelection();
+}
+
+void CDlgPortfolio::onConvertToAscii()
+{
+    const CTreeItemData *data = CPortfolioTree::ItemData(m_treePortfolio->currentItem());
+    const bool security = data && data->IsSecurity();
+    CDlgMS2ASCII dialog(security ? data->metaStockFolder : QString(), security ? data->asciiFolder : QString(), this);
+    dialog.exec();
+}
+
+void CDlgPortfolio::onSearchDuplicates()
+{
+    CRemoveDuplicateSecRecords dialog(m_symbolListFiles, this);
+    dialog.m_strPortfolioFile = m_strPortfolioFile;
+    dialog.m_openFile = [](const QString &path) { Launcher::OpenFile(path); };
+    dialog.exec();
+}
+
+void CDlgPortfolio::onShowPage(int id)
+{
+    if (!RequireSecuritySelected())
+        return;
+    const QString symbol = CPortfolioTree::ItemData(m_hSelectedItem)->GetSymbol();
+    const QString section = QStringLiteral("URLSettings");
+    QString address;
+    if (id >= IdCustomUrl1) {
+        const int n = id - IdCustomUrl1 + 1;
+        const QString first = TickhaulProfile::GetProfileString(section, QStringLiteral("m_strURL%1First").arg(n),
+                                                                CDlgURLSettings::DefaultCustomFirst(n));
+        const QString second = TickhaulProfile::GetProfileString(section, QStringLiteral("m_strURL%1Second").arg(n));
+        if (first.isEmpty()) {
+            UiPrompts::Message(this, QMessageBox::NoIcon,
+                               QStringLiteral("No URL specified. Click on Download->Options->URL Settings to specify an URL!"));
+            return;
+        }
+        const bool withSymbol = TickhaulProfile::GetProfileInt(section, QStringLiteral("m_bSymbol%1").arg(n), 0) == 1;
+        address = first + (withSymbol ? symbol : QString()) + second;
+    } else {
+        const QString page = id == IdChart ? QStringLiteral("Chart") : id == IdNews ? QStringLiteral("News") : QStringLiteral("Report");
+        address = TickhaulProfile::GetProfileString(section, QStringLiteral("m_str") + page + QStringLiteral("First"),
+                                                    CDlgURLSettings::DefaultFirst(page))
+            + symbol + TickhaulProfile::GetProfileString(section, QStringLiteral("m_str") + page + QStringLiteral("Second"));
+    }
+    Launcher::OpenUrl(address);
+}
+
+void CDlgPortfolio::onHelp(bool pdf)
+{
+    const QString name = pdf ? QStringLiteral("Tickhaul Documentation.pdf") : QStringLiteral("help.html");
+    const QStringList places{QCoreApplication::applicationDirPath() + u'/' + name,
+                             QCoreApplication::applicationDirPath() + QStringLiteral("/help/") + name,
+                             TextHelpers::GetProgramDirectory() + QStringLiteral("/help/") + name};
+    for (const QString &path : places) {
+        if (QFileInfo::exists(path)) {
+            Launcher::OpenFile(path);
+            return;
+        }
+    }
+    UiPrompts::Message(this, QMessageBox::Information,
+                       QStringLiteral("The help file \"") + places.first() + QStringLiteral("\" does not exist."));
+}
+
+void CDlgPortfolio::onTipOfTheDay()
+{
+    CDlgTipOfTheDay tip(this);
+    tip.exec();
+}
+
+QString CDlgPortfolio::requireServer()
+{
+    const QString server = ServiceHosts::MakerServer();
+    if (server.isEmpty())
+        UiPrompts::Message(this, QMessageBox::Information, QString::fromUtf16(NoServerText));
+    return server;
+}
+
+void CDlgPortfolio::onSearchSplits()
+{
+    const QString server = requireServer();
+    if (server.isEmpty())
+        return;
+    runSplitScan(server, false);
+}
+
+void CDlgPortfolio::onShowSplits()
+{
+    const QString server = requireServer();
+    if (server.isEmpty())
+        return;
+    SplitListHttpSource source(server + u'/');
+    CDlgAnnouncedSplits dialog(&source, {}, this);
+    dialog.exec();
+}
+
+void CDlgPortfolio::onCheckForUpdates()
+{
+    const QString server = requireServer();
+    if (server.isEmpty())
+        return;
+    runUpdateCheck(server, false);
+}
+
+void CDlgPortfolio::onTreeDoubleClick(QTreeWidgetItem *item)
+{
+    const CTreeItemData *data = CPortfolioTree::ItemData(item);
+    if (!data)
+        return;
+    if (data->IsSymbolList()) {
+        onEditList();
+    } else if (data->IsSecurity() && profileInt(DownloadOptions, "m_bOpenSecOnDoubleClick", 1) != 0) {
+        if (profileText(DownloadOptions, "m_strChartProgram", QStringLiteral("Glintchart")) == u"Glintchart")
+            onOpenInChartProgram();
+        else
+            onOpenInMetaStock();
+    }
+}
+
+void CDlgPortfolio::onPanelDoubleClick(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QString label = item->text(0);
+    if (label == u"ASCII directory:" || label == u"MetaStock directory:")
+        Launcher::OpenFile(item->text(1));
+}
+
+void CDlgPortfolio::startBackgroundChecks()
+{
+}
+
+int CDlgPortfolio::runListUpdate(bool automatic)
+{
+    const QString server = ServiceHosts::MakerServer();
+    if (server.isEmpty()) {
+        if (automatic)
+            std::fputs((QString::fromUtf16(NoServerText) + u'\n').toLocal8Bit().constData(), stderr);
+        else
+            UiPrompts::Message(this, QMessageBox::Information, QString::fromUtf16(NoServerText));
+        return 1;
+    }
+    return 0;
+}
+
+void CDlgPortfolio::runSplitScan(const QString &, bool)
+{
+}
+
+void CDlgPortfolio::runUpdateCheck(const QString &, bool)
+{
+}
+
+QString CDlgPortfolio::LastUpdateText(const QString &folder, bool textFormat)
+{
+    QFileInfo found;
+    if (textFormat) {
+        const QFileInfoList files =
+            QDir(folder + QStringLiteral("/tk_ld")).entryInfoList({QStringLiteral("*.ld")}, QDir::Files | QDir::Hidden);
+        if (!files.isEmpty())
+            found = files.first();
+    } else {
+        // Names inside MetaStock folders match without case.
+        for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files))
+            if (file.fileName().compare(QStringLiteral("f1.dat"), Qt::CaseInsensitive) == 0)
+                found = file;
+    }
+    if (!found.exists())
+        return QStringLiteral("Not updated");
+    const QDateTime written = found.lastModified().toLocalTime();
+    const QDate date = written.date();
+    return QLocale(QLocale::English).dayName(date.dayOfWeek()) + QStringLiteral(", ")
+        + EngineTexts::FormatDateLocale(date.year() * 10000 + date.month() * 100 + date.day()) + QStringLiteral(", ")
+        + written.time().toString(QStringLiteral("HH:mm:ss"));
 }

@@ -5,9 +5,12 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 
+class CDlgFindSymbol;
 class CPortfolioTree;
+class CRecordList;
 class QAction;
 class QLabel;
 class QMenu;
@@ -55,23 +58,31 @@ public:
     void UpdateMenuStates();
     void SetPortfolioPath(const QString &path);
     bool OpenPortfolio(const QString &path);
+    void StorePortfolioSettings();
+    // Stores changed records, and the portfolio file when it changed.
+    void StoreEditedRecords();
+    // The search of the Find Symbol window and the test results: false when nothing matched.
+    bool FindSymbol(const QString &text, bool wholeWords);
+    static QString LastUpdateText(const QString &folder, bool textFormat);
     // The set-up wizard's notice that it wrote a portfolio: the tree shows it.
     void OnPortfolioCreated(const QString &path);
     // Runs the set-up wizard; true when it was finished.
     bool RunWizard(const QString &caption);
 
+    // The exit code of a "-UpdateSL" start: 0 when the lists were updated.
+    int ExitCode() const { return m_updateListsExitCode; }
+
     QAction *Action(int id) const { return m_actions.value(id); }
     CPortfolioTree *Tree() const { return m_treePortfolio; }
-    QTreeWidget *RecordList() const { return m_listRecords; }
+    CRecordList *RecordList() const { return m_listRecords; }
     QTreeWidget *ListPanel() const { return m_listPanel; }
     QString PortfolioFile() const { return m_strPortfolioFile; }
     QString StatusText() const;
 
     bool m_bLoading = false;
     bool m_bIgnoreSelChange = false;
-    bool m_bRecordsChanged = false;
     bool m_bPortfolioChanged = false;
-    QString m_strShownSymbol;
+    QString m_strLastFind;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -85,10 +96,51 @@ private:
     void runScheduled(const QString &workItem);
     void loadStartPortfolio();
     void remindListUpdate();
+    void startBackgroundChecks();
+    // The symbol-list update; automatic runs report to stderr. 0 when it ran.
+    int runListUpdate(bool automatic);
+    void runSplitScan(const QString &server, bool quiet);
+    void runUpdateCheck(const QString &server, bool quiet);
+    void connectCommands();
+    bool recordsChanged() const;
+    // Asks to store changed records before the records are left; false when the user refuses.
+    bool offerStoreBeforeDownload();
     void onGetQuotes();
+    bool downloadList(const QString &listPath);
+    void onUpdateView(bool selectedList);
+    void onNewPortfolio();
     void onOpenPortfolio();
+    void onOpenMetaStockDirectory();
     void onSave();
-    void onAbout();
+    void onSaveAs();
+    void onPrint();
+    void onOpenInMetaStock();
+    void onOpenInChartProgram();
+    void onAddGroup(bool root);
+    void onAddSymbolList();
+    void onDelete();
+    void onRename();
+    void onFindSymbol();
+    void onEditList();
+    void onUpdateLists();
+    void onDataFolders();
+    void onOptions();
+    void onTest(bool testMode);
+    void onPerformSplit();
+    void onConvertToAscii();
+    void onSearchDuplicates();
+    void onShowPage(int id);
+    void onHelp(bool pdf);
+    void onTipOfTheDay();
+    void onSearchSplits();
+    void onShowSplits();
+    void onCheckForUpdates();
+    void onTreeDoubleClick(QTreeWidgetItem *item);
+    void onPanelDoubleClick(QTreeWidgetItem *item);
+    void onSelectionChanged();
+    // The maker's server for lists, updates and splits; empty with a message when none is set.
+    QString requireServer();
+    void addSecurityNodes(QTreeWidgetItem *listItem);
     void addPanelRow(const QString &label, int icon, const QString &value);
 
     QStringList m_arguments;
@@ -96,7 +148,7 @@ private:
     CHtmlReport m_report;
     QTreeWidget *m_listPanel;
     CPortfolioTree *m_treePortfolio;
-    QTreeWidget *m_listRecords;
+    CRecordList *m_listRecords;
     QToolBar *m_wndToolBar;
     QTreeWidgetItem *m_hSelectedItem = nullptr;
     CTreeItemData *m_pSelectedData = nullptr;
@@ -108,5 +160,8 @@ private:
     QString m_strPortfolioFile;
     QHash<int, QAction *> m_actions;
     QMenu *m_portfolioMenu = nullptr;
+    QMenu *m_showMenu = nullptr;
+    QPointer<CDlgFindSymbol> m_pFindSymbolDlg;
     bool m_closing = false;
+    int m_updateListsExitCode = 0;
 };

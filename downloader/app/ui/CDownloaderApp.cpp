@@ -5,6 +5,7 @@
 #include "platform/settings/ProgramFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 CDownloaderApp::CDownloaderApp(const QStringList &arguments) : m_arguments(arguments) {}
@@ -18,10 +19,12 @@ int CDownloaderApp::InitInstance()
     const QString shipped = ProgramFolder::resources(QString::fromUtf16(TickhaulProfile::ProductName)) + QStringLiteral("/Tickhaul");
     if (QFileInfo(shipped).isDir())
         ProgramFolder::installShippedFiles(shipped, programDir);
+    // The copy takes files only; the lists the user makes go into this folder.
+    QDir().mkpath(programDir + QStringLiteral("/Symbol Lists"));
 
     CDlgPortfolio window(m_arguments);
     if (!window.OnInitDialog())
-        return 0;
+        return window.ExitCode();
     window.exec();
     return 0;
 }

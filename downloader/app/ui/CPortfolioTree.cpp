@@ -250,6 +250,14 @@ QTreeWidgetItem *CPortfolioTree::GetNextItem(QTreeWidgetItem *item) const
     return nullptr;
 }
 
+void CPortfolioTree::RefreshNode(QTreeWidgetItem *item)
+{
+    if (const CTreeItemData *data = ItemData(item)) {
+        item->setText(0, data->text);
+        applyImage(item);
+    }
+}
+
 void CPortfolioTree::DeleteChildren(QTreeWidgetItem *item)
 {
     if (item)

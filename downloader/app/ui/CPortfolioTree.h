@@ -34,6 +34,8 @@ public:
     int GetDepth(QTreeWidgetItem *item) const;
     QTreeWidgetItem *GetNextItem(QTreeWidgetItem *item) const;
     void DeleteChildren(QTreeWidgetItem *item);
+    // Shows the node's text and image again after its data changed.
+    void RefreshNode(QTreeWidgetItem *item);
 
     // The images of the nodes, by the indexes the node data names.
     void SetImages(const QList<QIcon> &images) { m_images = images; }

@@ -5,6 +5,7 @@
 #include "downloader/engine/LatestQuoteDateProbe.h"
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
+#include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include <QCheckBox>
@@ -124,8 +125,8 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
     m_lists->addItems(GetQuotes::LoadUsedLists());
     m_lists->setCurrentText(text("m_strDownloadListFileName"));
     m_symbol->setText(text("m_strSecSymbol", QStringLiteral("MSFT")));
-    m_directory->setText(text("m_strDirectory", QStringLiteral("C:\\MetaStock")));
-    m_asciiDirectory->setText(text("m_strAsciiDirectory", QStringLiteral("C:\\Ascii")));
+    m_directory->setText(text("m_strDirectory", TextHelpers::DefaultMetaStockFolder()));
+    m_asciiDirectory->setText(text("m_strAsciiDirectory", TextHelpers::DefaultAsciiFolder()));
     m_server->setCurrentText(text("m_strServer", QuoteSources::Yahoo));
     m_user->setText(text("m_strUser"));
     m_adjust->setChecked(number("m_bAdjustedClose", 1) == 1);

@@ -38,6 +38,10 @@ public:
     QRadioButton *SingleSymbolChoice() const { return m_useSymbol; }
     QRadioButton *HistoricalChoice() const { return m_historical; }
     QLineEdit *UserField() const { return m_user; }
+    QLineEdit *SymbolField() const { return m_symbol; }
+    QLineEdit *DirectoryField() const { return m_directory; }
+    QLineEdit *AsciiDirectoryField() const { return m_asciiDirectory; }
+    QRadioButton *ListChoice() const { return m_useLists; }
     QPushButton *DownloadButton() const { return m_download; }
     QString ProbeText(int position) const;
 

@@ -50,6 +50,15 @@ QString FileName(QWidget *parent, const QString &title, const QString &start, co
                 : QFileDialog::getOpenFileName(parent, title, start, filter, nullptr, QFileDialog::ReadOnly);
 }
 
+QStringList FileNames(QWidget *parent, const QString &title, const QString &start, const QString &filter)
+{
+    if (fileHandler()) {
+        const QString paths = fileHandler()(parent, title, start, filter, false);
+        return paths.isEmpty() ? QStringList() : paths.split(u';');
+    }
+    return QFileDialog::getOpenFileNames(parent, title, start, filter, nullptr, QFileDialog::ReadOnly);
+}
+
 void SetMessageHandler(MessageHandler handler) { messageHandler() = std::move(handler); }
 void SetFolderHandler(FolderHandler handler) { folderHandler() = std::move(handler); }
 void SetFileHandler(FileHandler handler) { fileHandler() = std::move(handler); }

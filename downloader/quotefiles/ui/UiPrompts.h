@@ -23,6 +23,8 @@ QMessageBox::StandardButton Message(QWidget *parent, QMessageBox::Icon icon, con
 // The folder picker: the chosen folder, or empty when the user cancels.
 QString BrowseForFolder(const QString &title, QWidget *parent, const QString &start);
 QString FileName(QWidget *parent, const QString &title, const QString &start, const QString &filter, bool save);
+// Several files to open; a test's file handler answers with the paths joined by ";".
+QStringList FileNames(QWidget *parent, const QString &title, const QString &start, const QString &filter);
 
 void SetMessageHandler(MessageHandler handler);
 void SetFolderHandler(FolderHandler handler);

@@ -2,6 +2,7 @@
 #include "downloader/app/CSymbolList.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
+#include "downloader/quotefiles/TextHelpers.h"
 
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
@@ -108,6 +109,14 @@ TEST_F(CSymbolListTest, CountNotANumberReadsNothing)
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+TEST_F(CSymbolListTest, HugeCountReadsOnlyTheEntriesPresent)
+{
+    writeRaw(file(u"huge.tkh"_qs), header("999999999", "USA") + "A\r\nA\r\nA\r\nB\r\nB\r\nB\r\nC\r\nC\r\nC\r\n");
+    CSymbolList list;
+    ASSERT_TRUE(list.Read(file(u"huge.tkh"_qs), true, false));
+    EXPECT_EQ(list.m_arrSymbols, (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
+}
+
 TEST_F(CSymbolListTest, MissingFileLeavesListAsItWas)
 {
     CSymbolList list;
@@ -132,16 +141,28 @@ TEST_F(CSymbolListTest, FoldersResolveAgainstRoots)
     TickhaulProfile::WriteProfileString(u"DataFolders"_qs, u"m_strMSRootFolder"_qs, u"/data/ms/"_qs);
     CSymbolList list;
     EXPECT_EQ(list.m_strMetaStockRoot, u"/data/ms"_qs);
-    EXPECT_EQ(list.m_strAsciiRoot, u"C:\\Ascii"_qs);
+    EXPECT_EQ(list.m_strAsciiRoot, QDir::homePath() + u"/Ascii"_qs);
 
     list.SetMetaStockFolder(u"\\USA"_qs);
     EXPECT_EQ(list.GetMetaStockFolder(false), u"\\USA"_qs);
     EXPECT_EQ(list.GetMetaStockFolder(true), u"/data/ms/USA"_qs);
     EXPECT_EQ(list.m_strMetaStockFolder, u"USA"_qs);
-    list.SetMetaStockFolder(u"D:\\Quotes"_qs);
-    EXPECT_EQ(list.GetMetaStockFolder(true), u"D:\\Quotes"_qs);
-    list.SetAsciiFolder(u"Text"_qs);
-    EXPECT_EQ(list.GetAsciiFolder(true), u"C:\\Ascii/Text"_qs);
+
+    // Folders written on Windows land below the home folder or the root, never in the working folder.
+    struct Row { const char16_t *stored; QString metaStock; QString ascii; };
+    const QString home = QDir::homePath();
+    const Row rows[] = {{u"D:\\Quotes", home + u"/Quotes"_qs, home + u"/Quotes"_qs},
+                        {u"c:\\", home, home},
+                        {u"Europe\\Germany", u"/data/ms/Europe/Germany"_qs, home + u"/Ascii/Europe/Germany"_qs},
+                        {u"/srv/quotes", u"/srv/quotes"_qs, u"/srv/quotes"_qs},
+                        {u"Text", u"/data/ms/Text"_qs, home + u"/Ascii/Text"_qs}};
+    for (const Row &row : rows) {
+        list.SetMetaStockFolder(QString::fromUtf16(row.stored));
+        list.SetAsciiFolder(QString::fromUtf16(row.stored));
+        EXPECT_EQ(list.GetMetaStockFolder(true), row.metaStock) << QString::fromUtf16(row.stored).toStdString();
+        EXPECT_EQ(list.GetAsciiFolder(true), row.ascii) << QString::fromUtf16(row.stored).toStdString();
+    }
+    EXPECT_EQ(TextHelpers::LocalPath(u"E:/Data\\ms"_qs), home + u"/Data/ms"_qs);
 }
 
 TEST_F(CSymbolListTest, MetaStockCheckLeavesOutStoredSecurities)

@@ -1,9 +1,11 @@
 #include "downloader/app/CSymbolList.h"
 #include "downloader/app/ui/CDlgPortfolio.h"
 #include "downloader/app/ui/CPortfolioTree.h"
+#include "downloader/app/ui/CRecordList.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
+#include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -19,50 +21,7 @@
 
 namespace {
 
-class CDlgPortfolioTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-            messages << text;
-            return QMessageBox::No;
-        });
-        TickhaulProfile::WriteProfileString(u"DataFolders"_qs, u"m_strMSRootFolder"_qs, file(u"ms"_qs));
-        writeList(u"Dow.tkh"_qs, {u"Microsoft"_qs, u"Intl Business Machines"_qs}, {u"MSFT"_qs, u"IBM"_qs});
-        writeList(u"Tech.tkh"_qs, {u"Apple"_qs}, {u"AAPL"_qs});
-        QFile portfolio(file(u"main.pfl"_qs));
-        ASSERT_TRUE(portfolio.open(QIODevice::WriteOnly));
-        portfolio.write(QByteArray("TKH Portfolio file\r\n0;USA;US groups\r\n\t1;") + file(u"Dow.tkh"_qs).toUtf8()
-                        + ";Dow list\r\n\t0;Inner\r\n\t\t\t1;" + file(u"Tech.tkh"_qs).toUtf8()
-                        + "\r\n0;Missing\r\n\t1;" + file(u"none.tkh"_qs).toUtf8() + ";gone\r\n");
-    }
-    void TearDown() override { UiPrompts::SetMessageHandler(nullptr); }
-
-    QString file(const QString &name) const { return QDir(env.path()).filePath(name); }
-    void writeList(const QString &name, const QStringList &names, const QStringList &symbols)
-    {
-        TickhaulApp::CSymbolList list;
-        list.SetMetaStockFolder(u"USA"_qs);
-        list.m_arrNames = names;
-        list.m_arrSymbols = symbols;
-        list.m_arrDownloadSymbols = symbols;
-        ASSERT_TRUE(list.Write(file(name)));
-    }
-    // A window on the test portfolio, as after an earlier start.
-    std::unique_ptr<CDlgPortfolio> openWindow()
-    {
-        TickhaulProfile::WriteProfileInt(u"Settings"_qs, u"WizDisp"_qs, 1);
-        TickhaulProfile::WriteProfileString(u"Directories"_qs, u"IntradayDLList"_qs, file(u"main.pfl"_qs));
-        auto window = std::make_unique<CDlgPortfolio>();
-        EXPECT_TRUE(window->OnInitDialog());
-        window->show();
-        return window;
-    }
-
-    TestEnvironment env;
-    QStringList messages;
-};
+using CDlgPortfolioTest = PortfolioFixture;
 
 TEST_F(CDlgPortfolioTest, LoadsTreeAndFollowsSelection)
 {
@@ -105,16 +64,20 @@ TEST_F(CDlgPortfolioTest, LoadsTreeAndFollowsSelection)
     EXPECT_FALSE(window->ListPanel()->isVisible());
     EXPECT_TRUE(window->Action(CDlgPortfolio::IdOpenInMetaStock)->isEnabled());
     EXPECT_FALSE(window->Action(CDlgPortfolio::IdRename)->isEnabled());
-    // An empty record list greys the record commands.
+    // IBM has no records in the folder: the library says so and the empty list greys the record commands.
+    EXPECT_EQ(messages, QStringList{u"The security symbol does not exist."_qs});
     EXPECT_FALSE(window->Action(CDlgPortfolio::IdFindDate)->isEnabled());
     EXPECT_FALSE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
+    tree->setCurrentItem(dow->child(0));
+    EXPECT_EQ(window->RecordList()->topLevelItemCount(), 3);
+    EXPECT_TRUE(window->Action(CDlgPortfolio::IdFindDate)->isEnabled());
 
-    EXPECT_TRUE(messages.isEmpty());
+    messages.clear();
     tree->setCurrentItem(tree->topLevelItem(1)->child(0));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.first(), u"The symbol list \""_qs + file(u"none.tkh"_qs) + u"\" does not exist! Enter a valid file name!"_qs);
 
-    window->grab().save(u"/tmp/tkshell-main-window.png"_qs);
+    window->grab().save(file(u"main-window.png"_qs));
 }
 
 TEST_F(CDlgPortfolioTest, KeysAndMenus)

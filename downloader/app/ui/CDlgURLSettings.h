@@ -1,0 +1,40 @@
+#pragma once
+
+#include "downloader/app/ui/COptionsPage.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+// "URL Properties": the web pages of the Show menu (first part, symbol, second part), the
+// five custom pages with their names, and the address of the server for symbol lists,
+// updates and split data.
+class CDlgURLSettings : public COptionsPage
+{
+    Q_OBJECT
+
+public:
+    explicit CDlgURLSettings(QWidget *parent = nullptr);
+
+    static QString DefaultFirst(const QString &page);      // "Chart", "News" or "Report"
+    static QString DefaultCustomFirst(int n);
+    static QString DefaultName(int n);
+
+    QLineEdit *pageField(int page, int part) const { return m_pages[page][part]; }   // Chart, News, Report; 0 first, 1 second
+    QLineEdit *customField(int n, int part) const { return m_custom[n][part]; }      // 0 name, 1 first, 2 second
+    QCheckBox *customSymbol(int n) const { return m_symbol[n]; }
+    QLineEdit *serverField() const { return m_server; }
+    QPushButton *defaultsButton() const { return m_defaults; }
+    void OnUseDefaults();
+    bool Apply() override;
+
+protected:
+    void Load() override;
+
+private:
+    QLineEdit *m_pages[3][2];
+    QLineEdit *m_custom[5][3];
+    QCheckBox *m_symbol[5];
+    QLineEdit *m_server;
+    QPushButton *m_defaults;
+};

@@ -1,0 +1,482 @@
+#include "downloader/app/ui/CRecordList.h"
+
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/EngineTexts.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+#include "downloader/quotefiles/CQuoteTextFile.h"
+#include "downloader/quotefiles/MetaStockErrors.h"
+#include "downloader/quotefiles/TextHelpers.h"
+#include "downloader/quotefiles/ui/CDlgEnterValue.h"
+#include "downloader/quotefiles/ui/CDlgFindRecord.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
+
+#include <QDate>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+const QColor White(0xFF, 0xFF, 0xFF);
+const QColor LightGrey(246, 246, 246);
+const QColor Found(0xFF, 0x00, 0x00);
+
+struct ColumnHeading { const char16_t *text; int width; };
+const ColumnHeading Headings[] = {{u"Nr.", 30},  {u"Date", 80},  {u"Time", 60},   {u"Open", 60},         {u"High", 60},
+                                  {u"Low", 60},  {u"Close", 60}, {u"Volume", 60}, {u"Open Interest", 80}};
+
+// The symbol inside the last brackets of "Name (SYMBOL)"; the whole text without brackets.
+QString symbolOfItemText(const QString &itemText)
+{
+    const qsizetype open = itemText.lastIndexOf(u'(');
+    if (open < 0)
+        return itemText;
+    return itemText.mid(open + 1, itemText.size() - open - 2);
+}
+
+QTreeWidgetItem *newRow(const QStringList &cells)
+{
+    auto *item = new QTreeWidgetItem(cells);
+    for (int c = 0; c < CRecordList::ColumnCount; ++c)
+        item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+int timeOfCell(const QString &text)
+{
+    return TextHelpers::TextToInt(QString(text).remove(u':'));
+}
+
+} // namespace
+
+CRecordList::CRecordList(QWidget *parent)
+    : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("listRecords"));
+    setRootIsDecorated(false);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setColumnCount(ColumnCount);
+    QStringList labels;
+    for (const ColumnHeading &heading : Headings)
+        labels << QString::fromUtf16(heading.text);
+    setHeaderLabels(labels);
+    for (int i = 0; i < ColumnCount; ++i) {
+        headerItem()->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
+        setColumnWidth(i, TickhaulProfile::GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Column%1").arg(i),
+                                                         Headings[i].width));
+    }
+    header()->setSectionsClickable(true);
+    connect(header(), &QHeaderView::sectionClicked, this, &CRecordList::OnColumnClick);
+    connect(this, &QTreeWidget::itemClicked, this, &CRecordList::OnCellClicked);
+}
+
+int CRecordList::runDialog(QDialog &dialog)
+{
+    return m_runDialog ? m_runDialog(dialog) : dialog.exec();
+}
+
+QString CRecordList::FloatToText(double value, int digits)
+{
+    QString text = digits < 0 ? QString::asprintf("%g", value) : QString::number(value, 'f', digits);
+    if (text.contains(u'.') && !text.contains(u'e')) {
+        while (text.size() > 1 && text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
+}
+
+QString CRecordList::TimeToText(int hhmmss)
+{
+    const QString digits = QStringLiteral("%1").arg(hhmmss, 6, 10, QLatin1Char('0'));
+    return digits.left(2) + u':' + digits.mid(2, 2) + u':' + digits.mid(4, 2);
+}
+
+int CRecordList::ParseShortDate(const QString &text)
+{
+    // The fields come in the order of the locale's short-date pattern.
+    const QString pattern = QLocale::system().dateFormat(QLocale::ShortFormat).toLower();
+    QString order;
+    for (const QChar c : pattern) {
+        if ((c == u'd' || c == u'm' || c == u'y') && !order.contains(c))
+            order += c;
+    }
+    if (order.size() != 3)
+        order = QStringLiteral("mdy");
+    QStringList fields;
+    QString run;
+    for (const QChar c : text + u' ') {
+        if (c.isDigit()) {
+            run += c;
+        } else if (!run.isEmpty()) {
+            fields << run;
+            run.clear();
+        }
+    }
+    if (fields.size() != 3)
+        return 0;
+    int day = 0, month = 0, year = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int value = fields.at(i).toInt();
+        (order.at(i) == u'd' ? day : order.at(i) == u'm' ? month : year) = value;
+        if (order.at(i) == u'y' && fields.at(i).size() <= 2) {
+            // Two-digit years: up to ten years ahead is this century.
+            const int now = QDate::currentDate().year();
+            year = 2000 + value <= now + 10 ? 2000 + value : 1900 + value;
+        }
+    }
+    if (!QDate(year, month, day).isValid())
+        return 0;
+    return year * 10000 + month * 100 + day;
+}
+
+void CRecordList::Clear()
+{
+    clear();
+    m_markedRow = nullptr;
+}
+
+void CRecordList::colourRows()
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = topLevelItem(i);
+        for (int c = 0; c < ColumnCount; ++c)
+            row->setBackground(c, i % 2 == 0 ? White : LightGrey);
+    }
+    m_markedRow = nullptr;
+}
+
+void CRecordList::markRow(QTreeWidgetItem *item)
+{
+    colourRows();
+    for (int c = 0; c < ColumnCount; ++c)
+        item->setBackground(c, Found);
+    m_markedRow = item;
+    scrollToItem(item);
+}
+
+void CRecordList::changed()
+{
+    m_bRecordsChanged = true;
+    Q_EMIT recordsChanged();
+}
+
+bool CRecordList::ShowMetaStockRecords(const QString &itemText, const QString &listPath, const QString &folder)
+{
+    Clear();
+    m_strShownFolder = folder;
+    const QString symbol = symbolOfItemText(itemText);
+    CMetaStockReader reader;
+    int32_t error = reader.OpenDirectory(folder);
+    if (error < 0 && !listPath.isEmpty()) {
+        const QString question = QStringLiteral("The directory \"") + folder
+            + QStringLiteral("\" does not contain any price records. Do you want to download quotes using the symbol list \"")
+            + listPath + QStringLiteral("\" now?");
+        if (UiPrompts::Message(this, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
+            && m_offerDownload && m_offerDownload(listPath))
+            error = reader.OpenDirectory(folder);
+    } else if (error < 0) {
+        error = reader.OpenDirectory(folder);
+    }
+    QString firstDate, lastDate;
+    if (error >= 0)
+        error = reader.FindSecurity(symbol);
+    if (error >= 0) {
+        m_strShownSymbol = symbol;
+        m_strShownDataFile = reader.GetDataFilePath();
+        error = reader.ReadAllRecords(1.0f);
+    }
+    if (error >= 0) {
+        const MetaStockColumns &records = reader.GetArrays();
+        QList<QTreeWidgetItem *> rows;
+        rows.reserve(records.size());
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            rows << newRow({QString::number(i + 1), EngineTexts::FormatDateLocale(records.dates.at(i)),
+                            TimeToText(records.times.at(i)), FloatToText(records.open.at(i), -1),
+                            FloatToText(records.high.at(i), -1), FloatToText(records.low.at(i), -1),
+                            FloatToText(records.close.at(i), -1), QString::number(qRound64(records.volume.at(i))),
+                            FloatToText(records.openInterest.at(i), -1)});
+        }
+        addTopLevelItems(rows);
+        if (!records.dates.isEmpty()) {
+            firstDate = EngineTexts::FormatDateLocale(records.dates.first());
+            lastDate = EngineTexts::FormatDateLocale(records.dates.last());
+        }
+    }
+    if (error < 0)
+        UiPrompts::Message(this, QMessageBox::Critical, MetaStockErrorText(error));
+    reader.CloseSecurity();
+    reader.CloseDirectory();
+    colourRows();
+    Q_EMIT dateRangeChanged(QStringLiteral("Date range: ") + firstDate + QStringLiteral(" - ") + lastDate);
+    if (QTreeWidgetItem *last = topLevelItem(topLevelItemCount() - 1))
+        scrollToItem(last);
+    return error >= 0;
+}
+
+bool CRecordList::ShowTextRecords(const QString &itemText, const QString &folder)
+{
+    CQuoteTextFile file;
+    if (file.PathHasDate()) {
+        UiPrompts::Message(this, QMessageBox::Information,
+                           QStringLiteral("Ascii files can only be displayed in the main window if you select the option "
+                                          "\"Create a seperate ASCII file for each security\" in the \"Ascii File Format\" "
+                                          "dialog and the <DATE> tag is not used."));
+        return false;
+    }
+    const QStringList parts = itemText.split(u'(');
+    QString name, symbol;
+    if (parts.size() == 3) {
+        name = itemText.left(itemText.indexOf(u'(', itemText.indexOf(u'(') + 1)).trimmed();
+        symbol = parts.at(2).left(parts.at(2).size() - 1);
+    } else {
+        name = parts.value(0);
+        while (name.endsWith(u' '))
+            name.chop(1);
+        symbol = parts.value(1).left(parts.value(1).size() - 1);
+    }
+    const QString fileName = file.ExpandNameTemplate(file.m_format.m_strFileName, name, symbol, QString(), TextHelpers::TodayText());
+    QString path = folder + u'/' + fileName;
+    bool opened = file.OpenForReading(path);
+    // Monthly and weekly files are looked for when there is no daily one.
+    for (const auto &[from, to] : {std::pair{u"_D", u"_M"}, std::pair{u"_M", u"_W"}}) {
+        if (opened)
+            break;
+        path.replace(QString::fromUtf16(from), QString::fromUtf16(to));
+        opened = file.OpenForReading(path);
+    }
+    if (!opened) {
+        path.replace(QStringLiteral("_W"), QStringLiteral("_D"));
+        m_strShownTextFile = path;
+        UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to open the file \"") + path + u'"');
+        return false;
+    }
+    m_strShownTextFile = path;
+    Clear();
+    QList<QTreeWidgetItem *> rows;
+    QString date, time, open, high, low, close, volume, rowName, rowSymbol;
+    while (file.ReadRecord(date, time, open, high, low, close, volume, rowName, rowSymbol))
+        rows << newRow({QString::number(rows.size() + 1), date, time, open, high, low, close, volume, QString()});
+    addTopLevelItems(rows);
+    file.CloseReader();
+    colourRows();
+    return true;
+}
+
+void CRecordList::StoreEditedRecords(bool metaStock, const QString &selectedItemText)
+{
+    if (!m_bRecordsChanged)
+        return;
+    if (m_bRecordsSorted
+        && UiPrompts::Message(this, QMessageBox::Question,
+                              QStringLiteral("You have sorted the price records. Do you want to store them in that sequence?"),
+                              QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::No)
+        return;
+    if (metaStock)
+        storeMetaStock(selectedItemText);
+    else
+        storeText();
+}
+
+void CRecordList::storeMetaStock(const QString &selectedItemText)
+{
+    CMetaStockWriter writer;
+    writer.SetPriceCheck(false, 0);
+    int32_t error = writer.OpenDirectory(m_strShownFolder);
+    if (error < 0) {
+        UiPrompts::Message(this, QMessageBox::Information, MetaStockErrorText(error));
+        return;
+    }
+    const QString backup = m_strShownDataFile + u'_';
+    QFile::remove(backup);
+    QFile::rename(m_strShownDataFile, backup);
+    const auto restoreBackup = [&] {
+        QFile::remove(m_strShownDataFile);
+        QFile::rename(backup, m_strShownDataFile);
+    };
+    error = writer.FindSecurity(m_strShownSymbol);
+    if (error == int32_t(0x800A0642)) {
+        const qsizetype open = selectedItemText.indexOf(u'(');
+        const QString symbol = selectedItemText.mid(open + 1, selectedItemText.size() - open - 2);
+        QString name = selectedItemText.left(open);
+        if (name.endsWith(u' '))
+            name.chop(1);
+        error = writer.CreateSecurity(symbol, name, 1);
+    }
+    if (error < 0) {
+        UiPrompts::Message(this, QMessageBox::Information, MetaStockErrorText(error));
+        writer.CloseDirectory();
+        restoreBackup();
+        return;
+    }
+    bool cancelled = false;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = topLevelItem(i);
+        const auto number = [row](int column) { return float(EngineTexts::TextToFloat(row->text(column))); };
+        error = writer.AppendRecord(ParseShortDate(row->text(Date)), timeOfCell(row->text(Time)), number(Open),
+                                    number(High), number(Low), number(Close), number(Volume), number(OpenInterest));
+        if (error < 0
+            && UiPrompts::Message(this, QMessageBox::Critical,
+                                  QStringLiteral("Failed to store the price record number ") + QString::number(i + 1)
+                                      + QStringLiteral("!\nMake sure that you have entered a valid date!\nContinue?"),
+                                  QMessageBox::Yes | QMessageBox::No)
+                   == QMessageBox::No) {
+            cancelled = true;
+            break;
+        }
+    }
+    colourRows();
+    m_bRecordsChanged = m_bRecordsSorted = false;
+    writer.CloseDirectory();
+    if (cancelled)
+        restoreBackup();
+    else
+        QFile::remove(backup);
+    Q_EMIT recordsChanged();
+}
+
+void CRecordList::storeText()
+{
+    QFile::remove(m_strShownTextFile);
+    CQuoteTextFile file;
+    if (file.OpenForSymbol(m_strShownTextFile)) {
+        for (int i = 0; i < topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = topLevelItem(i);
+            const QString dateText = row->text(Date);
+            const auto number = [row](int column) { return EngineTexts::TextToFloat(row->text(column)); };
+            file.WriteRecord(TextHelpers::TextToInt(QString(dateText).remove(QRegularExpression(QStringLiteral("\\D")))),
+                             dateText, timeOfCell(row->text(Time)), row->text(Time), number(Open), number(High),
+                             number(Low), number(Close), number(Volume), QString(), QString(), 0.0f, 1.0f, 0.0f);
+        }
+        file.Finish(true);
+    }
+    colourRows();
+    m_bRecordsChanged = m_bRecordsSorted = false;
+    Q_EMIT recordsChanged();
+}
+
+void CRecordList::OnFindDate()
+{
+    CDlgFindRecord dialog(this);
+    if (runDialog(dialog) != QDialog::Accepted)
+        return;
+    QTreeWidgetItem *found = nullptr;
+    if (dialog.m_nMode == CDlgFindRecord::FindRecordNumber) {
+        found = topLevelItem(TextHelpers::TextToInt(dialog.m_strRecordNumber) - 1);
+    } else {
+        const QString date = EngineTexts::FormatDateLocale(dialog.m_strDate.toInt());
+        for (int i = 0; i < topLevelItemCount() && !found; ++i) {
+            if (topLevelItem(i)->text(Date) == date)
+                found = topLevelItem(i);
+        }
+        if (!found)
+            UiPrompts::Message(this, QMessageBox::Critical,
+                               QStringLiteral("The date ") + date + QStringLiteral(" does not exist!"));
+    }
+    if (found)
+        markRow(found);
+}
+
+int CRecordList::NumberRecordRows()
+{
+    const int n = topLevelItemCount();
+    for (int i = 0; i < n; ++i)
+        topLevelItem(i)->setText(Number, QString::number(i + 1));
+    return n;
+}
+
+void CRecordList::OnInsertRow()
+{
+    QTreeWidgetItem *mark = currentItem();
+    const int at = mark ? indexOfTopLevelItem(mark) + 1 : 0;
+    auto *row = newRow({QString(), EngineTexts::FormatDateLocale(TextHelpers::TodayText().toInt()), QStringLiteral("00:00:00"),
+                        QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                        QStringLiteral("0"), QString()});
+    insertTopLevelItem(at, row);
+    setCurrentItem(topLevelItem(topLevelItemCount() - 1));
+    NumberRecordRows();
+    colourRows();
+    changed();
+}
+
+void CRecordList::OnDeleteRows()
+{
+    const QList<QTreeWidgetItem *> rows = selectedItems();
+    if (rows.isEmpty())
+        return;
+    qDeleteAll(rows);
+    NumberRecordRows();
+    colourRows();
+    changed();
+}
+
+void CRecordList::OnSortRecords(bool removeDuplicates)
+{
+    StoreEditedRecords(true, QString());
+    CMetaStockWriter writer;
+    int32_t error = writer.OpenDirectory(m_strShownFolder);
+    if (error >= 0)
+        error = writer.FindSecurity(m_strShownSymbol);
+    if (error >= 0)
+        error = writer.SortRecords(removeDuplicates);
+    if (error < 0) {
+        UiPrompts::Message(this, QMessageBox::Information, MetaStockErrorText(error));
+        return;
+    }
+    writer.CloseDirectory();
+    ShowMetaStockRecords(m_strShownSymbol, QString(), m_strShownFolder);
+}
+
+void CRecordList::OnColumnClick(int column)
+{
+    m_bSortAscending = !m_bSortAscending;
+    QList<QTreeWidgetItem *> rows;
+    while (topLevelItemCount() > 0)
+        rows << takeTopLevelItem(0);
+    const auto key = [column](const QTreeWidgetItem *row) -> double {
+        if (column == Date)
+            return ParseShortDate(row->text(Date));
+        if (column == Time)
+            return timeOfCell(row->text(Time));
+        return EngineTexts::TextToFloat(row->text(column));
+    };
+    const bool ascending = m_bSortAscending;
+    std::stable_sort(rows.begin(), rows.end(), [&](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        return ascending ? key(a) < key(b) : key(b) < key(a);
+    });
+    addTopLevelItems(rows);
+    colourRows();
+    m_bRecordsSorted = true;
+    changed();
+}
+
+void CRecordList::OnCellClicked(QTreeWidgetItem *item, int column)
+{
+    if (!item || column < Date || column > OpenInterest)
+        return;
+    CDlgEnterValue dialog(item->text(column), this);
+    if (runDialog(dialog) != QDialog::Accepted || dialog.m_strValue == item->text(column))
+        return;
+    item->setText(column, dialog.m_strValue);
+    changed();
+}
+
+void CRecordList::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Down && currentItem()) {
+        if (QTreeWidgetItem *below = itemBelow(currentItem()))
+            setCurrentItem(below);
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}

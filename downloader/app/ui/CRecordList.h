@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QTreeWidget>
+
+#include <functional>
+
+// The main window's grid of one security's price records, read from its MetaStock folder or
+// its text quote file; cells edit in place, rows are inserted, deleted and sorted, and the
+// whole grid is written back on request.
+class CRecordList : public QTreeWidget
+{
+    Q_OBJECT
+
+public:
+    enum Column { Number, Date, Time, Open, High, Low, Close, Volume, OpenInterest, ColumnCount };
+
+    explicit CRecordList(QWidget *parent = nullptr);
+
+    // False when the records could not be listed; the reason has been shown.
+    bool ShowMetaStockRecords(const QString &itemText, const QString &listPath, const QString &folder);
+    bool ShowTextRecords(const QString &itemText, const QString &folder);
+    // Writes the rows back when they were changed. metaStock picks the store; the tree text
+    // names a security to create when the folder lost it.
+    void StoreEditedRecords(bool metaStock, const QString &selectedItemText);
+    void Clear();
+
+    void OnFindDate();
+    void OnInsertRow();
+    void OnDeleteRows();
+    // The library's sort of the shown security's records, or its removal of repeated dates.
+    void OnSortRecords(bool removeDuplicates);
+    void OnColumnClick(int column);
+    void OnCellClicked(QTreeWidgetItem *item, int column);
+    int NumberRecordRows();
+
+    static QString FloatToText(double value, int digits);
+    static QString TimeToText(int hhmmss);
+    // The user's short date back to YYYYMMDD; 0 when the text is no date.
+    static int ParseShortDate(const QString &text);
+
+    // Asked when the folder holds no records and a list is known: true when the download ran.
+    std::function<bool(const QString &listPath)> m_offerDownload;
+    // Runs the Enter Value and Find Record dialogs; a test may answer them itself.
+    std::function<int(QDialog &dialog)> m_runDialog;
+
+    QString m_strShownFolder;
+    QString m_strShownSymbol;
+    QString m_strShownDataFile;
+    QString m_strShownTextFile;
+    bool m_bRecordsChanged = false;
+    bool m_bRecordsSorted = false;
+    bool m_bSortAscending = false;
+
+Q_SIGNALS:
+    void dateRangeChanged(const QString &text);
+    void recordsChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void colourRows();
+    void markRow(QTreeWidgetItem *item);
+    void changed();
+    int runDialog(QDialog &dialog);
+    void storeMetaStock(const QString &selectedItemText);
+    void storeText();
+    QTreeWidgetItem *m_markedRow = nullptr;
+};
