@@ -16,10 +16,11 @@ set(PROJECT_SOURCE_FOLDERS
     platform/winmsg
     platform/dialup
     platform/scheduler
+    platform/metastock
+    platform/msfl
     downloader/base
     downloader/quotefiles
     downloader/quotefiles/ui
-    platform/msfl
     downloader/engine
     downloader/engine/ui
     downloader/app

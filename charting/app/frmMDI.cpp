@@ -22,7 +22,7 @@
 #include "charting/core/ui/frmError.h"
 #include "charting/database/CleanDB.h"
 #include "charting/database/DBUpdates.h"
-#include "charting/database/DataFacadeAdapters.h"
+#include "charting/app/DataFacadeAdapters.h"
 #include "charting/database/DataFacadeLink.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/database/ui/DatabaseWindows.h"

@@ -16,7 +16,7 @@
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/engine/SnapshotLists.h"
 #include "downloader/quotefiles/DateTimeTexts.h"
-#include "downloader/quotefiles/MetaStockErrors.h"
+#include "platform/metastock/MetaStockErrors.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
 #include <QFileInfo>

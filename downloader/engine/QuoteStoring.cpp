@@ -8,7 +8,7 @@
 #include "downloader/engine/SnapshotLists.h"
 #include "downloader/quotefiles/CQuoteSeries.h"
 #include "downloader/quotefiles/DateTimeTexts.h"
-#include "downloader/quotefiles/MetaStockErrors.h"
+#include "platform/metastock/MetaStockErrors.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
 #include <utility>

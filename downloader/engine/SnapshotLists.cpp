@@ -6,7 +6,7 @@
 #include "downloader/engine/MarketPlaces.h"
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/quotefiles/DateTimeTexts.h"
-#include "downloader/quotefiles/MetaStockErrors.h"
+#include "platform/metastock/MetaStockErrors.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
 namespace SnapshotLists {

@@ -1,11 +1,11 @@
 #include "downloader/quotefiles/CMetaStockDataFile.h"
 
-#include "downloader/quotefiles/CMetaStockFolder.h"
-#include "downloader/quotefiles/CMetaStockRecordReader.h"
-#include "downloader/quotefiles/MetaStockBytes.h"
-#include "downloader/quotefiles/MetaStockFields.h"
+#include "platform/metastock/CMetaStockFolder.h"
+#include "platform/metastock/CMetaStockRecordReader.h"
+#include "platform/metastock/MetaStockBytes.h"
+#include "platform/metastock/MetaStockFields.h"
 #include "downloader/quotefiles/MetaStockMaintenance.h"
-#include "downloader/quotefiles/MetaStockNames.h"
+#include "platform/metastock/MetaStockNames.h"
 
 #include <QDir>
 #include <QFile>

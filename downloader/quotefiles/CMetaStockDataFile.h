@@ -1,7 +1,7 @@
 #pragma once
 
-#include "downloader/quotefiles/MetaStockColumns.h"
-#include "downloader/quotefiles/MetaStockFile.h"
+#include "platform/metastock/MetaStockColumns.h"
+#include "platform/metastock/MetaStockFile.h"
 
 #include <QSet>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "downloader/quotefiles/CMetaStockReader.h"
 
-#include "downloader/quotefiles/MetaStockFields.h"
+#include "platform/metastock/MetaStockFields.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "downloader/quotefiles/CMetaStockFolder.h"
-#include "downloader/quotefiles/CMetaStockRecordReader.h"
-#include "downloader/quotefiles/MetaStockColumns.h"
+#include "platform/metastock/CMetaStockFolder.h"
+#include "platform/metastock/CMetaStockRecordReader.h"
+#include "platform/metastock/MetaStockColumns.h"
 
 #include <QHash>
 #include <QString>

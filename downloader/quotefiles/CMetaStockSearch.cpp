@@ -1,6 +1,7 @@
 #include "downloader/quotefiles/CMetaStockSearch.h"
 
-#include "downloader/quotefiles/MetaStockNames.h"
+#include "downloader/base/CStringArrayEx.h"
+#include "platform/metastock/MetaStockNames.h"
 
 #include <QDir>
 #include <QFileInfo>

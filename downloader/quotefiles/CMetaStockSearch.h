@@ -1,6 +1,6 @@
 #pragma once
 
-#include "downloader/quotefiles/CMetaStockFolder.h"
+#include "platform/metastock/CMetaStockFolder.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "downloader/quotefiles/CMetaStockWriter.h"
 
-#include "downloader/quotefiles/CMetaStockRecordReader.h"
-#include "downloader/quotefiles/MetaStockBytes.h"
-#include "downloader/quotefiles/MetaStockFields.h"
-#include "downloader/quotefiles/MetaStockNames.h"
+#include "platform/metastock/CMetaStockRecordReader.h"
+#include "platform/metastock/MetaStockBytes.h"
+#include "platform/metastock/MetaStockFields.h"
+#include "platform/metastock/MetaStockNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,7 +151,7 @@ int32_t CMetaStockWriter::find(const QString &symbol, bool withPeriodicity, int 
     const QString key = symbol.toLower();
     const QString letter = LetterOfCode(code);
     const QString intervalText = QString::number(interval);
-    for (int row = m_symbolsLower.Find(key); row >= 0; row = m_symbolsLower.FindFrom(key, row + 1, false, false)) {
+    for (int row = int(m_symbolsLower.indexOf(key)); row >= 0; row = int(m_symbolsLower.indexOf(key, row + 1))) {
         if (!withPeriodicity || rowMatches(row, letter, intervalText))
             return selectRow(row);
     }
@@ -197,7 +197,7 @@ int32_t CMetaStockWriter::selectRow(int row)
 
 bool CMetaStockWriter::HasSymbol(const QString &symbol) const
 {
-    return m_symbolsLower.Find(symbol.toLower()) >= 0;
+    return int(m_symbolsLower.indexOf(symbol.toLower())) >= 0;
 }
 
 int32_t CMetaStockWriter::CreateSecurity(const QString &symbol, const QString &name, int periodicityCode)
@@ -229,7 +229,7 @@ int32_t CMetaStockWriter::create(const QString &symbol, const QString &nameText,
         return MsError::InvalidTimeFrame;
     const QString key = symbol.toLower();
     const QString intervalText = QString::number(interval);
-    for (int row = m_symbolsLower.Find(key); row >= 0; row = m_symbolsLower.FindFrom(key, row + 1, false, false)) {
+    for (int row = int(m_symbolsLower.indexOf(key)); row >= 0; row = int(m_symbolsLower.indexOf(key, row + 1))) {
         if (rowMatches(row, letter, intervalText))
             return MsError::RecordExists;
     }
@@ -325,7 +325,7 @@ int32_t CMetaStockWriter::ChangeSecurity(const QString &symbolText, const QStrin
         LoadIndex(m_folderPath);
         m_indexChanged = false;
     }
-    const int row = m_symbolsLower.Find(symbol);
+    const int row = int(m_symbolsLower.indexOf(symbol));
     if (row < 0)
         return MsError::SymbolMissing;
     if (row >= firstPartCapacity) {
@@ -387,7 +387,7 @@ int32_t CMetaStockWriter::DeleteSecurity(const QString &symbolText)
 {
     settleLastDate();
     const QString symbol = symbolText.toLower();
-    const int row = m_symbolsLower.Find(symbol);
+    const int row = int(m_symbolsLower.indexOf(symbol));
     if (row < 0)
         return MsError::SymbolMissing;
     return deleteRow(row, false);
@@ -498,7 +498,7 @@ int CMetaStockWriter::selectedRow() const
     if (m_currentRow >= 0 && m_currentRow < RowCount()
         && (m_symbolsLower.at(m_currentRow).isSharedWith(m_strSymbol) || m_symbolsLower.at(m_currentRow) == m_strSymbol))
         return m_currentRow;
-    return m_strSymbol.isEmpty() ? -1 : m_symbolsLower.Find(m_strSymbol);
+    return m_strSymbol.isEmpty() ? -1 : int(m_symbolsLower.indexOf(m_strSymbol));
 }
 
 int32_t CMetaStockWriter::AppendRecord(int date, int time, float open, float high, float low, float close,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "downloader/quotefiles/CMetaStockDataFile.h"
-#include "downloader/quotefiles/CMetaStockFolder.h"
-#include "downloader/quotefiles/MetaStockColumns.h"
+#include "platform/metastock/CMetaStockFolder.h"
+#include "platform/metastock/MetaStockColumns.h"
 
 #include <QString>
 
@@ -58,7 +58,7 @@ public:
     // The selected last date and the last-date column, with the date of the latest append.
     QString GetLastDate() const { settleLastDate(); return m_strLastDate; }
     void SetLastDate(const QString &text) { settleLastDate(); m_strLastDate = text; }
-    const CStringArrayEx &LastDates() const { settleLastDate(); return m_lastDates; }
+    const QStringList &LastDates() const { settleLastDate(); return m_lastDates; }
 
 private:
     void writeBackDates();

@@ -1,6 +1,6 @@
 #include "downloader/quotefiles/CPriceDataTest.h"
 
-#include "downloader/quotefiles/MetaStockErrors.h"
+#include "platform/metastock/MetaStockErrors.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "downloader/quotefiles/MetaStockColumns.h"
+#include "platform/metastock/MetaStockColumns.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 #include "platform/msfl/Msfl.h"
 
-#include "downloader/quotefiles/CMetaStockFolder.h"
-#include "downloader/quotefiles/CMetaStockRecordReader.h"
-#include "downloader/quotefiles/MetaStockColumns.h"
-#include "downloader/quotefiles/MetaStockErrors.h"
-#include "downloader/quotefiles/MetaStockFields.h"
-#include "downloader/quotefiles/MetaStockFile.h"
-#include "downloader/quotefiles/MetaStockNames.h"
+#include "platform/metastock/CMetaStockFolder.h"
+#include "platform/metastock/CMetaStockRecordReader.h"
+#include "platform/metastock/MetaStockColumns.h"
+#include "platform/metastock/MetaStockErrors.h"
+#include "platform/metastock/MetaStockFields.h"
+#include "platform/metastock/MetaStockFile.h"
+#include "platform/metastock/MetaStockNames.h"
 #include "platform/runtime/AnsiText.h"
 
 #include <QDateTime>

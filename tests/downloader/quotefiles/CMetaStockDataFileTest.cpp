@@ -1,6 +1,6 @@
 #include "downloader/quotefiles/CMetaStockDataFile.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
-#include "downloader/quotefiles/CMetaStockRecordReader.h"
+#include "platform/metastock/CMetaStockRecordReader.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/MetaStockMaintenance.h"
 

@@ -1,4 +1,4 @@
-#include "downloader/quotefiles/CMetaStockFolder.h"
+#include "platform/metastock/CMetaStockFolder.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"

@@ -1,6 +1,6 @@
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
-#include "downloader/quotefiles/MetaStockFile.h"
+#include "platform/metastock/MetaStockFile.h"
 
 #include "MetaStockFolderCheck.h"
 #include "tests/support/QtPrinters.h"

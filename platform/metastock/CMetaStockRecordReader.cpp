@@ -1,6 +1,6 @@
-#include "downloader/quotefiles/CMetaStockRecordReader.h"
+#include "platform/metastock/CMetaStockRecordReader.h"
 
-#include "downloader/quotefiles/MetaStockFields.h"
+#include "platform/metastock/MetaStockFields.h"
 
 #include <QFileInfo>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "downloader/quotefiles/MetaStockFields.h"
+#include "platform/metastock/MetaStockFields.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "downloader/quotefiles/CMetaStockFolder.h"
+#include "platform/metastock/CMetaStockFolder.h"
 
-#include "downloader/quotefiles/MetaStockBytes.h"
-#include "downloader/quotefiles/MetaStockFields.h"
-#include "downloader/quotefiles/MetaStockNames.h"
+#include "platform/metastock/MetaStockBytes.h"
+#include "platform/metastock/MetaStockFields.h"
+#include "platform/metastock/MetaStockNames.h"
 
 #include <QDir>
 
@@ -36,7 +36,7 @@ void CMetaStockFolder::ResetIndex()
 
 void CMetaStockFolder::ClearColumns()
 {
-    for (CStringArrayEx *column : {&m_symbolsLower, &m_symbols, &m_namesLower, &m_names, &m_fieldCounts,
+    for (QStringList *column : {&m_symbolsLower, &m_symbols, &m_namesLower, &m_names, &m_fieldCounts,
                                    &m_dataPaths, &m_fileNumbers, &m_periodicities, &m_firstDates,
                                    &m_lastDates, &m_startTimes, &m_endTimes, &m_intervals})
         column->clear();
@@ -45,7 +45,7 @@ void CMetaStockFolder::ClearColumns()
 
 void CMetaStockFolder::removeRow(int row)
 {
-    for (CStringArrayEx *column : {&m_symbolsLower, &m_symbols, &m_namesLower, &m_names, &m_fieldCounts,
+    for (QStringList *column : {&m_symbolsLower, &m_symbols, &m_namesLower, &m_names, &m_fieldCounts,
                                    &m_dataPaths, &m_fileNumbers, &m_periodicities, &m_firstDates,
                                    &m_lastDates, &m_startTimes, &m_endTimes, &m_intervals})
         column->removeAt(row);

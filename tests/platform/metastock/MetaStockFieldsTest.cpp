@@ -1,5 +1,5 @@
-#include "downloader/quotefiles/MetaStockErrors.h"
-#include "downloader/quotefiles/MetaStockFields.h"
+#include "platform/metastock/MetaStockErrors.h"
+#include "platform/metastock/MetaStockFields.h"
 
 #include "tests/support/QtPrinters.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "downloader/quotefiles/MetaStockErrors.h"
+#include "platform/metastock/MetaStockErrors.h"
 
 #include <QString>
 

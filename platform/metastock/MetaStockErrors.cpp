@@ -1,4 +1,4 @@
-#include "downloader/quotefiles/MetaStockErrors.h"
+#include "platform/metastock/MetaStockErrors.h"
 
 #include <cerrno>
 

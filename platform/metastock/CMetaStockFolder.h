@@ -1,7 +1,7 @@
 #pragma once
 
-#include "downloader/base/CStringArrayEx.h"
-#include "downloader/quotefiles/MetaStockFile.h"
+#include <QStringList>
+#include "platform/metastock/MetaStockFile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -53,19 +53,19 @@ public:
     void SetLastDate(const QString &text) { m_strLastDate = text; }
 
     // The loaded columns, one entry per security in index order.
-    const CStringArrayEx &SymbolsLower() const { return m_symbolsLower; }
-    const CStringArrayEx &Symbols() const { return m_symbols; }
-    const CStringArrayEx &NamesLower() const { return m_namesLower; }
-    const CStringArrayEx &Names() const { return m_names; }
-    const CStringArrayEx &FieldCounts() const { return m_fieldCounts; }
-    const CStringArrayEx &DataPaths() const { return m_dataPaths; }
-    const CStringArrayEx &FileNumbers() const { return m_fileNumbers; }
-    const CStringArrayEx &Periodicities() const { return m_periodicities; }
-    const CStringArrayEx &FirstDates() const { return m_firstDates; }
-    const CStringArrayEx &LastDates() const { return m_lastDates; }
-    const CStringArrayEx &StartTimes() const { return m_startTimes; }
-    const CStringArrayEx &EndTimes() const { return m_endTimes; }
-    const CStringArrayEx &Intervals() const { return m_intervals; }
+    const QStringList &SymbolsLower() const { return m_symbolsLower; }
+    const QStringList &Symbols() const { return m_symbols; }
+    const QStringList &NamesLower() const { return m_namesLower; }
+    const QStringList &Names() const { return m_names; }
+    const QStringList &FieldCounts() const { return m_fieldCounts; }
+    const QStringList &DataPaths() const { return m_dataPaths; }
+    const QStringList &FileNumbers() const { return m_fileNumbers; }
+    const QStringList &Periodicities() const { return m_periodicities; }
+    const QStringList &FirstDates() const { return m_firstDates; }
+    const QStringList &LastDates() const { return m_lastDates; }
+    const QStringList &StartTimes() const { return m_startTimes; }
+    const QStringList &EndTimes() const { return m_endTimes; }
+    const QStringList &Intervals() const { return m_intervals; }
     const QList<int> &InXmaster() const { return m_inXmaster; }
 
     // Folder path without one trailing separator ("/" or "\").
@@ -77,7 +77,7 @@ protected:
     void clearCurrentFields();
     void removeRow(int row);
 
-    CStringArrayEx m_symbolsLower, m_symbols, m_namesLower, m_names, m_fieldCounts, m_dataPaths,
+    QStringList m_symbolsLower, m_symbols, m_namesLower, m_names, m_fieldCounts, m_dataPaths,
         m_fileNumbers, m_periodicities, m_firstDates, m_lastDates, m_startTimes, m_endTimes, m_intervals;
     QList<int> m_inXmaster;
 

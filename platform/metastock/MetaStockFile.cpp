@@ -1,4 +1,4 @@
-#include "downloader/quotefiles/MetaStockFile.h"
+#include "platform/metastock/MetaStockFile.h"
 
 #include <QDir>
 #include <QFileInfo>

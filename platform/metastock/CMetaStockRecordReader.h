@@ -1,8 +1,8 @@
 #pragma once
 
-#include "downloader/quotefiles/MetaStockColumns.h"
-#include "downloader/quotefiles/MetaStockFields.h"
-#include "downloader/quotefiles/MetaStockFile.h"
+#include "platform/metastock/MetaStockColumns.h"
+#include "platform/metastock/MetaStockFields.h"
+#include "platform/metastock/MetaStockFile.h"
 
 #include <QString>
 
