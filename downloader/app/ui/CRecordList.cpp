@@ -5,7 +5,7 @@
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"
-#include "downloader/quotefiles/MetaStockErrors.h"
+#include "platform/metastock/MetaStockErrors.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/CDlgEnterValue.h"
 #include "downloader/quotefiles/ui/CDlgFindRecord.h"
