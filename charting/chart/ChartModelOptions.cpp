@@ -15,7 +15,7 @@ void ChartModelOptions::takeFrom(const clsCVNOptions &options)
     for (int32_t pane = 0; pane < 2; ++pane)
         nRSChartDataSeries[pane] = options.nRSChartDataSeries(pane).value_or(5);
     nBPIgnoreWeeks = options.nBPIgnoreWeeks;
-    nNumberOfDays = options.nNumberOfDays;
+    nNumberOfDays = boundedNumberOfDays(options.nNumberOfDays);
     nPoleExcessBoxes = options.nPoleExcessBoxes;
     fPoleRetracement = options.fPoleRetracement;
     nLongTailBoxes = options.nLongTailBoxes;

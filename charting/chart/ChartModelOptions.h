@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 class clsCVNOptions;
@@ -29,4 +30,13 @@ struct ChartModelOptions
     static ChartModelOptions current();
     // The start-up switches every later current() carries.
     static void setSwitches(bool setLastValuesDifferently, bool debugLogging);
+
+    // The days drawn in the colour of the last days: 1 to a year. A chart load walks back that
+    // many days, so an unbounded value would stall every chart.
+    static constexpr int32_t kMinNumberOfDays = 1;
+    static constexpr int32_t kMaxNumberOfDays = 366;
+    static int32_t boundedNumberOfDays(int32_t days)
+    {
+        return std::clamp(days, kMinNumberOfDays, kMaxNumberOfDays);
+    }
 };

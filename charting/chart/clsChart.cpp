@@ -360,7 +360,7 @@ void clsChart::SetPoints(float sngInitialStatus, float sngThisStatus, double dte
 
     // First date drawn in the colour of the last days.
     QDate colour = m_dteEnd == 0 ? Clock::now().date() : OleDate::toDate(m_dteEnd);
-    for (int i = 1; i < m_options.nNumberOfDays; ++i) {
+    for (int i = 1, days = ChartModelOptions::boundedNumberOfDays(m_options.nNumberOfDays); i < days; ++i) {
         colour = colour.addDays(-1);
         if (colour.dayOfWeek() == Qt::Sunday)
             colour = colour.addDays(-2);

@@ -17,10 +17,10 @@ bool ChartNoteCommands::NoteExists(double date, int32_t columnOffset, double val
     return m_notes.NoteExists(date, columnOffset, value);
 }
 
-void ChartNoteCommands::SaveNote(double date, int32_t columnOffset, double value, int32_t noteIndex,
+bool ChartNoteCommands::SaveNote(double date, int32_t columnOffset, double value, int32_t noteIndex,
                                  const QString &text)
 {
-    m_notes.SaveNote(date, columnOffset, value, noteIndex, text);
+    return m_notes.SaveNote(date, columnOffset, value, noteIndex, text);
 }
 
 void ChartNoteCommands::DeleteNote(double date, int32_t columnOffset, double value, int32_t noteIndex)

@@ -14,7 +14,7 @@ public:
     QString GetNote(double date, int32_t columnOffset, double value, int32_t noteIndex) override;
     int32_t GetNoteIndex(double date, int32_t columnOffset, double value) override;
     bool NoteExists(double date, int32_t columnOffset, double value) override;
-    void SaveNote(double date, int32_t columnOffset, double value, int32_t noteIndex,
+    bool SaveNote(double date, int32_t columnOffset, double value, int32_t noteIndex,
                   const QString &text) override;
     void DeleteNote(double date, int32_t columnOffset, double value, int32_t noteIndex) override;
     void EditNoteBegin(double, int32_t, double, int32_t) override {}

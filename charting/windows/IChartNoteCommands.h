@@ -15,7 +15,8 @@ public:
     virtual QString GetNote(double date, int32_t columnOffset, double value, int32_t noteIndex) = 0;
     virtual int32_t GetNoteIndex(double date, int32_t columnOffset, double value) = 0;
     virtual bool NoteExists(double date, int32_t columnOffset, double value) = 0;
-    virtual void SaveNote(double date, int32_t columnOffset, double value, int32_t noteIndex,
+    // False when a typed text could not be stored.
+    virtual bool SaveNote(double date, int32_t columnOffset, double value, int32_t noteIndex,
                           const QString &text) = 0;
     virtual void DeleteNote(double date, int32_t columnOffset, double value, int32_t noteIndex) = 0;
     // While a note is edited its text box and connector are hidden (notes always displayed).

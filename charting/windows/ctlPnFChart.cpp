@@ -1075,9 +1075,20 @@ void ctlPnFChart::SaveNote()
     IChartNoteCommands *notes = m_host->notes();
     double date = 0;
     int32_t offset = 0;
+    bool stored = true;
     if (notes && noteBox(m_noteSelection, date, offset))
-        notes->SaveNote(date, offset, m_noteSelection.dblValue, m_noteSelection.nNoteIndex, text);
+        stored = notes->SaveNote(date, offset, m_noteSelection.dblValue, m_noteSelection.nNoteIndex, text);
     m_noteEditorOpen = false;
+    if (!stored) {
+        // The text would otherwise vanish without a word.
+        const QString message = Language::GetString(
+            9760, QStringLiteral("The comment could not be stored: the chart has no record in the database."));
+        const QString title = Language::GetString(9761, QStringLiteral("Comment Not Saved"));
+        if (m_tell)
+            m_tell(message, title);
+        else
+            QMessageBox::information(this, title, message);
+    }
     if (notes)
         notes->EditNoteEnd();
 }

@@ -73,6 +73,11 @@ public:
     {
         m_askYesNo = std::move(ask);
     }
+    // Tells the user something (text, title); a message box unless set.
+    void setMessageHandler(std::function<void(const QString &, const QString &)> tell)
+    {
+        m_tell = std::move(tell);
+    }
     // The host's report of the control the mouse is over.
     void MouseMove(const QObject *poFocus);
     void RefreshScrollWorkaround();
@@ -207,6 +212,7 @@ private:
     bool m_resizingNote = false;
     IChartNoteCommands *m_resizeNotes = nullptr;
     std::function<bool(const QString &, const QString &)> m_askYesNo;
+    std::function<void(const QString &, const QString &)> m_tell;
 
     // The surfaces and the viewport keep their own twips and extents.
     DrawSurface m_sChart, m_sYAxis, m_sXAxis, m_sVolume, m_sVolumeYAxis;

@@ -1,5 +1,6 @@
 #include "charting/windows/frmChartOptions.h"
 
+#include "charting/chart/ChartModelOptions.h"
 #include "charting/chart/JetBoxScaleStore.h"
 #include "charting/chart/clsBoxSetting.h"
 #include "charting/chart/ui/BoxSettingCombo.h"
@@ -72,6 +73,14 @@ double numberOf(const QLineEdit *box)
 int32_t rounded(double value)
 {
     return static_cast<int32_t>(std::nearbyint(value));
+}
+
+// The number of days typed, held to its range before it is made whole.
+int32_t daysOf(const QLineEdit *box)
+{
+    const double days = std::clamp(numberOf(box), double(ChartModelOptions::kMinNumberOfDays),
+                                   double(ChartModelOptions::kMaxNumberOfDays));
+    return ChartModelOptions::boundedNumberOfDays(rounded(days));
 }
 
 QLabel *label(const QString &caption, QWidget *parent)
@@ -484,6 +493,8 @@ void frmChartOptions::leaveTextBox(QLineEdit *box)
         box->setText(QString::number(std::clamp(rounded(numberOf(box)), 1, 50)));
     } else if (box == txtVolumeScaling) {
         box->setText(QString::number(std::clamp(rounded(numberOf(box)), 0, 50)));
+    } else if (box == txtNoOfDays) {
+        box->setText(QString::number(daysOf(box)));
     } else if (box == txtXThickness || box == txtOThickness || box == txtTrendLineThickness) {
         CorvaneGen::DisplayMillimeterValue(box, static_cast<float>(numberOf(box)), 0, 1);
     }
@@ -578,7 +589,7 @@ bool frmChartOptions::Save()
     o.nColorMonth = m_colours[2];
     o.bColorLastXDaysOn = chkColourLastXDays->isChecked();
     o.nColorLastXDays = m_colours[3];
-    o.nNumberOfDays = rounded(numberOf(txtNoOfDays));
+    o.nNumberOfDays = daysOf(txtNoOfDays);
     o.b45DegreeTrendLinesOnly = chk45DegreeTrendLines->isChecked();
     o.bAutoPlotTrendLines = chkAutoPlotTrendLines->isChecked();
     o.nTrendLineMinSize = rounded(numberOf(txtTrendLineMinSize));

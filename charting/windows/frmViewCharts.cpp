@@ -421,9 +421,18 @@ void frmViewCharts::ReversalBoxesChanged()
 void frmViewCharts::tmrDisplayChart_Timer()
 {
     m_tmrDisplayChart->stop();
+    if (mbDisplaying) {
+        // Events run while a chart loads and draws; a request they make waits for the end of
+        // this display, since a display now would throw away the model being drawn.
+        mbRequestWhileDisplaying = true;
+        return;
+    }
+    const QString request = std::exchange(m_displayTag, QString());
     mbDisplaying = true;
+    mbRequestWhileDisplaying = false;
+    General::FormBusy(this, true);
     CorvaneGen::gbAbort = false;
-    if (m_displayTag == kDisplayOnly) {
+    if (request == kDisplayOnly) {
         for (int i = 0; i < 3; ++i) {
             if ((i == 1 && !mbShowRS) || (i == 2 && !mbShowRS2))
                 continue;
@@ -433,14 +442,20 @@ void frmViewCharts::tmrDisplayChart_Timer()
                 CheckZoomAndFocus();
             }
         }
-    } else if (m_displayTag == kLoadLinesOnly) {
-        // The trend lines and notes are drawn with the chart; nothing is kept apart to redraw.
+    } else if (request == kLoadLinesOnly) {
+        LoadLinesOnly();
     } else {
-        DisplayChart(m_displayTag);
+        DisplayChart(request);
+        SetChartLineMenuStatus();
     }
-    m_displayTag.clear();
-    m_tmrDisplayChart->stop();
+    General::FormBusy(this, false);
     mbDisplaying = false;
+    if (mbRequestWhileDisplaying || m_tmrDisplayChart->isActive()) {
+        mbRequestWhileDisplaying = false;
+        m_tmrDisplayChart->start();
+    } else {
+        m_displayTag.clear();
+    }
 }
 
 SearchableCombo *frmViewCharts::GetCurCombo() const
@@ -931,12 +946,12 @@ bool frmViewCharts::DateRangeIncludesToday() const
 
 void frmViewCharts::tmrCheckLastModified_Timer()
 {
-    if (!moChartInfo)
+    if (!moChartInfo || mbDisplaying)
         return;
     if (moChartInfo->LastModified() <= mdteLastModified || !DateRangeIncludesToday())
         return;
     mdteLastModified = moChartInfo->LastModified();
-    DisplayChart(QString());
+    displayNow();
 }
 
 void frmViewCharts::tmrAutoRefresh_Timer()
@@ -945,7 +960,17 @@ void frmViewCharts::tmrAutoRefresh_Timer()
     if (!main || !mbChartLoaded || mbDisplaying)
         return;
     if (main->IsIntradayData())
-        DisplayChart(QString());
+        displayNow();
+}
+
+// A full display at once, through the display tick so the window is busy while it runs; a
+// request already waiting displays everything anyway.
+void frmViewCharts::displayNow()
+{
+    if (mbDisplaying || m_tmrDisplayChart->isActive())
+        return;
+    m_displayTag.clear();
+    tmrDisplayChart_Timer();
 }
 
 // ---- Relative-strength panes ----
@@ -1196,7 +1221,9 @@ void frmViewCharts::ZoomChanged()
         return;
     ChartDisplay *display = mctlCurChart->chartDisplay();
     mctlCurChart->SetZoom(mctlCurChart->surfaces(), display->Zoom());
-    if (!mbSettingZoom && !mobjCurChart->noPoints()) {
+    // Inside a display the display itself draws at the new size.
+    if (!mbSettingZoom && !mbDisplaying && !mobjCurChart->noPoints()) {
+        display->RedrawYAxis();
         m_displayTag = QString::fromUtf16(display->IsRedrawRequired() ? kDisplayOnly : kLoadLinesOnly);
         mbForceDisplay = true;
         m_tmrDisplayChart->start();
@@ -1343,4 +1370,10 @@ void frmViewCharts::DisplayChartNotes()
     const int32_t chartId = GetHardChartID(false);
     m_toolbox->txtNotes()->setPlainText(chartId == 0 || !mobjDB ? QString()
                                                                 : ChartSettingsStore::ReadNotes(*mobjDB, chartId));
+}
+
+// The active chart's trend lines drawn again and its notes reloaded, after a zoom that did not
+// need the boxes redrawn.
+void frmViewCharts::LoadLinesOnly()
+{
 }

@@ -187,6 +187,8 @@ protected:
 
 private:
     void DisplayChart(const QString &vsDisplayWhat);
+    void displayNow();
+    void LoadLinesOnly();
     bool FindChart(int32_t index);
     SearchableCombo *GetCurCombo() const;
     void SetChartInfo(const std::shared_ptr<IChartInfo> &info);
@@ -263,6 +265,7 @@ private:
     bool mbForceDisplay = false;
     bool mbRefreshPending = false;
     bool mbDisplaying = false;
+    bool mbRequestWhileDisplaying = false;
     bool mbSettingZoom = false;
     bool mbAlwaysShowBoxInfo = true;
     double mdteLastModified = 0;

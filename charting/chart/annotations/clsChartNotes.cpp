@@ -182,7 +182,7 @@ QString clsChartNotes::GetNote(double dteNote, int32_t nColOffset, double dblVal
     return note->NoteText;
 }
 
-void clsChartNotes::SaveNote(double dteNote, int32_t nColOffset, double dblValue, int32_t vNoteIndex,
+bool clsChartNotes::SaveNote(double dteNote, int32_t nColOffset, double dblValue, int32_t vNoteIndex,
                              const QString &sNote)
 {
     ErrorScope err(QStringLiteral("clsChartNotes.SaveNote"));
@@ -190,7 +190,7 @@ void clsChartNotes::SaveNote(double dteNote, int32_t nColOffset, double dblValue
     if (!m_rsChartID.isNull()) {
         const int32_t rsId = m_host ? m_host->GetHardRSChartID(m_rsIndex, true) : 0;
         if (rsId == 0)
-            return;
+            return sNote.isEmpty();
         m_rsChartID = rsId;
     }
     const int32_t number = numberOf(dteNote, nColOffset, dblValue, vNoteIndex);
@@ -201,31 +201,31 @@ void clsChartNotes::SaveNote(double dteNote, int32_t nColOffset, double dblValue
             else
                 err.report(5, noSuchNote());
         }
-        return;
+        return true;
     }
     if (!m_db)
-        return;
+        return false;
 
     clsChartNote *target = nullptr;
     if (number == 0) {
         // A note under no chart would never load again: without a hard id nothing is stored.
         if (m_chartID == 0)
-            return;
+            return false;
         auto note = std::make_unique<clsChartNote>();
         note->Value = static_cast<float>(dblValue);
         note->NoteDate = dteNote;
         note->ColOffset = nColOffset;
         if (!err.step(4, [&] { note->RoundedValue = roundedValue(note->Value); }))
-            return;
+            return false;
         note->NoteText = sNote;
         JetTable rs(*m_db);
         if (!err.step(4, [&] { return rs.Open(S::Table); }) || !err.step(4, [&] { return rs.AddNew(); }))
-            return;
+            return false;
         if (!err.step(4, [&] { return rs.setValue(S::nChartID, m_chartID); })
             || !err.step(4, [&] { return rs.setValue(S::nRSChartID, m_rsChartID); })
             || !err.step(4, [&] { return note->Save(rs); }) || !err.step(4, [&] { return rs.Update(); })) {
             rs.CancelUpdate();
-            return;
+            return false;
         }
         ++m_lastNoteIndex;
         note->NoteIndex = m_lastNoteIndex;
@@ -237,24 +237,25 @@ void clsChartNotes::SaveNote(double dteNote, int32_t nColOffset, double dblValue
         target = Note(number);
         if (!target) {
             err.report(4, noSuchNote());
-            return;
+            return false;
         }
         JetDynaset rs(*m_db);
         if (!err.step(4, [&] { return rs.Open(kNoteById, {target->ChartNoteID()}); }))
-            return;
+            return false;
         if (rs.Eof()) {
             err.report(4, RtError::fromNumber(3021));   // the row was deleted elsewhere
-            return;
+            return false;
         }
         target->NoteText = sNote;
         if (!err.step(4, [&] { return rs.Edit(); }) || !err.step(4, [&] { return target->Save(rs); })
             || !err.step(4, [&] { return rs.Update(); })) {
             rs.CancelUpdate();
-            return;
+            return false;
         }
     }
     if (displayComments() && m_view && target->ControlIndex != 0)
         m_view->SetNoteText(target->ControlIndex, sNote);
+    return true;
 }
 
 void clsChartNotes::SaveNoteAppearance(int32_t nNoteIndex)

@@ -47,7 +47,8 @@ public:
     int32_t NoteCount() const { return static_cast<int32_t>(m_notes.size()); }
 
     // A new note, a changed text, or with an empty text the note deleted.
-    void SaveNote(double dteNote, int32_t nColOffset, double dblValue, int32_t vNoteIndex, const QString &sNote);
+    // False when a typed text could not be stored (the chart has no own-database id).
+    bool SaveNote(double dteNote, int32_t nColOffset, double dblValue, int32_t vNoteIndex, const QString &sNote);
     // Stores where the note's text box stands and how large it is.
     void SaveNoteAppearance(int32_t nNoteIndex);
     void DeleteNote(double dteNote, int32_t nColOffset, double dblValue, int32_t vNoteIndex);

@@ -547,6 +547,9 @@ int32_t ChartDisplay::GetWidth(int32_t nColumn, int32_t nSquareNo)
 void ChartDisplay::DrawPoints(float sngInitialStatus, float sngShare)
 {
     m_columnBoxes = 0;
+    // A pass on the same model must not print the last pass's trailing marker in its first box.
+    m_pointText.clear();
+    m_periodText.clear();
     m_textRequired = DetermineIfTextRequired();
     m_fontSize = static_cast<float>(m_grid.msngSquareSize * 0.65);
     if (m_surfaces.chart)

@@ -47,6 +47,8 @@ public:
     void RedrawIfRequired();
     bool IsRedrawRequired();
     void DrawGrid(bool bForPrinter);
+    // The Y-axis labels again at the chart surface's present size, after its zoom changed.
+    void RedrawYAxis() { m_grid.DrawYAxis(m_options.nPriceDecimalPlaces, m_options.bUseChartcraftDisplay); }
     bool CheckToolboxPosition(int32_t, int32_t) { return false; }
 
     // Zoom and focus.

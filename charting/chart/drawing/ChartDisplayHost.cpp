@@ -35,8 +35,15 @@ void ChartDisplayHost::SetZoom(const ChartSurfaces &surfaces, int32_t zoom)
     if (!surfaces.chart || !surfaces.viewport)
         return;
     const DrawViewport &viewport = *surfaces.viewport;
-    surfaces.chart->setHeight(rnd(viewport.height * zoom / 100.0));
-    surfaces.chart->setWidth(rnd(viewport.width * zoom / 100.0));
+    // The width follows the height's change, so a chart widened beyond the viewport (the
+    // bullish-percent charts) keeps its proportions.
+    const double oldHeight = surfaces.chart->height();
+    const double newHeight = rnd(viewport.height * zoom / 100.0);
+    surfaces.chart->setHeight(newHeight);
+    if (oldHeight > 0)
+        surfaces.chart->setWidth(rnd(surfaces.chart->width() * (newHeight / oldHeight)));
+    else
+        surfaces.chart->setWidth(rnd(viewport.width * zoom / 100.0));
     for (DrawSurface *follower : {surfaces.xAxis, surfaces.volume})
         if (follower)
             follower->setWidth(surfaces.chart->width());

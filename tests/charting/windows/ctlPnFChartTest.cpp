@@ -48,13 +48,17 @@ public:
         return n ? n->index : 0;
     }
     bool NoteExists(double date, int32_t offset, double value) override { return find(date, offset, value); }
-    void SaveNote(double date, int32_t offset, double value, int32_t, const QString &text) override
+    bool SaveNote(double date, int32_t offset, double value, int32_t, const QString &text) override
     {
+        if (!storable)
+            return text.isEmpty();
         if (Note *n = find(date, offset, value))
             n->text = text;
         else
             notes.push_back({date, offset, value, text, static_cast<int32_t>(notes.size()) + 1});
+        return true;
     }
+    bool storable = true;
     void DeleteNote(double date, int32_t offset, double value, int32_t) override
     {
         std::erase_if(notes, [&](const Note &n) { return n.date == date && n.offset == offset && n.value == value; });
@@ -594,6 +598,18 @@ TEST_F(ChartControlTest, NoteEditorStoresTheNoteAtTheBoxItWasOpenedFor)
     EXPECT_TRUE(control.resizingNote());
     EXPECT_EQ(control.CurrentSelection().nNoteIndex, 1);
     EXPECT_EQ(host.memoryNotes.calls.last(), QStringLiteral("resize 1"));
+
+    // A text that cannot be stored is not dropped without a word.
+    QStringList told;
+    control.setMessageHandler([&told](const QString &text, const QString &) { told << text; });
+    host.memoryNotes.storable = false;
+    pointAt(9, 14);
+    control.AddNote();
+    host.editor.text = QStringLiteral("Lost?");
+    control.SaveNote();
+    EXPECT_EQ(told.size(), 1);
+    host.memoryNotes.storable = true;
+    pointAt(8, 15);
 
     control.setQuestionHandler([](const QString &, const QString &) { return false; });
     control.DeleteNote();

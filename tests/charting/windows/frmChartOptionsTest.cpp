@@ -62,6 +62,8 @@ protected:
 
 TEST_F(ChartOptionsTest, LeavingATextBoxCleansItsNumber)
 {
+    options.bColorOn = true;              // the number of days can be typed
+    options.bColorLastXDaysOn = true;
     open();
     struct Case { QLineEdit *frmChartOptions::*box; const char *typed, *shown; };
     const Case cases[] = {
@@ -72,7 +74,9 @@ TEST_F(ChartOptionsTest, LeavingATextBoxCleansItsNumber)
         {&frmChartOptions::txtTrendLineMinSize, "2.5", "2"},    {&frmChartOptions::txtVolumeScaling, "-1", "0"},
         {&frmChartOptions::txtVolumeScaling, "60", "50"},       {&frmChartOptions::txtVolumeScaling, "4.5", "4"},
         {&frmChartOptions::txtBoxSpacing, "abc", "0"},          {&frmChartOptions::txtBoxSpacing, "2.5", "2.5"},
-        {&frmChartOptions::txtNoOfDays, "abc", "abc"},
+        {&frmChartOptions::txtNoOfDays, "abc", "1"},            {&frmChartOptions::txtNoOfDays, "0", "1"},
+        {&frmChartOptions::txtNoOfDays, "366", "366"},          {&frmChartOptions::txtNoOfDays, "367", "366"},
+        {&frmChartOptions::txtNoOfDays, "99999999999", "366"},  {&frmChartOptions::txtNoOfDays, "2.5", "2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);

@@ -415,6 +415,33 @@ namespace {
 
 // A zoom set on the active chart resizes its drawing surface and asks for a redraw; the
 // automatic zoom of a running display asks for none.
+// Events run while a chart loads and draws. A request they make (a pick, a resize, the
+// display timer itself) must not start a display that throws the model away mid-draw: the
+// window is busy, and the request runs once the display has ended.
+TEST_F(ChartWindowTest, ARequestDuringADisplayRunsAfterIt)
+{
+    open();
+    bool ran = false, busy = false, sameModel = false;
+    window->RedrawRequired(QString());
+    QTimer::singleShot(0, window.get(), [&] {
+        ran = true;
+        busy = !window->isEnabled();
+        clsChart *drawn = window->ctlChart(0)->Chart();
+        window->RedrawRequired(QStringLiteral("MainChartOnly"));
+        window->tmrDisplayChart_Timer();   // the timer firing mid-draw
+        sameModel = window->ctlChart(0)->Chart() == drawn;
+    });
+    runDisplay();
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(sameModel);
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(window->displayRequest(), QStringLiteral("MainChartOnly"));
+    runDisplay();
+    EXPECT_FALSE(window->tmrDisplayChart()->isActive());
+    EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
+}
+
 TEST_F(ChartWindowTest, ZoomResizesTheActiveChartAndAsksForARedraw)
 {
     open();
@@ -422,9 +449,19 @@ TEST_F(ChartWindowTest, ZoomResizesTheActiveChartAndAsksForARedraw)
     window->ctlChart_ActiveChart(1);
     EXPECT_EQ(window->CurChart(), control->Chart());
 
+    // The Y-axis labels are drawn again at the new scale, not stretched with the surface.
+    const auto labelSize = [control] {
+        for (const DrawSurface::Item &item : control->surfaces().yAxis->items())
+            if (item.shape == DrawSurface::Shape::Text)
+                return item.textSize;
+        return 0.0;
+    };
+    const double before = labelSize();
+    ASSERT_GT(before, 0);
     control->chartDisplay()->SetZoom(200);
     window->ZoomChanged();
     EXPECT_NEAR(control->surfaces().chart->height(), control->viewport().height * 2, 1);
+    EXPECT_NEAR(labelSize(), before / 2, before / 100);
     EXPECT_TRUE(window->tmrDisplayChart()->isActive());
     const QString request = window->displayRequest();
     EXPECT_TRUE(request == QStringLiteral("DisplayOnly") || request == QStringLiteral("LoadLinesOnly"))

@@ -186,13 +186,13 @@ TEST_F(clsChartNotesTest, RelativeStrengthNotesWaitForTheMarketAveragesId)
 {
     auto refused = bound(7, -1);
     refused->LoadNotes();
-    refused->SaveNote(lookup.dateOf(9), 0, 1.5, -1, QStringLiteral("lost"));
+    EXPECT_FALSE(refused->SaveNote(lookup.dateOf(9), 0, 1.5, -1, QStringLiteral("lost")));
     EXPECT_EQ(noteRows(), 0);
 
     host.hardRSChartId = 44;
     auto rs = bound(7, -1);
     rs->LoadNotes();
-    rs->SaveNote(lookup.dateOf(9), 0, 1.5, -1, QStringLiteral("kept"));
+    EXPECT_TRUE(rs->SaveNote(lookup.dateOf(9), 0, 1.5, -1, QStringLiteral("kept")));
     EXPECT_EQ(rs->RSChartID(), QVariant(44));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ChartNotes WHERE nChartID = 7 AND nRSChartID = 44")), 1);
     rs->LoadNotes();

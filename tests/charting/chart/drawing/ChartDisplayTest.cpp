@@ -571,3 +571,30 @@ TEST_F(ChartDisplayTest, OneBoxReversalAfterASingleBoxStaysInItsColumn)
 }
 
 } // namespace
+
+namespace {
+
+// A second pass on the same model (resize, refresh, printing) draws what the first drew: no
+// marker left over from the end of the first pass takes the place of an X or O.
+TEST_F(ChartDisplayTest, SecondPassDrawsTheSameBoxes)
+{
+    struct Case { std::vector<double> closes; double step; };
+    const Case cases[] = {
+        {{10, 15, 11, 16, 12, 17}, 1},
+        {{10, 15, 11, 16, 12, 17}, 10},
+        {{10, 15, 11, 16, 12, 17, 17}, 40},
+        {{20, 12, 18, 11, 19, 13, 13.5}, 17},
+        {{22, 25, 25, 20, 23, 24, 25}, 20},   // the last move adds no box: its period text waits
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        BuiltChart chart;
+        chart.load(c.closes, day(2024, 1, 2), {}, c.step);
+        chart.show();
+        const std::vector<DrawnBox> first = drawnBoxes(chart);
+        chart.show();
+        EXPECT_EQ(drawnBoxes(chart), first);
+    }
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 
 #include "charting/chart/ChartGridModel.h"
 #include "charting/chart/clsGridPaper.h"
+#include "charting/chart/drawing/ChartDisplayHost.h"
+#include "charting/chart/drawing/DrawingMath.h"
 #include "charting/chart/drawing/clsChartPage.h"
 #include "charting/chart/drawing/clsGrid.h"
 
@@ -96,6 +98,17 @@ TEST(clsGridTest, BullishPercentChartSpansZeroToHundredAndWidensTheSurface)
     // 200 columns would make the squares narrow: the surface grows sideways instead.
     EXPECT_GT(f.s.chart.width(), widthBefore);
     EXPECT_NEAR(f.grid.msngSquareSize, f.s.chart.scaleHeight() / 50.0, 1e-3);
+
+    // A zoom keeps that widening: the width follows the height's change.
+    const double widened = f.s.chart.width();
+    ChartDisplayHost host;
+    host.SetZoom(f.s.all(), 100);
+    EXPECT_EQ(f.s.chart.height(), f.s.viewport.height);
+    EXPECT_EQ(f.s.chart.width(), widened);
+    host.SetZoom(f.s.all(), 150);
+    EXPECT_EQ(f.s.chart.height(), 9000);
+    EXPECT_EQ(f.s.chart.width(), DrawingMath::rnd(widened * 1.5));
+    EXPECT_EQ(f.s.xAxis.width(), f.s.chart.width());
 }
 
 TEST(clsGridTest, ValuesSquaresAndPositionsConvert)
