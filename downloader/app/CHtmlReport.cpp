@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QUrl>
 
 namespace {
 
@@ -132,9 +133,10 @@ void CHtmlReport::write(const QString &text)
 
 void CHtmlReport::writeRow(const QString &label, const QString &value)
 {
-    write(QStringLiteral("  <td width=\"30%\"><b><font face=\"Arial\" color=\"#000080\">") + label
+    // Names, symbols and paths may hold "&" or "<": every text is escaped.
+    write(QStringLiteral("  <td width=\"30%\"><b><font face=\"Arial\" color=\"#000080\">") + label.toHtmlEscaped()
           + QStringLiteral("</font></b></td>\n"));
-    write(QStringLiteral("  <td width=\"70%\"><font face=\"Arial\">") + value + QStringLiteral("</font></td>\n"));
+    write(QStringLiteral("  <td width=\"70%\"><font face=\"Arial\">") + value.toHtmlEscaped() + QStringLiteral("</font></td>\n"));
     write(QStringLiteral("</tr>\n<tr>\n"));
 }
 
@@ -208,8 +210,9 @@ void CHtmlReport::WriteSummaryAt(bool cancelled, const QString &errorLogPath, co
         write(red + QStringLiteral("The download was canceled.</font></b></p>\n"));
     if (!errorLogPath.isEmpty()) {
         write(red + QStringLiteral("Some errors occured during the download.</font></b></p>\n"));
-        write(red + QStringLiteral("Error log file: <a href=file:///") + QString(errorLogPath).replace(u' ', QStringLiteral("%20"))
-              + QStringLiteral(">file:///") + errorLogPath + QStringLiteral("</a></font></p>\n"));
+        const QString link = QUrl::fromLocalFile(errorLogPath).toString(QUrl::FullyEncoded);
+        write(red + QStringLiteral("Error log file: <a href=\"") + link.toHtmlEscaped() + QStringLiteral("\">")
+              + errorLogPath.toHtmlEscaped() + QStringLiteral("</a></font></p>\n"));
     } else if (!cancelled) {
         write(red + QStringLiteral("No errors occured during the download.</font></b></p>\n"));
     }

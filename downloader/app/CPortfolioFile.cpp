@@ -15,7 +15,7 @@ void collectLists(const QStringList &lines, CStringArrayEx &lists)
         const CStringArrayEx fields(lines.at(i).trimmed().split(Separator));
         // A list line without a path is skipped rather than read as an empty path.
         if (fields.GetAtOr(0, QString()) == u"1" && fields.size() > 1)
-            lists.Add(fields.GetAt(1));
+            lists.Add(TextHelpers::LocalPath(fields.GetAt(1)));
     }
 }
 

@@ -9,10 +9,14 @@
 void CollectSubfolders(const QString &folderText, QStringList &list)
 {
     const QString folder = CMetaStockFolder::StripSeparator(folderText);
-    const QStringList children = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                                        QDir::Name);
-    for (const QString &child : children) {
-        const QString path = folder + u'/' + child;
+    // Links are not followed (a link back up the tree would never end) and dot folders are
+    // the system's or other programs', never quote folders.
+    const QFileInfoList children = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                                              QDir::Name);
+    for (const QFileInfo &child : children) {
+        if (child.fileName().startsWith(u'.'))
+            continue;
+        const QString path = folder + u'/' + child.fileName();
         list.append(path);
         CollectSubfolders(path, list);
     }

@@ -52,5 +52,6 @@ private:
     ISearchSecuritiesView *m_view = nullptr;
 };
 
-// CollectSubfolders: every sub-folder of folder at any depth, each folder's children after it.
+// CollectSubfolders: every sub-folder of folder at any depth, each folder's children after it;
+// folder links and folders whose names begin with "." are left out.
 void CollectSubfolders(const QString &folder, QStringList &list);

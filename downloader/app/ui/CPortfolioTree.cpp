@@ -149,6 +149,15 @@ bool CPortfolioTree::LoadPortfolio(const QString &path)
         TickhaulProfile::WriteProfileString(DownloadQuotes, QStringLiteral("m_strPortfolioAsciiDirectory"), oneAsciiFolder);
     }
     const bool oneFolder = TextHelpers::TextToInt(header.value(4)) != 0;
+    // With global data-folder settings the one folders are the download settings' own.
+    if (oneMsFolder.isEmpty())
+        oneMsFolder = TickhaulProfile::GetProfileString(DownloadQuotes, QStringLiteral("m_strPortfolioMSDirectory"),
+                                                        TextHelpers::DefaultMetaStockFolder());
+    if (oneAsciiFolder.isEmpty())
+        oneAsciiFolder = TickhaulProfile::GetProfileString(DownloadQuotes, QStringLiteral("m_strPortfolioAsciiDirectory"),
+                                                           TextHelpers::DefaultAsciiFolder());
+    oneMsFolder = TextHelpers::LocalPath(oneMsFolder);
+    oneAsciiFolder = TextHelpers::LocalPath(oneAsciiFolder);
 
     const int baseDepth = lines.size() > 1 ? leadingTabs(lines.at(1)) : 0;
     bool dropTab = false;
@@ -190,11 +199,12 @@ bool CPortfolioTree::LoadPortfolio(const QString &path)
             data.description = description;
             previous = InsertNode(parent, data, expandGroups);
         } else {
-            previous = AddSymbolListNode(parent, fields.value(1), description, true, CTreeItemData(), expandGroups);
+            previous = AddSymbolListNode(parent, TextHelpers::LocalPath(fields.value(1)), description, true, CTreeItemData(),
+                                         expandGroups);
             // The one-folder case decides the securities' folders.
             if (oneFolder) {
                 DeleteChildren(previous);
-                addSecurities(previous, fields.value(1), true, oneMsFolder, oneAsciiFolder);
+                addSecurities(previous, TextHelpers::LocalPath(fields.value(1)), true, oneMsFolder, oneAsciiFolder);
             }
         }
     }

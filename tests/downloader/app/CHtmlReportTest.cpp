@@ -70,8 +70,22 @@ TEST_F(CHtmlReportTest, RunsAppendToOneFile)
     EXPECT_FALSE(html.contains(u"Periodicity"_qs));
     EXPECT_EQ(html.count(u"No errors occured during the download."_qs), 1);
     EXPECT_TRUE(html.contains(u"The download was canceled."_qs));
-    EXPECT_TRUE(html.contains(u"<a href=file:////tmp/my%20log/_Errors.txt>file:////tmp/my log/_Errors.txt</a>"_qs));
+    EXPECT_TRUE(html.contains(u"<a href=\"file:///tmp/my%20log/_Errors.txt\">/tmp/my log/_Errors.txt</a>"_qs));
     EXPECT_FALSE(html.contains(u"</html>"_qs));
+}
+
+TEST_F(CHtmlReportTest, TextsAreEscaped)
+{
+    enable(file(u"escaped.html"_qs));
+    CHtmlReport report;
+    report.m_bSingleSymbol = true;
+    report.m_strDownloadSymbol = u"S&P <500>"_qs;
+    ASSERT_TRUE(report.OpenReport());
+    report.WriteSummary(false, u"/data/a&b/<x>.txt"_qs);
+    const QString html = content(file(u"escaped.html"_qs));
+    EXPECT_TRUE(html.contains(u">S&amp;P &lt;500&gt;</font>"_qs));
+    EXPECT_FALSE(html.contains(u"S&P"_qs));
+    EXPECT_TRUE(html.contains(u"<a href=\"file:///data/a&amp;b/%3Cx%3E.txt\">/data/a&amp;b/&lt;x&gt;.txt</a>"_qs));
 }
 
 TEST_F(CHtmlReportTest, HistoricalRowsAndMissingDays)

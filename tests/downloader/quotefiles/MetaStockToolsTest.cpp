@@ -9,6 +9,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,23 @@ TEST(MetaStockToolsTest, SplitAndConvert)
     QDir().mkpath(folder + u"/empty"_qs);
     options.dateRange = false;
     EXPECT_EQ(MetaStockTools::ConvertToText(options, {}), QStringList({folder + u"/empty"_qs}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CollectSubfoldersTest, FollowsNoLinksAndSkipsDotFolders)
+{
+    TestEnvironment env;
+    const QDir root(env.path() + u"/walk"_qs);
+    for (const char *folder : {"a/b", "a/.cache", ".hidden/c", "z"})
+        ASSERT_TRUE(root.mkpath(QString::fromLatin1(folder)));
+    // A link back up the tree would walk for ever if it were followed.
+    ASSERT_TRUE(QFile::link(root.path(), root.filePath(u"a/b/loop"_qs)));
+    QStringList folders;
+    CollectSubfolders(root.path(), folders);
+    EXPECT_EQ(folders, (QStringList{root.filePath(u"a"_qs), root.filePath(u"a/b"_qs), root.filePath(u"z"_qs)}));
 }
 
 } // namespace
