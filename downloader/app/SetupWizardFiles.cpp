@@ -93,13 +93,15 @@ QString TranslateSymbol(const Rules &rules, const QString &symbol)
     return rules.prefix + symbol + rules.suffix;
 }
 
-QStringList FindMetaStockFolders(const QString &root)
+QStringList FindMetaStockFolders(const QString &root, const std::atomic_bool *cancel)
 {
     QStringList folders;
-    CollectSubfolders(root, folders);
+    CollectSubfolders(root, folders, cancel);
     folders.append(root);
     QStringList found;
     for (const QString &folder : std::as_const(folders)) {
+        if (cancel && *cancel)
+            return {};
         const QDir dir(folder);
         if (QFileInfo::exists(dir.filePath(QStringLiteral("MASTER"))) || QFileInfo::exists(dir.filePath(QStringLiteral("EMASTER"))))
             found.append(folder);

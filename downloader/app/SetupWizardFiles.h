@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 // What the set-up wizard writes: one symbol list per chosen MetaStock folder (with a symbol
 // translation and optional close and volume filters) and the portfolio files that gather
 // those lists or the standard lists of chosen countries.
@@ -32,7 +34,8 @@ struct Rules
 
 QString TranslateSymbol(const Rules &rules, const QString &symbol);
 // Every MetaStock folder below root (a MASTER or EMASTER file inside), root itself last.
-QStringList FindMetaStockFolders(const QString &root);
+// A set cancel flag gives an empty result, never a partial one.
+QStringList FindMetaStockFolders(const QString &root, const std::atomic_bool *cancel = nullptr);
 // Up to count (name, symbol) pairs of the folder's securities in index order; false when the
 // folder cannot be opened.
 bool FirstSymbols(const QString &folder, int count, QStringList &names, QStringList &symbols);

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 
-void CollectSubfolders(const QString &folderText, QStringList &list)
+void CollectSubfolders(const QString &folderText, QStringList &list, const std::atomic_bool *cancel)
 {
+    if (cancel && *cancel)
+        return;
     const QString folder = CMetaStockFolder::StripSeparator(folderText);
     // Links are not followed (a link back up the tree would never end) and dot folders are
     // the system's or other programs', never quote folders.
@@ -18,7 +20,7 @@ void CollectSubfolders(const QString &folderText, QStringList &list)
             continue;
         const QString path = folder + u'/' + child.fileName();
         list.append(path);
-        CollectSubfolders(path, list);
+        CollectSubfolders(path, list, cancel);
     }
 }
 

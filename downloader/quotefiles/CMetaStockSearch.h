@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 
 // What the search shows while it runs: the "Searching Securities" window of the split tool,
@@ -54,4 +55,5 @@ private:
 
 // CollectSubfolders: every sub-folder of folder at any depth, each folder's children after it;
 // folder links and folders whose names begin with "." are left out.
-void CollectSubfolders(const QString &folder, QStringList &list);
+// A set cancel flag ends the walk early.
+void CollectSubfolders(const QString &folder, QStringList &list, const std::atomic_bool *cancel = nullptr);

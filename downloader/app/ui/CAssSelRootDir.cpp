@@ -3,12 +3,13 @@
 #include "downloader/app/SetupWizardFiles.h"
 #include "downloader/app/ui/CAssDL.h"
 #include "downloader/app/ui/CAssDefineRules.h"
+#include "downloader/app/ui/WorkerProgress.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
-#include <QDir>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -82,11 +83,15 @@ void CAssSelRootDir::OnBrowse()
 
 void CAssSelRootDir::OnStartScan()
 {
-    // The scan runs to its end before the page goes on, so only one scan ever fills the list.
+    // The scan runs to its end (or its cancel) before the page goes on, so only one scan ever
+    // fills the list; a cancelled scan leaves the list as it was.
     TickhaulProfile::WriteProfileString(Wizard, QStringLiteral("m_strDirectory"), m_directory->text());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_found = SetupWizardFiles::FindMetaStockFolders(m_directory->text());
-    QApplication::restoreOverrideCursor();
+    const QString root = m_directory->text();
+    QStringList found;
+    if (!WorkerProgress::Run(this, QStringLiteral("Searching MetaStock directories..."),
+                             [&](const std::atomic_bool &cancel) { found = SetupWizardFiles::FindMetaStockFolders(root, &cancel); }))
+        return;
+    m_found = found;
     m_list->clear();
     for (const QString &folder : std::as_const(m_found)) {
         auto *item = new QTreeWidgetItem({folder});

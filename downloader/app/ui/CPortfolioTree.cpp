@@ -3,6 +3,7 @@
 #include "downloader/app/AnsiLines.h"
 #include "downloader/app/CPortfolioFile.h"
 #include "downloader/app/CSymbolList.h"
+#include "downloader/app/ui/WorkerProgress.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
@@ -90,9 +91,16 @@ QTreeWidgetItem *CPortfolioTree::AddSymbolListNode(QTreeWidgetItem *parent, cons
 void CPortfolioTree::addSecurities(QTreeWidgetItem *listItem, const QString &path, bool oneFolder,
                                    const QString &oneMsFolder, const QString &oneAsciiFolder)
 {
-    TickhaulApp::CSymbolList list;
-    if (!list.Read(path, true, false))
-        return;
+    // Lists read ahead while the portfolio loads are taken from there.
+    std::unique_ptr<TickhaulApp::CSymbolList> own;
+    TickhaulApp::CSymbolList *cached = m_readAhead.value(path);
+    if (!cached) {
+        own = std::make_unique<TickhaulApp::CSymbolList>();
+        if (!own->Read(path, true, false))
+            return;
+        cached = own.get();
+    }
+    TickhaulApp::CSymbolList &list = *cached;
     const QString msFolder = list.GetMetaStockFolder(true);
     const QString asciiFolder = list.GetAsciiFolder(true);
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -159,6 +167,30 @@ bool CPortfolioTree::LoadPortfolio(const QString &path)
     oneMsFolder = TextHelpers::LocalPath(oneMsFolder);
     oneAsciiFolder = TextHelpers::LocalPath(oneAsciiFolder);
 
+    // Every list is read on a worker thread first, behind a progress window with Cancel.
+    std::vector<std::unique_ptr<TickhaulApp::CSymbolList>> lists;
+    QStringList listPaths;
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        const QStringList fields = lines.at(n).trimmed().split(u';');
+        const QString listPath = TextHelpers::LocalPath(fields.value(1));
+        if (fields.value(0) == u"1" && !listPaths.contains(listPath)) {
+            listPaths << listPath;
+            lists.push_back(std::make_unique<TickhaulApp::CSymbolList>());
+        }
+    }
+    std::vector<bool> read(lists.size(), false);
+    const bool finished = WorkerProgress::Run(this, QStringLiteral("Loading the symbol lists of the portfolio..."),
+                                              [&](const std::atomic_bool &cancel) {
+        for (size_t i = 0; i < lists.size() && !cancel; ++i)
+            read[i] = lists[i]->Read(listPaths.at(qsizetype(i)), true, false);
+    });
+    if (!finished)
+        return false;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        if (read[i])
+            m_readAhead.insert(listPaths.at(qsizetype(i)), lists[i].get());
+    }
+
     const int baseDepth = lines.size() > 1 ? leadingTabs(lines.at(1)) : 0;
     bool dropTab = false;
     QTreeWidgetItem *previous = nullptr;
@@ -208,6 +240,7 @@ bool CPortfolioTree::LoadPortfolio(const QString &path)
             }
         }
     }
+    m_readAhead.clear();
     QTreeWidgetItem *first = topLevelItem(0);
     if (expandGroups && first && !(ItemData(first) && ItemData(first)->IsSymbolList())) {
         if (QTreeWidgetItem *next = GetNextItem(first))

@@ -2,11 +2,13 @@
 
 #include "downloader/app/CTreeItemData.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QTreeWidget>
 
 class QTreeWidgetItem;
+namespace TickhaulApp { class CSymbolList; }
 
 // The main window's tree of a portfolio file: groups and symbol lists as the file nests them,
 // each list expanded into its securities, read from the list files.
@@ -55,4 +57,5 @@ private:
     void applyImage(QTreeWidgetItem *item);
 
     QList<QIcon> m_images;
+    QHash<QString, TickhaulApp::CSymbolList *> m_readAhead;   // only while a portfolio loads
 };

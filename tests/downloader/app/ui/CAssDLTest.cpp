@@ -4,6 +4,7 @@
 #include "downloader/app/ui/CAssSelCountries.h"
 #include "downloader/app/ui/CAssSelRootDir.h"
 #include "downloader/app/ui/CAssSelectLists.h"
+#include "downloader/app/ui/WorkerProgress.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
@@ -99,6 +100,12 @@ TEST_F(CAssDLTest, ListsFromMetaStockFolders)
 
     CAssSelRootDir *root = wizard.RootDirPage();
     root->DirectoryField()->setText(file(u"ms"_qs));
+    // A cancelled scan leaves no partial result and no message.
+    WorkerProgress::SetCancelHook([] { return true; });
+    root->OnStartScan();
+    WorkerProgress::SetCancelHook(nullptr);
+    EXPECT_EQ(root->FolderList()->topLevelItemCount(), 0);
+    EXPECT_TRUE(messages.isEmpty());
     root->OnStartScan();
     ASSERT_EQ(root->FolderList()->topLevelItemCount(), 2);
     clickNext(wizard);
