@@ -12,7 +12,9 @@
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
@@ -46,6 +48,14 @@ QTreeWidgetItem *newRow(const QStringList &cells)
         item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     return item;
+}
+
+// The file as it is named on disk: names inside MetaStock folders match without case.
+QString existingFile(const QString &path)
+{
+    const QFileInfo info(path);
+    const QStringList names = info.dir().entryList({info.fileName()}, QDir::Files);
+    return names.isEmpty() ? path : info.dir().filePath(names.first());
 }
 
 int timeOfCell(const QString &text)
@@ -296,12 +306,14 @@ void CRecordList::storeMetaStock(const QString &selectedItemText)
         UiPrompts::Message(this, QMessageBox::Information, MetaStockErrorText(error));
         return;
     }
-    const QString backup = m_strShownDataFile + u'_';
+    // The data file is kept as a backup until every row is stored; the library starts a new one.
+    const QString dataFile = existingFile(m_strShownDataFile);
+    const QString backup = dataFile + u'_';
     QFile::remove(backup);
-    QFile::rename(m_strShownDataFile, backup);
+    QFile::rename(dataFile, backup);
     const auto restoreBackup = [&] {
-        QFile::remove(m_strShownDataFile);
-        QFile::rename(backup, m_strShownDataFile);
+        QFile::remove(existingFile(dataFile));
+        QFile::rename(backup, dataFile);
     };
     error = writer.FindSecurity(m_strShownSymbol);
     if (error == int32_t(0x800A0642)) {
@@ -370,6 +382,7 @@ void CRecordList::OnFindDate()
     if (runDialog(dialog) != QDialog::Accepted)
         return;
     QTreeWidgetItem *found = nullptr;
+    colourRows();
     if (dialog.m_nMode == CDlgFindRecord::FindRecordNumber) {
         found = topLevelItem(TextHelpers::TextToInt(dialog.m_strRecordNumber) - 1);
     } else {

@@ -18,27 +18,26 @@ std::function<bool(QPrinter &)> &chooser()
     return c;
 }
 
-// Columns 1 .. n split into groups that fit beside the row-number column.
-QList<QList<int>> columnGroups(const QList<int> &widths, int pageWidth)
+} // namespace
+
+QList<QList<int>> ColumnGroups(const QList<int> &widths, int pageWidth)
 {
     QList<QList<int>> groups;
-    QList<int> group;
+    QList<int> group{0};
     int used = widths.value(0);
     for (int c = 1; c < widths.size(); ++c) {
-        if (!group.isEmpty() && used + widths.at(c) > pageWidth) {
+        if (group.size() > 1 && used + widths.at(c) > pageWidth) {
             groups << group;
-            group.clear();
+            group = {0};
             used = widths.value(0);
         }
         group << c;
         used += widths.at(c);
     }
-    if (!group.isEmpty())
+    if (group.size() > 1)
         groups << group;
     return groups;
 }
-
-} // namespace
 
 void SetPrinterChooser(std::function<bool(QPrinter &)> c) { chooser() = std::move(c); }
 
@@ -84,12 +83,10 @@ bool PrintTo(QPrinter &printer, const QTreeWidget &list, const QString &title)
     const int headerLines = 3;   // title, blank, column headings
     const int footerLines = 2;
     const int rowsPerPage = qMax(1, page.height() / lineHeight - headerLines - footerLines);
-    const QList<QList<int>> groups = columnGroups(widths, page.width());
+    const QList<QList<int>> groups = ColumnGroups(widths, page.width());
     int pageNumber = 0;
     const QString printed = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-    for (const QList<int> &group : groups) {
-        QList<int> columns{0};
-        columns += group;
+    for (const QList<int> &columns : groups) {
         for (int first = 0; first < rowCount; first += rowsPerPage) {
             if (pageNumber++ > 0)
                 printer.newPage();

@@ -1,0 +1,217 @@
+#include "downloader/app/ui/CPortfolioTree.h"
+#include "downloader/app/ui/CRecordList.h"
+#include "downloader/app/ui/CRecordListPrint.h"
+#include "downloader/engine/EngineTexts.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CTextFormat.h"
+#include "downloader/quotefiles/ui/CDlgFindRecord.h"
+
+#include "tests/downloader/app/ui/PortfolioFixture.h"
+#include "tests/support/WhenModal.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTest>
+
+namespace {
+
+class CRecordListTest : public PortfolioFixture
+{
+protected:
+    // Answers the next modal dialog by typing into its first line edit and pressing OK.
+    static void typeIntoNextDialog(const QString &text)
+    {
+        whenModal([text](QWidget *modal) {
+            modal->findChild<QLineEdit *>()->setText(text);
+            static_cast<QDialog *>(modal)->accept();
+        });
+    }
+    static void clickCell(CRecordList *list, int row, int column)
+    {
+        QTreeWidgetItem *item = list->topLevelItem(row);
+        list->scrollToItem(item);
+        const QRect rect = list->visualItemRect(item);
+        const int x = list->header()->sectionViewportPosition(column) + list->columnWidth(column) / 2;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, rect.center().y()));
+    }
+    static QStringList column(const CRecordList *list, int column)
+    {
+        QStringList texts;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            texts << list->topLevelItem(i)->text(column);
+        return texts;
+    }
+    static QString day(int yyyymmdd) { return EngineTexts::FormatDateLocale(yyyymmdd); }
+};
+
+TEST_F(CRecordListTest, MetaStockRecordsEditStoreAndReread)
+{
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    QTreeWidgetItem *dow = window->Tree()->topLevelItem(0)->child(0);
+    window->Tree()->setCurrentItem(dow->child(0));
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(column(list, CRecordList::Date), (QStringList{day(20240102), day(20240103), day(20240104)}));
+    EXPECT_EQ(column(list, CRecordList::Close), (QStringList{u"10.5"_qs, u"11.25"_qs, u"12"_qs}));
+    EXPECT_EQ(list->topLevelItem(1)->background(0).color(), QColor(246, 246, 246));
+
+    // A click on a cell edits it in place; the row number column is not editable.
+    typeIntoNextDialog(u"20"_qs);
+    clickCell(list, 0, CRecordList::Close);
+    EXPECT_EQ(list->topLevelItem(0)->text(CRecordList::Close), u"20"_qs);
+    EXPECT_TRUE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
+
+    // Delete the middle row from the Edit menu's key, then store with Ctrl+S.
+    list->setCurrentItem(list->topLevelItem(1));
+    window->Action(CDlgPortfolio::IdDeleteRow)->trigger();
+    EXPECT_EQ(column(list, CRecordList::Number), (QStringList{u"1"_qs, u"2"_qs}));
+    window->Action(CDlgPortfolio::IdSave)->trigger();
+    EXPECT_FALSE(list->m_bRecordsChanged);
+    EXPECT_TRUE(QDir(file(u"ms/USA"_qs)).entryList({u"*_"_qs}).isEmpty());
+
+    window->Tree()->setCurrentItem(dow);
+    window->Tree()->setCurrentItem(dow->child(0));
+    EXPECT_EQ(column(list, CRecordList::Date), (QStringList{day(20240102), day(20240104)}));
+    EXPECT_EQ(column(list, CRecordList::Close), (QStringList{u"20"_qs, u"12"_qs}));
+
+    // A header sort refused at the store leaves the file as it was and the grid sorted.
+    list->header()->sectionClicked(CRecordList::Close);
+    EXPECT_EQ(column(list, CRecordList::Close), (QStringList{u"12"_qs, u"20"_qs}));
+    list->header()->sectionClicked(CRecordList::Close);
+    EXPECT_EQ(column(list, CRecordList::Close), (QStringList{u"20"_qs, u"12"_qs}));
+    list->header()->sectionClicked(CRecordList::Close);
+    messages.clear();
+    window->Action(CDlgPortfolio::IdSave)->trigger();
+    EXPECT_EQ(messages, QStringList{u"You have sorted the price records. Do you want to store them in that sequence?"_qs});
+    EXPECT_TRUE(list->m_bRecordsSorted);
+    CMetaStockReader reader;
+    ASSERT_GE(reader.OpenDirectory(file(u"ms/USA"_qs)), 0);
+    ASSERT_GE(reader.FindSecurity(u"MSFT"_qs), 0);
+    ASSERT_GE(reader.ReadAllRecords(1.0f), 0);
+    EXPECT_EQ(reader.GetArrays().dates, (QList<int32_t>{20240102, 20240104}));
+}
+
+TEST_F(CRecordListTest, InsertedRowWithBadDateCancelsTheStore)
+{
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
+    // Insert Row with no selection mark puts the new row at the top.
+    list->setCurrentItem(nullptr);
+    list->OnInsertRow();
+    EXPECT_EQ(list->topLevelItem(0)->text(CRecordList::Time), u"00:00:00"_qs);
+    EXPECT_TRUE(list->topLevelItem(0)->text(CRecordList::OpenInterest).isEmpty());
+    list->topLevelItem(0)->setText(CRecordList::Date, u"no date"_qs);
+    const QString dataFile = file(u"ms/USA/"_qs) + QDir(file(u"ms/USA"_qs)).entryList({u"f1.dat"_qs}).value(0);
+    const QByteArray before = [&] { QFile f(dataFile); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    messages.clear();
+    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(u"Failed to store the price record number 1!"_qs));
+    QFile after(dataFile);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    EXPECT_TRUE(QDir(file(u"ms/USA"_qs)).entryList({u"*_"_qs}).isEmpty());
+}
+
+TEST_F(CRecordListTest, FindDateMarksTheRowOrSaysItIsMissing)
+{
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
+    for (const QDate date : {QDate(2024, 1, 3), QDate(2024, 1, 5)}) {
+        messages.clear();
+        whenModal([date](QWidget *modal) {
+            auto *dialog = qobject_cast<CDlgFindRecord *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->datePicker()->setDate(date);
+            dialog->accept();
+        });
+        window->Action(CDlgPortfolio::IdFindDate)->trigger();
+        if (date.day() == 3) {
+            EXPECT_TRUE(messages.isEmpty());
+            EXPECT_EQ(list->topLevelItem(1)->background(1).color(), QColor(Qt::red));
+        } else {
+            EXPECT_EQ(messages, QStringList{u"The date "_qs + day(20240105) + u" does not exist!"_qs});
+            EXPECT_NE(list->topLevelItem(1)->background(1).color(), QColor(Qt::red));
+        }
+    }
+}
+
+TEST_F(CRecordListTest, TextRecordsFallBackToWeeklyFilesAndStore)
+{
+    CTextFormat format;
+    format.SetDefaults();
+    format.m_iDelimeter = 2;
+    format.m_strFileName = u"<SYMBOL>_D.txt"_qs;
+    format.DeriveSeparator();
+    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+    QDir().mkpath(file(u"text"_qs));
+    QFile weekly(file(u"text/AAPL_W.TXT"_qs));
+    ASSERT_TRUE(weekly.open(QIODevice::WriteOnly));
+    weekly.write("20240105,10.00,11.00,9.00,10.50,1000\r\n20240112,10.50,12.00,10.00,11.50,2000\r\n");
+    weekly.close();
+
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    QTreeWidgetItem *apple = window->Tree()->topLevelItem(0)->child(1)->child(0)->child(0);
+    ASSERT_EQ(apple->text(0), u"Apple (AAPL)"_qs);
+    window->Tree()->setCurrentItem(apple);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(list->m_strShownTextFile.endsWith(u"AAPL_W.TXT"_qs));
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(column(list, CRecordList::Date), (QStringList{u"20240105"_qs, u"20240112"_qs}));
+
+    typeIntoNextDialog(u"13"_qs);
+    clickCell(list, 1, CRecordList::Close);
+    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_TRUE(weekly.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(weekly.readAll().contains(",13"));
+
+    // A missing file names the daily path.
+    QFile::remove(file(u"text/AAPL_W.TXT"_qs));
+    window->Tree()->setCurrentItem(apple->parent());
+    window->Tree()->setCurrentItem(apple);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(u"Failed to open the file \""_qs));
+    EXPECT_TRUE(messages.last().endsWith(u"AAPL_D.TXT\""_qs));
+}
+
+TEST_F(CRecordListTest, FormattingAndParsing)
+{
+    struct Float { double value; const char *text; };
+    for (const Float &row : {Float{12.5, "12.5"}, Float{20, "20"}, Float{1234.5678, "1234.57"}, Float{0.5, "0.5"},
+                             Float{100, "100"}})
+        EXPECT_EQ(CRecordList::FloatToText(row.value, -1), QString::fromLatin1(row.text)) << row.text;
+    EXPECT_EQ(CRecordList::FloatToText(2.50, 2), u"2.5"_qs);
+    struct Time { int value; const char *text; };
+    for (const Time &row : {Time{0, "00:00:00"}, Time{5, "00:00:05"}, Time{930, "00:09:30"}, Time{93000, "09:30:00"},
+                            Time{153045, "15:30:45"}})
+        EXPECT_EQ(CRecordList::TimeToText(row.value), QString::fromLatin1(row.text));
+    EXPECT_EQ(CRecordList::ParseShortDate(day(20240229)), 20240229);
+    EXPECT_EQ(CRecordList::ParseShortDate(u"no date"_qs), 0);
+}
+
+TEST_F(CRecordListTest, PrintingRepeatsRowNumbersInEachColumnGroup)
+{
+    const QList<QList<int>> groups = CRecordListPrint::ColumnGroups({30, 80, 60, 60, 60}, 200);
+    EXPECT_EQ(groups, (QList<QList<int>>{{0, 1, 2}, {0, 3, 4}}));
+
+    auto window = openWindow();
+    window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
+    CRecordListPrint::SetPrinterChooser([this](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file(u"records.pdf"_qs));
+        return true;
+    });
+    window->Action(CDlgPortfolio::IdPrint)->trigger();
+    CRecordListPrint::SetPrinterChooser(nullptr);
+    EXPECT_GT(QFileInfo(file(u"records.pdf"_qs)).size(), 500);
+}
+
+} // namespace
