@@ -3,6 +3,7 @@
 #include "downloader/app/CSymbolList.h"
 #include "downloader/app/ui/CDlgPortfolio.h"
 #include "downloader/base/TickhaulProfile.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 

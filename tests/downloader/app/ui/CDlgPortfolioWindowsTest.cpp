@@ -1,0 +1,329 @@
+#include "downloader/app/ui/CDlgAddGroup.h"
+#include "downloader/app/ui/CDlgAddSymbolList.h"
+#include "downloader/app/ui/CDlgDataFolders.h"
+#include "downloader/app/ui/CDlgFindSymbol.h"
+#include "downloader/app/ui/CDlgOptions.h"
+#include "downloader/app/ui/CDlgTipOfTheDay.h"
+#include "downloader/app/ui/CDlgURLSettings.h"
+#include "downloader/app/ui/CPortfolioTree.h"
+#include "downloader/app/ui/Launcher.h"
+#include "downloader/quotefiles/TextHelpers.h"
+
+#include "tests/downloader/app/ui/PortfolioFixture.h"
+#include "tests/support/WhenModal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+class CDlgPortfolioWindowsTest : public PortfolioFixture
+{
+protected:
+    void SetUp() override
+    {
+        PortfolioFixture::SetUp();
+        Launcher::SetHandler([this](const Launcher::Launch &launch) {
+            launches << launch.target + u' ' + launch.arguments.join(u' ');
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        Launcher::SetHandler(nullptr);
+        UiPrompts::SetFileHandler(nullptr);
+        PortfolioFixture::TearDown();
+    }
+    // Fills the next modal dialog's line edits in order and presses OK.
+    static void fillNextDialog(const QStringList &texts)
+    {
+        whenModal([texts](QWidget *modal) {
+            const QList<QLineEdit *> edits = modal->findChildren<QLineEdit *>();
+            for (qsizetype i = 0; i < texts.size() && i < edits.size(); ++i)
+                edits.at(i)->setText(texts.at(i));
+            static_cast<QDialog *>(modal)->accept();
+            // A refused OK leaves the dialog open: close it so the test goes on.
+            if (modal->isVisible())
+                static_cast<QDialog *>(modal)->reject();
+        });
+    }
+    QStringList launches;
+};
+
+TEST_F(CDlgPortfolioWindowsTest, GroupsAndListsAreAddedRenamedDeletedAndSaved)
+{
+    auto window = openWindow();
+    CPortfolioTree *tree = window->Tree();
+    tree->setCurrentItem(tree->topLevelItem(0));
+
+    // An empty group name is refused; the dialog stays until a name is given.
+    fillNextDialog({QString(), u"nothing"_qs});
+    window->Action(CDlgPortfolio::IdAddGroup)->trigger();
+    EXPECT_EQ(messages, QStringList{u"Enter a group name!"_qs});
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
+    // Cancelled or not, the portfolio counts as changed.
+    EXPECT_TRUE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
+
+    fillNextDialog({u"Europe"_qs, u"EU lists"_qs});
+    window->Action(CDlgPortfolio::IdAddRootGroup)->trigger();
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    QTreeWidgetItem *europe = tree->topLevelItem(2);
+    EXPECT_EQ(europe->text(0), u"Europe"_qs);
+    EXPECT_EQ(tree->currentItem(), europe);
+
+    // Two files chosen at once give two list nodes with their securities.
+    UiPrompts::SetFileHandler([this](QWidget *, const QString &, const QString &, const QString &, bool) {
+        return file(u"Dow.tkh"_qs) + u';' + file(u"Tech.tkh"_qs);
+    });
+    whenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<CDlgAddSymbolList *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), u"Add a Symbol List to the Group \"Europe\""_qs);
+        dialog->OnBrowse();
+        dialog->accept();
+    });
+    window->Action(CDlgPortfolio::IdAddSymbolList)->trigger();
+    ASSERT_EQ(europe->childCount(), 2);
+    EXPECT_EQ(europe->child(1)->text(0), u"Tech.tkh"_qs);
+    EXPECT_EQ(europe->child(1)->child(0)->text(0), u"Apple (AAPL)"_qs);
+
+    // F2 renames the group in its dialog.
+    tree->setCurrentItem(europe);
+    fillNextDialog({u"Euro"_qs});
+    window->Action(CDlgPortfolio::IdRename)->trigger();
+    EXPECT_EQ(europe->text(0), u"Euro"_qs);
+
+    // Deleting a list node asks first and touches no file.
+    messages.clear();
+    tree->setCurrentItem(europe->child(0));
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Yes;
+    });
+    window->Action(CDlgPortfolio::IdDelete)->trigger();
+    EXPECT_EQ(messages.value(0), u"Are you sure that you want to delete the symbol list \"Dow.tkh\""_qs);
+    EXPECT_EQ(europe->childCount(), 1);
+    EXPECT_TRUE(QFile::exists(file(u"Dow.tkh"_qs)));
+
+    // Save As adds ".pfl" to a bare name; the saved file reloads to the same tree.
+    UiPrompts::SetFileHandler([this](QWidget *, const QString &title, const QString &, const QString &, bool save) {
+        EXPECT_TRUE(save);
+        EXPECT_EQ(title, u"Enter a new file name!"_qs);
+        return file(u"report"_qs);
+    });
+    window->Action(CDlgPortfolio::IdSaveAs)->trigger();
+    EXPECT_EQ(window->PortfolioFile(), file(u"report.pfl"_qs));
+    EXPECT_FALSE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
+    CPortfolioTree reloaded;
+    ASSERT_TRUE(reloaded.LoadPortfolio(file(u"report.pfl"_qs)));
+    ASSERT_EQ(reloaded.topLevelItemCount(), 3);
+    EXPECT_EQ(reloaded.topLevelItem(2)->text(0), u"Euro"_qs);
+    EXPECT_EQ(reloaded.topLevelItem(2)->child(0)->text(0), u"Tech.tkh"_qs);
+    EXPECT_EQ(CPortfolioTree::ItemData(reloaded.topLevelItem(2))->description, u"EU lists"_qs);
+
+    // New Portfolio empties the tree; Save then asks for a name.
+    window->Action(CDlgPortfolio::IdNewPortfolio)->trigger();
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(window->PortfolioFile(), u"Untitled"_qs);
+}
+
+TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityRemovesItFromListAndFolder)
+{
+    auto window = openWindow();
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Yes;
+    });
+    QTreeWidgetItem *dow = window->Tree()->topLevelItem(0)->child(0);
+    window->Tree()->setCurrentItem(dow->child(0));
+    window->Action(CDlgPortfolio::IdDelete)->trigger();
+    EXPECT_EQ(dow->childCount(), 1);
+    TickhaulApp::CSymbolList list;
+    ASSERT_TRUE(list.Read(file(u"Dow.tkh"_qs), true, false));
+    EXPECT_EQ(list.m_arrSymbols, QStringList{u"IBM"_qs});
+    // The security's data leave its folder; the portfolio file itself is unchanged.
+    CMetaStockReader reader;
+    ASSERT_GE(reader.OpenDirectory(file(u"ms/USA"_qs)), 0);
+    EXPECT_FALSE(reader.HasSymbol(u"MSFT"_qs));
+    EXPECT_FALSE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
+}
+
+TEST_F(CDlgPortfolioWindowsTest, MissingListIsRepairedFromTheTree)
+{
+    auto window = openWindow();
+    QTreeWidgetItem *missing = window->Tree()->topLevelItem(1)->child(0);
+    UiPrompts::SetFileHandler([this](QWidget *, const QString &, const QString &, const QString &, bool) {
+        return file(u"Tech.tkh"_qs);
+    });
+    bool asked = false;
+    whenModal([&asked](QWidget *modal) {
+        auto *dialog = qobject_cast<CDlgAddSymbolList *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        dialog->OnBrowse();
+        dialog->accept();
+    });
+    window->Tree()->setCurrentItem(missing);
+    QTRY_VERIFY(asked);
+    EXPECT_EQ(messages.value(0), u"The symbol list \""_qs + file(u"none.tkh"_qs) + u"\" does not exist! Enter a valid file name!"_qs);
+    EXPECT_EQ(missing->text(0), u"Tech.tkh"_qs);
+    ASSERT_EQ(missing->childCount(), 1);
+    EXPECT_TRUE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
+}
+
+TEST_F(CDlgPortfolioWindowsTest, FindSymbolSelectsMatchesAndSaysWhenNoneIs)
+{
+    auto window = openWindow();
+    window->Action(CDlgPortfolio::IdFindSymbol)->trigger();
+    auto *find = window->findChild<CDlgFindSymbol *>();
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(find->isVisible());
+    find->searchEdit()->setText(u"aapl"_qs);
+    find->OnFindNext();
+    EXPECT_EQ(window->Tree()->currentItem()->text(0), u"Apple (AAPL)"_qs);
+    EXPECT_TRUE(window->StatusText().startsWith(u"Found in: "_qs));
+    messages.clear();
+    find->searchEdit()->setText(u"XYZ"_qs);
+    find->OnFindNext();
+    EXPECT_EQ(messages, QStringList{u"Symbol not found!"_qs});
+    EXPECT_EQ(window->Tree()->currentItem()->text(0), u"Apple (AAPL)"_qs);
+}
+
+TEST_F(CDlgPortfolioWindowsTest, DataFoldersStoreTheChoiceAndRewriteThePortfolio)
+{
+    auto window = openWindow();
+    whenModal([this](QWidget *modal) {
+        auto *dialog = qobject_cast<CDlgDataFolders *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->subFoldersChoice()->isChecked());
+        EXPECT_FALSE(dialog->field(2)->isEnabled());
+        dialog->oneFolderChoice()->setChecked(true);
+        EXPECT_TRUE(dialog->field(2)->isEnabled());
+        dialog->field(2)->setText(file(u"one"_qs));
+        dialog->accept();
+    });
+    window->Action(CDlgPortfolio::IdDataFolders)->trigger();
+    EXPECT_EQ(TickhaulProfile::GetProfileInt(u"DownloadOptions"_qs, u"m_bStoreInOneDir"_qs, 0), 1);
+    QFile portfolio(file(u"main.pfl"_qs));
+    ASSERT_TRUE(portfolio.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(portfolio.readLine().startsWith("TKH Portfolio file;1;0;"));
+    // The reloaded tree keeps every security below its letter in the one folder.
+    QTreeWidgetItem *microsoft = window->Tree()->topLevelItem(0)->child(0)->child(0);
+    EXPECT_EQ(CPortfolioTree::ItemData(microsoft)->metaStockFolder, file(u"one/M"_qs));
+}
+
+TEST_F(CDlgPortfolioWindowsTest, ShowMenuOpensPagesOfTheSelectedSecurity)
+{
+    auto window = openWindow();
+    window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0));
+    window->Action(CDlgPortfolio::IdChart)->trigger();
+    EXPECT_EQ(messages, QStringList{u"Please select a symbol in the left panel first!"_qs});
+    EXPECT_TRUE(launches.isEmpty());
+
+    window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
+    // The options sheet's URL page changes the news page and a custom page.
+    whenModal([](QWidget *modal) {
+        auto *options = qobject_cast<CDlgOptions *>(modal);
+        ASSERT_NE(options, nullptr);
+        auto *page = options->findChild<CDlgURLSettings *>();
+        ASSERT_NE(page, nullptr);
+        options->Pages()->setCurrentWidget(page);
+        page->pageField(1, 1)->setText(u"&x=1"_qs);
+        page->customField(1, 0)->setText(u"Quotes"_qs);
+        options->accept();
+    });
+    window->Action(CDlgPortfolio::IdOptions)->trigger();
+    window->UpdateMenuStates();
+    EXPECT_EQ(window->Action(CDlgPortfolio::IdCustomUrl1 + 1)->text(), u"Quotes"_qs);
+
+    window->Action(CDlgPortfolio::IdChart)->trigger();
+    window->Action(CDlgPortfolio::IdNews)->trigger();
+    EXPECT_EQ(launches, (QStringList{u"http://finance.yahoo.com/q/bc?s=MSFT "_qs, u"http://finance.yahoo.com/q/h?s=MSFT&x=1 "_qs}));
+    messages.clear();
+    window->Action(CDlgPortfolio::IdCustomUrl1 + 1)->trigger();
+    EXPECT_EQ(messages, QStringList{u"No URL specified. Click on Download->Options->URL Settings to specify an URL!"_qs});
+    EXPECT_EQ(launches.size(), 2);
+}
+
+TEST_F(CDlgPortfolioWindowsTest, ChartingProgramGetsTheDataFileAsItsOneArgument)
+{
+    QFile program(file(u"charting"_qs));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    TickhaulProfile::WriteProfileString(u"Options"_qs, u"Glintchart"_qs, file(u"charting"_qs));
+    auto window = openWindow();
+    QTreeWidgetItem *microsoft = window->Tree()->topLevelItem(0)->child(0)->child(0);
+    window->Tree()->setCurrentItem(microsoft);
+    const QPoint at = window->Tree()->visualItemRect(microsoft).center();
+    QTest::mouseClick(window->Tree()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(window->Tree()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(launches.size(), 1);
+    EXPECT_TRUE(launches.first().startsWith(file(u"charting"_qs) + u' ' + file(u"ms/USA/"_qs)));
+}
+
+TEST_F(CDlgPortfolioWindowsTest, TipsCycleAndTheStartUpChoiceIsKept)
+{
+    auto window = openWindow();
+    QString shown;
+    whenModal([&shown](QWidget *modal) {
+        shown = modal->findChild<QLabel *>(u"tip"_qs)->text();
+        EXPECT_FALSE(qobject_cast<CDlgTipOfTheDay *>(modal)->nextButton()->isEnabled());
+        static_cast<QDialog *>(modal)->reject();
+    });
+    window->Action(CDlgPortfolio::IdTipOfTheDay)->trigger();
+    EXPECT_EQ(shown, u"Tips file does not exist in the prescribed directory"_qs);
+
+    QFile tips(TextHelpers::GetProgramDirectory() + u"/tips.txt"_qs);
+    ASSERT_TRUE(tips.open(QIODevice::WriteOnly));
+    tips.write("; comment\nFirst tip\n\n Indented is skipped\nSecond tip\n");
+    tips.close();
+    {
+        CDlgTipOfTheDay dialog;
+        EXPECT_EQ(dialog.Tip(), u"First tip"_qs);
+        dialog.OnNextTip();
+        EXPECT_EQ(dialog.Tip(), u"Second tip"_qs);
+        dialog.startUpBox()->setChecked(true);
+        dialog.accept();
+    }
+    EXPECT_TRUE(CDlgTipOfTheDay::ShowAtStartUp());
+    CDlgTipOfTheDay again;
+    EXPECT_EQ(again.Tip(), u"First tip"_qs);
+}
+
+TEST_F(CDlgPortfolioWindowsTest, PlacementAndSplitterSurviveCloseAndReopen)
+{
+    {
+        auto window = openWindow();
+        window->setGeometry(40, 50, 700, 450);
+        window->findChild<QSplitter *>()->setSizes({230, 470});
+        window->close();
+    }
+    auto again = openWindow();
+    EXPECT_EQ(again->geometry().size(), QSize(700, 450));
+    EXPECT_EQ(again->findChild<QSplitter *>()->sizes().value(0), 230);
+}
+
+TEST_F(CDlgPortfolioWindowsTest, ServerCommandsSayWhenNoServerIsConfigured)
+{
+    auto window = openWindow();
+    for (int id : {CDlgPortfolio::IdUpdateLists, CDlgPortfolio::IdCheckForUpdates, CDlgPortfolio::IdSearchSplits,
+                   CDlgPortfolio::IdShowSplits}) {
+        messages.clear();
+        window->Action(id)->trigger();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().startsWith(u"No server is configured"_qs));
+    }
+    CDlgPortfolio automatic({u"Tickhaul"_qs, u"-UpdateSL"_qs});
+    EXPECT_FALSE(automatic.OnInitDialog());
+    EXPECT_NE(automatic.ExitCode(), 0);
+}
+
+} // namespace
