@@ -45,6 +45,7 @@
 #include "charting/windows/frmChartOptions.h"
 #include "charting/windows/frmDataValidator.h"
 #include "charting/windows/frmReport.h"
+#include "charting/windows/frmMovingAverage.h"
 #include "charting/windows/frmViewCharts.h"
 
 #include <QAction>
@@ -227,6 +228,7 @@ frmMDI::~frmMDI()
         BoxScaleRefresh::setHandler({});
         CleanDB::setFacadeHooks({}, {});
         WindowsShell::hooks() = ShellHooks{};
+        frmChartToolbox::setMovingAverageEditor({});
         General::setMainWindow(nullptr);
     }
     releaseDatabase();
@@ -298,6 +300,7 @@ void frmMDI::installServices()
     shell.sendRefresh = [this](int32_t message) { SendRefresh(message, true, nullptr, nullptr); };
     shell.enableMenuItem = [this](int32_t number, bool enabled) { EnableMenuItem(number, enabled); };
     shell.editMenu = [this] { return topMenu(14); };
+    frmChartToolbox::setMovingAverageEditor(&frmMovingAverage::Edit);
 }
 
 void frmMDI::InitialiseControls()
