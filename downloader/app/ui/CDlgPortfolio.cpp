@@ -10,7 +10,9 @@
 #include "downloader/app/ui/CDlgAddSymbolList.h"
 #include "downloader/app/ui/CDlgDataFolders.h"
 #include "downloader/app/ui/CDlgFindSymbol.h"
+#include "downloader/app/ui/CDlgOpenSymbolList.h"
 #include "downloader/app/ui/CDlgOptions.h"
+#include "downloader/app/ui/CDlgSymbolListEditor.h"
 #include "downloader/app/ui/CDlgTipOfTheDay.h"
 #include "downloader/app/ui/CDlgURLSettings.h"
 #include "downloader/app/ui/CPortfolioTree.h"
@@ -246,7 +248,7 @@ void CDlgPortfolio::buildMenus(QMenuBar *menuBar)
 
     QMenu *lists = menuBar->addMenu(QStringLiteral("&Symbol List"));
     addCommand(lists, IdDataFolders, QStringLiteral("&Data Folders"));
-    addCommand(lists, IdEditList, QStringLiteral("&Edit"), QKeySequence(Qt::CTRL | Qt::Key_E))->setEnabled(false);
+    addCommand(lists, IdEditList, QStringLiteral("&Edit"), QKeySequence(Qt::CTRL | Qt::Key_E));
     addCommand(lists, IdUpdateLists, QStringLiteral("&Update"), QKeySequence(Qt::CTRL | Qt::Key_U));
     addCommand(lists, IdWizard, QStringLiteral("&Wizard"), QKeySequence(Qt::CTRL | Qt::Key_W));
 
@@ -401,9 +403,17 @@ bool CDlgPortfolio::runCommandLine()
     case CommandLine::Kind::Normal:
         return true;
     case CommandLine::Kind::OpenSymbolList: {
-        CDlgGetQuotes dialog(m_report, m_symbolListFiles, this);
-        dialog.ListField()->setCurrentText(command.file);
-        dialog.exec();
+        const QString path = TextHelpers::LocalPath(command.file);
+        CDlgOpenSymbolList choice(path, this);
+        choice.exec();
+        if (choice.m_iEdit == 0) {
+            editSymbolList(path);
+        } else {
+            CDlgGetQuotes dialog(m_report, m_symbolListFiles, this);
+            dialog.ListField()->setCurrentText(path);
+            dialog.ListChoice()->setChecked(true);
+            dialog.exec();
+        }
         return true;
     }
     case CommandLine::Kind::UpdateSymbolLists:
@@ -791,6 +801,7 @@ void CDlgPortfolio::onGetQuotes()
         }
     }
     dialog.ListChoice()->setChecked(true);
+    dialog.SetListEditor([this](const QString &path) { editSymbolList(path); });
     dialog.exec();
 }
 
@@ -1152,6 +1163,21 @@ bool CDlgPortfolio::FindSymbol(const QString &text, bool wholeWords)
 
 void CDlgPortfolio::onEditList()
 {
+    QTreeWidgetItem *item = m_treePortfolio->currentItem();
+    const CTreeItemData *data = CPortfolioTree::ItemData(item);
+    const bool listNode = data && data->IsSymbolList();
+    if (editSymbolList(listNode ? data->listPath : QString()) && listNode) {
+        addSecurityNodes(item);
+        FillListPanel();
+    }
+}
+
+bool CDlgPortfolio::editSymbolList(const QString &path)
+{
+    CDlgSymbolListEditor editor(this);
+    editor.m_strPathToOpen = path;
+    editor.m_requireServer = [this] { return requireServer(); };
+    return editor.exec() == QDialog::Accepted;
 }
 
 void CDlgPortfolio::onUpdateLists()

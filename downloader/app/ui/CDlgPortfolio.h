@@ -122,6 +122,7 @@ private:
     void onRename();
     void onFindSymbol();
     void onEditList();
+    bool editSymbolList(const QString &path);
     void onUpdateLists();
     void onDataFolders();
     void onOptions();

@@ -95,6 +95,14 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
     auto *listRow = new QHBoxLayout;
     listRow->addWidget(m_lists, 1);
     listRow->addWidget(m_browse);
+    m_edit = new QPushButton(QStringLiteral("&Edit..."), this);
+    m_edit->setAutoDefault(false);
+    m_edit->hide();
+    listRow->addWidget(m_edit);
+    connect(m_edit, &QPushButton::clicked, this, [this] {
+        if (m_listEditor)
+            m_listEditor(m_lists->currentText().section(u';', 0, 0).trimmed());
+    });
     form->addRow(listRow);
     form->addRow(m_newOnly);
     form->addRow(m_useSymbol);
@@ -234,6 +242,12 @@ void CDlgGetQuotes::OnServerChanged()
                                                              intraday ? QStringLiteral("1 minute") : QStringLiteral("Daily"));
     m_periodicity->setCurrentIndex(std::max(0, m_periodicity->findText(stored)));
     m_adjust->setVisible(server == QuoteSources::Yahoo);
+}
+
+void CDlgGetQuotes::SetListEditor(std::function<void(const QString &path)> editor)
+{
+    m_listEditor = std::move(editor);
+    m_edit->setVisible(bool(m_listEditor));
 }
 
 GetQuotesRequest CDlgGetQuotes::Request() const

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class IDownloadReport;
 class ISymbolListFiles;
 class QCheckBox;
@@ -44,6 +46,9 @@ public:
     QRadioButton *ListChoice() const { return m_useLists; }
     QPushButton *DownloadButton() const { return m_download; }
     QString ProbeText(int position) const;
+    // Opens the symbol-list editor on the list field's first list; set by the main window.
+    void SetListEditor(std::function<void(const QString &path)> editor);
+    QPushButton *EditButton() const { return m_edit; }
 
 private:
     IDownloadReport &m_report;
@@ -57,5 +62,7 @@ private:
     QLabel *m_probe[3];
     QPushButton *m_download;
     QPushButton *m_browse;
+    QPushButton *m_edit;
+    std::function<void(const QString &path)> m_listEditor;
     QThread *m_probeThread = nullptr;
 };

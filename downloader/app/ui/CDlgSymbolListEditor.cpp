@@ -1,0 +1,632 @@
+#include "downloader/app/ui/CDlgSymbolListEditor.h"
+
+#include "downloader/app/CSymbolList.h"
+#include "downloader/app/ui/CDlgAddSecurity.h"
+#include "downloader/app/ui/CDlgChangePrefix.h"
+#include "downloader/app/ui/CDlgDefineFilter.h"
+#include "downloader/app/ui/CDlgExportToAscii.h"
+#include "downloader/app/ui/CDlgImportAsciiFile.h"
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CMetaStockSearch.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+#include "downloader/quotefiles/CQuoteTextFile.h"
+#include "downloader/quotefiles/TextHelpers.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using SymbolListEdits::Row;
+
+namespace {
+
+const QString ListFilter = QStringLiteral("Tickhaul Symbol Lists (*.tkh)");
+
+QString withoutTrailingSeparator(QString folder)
+{
+    while (folder.endsWith(u' '))
+        folder.chop(1);
+    return TextHelpers::StripTrailingBackslash(folder);
+}
+
+} // namespace
+
+CDlgSymbolListEditor::CDlgSymbolListEditor(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Symbol List - Untitled"));
+    resize(760, 520);
+    m_table = new QTreeWidget(this);
+    m_table->setObjectName(QStringLiteral("securities"));
+    m_table->setRootIsDecorated(false);
+    m_table->setAllColumnsShowFocus(true);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Symbol"), QStringLiteral("Download symbol")});
+    m_table->setColumnWidth(0, 240);
+    m_table->setColumnWidth(1, 140);
+    m_table->setColumnWidth(2, 140);
+    m_table->header()->setSectionsClickable(true);
+    connect(m_table->header(), &QHeaderView::sectionClicked, this, &CDlgSymbolListEditor::OnSortColumn);
+    connect(m_table, &QTreeWidget::itemDoubleClicked, this, &CDlgSymbolListEditor::OnModify);
+    connect(m_table, &QTreeWidget::itemSelectionChanged, this, &CDlgSymbolListEditor::updateButtons);
+
+    const auto button = [this](const QString &text, auto slot) {
+        auto *b = new QPushButton(text, this);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    const auto dropButton = [this](const QString &text, auto slot, const QList<std::pair<QString, void (CDlgSymbolListEditor::*)()>> &items) {
+        auto *b = new QToolButton(this);
+        b->setText(text);
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        connect(b, &QToolButton::clicked, this, slot);
+        auto *menu = new QMenu(b);
+        for (const auto &[itemText, itemSlot] : items)
+            connect(menu->addAction(itemText), &QAction::triggered, this, itemSlot);
+        b->setMenu(menu);
+        return b;
+    };
+
+    m_securities = new QGroupBox(QStringLiteral("Securities (0)"), this);
+    auto *tableLayout = new QHBoxLayout(m_securities);
+    tableLayout->addWidget(m_table, 1);
+    auto *rowButtons = new QVBoxLayout;
+    rowButtons->addWidget(button(QStringLiteral("&Add"), &CDlgSymbolListEditor::OnAdd));
+    m_modify = button(QStringLiteral("&Modify"), &CDlgSymbolListEditor::OnModify);
+    rowButtons->addWidget(m_modify);
+    m_remove = dropButton(QStringLiteral("&Remove"), &CDlgSymbolListEditor::OnRemove,
+                          {{QStringLiteral("Remove securities only from symbol list"), &CDlgSymbolListEditor::OnRemoveFromListOnly},
+                           {QStringLiteral("Remove securities only from MetaStock database"),
+                            &CDlgSymbolListEditor::OnRemoveFromDatabaseOnly},
+                           {QStringLiteral("Remove securities from symbol list and MetaStock database"),
+                            &CDlgSymbolListEditor::OnRemove}});
+    rowButtons->addWidget(m_remove);
+    m_filter = button(QStringLiteral("&Filter"), &CDlgSymbolListEditor::OnFilter);
+    rowButtons->addWidget(m_filter);
+    m_prefix = button(QStringLiteral("Change symbol prefix/suffi&x"), &CDlgSymbolListEditor::OnChangePrefix);
+    rowButtons->addWidget(m_prefix);
+    rowButtons->addWidget(button(QStringLiteral("Get &ISIN codes"), &CDlgSymbolListEditor::OnIsinCodes));
+    rowButtons->addSpacing(12);
+    rowButtons->addWidget(button(QStringLiteral("Import ASCII file"), &CDlgSymbolListEditor::OnImportAscii));
+    rowButtons->addWidget(button(QStringLiteral("Import securities by exchange"), &CDlgSymbolListEditor::OnImportExchange));
+    rowButtons->addWidget(button(QStringLiteral("Import MetaStock directory"), &CDlgSymbolListEditor::OnImportMetaStock));
+    rowButtons->addWidget(button(QStringLiteral("Export to ASCII file"), &CDlgSymbolListEditor::OnExport));
+    rowButtons->addStretch(1);
+    tableLayout->addLayout(rowButtons);
+
+    m_metaStockFolder = new QLineEdit(this);
+    m_asciiFolder = new QLineEdit(this);
+    m_splitMetaStock = new QCheckBox(QStringLiteral("Sp&lit MetaStock directory in alphabetical sub directories"), this);
+    m_splitAscii = new QCheckBox(QStringLiteral("Sp&lit ASCII directory in alphabetical sub directories"), this);
+    for (QLineEdit *edit : {m_metaStockFolder, m_asciiFolder})
+        connect(edit, &QLineEdit::textChanged, this, [this] { m_bModified = true; });
+    const auto browse = [this](QLineEdit *edit, const QString &title) {
+        return [this, edit, title] {
+            const QString folder = UiPrompts::BrowseForFolder(title, this, edit->text());
+            if (!folder.isEmpty()) {
+                edit->setText(folder);
+                m_bModified = true;
+            }
+        };
+    };
+    auto *folders = new QGridLayout;
+    folders->addWidget(new QLabel(QStringLiteral("MetaStock directory"), this), 0, 0);
+    folders->addWidget(m_metaStockFolder, 0, 1);
+    auto *browseMetaStock = new QPushButton(QStringLiteral("Bro&wse..."), this);
+    browseMetaStock->setAutoDefault(false);
+    connect(browseMetaStock, &QPushButton::clicked, this,
+            browse(m_metaStockFolder, QStringLiteral("Select a directory where you want to store the MetaStock files!")));
+    folders->addWidget(browseMetaStock, 0, 2);
+    folders->addWidget(m_splitMetaStock, 1, 1);
+    folders->addWidget(new QLabel(QStringLiteral("ASCII directory"), this), 2, 0);
+    folders->addWidget(m_asciiFolder, 2, 1);
+    auto *browseAscii = new QPushButton(QStringLiteral("&Browse..."), this);
+    browseAscii->setAutoDefault(false);
+    connect(browseAscii, &QPushButton::clicked, this,
+            browse(m_asciiFolder, QStringLiteral("Select a directory where you want to store the ASCII files!")));
+    folders->addWidget(browseAscii, 2, 2);
+    folders->addWidget(m_splitAscii, 3, 1);
+
+    auto *fileButtons = new QHBoxLayout;
+    fileButtons->addWidget(button(QStringLiteral("&New symbol list"), &CDlgSymbolListEditor::OnNew));
+    fileButtons->addWidget(button(QStringLiteral("O&pen symbol list"), &CDlgSymbolListEditor::OnOpen));
+    m_save = dropButton(QStringLiteral("Sa&ve symbol list"), &CDlgSymbolListEditor::OnSave,
+                        {{QStringLiteral("Save Symbol List"), &CDlgSymbolListEditor::OnSave},
+                         {QStringLiteral("Save Symbol List as..."), &CDlgSymbolListEditor::OnSaveAs}});
+    fileButtons->addWidget(m_save);
+    fileButtons->addStretch(1);
+    fileButtons->addWidget(button(QStringLiteral("&Close"), &CDlgSymbolListEditor::closeEditor));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_securities, 1);
+    layout->addLayout(folders);
+    layout->addLayout(fileButtons);
+    OnNew();
+}
+
+void CDlgSymbolListEditor::showEvent(QShowEvent *event)
+{
+    if (!m_bShown) {
+        m_bShown = true;
+        if (TickhaulProfile::GetProfileInt(QStringLiteral("DownloadList"), QStringLiteral("MsgDisplayed"), 0) == 0) {
+            UiPrompts::Message(this, QMessageBox::Information,
+                               QStringLiteral("Symbol lists for the most important stock exchanges are stored in the directory \"")
+                                   + TextHelpers::GetProgramDirectory() + QStringLiteral("/Symbol Lists\"!"));
+            TickhaulProfile::WriteProfileInt(QStringLiteral("DownloadList"), QStringLiteral("MsgDisplayed"), 1);
+        }
+        if (!m_strPathToOpen.isEmpty())
+            Load(m_strPathToOpen);
+        for (qsizetype i = 0; i < m_arrPreloadNames.size(); ++i) {
+            appendRow({m_arrPreloadNames.at(i), m_arrPreloadSymbols.value(i), m_arrPreloadSymbols.value(i)});
+            m_bModified = true;
+        }
+        updateButtons();
+    }
+    QDialog::showEvent(event);
+}
+
+void CDlgSymbolListEditor::keyPressEvent(QKeyEvent *event)
+{
+    // Return never closes the editor; Escape closes it without the save question.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QList<Row> CDlgSymbolListEditor::Rows() const
+{
+    QList<Row> rows;
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = m_table->topLevelItem(i);
+        rows << Row{item->text(0), item->text(1), item->text(2)};
+    }
+    return rows;
+}
+
+void CDlgSymbolListEditor::appendRow(const Row &row, int at)
+{
+    auto *item = new QTreeWidgetItem({row.name, row.symbol, row.downloadSymbol});
+    if (at < 0)
+        m_table->addTopLevelItem(item);
+    else
+        m_table->insertTopLevelItem(at, item);
+}
+
+void CDlgSymbolListEditor::updateCount()
+{
+    m_securities->setTitle(QStringLiteral("Securities (") + QString::number(m_table->topLevelItemCount()) + u')');
+    updateButtons();
+}
+
+void CDlgSymbolListEditor::updateButtons()
+{
+    const bool rows = m_table->topLevelItemCount() > 0;
+    m_filter->setEnabled(rows);
+    m_prefix->setEnabled(rows);
+    m_save->setEnabled(rows);
+    const bool selected = !m_table->selectedItems().isEmpty();
+    m_modify->setEnabled(selected);
+    m_remove->setEnabled(selected);
+}
+
+void CDlgSymbolListEditor::setCaption(const QString &path)
+{
+    m_strCurrentPath = path;
+    setWindowTitle(QStringLiteral("Symbol List - ") + (path.isEmpty() ? QStringLiteral("Untitled") : path));
+}
+
+int CDlgSymbolListEditor::findSymbol(const QString &symbol) const
+{
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+        if (m_table->topLevelItem(i)->text(1) == symbol)
+            return i;
+    }
+    return -1;
+}
+
+void CDlgSymbolListEditor::OnNew()
+{
+    m_table->clear();
+    m_metaStockFolder->clear();
+    m_asciiFolder->clear();
+    m_splitMetaStock->setChecked(false);
+    m_splitAscii->setChecked(false);
+    setCaption(QString());
+    m_bModified = false;
+    updateButtons();
+}
+
+void CDlgSymbolListEditor::OnOpen()
+{
+    const QString path = UiPrompts::FileName(this, QStringLiteral("Open Symbol List"),
+                                             TextHelpers::GetProgramDirectory() + QStringLiteral("/Symbol Lists"), ListFilter, false);
+    if (!path.isEmpty())
+        Load(path);
+}
+
+bool CDlgSymbolListEditor::Load(const QString &path)
+{
+    TickhaulApp::CSymbolList list;
+    if (!list.Read(path, true, false))
+        return false;
+    m_table->clear();
+    for (int i = 0; i < list.m_arrDownloadSymbols.size(); ++i) {
+        if (list.m_arrDownloadSymbols.at(i).isEmpty())
+            continue;
+        appendRow({list.m_arrNames.value(i), list.m_arrSymbols.value(i), list.m_arrDownloadSymbols.at(i)});
+    }
+    m_metaStockFolder->setText(list.GetMetaStockFolder(false));
+    m_asciiFolder->setText(list.GetAsciiFolder(false));
+    m_splitMetaStock->setChecked(list.m_bMetaStockSubDirs != 0);
+    m_splitAscii->setChecked(list.m_bAsciiSubDirs != 0);
+    updateCount();
+    setCaption(path);
+    m_bModified = false;
+    return true;
+}
+
+bool CDlgSymbolListEditor::Save(const QString &pathText)
+{
+    if (m_metaStockFolder->text().isEmpty()) {
+        UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("Select a directory where you want to save the MetaStock files!"));
+        m_metaStockFolder->setFocus();
+        return false;
+    }
+    // The extension is matched without case; the rest of the path is kept as typed.
+    QString path = pathText;
+    if (path.endsWith(QStringLiteral(".tkh"), Qt::CaseInsensitive))
+        path.chop(4);
+    TickhaulApp::CSymbolList list;
+    list.Reset();
+    for (const Row &row : Rows()) {
+        list.m_arrNames.Add(row.name.trimmed());
+        list.m_arrSymbols.Add(row.symbol.trimmed());
+        list.m_arrDownloadSymbols.Add(row.downloadSymbol.trimmed());
+    }
+    list.SetMetaStockFolder(withoutTrailingSeparator(m_metaStockFolder->text()));
+    list.SetAsciiFolder(withoutTrailingSeparator(m_asciiFolder->text()));
+    list.SetServerName(QStringLiteral("Yahoo USA"));
+    list.m_bMetaStockSubDirs = m_splitMetaStock->isChecked() ? 1 : 0;
+    list.m_bAsciiSubDirs = m_splitAscii->isChecked() ? 1 : 0;
+    const bool written = list.Write(path + QStringLiteral(".tkh"));
+    if (written) {
+        setCaption(path + QStringLiteral(".tkh"));
+        UiPrompts::Message(this, QMessageBox::Information, path + QStringLiteral(".tkh successfully saved!"));
+    } else {
+        UiPrompts::Message(this, QMessageBox::Information,
+                           QStringLiteral("Failed to store the file \"") + path
+                               + QStringLiteral("\"! Make sure that the file is not marked as read only."));
+    }
+    m_bModified = false;
+    return written;
+}
+
+void CDlgSymbolListEditor::OnSave()
+{
+    if (m_strCurrentPath.isEmpty())
+        OnSaveAs();
+    else
+        Save(m_strCurrentPath);
+}
+
+void CDlgSymbolListEditor::OnSaveAs()
+{
+    const QString path = UiPrompts::FileName(this, QStringLiteral("Save Symbol List as"),
+                                             m_strCurrentPath.isEmpty() ? TextHelpers::GetProgramDirectory() + QStringLiteral("/Symbol Lists")
+                                                                        : m_strCurrentPath,
+                                             ListFilter, true);
+    if (!path.isEmpty())
+        Save(path);
+}
+
+void CDlgSymbolListEditor::closeEditor()
+{
+    if (m_bModified) {
+        const QMessageBox::StandardButton answer =
+            UiPrompts::Message(this, QMessageBox::Question, QStringLiteral("Do you want to save the changes you have made?"),
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes)
+            OnSave();
+    }
+    accept();
+}
+
+void CDlgSymbolListEditor::OnAdd()
+{
+    CDlgAddSecurity dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (dialog.m_bCheckForDuplicates && findSymbol(dialog.m_strSymbol) >= 0) {
+        UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("The symbol \"") + dialog.m_strSymbol + QStringLiteral("\" already exists!"));
+        return;
+    }
+    appendRow({dialog.m_strName, dialog.m_strSymbol, dialog.m_strDownloadSymbol});
+    m_bModified = true;
+    updateCount();
+}
+
+void CDlgSymbolListEditor::OnModify()
+{
+    QTreeWidgetItem *item = m_table->currentItem();
+    if (!item)
+        return;
+    CMetaStockWriter writer;
+    writer.OpenDirectory(m_metaStockFolder->text());
+    CDlgAddSecurity dialog(this);
+    dialog.m_bEditMode = true;
+    dialog.m_strName = item->text(0);
+    dialog.m_strSymbol = item->text(1);
+    dialog.m_strDownloadSymbol = item->text(2).section(u';', 0, 0);
+    if (dialog.exec() == QDialog::Accepted) {
+        writer.ChangeSecurity(item->text(1), dialog.m_strName, dialog.m_strSymbol);
+        item->setText(0, dialog.m_strName);
+        item->setText(1, dialog.m_strSymbol);
+        item->setText(2, dialog.m_strDownloadSymbol);
+        m_bModified = true;
+    }
+    writer.CloseDirectory();
+}
+
+void CDlgSymbolListEditor::OnRemove()
+{
+    const QString folder = m_metaStockFolder->text();
+    if (QFile::exists(folder + QStringLiteral("/A/f1.dat")) || QFile::exists(folder + QStringLiteral("/f1.dat"))
+        || QFile::exists(folder + QStringLiteral("/A/F1.DAT")) || QFile::exists(folder + QStringLiteral("/F1.DAT"))) {
+        if (UiPrompts::Message(this, QMessageBox::Warning,
+                               QStringLiteral("Warning: The securities will also be removed from the MetaStock and ASCII directory!"),
+                               QMessageBox::Ok | QMessageBox::Cancel)
+            == QMessageBox::Cancel)
+            return;
+    }
+    CQuoteTextFile textFile;
+    const bool metaStock = TickhaulProfile::GetProfileInt(QStringLiteral("DownloadOptions"), QStringLiteral("m_bMetaStockFormat"), 1) != 0;
+    const bool split = m_splitMetaStock->isChecked();
+    while (!m_table->selectedItems().isEmpty()) {
+        QTreeWidgetItem *item = m_table->selectedItems().first();
+        const QString symbol = item->text(1);
+        const QString fileName = textFile.ExpandNameTemplate(textFile.m_format.m_strFileName, item->text(0), symbol, QString(), QString());
+        const QString letter = symbol.left(1);
+        const QString securityFolder = split ? folder + u'/' + letter : folder;
+        QFile::remove((split ? m_asciiFolder->text() + u'/' + letter : m_asciiFolder->text()) + u'/' + fileName);
+        if (metaStock) {
+            CMetaStockWriter writer;
+            bool deleted = writer.OpenDirectory(securityFolder) >= 0 && writer.DeleteSecurity(symbol) >= 0;
+            writer.CloseDirectory();
+            if (!deleted && split) {
+                CMetaStockWriter second;
+                deleted = second.OpenDirectory(folder + u'/' + letter + u'1') >= 0 && second.DeleteSecurity(symbol) >= 0;
+                second.CloseDirectory();
+                if (!deleted
+                    && UiPrompts::Message(this, QMessageBox::NoIcon,
+                                          QStringLiteral("Failed to delete the security ") + symbol + QStringLiteral("! Continue?"),
+                                          QMessageBox::Ok | QMessageBox::Cancel)
+                           == QMessageBox::Cancel)
+                    break;
+            }
+        }
+        delete item;
+        m_bModified = true;
+    }
+    updateCount();
+}
+
+void CDlgSymbolListEditor::OnRemoveFromListOnly()
+{
+    qDeleteAll(m_table->selectedItems());
+    m_bModified = true;
+    updateButtons();
+}
+
+void CDlgSymbolListEditor::OnRemoveFromDatabaseOnly()
+{
+    const QString folder = m_metaStockFolder->text();
+    // The index files as they were are kept beside the new ones.
+    for (const char *name : {"Master", "EMaster", "XMaster"}) {
+        const QString index = QString::fromLatin1(name);
+        QString existing;
+        for (const QString &file : QDir(folder).entryList(QDir::Files))
+            if (file.compare(index, Qt::CaseInsensitive) == 0)
+                existing = file;
+        if (existing.isEmpty())
+            continue;
+        QFile::remove(folder + u'/' + existing + QStringLiteral("_old"));
+        QFile::copy(folder + u'/' + existing, folder + u'/' + existing + QStringLiteral("_old"));
+    }
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = m_table->topLevelItem(i);
+        if (!item->isSelected())
+            continue;
+        CMetaStockWriter writer;
+        if (writer.OpenDirectory(folder) >= 0)
+            writer.DeleteSecurity(item->text(1));
+        writer.CloseDirectory();
+    }
+    m_bModified = true;
+}
+
+void CDlgSymbolListEditor::OnFilter()
+{
+    CDlgDefineFilter filter(this);
+    if (filter.exec() != QDialog::Accepted)
+        return;
+    QStringList folders;
+    if (m_splitMetaStock->isChecked())
+        CollectSubfolders(m_metaStockFolder->text(), folders);
+    else
+        folders << m_metaStockFolder->text();
+    const int days = TextHelpers::TextToInt(filter.m_strDays);
+    const QDate today = QDate::currentDate();
+    int found = 0;
+    for (const QString &folder : std::as_const(folders)) {
+        CMetaStockReader reader;
+        if (reader.OpenDirectory(folder) < 0)
+            continue;
+        for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = m_table->topLevelItem(i);
+            if (!filter.m_bInactivity || reader.FindSecurity(item->text(1)) < 0)
+                continue;
+            reader.GotoEnd();
+            reader.SkipRecords(-1);
+            reader.ReadNextRecord();
+            const QDate last = QDate::fromString(QString::number(reader.GetDate()), QStringLiteral("yyyyMMdd"));
+            if (last.isValid() && last.daysTo(today) > days) {
+                item->setSelected(true);
+                ++found;
+            }
+            reader.CloseSecurity();
+        }
+        reader.CloseDirectory();
+    }
+    m_table->setFocus();
+    if (found > 0)
+        UiPrompts::Message(this, QMessageBox::Information, QString::number(found) + QStringLiteral(" securities found!"));
+    else
+        UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("No securities found that matches criterions."));
+}
+
+void CDlgSymbolListEditor::OnChangePrefix()
+{
+    if (m_table->topLevelItemCount() == 0)
+        return;
+    const QTreeWidgetItem *first = m_table->topLevelItem(0);
+    CDlgChangePrefix dialog(SymbolListEdits::DefaultAffix({first->text(0), first->text(1), first->text(2)}), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = m_table->topLevelItem(i);
+        for (int column : {1, 2}) {
+            if ((column == 1 && !dialog.ApplyToSymbols()) || (column == 2 && !dialog.ApplyToDownloadSymbols()))
+                continue;
+            item->setText(column, SymbolListEdits::ChangeAffix(item->text(column), dialog.Affix(), dialog.Suffix(), dialog.Remove()));
+        }
+    }
+}
+
+void CDlgSymbolListEditor::OnImportAscii()
+{
+    CDlgImportAsciiFile dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    for (const Row &row : std::as_const(dialog.m_rows)) {
+        const int existing = findSymbol(row.symbol);
+        if (existing < 0) {
+            appendRow(row);
+            m_bModified = true;
+            continue;
+        }
+        QTreeWidgetItem *item = m_table->topLevelItem(existing);
+        CMetaStockWriter writer;
+        if (writer.OpenDirectory(m_metaStockFolder->text()) >= 0)
+            writer.ChangeSecurity(item->text(1), row.name, row.symbol);
+        writer.CloseDirectory();
+        item->setText(0, row.name);
+        item->setText(1, row.symbol);
+        item->setText(2, row.symbol);
+    }
+    updateCount();
+}
+
+void CDlgSymbolListEditor::OnImportMetaStock()
+{
+    const QString section = QStringLiteral("DownloadList");
+    const QString folder = UiPrompts::BrowseForFolder(QStringLiteral("Select a directory containing MetaStock files!"), this,
+                                                      TickhaulProfile::GetProfileString(section, QStringLiteral("ImportDir"), QDir::homePath()));
+    if (folder.isEmpty())
+        return;
+    TickhaulProfile::WriteProfileString(section, QStringLiteral("ImportDir"), folder);
+    CMetaStockReader reader;
+    if (reader.OpenDirectory(folder) < 0) {
+        UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("The directory does not contain any MetaStock files!"));
+        return;
+    }
+    if (m_table->topLevelItemCount() > 0
+        && UiPrompts::Message(this, QMessageBox::Question, QStringLiteral("Do you want to add the new symbols to the existing list?"),
+                              QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::No)
+        OnNew();
+    m_metaStockFolder->setText(folder);
+    QString report;
+    int inserted = 0;
+    const int total = reader.GetSecurityTotal();
+    for (int i = 0; i < total && reader.ReadNextSecurity() >= 0; ++i) {
+        const QString name = reader.GetSecurityName();
+        const QString symbol = reader.GetSecuritySymbol();
+        if (findSymbol(symbol) >= 0) {
+            report += name + QStringLiteral(" (") + symbol + QStringLiteral(") was not added, because this symbol already exists in this list!\n");
+            continue;
+        }
+        appendRow({name, symbol, symbol}, inserted++);
+    }
+    if (inserted > 0)
+        m_bModified = true;
+    reader.CloseDirectory();
+    updateCount();
+    if (!report.isEmpty())
+        UiPrompts::Message(this, QMessageBox::Information, report);
+}
+
+void CDlgSymbolListEditor::OnExport()
+{
+    CDlgExportToAscii dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QFile file(dialog.m_strFileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to create the file \"") + dialog.m_strFileName + QStringLiteral("\"!"));
+        return;
+    }
+    file.write(SymbolListEdits::ExportText(Rows(), dialog.m_strColSeparator, dialog.m_bNoLineBreaks).toUtf8());
+    file.close();
+    UiPrompts::Message(this, QMessageBox::Information,
+                       QStringLiteral("The file \"") + dialog.m_strFileName + QStringLiteral("\" was created successfully !"));
+}
+
+void CDlgSymbolListEditor::OnImportExchange()
+{
+    if (m_requireServer)
+        m_requireServer();
+}
+
+void CDlgSymbolListEditor::OnIsinCodes()
+{
+    if (m_requireServer)
+        m_requireServer();
+}
+
+void CDlgSymbolListEditor::OnSortColumn(int column)
+{
+    m_bSortAscending = !m_bSortAscending;
+    QList<QTreeWidgetItem *> items;
+    while (m_table->topLevelItemCount() > 0)
+        items << m_table->takeTopLevelItem(0);
+    const bool ascending = m_bSortAscending;
+    std::stable_sort(items.begin(), items.end(), [column, ascending](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        const int order = a->text(column).compare(b->text(column), Qt::CaseInsensitive);
+        return ascending ? order < 0 : order > 0;
+    });
+    m_table->addTopLevelItems(items);
+    m_bModified = true;
+}

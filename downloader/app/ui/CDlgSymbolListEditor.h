@@ -1,0 +1,85 @@
+#pragma once
+
+#include "downloader/app/SymbolListEdits.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+
+// "Create/Modify Symbol Lists": one symbol list as a table of securities with its MetaStock and
+// text-file folders; adds, modifies, removes (also from the folders), filters inactive
+// securities, changes prefixes and suffixes, imports and exports.
+class CDlgSymbolListEditor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CDlgSymbolListEditor(QWidget *parent = nullptr);
+
+    // Set before the dialog is shown.
+    QString m_strPathToOpen;
+    QStringList m_arrPreloadNames;
+    QStringList m_arrPreloadSymbols;
+    // The server look-ups (exchange import, ISIN codes) ask for the server through this.
+    std::function<QString()> m_requireServer;
+
+    bool m_bModified = false;
+    QString CurrentPath() const { return m_strCurrentPath; }
+
+    void OnNew();
+    void OnOpen();
+    bool Load(const QString &path);
+    void OnSave();
+    void OnSaveAs();
+    bool Save(const QString &path);
+    void OnAdd();
+    void OnModify();
+    void OnRemove();
+    void OnRemoveFromListOnly();
+    void OnRemoveFromDatabaseOnly();
+    void OnFilter();
+    void OnChangePrefix();
+    void OnImportAscii();
+    void OnImportMetaStock();
+    void OnExport();
+    void OnImportExchange();
+    void OnIsinCodes();
+    void OnSortColumn(int column);
+
+    QTreeWidget *table() const { return m_table; }
+    QLineEdit *metaStockFolderEdit() const { return m_metaStockFolder; }
+    QLineEdit *asciiFolderEdit() const { return m_asciiFolder; }
+    QCheckBox *splitMetaStockBox() const { return m_splitMetaStock; }
+    QGroupBox *securitiesBox() const { return m_securities; }
+    QList<SymbolListEdits::Row> Rows() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void appendRow(const SymbolListEdits::Row &row, int at = -1);
+    void updateCount();
+    void updateButtons();
+    void setCaption(const QString &path);
+    int findSymbol(const QString &symbol) const;
+    void closeEditor();
+
+    QString m_strCurrentPath;
+    bool m_bSortAscending = false;
+    bool m_bShown = false;
+    QTreeWidget *m_table;
+    QLineEdit *m_metaStockFolder, *m_asciiFolder;
+    QCheckBox *m_splitMetaStock, *m_splitAscii;
+    QGroupBox *m_securities;
+    QPushButton *m_filter, *m_prefix, *m_modify;
+    QToolButton *m_save, *m_remove;
+};
