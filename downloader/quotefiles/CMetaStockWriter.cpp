@@ -87,6 +87,7 @@ int32_t CMetaStockWriter::OpenDirectory(const QString &folderText)
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return MsError::DirectoryMissing;
     m_dataFile.m_folder = folder;
+    RepairIndexNames(folder);
     // A folder without index files opens as an empty folder; any other failure leaves it closed.
     const int32_t loaded = LoadIndex(folder);
     if (loaded < 0 && loaded != MsError::NoMetaStockFiles)

@@ -67,9 +67,27 @@ void CMetaStockFolder::CloseIndexFile()
     m_indexPos = 0;
 }
 
+QString CMetaStockFolder::indexFileName(const QString &folder, const QString &name)
+{
+    // Folders of some programs name their index files with an extension; the reader reads them
+    // under that name and only the writer renames them.
+    if (!MetaStockFile::Exists(folder, name) && MetaStockFile::Exists(folder, name + QStringLiteral(".DAT")))
+        return name + QStringLiteral(".DAT");
+    return name;
+}
+
+void CMetaStockFolder::RepairIndexNames(const QString &folder)
+{
+    for (const QString &name : {MetaStockNames::Master, MetaStockNames::Emaster}) {
+        const QString old = MetaStockFile::Resolve(folder, name + QStringLiteral(".DAT"));
+        if (!MetaStockFile::Exists(folder, name) && MetaStockFile::FileExists(old))
+            QDir().rename(old, MetaStockFile::Resolve(folder, name));
+    }
+}
+
 int32_t CMetaStockFolder::openIndexFile(const QString &name, int32_t failureWhenPresent)
 {
-    const QString path = MetaStockFile::Resolve(m_folder, name);
+    const QString path = MetaStockFile::Resolve(m_folder, indexFileName(m_folder, name));
     const int32_t result = m_indexFile.Open(path, MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared);
     if (result != 0) {
         if (!MetaStockFile::FileExists(path))
@@ -87,6 +105,11 @@ int32_t CMetaStockFolder::openIndexFile(const QString &name, int32_t failureWhen
     return 0;
 }
 
+int CMetaStockFolder::recordsInIndex(int headerLength, int recordLength) const
+{
+    return int(qMax<qsizetype>(m_indexBytes.size() - headerLength, 0) / recordLength);
+}
+
 int32_t CMetaStockFolder::OpenIndex(const QString &folder, bool masterOnly)
 {
     m_folder = StripSeparator(folder);
@@ -95,6 +118,7 @@ int32_t CMetaStockFolder::OpenIndex(const QString &folder, bool masterOnly)
     m_current = 0;
     m_firstPartCount = 0;
     m_xmasterCount = 0;
+    m_indexTruncated = false;
 
     if (MetaStockFile::Exists(m_folder, MetaStockNames::Xmaster)) {
         const int32_t result = openIndexFile(MetaStockNames::Xmaster, 0);
@@ -104,12 +128,18 @@ int32_t CMetaStockFolder::OpenIndex(const QString &folder, bool masterOnly)
         header.resize(150, '\0');
         const auto *h = reinterpret_cast<const uint8_t *>(header.constData());
         m_headerText = getText(h + 22, 128);
-        m_xmasterCount = int(getU32(h + 10));
+        // A count the file cannot hold is a damaged index, never a reason to invent securities.
+        const int64_t count = int32_t(getU32(h + 10));
+        if (count < 0 || count > recordsInIndex(150, 150)) {
+            CloseIndexFile();
+            return MsError::InvalidFile;
+        }
+        m_xmasterCount = int(count);
         m_total += m_xmasterCount;
         CloseIndexFile();
     }
 
-    if (!masterOnly && MetaStockFile::Exists(m_folder, MetaStockNames::Emaster)) {
+    if (!masterOnly && MetaStockFile::Exists(m_folder, indexFileName(m_folder, MetaStockNames::Emaster))) {
         const int32_t result = openIndexFile(MetaStockNames::Emaster, MsError::FileInUse);
         if (result != 0)
             return result;
@@ -117,43 +147,48 @@ int32_t CMetaStockFolder::OpenIndex(const QString &folder, bool masterOnly)
         header.resize(192, '\0');
         const auto *h = reinterpret_cast<const uint8_t *>(header.constData());
         m_headerText = getText(h + 53, 139);
-        m_firstPartCount = getU16(h);
+        m_firstPartCount = clampToIndex(getU16(h), 192, 192);
         m_total += m_firstPartCount;
         m_mode = ModeEmaster;
         m_indexPos = 192;
         return 0;
     }
 
-    int32_t result = openIndexFile(MetaStockNames::Master, MsError::FileInUse);
-    if (result != 0) {
-        // Folders of some programs name their index files with an extension.
-        for (const QString &name : {MetaStockNames::Master, MetaStockNames::Emaster}) {
-            const QString old = MetaStockFile::Resolve(m_folder, name + QStringLiteral(".DAT"));
-            if (MetaStockFile::FileExists(old))
-                QDir().rename(old, MetaStockFile::Resolve(m_folder, name));
-        }
-        result = openIndexFile(MetaStockNames::Master, MsError::FileInUse);
-        if (result != 0)
-            return result;
-    }
+    const int32_t result = openIndexFile(MetaStockNames::Master, MsError::FileInUse);
+    if (result != 0)
+        return result;
     QByteArray header = m_indexBytes.left(53);
     header.resize(53, '\0');
     const auto *h = reinterpret_cast<const uint8_t *>(header.constData());
     const int a = getU16(h + 2);
     const int c = getU16(h);
+    int first = a;
     m_total += a;
-    m_firstPartCount = a;
     if (m_total == 0)
         m_total = c;
     if (a == 0)
-        m_firstPartCount = c;
+        first = c;
     if (m_total > 255) {
         m_total = c;
-        m_firstPartCount = c;
+        first = c;
     }
+    const int clamped = clampToIndex(first, 53, 53);
+    m_total -= first - clamped;
+    m_firstPartCount = clamped;
     m_mode = ModeMaster;
     m_indexPos = 53;
     return 0;
+}
+
+int CMetaStockFolder::clampToIndex(int count, int headerLength, int recordLength)
+{
+    // Records past the end of the file do not exist: the count stops there and the index is
+    // reported as damaged once it has been read.
+    const int available = recordsInIndex(headerLength, recordLength);
+    if (count <= available)
+        return count;
+    m_indexTruncated = true;
+    return available;
 }
 
 int32_t CMetaStockFolder::NextIndexRecord()
@@ -214,8 +249,8 @@ void CMetaStockFolder::readEmasterRecord(const uint8_t *r)
     m_strInterval = QString::number(r[62]);
     m_strFirstDate = QString::asprintf("%.2f", double(getFloat(r + 64)));
     m_strLastDate = QString::asprintf("%.2f", double(getFloat(r + 72)));
-    m_strStartTime = QString::number(static_cast<long long>(getFloat(r + 80)));
-    m_strEndTime = QString::number(static_cast<long long>(getFloat(r + 84)));
+    m_strStartTime = QString::number(timeOfDay(getFloat(r + 80)));
+    m_strEndTime = QString::number(timeOfDay(getFloat(r + 84)));
     m_strDataPath = DataPathFor(m_folder, fileNumber);
 }
 
@@ -234,6 +269,12 @@ void CMetaStockFolder::readXmasterRecord(const uint8_t *r)
     m_strStartTime = QString::number(int32_t(getU32(r + 124)));
     m_strEndTime = QString::number(int32_t(getU32(r + 128)));
     m_strDataPath = m_folder + u'/' + QStringLiteral("f") + QString::number(fileNumber) + QStringLiteral(".mwd");
+}
+
+int CMetaStockFolder::timeOfDay(float stored)
+{
+    // Only a time of day (hhmmss) converts; anything else reads as no time.
+    return stored >= 0.0f && stored <= 235959.0f ? int(stored) : 0;
 }
 
 int32_t CMetaStockFolder::LoadIndex(const QString &folder)
@@ -266,5 +307,5 @@ int32_t CMetaStockFolder::LoadIndex(const QString &folder)
     }
     CloseIndexFile();
     clearCurrentFields();
-    return 0;
+    return m_indexTruncated ? MsError::InvalidFile : 0;
 }

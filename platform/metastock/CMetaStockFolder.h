@@ -23,7 +23,11 @@ public:
     void ClearColumns();
     int32_t OpenIndex(const QString &folder, bool masterOnly);
     int32_t NextIndexRecord();
+    // The rows the index files hold. A header count beyond the file's records loads the records
+    // that exist and answers MsError::InvalidFile; an XMASTER count beyond them refuses the folder.
     int32_t LoadIndex(const QString &folder);
+    // Index files named with a ".DAT" extension get their plain names; only writers call this.
+    static void RepairIndexNames(const QString &folder);
     void CloseIndexFile();
 
     int GetTotalCount() const { return m_total; }
@@ -93,6 +97,11 @@ protected:
 
 private:
     int32_t openIndexFile(const QString &name, int32_t failureWhenPresent);
+    static QString indexFileName(const QString &folder, const QString &name);
+    int recordsInIndex(int headerLength, int recordLength) const;
+    int clampToIndex(int count, int headerLength, int recordLength);
+    static int timeOfDay(float stored);
+    bool m_indexTruncated = false;
     void readMasterRecord(const uint8_t *record);
     void readEmasterRecord(const uint8_t *record);
     void readXmasterRecord(const uint8_t *record);

@@ -19,6 +19,7 @@ int CMetaStockRecordReader::recordLength() const
 
 int32_t CMetaStockRecordReader::Open(const QString &path)
 {
+    m_damagedRecords = 0;
     m_isMwd = QFileInfo(path).suffix().toLower() == u"mwd";
     QFileInfo info(path);
     const QString resolved = MetaStockFile::Resolve(info.path(), info.fileName());
@@ -107,13 +108,13 @@ namespace {
 
 // The conversion of one stored field, kept inline here because a bulk read converts millions.
 // Branch-free: the sign moves from bit 23 to bit 31, the exponent byte less 2 into bits 23-30,
-// the 23 mantissa bits stay; an exponent byte of 0 gives 0.0.
+// the 23 mantissa bits stay; an exponent byte of 0 or 1 gives 0.0 (1 would wrap to Inf or NaN).
 inline float mbfValue(const uint8_t *m)
 {
     const uint32_t raw = qFromLittleEndian<quint32>(m);
     const uint32_t exponent = ((raw >> 24) - 2) & 0xFF;
     const uint32_t bits = ((raw & 0x00800000u) << 8) | (exponent << 23) | (raw & 0x007FFFFFu);
-    const uint32_t keep = raw >> 24 != 0 ? 0xFFFFFFFFu : 0u;
+    const uint32_t keep = raw >> 24 > 1 ? 0xFFFFFFFFu : 0u;
     const uint32_t result = bits & keep;
     float value;
     std::memcpy(&value, &result, 4);
@@ -121,6 +122,17 @@ inline float mbfValue(const uint8_t *m)
 }
 
 } // namespace
+
+bool CMetaStockRecordReader::isRealDate(int32_t date)
+{
+    const int32_t year = date / 10000, month = date / 100 % 100, day = date % 100;
+    return year >= 1900 && year <= 2199 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+bool CMetaStockRecordReader::isRealTime(int32_t time)
+{
+    return time >= 0 && time / 10000 <= 23 && time / 100 % 100 <= 59 && time % 100 <= 59;
+}
 
 int CMetaStockRecordReader::ReadRecords(int count, MetaStockColumns &columns, qsizetype start, float factor)
 {
@@ -155,8 +167,10 @@ int CMetaStockRecordReader::ReadRecords(int count, MetaStockColumns &columns, qs
             for (int i = 0; i < records; ++i)
                 dates[i] = int32_t(MetaStockFields::StoredDateValueToInt(mbfValue(in + size_t(i) * size_t(length))));
         } else if (field == Field::Time) {
-            for (int i = 0; i < records; ++i)
-                times[i] = int32_t(mbfValue(in + size_t(i) * size_t(length)));
+            for (int i = 0; i < records; ++i) {
+                const float time = mbfValue(in + size_t(i) * size_t(length));
+                times[i] = time >= 0.0f && time <= 235959.0f ? int32_t(time) : -1;
+            }
         } else {
             float *out = values[int(field) - int(Field::Open)];
             for (int i = 0; i < records; ++i)
@@ -166,7 +180,24 @@ int CMetaStockRecordReader::ReadRecords(int count, MetaStockColumns &columns, qs
     if (records > 0)
         decode(buffer.get() + size_t(records - 1) * size_t(length), layout);
     m_remaining = qMax(0, m_remaining - records);
-    return records;
+
+    // A record whose date or time is no real date or time is damaged: it is left out, and counted.
+    const bool timed = present[int(Field::Time)];
+    int kept = 0;
+    for (int i = 0; i < records; ++i) {
+        if (!isRealDate(dates[i]) || (timed && !isRealTime(times[i]))) {
+            ++m_damagedRecords;
+            continue;
+        }
+        if (kept != i) {
+            dates[kept] = dates[i];
+            times[kept] = times[i];
+            for (float *column : values)
+                column[kept] = column[i];
+        }
+        ++kept;
+    }
+    return kept;
 }
 
 int CMetaStockRecordReader::dateAt(int index)

@@ -29,8 +29,10 @@ public:
     // The file position of the record found, or 0 when none (mode 0 exact, 1 first later date).
     int64_t SeekDate(const QString &yyyymmdd, int mode, bool stepBack);
     // Reads up to count records from the read position into the columns from index start,
-    // prices times the factor; the number of records read.
+    // prices times the factor; the number of good records stored. Records whose date or time is
+    // no real date or time are damaged: they are left out and counted in DamagedRecords().
     int ReadRecords(int count, MetaStockColumns &columns, qsizetype start, float factor);
+    int DamagedRecords() const { return m_damagedRecords; }
 
     int GetRecordCount() const { return m_recordCount; }
     int GetRemaining() const { return m_remaining; }
@@ -46,6 +48,8 @@ private:
     void decode(const uint8_t *record);
     void decode(const uint8_t *record, const MetaStockFields::Layout &layout);
     int dateAt(int index);
+    static bool isRealDate(int32_t date);
+    static bool isRealTime(int32_t time);
 
     int m_fieldCount = -1;
     int m_recordCount = 0;
@@ -54,4 +58,5 @@ private:
     QString m_periodicity;
     int m_remaining = 0;
     int64_t m_bytesRead = 0;
+    int m_damagedRecords = 0;
 };

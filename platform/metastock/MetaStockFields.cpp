@@ -23,7 +23,8 @@ bool IeeeToMbf(float value, uint8_t out[4])
 
 float MbfToIeee(const uint8_t m[4])
 {
-    if (m[3] == 0)
+    // Exponent bytes 0 and 1 are zero or about 2^-128, which no single-precision number holds.
+    if (m[3] <= 1)
         return 0.0f;
     const uint8_t e = uint8_t((m[3] - 2) & 0xFF);
     uint8_t i[4];
@@ -95,6 +96,9 @@ int64_t StoredDateValueToInt(double storedDate)
 {
     if (storedDate == -1.0)
         return -1;
+    // Anything but a stored date of up to eight digits is no date (0), never a wrapped number.
+    if (!(storedDate >= 0.0 && storedDate < 1.0e9))
+        return 0;
     // The value printed with six decimals and cut at the point: a fraction that prints as
     // .999999 and more rounds the whole part up.
     int64_t t = static_cast<int64_t>(storedDate);

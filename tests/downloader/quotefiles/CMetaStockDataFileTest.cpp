@@ -211,7 +211,7 @@ TEST(CMetaStockDataFileTest, BulkReadAgreesWithSingleRecords)
     EXPECT_EQ(bulk.open[0], -2.5f);
     EXPECT_EQ(bulk.high[0], 2.5f);
     EXPECT_EQ(bulk.close[4], 0.0f);       // 2^127 and more cannot be stored
-    EXPECT_TRUE(std::isinf(bulk.close[5]) || std::isnan(bulk.close[5]));
+    EXPECT_EQ(bulk.close[5], 0.0f);       // an infinity stores as exponent byte 1 and reads as 0
 }
 
 } // namespace

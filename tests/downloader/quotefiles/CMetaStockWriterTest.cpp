@@ -286,13 +286,17 @@ TEST(CMetaStockWriterTest, FilesAreFoundWithoutCase)
     EXPECT_FALSE(QFile::exists(dir.filePath(u"F1.DAT"_qs)));
     EXPECT_EQ(QFileInfo(dir.filePath(u"f1.dat"_qs)).size(), 28 * 3);
 
-    // Index files named with an extension are renamed to their plain names.
+    // Index files named with an extension are read as they are; only a writer renames them.
     QTemporaryDir old;
     ASSERT_TRUE(QFile::copy(dir.filePath(u"master"_qs), old.filePath(u"MASTER.DAT"_qs)));
     CMetaStockReader reader;
     ASSERT_EQ(reader.OpenDirectory(old.path()), 0);
-    EXPECT_TRUE(QFile::exists(old.filePath(u"MASTER"_qs)));
+    EXPECT_FALSE(QFile::exists(old.filePath(u"MASTER"_qs)));
     EXPECT_EQ(reader.GetSecurityTotal(), 1);
+    reader.CloseDirectory();
+    CMetaStockWriter repairing;
+    ASSERT_EQ(repairing.OpenDirectory(old.path()), 0);
+    EXPECT_TRUE(QFile::exists(old.filePath(u"MASTER"_qs)));
     QTemporaryDir empty;
     EXPECT_EQ(reader.OpenDirectory(empty.path()), MsError::NoMetaStockFiles);
 }
