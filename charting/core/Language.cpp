@@ -5,6 +5,7 @@
 #include "charting/core/LocaleInfo.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -22,7 +23,9 @@ struct LanguageModule
     int separatorCount = 0;
     QStringList names;   // index 0 is column 1
     QStringList codes;
-    std::vector<int32_t> positions;   // index 0 is id 1
+    QHash<int, int32_t> positions;   // byte position of each id's line
+    QList<int> expanding;   // ids whose embedded texts are being expanded
+    int expansionBudget = 0;
     bool ready = false;
     std::unique_ptr<CUnicodeFile> reader;
     int depth = 0;   // nesting of embedded lookups
@@ -100,7 +103,7 @@ bool SetupLanguages(LanguageModule &m)
 
 void SetupStringLocations(LanguageModule &m)
 {
-    m.positions.assign(100, 0);
+    m.positions.clear();
     if (!m.reader || !m.reader->Reset())
         return;
     int64_t running = 1;
@@ -113,17 +116,17 @@ void SetupStringLocations(LanguageModule &m)
             const qsizetype tab = line.indexOf(u'\t');
             const auto n = numericValue(tab < 0 ? line : line.left(tab));
             if (n && *n >= 0.5 && *n < 2147483647.0) {
+                // Kept by id: a damaged id never sizes a table.
                 const int id = int(std::nearbyint(*n));
-                if (size_t(id) > m.positions.size())
-                    m.positions.resize(size_t(id) + 100, 0);
-                m.positions[size_t(id) - 1] = int32_t(running);
+                m.positions.insert(id, int32_t(running));
                 lastId = id;
             }
         }
         running += 2 * int64_t(line.size()) + 4;
     }
+    // A lower id placed last ends the index there.
     if (lastId > 0)
-        m.positions.resize(size_t(lastId));
+        m.positions.removeIf([lastId](const QHash<int, int32_t>::iterator &it) { return it.key() > lastId; });
 }
 
 QString ReplaceControlStrings(QString text)
@@ -133,12 +136,16 @@ QString ReplaceControlStrings(QString text)
     return text;
 }
 
-// Each numeric "[n]" becomes the text of id n, itself expanded first. Past the depth limit a
-// token stays as it stands, and the scan goes on after what it inserted, so a text that
-// embeds itself ends.
-QString ReplaceEmbededStrings(QString text)
+// Each numeric "[n]" becomes the text of id n, itself expanded first. A token stays as it stands
+// past the depth limit, when its id is already being expanded (a text that embeds itself), once
+// the text has reached its length limit, or once the lookup has spent its expansions, so that no
+// table can make a text grow without end.
+QString ReplaceEmbededStrings(QString text, int id)
 {
     LanguageModule &m = module();
+    if (m.depth == 0)
+        m.expansionBudget = Language::kMaxEmbedExpansions;
+    m.expanding.append(id);
     qsizetype pos = 0;
     for (;;) {
         const qsizetype open = text.indexOf(u'[', pos);
@@ -151,17 +158,21 @@ QString ReplaceEmbededStrings(QString text)
         }
         const QString inner = text.mid(open + 1, close - open - 1);
         bool ok = false;
-        const int id = inner.toInt(&ok);
-        if (inner.isEmpty() || !ok || !numericValue(inner) || m.depth >= Language::kMaxEmbedDepth) {
+        const int embedded = inner.toInt(&ok);
+        if (inner.isEmpty() || !ok || !numericValue(inner) || m.depth >= Language::kMaxEmbedDepth
+            || m.expanding.contains(embedded) || m.expansionBudget <= 0
+            || text.size() >= Language::kMaxTextLength) {
             pos = close;
             continue;
         }
+        --m.expansionBudget;
         ++m.depth;
-        const QString inserted = Language::LookupString(id);
+        const QString inserted = Language::LookupString(embedded).left(Language::kMaxTextLength - text.size());
         --m.depth;
         text.replace(open, close - open + 1, inserted);
         pos = open + inserted.size();
     }
+    m.expanding.removeLast();
     return text;
 }
 
@@ -220,9 +231,10 @@ QString LookupString(int id, int column)
     if (!m.ready || !m.reader)
         return {};
     const int col = column > 0 ? column : m.column;
-    if (id < 1 || size_t(id) > m.positions.size() || m.positions[size_t(id) - 1] == 0)
+    const auto position = m.positions.constFind(id);
+    if (id < 1 || position == m.positions.cend() || *position == 0)
         return {};
-    if (!m.reader->SeekFile(m.positions[size_t(id) - 1]))
+    if (!m.reader->SeekFile(*position))
         return {};
     const QString line = m.reader->GetLine();
     const qsizetype tab = line.indexOf(u'\t');
@@ -243,7 +255,7 @@ QString LookupString(int id, int column)
     if (result.size() >= 2 && result.startsWith(u'"') && result.endsWith(u'"'))
         result = result.mid(1, result.size() - 2);
     result = ReplaceControlStrings(result);
-    result = ReplaceEmbededStrings(result);
+    result = ReplaceEmbededStrings(result, id);
     return ReplaceCommonFaults(result, english);
 }
 

@@ -13,6 +13,8 @@ inline constexpr char16_t kFileName[] = u"Language.txt";
 inline constexpr char16_t kDefaultCode[] = u"0409";
 // Embedded texts may embed others this deep; a text that embeds itself stops here.
 inline constexpr int kMaxEmbedDepth = 10;
+inline constexpr int kMaxEmbedExpansions = 1000;   // embedded texts one lookup may insert
+inline constexpr qsizetype kMaxTextLength = 65536;   // characters of one text after expansion
 
 // Loads Language.txt of the folder; an empty code is filled in from the user's locale.
 // False only when the file does not exist (after the fatal message); the earlier table stays.

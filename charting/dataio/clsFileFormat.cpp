@@ -302,11 +302,18 @@ void clsFileFormat::ReadFile(const QString &path)
     setColumns(read(FormatKeys::Columns));
     setSeparator(read(FormatKeys::Separator));
 
+    const auto refuse = [](int32_t &member, int32_t fallback) {
+        member = fallback;
+        Errors::HandleError(RtError::fromNumber(RtErrorNumber::InvalidPropertyValue), 0,
+                            QStringLiteral("clsFileFormat.ReadFile"));
+    };
     const QString header = read(FormatKeys::HeaderLine);
     if (isYes(header))
         m_headerLines = 1;
     else
         wholeNumber(header, m_headerLines);
+    if (!ValidHeaderLines(m_headerLines))
+        refuse(m_headerLines, 0);
 
     const QString cents = read(FormatKeys::AmountInCents);
     double divisor = 1;
@@ -326,6 +333,8 @@ void clsFileFormat::ReadFile(const QString &path)
     wholeNumber(read(FormatKeys::VolumeDisplayedAs), m_volumeUnits);
     if (m_volumeUnits == 0)
         m_volumeUnits = 1;
+    if (!ValidVolumeUnits(m_volumeUnits))
+        refuse(m_volumeUnits, 1);
     m_errorIfIncompleteLine = !isNo(read(FormatKeys::ErrorIfIncompleteLine));
     m_combineNameAndCode = isYes(read(FormatKeys::CombineNameAndCode));
     setDecimalSeparator(read(FormatKeys::DecimalChar));

@@ -40,6 +40,11 @@ public:
     QStringList columnTokens() const { return m_columns; }
     QString Separator() const;                                 // its word form
     void setSeparator(const QString &separator);
+    // The ranges the editor accepts; a definition file outside them is refused with its error.
+    static constexpr int32_t MaxHeaderLines = 1000;
+    static constexpr int32_t MaxVolumeUnits = 1000000000;
+    static bool ValidHeaderLines(int32_t lines) { return lines >= 0 && lines <= MaxHeaderLines; }
+    static bool ValidVolumeUnits(int32_t units) { return units >= 1 && units <= MaxVolumeUnits; }
     int32_t HeaderLines() const { return m_headerLines; }
     void setHeaderLines(int32_t lines) { m_headerLines = lines; }
     bool AmountInCents() const { return m_amountDivisor == 100.0f; }

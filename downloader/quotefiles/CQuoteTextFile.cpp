@@ -36,7 +36,7 @@ int columnOf(const QString &text)
 QString FormatDecimal(double number, const QString &decimals)
 {
     QString text = decimals.isEmpty() ? QString::asprintf("%f", number)
-                                      : QString::asprintf("%.*f", qMax(TextToInt(decimals), 0), number);
+                                      : QString::asprintf("%.*f", qBound(0, TextToInt(decimals), CTextFormat::MaxDecimals), number);
     if (decimals.isEmpty() && text.contains(u'.')) {
         while (text.endsWith(u'0'))
             text.chop(1);
@@ -468,15 +468,20 @@ bool CQuoteTextFile::ReadRecordValues(QString &date, int &time, double &open, do
                                       double &close, double &volume, QString &name, QString &symbol)
 {
     QString t, o, h, l, c, v;
-    if (!ReadRecord(date, t, o, h, l, c, v, name, symbol))
-        return false;
-    time = TextToInt(t);
-    open = numberOf(o);
-    high = numberOf(h);
-    low = numberOf(l);
-    close = numberOf(c);
-    volume = numberOf(v);
-    return true;
+    // A line with a number that is out of range or not finite is the line's error: it is
+    // counted and passed over, never handed on as a value.
+    while (ReadRecord(date, t, o, h, l, c, v, name, symbol)) {
+        if (TextToIntChecked(t, time) && numberOf(o, open) && numberOf(h, high) && numberOf(l, low)
+            && numberOf(c, close) && numberOf(v, volume))
+            return true;
+        ++m_rejectedLines;
+    }
+    return false;
+}
+
+bool CQuoteTextFile::numberOf(const QString &field, double &value) const
+{
+    return TextToDoubleChecked(m_format.GetSeparator() != u"," ? CommaToPoint(field) : field, value);
 }
 
 double CQuoteTextFile::numberOf(const QString &field) const

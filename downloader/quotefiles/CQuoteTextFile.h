@@ -39,6 +39,8 @@ public:
                     QString &volume, QString &name, QString &symbol);
     bool ReadRecordValues(QString &date, int &time, double &open, double &high, double &low, double &close,
                           double &volume, QString &name, QString &symbol);
+    // Lines ReadRecordValues passed over for a number out of range or not finite.
+    int RejectedLines() const { return m_rejectedLines; }
     void CloseReader();
     bool SplitFile(const QString &path, double first, double second);
 
@@ -62,6 +64,7 @@ private:
     bool readLine(QString &line);
     bool readRecordFields(QStringList &fields);
     double numberOf(const QString &field) const;
+    bool numberOf(const QString &field, double &value) const;
     QString symbolForRewrite(const QString &symbol) const;
     static QString fieldOf(const QStringList &fields, const QString &column);
     static QString unquoted(const QString &text);
@@ -72,6 +75,7 @@ private:
     QFile m_file;
     QFile m_reader;
     QStringList m_readStartLines;
+    int m_rejectedLines = 0;
     bool m_bWriteAll = false;   // the split tool writes every record, whatever its date
 };
 

@@ -117,7 +117,7 @@ void CTextFormat::DeriveSeparator()
 {
     switch (m_iDelimeter) {
     case 0: m_separator = QStringLiteral("\t"); break;
-    case 1: m_separator = QString(qMax(TextToInt(m_strSpaces), 0), u' '); break;
+    case 1: m_separator = QString(qBound(0, TextToInt(m_strSpaces), MaxSeparatorSpaces), u' '); break;
     case 2: m_separator = m_strChars; break;
     default: m_separator.clear(); break;
     }

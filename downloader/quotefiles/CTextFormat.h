@@ -8,6 +8,9 @@
 class CTextFormat
 {
 public:
+    // The widths and precisions the format's dialog accepts; a file asking for more is clamped.
+    static constexpr int MaxSeparatorSpaces = 99;
+    static constexpr int MaxDecimals = 15;
     CTextFormat() = default;
     virtual ~CTextFormat() = default;
 

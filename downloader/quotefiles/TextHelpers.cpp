@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace TextHelpers {
@@ -30,31 +31,71 @@ QString IntToText(int value, bool pad)
     return text;
 }
 
-int TextToInt(const QString &text)
-{
-    return std::atoi(text.toLatin1().constData());
-}
+namespace {
 
-double TextToDouble(const QString &text)
+const char *skipSpaces(const char *begin, const char *end)
 {
-    // Read as the C library's atof reads in the "C" locale: the process locale (which Qt takes
-    // from the user) must not turn "10.5" into 10.
-    const QByteArray bytes = text.toLatin1();
-    const char *begin = bytes.constData();
-    const char *const end = begin + bytes.size();
     while (begin < end && std::isspace(static_cast<unsigned char>(*begin)))
         ++begin;
+    return begin;
+}
+
+} // namespace
+
+bool TextToIntChecked(const QString &text, int &value)
+{
+    // Leading digits as atoi reads them, without its undefined overflow: out of range is refused.
+    value = 0;
+    const QByteArray bytes = text.toLatin1();
+    const char *begin = skipSpaces(bytes.constData(), bytes.constData() + bytes.size());
+    const char *const end = bytes.constData() + bytes.size();
+    if (begin < end && *begin == '+')
+        ++begin;
+    int parsed = 0;
+    const std::from_chars_result result = std::from_chars(begin, end, parsed);
+    if (result.ec == std::errc::result_out_of_range)
+        return false;
+    if (result.ec == std::errc())
+        value = parsed;
+    return true;
+}
+
+int TextToInt(const QString &text)
+{
+    int value = 0;
+    TextToIntChecked(text, value);
+    return value;
+}
+
+bool TextToDoubleChecked(const QString &text, double &value)
+{
+    // Read as the C library's atof reads in the "C" locale: the process locale (which Qt takes
+    // from the user) must not turn "10.5" into 10. Infinities and NaNs are no prices.
+    value = 0;
+    const QByteArray bytes = text.toLatin1();
+    const char *const end = bytes.constData() + bytes.size();
+    const char *begin = skipSpaces(bytes.constData(), end);
     bool negative = false;
     if (begin < end && (*begin == '+' || *begin == '-')) {
         negative = *begin == '-';
         ++begin;
     }
     if (begin == end || *begin == '+' || *begin == '-')
-        return 0;
+        return true;
+    double parsed = 0;
+    const std::from_chars_result result = std::from_chars(begin, end, parsed);
+    if (result.ec == std::errc::result_out_of_range || (result.ec == std::errc() && !std::isfinite(parsed)))
+        return false;
+    if (result.ec == std::errc())
+        value = negative ? -parsed : parsed;
+    return true;
+}
+
+double TextToDouble(const QString &text)
+{
     double value = 0;
-    if (std::from_chars(begin, end, value).ec != std::errc())
-        return 0;
-    return negative ? -value : value;
+    TextToDoubleChecked(text, value);
+    return value;
 }
 
 bool TextLess(const QString &a, const QString &b)

@@ -9,8 +9,11 @@
 namespace TextHelpers {
 
 QString IntToText(int value, bool pad = false);
-int TextToInt(const QString &text);                 // C atoi: 0 when no digits
-double TextToDouble(const QString &text);           // C atof as in the "C" locale
+int TextToInt(const QString &text);                 // C atoi: 0 when no digits or out of range
+double TextToDouble(const QString &text);           // C atof as in the "C" locale; 0 when not finite
+// The same reads that tell a value out of range or not finite (false) from a plain number.
+bool TextToIntChecked(const QString &text, int &value);
+bool TextToDoubleChecked(const QString &text, double &value);
 bool TextLess(const QString &a, const QString &b);
 QString TodayText();
 int SplitText(const QString &text, CStringArrayEx &array, const QString &separator);

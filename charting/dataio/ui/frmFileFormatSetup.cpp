@@ -437,6 +437,8 @@ std::optional<int32_t> frmFileFormatSetup::SaveFormat()
             int32_t lines = 0;
             if (RtStatus failed = wholeNumber(txtHeaderLines, lines))
                 return failed;
+            if (!clsFileFormat::ValidHeaderLines(lines))
+                return RtError::fromNumber(RtErrorNumber::InvalidPropertyValue);
             draft.setHeaderLines(lines);
             return std::nullopt;
         }))
@@ -446,6 +448,10 @@ std::optional<int32_t> frmFileFormatSetup::SaveFormat()
             int32_t units = 0;
             if (RtStatus failed = wholeNumber(txtVolumeUnits, units))
                 return failed;
+            if (units == 0)
+                units = 1;
+            if (!clsFileFormat::ValidVolumeUnits(units))
+                return RtError::fromNumber(RtErrorNumber::InvalidPropertyValue);
             draft.setVolumeUnits(units);
             return std::nullopt;
         }))

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -133,6 +134,7 @@ CDlgASCIIFileFormat::CDlgASCIIFileFormat(const QString &formatPath, QWidget *par
         connect(m_delimiters[i], &QRadioButton::toggled, this, [this] { applyEnabling(); setModified(); });
         if (i == 1) {
             auto *spaces = new QLineEdit(this);
+            spaces->setValidator(new QIntValidator(0, CTextFormat::MaxSeparatorSpaces, spaces));
             m_edits.insert(QStringLiteral("m_strSpaces"), spaces);
             separators->addWidget(spaces);
             connect(spaces, &QLineEdit::textEdited, this, &CDlgASCIIFileFormat::setModified);
@@ -151,6 +153,7 @@ CDlgASCIIFileFormat::CDlgASCIIFileFormat(const QString &formatPath, QWidget *par
     };
     addCheck(QStringLiteral("m_bWriteDigits"), QStringLiteral("Store"), numbers);
     auto *digits = new QLineEdit(this);
+    digits->setValidator(new QIntValidator(0, CTextFormat::MaxDecimals, digits));
     m_edits.insert(QStringLiteral("m_strNumberDigits"), digits);
     numbers->addWidget(digits);
     numbers->addWidget(new QLabel(QStringLiteral("decimal points"), this));

@@ -98,8 +98,33 @@ TEST(LanguageTest, EnglishTokensQuotesAndDefaults)
     EXPECT_EQ(Language::GetString(99, s(u"Fallback [1]")), s(u"Fallback [1]"));
     EXPECT_EQ(Language::GetString(99), s(u"Unknown"));
     EXPECT_EQ(Language::GetString(0, s(u"zero")), s(u"zero"));
-    // A text that embeds itself stops after ten levels with the token left as it stands.
-    EXPECT_EQ(Language::GetString(9), s(u"Loop Loop Loop Loop Loop Loop Loop Loop Loop Loop Loop [9]"));
+    // A text that embeds itself keeps the token as it stands.
+    EXPECT_EQ(Language::GetString(9), s(u"Loop [9]"));
+}
+
+TEST(LanguageTest, HostileTablesStayBounded)
+{
+    // An id near the integer limit needs no table of that size, and is found.
+    CoreFixture huge;
+    ASSERT_TRUE(huge.loadTable({{s(u"ID"), s(u"English")}, {QString(), s(u"0409")}, {s(u"1"), s(u"One")},
+                                {s(u"2147483646"), s(u"Far")}}));
+    EXPECT_EQ(Language::GetString(2147483646), s(u"Far"));
+    EXPECT_EQ(Language::GetString(1), s(u"One"));
+
+    // Texts that embed each other four times over, ten levels deep: the expansion stops at the
+    // text's length limit or its budget instead of growing to 4^10 copies.
+    QList<QStringList> lines = {{s(u"ID"), s(u"English")}, {QString(), s(u"0409")}};
+    for (int id = 1; id <= 12; ++id) {
+        const QString token = u'[' + QString::number(id + 1) + u']';
+        lines.append({QString::number(id), token + token + token + token});
+    }
+    lines.append({s(u"20"), s(u"[20][20][20][20]")});
+    CoreFixture nested;
+    ASSERT_TRUE(nested.loadTable(lines));
+    const QString text = Language::GetString(1);
+    EXPECT_LE(text.size(), Language::kMaxTextLength);
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(Language::GetString(20), s(u"[20][20][20][20]"));
 }
 
 TEST(LanguageTest, MessagesFillPlaceHoldersByEnglishOrder)

@@ -72,6 +72,30 @@ TEST_F(FileFormatDefinitionTest, ReadsEachKeyByItsRule)
     }
 }
 
+TEST_F(FileFormatDefinitionTest, ValuesOutsideTheEditorsRangesAreRefused)
+{
+    // A damaged file must not ask for 2 GB of header lines or turn volumes negative.
+    struct Case { const char *lines; int32_t headerLines, volumeUnits; };
+    const Case cases[] = {
+        {"HeaderLine=-1", 0, 1},
+        {"HeaderLine=2147483647", 0, 1},
+        {"HeaderLine=100000000", 0, 1},
+        {"VolumeDisplayedAs=-1", 0, 1},
+        {"VolumeDisplayedAs=-1000", 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines);
+        AbortingErrorPresenter errors;
+        const QString file = writeFile(qs("hostile.def"), QByteArray("[Settings]\r\n") + c.lines + "\r\n");
+        clsFileFormat format;
+        format.ReadFile(file);
+        EXPECT_EQ(format.HeaderLines(), c.headerLines);
+        EXPECT_EQ(format.VolumeUnits(), c.volumeUnits);
+        ASSERT_EQ(errors.reports.size(), 1u);
+        EXPECT_EQ(errors.reports.front().second, qs("clsFileFormat.ReadFile"));
+    }
+}
+
 TEST_F(FileFormatDefinitionTest, AbsentKeysGiveTheirDefaults)
 {
     const QString file = writeFile(qs("short.def"), "[Settings]\r\nName=Short\r\nColumns=Date,Close\r\n");

@@ -71,6 +71,47 @@ TEST(CTextFormatTest, LoadsLinesAndSeparators)
     EXPECT_EQ(again.GetSeparator(), u","_qs);
 }
 
+TEST(CTextFormatTest, HostileWidthsAndPrecisionsAreClamped)
+{
+    QTemporaryDir dir;
+    QStringList lines(42);
+    lines[21] = u"1"_qs;
+    lines[22] = u"2000000000"_qs;     // separator spaces
+    CTextFormat format;
+    ASSERT_TRUE(format.Load(writeFormat(dir, lines)));
+    EXPECT_EQ(format.GetSeparator().size(), CTextFormat::MaxSeparatorSpaces);
+    lines[22] = u"-5"_qs;
+    ASSERT_TRUE(format.Load(writeFormat(dir, lines)));
+    EXPECT_EQ(format.GetSeparator(), QString());
+
+    EXPECT_EQ(FormatDecimal(1.5, u"2000000000"_qs), u"1.500000000000000"_qs);
+    EXPECT_EQ(FormatDecimal(1.5, u"-3"_qs), u"2"_qs);
+}
+
+TEST(CQuoteTextFileTest, LinesWithNumbersOutOfRangeAreRefused)
+{
+    QTemporaryDir dir;
+    CQuoteTextFile file{usualFormat()};
+    const QString path = dir.filePath(u"x.txt"_qs);
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("20050103,1,2,0.5,1.5,100\r\n"
+              "20050104,nan.15,2,0.5,1.5,100\r\n"
+              "20050105,1,inf,0.5,1.5,100\r\n"
+              "20050106,1,2,0.5,1e400,100\r\n"
+              "20050107,1,2,0.5,1.75,100\r\n");
+    out.close();
+    ASSERT_TRUE(file.OpenForReading(path));
+    QList<double> closes;
+    QString date, name, symbol;
+    int time = 0;
+    double open, high, low, close, volume;
+    while (file.ReadRecordValues(date, time, open, high, low, close, volume, name, symbol))
+        closes.append(close);
+    EXPECT_EQ(closes, (QList<double>{1.5, 1.75}));
+    EXPECT_EQ(file.RejectedLines(), 3);
+}
+
 TEST(CQuoteTextFileTest, NamesAndLastDateFiles)
 {
     CQuoteTextFile file{usualFormat()};

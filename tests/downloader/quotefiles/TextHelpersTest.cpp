@@ -106,6 +106,29 @@ private:
     QTemporaryDir m_dir;
 };
 
+TEST(TextHelpersTest, NumbersOutOfRangeOrNotFiniteAreRefused)
+{
+    struct Case { const char *text; bool ok; double value; };
+    const Case doubles[] = {{"nan.15", false, 0}, {"inf", false, 0}, {"-Infinity", false, 0}, {"1e400", false, 0},
+                            {"12.5x", true, 12.5}, {"", true, 0}, {"-2", true, -2}};
+    for (const Case &c : doubles) {
+        SCOPED_TRACE(c.text);
+        double value = -99;
+        EXPECT_EQ(TextToDoubleChecked(QString::fromLatin1(c.text), value), c.ok);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(TextToDouble(QString::fromLatin1(c.text)), c.value);
+    }
+    const Case ints[] = {{"4294967297", false, 0}, {"-2147483649", false, 0}, {"2147483647", true, 2147483647},
+                         {" -12abc", true, -12}, {"+7", true, 7}, {"x", true, 0}};
+    for (const Case &c : ints) {
+        SCOPED_TRACE(c.text);
+        int value = -99;
+        EXPECT_EQ(TextToIntChecked(QString::fromLatin1(c.text), value), c.ok);
+        EXPECT_EQ(value, int(c.value));
+        EXPECT_EQ(TextToInt(QString::fromLatin1(c.text)), int(c.value));
+    }
+}
+
 TEST(TextHelpersTest, NumbersReadAsInTheCLocaleWhateverTheProcessLocale)
 {
     struct Case { const char *text; double expected; };
