@@ -448,9 +448,8 @@ std::optional<int32_t> frmFileFormatSetup::SaveFormat()
             int32_t units = 0;
             if (RtStatus failed = wholeNumber(txtVolumeUnits, units))
                 return failed;
-            if (units == 0)
-                units = 1;
-            if (!clsFileFormat::ValidVolumeUnits(units))
+            // 0 stands for 1, as the definition file reads it.
+            if (units != 0 && !clsFileFormat::ValidVolumeUnits(units))
                 return RtError::fromNumber(RtErrorNumber::InvalidPropertyValue);
             draft.setVolumeUnits(units);
             return std::nullopt;

@@ -295,7 +295,7 @@ TEST_F(FormatWindowTest, NumbersAreRoundedHalfToEvenAndOtherTextsSaveAsZero)
     const Case cases[] = {
         {u"2.5", u"3.5", u"2", u"4"},
         {u"abc", u"", u"", u"0"},
-        {u"1", u"-1.5", u"Y", u"-2"},
+        {u"1", u"1000.5", u"Y", u"1000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.header).toStdString());
@@ -549,6 +549,15 @@ TEST_F(FormatWindowTest, ErrorsGoToTheHandlerAndAnAbortedSaveKeepsTheEdit)
     click(window->cmdEdit);
     type(window->txtHeaderLines, s(u"99999999999"));
     type(window->txtDateFormat, s(u"ddmmyy"));
+
+    // A negative count is outside what a definition file may hold.
+    type(window->txtHeaderLines, s(u"-1"));
+    f.presenter.answers = {ErrorAction::Abort};
+    click(window->cmdSave);
+    EXPECT_EQ(f.presenter.asked, (std::vector<QString>{s(u"frmFileFormatSetup.SaveFormat#380@70")}));
+    EXPECT_TRUE(window->isEditing());
+    f.presenter.asked.clear();
+    type(window->txtHeaderLines, s(u"99999999999"));
 
     // Abort: nothing is stored or shown as stored; the user stays in the edit.
     f.presenter.answers = {ErrorAction::Abort};
