@@ -39,6 +39,11 @@
 #include "charting/datasources/metastock/MetaStockServices.h"
 #include "charting/datasources/metastock/ui/WindowedMetaStockPrompts.h"
 #include "charting/datasources/outside/OutsideServices.h"
+#include "charting/database/ui/MainStatusWindow.h"
+#include "charting/dataio/ctlDataImport.h"
+#include "charting/setup/DDSSetupWiring.h"
+#include "charting/setup/Tickhaul.h"
+#include "charting/setup/WindowedOutsidePrompts.h"
 #include "charting/windows/ShellHooks.h"
 #include "charting/windows/frmChartDetails.h"
 #include "charting/windows/frmChartToolbox.h"
@@ -136,7 +141,7 @@ bool handledHere(int32_t number)
 {
     switch (number) {
     case 6: case 8: case 13: case 25: case 27: case 29: case 30: case 36: case 37: case 38: case 39:
-    case 41: case 42: case 45: case 49: case 61: case 62: case 63: case 80: case 81:
+    case 41: case 42: case 45: case 47: case 48: case 49: case 61: case 62: case 63: case 80: case 81:
         return true;
     default:
         return false;
@@ -156,6 +161,7 @@ struct frmMDI::Services
     WidgetMousePointer mousePointer;
     WindowedErrorPresenter errorPresenter;
     WindowedMetaStockPrompts metaStockPrompts;
+    WindowedOutsidePrompts outsidePrompts;
     std::unique_ptr<OutsideServices> outside;
     std::unique_ptr<MetaStockServices> metaStock;
     std::unique_ptr<DataFacadeLink> facadeLink;
@@ -223,6 +229,9 @@ frmMDI::~frmMDI()
         Errors::setPresenter(nullptr);
         DataSourceServices::install(nullptr);
         MetaStockPrompts::install(nullptr);
+        OutsidePrompts::install(nullptr);
+        Tickhaul::Unhook();
+        Tickhaul::setServices({});
         DatabaseWindows::setRefreshForms({});
         DatabaseWindows::setUnloadAllFormsExcept({});
         BoxScaleRefresh::setHandler({});
@@ -284,6 +293,13 @@ void frmMDI::installServices()
     m_services->metaStock = std::make_unique<MetaStockServices>(m_services->outside.get());
     DataSourceServices::install(m_services->metaStock.get());
     MetaStockPrompts::install(&m_services->metaStockPrompts);
+    OutsidePrompts::install(&m_services->outsidePrompts);
+    Tickhaul::setServices({[this] { return m_database ? m_database->DirectDataSource() : 0; },
+                           [this] {
+                               if (m_database)
+                                   m_database->RefreshMetastockCharts(true);
+                           },
+                           [this](int32_t message) { SendRefresh(message, true, nullptr, nullptr); }});
     BoxScaleStore::setCurrent(std::make_shared<JetBoxScaleStore>(AppStart::gsDBPath));
     BoxSettingCombo::installRecentListHook();
     BoxScaleRefresh::setHandler([this](int message, QWidget *source) { RefreshForms(message, source); });
@@ -519,6 +535,8 @@ void frmMDI::MenuClicked(int32_t number)
     case 25: openViewCharts(); return;
     case 27: openChartDetails(); return;
     case 45: mnuDataOnlineUpdate_Click(); return;
+    case 47: mnuDataWizard_Click(); return;
+    case 48: mnuDataDirectSetup_Click(); return;
     case 49: openFileFormatSetup(); return;
     case 61: openOptions(); return;
     case 62: openChartOptions(); return;
@@ -603,8 +621,10 @@ void frmMDI::SendRefresh(int32_t message, bool force, QWidget *source, QWidget *
 
 bool frmMDI::RefreshForm(int32_t message, bool force)
 {
-    (void)message;
     (void)force;
+    // A change of the direct data source switches the downloader's notice on or off.
+    if (message == RefreshMessage::RefreshDataSource)
+        Tickhaul::Setup();
     return false;
 }
 
@@ -718,6 +738,7 @@ bool frmMDI::FirstActivation()
     m_database->setAppPath(AppStart::gsAppPath);
     if (QFileInfo::exists(QDir(AppStart::gsAppPath).filePath(QString::fromUtf16(AppStart::kRefreshDBOnOpenMarker))))
         m_database->RefreshDirectDataSoure();
+    Tickhaul::Setup();
 
     // Files named on the command line wait in the import selection; the portfolio list file and
     // the import windows that take them over are not part of this program yet.
@@ -812,6 +833,7 @@ void frmMDI::ExitApplication()
     m_exited = true;
     if (!AppStart::gsAppPath.isEmpty())
         AppStart::RunShutDownPrograms(AppStart::gsAppPath);
+    Tickhaul::Unhook();
     releaseDatabase();
     AppStart::reset();
     hide();
@@ -951,6 +973,43 @@ void frmMDI::openDataValidator()
         window = new frmDataValidator;
     General::FormBusy(this, false);
     showChild(window, true);
+}
+
+DDSSetupWiring::MainWindowLinks frmMDI::dataSetupLinks()
+{
+    DDSSetupWiring::MainWindowLinks links;
+    // The set-up window is the modal window while these run: it is the sender and it stays.
+    links.refreshForms = [this](int32_t message) { RefreshForms(message, QApplication::activeModalWidget()); };
+    links.refreshWindows = [this] { mnuViewRefreshWindows_Click(); };
+    links.formBusy = [this](bool busy) { General::FormBusy(this, busy); };
+    links.deleteSampleData = [this] {
+        QWidget *setup = QApplication::activeModalWidget();
+        MainStatusWindow status(this);
+        CleanDB::CleanAndCompact(status, [setup] { General::UnloadAllFormsExcept(setup); }, AppStart::gsDBPath);
+    };
+    return links;
+}
+
+void frmMDI::mnuDataDirectSetup_Click()
+{
+    General::FormBusy(this, true);
+    ctlDataImport formats;
+    formats.LoadFormats(AppStart::gsAppPath);
+    frmDDSSetup window(DDSSetupWiring::programHooks([this] { return database(); }, formats, dataSetupLinks()), this);
+    General::FormBusy(this, false);
+    window.exec();
+}
+
+void frmMDI::mnuDataWizard_Click()
+{
+    ctlDataImport formats;
+    formats.LoadFormats(AppStart::gsAppPath);
+    frmWizard::Hooks hooks = DDSSetupWiring::wizardHooks([this] { return database(); }, formats, dataSetupLinks());
+    hooks.downloadCaption = GetMenu(45)->text();
+    hooks.dataMenuCaption = topMenu(44) ? topMenu(44)->title() : QString();
+    // A top-level window of its own, not a child of the main window.
+    frmWizard wizard(std::move(hooks));
+    wizard.exec();
 }
 
 void frmMDI::mnuDataOnlineUpdate_Click()

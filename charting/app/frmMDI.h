@@ -4,6 +4,7 @@
 #include "charting/app/MenuItems.h"
 #include "charting/app/RefreshBus.h"
 #include "charting/core/StatusDisplay.h"
+#include "charting/setup/DDSSetupWiring.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -116,6 +117,9 @@ private:
     void openChartDetails();
     void openDataValidator();
     void mnuDataOnlineUpdate_Click();
+    void mnuDataDirectSetup_Click();
+    void mnuDataWizard_Click();
+    DDSSetupWiring::MainWindowLinks dataSetupLinks();
     // An open child window of the class, brought forward rather than opened twice.
     template <typename Window>
     Window *openedChild() const;

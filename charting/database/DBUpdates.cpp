@@ -841,7 +841,7 @@ bool DBUpdateV4xx(const QString &path, int version)
         namespace M = S::MetastockDirectory;
         step.add(1, O::Table, col(O::sTKHRootDir, JetType::Text, 255));
         // The downloader's folders default to MetaStock/ in the user's home.
-        step.sql(2, QStringLiteral("UPDATE Options SET sTKHRootDir = ?"), {QStringLiteral("~/MetaStock/")});
+        step.sql(2, QStringLiteral("UPDATE Options SET sTKHRootDir = ?"), {QString::fromUtf16(kOnlineDefaultRoot)});
         step.add(3, M::Table, col(M::nDirectDataSourceID, JetType::Long));
         step.dropIndex(4, M::Table, M::sDirUnique);
         step.index(5, M::Table, M::DirUnique, {M::nDirectDataSourceID, M::sDir}, true);

@@ -15,6 +15,9 @@ class JetDatabase;
 // at the next start.
 namespace DBUpdates {
 
+// The downloader's folders (direct data source 5) as a new database stores them.
+inline constexpr char16_t kOnlineDefaultRoot[] = u"~/MetaStock/";
+
 enum class UpgradeResult {
     Current,      // nothing to do
     Upgraded,     // every step that was due finished

@@ -4,13 +4,25 @@
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/metastock/Metastock.h"
 
-DDSSetup::Facade DDSSetup::facadeOf(CVNDatabase &database)
+DDSSetup::Facade DDSSetup::facadeOf(std::function<CVNDatabase *()> current)
 {
     Facade facade;
-    facade.directDataSource = [&database] { return database.DirectDataSource(); };
-    facade.setDirectDataSource = [&database](int32_t id) { database.setDirectDataSource(id); };
-    facade.refreshDirectDataSource = [&database] { database.RefreshDirectDataSoure(); };
-    facade.refreshMetastockCharts = [&database] { database.RefreshMetastockCharts(true); };
+    facade.directDataSource = [current] {
+        CVNDatabase *database = current();
+        return database ? database->DirectDataSource() : 0;
+    };
+    facade.setDirectDataSource = [current](int32_t id) {
+        if (CVNDatabase *database = current())
+            database->setDirectDataSource(id);
+    };
+    facade.refreshDirectDataSource = [current] {
+        if (CVNDatabase *database = current())
+            database->RefreshDirectDataSoure();
+    };
+    facade.refreshMetastockCharts = [current] {
+        if (CVNDatabase *database = current())
+            database->RefreshMetastockCharts(true);
+    };
     facade.metastockRefreshRequired = [] { return Metastock().RefreshRequired(); };
     return facade;
 }

@@ -31,7 +31,9 @@ public:
         std::function<void()> refreshMetastockCharts;   // quiet
         std::function<bool()> metastockRefreshRequired;
     };
-    static Facade facadeOf(CVNDatabase &database);
+    // Every call fetches the facade afresh: a clean-up may replace it while a window is open.
+    // A call while there is none does nothing and answers 0 or False.
+    static Facade facadeOf(std::function<CVNDatabase *()> current);
 
     // The pages' writes and the main window's refreshes.
     struct Pages

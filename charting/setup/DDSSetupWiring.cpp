@@ -11,27 +11,40 @@
 #include "charting/windows/frmStatusModal.h"
 #include "platform/jet/JetDatabase.h"
 
+#include "charting/core/ui/FormHelpers.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace DDSSetupWiring {
 
-frmDDSSetup::Hooks programHooks(CVNDatabase &db, ctlDataImport &formats, const MainWindowLinks &links)
+frmDDSSetup::Hooks programHooks(CurrentDatabase current, ctlDataImport &formats, const MainWindowLinks &links)
 {
     frmDDSSetup::Hooks hooks;
-    hooks.sourceName = [&db](int32_t id) { return db.GetDataSourceName(id); };
+    hooks.sourceName = [current](int32_t id) {
+        CVNDatabase *db = current();
+        return db ? db->GetDataSourceName(id) : QString();
+    };
     hooks.totalSources = CVNDatabase::TotalDataSources();
-    hooks.facade = DDSSetup::facadeOf(db);
+    hooks.facade = DDSSetup::facadeOf(current);
     hooks.pages.refreshForms = links.refreshForms;
     hooks.pages.refreshWindows = links.refreshWindows;
 
     MSFolderSettings::Services &ms = hooks.metastock;
-    ms.msRootDir = [&db](int32_t source) {
+    ms.msRootDir = [current](int32_t source) {
         QString folder;
-        db.MSRootDir(source, folder);
+        if (CVNDatabase *db = current())
+            db->MSRootDir(source, folder);
         return folder;
     };
-    ms.setMSRootDir = [&db](int32_t source, const QString &folder) { db.setMSRootDir(source, folder); };
+    ms.setMSRootDir = [current](int32_t source, const QString &folder) {
+        if (CVNDatabase *db = current())
+            db->setMSRootDir(source, folder);
+    };
     ms.checkRootDirs = [](const QString &folder) { return Metastock().CheckRootDirs(folder); };
     ms.refreshForms = links.refreshForms;
     ms.formBusy = links.formBusy ? links.formBusy : [](bool) {};
@@ -52,12 +65,18 @@ frmDDSSetup::Hooks programHooks(CVNDatabase &db, ctlDataImport &formats, const M
         status->setFolderFinder(finder);
         status->exec();
     };
-    hooks.folderRowsExist = [&db](int32_t source) {
-        return db.Database() && MSFolderSettings::folderRowsExist(*db.Database(), source);
+    hooks.database = [current]() -> JetDatabase * {
+        CVNDatabase *db = current();
+        return db ? db->Database().get() : nullptr;
     };
-    hooks.newFinder = [&db] {
+    hooks.folderRowsExist = [database = hooks.database](int32_t source) {
+        JetDatabase *db = database();
+        return db && MSFolderSettings::folderRowsExist(*db, source);
+    };
+    hooks.newFinder = [current] {
         auto finder = std::make_shared<clsFindMSFolders>();
-        finder->Initialise(std::make_shared<MetastockFolderStore>(db));
+        if (CVNDatabase *db = current())
+            finder->Initialise(std::make_shared<MetastockFolderStore>(*db));
         return std::make_pair(std::static_pointer_cast<FolderFinder>(finder),
                               std::function<int32_t()>([finder] { return finder->FoldersFound(); }));
     };
@@ -80,12 +99,37 @@ frmDDSSetup::Hooks programHooks(CVNDatabase &db, ctlDataImport &formats, const M
         window.exec();
     };
     hooks.deleteSampleData = links.deleteSampleData;
-    hooks.database = db.Database().get();
-    hooks.tc2000TypeString = [&db](int32_t id) { return db.GetTC2000TypeString(id); };
+    hooks.tc2000TypeString = [current](int32_t id) {
+        CVNDatabase *db = current();
+        return db ? db->GetTC2000TypeString(id) : QString();
+    };
     for (const auto &format : formats.GetFileFormats())
         hooks.formats.emplace_back(format->Name(), formats.GetFormatID(format->FileName()));
     hooks.formatId = [&formats](const QString &fileName) { return formats.GetFormatID(fileName); };
     hooks.formatFileName = [&formats](int32_t id) { return formats.GetFormatFileName(id); };
+    return hooks;
+}
+
+frmWizard::Hooks wizardHooks(CurrentDatabase current, ctlDataImport &formats, const MainWindowLinks &links)
+{
+    frmWizard::Hooks hooks;
+    hooks.setup = programHooks(std::move(current), formats, links);
+    hooks.deleteSampleCharts = [](QWidget *wizard) {
+        General::UnloadAllFormsExcept(wizard);
+        frmStatusModal *status = frmStatusModal::Load();
+        status->setOperation(frmStatusModal::kDeleteSampleCharts);
+        status->exec();
+    };
+    hooks.openLink = [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); };
+    hooks.copyText = [](const QString &text) {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(text);
+    };
+    hooks.notify = [](const QString &title, const QString &text) {
+        QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    };
     return hooks;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charting/setup/frmDDSSetup.h"
+#include "charting/setup/frmWizard.h"
 
 class CVNDatabase;
 class ctlDataImport;
@@ -17,7 +18,15 @@ struct MainWindowLinks
     std::function<void()> deleteSampleData;              // clean-up and compaction
 };
 
-// formats must have its formats loaded; both objects outlive the window.
-frmDDSSetup::Hooks programHooks(CVNDatabase &db, ctlDataImport &formats, const MainWindowLinks &links);
+// The program's data facade at the moment of the call; null while there is none. A clean-up
+// replaces the facade while the window is open, so no hook keeps one.
+using CurrentDatabase = std::function<CVNDatabase *()>;
+
+// formats must have its formats loaded and outlive the window.
+frmDDSSetup::Hooks programHooks(CurrentDatabase current, ctlDataImport &formats, const MainWindowLinks &links);
+
+// The set-up window's hooks, the sample-chart deletion in the modal status window, the link
+// opener and the clipboard. The captions stay for the caller to fill.
+frmWizard::Hooks wizardHooks(CurrentDatabase current, ctlDataImport &formats, const MainWindowLinks &links);
 
 } // namespace DDSSetupWiring

@@ -3,13 +3,21 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
+#include "charting/database/DBUpdates.h"
+#include "platform/settings/ProgramFolder.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetDynaset.h"
 
 namespace {
 const QString kSeparator = QStringLiteral("/");
-// The online folders' shipped default is taken as it stands, without a scan.
-const QString kOnlineDefaultFolder = QStringLiteral("C:\\MetaStock\\");
+
+// The online folders' shipped default is taken as it stands, without a scan: the downloader
+// may not have filled it yet.
+bool isOnlineDefault(const QString &folder)
+{
+    const QString stored = QString::fromUtf16(DBUpdates::kOnlineDefaultRoot);
+    return folder.contains(stored) || folder.contains(ProgramFolder::expandHome(stored));
+}
 } // namespace
 
 QString MSFolderSettings::normalise(const QString &text)
@@ -22,7 +30,7 @@ QString MSFolderSettings::normalise(const QString &text)
 
 bool MSFolderSettings::CheckMSRootDir(const QString &folder, int32_t source)
 {
-    if (source == kOnlineSource && folder.contains(kOnlineDefaultFolder, Qt::CaseSensitive))
+    if (source == kOnlineSource && isOnlineDefault(folder))
         return true;
     m_services.formBusy(true);
     const bool hasData = m_services.checkRootDirs(folder);
@@ -38,7 +46,7 @@ bool MSFolderSettings::CheckMSRootDir(const QString &folder, int32_t source)
     return false;
 }
 
-bool MSFolderSettings::ValidateAndSaveMSRootDir(const QString &boxText, int32_t source)
+bool MSFolderSettings::ValidateAndSaveMSRootDir(const QString &boxText, int32_t source, StoreRule rule)
 {
     ErrorScope err(QStringLiteral("frmDDSSetup.ValidateAndSaveMSRootDir"));
     bool valid = false;
@@ -46,7 +54,12 @@ bool MSFolderSettings::ValidateAndSaveMSRootDir(const QString &boxText, int32_t 
     err.step(10, [&] {
         const QString folder = normalise(boxText);
         valid = folder.isEmpty() || CheckMSRootDir(folder, source);
-        if (valid && folder.compare(m_services.msRootDir(source), Qt::CaseInsensitive) != 0) {
+        if (!valid)
+            return;
+        if (rule == StoreRule::Always) {
+            m_services.setMSRootDir(source, folder);
+            msRootDirChanged = false;
+        } else if (folder.compare(m_services.msRootDir(source), Qt::CaseInsensitive) != 0) {
             m_services.setMSRootDir(source, folder);
             msRootDirChanged = false;
             m_services.refreshForms(1);
@@ -66,10 +79,10 @@ bool MSFolderSettings::folderRowsExist(JetDatabase &db, int32_t source)
 
 QString MSFolderSettings::Find(bool rowsExist, int32_t source, const QString &boxText,
                                const std::shared_ptr<FolderFinder> &finder,
-                               const std::function<int32_t()> &foldersFound)
+                               const std::function<int32_t()> &foldersFound, int questionTitleId)
 {
     if (rowsExist &&
-        !m_services.askOkCancel(Language::GetString(718, QStringLiteral("Metastock Find")),
+        !m_services.askOkCancel(Language::GetString(questionTitleId, QStringLiteral("Metastock Find")),
                                 Language::GetString(713, QStringLiteral("This Find operation will overwrite you existing "
                                                                         "Metastock folder information. Please click OK "
                                                                         "to proceed."))))

@@ -38,17 +38,25 @@ public:
     // Trimmed, with a trailing separator when not empty.
     static QString normalise(const QString &text);
 
+    // How a folder that passed its check is stored: the set-up window stores a changed folder
+    // and tells the other windows; the data wizard stores every passing folder silently and
+    // refreshes once at its end.
+    enum class StoreRule { ChangedWithRefresh, Always };
+
     bool CheckMSRootDir(const QString &folder, int32_t source);
     // Checks and stores the box's text; True when its folder is valid.
-    bool ValidateAndSaveMSRootDir(const QString &boxText, int32_t source);
+    bool ValidateAndSaveMSRootDir(const QString &boxText, int32_t source,
+                                  StoreRule rule = StoreRule::ChangedWithRefresh);
 
     // Any folder row stored for the source.
     static bool folderRowsExist(JetDatabase &db, int32_t source);
     // The Find button. rowsExist says whether folder rows of the source exist; the finder is
     // the search to run; foldersFound reads its count afterwards. Answers the new box text,
     // or the old one when nothing ran.
+    // questionTitleId: the title of the question over stored folders.
     QString Find(bool rowsExist, int32_t source, const QString &boxText,
-                 const std::shared_ptr<FolderFinder> &finder, const std::function<int32_t()> &foldersFound);
+                 const std::shared_ptr<FolderFinder> &finder, const std::function<int32_t()> &foldersFound,
+                 int questionTitleId = 718);
 
     bool msRootDirChanged = false;
     Services &services() { return m_services; }

@@ -38,7 +38,7 @@ TC2000Settings LoadTC2000List(JetDatabase &db, const std::function<QString(int32
     return settings;
 }
 
-bool SaveTC2000(JetDatabase &db, const std::vector<TC2000Entry> &entries, int32_t type)
+bool SaveTC2000(JetDatabase &db, const std::vector<TC2000Entry> &entries, std::optional<int32_t> type)
 {
     ErrorScope err(QStringLiteral("frmDDSSetup.SaveTC2000"));
     for (const TC2000Entry &entry : entries) {
@@ -48,9 +48,11 @@ bool SaveTC2000(JetDatabase &db, const std::vector<TC2000Entry> &entries, int32_
             }))
             return false;
     }
+    if (!type)
+        return true;
     return err.step(20, [&] {
         return db.execute(QStringLiteral("UPDATE Options SET nTC2000Type = ?"),
-                          {type == kTC2000Stocks ? kTC2000Stocks : kTC2000MutualFunds});
+                          {*type == kTC2000Stocks ? kTC2000Stocks : kTC2000MutualFunds});
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class JetDatabase;
@@ -30,8 +31,8 @@ struct TC2000Settings
 
 // The listed types in id order ("name (type text)"), and the stored type: 2 only when 2 is stored.
 TC2000Settings LoadTC2000List(JetDatabase &db, const std::function<QString(int32_t)> &typeString);
-// Writes every listed type's include mark and the type.
-bool SaveTC2000(JetDatabase &db, const std::vector<TC2000Entry> &entries, int32_t type);
+// Writes every listed type's include mark and, when given, the type.
+bool SaveTC2000(JetDatabase &db, const std::vector<TC2000Entry> &entries, std::optional<int32_t> type);
 
 QString LoadAmiBroker(JetDatabase &db);
 // True when the trimmed path differed, ignoring case, from the stored one and was written

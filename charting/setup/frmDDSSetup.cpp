@@ -142,7 +142,7 @@ frmDDSSetup::frmDDSSetup(Hooks hooks, QWidget *parent)
     }
     m_lstDDS->setCurrentRow(index < 0 ? 0 : index);
     LoadTC2000List();
-    m_txtAmibrokerFolder->setText(m_hooks.database ? OutsideSourceSettings::LoadAmiBroker(*m_hooks.database) : QString());
+    m_txtAmibrokerFolder->setText(database() ? OutsideSourceSettings::LoadAmiBroker(*database()) : QString());
     m_setup.amiBrokerChanged = !m_txtAmibrokerFolder->text().isEmpty();
     LoadMSInfo();
     for (const auto &[name, id] : m_hooks.formats)
@@ -213,6 +213,11 @@ bool frmDDSSetup::eventFilter(QObject *watched, QEvent *event)
         m_ms.msRootDirChanged = true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+JetDatabase *frmDDSSetup::database() const
+{
+    return m_hooks.database ? m_hooks.database() : nullptr;
 }
 
 int32_t frmDDSSetup::selectedSource() const
@@ -320,11 +325,12 @@ bool frmDDSSetup::Save()
     m_setup.msRootDirChanged = m_ms.msRootDirChanged;
     DDSSetup::Pages pages = m_hooks.pages;
     pages.validateAndSaveMSRootDir = [this] { return ValidateAndSaveMSRootDir(); };
-    if (m_hooks.database) {
+    if (database()) {
         pages.saveTC2000 = [this] { SaveTC2000(); };
         pages.saveTextFileSettings = [this] { SaveTextFileSettings(); };
         pages.saveAmiBroker = [this] {
-            return OutsideSourceSettings::SaveAmiBroker(*m_hooks.database, m_txtAmibrokerFolder->text());
+            JetDatabase *db = database();
+            return db && OutsideSourceSettings::SaveAmiBroker(*db, m_txtAmibrokerFolder->text());
         };
     }
     const int32_t chosenType =
@@ -433,8 +439,8 @@ QWidget *frmDDSSetup::buildAmiBrokerPage()
 void frmDDSSetup::LoadTC2000List()
 {
     OutsideSourceSettings::TC2000Settings settings;
-    if (m_hooks.database)
-        settings = OutsideSourceSettings::LoadTC2000List(*m_hooks.database, m_hooks.tc2000TypeString);
+    if (JetDatabase *db = database())
+        settings = OutsideSourceSettings::LoadTC2000List(*db, m_hooks.tc2000TypeString);
     for (const auto &entry : settings.entries) {
         auto *item = new QListWidgetItem(entry.text, m_lstTC2000);
         item->setData(Qt::UserRole, entry.id);
@@ -461,16 +467,18 @@ void frmDDSSetup::SaveTC2000()
         const QListWidgetItem *item = m_lstTC2000->item(i);
         entries.push_back({item->text(), item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked});
     }
-    OutsideSourceSettings::SaveTC2000(*m_hooks.database, entries,
+    if (JetDatabase *db = database())
+        OutsideSourceSettings::SaveTC2000(*db, entries,
                                       m_optTC2000Stocks->isChecked() ? DDSSetup::kTC2000Stocks
                                                                      : DDSSetup::kTC2000MutualFunds);
 }
 
 void frmDDSSetup::LoadTextFileSettings()
 {
-    if (!m_hooks.database)
+    JetDatabase *db = database();
+    if (!db)
         return;
-    const auto settings = OutsideSourceSettings::LoadTextFileSettings(*m_hooks.database);
+    const auto settings = OutsideSourceSettings::LoadTextFileSettings(*db);
     m_txtTextFileFolder->setText(settings.folder);
     const int32_t id = m_hooks.formatId ? m_hooks.formatId(settings.formatName) : 0;
     m_scboDataFormat->setCurrentIndex(m_scboDataFormat->findEntryData(id));
@@ -481,7 +489,8 @@ void frmDDSSetup::SaveTextFileSettings()
     const int index = m_scboDataFormat->currentIndex();
     const QString format =
         index >= 0 && m_hooks.formatFileName ? m_hooks.formatFileName(m_scboDataFormat->entryData(index)) : QString();
-    OutsideSourceSettings::SaveTextFileSettings(*m_hooks.database, m_txtTextFileFolder->text(), format);
+    if (JetDatabase *db = database())
+        OutsideSourceSettings::SaveTextFileSettings(*db, m_txtTextFileFolder->text(), format);
 }
 
 void frmDDSSetup::cmdTextFileFolder_Click()

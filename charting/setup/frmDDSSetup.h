@@ -40,7 +40,8 @@ public:
         std::function<void()> deleteSampleData;
         // The outside sources' pages: the program's database, TC2000 type texts, the loaded
         // import formats (name and id) with their lookups, and the workspace file dialog.
-        JetDatabase *database = nullptr;
+        // Fetched at each use: the clean-up behind Delete Sample Data replaces the database.
+        std::function<JetDatabase *()> database;
         std::function<QString(int32_t typeId)> tc2000TypeString;
         std::vector<std::pair<QString, int32_t>> formats;
         std::function<int32_t(const QString &fileName)> formatId;
@@ -82,6 +83,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    JetDatabase *database() const;
     void LoadDDSList();
     void LoadMSInfo();
     void SetControlStatus();

@@ -9,7 +9,16 @@
 #include "charting/core/Language.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/database/DataFacadeLink.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "charting/setup/Tickhaul.h"
+#include "charting/setup/frmDDSSetup.h"
+#include "charting/setup/frmWizard.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetDynaset.h"
+#include "platform/winmsg/WinMsgClient.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenModal.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -19,11 +28,23 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QProgressBar>
 #include <QTest>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -373,4 +394,293 @@ TEST_F(frmMDITest, ChartWindowsOpenAndTakeRefreshMessages)
     window.MenuClicked(30);   // Refresh Chart goes to the chart window
     window.ExitApplication();
     EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty());
+}
+
+// The set-up window from Data > Direct Data Source Setup, as a user drives it.
+class DataSetupMenuTest : public frmMDITest
+{
+protected:
+    // Runs the action on the set-up window once it is up, then clicks OK.
+    static void onSetupWindow(const std::function<void(frmDDSSetup &)> &action)
+    {
+        whenModal([action](QWidget *modal) {
+            auto *setup = qobject_cast<frmDDSSetup *>(modal);
+            ASSERT_NE(setup, nullptr);
+            action(*setup);
+            setup->okButton()->click();
+        });
+    }
+    static void selectSource(frmDDSSetup &setup, int32_t id)
+    {
+        for (int row = 0; row < setup.sourceList()->count(); ++row)
+            if (setup.sourceList()->item(row)->data(Qt::UserRole).toInt() == id)
+                setup.sourceList()->setCurrentRow(row);
+    }
+    // Runs the action on the next message box, whatever other modal window is up meanwhile.
+    static void whenMessageBox(std::function<void(QMessageBox *)> action)
+    {
+        auto *timer = new QTimer(qApp);
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, qApp, [timer, action] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            action(box);
+        });
+        timer->start();
+    }
+    // The title of the box the action shows, which is closed.
+    static QString boxShownBy(const std::function<void()> &action)
+    {
+        QString title;
+        whenModal([&title](QWidget *modal) {
+            title = modal->windowTitle();
+            modal->close();
+        });
+        action();
+        return title;
+    }
+};
+
+TEST_F(DataSetupMenuTest, OnlineChosenAndSavedLetsDownloadPastItsSourceCheck)
+{
+    layProgramFolder();
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), QString()));
+    ASSERT_TRUE(window.FirstActivation());
+    window.show();
+    ASSERT_TRUE(window.GetMenu(48)->isEnabled());
+    // Before: Download refuses and names the set-up command.
+    EXPECT_EQ(boxShownBy([&] { window.GetMenu(45)->trigger(); }), QStringLiteral("Download"));
+
+    onSetupWindow([](frmDDSSetup &setup) { selectSource(setup, 5); });
+    window.GetMenu(48)->trigger();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(window.database()->DirectDataSource(), 5);
+    // Past the source check, the program is looked for.
+    EXPECT_EQ(boxShownBy([&] { window.GetMenu(45)->trigger(); }), QStringLiteral("Downloader Not Found"));
+    window.ExitApplication();
+}
+
+TEST_F(DataSetupMenuTest, OkAfterDeleteSampleDataWorksOnTheNewDatabase)
+{
+    layProgramFolder();
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), QString()));
+    ASSERT_TRUE(window.FirstActivation());
+    window.show();
+    QString question;
+    QString prompt;
+    onSetupWindow([&](frmDDSSetup &setup) {
+        whenMessageBox([&question](QMessageBox *box) {
+            question = box->text();
+            box->button(QMessageBox::Yes)->click();
+        });
+        setup.deleteSampleDataButton()->click();
+        // Text files without settings: the source says so in a box when it opens.
+        selectSource(setup, 4);
+        whenMessageBox([&prompt](QMessageBox *box) {
+            prompt = box->text();
+            box->close();
+        });
+    });
+    window.GetMenu(48)->trigger();
+    EXPECT_TRUE(question.contains(QStringLiteral("every chart of your own database"))) << question.toStdString();
+    EXPECT_EQ(prompt, Language::LookupString(1089));
+    EXPECT_FALSE(prompt.isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // The source that could not open leaves the own database in use, on the new facade.
+    ASSERT_NE(window.database(), nullptr);
+    EXPECT_EQ(window.database()->DirectDataSource(), 0);
+    window.ExitApplication();
+}
+
+// The data wizard from Data > Data Wizard and from the main-menu screen's first button.
+class DataWizardMenuTest : public DataSetupMenuTest
+{
+protected:
+    void SetUp() override
+    {
+        DataSetupMenuTest::SetUp();
+        layProgramFolder();
+        ASSERT_TRUE(window.Load(env.programDir(), QString()));
+        ASSERT_TRUE(window.FirstActivation());
+        window.show();
+    }
+    void TearDown() override
+    {
+        window.ExitApplication();
+        DataSetupMenuTest::TearDown();
+    }
+
+    // A root holding one MetaStock folder with one security.
+    QString writeMetaStockRoot()
+    {
+        const QString folder = msRoot.path() + QStringLiteral("/Stocks");
+        QDir().mkpath(folder);
+        CMetaStockWriter writer;
+        EXPECT_EQ(writer.CreateDirectory(folder, false), 0);
+        EXPECT_EQ(writer.CreateSecurity(QStringLiteral("XYZ"), QStringLiteral("Xyz Ltd"), 1), 0);
+        for (int day = 1; day <= 5; ++day)
+            writer.AppendRecord(20200100 + day, 0, 1, 2, 0.5f, float(day), 100, 0);
+        writer.CloseDirectory();
+        return msRoot.path() + u'/';
+    }
+    static void step(frmWizard &wizard, frmWizard::Button button) { wizard.button(button)->click(); }
+    void addSampleChart()
+    {
+        ASSERT_FALSE(window.database()->Database()->execute(
+            QStringLiteral("INSERT INTO Charts (nChartID, sCode, sChartName, nDirectDataSourceID, bBullishPChart, "
+                           "bValid) VALUES (900, 'GOLD', 'Gold (Sample)', 0, FALSE, TRUE)")));
+    }
+    int sampleCharts()
+    {
+        JetDatabase &db = *window.database()->Database();
+        JetDynaset rows(db);
+        if (rows.Open(QStringLiteral("SELECT nChartID FROM Charts WHERE sChartName LIKE '%(Sample)%'")))
+            return -1;
+        return rows.RecordCount();
+    }
+    QString storedRoot(int32_t source)
+    {
+        QString folder;
+        window.database()->MSRootDir(source, folder);
+        return folder;
+    }
+
+    frmMDI window;
+    QTemporaryDir msRoot;
+};
+
+TEST_F(DataWizardMenuTest, MetaStockPathFinishesOnSourceOneAndBackRetracesIt)
+{
+    const QString root = writeMetaStockRoot();
+    addSampleChart();
+    ASSERT_EQ(sampleCharts(), 1);
+    QList<int32_t> visited;
+    QList<int32_t> retraced;
+    whenModal([&](QWidget *modal) {
+        auto *wizard = qobject_cast<frmWizard *>(modal);
+        ASSERT_NE(wizard, nullptr);
+        visited << wizard->state();
+        step(*wizard, frmWizard::kNext);
+        visited << wizard->state();
+        wizard->option(1)->click();
+        step(*wizard, frmWizard::kNext);
+        visited << wizard->state();
+        wizard->metaDirBox()->setText(root);
+        step(*wizard, frmWizard::kNext);
+        visited << wizard->state();
+        step(*wizard, frmWizard::kNext);
+        visited << wizard->state();
+        for (int i = 0; i < 4; ++i) {
+            step(*wizard, frmWizard::kBack);
+            retraced << wizard->state();
+        }
+        EXPECT_FALSE(wizard->button(frmWizard::kBack)->isEnabled());
+        for (int i = 0; i < 4; ++i)
+            step(*wizard, frmWizard::kNext);
+        ASSERT_EQ(wizard->state(), 11);
+        step(*wizard, frmWizard::kFinish);
+    });
+    window.GetMenu(47)->trigger();
+    EXPECT_EQ(visited, (QList<int32_t>{0, 1, 3, 6, 11}));
+    EXPECT_EQ(retraced, (QList<int32_t>{6, 3, 1, 0}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(window.database()->DirectDataSource(), 1);
+    EXPECT_EQ(storedRoot(1), root);
+    EXPECT_EQ(sampleCharts(), 0);   // the box of the samples page is ticked at first
+}
+
+TEST_F(DataWizardMenuTest, OtherSoftwareFinishesOnTheOwnDatabaseAndDeletesNothing)
+{
+    window.database()->setDirectDataSource(5);
+    addSampleChart();
+    whenModal([&](QWidget *modal) {
+        auto *wizard = qobject_cast<frmWizard *>(modal);
+        ASSERT_NE(wizard, nullptr);
+        step(*wizard, frmWizard::kNext);
+        EXPECT_TRUE(wizard->option(0)->isChecked());   // the source in use
+        // The samples page visited and left ticked, then the other road taken.
+        step(*wizard, frmWizard::kNext);
+        step(*wizard, frmWizard::kNext);
+        step(*wizard, frmWizard::kNext);
+        ASSERT_EQ(wizard->state(), 11);
+        for (int i = 0; i < 3; ++i)
+            step(*wizard, frmWizard::kBack);
+        wizard->option(5)->click();
+        step(*wizard, frmWizard::kNext);
+        ASSERT_EQ(wizard->state(), 7);
+        step(*wizard, frmWizard::kFinish);
+    });
+    window.GetMenu(47)->trigger();
+    EXPECT_EQ(window.database()->DirectDataSource(), 0);
+    EXPECT_EQ(sampleCharts(), 1);
+}
+
+TEST_F(DataWizardMenuTest, MainMenuButtonOpensItAndCancelKeepsTheFolderStoredOnNext)
+{
+    const QString root = writeMetaStockRoot();
+    auto *menu = qobject_cast<frmMainMenu *>(window.mdiArea()->subWindowList().first()->widget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->cmdMenu[0]->isEnabled());
+    whenModal([&](QWidget *modal) {
+        auto *wizard = qobject_cast<frmWizard *>(modal);
+        ASSERT_NE(wizard, nullptr);
+        step(*wizard, frmWizard::kNext);
+        wizard->option(1)->click();
+        step(*wizard, frmWizard::kNext);
+        wizard->metaDirBox()->setText(root);
+        step(*wizard, frmWizard::kNext);
+        ASSERT_EQ(wizard->state(), 6);
+        step(*wizard, frmWizard::kCancel);
+    });
+    menu->cmdMenu_Click(0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(storedRoot(1), root);
+    EXPECT_EQ(window.database()->DirectDataSource(), 0);
+    // The wizard's own texts come from the shipped table.
+    for (const int id : {712, 929, 930, 1116, 1117, 1118})
+        EXPECT_FALSE(Language::LookupString(id).isEmpty()) << id;
+}
+
+TEST_F(DataWizardMenuTest, DownloaderNoticeListensOnlyWhileOnlineIsInUse)
+{
+    Tickhaul::setSocketName(QStringLiteral("corvane-notice-test-") + QUuid::createUuid().toString(QUuid::Id128));
+    auto *child = new ChildWindow;
+    window.addChild(child);
+    const auto notify = [] {
+        bool found = false;
+        std::atomic<bool> done{false};
+        std::thread sender([&] {
+            WinMsgClient::sendMessage(Tickhaul::socketName(), Tickhaul::kNoticeMessage, 0, 0, found, 2000);
+            done = true;
+        });
+        const QDeadlineTimer deadline(5000);
+        while (!done && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        sender.join();
+        return found;
+    };
+    EXPECT_FALSE(Tickhaul::isHooked());
+    onSetupWindow([](frmDDSSetup &setup) { selectSource(setup, 5); });
+    window.GetMenu(48)->trigger();
+    ASSERT_TRUE(Tickhaul::isHooked());
+    child->calls.clear();
+    EXPECT_TRUE(notify());
+    EXPECT_TRUE(child->calls.contains(std::make_pair(int32_t{1}, true)));
+
+    onSetupWindow([](frmDDSSetup &setup) { selectSource(setup, 0); });
+    window.GetMenu(48)->trigger();
+    EXPECT_FALSE(Tickhaul::isHooked());
+    EXPECT_FALSE(notify());
+
+    onSetupWindow([](frmDDSSetup &setup) { selectSource(setup, 5); });
+    window.GetMenu(48)->trigger();
+    EXPECT_TRUE(Tickhaul::isHooked());
+    window.ExitApplication();
+    EXPECT_FALSE(Tickhaul::isHooked());
+    Tickhaul::setSocketName({});
 }

@@ -52,7 +52,7 @@ protected:
         hooks.chooseFolder = [this](const QString &) { return chosen; };
         hooks.showAdvanced = [this](int32_t source) { calls << u"advanced %1"_qs.arg(source); };
         hooks.deleteSampleData = [this] { calls << u"delete sample data"_qs; };
-        hooks.database = database;
+        hooks.database = [this] { return database; };
         hooks.tc2000TypeString = [](int32_t id) { return id == 0 ? u"global"_qs : QString(); };
         hooks.formats = {{u"Built-in"_qs, 1}, {u"Daily"_qs, 2}};
         hooks.formatId = [](const QString &name) { return name == u"CorvaneApp"_qs ? 1 : name == u"Daily.def"_qs ? 2 : 0; };

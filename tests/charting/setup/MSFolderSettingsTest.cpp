@@ -4,6 +4,7 @@
 #include "tests/charting/datasources/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QMap>
 #include <QStringList>
 
@@ -102,13 +103,19 @@ TEST_F(MSFolderSettingsTest, FolderWithoutDataIsRejectedWithTheNotice)
 TEST_F(MSFolderSettingsTest, OnlineDefaultFolderIsTakenWithoutAScanInExactCaseOnly)
 {
     MSFolderSettings page(services());
-    EXPECT_TRUE(page.CheckMSRootDir(u"C:\\MetaStock\\"_qs, 5));
+    const QString expanded = QDir::homePath() + u"/MetaStock/"_qs;
+    // As stored and as the home folder expands it.
+    EXPECT_TRUE(page.CheckMSRootDir(u"~/MetaStock/"_qs, 5));
+    EXPECT_TRUE(page.CheckMSRootDir(expanded, 5));
     EXPECT_TRUE(calls.isEmpty());
-    EXPECT_FALSE(page.CheckMSRootDir(u"c:\\metastock\\"_qs, 5));
-    EXPECT_EQ(calls.value(0), u"scan c:\\metastock\\"_qs);
+    EXPECT_FALSE(page.CheckMSRootDir(u"~/metastock/"_qs, 5));
+    EXPECT_EQ(calls.value(0), u"scan ~/metastock/"_qs);
     calls.clear();
-    EXPECT_FALSE(page.CheckMSRootDir(u"C:\\MetaStock\\"_qs, 1));
-    EXPECT_EQ(calls.value(0), u"scan C:\\MetaStock\\"_qs);
+    // The old program's drive letter means nothing here.
+    EXPECT_FALSE(page.CheckMSRootDir(u"C:\\MetaStock\\"_qs, 5));
+    calls.clear();
+    EXPECT_FALSE(page.CheckMSRootDir(expanded, 1));
+    EXPECT_EQ(calls.value(0), u"scan "_qs + expanded);
 }
 
 TEST_F(MSFolderSettingsTest, FindAsksOnlyOverStoredFoldersAndReportsTheOutcome)
