@@ -148,10 +148,33 @@ bool handledHere(int32_t number)
     }
 }
 
+// Items a child window ticks though the design shows them without a tick: the chart window's
+// relative-strength, volume and box-details switches.
+bool carriesCheckMark(int32_t number)
+{
+    switch (number) {
+    case 32: case 33: case 34: case 43: case 78:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Top-level menus and the chart pop-up, whose items go to a child window.
 bool isMenuHeader(const MenuItems::Definition &definition)
 {
     return definition.parent == 0;
+}
+
+// The chart window's own menu state as the main window applies it.
+MenuItems::StateArray chartWindowMenu(const frmViewCharts &charts)
+{
+    frmViewCharts::MenuState menu;
+    charts.LoadMenu(menu);
+    MenuItems::StateArray state;
+    for (int32_t item = 1; item <= MenuItems::kCount; ++item)
+        state[item] = {menu[item].Caption, menu[item].Visible, menu[item].Enabled, menu[item].Checked};
+    return state;
 }
 
 } // namespace
@@ -355,7 +378,7 @@ void frmMDI::InitialiseControls()
                 action->setShortcut(QKeySequence(QString::fromLatin1(definition.shortcut)));
         }
         action->setObjectName(QString::fromLatin1(definition.name));
-        action->setCheckable(definition.checked);
+        action->setCheckable(definition.checked || carriesCheckMark(definition.number));
         action->setChecked(definition.checked);
         action->setEnabled(definition.enabled);
         action->setVisible(definition.visible);
@@ -500,11 +523,15 @@ void frmMDI::ActiveFormChange()
     ChartToolboxChange();
     if (active == m_activeChild.data())
         return;
+    if (auto *charts = qobject_cast<frmViewCharts *>(m_activeChild.data()))
+        charts->Form_Deactivate();
     if (auto *previous = dynamic_cast<IChildForm *>(m_activeChild.data()); previous && previous->HasOwnMenu())
         previous->SaveMenu();
     m_activeChild = active;
     if (auto *child = dynamic_cast<IChildForm *>(active); child && child->HasOwnMenu())
         child->LoadMenu();
+    else if (auto *charts = qobject_cast<frmViewCharts *>(active))
+        ApplyMenu(chartWindowMenu(*charts));
     else
         ApplyMenu(m_state);
     ChartToolboxChange();
@@ -561,15 +588,7 @@ void frmMDI::MenuClicked(int32_t number)
     if (auto *child = dynamic_cast<IChildForm *>(active)) {
         child->MenuClicked(number);
     } else if (auto *charts = qobject_cast<frmViewCharts *>(active)) {
-        switch (number) {
-        case 30: charts->MenuViewRefresh(); break;
-        case 36: charts->MenuViewFirstChart(); break;
-        case 37: charts->MenuViewPreviousChart(); break;
-        case 38: charts->MenuViewNextChart(); break;
-        case 39: charts->MenuViewLastChart(); break;
-        case 42: charts->MenuViewChartToolbox(); break;
-        default: break;
-        }
+        charts->MenuClicked(number);
     } else if (auto *details = qobject_cast<frmChartDetails *>(active)) {
         details->MenuClicked(number);
     } else if (auto *grid = qobject_cast<frmGridPaper *>(active)) {
@@ -935,6 +954,25 @@ void frmMDI::openViewCharts()
     const bool opened = window == nullptr;
     if (opened) {
         window = new frmViewCharts(m_database.get());
+        // The chart window's menu state: the main window's with its own defaults, applied
+        // whenever it changes while the window is active.
+        frmViewCharts::MenuState menu;
+        for (int32_t item = 1; item <= MenuItems::kCount; ++item)
+            menu[item] = {m_state[item].Caption, m_state[item].Visible, m_state[item].Enabled, m_state[item].Checked};
+        window->SetFormMenuDefaults(menu);
+        connect(window, &frmViewCharts::menuStateChanged, this, [this, window] {
+            if (m_activeChild.data() == window)
+                ApplyMenu(chartWindowMenu(*window));
+        });
+        connect(window, &frmViewCharts::boxValueChanged, this, [this](const QString &text) {
+            m_lblBoxValue->setVisible(!text.isEmpty());
+            m_lblBoxValue->setText(text);
+            m_lblBoxValue->repaint();
+        });
+        connect(window, &frmViewCharts::popupMenuRequested, this, [this](const QPoint &at) {
+            if (QMenu *popup = topMenu(MenuItems::kChartPopup))
+                popup->exec(at);
+        });
         connect(window, &frmViewCharts::chartToolboxTicked, this, [this](bool ticked) {
             if (QAction *item = GetMenu(MenuItems::kViewChartToolbox))
                 item->setChecked(ticked);

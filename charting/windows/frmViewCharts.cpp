@@ -2,6 +2,7 @@
 
 #include "charting/chart/ChartDataServices.h"
 #include "charting/chart/ChartSettingsStore.h"
+#include "charting/chart/annotations/ChartAnnotations.h"
 #include "charting/chart/annotations/clsMovingAverageItems.h"
 #include "charting/chart/clsChart.h"
 #include "charting/chart/drawing/ChartDisplay.h"
@@ -15,7 +16,10 @@
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSPortfolio.h"
 #include "charting/datasources/Variant.h"
+#include "charting/database/ui/DatabaseWindows.h"
+#include "charting/windows/ChartNoteCommands.h"
 #include "charting/windows/ctlPnFChart.h"
+#include "charting/windows/frmChartOptions.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/settings/ProgramFolder.h"
@@ -33,6 +37,8 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -67,7 +73,36 @@ constexpr char16_t kRS2MarketAverage[] = u"RS2MarketAverage";
 constexpr char16_t kRS2MarketAverageCode[] = u"RS2MarketAverageCode";
 constexpr char16_t kViewChartToolbox[] = u"ViewChartToolbox";
 
-// Menu items the window answers.
+// Menu items the window answers and keeps.
+constexpr int32_t kMenuFileExportChart = 4;
+constexpr int32_t kMenuFileCleanupDatabase = 8;
+constexpr int32_t kMenuFilePrintSetup = 9;
+constexpr int32_t kMenuFilePrint = 10;
+constexpr int32_t kMenuFilePrintPreview = 12;
+constexpr int32_t kMenuEditCut = 15;
+constexpr int32_t kMenuEditCopy = 16;
+constexpr int32_t kMenuEditPaste = 17;
+constexpr int32_t kMenuEditDelete = 18;
+constexpr int32_t kMenuEditInsertEntity = 19;
+constexpr int32_t kMenuEditDeleteEntity = 20;
+constexpr int32_t kMenuEditSepInsDelCharts = 21;
+constexpr int32_t kMenuEditDeleteAllLines = 22;
+constexpr int32_t kMenuEditSepLines = 23;
+constexpr int32_t kMenuViewBoxDetails = 43;
+constexpr int32_t kMenuToolsEmail = 57;
+constexpr int32_t kMenuToolsEmailJPG = 58;
+constexpr int32_t kMenuToolsEmailPDF = 59;
+constexpr int32_t kMenuChartPopup = 66;
+constexpr int32_t kMenuPopupDeleteLine = 67;
+constexpr int32_t kMenuPopupLineSettings = 68;
+constexpr int32_t kMenuPopupDeleteAllChartLines = 69;
+constexpr int32_t kMenuPopupAddComment = 71;
+constexpr int32_t kMenuPopupEditComment = 72;
+constexpr int32_t kMenuPopupResizeComment = 73;
+constexpr int32_t kMenuPopupDeleteComment = 74;
+constexpr int32_t kMenuPopupDeleteAllComments = 75;
+constexpr int32_t kMenuPopupShowDetails = 77;
+constexpr int32_t kMenuPopupAlwaysShowDetails = 78;
 constexpr int32_t kMenuViewRefresh = 30;
 constexpr int32_t kMenuViewRS = 32;
 constexpr int32_t kMenuViewRS2 = 33;
@@ -126,6 +161,8 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
     setObjectName(QStringLiteral("frmViewCharts"));
     setWindowTitle(Language::GetString(71, QStringLiteral("View Charts")));
 
+    // A move over the window's own background or its bar tells the active chart the mouse left.
+    setMouseTracking(true);
     m_picTop = new QWidget(this);
     auto *top = new QHBoxLayout(m_picTop);
     top->setContentsMargins(4, 2, 4, 2);
@@ -200,6 +237,7 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
         m_ctlChart[i]->setObjectName(QStringLiteral("ctlChart%1").arg(i));
         m_ctlChart[i]->setHost(this);
         connect(m_ctlChart[i], &ctlPnFChart::ActiveChart, this, [this, i] { ctlChart_ActiveChart(i); });
+        connect(m_ctlChart[i], &ctlPnFChart::BoxValueChanged, this, &frmViewCharts::boxValueChanged);
     }
     m_cmdVerticalSplitter = new QFrame(this);
     m_cmdVerticalSplitter->setFrameShape(QFrame::VLine);
@@ -267,10 +305,11 @@ void frmViewCharts::Form_Load()
     mbReloadOnActivate = false;
     msCurrentTool = QStringLiteral("TrendLine");
 
-    for (int i = 1; i <= kMenuItems; ++i)
-        mMenuItems[i] = MenuItemState{{}, true, true, false};
+    if (!mbMenuDefaultsSet)
+        SetFormMenuDefaults(MenuState{});
     mMenuItems[kMenuViewRS].Checked = mbShowRS;
     mMenuItems[kMenuViewRS2].Checked = mbShowRS2;
+    mMenuItems[kMenuViewRS2].Enabled = mbShowRS;
     mMenuItems[kMenuViewVolumeHistogram].Checked = mbShowVolume;
     mMenuItems[kMenuViewChartToolbox].Checked = readFlag(kFormSection, kViewChartToolbox);
 
@@ -330,7 +369,15 @@ void frmViewCharts::Form_Activate()
     ShowHideChartToolbox();
     if (!mbFirstActivate)
         return;
-    mbAlwaysShowBoxInfo = readFlag(kFormSection, kShowBoxDetails);
+    // Nothing to print, export, copy or send until a chart has been displayed.
+    for (int32_t item : {kMenuEditDelete, kMenuFilePrint, kMenuFilePrintPreview, kMenuEditCopy,
+                         kMenuFileExportChart, kMenuToolsEmail})
+        setMenuEnabled(item, false);
+    SetChartLineMenuStatus();
+    const bool boxDetails = readFlag(kFormSection, kShowBoxDetails);
+    setMenuChecked(kMenuPopupAlwaysShowDetails, boxDetails);
+    setMenuChecked(kMenuViewBoxDetails, boxDetails);
+    SetAlwaysShowBoxInfo(boxDetails);
     RedrawRequired(QString());
     for (ctlPnFChart *control : m_ctlChart)
         control->Display();
@@ -367,6 +414,11 @@ void frmViewCharts::Form_Unload()
     gbViewChartsLoaded = false;
 }
 
+void frmViewCharts::Form_Deactivate()
+{
+    Q_EMIT boxValueChanged(QString());
+}
+
 void frmViewCharts::closeEvent(QCloseEvent *event)
 {
     Form_Unload();
@@ -378,6 +430,24 @@ void frmViewCharts::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape) {
         CorvaneGen::gbAbort = true;
         return;
+    }
+    if (event->key() == Qt::Key_Delete) {
+        if (mMenuItems[kMenuPopupDeleteLine].Visible && mMenuItems[kMenuPopupDeleteLine].Enabled)
+            MenuClicked(kMenuPopupDeleteLine);
+        return;
+    }
+    // Shift with an arrow scrolls the active chart by one step of its view.
+    if ((event->modifiers() & Qt::ShiftModifier) && mctlCurChart) {
+        QScrollArea *view = mctlCurChart->vsvChartControl();
+        QScrollBar *across = view->horizontalScrollBar();
+        QScrollBar *down = view->verticalScrollBar();
+        switch (event->key()) {
+        case Qt::Key_Right: across->setValue(across->value() + across->singleStep()); return;
+        case Qt::Key_Left: across->setValue(across->value() - across->singleStep()); return;
+        case Qt::Key_Up: down->setValue(down->value() - down->singleStep()); return;
+        case Qt::Key_Down: down->setValue(down->value() + down->singleStep()); return;
+        default: break;
+        }
     }
     QWidget::keyPressEvent(event);
 }
@@ -590,6 +660,7 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
     }
 
     if (draw) {
+        Q_EMIT boxValueChanged(QString());
         for (size_t k = 0; k < covered.size(); ++k) {
             const int i = covered[k];
             setCurChart(m_ctlChart[i]->Chart());
@@ -765,10 +836,10 @@ void frmViewCharts::SetPageButtonStatus()
     SearchableCombo *driving = GetCurCombo();
     const int position = driving->currentIndex();
     const int count = driving->count();
-    mMenuItems[kMenuViewFirstChart].Enabled = count > 0 && position != 0;
-    mMenuItems[kMenuViewPreviousChart].Enabled = count > 0 && position > 0;
-    mMenuItems[kMenuViewNextChart].Enabled = count > 0 && position + 1 != count;
-    mMenuItems[kMenuViewLastChart].Enabled = count > 0 && position + 1 != count;
+    setMenuEnabled(kMenuViewFirstChart, count > 0 && position != 0);
+    setMenuEnabled(kMenuViewPreviousChart, count > 0 && position > 0);
+    setMenuEnabled(kMenuViewNextChart, count > 0 && position + 1 != count);
+    setMenuEnabled(kMenuViewLastChart, count > 0 && position + 1 != count);
     const QStringList values{QString::number(position + 1), QString::number(count)};
     QString text = Language::GetMessage(107, values);
     if (text.isEmpty())
@@ -1017,12 +1088,13 @@ void frmViewCharts::ShowRS(int32_t vnIndex, bool vbShow)
 {
     if (vnIndex == 0) {
         mbShowRS = vbShow;
-        mMenuItems[kMenuViewRS].Checked = vbShow;
+        setMenuChecked(kMenuViewRS, vbShow);
+        setMenuEnabled(kMenuViewRS2, vbShow);
         General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kRelStrength),
                           vbShow ? QStringLiteral("True") : QStringLiteral("False"));
     } else {
         mbShowRS2 = vbShow;
-        mMenuItems[kMenuViewRS2].Checked = vbShow;
+        setMenuChecked(kMenuViewRS2, vbShow);
         General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kRelStrength2),
                           vbShow ? QStringLiteral("True") : QStringLiteral("False"));
     }
@@ -1200,7 +1272,7 @@ void frmViewCharts::VolumeHistogramStatus()
 void frmViewCharts::SetVolume(bool vbShow)
 {
     mbShowVolume = vbShow;
-    mMenuItems[kMenuViewVolumeHistogram].Checked = vbShow;
+    setMenuChecked(kMenuViewVolumeHistogram, vbShow);
     General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kVolumeHistogram),
                       vbShow ? QStringLiteral("True") : QStringLiteral("False"));
     VolumeHistogramStatus();
@@ -1245,11 +1317,17 @@ void frmViewCharts::CheckZoomAndFocus()
 // The chart control under the mouse becomes the active one.
 void frmViewCharts::ctlChart_ActiveChart(int index)
 {
-    if (index == mnCurChartIndex)
-        return;
+    if (index != mnCurChartIndex) {
+        if (mctlCurChart)
+            mctlCurChart->HideBoxInfoForm();
+        for (int i = 0; i < 3; ++i)
+            m_ctlChart[i]->setHasMouseOverFocus(i == index);
+    }
     mnCurChartIndex = index;
     mctlCurChart = m_ctlChart[index];
-    setCurChart(mctlCurChart->Chart());
+    // On every move: a model replaced by a display is picked up by the next mouse move.
+    if (mobjCurChart != mctlCurChart->Chart())
+        setCurChart(mctlCurChart->Chart());
 }
 
 void frmViewCharts::AutoFocusScroll()
@@ -1269,27 +1347,121 @@ IChartControlHost::MouseMode frmViewCharts::mouseMode() const
     return msCurrentTool == u"Zoom" ? MouseMode::Zoom : MouseMode::TrendLine;
 }
 
+// Each new chart model gets its data services and its own trend lines and notes; those of
+// models the controls no longer hold go.
 void frmViewCharts::PrepareChart(clsChart &chart, const std::shared_ptr<JetDatabase> &database)
 {
-    (void)database;
-    chart.setServices(m_services.get(), m_services.get());
+    std::erase_if(m_annotations, [this](const auto &entry) {
+        return std::none_of(m_ctlChart.begin(), m_ctlChart.end(),
+                            [&](const ctlPnFChart *control) { return control && control->Chart() == entry.first; });
+    });
+    if (m_noteCommandsChart && !m_annotations.contains(m_noteCommandsChart)) {
+        m_noteCommands.reset();
+        m_noteCommandsChart = nullptr;
+    }
+    ChartAnnotations *annotations = nullptr;
+    if (database) {
+        auto made = std::make_unique<ChartAnnotations>(database->path(), database, this);
+        annotations = made.get();
+        m_annotations[&chart] = std::move(made);
+    }
+    chart.setServices(m_services.get(), m_services.get(), annotations);
+}
+
+ChartAnnotations *frmViewCharts::annotationsOf(const clsChart *chart) const
+{
+    const auto found = m_annotations.find(chart);
+    return found == m_annotations.end() ? nullptr : found->second.get();
+}
+
+IChartNoteCommands *frmViewCharts::notes()
+{
+    ChartAnnotations *annotations = annotationsOf(mobjCurChart);
+    if (!annotations)
+        return nullptr;
+    if (m_noteCommandsChart != mobjCurChart) {
+        m_noteCommands = std::make_unique<ChartNoteCommands>(annotations->mobjNotes());
+        m_noteCommandsChart = mobjCurChart;
+    }
+    return m_noteCommands.get();
+}
+
+std::optional<QString> frmViewCharts::SelectedStartDateText()
+{
+    if (!m_toolbox || m_toolbox->scboDateFrom()->currentIndex() < 0)
+        return std::nullopt;
+    return m_toolbox->scboDateFrom()->currentText();
 }
 
 // ---- Menus ----
 
-void frmViewCharts::LoadMenu(std::array<MenuItemState, kMenuItems + 1> &items) const
+// The chart window's defaults over the main window's state: items it does not name keep the
+// main window's state.
+void frmViewCharts::SetFormMenuDefaults(const MenuState &mainWindowMenu)
+{
+    mMenuItems = mainWindowMenu;
+    mbMenuDefaultsSet = true;
+    const auto set = [this](int32_t item, bool visible, bool enabled) {
+        mMenuItems[item].Visible = visible;
+        mMenuItems[item].Enabled = enabled;
+    };
+    for (int32_t item : {kMenuFileExportChart, kMenuFilePrint, kMenuFilePrintPreview, kMenuToolsEmail})
+        set(item, true, false);
+    mMenuItems[kMenuFilePrint].Caption = Language::GetString(775, QStringLiteral("&Print Chart..."));
+    set(kMenuFileCleanupDatabase, true, false);
+    set(kMenuFilePrintSetup, true, true);
+    for (int32_t item : {kMenuEditCut, kMenuEditCopy, kMenuEditPaste, kMenuEditDelete})
+        set(item, true, false);
+    for (int32_t item : {kMenuEditInsertEntity, kMenuEditDeleteEntity, kMenuEditSepInsDelCharts})
+        set(item, false, false);
+    set(kMenuEditDeleteAllLines, true, false);
+    set(kMenuEditSepLines, true, true);
+    for (int32_t item = kMenuViewRefresh; item <= 40; ++item)
+        set(item, true, true);
+    for (int32_t item : {kMenuViewChartToolbox, kMenuViewBoxDetails, kMenuToolsEmailJPG, kMenuToolsEmailPDF, 60})
+        set(item, true, true);
+    set(kMenuChartPopup, false, true);
+    for (int32_t item : {kMenuPopupDeleteLine, kMenuPopupLineSettings, kMenuPopupDeleteAllChartLines})
+        set(item, true, false);
+    for (int32_t item = kMenuPopupAddComment; item <= kMenuPopupDeleteAllComments; ++item)
+        mMenuItems[item].Enabled = false;
+    set(kMenuPopupShowDetails, true, true);
+    set(kMenuPopupAlwaysShowDetails, true, true);
+}
+
+void frmViewCharts::LoadMenu(MenuState &items) const
 {
     items = mMenuItems;
 }
 
-void frmViewCharts::SaveMenu(const std::array<MenuItemState, kMenuItems + 1> &items)
+void frmViewCharts::SaveMenu(const MenuState &items)
 {
     mMenuItems = items;
+}
+
+void frmViewCharts::setMenuEnabled(int32_t item, bool enabled)
+{
+    if (mMenuItems[item].Enabled == enabled)
+        return;
+    mMenuItems[item].Enabled = enabled;
+    Q_EMIT menuStateChanged();
+}
+
+void frmViewCharts::setMenuChecked(int32_t item, bool checked)
+{
+    if (mMenuItems[item].Checked == checked)
+        return;
+    mMenuItems[item].Checked = checked;
+    Q_EMIT menuStateChanged();
 }
 
 void frmViewCharts::MenuClicked(int32_t vnItem)
 {
     switch (vnItem) {
+    case kMenuFilePrintSetup: MenuFilePrintSetup(); break;
+    case kMenuEditDelete:
+    case kMenuPopupDeleteLine: MenuEditDeleteLine(); break;
+    case kMenuEditDeleteAllLines: MenuEditDeleteAllLines(); break;
     case kMenuViewRefresh: MenuViewRefresh(); break;
     case kMenuViewRS: ShowRS(0, !mbShowRS); break;
     case kMenuViewRS2: ShowRS(1, !mbShowRS2); break;
@@ -1299,8 +1471,162 @@ void frmViewCharts::MenuClicked(int32_t vnItem)
     case kMenuViewNextChart: MenuViewNextChart(); break;
     case kMenuViewLastChart: MenuViewLastChart(); break;
     case kMenuViewChartToolbox: MenuViewChartToolbox(); break;
+    // The pop-up's Always Show Box Details is the same switch.
+    case kMenuViewBoxDetails:
+    case kMenuPopupAlwaysShowDetails: MenuViewBoxDetails(); break;
+    case kMenuPopupDeleteAllChartLines: MenuEditDeleteAllChartLines(); break;
+    case kMenuPopupAddComment: if (mctlCurChart) mctlCurChart->AddNote(); break;
+    case kMenuPopupEditComment: if (mctlCurChart) mctlCurChart->EditNote(); break;
+    case kMenuPopupResizeComment: if (mctlCurChart) mctlCurChart->ResizeNote(); break;
+    case kMenuPopupDeleteComment: if (mctlCurChart) mctlCurChart->DeleteNote(); break;
+    case kMenuPopupDeleteAllComments: MenuDeleteAllNotes(); break;
+    case kMenuPopupShowDetails: ShowBoxInfo(); break;
     default: break;
     }
+}
+
+void frmViewCharts::MenuFilePrintSetup()
+{
+    frmChartOptions::Hooks hooks;
+    hooks.refreshForms = [](int32_t message, QWidget *source) { DatabaseWindows::RefreshForms(message, source); };
+    General::FormBusy(this, true);
+    frmChartOptions dialog(clsCVNOptions::current(), QString(), hooks, this);
+    dialog.SetTab(4);
+    General::FormBusy(this, false);
+    dialog.exec();
+}
+
+// ---- Trend-line and comment items ----
+
+void frmViewCharts::SetChartLineMenuStatus()
+{
+    bool selected = false;
+    bool activeHasLines = false;
+    bool someHasLines = false;
+    if (ChartAnnotations *current = annotationsOf(mobjCurChart)) {
+        selected = current->mobjLines().mnSelectedLine > 0;
+        activeHasLines = current->mobjLines().TotLines() > 0;
+    }
+    for (const ctlPnFChart *control : m_ctlChart)
+        if (ChartAnnotations *annotations = annotationsOf(control->Chart()))
+            someHasLines = someHasLines || annotations->mobjLines().TotLines() > 0;
+    setMenuEnabled(kMenuPopupDeleteLine, selected);
+    setMenuEnabled(kMenuPopupLineSettings, selected);
+    setMenuEnabled(kMenuPopupDeleteAllChartLines, activeHasLines);
+    setMenuEnabled(kMenuEditDeleteAllLines, someHasLines);
+}
+
+void frmViewCharts::MenuEditDeleteLine()
+{
+    if (ChartAnnotations *annotations = annotationsOf(mobjCurChart))
+        annotations->mobjLines().DeleteLine();
+    SetChartLineMenuStatus();
+}
+
+bool frmViewCharts::askDeleteAllLines(int32_t lines)
+{
+    const QString question = Language::GetMessage(891, {QString::number(lines)});
+    const QString title = Language::GetString(892, QStringLiteral("Delete All Lines"));
+    if (m_askYesNo)
+        return m_askYesNo(question, title);
+    return QMessageBox::question(this, title, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void frmViewCharts::MenuEditDeleteAllChartLines()
+{
+    ChartAnnotations *annotations = annotationsOf(mobjCurChart);
+    if (!annotations)
+        return;
+    const int32_t lines = annotations->mobjLines().TotLines();
+    if (lines <= 0 || !askDeleteAllLines(lines))
+        return;
+    annotations->mobjLines().DeleteAllLines();
+    SetChartLineMenuStatus();
+}
+
+void frmViewCharts::MenuEditDeleteAllLines()
+{
+    int32_t lines = 0;
+    for (const ctlPnFChart *control : m_ctlChart)
+        if (control->Chart())
+            lines += control->Chart()->TotLines();
+    if (lines <= 0 || !askDeleteAllLines(lines))
+        return;
+    for (const ctlPnFChart *control : m_ctlChart)
+        if (ChartAnnotations *annotations = annotationsOf(control->Chart()))
+            annotations->mobjLines().DeleteAllLines();
+    SetChartLineMenuStatus();
+}
+
+void frmViewCharts::MenuDeleteAllNotes()
+{
+    ChartAnnotations *annotations = annotationsOf(mobjCurChart);
+    if (!annotations || annotations->mobjNotes().NoteCount() <= 0)
+        return;
+    const QString question = Language::GetString(1137, QStringLiteral("Do you want to delete all the comments of this chart?"));
+    const QString title = Language::GetString(1138, QStringLiteral("Delete All Comments"));
+    const bool yes = m_askYesNo ? m_askYesNo(question, title)
+                                : QMessageBox::question(this, title, question, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    if (yes)
+        annotations->mobjNotes().DeleteAllNotes();
+}
+
+// The comment items follow what is under the mouse; the line items keep their last state.
+void frmViewCharts::ShowChartPopupMenu(bool vbNoteExists)
+{
+    const bool boxSelected = mctlCurChart && mctlCurChart->CurrentSelection().bSelected;
+    const bool noteHere = vbNoteExists || (boxSelected && mctlCurChart->NoteIndex() != 0);
+    ChartAnnotations *annotations = annotationsOf(mobjCurChart);
+    const int32_t notes = annotations ? annotations->mobjNotes().NoteCount() : 0;
+    const clsCVNOptions *options = clsCVNOptions::current();
+    const bool displayComments = !options || options->bDisplayComments;
+    setMenuEnabled(kMenuPopupAddComment, boxSelected && !noteHere);
+    setMenuEnabled(kMenuPopupEditComment, boxSelected && noteHere);
+    setMenuEnabled(kMenuPopupResizeComment, displayComments && boxSelected && noteHere);
+    setMenuEnabled(kMenuPopupDeleteComment, boxSelected && noteHere);
+    setMenuEnabled(kMenuPopupDeleteAllComments, notes > 0);
+    Q_EMIT popupMenuRequested(QCursor::pos());
+}
+
+// ---- Box details ----
+
+void frmViewCharts::SetAlwaysShowBoxInfo(bool value)
+{
+    mbAlwaysShowBoxInfo = value;
+    if (value)
+        ShowBoxInfo();
+    else if (mctlCurChart)
+        mctlCurChart->HideBoxInfoForm();
+}
+
+void frmViewCharts::ShowBoxInfo()
+{
+    if (mctlCurChart)
+        mctlCurChart->ShowBoxInfo(true);
+}
+
+void frmViewCharts::MenuViewBoxDetails()
+{
+    const bool checked = !mMenuItems[kMenuViewBoxDetails].Checked;
+    setMenuChecked(kMenuViewBoxDetails, checked);
+    setMenuChecked(kMenuPopupAlwaysShowDetails, checked);
+    General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kShowBoxDetails),
+                      checked ? QStringLiteral("True") : QStringLiteral("False"));
+    SetAlwaysShowBoxInfo(checked);
+}
+
+// The mouse left the charts for another control: the active chart drops its selection.
+void frmViewCharts::MouseMove(const QObject *focus)
+{
+    if (mctlCurChart)
+        mctlCurChart->MouseMove(focus);
+}
+
+void frmViewCharts::mouseMoveEvent(QMouseEvent *event)
+{
+    MouseMove(this);
+    QWidget::mouseMoveEvent(event);
 }
 
 QWidget *frmViewCharts::cmdVerticalSplitter() const

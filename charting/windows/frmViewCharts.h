@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charting/chart/annotations/IAnnotationHost.h"
 #include "charting/windows/IChartControlHost.h"
 
 #include <QPointer>
@@ -9,9 +10,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 class CVNDatabase;
+class ChartAnnotations;
 class ChartDataServices;
 class IChartInfo;
 class IRSChart;
@@ -30,7 +33,7 @@ class ctlPnFChart;
 // The chart window: the main point-and-figure chart of the chart picked in a portfolio and,
 // to its right, up to two relative-strength charts of it against market averages. Drawing goes
 // only through the one-shot display timer, which runs the last request recorded.
-class frmViewCharts : public QWidget, public IChartControlHost
+class frmViewCharts : public QWidget, public IChartControlHost, public IAnnotationHost
 {
     Q_OBJECT
 
@@ -131,10 +134,33 @@ public:
     void AutoFocusScroll();
     void ChartResized();
 
-    // The main window's child-window menu protocol.
-    void LoadMenu(std::array<MenuItemState, kMenuItems + 1> &items) const;
-    void SaveMenu(const std::array<MenuItemState, kMenuItems + 1> &items);
+    // The main window's child-window menu protocol. The window's own state starts as the main
+    // window's (SetFormMenuDefaults, before the load) and then follows the window: every
+    // change is signalled, and the main window applies the state while this window is active.
+    using MenuState = std::array<MenuItemState, kMenuItems + 1>;
+    void SetFormMenuDefaults(const MenuState &mainWindowMenu);
+    void LoadMenu(MenuState &items) const;
+    void SaveMenu(const MenuState &items);
+    const MenuItemState &menuItem(int32_t item) const { return mMenuItems[item]; }
     void MenuClicked(int32_t vnItem);
+    // The window loses the main window's activation: the box value goes.
+    void Form_Deactivate();
+
+    // Trend lines, comments and box details.
+    void SetChartLineMenuStatus() override;
+    void ShowChartPopupMenu(bool vbNoteExists) override;
+    IChartNoteCommands *notes() override;
+    void MenuViewBoxDetails();
+    // The trend lines and notes of a chart model shown; nullptr for another model.
+    ChartAnnotations *annotationsOf(const clsChart *chart) const;
+    // Asks a yes-or-no question (text, title); a message box unless set.
+    void setQuestionHandler(std::function<bool(const QString &, const QString &)> ask)
+    {
+        m_askYesNo = std::move(ask);
+    }
+
+    // IAnnotationHost (the hard-id members are shared with IChartControlHost).
+    std::optional<QString> SelectedStartDateText() override;
 
     bool ChartLoaded() const override { return mbChartLoaded; }
     bool AlwaysShowBoxInfo() const override { return mbAlwaysShowBoxInfo; }
@@ -178,8 +204,15 @@ public:
 Q_SIGNALS:
     // The tick of View > Chart Toolbox changed.
     void chartToolboxTicked(bool ticked);
+    // An item of the window's own menu state changed.
+    void menuStateChanged();
+    // The value of the box row under the mouse; empty hides it.
+    void boxValueChanged(const QString &text);
+    // The chart pop-up menu is to open at the mouse; its items come back through MenuClicked.
+    void popupMenuRequested(const QPoint &globalPosition);
 
 protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -187,6 +220,17 @@ protected:
 
 private:
     void DisplayChart(const QString &vsDisplayWhat);
+    void setMenuEnabled(int32_t item, bool enabled);
+    void setMenuChecked(int32_t item, bool checked);
+    void SetAlwaysShowBoxInfo(bool value);
+    void ShowBoxInfo();
+    void MouseMove(const QObject *focus);
+    void MenuEditDeleteLine();
+    void MenuEditDeleteAllChartLines();
+    void MenuEditDeleteAllLines();
+    bool askDeleteAllLines(int32_t lines);
+    void MenuDeleteAllNotes();
+    void MenuFilePrintSetup();
     void displayNow();
     void LoadLinesOnly();
     bool FindChart(int32_t index);
@@ -266,8 +310,13 @@ private:
     bool mbRefreshPending = false;
     bool mbDisplaying = false;
     bool mbRequestWhileDisplaying = false;
+    bool mbMenuDefaultsSet = false;
+    std::map<const clsChart *, std::unique_ptr<ChartAnnotations>> m_annotations;
+    std::unique_ptr<IChartNoteCommands> m_noteCommands;
+    const clsChart *m_noteCommandsChart = nullptr;
+    std::function<bool(const QString &, const QString &)> m_askYesNo;
     bool mbSettingZoom = false;
-    bool mbAlwaysShowBoxInfo = true;
+    bool mbAlwaysShowBoxInfo = false;
     double mdteLastModified = 0;
     std::shared_ptr<IChartInfo> moChartInfo;
 };

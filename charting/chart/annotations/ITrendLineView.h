@@ -24,6 +24,8 @@ public:
     virtual void DeselectLine() = 0;
     // Puts colour, thickness and style on the line's element.
     virtual void SetProperties(clsChartLine &line) = 0;
+    // Takes one line's element off the surface.
+    virtual void ClearLine(clsChartLine &line) { (void)line; }
 
     virtual double TwipsPerUnit() const = 0;     // surface Width (twips) / horizontal extent
     virtual double SquareSize() const = 0;       // grid square, surface units

@@ -65,6 +65,13 @@ void TrendLineElements::ClearLines(clsChartLines &lines)
     }
 }
 
+void TrendLineElements::ClearLine(clsChartLine &line)
+{
+    if (line.lneControl && line.lneControl->Index != 0)
+        m_elements.erase(line.lneControl->Index);
+    line.lneControl.reset();
+}
+
 void TrendLineElements::UnloadElements()
 {
     for (auto it = m_elements.begin(); it != m_elements.end();)

@@ -29,6 +29,7 @@ public:
     void SelectLine(clsChartLines &lines, int32_t position) override;
     void DeselectLine() override;
     void SetProperties(clsChartLine &line) override;
+    void ClearLine(clsChartLine &line) override;
 
     // The top edge, in surface units, of the grid square holding the value.
     virtual double GetTopFromValue(double value) const = 0;

@@ -402,6 +402,39 @@ void clsChartLines::UnloadLines()
     DeselectLine();
 }
 
+// A line without a row (never stored, or deleted elsewhere) still leaves the chart.
+void clsChartLines::RemoveLine(int32_t position)
+{
+    clsChartLine *line = Line(position);
+    if (!line)
+        return;
+    ErrorScope err(QStringLiteral("clsChartLines.RemoveLine"));
+    const int32_t rowId = static_cast<int32_t>(CorvaneGen::SafeVal(line->nChartLineID));
+    if (rowId != 0 && m_rsLines && m_rsLines->isOpen()
+        && err.step(1, [&] { return m_rsLines->Seek({rowId}); }) && !m_rsLines->NoMatch())
+        err.step(1, [&] { return m_rsLines->Delete(); });
+    if (m_view)
+        m_view->ClearLine(*line);
+    m_lines.erase(m_lines.begin() + (position - 1));
+}
+
+void clsChartLines::DeleteLine()
+{
+    if (mnSelectedLine == 0)
+        return;
+    RemoveLine(mnSelectedLine);
+    DeselectLine();
+}
+
+void clsChartLines::DeleteAllLines()
+{
+    if (m_lines.empty())
+        return;
+    for (int32_t i = TotLines(); i >= 1; --i)
+        RemoveLine(i);
+    DeselectLine();
+}
+
 void clsChartLines::MakeInvisible()
 {
     for (int32_t i = TotLines(); i >= 1; --i) {

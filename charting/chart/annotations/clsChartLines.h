@@ -73,6 +73,9 @@ public:
     std::vector<PrintedLine> PrintLines(bool vbUsePrintSettings) const;
     // Takes the elements off and empties the collection.
     void UnloadLines();
+    // Removes the selected line, or every line, with its row; the selection is cleared.
+    void DeleteLine();
+    void DeleteAllLines();
     void SetProperties(clsChartLine &line);
 
     int32_t TotLines() const { return static_cast<int32_t>(m_lines.size()); }
@@ -92,6 +95,7 @@ private:
                    const QVariant &colour, const QVariant &style, const QVariant &startCol, bool automatic);
     static int32_t DefaultStyle(int32_t style, const clsChartLine &line);
     static float DefaultThickness(const clsChartLine &line);
+    void RemoveLine(int32_t position);
     void FillKey(int32_t chartId, const clsBoxSetting *box, int32_t reversal, const QVariant &rsChartId,
                  const QVariant &ratioMultiplier);
     QString keyLogText(int32_t instanceId) const;
