@@ -1,66 +1,14 @@
 #include "downloader/quotefiles/SplitListHttpSource.h"
 
-#include "downloader/base/TickhaulProfile.h"
-#include "platform/runtime/AnsiText.h"
-
-#include <QByteArray>
-
-#include <curl/curl.h>
-
-namespace {
-
-const QString SectionOptions = QStringLiteral("DownloadOptions");
-
-size_t collect(char *data, size_t size, size_t count, void *target)
-{
-    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
-    return size * count;
-}
-
-} // namespace
+#include "downloader/quotefiles/HttpGet.h"
 
 QStringList SplitListHttpSource::Fetch(Kind kind, int number)
 {
-    const QByteArray url = SplitAnnouncements::RequestUrl(m_baseUrl, kind, number).toUtf8();
-    CURL *curl = curl_easy_init();
-    if (!curl)
+    const std::optional<QByteArray> body =
+        HttpGet::Fetch(SplitAnnouncements::RequestUrl(m_baseUrl, kind, number), QByteArrayLiteral("Tickhaul"));
+    if (!body)
         return {};
-    QByteArray body;
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tickhaul");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
-    // An answer of the server's error pages is no list either.
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    struct curl_slist *headers = nullptr;
-    headers = curl_slist_append(headers, "Cache-Control: no-cache");
-    headers = curl_slist_append(headers, "Pragma: no-cache");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    QByteArray proxy;
-    if (TickhaulProfile::GetProfileInt(SectionOptions, QStringLiteral("m_bUseProxy"), 0) != 0) {
-        const QString name = TickhaulProfile::GetProfileString(SectionOptions, QStringLiteral("m_strProxyName"));
-        if (!name.isEmpty()) {
-            proxy = (name + u':' + TickhaulProfile::GetProfileString(SectionOptions, QStringLiteral("m_strProxyPort")))
-                        .toUtf8();
-            curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
-        }
-    }
-    const CURLcode result = curl_easy_perform(curl);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    if (result != CURLE_OK)
-        return {};
-
-    QStringList lines;
-    for (QByteArray line : body.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!line.isEmpty())
-            lines.append(AnsiText::decode(line));
-    }
+    QStringList lines = HttpGet::Lines(*body);
+    lines.removeAll(QString());
     return lines;
 }

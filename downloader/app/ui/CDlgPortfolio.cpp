@@ -6,8 +6,11 @@
 #include "downloader/app/CommandLine.h"
 #include "downloader/app/ui/CAboutDlg.h"
 #include "downloader/app/ui/CAssDL.h"
+#include "downloader/app/SplitScan.h"
+#include "downloader/app/UpdateCheck.h"
 #include "downloader/app/ui/CDlgAddGroup.h"
 #include "downloader/app/ui/CDlgAddSymbolList.h"
+#include "downloader/app/ui/CDlgApplyChanges.h"
 #include "downloader/app/ui/CDlgDataFolders.h"
 #include "downloader/app/ui/CDlgFindSymbol.h"
 #include "downloader/app/ui/CDlgOpenSymbolList.h"
@@ -15,11 +18,13 @@
 #include "downloader/app/ui/CDlgSymbolListEditor.h"
 #include "downloader/app/ui/CDlgTipOfTheDay.h"
 #include "downloader/app/ui/CDlgURLSettings.h"
+#include "downloader/app/ui/CDlgUpdateSymbolLists.h"
 #include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/app/ui/CRecordList.h"
 #include "downloader/app/ui/CRecordListPrint.h"
 #include "downloader/app/ui/CWindowPos.h"
 #include "downloader/app/ui/Launcher.h"
+#include "downloader/app/ui/WorkerProgress.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/EngineTexts.h"
@@ -60,6 +65,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -1354,6 +1360,33 @@ void CDlgPortfolio::onPanelDoubleClick(QTreeWidgetItem *item)
 
 void CDlgPortfolio::startBackgroundChecks()
 {
+    // Without a server there is nothing to ask; the commands say so when chosen.
+    const QString server = ServiceHosts::MakerServer();
+    if (server.isEmpty())
+        return;
+    const QString today = TextHelpers::TodayText();
+    if (profileInt(DownloadOptions, "m_bAutoSplit", 1) != 0 && today > profileText(QStringLiteral("Options"), "LastSplitCheckDate", QStringLiteral("0"))) {
+        TickhaulProfile::WriteProfileString(QStringLiteral("Options"), QStringLiteral("LastSplitCheckDate"), today);
+        runSplitScan(server, true);
+    }
+    runUpdateCheck(server, true);
+}
+
+// Runs work on a thread of its own and hands its result to done on the window's thread, unless
+// the window has gone by then.
+template <typename Result>
+void CDlgPortfolio::inBackground(std::function<Result()> work, std::function<void(const Result &)> done)
+{
+    QPointer<CDlgPortfolio> self(this);
+    QThread *thread = QThread::create([self, work, done] {
+        const Result result = work();
+        QMetaObject::invokeMethod(qApp, [self, done, result] {
+            if (self)
+                done(result);
+        }, Qt::QueuedConnection);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
 }
 
 int CDlgPortfolio::runListUpdate(bool automatic)
@@ -1366,15 +1399,91 @@ int CDlgPortfolio::runListUpdate(bool automatic)
             UiPrompts::Message(this, QMessageBox::Information, QString::fromUtf16(NoServerText));
         return 1;
     }
+    CDlgUpdateSymbolLists dialog(server, this);
+    dialog.m_bAuto = automatic;
+    dialog.exec();
+    if (automatic && !dialog.Failures().isEmpty()) {
+        for (const QString &failure : dialog.Failures())
+            std::fputs((failure + u'\n').toLocal8Bit().constData(), stderr);
+        return 1;
+    }
     return 0;
 }
 
-void CDlgPortfolio::runSplitScan(const QString &, bool)
+void CDlgPortfolio::runSplitScan(const QString &server, bool quiet)
 {
+    CStringArrayEx lists;
+    CPortfolioFile::ReadLists(profileText(Directories, "IntradayDLList", TextHelpers::GetProgramDirectory() + QStringLiteral("/default.pfl")),
+                              lists);
+    const auto scan = [server, lists]() -> SplitScan::Marks {
+        const std::optional<QStringList> symbols = SplitScan::FetchEventSymbols(server, QDate::currentDate());
+        return symbols ? SplitScan::MarkLists(lists, *symbols) : SplitScan::Marks();
+    };
+    const auto offer = [this](const SplitScan::Marks &marks) {
+        if (marks.listPaths.isEmpty())
+            return;
+        CDlgApplyChanges question(QStringLiteral("A dividend was distributed for the symbols below.\r\nDo you want to recalculate the "
+                                                 "entire history of these stocks?\r\n\r\n")
+                                      + marks.report,
+                                  true, this);
+        if (question.exec() == QDialog::Accepted)
+            RedownloadHistory(marks.listPaths);
+    };
+    if (quiet) {
+        inBackground<SplitScan::Marks>(scan, offer);
+        return;
+    }
+    SplitScan::Marks marks;
+    if (WorkerProgress::Run(this, QStringLiteral("Searching symbols where split/dividend occured..."),
+                            [&](const std::atomic_bool &) { marks = scan(); }))
+        offer(marks);
 }
 
-void CDlgPortfolio::runUpdateCheck(const QString &, bool)
+void CDlgPortfolio::RedownloadHistory(const QStringList &lists)
 {
+    CDlgDownloading downloading(m_report, m_symbolListFiles, this);
+    CDownloadRun &run = downloading.Run();
+    run.m_listFiles = CStringArrayEx(lists);
+    run.SetInterval(QStringLiteral("D"));
+    run.SetSource(QStringLiteral("Yahoo (Worldwide)"));
+    run.m_bDateRange = true;
+    run.m_strFrom = QStringLiteral("19700101");
+    run.m_strTo = TextHelpers::TodayText();
+    run.m_bRedownloadAll = true;
+    run.m_bAdjust = true;
+    run.m_bQuietEnd = true;
+    downloading.exec();
+}
+
+void CDlgPortfolio::runUpdateCheck(const QString &server, bool quiet)
+{
+    using Latest = std::optional<UpdateCheck::Latest>;
+    if (quiet) {
+        inBackground<Latest>([server] { return UpdateCheck::Fetch(server); }, [this](const Latest &latest) {
+            if (latest && latest->IsNewer())
+                setWindowTitle(QStringLiteral("Tickhaul - NEW VERSION AVAILABLE! (") + latest->version
+                               + QStringLiteral(") Click on the Help->Check for Updates menu item to download the latest version!"));
+        });
+        return;
+    }
+    Latest latest;
+    if (!WorkerProgress::Run(this, QStringLiteral("Checking for updates..."),
+                             [&](const std::atomic_bool &) { latest = UpdateCheck::Fetch(server); }))
+        return;
+    if (!latest) {
+        UiPrompts::Message(this, QMessageBox::Information,
+                           QStringLiteral("The server ") + server + QStringLiteral(" did not answer the update check."));
+        return;
+    }
+    if (!latest->IsNewer()) {
+        UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("You are using the latest version!"));
+        return;
+    }
+    // The program does not replace itself here: the new version and its notes are reported.
+    UiPrompts::Message(this, QMessageBox::Information,
+                       QStringLiteral("Your version number: ") + QString::fromUtf16(UpdateCheck::OwnVersion)
+                           + QStringLiteral("\nLatest version: ") + latest->version + QStringLiteral("\n\n") + latest->notes
+                           + QStringLiteral("\nThe new version is available from ") + server + u'.');
 }
 
 QString CDlgPortfolio::LastUpdateText(const QString &folder, bool textFormat)

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class CDlgFindSymbol;
 class CPortfolioTree;
 class CRecordList;
@@ -64,6 +66,8 @@ public:
     // The search of the Find Symbol window and the test results: false when nothing matched.
     bool FindSymbol(const QString &text, bool wholeWords);
     static QString LastUpdateText(const QString &folder, bool textFormat);
+    // Downloads the whole daily history of the lists again.
+    void RedownloadHistory(const QStringList &lists);
     // The set-up wizard's notice that it wrote a portfolio: the tree shows it.
     void OnPortfolioCreated(const QString &path);
     // Runs the set-up wizard; true when it was finished.
@@ -101,6 +105,8 @@ private:
     int runListUpdate(bool automatic);
     void runSplitScan(const QString &server, bool quiet);
     void runUpdateCheck(const QString &server, bool quiet);
+    template <typename Result>
+    void inBackground(std::function<Result()> work, std::function<void(const Result &)> done);
     void connectCommands();
     bool recordsChanged() const;
     // Asks to store changed records before the records are left; false when the user refuses.

@@ -1,4 +1,5 @@
 #include "downloader/app/ui/CDlgAddGroup.h"
+#include "downloader/app/ui/CDlgApplyChanges.h"
 #include "downloader/app/ui/CDlgAddSymbolList.h"
 #include "downloader/app/ui/CDlgDataFolders.h"
 #include "downloader/app/ui/CDlgFindSymbol.h"
@@ -10,6 +11,7 @@
 #include "downloader/quotefiles/TextHelpers.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
+#include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/WhenModal.h"
 
 #include <QAction>
@@ -17,11 +19,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -324,6 +328,58 @@ TEST_F(CDlgPortfolioWindowsTest, ServerCommandsSayWhenNoServerIsConfigured)
     CDlgPortfolio automatic({u"Tickhaul"_qs, u"-UpdateSL"_qs});
     EXPECT_FALSE(automatic.OnInitDialog());
     EXPECT_NE(automatic.ExitCode(), 0);
+}
+
+TEST_F(CDlgPortfolioWindowsTest, ServerCommandsAskTheConfiguredServer)
+{
+    const QString reference = (QDate::currentDate().dayOfWeek() == Qt::Sunday ? QDate::currentDate().addDays(-2)
+                                                                               : QDate::currentDate().addDays(-1))
+                                  .toString(u"yyyyMMdd"_qs);
+    LoopbackServer server([reference](const QString &requested) -> QByteArray {
+        if (requested == u"/updates/tkh.txt")
+            return "7.3.0.0\nBetter lists\n";
+        if (requested == u"/getdivandsplits.php?0")
+            return (reference + u"|x|MSFT|2:1\n"_qs).toLatin1();
+        if (QUrl::fromPercentEncoding(requested.toLatin1()) == u"/tkh/symbol lists71/Argentina/BUSE Merval.txt")
+            return "Tickhaul V7.1\r\n1\r\nMerval\r\nYahoo USA\r\n0\r\n0\r\nReserved\r\nReserved\r\n\r\n0\r\nReserved\r\n"
+                   "Acindar\r\nACI\r\nACI.BA\r\n";
+        return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+    });
+    TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strMakerServer"_qs, server.base());
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoSplit"_qs, 0);
+    auto window = openWindow();
+
+    messages.clear();
+    window->Action(CDlgPortfolio::IdCheckForUpdates)->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(u"Your version number: 7.1.0.2\nLatest version: 7.3.0.0\n\nBetter lists\n"_qs));
+
+    // The split scan marks the portfolio's list holding MSFT and offers the full download.
+    QString offered;
+    whenModal([&offered](QWidget *modal) {
+        auto *question = qobject_cast<CDlgApplyChanges *>(modal);
+        ASSERT_NE(question, nullptr);
+        offered = question->textBox()->toPlainText();
+        question->reject();
+    });
+    window->Action(CDlgPortfolio::IdSearchSplits)->trigger();
+    EXPECT_TRUE(offered.contains(u"MSFT - ("_qs + file(u"Dow.tkh"_qs) + u')'));
+
+    // The automatic list update does its work and ends the program with 0.
+    TickhaulProfile::WriteProfileString(u"UpdateSymbolList"_qs, u"m_strRootDir"_qs, file(u"standard"_qs));
+    TickhaulProfile::WriteProfileInt(u"UpdateSymbolList"_qs, u"0"_qs, 1);
+    CDlgPortfolio automatic({u"Tickhaul"_qs, u"-UpdateSL"_qs});
+    EXPECT_FALSE(automatic.OnInitDialog());
+    EXPECT_EQ(automatic.ExitCode(), 0);
+    TickhaulApp::CSymbolList merval;
+    ASSERT_TRUE(merval.Read(file(u"standard/Argentina/BUSE Merval.tkh"_qs), true, false));
+    EXPECT_EQ(merval.m_arrDownloadSymbols, QStringList{u"ACI.BA"_qs});
+
+    // A list the server lacks makes the automatic run fail with a reason.
+    TickhaulProfile::WriteProfileInt(u"UpdateSymbolList"_qs, u"1"_qs, 1);
+    CDlgPortfolio failing({u"Tickhaul"_qs, u"-UpdateSL"_qs});
+    EXPECT_FALSE(failing.OnInitDialog());
+    EXPECT_NE(failing.ExitCode(), 0);
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The program's own version against the one its maker's server publishes.
+namespace UpdateCheck {
+
+inline constexpr char16_t OwnVersion[] = u"7.1.0.2";
+
+struct Latest
+{
+    QString version;   // line 1 of the version file
+    QString notes;     // every further line, each followed by "\n"
+    bool IsNewer() const { return version != QString::fromUtf16(OwnVersion); }
+};
+
+// Nothing when the version file cannot be fetched.
+std::optional<Latest> Fetch(const QString &server);
+
+} // namespace UpdateCheck

@@ -1,0 +1,26 @@
+#include "downloader/app/ui/CDlgApplyChanges.h"
+
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+CDlgApplyChanges::CDlgApplyChanges(const QString &text, bool autoConfirm, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(autoConfirm ? QStringLiteral("Recalculate Entire History") : QStringLiteral("Apply Changes?"));
+    m_text = new QPlainTextEdit(text, this);
+    m_text->setReadOnly(true);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Yes"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("No"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(buttons);
+    resize(460, 320);
+    if (autoConfirm)
+        QTimer::singleShot(AutoConfirmMilliseconds, this, &QDialog::accept);
+}

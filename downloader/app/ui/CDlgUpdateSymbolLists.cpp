@@ -1,0 +1,281 @@
+#include "downloader/app/ui/CDlgUpdateSymbolLists.h"
+
+#include "downloader/app/SymbolListUpdate.h"
+#include "downloader/app/ui/CDlgApplyChanges.h"
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/quotefiles/TextHelpers.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QThread>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Section = QStringLiteral("UpdateSymbolList");
+
+int stored(const QString &name, int defaultValue)
+{
+    return TickhaulProfile::GetProfileInt(Section, name, defaultValue);
+}
+
+// "Options" of the update: confirmation and where securities that left an index go.
+class CUpdateSLOptions : public QDialog
+{
+public:
+    explicit CUpdateSLOptions(QWidget *parent) : QDialog(parent)
+    {
+        setWindowTitle(QStringLiteral("Options"));
+        m_confirm = new QCheckBox(QStringLiteral("Manually &confirm changes"), this);
+        m_confirm->setChecked(stored(QStringLiteral("m_bConfirmChanges"), 0) != 0);
+        m_store = new QCheckBox(QStringLiteral("&Store deleted securities in following directory"), this);
+        m_store->setChecked(stored(QStringLiteral("m_bStoreDeletedSec"), 0) != 0);
+        m_folder = new QLineEdit(TickhaulProfile::GetProfileString(Section, QStringLiteral("m_strDirectory"),
+                                                                   TextHelpers::DefaultMetaStockFolder() + QStringLiteral("/Deleted Items")),
+                                 this);
+        m_folder->setEnabled(m_store->isChecked());
+        connect(m_store, &QCheckBox::toggled, m_folder, &QWidget::setEnabled);
+        auto *browse = new QPushButton(QStringLiteral("&Browse"), this);
+        browse->setAutoDefault(false);
+        connect(browse, &QPushButton::clicked, this, [this] {
+            const QString folder = UiPrompts::BrowseForFolder(QStringLiteral("Select a Directory!"), this, m_folder->text());
+            if (!folder.isEmpty())
+                m_folder->setText(folder);
+        });
+        auto *folderRow = new QHBoxLayout;
+        folderRow->addWidget(m_folder, 1);
+        folderRow->addWidget(browse);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(m_confirm);
+        layout->addWidget(m_store);
+        layout->addLayout(folderRow);
+        layout->addWidget(buttons);
+    }
+    void accept() override
+    {
+        if (m_store->isChecked() && m_folder->text().isEmpty()) {
+            UiPrompts::Message(this, QMessageBox::Critical, QStringLiteral("Please enter a directory!"));
+            m_folder->setFocus();
+            return;
+        }
+        TickhaulProfile::WriteProfileString(Section, QStringLiteral("m_strDirectory"), TextHelpers::StripTrailingBackslash(m_folder->text()));
+        TickhaulProfile::WriteProfileInt(Section, QStringLiteral("m_bConfirmChanges"), m_confirm->isChecked() ? 1 : 0);
+        TickhaulProfile::WriteProfileInt(Section, QStringLiteral("m_bStoreDeletedSec"), m_store->isChecked() ? 1 : 0);
+        QDialog::accept();
+    }
+
+private:
+    QCheckBox *m_confirm, *m_store;
+    QLineEdit *m_folder;
+};
+
+} // namespace
+
+CDlgUpdateSymbolLists::CDlgUpdateSymbolLists(const QString &server, QWidget *parent)
+    : QDialog(parent)
+    , m_strServer(server)
+{
+    setWindowTitle(QStringLiteral("Symbol List Update"));
+    resize(520, 560);
+    auto *note = new QLabel(QStringLiteral("Tick off the symbol lists you want to update!"), this);
+    note->setStyleSheet(QStringLiteral("color: rgb(220, 0, 9); font-weight: bold;"));
+    m_tree = new QTreeWidget(this);
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(false);
+    const QList<SymbolListUpdate::StandardList> &lists = SymbolListUpdate::StandardLists();
+    for (qsizetype i = 0; i < lists.size(); ++i) {
+        auto *item = new QTreeWidgetItem(m_tree, {lists.at(i).name + QStringLiteral(" (") + lists.at(i).country + u')'});
+        item->setCheckState(0, stored(QString::number(i), 0) != 0 ? Qt::Checked : Qt::Unchecked);
+    }
+    m_selectAll = new QCheckBox(QStringLiteral("&Select all"), this);
+    m_selectAll->setChecked(stored(QStringLiteral("m_bSelAll"), 0) != 0);
+    connect(m_selectAll, &QCheckBox::clicked, this, [this](bool on) {
+        for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+            m_tree->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    });
+    if (m_selectAll->isChecked())
+        m_selectAll->clicked(true);
+    m_root = new QLineEdit(TickhaulProfile::GetProfileString(Section, QStringLiteral("m_strRootDir"),
+                                                             TextHelpers::GetProgramDirectory() + QStringLiteral("/Symbol Lists")),
+                           this);
+    auto *browse = new QPushButton(QStringLiteral("..."), this);
+    browse->setAutoDefault(false);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString folder = UiPrompts::BrowseForFolder(
+            QStringLiteral("Select the root directory where the standard symbol lists of Tickhaul are stored!"), this, m_root->text());
+        if (!folder.isEmpty()) {
+            m_root->setText(folder);
+            TickhaulProfile::WriteProfileString(Section, QStringLiteral("m_strRootDir"), folder);
+        }
+    });
+    auto *rootRow = new QHBoxLayout;
+    rootRow->addWidget(new QLabel(QStringLiteral("Symbol lists root directory"), this));
+    rootRow->addWidget(m_root, 1);
+    rootRow->addWidget(browse);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *update = buttons->addButton(QStringLiteral("&Update lists"), QDialogButtonBox::ActionRole);
+    QPushButton *options = buttons->addButton(QStringLiteral("&Options"), QDialogButtonBox::ActionRole);
+    buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
+    connect(update, &QPushButton::clicked, this, &CDlgUpdateSymbolLists::OnUpdateLists);
+    connect(options, &QPushButton::clicked, this, &CDlgUpdateSymbolLists::OnOptions);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(note);
+    layout->addWidget(m_tree, 1);
+    layout->addWidget(m_selectAll);
+    layout->addLayout(rootRow);
+    layout->addWidget(buttons);
+
+    // The inspection window: the lines of the run, and Cancel that becomes Close at its end.
+    m_inspectWindow = new QDialog(this);
+    m_inspectWindow->setWindowTitle(QStringLiteral("Inspecting Symbol Lists"));
+    m_inspectWindow->resize(440, 320);
+    m_inspection = new QListWidget(m_inspectWindow);
+    m_inspectionButton = new QPushButton(QStringLiteral("&Cancel"), m_inspectWindow);
+    connect(m_inspection, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        UiPrompts::Message(m_inspectWindow, QMessageBox::Information, item->text());
+    });
+    connect(m_inspectionButton, &QPushButton::clicked, this, [this] {
+        if (Running()) {
+            m_bCancel = true;
+            return;
+        }
+        m_inspectWindow->hide();
+        if (m_bAuto)
+            accept();
+    });
+    auto *inspectLayout = new QVBoxLayout(m_inspectWindow);
+    inspectLayout->addWidget(m_inspection, 1);
+    inspectLayout->addWidget(m_inspectionButton, 0, Qt::AlignRight);
+
+    TickhaulProfile::WriteProfileString(Section, QStringLiteral("LastTimeOpened"), TextHelpers::TodayText());
+}
+
+CDlgUpdateSymbolLists::~CDlgUpdateSymbolLists()
+{
+    m_bCancel = true;
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+void CDlgUpdateSymbolLists::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_bAuto && !m_bStarted)
+        QMetaObject::invokeMethod(this, &CDlgUpdateSymbolLists::OnUpdateLists, Qt::QueuedConnection);
+}
+
+void CDlgUpdateSymbolLists::OnOptions()
+{
+    CUpdateSLOptions options(this);
+    options.exec();
+}
+
+void CDlgUpdateSymbolLists::addLine(const QString &line, bool replaceLast)
+{
+    if (replaceLast && m_inspection->count() > 0)
+        delete m_inspection->takeItem(m_inspection->count() - 1);
+    auto *item = new QListWidgetItem(line, m_inspection);
+    const QStyle::StandardPixmap icon = line.startsWith(QStringLiteral("New")) ? QStyle::SP_DialogApplyButton
+        : line.startsWith(QStringLiteral("Removed"))                            ? QStyle::SP_DialogDiscardButton
+                                                                                : QStyle::SP_FileIcon;
+    item->setIcon(style()->standardIcon(icon));
+    m_inspection->scrollToItem(item);
+}
+
+void CDlgUpdateSymbolLists::OnUpdateLists()
+{
+    if (Running())
+        return;
+    m_bStarted = true;
+    TickhaulProfile::WriteProfileString(Section, QStringLiteral("m_strRootDir"), m_root->text());
+    QDir().mkpath(m_root->text());
+    QList<SymbolListUpdate::StandardList> chosen;
+    const QList<SymbolListUpdate::StandardList> &lists = SymbolListUpdate::StandardLists();
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        const bool ticked = m_tree->topLevelItem(i)->checkState(0) == Qt::Checked;
+        TickhaulProfile::WriteProfileInt(Section, QString::number(i), ticked ? 1 : 0);
+        if (ticked)
+            chosen << lists.at(i);
+    }
+    TickhaulProfile::WriteProfileInt(Section, QStringLiteral("m_bSelAll"), m_selectAll->isChecked() ? 1 : 0);
+    m_inspection->clear();
+    m_inspectionButton->setText(QStringLiteral("&Cancel"));
+    m_inspectWindow->show();
+    m_inspectWindow->raise();
+    m_bCancel = false;
+    m_bChanged = false;
+    m_failures.clear();
+
+    // The settings are read here; the worker touches no widget and reports through queued calls.
+    auto update = std::make_shared<SymbolListUpdate>();
+    update->m_strServer = m_strServer;
+    update->m_strRootDir = m_root->text();
+    update->m_bConfirmChanges = stored(QStringLiteral("m_bConfirmChanges"), 0) != 0;
+    update->m_bStoreDeletedSec = stored(QStringLiteral("m_bStoreDeletedSec"), 0) != 0;
+    update->m_strDeletedDirectory = TickhaulProfile::GetProfileString(
+        Section, QStringLiteral("m_strDirectory"), TextHelpers::DefaultMetaStockFolder() + QStringLiteral("/Deleted Items"));
+    update->m_addLine = [this](const QString &line, bool replaceLast) {
+        QMetaObject::invokeMethod(this, [this, line, replaceLast] { addLine(line, replaceLast); }, Qt::QueuedConnection);
+    };
+    update->m_confirm = [this](const QString &changes) {
+        bool yes = false;
+        QMetaObject::invokeMethod(this, [this, changes, &yes] {
+            CDlgApplyChanges dialog(changes, false, m_inspectWindow);
+            yes = dialog.exec() == QDialog::Accepted;
+        }, Qt::BlockingQueuedConnection);
+        return yes;
+    };
+    m_thread = QThread::create([this, update, chosen] {
+        for (const SymbolListUpdate::StandardList &list : chosen) {
+            if (m_bCancel)
+                break;
+            const SymbolListUpdate::Outcome outcome = update->UpdateList(list);
+            if (outcome == SymbolListUpdate::Outcome::Changed)
+                m_bChanged = true;
+            if (outcome == SymbolListUpdate::Outcome::ConnectFailed || outcome == SymbolListUpdate::Outcome::FileFailed) {
+                const QString failure = list.name + (outcome == SymbolListUpdate::Outcome::ConnectFailed
+                                                         ? QStringLiteral(": failed to connect to the server")
+                                                         : QStringLiteral(": failed to create the temporary list file"));
+                QMetaObject::invokeMethod(this, [this, failure] { m_failures << failure; }, Qt::QueuedConnection);
+            }
+        }
+    });
+    connect(m_thread, &QThread::finished, this, &CDlgUpdateSymbolLists::finishRun, Qt::QueuedConnection);
+    m_thread->start();
+}
+
+void CDlgUpdateSymbolLists::finishRun()
+{
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_inspectionButton->setText(QStringLiteral("&Close"));
+    Q_EMIT runFinished();
+    if (m_bAuto) {
+        m_inspectWindow->hide();
+        accept();
+        return;
+    }
+    if (m_bChanged)
+        UiPrompts::Message(this, QMessageBox::Information,
+                           QStringLiteral("To download historical data for new securities click on \"Download->Get Quotes\". Then "
+                                          "select the symbol lists where changes occured. Afterwards select the option \"Download "
+                                          "new securities only\". Finally, press on the \"Download\" button."));
+}

@@ -1,0 +1,179 @@
+#include "downloader/app/CSymbolList.h"
+#include "downloader/app/SplitScan.h"
+#include "downloader/app/SymbolListUpdate.h"
+#include "downloader/app/UpdateCheck.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+
+#include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString path(const TestEnvironment &env, const QString &name) { return QDir(env.path()).filePath(name); }
+
+void writeList(const QString &file, const QString &folder, const QList<std::pair<QString, QString>> &entries)
+{
+    TickhaulApp::CSymbolList list;
+    list.SetMetaStockFolder(folder);
+    for (const auto &[name, symbol] : entries) {
+        list.m_arrNames << name;
+        list.m_arrSymbols << symbol;
+        list.m_arrDownloadSymbols << symbol;
+    }
+    QDir().mkpath(QFileInfo(file).path());
+    ASSERT_TRUE(list.Write(file));
+}
+
+TEST(SplitScanTest, ReferenceDayAndEvents)
+{
+    struct Case { QDate today; QDate reference; };
+    for (const Case &c : {Case{QDate(2026, 12, 14), QDate(2026, 12, 13)}, Case{QDate(2026, 12, 13), QDate(2026, 12, 11)},
+                          Case{QDate(2026, 12, 16), QDate(2026, 12, 15)}})
+        EXPECT_EQ(SplitScan::ReferenceDate(c.today), c.reference) << c.today.toString().toStdString();
+    const QStringList lines{u"20261211|x|AAPL|2:1"_qs, u"20261210|x|MSFT"_qs, u"20261211|short"_qs, u"20261211|y|IBM"_qs};
+    EXPECT_EQ(SplitScan::EventSymbols(lines, QDate(2026, 12, 11)), (QStringList{u"AAPL"_qs, u"IBM"_qs}));
+}
+
+TEST(SplitScanTest, MarksEveryListButNoSplitOnes)
+{
+    TestEnvironment env;
+    writeList(path(env, u"a.tkh"_qs), u"A"_qs, {{u"Apple"_qs, u"AAPL"_qs}, {u"IBM"_qs, u"IBM"_qs}});
+    writeList(path(env, u"b.tkh"_qs), u"B"_qs, {{u"Apple"_qs, u"AAPL"_qs}});
+    writeList(path(env, u"no_split.tkh"_qs), u"C"_qs, {{u"Apple"_qs, u"AAPL"_qs}});
+    writeList(path(env, u"d.tkh"_qs), u"D"_qs, {{u"Oracle"_qs, u"ORCL"_qs}});
+    const QStringList lists{path(env, u"a.tkh"_qs), path(env, u"b.tkh"_qs), path(env, u"no_split.tkh"_qs),
+                            path(env, u"d.tkh"_qs), path(env, u"missing.tkh"_qs)};
+    const SplitScan::Marks marks = SplitScan::MarkLists(lists, {u"AAPL"_qs, u"IBM"_qs});
+    EXPECT_EQ(marks.listPaths, lists.mid(0, 2));
+    EXPECT_EQ(marks.report, u"AAPL - ("_qs + lists.at(0) + u")\r\nIBM - ("_qs + lists.at(0) + u")\r\nAAPL - ("_qs
+                                + lists.at(1) + u")\r\n"_qs);
+    // The marks stand in header line 7.
+    const auto line7 = [](const QString &file) {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromLatin1(f.readAll()).split(u"\r\n"_qs).value(6);
+    };
+    EXPECT_EQ(line7(lists.at(0)), u"AAPL;IBM;"_qs);
+    EXPECT_EQ(line7(lists.at(1)), u"AAPL;"_qs);
+    EXPECT_EQ(line7(lists.at(2)), u"Reserved"_qs);
+}
+
+TEST(UpdateCheckTest, VersionAndNotes)
+{
+    LoopbackServer server([](const QString &requested) -> QByteArray {
+        return requested == u"/updates/tkh.txt" ? QByteArray("7.2.0.0\r\nFaster downloads\r\nNew lists\r\n")
+                                                : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    });
+    const std::optional<UpdateCheck::Latest> latest = UpdateCheck::Fetch(server.base());
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->version, u"7.2.0.0"_qs);
+    EXPECT_EQ(latest->notes, u"Faster downloads\nNew lists\n"_qs);
+    EXPECT_TRUE(latest->IsNewer());
+    EXPECT_EQ(server.requests().value(0).userAgent, u"TKH update check"_qs);
+    EXPECT_FALSE(UpdateCheck::Fetch(LoopbackServer::ClosedPortBase()));
+}
+
+class SymbolListUpdateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        update.m_strServer = server.base();
+        update.m_strRootDir = path(env, u"lists"_qs);
+        update.m_addLine = [this](const QString &line, bool replaceLast) {
+            if (replaceLast && !lines.isEmpty())
+                lines.removeLast();
+            lines << line;
+        };
+    }
+    static QByteArray listFile(const QByteArray &entries)
+    {
+        return "Tickhaul V7.1\r\n2\r\nServerFolder\r\nYahoo USA\r\n0\r\n0\r\nReserved\r\nReserved\r\n\r\n0\r\nReserved\r\n" + entries;
+    }
+
+    TestEnvironment env;
+    QByteArray answer;
+    LoopbackServer server{[this](const QString &requested) -> QByteArray {
+        return QUrl::fromPercentEncoding(requested.toLatin1()) == u"/tkh/symbol lists71/USA/Dow Jones 30 Industrials.txt"
+            ? answer
+            : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    }};
+    SymbolListUpdate update;
+    QStringList lines;
+    const SymbolListUpdate::StandardList dow{u"Dow Jones 30 Industrials"_qs, u"USA"_qs};
+};
+
+TEST_F(SymbolListUpdateTest, NewListIsTakenAsItComes)
+{
+    answer = listFile("Apple\r\nAAPL\r\nAAPL\r\n");
+    EXPECT_EQ(update.UpdateList(dow), SymbolListUpdate::Outcome::Created);
+    EXPECT_EQ(lines, QStringList{u"Downloading list Dow Jones 30 Industrials... New list created - OK!"_qs});
+    TickhaulApp::CSymbolList list;
+    ASSERT_TRUE(list.Read(update.ListPath(dow), true, false));
+    EXPECT_EQ(list.m_arrSymbols, QStringList{u"AAPL"_qs});
+    EXPECT_EQ(SymbolListUpdate::StandardLists().size(), 127);
+}
+
+TEST_F(SymbolListUpdateTest, ChangesReplaceEntriesKeepFoldersAndDeleteLeavers)
+{
+    const QString folder = path(env, u"ms"_qs);
+    {
+        CMetaStockWriter writer;
+        ASSERT_GE(writer.CreateDirectory(folder, false), 0);
+        ASSERT_GE(writer.CreateSecurity(u"IBM"_qs, u"IBM"_qs, 1), 0);
+        ASSERT_GE(writer.CreateSecurity(u"AAPL"_qs, u"Apple"_qs, 1), 0);
+        writer.CloseDirectory();
+    }
+    writeList(update.ListPath(dow), folder, {{u"Apple"_qs, u"AAPL"_qs}, {u"IBM"_qs, u"IBM"_qs}});
+    answer = listFile("Apple\r\nAAPL\r\nAAPL\r\nOracle\r\nORCL\r\nORCL\r\n");
+    QString confirmed;
+    update.m_bConfirmChanges = true;
+    update.m_confirm = [&confirmed](const QString &changes) {
+        confirmed = changes;
+        return true;
+    };
+    EXPECT_EQ(update.UpdateList(dow), SymbolListUpdate::Outcome::Changed);
+    EXPECT_EQ(confirmed, u"Dow Jones 30 Industrials\r\n\r\nNew security: Oracle (ORCL)\r\nRemoved: IBM (IBM)\r\n"_qs);
+    TickhaulApp::CSymbolList list;
+    ASSERT_TRUE(list.Read(update.ListPath(dow), true, false));
+    EXPECT_EQ(list.m_arrSymbols, (QStringList{u"AAPL"_qs, u"ORCL"_qs}));
+    EXPECT_EQ(list.GetMetaStockFolder(false), folder);
+    CMetaStockReader reader;
+    ASSERT_GE(reader.OpenDirectory(folder), 0);
+    EXPECT_FALSE(reader.HasSymbol(u"IBM"_qs));
+    EXPECT_TRUE(reader.HasSymbol(u"AAPL"_qs));
+    EXPECT_FALSE(QFile::exists(path(env, u"lists/USA/Dow Jones 30 Industrials.tk_"_qs)));
+
+    // The same answer again changes nothing and leaves no temporary file.
+    lines.clear();
+    EXPECT_EQ(update.UpdateList(dow), SymbolListUpdate::Outcome::Unchanged);
+    EXPECT_EQ(lines, QStringList{u"Inspecting Dow Jones 30 Industrials... No changes."_qs});
+    EXPECT_FALSE(QFile::exists(path(env, u"lists/USA/Dow Jones 30 Industrials.tk_"_qs)));
+}
+
+TEST_F(SymbolListUpdateTest, DeclinedAndUnreachable)
+{
+    writeList(update.ListPath(dow), path(env, u"ms"_qs), {{u"IBM"_qs, u"IBM"_qs}});
+    answer = listFile("Apple\r\nAAPL\r\nAAPL\r\n");
+    update.m_bConfirmChanges = true;
+    update.m_confirm = [](const QString &) { return false; };
+    EXPECT_EQ(update.UpdateList(dow), SymbolListUpdate::Outcome::Declined);
+    TickhaulApp::CSymbolList list;
+    ASSERT_TRUE(list.Read(update.ListPath(dow), true, false));
+    EXPECT_EQ(list.m_arrSymbols, QStringList{u"IBM"_qs});
+
+    lines.clear();
+    update.m_strServer = LoopbackServer::ClosedPortBase();
+    EXPECT_EQ(update.UpdateList(dow), SymbolListUpdate::Outcome::ConnectFailed);
+    EXPECT_EQ(lines, QStringList{u"Inspecting Dow Jones 30 Industrials... Failed to connect to the Internet!"_qs});
+}
+
+} // namespace
