@@ -496,8 +496,11 @@ int32_t CMetaStockDataFile::rewriteThroughCopy(const QByteArray &content, int32_
     const int32_t opened = copy.Open(copyPath, MetaStockFile::Mode::CreateTruncate);
     if (opened != 0)
         return opened;
-    if (!copy.Write(content.constData(), content.size()))
+    if (!copy.Write(content.constData(), content.size()) || !copy.Sync()) {
+        copy.Close();
+        QFile::remove(copyPath);
         return failure;
+    }
     copy.Close();
     m_file.Close();
     if (::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(dataPath).constData()) != 0) {
@@ -538,12 +541,16 @@ int32_t CMetaStockDataFile::DeleteRecords(int fromDate, int toDate, int fromTime
     for (qsizetype offset = qsizetype(found); offset + length <= original.size(); offset += length) {
         const auto *record = reinterpret_cast<const uint8_t *>(original.constData() + offset);
         const int date = int(MetaStockFields::StoredDateValueToInt(MetaStockFields::MbfToIeee(record)));
-        if (date == -1 || date <= 19000000)
-            break;
+        if (date == -1 || date <= 19000000) {
+            // A damaged record is kept as it stands, and so is every record after it.
+            ++m_damagedRecords;
+            content.append(reinterpret_cast<const char *>(record), length);
+            continue;
+        }
         int time = 0;
         for (int i = 0; i < layout.count; ++i) {
             if (layout.fields[size_t(i)] == Field::Time)
-                time = int(MetaStockFields::MbfToIeee(record + 4 * i));
+                time = int(qBound(-1.0f, MetaStockFields::MbfToIeee(record + 4 * i), 235959.0f));
         }
         const bool inRange = date >= fromDate && date <= toDate;
         const bool timeMatches = fromTime == -1 || (toTime == -1 && time == fromTime)
@@ -574,8 +581,12 @@ int32_t CMetaStockDataFile::SplitRecords(float a, float b, int fromDate, int toD
         uint8_t record[32];
         std::memcpy(record, original.constData() + offset, size_t(length));
         const int date = int(MetaStockFields::StoredDateValueToInt(MetaStockFields::MbfToIeee(record)));
-        if (date == -1 || date <= 19000000)
-            break;
+        if (date == -1 || date <= 19000000) {
+            // A damaged record is kept as it stands, and so is every record after it.
+            ++m_damagedRecords;
+            content.append(reinterpret_cast<const char *>(record), length);
+            continue;
+        }
         const bool adjust = fromDate == -1 || (date >= fromDate && date <= toDate)
             || (date >= fromDate && toDate == -1);
         if (adjust) {
@@ -618,9 +629,25 @@ int32_t CMetaStockDataFile::SortRecords(QString &firstDate, QString &lastDate, b
     const bool byDateOnly = MetaStockFields::PeriodicityLetter(m_periodicity) == u"D";
     if (!SortColumns(columns, removeDuplicates, byDateOnly))
         return 0;
-    TruncateToHeader();
-    m_recordCount = 1;
-    WriteArrays(columns, false);
+    // The sorted records go to a new file beside the old one, which is replaced only once the new
+    // one is written through: a failure leaves the security's history as it was.
+    int32_t result = 0;
+    const QByteArray original = readWholeFile(result);
+    if (result != 0)
+        return result;
+    const int length = GetRecordLength();
+    QByteArray content = original.left(length);
+    uint8_t record[32];
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns.close[i] == -1.0f)
+            continue;
+        if (encodeRecord(columns.dates[i], columns.times[i], columns.open[i], columns.high[i], columns.low[i],
+                         columns.close[i], columns.volume[i], columns.openInterest[i], record) == 0)
+            content.append(reinterpret_cast<const char *>(record), length);
+    }
+    const int32_t written = rewriteThroughCopy(content, MsError::UnknownFileError);
+    if (written < 0)
+        return written;
     firstDate = QString::number(columns.dates.first());
     lastDate = QString::number(columns.dates.last());
     return 0;

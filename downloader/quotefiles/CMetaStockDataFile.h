@@ -62,6 +62,8 @@ public:
     int m_recordCount = 1;
     bool m_lastRecordDeleted = false;
     QString m_lastDeletedDate;
+    // Records without a real date that a deletion or a split met and kept as they stood.
+    int m_damagedRecords = 0;
     QString m_periodicity;
     int m_interval = 0;
     bool m_noTrim = false;

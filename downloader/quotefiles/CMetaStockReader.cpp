@@ -175,9 +175,13 @@ int32_t CMetaStockReader::ReadAllRecords(float factor)
     m_records.SetPeriodicity(MetaStockFields::PeriodicityLetter(m_periodicity));
     m_columns.clear();
     m_columns.resize(n);
+    const int damagedBefore = m_records.DamagedRecords();
     const int read = m_records.ReadRecords(n, m_columns, 0, factor);
-    // Records missing from a file cut short read as the values of a record past the end.
-    for (int i = read; i < n; ++i) {
+    // Damaged records are left out; records missing from a file cut short read as the values of
+    // a record past the end.
+    const int kept = n - (m_records.DamagedRecords() - damagedBefore);
+    m_columns.resize(kept);
+    for (int i = read; i < kept; ++i) {
         m_columns.dates[i] = -1;
         m_columns.times[i] = -1;
         m_columns.open[i] = m_columns.high[i] = m_columns.low[i] = m_columns.close[i] = -1.0f * factor;

@@ -123,10 +123,26 @@ inline float mbfValue(const uint8_t *m)
 
 } // namespace
 
+namespace {
+
+// Month and day (mmdd) of a date that can exist, by table: the check runs once per record read.
+struct MonthDays
+{
+    MonthDays()
+    {
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 1; day <= 31; ++day)
+                valid[size_t(month * 100 + day)] = true;
+    }
+    bool valid[10000] = {};
+};
+const MonthDays monthDays;
+
+} // namespace
+
 bool CMetaStockRecordReader::isRealDate(int32_t date)
 {
-    const int32_t year = date / 10000, month = date / 100 % 100, day = date % 100;
-    return year >= 1900 && year <= 2199 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    return uint32_t(date - 19000101) <= uint32_t(21991231 - 19000101) && monthDays.valid[date % 10000];
 }
 
 bool CMetaStockRecordReader::isRealTime(int32_t time)
@@ -182,13 +198,19 @@ int CMetaStockRecordReader::ReadRecords(int count, MetaStockColumns &columns, qs
     m_remaining = qMax(0, m_remaining - records);
 
     // A record whose date or time is no real date or time is damaged: it is left out, and counted.
+    // The check runs over every record, so it is one pass without stores; the records move only
+    // when one is damaged.
     const bool timed = present[int(Field::Time)];
+    int damaged = 0;
+    for (int i = 0; i < records; ++i)
+        damaged += int(!isRealDate(dates[i])) | int(timed && !isRealTime(times[i]));
+    if (damaged == 0)
+        return records;
+    m_damagedRecords += damaged;
     int kept = 0;
     for (int i = 0; i < records; ++i) {
-        if (!isRealDate(dates[i]) || (timed && !isRealTime(times[i]))) {
-            ++m_damagedRecords;
+        if (!isRealDate(dates[i]) || (timed && !isRealTime(times[i])))
             continue;
-        }
         if (kept != i) {
             dates[kept] = dates[i];
             times[kept] = times[i];

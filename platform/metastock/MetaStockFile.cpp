@@ -166,6 +166,13 @@ int64_t MetaStockFile::Position() const
     return ::lseek(m_fd, 0, SEEK_CUR);
 }
 
+bool MetaStockFile::Sync()
+{
+    if (m_fd < 0)
+        return false;
+    return ::fsync(m_fd) == 0 || fail();
+}
+
 int64_t MetaStockFile::Length() const
 {
     struct stat info;

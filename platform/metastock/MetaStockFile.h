@@ -36,6 +36,9 @@ public:
     int64_t Position() const;
     int64_t Length() const;
     bool SetLength(int64_t length);
+    // Writes what the file holds through to the disk; a new file is renamed over an old one
+    // only after this, so a crash leaves either the old or the new file whole.
+    bool Sync();
     int32_t LastError() const { return m_lastError; }
 
     // The entry of the folder whose name equals name without regard to case; when there is

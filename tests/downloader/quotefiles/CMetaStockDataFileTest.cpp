@@ -60,6 +60,52 @@ TEST(CMetaStockDataFileTest, SortKeepsLastAddedOfEqualDates)
         << CheckMetaStockFolder(folder.dir.path()).join(u'\n').toStdString();
 }
 
+TEST(CMetaStockDataFileTest, FailedRewritesLeaveTheHistoryAsItWas)
+{
+    // The new file cannot be made (its name is taken by a folder): sorting, deleting and
+    // splitting report the failure and the data file keeps every byte.
+    Folder folder({20050103, 20050101, 20050102});
+    const QString data = folder.dir.filePath(u"F1.DAT"_qs);
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_TRUE(QDir(folder.dir.path()).mkdir(u"DelFile"_qs));
+    EXPECT_LT(folder.writer.SortRecords(), 0);
+    EXPECT_LT(folder.writer.DeleteRecords(20050101, 20050101), 0);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    EXPECT_EQ(folder.dates(), QList<int32_t>({20050103, 20050101, 20050102}));
+
+    // Once the name is free the sort goes through.
+    ASSERT_TRUE(QDir(folder.dir.path()).rmdir(u"DelFile"_qs));
+    EXPECT_EQ(folder.writer.SortRecords(), 0);
+    EXPECT_EQ(folder.dates(), QList<int32_t>({20050101, 20050102, 20050103}));
+}
+
+TEST(CMetaStockDataFileTest, DamagedRecordsDoNotEndACopy)
+{
+    // A record without a real date in the middle of the file: deleting a range and splitting
+    // keep it as it stands and keep every record after it.
+    Folder folder({20050101, 20050102, 20050103, 20050104});
+    folder.writer.CloseDirectory();
+    const QString data = folder.dir.filePath(u"F1.DAT"_qs);
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const int length = 28;
+    file.seek(2 * length);                       // the second record's date
+    file.write(QByteArray(4, '\0'));
+    file.close();
+    ASSERT_EQ(folder.writer.OpenDirectory(folder.dir.path()), 0);
+    ASSERT_EQ(folder.writer.FindSecurity(u"X"_qs), 0);
+    ASSERT_EQ(folder.writer.DeleteRecords(20050101, 20050101), 0);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), 4 * length);          // header, the damaged record and two after it
+    file.close();
+    EXPECT_EQ(folder.dates(), QList<int32_t>({20050103, 20050104}));
+}
+
 TEST(CMetaStockDataFileTest, DeleteRecordsByDateAndTime)
 {
     Folder folder({20050101, 20050102, 20050103, 20050104});
