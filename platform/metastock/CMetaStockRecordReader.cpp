@@ -176,16 +176,22 @@ int CMetaStockRecordReader::ReadRecords(int count, MetaStockColumns &columns, qs
     }
     if (!present[int(Field::Time)])
         std::fill(times, times + records, 0);
+    int damaged = 0;   // fields that are no date or time; the pass below counts records
     for (int k = 0; k < layout.count; ++k) {
         const Field field = layout.fields[size_t(k)];
         const uint8_t *in = buffer.get() + 4 * k;
         if (field == Field::Date) {
-            for (int i = 0; i < records; ++i)
-                dates[i] = int32_t(MetaStockFields::StoredDateValueToInt(mbfValue(in + size_t(i) * size_t(length))));
+            for (int i = 0; i < records; ++i) {
+                const auto date = int32_t(MetaStockFields::StoredDateValueToInt(mbfValue(in + size_t(i) * size_t(length))));
+                dates[i] = date;
+                damaged += int(!isRealDate(date));
+            }
         } else if (field == Field::Time) {
             for (int i = 0; i < records; ++i) {
-                const float time = mbfValue(in + size_t(i) * size_t(length));
-                times[i] = time >= 0.0f && time <= 235959.0f ? int32_t(time) : -1;
+                const float stored = mbfValue(in + size_t(i) * size_t(length));
+                const int32_t time = stored >= 0.0f && stored <= 235959.0f ? int32_t(stored) : -1;
+                times[i] = time;
+                damaged += int(!isRealTime(time));
             }
         } else {
             float *out = values[int(field) - int(Field::Open)];
@@ -198,15 +204,10 @@ int CMetaStockRecordReader::ReadRecords(int count, MetaStockColumns &columns, qs
     m_remaining = qMax(0, m_remaining - records);
 
     // A record whose date or time is no real date or time is damaged: it is left out, and counted.
-    // The check runs over every record, so it is one pass without stores; the records move only
-    // when one is damaged.
-    const bool timed = present[int(Field::Time)];
-    int damaged = 0;
-    for (int i = 0; i < records; ++i)
-        damaged += int(!isRealDate(dates[i])) | int(timed && !isRealTime(times[i]));
+    // The decoding above counted them; the records move only when one is damaged.
     if (damaged == 0)
         return records;
-    m_damagedRecords += damaged;
+    const bool timed = present[int(Field::Time)];
     int kept = 0;
     for (int i = 0; i < records; ++i) {
         if (!isRealDate(dates[i]) || (timed && !isRealTime(times[i])))
@@ -219,6 +220,7 @@ int CMetaStockRecordReader::ReadRecords(int count, MetaStockColumns &columns, qs
         }
         ++kept;
     }
+    m_damagedRecords += records - kept;
     return kept;
 }
 
