@@ -8,6 +8,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -148,7 +152,9 @@ QString CQuoteTextFile::GetLastDateFile() const
 
 void CQuoteTextFile::writeText(const QString &text)
 {
-    m_file.write(AnsiText::encode(text));
+    const QByteArray bytes = AnsiText::encode(text);
+    if (m_file.write(bytes) != bytes.size())
+        m_writeFailed = true;
 }
 
 void CQuoteTextFile::writeStartLines(const QString &startLine)
@@ -164,6 +170,7 @@ void CQuoteTextFile::writeStartLines(const QString &startLine)
 bool CQuoteTextFile::openOutput(const QString &path, bool /*writeStartLine*/, bool &created)
 {
     m_file.close();
+    m_writeFailed = false;
     m_file.setFileName(path);
     created = !QFile::exists(path);
     if (!m_file.open(QIODevice::ReadWrite)) {
@@ -350,16 +357,19 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
 
 void CQuoteTextFile::Finish(bool saveState)
 {
+    if (m_file.isOpen() && !m_file.flush())
+        m_writeFailed = true;
     m_file.close();
-    if (saveState) {
+    // The last date moves on only once the records up to it are in the file.
+    if (saveState && !m_writeFailed) {
         const QString lastDateFile = GetLastDateFile();
         QDir().mkpath(QFileInfo(lastDateFile).path());
-        QFile file(lastDateFile);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        QSaveFile file(lastDateFile);
+        if (!file.open(QIODevice::WriteOnly))
             return;
         file.write((IntToText(m_nLastDate) + lineBreak + IntToText(m_nLastTime) + lineBreak
                     + IntToText(m_nLastLineLength) + lineBreak).toLatin1());
-        file.close();
+        file.commit();
     }
     if (m_bRewrite) {
         // The file is rewritten with the format it was written with.
@@ -548,12 +558,14 @@ void CQuoteTextFile::RewriteFile(const QString &path)
         if (!sameAsNext)
             kept.append(rows[i]);
     }
-    if (!QFile::remove(path))
-        return;
+    // The sorted records go to a new file beside the old one, which is replaced only once the new
+    // one is written whole: a failure leaves the file (and its last date) as they were.
+    const QString fresh = path + QStringLiteral("_new");
+    QFile::remove(fresh);
     // The file keeps the start lines it had.
     if (!m_readStartLines.isEmpty())
         m_format.m_strStartLine = m_readStartLines.join(QStringLiteral("\\L"));
-    if (!OpenForSymbol(path))
+    if (!OpenForSymbol(fresh))
         return;
     m_bWriteAll = true;
     for (const Row &row : kept) {
@@ -563,6 +575,17 @@ void CQuoteTextFile::RewriteFile(const QString &path)
     }
     m_bWriteAll = false;
     m_bRewrite = false;
+    if (!m_file.flush() || m_writeFailed || ::fsync(m_file.handle()) != 0) {
+        m_file.close();
+        QFile::remove(fresh);
+        return;
+    }
+    m_file.close();
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(fresh);
+        return;
+    }
+    m_strPath = path;
     Finish(true);
 }
 

@@ -53,6 +53,9 @@ public:
     QString m_strPrevPath;
     QString m_strSavedStartLine;
     bool m_bFailed = false;
+    // A write to the open file failed: the last-date file keeps what it said, so the records that
+    // were not stored are fetched again.
+    bool m_writeFailed = false;
     int m_nLastDate = 0;
     int m_nLastTime = 0;
     int m_nLastLineLength = 0;

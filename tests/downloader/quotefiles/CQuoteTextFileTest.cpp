@@ -161,6 +161,26 @@ TEST(CQuoteTextFileTest, RecordLines)
     }
 }
 
+TEST(CQuoteTextFileTest, AFailedRewriteKeepsTheFile)
+{
+    // The sorted copy cannot be made (its name is taken by a folder): the file keeps every
+    // record it had, as it stood.
+    TestEnvironment env;
+    QuoteListFields list;
+    list.m_strTextFolder = env.path() + u"/Quotes"_qs;
+    list.m_storeSymbols = QStringList{u"AAPL"_qs};
+    const QString path = list.m_strTextFolder + u"/AAPL.TXT"_qs;
+    QString error;
+    CQuoteTextFile file{usualFormat()};
+    ASSERT_TRUE(file.OpenForList(list, 0, error, false));
+    file.WriteRecord(20100511, {}, 0, {}, 2, 2, 2, 2, 20, {}, {}, 0, 0, 0);
+    file.WriteRecord(20100510, {}, 0, {}, 1, 1, 1, 1, 10, {}, {}, 0, 0, 0);
+    ASSERT_TRUE(file.m_bRewrite);
+    ASSERT_TRUE(QDir().mkpath(path + u"_new"_qs));
+    file.Finish(true);
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("20100511,2.00,2.00,2.00,2.00,20\r\n20100510,1.00,1.00,1.00,1.00,10\r\n"));
+}
+
 TEST(CQuoteTextFileTest, DownloadsAppendAndRewriteInOrder)
 {
     TestEnvironment env;
