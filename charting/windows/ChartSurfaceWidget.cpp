@@ -4,8 +4,11 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
+
+constexpr int repaintInterval = 100;   // milliseconds
 
 int buttonNumber(Qt::MouseButton button)
 {
@@ -37,6 +40,21 @@ ChartSurfaceWidget::ChartSurfaceWidget(DrawSurface *surface, QWidget *parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A long pass repaints as it goes, but not at every pause it makes for the message loop:
+    // each repaint plays everything drawn so far.
+    m_repaint.setSingleShot(true);
+    m_repaint.setInterval(repaintInterval);
+    connect(&m_repaint, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    // The owner may destroy the surface or this widget first.
+    m_surface->setChangeHandler([widget = QPointer<ChartSurfaceWidget>(this)](bool complete) {
+        if (!widget)
+            return;
+        if (complete || !widget->m_sincePaint.isValid()
+            || widget->m_sincePaint.elapsed() >= repaintInterval)
+            widget->update();
+        else if (!widget->m_repaint.isActive())
+            widget->m_repaint.start();
+    });
 }
 
 void ChartSurfaceWidget::setMousePointer(int32_t pointer)
@@ -62,6 +80,9 @@ double ChartSurfaceWidget::logicalY(double pixelY) const
 
 void ChartSurfaceWidget::paintEvent(QPaintEvent *)
 {
+    m_surface->changesShown();
+    m_repaint.stop();
+    m_sincePaint.start();
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     m_surface->render(painter, QRectF(rect()));

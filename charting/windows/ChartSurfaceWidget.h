@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -26,6 +28,7 @@ class ChartSurfaceWidget : public QWidget
 public:
     static constexpr double twipsPerPixel = 15;
 
+    // Repaints whenever the surface changes.
     ChartSurfaceWidget(DrawSurface *surface, QWidget *parent);
 
     DrawSurface *surface() const { return m_surface; }
@@ -53,6 +56,8 @@ protected:
 
 private:
     DrawSurface *m_surface;
+    QTimer m_repaint;
+    QElapsedTimer m_sincePaint;
     std::vector<const SurfaceMarker *> m_markers;
     int32_t m_pointer = 0;
 };

@@ -162,7 +162,7 @@ void ctlPnFChart::createChildren()
     for (ChartSurfaceWidget *surface : {vsdVolume, vsdVolumeYAxis, vsdXAxis, vsdYAxis})
         connect(surface, &ChartSurfaceWidget::mouseMoved, this,
                 [this, surface](int, int, double, double) { MouseMove(surface); });
-    for (QScrollBar *bar : {vsvChart->horizontalScrollBar(), vsvChart->verticalScrollBar()})
+    for (QScrollBar *bar : {vsvChart->horizontalScrollBar(), vsvChart->verticalScrollBar()}) {
         connect(bar, &QScrollBar::valueChanged, this, [this] {
             if (m_scrolling)
                 return;
@@ -170,6 +170,12 @@ void ctlPnFChart::createChildren()
             m_viewport.scrollTop = vsvChart->verticalScrollBar()->value() * twips;
             vsvChart_Scroll();
         });
+        // The scrollable area learns the surface's new size: the position set before applies now.
+        connect(bar, &QScrollBar::rangeChanged, this, [this] {
+            if (!m_scrolling)
+                Scroll();
+        });
+    }
 
     // Creation, in the order the old control laid its children out.
     m_notPainted = true;
@@ -644,10 +650,19 @@ void ctlPnFChart::vsvChart_Scroll()
 
 void ctlPnFChart::pushScrollPosition()
 {
+    QScrollBar *horizontal = vsvChart->horizontalScrollBar();
+    QScrollBar *vertical = vsvChart->verticalScrollBar();
     m_scrolling = true;
-    vsvChart->horizontalScrollBar()->setValue(px(m_viewport.scrollLeft));
-    vsvChart->verticalScrollBar()->setValue(px(m_viewport.scrollTop));
+    horizontal->setValue(px(m_viewport.scrollLeft));
+    vertical->setValue(px(m_viewport.scrollTop));
     m_scrolling = false;
+    // A position beyond the scrollable area stops at its edge, as the viewport shows it; the
+    // axes then follow what is shown. Hidden, the area's size is not known yet: the wanted
+    // position waits for it.
+    if (picChartFrame->isVisible()) {
+        m_viewport.scrollLeft = horizontal->value() * twips;
+        m_viewport.scrollTop = vertical->value() * twips;
+    }
 }
 
 void ctlPnFChart::Scroll()

@@ -9,6 +9,7 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
+#include "charting/core/StatusDisplay.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/datasources/CVNDatabase.h"
@@ -615,6 +616,10 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
     if (std::find(covered.begin(), covered.end(), 1) != covered.end())
         marketAverageOk = CheckRSMarketAverage(false);
     mbChartLoaded = true;
+    if (draw) {
+        StatusDisplay::setFraction(0);
+        StatusDisplay::setText(Language::GetString(880, QStringLiteral("Loading Chart...")));
+    }
     SetPageButtonStatus();
 
     const double start = m_toolbox->DateFrom();
@@ -668,6 +673,8 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
                 display->DisplayChart(0.5f + float(k) / n * 0.5f, 0.5f / n, false, !keepView,
                                       !keepView, zoom[i]);
         }
+        // The whole range hides the progress bar and its text again.
+        StatusDisplay::setFraction(1);
         clsChart *main = m_ctlChart[0]->Chart();
         if (!main || main->noPoints()) {
             if (m_btnZoom->isChecked()) {

@@ -9,6 +9,44 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Pixels: below this a font shows no readable glyph.
+constexpr double smallestGlyph = 4;
+
+} // namespace
+
+void DrawSurface::changed()
+{
+    if (m_changeReported || !m_changed)
+        return;
+    m_changeReported = true;
+    m_changed(false);
+}
+
+void DrawSurface::finish()
+{
+    ++m_finishCount;
+    if (m_changed)
+        m_changed(true);
+}
+
+void DrawSurface::setScaleWidth(int32_t extent)
+{
+    if (extent == m_scaleWidth)
+        return;
+    m_scaleWidth = extent;
+    changed();
+}
+
+void DrawSurface::setScaleHeight(int32_t extent)
+{
+    if (extent == m_scaleHeight)
+        return;
+    m_scaleHeight = extent;
+    changed();
+}
+
 void DrawSurface::add(Shape shape, double x1, double y1, double x2, double y2, const QString &text)
 {
     Item item = m_item;
@@ -19,6 +57,7 @@ void DrawSurface::add(Shape shape, double x1, double y1, double x2, double y2, c
     item.y2 = y2;
     item.text = text;
     m_items.push_back(std::move(item));
+    changed();
 }
 
 void DrawSurface::drawLine(double x1, double y1, double x2, double y2)
@@ -44,6 +83,7 @@ void DrawSurface::printText(double x, double y, const QString &text)
 void DrawSurface::clear()
 {
     m_items.clear();
+    changed();
 }
 
 QColor DrawSurface::fromBgr(int32_t color)
@@ -70,13 +110,28 @@ void DrawSurface::render(QPainter &painter, const QRectF &target) const
         if (item.shape == Shape::Text) {
             if (item.text.isEmpty())
                 continue;
-            const int pixels = std::max(1, static_cast<int>(std::lround(item.textSize * sy)));
-            font.setPixelSize(pixels);
+            const double size = item.textSize * sy;
+            const QStringList lines = item.text.split(u'\r');
+            if (size < smallestGlyph) {
+                // Too small for glyphs to show: a mark in the text's colour where the text stands,
+                // so that characters drawn for tiny boxes stay visible.
+                double y = mapY(item.y1) + 0.15 * size;
+                for (QString line : lines) {
+                    if (line.startsWith(u'\n'))
+                        line.remove(0, 1);
+                    const double w = std::max(1.0, 0.6 * size * line.size());
+                    const double x = m_labelMode == 2 ? mapX(item.x1) - w : mapX(item.x1);
+                    if (!line.isEmpty())
+                        painter.fillRect(QRectF(x, y, w, std::max(1.0, 0.75 * size)), fromBgr(item.textColor));
+                    y += size;
+                }
+                continue;
+            }
+            font.setPixelSize(static_cast<int>(std::lround(size)));
             painter.setFont(font);
             painter.setPen(fromBgr(item.textColor));
             const QFontMetricsF metrics(font);
             double y = mapY(item.y1) + metrics.ascent();
-            const QStringList lines = item.text.split(u'\r');
             for (QString line : lines) {
                 if (line.startsWith(u'\n'))
                     line.remove(0, 1);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QImage;
@@ -40,8 +41,15 @@ public:
     // Logical extents (horizontal, vertical).
     int32_t scaleWidth() const { return m_scaleWidth; }
     int32_t scaleHeight() const { return m_scaleHeight; }
-    void setScaleWidth(int32_t extent) { m_scaleWidth = extent; }
-    void setScaleHeight(int32_t extent) { m_scaleHeight = extent; }
+    void setScaleWidth(int32_t extent);
+    void setScaleHeight(int32_t extent);
+
+    // Drawing shows at once: whatever shows the surface is told when what it shows changes
+    // (a shape, a text, an erase, new extents), once until it calls changesShown(), so that a
+    // pass of many shapes costs one repaint and not one per shape; and told again, complete,
+    // at the draw step that ends a pass.
+    void setChangeHandler(std::function<void(bool complete)> handler) { m_changed = std::move(handler); }
+    void changesShown() { m_changeReported = false; }
 
     // The window in twips.
     double left() const { return m_left; }
@@ -83,7 +91,7 @@ public:
     // Erases everything drawn.
     void clear();
     // The draw step that ends a drawing pass: what is drawn so far is complete.
-    void finish() { ++m_finishCount; }
+    void finish();
     int finishCount() const { return m_finishCount; }
 
     const std::vector<Item> &items() const { return m_items; }
@@ -97,6 +105,7 @@ public:
     static QColor fromBgr(int32_t color);
 
 private:
+    void changed();
     void add(Shape shape, double x1, double y1, double x2, double y2, const QString &text = {});
 
     int32_t m_scaleWidth = 1000;
@@ -110,4 +119,6 @@ private:
     int m_finishCount = 0;
     Item m_item;                    // the current state
     std::vector<Item> m_items;
+    std::function<void(bool)> m_changed;
+    bool m_changeReported = false;
 };

@@ -78,6 +78,44 @@ TEST(DrawSurfaceTest, LabelModeTwoEndsTextsAtTheirAnchor)
     EXPECT_LT(ended.first, 100);
 }
 
+// Whatever shows a surface hears of a change once until it has shown it, and again at the
+// draw step that ends a pass.
+TEST(DrawSurfaceTest, TellsOfChangesOnceUntilShownAndAtTheDrawStep)
+{
+    DrawSurface surface;
+    QList<bool> told;
+    surface.setChangeHandler([&told](bool complete) { told << complete; });
+    surface.drawLine(0, 0, 1, 1);
+    surface.printText(0, 0, QStringLiteral("X"));
+    EXPECT_EQ(told, QList<bool>{false});
+    surface.finish();
+    EXPECT_EQ(told, (QList<bool>{false, true}));
+    surface.changesShown();
+    surface.setScaleWidth(surface.scaleWidth());   // no change
+    EXPECT_EQ(told.size(), 2);
+    surface.setScaleHeight(500);
+    surface.changesShown();
+    surface.clear();
+    EXPECT_EQ(told, (QList<bool>{false, true, false, false}));
+}
+
+// A character too small for a glyph (a box's letter on tiny squares) still leaves its colour.
+TEST(DrawSurfaceTest, TextTooSmallForGlyphsShowsAsAMark)
+{
+    DrawSurface surface;
+    surface.setScaleWidth(100);
+    surface.setScaleHeight(100);
+    surface.setTextColor(0x0000FF);
+    surface.setTextSize(3);
+    surface.printText(50, 50, QStringLiteral("X"));
+    const QImage image = surface.toImage(100, 100);
+    int red = 0;
+    for (int y = 48; y < 56; ++y)
+        for (int x = 48; x < 56; ++x)
+            red += image.pixelColor(x, y) == QColor(255, 0, 0);
+    EXPECT_GT(red, 0);
+}
+
 TEST(DrawSurfaceTest, TheSameItemsPlayOntoAPdfPage)
 {
     DrawSurface surface;
