@@ -7,6 +7,7 @@
 #include "charting/database/clsCVNOptions.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/windows/ctlPnFChart.h"
+#include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmViewCharts.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/runtime/OleDate.h"
