@@ -1,11 +1,15 @@
 #include "downloader/app/ui/CDlgSymbolListEditor.h"
 
 #include "downloader/app/CSymbolList.h"
+#include "downloader/app/ExchangeLookups.h"
 #include "downloader/app/ui/CDlgAddSecurity.h"
 #include "downloader/app/ui/CDlgChangePrefix.h"
 #include "downloader/app/ui/CDlgDefineFilter.h"
 #include "downloader/app/ui/CDlgExportToAscii.h"
 #include "downloader/app/ui/CDlgImportAsciiFile.h"
+#include "downloader/app/ui/CDlgIsinWKN.h"
+#include "downloader/app/ui/CDlgSelectExchange.h"
+#include "downloader/app/ui/WorkerProgress.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockSearch.h"
@@ -606,14 +610,65 @@ void CDlgSymbolListEditor::OnExport()
 
 void CDlgSymbolListEditor::OnImportExchange()
 {
-    if (m_requireServer)
-        m_requireServer();
+    const QString server = m_requireServer ? m_requireServer() : QString();
+    if (server.isEmpty())
+        return;
+    std::optional<QStringList> exchanges;
+    if (!WorkerProgress::Run(this, QStringLiteral("Loading the exchanges..."),
+                             [&](const std::atomic_bool &) { exchanges = ExchangeLookups::FetchExchanges(server); }))
+        return;
+    if (!exchanges) {
+        UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to load available exchanges!"));
+        return;
+    }
+    CDlgSelectExchange choice(*exchanges, this);
+    if (choice.exec() != QDialog::Accepted)
+        return;
+    std::optional<QStringList> lines;
+    if (!WorkerProgress::Run(this, QStringLiteral("Loading exchange data..."), [&](const std::atomic_bool &) {
+            lines = ExchangeLookups::FetchExchangeData(server, choice.m_strExchange);
+        }))
+        return;
+    if (!lines) {
+        UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to load exchange data!"));
+        return;
+    }
+    QStringList symbols;
+    for (const Row &row : Rows())
+        symbols << row.symbol;
+    QString report;
+    for (const Row &row : ExchangeLookups::ExchangeRows(*lines, symbols, choice.m_bCheckDupSec, choice.m_bReturnISIN, report))
+        appendRow(row);
+    updateCount();
+    if (!report.isEmpty())
+        UiPrompts::Message(this, QMessageBox::Information, report.left(3000));
 }
 
 void CDlgSymbolListEditor::OnIsinCodes()
 {
-    if (m_requireServer)
-        m_requireServer();
+    const QString server = m_requireServer ? m_requireServer() : QString();
+    if (server.isEmpty())
+        return;
+    CDlgIsinWKN choice(this);
+    if (choice.exec() != QDialog::Accepted)
+        return;
+    QStringList downloadSymbols;
+    for (const Row &row : Rows())
+        downloadSymbols << row.downloadSymbol;
+    std::optional<QStringList> lines;
+    if (!WorkerProgress::Run(this, QStringLiteral("Loading the codes..."), [&](const std::atomic_bool &) {
+            lines = ExchangeLookups::FetchCodes(server, choice.Choice(), downloadSymbols);
+        }))
+        return;
+    if (!lines) {
+        UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to get ISIN/WKN codes!"));
+        return;
+    }
+    const QStringList codes = ExchangeLookups::CodesOfRows(*lines, m_table->topLevelItemCount());
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        if (!codes.at(i).isEmpty())
+            m_table->topLevelItem(int(i))->setText(1, codes.at(i));
+    }
 }
 
 void CDlgSymbolListEditor::OnSortColumn(int column)

@@ -1,4 +1,5 @@
 #include "downloader/app/CSymbolList.h"
+#include "downloader/app/ExchangeLookups.h"
 #include "downloader/app/SplitScan.h"
 #include "downloader/app/SymbolListUpdate.h"
 #include "downloader/app/UpdateCheck.h"
@@ -64,6 +65,34 @@ TEST(SplitScanTest, MarksEveryListButNoSplitOnes)
     EXPECT_EQ(line7(lists.at(0)), u"AAPL;IBM;"_qs);
     EXPECT_EQ(line7(lists.at(1)), u"AAPL;"_qs);
     EXPECT_EQ(line7(lists.at(2)), u"Reserved"_qs);
+}
+
+TEST(ExchangeLookupsTest, RowsAndCodes)
+{
+    struct Case { const char *name; QString line; bool duplicates; bool isin; QList<SymbolListEdits::Row> rows; bool reported; };
+    const Case cases[] = {
+        {"ISIN missing", u"Acme|ACM.DE|N/A"_qs, false, true, {{u"Acme"_qs, u"ACM.DE"_qs, u"ACM.DE"_qs}}, false},
+        {"ISIN given", u"Acme|ACM.DE|DE0001234567"_qs, false, true, {{u"Acme"_qs, u"DE0001234567"_qs, u"ACM.DE"_qs}}, false},
+        {"ISIN absent", u"Acme|ACM.DE"_qs, false, true, {{u"Acme"_qs, QString(), u"ACM.DE"_qs}}, false},
+        {"no ISIN wanted", u"Acme|ACM.DE|DE0001234567"_qs, false, false, {{u"Acme"_qs, u"ACM.DE"_qs, u"ACM.DE"_qs}}, false},
+        {"duplicate", u"Old|OLD.DE"_qs, true, false, {}, true},
+        {"duplicate unchecked", u"Old|OLD.DE"_qs, false, false, {{u"Old"_qs, u"OLD.DE"_qs, u"OLD.DE"_qs}}, false},
+        {"no symbol field", u"Lonely"_qs, false, false, {}, false},
+    };
+    for (const Case &c : cases) {
+        QString report;
+        const QList<SymbolListEdits::Row> rows = ExchangeLookups::ExchangeRows({c.line}, {u"OLD.DE"_qs}, c.duplicates, c.isin, report);
+        ASSERT_EQ(rows.size(), c.rows.size()) << c.name;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(QStringList({rows.at(i).name, rows.at(i).symbol, rows.at(i).downloadSymbol}),
+                      QStringList({c.rows.at(i).name, c.rows.at(i).symbol, c.rows.at(i).downloadSymbol}))
+                << c.name;
+        EXPECT_EQ(report.isEmpty(), !c.reported) << c.name;
+    }
+    QString report;
+    EXPECT_TRUE(ExchangeLookups::ExchangeRows({QString(), u"A|B"_qs}, {}, false, false, report).isEmpty());
+    EXPECT_EQ(ExchangeLookups::CodesQuery(0, {u"A"_qs, u"B"_qs, u"C"_qs}), u"0|A|B|C"_qs);
+    EXPECT_EQ(ExchangeLookups::CodesOfRows({u"A|X1"_qs, QString(), u"B|"_qs, u"C|X3"_qs}, 2), (QStringList{u"X1"_qs, QString()}));
 }
 
 TEST(UpdateCheckTest, VersionAndNotes)

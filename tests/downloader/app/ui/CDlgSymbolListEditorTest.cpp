@@ -2,10 +2,13 @@
 #include "downloader/app/ui/CDlgChangePrefix.h"
 #include "downloader/app/ui/CDlgExportToAscii.h"
 #include "downloader/app/ui/CDlgImportAsciiFile.h"
+#include "downloader/app/ui/CDlgIsinWKN.h"
+#include "downloader/app/ui/CDlgSelectExchange.h"
 #include "downloader/app/ui/CDlgSymbolListEditor.h"
 #include "downloader/app/ui/CPortfolioTree.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
+#include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/WhenModal.h"
 
 #include <QAction>
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QUrl>
 
 namespace {
 
@@ -139,6 +143,51 @@ TEST_F(CDlgSymbolListEditorTest, SavingNeedsAMetaStockFolderAndKeepsThePathsCase
     ASSERT_TRUE(list.Read(file(u"Lists.tkh"_qs), true, false));
     EXPECT_EQ(list.GetMetaStockFolder(false), u"Tech"_qs);
     EXPECT_EQ(list.m_arrNames, QStringList{u"Apple"_qs});
+}
+
+TEST_F(CDlgSymbolListEditorTest, ExchangeImportAndCodesComeFromTheServer)
+{
+    LoopbackServer server([](const QString &requested) -> QByteArray {
+        const QString path = QUrl::fromPercentEncoding(requested.toLatin1());
+        if (path == u"/getexchanges.php")
+            return "Xetra\n\nFrankfurt\n";
+        if (path == u"/tkh/getexchangedata.php?Frankfurt")
+            return "Acme|ACM.DE|DE0001234567\nBeta|BET.DE|N/A\n";
+        if (path == u"/tkh/getisinwkn.php?1|ACM.DE|BET.DE")
+            return "ACM.DE|123456\nBET.DE|\n";
+        return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+    });
+    CDlgSymbolListEditor editor;
+    QString asked;
+    editor.m_requireServer = [&] { return server.base(); };
+    whenModal([](QWidget *modal) {
+        auto *choice = qobject_cast<CDlgSelectExchange *>(modal);
+        ASSERT_NE(choice, nullptr);
+        EXPECT_EQ(choice->exchangeBox()->count(), 2);
+        choice->exchangeBox()->setCurrentText(u"Frankfurt"_qs);
+        choice->isinBox()->setChecked(true);
+        choice->accept();
+    });
+    editor.OnImportExchange();
+    EXPECT_EQ(column(editor.table(), 1), (QStringList{u"DE0001234567"_qs, u"BET.DE"_qs}));
+    EXPECT_EQ(column(editor.table(), 2), (QStringList{u"ACM.DE"_qs, u"BET.DE"_qs}));
+
+    whenModal([](QWidget *modal) {
+        auto *choice = qobject_cast<CDlgIsinWKN *>(modal);
+        ASSERT_NE(choice, nullptr);
+        choice->wknChoice()->setChecked(true);
+        choice->accept();
+    });
+    editor.OnIsinCodes();
+    EXPECT_EQ(column(editor.table(), 1), (QStringList{u"123456"_qs, u"BET.DE"_qs}));
+
+    // Without a server the look-ups stop after the caller's message.
+    editor.m_requireServer = [&] {
+        asked = u"no server"_qs;
+        return QString();
+    };
+    editor.OnIsinCodes();
+    EXPECT_EQ(asked, u"no server"_qs);
 }
 
 } // namespace
