@@ -86,6 +86,8 @@ void ChartSurfaceWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     m_surface->render(painter, QRectF(rect()));
+    if (m_overlay)
+        m_overlay(painter);
     // Inverting keeps the markers visible over black and white alike, as the old markers were.
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     const double scale = 1 / twipsPerPixel;

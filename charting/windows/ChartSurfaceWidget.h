@@ -5,9 +5,11 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class DrawSurface;
+class QPainter;
 
 // A marker laid over a surface in invert mode: a line, or a filled square. Positions are
 // twips of the surface; a line from (x1, y1) to (x2, y2), a square at (x1, y1) of size x2 × y2.
@@ -34,6 +36,8 @@ public:
     DrawSurface *surface() const { return m_surface; }
     // Not owned; painted in the order added.
     void addMarker(const SurfaceMarker *marker) { m_markers.push_back(marker); }
+    // Paints over the display list and under the markers (trend lines), in widget pixels.
+    void setOverlayPainter(std::function<void(QPainter &)> paint) { m_overlay = std::move(paint); }
     // 0 default, 1 arrow, 99 the zoom pointer, 11 busy.
     void setMousePointer(int32_t pointer);
     int32_t mousePointer() const { return m_pointer; }
@@ -59,5 +63,6 @@ private:
     QTimer m_repaint;
     QElapsedTimer m_sincePaint;
     std::vector<const SurfaceMarker *> m_markers;
+    std::function<void(QPainter &)> m_overlay;
     int32_t m_pointer = 0;
 };

@@ -19,6 +19,7 @@
 #include "charting/datasources/Variant.h"
 #include "charting/database/ui/DatabaseWindows.h"
 #include "charting/windows/ChartNoteCommands.h"
+#include "charting/windows/ChartTrendLineView.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartOptions.h"
 #include "charting/windows/frmChartToolbox.h"
@@ -152,6 +153,14 @@ SearchableCombo *makeCombo(QWidget *parent, bool allowBlank)
 }
 
 } // namespace
+
+// A chart model's trend lines and notes, and what the display pass reaches them through.
+struct frmViewCharts::ChartOverlaySet
+{
+    std::unique_ptr<ChartAnnotations> annotations;
+    std::unique_ptr<ChartLineOverlay> lines;
+    std::unique_ptr<ChartNoteOverlay> notes;
+};
 
 int32_t frmViewCharts::gnViewChartID = 0;
 bool frmViewCharts::gbViewChartsLoaded = false;
@@ -500,6 +509,7 @@ void frmViewCharts::tmrDisplayChart_Timer()
     }
     const QString request = std::exchange(m_displayTag, QString());
     mbDisplaying = true;
+    refreshMovingAverageList();
     mbRequestWhileDisplaying = false;
     General::FormBusy(this, true);
     CorvaneGen::gbAbort = false;
@@ -1299,6 +1309,13 @@ void frmViewCharts::ZoomChanged()
     if (!mobjCurChart || !mctlCurChart || !mctlCurChart->chartDisplay())
         return;
     ChartDisplay *display = mctlCurChart->chartDisplay();
+    // The lines and notes stand at the old size until the redraw.
+    if (!mobjCurChart->noPoints()) {
+        if (ChartAnnotations *annotations = annotationsOf(mobjCurChart)) {
+            annotations->mobjLines().MakeInvisible();
+            annotations->mobjNotes().UnloadNotes();
+        }
+    }
     mctlCurChart->SetZoom(mctlCurChart->surfaces(), display->Zoom());
     // Inside a display the display itself draws at the new size.
     if (!mbSettingZoom && !mbDisplaying && !mobjCurChart->noPoints()) {
@@ -1368,17 +1385,107 @@ void frmViewCharts::PrepareChart(clsChart &chart, const std::shared_ptr<JetDatab
     }
     ChartAnnotations *annotations = nullptr;
     if (database) {
-        auto made = std::make_unique<ChartAnnotations>(database->path(), database, this);
-        annotations = made.get();
-        m_annotations[&chart] = std::move(made);
+        auto set = std::make_unique<ChartOverlaySet>();
+        set->annotations = std::make_unique<ChartAnnotations>(database->path(), database, this);
+        annotations = set->annotations.get();
+        m_annotations[&chart] = std::move(set);
     }
     chart.setServices(m_services.get(), m_services.get(), annotations);
+}
+
+// The new display of a control draws its model's lines and notes on the control's surface,
+// and the window's moving averages.
+void frmViewCharts::PrepareDisplay(ChartDisplay &display)
+{
+    for (ctlPnFChart *control : m_ctlChart) {
+        if (!control || control->chartDisplay() != &display)
+            continue;
+        const auto found = m_annotations.find(control->Chart());
+        if (found == m_annotations.end())
+            break;
+        ChartOverlaySet &set = *found->second;
+        set.lines = std::make_unique<ChartLineOverlay>(
+            set.annotations->mobjLines(), *control->vsdChartControl(),
+            std::array<QWidget *, 2>{control->picHandleControl(0), control->picHandleControl(1)});
+        set.notes = std::make_unique<ChartNoteOverlay>(set.annotations->mobjNotes());
+        display.setOverlays(set.lines.get(), set.notes.get(), &m_movingAverageList);
+        break;
+    }
 }
 
 ChartAnnotations *frmViewCharts::annotationsOf(const clsChart *chart) const
 {
     const auto found = m_annotations.find(chart);
-    return found == m_annotations.end() ? nullptr : found->second.get();
+    return found == m_annotations.end() ? nullptr : found->second->annotations.get();
+}
+
+clsChartLines *frmViewCharts::currentLines() const
+{
+    ChartAnnotations *annotations = annotationsOf(mobjCurChart);
+    return annotations ? &annotations->mobjLines() : nullptr;
+}
+
+void frmViewCharts::TrendLineMouseDown(double x, double y)
+{
+    if (clsChartLines *lines = currentLines()) {
+        lines->MouseDown(float(x), float(y));
+        mctlCurChart->vsdChartControl()->update();
+    }
+}
+
+void frmViewCharts::TrendLineDrag(double x, double y)
+{
+    if (clsChartLines *lines = currentLines()) {
+        lines->Drag(float(x), float(y));
+        mctlCurChart->vsdChartControl()->update();
+    }
+}
+
+void frmViewCharts::TrendLineMouseUp(double x, double y)
+{
+    if (clsChartLines *lines = currentLines()) {
+        lines->MouseUp(float(x), float(y));
+        mctlCurChart->vsdChartControl()->update();
+    }
+}
+
+void frmViewCharts::TrendLineStartResize()
+{
+    if (clsChartLines *lines = currentLines())
+        lines->StartResize();
+}
+
+void frmViewCharts::TrendLineResize(int32_t handle, double x, double y)
+{
+    if (clsChartLines *lines = currentLines()) {
+        lines->Resize(handle, float(x), float(y));
+        mctlCurChart->vsdChartControl()->update();
+    }
+}
+
+void frmViewCharts::TrendLineEndResize()
+{
+    if (clsChartLines *lines = currentLines())
+        lines->EndResize();
+    SetChartLineMenuStatus();
+}
+
+void frmViewCharts::ClearLines()
+{
+    for (const auto &[chart, set] : m_annotations)
+        set->annotations->mobjLines().ClearLines();
+}
+
+// The window's moving averages as every display draws them.
+void frmViewCharts::refreshMovingAverageList()
+{
+    m_movingAverageList = {};
+    if (!mobjMovingAverages)
+        return;
+    m_movingAverageList.Show = mobjMovingAverages->Show();
+    m_movingAverageList.ShowRS = mobjMovingAverages->ShowRS();
+    for (const auto &average : mobjMovingAverages->Items())
+        m_movingAverageList.Items.push_back({average->Boxes(), average->AverageType(), average->Color()});
 }
 
 IChartNoteCommands *frmViewCharts::notes()
@@ -1709,4 +1816,8 @@ void frmViewCharts::DisplayChartNotes()
 // need the boxes redrawn.
 void frmViewCharts::LoadLinesOnly()
 {
+    if (ChartAnnotations *annotations = annotationsOf(mobjCurChart)) {
+        annotations->mobjLines().DrawLines();
+        annotations->mobjNotes().LoadNotes();
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charting/chart/annotations/IAnnotationHost.h"
+#include "charting/chart/drawing/ChartOverlays.h"
 #include "charting/windows/IChartControlHost.h"
 
 #include <QPointer>
@@ -15,6 +16,7 @@
 
 class CVNDatabase;
 class ChartAnnotations;
+class clsChartLines;
 class ChartDataServices;
 class IChartInfo;
 class IRSChart;
@@ -150,6 +152,14 @@ public:
     void SetChartLineMenuStatus() override;
     void ShowChartPopupMenu(bool vbNoteExists) override;
     IChartNoteCommands *notes() override;
+    void PrepareDisplay(ChartDisplay &display) override;
+    void TrendLineMouseDown(double x, double y) override;
+    void TrendLineDrag(double x, double y) override;
+    void TrendLineMouseUp(double x, double y) override;
+    void TrendLineStartResize() override;
+    void TrendLineResize(int32_t handle, double x, double y) override;
+    void TrendLineEndResize() override;
+    void ClearLines() override;
     void MenuViewBoxDetails();
     // The trend lines and notes of a chart model shown; nullptr for another model.
     ChartAnnotations *annotationsOf(const clsChart *chart) const;
@@ -231,6 +241,8 @@ private:
     bool askDeleteAllLines(int32_t lines);
     void MenuDeleteAllNotes();
     void MenuFilePrintSetup();
+    clsChartLines *currentLines() const;
+    void refreshMovingAverageList();
     void displayNow();
     void LoadLinesOnly();
     bool FindChart(int32_t index);
@@ -311,7 +323,9 @@ private:
     bool mbDisplaying = false;
     bool mbRequestWhileDisplaying = false;
     bool mbMenuDefaultsSet = false;
-    std::map<const clsChart *, std::unique_ptr<ChartAnnotations>> m_annotations;
+    struct ChartOverlaySet;
+    std::map<const clsChart *, std::unique_ptr<ChartOverlaySet>> m_annotations;
+    MovingAverageList m_movingAverageList;
     std::unique_ptr<IChartNoteCommands> m_noteCommands;
     const clsChart *m_noteCommandsChart = nullptr;
     std::function<bool(const QString &, const QString &)> m_askYesNo;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
+
+struct TrendLineElement;
 
 class clsChartLine;
 class clsChartLines;
@@ -26,6 +30,20 @@ public:
     virtual void SetProperties(clsChartLine &line) = 0;
     // Takes one line's element off the surface.
     virtual void ClearLine(clsChartLine &line) { (void)line; }
+    // For the mouse edits: the rubber band (element 0), a new element copied from it, and the
+    // top-left corner of a grab handle in twips. A view without elements answers none.
+    virtual TrendLineElement *RubberBandElement() { return nullptr; }
+    virtual std::shared_ptr<TrendLineElement> LoadElement(int32_t index)
+    {
+        (void)index;
+        return {};
+    }
+    virtual std::pair<double, double> HandlePosition(int32_t handle) const
+    {
+        (void)handle;
+        return {0, 0};
+    }
+    virtual double SurfaceWidth() const { return 0; }   // twips
 
     virtual double TwipsPerUnit() const = 0;     // surface Width (twips) / horizontal extent
     virtual double SquareSize() const = 0;       // grid square, surface units

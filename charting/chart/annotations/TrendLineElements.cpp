@@ -72,6 +72,14 @@ void TrendLineElements::ClearLine(clsChartLine &line)
     line.lneControl.reset();
 }
 
+std::shared_ptr<TrendLineElement> TrendLineElements::LoadElement(int32_t index)
+{
+    auto element = std::make_shared<TrendLineElement>(*m_elements.at(0));
+    element->Index = index;
+    m_elements[index] = element;
+    return element;
+}
+
 void TrendLineElements::UnloadElements()
 {
     for (auto it = m_elements.begin(); it != m_elements.end();)

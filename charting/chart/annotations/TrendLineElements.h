@@ -30,6 +30,12 @@ public:
     void DeselectLine() override;
     void SetProperties(clsChartLine &line) override;
     void ClearLine(clsChartLine &line) override;
+    TrendLineElement *RubberBandElement() override { return m_elements.at(0).get(); }
+    std::shared_ptr<TrendLineElement> LoadElement(int32_t index) override;
+    std::pair<double, double> HandlePosition(int32_t handle) const override
+    {
+        return {m_handles[handle].Left, m_handles[handle].Top};
+    }
 
     // The top edge, in surface units, of the grid square holding the value.
     virtual double GetTopFromValue(double value) const = 0;

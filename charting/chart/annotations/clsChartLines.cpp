@@ -13,7 +13,9 @@
 #include "charting/database/clsCVNOptions.h"
 #include "platform/jet/JetDynaset.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <cstdlib>
 
 namespace S = DBSchema::ChartLines;
@@ -400,6 +402,225 @@ void clsChartLines::UnloadLines()
         m_view->UnloadElements();
     m_lineControls = 0;
     DeselectLine();
+}
+
+// ---- Mouse edits ----
+// Surface units are the chart surface's logical coordinates; the elements and handles are
+// placed in twips; k = twips per unit serves both axes.
+
+double clsChartLines::twipsPerUnit() const
+{
+    return m_view ? m_view->TwipsPerUnit() : 0;
+}
+
+// The grid intersection nearest a surface point, in twips.
+std::pair<double, double> clsChartLines::NearestPoint(double x, double y) const
+{
+    const double k = twipsPerUnit();
+    const double s = m_view->SquareSize();
+    const double t = k * s;
+    const double height = m_view->SurfaceHeight();
+    const double verticalExtent = k > 0 ? height / k : 0;
+    const double column = std::floor(x / s + 0.5);
+    const double row = std::floor((verticalExtent - y) / s + 0.5);
+    return {column * t, height - row * t};
+}
+
+bool clsChartLines::PointValid(double x, double y) const
+{
+    return x >= 0 && x <= m_view->SurfaceWidth() && y >= 0 && y <= m_view->SurfaceHeight();
+}
+
+// Selects the first line within 60 twips of the point, measured at right angles inside the
+// line's window; clears the selection when none is.
+bool clsChartLines::LineSelected(float x, float y)
+{
+    const auto k = static_cast<float>(twipsPerUnit());
+    const float px = x * k;
+    const float py = y * k;
+    for (int32_t i = 1; i <= TotLines(); ++i) {
+        const TrendLineElement *e = Line(i)->lneControl.get();
+        if (!e)
+            continue;
+        const auto x1 = static_cast<float>(e->X1), y1 = static_cast<float>(e->Y1);
+        const auto x2 = static_cast<float>(e->X2), y2 = static_cast<float>(e->Y2);
+        if (!(std::min(x1, x2) - 60 < px && px < std::max(x1, x2) + 60 && std::min(y1, y2) - 60 < py
+              && py < std::max(y1, y2) + 60))
+            continue;
+        const float slope = x1 != x2 ? (y2 - y1) / (x1 - x2) : 0.0f;
+        float distance = 0;
+        if (slope != 0)
+            distance = std::fabs(slope * (px - x1) + (py - y1)) / std::sqrt(slope * slope + 1);
+        else if (y1 == y2)
+            distance = std::fabs(py - y1);
+        else
+            distance = std::fabs(px - x1);
+        if (distance <= 60) {
+            SelectLine(i);
+            return true;
+        }
+    }
+    DeselectLine();
+    return false;
+}
+
+void clsChartLines::MouseDown(float sngX, float sngY)
+{
+    if (!m_view || twipsPerUnit() <= 0)
+        return;
+    if (LineSelected(sngX, sngY)) {
+        const TrendLineElement &e = *SelectedLine()->lneControl;
+        m_dragLine = true;
+        m_dragX1 = e.X1;
+        m_dragY1 = e.Y1;
+        m_dragX2 = e.X2;
+        m_dragY2 = e.Y2;
+        std::tie(m_pressX, m_pressY) = NearestPoint(sngX, sngY);
+        m_dragLineIndex = mnSelectedLine;
+        DeselectLine();
+        return;
+    }
+    DeselectLine();
+    m_rubberBand = m_view->RubberBandElement();
+    if (!m_rubberBand)
+        return;
+    const auto [x, y] = NearestPoint(sngX, sngY);
+    m_rubberBand->Visible = true;
+    m_rubberBand->X1 = m_rubberBand->X2 = x;
+    m_rubberBand->Y1 = m_rubberBand->Y2 = y;
+    m_rubberBand->BorderColor = 0;
+    m_newLine = true;
+}
+
+void clsChartLines::Drag(float sngX, float sngY)
+{
+    if (m_dragLine)
+        MoveLine(sngX, sngY);
+    else if (m_newLine && m_rubberBand)
+        ResizeLine(*m_rubberBand, 1, sngX, sngY);
+}
+
+// Nothing is stored while a line moves; a move that would take an end off the surface is
+// refused as a whole.
+void clsChartLines::MoveLine(float x, float y)
+{
+    clsChartLine *line = Line(m_dragLineIndex);
+    if (!line || !line->lneControl)
+        return;
+    const auto [px, py] = NearestPoint(x, y);
+    const double x1 = m_dragX1 + px - m_pressX, y1 = m_dragY1 + py - m_pressY;
+    const double x2 = m_dragX2 + px - m_pressX, y2 = m_dragY2 + py - m_pressY;
+    if (!PointValid(x1, y1) || !PointValid(x2, y2))
+        return;
+    TrendLineElement &e = *line->lneControl;
+    e.X1 = x1;
+    e.Y1 = y1;
+    e.X2 = x2;
+    e.Y2 = y2;
+}
+
+// Puts one end (handle 0: end 1, handle 1: end 2) on the grid intersection nearest the
+// surface point, horizontal, vertical or at 45 degrees when the option asks for it.
+void clsChartLines::ResizeLine(TrendLineElement &element, int32_t handle, double x, double y)
+{
+    const double k = twipsPerUnit();
+    if (k <= 0)
+        return;
+    const double fx = std::nearbyint(handle == 1 ? element.X1 : element.X2) / k;
+    const double fy = std::nearbyint(handle == 1 ? element.Y1 : element.Y2) / k;
+    const clsCVNOptions *options = clsCVNOptions::current();
+    if (!options || options->b45DegreeTrendLinesOnly) {
+        const double dx = std::fabs(fx - x);
+        const double dy = std::fabs(fy - y);
+        if (dx > 2 * dy) {
+            y = fy;
+        } else if (dy > 2 * dx) {
+            x = fx;
+        } else {
+            const double e = std::sqrt((dx * dx + dy * dy) / 2);
+            x = x > fx ? fx + e : fx - e;
+            y = y > fy ? fy + e : fy - e;
+        }
+    }
+    const auto [tx, ty] = NearestPoint(x, y);
+    if (!PointValid(tx, ty))
+        return;
+    if (handle == 1) {
+        element.X2 = tx;
+        element.Y2 = ty;
+    } else {
+        element.X1 = tx;
+        element.Y1 = ty;
+    }
+    if (m_newLine) {
+        const bool straight = element.X1 == element.X2 || element.Y1 == element.Y2;
+        element.BorderStyle = straight ? 1 : 3;
+        element.BorderWidth = straight ? 2 : 1;
+    }
+}
+
+void clsChartLines::MouseUp(float sngX, float sngY)
+{
+    if (m_dragLine) {
+        m_dragLine = false;
+        SelectLine(m_dragLineIndex);
+        if (clsChartLine *line = Line(m_dragLineIndex)) {
+            SaveLineSettings(*line);
+            line->bDirty = true;
+            SaveLines();
+        }
+    } else if (m_rubberBand && m_newLine
+               && std::hypot(m_rubberBand->X1 - m_rubberBand->X2, m_rubberBand->Y1 - m_rubberBand->Y2) > 90) {
+        ++m_lineControls;
+        std::shared_ptr<TrendLineElement> element = m_view->LoadElement(m_lineControls);
+        if (element) {
+            element->Visible = true;
+            auto line = std::make_unique<clsChartLine>();
+            line->Initialise(this);
+            line->lneControl = element;
+            clsChartLine &added = *line;
+            m_lines.push_back(std::move(line));
+            SelectLine(TotLines());
+            SaveLineSettings(added);
+            added.LoadSettings(0, DefaultThickness(added), DefaultStyle(0, added));
+            added.bDirty = true;
+            SaveLines();
+        }
+    } else if (m_view) {
+        LineSelected(sngX, sngY);
+    }
+    m_newLine = false;
+    if (m_rubberBand)
+        m_rubberBand->Visible = false;
+    m_rubberBand = nullptr;
+}
+
+void clsChartLines::StartResize()
+{
+    m_resizeLine = mnSelectedLine;
+    DeselectLine();
+}
+
+// The pressed handle stays where it was: the mouse lies at its corner plus the offset.
+void clsChartLines::Resize(int32_t nHandleNo, float sngX, float sngY)
+{
+    clsChartLine *line = Line(m_resizeLine);
+    const double k = twipsPerUnit();
+    if (!line || !line->lneControl || k <= 0 || (nHandleNo != 0 && nHandleNo != 1))
+        return;
+    const auto [left, top] = m_view->HandlePosition(nHandleNo);
+    ResizeLine(*line->lneControl, nHandleNo, (left + sngX) / k, (top + sngY) / k);
+    SaveLineSettings(*line);
+    line->bDirty = true;
+    SaveLines();
+}
+
+void clsChartLines::EndResize()
+{
+    if (!Line(m_resizeLine))
+        return;
+    SelectLine(m_resizeLine);
+    SaveLine(m_resizeLine);
 }
 
 // A line without a row (never stored, or deleted elsewhere) still leaves the chart.

@@ -73,6 +73,19 @@ public:
     std::vector<PrintedLine> PrintLines(bool vbUsePrintSettings) const;
     // Takes the elements off and empties the collection.
     void UnloadLines();
+    // The mouse on the chart surface while the trend-line tool is on: a press, moves with the
+    // button down and the release, in surface units. A press on a line drags it; elsewhere it
+    // pulls a rubber band that becomes a line beyond 90 twips.
+    void MouseDown(float sngX, float sngY);
+    void Drag(float sngX, float sngY);
+    void MouseUp(float sngX, float sngY);
+    // A grab handle of the selected line pressed, dragged (position in twips from the
+    // handle's corner) and released.
+    void StartResize();
+    void Resize(int32_t nHandleNo, float sngX, float sngY);
+    void EndResize();
+    bool Drawing() const { return m_newLine; }
+
     // Removes the selected line, or every line, with its row; the selection is cleared.
     void DeleteLine();
     void DeleteAllLines();
@@ -96,6 +109,12 @@ private:
     static int32_t DefaultStyle(int32_t style, const clsChartLine &line);
     static float DefaultThickness(const clsChartLine &line);
     void RemoveLine(int32_t position);
+    bool LineSelected(float x, float y);
+    std::pair<double, double> NearestPoint(double x, double y) const;
+    bool PointValid(double x, double y) const;
+    void MoveLine(float x, float y);
+    void ResizeLine(TrendLineElement &element, int32_t handle, double x, double y);
+    double twipsPerUnit() const;
     void FillKey(int32_t chartId, const clsBoxSetting *box, int32_t reversal, const QVariant &rsChartId,
                  const QVariant &ratioMultiplier);
     QString keyLogText(int32_t instanceId) const;
@@ -116,4 +135,13 @@ private:
     int32_t m_rsIndex = 0;
     QVariant m_rsRatioMultiplier;
     int32_t m_chartID = 0;
+
+    // The gesture under way.
+    TrendLineElement *m_rubberBand = nullptr;
+    int32_t m_resizeLine = 0;
+    int32_t m_dragLineIndex = 0;
+    bool m_dragLine = false;
+    double m_dragX1 = 0, m_dragX2 = 0, m_dragY1 = 0, m_dragY2 = 0;
+    double m_pressX = 0, m_pressY = 0;
+    bool m_newLine = false;
 };

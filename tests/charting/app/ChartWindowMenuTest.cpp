@@ -3,11 +3,15 @@
 #include "charting/chart/clsChart.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
+#include "charting/chart/annotations/ChartAnnotations.h"
+#include "charting/chart/drawing/ChartDisplay.h"
 #include "charting/database/DBUpdates.h"
+#include "charting/database/clsCVNOptions.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmViewCharts.h"
 #include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/support/TestEnvironment.h"
@@ -83,6 +87,9 @@ protected:
         main = std::make_unique<frmMDI>();
         ASSERT_TRUE(main->Load(env.programDir(), QString()));
         ASSERT_TRUE(main->FirstActivation());
+        // Lines drawn by the user only, held to the grid's directions.
+        clsCVNOptions::current()->bAutoPlotTrendLines = false;
+        clsCVNOptions::current()->b45DegreeTrendLinesOnly = true;
         main->resize(1300, 900);
         main->show();
         choose(25);
@@ -128,6 +135,20 @@ protected:
         }
     }
     QAction *item(int32_t number) const { return main->GetMenu(number); }
+    void pick(const QString &code)
+    {
+        SearchableCombo *codes = charts->scboCode();
+        codes->setCurrentIndex(codes->findText(code));
+        Q_EMIT codes->activated(codes->currentIndex());
+        settle();
+    }
+    int64_t storedLines() const
+    {
+        JetDatabase db;
+        EXPECT_FALSE(db.open(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))).has_value());
+        JetStatement count(db, QStringLiteral("SELECT COUNT(*) FROM ChartLines"));
+        return count.next() ? count.columnInt64(0) : -1;
+    }
 
     TestEnvironment env;
     std::unique_ptr<frmMDI> main;
@@ -143,7 +164,7 @@ TEST_F(ChartWindowMenuTest, MenusFollowTheChartWindowAndComeBackToIt)
     EXPECT_EQ(item(10)->text(), Language::GetString(775, QStringLiteral("&Print Chart...")));
     for (int32_t hidden : {19, 20, 21})
         EXPECT_FALSE(item(hidden)->isVisible()) << hidden;
-    for (int32_t disabled : {8, 15, 17, 18, 22, 67, 68, 69})
+    for (int32_t disabled : {8, 15, 17, 18, 67, 68, 69})
         EXPECT_FALSE(item(disabled)->isEnabled()) << disabled;
     for (int32_t enabled : {9, 30, 32, 34, 43, 77})
         EXPECT_TRUE(item(enabled)->isEnabled()) << enabled;
@@ -211,6 +232,104 @@ TEST_F(ChartWindowMenuTest, BoxDetailsAndBoxValue)
     QTest::mouseMove(charts, QPoint(2, charts->height() - 2));
     QCoreApplication::processEvents();
     EXPECT_FALSE(boxValue->isVisibleTo(main.get()));
+}
+
+// The trend-line tool on the main chart's surface, with the mouse as a user moves it. Points
+// are grid intersections counted in squares from one near the middle of what is shown.
+TEST_F(ChartWindowMenuTest, TrendLinesAreDrawnMovedStretchedDeletedAndKept)
+{
+    ctlPnFChart *control = charts->ctlChart(0);
+    ChartSurfaceWidget *surface = control->vsdChartControl();
+    const DrawSurface &drawn = *control->surfaces().chart;
+    const double t = drawn.width() / drawn.scaleWidth() * control->chartDisplay()->grid().msngSquareSize;   // twips
+    ASSERT_GT(t, 90);
+    QWidget *view = control->vsvChartControl()->viewport();
+    const QPoint middle = surface->mapFrom(view, view->rect().center());
+    const int c0 = int(middle.x() * 15 / t) - 6;
+    // Rows count up from the surface's bottom edge.
+    const double height = drawn.height();
+    const int r0 = int((height - middle.y() * 15) / t);
+    const auto at = [&](double across, double down) {
+        return QPoint(int(std::lround((c0 + across) * t / 15)), int(std::lround((height - (r0 - down) * t) / 15)));
+    };
+    const auto lines = [&]() -> clsChartLines & { return charts->annotationsOf(control->Chart())->mobjLines(); };
+    const auto ends = [&](int32_t line) {
+        const TrendLineElement &e = *lines().Line(line)->lneControl;
+        const auto down = [&](double y) { return r0 - (height - y) / t; };
+        return QList<double>{std::round(e.X1 / t - c0), std::round(down(e.Y1)), std::round(e.X2 / t - c0),
+                             std::round(down(e.Y2))};
+    };
+    const auto drag = [&](QWidget *on, QPoint from, QPoint to) {
+        QTest::mouseMove(on, from);
+        QTest::mousePress(on, Qt::LeftButton, {}, from);
+        QTest::mouseMove(on, (from + to) / 2);
+        QTest::mouseMove(on, to);
+        QTest::mouseRelease(on, Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents();
+    };
+
+    struct Gesture { const char *what; QPoint from, to; int32_t lines; QList<double> lastEnds; };
+    const Gesture drawing[] = {
+        {"a click draws nothing", at(0, 0), at(0.1, 0.1), 0, {}},
+        {"ten right, four up: horizontal", at(0, 0), at(10, -4), 1, {0, 0, 10, 0}},
+        {"ten right, six up: 45 degrees", at(0, 3), at(10, -3), 2, {0, 3, 8, -5}},
+        {"four right, ten up: vertical", at(12, 4), at(16, -6), 3, {12, 4, 12, -6}},
+    };
+    for (const Gesture &g : drawing) {
+        SCOPED_TRACE(g.what);
+        drag(surface, g.from, g.to);
+        ASSERT_EQ(lines().TotLines(), g.lines);
+        EXPECT_EQ(storedLines(), g.lines);
+        if (!g.lastEnds.isEmpty()) {
+            EXPECT_EQ(ends(g.lines), g.lastEnds);
+        }
+    }
+    EXPECT_EQ(lines().mnSelectedLine, 3);
+    EXPECT_TRUE(item(67)->isEnabled());
+    EXPECT_TRUE(item(22)->isEnabled());
+
+    // A press on the horizontal line drags it whole, two squares down.
+    drag(surface, at(5, 0), at(5, 2));
+    EXPECT_EQ(ends(1), (QList<double>{0, 2, 10, 2}));
+    EXPECT_EQ(lines().mnSelectedLine, 1);
+    // Its right handle stretches it; the other end stays.
+    QWidget *handle = control->picHandleControl(1);
+    ASSERT_TRUE(handle->isVisible());
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(int(3 * t / 15), 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(int(3 * t / 15), 0));
+    EXPECT_EQ(ends(1), (QList<double>{0, 2, 13, 2}));
+
+    // The Delete key removes the selected line and its row.
+    QTest::keyClick(charts, Qt::Key_Delete);
+    EXPECT_EQ(lines().TotLines(), 2);
+    EXPECT_EQ(storedLines(), 2);
+    EXPECT_FALSE(item(67)->isEnabled());
+
+    // Another chart and back: the lines load from the database where they were left.
+    pick(QStringLiteral("BBB"));
+    EXPECT_EQ(lines().TotLines(), 0);
+    pick(QStringLiteral("AAA"));
+    ASSERT_EQ(lines().TotLines(), 2);
+    EXPECT_EQ(ends(1), (QList<double>{0, 3, 8, -5}));
+
+    // Edit > Delete All Lines asks with the number of lines; No keeps them.
+    QStringList asked;
+    bool answer = false;
+    charts->setQuestionHandler([&](const QString &text, const QString &) {
+        asked << text;
+        return answer;
+    });
+    choose(22);
+    EXPECT_EQ(lines().TotLines(), 2);
+    answer = true;
+    choose(22);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked.first().contains(u'2'));
+    EXPECT_EQ(lines().TotLines(), 0);
+    EXPECT_EQ(storedLines(), 0);
+    EXPECT_FALSE(item(22)->isEnabled());
 }
 
 } // namespace
