@@ -282,13 +282,16 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
             }
             if (leave)
                 break;
+            // A portfolio whose members were not all worked keeps its values: written from
+            // part of its members they would be wrong.
+            const bool cutShort = CorvaneGen::gbAbort;
             m_windows.setChartsLabel(positionText(chartColumn, chartColumn));
             charts.reset();
 
             m_windows.setChartsProgress(100);
             m_windows.SetStatusText(Language::GetMessage(410, {name}));
             for (int set = 1; set <= 2; ++set) {
-                if (!worked(set))
+                if (!worked(set) || cutShort)
                     continue;
                 storage.setCurrentSet(set);
                 slots[set - 1].resize(size_t(chartColumn), 0);

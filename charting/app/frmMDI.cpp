@@ -1,6 +1,7 @@
 #include "charting/app/frmMDI.h"
 
 #include "charting/app/AppStart.h"
+#include "charting/app/DataIoCommands.h"
 #include "charting/app/frmAbout.h"
 #include "charting/app/frmMainMenu.h"
 #include "charting/app/StatusProgress.h"
@@ -156,7 +157,7 @@ bool carriesCheckMark(int32_t number)
     case 32: case 33: case 34: case 43: case 78:
         return true;
     default:
-        return false;
+        return DataIoCommands::handles(number);
     }
 }
 
@@ -206,7 +207,7 @@ frmMDI::Hooks &frmMDI::hooks()
 
 frmMDI::frmMDI(QWidget *parent)
     : QMainWindow(parent), m_importSelectionOwner(std::make_unique<ImportSelection>()),
-      m_importSelection(*m_importSelectionOwner)
+      m_importSelection(*m_importSelectionOwner), m_dataIo(std::make_unique<DataIoCommands>(*this))
 {
     g_current = this;
     setObjectName(QStringLiteral("frmMDI"));
@@ -227,7 +228,7 @@ frmMDI::frmMDI(QWidget *parent)
             return details->RefreshForm(message, force);
         if (auto *validator = qobject_cast<frmDataValidator *>(window))
             return validator->RefreshForm(message, force);
-        return std::nullopt;
+        return DataIoCommands::RefreshForm(window, message, force);
     });
     m_refresh.setPendingChanged([this](int32_t message) {
         if (message != 0) {
@@ -553,6 +554,8 @@ void frmMDI::ChartToolboxChange()
 
 void frmMDI::MenuClicked(int32_t number)
 {
+    if (m_dataIo->MenuClicked(number))
+        return;
     switch (number) {
     case 8: openCleanupDatabase(); return;
     case 13: ExitApplication(); return;
@@ -759,12 +762,14 @@ bool frmMDI::FirstActivation()
         m_database->RefreshDirectDataSoure();
     Tickhaul::Setup();
 
-    // Files named on the command line wait in the import selection; the portfolio list file and
-    // the import windows that take them over are not part of this program yet.
+    // Files named on the command line are imported in the built-in format; the portfolio list
+    // file is not part of this program yet.
     QString portfolioFile;
-    if (AppStart::ReadCommandLine(m_commandLine, m_importSelection, portfolioFile)
-        == AppStart::CommandLineRequest::StartupScreen)
-        ShowStartupScreen();
+    switch (AppStart::ReadCommandLine(m_commandLine, m_importSelection, portfolioFile)) {
+    case AppStart::CommandLineRequest::StartupScreen: ShowStartupScreen(); break;
+    case AppStart::CommandLineRequest::ImportFiles: m_dataIo->ImportCommandLineFiles(); break;
+    case AppStart::CommandLineRequest::PortfolioFile: break;
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 class CVNDatabase;
+class DataIoCommands;
 class ImportSelection;
 class ErrorPresenter;
 class QAction;
@@ -90,6 +91,8 @@ public:
 
     // Opens a child window in the window area and shows it.
     void addChild(QWidget *child);
+    // Shows a window in the window area, or brings it forward when it is there already.
+    void showChild(QWidget *child, bool restore);
     void ShowStartupScreen();
     void mnuViewMainMenu_Click();
     // The files chosen for import, the command line's included.
@@ -123,7 +126,6 @@ private:
     // An open child window of the class, brought forward rather than opened twice.
     template <typename Window>
     Window *openedChild() const;
-    void showChild(QWidget *child, bool restore);
     void toggleToolbar();
     void ChartToolboxChange();
 
@@ -149,6 +151,7 @@ private:
     std::unique_ptr<ImportSelection> m_importSelectionOwner;
     ImportSelection &m_importSelection;
     std::unique_ptr<CVNDatabase> m_database;
+    std::unique_ptr<DataIoCommands> m_dataIo;
     struct Services;
     std::unique_ptr<Services> m_services;
 };

@@ -18,6 +18,8 @@ public:
     virtual void WarningMessage(const QString &message) { (void)message; }
     virtual void ErrorMessage(const QString &message) { (void)message; }
     virtual void LogFileError(const QString &message) { (void)message; }
+    // The run's final commit is on disk: the files finished before now are safely stored.
+    virtual void LinesCommitted() {}
     // A backup copy could not be created: the window asks Abort, Retry or Ignore.
     virtual BackupAnswer askBackupFailure(const QString &title, const QString &text)
     {

@@ -72,6 +72,7 @@ void ImportRun::Begin(int16_t formatId, const QString &programFolder, const QStr
     const QString scratch = root + ScratchFolderName;
     CorvaneGen::gbAbort = false;
 
+    m_host.runStarting(formatId);
     m_host.LogClear();
     m_host.LogStatus(T::text(T::SettingUpFiles));
     m_host.SetStatusText(T::text(T::SettingUpFiles));
@@ -120,7 +121,7 @@ void ImportRun::SetupProcessFiles(const QString &scratchFolder)
     QDir().mkpath(scratchFolder);
     m_importFiles.clear();
     m_owned.clear();
-    m_failedArchives.clear();
+    m_filledArchives.clear();
     m_host.setMainStatusText(T::text(T::UnzippingFiles));
     const QStringList selected = m_selection.files();
     for (int i = 0; i < selected.size(); ++i) {
@@ -149,10 +150,11 @@ void ImportRun::AddZipFiles(const QString &archive, int position, const QString 
         m_host.LogError(text);
         Utilities::PrintLogFileMessage(text);
         m_host.IncrementErrors();
-        m_failedArchives.insert(position);
         return;
     }
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    if (!names.isEmpty())
+        m_filledArchives.insert(position);
     for (const QString &name : names) {
         auto file = std::make_unique<clsImportFile>();
         file->SetFile(folder + name);
@@ -180,7 +182,9 @@ void ImportRun::DeleteImportedFiles(const QString &scratchFolder)
     for (const QString &name : folders) {
         bool ok = false;
         const int position = name.toInt(&ok);
-        if (!ok || position < 1 || position > selected.size() || m_failedArchives.contains(position))
+        // An archive that gave nothing to import (empty, sub-folders only, or not expanded)
+        // is never deleted.
+        if (!ok || position < 1 || position > selected.size() || !m_filledArchives.contains(position))
             continue;
         if (QDir(scratchFolder + name).entryList(QDir::Files | QDir::Hidden).isEmpty())
             QFile::remove(selected[position - 1]);

@@ -62,6 +62,7 @@ private:
     ImportRunHost &m_host;
     std::vector<std::unique_ptr<clsImportFile>> m_owned;
     QList<clsImportFile *> m_importFiles;
-    QSet<int> m_failedArchives;   // positions whose expansion failed: never deleted
+    // Positions of the archives that gave at least one file to import; only those may go.
+    QSet<int> m_filledArchives;
     int32_t m_records = 0;
 };

@@ -31,6 +31,8 @@ public:
     enum class BullishPOutcome { NoDates, Cancelled, Completed };
 
     virtual ~ImportRunHost() = default;
+    // A run begins with this format: the window's error total starts again at 0.
+    virtual void runStarting(int16_t formatId) { (void)formatId; }
     virtual void LogClear() = 0;
     virtual void LogStatus(const QString &text) = 0;
     virtual void LogError(const QString &text) = 0;

@@ -462,8 +462,10 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
                     letEventsRun();
                 }
                 if (running % CommitEvery == 0) {
+                    // Only the final commit waits for the disk; source files are deleted
+                    // after that one alone.
                     const bool kept = err.step(60, [&]() -> RtStatus {
-                        if (RtStatus s = db.commitTrans(true))
+                        if (RtStatus s = db.commitTrans(false))
                             return s;
                         return db.beginTrans();
                     });
@@ -491,6 +493,8 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
         db.rollback();
         return abort();
     }
+    if (m_events)
+        m_events->LinesCommitted();
 }
 
 void ctlDataImport::raiseLineMessage(bool warning, const QString &text)
@@ -571,9 +575,10 @@ void ctlDataImport::StoreImportLine(ImportLineStore &store, clsImportFile &file,
                     return failure(*s);
                 ++records;
             }
+            // Only accepted lines count for the automatic update's period.
+            if (m_recordDates)
+                AddFileDate(line.date);
         }
-        if (m_recordDates)
-            AddFileDate(line.date);
     } catch (const RtException &e) {
         failure(e.error());
     } catch (const std::bad_alloc &) {

@@ -38,19 +38,26 @@ int UnzipFiles::extractAll(const QString &archive, const QString &folder)
     const QDir root(folder);
     const QString rootPath = QDir::cleanPath(root.absolutePath());
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    // Every name is checked before anything is written: an archive with an entry that would
+    // land outside the folder, whatever its name says, is refused whole.
+    QStringList names;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *rawName = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (!rawName)
-            continue;
-        QString name = QString::fromUtf8(rawName);
+        QString name = rawName ? QString::fromUtf8(rawName) : QString();
         name.replace(u'\\', u'/');
         const QString target = QDir::cleanPath(rootPath + u'/' + name);
-        // An entry never lands outside the folder, whatever its name says.
-        if (QDir::isAbsolutePath(name) || !target.startsWith(rootPath + u'/')) {
+        if (rawName && (QDir::isAbsolutePath(name) || !target.startsWith(rootPath + u'/'))) {
             m_errorString = name;
             return EntryOutsideFolder;
         }
+        names.append(name);
+    }
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString &name = names[qsizetype(i)];
+        if (name.isEmpty())
+            continue;
+        const QString target = QDir::cleanPath(rootPath + u'/' + name);
         if (name.endsWith(u'/')) {
             QDir().mkpath(target);
             continue;

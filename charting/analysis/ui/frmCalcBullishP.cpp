@@ -137,7 +137,7 @@ void writeSetting(const char16_t *key, const QString &value)
 } // namespace
 
 frmCalcBullishP::frmCalcBullishP(CVNDatabase &facade, Hooks hooks, QWidget *parent)
-    : QDialog(parent), m_facade(facade), m_hooks(std::move(hooks))
+    : QWidget(parent), m_facade(facade), m_hooks(std::move(hooks))
 {
     InitialiseControls();
     General::CenterForm(this, parent);
@@ -195,7 +195,6 @@ frmCalcBullishP::~frmCalcBullishP()
 void frmCalcBullishP::InitialiseControls()
 {
     setWindowTitle(text(247));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(7005 / kTwips, 6120 / kTwips);
 
     auto *prompt = new QLabel(text(254), this);
@@ -285,7 +284,7 @@ bool frmCalcBullishP::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::FocusIn && watched == txtDOM) {
         General::HighlightText(txtDOM);
     }
-    return QDialog::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmCalcBullishP::keyPressEvent(QKeyEvent *event)
@@ -295,12 +294,12 @@ void frmCalcBullishP::keyPressEvent(QKeyEvent *event)
         cmdClose->click();
         return;
     }
-    QDialog::keyPressEvent(event);
+    QWidget::keyPressEvent(event);
 }
 
 void frmCalcBullishP::changeEvent(QEvent *event)
 {
-    QDialog::changeEvent(event);
+    QWidget::changeEvent(event);
     // The restriction option may have changed while another window was active.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         Form_Activate();
@@ -308,7 +307,7 @@ void frmCalcBullishP::changeEvent(QEvent *event)
 
 void frmCalcBullishP::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    QWidget::showEvent(event);
     Form_Activate();
 }
 
@@ -549,7 +548,8 @@ void frmCalcBullishP::Run()
     };
     std::unique_ptr<IBullishPWindows> windows =
         m_hooks.makeRunWindows ? m_hooks.makeRunWindows()
-                               : std::make_unique<BullishPWindows>(parentWidget(), m_hooks.viewLastReport);
+                               : std::make_unique<BullishPWindows>(General::mainWindow() ? General::mainWindow() : window(),
+                                                                   m_hooks.viewLastReport);
     BullishPRunSettings settings;
     settings.periodFrom = toDay(fromText);
     settings.periodTo = toDay(toText);

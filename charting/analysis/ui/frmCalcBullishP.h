@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -24,8 +24,9 @@ struct BullishPRunSettings;
 // The window in which the user starts a bullish-percent calculation: which bullish-percent
 // charts, the period and how often a date falls in it, the box settings of the member charts
 // and the market average of the relative-strength charts. Choices are kept per user in the
-// section CalcBullishP, whose box-setting and market-average keys the import shares.
-class frmCalcBullishP : public QDialog
+// section CalcBullishP, whose box-setting and market-average keys the import shares. A child
+// window of the main window, opened at most once.
+class frmCalcBullishP : public QWidget
 {
     Q_OBJECT
 

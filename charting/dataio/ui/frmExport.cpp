@@ -393,7 +393,9 @@ void frmExport::cmdBeginClick()
             CVNLinkedChartReader reader(*m_database, *cursor);
             result = m_control.ExportLinkedData(reader, dateFrom, dateTo, dataFormat, method, overwrite, folder, fileName);
         } else {
-            result = m_control.Export(m_programFolder + QStringLiteral("CVN.mdb"), chart, dateFrom, dateTo,
+            const QString database = m_callbacks.databasePath.isEmpty() ? m_programFolder + QStringLiteral("CVN.mdb")
+                                                                        : m_callbacks.databasePath;
+            result = m_control.Export(database, chart, dateFrom, dateTo,
                                       dataFormat, method, overwrite, folder, fileName);
         }
     });

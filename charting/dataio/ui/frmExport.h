@@ -34,6 +34,8 @@ public:
         std::function<void(bool enabled)> enableExportMenu;   // File > Export of the main window
         std::function<void(const QString &)> mainStatusText;
         std::function<void(float)> mainStatus;
+        // The program's database; empty: the one in the program folder.
+        QString databasePath;
     };
 
     static constexpr int32_t kAllCharts = -1;

@@ -576,6 +576,9 @@ void frmFileFormatSetup::cmdDelete_Click()
     m_dataImport->DeleteFormat(format->Path());
     LoadList();
     EnableControls();
+    // Open windows stop offering the deleted format.
+    if (m_refresh)
+        m_refresh(kRefreshFileFormats, this);
 }
 
 void frmFileFormatSetup::cmdAdd_Click()

@@ -7,15 +7,18 @@
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/dataio/ctlDataImport.h"
 #include "platform/runtime/RtError.h"
-#include "platform/settings/SettingsStore.h"
+#include "charting/dataio/clsFileFormat.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -283,9 +286,19 @@ void frmImport::FileFinished()
     setCell(m_fileRow, ColWarnings, QString::number(m_fileWarnings));
     const bool clean = m_fileErrors == 0 && m_fileWarnings == 0;
     setStateImage(m_fileRow, clean ? StateImage::Tick : StateImage::Cross);
-    // A file cut short by Cancel was not imported in full: it stays.
-    if (clean && !CorvaneGen::gbAbort && m_callbacks.deleteImportFile && m_callbacks.deleteImportFile())
-        QFile::remove(m_currentFile);
+    // A file cut short by Cancel was not imported in full: it stays. A workbook is never
+    // deleted: only its temporary text copy was read.
+    const bool workbook = QFileInfo(m_currentFile).suffix().compare(u"xls", Qt::CaseInsensitive) == 0;
+    if (clean && !workbook && !CorvaneGen::gbAbort && m_callbacks.deleteImportFile
+        && m_callbacks.deleteImportFile())
+        m_cleanFiles.append(m_currentFile);
+}
+
+void frmImport::LinesCommitted()
+{
+    for (const QString &file : std::as_const(m_cleanFiles))
+        QFile::remove(file);
+    m_cleanFiles.clear();
 }
 
 void frmImport::IncrementErrors()
@@ -307,8 +320,21 @@ bool frmImport::RefreshForm(int32_t message, bool force)
     return false;
 }
 
+void frmImport::runStarting(int16_t formatId)
+{
+    m_totalErrors = 0;
+    m_fileRow = 0;
+    m_cleanFiles.clear();
+    const auto formats = m_control.GetFileFormats();
+    m_runFormatName = formatId >= 1 && formatId <= formats.size() ? formats[formatId - 1]->Name() : QString();
+}
+
 void frmImport::setRunning(bool running, bool stopped)
 {
+    m_running = running;
+    // Files waiting for a commit that never came stay where they are.
+    if (!running)
+        m_cleanFiles.clear();
     const bool idle = !running;
     m_cmdFiles->setEnabled(idle);
     m_cmdPrint->setEnabled(idle);
@@ -459,14 +485,18 @@ void frmImport::keyPressEvent(QKeyEvent *event)
 void frmImport::cmdBeginClick()
 {
     ErrorScope err(errLocation("cmdBegin_Click"));
-    int16_t formatId = 1;
-    if (!err.step(10, [&] {
-            const QString value = SettingsStore::corvane().value(QStringLiteral("Import"),
-                                                                 QStringLiteral("FileFormatID"),
-                                                                 QStringLiteral("1"));
-            formatId = int16_t(CorvaneGen::SafeVal(value));
-        }))
+    // The stopped run's own format, found by name: the list may have been read again since.
+    int16_t formatId = 0;
+    const auto formats = m_control.GetFileFormats();
+    for (qsizetype k = 0; k < formats.size() && formatId == 0; ++k) {
+        if (!m_runFormatName.isEmpty() && formats[k]->Name().compare(m_runFormatName, Qt::CaseInsensitive) == 0)
+            formatId = int16_t(k + 1);
+    }
+    if (formatId == 0) {
+        QMessageBox::critical(this, Language::GetString(757, QStringLiteral("No File Format Selected")),
+                              Language::GetString(756, QStringLiteral("You have not selected a File Format to be used. Please select a File Format before performing this action.")));
         return;
+    }
     m_fileRow = 0;
     if (m_callbacks.begin)
         err.step(20, [&] { m_callbacks.begin(formatId); });
@@ -497,6 +527,8 @@ void frmImport::cmdPrintClick()
     err.step(10, [&] {
         m_log->selectAll();
         QPrinter printer;
-        m_log->document()->print(&printer);
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted)
+            m_log->document()->print(&printer);
     });
 }

@@ -62,6 +62,7 @@ public:
     bool RefreshForm(int32_t message, bool force);
 
     // ImportRunHost
+    void runStarting(int16_t formatId) override;
     void setRunning(bool running, bool stopped) override;
     void showFiles(const QStringList &fileNames) override;
     void refreshCharts() override;
@@ -76,9 +77,13 @@ public:
     void WarningMessage(const QString &message) override;
     void ErrorMessage(const QString &message) override;
     void LogFileError(const QString &message) override;
+    void LinesCommitted() override;
 
     // The Import module unloads the window itself: the next close is granted without asking.
     void unload();
+    bool running() const { return m_running; }
+    // The name of the format the last run read its files in; Begin runs again in it.
+    const QString &runFormatName() const { return m_runFormatName; }
 
     QTableWidget *grid() const { return m_grid; }
     QTextEdit *log() const { return m_log; }
@@ -117,7 +122,11 @@ private:
     int32_t m_fileErrors = 0;
     int32_t m_totalErrors = 0;
     QString m_currentFile;
+    // Clean files whose lines wait for the run's final commit before they are deleted.
+    QStringList m_cleanFiles;
+    QString m_runFormatName;
     bool m_unloading = false;
+    bool m_running = false;
 
     QLabel *m_status = nullptr;
     QProgressBar *m_progress = nullptr;

@@ -181,9 +181,25 @@ TEST(BullishPRunTest, CancelEndsAfterTheCurrentChart)
     const int32_t second = f.data.addBullishPChart(QStringLiteral("BP-TWO"));
     f.data.addPortfolio(QStringLiteral("One"), {f.a, f.b, f.c}, f.bp);
     f.data.addPortfolio(QStringLiteral("Two"), {f.a, f.c}, second);
+    // A completed run first: the values a cancelled one must leave alone.
+    RecordingWindows first;
+    BullishPRunSettings settings = settingsFor(BullishP::kSelectAll, {kDay0 + 25});
+    settings.clearExisting = true;
+    settings.periodFrom = kDay0;
+    settings.periodTo = kDay0 + 30;
+    ASSERT_EQ(f.run(first, settings), BullishPRun::Outcome::Completed);
+    const QVariant before = f.data.closeOn(f.bp, kDay0 + 25);
+    const int64_t rowsBefore = f.data.rowCount(f.bp);
+    ASSERT_TRUE(before.isValid());
+    General::WriteIni(BullishPRun::kSection, BullishPRun::kLastPortfolioID, QString());
+    ASSERT_FALSE(f.data.db().execute(QStringLiteral("DELETE FROM DataDaily WHERE nChartID = %1").arg(second)));
+
     RecordingWindows windows;
     windows.cancelOnChart = true;
-    EXPECT_EQ(f.run(windows, settingsFor(BullishP::kSelectAll, {kDay0 + 25})), BullishPRun::Outcome::Aborted);
+    EXPECT_EQ(f.run(windows, settings), BullishPRun::Outcome::Aborted);
+    // The portfolio cut short keeps its values: neither cleared nor written from one member.
+    EXPECT_EQ(f.data.closeOn(f.bp, kDay0 + 25), before);
+    EXPECT_EQ(f.data.rowCount(f.bp), rowsBefore);
     EXPECT_EQ(windows.charts, QStringList{QStringLiteral("AAA")});
     EXPECT_EQ(windows.aborted, 1);
     EXPECT_FALSE(windows.viewReport);

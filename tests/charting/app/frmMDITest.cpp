@@ -175,8 +175,8 @@ TEST_F(frmMDITest, StartUpReachesTheMainWindowWithItsMenusAndDatabase)
                                 QStringLiteral("&Data"), QStringLiteral("&Analysis"), QStringLiteral("&Tools"),
                                 QStringLiteral("&Help")}));
     EXPECT_TRUE(window.GetMenu(MenuItems::kViewToolbar)->isChecked());
-    // Commands without their windows cannot be chosen; those with them can.
-    EXPECT_FALSE(window.GetMenu(2)->isEnabled());
+    // Commands with their windows can be chosen.
+    EXPECT_TRUE(window.GetMenu(2)->isEnabled());
     EXPECT_TRUE(window.GetMenu(25)->isEnabled());
     EXPECT_TRUE(window.GetMenu(61)->isEnabled());
 
@@ -350,7 +350,7 @@ TEST_F(frmMDITest, MainMenuScreenStoresTheStartUpChoice)
     auto *menu = qobject_cast<frmMainMenu *>(window.mdiArea()->subWindowList().first()->widget());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->scboStartupScreen->currentText(), QStringLiteral("This Main Menu"));
-    // Own database: the third entry imports; the import window is not there, so it is disabled.
+    // Own database: the third entry imports.
     EXPECT_EQ(menu->lblMenuHeading[frmMainMenu::kImportEntry]->text(), QStringLiteral("&Import Data"));
     EXPECT_FALSE(menu->RefreshForm(RefreshMessage::RefreshDataSource, false));
     EXPECT_FALSE(menu->RefreshForm(RefreshMessage::RefreshCharts, true));

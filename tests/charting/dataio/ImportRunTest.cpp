@@ -10,11 +10,10 @@
 #include "tests/charting/dataio/DataIoTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ZipMember.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <zip.h>
 
 #include <gtest/gtest.h>
 
@@ -82,15 +81,7 @@ protected:
     QString archive(const QString &name, const std::vector<std::pair<const char *, QByteArray>> &entries)
     {
         const QString path = m_env.path() + u'/' + name;
-        int error = 0;
-        zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        EXPECT_NE(zip, nullptr);
-        for (const auto &[entry, content] : entries) {
-            void *copy = malloc(size_t(content.size()));
-            memcpy(copy, content.constData(), size_t(content.size()));
-            zip_file_add(zip, entry, zip_source_buffer(zip, copy, zip_uint64_t(content.size()), 1), 0);
-        }
-        EXPECT_EQ(zip_close(zip), 0);
+        EXPECT_TRUE(writeZip(path, entries));
         return path;
     }
 
@@ -202,6 +193,39 @@ TEST_F(ImportRunTest, AutomaticUpdateRunsAfterTheImportAndRemembersItsEnd)
     EXPECT_EQ(r.reversalBoxes, -2);
     EXPECT_EQ(r.marketAverageId, 77);
     EXPECT_EQ(settings.value(QStringLiteral("BullishP"), QStringLiteral("LastAutoCalc")), QStringLiteral("25-Jan-24"));
+
+    // A refused line dated after today widens nothing: the period ends at the last stored day.
+    m_selection.RemoveAllSelectedFiles();
+    m_selection.AddToSelectedFiles({dataFile(QStringLiteral("q.CVD"),
+                                             "AAA,,07/06/2024,1,1,1,1,1\r\nAAA,,20/06/2024,1,1,1,1,1\r\n")});
+    ImportRun(m_ctl, m_selection, m_host).Begin(1, m_program, m_db, options);
+    ASSERT_EQ(m_host.requests.size(), 3);
+    EXPECT_EQ(m_host.requests.back().end, QDate(2024, 6, 7));
+    EXPECT_EQ(settings.value(QStringLiteral("BullishP"), QStringLiteral("LastAutoCalc")), QStringLiteral("07-Jun-24"));
+}
+
+TEST_F(ImportRunTest, ArchivesThatGaveNothingToImportAreKept)
+{
+    // An archive without entries: only its end record (libzip writes no such file).
+    const QString empty = dataFile(QStringLiteral("empty.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+    const QString nested = archive(QStringLiteral("nested.zip"), {{"sub/n.CVD", "NNN,,05/03/2024,1,1,1,1,1\r\n"}});
+    const QString escaping = archive(QStringLiteral("escaping.zip"), {{"good.CVD", "GGG,,05/03/2024,1,1,1,1,1\r\n"},
+                                                                      {"../bad.CVD", "BAD,,05/03/2024,1,1,1,1,1\r\n"}});
+    m_selection.AddToSelectedFiles({empty, nested, escaping});
+    ImportRunOptions options;
+    options.deleteImportFile = true;
+    ImportRun run(m_ctl, m_selection, m_host);
+    run.Begin(1, m_program, m_db, options);
+    EXPECT_EQ(run.records(), 0);
+    EXPECT_TRUE(m_host.files.isEmpty());
+    for (const QString &kept : {empty, nested, escaping})
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    // The escaping archive is refused whole with message 508, one error.
+    EXPECT_EQ(m_host.errors, 1);
+    ASSERT_GE(m_host.log.size(), 2);
+    EXPECT_TRUE(m_host.log[1].startsWith(QStringLiteral("E: ")));
+    EXPECT_TRUE(m_host.log[1].contains(QStringLiteral("escaping.zip")));
+    EXPECT_FALSE(QFileInfo::exists(m_env.path() + QStringLiteral("/bad.CVD")));
 }
 
 } // namespace

@@ -264,16 +264,18 @@ TEST_F(ctlDataImportTest, CodesAndNamesOfLines)
     EXPECT_EQ(chartValue(QStringLiteral("LONG"), "sChartName"), QVariant(QStringLiteral("LONG LTD")));
 }
 
-TEST_F(ctlDataImportTest, FutureDatesAreRefusedUnlessAllowedAndStillRecorded)
+TEST_F(ctlDataImportTest, FutureDatesAreRefusedUnlessAllowedAndNotRecorded)
 {
     const QByteArray tomorrow = "FUT,,11/06/2024,1,1,1,1,1\r\nFUT,,10/06/2024,1,1,1,1,1\r\n";
-    ASSERT_TRUE(importText(tomorrow, 1, true));
+    // A line without a code is refused too and its date is not recorded either.
+    ASSERT_TRUE(importText(tomorrow + ",,12/06/2024,1,1,1,1,1\r\n,,01/06/2024,1,1,1,1,1\r\n", 1, true));
     EXPECT_EQ(count(u"SELECT count(*) FROM DataDaily"), 1);
     const QStringList errors = m_events.only(QStringLiteral("Error"));
-    ASSERT_EQ(errors.size(), 1);
+    ASSERT_EQ(errors.size(), 3);
     EXPECT_EQ(errors[0], T::message(T::FutureDate, {QStringLiteral("11-Jun-24"),
                                                      QStringLiteral("FUT,,11/06/2024,1,1,1,1,1")}));
-    EXPECT_EQ(m_ctl.GetMaxDate(), QDate(2024, 6, 11));
+    // Only the accepted line's date bounds the automatic update's period.
+    EXPECT_EQ(m_ctl.GetMaxDate(), QDate(2024, 6, 10));
     EXPECT_EQ(m_ctl.GetMinDate(), QDate(2024, 6, 10));
 
     SettingsStore(QString(), QStringLiteral("CorvaneAppV35"))
@@ -281,7 +283,7 @@ TEST_F(ctlDataImportTest, FutureDatesAreRefusedUnlessAllowedAndStillRecorded)
     ASSERT_TRUE(importText(tomorrow));
     EXPECT_EQ(count(u"SELECT count(*) FROM DataDaily"), 2);
     // A run that does not record dates keeps the earlier run's bounds.
-    EXPECT_EQ(m_ctl.GetMaxDate(), QDate(2024, 6, 11));
+    EXPECT_EQ(m_ctl.GetMaxDate(), QDate(2024, 6, 10));
 }
 
 TEST_F(ctlDataImportTest, DeletedChartsTakeNoLines)

@@ -539,7 +539,12 @@ TEST_F(FormatWindowTest, DeleteAsksWithTheNameAndReloads)
     EXPECT_EQ(listNames(window->lstFileFormats), QStringList({s(u"Corvane#1")}));
     EXPECT_EQ(window->txtName->text(), s(u"Corvane"));
     EXPECT_TRUE(window->cmdEdit->isEnabled());
-    EXPECT_TRUE(refreshes.empty());
+    // Each deletion tells the open windows the formats changed; the refused one does not.
+    ASSERT_EQ(refreshes.size(), 2u);
+    for (const auto &[message, source] : refreshes) {
+        EXPECT_EQ(message, 8);
+        EXPECT_EQ(source, window.get());
+    }
 }
 
 TEST_F(FormatWindowTest, ErrorsGoToTheHandlerAndAnAbortedSaveKeepsTheEdit)

@@ -4,8 +4,14 @@
 #include "charting/dataio/ImportRun.h"
 #include "charting/dataio/ImportSelection.h"
 #include "charting/dataio/UserLocale.h"
+#include "charting/dataio/clsFileFormat.h"
 #include "charting/dataio/ctlDataImport.h"
+#include "charting/analysis/BullishP.h"
+#include "charting/analysis/BullishPRun.h"
 #include "charting/analysis/IBullishPWindows.h"
+#include "charting/chart/clsBoxSetting.h"
+#include "platform/runtime/OleDate.h"
+#include "tests/charting/analysis/BullishPTestDatabase.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/dataio/ui/ImportBullishP.h"
 #include "charting/dataio/ui/frmImport.h"
@@ -14,6 +20,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenModal.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -117,8 +124,8 @@ TEST_F(frmImportTest, BeginImportsTheSelectionIntoTheDatabaseAndReportsEachFile)
     m_selection.AddToSelectedFiles(
         {dataFile(QStringLiteral("good.CVD"), "AAA,,05/03/2024,1,1,1,1,1\r\nBBB,,05/03/2024,2,2,2,2,2\r\n"),
          dataFile(QStringLiteral("mixed.CVD"), "CCC,,05/03/2024,1,1,1,1,1\r\nBAD,,notadate,1,1,1,1,1\r\n")});
-    SettingsStore::corvane().setValue(QStringLiteral("Import"), QStringLiteral("FileFormatID"), QStringLiteral("1"));
-    m_window->setRunning(false, true);   // as after a cancelled run
+    m_window->runStarting(1);
+    m_window->setRunning(false, true);   // as after a cancelled run in the built-in format
     ASSERT_TRUE(m_window->cmdBegin()->isVisible());
     ASSERT_FALSE(m_window->cmdCancel()->isVisible());
 
@@ -214,23 +221,46 @@ TEST_F(frmImportTest, GridRowsFollowTheControlsEvents)
     EXPECT_EQ(m_window->log()->toPlainText(), QStringLiteral("again"));
 }
 
-TEST_F(frmImportTest, CleanFilesAreDeletedOnlyWhenTheOptionIsOn)
+TEST_F(frmImportTest, CleanFilesAreDeletedOnlyWhenTheOptionIsOnAndTheirLinesAreCommitted)
 {
     const QString clean = dataFile(QStringLiteral("clean.txt"), "x");
     const QString warned = dataFile(QStringLiteral("warned.txt"), "x");
     const QString kept = dataFile(QStringLiteral("kept.txt"), "x");
-    m_window->showFiles({QStringLiteral("kept.txt"), QStringLiteral("clean.txt"), QStringLiteral("warned.txt")});
+    const QString workbook = dataFile(QStringLiteral("book.XLS"), "x");
+    m_window->showFiles({QStringLiteral("kept.txt"), QStringLiteral("clean.txt"), QStringLiteral("warned.txt"),
+                         QStringLiteral("book.XLS")});
 
+    m_window->runStarting(1);
     m_window->FileChanged(kept);
     m_window->FileChanged(clean);   // finishes kept with the option off
     m_deleteImportFile = true;
     m_window->FileChanged(warned);
     m_window->WarningMessage(QStringLiteral("w"));
+    m_window->FileChanged(workbook);
     m_window->FileChanged(QString());
+    // Finished, but the lines are not committed yet.
+    EXPECT_TRUE(QFileInfo::exists(clean));
 
+    m_window->LinesCommitted();
     EXPECT_TRUE(QFileInfo::exists(kept));
     EXPECT_FALSE(QFileInfo::exists(clean));
     EXPECT_TRUE(QFileInfo::exists(warned));
+    EXPECT_TRUE(QFileInfo::exists(workbook));   // a workbook source is never deleted
+}
+
+TEST_F(frmImportTest, AFailedFinalCommitKeepsTheCleanFiles)
+{
+    m_deleteImportFile = true;
+    const QString clean = dataFile(QStringLiteral("clean.txt"), "x");
+    m_window->showFiles({QStringLiteral("clean.txt")});
+    m_window->runStarting(1);
+    m_window->setRunning(true, false);
+    m_window->FileChanged(clean);
+    m_window->FileChanged(QString());
+    // The commit failed and was answered with Abort: the run ends without LinesCommitted.
+    m_window->setRunning(false, true);
+    m_window->LinesCommitted();
+    EXPECT_TRUE(QFileInfo::exists(clean));
 }
 
 TEST_F(frmImportTest, ProgressStatusRefreshAndClosing)
@@ -263,15 +293,56 @@ TEST_F(frmImportTest, ProgressStatusRefreshAndClosing)
     EXPECT_TRUE(m_window->cmdBegin()->isVisible());
     EXPECT_FALSE(m_window->cmdCancel()->isVisible());
 
-    // Escape begins again with the stored format; the total keeps the earlier errors.
+    // Escape begins again in the stopped run's own format, whatever the settings say; the
+    // new run's total starts at 0.
+    m_ctl.LoadFormats(m_program);
+    m_window->runStarting(1);
     m_window->ErrorMessage(QStringLiteral("before"));
-    SettingsStore::corvane().setValue(QStringLiteral("Import"), QStringLiteral("FileFormatID"), QStringLiteral("1"));
+    SettingsStore::corvane().setValue(QStringLiteral("Import"), QStringLiteral("FileFormatID"), QStringLiteral("7"));
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     EXPECT_EQ(m_formatIds, QList<int16_t>{1});
-    EXPECT_GE(m_window->TotalErrors(), 1);
+    EXPECT_EQ(m_window->TotalErrors(), 0);
     EXPECT_TRUE(m_window->close());
     EXPECT_EQ(m_closeForms, 1);
     CorvaneGen::gbAbort = false;
+}
+
+TEST_F(frmImportTest, BeginAfterAStopFindsTheRunsFormatByNameOrRunsNothing)
+{
+    m_ctl.LoadFormats(m_program);
+    auto mine = m_ctl.CreateNewFormat();
+    mine->setName(QStringLiteral("Mine"));
+    const int32_t id = m_ctl.SaveNewFormat(mine);
+    ASSERT_EQ(id, 2);
+    m_window->runStarting(int16_t(id));
+    m_window->setRunning(false, true);
+
+    // Another format saved in front of it in the list: its id moved, its name did not.
+    auto other = m_ctl.CreateNewFormat();
+    other->setName(QStringLiteral("Another"));
+    m_ctl.SaveNewFormat(other);
+    m_ctl.LoadFormats(m_program);
+    const auto formats = m_ctl.GetFileFormats();
+    int16_t moved = 0;
+    for (qsizetype k = 0; k < formats.size(); ++k)
+        if (formats[k]->Name() == u"Mine")
+            moved = int16_t(k + 1);
+    QTest::mouseClick(m_window->cmdBegin(), Qt::LeftButton);
+    EXPECT_EQ(m_formatIds, QList<int16_t>{moved});
+
+    // Deleted: message 756 and no run.
+    m_window->runStarting(moved);
+    m_window->setRunning(false, true);
+    m_ctl.DeleteFormat(mine->Path());
+    m_ctl.LoadFormats(m_program);
+    QString shown;
+    whenModal([&shown](QWidget *box) {
+        shown = box->windowTitle();
+        box->close();
+    });
+    QTest::mouseClick(m_window->cmdBegin(), Qt::LeftButton);
+    EXPECT_EQ(shown, QStringLiteral("No File Format Selected"));
+    EXPECT_EQ(m_formatIds.size(), 1);
 }
 
 } // namespace
@@ -289,6 +360,59 @@ TEST(ImportBullishPTest, APeriodWithoutACalculationDateCalculatesNothing)
     request.frequency = 2;
     request.dayOfWeek = 6;
     EXPECT_EQ(ImportBullishP::Calculate(database, windows, request), ImportRunHost::BullishPOutcome::NoDates);
+}
+
+TEST(ImportBullishPTest, TheUpdateEqualsAManualRunWithTheSavedBoxSettings)
+{
+    constexpr double kDay0 = 38047;   // 1 March 2004
+    BullishPTestDatabase data;
+    const int32_t a = data.addChart(QStringLiteral("AAA"), BullishPTestDatabase::zigzag({10, 20, 15, 25}), kDay0);
+    const int32_t b = data.addChart(QStringLiteral("BBB"), BullishPTestDatabase::zigzag({30, 20, 25, 15}), kDay0);
+    const int32_t bp = data.addBullishPChart(QStringLiteral("BP"));
+    data.addPortfolio(QStringLiteral("Two"), {a, b}, bp);
+
+    AutoBullishPRequest request;
+    request.start = OleDate::toDate(kDay0 + 15);
+    request.end = OleDate::toDate(kDay0 + 25);
+    request.frequency = 1;
+    request.boxSetting = QStringLiteral("2");
+    const auto series = [&] {
+        QList<QVariant> values;
+        for (double day = kDay0 + 15; day <= kDay0 + 25; ++day)
+            values.append(data.closeOn(bp, day));
+        return values;
+    };
+    IBullishPWindows windows;
+    ASSERT_EQ(ImportBullishP::Calculate(data.facade(), windows, request), ImportRunHost::BullishPOutcome::Completed);
+    const QList<QVariant> automatic = series();
+
+    // The same period from the calculation window: box 2, the relative-strength setting the
+    // chart's own, the period cleared first.
+    const auto manual = [&](bool ownBox) {
+        clsBoxSetting box;
+        box.InitialiseWithoutInterface(clsBoxSetting::Primary, false, true);
+        if (ownBox)
+            box.setChartsOwnDefault(true);
+        else
+            box.SetValue(QStringLiteral("2"), false);
+        clsBoxSetting rsBox;
+        rsBox.InitialiseWithoutInterface(clsBoxSetting::RelativeStrength, false, true);
+        rsBox.setChartsOwnDefault(true);
+        BullishPRunSettings settings;
+        settings.selection = BullishP::kSelectAll;
+        settings.periodFrom = kDay0 + 15;
+        settings.periodTo = kDay0 + 25;
+        settings.dates = BullishP::GenerateDates(settings.periodFrom, settings.periodTo, 1, 0, 0, true, nullptr);
+        settings.clearExisting = true;
+        settings.boxSetting = &box;
+        settings.rsBoxSetting = &rsBox;
+        BullishPRun run(data.facade(), windows);
+        EXPECT_EQ(run.Calculate(settings), BullishPRun::Outcome::Completed);
+        return series();
+    };
+    EXPECT_EQ(automatic, manual(false));
+    // The saved setting mattered: the charts' own box gives other values.
+    EXPECT_NE(automatic, manual(true));
 }
 
 } // namespace

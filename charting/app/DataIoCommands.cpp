@@ -1,0 +1,178 @@
+#include "charting/app/DataIoCommands.h"
+
+#include "charting/analysis/ui/BullishPReportWindows.h"
+#include "charting/analysis/ui/BullishPWindows.h"
+#include "charting/analysis/ui/frmStatusBullishP.h"
+#include "charting/analysis/ui/frmCalcBullishP.h"
+#include "charting/app/AppStart.h"
+#include "charting/app/frmMDI.h"
+#include "charting/core/General.h"
+#include "charting/core/ui/FormHelpers.h"
+#include "charting/database/clsCVNOptions.h"
+#include "charting/dataio/ctlDataExport.h"
+#include "charting/dataio/ui/ImportBullishP.h"
+#include "charting/dataio/ui/ImportWindows.h"
+#include "charting/dataio/ui/frmExport.h"
+#include "charting/dataio/ui/frmImport.h"
+#include "charting/dataio/ui/frmImportFiles.h"
+#include "charting/windows/frmReport.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+constexpr int32_t kDataFileFormatSetup = 49;
+constexpr int32_t kDataWizard = 47;
+constexpr int32_t kDataMenu = 44;
+
+template <typename Window>
+Window *openedChild(frmMDI &main)
+{
+    for (QMdiSubWindow *sub : main.mdiArea()->subWindowList())
+        if (auto *window = qobject_cast<Window *>(sub->widget()))
+            return window;
+    return nullptr;
+}
+
+ImportRunOptions importOptions()
+{
+    ImportRunOptions options;
+    if (const clsCVNOptions *current = clsCVNOptions::current()) {
+        options.deleteImportFile = current->bDeleteImportFile;
+        options.autoCalcBullishP = current->bAutoCalcBullishP;
+        options.bpFrequency = current->nBPFrequency;
+        options.bpDOW = current->nBPDOW;
+        options.bpDOM = current->nBPDOM;
+    }
+    return options;
+}
+
+} // namespace
+
+DataIoCommands::DataIoCommands(frmMDI &main) : m_main(main) {}
+
+DataIoCommands::~DataIoCommands() = default;
+
+bool DataIoCommands::handles(int32_t number)
+{
+    switch (number) {
+    case kFileImport: case kFileExport: case kCalcBullishP: case kBullishPSummary: case kBullishPReport:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DataIoCommands::MenuClicked(int32_t number)
+{
+    switch (number) {
+    case kFileImport: importWindows().LoadFilesForm(); return true;
+    case kFileExport: openExport(); return true;
+    case kCalcBullishP: openCalcBullishP(); return true;
+    case kBullishPSummary: viewSummaryReport(); return true;
+    case kBullishPReport: viewDetailedReport(); return true;
+    default: return false;
+    }
+}
+
+ImportWindows &DataIoCommands::importWindows()
+{
+    if (!m_import) {
+        ImportWindows::Hooks hooks;
+        hooks.showChild = [this](QWidget *window) { m_main.showChild(window, true); };
+        hooks.refreshForms = [this](int32_t message, QWidget *source) { m_main.RefreshForms(message, source); };
+        hooks.showFileFormatSetup = [this] { m_main.MenuClicked(kDataFileFormatSetup); };
+        hooks.mainStatus = [this](float fraction) { m_main.SetStatus(fraction); };
+        hooks.mainStatusText = [this](const QString &text) { m_main.SetStatusText(text); };
+        hooks.options = importOptions;
+        hooks.databasePath = [] { return AppStart::gsDBPath; };
+        hooks.calculateBullishP = [this](const AutoBullishPRequest &request) {
+            if (!m_main.database())
+                return ImportRunHost::BullishPOutcome::NoDates;
+            BullishPWindows windows(&m_main, [this] { m_main.MenuClicked(kBullishPReport); });
+            return ImportBullishP::Calculate(*m_main.database(), windows, request);
+        };
+        hooks.wizardCaptions = [this] {
+            QStringList captions;
+            for (int32_t number : {kDataWizard, kDataMenu})
+                captions.append(m_main.GetMenu(number) ? m_main.GetMenu(number)->text() : QString());
+            return captions;
+        };
+        m_import = std::make_unique<ImportWindows>(m_main.importSelection(), AppStart::gsAppPath, std::move(hooks));
+    }
+    return *m_import;
+}
+
+void DataIoCommands::ImportCommandLineFiles()
+{
+    importWindows().ImportCommandLineFiles();
+}
+
+void DataIoCommands::openExport()
+{
+    General::FormBusy(&m_main, true);
+    frmExport *window = openedChild<frmExport>(m_main);
+    if (!window) {
+        if (!m_exportControl)
+            m_exportControl = std::make_unique<ctlDataExport>();
+        frmExport::Callbacks callbacks;
+        callbacks.showFileFormatSetup = [this] { m_main.MenuClicked(kDataFileFormatSetup); };
+        callbacks.mainStatus = [this](float fraction) { m_main.SetStatus(fraction); };
+        callbacks.mainStatusText = [this](const QString &text) { m_main.SetStatusText(text); };
+        callbacks.databasePath = AppStart::gsDBPath;
+        QString folder = AppStart::gsAppPath;
+        if (!folder.endsWith(u'/'))
+            folder += u'/';
+        window = new frmExport(*m_exportControl, folder, m_main.database(), std::move(callbacks));
+    }
+    General::FormBusy(&m_main, false);
+    m_main.showChild(window, true);
+}
+
+void DataIoCommands::openCalcBullishP()
+{
+    if (!m_main.database())
+        return;
+    General::FormBusy(&m_main, true);
+    frmCalcBullishP *window = openedChild<frmCalcBullishP>(m_main);
+    if (!window) {
+        frmCalcBullishP::Hooks hooks;
+        hooks.setStatusText = [this](const QString &text) { m_main.SetStatusText(text); };
+        hooks.setStatus = [this](int32_t value) { m_main.SetStatus(float(value)); };
+        hooks.viewLastReport = [this] { m_main.MenuClicked(kBullishPReport); };
+        window = new frmCalcBullishP(*m_main.database(), std::move(hooks));
+    }
+    General::FormBusy(&m_main, false);
+    m_main.showChild(window, true);
+}
+
+void DataIoCommands::viewSummaryReport()
+{
+    if (!m_main.database())
+        return;
+    if (frmReport *report = BullishPReportWindows::DoSummaryReport(*m_main.database(), m_main.mdiArea()))
+        m_main.showChild(report, true);
+}
+
+void DataIoCommands::viewDetailedReport()
+{
+    if (!m_main.database())
+        return;
+    if (frmReport *report = BullishPReportWindows::DoDetailedReport(*m_main.database(), m_main.mdiArea()))
+        m_main.showChild(report, true);
+}
+
+std::optional<bool> DataIoCommands::RefreshForm(QObject *window, int32_t message, bool force)
+{
+    if (auto *files = qobject_cast<frmImportFiles *>(window))
+        return files->RefreshForm(message, force);
+    if (auto *import = qobject_cast<frmImport *>(window))
+        return import->RefreshForm(message, force);
+    if (auto *exporter = qobject_cast<frmExport *>(window))
+        return exporter->RefreshForm(message, force);
+    if (auto *calc = qobject_cast<frmCalcBullishP *>(window))
+        return calc->RefreshForm(message, force);
+    return std::nullopt;
+}

@@ -1,0 +1,278 @@
+#include "charting/analysis/BullishPRun.h"
+#include "charting/analysis/ui/frmCalcBullishP.h"
+#include "charting/app/AppStart.h"
+#include "charting/app/frmMDI.h"
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/Errors.h"
+#include "charting/core/General.h"
+#include "charting/core/Language.h"
+#include "charting/database/DBUpdates.h"
+#include "charting/database/clsCVNOptions.h"
+#include "charting/dataio/ImportSelection.h"
+#include "charting/dataio/ui/frmExport.h"
+#include "charting/dataio/ui/frmImport.h"
+#include "charting/dataio/ui/frmImportFiles.h"
+#include "charting/windows/frmReport.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/searchable/SearchableCombo.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenModal.h"
+#include "tests/support/ZipMember.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QuietPresenter : public ErrorPresenter
+{
+public:
+    QStringList reports;
+    ErrorAction askUser(int number, const QString &description, int, const QString &location) override
+    {
+        reports.append(QStringLiteral("%1 %2 %3").arg(number).arg(description, location));
+        return ErrorAction::Ignore;
+    }
+    void showOutOfMemory(const QString &, const QString &text) override { reports.append(text); }
+    void showMessage(const QString &title, const QString &text) override { reports.append(title + u':' + text); }
+    void exitApplication() override {}
+};
+
+// The main window started on a fresh program folder, driven from its menus.
+class DataIoCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = frmMDI::hooks();
+        frmMDI::hooks().fatalMessage = [](const QString &, const QString &) {};
+        frmMDI::hooks().endProcess = [](int) {};
+        frmMDI::hooks().presenter = &presenter;
+        QDir().mkpath(env.programDir());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Language.txt"),
+                                QDir(env.programDir()).filePath(QStringLiteral("Language.txt"))));
+        ASSERT_TRUE(DBUpdates::CreateDatabase(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))));
+        CorvaneGen::gbAbort = false;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        frmMDI::hooks() = m_saved;
+        AppStart::reset();
+        Language::unload();
+    }
+
+    void start(const QString &commandLine = QString())
+    {
+        window = std::make_unique<frmMDI>();
+        ASSERT_TRUE(window->Load(env.programDir(), commandLine));
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(window->FirstActivation());
+    }
+    void trigger(const char *name)
+    {
+        QAction *action = window->findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+    }
+    template <typename Window>
+    Window *child() const
+    {
+        for (QMdiSubWindow *sub : window->mdiArea()->subWindowList())
+            if (auto *found = qobject_cast<Window *>(sub->widget()))
+                return found;
+        return nullptr;
+    }
+    QString dataFile(const QString &name, const QByteArray &text)
+    {
+        const QString path = QDir(env.path()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    }
+    int64_t bars(const QString &code)
+    {
+        JetDatabase db;
+        EXPECT_FALSE(db.open(AppStart::gsDBPath));
+        JetStatement q(db, u"SELECT Count(*) FROM DataDaily d INNER JOIN Charts c ON c.nChartID = d.nChartID "
+                           u"WHERE c.sCode = ?");
+        q.bindAll({code});
+        return q.next() ? q.columnInt64(0) : -1;
+    }
+    // Waits for the import window's run to end.
+    static bool finished(frmImport *import)
+    {
+        return QTest::qWaitFor([import] { return import->cmdClose()->isEnabled(); }, 10000);
+    }
+
+    TestEnvironment env;
+    QuietPresenter presenter;
+    std::unique_ptr<frmMDI> window;
+
+private:
+    frmMDI::Hooks m_saved;
+};
+
+TEST_F(DataIoCommandsTest, FileImportRunsATextFileAndAnArchiveAndKeepsTheSelectionWhenSwitching)
+{
+    dataFile(QStringLiteral("plain.CVD"), "PLN,,05/03/2024,1,1,1,1,1\r\nPLN,,06/03/2024,1,1,1,1,1\r\n");
+    ASSERT_TRUE(writeZip(QDir(env.path()).filePath(QStringLiteral("more.zip")),
+                         {{"z.CVD", "ZIP,,05/03/2024,2,2,2,2,2\r\n"}}));
+    start();
+    trigger("mnuFileImport");
+    frmImportFiles *files = child<frmImportFiles>();
+    ASSERT_NE(files, nullptr);
+    files->setFolder(env.path());
+    QTest::mouseClick(files->cmdAddAll(), Qt::LeftButton);
+    EXPECT_EQ(files->selectedList()->count(), 2);
+    files->formatCombo()->setCurrentIndex(files->formatCombo()->findText(QStringLiteral("Corvane")));
+
+    QTest::mouseClick(files->cmdBegin(), Qt::LeftButton);
+    frmImport *import = child<frmImport>();
+    ASSERT_NE(import, nullptr);
+    ASSERT_TRUE(finished(import));
+    EXPECT_EQ(bars(QStringLiteral("PLN")), 2);
+    EXPECT_EQ(bars(QStringLiteral("ZIP")), 1);
+    EXPECT_TRUE(import->log()->toPlainText().contains(QStringLiteral("3"))) << import->log()->toPlainText().toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(child<frmImportFiles>(), nullptr);   // never both at a time
+
+    // Back to the file-selection window: the selection is still there.
+    QTest::mouseClick(import->cmdFiles(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(child<frmImport>(), nullptr);
+    files = child<frmImportFiles>();
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->selectedList()->count(), 2);
+
+    // Close empties the selection and unloads the window.
+    QTest::mouseClick(files->cmdClose(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(child<frmImportFiles>(), nullptr);
+    EXPECT_EQ(window->importSelection().count(), 0);
+}
+
+TEST_F(DataIoCommandsTest, AMetastockFileStopsBeginImportWhenTheUserAnswersOk)
+{
+    dataFile(QStringLiteral("F1.DOP"), "x");
+    start();
+    trigger("mnuFileImport");
+    frmImportFiles *files = child<frmImportFiles>();
+    ASSERT_NE(files, nullptr);
+    files->setFolder(env.path());
+    QTest::mouseClick(files->cmdAddAll(), Qt::LeftButton);
+    files->formatCombo()->setCurrentIndex(files->formatCombo()->findText(QStringLiteral("Corvane")));
+    QString title;
+    whenModal([&title](QWidget *box) {
+        title = box->windowTitle();
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(files->cmdBegin(), Qt::LeftButton);
+    EXPECT_EQ(title, QStringLiteral("Metastock Data"));
+    EXPECT_EQ(child<frmImport>(), nullptr);
+    EXPECT_EQ(child<frmImportFiles>(), files);
+}
+
+TEST_F(DataIoCommandsTest, DataFilesOnTheCommandLineAreImportedInTheBuiltInFormat)
+{
+    const QString path = dataFile(QStringLiteral("command line.CVD"), "CMD,,05/03/2024,1,1,1,1,1\r\n");
+    start(u'"' + path + u'"');
+    frmImport *import = child<frmImport>();
+    ASSERT_NE(import, nullptr);
+    ASSERT_TRUE(finished(import));
+    EXPECT_EQ(bars(QStringLiteral("CMD")), 1);
+}
+
+TEST_F(DataIoCommandsTest, FileExportWritesTheFile)
+{
+    const QString path = dataFile(QStringLiteral("in.CVD"), "EXP,,05/03/2024,1,2,0.5,1.5,100\r\n");
+    start(u'"' + path + u'"');
+    ASSERT_TRUE(finished(child<frmImport>()));
+
+    trigger("mnuFileExport");
+    frmExport *exporter = child<frmExport>();
+    ASSERT_NE(exporter, nullptr);
+    trigger("mnuFileExport");   // brought forward, not opened twice
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 2);
+    const QString out = QDir(env.path()).filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    exporter->setFolder(out);
+    exporter->chartCombo()->setCurrentIndex(exporter->chartCombo()->findText(QStringLiteral("EXP")));
+    exporter->fromCombo()->setEditText(QStringLiteral("__/__/__"));
+    exporter->toCombo()->setEditText(QStringLiteral("__/__/__"));
+    exporter->formatCombo()->setCurrentIndex(exporter->formatCombo()->findData(1));
+    exporter->fileNameBox()->setText(QStringLiteral("EXP.CVD"));
+    // No message box may stop the export: one that shows is recorded and closed.
+    QString refused;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&refused] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            refused = box->windowTitle();
+            box->close();
+        }
+    });
+    watch.start();
+    QTest::mouseClick(exporter->cmdBegin(), Qt::LeftButton);
+    watch.stop();
+    EXPECT_EQ(refused, QString());
+    QFile written(QDir(out).filePath(QStringLiteral("EXP.CVD")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << presenter.reports.join(u'\n').toStdString();
+    EXPECT_TRUE(written.readAll().contains("EXP"));
+}
+
+TEST_F(DataIoCommandsTest, BullishPercentCommandsOpenTheirWindowsAndReports)
+{
+    start();
+    // Before any run both reports say so with message 414.
+    for (const char *report : {"mnuAnalysisBullishPReportSummary", "mnuAnalysisBullishPReport"}) {
+        SCOPED_TRACE(report);
+        QString text;
+        whenModal([&text](QWidget *box) {
+            text = qobject_cast<QMessageBox *>(box)->text();
+            box->close();
+        });
+        trigger(report);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("This report can only be created"))) << text.toStdString();
+        EXPECT_EQ(child<frmReport>(), nullptr);
+    }
+
+    trigger("mnuAnalysisCalcBullishP");
+    auto *calc = child<frmCalcBullishP>();
+    ASSERT_NE(calc, nullptr);
+    trigger("mnuAnalysisCalcBullishP");
+    EXPECT_EQ(child<frmCalcBullishP>(), calc);
+    // The window takes the file-format and data-source refreshes.
+    window->SendRefresh(RefreshMessage::RefreshDataSource, true, nullptr, nullptr);
+
+    // A completed run recorded: both reports open as child windows.
+    General::WriteIni(BullishPRun::kSection, BullishPRun::kLastDate, QStringLiteral("05-Mar-24"));
+    General::WriteIni(BullishPRun::kSection, BullishPRun::kLastPortfolioID, QStringLiteral("-1000000"));
+    trigger("mnuAnalysisBullishPReportSummary");
+    trigger("mnuAnalysisBullishPReport");
+    int reports = 0;
+    for (QMdiSubWindow *sub : window->mdiArea()->subWindowList())
+        reports += qobject_cast<frmReport *>(sub->widget()) != nullptr;
+    EXPECT_EQ(reports, 2);
+}
+
+} // namespace
