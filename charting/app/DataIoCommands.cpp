@@ -53,7 +53,10 @@ ImportRunOptions importOptions()
 
 DataIoCommands::DataIoCommands(frmMDI &main) : m_main(main) {}
 
-DataIoCommands::~DataIoCommands() = default;
+DataIoCommands::~DataIoCommands()
+{
+    delete m_export.data();
+}
 
 bool DataIoCommands::handles(int32_t number)
 {
@@ -126,6 +129,7 @@ void DataIoCommands::openExport()
         if (!folder.endsWith(u'/'))
             folder += u'/';
         window = new frmExport(*m_exportControl, folder, m_main.database(), std::move(callbacks));
+        m_export = window;
     }
     General::FormBusy(&m_main, false);
     m_main.showChild(window, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,7 @@
 
 class ImportWindows;
 class ctlDataExport;
+class frmExport;
 class frmMDI;
 
 // The main window's import, export and bullish-percent commands: File > Import and Export,
@@ -44,4 +46,5 @@ private:
     frmMDI &m_main;
     std::unique_ptr<ImportWindows> m_import;
     std::unique_ptr<ctlDataExport> m_exportControl;
+    QPointer<frmExport> m_export;   // holds on to m_exportControl while open
 };

@@ -247,6 +247,8 @@ frmMDI::frmMDI(QWidget *parent)
 
 frmMDI::~frmMDI()
 {
+    // The child windows go after this window's members: their activation must not reach it.
+    disconnect(m_mdi, nullptr, this, nullptr);
     if (m_services) {
         StatusDisplay::install(nullptr);
         General::setMousePointer(nullptr);

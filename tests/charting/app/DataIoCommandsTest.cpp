@@ -1,7 +1,10 @@
 #include "charting/analysis/BullishPRun.h"
+#include "charting/analysis/BullishP.h"
 #include "charting/analysis/ui/frmCalcBullishP.h"
+#include "charting/analysis/ui/frmStatusBullishP.h"
 #include "charting/app/AppStart.h"
 #include "charting/app/frmMDI.h"
+#include "charting/app/frmMainMenu.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/General.h"
@@ -15,7 +18,9 @@
 #include "charting/windows/frmReport.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
+#include "tests/charting/analysis/BullishPTestDatabase.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/ZipMember.h"
@@ -29,6 +34,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -72,6 +78,8 @@ protected:
     }
     void TearDown() override
     {
+        if (window)
+            window->ExitApplication();
         window.reset();
         frmMDI::hooks() = m_saved;
         AppStart::reset();
@@ -273,6 +281,89 @@ TEST_F(DataIoCommandsTest, BullishPercentCommandsOpenTheirWindowsAndReports)
     for (QMdiSubWindow *sub : window->mdiArea()->subWindowList())
         reports += qobject_cast<frmReport *>(sub->widget()) != nullptr;
     EXPECT_EQ(reports, 2);
+}
+
+TEST_F(DataIoCommandsTest, StartUpScreensAndTheMainMenuOpenTheWindows)
+{
+    struct Case { const char *screen; const char *opened; };
+    const Case cases[] = {{"2", "frmImportFiles"}, {"5", "frmCalcBullishP"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.screen);
+        General::WriteIni(QStringLiteral("Options"), QStringLiteral("StartupScreen"), QString::fromLatin1(c.screen));
+        start();
+        QStringList classes;
+        for (QMdiSubWindow *sub : window->mdiArea()->subWindowList())
+            classes.append(QString::fromLatin1(sub->widget()->metaObject()->className()));
+        EXPECT_EQ(classes, QStringList{QString::fromLatin1(c.opened)});
+        window->ExitApplication();
+        window.reset();
+        AppStart::reset();
+    }
+
+    // The main menu's Import Data entry opens the file-selection window.
+    General::WriteIni(QStringLiteral("Options"), QStringLiteral("StartupScreen"), QStringLiteral("1"));
+    start();
+    auto *menu = child<frmMainMenu>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->cmdMenu[frmMainMenu::kImportEntry]->isEnabled());
+    menu->cmdMenu_Click(frmMainMenu::kImportEntry);
+    EXPECT_NE(child<frmImportFiles>(), nullptr);
+}
+
+// The main window over a database with one bullish-percent chart whose portfolio holds three
+// charts with prices (1 March 2004 on).
+TEST(DataIoBullishPTest, CalculateFromTheMenuWritesValuesAndViewReportOpensTheReport)
+{
+    BullishPTestDatabase data;
+    constexpr double kDay0 = 38047;
+    const int32_t a = data.addChart(QStringLiteral("AAA"), BullishPTestDatabase::zigzag({10, 20, 15, 25}), kDay0);
+    const int32_t b = data.addChart(QStringLiteral("BBB"), BullishPTestDatabase::zigzag({30, 20, 25, 15}), kDay0);
+    const int32_t bp = data.addBullishPChart(QStringLiteral("BP-ONE"));
+    data.addPortfolio(QStringLiteral("Two"), {a, b}, bp);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Language.txt"),
+                            QDir(data.env().programDir()).filePath(QStringLiteral("Language.txt"))));
+    const frmMDI::Hooks saved = frmMDI::hooks();
+    QuietPresenter presenter;
+    frmMDI::hooks().fatalMessage = [](const QString &, const QString &) {};
+    frmMDI::hooks().endProcess = [](int) {};
+    frmMDI::hooks().presenter = &presenter;
+    {
+        frmMDI window;
+        ASSERT_TRUE(window.Load(data.env().programDir(), QString()));
+        window.resize(1200, 800);
+        window.show();
+        ASSERT_TRUE(window.FirstActivation());
+        window.findChild<QAction *>(QStringLiteral("BullishP"))->trigger();   // the toolbar button
+        frmCalcBullishP *calc = nullptr;
+        for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
+            calc = calc ? calc : qobject_cast<frmCalcBullishP *>(sub->widget());
+        ASSERT_NE(calc, nullptr);
+        calc->scboCharts->setCurrentIndex(calc->scboCharts->findData(bp));
+        const auto dayText = [](double day) {
+            return QLocale::c().toString(OleDate::toDate(day), QStringLiteral("dd-MMM-yyyy"));
+        };
+        calc->scbodteFrom->setEditText(dayText(kDay0 + 20));
+        calc->scbodteTo->setEditText(dayText(kDay0 + 25));
+        calc->scboFrequency->setCurrentIndex(calc->scboFrequency->findData(BullishP::Daily));
+        QTest::mouseClick(calc->cmdRun, Qt::LeftButton);
+        // One value each weekday from Sunday 21 to Friday 26 March 2004.
+        EXPECT_EQ(data.rowCount(bp), 5) << presenter.reports.join(u'\n').toStdString();
+
+        auto *progress = window.findChild<frmStatusBullishP *>();
+        ASSERT_NE(progress, nullptr);
+        ASSERT_TRUE(progress->cmdViewReport->isEnabled());
+        QTest::mouseClick(progress->cmdViewReport, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(progress->isVisible());
+        int reports = 0;
+        for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
+            reports += qobject_cast<frmReport *>(sub->widget()) != nullptr;
+        EXPECT_EQ(reports, 1);
+        window.ExitApplication();
+    }
+    frmMDI::hooks() = saved;
+    AppStart::reset();
+    Language::unload();
 }
 
 } // namespace
