@@ -145,7 +145,7 @@ bool handledHere(int32_t number)
     case 41: case 42: case 45: case 47: case 48: case 49: case 61: case 62: case 63: case 80: case 81:
         return true;
     default:
-        return false;
+        return DataIoCommands::handles(number);
     }
 }
 
@@ -157,7 +157,7 @@ bool carriesCheckMark(int32_t number)
     case 32: case 33: case 34: case 43: case 78:
         return true;
     default:
-        return DataIoCommands::handles(number);
+        return false;
     }
 }
 
