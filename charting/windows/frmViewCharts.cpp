@@ -514,15 +514,20 @@ void frmViewCharts::tmrDisplayChart_Timer()
     General::FormBusy(this, true);
     CorvaneGen::gbAbort = false;
     if (request == kDisplayOnly) {
-        for (int i = 0; i < 3; ++i) {
-            if ((i == 1 && !mbShowRS) || (i == 2 && !mbShowRS2))
-                continue;
-            if (ChartDisplay *display = m_ctlChart[i]->chartDisplay()) {
-                setCurChart(m_ctlChart[i]->Chart());
-                display->Refresh(0, 1);
+        std::vector<int> shown{0};
+        if (mbShowRS)
+            shown.push_back(1);
+        if (mbShowRS2)
+            shown.push_back(2);
+        const float n = float(shown.size());
+        for (size_t k = 0; k < shown.size(); ++k) {
+            if (ChartDisplay *display = m_ctlChart[shown[k]]->chartDisplay()) {
+                setCurChart(m_ctlChart[shown[k]]->Chart());
+                display->Refresh(float(k) / n, 1 / n);
                 CheckZoomAndFocus();
             }
         }
+        StatusDisplay::setFraction(1);
     } else if (request == kLoadLinesOnly) {
         LoadLinesOnly();
     } else {

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <utility>
 
 // What a user sees of a real chart in the chart window: every box of the chart model that lies
 // in the visible part of the chart has ink in its square, the grid is painted behind it, the
@@ -309,6 +310,7 @@ TEST_P(ChartRenderingTest, ShowsEveryBoxOfTheModelInTheView)
     ASSERT_FALSE(chart->noPoints());
     EXPECT_GE(status.fraction, 1.0f) << "the progress still shows after the drawing";
     QScrollBar *horizontal = control()->vsvChartControl()->horizontalScrollBar();
+    float boxSize = 0;
 
     {
         SCOPED_TRACE("after the automatic zoom and focus");
@@ -335,7 +337,7 @@ TEST_P(ChartRenderingTest, ShowsEveryBoxOfTheModelInTheView)
     }
     {
         SCOPED_TRACE("at zoom 100");
-        options.fChartBoxDisplaySize = 0;
+        boxSize = std::exchange(options.fChartBoxDisplaySize, 0.0f);
         window->RefreshForm(5, false);
         runDisplay();
         EXPECT_EQ(control()->chartDisplay()->Zoom(), 100);
@@ -343,6 +345,16 @@ TEST_P(ChartRenderingTest, ShowsEveryBoxOfTheModelInTheView)
         if (cell(modelBoxes().front()).width() >= 2) {
             EXPECT_GT(checkShownBoxes(), 20);
         }
+        expectAxesFollowTheView();
+    }
+    {
+        SCOPED_TRACE("redrawn without the volume histogram");
+        status.fraction = 0;
+        options.fChartBoxDisplaySize = boxSize;
+        window->SetVolume(false);
+        runDisplay();
+        EXPECT_GE(status.fraction, 1.0f) << "the progress still shows after the redraw";
+        EXPECT_GT(checkShownBoxes(), 20);
         expectAxesFollowTheView();
     }
 }
