@@ -22,6 +22,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <limits>
+#include <optional>
+
 namespace {
 
 const QString kSection = QStringLiteral("CleanupDatabase");
@@ -29,6 +32,17 @@ const QString kClean = QStringLiteral("Clean");
 const QString kCompact = QStringLiteral("Compact");
 const QString kPeriod = QStringLiteral("CleanInactivityPeriod");
 const QString kDefaultPeriod = QStringLiteral("24");
+
+// The inactivity period in months: only a whole number of 1 or more, since 0 or less would
+// reach every chart that has prices.
+std::optional<int16_t> inactivityMonths(const QString &text)
+{
+    bool ok = false;
+    const int months = text.trimmed().toInt(&ok);
+    if (!ok || months < 1 || months > std::numeric_limits<int16_t>::max())
+        return std::nullopt;
+    return int16_t(months);
+}
 
 constexpr int kBarSteps = 1000;   // the bar shows fractions 0 to 1 in these steps
 
@@ -147,7 +161,8 @@ void frmCleanupDatabase::saveSettings()
     SettingsStore store = SettingsStore::corvane();
     store.setValue(kSection, kClean, chkClean->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     store.setValue(kSection, kCompact, chkCompact->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    store.setValue(kSection, kPeriod, txtInactivityPeriod->text());
+    const std::optional<int16_t> months = inactivityMonths(txtInactivityPeriod->text());
+    store.setValue(kSection, kPeriod, months ? QString::number(*months) : kDefaultPeriod);
 }
 
 void frmCleanupDatabase::chkClean_Click()
@@ -171,6 +186,12 @@ void frmCleanupDatabase::cmdBegin_Click()
     if (!chkClean->isChecked() && !chkCleanAll->isChecked() && !chkCompact->isChecked()) {
         showMessage(text(687, "Please select at least one of the cleanup operations."),
                     text(688, "No Operation Selected"), QMessageBox::Critical);
+        return;
+    }
+    if (chkClean->isChecked() && !inactivityMonths(txtInactivityPeriod->text())) {
+        showMessage(text(9961, "The inactivity period must be a whole number of months, 1 or more."),
+                    text(223, "Cleanup Database"), QMessageBox::Critical);
+        txtInactivityPeriod->setFocus();
         return;
     }
     CorvaneGen::gbAbort = false;
@@ -211,8 +232,7 @@ void frmCleanupDatabase::cmdBegin_Click()
     } else if (chkClean->isChecked()) {
         int16_t months = 0;
         go = err.step(80, [&]() -> RtStatus {
-            const std::optional<int16_t> value =
-                VbNumbers::toInt16(CorvaneGen::SafeVal(QVariant(txtInactivityPeriod->text())));
+            const std::optional<int16_t> value = inactivityMonths(txtInactivityPeriod->text());
             if (!value)
                 return RtError::fromNumber(RtErrorNumber::Overflow);
             months = *value;
@@ -310,8 +330,8 @@ bool frmCleanupDatabase::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::FocusIn) {
             QTimer::singleShot(0, txtInactivityPeriod, &QLineEdit::selectAll);
         } else if (event->type() == QEvent::FocusOut) {
-            // A period that is no number, or not above 0, falls back to two years.
-            if (!(CorvaneGen::SafeVal(QVariant(txtInactivityPeriod->text())) > 0))
+            // A period that is no whole number of 1 or more falls back to two years.
+            if (!inactivityMonths(txtInactivityPeriod->text()))
                 txtInactivityPeriod->setText(kDefaultPeriod);
         }
     }

@@ -127,6 +127,25 @@ TEST_F(CleanupWindowTest, PeriodThatIsNoPositiveNumberBecomesTwoYears)
     }
 }
 
+TEST_F(CleanupWindowTest, BeginRefusesAPeriodBelowOneMonth)
+{
+    // Typed and started without leaving the box: nothing is deleted, nothing bad is kept.
+    for (const char *typed : {"-1", "0", "1.5", "abc", ""}) {
+        SCOPED_TRACE(typed);
+        ScriptedCleanup w;
+        w.txtInactivityPeriod->setText(QString::fromLatin1(typed));
+        w.cmdBegin->click();
+        ASSERT_EQ(w.messages.size(), 1);
+        EXPECT_TRUE(w.questions.isEmpty());
+        EXPECT_FALSE(w.isRunning());
+        EXPECT_EQ(charts(), 3);
+        w.reject();    // Escape saves the settings
+        EXPECT_EQ(SettingsStore::corvane().value(QStringLiteral("CleanupDatabase"),
+                                                 QStringLiteral("CleanInactivityPeriod"), QStringLiteral("24")),
+                  QStringLiteral("24"));
+    }
+}
+
 TEST_F(CleanupWindowTest, NothingTickedOnlyTellsTheUser)
 {
     ScriptedCleanup w;
