@@ -254,7 +254,17 @@ bool DeleteRedundantData(StatusWindow &status, float &start, float &share,
 {
     ErrorScope err(QStringLiteral("CleanDB.DeleteRedundantData"));
     DataFacadeLink *facade = DataFacade::current();
-    const int32_t source = facade ? facade->DirectDataSource() : 0;
+    // Which rows mirror a source can only be told by a source that is open: without one, every
+    // mirror row (lines, notes, portfolios, folders) would look redundant. The step is left out.
+    if (!facade || !facade->HasDataSource()) {
+        const QString skipped = Language::GetString(9962, QStringLiteral(
+            "The data source is not open, so no redundant data was searched for or deleted."));
+        status.SetStatusText(skipped);
+        Utilities::PrintLogFileMessage(skipped);
+        pumpMessages();
+        return !CorvaneGen::gbAbort;
+    }
+    const int32_t source = facade->DirectDataSource();
     JetDatabase db;
 
     auto leave = [&](bool result) {

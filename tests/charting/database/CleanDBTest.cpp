@@ -290,6 +290,15 @@ TEST_F(CleanDBTest, OwnDatabaseAsSourceDeletesEveryOutsideRow)
     addChart(2, QStringLiteral("outside"), {}, 5);
     exec(QStringLiteral("INSERT INTO MetastockDirectory (sDir, nDirectDataSourceID) VALUES ('a', 5), ('b', 0), ('c', NULL)"));
     float start = 0, share = 0.75f;
+
+    // Without an open source nothing can be told redundant: the step is left out with a message.
+    EXPECT_TRUE(CleanDB::DeleteRedundantData(status, start, share, path));
+    EXPECT_EQ(chartIds(), (QList<int>{1, 2}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MetastockDirectory")), 3);
+    EXPECT_TRUE(status.texts.last().contains(QStringLiteral("not open")));
+
+    FakeSourceFacade facade(db);
+    DataFacade::setCurrent(&facade);
     EXPECT_TRUE(CleanDB::DeleteRedundantData(status, start, share, path));
     EXPECT_EQ(chartIds(), QList<int>{1});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MetastockDirectory")), 2);
@@ -350,6 +359,8 @@ TEST_F(CleanDBTest, CleanAndCompactSucceedsOnlyWhenEveryStepDid)
     EXPECT_EQ(status.fractions.last(), 1.0f);
 
     // A failed redundant-data step is not hidden by a compaction that works.
+    FakeSourceFacade facade(db);
+    DataFacade::setCurrent(&facade);
     ASSERT_FALSE(db.open(path));
     exec(QStringLiteral("DROP TABLE MetastockDirectory"));
     db.close();
