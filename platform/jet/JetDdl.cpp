@@ -3,6 +3,7 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/jet/JetTransaction.h"
 
 #include <QRegularExpression>
 
@@ -186,6 +187,11 @@ RtStatus rebuildTable(JetDatabase &db, const QString &table, const QList<JetColu
 {
     if (!db.tableExists(table))
         return JetError::make(JetError::TableNotFound, table);
+    // One transaction (a savepoint inside the caller's): a failure half-way leaves the table as
+    // it was, so that Retry can succeed and Ignore never keeps a half-rebuilt table.
+    JetTransaction transaction(db);
+    if (transaction.beginStatus())
+        return transaction.beginStatus();
     bool withoutRowid = false;
     QStringList dependents;
     {
@@ -240,7 +246,7 @@ RtStatus rebuildTable(JetDatabase &db, const QString &table, const QList<JetColu
             }())
             db.execute(u"INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)", {table, sequence});
     }
-    return std::nullopt;
+    return transaction.commit();
 }
 
 RtStatus alterColumn(JetDatabase &db, const QString &table, const JetColumn &column)

@@ -135,4 +135,34 @@ TEST_F(JetDatabaseTest, RebuildChangesAColumnKeepingValuesIndexesAndCounter)
     EXPECT_EQ(m_db.lastInsertId(), 3);   // id 2 is never used again
 }
 
+TEST_F(JetDatabaseTest, ARebuildFailingHalfWayLeavesTheTableAsItWas)
+{
+    ASSERT_FALSE(m_db.execute(u"INSERT INTO Charts (sCode, sChartName) VALUES ('X1', 'One')"));
+    QList<JetColumn> columns = JetDdl::readColumns(m_db, QStringLiteral("Charts"));
+    QStringList sources;
+    for (const JetColumn &c : columns)
+        sources.append(c.name);
+    // A required column filled from nothing: the copy of the rows fails after the new table is made.
+    QList<JetColumn> failing = columns;
+    failing[2].required = true;
+    sources[2].clear();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        JetTransaction tx(m_db);
+        EXPECT_TRUE(JetDdl::rebuildTable(m_db, QStringLiteral("Charts"), failing, sources,
+                                         JetDdl::primaryKey(m_db, QStringLiteral("Charts"))));
+        EXPECT_FALSE(m_db.tableExists(QStringLiteral("Charts__rebuild")));
+        EXPECT_TRUE(m_db.indexExists(QStringLiteral("Charts"), QStringLiteral("sCode")));
+        ASSERT_FALSE(tx.commit());
+    }
+    sources[2] = columns[2].name;
+    JetTransaction tx(m_db);
+    EXPECT_FALSE(JetDdl::rebuildTable(m_db, QStringLiteral("Charts"), columns, sources,
+                                      JetDdl::primaryKey(m_db, QStringLiteral("Charts"))));
+    ASSERT_FALSE(tx.commit());
+    JetStatement names(m_db, u"SELECT sChartName FROM Charts");
+    ASSERT_TRUE(names.next());
+    EXPECT_EQ(names.columnText(0), QStringLiteral("One"));
+}
+
 } // namespace
