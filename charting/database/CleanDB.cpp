@@ -5,6 +5,7 @@
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/core/Utilities.h"
+#include "charting/database/DBUpdates.h"
 #include "charting/database/DataFacadeLink.h"
 #include "charting/database/StatusWindow.h"
 #include "platform/jet/JetDatabase.h"
@@ -139,40 +140,54 @@ bool flushFile(const QString &path, bool directory = false)
     return ok;
 }
 
-// Copies the database into the scratch file while no one else has it open, and checks the
-// copy. The original is only read.
-RtStatus vacuumInto(const QString &databasePath, const QString &scratchPath)
+// A copy is sound when SQLite finds it whole; a leftover copy must also hold a schema version.
+bool isSoundCopy(const QString &path, bool withVersion)
+{
+    JetDatabase copy;
+    bool sound = false;
+    if (!copy.open(path)) {
+        {
+            JetStatement check(copy, u"PRAGMA quick_check");
+            sound = check.next() && check.columnText(0) == QLatin1String("ok");
+        }
+        sound = sound && (!withVersion || DBUpdates::ReadVersion(copy).has_value());
+    }
+    copy.close();
+    return sound;
+}
+
+// Copies the database into the scratch file while no one else has it open, checks the copy,
+// and puts it in the original's place, holding the original's exclusive lock until the copy
+// has replaced it, so that no one writes to a file that is about to be replaced. The original
+// is only read until then.
+RtStatus compactInPlace(const QString &databasePath, const QString &scratchPath)
 {
     JetDatabase db;
     if (RtStatus error = db.open(databasePath))
         return error;
     // Any other connection keeps a lock, so the exclusive lock fails at once: a file in use
-    // is never replaced under its users.
+    // is never replaced under its users. Leaving write-ahead logging folds the log into the
+    // original and removes it while the lock is held, so no log is left to be read against the
+    // new file; each opening turns logging on again.
     sqlite3_busy_timeout(db.handle(), 0);
-    RtStatus status = db.executeScript(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"));
+    RtStatus status = db.executeScript(QStringLiteral(
+        "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT; PRAGMA journal_mode = DELETE;"));
+    if (!status && QFileInfo::exists(databasePath + QStringLiteral("-wal")))
+        status = JetError::make(JetError::CouldNotUpdateLocked, QStringLiteral("the database is in use"));
     if (!status)
         status = db.execute(u"VACUUM INTO ?", {scratchPath});
-    // As the last connection, closing folds the write-ahead log into the original and
-    // removes it, so no stale log can ever be read against the new file.
+    if (!status && !isSoundCopy(scratchPath, false))
+        status = JetError::make(JetError::UnrecognizedFormat, QStringLiteral("the compacted copy is not sound"));
+    // The copy keeps the original's permissions: a private database stays private.
+    if (!status && !QFile::setPermissions(scratchPath, QFile::permissions(databasePath)))
+        status = fileError(scratchPath);
+    if (!status && !flushFile(scratchPath))
+        status = fileError(scratchPath);
+    // One atomic step: the original stays whole until the sound copy replaces it.
+    if (!status && ::rename(QFile::encodeName(scratchPath).constData(), QFile::encodeName(databasePath).constData()) != 0)
+        status = fileError(QString::fromLocal8Bit(std::strerror(errno)));
     db.close();
-    if (status)
-        return status;
-    if (QFileInfo::exists(databasePath + QStringLiteral("-wal")))
-        return JetError::make(JetError::CouldNotUpdateLocked, QStringLiteral("the database is in use"));
-
-    // The copy must be a sound database before it may replace the original.
-    JetDatabase copy;
-    bool sound = false;
-    if (!copy.open(scratchPath)) {
-        JetStatement check(copy, u"PRAGMA quick_check");
-        sound = check.next() && check.columnText(0) == QLatin1String("ok");
-    }
-    copy.close();
-    if (!sound)
-        return JetError::make(JetError::UnrecognizedFormat, QStringLiteral("the compacted copy is not sound"));
-    if (!flushFile(scratchPath))
-        return fileError(scratchPath);
-    return std::nullopt;
+    return status;
 }
 
 } // namespace
@@ -394,6 +409,12 @@ bool RestoreInterruptedCompaction(const QString &databasePath)
     const QString scratch = QFileInfo(databasePath).dir().filePath(QString::fromUtf16(kScratchFileName));
     if (QFileInfo::exists(databasePath) || !QFileInfo::exists(scratch))
         return false;
+    // A copy cut short is no database to put in its place.
+    if (!isSoundCopy(scratch, true)) {
+        Utilities::PrintLogFileMessage(QStringLiteral("The compacted copy ") + scratch
+                                       + QStringLiteral(" is not sound and was not used"));
+        return false;
+    }
     if (::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(databasePath).constData()) != 0)
         return false;
     flushFile(QFileInfo(databasePath).absolutePath(), true);
@@ -417,14 +438,9 @@ bool CompactDatabase(StatusWindow &status, const QString &databasePath)
     if (!error && !QFileInfo::exists(databasePath))
         error = JetError::make(JetError::CouldNotFindFile, databasePath);
     if (!error)
-        error = vacuumInto(databasePath, scratch);
-    if (!error) {
-        // One atomic step: the original stays whole until the sound copy replaces it.
-        if (::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(databasePath).constData()) != 0)
-            error = fileError(QString::fromLocal8Bit(std::strerror(errno)));
-        else
-            flushFile(QFileInfo(databasePath).absolutePath(), true);
-    }
+        error = compactInPlace(databasePath, scratch);
+    if (!error)
+        flushFile(QFileInfo(databasePath).absolutePath(), true);
     if (error) {
         if (QFileInfo::exists(databasePath))
             QFile::remove(scratch);

@@ -322,6 +322,13 @@ TEST_F(CleanDBTest, CompactionReplacesTheFileOnlyWithASoundCopy)
     ASSERT_FALSE(db.open(path));
     EXPECT_EQ(chartIds(), QList<int>{1});
     EXPECT_EQ(rowsOf(1), 4);
+    db.close();
+
+    // A private database stays private.
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_TRUE(CleanDB::CompactDatabase(status, path));
+    EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    ASSERT_FALSE(db.open(path));
 }
 
 TEST_F(CleanDBTest, DatabaseInUseIsLeftAsItWas)
@@ -343,7 +350,26 @@ TEST_F(CleanDBTest, InterruptedCompactionIsRestoredFromTheCopy)
 {
     addChart(1, QStringLiteral("kept"));
     db.close();
+    // A copy cut short, or one without a schema version, is not put in the database's place.
     ASSERT_TRUE(QFile::rename(path, scratch));
+    QFile cut(scratch);
+    ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
+    const QByteArray whole = cut.readAll();
+    cut.close();
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cut.write(whole.left(whole.size() / 2));
+    cut.close();
+    EXPECT_FALSE(CleanDB::RestoreInterruptedCompaction(path));
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cut.write(whole);
+    cut.close();
+    EXPECT_FALSE(CleanDB::RestoreInterruptedCompaction(path));   // the test schema has no Options row yet
+    {
+        JetDatabase copy;
+        ASSERT_FALSE(copy.open(scratch));
+        ASSERT_FALSE(copy.execute(u"INSERT INTO Options (sngVersion) VALUES (419)"));
+    }
     EXPECT_TRUE(CleanDB::RestoreInterruptedCompaction(path));
     EXPECT_FALSE(CleanDB::RestoreInterruptedCompaction(path));
     ASSERT_FALSE(db.open(path));
