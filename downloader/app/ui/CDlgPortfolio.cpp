@@ -622,7 +622,7 @@ void CDlgPortfolio::UpdateMenuStates()
             Action(id)->setEnabled(false);
         Action(IdInsertRow)->setEnabled(recordsShown);
     }
-    Action(IdPrint)->setEnabled(recordsShown && m_listRecords->topLevelItemCount() > 0);
+    Action(IdPrint)->setEnabled(recordsShown);
     Action(IdSave)->setEnabled(recordsChanged() || m_bPortfolioChanged);
 
     // Taken afresh: a reloaded tree leaves no stale item behind.
@@ -933,8 +933,7 @@ void CDlgPortfolio::onSaveAs()
 
 void CDlgPortfolio::onPrint()
 {
-    CRecordListPrint::Print(*m_listRecords, m_treePortfolio->currentItem() ? m_treePortfolio->currentItem()->text(0) : QString(),
-                            this);
+    CRecordListPrint::Print(*m_listRecords, this);
 }
 
 void CDlgPortfolio::onOpenInMetaStock()

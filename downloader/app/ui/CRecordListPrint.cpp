@@ -20,28 +20,27 @@ std::function<bool(QPrinter &)> &chooser()
 
 } // namespace
 
-QList<QList<int>> ColumnGroups(const QList<int> &widths, int pageWidth)
+QList<QList<int>> ColumnGroups(const QList<int> &widths, int limit)
 {
+    // The column that makes a group too wide still belongs to it.
     QList<QList<int>> groups;
     QList<int> group{0};
-    int used = widths.value(0);
+    int sum = widths.value(0);
     for (int c = 1; c < widths.size(); ++c) {
-        if (group.size() > 1 && used + widths.at(c) > pageWidth) {
+        group << c;
+        sum += widths.at(c);
+        if (sum > limit || c + 1 == widths.size()) {
             groups << group;
             group = {0};
-            used = widths.value(0);
+            sum = widths.value(0);
         }
-        group << c;
-        used += widths.at(c);
     }
-    if (group.size() > 1)
-        groups << group;
     return groups;
 }
 
 void SetPrinterChooser(std::function<bool(QPrinter &)> c) { chooser() = std::move(c); }
 
-bool Print(const QTreeWidget &list, const QString &title, QWidget *parent)
+bool Print(const QTreeWidget &list, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     if (chooser()) {
@@ -52,67 +51,88 @@ bool Print(const QTreeWidget &list, const QString &title, QWidget *parent)
         if (dialog.exec() != QDialog::Accepted)
             return false;
     }
-    return PrintTo(printer, list, title);
+    return PrintTo(printer, list);
 }
 
-bool PrintTo(QPrinter &printer, const QTreeWidget &list, const QString &title)
+bool PrintTo(QPrinter &printer, const QTreeWidget &list)
 {
-    const int rowCount = list.topLevelItemCount();
     const int columnCount = list.columnCount();
-    if (rowCount == 0 || columnCount == 0)
+    QList<int> widths;
+    for (int c = 0; c < columnCount; ++c)
+        widths << list.columnWidth(c);
+    // The page's width as screen pixels of the list, two thirds of it for the columns.
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const double pageCentimetres = printer.pageLayout().paintRect(QPageLayout::Millimeter).width() / 10.0;
+    const int limit = int(list.logicalDpiX() / 2.54 * pageCentimetres * 2.0 / 3.0);
+    const QList<QList<int>> groups = ColumnGroups(widths, limit);
+    if (groups.isEmpty())
         return false;
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    QFont font(QStringLiteral("Sans Serif"), 9);
-    painter.setFont(font);
-    const QFontMetrics metrics(font, &printer);
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution()).translated(
-        -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
-    const int lineHeight = metrics.height() * 5 / 4;
-    const int padding = metrics.horizontalAdvance(u'0');
-
-    // Each column is as wide as its widest text, the heading included.
-    QList<int> widths;
-    for (int c = 0; c < columnCount; ++c) {
-        int width = metrics.horizontalAdvance(list.headerItem()->text(c));
-        for (int r = 0; r < rowCount; ++r)
-            width = qMax(width, metrics.horizontalAdvance(list.topLevelItem(r)->text(c)));
-        widths << width + 2 * padding;
-    }
-    const int headerLines = 3;   // title, blank, column headings
-    const int footerLines = 2;
-    const int rowsPerPage = qMax(1, page.height() / lineHeight - headerLines - footerLines);
-    const QList<QList<int>> groups = ColumnGroups(widths, page.width());
+    const QFont body(QStringLiteral("Arial"), 9);
+    QFont heading = body;
+    heading.setBold(true);
+    const QFont header(QStringLiteral("Garamond"), 11);
+    const int headerHeight = QFontMetrics(header, &printer).height();
+    const int footerHeight = QFontMetrics(QFont(QStringLiteral("Garamond"), 9), &printer).height();
+    const int lineHeight = QFontMetrics(body, &printer).height();
+    const QRect rect(0, 2 * headerHeight, page.width(), page.height() - 2 * headerHeight - 2 * footerHeight);
+    const QString printed = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat) + u' '
+        + QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
     int pageNumber = 0;
-    const QString printed = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    bool first = true;
     for (const QList<int> &columns : groups) {
-        for (int first = 0; first < rowCount; first += rowsPerPage) {
-            if (pageNumber++ > 0)
+        // The group's columns share the page width in proportion to their widths on screen.
+        int total = 0;
+        for (int c : columns)
+            total += widths.at(c);
+        QList<int> x{0};
+        for (int c : columns)
+            x << x.last() + int(double(widths.at(c)) * rect.width() / qMax(1, total));
+        int y = 0;
+        const auto startPage = [&] {
+            if (!first)
                 printer.newPage();
-            int y = 0;
-            painter.drawText(QRect(0, y, page.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
-            painter.drawText(QRect(0, y, page.width(), lineHeight), Qt::AlignRight | Qt::AlignVCenter, printed);
-            y += 2 * lineHeight;
-            int x = 0;
-            for (int c : columns) {
-                painter.drawText(QRect(x, y, widths.at(c) - padding, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
-                                 list.headerItem()->text(c));
-                x += widths.at(c);
+            first = false;
+            ++pageNumber;
+            painter.setFont(header);
+            const QRect headerLine(0, 0, rect.width(), headerHeight);
+            painter.drawText(headerLine, Qt::AlignLeft | Qt::AlignVCenter, printed);
+            painter.drawText(headerLine, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Page %1").arg(pageNumber));
+            painter.setFont(heading);
+            y = rect.top();
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                const QRect cell(x.at(i), y, x.at(i + 1) - x.at(i), lineHeight);
+                const QString text = list.headerItem()->text(columns.at(i));
+                painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                                 painter.fontMetrics().elidedText(text, Qt::ElideRight, cell.width()));
             }
-            painter.drawLine(0, y + lineHeight, x, y + lineHeight);
             y += lineHeight;
-            for (int r = first; r < qMin(rowCount, first + rowsPerPage); ++r) {
-                x = 0;
-                for (int c : columns) {
-                    painter.drawText(QRect(x, y, widths.at(c) - padding, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
-                                     list.topLevelItem(r)->text(c));
-                    x += widths.at(c);
-                }
-                y += lineHeight;
+            painter.drawLine(0, y, rect.width(), y);
+            y += 10;
+            painter.setFont(body);
+        };
+        startPage();
+        for (int r = 0; r < list.topLevelItemCount(); ++r) {
+            if (y + lineHeight > rect.bottom())
+                startPage();
+            const QTreeWidgetItem *row = list.topLevelItem(r);
+            bool printedCell = false;
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                const QString text = row->text(columns.at(i)).left(199);
+                if (text.isEmpty())
+                    continue;
+                painter.save();
+                const QRect cell(x.at(i), y, x.at(i + 1) - x.at(i), lineHeight);
+                painter.setClipRect(cell);
+                painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, text);
+                painter.restore();
+                printedCell = true;
             }
-            painter.drawText(QRect(0, page.height() - lineHeight, page.width(), lineHeight), Qt::AlignCenter,
-                             QStringLiteral("Page %1").arg(pageNumber));
+            // A row without any text takes no height.
+            if (printedCell)
+                y += lineHeight;
         }
     }
     painter.end();

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -199,8 +200,10 @@ TEST_F(CRecordListTest, FormattingAndParsing)
 
 TEST_F(CRecordListTest, PrintingRepeatsRowNumbersInEachColumnGroup)
 {
-    const QList<QList<int>> groups = CRecordListPrint::ColumnGroups({30, 80, 60, 60, 60}, 200);
-    EXPECT_EQ(groups, (QList<QList<int>>{{0, 1, 2}, {0, 3, 4}}));
+    EXPECT_EQ(CRecordListPrint::ColumnGroups({30, 80, 60, 60, 60}, 200), (QList<QList<int>>{{0, 1, 2, 3}, {0, 4}}));
+    EXPECT_EQ(CRecordListPrint::ColumnGroups({30, 80, 60, 60, 60}, 1000), (QList<QList<int>>{{0, 1, 2, 3, 4}}));
+    EXPECT_EQ(CRecordListPrint::ColumnGroups({30, 500, 500}, 100), (QList<QList<int>>{{0, 1}, {0, 2}}));
+    EXPECT_TRUE(CRecordListPrint::ColumnGroups({30}, 100).isEmpty());
 
     auto window = openWindow();
     window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
@@ -209,9 +212,15 @@ TEST_F(CRecordListTest, PrintingRepeatsRowNumbersInEachColumnGroup)
         printer.setOutputFileName(file(u"records.pdf"_qs));
         return true;
     });
+    // Wide columns put each beside the row numbers on pages of its own: eight groups, eight pages.
+    for (int c = 1; c < CRecordList::ColumnCount; ++c)
+        window->RecordList()->setColumnWidth(c, 800);
     window->Action(CDlgPortfolio::IdPrint)->trigger();
     CRecordListPrint::SetPrinterChooser(nullptr);
-    EXPECT_GT(QFileInfo(file(u"records.pdf"_qs)).size(), 500);
+    QFile pdf(file(u"records.pdf"_qs));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(pdf.readAll());
+    EXPECT_EQ(text.count(QRegularExpression(u"/Type\\s*/Page(?!s)"_qs)), 8);
 }
 
 } // namespace
