@@ -3,6 +3,7 @@
 #include "platform/drawing/DrawSurface.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -78,14 +79,14 @@ double ChartSurfaceWidget::logicalY(double pixelY) const
     return m_surface->height() > 0 ? pixelY * twipsPerPixel * m_surface->scaleHeight() / m_surface->height() : 0;
 }
 
-void ChartSurfaceWidget::paintEvent(QPaintEvent *)
+void ChartSurfaceWidget::paintEvent(QPaintEvent *event)
 {
     m_surface->changesShown();
     m_repaint.stop();
     m_sincePaint.start();
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    m_surface->render(painter, QRectF(rect()));
+    m_surface->render(painter, QRectF(rect()), QRectF(event->rect()));
     if (m_overlay)
         m_overlay(painter);
     // Inverting keeps the markers visible over black and white alike, as the old markers were.

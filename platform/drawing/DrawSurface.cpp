@@ -93,7 +93,7 @@ QColor DrawSurface::fromBgr(int32_t color)
                   static_cast<int>((c >> 16) & 0xFF));
 }
 
-void DrawSurface::render(QPainter &painter, const QRectF &target) const
+void DrawSurface::render(QPainter &painter, const QRectF &target, const QRectF &exposed) const
 {
     if (m_scaleWidth <= 0 || m_scaleHeight <= 0 || target.isEmpty())
         return;
@@ -101,12 +101,33 @@ void DrawSurface::render(QPainter &painter, const QRectF &target) const
     const double sy = target.height() / m_scaleHeight;
     const auto mapX = [&](double x) { return target.left() + x * sx; };
     const auto mapY = [&](double y) { return target.top() + y * sy; };
+    // A zoomed chart is many times the size of its view: what cannot reach the exposed part
+    // is passed over. Texts are measured generously, as their fonts are not known yet.
+    const auto outside = [&](const Item &item) {
+        if (exposed.isNull())
+            return false;
+        QRectF reach;
+        if (item.shape == Shape::Text) {
+            const double size = item.textSize * sy;
+            const double lines = 1 + item.text.count(u'\r');
+            const double across = size * item.text.size() + 2;
+            reach = QRectF(mapX(item.x1) - across, mapY(item.y1) - 2, 2 * across, (lines + 1) * 1.5 * size + 4);
+        } else {
+            const double pen = std::max(1.0, item.penWidth * sx) + 2;
+            reach = QRectF(QPointF(mapX(item.x1), mapY(item.y1)), QPointF(mapX(item.x2), mapY(item.y2)))
+                        .normalized()
+                        .adjusted(-pen, -pen, pen, pen);
+        }
+        return !reach.intersects(exposed);
+    };
 
     painter.save();
     painter.setClipRect(target);
     painter.setRenderHint(QPainter::Antialiasing, false);
     QFont font = painter.font();
     for (const Item &item : m_items) {
+        if (outside(item))
+            continue;
         if (item.shape == Shape::Text) {
             if (item.text.isEmpty())
                 continue;

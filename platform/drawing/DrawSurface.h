@@ -96,8 +96,9 @@ public:
 
     const std::vector<Item> &items() const { return m_items; }
 
-    // Plays the items onto the painter, the logical extents mapped onto the target.
-    void render(QPainter &painter, const QRectF &target) const;
+    // Plays the items onto the painter, the logical extents mapped onto the target; with an
+    // exposed rectangle (device coordinates), only what can reach it.
+    void render(QPainter &painter, const QRectF &target, const QRectF &exposed = {}) const;
     // A white image of the size with the items played over all of it.
     QImage toImage(int pixelWidth, int pixelHeight) const;
 

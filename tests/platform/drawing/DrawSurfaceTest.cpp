@@ -116,6 +116,33 @@ TEST(DrawSurfaceTest, TextTooSmallForGlyphsShowsAsAMark)
     EXPECT_GT(red, 0);
 }
 
+// A repaint of part of a large surface plays only what can reach that part, texts ending at
+// their anchor included.
+TEST(DrawSurfaceTest, PlaysOnlyWhatReachesTheExposedPart)
+{
+    DrawSurface surface;
+    surface.setScaleWidth(200);
+    surface.setScaleHeight(100);
+    surface.setPenColor(0x0000FF);
+    surface.drawLine(150, 0, 150, 100);
+    surface.setLabelMode(2);
+    surface.setTextSize(20);
+    surface.printText(120, 40, QStringLiteral("WWW"));   // ends left of x = 120
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QRectF exposed(100, 0, 100, 100);
+    painter.setClipRect(exposed);
+    surface.render(painter, QRectF(0, 0, 200, 100), exposed);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(150, 50), QColor(255, 0, 0));
+    bool text = false;
+    for (int y = 40; y < 65 && !text; ++y)
+        for (int x = 100; x < 120 && !text; ++x)
+            text = image.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_TRUE(text);
+}
+
 TEST(DrawSurfaceTest, TheSameItemsPlayOntoAPdfPage)
 {
     DrawSurface surface;
