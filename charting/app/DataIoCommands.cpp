@@ -36,6 +36,21 @@ Window *openedChild(frmMDI &main)
     return nullptr;
 }
 
+// Shows the window in the main window's child area; a window new there gets the size it was
+// designed with (without a layout it has no size hint the frame could take).
+void showChild(frmMDI &main, QWidget *window)
+{
+    bool opened = true;
+    for (QMdiSubWindow *sub : main.mdiArea()->subWindowList())
+        opened = opened && sub->widget() != window;
+    const QSize designed = window->size();
+    main.showChild(window, true);
+    if (!opened)
+        return;
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        frame->resize(designed + frame->size() - window->size());
+}
+
 ImportRunOptions importOptions()
 {
     ImportRunOptions options;
@@ -55,7 +70,10 @@ DataIoCommands::DataIoCommands(frmMDI &main) : m_main(main) {}
 
 DataIoCommands::~DataIoCommands()
 {
-    delete m_export.data();
+    if (m_export) {
+        QObject::disconnect(m_export, nullptr, &m_main, nullptr);
+        delete m_export.data();
+    }
 }
 
 bool DataIoCommands::handles(int32_t number)
@@ -84,7 +102,7 @@ ImportWindows &DataIoCommands::importWindows()
 {
     if (!m_import) {
         ImportWindows::Hooks hooks;
-        hooks.showChild = [this](QWidget *window) { m_main.showChild(window, true); };
+        hooks.showChild = [this](QWidget *window) { showChild(m_main, window); };
         hooks.refreshForms = [this](int32_t message, QWidget *source) { m_main.RefreshForms(message, source); };
         hooks.showFileFormatSetup = [this] { m_main.MenuClicked(kDataFileFormatSetup); };
         hooks.mainStatus = [this](float fraction) { m_main.SetStatus(fraction); };
@@ -130,9 +148,15 @@ void DataIoCommands::openExport()
             folder += u'/';
         window = new frmExport(*m_exportControl, folder, m_main.database(), std::move(callbacks));
         m_export = window;
+        // File > Export is off while the export window is the active child and on again once
+        // it is not, or has gone.
+        QObject::connect(m_main.mdiArea(), &QMdiArea::subWindowActivated, window, [this, window](QMdiSubWindow *sub) {
+            m_main.EnableMenuItem(kFileExport, !sub || sub->widget() != window);
+        });
+        QObject::connect(window, &QObject::destroyed, &m_main, [this] { m_main.EnableMenuItem(kFileExport, true); });
     }
     General::FormBusy(&m_main, false);
-    m_main.showChild(window, true);
+    showChild(m_main, window);
 }
 
 void DataIoCommands::openCalcBullishP()
@@ -149,7 +173,7 @@ void DataIoCommands::openCalcBullishP()
         window = new frmCalcBullishP(*m_main.database(), std::move(hooks));
     }
     General::FormBusy(&m_main, false);
-    m_main.showChild(window, true);
+    showChild(m_main, window);
 }
 
 void DataIoCommands::viewSummaryReport()
@@ -157,7 +181,7 @@ void DataIoCommands::viewSummaryReport()
     if (!m_main.database())
         return;
     if (frmReport *report = BullishPReportWindows::DoSummaryReport(*m_main.database(), m_main.mdiArea()))
-        m_main.showChild(report, true);
+        showChild(m_main, report);
 }
 
 void DataIoCommands::viewDetailedReport()
@@ -165,7 +189,7 @@ void DataIoCommands::viewDetailedReport()
     if (!m_main.database())
         return;
     if (frmReport *report = BullishPReportWindows::DoDetailedReport(*m_main.database(), m_main.mdiArea()))
-        m_main.showChild(report, true);
+        showChild(m_main, report);
 }
 
 std::optional<bool> DataIoCommands::RefreshForm(QObject *window, int32_t message, bool force)

@@ -210,7 +210,8 @@ void frmCalcBullishP::InitialiseControls()
     border->setGeometry(twips(150, 75, 675, 645));
     auto *icon = new QLabel(this);
     icon->setGeometry(twips(240, 150, 480, 480));
-    icon->setPixmap(windowIcon().pixmap(32, 32));
+    // The program's icon is the main window's; this window has none of its own yet.
+    icon->setPixmap((General::mainWindow() ? General::mainWindow()->windowIcon() : windowIcon()).pixmap(32, 32));
 
     scboCharts = searchable(this, true, true, twips(2190, 795, 4680, 315));
     label(this, 86, 1005, 855, scboCharts);

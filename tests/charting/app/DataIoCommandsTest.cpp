@@ -219,8 +219,14 @@ TEST_F(DataIoCommandsTest, FileExportWritesTheFile)
     trigger("mnuFileExport");
     frmExport *exporter = child<frmExport>();
     ASSERT_NE(exporter, nullptr);
+    // File > Export is off while its window is the active child, on again for any other.
+    QAction *item = window->GetMenu(3);
+    EXPECT_FALSE(item->isEnabled());
+    window->mdiArea()->setActiveSubWindow(window->mdiArea()->subWindowList().first());
+    EXPECT_TRUE(item->isEnabled());
     trigger("mnuFileExport");   // brought forward, not opened twice
     EXPECT_EQ(window->mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(window->mdiArea()->activeSubWindow()->widget(), exporter);
     const QString out = QDir(env.path()).filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     exporter->setFolder(out);
@@ -246,6 +252,9 @@ TEST_F(DataIoCommandsTest, FileExportWritesTheFile)
     QFile written(QDir(out).filePath(QStringLiteral("EXP.CVD")));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << presenter.reports.join(u'\n').toStdString();
     EXPECT_TRUE(written.readAll().contains("EXP"));
+    exporter->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(item->isEnabled());
 }
 
 TEST_F(DataIoCommandsTest, BullishPercentCommandsOpenTheirWindowsAndReports)
