@@ -4,9 +4,9 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
+#include "charting/windows/ColourDialog.h"
 #include "platform/drawing/DrawSurface.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -25,28 +25,12 @@ namespace {
 constexpr int32_t kMinBoxes = 1;
 constexpr int32_t kMaxBoxes = 500;
 
-frmMovingAverage::ColourChooser &colourChooser()
-{
-    static frmMovingAverage::ColourChooser chooser = [](QWidget *parent, int32_t colour) -> std::optional<int32_t> {
-        const QColor chosen = QColorDialog::getColor(DrawSurface::fromBgr(colour), parent);
-        if (!chosen.isValid())
-            return std::nullopt;
-        return chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
-    };
-    return chooser;
-}
-
 QString text(int32_t id, const char16_t *english)
 {
     return Language::GetString(id, QString::fromUtf16(english));
 }
 
 } // namespace
-
-void frmMovingAverage::setColourChooser(ColourChooser chooser)
-{
-    colourChooser() = std::move(chooser);
-}
 
 frmMovingAverage::frmMovingAverage(QWidget *parent) : QDialog(parent)
 {
@@ -93,7 +77,7 @@ frmMovingAverage::frmMovingAverage(QWidget *parent) : QDialog(parent)
 
     m_txtBoxes->installEventFilter(this);
     connect(m_cmdChange, &QPushButton::clicked, this, [this] {
-        if (const std::optional<int32_t> chosen = colourChooser()(this, m_colour))
+        if (const std::optional<int32_t> chosen = ColourDialog::choose(this, m_colour))
             setColour(*chosen);
     });
     connect(m_cmdOK, &QPushButton::clicked, this, &frmMovingAverage::SaveSettings);

@@ -20,10 +20,6 @@ class frmMovingAverage : public QDialog
     Q_OBJECT
 
 public:
-    // The colour dialog (starting colour 0x00BBGGRR); nullopt when the user cancels it.
-    using ColourChooser = std::function<std::optional<int32_t>(QWidget *parent, int32_t colour)>;
-    static void setColourChooser(ColourChooser chooser);
-
     explicit frmMovingAverage(QWidget *parent = nullptr);
 
     // The overlay to edit (not owned); its values fill the controls.

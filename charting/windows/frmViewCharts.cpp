@@ -22,6 +22,7 @@
 #include "charting/windows/ChartTrendLineView.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartOptions.h"
+#include "charting/windows/frmTrendLineSettings.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/settings/ProgramFolder.h"
@@ -1594,6 +1595,7 @@ void frmViewCharts::MenuClicked(int32_t vnItem)
     case kMenuViewBoxDetails:
     case kMenuPopupAlwaysShowDetails: MenuViewBoxDetails(); break;
     case kMenuPopupDeleteAllChartLines: MenuEditDeleteAllChartLines(); break;
+    case kMenuPopupLineSettings: MenuEditLineSettings(); break;
     case kMenuPopupAddComment: if (mctlCurChart) mctlCurChart->AddNote(); break;
     case kMenuPopupEditComment: if (mctlCurChart) mctlCurChart->EditNote(); break;
     case kMenuPopupResizeComment: if (mctlCurChart) mctlCurChart->ResizeNote(); break;
@@ -1640,6 +1642,18 @@ void frmViewCharts::MenuEditDeleteLine()
     if (ChartAnnotations *annotations = annotationsOf(mobjCurChart))
         annotations->mobjLines().DeleteLine();
     SetChartLineMenuStatus();
+}
+
+void frmViewCharts::MenuEditLineSettings()
+{
+    clsChartLines *lines = currentLines();
+    clsChartLine *line = lines ? lines->SelectedLine() : nullptr;
+    if (!line)
+        return;
+    frmTrendLineSettings dialog(this);
+    dialog.setSelectedLine(line);
+    General::CenterForm(&dialog, nullptr);
+    dialog.exec();
 }
 
 bool frmViewCharts::askDeleteAllLines(int32_t lines)

@@ -236,6 +236,7 @@ private:
     void ShowBoxInfo();
     void MouseMove(const QObject *focus);
     void MenuEditDeleteLine();
+    void MenuEditLineSettings();
     void MenuEditDeleteAllChartLines();
     void MenuEditDeleteAllLines();
     bool askDeleteAllLines(int32_t lines);

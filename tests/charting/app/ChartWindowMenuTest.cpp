@@ -8,15 +8,20 @@
 #include "charting/database/DBUpdates.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/windows/ctlPnFChart.h"
+#include "charting/windows/ColourDialog.h"
 #include "charting/windows/frmChartToolbox.h"
+#include "charting/windows/frmTrendLineSettings.h"
 #include "charting/windows/frmViewCharts.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenModal.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
@@ -287,6 +292,29 @@ TEST_F(ChartWindowMenuTest, TrendLinesAreDrawnMovedStretchedDeletedAndKept)
     EXPECT_EQ(lines().mnSelectedLine, 3);
     EXPECT_TRUE(item(67)->isEnabled());
     EXPECT_TRUE(item(22)->isEnabled());
+
+    // The pop-up's Line Properties: a broken, red line, stored.
+    whenModal([](QWidget *modal) {
+        auto *settings = qobject_cast<frmTrendLineSettings *>(modal);
+        ASSERT_NE(settings, nullptr);
+        settings->cboStyle()->setCurrentIndex(1);
+        ColourDialog::setChooser([](QWidget *, int32_t) { return std::optional<int32_t>(0x0000FF); });
+        settings->cmdChangeColor()->click();
+        settings->cmdOK()->click();
+    });
+    choose(68);
+    ColourDialog::setChooser(nullptr);
+    EXPECT_EQ(lines().Line(3)->Style(), 2);
+    EXPECT_EQ(lines().Line(3)->lneControl->BorderColor, 0x0000FF);
+    {
+        JetDatabase db;
+        ASSERT_FALSE(db.open(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))).has_value());
+        JetStatement row(db, QStringLiteral("SELECT nStyle, nColour FROM ChartLines WHERE nChartLineID = ?"));
+        row.bind(1, lines().Line(3)->nChartLineID);
+        ASSERT_TRUE(row.next());
+        EXPECT_EQ(row.columnInt64(0), 2);
+        EXPECT_EQ(row.columnInt64(1), 0x0000FF);
+    }
 
     // A press on the horizontal line drags it whole, two squares down.
     drag(surface, at(5, 0), at(5, 2));

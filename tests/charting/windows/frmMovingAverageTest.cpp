@@ -1,6 +1,7 @@
 #include "charting/windows/frmMovingAverage.h"
 
 #include "charting/chart/annotations/clsMovingAverage.h"
+#include "charting/windows/ColourDialog.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -16,7 +17,7 @@ namespace {
 class MovingAverageDialogTest : public ::testing::Test
 {
 protected:
-    ~MovingAverageDialogTest() override { frmMovingAverage::setColourChooser(nullptr); }
+    ~MovingAverageDialogTest() override { ColourDialog::setChooser(nullptr); }
 
     void open(clsMovingAverage &average)
     {
@@ -72,7 +73,7 @@ TEST_F(MovingAverageDialogTest, OkWritesTheValuesAndCancelLeavesThem)
     odd.setBoxes(20);
     open(odd);
     EXPECT_EQ(dialog->cboType()->currentIndex(), -1);
-    frmMovingAverage::setColourChooser([](QWidget *, int32_t) { return std::optional<int32_t>(0x0000FF); });
+    ColourDialog::setChooser([](QWidget *, int32_t) { return std::optional<int32_t>(0x0000FF); });
     dialog->cmdChange()->click();
     typeAndLeave(QStringLiteral("30"));
     dialog->cmdOK()->click();
@@ -96,7 +97,7 @@ TEST_F(MovingAverageDialogTest, OkWritesTheValuesAndCancelLeavesThem)
 
     // OK without a change still marks the overlay for storing; a cancelled colour dialog keeps
     // the swatch.
-    frmMovingAverage::setColourChooser([](QWidget *, int32_t) { return std::optional<int32_t>(); });
+    ColourDialog::setChooser([](QWidget *, int32_t) { return std::optional<int32_t>(); });
     clsMovingAverage unchanged;
     unchanged.setColor(0x00FF00);
     open(unchanged);
