@@ -150,6 +150,8 @@ QString CSymbolList::resolve(QString &folder, const QString &root, bool absolute
         folder.remove(0, 1);
     // A drive letter names a folder below the home folder; a Linux absolute path stays.
     const QString local = TextHelpers::LocalPath(folder);
+    if (local.isEmpty())
+        return root;
     return local.startsWith(u'/') ? local : root + u'/' + local;
 }
 

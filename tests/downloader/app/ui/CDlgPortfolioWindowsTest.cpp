@@ -8,6 +8,9 @@
 #include "downloader/app/ui/CDlgURLSettings.h"
 #include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/app/ui/Launcher.h"
+#include "downloader/quotefiles/ui/CDlgMS2ASCII.h"
+#include "downloader/quotefiles/ui/CDlgMakeSplit.h"
+#include "downloader/quotefiles/ui/CDlgTestSecurities.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
@@ -330,6 +333,50 @@ TEST_F(CDlgPortfolioWindowsTest, ServerCommandsSayWhenNoServerIsConfigured)
     EXPECT_NE(automatic.ExitCode(), 0);
 }
 
+TEST_F(CDlgPortfolioWindowsTest, ToolsOpenOnTheSelectedSecurity)
+{
+    auto window = openWindow();
+    window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
+    const QString folder = file(u"ms/USA"_qs);
+    whenModal([folder](QWidget *modal) {
+        auto *split = qobject_cast<CDlgMakeSplit *>(modal);
+        ASSERT_NE(split, nullptr);
+        EXPECT_EQ(split->folderEdit()->text(), folder);
+        EXPECT_EQ(split->symbolEdit()->text(), u"MSFT"_qs);
+        EXPECT_EQ(split->nameEdit()->text(), u"Microsoft"_qs);
+        split->reject();
+    });
+    window->Action(CDlgPortfolio::IdPerformSplit)->trigger();
+    whenModal([folder](QWidget *modal) {
+        auto *test = qobject_cast<CDlgTestSecurities *>(modal);
+        ASSERT_NE(test, nullptr);
+        EXPECT_EQ(test->list()->topLevelItemCount(), 1);
+        test->reject();
+    });
+    window->Action(CDlgPortfolio::IdTest)->trigger();
+    whenModal([folder, this](QWidget *modal) {
+        auto *convert = qobject_cast<CDlgMS2ASCII *>(modal);
+        ASSERT_NE(convert, nullptr);
+        const QList<QLineEdit *> edits = convert->findChildren<QLineEdit *>();
+        QStringList texts;
+        for (const QLineEdit *edit : edits)
+            texts << edit->text();
+        EXPECT_TRUE(texts.contains(folder));
+        EXPECT_TRUE(texts.contains(file(u"text"_qs)));
+        convert->close();
+    });
+    window->Action(CDlgPortfolio::IdConvertToAscii)->trigger();
+}
+
+TEST_F(CDlgPortfolioWindowsTest, LastUpdateOfAFolder)
+{
+    EXPECT_EQ(CDlgPortfolio::LastUpdateText(file(u"nothing"_qs), false), u"Not updated"_qs);
+    EXPECT_EQ(CDlgPortfolio::LastUpdateText(file(u"ms/USA"_qs), true), u"Not updated"_qs);
+    const QString text = CDlgPortfolio::LastUpdateText(file(u"ms/USA"_qs), false);
+    EXPECT_TRUE(text.startsWith(QLocale(QLocale::English).dayName(QDate::currentDate().dayOfWeek()) + u", "_qs)) << text.toStdString();
+    EXPECT_TRUE(QTime::fromString(text.right(8), u"HH:mm:ss"_qs).isValid());
+}
+
 TEST_F(CDlgPortfolioWindowsTest, ServerCommandsAskTheConfiguredServer)
 {
     const QString reference = (QDate::currentDate().dayOfWeek() == Qt::Sunday ? QDate::currentDate().addDays(-2)
@@ -348,6 +395,8 @@ TEST_F(CDlgPortfolioWindowsTest, ServerCommandsAskTheConfiguredServer)
     TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strMakerServer"_qs, server.base());
     TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoSplit"_qs, 0);
     auto window = openWindow();
+    // The quiet check at start-up only changes the title.
+    QTRY_VERIFY(window->windowTitle().startsWith(u"Tickhaul - NEW VERSION AVAILABLE! (7.3.0.0)"_qs));
 
     messages.clear();
     window->Action(CDlgPortfolio::IdCheckForUpdates)->trigger();
