@@ -228,6 +228,8 @@ void DownloadWorker(CDownloadRun *run)
             if (source == QuoteSources::Yahoo && run->m_bAdjust)
                 show(status, QStringLiteral("Calculating price adjustments..."));
             WorkerRequests::ConvertAnswer(*run, answer, dividendText, *result, *series);
+            if (!series->m_strError.isEmpty())
+                logError(1099, series->m_strError);
             break;
         }
     } else {

@@ -4,19 +4,30 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 using TextHelpers::SplitText;
 using TextHelpers::TextToDouble;
 
 namespace {
 
-// A ratio "new:old" as a factor; false when it has no ":".
+// A ratio "new:old" as a factor; false when it has no ":" or is no positive finite factor
+// ("1:0", "0:1"), which would turn every price infinite or zero.
 bool readRatio(const QString &ratio, float &factor)
 {
     CStringArrayEx parts;
     if (SplitText(ratio, parts, QStringLiteral(":")) == 0 || parts.size() < 2)
         return false;
-    factor = float(TextToDouble(parts.at(0)) / TextToDouble(parts.at(1)));
+    const double value = TextToDouble(parts.at(0)) / TextToDouble(parts.at(1));
+    if (!(value > 0.0) || !std::isfinite(float(value)))
+        return false;
+    factor = float(value);
     return true;
+}
+
+QString refusedAt(const QString &what, const QString &date)
+{
+    return what + QStringLiteral(" of ") + date + QStringLiteral(" cannot adjust the prices");
 }
 
 // A "YYYY-MM-DD" date becomes YYYYMMDD; other forms are left as they are.
@@ -42,8 +53,10 @@ bool CQuoteSeries::ParseSplitDividendText(const QString &text)
             m_pendingDividends.append({date, float(TextToDouble(fields.at(2)))});
         } else {
             float factor = 1.0f;
-            if (!readRatio(fields.at(2), factor))
+            if (!readRatio(fields.at(2), factor)) {
+                m_strError = refusedAt(QStringLiteral("The split ") + fields.at(2).trimmed(), date);
                 return false;
+            }
             m_pendingSplits.append({date, factor});
         }
     }
@@ -86,8 +99,10 @@ bool CQuoteSeries::AdjustPrices(const CStringArrayEx &answerLines, int dividendM
                 m_dividends.append({fields.at(1).trimmed(), float(TextToDouble(fields.at(2)))});
             } else {
                 float factor = 1.0f;
-                if (!readRatio(fields.at(2), factor))
+                if (!readRatio(fields.at(2), factor)) {
+                    m_strError = refusedAt(QStringLiteral("The split ") + fields.at(2).trimmed(), fields.at(1).trimmed());
                     return false;
+                }
                 m_splits.append({fields.at(1).trimmed(), factor});
             }
         }
@@ -112,6 +127,11 @@ bool CQuoteSeries::AdjustPrices(const CStringArrayEx &answerLines, int dividendM
             }
             record.fDividend = dividend.fValue;
             const float U = dividend.fValue;
+            // A dividend against a close of 0 would make the factor infinite.
+            if ((dividendMethod == 2 || dividendMethod == 3) && !(rawClose > 0.0)) {
+                m_strError = refusedAt(QStringLiteral("The dividend"), dividend.strDate);
+                return false;
+            }
             switch (dividendMethod) {
             case 1: E = E - U; break;
             case 2: F = float(F / (U / rawClose + 1.0)); break;
@@ -134,8 +154,14 @@ bool CQuoteSeries::AdjustPrices(const CStringArrayEx &answerLines, int dividendM
         record.fHigh = float(field(2) * F + E);
         record.fClose = float(rawClose * F + E);
         record.fUnadjClose = float(rawClose);
-        // Volumes are computed in double and kept in 64 bits, never through a 32-bit integer.
-        int64_t volume = static_cast<int64_t>(field(5) / double(F));
+        // Volumes follow the splits only (a dividend changes no share count); they are computed
+        // in double and kept in 64 bits, never through a 32-bit integer.
+        const double shares = field(5) / double(C);
+        if (!std::isfinite(shares) || std::fabs(shares) >= 9.0e18) {
+            m_strError = refusedAt(QStringLiteral("The volume"), currentDate);
+            return false;
+        }
+        int64_t volume = static_cast<int64_t>(shares);
         if (volume < 0)
             volume = -volume;
         if (divideVolume && volumeDivisor > 0)

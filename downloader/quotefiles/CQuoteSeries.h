@@ -36,7 +36,8 @@ public:
     // False when a split's ratio has no ":"; the parsing stops at that line.
     bool ParseSplitDividendText(const QString &text);
     float SplitFactorAfter(const QString &date);
-    // False when a split or dividend line could not be read; the records made so far stay.
+    // False when a split or dividend line could not be read, or a split, dividend or volume would
+    // make a factor infinite or zero (m_strError names it and its date); the records made so far stay.
     bool AdjustPrices(const CStringArrayEx &answerLines, int dividendMethod, bool divideVolume,
                       int volumeDivisor, const QString &splitDividendText);
 
@@ -45,4 +46,5 @@ public:
     QList<QuoteRecord> m_records;
     QList<DateValue> m_pendingDividends;
     QList<DateValue> m_pendingSplits;
+    QString m_strError;
 };

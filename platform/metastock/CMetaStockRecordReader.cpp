@@ -114,7 +114,7 @@ inline float mbfValue(const uint8_t *m)
     const uint32_t raw = qFromLittleEndian<quint32>(m);
     const uint32_t exponent = ((raw >> 24) - 2) & 0xFF;
     const uint32_t bits = ((raw & 0x00800000u) << 8) | (exponent << 23) | (raw & 0x007FFFFFu);
-    const uint32_t keep = raw >> 25 != 0 ? 0xFFFFFFFFu : 0u;
+    const uint32_t keep = raw >> 24 > 1 ? 0xFFFFFFFFu : 0u;
     const uint32_t result = bits & keep;
     float value;
     std::memcpy(&value, &result, 4);

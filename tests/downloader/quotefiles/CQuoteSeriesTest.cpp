@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 CStringArrayEx lines(std::initializer_list<const char *> texts)
@@ -51,7 +53,7 @@ TEST(CQuoteSeriesTest, DividendTextAndDates)
     EXPECT_EQ(series.m_records[0].strDate, u"20100510"_qs);
     EXPECT_FLOAT_EQ(series.m_records[0].fClose, 9.5f);
     EXPECT_EQ(series.m_records[0].fDividend, 0.5f);
-    EXPECT_EQ(series.m_records[0].nVolume, 105);   // 1000 / 0.95, then / 10
+    EXPECT_EQ(series.m_records[0].nVolume, 100);   // a dividend changes no share count: 1000 / 10
     EXPECT_EQ(series.m_pendingDividends.size(), 1);  // no price line on its day
 
     CQuoteSeries plain;
@@ -63,6 +65,31 @@ TEST(CQuoteSeriesTest, DividendTextAndDates)
     CQuoteSeries brokenText;
     EXPECT_FALSE(brokenText.AdjustPrices(lines({"20100510,1,1,1,1,1"}), 3, false, 0, u"h\nSPLIT, 20100511,2"_qs));
     EXPECT_TRUE(brokenText.m_records.isEmpty());
+}
+
+TEST(CQuoteSeriesTest, FactorsThatWouldMakePricesInfiniteOrZeroAreRefused)
+{
+    struct Case { const char *line; const char *dividendText; const char *named; };
+    const Case cases[] = {
+        {"SPLIT, 20100511,1:0", "", "20100511"},
+        {"SPLIT, 20100511,0:1", "", "20100511"},
+        {"SPLIT, 20100511,abc:2", "", "20100511"},
+        {"20100510,1,1,1,1,1", "h\nSPLIT, 20100512,1:0", "20100512"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        CQuoteSeries series;
+        EXPECT_FALSE(series.AdjustPrices(lines({"2010-05-12,1,1,1,1,1", c.line}), 3, false, 0,
+                                         QString::fromLatin1(c.dividendText)));
+        EXPECT_TRUE(series.m_strError.contains(QString::fromLatin1(c.named))) << series.m_strError.toStdString();
+        for (const QuoteRecord &record : series.m_records)
+            EXPECT_TRUE(std::isfinite(record.fClose) && record.fClose != 0.0f);
+    }
+    // A dividend against a close of 0.
+    CQuoteSeries zero;
+    EXPECT_FALSE(zero.AdjustPrices(lines({"20100511,1,1,1,1,1", "20100510,1,1,1,0,1000"}), 3, false, 0,
+                                   u"h\nDIVIDEND, 20100511,0.5"_qs));
+    EXPECT_TRUE(zero.m_strError.contains(u"20100511"_qs)) << zero.m_strError.toStdString();
 }
 
 } // namespace
