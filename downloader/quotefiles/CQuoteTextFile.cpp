@@ -589,7 +589,7 @@ void CQuoteTextFile::RewriteFile(const QString &path)
     Finish(true);
 }
 
-bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double second)
+bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double second, int fromDate, int toDate)
 {
     const QString path = matchFileName(ReservedNameRule(pathText));
     const QString old = path + QStringLiteral("_old");
@@ -611,9 +611,10 @@ bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double sec
     // The dates stay as they are, so the last-date file keeps what the downloads wrote.
     const int lastDate = m_nLastDate;
     const int lastTime = m_nLastTime;
-    const double priceFactor = second / first;
-    const double volumeFactor = first / second;
+    const double splitPriceFactor = second / first;
+    const double splitVolumeFactor = first / second;
     const CTextFormat &f = m_format;
+    const QString datePattern = f.m_strDateFormat.isEmpty() ? QStringLiteral("YYYYMMDD") : f.m_strDateFormat;
     // Every record is written, whatever the last-date file says: the split rewrites the whole file.
     m_bWriteAll = true;
     QStringList fields;
@@ -621,7 +622,12 @@ bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double sec
         // Texts go back as they were read: the date and time texts, name and symbol unchanged,
         // the columns that are no prices or volume with their values.
         const QString time = fieldOf(fields, f.m_strTime);
-        WriteRecord(0, unquoted(fieldOf(fields, f.m_strDate)), TextToInt(unquoted(time)), time,
+        const QString dateText = unquoted(fieldOf(fields, f.m_strDate));
+        const int date = DateTimeTexts::ParseDateByPattern(dateText, datePattern);
+        const bool inRange = fromDate < 0 || (date >= fromDate && date <= toDate);
+        const double priceFactor = inRange ? splitPriceFactor : 1.0;
+        const double volumeFactor = inRange ? splitVolumeFactor : 1.0;
+        WriteRecord(0, dateText, TextToInt(unquoted(time)), time,
                     numberOf(fieldOf(fields, f.m_strOpen)) * priceFactor,
                     numberOf(fieldOf(fields, f.m_strHigh)) * priceFactor,
                     numberOf(fieldOf(fields, f.m_strLow)) * priceFactor,

@@ -42,7 +42,9 @@ public:
     // Lines ReadRecordValues passed over for a number out of range or not finite.
     int RejectedLines() const { return m_rejectedLines; }
     void CloseReader();
-    bool SplitFile(const QString &path, double first, double second);
+    // Prices times second / first and volumes times first / second, of the records dated from
+    // fromDate to toDate (every record when they are -1).
+    bool SplitFile(const QString &path, double first, double second, int fromDate = -1, int toDate = -1);
 
     static QString CommaToPoint(const QString &text);
     static QString ReservedNameRule(const QString &path);

@@ -7,21 +7,39 @@
 #include "platform/metastock/MetaStockErrors.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
+#include <cmath>
 #include <memory>
 
 namespace MetaStockTools {
 
-bool SplitSecurity(const QString &symbol, const QString &name, const QString &metaStockFolder, double a, double b,
-                   const QString &startDate, const QString &endDate, const QString &textFolder,
-                   const QString &formatPath, QString *errorText)
+bool IsValidSplitRatio(double a, double b)
 {
-    if (!textFolder.isEmpty()) {
-        auto textFile = formatPath.isEmpty() ? std::make_unique<CQuoteTextFile>()
-                                             : std::make_unique<CQuoteTextFile>(formatPath);
-        QString fileName = textFile->m_format.m_strFileName;
-        fileName.replace(QLatin1String("<SYMBOL>"), symbol);
-        fileName.replace(QLatin1String("<NAME>"), name.isEmpty() ? symbol : name);
-        textFile->SplitFile(TextHelpers::StripTrailingBackslash(textFolder) + u'/' + fileName, a, b);
+    return a > 0.0 && b > 0.0 && std::isfinite(a) && std::isfinite(b) && std::isfinite(b / a);
+}
+
+bool SplitTextFile(const QString &symbol, const QString &name, const QString &textFolder, const QString &formatPath,
+                   double a, double b, const QString &startDate, const QString &endDate)
+{
+    if (!IsValidSplitRatio(a, b))
+        return false;
+    auto textFile = formatPath.isEmpty() ? std::make_unique<CQuoteTextFile>()
+                                         : std::make_unique<CQuoteTextFile>(formatPath);
+    QString fileName = textFile->m_format.m_strFileName;
+    fileName.replace(QLatin1String("<SYMBOL>"), symbol);
+    fileName.replace(QLatin1String("<NAME>"), name.isEmpty() ? symbol : name);
+    const bool ranged = !startDate.isEmpty() && !endDate.isEmpty();
+    return textFile->SplitFile(TextHelpers::StripTrailingBackslash(textFolder) + u'/' + fileName, a, b,
+                               ranged ? startDate.toInt() : -1, ranged ? endDate.toInt() : -1);
+}
+
+bool SplitSecurity(const QString &symbol, const QString &name, const QString &metaStockFolder, double a, double b,
+                   const QString &startDate, const QString &endDate, QString *errorText)
+{
+    Q_UNUSED(name);
+    if (!IsValidSplitRatio(a, b)) {
+        if (errorText)
+            *errorText = MetaStockErrorText(MsError::SplitFailed);
+        return false;
     }
     CMetaStockWriter writer;
     int32_t result = writer.OpenDirectory(metaStockFolder);

@@ -11,11 +11,16 @@
 namespace MetaStockTools {
 
 // Splits one security's records in one MetaStock folder (a new shares for b old: prices times
-// b / a, volumes times a / b), and first its text quote file when textFolder is given. False with
-// the library's text in errorText when the folder or security fails.
+// b / a, volumes times a / b), within the dates when both are given. False with the library's
+// text in errorText when the folder or security fails.
 bool SplitSecurity(const QString &symbol, const QString &name, const QString &metaStockFolder, double a, double b,
-                   const QString &startDate, const QString &endDate, const QString &textFolder,
-                   const QString &formatPath, QString *errorText);
+                   const QString &startDate, const QString &endDate, QString *errorText);
+// The same split of the security's text quote file in textFolder (once, whatever the number of
+// MetaStock folders split with it). False when the file cannot be split.
+bool SplitTextFile(const QString &symbol, const QString &name, const QString &textFolder, const QString &formatPath,
+                   double a, double b, const QString &startDate, const QString &endDate);
+// A split ratio must be two positive finite numbers; 0 or text would corrupt every price.
+bool IsValidSplitRatio(double a, double b);
 
 // Options of a conversion of MetaStock folders to text files.
 struct ConversionOptions

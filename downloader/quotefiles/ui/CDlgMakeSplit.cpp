@@ -244,16 +244,26 @@ void CDlgMakeSplit::OnPerformSplit()
     if (m_strStartDate.isEmpty() && !m_strEndDate.isEmpty())
         return refuse(QStringLiteral("Enter a start date!"), m_start, QMessageBox::Information);
 
+    double a = 0, b = 0;
+    if (!TextHelpers::TextToDoubleChecked(m_strRatioA, a) || !TextHelpers::TextToDoubleChecked(m_strRatioB, b)
+        || !MetaStockTools::IsValidSplitRatio(a, b))
+        return refuse(QStringLiteral("Enter a ratio of two numbers above 0!"), m_ratioA, QMessageBox::Warning);
+
     CStringArrayEx folders;
     TextHelpers::SplitText(m_strDirectory, folders, QStringLiteral("|"));
-    const double a = TextHelpers::TextToDouble(m_strRatioA);
-    const double b = TextHelpers::TextToDouble(m_strRatioB);
-    // Every folder counts: a failure in any of them makes the final message a failure.
+    // Every folder counts: a failure in any of them makes the final message a failure. The text
+    // file is split once, whatever the number of folders.
     bool allDone = true;
+    if (!m_strAsciiDirectory.isEmpty()
+        && !MetaStockTools::SplitTextFile(m_strSymbol, m_strName, m_strAsciiDirectory, QString(), a, b,
+                                          m_strStartDate, m_strEndDate))
+        allDone = false;
     for (int i = 0; i < folders.GetSize(); ++i) {
+        if (folders.GetAt(i).trimmed().isEmpty())
+            continue;
         QString error;
         if (!MetaStockTools::SplitSecurity(m_strSymbol, m_strName, folders.GetAt(i), a, b, m_strStartDate,
-                                           m_strEndDate, m_strAsciiDirectory, QString(), &error)) {
+                                           m_strEndDate, &error)) {
             allDone = false;
             UiPrompts::Message(this, QMessageBox::Warning, error);
         }

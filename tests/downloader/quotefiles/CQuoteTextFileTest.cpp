@@ -1,4 +1,5 @@
 #include "downloader/quotefiles/CQuoteTextFile.h"
+#include "downloader/quotefiles/MetaStockTools.h"
 #include "downloader/quotefiles/CTextFormat.h"
 
 #include "MetaStockFolderCheck.h"
@@ -293,6 +294,27 @@ namespace {
 
 // A split rewrites every column as it stood, prices and volume by the ratio, and keeps the
 // file's start and end lines and its last-date file.
+TEST(CQuoteTextFileTest, SplitWithinADateRangeAndOnlyOnce)
+{
+    // Two MetaStock folders split with the text file adjust the text file once, within the range.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"ABC.TXT"_qs);
+    CQuoteTextFile file{usualFormat()};
+    ASSERT_TRUE(file.OpenForSymbol(path));
+    file.WriteRecord(20100510, {}, 0, {}, 10, 10, 10, 10, 100, {}, {}, 0, 0, 0);
+    file.WriteRecord(20100511, {}, 0, {}, 10, 10, 10, 10, 100, {}, {}, 0, 0, 0);
+    file.WriteRecord(20100512, {}, 0, {}, 10, 10, 10, 10, 100, {}, {}, 0, 0, 0);
+    file.Finish(true);
+    CTextFormat format = usualFormat();
+    ASSERT_TRUE(format.Save(dir.filePath(u"f.cfg"_qs)));
+    EXPECT_FALSE(MetaStockTools::SplitTextFile(u"ABC"_qs, {}, dir.path(), dir.filePath(u"f.cfg"_qs), 0, 1, {}, {}));
+    ASSERT_TRUE(MetaStockTools::SplitTextFile(u"ABC"_qs, {}, dir.path(), dir.filePath(u"f.cfg"_qs), 2, 1,
+                                              u"20100511"_qs, u"20100512"_qs));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("20100510,10.00,10.00,10.00,10.00,100\r\n"
+                                              "20100511,5.00,5.00,5.00,5.00,200\r\n"
+                                              "20100512,5.00,5.00,5.00,5.00,200\r\n"));
+}
+
 TEST(CQuoteTextFileTest, SplitKeepsEveryColumnAsItStood)
 {
     struct Case { const char *name; int enclose; const char *first, *second; };

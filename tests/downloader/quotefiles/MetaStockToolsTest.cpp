@@ -95,8 +95,8 @@ TEST(MetaStockToolsTest, SplitAndConvert)
     makeFolder(folder, u"SPL"_qs, {{20100104, 10, 12, 8, 10, 100}, {20100105, 20, 22, 18, 20, 100}});
     makeFolder(folder + u"/US"_qs, u"SUB"_qs, {{20100104, 1, 1, 1, 1, 1}});
     QString error;
-    ASSERT_TRUE(MetaStockTools::SplitSecurity(u"SPL"_qs, {}, folder, 2, 1, {}, {}, {}, {}, &error));
-    EXPECT_FALSE(MetaStockTools::SplitSecurity(u"NONE"_qs, {}, folder, 2, 1, {}, {}, {}, {}, &error));
+    ASSERT_TRUE(MetaStockTools::SplitSecurity(u"SPL"_qs, {}, folder, 2, 1, {}, {}, &error));
+    EXPECT_FALSE(MetaStockTools::SplitSecurity(u"NONE"_qs, {}, folder, 2, 1, {}, {}, &error));
     EXPECT_EQ(error, u"The security symbol does not exist."_qs);
     EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty());
 

@@ -31,6 +31,9 @@ const InputCase inputCases[] = {
     {"no for number", "/x", "", "ABC", "1", "", "", "", "Enter a ratio!"},
     {"start date alone", "/x", "", "ABC", "1", "2", "20240101", "", "Enter a end date!"},
     {"end date alone", "/x", "", "ABC", "1", "2", "", "20240101", "Enter a start date!"},
+    {"ratio of 0", "/x", "", "ABC", "0", "2", "", "", "Enter a ratio of two numbers above 0!"},
+    {"ratio of text", "/x", "", "ABC", "1", "two", "", "", "Enter a ratio of two numbers above 0!"},
+    {"negative ratio", "/x", "", "ABC", "-1", "2", "", "", "Enter a ratio of two numbers above 0!"},
 };
 
 TEST(CDlgMakeSplitTest, RefusesIncompleteInput)
