@@ -731,12 +731,13 @@ bool CDlgPortfolio::recordsChanged() const
     return m_listRecords->m_bRecordsChanged;
 }
 
-void CDlgPortfolio::onSelectionChanged()
+void CDlgPortfolio::onSelectionChanged(QTreeWidgetItem *, QTreeWidgetItem *previous)
 {
+    // The edited records belong to the security that was selected until now.
     if (recordsChanged()) {
         if (UiPrompts::Message(this, QMessageBox::Question, RecordsChangedQuestion, QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::Yes)
-            StoreEditedRecords();
+            StoreEditedRecords(previous);
     }
     if (!m_bIgnoreSelChange)
         ShowSelection();
@@ -759,9 +760,11 @@ void CDlgPortfolio::StorePortfolioSettings()
         m_bPortfolioChanged = false;
 }
 
-void CDlgPortfolio::StoreEditedRecords()
+void CDlgPortfolio::StoreEditedRecords(QTreeWidgetItem *shownItem)
 {
-    const QString itemText = m_treePortfolio->currentItem() ? m_treePortfolio->currentItem()->text(0) : QString();
+    if (!shownItem)
+        shownItem = m_treePortfolio->currentItem();
+    const QString itemText = shownItem ? shownItem->text(0) : QString();
     m_listRecords->StoreEditedRecords(profileInt(DownloadOptions, "m_bMetaStockFormat", 1) != 0, itemText);
     if (m_bPortfolioChanged)
         StorePortfolioSettings();

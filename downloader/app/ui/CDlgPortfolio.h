@@ -61,8 +61,9 @@ public:
     void SetPortfolioPath(const QString &path);
     bool OpenPortfolio(const QString &path);
     void StorePortfolioSettings();
-    // Stores changed records, and the portfolio file when it changed.
-    void StoreEditedRecords();
+    // Stores changed records, and the portfolio file when it changed; shownItem is the tree node
+    // whose records are shown (the current one when null).
+    void StoreEditedRecords(QTreeWidgetItem *shownItem = nullptr);
     // The search of the Find Symbol window and the test results: false when nothing matched.
     bool FindSymbol(const QString &text, bool wholeWords);
     static QString LastUpdateText(const QString &folder, bool textFormat);
@@ -144,7 +145,7 @@ private:
     void onCheckForUpdates();
     void onTreeDoubleClick(QTreeWidgetItem *item);
     void onPanelDoubleClick(QTreeWidgetItem *item);
-    void onSelectionChanged();
+    void onSelectionChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     // The maker's server for lists, updates and splits; empty with a message when none is set.
     QString requireServer();
     void addSecurityNodes(QTreeWidgetItem *listItem);
