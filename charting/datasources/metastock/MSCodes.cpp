@@ -6,6 +6,7 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetTable.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace MSDetail;
@@ -18,6 +19,9 @@ void check(const RtStatus &status)
     if (status)
         throw RtException(*status);
 }
+
+// The width of Charts.sCode.
+constexpr int kCodeWidth = 20;
 
 QString twoDigits(int value)
 {
@@ -70,13 +74,16 @@ QString GetUniqueCodeSmart(const MSChartRow &row, JetTable &codeCursor)
     ErrorScope err(QStringLiteral("MS.GetUniqueCodeSmart"));
     QString accepted;
     err.step(10, [&] {
-        const QString base = row.symbol + u'-' + GetExtraIDStr(row);
+        const QString mark = u'-' + GetExtraIDStr(row);
         // The counter is a 16-bit integer, as the codes' numbers always were.
         if (row.dirId > std::numeric_limits<int16_t>::max())
             throw RtException(RtError::fromNumber(RtErrorNumber::Overflow));
         int counter = row.dirId;
         for (;;) {
-            const QString candidate = base + twoDigits(counter);
+            // A long symbol gives way to the mark and number, so the code fits its column; the
+            // loop resolves the clashes that shortening can make.
+            const QString tail = mark + twoDigits(counter);
+            const QString candidate = row.symbol.left(std::max<qsizetype>(0, kCodeWidth - tail.size())) + tail;
             if (counter == std::numeric_limits<int16_t>::max())
                 throw RtException(RtError::fromNumber(RtErrorNumber::Overflow));
             ++counter;

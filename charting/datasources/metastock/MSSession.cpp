@@ -345,10 +345,15 @@ void UpdateRootDir(int32_t source, const QString &root)
                           {source});
         }))
         return;
-    // Folders that held the old root but not the new one go.
+    // Folders below the old root but not below the new one go. Matched as a leading part of the
+    // path, not anywhere in it, and nothing goes without an old root: an empty one would be
+    // part of every path.
+    const QString oldPrefix = oldRoot.trimmed();
+    const QString newPrefix = root.trimmed();
     for (const QVariantList &row : rows) {
         const QString dir = row.value(1).toString();
-        if (dir.contains(oldRoot, Qt::CaseInsensitive) && !dir.contains(root, Qt::CaseInsensitive))
+        if (!oldPrefix.isEmpty() && dir.startsWith(oldPrefix, Qt::CaseInsensitive)
+            && (newPrefix.isEmpty() || !dir.startsWith(newPrefix, Qt::CaseInsensitive)))
             DeleteMSDirectory(row.value(0).toInt());
     }
     if (!err.step(30, [&] {

@@ -3,6 +3,7 @@
 #include "charting/core/Errors.h"
 #include "charting/database/DBSchema.h"
 #include "charting/datasources/DataSourceIds.h"
+#include "charting/datasources/outside/TCRSPortfolioList.h"
 #include "platform/automation/TC2000Server.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetTable.h"
@@ -55,7 +56,8 @@ void TCRSChartList::Initialise(const std::shared_ptr<JetDatabase> &db, const std
     } else {
         ITC2000Server::Array<int32_t> unused;
         QString unusedText;
-        m_server->GetSymbolsForChartListEx(portfolioId.toInt32(), symbols, numbers, names, unused, unusedText);
+        m_server->GetSymbolsForChartListEx(portfolioId.toInt32() - TCRSPortfolioList::kIdOffset, symbols, numbers,
+                                           names, unused, unusedText);
     }
     // Arrays left unset make the list empty; the parallel arrays are kept to one length.
     if (symbols && numbers) {

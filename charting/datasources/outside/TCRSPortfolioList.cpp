@@ -170,9 +170,9 @@ bool TCRSPortfolioList::Find(const QString &, const Variant &key1, const Variant
 {
     bool numeric = false;
     const double key = key1.toDouble(&numeric);
-    if (!numeric || key < 1 || key > m_names.size())
+    if (!numeric || key < 1 + kIdOffset || key > m_names.size() + kIdOffset)
         return false;
-    m_position = key1.toInt32();
+    m_position = key1.toInt32() - kIdOffset;
     m_hardRecord = findHardRecord();
     return true;
 }
@@ -189,7 +189,7 @@ Variant TCRSPortfolioList::GetData(int32_t field)
             return {};
         return Variant::fromQVariant(m_portfolios->value(P::nPortfolioID));
     case PortfolioField::SoftId:
-        return Variant(m_position);
+        return Variant(m_position + kIdOffset);
     case PortfolioField::BullishPChartId:
         return m_hardRecord ? Variant::fromQVariant(m_portfolios->value(P::nBullishPChartID)) : Variant::null();
     case PortfolioField::RSBullishPChartId:

@@ -45,6 +45,10 @@ public:
     void SetValid() override;
     void Update() override;
 
+    // A list's id as callers see it is its position + 1: id 1 stands for every chart, so the
+    // first list must not have it. Hard records bind by name, so no stored id changes.
+    static constexpr int32_t kIdOffset = 1;
+
     // A list's name followed by " (type text)" when its type has a text.
     static QString PortfolioName(const QString &listName, int32_t listType);
 

@@ -95,11 +95,14 @@ void TEXTRSChartData::ProcessLine()
 {
     m_unread = false;
     m_current = m_ahead;
-    if (!m_data->FileEOF())
-        m_data->GetData(m_ahead.date, m_ahead.time, m_ahead.open, m_ahead.high, m_ahead.low, m_ahead.close,
-                        m_ahead.volume);
-    else
-        m_ahead.date = Variant(0.0);
+    // A rejected line is already reported and logged; it gives no bar of its own.
+    while (!m_data->FileEOF()) {
+        if (m_data->GetData(m_ahead.date, m_ahead.time, m_ahead.open, m_ahead.high, m_ahead.low, m_ahead.close,
+                            m_ahead.volume))
+            return;
+        m_data->NextLine();
+    }
+    m_ahead.date = Variant(0.0);
 }
 
 void TEXTRSChartData::TestFirstDataLine()

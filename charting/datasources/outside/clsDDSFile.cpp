@@ -84,11 +84,11 @@ QString clsDDSFile::Initialise(const QString &dataFile, const QString &formatNam
     return error;
 }
 
-void clsDDSFile::GetData(Variant &date, Variant &time, Variant &open, Variant &high, Variant &low,
+bool clsDDSFile::GetData(Variant &date, Variant &time, Variant &open, Variant &high, Variant &low,
                          Variant &close, Variant &volume)
 {
     if (!m_format || !m_file)
-        return;
+        return false;
     ParsedLine line;
     m_format->ParseLineNew(*m_file, line);
     if (!line.warning.isEmpty()) {
@@ -107,7 +107,7 @@ void clsDDSFile::GetData(Variant &date, Variant &time, Variant &open, Variant &h
             onErrorMessage(text);
         if (onLogFileError)
             onLogFileError(text);
-        return;
+        return false;
     }
     const double day = line.date.isValid() ? OleDate::fromDate(line.date) : 0.0;
     date = day == 0.0 ? Variant::null() : Variant::date(day);
@@ -118,6 +118,7 @@ void clsDDSFile::GetData(Variant &date, Variant &time, Variant &open, Variant &h
     low = nullWhenZero(line.low);
     close = nullWhenZero(line.close);
     volume = nullWhenZero(line.volume);
+    return true;
 }
 
 bool clsDDSFile::FileEOF() const

@@ -29,7 +29,8 @@ public:
     bool CodeIncludesExtension(const QString &programFolder, const QString &formatName);
     bool FileEOF() const;
     // Parses the current line; a rejected line leaves the outputs as they were.
-    void GetData(Variant &date, Variant &time, Variant &open, Variant &high, Variant &low,
+    // False for a rejected line (reported through onErrorMessage); the values are then untouched.
+    bool GetData(Variant &date, Variant &time, Variant &open, Variant &high, Variant &low,
                  Variant &close, Variant &volume);
     // Empty on success, else the error text. The current line is then the first data line.
     QString Initialise(const QString &dataFile, const QString &formatName, const QString &programFolder);

@@ -128,6 +128,32 @@ TEST_F(MirrorTest, MarksCarryTheOperatorAndTheFolderId)
     EXPECT_EQ(presenter.numbers.value(0), 6);
 }
 
+TEST_F(MirrorTest, LongMarkedCodesFitTheirColumnAndStayUnique)
+{
+    MSChartRow row;
+    row.chartId = 1;
+    row.dirId = 100;
+    row.symbol = u"ABCDEFGHIJKLMNO"_qs;   // 15 characters, the longest symbol
+    row.periodicity = u"D"_qs;
+    row.compOperator = u"+"_qs;
+    JetTable codes(*t.db());
+    ASSERT_FALSE(codes.Open(u"Charts"_qs));
+    ASSERT_FALSE(codes.SetIndex(u"sCode"_qs));
+    const QString first = MS::GetUniqueCodeSmart(row, codes);
+    EXPECT_EQ(first, u"ABCDEFGHIJKLMN-D+100"_qs);
+    // Stored, it takes its place; another chart with a symbol of the same beginning gets the next.
+    ASSERT_FALSE(t.db()->execute(u"INSERT INTO Charts (nChartID, sCode, sChartName, nDirectDataSourceID) "
+                                 u"VALUES (1, ?, 'A', 1)"_qs,
+                                 {first}));
+    row.chartId = 2;
+    row.symbol = u"ABCDEFGHIJKLMNZ"_qs;
+    ASSERT_FALSE(codes.Open(u"Charts"_qs));
+    ASSERT_FALSE(codes.SetIndex(u"sCode"_qs));
+    const QString second = MS::GetUniqueCodeSmart(row, codes);
+    EXPECT_EQ(second, u"ABCDEFGHIJKLMN-D+101"_qs);
+    EXPECT_LE(second.size(), 20);
+}
+
 TEST_F(MirrorTest, MirrorPortfolioNameOfAnOwnPortfolioIsNotTaken)
 {
     const int32_t own = t.addPortfolio(u"Mine"_qs, 1);

@@ -154,6 +154,35 @@ TEST_F(RegistryTest, ChangingTheRootRemovesFoldersOfTheOldOne)
     EXPECT_EQ(chartOf(u"O"_qs), 0);
 }
 
+TEST_F(RegistryTest, RootChangeRemovesOnlyFoldersBelowTheOldRootAndNotBelowTheNewOne)
+{
+    struct Case
+    {
+        const char *oldRoot;
+        const char *newRoot;
+        const char *folder;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"/data/ms/", "/other/", "/data/ms/Stocks/", false},
+        {"/data/ms/", "/other/", "/DATA/MS/Funds/", false},        // without case
+        {"/data/ms/", "/other/", "/backup/data/ms/Stocks/", true}, // the old root inside, not in front
+        {"/data/ms/", "/data/ms/Stocks/", "/data/ms/Stocks/A/", true},
+        {"/data/ms/", "/data/ms/Stocks/", "/data/ms/Funds/", false},
+        {"", "/other/", "/data/ms/Stocks/", true},                  // no old root: nothing goes
+        {"/data/ms/", "", "/data/ms/Stocks/", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.oldRoot) + " -> " + c.newRoot + ": " + c.folder);
+        ASSERT_FALSE(t.db()->execute(u"DELETE FROM MetastockDirectory"_qs));
+        ASSERT_FALSE(t.db()->execute(u"INSERT INTO MetastockDirectory (sDir, nDirectDataSourceID) VALUES (?, 1)"_qs,
+                                     {QString::fromUtf8(c.folder)}));
+        setRoot(QString::fromUtf8(c.oldRoot));
+        MS::UpdateRootDir(1, QString::fromUtf8(c.newRoot));
+        EXPECT_EQ(dirOf(QString::fromUtf8(c.folder)) != 0, c.kept);
+    }
+}
+
 TEST_F(RegistryTest, FolderReferencesCountUsersAndTheLastCloses)
 {
     const QString dir = writeFolder(QString(), {{u"A"_qs, u"A"_qs, 3}});

@@ -92,8 +92,10 @@ TEST_F(TC2000Fixture, ChartListShapes)
     EXPECT_EQ(codes(*list({})), (QStringList{u"BHP"_qs, u"RIO"_qs, u"CBA"_qs}));
     EXPECT_EQ(codes(*list(Variant(int32_t(1)))), (QStringList{u"BHP"_qs, u"RIO"_qs, u"CBA"_qs}));
     EXPECT_TRUE(server->askedLists.isEmpty());   // 1 is all charts, never list 1
-    EXPECT_EQ(codes(*list(Variant(int32_t(3)))), (QStringList{u"CBA"_qs}));
-    EXPECT_EQ(server->askedLists, (QList<int32_t>{3}));
+    // A list's id is its position + 1: the first list is id 2 and gives its members.
+    EXPECT_EQ(codes(*list(Variant(int32_t(2)))), (QStringList{u"RIO"_qs}));
+    EXPECT_EQ(codes(*list(Variant(int32_t(4)))), (QStringList{u"CBA"_qs}));
+    EXPECT_EQ(server->askedLists, (QList<int32_t>{1, 3}));
 
     auto one = list(Variant(int32_t(0)), Variant(int32_t(202)));
     EXPECT_EQ(one->RecordCount(), 1);
@@ -147,13 +149,15 @@ TEST_F(TC2000Fixture, PortfolioListNamesFiltersAndMirrorsTheChartLists)
         positions << l.GetData(2).toInt32();
     }
     EXPECT_EQ(names, (QStringList{u"Mine (manual)"_qs, u"Mine (main)"_qs, u"Odd"_qs}));
-    EXPECT_EQ(positions, (QList<int32_t>{1, 4, 5}));
+    EXPECT_EQ(positions, (QList<int32_t>{2, 5, 6}));   // position + 1: id 1 means every chart
     EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Portfolio WHERE nDirectDataSourceID = 2"_qs).toInt(), 0);
 
-    // A filtered list is still found by its position.
-    EXPECT_TRUE(l.Find(u"="_qs, Variant(int32_t(2))));
+    // A filtered list is still found by its id.
+    EXPECT_TRUE(l.Find(u"="_qs, Variant(int32_t(3))));
     EXPECT_EQ(l.GetData(0).toString(), u"Scan (scans)"_qs);
-    EXPECT_FALSE(l.Find(u"="_qs, Variant(int32_t(6))));
+    EXPECT_EQ(l.GetData(2).toInt32(), 3);
+    EXPECT_FALSE(l.Find(u"="_qs, Variant(int32_t(7))));
+    EXPECT_FALSE(l.Find(u"="_qs, Variant(int32_t(1))));
     EXPECT_EQ(l.GetData(0).toString(), u"Scan (scans)"_qs);
 
     EXPECT_TRUE(l.GetData(3).isNull());
@@ -168,7 +172,7 @@ TEST_F(TC2000Fixture, PortfolioListNamesFiltersAndMirrorsTheChartLists)
     l.Update();
     TCRSPortfolioList again;
     again.Initialise(t.db(), u"TC2000"_qs, server);
-    ASSERT_TRUE(again.Find(u"="_qs, Variant(int32_t(2))));
+    ASSERT_TRUE(again.Find(u"="_qs, Variant(int32_t(3))));
     EXPECT_TRUE(again.IsHardRecord());
     EXPECT_EQ(again.GetData(1).toInt32(), id);
     EXPECT_EQ(again.GetData(3).toInt32(), 55);
@@ -241,6 +245,7 @@ TEST_F(TC2000Fixture, TheCompositeRoutesOutsideIdsToTC2000)
     StandInTCFactory factory;
     factory.server = server;
     server->bars[202] = {{20080103, 3}, {20080102, 2}};
+    server->lists = {{u"Mine"_qs, 7}};
     ASSERT_FALSE(t.db()->execute(u"UPDATE Options SET nDirectDataSourceID = 2"_qs));
     OutsideServices services;
     DataSourceServices::install(&services);
@@ -262,6 +267,15 @@ TEST_F(TC2000Fixture, TheCompositeRoutesOutsideIdsToTC2000)
         ASSERT_NE(one, nullptr);
         EXPECT_EQ(one->GetData(3).toString(), u"RIO"_qs);
         EXPECT_EQ(facade.GetTC2000TypeString(5), u"main"_qs);
+
+        // The first chart list, picked from the portfolio list, gives its own members.
+        auto portfolios = facade.GetPortfolioList();
+        Variant first;
+        for (; !portfolios->IsEOF() && first.isMissing(); portfolios->MoveNext())
+            if (portfolios->GetData(0).toString().startsWith(u"Mine"_qs))
+                first = portfolios->GetData(2);
+        ASSERT_FALSE(first.isMissing());
+        EXPECT_EQ(codes(*facade.GetChartList(first)), QStringList{u"RIO"_qs});
     }
     DataSourceServices::install(nullptr);
 }

@@ -198,8 +198,8 @@ TEST_F(PriceCursorTest, LaterBadLinesAreLoggedAndReadingGoesOn)
                             u"A,A Ltd,garbage,1,1,1,1,1"_qs, cvnLine(u"A"_qs, u"06/01/2020"_qs, 3)});
     auto data = open(addTextChart(u"A.txt"_qs));
     EXPECT_TRUE(data->errorMessage().isEmpty());
-    // The rejected line hands out the bar before it once more.
-    EXPECT_EQ(closes(*data), (std::vector<double>{1, 2, 2, 3}));
+    // The rejected line gives no bar; the one before it is not handed out again.
+    EXPECT_EQ(closes(*data), (std::vector<double>{1, 2, 3}));
 }
 
 TEST_F(PriceCursorTest, DailyClosesOfAnIntradayFile)
