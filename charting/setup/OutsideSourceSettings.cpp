@@ -1,6 +1,7 @@
 #include "charting/setup/OutsideSourceSettings.h"
 
 #include "charting/core/Errors.h"
+#include "charting/datasources/outside/TextFolders.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetDynaset.h"
 
@@ -106,10 +107,7 @@ TextFileSettings LoadTextFileSettings(JetDatabase &db)
 
 QString formatFolder(const QString &folderText)
 {
-    QString folder = folderText.trimmed();
-    if (!folder.isEmpty() && !folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return TextFolders::rootFolder(folderText);
 }
 
 bool SaveTextFileSettings(JetDatabase &db, const QString &folderText, const QString &formatName)

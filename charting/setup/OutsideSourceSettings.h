@@ -47,7 +47,8 @@ struct TextFileSettings
     QString formatName;
 };
 TextFileSettings LoadTextFileSettings(JetDatabase &db);
-// The folder trimmed with a trailing separator (empty stays empty), and the format's file name.
+// The folder as a cleaned absolute path with a trailing separator (empty stays empty), and
+// the format's file name.
 bool SaveTextFileSettings(JetDatabase &db, const QString &folderText, const QString &formatName);
 QString formatFolder(const QString &folderText);
 

@@ -6,6 +6,7 @@
 #include "charting/datasources/DataSourceIds.h"
 #include "charting/datasources/outside/OutsidePrompts.h"
 #include "charting/datasources/outside/OutsideTexts.h"
+#include "charting/datasources/outside/TextFolders.h"
 #include "charting/datasources/outside/TEXTRSChartData.h"
 #include "charting/datasources/outside/TEXTRSChartList.h"
 #include "charting/datasources/outside/TEXTRSPortfolioList.h"
@@ -34,7 +35,7 @@ bool TEXTData::Initialise(const std::shared_ptr<JetDatabase> &db)
         if (!failure && options.Eof())
             failure = RtError::fromNumber(3021);   // no current record
         if (!failure) {
-            m_root = options.value(O::sTEXTPath).toString();
+            m_root = TextFolders::rootFolder(options.value(O::sTEXTPath).toString());
             m_format = options.value(O::sTEXTDataFormat).toString();
         }
         options.Close();

@@ -7,6 +7,7 @@
 #include "charting/datasources/outside/OutsidePrompts.h"
 #include "charting/datasources/outside/OutsideTexts.h"
 #include "charting/datasources/outside/clsDDSFile.h"
+#include "charting/datasources/outside/TextFolders.h"
 #include "platform/jet/JetTable.h"
 #include "platform/settings/ProgramFolder.h"
 
@@ -57,7 +58,7 @@ void TEXTRSChartData::Initialise(const std::shared_ptr<JetDatabase> &db, const Q
     m_end = boundDate(end);
     m_formatName = formatName;
     m_fileOpen = false;
-    m_path = rootFolder + charts.value(DBSchema::Charts::sTEXTPath).toString();
+    m_path = TextFolders::rootFolder(rootFolder) + charts.value(DBSchema::Charts::sTEXTPath).toString();
     charts.Close();
     if (QFileInfo(m_path).isFile())
         OpenDataFile();

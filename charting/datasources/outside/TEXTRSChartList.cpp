@@ -36,7 +36,7 @@ void TEXTRSChartList::Initialise(const std::shared_ptr<JetDatabase> &db, const Q
     ErrorScope err(location + QStringLiteral("Initialise"));
     m_db = db;
     m_sourceName = sourceName;
-    m_root = TextFolders::fromStored(rootFolder);
+    m_root = TextFolders::rootFolder(rootFolder);
     m_setUp = false;
     if (!m_db)
         return;

@@ -30,7 +30,7 @@ void TEXTRSPortfolioList::Initialise(const std::shared_ptr<JetDatabase> &db, con
     ErrorScope err(location + QStringLiteral("Initialise"));
     m_db = db;
     m_sourceName = sourceName;
-    m_root = TextFolders::fromStored(rootPath);
+    m_root = TextFolders::rootFolder(rootPath);
     if (!m_db)
         return;
     m_table = std::make_unique<JetTable>(*m_db);

@@ -1,5 +1,7 @@
 #include "charting/datasources/outside/TextFolders.h"
 
+#include "platform/settings/ProgramFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -9,6 +11,20 @@ QString fromStored(const QString &text)
 {
     QString path = text;
     path.replace(u'\\', u'/');
+    return path;
+}
+
+QString rootFolder(const QString &text)
+{
+    QString path = fromStored(text.trimmed());
+    if (path.isEmpty())
+        return path;
+    path = ProgramFolder::expandHome(path);
+    if (QDir::isRelativePath(path))
+        path = QDir::home().filePath(path);
+    path = QDir::cleanPath(path);
+    if (!path.endsWith(u'/'))
+        path += u'/';
     return path;
 }
 

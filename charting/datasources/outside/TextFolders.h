@@ -11,6 +11,10 @@
 namespace TextFolders {
 // A stored folder or relative path; a "\" written by an older set-up reads as "/".
 QString fromStored(const QString &text);
+// The root of the tree as the source uses it and the set-up stores it: "~/" and a relative path
+// taken from the home folder, cleaned, absolute and ending in "/"; empty stays empty. Stored
+// roots are read by the same rule, so one typed as "~/data" or "a//b" finds its charts.
+QString rootFolder(const QString &text);
 // The full path of a folder, cleaned, without a trailing "/".
 QString folderPath(const QString &folder);
 // The start folder (taken even when hidden), then every non-hidden folder below it, depth

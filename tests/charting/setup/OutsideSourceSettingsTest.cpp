@@ -104,4 +104,7 @@ TEST_F(OutsideSourceSettingsTest, TextFileSettingsStoreTheFolderWithItsSeparator
     EXPECT_EQ(t.scalar(u"SELECT sTEXTPath FROM Options"_qs).toString(), QString());
     EXPECT_FALSE(t.scalar(u"SELECT sTEXTDataFormat FROM Options"_qs).isNull());
     EXPECT_EQ(OS::formatFolder(u"/"_qs), u"/"_qs);
+    // Stored as a cleaned absolute path.
+    ASSERT_TRUE(OS::SaveTextFileSettings(db(), u"~/data//text"_qs, QString()));
+    EXPECT_EQ(OS::LoadTextFileSettings(db()).folder, QDir::homePath() + u"/data/text/"_qs);
 }

@@ -1,5 +1,9 @@
 #include "charting/datasources/outside/TEXTRSChartList.h"
+#include "charting/datasources/outside/TextFolders.h"
 #include "tests/charting/datasources/outside/TextFileFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -194,10 +198,10 @@ TEST_F(ChartListTest, TheFormatDecidesWhetherCodesKeepTheExtension)
     EXPECT_EQ(codes(*list()), (QStringList{u"BHP"_qs, u"BHP"_qs}));
     EXPECT_EQ(chartRows(), 2);
     EXPECT_EQ(codes(*list({}, 0, u"Ext.def"_qs)), (QStringList{u"BHP.csv"_qs, u"BHP.txt"_qs}));
-    // The other form of the root folder gives every file a new hard record.
+    // The root without its trailing "/" is read by the same rule and finds the same hard records.
     codes(*list({}, 0, u"CorvaneApp"_qs, false));
-    EXPECT_EQ(chartRows(), 4);
-    EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Charts WHERE sTEXTPath = '/BHP.csv'"_qs).toInt(), 1);
+    EXPECT_EQ(chartRows(), 2);
+    EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Charts WHERE sTEXTPath = '/BHP.csv'"_qs).toInt(), 0);
 }
 
 TEST_F(ChartListTest, SetValidMarksTheCurrentRowAndTheWatcherIsKeptPerFile)
@@ -220,3 +224,47 @@ TEST_F(ChartListTest, SetValidMarksTheCurrentRowAndTheWatcherIsKeptPerFile)
 }
 
 } // namespace
+
+TEST(TextRootTest, RootsAreCleanedAbsoluteFoldersEndingInASeparator)
+{
+    const QString home = QDir::homePath();
+    const struct
+    {
+        QString typed;
+        QString root;
+    } cases[] = {
+        {QString(), QString()},
+        {u"   "_qs, QString()},
+        {u" /data/text "_qs, u"/data/text/"_qs},
+        {u"/data//text/./"_qs, u"/data/text/"_qs},
+        {u"/data/old/../text"_qs, u"/data/text/"_qs},
+        {u"\\data\\text\\"_qs, u"/data/text/"_qs},   // as an older set-up wrote it
+        {u"~/data"_qs, home + u"/data/"_qs},
+        {u"~"_qs, home + u'/'},
+        {u"data"_qs, home + u"/data/"_qs},
+        {u"data/../prices/"_qs, home + u"/prices/"_qs},
+        {u"/"_qs, u"/"_qs},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.typed.toStdString());
+        EXPECT_EQ(TextFolders::rootFolder(row.typed), row.root);
+        // Read again by the same rule, a stored root stays as it is.
+        EXPECT_EQ(TextFolders::rootFolder(row.root), row.root);
+    }
+}
+
+TEST_F(ChartListTest, ARootTypedRelativeToTheHomeFolderFindsItsCharts)
+{
+    writeFile(u"A.txt"_qs, {});
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFileInfo(root.path()).path().toLocal8Bit());
+    const QString relative = QFileInfo(root.path()).fileName();
+    for (const QString &typed : {relative, u"~/"_qs + relative, u"./"_qs + relative + u"//"_qs}) {
+        SCOPED_TRACE(typed.toStdString());
+        TEXTRSChartList l;
+        l.Initialise(t.db(), u"Text Files"_qs, typed, QString(), Variant(), 0);
+        ASSERT_EQ(l.RecordCount(), 1);
+        EXPECT_EQ(l.GetData(3).toString(), u"A"_qs);
+    }
+    qputenv("HOME", savedHome);
+}
