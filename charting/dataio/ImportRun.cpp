@@ -162,6 +162,8 @@ void ImportRun::AddZipFiles(const QString &archive, int position, const QString 
         m_owned.push_back(std::move(file));
     }
     ImportSelection::sortByName(m_importFiles, [this](float f) {
+        if (f == 0)
+            m_host.setMainStatusText(T::text(T::SortingFiles));
         m_host.setMainStatus(f);
         letEventsRun();
     });

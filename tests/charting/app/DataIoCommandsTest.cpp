@@ -21,6 +21,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/analysis/BullishPTestDatabase.h"
+#include "tests/charting/app/RecordingPresenter.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/ZipMember.h"
@@ -40,25 +41,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTableWidget>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class QuietPresenter : public ErrorPresenter
-{
-public:
-    QStringList reports;
-    ErrorAction askUser(int number, const QString &description, int, const QString &location) override
-    {
-        reports.append(QStringLiteral("%1 %2 %3").arg(number).arg(description, location));
-        return ErrorAction::Ignore;
-    }
-    void showOutOfMemory(const QString &, const QString &text) override { reports.append(text); }
-    void showMessage(const QString &title, const QString &text) override { reports.append(title + u':' + text); }
-    void exitApplication() override {}
-};
 
 // The main window started on a fresh program folder, driven from its menus.
 class DataIoCommandsTest : public ::testing::Test
@@ -133,7 +121,7 @@ protected:
     }
 
     TestEnvironment env;
-    QuietPresenter presenter;
+    RecordingPresenter presenter;
     std::unique_ptr<frmMDI> window;
 
 private:
@@ -203,11 +191,18 @@ TEST_F(DataIoCommandsTest, AMetastockFileStopsBeginImportWhenTheUserAnswersOk)
 TEST_F(DataIoCommandsTest, DataFilesOnTheCommandLineAreImportedInTheBuiltInFormat)
 {
     const QString path = dataFile(QStringLiteral("command line.CVD"), "CMD,,05/03/2024,1,1,1,1,1\r\n");
-    start(u'"' + path + u'"');
+    const QString older = dataFile(QStringLiteral("older.CVD"), "OLD,,04/03/2024,1,1,1,1,1\r\n");
+    QFile file(older);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+    file.close();
+    start(u'"' + path + QStringLiteral("\" ") + older);
     frmImport *import = child<frmImport>();
     ASSERT_NE(import, nullptr);
     ASSERT_TRUE(finished(import));
     EXPECT_EQ(bars(QStringLiteral("CMD")), 1);
+    // The selection was put in date order, the oldest file first.
+    EXPECT_EQ(import->grid()->item(0, frmImport::ColFileName - 1)->text(), QStringLiteral("older.CVD"));
 }
 
 TEST_F(DataIoCommandsTest, FileExportWritesTheFile)
@@ -332,7 +327,7 @@ TEST(DataIoBullishPTest, CalculateFromTheMenuWritesValuesAndViewReportOpensTheRe
     ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Language.txt"),
                             QDir(data.env().programDir()).filePath(QStringLiteral("Language.txt"))));
     const frmMDI::Hooks saved = frmMDI::hooks();
-    QuietPresenter presenter;
+    RecordingPresenter presenter;
     frmMDI::hooks().fatalMessage = [](const QString &, const QString &) {};
     frmMDI::hooks().endProcess = [](int) {};
     frmMDI::hooks().presenter = &presenter;

@@ -17,6 +17,7 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetDynaset.h"
 #include "platform/winmsg/WinMsgClient.h"
+#include "tests/charting/app/RecordingPresenter.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
 
@@ -47,20 +48,6 @@
 #include <thread>
 
 namespace {
-
-class RecordingPresenter : public ErrorPresenter
-{
-public:
-    QStringList reports;
-    ErrorAction askUser(int number, const QString &description, int, const QString &location) override
-    {
-        reports.append(QStringLiteral("%1 %2 %3").arg(number).arg(description, location));
-        return ErrorAction::Ignore;
-    }
-    void showOutOfMemory(const QString &, const QString &text) override { reports.append(text); }
-    void showMessage(const QString &title, const QString &text) override { reports.append(title + u':' + text); }
-    void exitApplication() override {}
-};
 
 class ChildWindow : public QWidget, public IChildForm
 {
