@@ -24,6 +24,8 @@ public:
     virtual void SetStatus(float fraction) { (void)fraction; }
     virtual void SetAborted() {}
     virtual void SetCompleted() {}
+    // Closes the progress window once a report is finished, so the report can be used.
+    virtual void closeProgress() {}
     // The View Charts button of the progress window: shown, enabled or not, opening the
     // portfolio of the id.
     virtual void setViewCharts(bool visible, bool enabled, int32_t portfolioId)
@@ -38,7 +40,8 @@ public:
     }
     // frmMDI.RefreshForms with the pattern recognizer window as the sender.
     virtual void RefreshForms(int32_t message) { (void)message; }
-    // A new report window over the grid (help context, type and caption are the grid's).
+    // A new report window over the finished grid (help context, type and caption are the
+    // grid's).
     virtual void showReport(const std::shared_ptr<ReportGrid> &grid) { (void)grid; }
     // An OK/Cancel question with the question icon; true for OK.
     virtual bool askOkCancel(const QString &text, const QString &title)

@@ -274,7 +274,6 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
     else if (criteria.nReportInclude == IncludeBearish)
         grid->caption
             += QStringLiteral(", ") + Language::GetString(536, QStringLiteral("Bearish Only"));
-    windows.showReport(grid);
 
     ChartDataServices services(&facade, facade.Database());
     clsChart priceChart;
@@ -326,6 +325,8 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
         // A cancelled report keeps its rows as written, unsorted.
         windows.SetStatusText(Language::GetString(411, QStringLiteral("Operation Aborted")));
         windows.SetAborted();
+        windows.closeProgress();
+        windows.showReport(grid);
         return grid;
     }
     grid->setMaxRows(nextRow - 1);
@@ -337,6 +338,8 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
     windows.SetStatus(1);
     windows.SetStatusText(Language::GetString(538, QStringLiteral("Operation completed!")));
     windows.SetCompleted();
+    windows.closeProgress();
+    windows.showReport(grid);
     return grid;
 }
 

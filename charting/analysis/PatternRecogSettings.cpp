@@ -56,6 +56,20 @@ std::optional<int32_t> toLongOrNone(const QString &text)
     return VbNumbers::toInt32(value);
 }
 
+QList<int32_t> checkedIds(const std::optional<QList<int32_t>> &ids)
+{
+    if (!ids)
+        typeMismatch();
+    return *ids;
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+} // namespace
+
 // The same inside a step: a text that is no number raises the conversion error.
 int32_t toLong(const QString &text)
 {
@@ -63,13 +77,6 @@ int32_t toLong(const QString &text)
     if (!number)
         typeMismatch();
     return *number;
-}
-
-QList<int32_t> checkedIds(const std::optional<QList<int32_t>> &ids)
-{
-    if (!ids)
-        typeMismatch();
-    return *ids;
 }
 
 // CBool of a text: "True" / "False" in any case, or a number (not 0 is true).
@@ -82,13 +89,6 @@ bool toBool(const QString &text)
         return false;
     return toLong(t) != 0;
 }
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-} // namespace
 
 QString SaveListSettings(const QList<int32_t> &checked)
 {

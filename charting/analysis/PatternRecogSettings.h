@@ -59,6 +59,12 @@ void ReadFormSettings(SettingsStore &store, const PatternRecogLists &lists, clsB
                       PatternRecogFormState &state);
 void SaveFormSettings(SettingsStore &store, const PatternRecogFormState &state);
 
+// Stored texts as the window's procedures convert them, inside an error-handler step: a whole
+// number (rounded half to even) and a truth value ("True", "False" or a number); a text that
+// does not convert raises the conversion error.
+int32_t toLong(const QString &text);
+bool toBool(const QString &text);
+
 // "1,16," for the checked ids 1 and 16; empty when none.
 QString SaveListSettings(const QList<int32_t> &checked);
 // The ids to check: pieces ending at a comma, 0 and ids the list lacks skipped, the rest of

@@ -21,6 +21,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -233,7 +234,6 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
         m_report->reportType = 0;
         InitReport(parameters, detailed, *m_report);
         grid = m_report.get();
-        windows.showReport(m_report);
     }
 
     CorvaneGen::gbAbort = false;
@@ -295,8 +295,11 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
                 = must(Money::fromDouble(grand.dblWeightedProfit / grand.dblOpenValue));
         }))
         return std::nullopt;
-    if (report)
+    if (report) {
         windows.SetCompleted();
+        windows.closeProgress();
+        windows.showReport(m_report);
+    }
     return results;
 }
 
@@ -417,6 +420,15 @@ void SystemTester::evaluate(const SystemTesterParameters &parameters, bool repor
             Charts::GetChartDescriptor(chartName.isEmpty() ? QVariant() : QVariant(chartName),
                                        chartCode.isEmpty() ? QVariant() : QVariant(chartCode)));
     }
+    // A signal whose price leaves no whole unit to trade counts as nothing: it opens no
+    // position, closes none and has no part in the report or the totals.
+    const auto isClosingRecord = [](const SystemTesterTrade &t) {
+        return !t.oPattern && t.curPrice != 0;
+    };
+    const auto buysNothing = [&](const SystemTesterTrade &t) {
+        return !isClosingRecord(t) && t.curPrice > 0 && parameters.TradeValue < t.curPrice;
+    };
+    trades.erase(std::remove_if(trades.begin(), trades.end(), buysNothing), trades.end());
     if (trades.empty()) {
         if (writing) {
             if (detailed)
@@ -428,9 +440,6 @@ void SystemTester::evaluate(const SystemTesterParameters &parameters, bool repor
     }
 
     // Pairing: indexes into trades; closing[k] is the record that closed opening k, -1 open.
-    const auto isClosingRecord = [](const SystemTesterTrade &t) {
-        return !t.oPattern && t.curPrice != 0;
-    };
     std::vector<size_t> openings;
     std::vector<ptrdiff_t> closing;
     size_t closedCount = 0;
@@ -503,17 +512,19 @@ void SystemTester::evaluate(const SystemTesterParameters &parameters, bool repor
         const Money::Amount sold
             = longPosition ? closingValue : must(Money::add(openingValue, -brokerage2));
         const Money::Amount profit = must(Money::add(sold, -bought));
-        if (openingValue == 0)
+        // Returns and weights are taken on the opening value's size, long and short alike.
+        const Money::Amount openingSize = openingValue < 0 ? -openingValue : openingValue;
+        if (openingSize == 0)
             fail(RtErrorNumber::DivisionByZero);
-        const float ret = float(Money::toDouble(profit) / Money::toDouble(openingValue));
+        const float ret = float(Money::toDouble(profit) / Money::toDouble(openingSize));
         const float retPerAnnum = float(double(ret) / duration * DaysPerYear);
 
-        addTo(chart.dblWeightedProfit, must(Money::multiply(profit, openingValue)));
-        addTo(chart.dblValueDays, must(Money::times(duration, openingValue)));
+        addTo(chart.dblWeightedProfit, must(Money::multiply(profit, openingSize)));
+        addTo(chart.dblValueDays, must(Money::times(duration, openingSize)));
         if (chart.nTrades == std::numeric_limits<int32_t>::max())
             fail(RtErrorNumber::Overflow);
         chart.nTrades += 1;
-        addTo(chart.dblOpenValue, openingValue);
+        addTo(chart.dblOpenValue, openingSize);
         addTo(chart.dblBought, bought);
         addTo(chart.dblSold, sold);
 

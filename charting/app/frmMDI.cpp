@@ -1,5 +1,7 @@
 #include "charting/app/frmMDI.h"
 
+#include "charting/analysis/ui/frmPatternRecog.h"
+#include "charting/analysis/ui/frmSystemTester.h"
 #include "charting/app/AppStart.h"
 #include "charting/app/DataIoCommands.h"
 #include "charting/app/frmAbout.h"
@@ -142,7 +144,7 @@ bool handledHere(int32_t number)
 {
     switch (number) {
     case 6: case 8: case 13: case 25: case 27: case 29: case 30: case 36: case 37: case 38: case 39:
-    case 41: case 42: case 45: case 47: case 48: case 49: case 61: case 62: case 63: case 80: case 81:
+    case 41: case 42: case 45: case 47: case 48: case 49: case 51: case 52: case 61: case 62: case 63: case 80: case 81:
         return true;
     default:
         return DataIoCommands::handles(number);
@@ -228,6 +230,8 @@ frmMDI::frmMDI(QWidget *parent)
             return details->RefreshForm(message, force);
         if (auto *validator = qobject_cast<frmDataValidator *>(window))
             return validator->RefreshForm(message, force);
+        if (auto *patterns = qobject_cast<frmPatternRecog *>(window))
+            return patterns->RefreshForm(message, force);
         return DataIoCommands::RefreshForm(window, message, force);
     });
     m_refresh.setPendingChanged([this](int32_t message) {
@@ -395,6 +399,9 @@ void frmMDI::InitialiseControls()
             && !handledHere(number))
             action->setEnabled(false);
     }
+    // The system tester is offered only to a program started with the debug switch.
+    if (QAction *tester = GetMenu(52))
+        tester->setVisible(AppStart::gbDebug);
 }
 
 void frmMDI::InitialiseToolbar()
@@ -570,6 +577,8 @@ void frmMDI::MenuClicked(int32_t number)
     case 47: mnuDataWizard_Click(); return;
     case 48: mnuDataDirectSetup_Click(); return;
     case 49: openFileFormatSetup(); return;
+    case 51: openPatternRecog(); return;
+    case 52: openSystemTester(); return;
     case 61: openOptions(); return;
     case 62: openChartOptions(); return;
     case 63: openGridPaper(); return;
@@ -1008,6 +1017,38 @@ void frmMDI::openChartDetails()
         window = new frmChartDetails(*m_database, AppStart::gsDBPath);
     General::FormBusy(this, false);
     showChild(window, true);
+}
+
+void frmMDI::openPatternRecog()
+{
+    if (!m_database)
+        return;
+    General::FormBusy(this, true);
+    QWidget *window = openedChild<frmPatternRecog>();
+    if (!window) {
+        frmPatternRecog::Hooks patternHooks;
+        patternHooks.refreshForms = [this](int32_t message) { RefreshForms(message, openedChild<frmPatternRecog>()); };
+        patternHooks.help = [this] { MenuClicked(80); };
+        window = new frmPatternRecog(*m_database, patternHooks, m_mdi);
+    }
+    General::FormBusy(this, false);
+    showChild(window, true);
+}
+
+void frmMDI::openSystemTester()
+{
+    if (!m_database)
+        return;
+    General::FormBusy(this, true);
+    QWidget *window = openedChild<frmSystemTester>();
+    if (!window) {
+        frmSystemTester::Hooks testerHooks;
+        testerHooks.help = [this] { MenuClicked(80); };
+        testerHooks.setStatusText = [this](const QString &text) { SetStatusText(text); };
+        window = new frmSystemTester(*m_database, testerHooks, m_mdi);
+    }
+    General::FormBusy(this, false);
+    showChild(window, false);
 }
 
 void frmMDI::openDataValidator()

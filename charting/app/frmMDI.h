@@ -119,6 +119,8 @@ private:
     void openViewCharts();
     void openChartDetails();
     void openDataValidator();
+    void openPatternRecog();
+    void openSystemTester();
     void mnuDataOnlineUpdate_Click();
     void mnuDataDirectSetup_Click();
     void mnuDataWizard_Click();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,4 +23,30 @@ inline void whenModal(std::function<void(QWidget *)> action)
         action(modal);
     });
     timer->start();
+}
+
+// Runs the call and answers the first message box it shows with the given button (OK when the
+// box has no such button); the box's text, empty when none was shown. Nothing is left waiting
+// once the call returns.
+inline QString answeringMessageBox(const std::function<void()> &call,
+                                   QMessageBox::StandardButton answer = QMessageBox::Ok)
+{
+    QString shown;
+    QTimer answerer;
+    answerer.setInterval(0);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        answerer.stop();
+        shown = box->text();
+        QAbstractButton *button = box->button(box->standardButtons() & answer ? answer : QMessageBox::Ok);
+        if (button)
+            button->click();
+        else
+            box->accept();
+    });
+    answerer.start();
+    call();
+    return shown;
 }

@@ -6,6 +6,7 @@
 #include "platform/grid/SpreadGrid.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -41,6 +42,12 @@ void AnalysisWindows::SetCompleted()
 {
     if (frmStatus *status = frmStatus::instance())
         status->SetCompleted();
+}
+
+void AnalysisWindows::closeProgress()
+{
+    if (frmStatus *status = frmStatus::instance())
+        status->Unload();
 }
 
 void AnalysisWindows::setViewCharts(bool visible, bool enabled, int32_t portfolioId)
@@ -83,6 +90,8 @@ void AnalysisWindows::fillReport(frmReport *window, const ReportGrid &grid)
     SpreadGrid *sheet = window->ssReport();
     sheet->setMaxCols(grid.maxCols());
     sheet->setMaxRows(grid.maxRows());
+    if (grid.headingHeight > 0) // in points, as the grid's row heights
+        sheet->horizontalHeader()->setFixedHeight(grid.headingHeight * 4 / 3);
     for (int32_t col = 1; col <= grid.maxCols(); ++col) {
         sheet->setText(col, 0, grid.text(col, 0));
         if (grid.colWidth(col) > 0)

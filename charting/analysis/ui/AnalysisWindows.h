@@ -20,6 +20,7 @@ public:
     void SetStatus(float fraction) override;
     void SetAborted() override;
     void SetCompleted() override;
+    void closeProgress() override;
     void setViewCharts(bool visible, bool enabled, int32_t portfolioId) override;
     void RefreshForms(int32_t message) override;
     void showReport(const std::shared_ptr<ReportGrid> &grid) override;

@@ -2,6 +2,7 @@
 
 #include "charting/analysis/BullishP.h"
 #include "charting/analysis/BullishPRun.h"
+#include "charting/analysis/ui/AnalysisForm.h"
 #include "charting/analysis/ui/BullishPWindows.h"
 #include "charting/analysis/ui/frmStatusBullishP.h"
 #include "charting/chart/clsBoxSetting.h"
@@ -40,68 +41,9 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace AnalysisForm;
+
 namespace {
-
-constexpr int kTwips = 15;   // twips per pixel at 96 dots per inch
-
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
-
-QString text(int id) { return Language::GetString(id, QString()); }
-
-// A label at its place; a right-aligned one ends just before the control it names, so a
-// longer text grows to the left instead of running under the control.
-QLabel *label(QWidget *parent, int id, int left, int top, QWidget *buddy = nullptr,
-              Qt::Alignment align = Qt::AlignLeft)
-{
-    auto *l = new QLabel(text(id), parent);
-    l->move(left / kTwips, top / kTwips);
-    l->adjustSize();
-    if (buddy)
-        l->setBuddy(buddy);
-    if ((align & Qt::AlignRight) && buddy) {
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        const int right = buddy->x() - 4;
-        l->move(std::max(0, right - l->width()), l->y());
-    }
-    return l;
-}
-
-SearchableCombo *searchable(QWidget *parent, bool sorted, bool limitToList, const QRect &place)
-{
-    auto *combo = new SearchableCombo(parent);
-    combo->setSorted(sorted);
-    combo->setLimitToList(limitToList);
-    combo->setGeometry(place);
-    return combo;
-}
-
-// The entry the combo's text stands for; -1 when the text is typed or nothing is chosen.
-int selectedIndex(const QComboBox *combo)
-{
-    const int index = combo->currentIndex();
-    return index >= 0 && combo->itemText(index) == combo->currentText() ? index : -1;
-}
-
-// Selects the entry with the item value, or leaves the combo without a selection.
-void selectByData(QComboBox *combo, int32_t value)
-{
-    const int index = combo->findData(value);
-    combo->setCurrentIndex(index);
-    if (index < 0 && combo->isEditable())
-        combo->setEditText(QString());
-}
-
-// Selects the entry whose text the combo shows (case ignored); a typed text matching none
-// leaves the combo as it is, which counts as no selection.
-void selectByText(QComboBox *combo)
-{
-    const int index = combo->findText(combo->currentText(), Qt::MatchFixedString);
-    if (index >= 0)
-        combo->setCurrentIndex(index);
-}
 
 QString selectedValueText(const QComboBox *combo)
 {
@@ -200,18 +142,7 @@ void frmCalcBullishP::InitialiseControls()
     auto *prompt = new QLabel(text(254), this);
     prompt->setWordWrap(true);
     prompt->setGeometry(twips(1035, 120, 5790, 585));
-    auto *shadow = new QFrame(this);
-    shadow->setGeometry(twips(60, 150, 675, 645));
-    shadow->setAutoFillBackground(true);
-    shadow->setBackgroundRole(QPalette::Dark);
-    auto *border = new QFrame(this);
-    border->setFrameShape(QFrame::Box);
-    border->setAutoFillBackground(true);
-    border->setGeometry(twips(150, 75, 675, 645));
-    auto *icon = new QLabel(this);
-    icon->setGeometry(twips(240, 150, 480, 480));
-    // The program's icon is the main window's; this window has none of its own yet.
-    icon->setPixmap((General::mainWindow() ? General::mainWindow()->windowIcon() : windowIcon()).pixmap(32, 32));
+    decoration(this, twips(60, 150, 675, 645), twips(150, 75, 675, 645), twips(240, 150, 480, 480));
 
     scboCharts = searchable(this, true, true, twips(2190, 795, 4680, 315));
     label(this, 86, 1005, 855, scboCharts);
