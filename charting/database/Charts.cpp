@@ -88,6 +88,12 @@ void SetDefaultReversalBoxes(ComboList &list, int32_t position, const QString &d
     });
 }
 
+const QList<int32_t> &ReversalBoxCounts()
+{
+    static const QList<int32_t> counts{1, 2, 3, 4, 5, 6, 7, 10, 15, 20, 25, 30, 40, 50, 75, 100, 150, 200, 250};
+    return counts;
+}
+
 void LoadReversalBoxesCombo(ComboList &list, bool includeChartsOwn, bool includeDefault,
                             const QString &databasePath)
 {
@@ -98,9 +104,7 @@ void LoadReversalBoxesCombo(ComboList &list, bool includeChartsOwn, bool include
     if (includeDefault)
         defaultPosition = list.AddItem(QStringLiteral("Default"), kDefaultReversal);
     list.AddItem(Language::GetString(444, QStringLiteral("Wyckoff")), kWyckoffReversal);
-    static const int32_t counts[] = {1, 2, 3, 4, 5, 6, 7, 10, 15, 20, 25, 30, 40, 50, 75, 100,
-                                     150, 200, 250};
-    for (int32_t count : counts)
+    for (int32_t count : ReversalBoxCounts())
         list.AddItem(QString::number(count), count);
     if (defaultPosition >= 0)
         SetDefaultReversalBoxes(list, defaultPosition, databasePath);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -36,6 +37,8 @@ constexpr int32_t kBullishPercentSelector = -1000000;
 // The program default of the reversal boxes (Options.nReversalBoxes); 3 when there is no
 // row, the value is Null or a stored -1. Never -1.
 int32_t GetDefaultReversalBoxes(const QString &databasePath);
+// The reversal amounts offered after "Wyckoff", in list order.
+const QList<int32_t> &ReversalBoxCounts();
 // Fills the standard reversal-box choices; the default entry is texted at once.
 void LoadReversalBoxesCombo(ComboList &list, bool includeChartsOwn, bool includeDefault,
                             const QString &databasePath);

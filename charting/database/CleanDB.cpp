@@ -5,6 +5,7 @@
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/core/Utilities.h"
+#include "charting/database/ChartRemoval.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/database/DataFacadeLink.h"
 #include "charting/database/StatusWindow.h"
@@ -77,33 +78,7 @@ struct ChartRow
 // row, and with it its notes and weightings; prices go only when withPrices.
 RtStatus deleteChart(JetDatabase &db, int64_t chartId, bool keepChartRow, bool withPrices)
 {
-    JetTransaction transaction(db);
-    if (transaction.beginStatus())
-        return transaction.beginStatus();
-    const QVariantList id{QVariant::fromValue(chartId)};
-    auto run = [&](const QString &sql) { return db.execute(sql, id); };
-    if (!keepChartRow) {
-        if (RtStatus e = run(QStringLiteral("DELETE FROM Charts WHERE nChartID = ?")))
-            return e;
-    }
-    if (RtStatus e = run(QStringLiteral("DELETE FROM PortfolioCharts WHERE nChartID = ?")))
-        return e;
-    if (withPrices) {
-        if (RtStatus e = run(QStringLiteral("DELETE FROM DataDaily WHERE nChartID = ?")))
-            return e;
-    }
-    if (RtStatus e = run(QStringLiteral("DELETE FROM ChartLines WHERE nChartInstanceID IN"
-                                        " (SELECT nChartInstanceID FROM ChartInstance WHERE nChartID = ?)")))
-        return e;
-    if (RtStatus e = run(QStringLiteral("DELETE FROM ChartInstance WHERE nChartID = ?")))
-        return e;
-    if (!keepChartRow) {
-        if (RtStatus e = run(QStringLiteral("DELETE FROM ChartNotes WHERE nChartID = ?")))
-            return e;
-        if (RtStatus e = run(QStringLiteral("DELETE FROM BullishPercentWeightings WHERE nChartID = ?")))
-            return e;
-    }
-    return transaction.commit();
+    return ChartRemoval::DeleteChart(db, chartId, {keepChartRow, !withPrices});
 }
 
 RtStatus readIds(JetDatabase &db, const QString &sql, const QVariantList &values,

@@ -1,32 +1,14 @@
 #include "charting/maintenance/ChartDeletion.h"
 
 #include "charting/core/Errors.h"
+#include "charting/database/ChartRemoval.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
-#include "platform/jet/JetTransaction.h"
 
 #include <QStringView>
 #include <QVariant>
 
 namespace ChartDeletion {
-
-namespace {
-
-// In order: the references first, the chart row last. Each binds the chart id once.
-const char16_t *const kDeleteStatements[] = {
-    u"UPDATE Portfolio SET nBullishPChartID = NULL WHERE nBullishPChartID = ?",
-    u"DELETE FROM PortfolioCharts WHERE nChartID = ?",
-    u"DELETE FROM DataDaily WHERE nChartID = ?",
-    u"DELETE FROM ChartLines WHERE nChartInstanceID IN"
-    u" (SELECT nChartInstanceID FROM ChartInstance WHERE nChartID = ?)",
-    u"DELETE FROM ChartInstance WHERE nChartID = ?",
-    // Notes and weightings would be left pointing at no chart otherwise.
-    u"DELETE FROM ChartNotes WHERE nChartID = ?",
-    u"DELETE FROM BullishPercentWeightings WHERE nChartID = ?",
-    u"DELETE FROM Charts WHERE nChartID = ?",
-};
-
-} // namespace
 
 ChartDeletionPlan PlanDeletion(int32_t rowCount, const QList<GridRowBlock> &blocks, int32_t activeRow,
                                const std::function<bool(int32_t row)> &qualifies)
@@ -52,7 +34,7 @@ ChartDeletionPlan PlanDeletion(int32_t rowCount, const QList<GridRowBlock> &bloc
     return plan;
 }
 
-bool DeleteChartFromDatabase(JetDatabase &db, int64_t chartId)
+Outcome DeleteChartFromDatabase(JetDatabase &db, int64_t chartId)
 {
     ErrorScope err(QStringLiteral("frmChartDetails.DeleteChartFromRow"));
     const QVariantList id{QVariant::fromValue(chartId)};
@@ -63,20 +45,12 @@ bool DeleteChartFromDatabase(JetDatabase &db, int64_t chartId)
             found = seek.next();
             return seek.status();
         }))
-        return false;
+        return Outcome::Failed;
     if (!found)
-        return false;
-
-    JetTransaction transaction(db);
-    if (!err.step(20, [&] { return transaction.beginStatus(); }) || !transaction.isActive())
-        return false;
-    int line = 30;
-    for (const char16_t *sql : kDeleteStatements) {
-        if (!err.step(line, [&] { return db.execute(QStringView(sql), id); }))
-            return false;   // the guard rolls the chart back whole
-        line += 10;
-    }
-    return err.step(line, [&] { return transaction.commit(); });
+        return Outcome::Missing;
+    // A step the user ignored still left the chart whole: only a clean run deletes it.
+    const bool deleted = err.step(20, [&] { return ChartRemoval::DeleteChart(db, chartId); }) && !err.failed();
+    return deleted ? Outcome::Deleted : Outcome::Failed;
 }
 
 } // namespace ChartDeletion

@@ -34,10 +34,11 @@ namespace ChartDeletion {
 ChartDeletionPlan PlanDeletion(int32_t rowCount, const QList<GridRowBlock> &blocks, int32_t activeRow,
                                const std::function<bool(int32_t row)> &qualifies);
 
-// Deletes the chart with everything that hangs on it (memberships, prices, trend lines and
-// chart instances, notes, bullish % weightings) and clears it as a portfolio's bullish % chart,
-// in one transaction. False when there is no such chart or the deletion was given up after an
-// error (reported to the central handler; the chart is then left whole).
-bool DeleteChartFromDatabase(JetDatabase &db, int64_t chartId);
+enum class Outcome { Deleted, Missing, Failed };
+
+// Deletes the chart with everything that hangs on it, in one transaction. Missing when there
+// is no such chart; Failed when the deletion was given up after an error (reported to the
+// central handler; the chart is then left whole).
+Outcome DeleteChartFromDatabase(JetDatabase &db, int64_t chartId);
 
 } // namespace ChartDeletion

@@ -153,7 +153,7 @@ ChartDetailsStore::SaveOutcome ChartDetailsStore::AttemptSaveRow(ChartDetailsRow
             values.setValue(C::sCode, *row.code);
         values.setValue(C::sChartName, row.name && !row.name->isEmpty() ? QVariant(*row.name) : QVariant());
     }
-    values.setValue(C::nReversalBoxes, row.reversalPosition - 1 >= 0 ? QVariant(row.reversalPosition - 1) : QVariant());
+    values.setValue(C::nReversalBoxes, row.reversalBoxes ? QVariant(*row.reversalBoxes) : QVariant());
     if (row.boxSetting)
         row.boxSetting->Save(values);
     if (row.rsBoxSetting)

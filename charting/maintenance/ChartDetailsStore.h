@@ -19,7 +19,7 @@ struct ChartDetailsRow
     bool nameLocked = false;
     std::optional<QString> code;
     std::optional<QString> name;
-    int32_t reversalPosition = -1;    // chosen list entry, -1 none: 0 "(Default)", 1 "Wyckoff", 2.. boxes
+    std::optional<int32_t> reversalBoxes; // none: the program default; 0 "Wyckoff"; else the boxes
     const clsBoxSetting *boxSetting = nullptr;
     const clsBoxSetting *rsBoxSetting = nullptr;
     const clsBoxSetting *rs2BoxSetting = nullptr;

@@ -79,11 +79,12 @@ public:
     {
     }
 
-    // False when the row counter overflowed and the error handler said to leave.
+    // False when the bar columns could not be read.
     bool run(JetStatement &charts, qsizetype total, JetStatement &bars, ValidatorProgress &progress);
 
 private:
-    bool report(const QString &code, const QString &name, const QDate &date, int32_t number,
+    // Every warning is listed, however many there are.
+    void report(const QString &code, const QString &name, const QDate &date, int32_t number,
                 const QString &text);
     bool checkBar(const JetStatement &bars);
 
@@ -94,29 +95,16 @@ private:
     const QDate m_leadIn;
     BarColumns m_columns;
     bool m_barsLeft = false;
-    bool m_overflowReported = false;
-    bool m_leave = false;
 
     int64_t m_previousChart = 0;    // not reset between charts
     QDate m_previousDate;           // invalid: the chart has no previous bar
     QVariant m_previousHigh, m_previousLow, m_previousClose;
 };
 
-bool Walk::report(const QString &code, const QString &name, const QDate &date, int32_t number,
+void Walk::report(const QString &code, const QString &name, const QDate &date, int32_t number,
                   const QString &text)
 {
-    if (m_result.warnings.size() >= kMaxWarnings) {
-        // The 16-bit row counter would overflow: reported once, then the report is full.
-        if (!m_overflowReported) {
-            m_overflowReported = true;
-            ErrorScope err(kLocation);
-            if (err.report(90, RtError::fromNumber(RtErrorNumber::Overflow)) != ErrorAction::Ignore)
-                m_leave = true;
-        }
-        return !m_leave;
-    }
     m_result.warnings.append(ValidatorWarning{code, name, date, number, text});
-    return true;
 }
 
 bool Walk::checkBar(const JetStatement &bars)
@@ -142,13 +130,12 @@ bool Walk::checkBar(const JetStatement &bars)
                 const QString text = MaintenanceTexts::message(
                     jump.id, QString::fromUtf16(jump.english),
                     {twoDecimals(jump.previous), twoDecimals(jump.current)});
-                if (!report(code, name, date, kJumpWarning, text))
-                    return false;
+                report(code, name, date, kJumpWarning, text);
             }
         }
         const QString contradiction = DoHighLowCheck(bars.column(m_columns.open), high, low, close);
-        if (!contradiction.isEmpty() && !report(code, name, date, kContradictionWarning, contradiction))
-            return false;
+        if (!contradiction.isEmpty())
+            report(code, name, date, kContradictionWarning, contradiction);
     }
 
     if (m_gapDays > 0) {
@@ -158,8 +145,7 @@ bool Walk::checkBar(const JetStatement &bars)
         if (gap) {
             const QString text = MaintenanceTexts::message(
                 476, QStringLiteral("No data for more than [!Days] days."), {QString::number(m_gapDays)});
-            if (!report(code, name, date, kMissingDataWarning, text))
-                return false;
+            report(code, name, date, kMissingDataWarning, text);
         }
     }
 
@@ -190,8 +176,7 @@ bool Walk::run(JetStatement &charts, qsizetype total, JetStatement &bars, Valida
         if (m_gapDays > 0 && (!m_previousDate.isValid() || m_previousDate.daysTo(m_to) > m_gapDays)) {
             const QString text = MaintenanceTexts::message(
                 476, QStringLiteral("No data for more than [!Days] days."), {QString::number(m_gapDays)});
-            if (!report(chartCode, chartName, m_to, kMissingDataWarning, text))
-                return false;
+            report(chartCode, chartName, m_to, kMissingDataWarning, text);
         }
         // Cancel and progress every fifth chart only: the walk itself is cheap.
         if (counter % 5 == 0) {

@@ -35,8 +35,6 @@ namespace DataValidator {
 inline constexpr int32_t kContradictionWarning = 100;
 inline constexpr int32_t kJumpWarning = 101;
 inline constexpr int32_t kMissingDataWarning = 102;
-// The report's row counter is a 16-bit number.
-inline constexpr int kMaxWarnings = 32767;
 
 // selector: a chart id (> 0), -1 all charts, -1000000 the bullish-percent charts, -P portfolio
 // P with its linked portfolios. from invalid: no lower bound; to invalid: today. gapDays 0

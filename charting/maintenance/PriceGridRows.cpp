@@ -86,8 +86,7 @@ QString priceText(double value, int priceDecimals)
 
 QString volumeText(double value)
 {
-    const double rounded = std::nearbyint(value);
-    return rounded == 0.0 ? QString() : QLocale().toString(rounded, 'f', 0);
+    return QLocale().toString(std::nearbyint(value), 'f', 0);
 }
 
 QList<PriceGridRow> ChartRows(IRSChartData &bars, IRSChartData *rs, int32_t chartId, const QString &code,

@@ -30,7 +30,7 @@ QList<PriceGridRow> ChartRows(IRSChartData &bars, IRSChartData *rs, int32_t char
 
 // "0.00#" with two decimals: at least that many, one more when the value has it.
 QString priceText(double value, int priceDecimals);
-// Digit groups, no decimals, nothing for 0.
+// Digit groups, no decimals; a volume of 0 shows "0" (a Null volume shows nothing).
 QString volumeText(double value);
 
 } // namespace PriceGridRows

@@ -2,6 +2,7 @@
 
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
+#include "charting/database/ChartRemoval.h"
 #include "charting/database/DBSchema.h"
 #include "charting/datasources/DBGeneral.h"
 #include "charting/datasources/IRSPortfolio.h"
@@ -273,10 +274,7 @@ QList<qsizetype> PortfolioRowStore::deleteRows(QList<PortfolioRow> &rows, const 
 bool PortfolioRowStore::deleteChartRows(JetDatabase &db, int32_t chartId, int line)
 {
     ErrorScope err(location("DeleteBullishPChart"));
-    const QVariantList id{chartId};
-    return err.step(line, [&] { return db.execute(u"Delete From DataDaily Where nChartID = ?", id); })
-        && err.step(line + 1, [&] { return db.execute(u"Delete From Charts Where nChartID = ?", id); })
-        && !err.failed();
+    return err.step(line, [&] { return ChartRemoval::DeleteChart(db, chartId); }) && !err.failed();
 }
 
 bool PortfolioRowStore::DeletePortfolio(int32_t portfolioId, int32_t bullishPChartId, int32_t rsBullishPChartId)

@@ -3,8 +3,10 @@
 #include "charting/windows/ShellHooks.h"
 
 #include "charting/chart/clsBoxSetting.h"
+#include "charting/chart/ui/BoxSettingGrid.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Language.h"
+#include "charting/core/StatusDisplay.h"
 #include "charting/core/General.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/database/Charts.h"
@@ -51,13 +53,33 @@ frmChartDetails::DeleteQuestion &deleteQuestion()
 
 QString defaultText() { return Language::GetString(584, QStringLiteral("(Default)")); }
 
-// The Reversal Boxes list: "(Default)", "Wyckoff", then 1 to 7 boxes.
+QString wyckoffText() { return Language::GetString(444, QStringLiteral("Wyckoff")); }
+
+// The Reversal Boxes list: "(Default)", "Wyckoff", then the amounts the other windows offer.
 QStringList reversalItems()
 {
-    QStringList items{defaultText(), Language::GetString(444, QStringLiteral("Wyckoff"))};
-    for (int boxes = 1; boxes <= 7; ++boxes)
+    QStringList items{defaultText(), wyckoffText()};
+    for (int32_t boxes : Charts::ReversalBoxCounts())
         items.append(QString::number(boxes));
     return items;
+}
+
+// A stored amount as its cell shows it: Null the program default, 0 "Wyckoff", else the
+// number, also one the list does not offer.
+QString reversalText(const std::optional<int32_t> &boxes)
+{
+    if (!boxes)
+        return defaultText();
+    return *boxes == 0 ? wyckoffText() : QString::number(*boxes);
+}
+
+std::optional<int32_t> reversalOf(const QString &text)
+{
+    if (text == wyckoffText())
+        return 0;
+    bool ok = false;
+    const int32_t boxes = text.toInt(&ok);
+    return ok ? std::optional<int32_t>(boxes) : std::nullopt;
 }
 
 // A Charts row as the box settings read it.
@@ -67,6 +89,21 @@ public:
     QVariant value(const QString &column) const override { return values.value(column); }
     void setValue(const QString &column, const QVariant &value) override { values.insert(column, value); }
     QVariantMap values;
+};
+
+// While a portfolio loads, Escape anywhere in the program stops the load after the chart at hand.
+class EscapeAborts : public QObject
+{
+public:
+    EscapeAborts() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EscapeAborts() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+            return false;
+        CorvaneGen::gbAbort = true;
+        return true;
+    }
 };
 
 QString numberText(const QVariant &value)
@@ -122,8 +159,14 @@ frmChartDetails::frmChartDetails(CVNDatabase &facade, const QString &databasePat
     LoadGrid();
 
     connect(m_category, &SearchableCombo::itemSelected, this, [this](int) {
-        if (!m_ignoreListEvents)
-            LoadGrid();
+        if (m_ignoreListEvents || m_category->currentIndex() < 0)
+            return;
+        StatusDisplay::setFraction(0);
+        StatusDisplay::setText(Language::GetString(655, QStringLiteral("Loading Charts...")));
+        QCoreApplication::processEvents();
+        LoadGrid();
+        StatusDisplay::setFraction(1);
+        StatusDisplay::setText(QString());
     });
     connect(m_grid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previousRow, int) { leaveCell(row + 1, previousRow + 1); });
@@ -162,8 +205,26 @@ void frmChartDetails::SetupGrid()
         {colBullishPWeighting, 14}, {colDataOffset, 14}, {colNotes, 40}};
     for (const auto &w : widths)
         m_grid->setColumnWidthChars(w.col, w.width);
+    const struct { int32_t col; CellKind kind; } kinds[] = {
+        // Codes hold neither spaces nor commas.
+        {colCode, CellKind::text(20, QStringLiteral(" ,"))}, {colName, CellKind::text(70)},
+        {colSource, CellKind::text(20)}, {colChartID, CellKind::text(12)},
+        {colReversalBoxes, CellKind::list(reversalItems(), false)},
+        {colRSMarketAverage, CellKind::wholeNumber(0, 1000000)}, {colRSRatioMultiplier, CellKind::wholeNumber(0, 1000000)},
+        {colRS2MarketAverage, CellKind::wholeNumber(0, 1000000)}, {colRS2RatioMultiplier, CellKind::wholeNumber(0, 1000000)},
+        {colBullishPWeighting, CellKind::number(0, 100, 4)}, {colDataOffset, CellKind::number(0, 1000000, 2)},
+        {colNotes, CellKind::text(20000)}};
+    for (const auto &k : kinds)
+        m_grid->setColumnKind(k.col, k.kind);
+    SetGridPaperLists();
     m_grid->setColumnHidden(colSoftChartID - 1, true);
     SetupColumnHeadings();
+}
+
+void frmChartDetails::SetGridPaperLists()
+{
+    for (int32_t col : {int32_t(colBoxSetting), int32_t(colRSBoxSetting), int32_t(colRS2BoxSetting)})
+        m_grid->setColumnKind(col, CellKind::list(BoxSettingGrid::GetGridList(*boxSettingOf(col)).split(u'\t'), true));
 }
 
 void frmChartDetails::SetupColumnHeadings()
@@ -218,12 +279,14 @@ void frmChartDetails::LoadGrid()
     m_grid->setColumnHidden(colBullishPWeighting - 1, m_weightingPortfolioId == 0);
 
     m_chartList = m_facade.GetChartList(Variant(portfolioId));
+    const EscapeAborts escape;
     int32_t row = 0;
     while (m_chartList && !m_chartList->IsEOF()) {
         ++row;
         if (row > m_grid->MaxRows())
             m_grid->setMaxRows(m_grid->MaxRows() + 100);
         loadRow(row);
+        StatusDisplay::setFraction(m_chartList->GetStatus());
         QCoreApplication::processEvents();
         if (CorvaneGen::gbAbort)
             break;
@@ -251,7 +314,7 @@ void frmChartDetails::loadRow(int32_t row)
     m_boxSetting->ClearData();
     m_rsBoxSetting->ClearData();
     m_rs2BoxSetting->ClearData();
-    int32_t reversal = -1;
+    std::optional<int32_t> reversal;
     QString notes;
     if (list.IsHardRecord()) {
         const int32_t hardId = list.GetData(ChartField::HardId).toInt32();
@@ -296,10 +359,7 @@ void frmChartDetails::loadRow(int32_t row)
         setting->GetRawSettings(paper, value, log);
         m_grid->setText(col, row, paper == 0 && value == 0 && log == 0 ? defaultText() : setting->Text());
     }
-    const QStringList reversals = reversalItems();
-    m_grid->setText(colReversalBoxes, row, reversal + 1 >= 0 && reversal + 1 < reversals.size()
-                                               ? reversals[reversal + 1]
-                                               : QString::number(reversal));
+    m_grid->setText(colReversalBoxes, row, reversalText(reversal));
     m_grid->setText(colNotes, row, notes);
     for (int32_t col = 1; col <= kColumns; ++col)
         m_grid->setLocked(col, row, col == colSource || col == colChartID || col == colSoftChartID
@@ -365,7 +425,7 @@ void frmChartDetails::SaveRow(int32_t nRow)
         row.code = code;
     if (!name.isEmpty())
         row.name = name;
-    row.reversalPosition = int32_t(reversalItems().indexOf(m_grid->text(colReversalBoxes, nRow)));
+    row.reversalBoxes = reversalOf(m_grid->text(colReversalBoxes, nRow));
     row.boxSetting = m_boxSetting.get();
     row.rsBoxSetting = m_rsBoxSetting.get();
     row.rs2BoxSetting = m_rs2BoxSetting.get();
@@ -547,18 +607,31 @@ void frmChartDetails::DeleteCharts()
                                      " cannot be deleted because they come from an external source.")));
     }
     if (yes) {
+        StatusDisplay::setText(Language::GetString(645, QStringLiteral("Deleting Chart(s)...")));
+        StatusDisplay::setFraction(0);
         m_grid->setRedraw(false);
-        int32_t deleted = 0;
+        int32_t done = 0;
+        int32_t kept = 0;
         for (int32_t row : plan.rows) {
             const int64_t chartId = m_grid->text(colSoftChartID, row).toLongLong();
-            ChartDeletion::DeleteChartFromDatabase(*m_db, chartId);
-            m_grid->removeRow(row - 1);
-            ++deleted;
+            // A chart that could not be deleted keeps its row, so the grid shows what is stored.
+            if (ChartDeletion::DeleteChartFromDatabase(*m_db, chartId) == ChartDeletion::Outcome::Failed)
+                ++kept;
+            else
+                m_grid->removeRow(row - 1);
+            StatusDisplay::setFraction(float(++done) / float(plan.count()));
         }
         DatabaseWindows::RefreshForms(DatabaseWindows::kRefreshCharts, this);
         m_grid->clearSelection();
         m_grid->setRedraw(true);
         m_rowChanged = false;
+        StatusDisplay::setFraction(1);
+        StatusDisplay::setText(QString());
+        if (kept > 0)
+            QMessageBox::warning(this, Language::GetString(642, QStringLiteral("Delete Charts")),
+                                 MaintenanceTexts::message(9926, QStringLiteral("The chart(s) of [!Count] row(s) could not"
+                                                                                " be deleted. Those rows have been kept."),
+                                                           {QString::number(kept)}));
     }
     m_grid->setActiveCell(colCode, plan.returnRow);
     m_grid->setFocus();
@@ -607,6 +680,8 @@ void frmChartDetails::MenuClicked(int32_t menuItem)
 bool frmChartDetails::RefreshForm(int32_t refreshMessage, bool forceRefresh)
 {
     bool postponed = false;
+    if (refreshMessage == 1 || refreshMessage == 4)
+        SetGridPaperLists();
     if (refreshMessage == 1 || refreshMessage == 2) {
         if (forceRefresh) {
             m_ignoreListEvents = true;
@@ -648,9 +723,6 @@ bool frmChartDetails::eventFilter(QObject *watched, QEvent *event)
                 m_grid->editItem(m_grid->currentItem());
                 return true;
             }
-            // Codes hold neither spaces nor commas.
-            if (m_grid->activeCol() == colCode && (key->text() == u" "_qs || key->text() == u","_qs))
-                return true;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -35,6 +35,8 @@ public:
     void SaveRow(int32_t nRow) override;
     void LoadGrid();
     void SetupColumnHeadings();
+    // The box-setting columns' choice lists: "(Default)", the grid papers, the recent settings.
+    void SetGridPaperLists();
     void FormatCell(int32_t col, int32_t row);
     // Checks one cell after its edit ended; code and name rules tell the user what is wrong.
     void ValidateCell(int32_t col, int32_t row);

@@ -31,6 +31,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -41,6 +42,7 @@ const QString kDateTo = QStringLiteral("DateTo");
 const QString kFormSize = QStringLiteral("FormSize");
 constexpr int kRowIdRole = Qt::UserRole + 1;
 constexpr int kDateRole = Qt::UserRole + 2;   // the row's date, apart from its shown text
+constexpr int32_t kRowBlock = 1000;
 
 QDate dateOf(const QString &text)
 {
@@ -114,6 +116,12 @@ frmData::frmData(CVNDatabase &facade, QWidget *parent) : QWidget(parent), m_faca
     m_to->setEditText(General::ReadIni(kSection, kDateTo));
     m_grid->setMaxCols(mnMaxCols);
     SetColumnHeadings();
+    // Prices show one decimal more than the option when they have it, so they take it too.
+    const clsCVNOptions *options = clsCVNOptions::current();
+    const int priceDecimals = (options ? options->nPriceDecimalPlaces : 2) + 1;
+    for (int32_t col : {mnColOpen, mnColHigh, mnColLow, mnColClose, mnColRSValue})
+        m_grid->setColumnKind(col, CellKind::number(0, 1000000000, priceDecimals));
+    m_grid->setColumnKind(mnColVolume, CellKind::wholeNumber(0, 1000000000));
 
     connect(m_run, &QPushButton::clicked, this, [this] { Run(); });
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
@@ -215,6 +223,21 @@ void frmData::LoadGrid(const QString &dateFrom, const QString &dateTo)
     const int decimals = options ? options->nPriceDecimalPlaces : 2;
     bool anyEditable = false;
     bool intraday = false;
+    const bool showRS = options && options->bShowRSInData;
+    int32_t marketAverage = -1;
+    QString marketAverageCode;
+    int32_t ratioMultiplier = 1000;
+    if (showRS) {
+        const auto chartOption = [](const QString &key, const QString &fallback) {
+            const QString stored = General::ReadIni(QStringLiteral("ChartOptions"), key);
+            return stored.isEmpty() ? fallback : stored;
+        };
+        marketAverage = int32_t(CorvaneGen::SafeVal(chartOption(QStringLiteral("RSMarketAverage"), QStringLiteral("-1"))));
+        marketAverageCode = chartOption(QStringLiteral("RSMarketAverageCode"), QString());
+        ratioMultiplier = int32_t(std::nearbyint(
+            CorvaneGen::SafeVal(chartOption(QStringLiteral("RatioMultiplier"), QStringLiteral("1000")))));
+    }
+    int32_t filled = 0;
     while (list && !list->IsEOF()) {
         const int32_t chartId = list->GetData(ChartField::SoftId).toInt32();
         const QString code = list->GetData(ChartField::Code).toString();
@@ -231,12 +254,19 @@ void frmData::LoadGrid(const QString &dateFrom, const QString &dateTo)
         }
         anyEditable = anyEditable || editable;
         intraday = intraday || bars->IsIntradayData();
+        std::unique_ptr<IRSChartData> rs;
+        if (showRS)
+            rs = m_facade.GetRSChartData(chartId, code, marketAverage, marketAverageCode, ratioMultiplier,
+                                         start.isValid() ? Variant(OleDate::fromDate(start)) : Variant(),
+                                         end.isValid() ? Variant(OleDate::fromDate(end)) : Variant());
         const QList<PriceGridRow> rows = PriceGridRows::ChartRows(
-            *bars, nullptr, chartId, code, list->GetData(ChartField::Name).toString(), start, end, decimals);
+            *bars, rs.get(), chartId, code, list->GetData(ChartField::Name).toString(), start, end, decimals);
         const QLocale locale;
         for (const PriceGridRow &r : rows) {
-            const int32_t row = m_grid->MaxRows() + 1;
-            m_grid->setMaxRows(row);
+            const int32_t row = ++filled;
+            // The grid grows a block at a time: adding rows one by one is slow on long histories.
+            if (row > m_grid->MaxRows())
+                m_grid->setMaxRows(m_grid->MaxRows() + kRowBlock);
             m_grid->setText(mnColCode, row, r.code);
             m_grid->setText(mnColName, row, r.name);
             m_grid->setText(mnColDate, row, locale.toString(r.date, QLocale::ShortFormat));
@@ -262,8 +292,9 @@ void frmData::LoadGrid(const QString &dateFrom, const QString &dateTo)
         list->MoveNext();
     }
     Q_UNUSED(anyEditable);
+    m_grid->setMaxRows(filled);
     m_grid->setColumnHidden(mnColTime - 1, !intraday);
-    m_grid->setColumnHidden(mnColRSValue - 1, true);
+    m_grid->setColumnHidden(mnColRSValue - 1, !showRS);
     m_rowChanged = false;
     m_loading = false;
 }

@@ -1,6 +1,10 @@
 #include "platform/grid/SpreadGrid.h"
 
+#include <QComboBox>
 #include <QFontMetricsF>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QValidator>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrinter>
@@ -9,9 +13,106 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Takes a text of at most the kind's length without its refused characters, or a number of its
+// range and places; an empty cell is always allowed.
+class CellValidator : public QValidator
+{
+public:
+    CellValidator(const CellKind &kind, QObject *parent) : QValidator(parent), m_kind(kind) {}
+
+    State validate(QString &input, int &) const override
+    {
+        if (m_kind.type == CellKind::Text) {
+            for (QChar c : m_kind.refused)
+                if (input.contains(c))
+                    return Invalid;
+            return m_kind.maxLength > 0 && input.size() > m_kind.maxLength ? Invalid : Acceptable;
+        }
+        if (input.isEmpty())
+            return Acceptable;
+        const QLocale locale;
+        const QString point = locale.decimalPoint();
+        const qsizetype at = input.indexOf(point);
+        const int places = at < 0 ? 0 : int(input.size() - at - point.size());
+        if ((m_kind.type == CellKind::WholeNumber && at >= 0) || places > m_kind.decimals)
+            return Invalid;
+        if (input == u"-" && m_kind.minimum < 0)
+            return Intermediate;
+        bool ok = false;
+        const double value = locale.toDouble(input, &ok);
+        if (!ok)
+            return input.endsWith(point) && places == 0 ? Intermediate : Invalid;
+        if (value > m_kind.maximum)
+            return Invalid;
+        return value < m_kind.minimum ? Intermediate : Acceptable;
+    }
+
+private:
+    CellKind m_kind;
+};
+
+class CellKindDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CellKindDelegate(SpreadGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        const CellKind kind = m_grid->columnKind(index.column() + 1);
+        if (kind.type == CellKind::List) {
+            auto *combo = new QComboBox(parent);
+            combo->addItems(kind.items);
+            combo->setEditable(kind.typing);
+            return combo;
+        }
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setValidator(new CellValidator(kind, line));
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            const QString current = index.data(Qt::EditRole).toString();
+            const int at = combo->findText(current);
+            if (at >= 0)
+                combo->setCurrentIndex(at);
+            else if (combo->isEditable())
+                combo->setEditText(current);
+            else
+                combo->setCurrentIndex(-1);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            // A pick-only list that was left without a choice keeps the cell as it was.
+            if (combo->isEditable() || combo->currentIndex() >= 0)
+                model->setData(index, combo->currentText(), Qt::EditRole);
+            return;
+        }
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && !line->hasAcceptableInput())
+            return; // a number below its range is not taken
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    SpreadGrid *m_grid;
+};
+
+} // namespace
+
 SpreadGrid::SpreadGrid(QWidget *parent)
     : QTableWidget(parent)
 {
+    setItemDelegate(new CellKindDelegate(this));
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -27,6 +128,20 @@ QPrinter *SpreadGrid::printer()
     if (!m_printer)
         m_printer = std::make_shared<QPrinter>();
     return m_printer.get();
+}
+
+void SpreadGrid::setColumnKind(int32_t col, const CellKind &kind)
+{
+    if (col < 1)
+        return;
+    while (m_kinds.size() < col)
+        m_kinds.append(CellKind());
+    m_kinds[col - 1] = kind;
+}
+
+CellKind SpreadGrid::columnKind(int32_t col) const
+{
+    return col >= 1 && col <= m_kinds.size() ? m_kinds[col - 1] : CellKind();
 }
 
 QString SpreadGrid::text(int32_t col, int32_t row) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QTableWidget>
 
@@ -16,6 +17,49 @@ struct GridBlock
 {
     int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
     friend bool operator==(const GridBlock &, const GridBlock &) = default;
+};
+
+// What a column's cells take while edited. Text: at most maxLength characters (0 no limit),
+// none of the refused ones. Whole and decimal numbers: only numbers from minimum to maximum,
+// a decimal one with at most decimals places. List: one of items, or typed text as well when
+// typing is allowed.
+struct CellKind
+{
+    enum Type { Text, WholeNumber, Number, List };
+    Type type = Text;
+    int maxLength = 0;
+    QString refused;
+    double minimum = 0;
+    double maximum = 0;
+    int decimals = 0;
+    QStringList items;
+    bool typing = false;
+
+    static CellKind text(int maxLength, const QString &refused = {})
+    {
+        CellKind kind;
+        kind.maxLength = maxLength;
+        kind.refused = refused;
+        return kind;
+    }
+    static CellKind wholeNumber(double minimum, double maximum) { return number(minimum, maximum, 0, WholeNumber); }
+    static CellKind number(double minimum, double maximum, int decimals, Type type = Number)
+    {
+        CellKind kind;
+        kind.type = type;
+        kind.minimum = minimum;
+        kind.maximum = maximum;
+        kind.decimals = decimals;
+        return kind;
+    }
+    static CellKind list(const QStringList &items, bool typing)
+    {
+        CellKind kind;
+        kind.type = List;
+        kind.items = items;
+        kind.typing = typing;
+        return kind;
+    }
 };
 
 // The spreadsheet grid of the data windows: cells addressed by column and row from 1, row 0
@@ -41,6 +85,10 @@ public:
     bool isColHidden(int32_t col) const { return col >= 1 && isColumnHidden(col - 1); }
     bool isRowHiddenAt(int32_t row) const { return row >= 1 && isRowHidden(row - 1); }
     bool isEditMode() const { return state() == QAbstractItemView::EditingState; }
+
+    // The kind of a column's cells (1-based); columns without one take any text.
+    void setColumnKind(int32_t col, const CellKind &kind);
+    CellKind columnKind(int32_t col) const;
 
     // The active cell; header cells (0) may be made active for a paste.
     int32_t activeCol() const;
@@ -78,6 +126,7 @@ public:
     void paintRange(QPainter &painter, const QRectF &page) const;
 
 private:
+    QList<CellKind> m_kinds;
     QString m_cornerText;
     int32_t m_activeCol = 1, m_activeRow = 1;
     bool m_headerActive = false;

@@ -1,6 +1,7 @@
 #include "charting/datasources/metastock/MS.h"
 
 #include "charting/core/Errors.h"
+#include "charting/database/ChartRemoval.h"
 #include "charting/database/DBSchema.h"
 #include "charting/datasources/metastock/MSState.h"
 #include "platform/jet/JetDatabase.h"
@@ -105,17 +106,7 @@ void updateDirectoryCharts(int32_t dirId, uint8_t dirNo, JetTable &keyCursor, Je
         }))
         return;
     for (const QVariantList &row : gone) {
-        const QVariantList id{row.value(0)};
-        const bool carryOn =
-            err.step(30, [&] { exec(u"DELETE FROM PortfolioCharts WHERE nChartID = ?", id); }) &&
-            err.step(40, [&] { exec(u"DELETE FROM Charts WHERE nChartID = ?", id); }) &&
-            err.step(50, [&] {
-                exec(u"DELETE FROM ChartLines WHERE nChartInstanceID IN"
-                     u" (SELECT nChartInstanceID FROM ChartInstance WHERE nChartID = ?)",
-                     id);
-            }) &&
-            err.step(60, [&] { exec(u"DELETE FROM ChartInstance WHERE nChartID = ?", id); });
-        if (!carryOn)
+        if (!err.step(30, [&] { return ChartRemoval::DeleteChart(database(), row.value(0).toLongLong()); }))
             return;
     }
 }

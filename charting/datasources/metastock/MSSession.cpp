@@ -4,6 +4,7 @@
 #include "charting/core/Events.h"
 #include "charting/core/Language.h"
 #include "charting/core/genFileList.h"
+#include "charting/database/ChartRemoval.h"
 #include "charting/database/DBSchema.h"
 #include "charting/datasources/DBGeneral.h"
 #include "charting/datasources/DataSourceIds.h"
@@ -423,18 +424,10 @@ void DeleteMSDirectory(int32_t dirId)
     const QVariantList id{dirId};
     const bool done =
         err.step(20, [&] {
-            exec(u"DELETE FROM PortfolioCharts WHERE nChartID IN (SELECT nChartID FROM Charts WHERE nMSDirID = ?)", id);
+            for (const QVariantList &chart : select(u"SELECT nChartID FROM Charts WHERE nMSDirID = ?", id))
+                if (const RtStatus status = ChartRemoval::DeleteChart(*db, chart.value(0).toLongLong()))
+                    throw RtException(*status);
         }) &&
-        err.step(30, [&] {
-            exec(u"DELETE FROM ChartLines WHERE nChartInstanceID IN (SELECT ChartInstance.nChartInstanceID"
-                 u" FROM ChartInstance INNER JOIN Charts ON ChartInstance.nChartID = Charts.nChartID"
-                 u" WHERE Charts.nMSDirID = ?)",
-                 id);
-        }) &&
-        err.step(40, [&] {
-            exec(u"DELETE FROM ChartInstance WHERE nChartID IN (SELECT nChartID FROM Charts WHERE nMSDirID = ?)", id);
-        }) &&
-        err.step(50, [&] { exec(u"DELETE FROM Charts WHERE nMSDirID = ?", id); }) &&
         err.step(60, [&] { DeleteMSPortfolio(dirId); }) &&
         err.step(70, [&] { exec(u"DELETE FROM MetastockDirectory WHERE nMSDirID = ?", id); }) &&
         err.step(80, [&] { return db->commitTrans(true); });

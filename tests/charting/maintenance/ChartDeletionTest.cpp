@@ -67,23 +67,23 @@ TEST_F(ChartDeletionDbTest, DeletesTheChartWithEverythingThatHangsOnIt)
          {goneId, goneId});
     const QVariant portfolio = QVariant::fromValue(db.lastInsertId());
 
-    EXPECT_TRUE(ChartDeletion::DeleteChartFromDatabase(db, gone));
+    EXPECT_EQ(ChartDeletion::DeleteChartFromDatabase(db, gone), ChartDeletion::Outcome::Deleted);
 
     EXPECT_EQ(rowsOf(gone), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ChartLines")), 1);
     EXPECT_EQ(rowsOf(kept), 6);
-    EXPECT_TRUE(value(QStringLiteral("SELECT nBullishPChartID FROM Portfolio WHERE nPortfolioID = ?"), {portfolio})
-                    .isNull());
-    // Only the bullish % chart reference is cleared; the relative-strength one is left.
-    EXPECT_EQ(value(QStringLiteral("SELECT nRSBullishPChartID FROM Portfolio WHERE nPortfolioID = ?"), {portfolio})
-                  .toLongLong(),
-              gone);
+    // No portfolio is left calculating a bullish % onto a chart that is gone.
+    for (const char *column : {"nBullishPChartID", "nRSBullishPChartID"})
+        EXPECT_TRUE(value(QStringLiteral("SELECT %1 FROM Portfolio WHERE nPortfolioID = ?").arg(QLatin1StringView(column)),
+                          {portfolio})
+                        .isNull())
+            << column;
 }
 
 TEST_F(ChartDeletionDbTest, MissingChartChangesNothing)
 {
     const int64_t kept = addFullChart(QStringLiteral("KEPT"));
-    EXPECT_FALSE(ChartDeletion::DeleteChartFromDatabase(db, kept + 100));
+    EXPECT_EQ(ChartDeletion::DeleteChartFromDatabase(db, kept + 100), ChartDeletion::Outcome::Missing);
     EXPECT_EQ(rowsOf(kept), 6);
 }
 

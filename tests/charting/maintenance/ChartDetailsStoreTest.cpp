@@ -136,7 +136,7 @@ TEST_F(ChartDetailsStoreTest, ValuesFollowTheirRules)
     ChartDetailsRow row = newRow(u"VAL"_qs);
     row.softChartId = QString::number(id);
     row.boxSetting = &box;
-    row.reversalPosition = 1;            // "Wyckoff"
+    row.reversalBoxes = 0;               // "Wyckoff"
     row.rsMarketAverage = u"5"_qs;
     row.rsRatioMultiplier = u"0"_qs;
     row.rs2MarketAverage = u"2.5"_qs;    // halves to even
@@ -158,7 +158,7 @@ TEST_F(ChartDetailsStoreTest, ValuesFollowTheirRules)
     // An emptied weighting keeps its row with Null; emptied notes leave the stored notes.
     row.bullishPWeighting.clear();
     row.notes.clear();
-    row.reversalPosition = 0;            // "(Default)"
+    row.reversalBoxes.reset();           // "(Default)"
     ASSERT_EQ(store.AttemptSaveRow(row), ChartDetailsStore::SaveOutcome::Saved);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM BullishPercentWeightings"_qs), 1);
     EXPECT_TRUE(weighting(chart).isNull());

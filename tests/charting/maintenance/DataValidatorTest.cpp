@@ -2,6 +2,7 @@
 
 #include "charting/core/CorvaneGen.h"
 #include "charting/maintenance/ValidatorProgress.h"
+#include "tests/charting/datasources/ScriptedPresenter.h"
 #include "tests/charting/maintenance/MaintenanceFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -158,6 +159,23 @@ TEST_F(DataValidatorRunTest, CancelLeavesNoReport)
     EXPECT_TRUE(result.aborted);
     EXPECT_TRUE(result.warnings.isEmpty());
     EXPECT_EQ(progress.pumps, pumpsAtCancel);   // the walk stopped at the fifth chart
+}
+
+TEST_F(DataValidatorRunTest, EveryWarningIsListedBeyondThe16BitCount)
+{
+    // One contradiction on every weekday bar, more bars than a 16-bit counter holds.
+    constexpr int kBars = 33000;
+    const int64_t id = addChart(QStringLiteral("AAA"), QStringLiteral("Alpha"));
+    ASSERT_FALSE(db.beginTrans());
+    QDate day(1950, 1, 2);
+    for (int bar = 0; bar < kBars; day = day.addDays(day.dayOfWeek() == 5 ? 3 : 1), ++bar)
+        addBar(id, day, v(11), v(10), v(12), v(11));
+    ASSERT_FALSE(db.commitTrans());
+    ScriptedPresenter presenter(ErrorAction::Abort);
+    const ValidatorResult result = run(int32_t(id), {}, day, 0);
+    EXPECT_EQ(result.warnings.size(), kBars);
+    EXPECT_FALSE(result.aborted);
+    EXPECT_TRUE(presenter.locations.isEmpty());
 }
 
 } // namespace

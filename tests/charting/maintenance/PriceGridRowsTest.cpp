@@ -14,7 +14,7 @@ TEST(PriceGridRowsTest, PriceAndVolumeTexts)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(PriceGridRows::priceText(1.5, 2), u"1.50"_qs);
     EXPECT_EQ(PriceGridRows::priceText(1.234, 2), u"1.234"_qs);
-    EXPECT_EQ(PriceGridRows::volumeText(0), QString());
+    EXPECT_EQ(PriceGridRows::volumeText(0), u"0"_qs);
     EXPECT_EQ(PriceGridRows::volumeText(1234567), u"1,234,567"_qs);
     QLocale::setDefault(QLocale::system());
 }

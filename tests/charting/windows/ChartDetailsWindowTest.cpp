@@ -9,6 +9,7 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/searchable/SearchableCombo.h"
+#include "tests/charting/datasources/ScriptedPresenter.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/TestEnvironment.h"
@@ -17,6 +18,8 @@
 #include <QClipboard>
 #include <QMap>
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -166,6 +169,61 @@ TEST_F(frmChartDetailsTest, InsertedRowBecomesAChartAndDeletedRowsGo)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(grid->MaxRows(), 2);
     EXPECT_EQ(chartValue(u"SELECT COUNT(*) FROM Charts WHERE nChartID = ?"_qs, {id.toInt()}).toInt(), 0);
+}
+
+TEST_F(frmChartDetailsTest, ReversalsBeyondSevenSurviveAnEditedNote)
+{
+    // A stored amount the list does not offer (8) is shown as its number and kept as well.
+    for (const int32_t reversal : {10, 250, 8}) {
+        SCOPED_TRACE(reversal);
+        db.execute(u"UPDATE Charts SET nReversalBoxes = ? WHERE sCode = 'AAA'"_qs, {reversal});
+        auto window = open();
+        SpreadGrid *grid = window->ssCharts();
+        EXPECT_EQ(grid->text(Col::colReversalBoxes, 1), QString::number(reversal));
+        grid->setText(Col::colNotes, 1, u"note"_qs);
+        window->SaveRow(1);
+        EXPECT_EQ(chartValue(u"SELECT nReversalBoxes FROM Charts WHERE sCode = 'AAA'"_qs, {}).toInt(), reversal);
+        EXPECT_EQ(chartValue(u"SELECT sNotes FROM Charts WHERE sCode = 'AAA'"_qs, {}).toString(), u"note"_qs);
+    }
+    // The list offers the amounts of the other windows, picked only.
+    const CellKind kind = open()->ssCharts()->columnKind(Col::colReversalBoxes);
+    EXPECT_FALSE(kind.typing);
+    EXPECT_EQ(kind.items.mid(0, 2), (QStringList{u"(Default)"_qs, u"Wyckoff"_qs}));
+    EXPECT_EQ(kind.items.last(), u"250"_qs);
+}
+
+TEST_F(frmChartDetailsTest, AFailedDeletionKeepsTheRowAndTheChart)
+{
+    ScriptedPresenter presenter(ErrorAction::Abort);
+    // The notes of AAA cannot be deleted, so its deletion fails part of the way through.
+    db.execute(u"INSERT INTO ChartNotes (nChartID) SELECT nChartID FROM Charts WHERE sCode = 'AAA'"_qs);
+    db.execute(u"INSERT INTO DataDaily (nChartID, dteData, sngClose) SELECT nChartID, 40000, 1 FROM Charts"_qs);
+    db.executeScript(u"CREATE TRIGGER KeepNotes BEFORE DELETE ON ChartNotes BEGIN SELECT RAISE(ABORT, 'kept'); END"_qs);
+    auto window = open();
+    SpreadGrid *grid = window->ssCharts();
+    grid->selectBlock({-1, 1, -1, 2}, false);
+    const QString shown = answeringMessageBox([&] { window->MenuClicked(20); });
+    EXPECT_EQ(shown, u"The chart(s) of 1 row(s) could not be deleted. Those rows have been kept."_qs);
+    EXPECT_FALSE(presenter.locations.isEmpty());
+    ASSERT_EQ(grid->MaxRows(), 1);
+    EXPECT_EQ(grid->text(Col::colCode, 1), u"AAA"_qs);
+    EXPECT_EQ(chartValue(u"SELECT COUNT(*) FROM DataDaily d JOIN Charts c ON c.nChartID = d.nChartID"
+                         u" WHERE c.sCode = 'AAA'"_qs, {}).toInt(), 1);
+    EXPECT_EQ(chartValue(u"SELECT COUNT(*) FROM Charts WHERE sCode = 'BBB'"_qs, {}).toInt(), 0);
+}
+
+TEST_F(frmChartDetailsTest, TheCodeEditorRefusesSpacesAndCommas)
+{
+    auto window = open();
+    window->show();
+    SpreadGrid *grid = window->ssCharts();
+    grid->setActiveCell(Col::colCode, 1);
+    grid->editItem(grid->item(0, Col::colCode - 1));
+    auto *editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, u"A B,C"_qs);
+    EXPECT_EQ(editor->text(), u"ABC"_qs);
 }
 
 } // namespace

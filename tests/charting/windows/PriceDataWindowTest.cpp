@@ -1,6 +1,9 @@
 #include "charting/windows/frmData.h"
 
+#include "charting/core/General.h"
 #include "charting/database/DBUpdates.h"
+#include "charting/database/clsCVNOptions.h"
+#include "charting/maintenance/PriceGridRows.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/jet/JetDatabase.h"
@@ -69,6 +72,57 @@ TEST(frmDataTest, RunShowsWeekdaysAndTypedCloseAddsABar)
     // Options changes reload the chart list when forced; unforced they wait.
     EXPECT_TRUE(window.RefreshForm(6, false));
     EXPECT_FALSE(window.RefreshForm(4, false));
+}
+
+// A chart whose close doubles a market average's close, one bar a weekday; its volume is 0.
+TEST(frmDataTest, VolumeZeroSurvivesAnEditAndRelativeStrengthShowsWithTheOption)
+{
+    TestEnvironment env;
+    const QString path = QDir(env.programDir()).filePath(u"CVN.mdb"_qs);
+    ASSERT_TRUE(DBUpdates::CreateDatabase(path));
+    JetDatabase db;
+    ASSERT_FALSE(db.open(path));
+    QList<int32_t> charts;
+    for (const auto &[code, close] : {std::pair{u"AAA"_qs, 20.0}, std::pair{u"MKT"_qs, 10.0}}) {
+        db.execute(u"INSERT INTO Charts (sCode, sChartName) VALUES (?, ?)"_qs, {code, code});
+        charts << int32_t(db.lastInsertId());
+        for (const QDate &day : {QDate(2024, 1, 8), QDate(2024, 1, 9)})
+            db.execute(u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngClose, sngVolume) VALUES"
+                       u" ((SELECT COALESCE(MAX(nDataDailyID), 0) + 1 FROM DataDaily), ?, ?, ?, 0)"_qs,
+                       {charts.last(), OleDate::fromDate(day), close});
+    }
+    General::WriteIni(u"ChartOptions"_qs, u"RSMarketAverage"_qs, QString::number(charts[1]));
+    General::WriteIni(u"ChartOptions"_qs, u"RSMarketAverageCode"_qs, u"MKT"_qs);
+    General::WriteIni(u"ChartOptions"_qs, u"RatioMultiplier"_qs, u"100"_qs);
+    CVNDatabase facade;
+    ASSERT_TRUE(facade.Initialise(path, {}, {}, env.programDir(), {}));
+    clsCVNOptions options;
+    clsCVNOptions::setCurrent(&options);
+
+    for (const bool showRS : {false, true}) {
+        SCOPED_TRACE(showRS);
+        options.bShowRSInData = showRS;
+        frmData window(facade);
+        window.scboChart()->setCurrentIndex(window.scboChart()->addEntry(u"AAA"_qs, charts[0]));
+        window.scbodteFrom()->setCurrentIndex(0);
+        window.scbodteTo()->setCurrentIndex(0);
+        window.Run();
+        SpreadGrid *grid = window.ssData();
+        ASSERT_EQ(grid->MaxRows(), 2);
+        EXPECT_EQ(grid->text(frmData::mnColVolume, 1), u"0"_qs);
+        EXPECT_EQ(grid->isColHidden(frmData::mnColRSValue), !showRS);
+        EXPECT_EQ(grid->text(frmData::mnColRSValue, 2), showRS ? PriceGridRows::priceText(200, options.nPriceDecimalPlaces) : QString());
+
+        grid->setActiveCell(frmData::mnColOpen, 2);
+        grid->setText(frmData::mnColClose, 1, u"21"_qs);   // not the active row: written at once
+        JetStatement bar(db, u"SELECT sngClose, sngVolume FROM DataDaily WHERE nDataDailyID = ?"_qs);
+        bar.bindAll({window.rowId(1)});
+        ASSERT_TRUE(bar.next());
+        EXPECT_EQ(bar.columnDouble(0), 21.0);
+        EXPECT_FALSE(bar.isNull(1));
+        EXPECT_EQ(bar.columnDouble(1), 0.0);
+    }
+    clsCVNOptions::setCurrent(nullptr);
 }
 
 } // namespace
