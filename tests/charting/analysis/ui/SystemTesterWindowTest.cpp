@@ -3,7 +3,7 @@
 #include "charting/analysis/ui/frmSystemTester.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Language.h"
-#include "charting/database/DataFacadeAdapters.h"
+#include "charting/app/DataFacadeAdapters.h"
 #include "charting/datasources/IDirectDataSource.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSPortfolio.h"
