@@ -11,16 +11,27 @@ void CollectSubfolders(const QString &folderText, QStringList &list, const std::
     if (cancel && *cancel)
         return;
     const QString folder = CMetaStockFolder::StripSeparator(folderText);
-    // Links are not followed (a link back up the tree would never end) and dot folders are
-    // the system's or other programs', never quote folders.
+    // Links are not followed (a link back up the tree would never end). Folders with a dot in
+    // their names are left out, as the old walk's pattern did; that keeps hidden folders out too.
     const QFileInfoList children = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
                                                               QDir::Name);
     for (const QFileInfo &child : children) {
-        if (child.fileName().startsWith(u'.'))
+        if (child.fileName().contains(u'.'))
             continue;
         const QString path = folder + u'/' + child.fileName();
         list.append(path);
         CollectSubfolders(path, list, cancel);
+    }
+}
+
+void CollectFiles(const QString &pattern, QStringList &list)
+{
+    const QFileInfo info(QString(pattern).replace(u'\\', u'/'));
+    const QFileInfoList files = info.dir().entryInfoList({info.fileName()}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &file : files) {
+        const QString path = info.dir().path() + u'/' + file.fileName();
+        if (!list.contains(path))
+            list.append(path);
     }
 }
 

@@ -54,6 +54,9 @@ private:
 };
 
 // CollectSubfolders: every sub-folder of folder at any depth, each folder's children after it;
-// folder links and folders whose names begin with "." are left out.
+// folder links and folders with a "." in their names are left out.
 // A set cancel flag ends the walk early.
 void CollectSubfolders(const QString &folder, QStringList &list, const std::atomic_bool *cancel = nullptr);
+// CollectFiles: the files matching the pattern's last part (wildcards allowed, case ignored),
+// each appended once.
+void CollectFiles(const QString &pattern, QStringList &list);

@@ -122,17 +122,26 @@ TEST(MetaStockToolsTest, SplitAndConvert)
 
 namespace {
 
-TEST(CollectSubfoldersTest, FollowsNoLinksAndSkipsDotFolders)
+TEST(CollectSubfoldersTest, FollowsNoLinksSkipsDottedFoldersAndCollectsFiles)
 {
     TestEnvironment env;
     const QDir root(env.path() + u"/walk"_qs);
-    for (const char *folder : {"a/b", "a/.cache", ".hidden/c", "z"})
+    for (const char *folder : {"a/b", "a/.cache", ".hidden/c", "Old.2005/y", "z"})
         ASSERT_TRUE(root.mkpath(QString::fromLatin1(folder)));
     // A link back up the tree would walk for ever if it were followed.
     ASSERT_TRUE(QFile::link(root.path(), root.filePath(u"a/b/loop"_qs)));
     QStringList folders;
     CollectSubfolders(root.path(), folders);
     EXPECT_EQ(folders, (QStringList{root.filePath(u"a"_qs), root.filePath(u"a/b"_qs), root.filePath(u"z"_qs)}));
+
+    for (const char *name : {"z/F1.DAT", "z/f2.dat", "z/notes.txt"}) {
+        QFile file(root.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList files;
+    CollectFiles(root.filePath(u"z/*.dat"_qs), files);
+    CollectFiles(root.filePath(u"z/*.dat"_qs), files);
+    EXPECT_EQ(files, (QStringList{root.filePath(u"z/F1.DAT"_qs), root.filePath(u"z/f2.dat"_qs)}));
 }
 
 } // namespace
