@@ -2,12 +2,63 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
+
+namespace {
+
+// File systems that hold no user files, or live on another machine.
+const QSet<QByteArray> &skippedTypes()
+{
+    static const QSet<QByteArray> types{
+        "proc",     "sysfs",     "devtmpfs",  "devpts",   "tmpfs",      "ramfs",       "cgroup",
+        "cgroup2",  "debugfs",   "tracefs",   "securityfs", "pstore",   "bpf",         "configfs",
+        "fusectl",  "mqueue",    "hugetlbfs", "autofs",   "binfmt_misc", "efivarfs",   "nsfs",
+        "rpc_pipefs", "selinuxfs", "squashfs", "nfs",     "nfs4",       "cifs",        "smbfs",
+        "smb3",     "ncpfs",     "afs",       "9p",       "ceph",       "glusterfs",   "davfs",
+        "fuse.sshfs", "fuse.rclone", "fuse.gvfsd-fuse", "fuse.portal",
+    };
+    return types;
+}
+
+bool isRemovablePlace(const QString &root)
+{
+    return root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"));
+}
+
+QString cleaned(const QString &path)
+{
+    return QDir::cleanPath(path);
+}
+
+} // namespace
+
+FolderTree::FolderTree()
+{
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
+        m_mounts.append({volume.rootPath(), volume.fileSystemType(), volume.device(), volume.isReady()});
+}
+
+QStringList FolderTree::localRoots(const QList<Mount> &mounts)
+{
+    QStringList roots;
+    for (const Mount &mount : mounts) {
+        const QString root = cleaned(mount.rootPath);
+        if (!mount.ready || root.isEmpty() || roots.contains(root))
+            continue;
+        if (skippedTypes().contains(mount.fileSystemType.toLower()) || isRemovablePlace(root + u'/'))
+            continue;
+        // A server's share names its host ("host:/path", "//host/share").
+        if (mount.device.contains(':') || mount.device.startsWith("//"))
+            continue;
+        roots << root;
+    }
+    return roots;
+}
 
 QStringList FolderTree::fixedDrives() const
 {
-    // One file-system tree holds every local disk here; symbolic links are not followed, so
-    // the walk never loops or leaves it.
-    return {QDir::rootPath()};
+    return localRoots(m_mounts);
 }
 
 QStringList FolderTree::subFolders(const QString &path, bool &denied) const
@@ -18,11 +69,18 @@ QStringList FolderTree::subFolders(const QString &path, bool &denied) const
         denied = true;
         return {};
     }
+    QSet<QString> mountPoints;
+    for (const Mount &mount : m_mounts)
+        mountPoints.insert(cleaned(mount.rootPath));
     QDir dir(path);
     QStringList result;
     const QStringList names =
         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString &name : names)
-        result << dir.filePath(name);
+    for (const QString &name : names) {
+        const QString child = dir.filePath(name);
+        // Another volume is walked from its own root, or not at all.
+        if (!mountPoints.contains(cleaned(child)))
+            result << child;
+    }
     return result;
 }

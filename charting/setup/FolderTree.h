@@ -1,16 +1,39 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-// The folders the MetaStock search walks: the machine's fixed drives and each folder's
-// sub-folders. Tests put a made-up tree in its place.
+// The folders the MetaStock search walks: the local disk volumes and each folder's
+// sub-folders, never crossing into another mount. Tests put a made-up tree or mount list in
+// its place.
 class FolderTree
 {
 public:
+    // One mounted volume as the system lists it.
+    struct Mount
+    {
+        QString rootPath;
+        QByteArray fileSystemType;
+        QByteArray device;
+        bool ready = true;
+    };
+
+    FolderTree();   // the machine's mounted volumes
+    explicit FolderTree(QList<Mount> mounts) : m_mounts(std::move(mounts)) {}
     virtual ~FolderTree() = default;
-    // The root folder of each fixed drive, in the order the machine gives them.
+
+    // The root folder of each local disk volume, in the order the machine gives them.
     virtual QStringList fixedDrives() const;
-    // The full paths of a folder's sub-folders; denied is set when they cannot be listed.
+    // The full paths of a folder's sub-folders, less those where another volume is mounted;
+    // denied is set when they cannot be listed.
     virtual QStringList subFolders(const QString &path, bool &denied) const;
+
+    // The local disk volumes: pseudo, network and removable ones are left out, as walking
+    // them is slow, pointless or can hang on a stale server.
+    static QStringList localRoots(const QList<Mount> &mounts);
+
+private:
+    QList<Mount> m_mounts;
 };

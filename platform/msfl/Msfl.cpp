@@ -200,9 +200,9 @@ void copyText(char *target, size_t size, const QString &text)
     std::memcpy(target, bytes.constData(), std::min(size - 1, size_t(bytes.size())));
 }
 
-int16_t clampCount(int64_t n)
+int32_t clampCount(int64_t n)
 {
-    return int16_t(std::clamp<int64_t>(n, 0, INT16_MAX));
+    return int32_t(std::clamp<int64_t>(n, 0, INT32_MAX));
 }
 
 QString errorText(int32_t code)
@@ -551,7 +551,7 @@ int32_t MSFL2_ReadMultipleRecsByDates(int32_t handle, MetaStockPriceRecord *reco
 }
 
 int32_t MSFL1_GetRecordCountForDateRange(int32_t handle, const MetaStockDateTime *start,
-                                         const MetaStockDateTime *end, int16_t *count)
+                                         const MetaStockDateTime *end, int32_t *count)
 {
     Library &lib = library();
     std::lock_guard guard(lib.mutex);
@@ -568,7 +568,7 @@ int32_t MSFL1_GetRecordCountForDateRange(int32_t handle, const MetaStockDateTime
     return MsflCode::Ok;
 }
 
-int32_t MSFL1_GetDataRecordCount(int32_t handle, int16_t *count)
+int32_t MSFL1_GetDataRecordCount(int32_t handle, int32_t *count)
 {
     Library &lib = library();
     std::lock_guard guard(lib.mutex);

@@ -33,8 +33,9 @@ int32_t MSFL1_ReadDataRec(int32_t handle, MetaStockPriceRecord *record);
 int32_t MSFL2_ReadMultipleRecsByDates(int32_t handle, MetaStockPriceRecord *records, MetaStockDateTime *start,
                                       const MetaStockDateTime *end, int16_t *count, int32_t mode);
 int32_t MSFL1_GetRecordCountForDateRange(int32_t handle, const MetaStockDateTime *start,
-                                         const MetaStockDateTime *end, int16_t *count);
-int32_t MSFL1_GetDataRecordCount(int32_t handle, int16_t *count);
+                                         const MetaStockDateTime *end, int32_t *count);
+// Counts are 32-bit: a security may hold more records than a 16-bit count can say.
+int32_t MSFL1_GetDataRecordCount(int32_t handle, int32_t *count);
 // The holder of the last lock that failed: texts of MsflLimits::NameBuffer characters each.
 int32_t MSFL1_GetLastFailedLockInfo(char *application, char *user, int32_t *users, int32_t *lockType);
 int32_t MSFL1_GetSecurityLockedStatus(int32_t handle, int32_t *status, int32_t *lockType);

@@ -44,7 +44,7 @@ double MSChartInfo::LastModified()
         MS::ReportMSError(int16_t(code), QStringLiteral("MSChartInfo_LastModified-2"));
         return 0.0;
     }
-    int16_t count = 0;
+    int32_t count = 0;
     const int32_t code = MSFL1_GetDataRecordCount(m_security, &count);
     MSFL1_UnlockSecurity(m_security);
     if (code != 0) {

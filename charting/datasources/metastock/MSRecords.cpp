@@ -100,7 +100,7 @@ QString FormatLTime(int32_t time, bool includeLowDigits)
 
 int32_t GetDataRecordCount(int32_t handle, double start, double end)
 {
-    int16_t count = 0;
+    int32_t count = 0;
     if (!locked(handle, QStringLiteral("GetDataRecordCount"), false))
         return 0;
     const MetaStockDateTime from{GetMetastockDate(start), 0};

@@ -169,3 +169,37 @@ TEST(FolderTreeTest, ListsSubFoldersWithoutFollowingLinks)
     tree.subFolders(dir.path() + u"/missing"_qs, denied);
     EXPECT_TRUE(denied);
 }
+
+TEST(FolderTreeTest, OnlyLocalDiskVolumesAreWalked)
+{
+    using M = FolderTree::Mount;
+    const QList<M> mounts{
+        {u"/"_qs, "ext4", "/dev/sda1"},
+        {u"/proc"_qs, "proc", "proc"},
+        {u"/sys"_qs, "sysfs", "sysfs"},
+        {u"/run"_qs, "tmpfs", "tmpfs"},
+        {u"/home"_qs, "xfs", "/dev/sda2"},
+        {u"/srv/share"_qs, "nfs4", "server:/export"},
+        {u"/mnt/win"_qs, "cifs", "//server/share"},
+        {u"/mnt/remote"_qs, "fuse.sshfs", "user@host:"},
+        {u"/media/user/STICK"_qs, "vfat", "/dev/sdb1"},
+        {u"/run/media/user/DISC"_qs, "iso9660", "/dev/sr0"},
+        {u"/snap/core/1"_qs, "squashfs", "/dev/loop0"},
+        {u"/data"_qs, "btrfs", "/dev/sdc1", false},   // not ready
+        {u"/data2/"_qs, "ext4", "/dev/sdd1"},
+        {u"/home"_qs, "xfs", "/dev/sda2"},           // listed twice
+    };
+    EXPECT_EQ(FolderTree::localRoots(mounts), (QStringList{u"/"_qs, u"/home"_qs, u"/data2"_qs}));
+}
+
+TEST(FolderTreeTest, TheWalkStopsWhereAnotherVolumeIsMounted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"local/deep"_qs));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"mounted"_qs));
+    FolderTree tree({{dir.path(), "ext4", "/dev/sda1"}, {dir.path() + u"/mounted"_qs, "nfs", "host:/x"}});
+    EXPECT_EQ(tree.fixedDrives(), QStringList{dir.path()});
+    bool denied = true;
+    EXPECT_EQ(tree.subFolders(dir.path(), denied), QStringList{dir.path() + u"/local"_qs});
+    EXPECT_FALSE(denied);
+}

@@ -123,7 +123,7 @@ TEST_F(MsflFolder, RecordsAreReadOnlyUnderALockAndByDateRange)
     write({10});
     const uint8_t number = open();
     const int32_t h = handles(number).at(0);
-    int16_t count = 0;
+    int32_t count = 0;
     EXPECT_EQ(MSFL1_GetDataRecordCount(h, &count), MsflCode::SecurityNotLocked);
     ASSERT_EQ(MSFL1_LockSecurity(h, MsflLockType::SharedRead), 0);
     ASSERT_EQ(MSFL1_GetDataRecordCount(h, &count), 0);
@@ -187,7 +187,7 @@ TEST_F(MsflFolder, RecordsAddedByAWriterAreSeenAtTheNextLock)
     write({3});
     const uint8_t number = open();
     const int32_t h = handles(number).at(0);
-    int16_t count = 0;
+    int32_t count = 0;
     ASSERT_EQ(MSFL1_LockSecurity(h, 16), 0);
     MSFL1_GetDataRecordCount(h, &count);
     EXPECT_EQ(count, 3);

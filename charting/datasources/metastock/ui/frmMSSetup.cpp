@@ -26,7 +26,8 @@
 
 namespace {
 
-constexpr int32_t kRows = 500;
+// The grid holds every registered folder and this many blank rows to add more.
+constexpr int32_t kBlankRows = 500;
 constexpr int32_t kColFolder = 1;
 constexpr int32_t kColButton = 2;
 constexpr int32_t kColPortfolio = 3;
@@ -152,47 +153,60 @@ void frmMSSetup::LoadMetastockGrid()
     ErrorScope err(QStringLiteral("frmMSSetup.LoadMetastockGrid"));
     mbFilling = true;
     ssMetastock->setMaxCols(3);
-    ssMetastock->setMaxRows(kRows);
     ssMetastock->setHorizontalHeaderLabels({text(792, u"Metastock Folder"), QString(), text(793, u"CVN Portfolio")});
     ssMetastock->setColumnWidthChars(kColFolder, 32);
     ssMetastock->setColumnWidthChars(kColButton, 2);
     ssMetastock->setColumnWidthChars(kColPortfolio, 21);
     ssMetastock->setButtonColumn(kColButton);
-    for (int32_t row = 1; row <= kRows; ++row) {
-        // The caption is never edited; the button's lock is its folder cell's.
-        ssMetastock->setText(kColButton, row, QStringLiteral("..."));
-        ssMetastock->setLocked(kColButton, row, true);
-    }
+    struct Row
+    {
+        int32_t id;
+        QString dir;
+        QString portfolio;
+    };
+    QList<Row> loaded;
+    QString root;
     err.step(10, [&] {
         const std::shared_ptr<JetDatabase> db = MS::CVNDatabase();
         if (!db || !db->isOpen())
             throw RtException(RtError::fromNumber(RtErrorNumber::ObjectVariableNotSet));
-        QString root;
         {
             JetStatement options(*db, QStringLiteral("SELECT [%1] FROM [Options]").arg(MS::GetRootDirField(mnSource)));
             if (options.next())
                 root = ProgramFolder::expandHome(options.columnText(0));
         }
-        JetStatement rows(*db, u"SELECT MetastockDirectory.sDir, Portfolio.sName FROM MetastockDirectory"
+        JetStatement rows(*db, u"SELECT MetastockDirectory.nMSDirID, MetastockDirectory.sDir, Portfolio.sName"
+                               u" FROM MetastockDirectory"
                                u" LEFT JOIN Portfolio ON Portfolio.nPortfolioID = MetastockDirectory.nPortfolioID"
                                u" WHERE MetastockDirectory.nDirectDataSourceID = ? ORDER BY MetastockDirectory.nMSDirID");
         rows.bind(1, mnSource);
-        const QBrush lockedColour = palette().button();
-        int32_t row = 0;
-        while (rows.next() && row < kRows) {
-            ++row;
-            const QString dir = rows.columnText(0);
-            ssMetastock->setText(kColFolder, row, dir);
-            ssMetastock->setText(kColPortfolio, row, rows.isNull(1) ? QString() : rows.columnText(1));
-            const bool locked = !root.isEmpty() && dir.left(root.size()).compare(root, Qt::CaseInsensitive) == 0;
-            ssMetastock->setLocked(kColFolder, row, locked);
-            if (locked) {
-                ssMetastock->item(row - 1, kColFolder - 1)->setBackground(lockedColour);
-                ssMetastock->item(row - 1, kColButton - 1)->setBackground(lockedColour);
-            }
-        }
+        while (rows.next())
+            loaded.append({int32_t(rows.columnInt64(0)), rows.columnText(1), rows.isNull(2) ? QString() : rows.columnText(2)});
         return rows.status();
     });
+    // Every folder shows: a save deletes only what the user removed from the grid.
+    const int32_t rowCount = int32_t(loaded.size()) + kBlankRows;
+    ssMetastock->setMaxRows(rowCount);
+    for (int32_t row = 1; row <= rowCount; ++row) {
+        // The caption is never edited; the button's lock is its folder cell's.
+        ssMetastock->setText(kColButton, row, QStringLiteral("..."));
+        ssMetastock->setLocked(kColButton, row, true);
+    }
+    m_loadedIds.clear();
+    const QBrush lockedColour = palette().button();
+    int32_t row = 0;
+    for (const Row &folder : loaded) {
+        ++row;
+        m_loadedIds.append(folder.id);
+        ssMetastock->setText(kColFolder, row, folder.dir);
+        ssMetastock->setText(kColPortfolio, row, folder.portfolio);
+        const bool locked = !root.isEmpty() && folder.dir.left(root.size()).compare(root, Qt::CaseInsensitive) == 0;
+        ssMetastock->setLocked(kColFolder, row, locked);
+        if (locked) {
+            ssMetastock->item(row - 1, kColFolder - 1)->setBackground(lockedColour);
+            ssMetastock->item(row - 1, kColButton - 1)->setBackground(lockedColour);
+        }
+    }
     mbFilling = false;
 }
 
@@ -380,17 +394,10 @@ void frmMSSetup::SaveGrid()
     ErrorScope err(QStringLiteral("frmMSSetup.SaveGrid"));
     General::SetMouseBusy(true);
     QList<int32_t> kept;
-    QList<int32_t> existing;
     const bool done = err.step(10, [&] {
         const std::shared_ptr<JetDatabase> db = MS::CVNDatabase();
         if (!db || !db->isOpen())
             throw RtException(RtError::fromNumber(RtErrorNumber::ObjectVariableNotSet));
-        JetStatement rows(*db, u"SELECT nMSDirID FROM MetastockDirectory WHERE nDirectDataSourceID = ?"
-                               u" ORDER BY nMSDirID");
-        rows.bind(1, mnSource);
-        while (rows.next())
-            existing.append(int32_t(rows.columnInt64(0)));
-        return rows.status();
     });
     if (done) {
         const int32_t last = ssMetastock->DataRowCnt();
@@ -400,9 +407,12 @@ void frmMSSetup::SaveGrid()
                 continue;
             kept.append(moMetastock->AddDirectory(mnSource, folder, ssMetastock->text(kColPortfolio, row).trimmed()));
         }
-        for (int32_t id : existing)
+        // Only the folders the grid showed and the user removed or replaced; a folder registered
+        // elsewhere meanwhile was never shown and stays.
+        for (int32_t id : std::as_const(m_loadedIds))
             if (!kept.contains(id))
                 moMetastock->DeleteDirectory(id);
+        m_loadedIds = kept;
         mbDataChanged = false;
     }
     General::SetMouseBusy(false);

@@ -75,6 +75,7 @@ private:
     bool mbFilling = false;
     bool mbClosing = false;
     QString msOldFolder;
+    QList<int32_t> m_loadedIds;   // the folders the grid was filled with
     QString msOldPortfolio;
     std::unique_ptr<Metastock> moMetastock;
 };

@@ -179,4 +179,22 @@ TEST_F(PriceCursorTest, ChartInfoAnswersTheRecordCount)
     EXPECT_EQ(none.LastModified(), 0.0);
 }
 
+TEST_F(PriceCursorTest, ChartInfoCountsPastSixteenBitsAndMovesAfterAnAppend)
+{
+    // Intraday, 400 a day, so the dates stay in range.
+    writeFolder(QString(), {{u"A"_qs, u"A"_qs, 33000, 1, 400}});
+    ASSERT_TRUE(MS::InitializeCharts());
+    MSChartInfo info;
+    info.Initialise({chartOf(u"A"_qs), 0, 0});
+    EXPECT_EQ(info.LastModified(), 33000.0);
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.OpenDirectory(rootPath()), 0);
+        ASSERT_EQ(writer.FindSecurity(u"A"_qs), 0);
+        writer.AppendRecord(20210104, 93000, 1, 2, 0.5f, 1, 100, 0);
+        writer.CloseDirectory();
+    }
+    EXPECT_EQ(info.LastModified(), 33001.0);
+}
+
 } // namespace

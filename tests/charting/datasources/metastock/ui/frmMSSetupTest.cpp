@@ -239,4 +239,28 @@ TEST_F(SetupWindowTest, FoldersPickedWithTheButtonGetATrailingSeparator)
     EXPECT_EQ(startedAt, u"-"_qs);
 }
 
+TEST_F(SetupWindowTest, EveryFolderShowsAndASaveDeletesOnlyWhatTheUserRemoved)
+{
+    for (int i = 0; i < 600; ++i)
+        ASSERT_FALSE(t.db()->execute(u"INSERT INTO MetastockDirectory (sDir, nDirectDataSourceID) VALUES (?, 1)"_qs,
+                                     {other.path() + u"/Many%1/"_qs.arg(i)}));
+    window = std::make_unique<frmMSSetup>();
+    window->setSource(1);
+    window->show();
+    grid = window->ssMetastock;
+    EXPECT_EQ(grid->DataRowCnt(), 602);
+    EXPECT_EQ(grid->text(1, 602), other.path() + u"/Many599/"_qs);
+    EXPECT_GE(grid->MaxRows(), 602 + 100);   // blank rows to add more
+
+    grid->setActiveCell(1, 2);
+    QTest::mouseClick(window->cmdDelete, Qt::LeftButton);
+    type(1, 603, spare);
+    QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(rowsOf(), 602);
+    EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM MetastockDirectory WHERE nMSDirID = ?"_qs, {outsideId}).toInt(), 0);
+    EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM MetastockDirectory WHERE sDir = ?"_qs,
+                       {other.path() + u"/Many599/"_qs}).toInt(),
+              1);
+}
+
 } // namespace
