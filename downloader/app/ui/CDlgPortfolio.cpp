@@ -634,12 +634,11 @@ void CDlgPortfolio::UpdateMenuStates()
     else if (data->IsSymbolList())
         Action(IdUpdateViewSelected)->setEnabled(true);
 
+    // Without a selected node there is nothing to delete or rename; a node without data (the
+    // folder node of an opened MetaStock folder) has no dialog to rename it in.
     const bool firstRoot = m_hSelectedItem == m_treePortfolio->topLevelItem(0);
-    Action(IdDelete)->setEnabled(!firstRoot);
-    if (m_pSelectedData)
-        Action(IdRename)->setEnabled(!m_pSelectedData->IsSecurity());
-    else
-        Action(IdRename)->setEnabled(!firstRoot);
+    Action(IdDelete)->setEnabled(m_hSelectedItem && !firstRoot);
+    Action(IdRename)->setEnabled(m_pSelectedData && !m_pSelectedData->IsSecurity());
     if (m_pSelectedData) {
         const bool security = m_pSelectedData->IsSecurity();
         Action(IdOpenInMetaStock)->setEnabled(security);

@@ -14,7 +14,8 @@
 
 namespace {
 
-// Walks every command of the main window with a group, a symbol list and a security selected.
+// Walks every command of the main window with nothing, a group, a symbol list and a security
+// selected.
 // A command that is enabled must show itself: a window or message, a changed tree, grid or
 // setting, a file or folder prompt, a print, or a recorded launch.
 class CDlgPortfolioCommandsTest : public PortfolioFixture
@@ -87,7 +88,7 @@ TEST_F(CDlgPortfolioCommandsTest, EveryEnabledCommandActs)
     closer.start();
 
     const struct { const char *name; QList<int> path; } selections[] = {
-        {"group", {0}}, {"symbol list", {0, 0}}, {"security", {0, 0, 0}}};
+        {"nothing", {}}, {"group", {0}}, {"symbol list", {0, 0}}, {"security", {0, 0, 0}}};
     const auto window0 = openWindow();
     const QList<QAction *> actions = window0->findChildren<QAction *>();
     QList<int> ids;
@@ -101,9 +102,9 @@ TEST_F(CDlgPortfolioCommandsTest, EveryEnabledCommandActs)
         for (int id : std::as_const(ids)) {
             SCOPED_TRACE(testing::Message() << selection.name << " command " << id);
             auto window = openWindow();
-            QTreeWidgetItem *item = window->Tree()->topLevelItem(selection.path.first());
-            for (qsizetype i = 1; i < selection.path.size(); ++i)
-                item = item->child(selection.path.at(i));
+            QTreeWidgetItem *item = nullptr;
+            for (qsizetype i = 0; i < selection.path.size(); ++i)
+                item = i == 0 ? window->Tree()->topLevelItem(selection.path.at(0)) : item->child(selection.path.at(i));
             window->Tree()->setCurrentItem(item);
             if (id == CDlgPortfolio::IdDeleteRow || id == CDlgPortfolio::IdInsertRow)
                 window->RecordList()->setCurrentItem(window->RecordList()->topLevelItem(0));
