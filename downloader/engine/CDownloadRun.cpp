@@ -36,7 +36,6 @@ const QString Failed = QStringLiteral("Failed!");
 const QString ListUnreadable = QStringLiteral("Failed to open the symbol list! Make sure that the list exists!");
 const QString DirectoryFailed = QStringLiteral("Failed to open the directory!");
 constexpr auto NoSlotWait = std::chrono::milliseconds(2000);
-constexpr auto EndPoll = std::chrono::milliseconds(100);
 
 int profileInt(const QString &section, const char *key, int defaultValue)
 {
@@ -201,7 +200,11 @@ void CDownloadRun::WaitForRun()
 void CDownloadRun::startThread(void (*procedure)(CDownloadRun *))
 {
     WaitForRun();
-    m_runThread = std::thread(procedure, this);
+    m_bRunning = true;
+    m_runThread = std::thread([this, procedure] {
+        procedure(this);
+        m_bRunning = false;
+    });
 }
 
 void CDownloadRun::logError(int code, const QString &symbol, const QString &reason, const QString &folder,
@@ -212,6 +215,9 @@ void CDownloadRun::logError(int code, const QString &symbol, const QString &reas
 
 void CDownloadRun::StartRun()
 {
+    // A run started again (download again after Skip or Cancel) starts with neither set.
+    m_bSkip = false;
+    m_bCancel = false;
     m_view.SetText(CancelButton, QStringLiteral("&Cancel"));
     m_strStepTitle = QStringLiteral("Downloading missing days");
     if (m_bReFillDays)
@@ -330,7 +336,7 @@ void CDownloadRun::HistoricalRunThread(CDownloadRun *run)
     view.Enable(ListProgressLabel, true);
     hangUp(link, run->m_pDialUpPrompts);
     run->StoreListAnswers();
-    if (run->m_bCloseWhenDone)
+    if (run->m_bCloseWhenDone || run->m_bCancel)
         view.Post(MsgClose);
 }
 
@@ -350,6 +356,8 @@ void CDownloadRun::FillGapsRunThread(CDownloadRun *run)
     Dispatch(run);
     hangUp(link, run->m_pDialUpPrompts);
     run->StoreListAnswers();
+    if (run->m_bCancel)
+        view.Post(MsgClose);
 }
 
 bool CDownloadRun::readList(CDownloadRun *run, int k, bool filter, CSymbolList &symbolList)
@@ -457,7 +465,22 @@ void CDownloadRun::SnapshotRunThread(CDownloadRun *run)
         view.SetProgressPos(DispatchProgress, 65535);
         view.SetProgressPos(ListProgress, 65535);
         view.SetText(CancelButton, QStringLiteral("Close"));
+    } else {
+        // Closing or cancelling when done: the window closes and a scheduled run can end.
+        view.Post(MsgClose);
     }
+}
+
+void CDownloadRun::RequestSkip()
+{
+    m_bSkip = true;
+    DownloadSlots::Wake();
+}
+
+void CDownloadRun::RequestCancel()
+{
+    m_bCancel = true;
+    DownloadSlots::Wake();
 }
 
 void CDownloadRun::cancelledEnd()
@@ -513,7 +536,7 @@ void CDownloadRun::Dispatch(CDownloadRun *run)
                 break;
             const int slot = run->FindFreeSlot();
             if (slot == -1) {
-                sleepFor(NoSlotWait);
+                DownloadSlots::WaitForFree(run->m_nSlots, NoSlotWait);
             } else {
                 ++i;
                 QString label = list->m_symbols.GetAtOr(i, QString());
@@ -548,14 +571,7 @@ void CDownloadRun::Dispatch(CDownloadRun *run)
             break;
     }
 
-    for (;;) {
-        bool busy = false;
-        for (int s = 0; s < run->m_nSlots && !busy; ++s)
-            busy = DownloadSlots::IsBusy(s);
-        if (!busy)
-            break;
-        sleepFor(EndPoll);
-    }
+    DownloadSlots::WaitForAllFree(run->m_nSlots);
     view.SetProgressPos(DispatchProgress, std::min(total, 65535));
 }
 
@@ -576,6 +592,7 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
     CWebSession session;
     if (m_bTimeOut)
         session.SetTimeout(m_nTimeOut);
+    session.SetCancelFlag(&m_bCancel);
     QString answer;
     if (!session.ReadUrl(list.m_strRequestUrl, answer, agent, nullptr)) {
         logError(1000, list.m_strListFile.isEmpty() ? m_strSymbol : list.m_strListFile,
@@ -629,6 +646,9 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
                             + QStringLiteral("&g=d&a=") + fromMonth + QStringLiteral("&b=") + fromDay
                             + QStringLiteral("&c=") + fromYear + QStringLiteral("&ignore=.csv");
         CWebSession probe;
+        if (m_bTimeOut)
+            probe.SetTimeout(m_nTimeOut);
+        probe.SetCancelFlag(&m_bCancel);
         QString reference;
         if (probe.ReadUrl(url, reference, agent, nullptr) && !reference.isEmpty()) {
             const QStringList probeLines = reference.split(u'\n');
@@ -641,9 +661,14 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
                 if (second.endsWith(u'\r'))
                     second.chop(1);
                 list.m_bDownload = !second.isEmpty();
-                if (list.m_bDownload)
-                    list.m_bDownload = DateTimeTexts::ParseDdMmmYyDate(second.section(u',', 0, 0))
-                                       != TextHelpers::TextToInt(list.m_strFrom);
+                if (list.m_bDownload) {
+                    // The reference answers dates as 5-Jan-10 or as 2010-01-05.
+                    const QString first = second.section(u',', 0, 0);
+                    const int newest = first.size() == 10 && first.at(4) == u'-'
+                                           ? TextHelpers::TextToInt(QString(first).remove(u'-'))
+                                           : DateTimeTexts::ParseDdMmmYyDate(first);
+                    list.m_bDownload = newest != TextHelpers::TextToInt(list.m_strFrom);
+                }
                 if (list.m_bDownload)
                     m_view.Show(SkipButton, true);
             }
@@ -680,9 +705,11 @@ void CDownloadRun::StoreListAnswers()
         m_view.SetProgressRange(SecurityProgress, 0, lineCount);
         m_view.SetProgressPos(SecurityProgress, 0);
         m_view.Enable(SecurityProgress, lineCount != 0);
+        // A list without quotes is logged; the lists after it are still stored.
         if (lineCount == 1 && list->m_answerLines.first() == QLatin1String("No Quotes")) {
             logError(1099, QString(), QStringLiteral("Invalid symbol!"), list->m_strMetaStockFolder, list->m_strListFile);
-            break;
+            m_view.StepProgress(ListProgress);
+            continue;
         }
         const bool dateFiles = m_textFile.m_format.m_strFileName.contains(QLatin1String("<DATE>"));
         const QStringList singleSymbols = m_strSymbol.split(u'+');

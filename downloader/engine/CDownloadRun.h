@@ -40,6 +40,11 @@ public:
     void ReadSettings();
     void StartRun();
     void WaitForRun();        // joins the run thread; the window calls it before it closes
+    // Skip and Cancel of the window: set the flag and wake the dispatcher waiting for a slot.
+    void RequestSkip();
+    void RequestCancel();
+    // True from the start of a run until its thread has stored everything and ended.
+    bool IsRunning() const { return m_bRunning; }
 
     static void HistoricalRunThread(CDownloadRun *run);
     static void FillGapsRunThread(CDownloadRun *run);
@@ -134,4 +139,5 @@ private:
     QString m_strSource;
     QString m_strInterval = QStringLiteral("D");
     std::thread m_runThread;
+    std::atomic<bool> m_bRunning{false};
 };

@@ -26,6 +26,7 @@ enum StatusCode { Resolving = 10, Connecting = 20, Sending = 30, Sent = 31, Rece
 struct Transfer
 {
     QByteArray *answer;
+    const std::atomic<bool> *cancel;
     CWebSession *session;
     std::chrono::steady_clock::time_point start;
     void (*report)(Transfer &);
@@ -51,9 +52,27 @@ void reportRate(Transfer &transfer)
 size_t collect(char *data, size_t size, size_t count, void *target)
 {
     auto &transfer = *static_cast<Transfer *>(target);
+    // An answer beyond the cap is refused: returning less than given ends the transfer.
+    if (transfer.answer->size() + qsizetype(size * count) > CWebSession::AnswerLimit)
+        return 0;
     transfer.answer->append(data, qsizetype(size * count));
     transfer.report(transfer);
     return size * count;
+}
+
+int progress(void *target, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto &transfer = *static_cast<Transfer *>(target);
+    return transfer.cancel && transfer.cancel->load() ? 1 : 0;
+}
+
+std::mutex g_passwordMutex;
+bool g_passwordPrepared = false;
+QString g_proxyPassword;
+
+QString readProxyPassword()
+{
+    return SecretStore::Instance().Read(SectionOptions + QStringLiteral("/m_strProxyPassword")).value_or(QString());
 }
 
 int trace(CURL *, curl_infotype type, char *, size_t, void *target)
@@ -80,10 +99,31 @@ QString cut(const QString &text)
 } // namespace
 
 CWebSession::CWebSession()
+    : m_nTimeout(ConfiguredTimeout())
 {
     // libcurl's global set-up is not thread-safe: do it once before any worker fetches.
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+int CWebSession::ConfiguredTimeout()
+{
+    if (TickhaulProfile::GetProfileInt(SectionOptions, QStringLiteral("m_bTimeOut"), 1) == 0)
+        return FloorTimeout;
+    bool number = false;
+    const int seconds = TickhaulProfile::GetProfileString(SectionOptions, QStringLiteral("m_strTimeOutInterval"),
+                                                          QStringLiteral("60"))
+                            .trimmed()
+                            .toInt(&number);
+    return number && seconds > 0 && seconds <= 24 * 3600 ? seconds * 1000 : FloorTimeout;
+}
+
+void CWebSession::PrepareProxyPassword()
+{
+    const QString password = readProxyPassword();
+    std::lock_guard lock(g_passwordMutex);
+    g_proxyPassword = password;
+    g_passwordPrepared = true;
 }
 
 CWebSession::~CWebSession()
@@ -101,7 +141,7 @@ void CWebSession::close()
 
 void CWebSession::SetTimeout(int milliseconds)
 {
-    m_nTimeout = milliseconds;
+    m_nTimeout = milliseconds > 0 ? milliseconds : FloorTimeout;
 }
 
 void CWebSession::SetProxy(const QString &hostAndPort)
@@ -146,16 +186,12 @@ bool CWebSession::Open(const QString &userAgent)
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    // Without a time-out of its own a connection still gives up after a minute, as the
-    // platform's internet library did, so an unanswered server never holds a run for ever.
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 60000L);
-    if (m_nTimeout != 0) {
-        // A receive time-out: the transfer fails when nothing arrives for that long.
-        const long seconds = std::max(1L, long((m_nTimeout + 999) / 1000));
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_nTimeout));
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, seconds);
-    }
+    // Connect and receive time-outs: the transfer fails when nothing arrives for that long.
+    const int timeout = m_nTimeout > 0 ? m_nTimeout : FloorTimeout;
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeout));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, long((timeout + 999) / 1000)));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(AnswerLimit));
     if (TickhaulProfile::GetProfileInt(SectionOptions, QStringLiteral("m_bUseProxy"), 0) != 0) {
         const QString name = TickhaulProfile::GetProfileString(SectionOptions, QStringLiteral("m_strProxyName"),
                                                                DefaultProxyName);
@@ -167,9 +203,16 @@ bool CWebSession::Open(const QString &userAgent)
         curl_easy_setopt(curl, CURLOPT_PROXY, m_proxy.constData());
         curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
         if (!user.isEmpty()) {
-            const QString password = SecretStore::Instance()
-                                         .Read(SectionOptions + QStringLiteral("/m_strProxyPassword"))
-                                         .value_or(QString());
+            QString password;
+            bool prepared = false;
+            {
+                std::lock_guard lock(g_passwordMutex);
+                prepared = g_passwordPrepared;
+                password = g_proxyPassword;
+            }
+            // Read here only when no window prepared it; the run and the dialogs always do.
+            if (!prepared)
+                password = readProxyPassword();
             SetProxyCredentials(user, password);
         }
     }
@@ -210,9 +253,12 @@ bool CWebSession::ReadUrl(const QString &url, QByteArray &answer, const QString 
     headers = curl_slist_append(headers, "Pragma: no-cache");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-    Transfer transfer{&answer, this, std::chrono::steady_clock::now(), reportRate, m_status};
+    Transfer transfer{&answer, m_cancel, this, std::chrono::steady_clock::now(), reportRate, m_status};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, m_cancel ? 0L : 1L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, trace);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, m_status ? 1L : 0L);

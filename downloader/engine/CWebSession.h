@@ -3,11 +3,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 class IStatusLine;
 
 // Fetches the bytes behind a URL for one thread: one libcurl easy handle, opened on the first
-// fetch with its user agent, receive time-out and the proxy of the download options, then
-// reused. The answer holds exactly the bytes received, as the quote parsers expect.
+// fetch with its user agent, time-outs and the proxy of the download options, then reused. The
+// answer holds exactly the bytes received, as the quote parsers expect. Every session has a
+// connect and a receive time-out (the option's, or a minute when it is off or no number) and
+// a cap on the answer's size, so no server can hold a fetch for ever.
 class CWebSession
 {
 public:
@@ -16,7 +20,18 @@ public:
     CWebSession(const CWebSession &) = delete;
     CWebSession &operator=(const CWebSession &) = delete;
 
-    void SetTimeout(int milliseconds);
+    static constexpr int FloorTimeout = 60000;
+    static constexpr qsizetype AnswerLimit = qsizetype(256) << 20;
+
+    // The time-out of the download options in milliseconds, the floor when off or no number.
+    static int ConfiguredTimeout();
+    // Reads the proxy password from the secret store for the sessions to come; called on the
+    // user-interface thread before a run so that no worker waits on the keyring.
+    static void PrepareProxyPassword();
+
+    void SetTimeout(int milliseconds);      // 0 or less: the floor
+    // A flag that ends a fetch at once when it becomes true (the run's Cancel).
+    void SetCancelFlag(const std::atomic<bool> *cancel) { m_cancel = cancel; }
     void SetProxy(const QString &hostAndPort);
     // True when the fetch ran to its end (the answer may still be empty); false on failure,
     // with the reason shown on the status line.
@@ -44,4 +59,5 @@ private:
     bool m_bProxySet = false;
     QByteArray m_agent, m_proxy, m_proxyUser, m_proxyPassword;   // libcurl keeps pointers to them
     IStatusLine *m_status = nullptr;
+    const std::atomic<bool> *m_cancel = nullptr;
 };

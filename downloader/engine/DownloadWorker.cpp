@@ -38,6 +38,17 @@ QueryDate queryDate(const QString &yyyymmdd)
             yyyymmdd.left(4)};
 }
 
+// A history answer holds quotes when a line other than the heading has text.
+bool hasDataLine(const QString &answer)
+{
+    const QStringList lines = answer.split(u'\n');
+    for (qsizetype j = 1; j < lines.size(); ++j) {
+        if (!lines.at(j).trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 void show(IStatusLine *status, const QString &text)
 {
     if (status)
@@ -59,10 +70,25 @@ QString ChooseUserAgent(const QString &hhmmss)
     }
 }
 
+WorkerKind KindOfList(CDownloadRun &run, const CDownloadList &list)
+{
+    if (run.m_bDateRange)
+        return {run.Source(), run.Interval()};
+    return {list.m_nServer == MarketPlaces::ForexIndex ? QuoteSources::Forex
+            : list.m_nServer == MarketPlaces::MsnIndex ? QuoteSources::Msn
+                                                       : run.m_strEodServer,
+            QStringLiteral("D")};
+}
+
 QString BuildRequestUrl(CDownloadRun &run, CDownloadList &list, const QString &symbolEntry)
 {
-    const QString source = run.Source();
-    const QString interval = run.Interval();
+    return BuildRequestUrl(run, list, symbolEntry, {run.Source(), run.Interval()});
+}
+
+QString BuildRequestUrl(CDownloadRun &run, CDownloadList &list, const QString &symbolEntry, const WorkerKind &kind)
+{
+    const QString &source = kind.source;
+    const QString &interval = kind.interval;
     const QString &symbol = symbolEntry;
     const QString intradayBase = ServiceHosts::IntradayServer() + QStringLiteral("/5936428019365?User=")
                                  + QString::fromLatin1(QUrl::toPercentEncoding(run.m_strUser)) + QStringLiteral("&Pswd=")
@@ -103,16 +129,25 @@ QString BuildRequestUrl(CDownloadRun &run, CDownloadList &list, const QString &s
 
 QString DividendUrl(const QString &symbol)
 {
-    return ServiceHosts::HistoryServer() + QStringLiteral("/x?a=1&b=1&c=1970&s=") + symbol
-           + QStringLiteral("&d=2&e=15&f=2015&g=v&y=0&z=30000");
+    const QString today = TextHelpers::TodayText();
+    return ServiceHosts::HistoryServer() + QStringLiteral("/x?a=1&b=1&c=1970&s=") + symbol + QStringLiteral("&d=")
+           + QString::number(TextHelpers::TextToInt(today.mid(4, 2)) - 1) + QStringLiteral("&e=")
+           + QString::number(TextHelpers::TextToInt(today.mid(6, 2))) + QStringLiteral("&f=") + today.left(4)
+           + QStringLiteral("&g=v&y=0&z=30000");
 }
 
 void ConvertAnswer(CDownloadRun &run, const QString &answer, const QString &dividendText, CStringArrayEx &result,
                    CQuoteSeries &series)
 {
+    ConvertAnswer(run, answer, dividendText, result, series, {run.Source(), run.Interval()});
+}
+
+void ConvertAnswer(CDownloadRun &run, const QString &answer, const QString &dividendText, CStringArrayEx &result,
+                   CQuoteSeries &series, const WorkerKind &kind)
+{
     const QStringList lines = answer.split(u'\n');
-    const QString source = run.Source();
-    if ((run.Interval() == QLatin1String("I") || source == QuoteSources::Intraday) && run.m_bDateRange) {
+    const QString &source = kind.source;
+    if ((kind.interval == QLatin1String("I") || source == QuoteSources::Intraday) && run.m_bDateRange) {
         const QString century = TextHelpers::TodayText().left(2);
         for (qsizetype j = 1; j < lines.size(); ++j)
             result.append(century + lines.at(j));
@@ -143,7 +178,8 @@ void DownloadWorker(CDownloadRun *run)
     DownloadSlots::SetBusy(slot, true);
     if (run->m_nInitDelay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(run->m_nInitDelay));
-    const QString letter = run->Interval();
+    const WorkerRequests::WorkerKind kind = WorkerRequests::KindOfList(*run, list);
+    const QString &letter = kind.interval;
     if (letter == QLatin1String("D"))
         list.m_nInterval = 1;
     else if (letter == QLatin1String("W"))
@@ -152,20 +188,15 @@ void DownloadWorker(CDownloadRun *run)
         list.m_nInterval = 3;
     run->m_handoff.Set();
 
-    if (!run->m_bDateRange) {
-        run->SetInterval(QStringLiteral("D"));
-        run->SetSource(list.m_nServer == MarketPlaces::ForexIndex ? QuoteSources::Forex
-                       : list.m_nServer == MarketPlaces::MsnIndex ? QuoteSources::Msn
-                                                                  : run->m_strEodServer);
-    }
-    const QString url = WorkerRequests::BuildRequestUrl(*run, list, symbol);
+    const QString url = WorkerRequests::BuildRequestUrl(*run, list, symbol, kind);
     if (run->m_bUseProxy)
         session->SetProxy(run->m_strProxy);
     if (run->m_bTimeOut)
         session->SetTimeout(run->m_nTimeOut);
+    session->SetCancelFlag(&run->m_bCancel);
 
     auto result = std::make_unique<CStringArrayEx>();
-    const QString source = run->Source();
+    const QString &source = kind.source;
     const int maxRequests = TextHelpers::TextToInt(run->m_strRequests);
     bool failed = false;
     bool noQuotes = false;
@@ -211,7 +242,7 @@ void DownloadWorker(CDownloadRun *run)
                 failed = true;
                 break;
             }
-            if (source == QuoteSources::Yahoo && answer.size() <= 79) {
+            if (source == QuoteSources::Yahoo && !hasDataLine(answer)) {
                 noQuotes = true;
                 const bool headerOnly = answer.startsWith(QLatin1String("Datum")) || answer.startsWith(QLatin1String("Date"));
                 if (headerOnly && retry) {
@@ -227,7 +258,7 @@ void DownloadWorker(CDownloadRun *run)
             }
             if (source == QuoteSources::Yahoo && run->m_bAdjust)
                 show(status, QStringLiteral("Calculating price adjustments..."));
-            WorkerRequests::ConvertAnswer(*run, answer, dividendText, *result, *series);
+            WorkerRequests::ConvertAnswer(*run, answer, dividendText, *result, *series, kind);
             if (!series->m_strError.isEmpty())
                 logError(1099, series->m_strError);
             break;
@@ -258,7 +289,7 @@ void DownloadWorker(CDownloadRun *run)
         if (source == QuoteSources::NseIndia)
             QuoteStoring::StoreNseDay(*run, list, index);
         else
-            QuoteStoring::StoreSymbolResult(*run, list, index, series.get());
+            QuoteStoring::StoreSymbolResult(*run, list, index, series.get(), source);
         series.reset();
         show(status, storing ? QStringLiteral("Finished - OK") : QStringLiteral("Finished - Error(s)"));
     }

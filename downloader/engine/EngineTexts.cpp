@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace EngineTexts {
@@ -84,8 +85,11 @@ double RoundUp(double x, int decimals)
                                     100000000.0, 1000000000.0, 10000000000.0};
     const double f = powers[std::clamp(decimals, 0, 10)];
     const double b = x * f;
-    if (b == std::floor(b))
-        return b / f;
+    // Binary fractions put 1.10 at 110.00000000000001 hundredths: a value that close to a
+    // whole step is that step and is not rounded up.
+    const double nearest = std::round(b);
+    if (std::abs(b - nearest) <= 1e-9 * std::max(1.0, std::abs(b)))
+        return nearest / f;
     // Negative values go towards zero, as the old truncating conversion plus one did.
     return b > 0 ? std::floor(b + 1.0) / f : std::trunc(b) / f;
 }

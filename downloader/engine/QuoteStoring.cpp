@@ -11,6 +11,7 @@
 #include "platform/metastock/MetaStockErrors.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace QuoteStoring {
@@ -77,7 +78,7 @@ double LegacyCurrencyFactor(const QString &downloadSymbol)
     return factor;
 }
 
-void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series)
+void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series, const QString &source)
 {
     if (run.m_bCancel)
         return;
@@ -124,7 +125,7 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                 run.m_nStep = 3;
                 run.m_view.PaintStep(3);
                 StoreSeriesLines(*lines, run, name, symbol, downloadSymbol, list.m_strListFile, list.m_strTextFolder,
-                                 series);
+                                 series, source);
                 run.m_view.Enable(DownloadControls::ListProgress, false);
                 run.m_view.Enable(DownloadControls::ListProgressLabel, false);
                 run.m_nStep = 4;
@@ -180,22 +181,19 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
         run.m_textFile.Finish(true);
     run.m_msStore.FinishSecurity();
     run.m_view.StepProgress(DownloadControls::ListProgress);
-    if (run.m_bDLReportFile) {
-        run.m_errors.WriteErrorLog(run.m_strReportFolder);
-        if (list.m_strTo.isEmpty())
-            run.m_report.WriteSummary(false, run.m_errors.m_strLogFile);
-        else
-            run.m_report.AddMissingDays(name + QStringLiteral(" (") + symbol + u')',
-                                        EngineTexts::FormatDateLocale(TextHelpers::TextToInt(list.m_strFrom)),
-                                        EngineTexts::FormatDateLocale(TextHelpers::TextToInt(list.m_strTo)));
+    // The error log and the summary are written once, when the run stores its list answers.
+    if (run.m_bDLReportFile && !list.m_strTo.isEmpty()) {
+        run.m_report.AddMissingDays(name + QStringLiteral(" (") + symbol + u')',
+                                    EngineTexts::FormatDateLocale(TextHelpers::TextToInt(list.m_strFrom)),
+                                    EngineTexts::FormatDateLocale(TextHelpers::TextToInt(list.m_strTo)));
     }
 }
 
 bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QString &name, const QString &symbol,
                       const QString &downloadSymbol, const QString &listFile, const QString &textFolder,
-                      CQuoteSeries *series)
+                      CQuoteSeries *series, const QString &sourceOfWorker)
 {
-    const QString source = run.Source();
+    const QString source = sourceOfWorker.isEmpty() ? run.Source() : sourceOfWorker;
     if (source == QuoteSources::Yahoo && run.m_bAdjust) {
         if (series)
             StoreQuoteSeries(*series, run, name, symbol, downloadSymbol, listFile, textFolder);
@@ -257,7 +255,8 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
             volume /= run.m_nVolumeDivisor;
         if (bondYield)
             open *= 10, high *= 10, low *= 10, close *= 10;
-        if (date < 19981231) {
+        // Only prices converted from a former currency are rounded; others keep their decimals.
+        if (date < 19981231 && euroFactor != 1.0) {
             const double f = 1.0 / euroFactor;
             open = EngineTexts::RoundUp(open * f, 2);
             high = EngineTexts::RoundUp(high * f, 2);
@@ -271,15 +270,12 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
         if (low == 0)
             low = close;
         if (run.m_msStore.IsNewRecord(date, time)) {
-            // Each swap works on the values the one before it left.
-            if (close > high)
-                std::swap(close, high);
-            if (close < low)
-                std::swap(close, low);
-            if (open > high)
-                std::swap(open, high);
-            if (open < low)
-                std::swap(open, low);
+            // A bar whose prices contradict each other keeps its open and close; high and low
+            // are made to span all four.
+            const double top = std::max({open, high, low, close});
+            const double bottom = std::min({open, high, low, close});
+            high = top;
+            low = bottom;
             if (haveArrays) {
                 columns.dates[k] = date;
                 columns.times[k] = time;
@@ -323,10 +319,12 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
         return;
     const int firstDate = TextHelpers::TextToInt(series.m_records.first().strDate);
     const int lastDate = TextHelpers::TextToInt(series.m_records.last().strDate);
-    if (run.m_msStore.IsValid() && lastDate == run.m_msStore.LastDate()) {
-        run.m_msStore.Writer().DeleteRecords(firstDate, lastDate);
+    // A series ending on the stored last date replaces the stored range. When the first date
+    // is not stored the range cannot be cut out; the last date then stays, so stored dates are
+    // replaced in place and only the missing ones are added.
+    if (run.m_msStore.IsValid() && lastDate == run.m_msStore.LastDate()
+        && run.m_msStore.Writer().DeleteRecords(firstDate, lastDate) == 0)
         run.m_msStore.SetLastDate(firstDate - 1);
-    }
     run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, int(series.m_records.size()));
     run.m_view.SetProgressPos(DownloadControls::SecurityProgress, 0);
     const bool dateFiles = hasDateTemplate(run);

@@ -14,10 +14,12 @@ namespace QuoteStoring {
 inline constexpr int NameLimit = 45;
 inline constexpr int SymbolLimit = 14;
 
-void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series);
+// The source is the one the worker downloaded from; empty means the run's.
+void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series,
+                       const QString &source = QString());
 bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QString &name, const QString &symbol,
                       const QString &downloadSymbol, const QString &listFile, const QString &textFolder,
-                      CQuoteSeries *series);
+                      CQuoteSeries *series, const QString &source = QString());
 void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QString &name, const QString &symbol,
                       const QString &alternateSymbol, const QString &listPath, const QString &textFolder);
 void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry);

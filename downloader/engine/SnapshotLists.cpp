@@ -77,7 +77,9 @@ bool BuildSnapshotBatches(const CSymbolList &symbolList, CStringArrayEx &batches
     }
     if (batch.endsWith(separator))
         batch.chop(separator.size());
-    batches.append(MarketPlaces::BuildSnapshotQuoteUrl(batch, symbolList.m_nServer));
+    // A request without symbols only earns an error page from the server.
+    if (!batch.isEmpty())
+        batches.append(MarketPlaces::BuildSnapshotQuoteUrl(batch, symbolList.m_nServer));
     return true;
 }
 
@@ -105,6 +107,13 @@ bool StoreAnswerLine(const QString &line, const QString &folder, CDownloadRun &r
     } else if (count == 6) {
         date = TextHelpers::TextToInt(text(0));
         open = number(1), high = number(2), low = number(3), close = number(4), volume = number(5);
+    } else if (count == 8) {
+        // The French and Norwegian sites answer symbol, last, time, change, low, high, open and
+        // volume, with no date: the quote is today's.
+        symbolText = unquoted(text(0));
+        date = TextHelpers::TextToInt(TextHelpers::TodayText());
+        time = DateTimeTexts::ParseAmPmTime(unquoted(text(2)).replace(u'h', u':'));
+        low = number(4), high = number(5), open = number(6), close = number(1), volume = number(7);
     } else {
         const QString dateText = unquoted(text(2));
         date = dateText == QLatin1String("N/A") || dateText.contains(u'h')
@@ -113,6 +122,8 @@ bool StoreAnswerLine(const QString &line, const QString &folder, CDownloadRun &r
         time = DateTimeTexts::ParseAmPmTime(unquoted(text(3)));
         open = number(5), high = number(6), low = number(7), close = number(1), volume = number(8);
         symbolText = unquoted(text(0));
+    }
+    if (count != 10 && count != 6) {
         if (symbolText == QLatin1String("Missing Symbols List."))
             return false;
         if (open == 0) {
@@ -136,7 +147,10 @@ bool StoreAnswerLine(const QString &line, const QString &folder, CDownloadRun &r
         volume = EngineTexts::RoundUp(volume / run.m_nVolumeDivisor, 0);
     const int32_t rc = run.m_msStore.StoreRecord(date, time, float(open), float(high), float(low), float(close),
                                                  float(volume), float(openInterest));
-    if (rc < 0)
+    // A large gap is stored all the same: it is worth a warning, not an error.
+    if (rc == MsError::LargeGap)
+        run.m_errors.AddWarning(1099, symbolText, MetaStockErrorText(rc), folder, list.m_strListFile);
+    else if (rc < 0)
         run.m_errors.AddError(1099, symbolText, MetaStockErrorText(rc), folder, list.m_strListFile);
     if (run.m_bAsciiFormat)
         run.m_textFile.WriteRecord(date, QString(), time, QString(), open, high, low, close, volume, name,

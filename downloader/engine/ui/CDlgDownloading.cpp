@@ -3,6 +3,7 @@
 #include "downloader/engine/ui/CDlgDownloadErrors.h"
 
 #include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/CWebSession.h"
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/engine/IStatusLine.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
@@ -171,7 +172,9 @@ void CDlgDownloading::showEvent(QShowEvent *event)
     if (m_started)
         return;
     m_started = true;
-    // The set-up of the window: settings, report and text format, then the run.
+    // The set-up of the window: settings, report and text format, then the run. The proxy
+    // password is read here, on this thread, so that no worker waits on the keyring.
+    CWebSession::PrepareProxyPassword();
     m_run->SetUp();
     if (m_bHideToTray)
         QTimer::singleShot(2000, this, &CDlgDownloading::OnMinimize);
@@ -428,19 +431,20 @@ bool CDlgDownloading::ConfirmHangUp(const QString &connection)
 
 void CDlgDownloading::reject()
 {
-    const QString caption = ControlText(CancelButton);
-    if (caption == QLatin1String("Close")) {
+    // Whatever the button says, only a running run is asked about; an ended one closes.
+    if (!m_run->IsRunning()) {
         delete m_trayIcon;
         m_trayIcon = nullptr;
         done(QDialog::Accepted);
         return;
     }
-    if (caption == QLatin1String("Cancel")
-        && UiPrompts::Message(this, QMessageBox::Question, QStringLiteral("No quotes will be stored. Do you want to cancel?"),
-                              QMessageBox::Yes | QMessageBox::No)
-               != QMessageBox::Yes)
+    if (m_run->m_bCancel)
         return;
-    m_run->m_bCancel = true;
+    if (UiPrompts::Message(this, QMessageBox::Question, QStringLiteral("No quotes will be stored. Do you want to cancel?"),
+                           QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    m_run->RequestCancel();
     UiPrompts::Message(this, QMessageBox::Information,
                        QStringLiteral("Cancel signal recognized!\n\nIt may take several minutes until all running "
                                       "download/writing threads have finished!"));
@@ -448,18 +452,24 @@ void CDlgDownloading::reject()
 
 void CDlgDownloading::OnSkipMissingDays()
 {
-    m_run->m_bSkip = true;
+    m_run->RequestSkip();
 }
 
 void CDlgDownloading::OnMinimize()
 {
+    // Hidden without a tray icon to bring it back, the program would be lost: minimise instead.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (parentWidget())
+            parentWidget()->window()->showMinimized();
+        showMinimized();
+        return;
+    }
     hide();
     if (parentWidget())
         parentWidget()->hide();
     if (!m_trayIcon) {
-        if (!QSystemTrayIcon::isSystemTrayAvailable())
-            return;
-        m_trayIcon = new QSystemTrayIcon(windowIcon(), this);
+        const QIcon icon = windowIcon().isNull() ? QApplication::windowIcon() : windowIcon();
+        m_trayIcon = new QSystemTrayIcon(icon.isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : icon, this);
         m_trayIcon->setToolTip(QStringLiteral("Tickhaul"));
         connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason != QSystemTrayIcon::DoubleClick)

@@ -113,6 +113,24 @@ TEST_F(DownloadRunTest, ListRunStoresTheSnapshotAnswers)
     EXPECT_EQ(view.Line(DownloadControls::CancelButton).Text(), u"Close"_qs);
 }
 
+TEST_F(DownloadRunTest, ListAndGapRunsClosingWhenDoneCloseTheWindow)
+{
+    // A scheduled run ends only when its window closes.
+    addList({u"MSFT"_qs});
+    run->m_bCloseWhenDone = true;
+    run->SetUp();
+    run->WaitForRun();
+    EXPECT_TRUE(view.Posted().contains(DownloadControls::MsgClose));
+
+    FakeDownloadView gapView;
+    CDownloadRun gaps(gapView, report, lists);
+    GapFill::AddGapLists(gaps, {{u"MSFT"_qs, root, u"20100501"_qs, u"20100510"_qs}});
+    gaps.m_bQuietEnd = true;
+    gaps.SetUp();
+    gaps.WaitForRun();
+    EXPECT_TRUE(gapView.Posted().contains(DownloadControls::MsgClose));
+}
+
 TEST_F(DownloadRunTest, DateRangeRunDownloadsEverySymbolThroughTheWorkers)
 {
     addList({u"MSFT"_qs, u"IBM"_qs, u"BAD"_qs, u"ERR"_qs});
@@ -183,17 +201,39 @@ TEST_F(DownloadRunTest, MissingListFileIsLoggedAndDropped)
     EXPECT_TRUE(run->m_listFiles.isEmpty());
 }
 
-TEST_F(DownloadRunTest, SkipBeforeTheDownloadPhaseStartsNoWorker)
+// Points every host at a server whose answers may act on the run while it runs.
+void useHosts(const LoopbackServer &server)
 {
-    addList({u"MSFT"_qs});
+    for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer", "m_strReferenceServer"})
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), server.base());
+}
+
+TEST_F(DownloadRunTest, SkipStopsTheDispatchAndADownloadAgainStartsAfresh)
+{
+    addList({u"MSFT"_qs, u"IBM"_qs});
     run->m_bDateRange = true;
     run->m_strFrom = u"20100501"_qs;
     run->m_strTo = u"20100510"_qs;
-    run->m_bSkip = true;
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strSimDownloads"_qs, u"1"_qs);
+    bool skipped = false;
+    LoopbackServer skipping([&](const QString &path) {
+        if (!skipped) {
+            skipped = true;
+            run->RequestSkip();
+        }
+        return answer(path);
+    });
+    useHosts(skipping);
     run->SetUp();
     run->WaitForRun();
-    EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_EQ(stored(u"MSFT"_qs).size(), 0);
+    EXPECT_EQ(skipping.requestCount(), 1);
+
+    // Download again after Skip: the flag of the last run must not stop this one.
+    run->StartRun();
+    run->WaitForRun();
+    EXPECT_EQ(skipping.requestCount(), 3);
+    EXPECT_EQ(stored(u"MSFT"_qs).size(), 2);
+    EXPECT_EQ(stored(u"IBM"_qs).size(), 2);
 }
 
 TEST_F(DownloadRunTest, ListRequestProbesTheReferenceSeriesAndRefills)
@@ -276,7 +316,11 @@ TEST_F(DownloadRunTest, NseRunFetchesOneBhavCopyPerWeekday)
 TEST_F(DownloadRunTest, CancelDuringTheListPhaseClosesTheWindow)
 {
     addList({u"MSFT"_qs});
-    run->m_bCancel = true;
+    LoopbackServer cancelling([&](const QString &path) {
+        run->RequestCancel();
+        return answer(path);
+    });
+    useHosts(cancelling);
     run->SetUp();
     run->WaitForRun();
     EXPECT_EQ(stored(u"MSFT"_qs).size(), 0);

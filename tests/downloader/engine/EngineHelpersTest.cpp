@@ -11,6 +11,8 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +42,9 @@ TEST(EngineTextsTest, RoundsUpShortensAndReadsNumbers)
     EXPECT_DOUBLE_EQ(EngineTexts::RoundUp(1.234, 0), 2);
     EXPECT_DOUBLE_EQ(EngineTexts::RoundUp(-1.234, 0), -1);
     EXPECT_DOUBLE_EQ(EngineTexts::RoundUp(100.0 / 1.95583, 2), 51.13);
+    // A value already on a step stays, whatever its binary fraction.
+    EXPECT_DOUBLE_EQ(EngineTexts::RoundUp(1.1, 2), 1.1);
+    EXPECT_DOUBLE_EQ(EngineTexts::RoundUp(12.0625, 4), 12.0625);
     EXPECT_DOUBLE_EQ(EngineTexts::TextToFloat(u"1,5"_qs), 1.5);
     EXPECT_DOUBLE_EQ(EngineTexts::TextToFloat(u"  2.25x"_qs), 2.25);
     EXPECT_DOUBLE_EQ(EngineTexts::TextToFloat(u"abc"_qs), 0);
@@ -126,8 +131,12 @@ TEST_F(RequestTest, HistoryAddressesBySymbolKind)
               u"http://h.test/table.csv?s=BMW.DE&d=11&e=31&f=2009&g=d&a=0&b=5&c=2009&ignore=.csv"_qs);
     EXPECT_EQ(WorkerRequests::BuildRequestUrl(*run, list, u"MSFT"_qs),
               u"http://h.test/x?a=0&b=5&c=2009&s=MSFT&d=11&e=31&f=2009&g=d&y=0&z=30000"_qs);
+    // Dividends and splits up to today.
+    const QDate today = QDate::currentDate();
     EXPECT_EQ(WorkerRequests::DividendUrl(u"BMW.DE"_qs),
-              u"http://h.test/x?a=1&b=1&c=1970&s=BMW.DE&d=2&e=15&f=2015&g=v&y=0&z=30000"_qs);
+              u"http://h.test/x?a=1&b=1&c=1970&s=BMW.DE&d=%1&e=%2&f=%3&g=v&y=0&z=30000"_qs.arg(today.month() - 1)
+                  .arg(today.day())
+                  .arg(today.year()));
     run->SetInterval(u"W"_qs);
     EXPECT_TRUE(WorkerRequests::BuildRequestUrl(*run, list, u"MSFT"_qs).contains(u"&g=w&"_qs));
 }

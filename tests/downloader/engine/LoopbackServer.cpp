@@ -40,8 +40,29 @@ LoopbackServer::~LoopbackServer()
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
+    m_stopping.notify_all();
     m_thread.join();
+    for (std::thread &handler : m_handlers)
+        handler.join();
     ::close(m_socket);
+}
+
+void LoopbackServer::SetDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(m_mutex);
+    m_delay = delay;
+}
+
+void LoopbackServer::SetStall(bool stall)
+{
+    std::lock_guard lock(m_mutex);
+    m_stall = stall;
+}
+
+bool LoopbackServer::stopped()
+{
+    std::lock_guard lock(m_mutex);
+    return m_stop;
 }
 
 QString LoopbackServer::base() const
@@ -71,12 +92,7 @@ QString LoopbackServer::ClosedPortBase()
 
 void LoopbackServer::serve()
 {
-    for (int served = 0; served < m_maxRequests;) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_stop)
-                return;
-        }
+    for (int served = 0; served < m_maxRequests && !stopped();) {
         pollfd waiting{m_socket, POLLIN, 0};
         if (::poll(&waiting, 1, 50) <= 0)
             continue;
@@ -84,34 +100,50 @@ void LoopbackServer::serve()
         if (client < 0)
             continue;
         ++served;
-        QByteArray request;
-        char buffer[4096];
-        while (!request.contains("\r\n\r\n")) {
-            pollfd readable{client, POLLIN, 0};
-            if (::poll(&readable, 1, 5000) <= 0)
-                break;
-            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            request.append(buffer, n);
-        }
-        const QList<QByteArray> lines = request.split('\n');
-        const QList<QByteArray> first = lines.value(0).split(' ');
-        Request kept{QString::fromLatin1(first.value(1)), QString()};
-        for (const QByteArray &line : lines) {
-            if (line.toLower().startsWith("user-agent:"))
-                kept.userAgent = QString::fromLatin1(line.mid(11).trimmed());
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            m_requests.append(kept);
-        }
+        m_handlers.emplace_back([this, client] { answer(client); });
+    }
+}
+
+void LoopbackServer::answer(int client)
+{
+    QByteArray request;
+    char buffer[4096];
+    while (!request.contains("\r\n\r\n")) {
+        pollfd readable{client, POLLIN, 0};
+        if (::poll(&readable, 1, 5000) <= 0)
+            break;
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        request.append(buffer, n);
+    }
+    const QList<QByteArray> lines = request.split('\n');
+    const QList<QByteArray> first = lines.value(0).split(' ');
+    Request kept{QString::fromLatin1(first.value(1)), QString()};
+    for (const QByteArray &line : lines) {
+        if (line.toLower().startsWith("user-agent:"))
+            kept.userAgent = QString::fromLatin1(line.mid(11).trimmed());
+    }
+    bool stall = false;
+    {
+        std::unique_lock lock(m_mutex);
+        m_requests.append(kept);
+        stall = m_stall;
+        // The delay ends early when the server stops.
+        m_stopping.wait_for(lock, m_delay, [this] { return m_stop; });
+    }
+    if (stall) {
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n";
+        ::send(client, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+        std::unique_lock lock(m_mutex);
+        m_stopping.wait(lock, [this] { return m_stop; });
+    } else {
         const QByteArray body = m_script(kept.path);
         const QByteArray reply = body.startsWith("HTTP/")
                                      ? body
                                      : "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
                                            + "\r\nConnection: close\r\n\r\n" + body;
         ::send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
-        ::close(client);
     }
+    ::close(client);
 }

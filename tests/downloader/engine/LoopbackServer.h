@@ -4,13 +4,18 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <thread>
 
-// A small HTTP server on 127.0.0.1 with scripted answers for the engine's tests. Serves one
-// connection at a time on its own thread, at most a bounded number of requests, and stops
-// when destroyed. Requests are kept with their path and user agent.
+// A small HTTP server on 127.0.0.1 with scripted answers for the engine's tests and benchmarks.
+// Each connection is served on a thread of its own, at most a bounded number of requests, and
+// everything stops when the server is destroyed. Requests are kept with their path and user
+// agent. An answer can wait a fixed delay first; a stalled server sends the status line and
+// headers and then nothing more until it is destroyed.
 class LoopbackServer
 {
 public:
@@ -25,6 +30,9 @@ public:
     explicit LoopbackServer(Script script, int maxRequests = 200);
     ~LoopbackServer();
 
+    void SetDelay(std::chrono::milliseconds delay);
+    void SetStall(bool stall);
+
     QString base() const;               // "http://127.0.0.1:port"
     QList<Request> requests();
     int requestCount();
@@ -33,13 +41,19 @@ public:
 
 private:
     void serve();
+    void answer(int client);
+    bool stopped();
 
     Script m_script;
     int m_maxRequests;
     int m_socket = -1;
     int m_port = 0;
     bool m_stop = false;
+    bool m_stall = false;
+    std::chrono::milliseconds m_delay{0};
     std::mutex m_mutex;
+    std::condition_variable m_stopping;
     QList<Request> m_requests;
+    std::list<std::thread> m_handlers;    // touched by the serving thread only
     std::thread m_thread;
 };

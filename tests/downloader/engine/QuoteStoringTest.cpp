@@ -6,6 +6,7 @@
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/engine/SnapshotLists.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CQuoteSeries.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
 #include "EngineFakes.h"
@@ -86,6 +87,45 @@ TEST_F(StoringTest, AnswerLineLayoutsAndRejections)
     EXPECT_FLOAT_EQ(c.close[0], 1.55f);
 }
 
+TEST_F(StoringTest, EightFieldAnswerIsTodaysQuote)
+{
+    // Symbol, last, time, change, low, high, open, volume.
+    open(u"OSL"_qs);
+    EXPECT_TRUE(storeLine(u"\"STL.OL\",101.5,17h35,+1.5,99.5,102,100,123456"_qs, u"OSL"_qs));
+    const MetaStockColumns c = stored(u"OSL"_qs);
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_EQ(c.dates[0], TextHelpers::TextToInt(TextHelpers::TodayText()));
+    EXPECT_FLOAT_EQ(c.open[0], 100.0f);
+    EXPECT_FLOAT_EQ(c.high[0], 102.0f);
+    EXPECT_FLOAT_EQ(c.low[0], 99.5f);
+    EXPECT_FLOAT_EQ(c.close[0], 101.5f);
+    EXPECT_FLOAT_EQ(c.volume[0], 123456.0f);
+}
+
+TEST_F(StoringTest, RedownloadOverAShorterStoredHistoryStoresEachDateOnce)
+{
+    // Stored: 5 to 7 January. Downloaded again: 2 to 7 January, whose first day is not stored.
+    open(u"R"_qs);
+    for (int day = 5; day <= 7; ++day)
+        ASSERT_GE(run->m_msStore.StoreRecord(20090100 + day, 0, 1, 1, 1, 1, 10, 0), 0);
+    run->m_msStore.FinishSecurity();
+    open(u"R"_qs);
+    CQuoteSeries series;
+    for (int day = 2; day <= 7; ++day) {
+        QuoteRecord record;
+        record.strDate = QString::number(20090100 + day);
+        record.fOpen = record.fHigh = record.fLow = record.fClose = float(day);
+        series.m_records.append(record);
+    }
+    QuoteStoring::StoreQuoteSeries(series, *run, u"R"_qs, u"R"_qs, u"R"_qs, u"l.tkh"_qs, QString());
+    const MetaStockColumns c = stored(u"R"_qs);
+    ASSERT_EQ(c.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(c.dates[i], 20090102 + i);
+        EXPECT_FLOAT_EQ(c.close[i], float(2 + i));
+    }
+}
+
 TEST_F(StoringTest, OpenOfZeroAndVolumeDivisor)
 {
     open(u"B"_qs);
@@ -110,8 +150,12 @@ TEST_F(StoringTest, SeriesLinesAreConvertedAndRepaired)
         {"German mark before the euro", "BMW.F", "19981230|100|100|100|100|0", 51.13f, 51.13f, 51.13f, 51.13f},
         {"the euro's first day", "BMW.F", "19981231|100|100|100|100|0", 100, 100, 100, 100},
         {"Dutch suffix overrides German", "X.AS", "19980101|10|10|10|10|0", 4.54f, 4.54f, 4.54f, 4.54f},
-        {"US prices rounded up", "IBM", "19950101|12.3456|12.3456|12.3456|12.3456|0", 12.35f, 12.35f, 12.35f, 12.35f},
-        {"inconsistent bar", "IBM", "20090105|10|9|11|10.5|0", 10, 10.5f, 9, 11},
+        {"unconverted prices keep their decimals", "IBM", "19950101|12.0625|12.0625|1.10|12.0625|0", 12.0625f,
+         12.0625f, 1.1f, 12.0625f},
+        {"converted prices on a cent stay", "X.MC", "19980101|183.0246|183.0246|183.0246|183.0246|0", 1.1f, 1.1f,
+         1.1f, 1.1f},
+        {"inconsistent bar", "IBM", "20090105|10|9|11|10.5|0", 10, 11, 9, 10.5f},
+        {"close above the high", "IBM", "20090105|10|10.2|9.8|10.5|0", 10, 10.5f, 9.8f, 10.5f},
         {"adjusted close", "IBM", "2009-01-05,10,11,9,10,1000,5", 5, 5.5f, 4.5f, 5},
     };
     run->SetSource(u"other"_qs);
@@ -171,6 +215,26 @@ TEST_F(StoringTest, NoQuotesSeriesIsLoggedAndTheAnswerLineStillStored)
     EXPECT_EQ(stored(u"MSFT"_qs).size(), 1);
 }
 
+TEST_F(StoringTest, NoQuotesListIsLoggedAndTheNextListStillStored)
+{
+    for (const char *line : {"No Quotes", "MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567"}) {
+        auto answered = std::make_unique<CDownloadList>();
+        answered->m_strMetaStockFolder = root;
+        answered->m_strListFile = QString::fromLatin1(line).left(4) + u".tkh"_qs;
+        answered->m_answerLines << QString::fromLatin1(line);
+        answered->m_requestSymbols << u"MSFT"_qs;
+        answered->m_storeSymbols << u"MSFT"_qs;
+        answered->m_storeNames << u"Microsoft"_qs;
+        run->m_listFiles << answered->m_strListFile;
+        run->m_lists.push_back(std::move(answered));
+    }
+    run->StoreListAnswers();
+    const auto errors = run->m_errors.Errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].listFile, u"No Q.tkh"_qs);
+    EXPECT_EQ(stored(u"MSFT"_qs).size(), 1);
+}
+
 TEST(SnapshotBatchesTest, HundredThenNinetyNineSymbolsABatch)
 {
     TestEnvironment env;
@@ -192,8 +256,10 @@ TEST(SnapshotBatchesTest, HundredThenNinetyNineSymbolsABatch)
     };
     EXPECT_EQ(symbolCounts(250, u"Yahoo USA"_qs), (QList<int>{100, 99, 51}));
     EXPECT_EQ(symbolCounts(99, u"Yahoo USA"_qs), (QList<int>{99}));
-    EXPECT_EQ(symbolCounts(100, u"Yahoo USA"_qs), (QList<int>{100, 0}));
-    EXPECT_EQ(symbolCounts(0, u"Yahoo USA"_qs), (QList<int>{0}));
+    // No request is sent without symbols.
+    EXPECT_EQ(symbolCounts(100, u"Yahoo USA"_qs), (QList<int>{100}));
+    EXPECT_EQ(symbolCounts(199, u"Yahoo USA"_qs), (QList<int>{100, 99}));
+    EXPECT_EQ(symbolCounts(0, u"Yahoo USA"_qs), (QList<int>{}));
     EXPECT_EQ(symbolCounts(2, QuoteSources::SwissquoteServer), (QList<int>{2}));
 }
 

@@ -10,6 +10,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -64,17 +65,36 @@ TEST(CDlgDownloadingTest, SeventhListScrollsTheRows)
     EXPECT_EQ(labelText(window, 1135), u"Downloading..."_qs);
 }
 
-TEST(CDlgDownloadingTest, CancelAsksFirstAndCloseEndsTheWindow)
+TEST(CDlgDownloadingTest, CancelAsksDuringARunAndEndsAStalledRun)
 {
     TestEnvironment env;
+    LoopbackServer stalled([](const QString &) { return QByteArray(); });
+    stalled.SetStall(true);
+    for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer"})
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), stalled.base());
+    const QString listPath = env.path() + u"/a.tkh"_qs;
+    QFile file(listPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     FakeReport report;
     FakeSymbolLists lists;
+    CSymbolList symbolList;
+    symbolList.m_nServer = 22;
+    symbolList.m_strMetaStockFolder = env.path() + u"/MS"_qs;
+    symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = QStringList{u"MSFT"_qs};
+    lists.m_lists.insert(listPath, symbolList);
+
     CDlgDownloading window(report, lists);
-    {
+    window.Run().m_listFiles << listPath;
+    window.show();
+    ASSERT_TRUE(window.Run().IsRunning());
+    // The question comes whatever the button's caption says.
+    for (const QString &caption : {u"&Cancel"_qs, u"Close"_qs}) {
         Prompts no(QMessageBox::No);
+        window.SetText(CancelButton, caption);
         window.reject();
         EXPECT_FALSE(window.Run().m_bCancel);
         EXPECT_EQ(no.texts, QStringList{u"No quotes will be stored. Do you want to cancel?"_qs});
+        EXPECT_TRUE(window.isVisible());
     }
     {
         Prompts yes(QMessageBox::Yes);
@@ -83,8 +103,25 @@ TEST(CDlgDownloadingTest, CancelAsksFirstAndCloseEndsTheWindow)
         ASSERT_EQ(yes.texts.size(), 2);
         EXPECT_TRUE(yes.texts[1].startsWith(u"Cancel signal recognized!"_qs));
     }
+    // Cancel ends the stalled request at once, well within the time-out of a minute.
+    QElapsedTimer clock;
+    clock.start();
+    while (window.Run().IsRunning() && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(window.Run().IsRunning());
+    EXPECT_LT(clock.elapsed(), 10000);
+    QApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(CDlgDownloadingTest, AWindowWithoutARunClosesWithoutAsking)
+{
+    TestEnvironment env;
+    FakeReport report;
+    FakeSymbolLists lists;
+    CDlgDownloading window(report, lists);
     Prompts none(QMessageBox::Yes);
-    window.SetText(CancelButton, u"Close"_qs);
+    window.SetText(CancelButton, u"&Cancel"_qs);
     window.reject();
     EXPECT_TRUE(none.texts.isEmpty());
     EXPECT_EQ(window.result(), int(QDialog::Accepted));
