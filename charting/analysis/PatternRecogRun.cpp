@@ -39,7 +39,8 @@ IAnalysisWindows &quietWindows()
 
 QString NewPortfolioName(const QString &typed)
 {
-    return CorvaneGen::ReplaceChr(QStringLiteral("'"), QString(QChar(96)), typed.trimmed());
+    // Stored as typed: values are bound, so an apostrophe needs no stand-in.
+    return typed.trimmed();
 }
 
 bool GetCriteria(const PatternRecogWindowChoices &choices, const QString &databasePath,

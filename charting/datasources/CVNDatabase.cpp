@@ -179,20 +179,32 @@ RtStatus CVNDatabase::setDirectDataSource(int32_t sourceId)
 {
     if (sourceId == m_directDataSource)
         return std::nullopt;
+    // The choice is stored first: a source that could not be recorded is not switched to, so the
+    // program and the database never disagree on it.
+    if (m_db) {
+        if (RtStatus status = m_db->execute(u"Update [Options] Set [nDirectDataSourceID] = ?", {sourceId}))
+            return status;
+    }
+    switchDataSource(sourceId);
+    return std::nullopt;
+}
+
+void CVNDatabase::switchDataSource(int32_t sourceId)
+{
     closeDataSources();
     setInUse(sourceId);
-    RtStatus status;
-    if (m_db)
-        status = m_db->execute(u"Update [Options] Set [nDirectDataSourceID] = ?", {sourceId});
     openDataSources();
-    return status;
 }
 
 void CVNDatabase::RefreshDirectDataSoure()
 {
+    // Reopens the source in use through the own database, writing nothing: the stored choice
+    // stays as it is whatever happens on the way.
     const int32_t kept = m_directDataSource;
-    setDirectDataSource(DataSourceIds::OwnDatabase);
-    setDirectDataSource(kept);
+    if (kept == DataSourceIds::OwnDatabase)
+        return;
+    switchDataSource(DataSourceIds::OwnDatabase);
+    switchDataSource(kept);
 }
 
 void CVNDatabase::RefreshMetastockCharts(bool quiet)

@@ -87,6 +87,7 @@ public:
 private:
     void openDataSources();
     void closeDataSources();
+    void switchDataSource(int32_t sourceId);
     void setInUse(int32_t sourceId);
 
     std::unique_ptr<Events> m_events;

@@ -144,10 +144,10 @@ TEST_F(PatternRecogSettingsTest, OddStoredValues)
     EXPECT_EQ(presenter.numbers, QList<int>{13});
 }
 
-TEST(PatternRecogRunTest, NewPortfolioNamesLoseTheirApostrophes)
+TEST(PatternRecogRunTest, NewPortfolioNamesAreStoredAsTyped)
 {
     EXPECT_EQ(PatternRecogRun::NewPortfolioName(QStringLiteral("  Bob's 'best' ")),
-              QStringLiteral("Bob`s `best`"));
+              QStringLiteral("Bob's 'best'"));
 }
 
 TEST(PatternRecogRunTest, ReadsTheWindowIntoTheCriteria)
@@ -186,7 +186,7 @@ TEST(PatternRecogRunTest, ReadsTheWindowIntoTheCriteria)
     JetStatement name(data.db(), u"SELECT sName FROM Portfolio WHERE nPortfolioID = ?");
     name.bind(1, criteria.nOutputPortfolioID);
     ASSERT_TRUE(name.next());
-    EXPECT_EQ(name.columnText(0), QStringLiteral("Tom`s"));
+    EXPECT_EQ(name.columnText(0), QStringLiteral("Tom's"));
 
     // Overwriting a portfolio with a bullish-percent chart asks first.
     const int32_t plain = data.addPortfolio(QStringLiteral("Plain"), {});

@@ -245,6 +245,19 @@ TEST_F(FacadeFixture, ChoosingASourceStoresItAndReopens)
     EXPECT_EQ(list->RecordCount(), 3);
 }
 
+TEST_F(FacadeFixture, AChoiceThatCannotBeStoredIsNotSwitchedTo)
+{
+    auto facade = open(2);
+    ASSERT_EQ(facade->DirectDataSource(), 2);
+    // The refresh writes nothing: with the Options row gone it still reopens the same source.
+    ASSERT_FALSE(t.db()->execute(QStringLiteral("DROP TABLE Options")));
+    facade->RefreshDirectDataSoure();
+    EXPECT_EQ(facade->DirectDataSource(), 2);
+    EXPECT_TRUE(facade->setDirectDataSource(3).has_value());
+    EXPECT_EQ(facade->DirectDataSource(), 2);
+    EXPECT_EQ(facade->DirectDataSourceObject()->SourceID(), 2);
+}
+
 TEST_F(FacadeFixture, ForeignListPairsTheOwnRowsOfTheOutsideSource)
 {
     // A portfolio of own rows of TC2000: the second has no nTCNo, the third one TC2000 has not.

@@ -258,8 +258,8 @@ void frmMSSetup::ssMetastock_EditMode(int32_t col, int32_t row, int32_t mode)
             msOldPortfolio = ssMetastock->text(col, row).trimmed();
             return;
         }
-        const QString name =
-            CorvaneGen::ReplaceChr(QStringLiteral("'"), QStringLiteral("`"), ssMetastock->text(col, row).trimmed());
+        // Stored as typed: values are bound, so an apostrophe needs no stand-in.
+        const QString name = ssMetastock->text(col, row).trimmed();
         if (!name.isEmpty())
             CheckPortfolio(name, row);
     }
