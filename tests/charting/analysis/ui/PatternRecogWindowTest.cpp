@@ -300,9 +300,9 @@ TEST_F(PatternRecogWindowTest, FindFillsANewPortfolioAndReportShowsEveryChart)
     window->txtNewPortfolio->setText(QStringLiteral("Bob's tops"));
     EXPECT_EQ(answeringMessageBox([&] { window->cmdRun->click(); }), QString());
 
-    // The apostrophe is stored as a grave accent; the new portfolio is offered at once.
+    // The name is stored as typed; the new portfolio is offered at once.
     const QVariant found = [&] {
-        JetStatement q(data.db(), u"SELECT nPortfolioID FROM Portfolio WHERE sName = 'Bob`s tops'");
+        JetStatement q(data.db(), u"SELECT nPortfolioID FROM Portfolio WHERE sName = 'Bob''s tops'");
         return q.next() ? q.column(0) : QVariant();
     }();
     ASSERT_TRUE(found.isValid());

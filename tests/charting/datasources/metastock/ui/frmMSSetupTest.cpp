@@ -121,7 +121,7 @@ TEST_F(SetupWindowTest, TypedFoldersAreCheckedAndTrimmed)
 
 TEST_F(SetupWindowTest, PortfolioNamesOfOrdinaryPortfoliosOrOtherRowsAreRefused)
 {
-    t.addPortfolio(u"Mine`s"_qs, 0);
+    t.addPortfolio(u"Mine's"_qs, 0);
     type(3, 2, u"Mine's"_qs);
     ASSERT_EQ(prompts.notices.size(), 1);
     EXPECT_TRUE(prompts.notices[0].startsWith(u"Invalid Portfolio|"_qs));
