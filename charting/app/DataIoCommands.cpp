@@ -112,8 +112,7 @@ ImportWindows &DataIoCommands::importWindows()
         hooks.calculateBullishP = [this](const AutoBullishPRequest &request) {
             if (!m_main.database())
                 return ImportRunHost::BullishPOutcome::NoDates;
-            BullishPWindows windows(&m_main, [this] { m_main.MenuClicked(kBullishPReport); });
-            return ImportBullishP::Calculate(*m_main.database(), windows, request);
+            return ImportBullishP::Calculate(*m_main.database(), *runWindows(), request);
         };
         hooks.wizardCaptions = [this] {
             QStringList captions;
@@ -170,10 +169,18 @@ void DataIoCommands::openCalcBullishP()
         hooks.setStatusText = [this](const QString &text) { m_main.SetStatusText(text); };
         hooks.setStatus = [this](int32_t value) { m_main.SetStatus(float(value)); };
         hooks.viewLastReport = [this] { m_main.MenuClicked(kBullishPReport); };
+        hooks.makeRunWindows = [this]() -> std::unique_ptr<IBullishPWindows> { return runWindows(); };
         window = new frmCalcBullishP(*m_main.database(), std::move(hooks));
     }
     General::FormBusy(&m_main, false);
     showChild(m_main, window);
+}
+
+std::unique_ptr<BullishPWindows> DataIoCommands::runWindows()
+{
+    auto windows = std::make_unique<BullishPWindows>(&m_main, [this] { m_main.MenuClicked(kBullishPReport); });
+    windows->setShowChild([this](QWidget *progress) { showChild(m_main, progress); });
+    return windows;
 }
 
 void DataIoCommands::viewSummaryReport()

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class BullishPWindows;
 class ImportWindows;
 class ctlDataExport;
 class frmExport;
@@ -40,6 +41,9 @@ public:
 private:
     void openExport();
     void openCalcBullishP();
+    // The message boxes and progress window of a bullish-percent run, the progress window a
+    // child window here.
+    std::unique_ptr<BullishPWindows> runWindows();
     void viewSummaryReport();
     void viewDetailedReport();
 

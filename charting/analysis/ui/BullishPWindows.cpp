@@ -36,6 +36,10 @@ void BullishPWindows::showProgress()
     if (!m_progress) {
         m_progress = new frmStatusBullishP(m_mainWindow, m_viewLastReport);
         m_progress->setAttribute(Qt::WA_DeleteOnClose);
+        if (m_showChild) {
+            m_showChild(m_progress);
+            return;
+        }
     }
     m_progress->show();
     m_progress->raise();

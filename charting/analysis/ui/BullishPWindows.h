@@ -37,9 +37,13 @@ public:
 
     // The progress window of the run; null before showProgress and once it has closed.
     frmStatusBullishP *progress() const { return m_progress; }
+    // Places the progress window in the main window's child area; without it, the window
+    // floats over the main window.
+    void setShowChild(std::function<void(QWidget *)> showChild) { m_showChild = std::move(showChild); }
 
 private:
     QWidget *m_mainWindow;
     std::function<void()> m_viewLastReport;
+    std::function<void(QWidget *)> m_showChild;
     QPointer<frmStatusBullishP> m_progress;
 };

@@ -8,6 +8,8 @@
 #include "platform/runtime/VbNumbers.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFrame>
@@ -128,6 +130,16 @@ void frmStatusBullishP::enableOthers(bool enabled)
     for (QWidget *window : windows) {
         if (window != this && window != m_mainWindow && !window->isAncestorOf(this))
             window->setEnabled(enabled);
+    }
+    // The main window's child windows too: a second Run from the calculation window while
+    // this one works would start a run inside the run.
+    if (m_mainWindow) {
+        for (QMdiArea *area : m_mainWindow->findChildren<QMdiArea *>()) {
+            for (QMdiSubWindow *sub : area->subWindowList()) {
+                if (!sub->isAncestorOf(this))
+                    sub->setEnabled(enabled);
+            }
+        }
     }
 }
 
