@@ -17,3 +17,22 @@ public:
     static void setText(const QString &text);        // to the installed one, if any
     static void setFraction(float fraction);
 };
+
+// The main window's status text and progress for the length of a step: progress 0 with the
+// text at the start, 1 (which hides both) at the end.
+class StatusTask
+{
+public:
+    explicit StatusTask(const QString &text)
+    {
+        StatusDisplay::setFraction(0);
+        StatusDisplay::setText(text);
+    }
+    ~StatusTask()
+    {
+        StatusDisplay::setFraction(1);
+        StatusDisplay::setText(QString());
+    }
+    StatusTask(const StatusTask &) = delete;
+    StatusTask &operator=(const StatusTask &) = delete;
+};

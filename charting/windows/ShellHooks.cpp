@@ -1,5 +1,7 @@
 #include "charting/windows/ShellHooks.h"
 
+#include "charting/core/Language.h"
+
 namespace {
 
 int32_t s_viewChartId = 0;
@@ -35,6 +37,12 @@ void setApplicationTexts(const QString &notice, const QString &webAddress)
 QString applicationNotice()
 {
     return s_notice;
+}
+
+QString gridPrintFooter()
+{
+    return QStringLiteral("/l") + applicationNotice() + QStringLiteral("/n") + applicationWebAddress()
+        + QStringLiteral("/r") + Language::GetMessage(647, {QStringLiteral("/p")});
 }
 
 QString applicationWebAddress()

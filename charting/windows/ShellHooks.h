@@ -46,5 +46,8 @@ constexpr int32_t kMenuEditCopy = 16;
 void setApplicationTexts(const QString &notice, const QString &webAddress);
 QString applicationNotice();
 QString applicationWebAddress();
+// The footer of printed grid pages: the notice and web address at the left, the page at the
+// right, in the grid's print codes.
+QString gridPrintFooter();
 
 } // namespace WindowsShell

@@ -36,6 +36,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -161,12 +162,9 @@ frmChartDetails::frmChartDetails(CVNDatabase &facade, const QString &databasePat
     connect(m_category, &SearchableCombo::itemSelected, this, [this](int) {
         if (m_ignoreListEvents || m_category->currentIndex() < 0)
             return;
-        StatusDisplay::setFraction(0);
-        StatusDisplay::setText(Language::GetString(655, QStringLiteral("Loading Charts...")));
+        const StatusTask loading(Language::GetString(655, QStringLiteral("Loading Charts...")));
         QCoreApplication::processEvents();
         LoadGrid();
-        StatusDisplay::setFraction(1);
-        StatusDisplay::setText(QString());
     });
     connect(m_grid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previousRow, int) { leaveCell(row + 1, previousRow + 1); });
@@ -607,8 +605,7 @@ void frmChartDetails::DeleteCharts()
                                      " cannot be deleted because they come from an external source.")));
     }
     if (yes) {
-        StatusDisplay::setText(Language::GetString(645, QStringLiteral("Deleting Chart(s)...")));
-        StatusDisplay::setFraction(0);
+        std::optional<StatusTask> deleting(std::in_place, Language::GetString(645, QStringLiteral("Deleting Chart(s)...")));
         m_grid->setRedraw(false);
         int32_t done = 0;
         int32_t kept = 0;
@@ -625,8 +622,7 @@ void frmChartDetails::DeleteCharts()
         m_grid->clearSelection();
         m_grid->setRedraw(true);
         m_rowChanged = false;
-        StatusDisplay::setFraction(1);
-        StatusDisplay::setText(QString());
+        deleting.reset();
         if (kept > 0)
             QMessageBox::warning(this, Language::GetString(642, QStringLiteral("Delete Charts")),
                                  MaintenanceTexts::message(9926, QStringLiteral("The chart(s) of [!Count] row(s) could not"
@@ -637,14 +633,23 @@ void frmChartDetails::DeleteCharts()
     m_grid->setFocus();
 }
 
+void frmChartDetails::SetPrintingInfo()
+{
+    m_grid->setPrintHeader(QStringLiteral("/c/fz\"16\"") + Language::GetString(80, QStringLiteral("Chart Details"))
+                           + QStringLiteral(", ") + m_category->currentText() + QStringLiteral("/n"));
+    m_grid->setPrintFooter(WindowsShell::gridPrintFooter());
+}
+
 void frmChartDetails::MenuClicked(int32_t menuItem)
 {
     switch (menuItem) {
     case 10:
     case 11:
+        SetPrintingInfo();
         CorvaneGen::PrintGrid(m_grid, menuItem == 10);
         break;
     case 12:
+        SetPrintingInfo();
         CorvaneGen::PrintPreviewGrid(m_grid);
         break;
     case 14:

@@ -48,6 +48,8 @@ public:
     void DeleteCharts();
     void MenuEditInsertCharts();
     void MenuClicked(int32_t menuItem);
+    // The print header "Chart Details, <portfolio>" and the program's footer.
+    void SetPrintingInfo();
     bool RefreshForm(int32_t refreshMessage, bool forceRefresh);
     // Ends editing and writes the active row when it changed.
     void CheckSave();

@@ -5,6 +5,7 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
+#include "charting/core/StatusDisplay.h"
 #include "charting/core/ui/DateCombos.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/database/Charts.h"
@@ -78,6 +79,7 @@ frmData::frmData(CVNDatabase &facade, QWidget *parent) : QWidget(parent), m_faca
 {
     setObjectName(QStringLiteral("frmData"));
     setWindowTitle(Language::GetString(81, QStringLiteral("Edit/View Data")));
+    const StatusTask loading(Language::GetString(703, QStringLiteral("Loading Edit/View Data...")));
     resize(740, 475);
     General::ReadFormDefaults(this, kSection, kFormSize);
     auto *layout = new QGridLayout(this);
@@ -193,6 +195,7 @@ void frmData::Run()
     const QString dateTo = Data::DetermineDate(m_to);
     if (!CriteriaValid(dateFrom, dateTo))
         return;
+    const StatusTask loading(Language::GetString(701, QStringLiteral("Loading Grid...")));
     m_grid->setRedraw(false);
     LoadGrid(dateFrom, dateTo);
     for (int32_t col = 1; col <= mnMaxCols; ++col)
@@ -336,6 +339,13 @@ int frmData::ValidateData(int32_t col, int32_t row, bool showMessage)
     return failed;
 }
 
+void frmData::SetPrintingInfo()
+{
+    m_grid->setPrintHeader(QStringLiteral("/c/fz\"16\"") + Language::GetString(706, QStringLiteral("Chart Share Prices"))
+                           + QStringLiteral("/n"));
+    m_grid->setPrintFooter(WindowsShell::gridPrintFooter());
+}
+
 void frmData::MenuClicked(int32_t menuItem)
 {
     switch (menuItem) {
@@ -344,9 +354,11 @@ void frmData::MenuClicked(int32_t menuItem)
         break;
     case 10:
     case 11:
+        SetPrintingInfo();
         CorvaneGen::PrintGrid(m_grid, menuItem == 10);
         break;
     case 12:
+        SetPrintingInfo();
         CorvaneGen::PrintPreviewGrid(m_grid);
         break;
     case 15:
@@ -391,6 +403,7 @@ bool frmData::RefreshForm(int32_t refreshMessage, bool forceRefresh)
         return false;
     if (!forceRefresh)
         return true;
+    const StatusTask reloading(Language::GetString(702, QStringLiteral("Reloading Charts...")));
     const int32_t previous = m_chart->currentIndex() >= 0 ? m_chart->entryData(m_chart->currentIndex()) : 0;
     loadChartSelector();
     if (previous != 0)

@@ -35,6 +35,8 @@ public:
     bool CriteriaValid(const QString &dateFrom, const QString &dateTo);
     void Run();
     void MenuClicked(int32_t menuItem);
+    // The print header "Chart Share Prices" and the program's footer.
+    void SetPrintingInfo();
     bool RefreshForm(int32_t refreshMessage, bool forceRefresh);
     // Checks the row's prices after a cell's edit; answers the broken rule's message id or 0.
     // Enables the Edit items 15 to 18 by the grid's selection (through the main window's hook).

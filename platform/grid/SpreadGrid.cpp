@@ -53,6 +53,93 @@ private:
     CellKind m_kind;
 };
 
+// One run of header or footer text: its alignment and font size (0: the painter's).
+struct PrintPart
+{
+    Qt::Alignment align = Qt::AlignLeft;
+    double size = 0;
+    QString text;
+};
+using PrintLine = QList<PrintPart>;
+
+QList<PrintLine> printLines(const QString &codes, int page)
+{
+    QList<PrintLine> lines{PrintLine{}};
+    PrintPart part;
+    const auto flush = [&] {
+        if (!part.text.isEmpty())
+            lines.last().append(part);
+        part.text.clear();
+    };
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        if (codes[i] != u'/' || i + 1 >= codes.size()) {
+            part.text += codes[i];
+            continue;
+        }
+        const QChar code = codes[i + 1];
+        if (code == u'l' || code == u'c' || code == u'r') {
+            flush();
+            part.align = code == u'l' ? Qt::AlignLeft : code == u'c' ? Qt::AlignHCenter : Qt::AlignRight;
+            ++i;
+        } else if (code == u'n') {
+            flush();
+            lines.append(PrintLine{});
+            ++i;
+        } else if (code == u'p') {
+            part.text += QString::number(page);
+            ++i;
+        } else if (codes.mid(i + 1, 3) == u"fz\"") {
+            const qsizetype close = codes.indexOf(u'"', i + 4);
+            if (close < 0) {
+                part.text += code;
+                continue;
+            }
+            flush();
+            part.size = codes.mid(i + 4, close - i - 4).toDouble();
+            i = close;
+        } else {
+            part.text += codes[i];
+        }
+    }
+    flush();
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Draws the lines from the top of the area, or up from its bottom; answers the height used.
+double drawPrintLines(QPainter &painter, const QRectF &area, const QList<PrintLine> &lines, bool fromBottom)
+{
+    const QFont base = painter.font();
+    QList<double> heights;
+    double total = 0;
+    for (const PrintLine &line : lines) {
+        double height = QFontMetricsF(base).height();
+        for (const PrintPart &part : line) {
+            QFont font = base;
+            if (part.size > 0)
+                font.setPointSizeF(part.size);
+            height = std::max(height, QFontMetricsF(font, painter.device()).height());
+        }
+        heights.append(height);
+        total += height;
+    }
+    double y = fromBottom ? area.bottom() - total : area.top();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        for (const PrintPart &part : lines[i]) {
+            QFont font = base;
+            if (part.size > 0)
+                font.setPointSizeF(part.size);
+            painter.setFont(font);
+            painter.drawText(QRectF(area.left(), y, area.width(), heights[i]), int(part.align | Qt::AlignVCenter),
+                             part.text);
+        }
+        y += heights[i];
+    }
+    painter.setFont(base);
+    return total;
+}
+
 class CellKindDelegate : public QStyledItemDelegate
 {
 public:
@@ -363,16 +450,30 @@ void SpreadGrid::paintRange(QPainter &painter, const QRectF &page) const
             painter.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text(col, row));
         }
     };
-    double y = page.top();
+    // Header and footer on every page; the cells fill what lies between them.
+    int pageNumber = 1;
+    QRectF body = page;
+    const auto startPage = [&] {
+        body = page;
+        const double gap = rowHeight / 2;
+        const double top = drawPrintLines(painter, page, printLines(m_printHeader, pageNumber), false);
+        const double bottom = drawPrintLines(painter, page, printLines(m_printFooter, pageNumber), true);
+        body.setTop(page.top() + (top > 0 ? top + gap : 0));
+        body.setBottom(page.bottom() - (bottom > 0 ? bottom + gap : 0));
+    };
+    startPage();
+    double y = body.top();
     drawRow(0, y);
     y += rowHeight;
     for (int32_t row = range.row1; row <= range.row2; ++row) {
         if (isRowHiddenAt(row))
             continue;
-        if (y + rowHeight > page.bottom()) {
+        if (y + rowHeight > body.bottom()) {
             if (auto *printer = dynamic_cast<QPrinter *>(painter.device()))
                 printer->newPage();
-            y = page.top();
+            ++pageNumber;
+            startPage();
+            y = body.top();
             drawRow(0, y);
             y += rowHeight;
         }

@@ -115,6 +115,14 @@ public:
     void setColumnWidthChars(int32_t col, double width);
     double maxTextColWidth(int32_t col) const;
 
+    // Texts printed above and below the cells of every page, in the grid's print codes: "/l",
+    // "/c" and "/r" align what follows left, centred or right, "/n" starts a new line, "/p"
+    // stands for the page number and /fz"16" sets the font size.
+    void setPrintHeader(const QString &codes) { m_printHeader = codes; }
+    void setPrintFooter(const QString &codes) { m_printFooter = codes; }
+    QString printHeader() const { return m_printHeader; }
+    QString printFooter() const { return m_printFooter; }
+
     // Printing: the cells of the print range, headings included, page after page.
     void setPrintRange(const GridBlock &block) { m_printRange = block; m_printAll = false; }
     void setPrintAll() { m_printAll = true; }
@@ -127,6 +135,8 @@ public:
 
 private:
     QList<CellKind> m_kinds;
+    QString m_printHeader;
+    QString m_printFooter;
     QString m_cornerText;
     int32_t m_activeCol = 1, m_activeRow = 1;
     bool m_headerActive = false;

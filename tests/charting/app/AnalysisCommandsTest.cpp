@@ -1,0 +1,207 @@
+#include "charting/analysis/ui/frmPatternRecog.h"
+#include "charting/analysis/ui/frmSystemTester.h"
+#include "charting/app/AppStart.h"
+#include "charting/app/frmMDI.h"
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/General.h"
+#include "charting/core/Language.h"
+#include "charting/database/DBUpdates.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "charting/datasources/IRSChart.h"
+#include "charting/windows/frmChartDetails.h"
+#include "charting/windows/frmReport.h"
+#include "charting/windows/frmStatus.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/searchable/SearchableCombo.h"
+#include "tests/charting/analysis/AnalysisDatabase.h"
+#include "tests/charting/app/RecordingPresenter.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenModal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window started with the debug switch on a program folder with two charts: TOP
+// makes a double top within the last month, FLAT none.
+class AnalysisCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = frmMDI::hooks();
+        frmMDI::hooks().fatalMessage = [](const QString &, const QString &) {};
+        frmMDI::hooks().endProcess = [](int) {};
+        frmMDI::hooks().presenter = &presenter;
+        QDir().mkpath(env.programDir());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Language.txt"),
+                                QDir(env.programDir()).filePath(QStringLiteral("Language.txt"))));
+        const QString path = QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"));
+        ASSERT_TRUE(DBUpdates::CreateDatabase(path));
+        JetDatabase db;
+        ASSERT_FALSE(db.open(path));
+        const double day0 = OleDate::fromDate(QDate::currentDate()) - 25;
+        for (const auto &[code, turns] : {std::pair{QStringLiteral("TOP"), QList<double>{10, 20, 16, 22}},
+                                          std::pair{QStringLiteral("FLAT"), QList<double>{10, 12}}}) {
+            db.execute(u"INSERT INTO Charts (sCode, sChartName, nBoxValue, nReversalBoxes) VALUES (?, ?, 10000, 3)",
+                       {code, code});
+            const int64_t id = db.lastInsertId();
+            charts << int32_t(id);
+            const QList<double> closes = AnalysisDatabase::zigzag(turns);
+            for (qsizetype i = 0; i < closes.size(); ++i)
+                db.execute(u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngHigh, sngLow, sngClose)"
+                           u" VALUES ((SELECT COALESCE(MAX(nDataDailyID), 0) + 1 FROM DataDaily), ?, ?, ?, ?, ?)",
+                           {QVariant::fromValue(id), day0 + double(i), closes[i], closes[i], closes[i]});
+        }
+        db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES ('Search', 0, 0)");
+        search = int32_t(db.lastInsertId());
+        for (int32_t chart : charts)
+            db.execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)", {search, chart});
+        CorvaneGen::gbAbort = false;
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmReport *>(w))
+                w->close();
+        if (window)
+            window->ExitApplication();
+        window.reset();
+        frmMDI::hooks() = m_saved;
+        AppStart::reset();
+        Language::unload();
+    }
+
+    void start()
+    {
+        window = std::make_unique<frmMDI>();
+        ASSERT_TRUE(window->Load(env.programDir(), QStringLiteral("-DEBUG")));
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(window->FirstActivation());
+    }
+    void trigger(int32_t item)
+    {
+        QAction *action = window->GetMenu(item);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item;
+        action->trigger();
+    }
+    template <typename Window>
+    Window *child() const
+    {
+        for (QMdiSubWindow *sub : window->mdiArea()->subWindowList())
+            if (auto *w = qobject_cast<Window *>(sub->widget()))
+                return w;
+        return nullptr;
+    }
+    static QList<frmReport *> reports()
+    {
+        QList<frmReport *> found;
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *report = qobject_cast<frmReport *>(w); report && report->isVisible())
+                found << report;
+        return found;
+    }
+
+    TestEnvironment env;
+    RecordingPresenter presenter;
+    std::unique_ptr<frmMDI> window;
+    QList<int32_t> charts;
+    int32_t search = 0;
+
+private:
+    frmMDI::Hooks m_saved;
+};
+
+TEST_F(AnalysisCommandsTest, PatternRecognizerFindsIntoANewPortfolioAndReportsEveryChart)
+{
+    start();
+    trigger(51);
+    frmPatternRecog *patterns = child<frmPatternRecog>();
+    ASSERT_NE(patterns, nullptr);
+    patterns->scboPortfolio->setCurrentIndex(patterns->scboPortfolio->findData(search));
+    patterns->lstPatterns->item(0)->setCheckState(Qt::Checked); // Double Top
+    patterns->txtNewPortfolio->setText(QStringLiteral("Tops"));
+    EXPECT_EQ(answeringMessageBox([&] { patterns->cmdRun->click(); }), QString());
+    JetStatement found(*window->database()->Database(), u"SELECT nPortfolioID FROM Portfolio WHERE sName = 'Tops'");
+    ASSERT_TRUE(found.next());
+    const int32_t tops = int32_t(found.columnInt64(0));
+    std::unique_ptr<IRSChart> members = window->database()->GetChartList(Variant(tops));
+    ASSERT_TRUE(members && !members->IsEOF());
+    EXPECT_EQ(members->GetData(ChartField::Code).toString(), QStringLiteral("TOP"));
+    members->MoveNext();
+    EXPECT_TRUE(members->IsEOF());
+    ASSERT_NE(frmStatus::instance(), nullptr);
+    frmStatus::instance()->Unload();
+
+    patterns->tabPatternRecog->setCurrentIndex(1);
+    patterns->scboRSMarketAverage->setCurrentIndex(1);
+    EXPECT_EQ(answeringMessageBox([&] { patterns->cmdRun->click(); }), QString());
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_EQ(reports().first()->ssReport()->MaxRows(), 2);
+    EXPECT_TRUE(presenter.reports.isEmpty()) << presenter.reports.join(u'\n').toStdString();
+}
+
+TEST_F(AnalysisCommandsTest, StartUpScreenSixOpensThePatternRecognizer)
+{
+    General::WriteIni(QStringLiteral("Options"), QStringLiteral("StartupScreen"), QStringLiteral("6"));
+    start();
+    EXPECT_NE(child<frmPatternRecog>(), nullptr);
+}
+
+TEST_F(AnalysisCommandsTest, SystemTesterRunsFromItsMenuItemWithTheDebugSwitch)
+{
+    start();
+    trigger(52);
+    frmSystemTester *tester = child<frmSystemTester>();
+    ASSERT_NE(tester, nullptr);
+    tester->scboPortfolio->setCurrentIndex(tester->scboPortfolio->findData(search));
+    tester->lstPatterns[frmSystemTester::Buy]->item(0)->setCheckState(Qt::Checked);
+    tester->lstPatterns[frmSystemTester::Sell]->item(0)->setCheckState(Qt::Checked);
+    tester->txtBrokerage->setText(QStringLiteral("0"));
+    EXPECT_EQ(answeringMessageBox([&] { tester->cmdRun->click(); }), QString());
+    ASSERT_EQ(reports().size(), 1);
+    SpreadGrid *sheet = reports().first()->ssReport();
+    EXPECT_EQ(sheet->text(1, sheet->MaxRows()), QStringLiteral("Total"));
+    EXPECT_GE(sheet->MaxRows(), 3);
+}
+
+TEST_F(AnalysisCommandsTest, ChartDetailsInsertsAChartRowAndPreviewsWithItsHeader)
+{
+    start();
+    trigger(27);
+    frmChartDetails *details = child<frmChartDetails>();
+    ASSERT_NE(details, nullptr);
+    SpreadGrid *grid = details->ssCharts();
+    const int32_t rows = grid->MaxRows();
+    window->MenuClicked(19);
+    EXPECT_EQ(grid->MaxRows(), rows + 1);
+    EXPECT_EQ(grid->text(frmChartDetails::colReversalBoxes, rows + 1), QStringLiteral("(Default)"));
+
+    window->MenuClicked(12);
+    EXPECT_EQ(grid->printHeader(), QStringLiteral("/c/fz\"16\"Chart Details, ") + details->scboCategory()->currentText()
+                                       + QStringLiteral("/n"));
+    EXPECT_TRUE(grid->printFooter().endsWith(QStringLiteral("/rPage /p")));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QPrintPreviewDialog *>(w))
+            w->close();
+}
+
+} // namespace
