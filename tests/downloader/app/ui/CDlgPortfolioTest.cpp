@@ -2,6 +2,7 @@
 #include "downloader/app/ui/CDlgPortfolio.h"
 #include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/app/ui/CRecordList.h"
+#include "downloader/app/ui/WorkerProgress.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
@@ -147,6 +148,12 @@ TEST_F(CDlgPortfolioTest, SecuritiesMarkerAndPortfolioSettings)
     EXPECT_EQ(TickhaulProfile::GetProfileInt(u"DownloadOptions"_qs, u"m_bStoreInOneDir"_qs, 0), 1);
     EXPECT_FALSE(tree.LoadPortfolio(QString()));
     EXPECT_TRUE(messages.isEmpty());
+
+    // Cancelling the reading of the lists leaves an empty tree, not a part of the portfolio.
+    WorkerProgress::SetCancelHook([] { return true; });
+    EXPECT_FALSE(tree.LoadPortfolio(file(u"shifted.pfl"_qs)));
+    WorkerProgress::SetCancelHook(nullptr);
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
 }
 
 TEST_F(CDlgPortfolioTest, FirstStartWritesDefaultPortfolioWhenWizardIsCancelled)
