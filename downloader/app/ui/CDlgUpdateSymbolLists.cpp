@@ -2,6 +2,7 @@
 
 #include "downloader/app/SymbolListUpdate.h"
 #include "downloader/app/ui/CDlgApplyChanges.h"
+#include "downloader/app/ui/CUpdateSLOptions.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
@@ -29,59 +30,6 @@ int stored(const QString &name, int defaultValue)
 {
     return TickhaulProfile::GetProfileInt(Section, name, defaultValue);
 }
-
-// "Options" of the update: confirmation and where securities that left an index go.
-class CUpdateSLOptions : public QDialog
-{
-public:
-    explicit CUpdateSLOptions(QWidget *parent) : QDialog(parent)
-    {
-        setWindowTitle(QStringLiteral("Options"));
-        m_confirm = new QCheckBox(QStringLiteral("Manually &confirm changes"), this);
-        m_confirm->setChecked(stored(QStringLiteral("m_bConfirmChanges"), 0) != 0);
-        m_store = new QCheckBox(QStringLiteral("&Store deleted securities in following directory"), this);
-        m_store->setChecked(stored(QStringLiteral("m_bStoreDeletedSec"), 0) != 0);
-        m_folder = new QLineEdit(TickhaulProfile::GetProfileString(Section, QStringLiteral("m_strDirectory"),
-                                                                   TextHelpers::DefaultMetaStockFolder() + QStringLiteral("/Deleted Items")),
-                                 this);
-        m_folder->setEnabled(m_store->isChecked());
-        connect(m_store, &QCheckBox::toggled, m_folder, &QWidget::setEnabled);
-        auto *browse = new QPushButton(QStringLiteral("&Browse"), this);
-        browse->setAutoDefault(false);
-        connect(browse, &QPushButton::clicked, this, [this] {
-            const QString folder = UiPrompts::BrowseForFolder(QStringLiteral("Select a Directory!"), this, m_folder->text());
-            if (!folder.isEmpty())
-                m_folder->setText(folder);
-        });
-        auto *folderRow = new QHBoxLayout;
-        folderRow->addWidget(m_folder, 1);
-        folderRow->addWidget(browse);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        auto *layout = new QVBoxLayout(this);
-        layout->addWidget(m_confirm);
-        layout->addWidget(m_store);
-        layout->addLayout(folderRow);
-        layout->addWidget(buttons);
-    }
-    void accept() override
-    {
-        if (m_store->isChecked() && m_folder->text().isEmpty()) {
-            UiPrompts::Message(this, QMessageBox::Critical, QStringLiteral("Please enter a directory!"));
-            m_folder->setFocus();
-            return;
-        }
-        TickhaulProfile::WriteProfileString(Section, QStringLiteral("m_strDirectory"), TextHelpers::StripTrailingBackslash(m_folder->text()));
-        TickhaulProfile::WriteProfileInt(Section, QStringLiteral("m_bConfirmChanges"), m_confirm->isChecked() ? 1 : 0);
-        TickhaulProfile::WriteProfileInt(Section, QStringLiteral("m_bStoreDeletedSec"), m_store->isChecked() ? 1 : 0);
-        QDialog::accept();
-    }
-
-private:
-    QCheckBox *m_confirm, *m_store;
-    QLineEdit *m_folder;
-};
 
 } // namespace
 
@@ -229,8 +177,7 @@ void CDlgUpdateSymbolLists::OnUpdateLists()
     update->m_strRootDir = m_root->text();
     update->m_bConfirmChanges = stored(QStringLiteral("m_bConfirmChanges"), 0) != 0;
     update->m_bStoreDeletedSec = stored(QStringLiteral("m_bStoreDeletedSec"), 0) != 0;
-    update->m_strDeletedDirectory = TickhaulProfile::GetProfileString(
-        Section, QStringLiteral("m_strDirectory"), TextHelpers::DefaultMetaStockFolder() + QStringLiteral("/Deleted Items"));
+    update->m_strDeletedDirectory = CUpdateSLOptions::DeletedItemsFolder();
     update->m_addLine = [this](const QString &line, bool replaceLast) {
         QMetaObject::invokeMethod(this, [this, line, replaceLast] { addLine(line, replaceLast); }, Qt::QueuedConnection);
     };
