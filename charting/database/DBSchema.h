@@ -12,7 +12,7 @@ namespace DBSchema {
 
 inline const QString DatabaseFileName = QStringLiteral("CVN.mdb");
 // The schema version this program expects, as stored in Options.sngVersion.
-constexpr float CurrentVersion = 419.0f;
+constexpr float CurrentVersion = 420.0f;
 
 // Jet index names shared by several tables.
 inline const QString PrimaryKey = QStringLiteral("PrimaryKey");

@@ -937,6 +937,17 @@ bool DBUpdateV4xx(const QString &path, int version)
     case 419:
         step.add(1, C::Table, col(C::dblDataOffset, JetType::Double));
         break;
+    case 420:
+        // Whole Linux paths for the text-file source: a longer path no longer merges folders
+        // or is refused. Rows an earlier version cut are rewritten when the source finds them.
+        step.dropIndex(1, C::Table, C::TEXTLookup);
+        step.alter(2, C::Table, col(C::sTEXTPath, JetType::Text, kTextPathWidth));
+        step.index(3, C::Table, C::TEXTLookup, {C::nDirectDataSourceID, C::sTEXTPath}, true);
+        step.dropIndex(4, P::Table, P::TEXTLookup);
+        step.alter(5, P::Table, col(P::sTEXTPath, JetType::Text, kTextPathWidth));
+        step.index(6, P::Table, P::TEXTLookup, {P::nDirectDataSourceID, P::sTEXTPath}, true);
+        step.alter(7, O::Table, col(O::sTEXTPath, JetType::Text, kTextPathWidth));
+        break;
     default:
         break;
     }
@@ -1138,7 +1149,7 @@ UpgradeResult DBUpdates(const QString &databasePath, float upTo)
              return true;
          }},
     };
-    for (int v = 400; v <= 419; ++v)
+    for (int v = 400; v <= int(DBSchema::CurrentVersion); ++v)
         steps.push_back({float(v), [&p, v] { return DBUpdateV4xx(p, v); }});
     for (const Due &due : steps) {
         if (due.threshold > upTo)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charting/database/DBSchema.h"
 #include "platform/runtime/RtError.h"
 
 #include <QString>
@@ -15,6 +16,9 @@ class JetDatabase;
 // at the next start.
 namespace DBUpdates {
 
+// The width of the text-file source's stored paths, a Linux path's longest.
+inline constexpr int kTextPathWidth = 4096;
+
 // The downloader's folders (direct data source 5) as a new database stores them.
 inline constexpr char16_t kOnlineDefaultRoot[] = u"~/MetaStock/";
 
@@ -28,10 +32,10 @@ enum class UpgradeResult {
 // The driver, run once at start-up before anything reads data. The main window shows the
 // steps' progress through StatusDisplay; the caller keeps the window busy around the call.
 // Steps above upTo are left for later (test fixtures stop the chain at old versions).
-UpgradeResult DBUpdates(const QString &databasePath, float upTo = 419.0f);
+UpgradeResult DBUpdates(const QString &databasePath, float upTo = DBSchema::CurrentVersion);
 
 // A new database: the base schema brought forward through every step (false: errorString).
-bool CreateDatabase(const QString &path, QString *errorString = nullptr, float upTo = 419.0f);
+bool CreateDatabase(const QString &path, QString *errorString = nullptr, float upTo = DBSchema::CurrentVersion);
 
 // Reads Options.sngVersion of the first row; nothing when there is no Options table or row.
 std::optional<float> ReadVersion(JetDatabase &db);

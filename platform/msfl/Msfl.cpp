@@ -28,6 +28,10 @@ namespace {
 
 constexpr int kMaxDirectories = 255;
 constexpr int kHandleShift = 16;
+// A security handle carries its folder's generation above the folder number, so a handle kept
+// past its folder's close fails instead of reaching whatever folder takes the number next.
+constexpr int kGenerationShift = 24;
+constexpr int kGenerations = 127;   // keeps handles positive
 constexpr int kWaitAttempts = 100;   // 2 s for a writer to let go of the index
 constexpr std::chrono::milliseconds kWaitStep{20};
 
@@ -41,6 +45,7 @@ struct Security
 struct Directory
 {
     QString folder;
+    int generation = 0;
     std::vector<Security> securities;
 };
 
@@ -65,6 +70,7 @@ struct Library
     std::mutex mutex;
     int sessions = 0;
     int lastNumber = 0;   // numbers are handed out in turn, so a stale handle rarely meets a new folder
+    int lastGeneration = 0;
     std::array<std::unique_ptr<Directory>, kMaxDirectories + 1> directories;
     QHash<int32_t, Lock> locks;
     QHash<int32_t, std::shared_ptr<Records>> records;
@@ -116,20 +122,30 @@ Directory *directoryOf(Library &lib, int number)
     return lib.directories[size_t(number)].get();
 }
 
+int directoryNumberOf(int32_t handle)
+{
+    return (handle >> kHandleShift) & 0xFF;
+}
+
+int generationOf(int32_t handle)
+{
+    return handle >> kGenerationShift;
+}
+
 const Security *securityOf(Library &lib, int32_t handle)
 {
     if (handle <= 0)
         return nullptr;
-    Directory *dir = directoryOf(lib, handle >> kHandleShift);
+    Directory *dir = directoryOf(lib, directoryNumberOf(handle));
     const int row = (handle & ((1 << kHandleShift) - 1)) - 1;
-    if (!dir || row < 0 || row >= int(dir->securities.size()))
+    if (!dir || dir->generation != generationOf(handle) || row < 0 || row >= int(dir->securities.size()))
         return nullptr;
     return &dir->securities[size_t(row)];
 }
 
-int32_t handleOf(int directory, size_t row)
+int32_t handleOf(int directory, int generation, size_t row)
 {
-    return int32_t((directory << kHandleShift) | int(row + 1));
+    return int32_t((generation << kGenerationShift) | (directory << kHandleShift) | int(row + 1));
 }
 
 // Reads the security's records again when its file changed since the last read.
@@ -334,6 +350,8 @@ int32_t MSFL1_OpenDirectory(const char *path, uint8_t *directoryNumber, int32_t 
         return loaded;
     auto dir = std::make_unique<Directory>();
     dir->folder = folder;
+    lib.lastGeneration = lib.lastGeneration % kGenerations + 1;
+    dir->generation = lib.lastGeneration;
     const int rows = index.RowCount();
     dir->securities.resize(size_t(rows));
     for (int i = 0; i < rows; ++i) {
@@ -361,9 +379,9 @@ int32_t MSFL1_CloseDirectory(uint8_t directoryNumber)
         return MsflCode::BadDirectoryNumber;
     // Locks and cached records of the folder's securities end with it.
     for (auto it = lib.locks.begin(); it != lib.locks.end();)
-        it = (it.key() >> kHandleShift) == directoryNumber ? lib.locks.erase(it) : std::next(it);
+        it = directoryNumberOf(it.key()) == directoryNumber ? lib.locks.erase(it) : std::next(it);
     for (auto it = lib.records.begin(); it != lib.records.end();)
-        it = (it.key() >> kHandleShift) == directoryNumber ? lib.records.erase(it) : std::next(it);
+        it = directoryNumberOf(it.key()) == directoryNumber ? lib.records.erase(it) : std::next(it);
     lib.directories[directoryNumber].reset();
     return MsflCode::Ok;
 }
@@ -383,12 +401,12 @@ int32_t MSFL2_GetSecurityHandles(uint8_t directoryNumber, int32_t after, int32_t
         return MsflCode::BadDirectoryNumber;
     size_t row = 0;
     if (after > 0) {
-        if ((after >> kHandleShift) != directoryNumber)
+        if (directoryNumberOf(after) != directoryNumber || generationOf(after) != dir->generation)
             return MsflCode::BadSecurityHandle;
         row = size_t(after & ((1 << kHandleShift) - 1));
     }
     while (row < dir->securities.size() && *count < maximum)
-        handles[(*count)++] = handleOf(directoryNumber, row++);
+        handles[(*count)++] = handleOf(directoryNumber, dir->generation, row++);
     return MsflCode::Ok;
 }
 

@@ -26,6 +26,20 @@ QString referenceKey(int32_t dirId)
     return u'D' + QString::number(dirId);
 }
 
+// Closes the folder in the library and forgets its number and handles, references aside.
+void closeInLibrary(uint8_t dirNo, int32_t dirId)
+{
+    ErrorScope err(QStringLiteral("MS.CloseDirectory"));
+    const int32_t code = MSFL1_CloseDirectory(dirNo);
+    if (code != 0) {
+        MS::ReportMSError(int16_t(code), QStringLiteral("CloseDirectory"));
+        return;
+    }
+    --MSState::get().openFolders;
+    err.step(10, [&] { MSDetail::exec(u"UPDATE Charts SET nMShSecurity = 0 WHERE nMSDirID = ?", {dirId}); }) &&
+        err.step(20, [&] { MSDetail::exec(u"UPDATE MetastockDirectory SET nDirNo = 0 WHERE nMSDirID = ?", {dirId}); });
+}
+
 } // namespace
 
 namespace MS {
@@ -87,6 +101,8 @@ void OpenChartsDirectory(int32_t chartId, int32_t &dirId, uint8_t &dirNo)
     const QString dir = rows.first().value(1).toString();
     const int number = rows.first().value(2).toInt();
     if (number != 0) {
+        // Every holder counts, so the folder stays open until the last one closes it.
+        AddDirectoryReference(id, 1);
         dirId = id;
         dirNo = uint8_t(number);
         return;
@@ -139,17 +155,8 @@ bool OpenAllDirectories(float start, float range)
 
 void CloseDirectory(uint8_t dirNo, int32_t dirId)
 {
-    ErrorScope err(QStringLiteral("MS.CloseDirectory"));
-    if (dirNo != 0 && AddDirectoryReference(dirId, 0) == 1) {
-        const int32_t code = MSFL1_CloseDirectory(dirNo);
-        if (code != 0) {
-            ReportMSError(int16_t(code), QStringLiteral("CloseDirectory"));
-        } else {
-            --MSState::get().openFolders;
-            err.step(10, [&] { exec(u"UPDATE Charts SET nMShSecurity = 0 WHERE nMSDirID = ?", {dirId}); }) &&
-                err.step(20, [&] { exec(u"UPDATE MetastockDirectory SET nDirNo = 0 WHERE nMSDirID = ?", {dirId}); });
-        }
-    }
+    if (dirNo != 0 && AddDirectoryReference(dirId, 0) == 1)
+        closeInLibrary(dirNo, dirId);
     AddDirectoryReference(dirId, -1);
 }
 
@@ -182,9 +189,13 @@ void CloseSomeDirs()
                           {Source()});
         }))
         return;
+    // Only folders nobody holds: a cursor or chart that took a reference keeps its folder open.
     int visited = 0;
     for (const QVariantList &row : rows) {
-        CloseDirectory(uint8_t(row.value(1).toInt()), row.value(0).toInt());
+        const int32_t dirId = row.value(0).toInt();
+        if (AddDirectoryReference(dirId, 0) > 0)
+            continue;
+        closeInLibrary(uint8_t(row.value(1).toInt()), dirId);
         if (++visited >= MSLimits::FoldersClosedAtLimit)
             break;
     }

@@ -86,16 +86,32 @@ int32_t TEXTRSPortfolioList::RecordCount()
 bool TEXTRSPortfolioList::findHardRecord()
 {
     ErrorScope err(location + QStringLiteral("IsHardRecord"));
-    const QString path = storedPath(m_folders.at(m_position - 1));
+    const QString path = m_folders.at(m_position - 1);
     if (!err.step(10, [&] { return m_table->Seek({DataSourceIds::TextFiles, path}); }) || err.failed())
         return false;
-    return !m_table->NoMatch();
+    if (!m_table->NoMatch())
+        return true;
+    if (path.size() <= CutPathLength)
+        return false;
+    // A row an earlier version cut to its first characters gets the whole path back.
+    if (!err.step(20, [&] { return m_table->Seek({DataSourceIds::TextFiles, path.left(CutPathLength)}); })
+        || err.failed() || m_table->NoMatch())
+        return false;
+    const bool ok = err.step(30, [&] { return m_table->Edit(); })
+                    && err.step(40, [&] { return m_table->setValue(P::sTEXTPath, path); })
+                    && err.step(50, [&] { return m_table->Update(); });
+    if (!ok || err.failed()) {
+        m_table->CancelUpdate();
+        return false;
+    }
+    return err.step(60, [&] { return m_table->Seek({DataSourceIds::TextFiles, path}); }) && !err.failed()
+           && !m_table->NoMatch();
 }
 
 bool TEXTRSPortfolioList::CreateHardRecord()
 {
     ErrorScope err(location + QStringLiteral("CreateHardRecord"));
-    const QString path = storedPath(m_folders.at(m_position - 1));
+    const QString path = m_folders.at(m_position - 1);
     bool ok = err.step(10, [&] { return m_table->AddNew(); });
     ok = ok && err.step(20, [&] { return m_table->setValue(P::nDirectDataSourceID, DataSourceIds::TextFiles); });
     ok = ok && err.step(30, [&] { return m_table->setValue(P::sTEXTPath, path); });
@@ -140,7 +156,9 @@ bool TEXTRSPortfolioList::Find(const QString &, const Variant &key1, const Varia
         return false;
     const QString stored = rs.value(0).toString();
     for (qsizetype i = 0; i < m_folders.size(); ++i) {
-        if (storedPath(m_folders.at(i)).compare(stored, Qt::CaseInsensitive) != 0)
+        const QString &folder = m_folders.at(i);
+        const bool cut = stored.size() == CutPathLength && folder.size() > CutPathLength;
+        if ((cut ? folder.left(CutPathLength) : folder).compare(stored, Qt::CaseInsensitive) != 0)
             continue;
         const int32_t previous = m_position;
         m_position = int32_t(i) + 1;

@@ -43,9 +43,9 @@ public:
 
     // The name a folder shows: its path below the root, folders joined by ", ".
     static QString GetPortfolioName(const QString &rootPath, const QString &path);
-    // What sTEXTPath keeps of a folder's path.
-    static QString storedPath(const QString &path) { return path.left(StoredPathLength); }
-    static constexpr int StoredPathLength = 200;
+    // Earlier versions kept only this much of a folder's path; such rows are found by it and
+    // rewritten whole.
+    static constexpr int CutPathLength = 200;
 
 private:
     void standOnEntry();

@@ -97,7 +97,7 @@ protected:
 // Columns as "name TYPE" and indexes as "name [unique] (columns)", per table.
 struct TableShape { const char *table, *columns, *indexes; };
 
-const TableShape schemaAt419[] = {
+const TableShape schemaAt420[] = {
     {"Charts",
      "bBullishPChart BOOLEAN,bDataEntry BOOLEAN,bDeleted BOOLEAN,bIndex BOOLEAN,bPortfolio BOOLEAN,"
      "bPortfolio2 BOOLEAN,bPortfolio3 BOOLEAN,bValid BOOLEAN,dblDataOffset DOUBLE,nBoxGridPaperID INTEGER,"
@@ -107,7 +107,7 @@ const TableShape schemaAt419[] = {
      "nRSBoxLogValue INTEGER,nRSBoxValue INTEGER,nRSBullishValue SMALLINT,nRSMarketAverage INTEGER,"
      "nRSRatioMultiplier INTEGER,nReversalBoxes TINYINT,nTCNo INTEGER,sABCode VARCHAR(15),sChartName VARCHAR(150),"
      "sCode VARCHAR(20),sMSChartName VARCHAR(100),sMSCompOperator VARCHAR(1),sMSPeriodicity VARCHAR(1),"
-     "sMSSymbol VARCHAR(15),sNotes TEXT,sTEXTPath VARCHAR(150)",
+     "sMSSymbol VARCHAR(15),sNotes TEXT,sTEXTPath VARCHAR(4096)",
      "ABLookup unique (nDirectDataSourceID,sABCode);"
      "MetastockKey unique (nDirectDataSourceID,nMSDirID,sMSSymbol,sMSPeriodicity,nMSInterval,sMSCompOperator);"
      "TCLookup unique (nDirectDataSourceID,nTCNo);"
@@ -127,13 +127,13 @@ const TableShape schemaAt419[] = {
      "nBPBoxGridPaperID INTEGER,nBPBoxLogValue INTEGER,nBPBoxValue INTEGER,nBoxGridPaperID INTEGER,nBoxLogValue INTEGER,"
      "nBoxValue INTEGER,nBullishPPortfolioID INTEGER,nDirectDataSourceID INTEGER,nRSBoxGridPaperID INTEGER,"
      "nRSBoxLogValue INTEGER,nRSBoxValue INTEGER,nReversalBoxes TINYINT,nTC2000Type INTEGER,sAmiBrokerPath VARCHAR(250),"
-     "sMSRootDir VARCHAR(255),sTEXTDataFormat VARCHAR(50),sTEXTPath VARCHAR(250),sTKHRootDir VARCHAR(255),"
+     "sMSRootDir VARCHAR(255),sTEXTDataFormat VARCHAR(50),sTEXTPath VARCHAR(4096),sTKHRootDir VARCHAR(255),"
      "sngVersion FLOAT",
      ""},
     {"Portfolio",
      "bInvisible BOOLEAN,bMSPortfolio BOOLEAN,bValid BOOLEAN,nABPortfolioID INTEGER,nABTypeID INTEGER,"
      "nBullishPChartID INTEGER,nDirectDataSourceID INTEGER,nPortfolioID INTEGER,nRSBullishPChartID INTEGER,"
-     "sName VARCHAR(200),sTEXTPath VARCHAR(255)",
+     "sName VARCHAR(200),sTEXTPath VARCHAR(4096)",
      "SourceAndName unique (nDirectDataSourceID,sName);TEXTLookup unique (nDirectDataSourceID,sTEXTPath)"},
     {"PortfolioCharts", "nChartID INTEGER,nPortfolioID INTEGER", "nChartID (nChartID)"},
     {"LinkedPortfolios", "nLinkedPortfolioID INTEGER,nPortfolioID INTEGER", ""},
@@ -153,13 +153,13 @@ const TableShape schemaAt419[] = {
     {"MovingAverages", "nBoxes INTEGER,nColor INTEGER,nMovingAverageID INTEGER,nType INTEGER", ""},
 };
 
-TEST_F(DBUpdatesTest, NewDatabaseHasEveryTableColumnAndIndexAt419)
+TEST_F(DBUpdatesTest, NewDatabaseHasEveryTableColumnAndIndexAt420)
 {
     QString error;
     ASSERT_TRUE(DBUpdates::CreateDatabase(path(), &error)) << error.toStdString();
-    EXPECT_EQ(version(), 419.0f);
+    EXPECT_EQ(version(), 420.0f);
     QStringList expectedTables;
-    for (const TableShape &shape : schemaAt419)
+    for (const TableShape &shape : schemaAt420)
         expectedTables.append(QString::fromLatin1(shape.table));
     JetDatabase db;
     ASSERT_FALSE(db.open(path()));
@@ -167,7 +167,7 @@ TEST_F(DBUpdatesTest, NewDatabaseHasEveryTableColumnAndIndexAt419)
     tables.sort();
     expectedTables.sort();
     EXPECT_EQ(tables, expectedTables);
-    for (const TableShape &shape : schemaAt419) {
+    for (const TableShape &shape : schemaAt420) {
         const QString table = QString::fromLatin1(shape.table);
         SCOPED_TRACE(shape.table);
         QStringList columns;
@@ -226,7 +226,7 @@ TEST_F(DBUpdatesTest, FirstSchemaGetsCodesNamesLaddersAndPortfolios)
     exec(QStringLiteral("INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngClose) VALUES (1, 1, 40000, 10.5)"));
     exec(QStringLiteral("INSERT INTO ChartLines (nChartID, nStartColumn, sngStartPrice) VALUES (1, 4, 10), (1, 6, 11), (NULL, 1, 1)"));
     ASSERT_EQ(DBUpdates::DBUpdates(path()), UpgradeResult::Upgraded);
-    EXPECT_EQ(version(), 419.0f);
+    EXPECT_EQ(version(), 420.0f);
     EXPECT_TRUE(m_errors.reports.isEmpty());
 
     EXPECT_EQ(rows(QStringLiteral("SELECT nChartID, sCode, sChartName FROM Charts ORDER BY nChartID")),
@@ -268,7 +268,7 @@ TEST_F(DBUpdatesTest, From301GridPapersBecomePercentagesAndLinesChartInstances)
     settings.setValue(QStringLiteral("ChartOptions"), QStringLiteral("ReversalBoxes"), QStringLiteral("3.5"));
     settings.setValue(QStringLiteral("Options"), QStringLiteral("UseMetastock"), QStringLiteral("True"));
     ASSERT_EQ(DBUpdates::DBUpdates(path()), UpgradeResult::Upgraded);
-    EXPECT_EQ(version(), 419.0f);
+    EXPECT_EQ(version(), 420.0f);
 
     EXPECT_EQ(rows(QStringLiteral("SELECT nDirectDataSourceID, nBoxGridPaperID, nBoxLogValue, nRSBoxGridPaperID, nRSBoxLogValue, nReversalBoxes FROM Options")),
               (QList<QVariantList>{{1, QVariant(), 10000, QVariant(), QVariant(), 4}}));
@@ -301,7 +301,7 @@ TEST_F(DBUpdatesTest, From4045StepsFrom405OnRunAndVolumesKeepTheirValue)
     exec(QStringLiteral("UPDATE Options SET sngVersion = 404.5"));
     exec(QStringLiteral("INSERT INTO MetastockDirectory (sDir) VALUES ('/data/ms'), ('/data/ms2')"));
     ASSERT_EQ(DBUpdates::DBUpdates(path()), UpgradeResult::Upgraded);
-    EXPECT_EQ(version(), 419.0f);
+    EXPECT_EQ(version(), 420.0f);
     EXPECT_EQ(scalar(QStringLiteral("SELECT sTKHRootDir FROM Options")).toString(), QStringLiteral("~/MetaStock/"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM MetastockDirectory WHERE nDirectDataSourceID = 1")).toInt(), 2);
     exec(QStringLiteral("INSERT INTO MetastockDirectory (sDir, nDirectDataSourceID) VALUES ('/data/ms', 5)"));
@@ -346,7 +346,7 @@ TEST_F(DBUpdatesTest, OldStampsEndWithTheSchemaOfANewDatabase)
         exec(QStringLiteral("UPDATE Options SET sngVersion = ?"), {double(stamp)});
         exec(QStringLiteral("INSERT INTO Charts (sCode, sChartName) VALUES ('ABC', 'Sample')"));
         ASSERT_EQ(DBUpdates::DBUpdates(path()), UpgradeResult::Upgraded);
-        EXPECT_EQ(version(), 419.0f);
+        EXPECT_EQ(version(), 420.0f);
         EXPECT_EQ(schema(), current);
         EXPECT_EQ(scalar(QStringLiteral("SELECT sChartName FROM Charts WHERE sCode = 'abc'")).toString(), QStringLiteral("Sample"));
     }
@@ -362,7 +362,7 @@ const StepCase steps[] = {
     {406, 407, "DBUpdateV407"}, {407, 408, "DBUpdateV408"}, {408, 409, "DBUpdateV409"}, {409, 410, "DBUpdateV410"},
     {410, 411, "DBUpdateV411"}, {411, 412, "DBUpdateV412"}, {412, 413, "DBUpdateV413"}, {413, 414, "DBUpdateV414"},
     {414, 415, "DBUpdateV415"}, {415, 416, "DBUpdateV416"}, {416, 417, "DBUpdateV417"}, {417, 418, "DBUpdateV418"},
-    {418, 419, "DBUpdateV419"}};
+    {418, 419, "DBUpdateV419"}, {419, 420, "DBUpdateV420"}};
 
 TEST_F(DBUpdatesTest, AFailedStepChangesNothingStopsTheChainAndRunsAgainNextStart)
 {
@@ -389,18 +389,18 @@ TEST_F(DBUpdatesTest, AFailedStepChangesNothingStopsTheChainAndRunsAgainNextStar
         EXPECT_EQ(m_errors.reports.last().location, QStringLiteral("DBUpdates.") + QString::fromLatin1(c.name));
         exec(QStringLiteral("DROP TRIGGER Fault"));
         EXPECT_EQ(DBUpdates::DBUpdates(path()), UpgradeResult::Upgraded);
-        EXPECT_EQ(version(), 419.0f);
+        EXPECT_EQ(version(), 420.0f);
     }
 }
 
 TEST_F(DBUpdatesTest, StampsDecideWhichStepsRun)
 {
-    makeAt(419.0f);
+    makeAt(420.0f);
     const QString before = snapshot();
     EXPECT_EQ(DBUpdates::DBUpdates(path()), UpgradeResult::Current);
-    exec(QStringLiteral("UPDATE Options SET sngVersion = 420"));
+    exec(QStringLiteral("UPDATE Options SET sngVersion = 421"));
     EXPECT_EQ(DBUpdates::DBUpdates(path()), UpgradeResult::Current);
-    EXPECT_EQ(version(), 420.0f);
+    EXPECT_EQ(version(), 421.0f);
 
     QFile::remove(path());
     makeAt(3.01f);

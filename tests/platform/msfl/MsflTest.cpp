@@ -118,6 +118,32 @@ TEST_F(MsflFolder, HandlesComeFiftyAtATimeAndCarryTheIndex)
     MSFL1_CloseDirectory(next);
 }
 
+TEST_F(MsflFolder, AHandleKeptPastItsFolderFailsWhenTheNumberComesBack)
+{
+    write({1, 1});
+    const uint8_t number = open();
+    const int32_t stale = handles(number).at(1);
+    ASSERT_EQ(MSFL1_CloseDirectory(number), 0);
+    // Numbers come in turn; open and close until this one is handed out again.
+    uint8_t again = 0;
+    for (int i = 0; i < 300 && again != number; ++i) {
+        again = open();
+        if (again != number)
+            MSFL1_CloseDirectory(again);
+    }
+    ASSERT_EQ(again, number);
+    MetaStockSecurityInfo info;
+    EXPECT_EQ(MSFL1_GetSecurityInfo(stale, &info), MsflCode::BadSecurityHandle);
+    EXPECT_EQ(MSFL1_LockSecurity(stale, MsflLockType::SharedRead), MsflCode::BadSecurityHandle);
+    const int32_t fresh = handles(number).at(1);
+    EXPECT_NE(fresh, stale);
+    EXPECT_EQ(MSFL1_GetSecurityInfo(fresh, &info), 0);
+    int32_t after[1] = {};
+    int32_t got = 0;
+    EXPECT_EQ(MSFL2_GetSecurityHandles(number, stale, 1, after, &got), MsflCode::BadSecurityHandle);
+    MSFL1_CloseDirectory(number);
+}
+
 TEST_F(MsflFolder, RecordsAreReadOnlyUnderALockAndByDateRange)
 {
     write({10});

@@ -1,5 +1,6 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/datasources/metastock/MS.h"
+#include "charting/datasources/metastock/MSChartInfo.h"
 #include "charting/datasources/metastock/Metastock.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "tests/charting/datasources/metastock/MetaStockFixture.h"
@@ -212,7 +213,7 @@ TEST_F(RegistryTest, FolderReferencesCountUsersAndTheLastCloses)
     (void)dir;
 }
 
-TEST_F(RegistryTest, TheTwentyFirstOpenClosesFifteenFoldersFirst)
+TEST_F(RegistryTest, TheTwentyFirstOpenClosesOnlyFoldersNobodyHolds)
 {
     std::vector<int32_t> charts;
     for (int i = 0; i < 21; ++i)
@@ -226,19 +227,36 @@ TEST_F(RegistryTest, TheTwentyFirstOpenClosesFifteenFoldersFirst)
         ASSERT_NE(dirNo, 0);
         opened.emplace_back(dirId, dirNo);
     }
-    // Folders are visited in the order of their ids; the first has a second user, which loses
-    // its reference but keeps the folder open.
+    // The first fourteen, in id order, are given back without their number: open, held by none.
     std::sort(opened.begin(), opened.end());
-    MS::AddDirectoryReference(opened[0].first, 1);
+    for (int i = 0; i < 14; ++i)
+        MS::CloseDirectory(0, opened[size_t(i)].first);
     EXPECT_EQ(MS::OpenFolderCount(), 20);
     int32_t dirId = 0;
     uint8_t dirNo = 0;
     MS::OpenChartsDirectory(chartOf(u"S20"_qs), dirId, dirNo);
     EXPECT_NE(dirNo, 0);
     EXPECT_EQ(MS::OpenFolderCount(), 20 - 14 + 1);
-    EXPECT_EQ(MS::AddDirectoryReference(opened[0].first, 0), 1);
-    EXPECT_EQ(MS::AddDirectoryReference(opened[1].first, 0), 0);
+    EXPECT_EQ(scalar(u"SELECT nDirNo FROM MetastockDirectory WHERE nMSDirID = ?"_qs, {opened[0].first}).toInt(), 0);
+    // The held ones keep their folder and their reference.
     EXPECT_EQ(MS::AddDirectoryReference(opened[15].first, 0), 1);
+    EXPECT_NE(scalar(u"SELECT nDirNo FROM MetastockDirectory WHERE nMSDirID = ?"_qs, {opened[15].first}).toInt(), 0);
+}
+
+TEST_F(RegistryTest, EveryHolderOfAnOpenFolderKeepsItThroughTheLimit)
+{
+    writeFolder(QString(), {{u"A"_qs, u"A"_qs, 3}});
+    ASSERT_TRUE(MS::InitializeCharts());
+    const int32_t chart = chartOf(u"A"_qs);
+    auto first = std::make_unique<MSChartInfo>();
+    first->Initialise({chart, 0, 0});
+    // The second holder finds the folder open already and still counts.
+    MSChartInfo second;
+    second.Initialise({chart, 0, 0});
+    first.reset();
+    MS::CloseSomeDirs();
+    EXPECT_EQ(MS::OpenFolderCount(), 1);
+    EXPECT_EQ(second.LastModified(), 3.0);
 }
 
 TEST_F(RegistryTest, AFolderThatCannotOpenIsShownAndLogged)

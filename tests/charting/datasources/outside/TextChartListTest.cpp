@@ -149,18 +149,20 @@ TEST_F(ChartListTest, FindStandsOnAChartOfTheWalkOnly)
     EXPECT_EQ(x->GetData(3).toString(), u"C"_qs);
 }
 
-TEST_F(ChartListTest, APathTooLongToStoreIsReportedAndGivesNoIds)
+TEST_F(ChartListTest, ALongFileNameIsStoredWhole)
 {
+    // A long name is a Linux path like any other and is stored whole.
     writeFile(u"A.txt"_qs, {});
     writeFile(QString(160, u'x') + u".txt"_qs, {});
     auto l = list();
     EXPECT_EQ(l->RecordCount(), 2);
     EXPECT_EQ(l->GetData(3).toString(), u"A"_qs);
     l->MoveNext();
-    EXPECT_EQ(presenter.locations, QStringList{u"TEXTRSChartList.CreateHardRecord"_qs});
-    EXPECT_EQ(presenter.numbers.value(0), 3163);
-    EXPECT_TRUE(l->GetData(1).isEmpty());
-    EXPECT_EQ(chartRows(), 1);
+    EXPECT_FALSE(l->GetData(1).isEmpty());
+    EXPECT_TRUE(presenter.locations.isEmpty());
+    EXPECT_EQ(chartRows(), 2);
+    EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Charts WHERE sTEXTPath = ?"_qs, {QString(160, u'x') + u".txt"_qs}).toInt(),
+              1);
 }
 
 TEST_F(ChartListTest, CodesAndStoredPaths)

@@ -9,6 +9,8 @@
 #include "charting/datasources/outside/TEXTRSPortfolioList.h"
 #include "tests/charting/datasources/outside/TextFileFixture.h"
 
+#include <QSet>
+
 namespace {
 
 class PortfolioListTest : public TextFileFixture
@@ -75,17 +77,40 @@ TEST_F(PortfolioListTest, NamesAndLongPaths)
     EXPECT_EQ(TEXTRSPortfolioList::GetPortfolioName(u"/Data/"_qs, u"/data/Stocks/Tech/"_qs), u"Stocks, Tech"_qs);
     EXPECT_EQ(TEXTRSPortfolioList::GetPortfolioName(u"/Data/"_qs, u"/Other/Tech"_qs), u"Error"_qs);
 
+    // Two folders whose paths share their first 200 characters stay two portfolios, stored whole.
     const QString deep = QString(120, u'a') + u'/' + QString(120, u'b');
-    makeFolder(deep);
+    makeFolder(deep + u"/one"_qs);
+    makeFolder(deep + u"/two"_qs);
     auto l = list();
-    ASSERT_EQ(l->RecordCount(), 3);
-    l->MoveFirst();
-    l->MoveNext();
-    l->MoveNext();
-    const int32_t id = l->GetData(2).toInt32();
-    EXPECT_EQ(t.scalar(u"SELECT LENGTH(sTEXTPath) FROM Portfolio WHERE nPortfolioID = ?"_qs, {id}).toInt(), 200);
+    ASSERT_EQ(l->RecordCount(), 5);
+    QList<int32_t> ids;
+    for (l->MoveFirst(); !l->IsEOF(); l->MoveNext())
+        ids << l->GetData(2).toInt32();
+    EXPECT_EQ(QSet<int32_t>(ids.begin(), ids.end()).size(), 5);
+    const int32_t one = ids[3];
+    EXPECT_EQ(t.scalar(u"SELECT sTEXTPath FROM Portfolio WHERE nPortfolioID = ?"_qs, {one}).toString(),
+              root.path() + u'/' + deep + u"/one"_qs);
     auto again = list();
-    EXPECT_TRUE(again->Find(u"="_qs, Variant(id)));
+    EXPECT_TRUE(again->Find(u"="_qs, Variant(one)));
+    EXPECT_TRUE(again->GetData(0).toString().endsWith(u", one"_qs));
+}
+
+TEST_F(PortfolioListTest, ARowCutByAnEarlierVersionIsFoundAndStoredWhole)
+{
+    const QString deep = QString(150, u'a') + u'/' + QString(100, u'b');
+    makeFolder(deep);
+    const QString whole = root.path() + u'/' + deep;
+    const int32_t cutRow = t.addPortfolio(u"old"_qs, 4);
+    ASSERT_FALSE(t.db()->execute(u"UPDATE Portfolio SET sTEXTPath = ? WHERE nPortfolioID = ?"_qs,
+                                 {whole.left(TEXTRSPortfolioList::CutPathLength), cutRow}));
+    auto l = list();
+    EXPECT_TRUE(l->Find(u"="_qs, Variant(cutRow)));
+    EXPECT_EQ(l->GetData(2).toInt32(), cutRow);
+    EXPECT_EQ(t.scalar(u"SELECT sTEXTPath FROM Portfolio WHERE nPortfolioID = ?"_qs, {cutRow}).toString(), whole);
+    // No second row was made for the deep folder.
+    EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Portfolio WHERE nDirectDataSourceID = 4 AND length(sTEXTPath) > 200"_qs)
+                  .toInt(),
+              1);
 }
 
 class SourceTest : public TextFileFixture
