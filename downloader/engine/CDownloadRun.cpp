@@ -595,9 +595,11 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
     session.SetCancelFlag(&m_bCancel);
     QString answer;
     if (!session.ReadUrl(list.m_strRequestUrl, answer, agent, nullptr)) {
+        const QString missing = ServiceHosts::MissingSetting(list.m_strRequestUrl);
         logError(1000, list.m_strListFile.isEmpty() ? m_strSymbol : list.m_strListFile,
-                 QStringLiteral("Could not connect to the Internet! (time out)"), list.m_strMetaStockFolder,
-                 list.m_strListFile);
+                 missing.isEmpty() ? QStringLiteral("Could not connect to the Internet! (time out)")
+                                   : ServiceHosts::MissingHostText(missing),
+                 list.m_strMetaStockFolder, list.m_strListFile);
         return false;
     }
     QStringList lines = answer.split(u'\n');

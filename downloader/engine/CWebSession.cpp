@@ -2,6 +2,7 @@
 
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/IStatusLine.h"
+#include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "platform/runtime/AnsiText.h"
 #include "platform/secrets/SecretStore.h"
@@ -239,6 +240,14 @@ void CWebSession::ShowStatus(const QString &text)
 bool CWebSession::ReadUrl(const QString &url, QByteArray &answer, const QString &userAgent, IStatusLine *status)
 {
     answer.clear();
+    // An address without its host fails at once, naming the setting to enter.
+    const QString missing = ServiceHosts::MissingSetting(url);
+    if (!missing.isEmpty()) {
+        if (status)
+            m_status = status;
+        ShowStatus(ServiceHosts::MissingHostText(missing));
+        return false;
+    }
     if (!m_session && !Open(userAgent))
         return false;
     if (status)

@@ -145,6 +145,9 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
                               const std::function<void()> &step)
 {
     QString report;
+    // Without the look-up site nothing can be inspected: say which setting is missing.
+    if (const QString missing = ServiceHosts::MissingSetting(InspectUrl(QString())); !missing.isEmpty())
+        return ServiceHosts::MissingHostText(missing) + u'\n';
     CWebSession session;
     for (const auto &entry : errors) {
         if (step)

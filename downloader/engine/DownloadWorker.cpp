@@ -222,9 +222,10 @@ void DownloadWorker(CDownloadRun *run)
             QString answer;
             const bool retry = run->m_bRetryDownload && attempt <= maxRequests;
             if (!session->ReadUrl(url, answer, agent, status)) {
-                if (retry)
+                const QString missing = ServiceHosts::MissingSetting(url);
+                if (retry && missing.isEmpty())
                     continue;
-                logError(1000, NoConnection);
+                logError(1000, missing.isEmpty() ? NoConnection : ServiceHosts::MissingHostText(missing));
                 show(status, Unsuccessful);
                 result.reset();
                 failed = true;
@@ -263,6 +264,10 @@ void DownloadWorker(CDownloadRun *run)
                 logError(1099, series->m_strError);
             break;
         }
+    } else if (const QString missing = ServiceHosts::MissingSetting(ServiceHosts::MsnChartServer()); !missing.isEmpty()) {
+        logError(1000, ServiceHosts::MissingHostText(missing));
+        result.reset();
+        failed = true;
     } else {
         CMsnChartSource().Download(symbol, list.m_strFrom, list.m_strTo, *result, status);
     }

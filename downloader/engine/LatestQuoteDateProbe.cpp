@@ -7,14 +7,19 @@
 
 namespace LatestQuoteDateProbe {
 
-QStringList ProbeLatestQuoteDates()
+QStringList ProbeLatestQuoteDates(const std::atomic<bool> *cancel)
 {
     const struct { const char *symbol; int market; const char *separator; } probes[] = {
         {"MSFT", 22, ","}, {"BMW.DE", 8, ";"}, {"^HSI", 9, ","}};
     CWebSession session;
+    session.SetCancelFlag(cancel);
     QStringList dates;
     for (const auto &probe : probes) {
         QString answer;
+        if (cancel && cancel->load()) {
+            dates.append(QStringLiteral("N/A"));
+            continue;
+        }
         const QString url = MarketPlaces::BuildSnapshotQuoteUrl(QString::fromLatin1(probe.symbol), probe.market);
         if (!session.ReadUrl(url, answer, QStringLiteral("DER Adevarar"), nullptr)) {
             dates.append(QStringLiteral("N/A"));

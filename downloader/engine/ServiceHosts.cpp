@@ -6,27 +6,50 @@ namespace ServiceHosts {
 
 namespace {
 
-QString host(const char *key, const QString &defaultHost)
+QString host(const QString &key)
 {
-    return TickhaulProfile::GetProfileString(Section, QString::fromLatin1(key), defaultHost);
+    const QString value = TickhaulProfile::GetProfileString(Section, key).trimmed();
+    return value.isEmpty() ? UnsetScheme + Section + u'/' + key : value;
+}
+
+QString host(const char *key)
+{
+    return host(QString::fromLatin1(key));
 }
 
 } // namespace
 
-// The defaults are placeholders under a reserved name: the user enters the real hosts.
-QString HistoryServer() { return host("m_strHistoryServer", QStringLiteral("http://history.quotes.invalid")); }
-QString ReferenceServer() { return host("m_strReferenceServer", QStringLiteral("http://history.quotes.invalid")); }
-QString IntradayServer() { return host("m_strIntradayServer", QStringLiteral("http://intraday.quotes.invalid")); }
-QString DataServer() { return host("m_strDataServer", QStringLiteral("http://data.tickhaul.invalid/")); }
-QString NseServer() { return host("m_strNseServer", QStringLiteral("http://nse.quotes.invalid")); }
-QString MsnChartServer() { return host("m_strMsnChartServer", QStringLiteral("http://charts.msn.invalid")); }
+QString HistoryServer() { return host("m_strHistoryServer"); }
+QString ReferenceServer() { return host("m_strReferenceServer"); }
+QString IntradayServer() { return host("m_strIntradayServer"); }
+QString DataServer()
+{
+    const QString server = host("m_strDataServer");
+    return server.endsWith(u'/') ? server : server + u'/';
+}
+QString NseServer() { return host("m_strNseServer"); }
+QString MsnChartServer() { return host("m_strMsnChartServer"); }
 
 QString MakerServer() { return TickhaulProfile::GetProfileString(Section, QString::fromUtf16(MakerServerKey)); }
 
 QString SnapshotSite(const QString &siteKey)
 {
-    return TickhaulProfile::GetProfileString(Section, QStringLiteral("m_strSnapshotSite_") + siteKey,
-                                             QStringLiteral("http://") + siteKey + QStringLiteral(".snapshot.quotes.invalid"));
+    return host(QStringLiteral("m_strSnapshotSite_") + siteKey);
+}
+
+QString MissingSetting(const QString &url)
+{
+    if (!url.startsWith(UnsetScheme))
+        return {};
+    const QStringList parts = url.mid(UnsetScheme.size()).split(u'/');
+    return parts.value(0) + u'/' + parts.value(1);
+}
+
+QString MissingHostText(const QString &setting)
+{
+    return QStringLiteral("No server is set for this request: enter its address (such as http://host) as the "
+                          "setting %1.")
+        .arg(setting);
 }
 
 } // namespace ServiceHosts

@@ -15,11 +15,20 @@ QString IntradayServer();     // intraday data service
 QString DataServer();         // the maker's data server (FOREX script); ends with "/"
 QString NseServer();          // the exchange's daily bhav copies
 QString MsnChartServer();     // chart server of the MSN source
-QString SnapshotSite(const QString &siteKey);
+QString SnapshotSite(const QString &siteKey);   // regional snapshot-quote site, keyed "us", "de" ...
+
+// No host is built in: a host not entered gives an address of the "unset" scheme naming its
+// setting, which every fetch refuses at once instead of waiting for a time-out.
+inline const QString UnsetScheme = QStringLiteral("unset://");
+// The setting ("URLSettings/m_strHistoryServer") an address was built without; empty when the
+// address has a host.
+QString MissingSetting(const QString &url);
+// The error text for a request without its host, naming the setting to enter.
+QString MissingHostText(const QString &setting);
 
 // The server of the standard symbol lists, the update check, the exchange look-ups and the
 // split and dividend lists, without a trailing "/". Empty until the user enters one.
 inline constexpr char16_t MakerServerKey[] = u"m_strMakerServer";
-QString MakerServer();   // regional snapshot-quote site, keyed "us", "de" ...
+QString MakerServer();
 
 } // namespace ServiceHosts

@@ -21,7 +21,11 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QPointer>
+#include <QThread>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -265,8 +269,26 @@ void CDlgDownloadErrors::InspectInvalidSymbols(bool automatic)
     progress.SetStep(1);
     progress.Create(this);
     progress.SetText(QStringLiteral("Inspecting invalid symbols..."));
-    const QString report = DownloadAgain::InspectInvalidSymbols(m_log.Errors(), m_symbolLists,
-                                                                [&progress] { progress.StepIt(); });
+    // The look-ups run on a thread of their own; this window waits in an event loop of its
+    // own, so it keeps painting, and the thread's steps reach the progress window queued.
+    QString report;
+    QPointer<CDlgProgress> shown(&progress);
+    const QList<CDownloadErrorLog::Entry> errors = m_log.Errors();
+    QEventLoop waiting;
+    QThread *inspector = QThread::create([&report, &errors, shown, this] {
+        report = DownloadAgain::InspectInvalidSymbols(errors, m_symbolLists, [shown] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [shown] {
+                if (shown)
+                    shown->StepIt();
+            }, Qt::QueuedConnection);
+        });
+    });
+    connect(inspector, &QThread::finished, &waiting, &QEventLoop::quit);
+    inspector->start();
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    inspector->wait();
+    delete inspector;
+    QCoreApplication::processEvents();
     progress.DestroyWindow();
     if (!report.isEmpty())
         UiPrompts::Message(this, QMessageBox::Information, report.left(2000));

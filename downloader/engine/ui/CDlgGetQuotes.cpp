@@ -2,6 +2,7 @@
 
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/CWebSession.h"
 #include "downloader/engine/LatestQuoteDateProbe.h"
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
@@ -171,9 +172,12 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
     m_periodicity->setCurrentIndex(std::max(0, std::min(number("m_iPeriodicity", 0), m_periodicity->count() - 1)));
 
     // How current the quote service is, asked on a thread of its own; failures leave "N/A".
+    // Closing the window cancels the probe and never waits for it: the thread deletes itself.
+    CWebSession::PrepareProxyPassword();
     QPointer<CDlgGetQuotes> self(this);
-    m_probeThread = QThread::create([self] {
-        const QStringList dates = LatestQuoteDateProbe::ProbeLatestQuoteDates();
+    auto cancel = m_probeCancel;
+    QThread *probe = QThread::create([self, cancel] {
+        const QStringList dates = LatestQuoteDateProbe::ProbeLatestQuoteDates(cancel.get());
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self, dates] {
             if (!self)
                 return;
@@ -181,14 +185,13 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
                 self->m_probe[p]->setText(dates.at(p));
         }, Qt::QueuedConnection);
     });
-    m_probeThread->start();
+    connect(probe, &QThread::finished, probe, &QObject::deleteLater);
+    probe->start();
 }
 
 CDlgGetQuotes::~CDlgGetQuotes()
 {
-    // The probe ends by itself within its time-outs; the window waits for it.
-    m_probeThread->wait();
-    delete m_probeThread;
+    *m_probeCancel = true;
 }
 
 QString CDlgGetQuotes::ProbeText(int position) const

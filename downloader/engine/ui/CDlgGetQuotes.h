@@ -4,7 +4,9 @@
 
 #include <QDialog>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class IDownloadReport;
 class ISymbolListFiles;
@@ -15,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QThread;
 
 // Where the user starts a download by hand: symbol lists or one symbol, server, market place,
 // periodicity, dates and folders; the download command runs a download window modally.
@@ -64,5 +65,5 @@ private:
     QPushButton *m_browse;
     QPushButton *m_edit;
     std::function<void(const QString &path)> m_listEditor;
-    QThread *m_probeThread = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_probeCancel = std::make_shared<std::atomic<bool>>(false);
 };

@@ -131,6 +131,23 @@ TEST_F(DownloadRunTest, ListAndGapRunsClosingWhenDoneCloseTheWindow)
     EXPECT_TRUE(gapView.Posted().contains(DownloadControls::MsgClose));
 }
 
+TEST_F(DownloadRunTest, WithoutItsHostADownloadFailsAtOnceNamingTheSetting)
+{
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, QString());
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bRetryDownload"_qs, 1);
+    addList({u"MSFT"_qs});
+    run->m_bDateRange = true;
+    run->m_strFrom = u"20100501"_qs;
+    run->m_strTo = u"20100510"_qs;
+    run->SetUp();
+    run->WaitForRun();
+    EXPECT_EQ(server.requestCount(), 0);
+    const auto errors = run->m_errors.Errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].reason.contains(u"URLSettings/m_strHistoryServer"_qs)) << errors[0].reason.toStdString();
+    EXPECT_TRUE(view.Posted().contains(DownloadControls::MsgDownloadErrors));
+}
+
 TEST_F(DownloadRunTest, DateRangeRunDownloadsEverySymbolThroughTheWorkers)
 {
     addList({u"MSFT"_qs, u"IBM"_qs, u"BAD"_qs, u"ERR"_qs});

@@ -1,9 +1,19 @@
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/CMsnChartSource.h"
 #include "downloader/engine/CWebSession.h"
+#include "downloader/engine/DownloadAgain.h"
+#include "downloader/engine/LatestQuoteDateProbe.h"
+#include "downloader/engine/MarketPlaces.h"
+#include "downloader/engine/ServiceHosts.h"
 
 #include "EngineFakes.h"
 #include "LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +78,95 @@ TEST(CWebSessionTest, ProxyTextAndStatusTexts)
     EXPECT_EQ(CWebSession::StatusText(10, u"host"_qs), u"Resolving name for host"_qs);
     EXPECT_EQ(CWebSession::StatusText(60, {}), QString());
     EXPECT_EQ(CWebSession::StatusText(99, {}), u"Unknown status: 99"_qs);
+}
+
+} // namespace
+
+namespace {
+
+void pointHostsAt(const QString &base)
+{
+    for (const char *key : {"m_strHistoryServer", "m_strReferenceServer", "m_strIntradayServer", "m_strDataServer",
+                            "m_strNseServer", "m_strMsnChartServer", "m_strSnapshotSite_us", "m_strSnapshotSite_de",
+                            "m_strSnapshotSite_hk"})
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), base);
+}
+
+TEST(SessionTimeoutTest, OptionGivesTheTimeoutWithAMinuteAsFloor)
+{
+    TestEnvironment env;
+    struct Case { int on; const char *seconds; int expected; };
+    const Case cases[] = {{1, "5", 5000}, {0, "5", 60000}, {1, "soon", 60000}, {1, "0", 60000}, {1, "", 60000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bTimeOut"_qs, c.on);
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strTimeOutInterval"_qs,
+                                            QString::fromLatin1(c.seconds));
+        EXPECT_EQ(CWebSession::ConfiguredTimeout(), c.expected);
+        EXPECT_EQ(CWebSession().Timeout(), c.expected);
+    }
+    CWebSession session;
+    session.SetTimeout(0);
+    EXPECT_EQ(session.Timeout(), CWebSession::FloorTimeout);
+}
+
+TEST(SessionTimeoutTest, EverySessionKindEndsAgainstAStalledServer)
+{
+    TestEnvironment env;
+    LoopbackServer stalled([](const QString &) { return QByteArray(); });
+    stalled.SetStall(true);
+    pointHostsAt(stalled.base());
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strTimeOutInterval"_qs, u"1"_qs);
+    FakeSymbolLists lists;
+    struct Kind { const char *name; std::function<void()> fetch; };
+    const Kind kinds[] = {
+        {"plain session", [&] {
+             QByteArray answer;
+             EXPECT_FALSE(CWebSession().ReadUrl(stalled.base() + u"/x"_qs, answer, u"a"_qs, nullptr));
+         }},
+        {"MSN chart pieces", [&] {
+             CStringArrayEx result;
+             CMsnChartSource().Download(u"MSFT"_qs, u"20090101"_qs, u"20090110"_qs, result, nullptr);
+             EXPECT_TRUE(result.isEmpty());
+         }},
+        {"latest-date probe", [&] {
+             EXPECT_EQ(LatestQuoteDateProbe::ProbeLatestQuoteDates(), QStringList(3, u"N/A"_qs));
+         }},
+        {"inspection of invalid symbols", [&] {
+             CDownloadErrorLog::Entry entry;
+             entry.symbol = u"OLD"_qs;
+             EXPECT_EQ(DownloadAgain::InspectInvalidSymbols({entry}, lists, {}), QString());
+         }},
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        QElapsedTimer clock;
+        clock.start();
+        kind.fetch();
+        EXPECT_LT(clock.elapsed(), 8000);
+    }
+}
+
+TEST(SessionTimeoutTest, AnEmptyHostFailsAtOnceNamingItsSetting)
+{
+    TestEnvironment env;
+    struct Case { QString url, setting; };
+    const Case cases[] = {
+        {ServiceHosts::HistoryServer() + u"/x?s=MSFT"_qs, u"URLSettings/m_strHistoryServer"_qs},
+        {ServiceHosts::DataServer() + u"forex/dlforex.php"_qs, u"URLSettings/m_strDataServer"_qs},
+        {MarketPlaces::BuildSnapshotQuoteUrl(u"MSFT"_qs, 22), u"URLSettings/m_strSnapshotSite_us"_qs},
+        {ServiceHosts::MsnChartServer(), u"URLSettings/m_strMsnChartServer"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        EXPECT_EQ(ServiceHosts::MissingSetting(c.url), c.setting);
+        RecordingStatusLine status;
+        QByteArray answer;
+        EXPECT_FALSE(CWebSession().ReadUrl(c.url, answer, u"a"_qs, &status));
+        EXPECT_TRUE(status.Text().contains(c.setting));
+    }
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, u"http://127.0.0.1:1"_qs);
+    EXPECT_EQ(ServiceHosts::MissingSetting(ServiceHosts::HistoryServer()), QString());
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -68,6 +71,35 @@ TEST(CDlgGetQuotesTest, DownloadWithoutListsAsksForThem)
     window.OnDownload();
     UiPrompts::SetMessageHandler({});
     EXPECT_EQ(shown, QStringList{u"Please select one or more symbol lists!"_qs});
+}
+
+} // namespace
+
+namespace {
+
+TEST(CDlgGetQuotesTest, ClosingDuringAStalledProbeReturnsAtOnce)
+{
+    TestEnvironment env;
+    LoopbackServer stalled([](const QString &) { return QByteArray(); });
+    stalled.SetStall(true);
+    for (const char *site : {"us", "de", "hk"})
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_"_qs + QString::fromLatin1(site),
+                                            stalled.base());
+    FakeReport report;
+    FakeSymbolLists lists;
+    auto window = std::make_unique<CDlgGetQuotes>(report, lists);
+    QElapsedTimer clock;
+    clock.start();
+    while (stalled.requestCount() == 0 && clock.elapsed() < 5000)
+        QThread::msleep(10);
+    ASSERT_EQ(stalled.requestCount(), 1);
+    clock.restart();
+    window.reset();
+    EXPECT_LT(clock.elapsed(), 500);
+    // The probe's thread ends soon after, with the stalled request cancelled.
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stalled.requestCount(), 1);
 }
 
 } // namespace
