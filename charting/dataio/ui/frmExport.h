@@ -63,6 +63,7 @@ public:
     QLineEdit *fileNameBox() const { return m_txtFilename; }
     QPushButton *cmdBegin() const { return m_cmdBegin; }
     QPushButton *cmdClose() const { return m_cmdClose; }
+    QPushButton *cmdSetup() const { return m_cmdSetup; }
     const QStringList &chartCodes() const { return m_codes; }
 
     // DataExportEvents

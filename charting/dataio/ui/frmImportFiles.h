@@ -59,6 +59,7 @@ public:
     QPushButton *cmdRemoveAll() const { return m_cmdRemoveAll; }
     QPushButton *cmdBegin() const { return m_cmdBegin; }
     QPushButton *cmdClose() const { return m_cmdClose; }
+    QPushButton *cmdSetup() const { return m_cmdSetup; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -12,7 +12,10 @@
 #include "charting/database/DBUpdates.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/dataio/ImportSelection.h"
+#include "charting/dataio/clsFileFormat.h"
+#include "charting/dataio/ctlDataImport.h"
 #include "charting/dataio/ui/frmExport.h"
+#include "charting/dataio/ui/frmFileFormatSetup.h"
 #include "charting/dataio/ui/frmImport.h"
 #include "charting/dataio/ui/frmImportFiles.h"
 #include "charting/windows/frmReport.h"
@@ -140,6 +143,21 @@ TEST_F(DataIoCommandsTest, FileImportRunsATextFileAndAnArchiveAndKeepsTheSelecti
     files->setFolder(env.path());
     QTest::mouseClick(files->cmdAddAll(), Qt::LeftButton);
     EXPECT_EQ(files->selectedList()->count(), 2);
+
+    // A format saved elsewhere reaches the open window with refresh message 8.
+    ctlDataImport formats;
+    formats.LoadFormats(env.programDir() + u'/');
+    auto mine = formats.CreateNewFormat();
+    mine->setName(QStringLiteral("Mine"));
+    ASSERT_NE(formats.SaveNewFormat(mine), 0);
+    EXPECT_EQ(files->formatCombo()->findText(QStringLiteral("Mine")), -1);
+    window->SendRefresh(RefreshMessage::RefreshFileFormats, false, nullptr, nullptr);
+    EXPECT_NE(files->formatCombo()->findText(QStringLiteral("Mine")), -1);
+    // Its Setup button opens File Format Setup.
+    QTest::mouseClick(files->cmdSetup(), Qt::LeftButton);
+    EXPECT_NE(child<frmFileFormatSetup>(), nullptr);
+    window->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(files->parentWidget()));
+
     files->formatCombo()->setCurrentIndex(files->formatCombo()->findText(QStringLiteral("Corvane")));
 
     QTest::mouseClick(files->cmdBegin(), Qt::LeftButton);
