@@ -55,6 +55,7 @@
 #include "charting/windows/frmReport.h"
 #include "charting/windows/frmMovingAverage.h"
 #include "charting/windows/frmViewCharts.h"
+#include "platform/mail/MailClient.h"
 
 #include <QAction>
 #include <QApplication>
@@ -296,6 +297,8 @@ bool frmMDI::Load(const QString &appPath, const QString &commandLine)
         return false;
     }
     installServices();
+    // Attachments the mail program has read since the last run.
+    MailClient::removeAttachments();
     InitialiseControls();
     InitialiseToolbar();
 
@@ -868,6 +871,7 @@ void frmMDI::ExitApplication()
     m_exited = true;
     if (!AppStart::gsAppPath.isEmpty())
         AppStart::RunShutDownPrograms(AppStart::gsAppPath);
+    MailClient::removeAttachments();
     Tickhaul::Unhook();
     releaseDatabase();
     AppStart::reset();

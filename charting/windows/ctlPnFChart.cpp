@@ -270,7 +270,7 @@ void ctlPnFChart::Initialise(std::shared_ptr<JetDatabase> rdb, bool vbRelStrengt
     m_host->PrepareChart(*m_chart, m_database);
     m_chart->Initialise(m_relStrength, m_rsIndex, false);
     m_display = std::make_unique<ChartDisplay>(*m_chart);
-    m_display->bind(surfaces(), this, nullptr, m_rsIndex);
+    m_display->bind(surfaces(), this, &m_sPrinter, m_rsIndex);
     m_host->PrepareDisplay(*m_display);
     DisplayYAxisTitle(false);
 }

@@ -123,6 +123,7 @@ public:
     // The twips the layout keeps, for the chart window and tests.
     ChartSurfaces surfaces();
     DrawViewport &viewport() { return m_viewport; }
+    DrawSurface &printerSurface() { return m_sPrinter; }
     Geometry geometryOf(const QWidget *child) const;
     const SurfaceMarker &highlight() const { return m_highlight; }
     const SurfaceMarker &crosshairV() const { return m_crosshairV; }
@@ -216,6 +217,8 @@ private:
 
     // The surfaces and the viewport keep their own twips and extents.
     DrawSurface m_sChart, m_sYAxis, m_sXAxis, m_sVolume, m_sVolumeYAxis;
+    // The chart drawn for a printed or exported page.
+    DrawSurface m_sPrinter;
     DrawViewport m_viewport;
     DrawPane m_xAxisPane, m_yAxisPane, m_volumePane;
 

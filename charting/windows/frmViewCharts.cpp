@@ -6,9 +6,11 @@
 #include "charting/chart/annotations/clsMovingAverageItems.h"
 #include "charting/chart/clsChart.h"
 #include "charting/chart/drawing/ChartDisplay.h"
+#include "charting/chart/drawing/ChartPrintPage.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
+#include "charting/core/StatusDisplay.h"
 #include "charting/core/StatusDisplay.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/database/clsCVNOptions.h"
@@ -22,7 +24,13 @@
 #include "charting/windows/ChartTrendLineView.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartOptions.h"
+#include "charting/windows/ShellHooks.h"
+#include "charting/windows/frmChartToolbox.h"
+#include "charting/windows/frmPrintPreview.h"
 #include "charting/windows/frmTrendLineSettings.h"
+#include "platform/drawing/WmfWriter.h"
+#include "platform/mail/MailClient.h"
+#include "platform/printing/ProgramPrinter.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/settings/ProgramFolder.h"
@@ -48,6 +56,13 @@
 #include <QMessageBox>
 #include <QCoreApplication>
 #include <QTimer>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
 
 namespace {
 
@@ -81,6 +96,7 @@ constexpr int32_t kMenuFileExportChart = 4;
 constexpr int32_t kMenuFileCleanupDatabase = 8;
 constexpr int32_t kMenuFilePrintSetup = 9;
 constexpr int32_t kMenuFilePrint = 10;
+constexpr int32_t kMenuToolbarPrint = 11;
 constexpr int32_t kMenuFilePrintPreview = 12;
 constexpr int32_t kMenuEditCut = 15;
 constexpr int32_t kMenuEditCopy = 16;
@@ -417,6 +433,10 @@ void frmViewCharts::Form_Unload()
     m_tmrCheckLastModified->stop();
     m_tmrAutoRefresh->stop();
     setCurChart(nullptr);
+    // The preview of the page reads this window's charts.
+    if (frmPrintPreview *preview = frmPrintPreview::instance())
+        preview->close();
+    WindowsShell::hooks().drawChartPage = {};
     if (m_toolbox) {
         m_toolbox->Form_Unload();
         delete m_toolbox.data();
@@ -682,6 +702,7 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
 
     if (draw) {
         Q_EMIT boxValueChanged(QString());
+        enableChartCommands();
         for (size_t k = 0; k < covered.size(); ++k) {
             const int i = covered[k];
             setCurChart(m_ctlChart[i]->Chart());
@@ -1578,7 +1599,14 @@ void frmViewCharts::setMenuChecked(int32_t item, bool checked)
 void frmViewCharts::MenuClicked(int32_t vnItem)
 {
     switch (vnItem) {
+    case kMenuFileExportChart: MenuFileExportChart(); break;
     case kMenuFilePrintSetup: MenuFilePrintSetup(); break;
+    case kMenuFilePrint: PrintChart(ProgramPrinter::printer(), false, true, true); break;
+    case kMenuToolbarPrint: PrintChart(ProgramPrinter::printer(), false, false, true); break;
+    case kMenuFilePrintPreview: MenuFilePrintPreview(); break;
+    case kMenuEditCopy: MenuEditCopy(); break;
+    case kMenuToolsEmailJPG: EmailChart(2); break;
+    case kMenuToolsEmailPDF: EmailChart(1); break;
     case kMenuEditDelete:
     case kMenuPopupDeleteLine: MenuEditDeleteLine(); break;
     case kMenuEditDeleteAllLines: MenuEditDeleteAllLines(); break;
@@ -1840,3 +1868,304 @@ void frmViewCharts::LoadLinesOnly()
         annotations->mobjNotes().LoadNotes();
     }
 }
+
+// ---- Printing, export, copy and e-mail ----
+
+namespace {
+
+constexpr int32_t kFormatPdf = 1;
+constexpr int32_t kFormatJpeg = 2;
+constexpr int32_t kFormatBmp = 3;
+constexpr int32_t kFormatWmf = 4;
+constexpr double kImageDotsPerInch = 150;
+
+const char16_t *extensionOf(int32_t format)
+{
+    switch (format) {
+    case kFormatPdf: return u".pdf";
+    case kFormatJpeg: return u".jpg";
+    case kFormatBmp: return u".bmp";
+    default: return u".wmf";
+    }
+}
+
+// The program printer's paper, landscape, in twips.
+QSizeF landscapePage()
+{
+    QPageLayout layout = ProgramPrinter::printer()->pageLayout();
+    layout.setOrientation(QPageLayout::Landscape);
+    const QSizeF points = layout.fullRect(QPageLayout::Point).size();
+    return points * 20;
+}
+
+} // namespace
+
+// Something to print, export, copy or send once a chart has been displayed.
+void frmViewCharts::enableChartCommands()
+{
+    for (int32_t item : {kMenuFileExportChart, kMenuFilePrint, kMenuFilePrintPreview, kMenuEditCopy, kMenuToolsEmail})
+        setMenuEnabled(item, true);
+}
+
+// Draws every printed chart on its control's printer surface and lays out the page's texts.
+// The charts draw on their screen surfaces again afterwards.
+bool frmViewCharts::BuildChartPage(bool usePrintSettings)
+{
+    CorvaneGen::gbAbort = false;
+    clsChart *main = m_ctlChart[0]->Chart();
+    if (!main || !m_ctlChart[0]->chartDisplay())
+        return false;
+    const auto prints = [this](int i) {
+        clsChart *chart = m_ctlChart[i]->Chart();
+        return chart && m_ctlChart[i]->chartDisplay() && !chart->noPoints();
+    };
+    const bool first = mbShowRS && prints(1);
+    const bool second = first && mbShowRS2 && prints(2);
+    const int n = 1 + int(first) + int(second);
+    auto page = std::make_unique<ChartPrintPage>();
+    for (int k = 0; k < n; ++k) {
+        ctlPnFChart *control = m_ctlChart[k];
+        ChartDisplay *display = control->chartDisplay();
+        DrawSurface &printer = control->printerSurface();
+        const DrawSurface &screen = *control->surfaces().chart;
+        printer.setWidth(screen.width());
+        printer.setHeight(screen.height());
+        printer.setScaleWidth(screen.scaleWidth());
+        printer.setScaleHeight(screen.scaleHeight());
+        display->DisplayChart(float(k) / float(n), 1.0f / float(n), true, false, false, display->Zoom(),
+                              usePrintSettings);
+        ChartPrintPage::Pane pane;
+        pane.picture = &printer;
+        const ctlPnFChart::Geometry chart = control->geometryOf(control->picChartControl());
+        const ctlPnFChart::Geometry yAxis = control->geometryOf(control->picYAxisControl());
+        pane.chartWidth = chart.width;
+        pane.chartHeight = chart.height;
+        pane.volumeHeight = control->DisplayVolume() ? control->geometryOf(control->picVolumeControl()).height : 0;
+        pane.yAxisWidth = yAxis.width;
+        pane.yAxisHeight = yAxis.height;
+        page->panes.push_back(pane);
+    }
+    for (ctlPnFChart *control : m_ctlChart)
+        if (ChartDisplay *display = control->chartDisplay())
+            display->SetForPrinter(false, false);
+
+    const QString name = main->GetChartName();
+    page->header = QStringLiteral("|") + (name.isEmpty() ? main->GetChartCode()
+                                                        : name + QStringLiteral(" (") + main->GetChartCode() + u')');
+    const bool percent = main->IsBullishP();
+    const auto value = [percent](const QVariant &v) {
+        return CorvaneGen::FormatValue(v.isValid() && !v.isNull() ? v : QVariant(0.0), percent);
+    };
+    const auto picked = [](const QWidget *combo) {
+        const auto *box = qobject_cast<const QComboBox *>(combo);
+        return ChartPrintPage::FormatFooterStr(box ? box->currentText() : QString());
+    };
+    QString line1 = Language::GetMessage(
+        899, {QLocale::system().toString(OleDate::toDate(main->GetLastDate()), QLocale::ShortFormat),
+              value(main->GetLastHigh()), value(main->GetLastLow()), value(main->GetLastClose())});
+    const int language = Language::GetLanguageIndex();
+    if (language == 3 || language == 4)
+        line1.remove(u'%');
+    QStringList left{line1,
+                     Language::GetMessage(900, {value(main->GetLastBoxSize()), value(main->GetLastBoxValue())})};
+    if (m_toolbox)
+        left << Language::GetMessage(901, {picked(m_toolbox->scboBoxSetting()), picked(m_toolbox->cboReversalBoxes())});
+    const QString notice = WindowsShell::applicationNotice() + QStringLiteral("\r\n") + WindowsShell::applicationWebAddress();
+    if (first) {
+        QStringList right;
+        if (m_toolbox) {
+            right << Language::GetMessage(902, {picked(m_toolbox->scboMarketAverage(0))});
+            if (second)
+                right << Language::GetMessage(1194, {picked(m_toolbox->scboMarketAverage(1))});
+            QString settings = Language::GetMessage(903, {picked(m_toolbox->scboRSBoxSetting(0))});
+            if (second)
+                settings += u' ' + Language::GetMessage(1195, {picked(m_toolbox->scboRSBoxSetting(1))});
+            right << settings;
+        }
+        page->footer = left.join(QStringLiteral("\r\n")) + u'|' + notice + u'|' + right.join(QStringLiteral("\r\n"));
+    } else {
+        page->footer = left.join(QStringLiteral("\r\n")) + QStringLiteral("||") + notice;
+    }
+    m_printPage = std::move(page);
+    return true;
+}
+
+void frmViewCharts::paintChartPage(QPainter &painter, const QRectF &target, double dotsPerInch) const
+{
+    if (!m_printPage || dotsPerInch <= 0)
+        return;
+    m_printPage->paint(painter, target.size() / dotsPerInch * 1440, target);
+}
+
+// The page on the printer, landscape while it prints; the printer keeps its orientation.
+void frmViewCharts::PrintChart(QPrinter *printer, bool bPreviewOnly, bool bShowPrintDialog, bool bUsePrintSettings)
+{
+    if (!printer)
+        return;
+    const QPageLayout::Orientation kept = printer->pageLayout().orientation();
+    printer->setPageOrientation(QPageLayout::Landscape);
+    const bool built = BuildChartPage(bUsePrintSettings);
+    if (built && !bPreviewOnly && (!bShowPrintDialog || ProgramPrinter::choosePrinter(printer, this))) {
+        printer->setDocName(Language::GetString(110, QStringLiteral("Chart")) + m_scboCode->currentText());
+        const clsCVNOptions *options = clsCVNOptions::current();
+        printer->setColorMode(options && options->bPrintInColor ? QPrinter::Color : QPrinter::GrayScale);
+        QPainter painter(printer);
+        const int dpi = printer->resolution();
+        const QRectF full = printer->pageLayout().fullRectPixels(dpi);
+        const QRectF paint = printer->pageLayout().paintRectPixels(dpi);
+        painter.translate(-paint.topLeft());
+        paintChartPage(painter, full, dpi);
+    }
+    printer->setPageOrientation(kept);
+}
+
+void frmViewCharts::MenuFilePrintPreview()
+{
+    General::FormBusy(this, true);
+    if (BuildChartPage(true)) {
+        WindowsShell::hooks().drawChartPage = [this](QPainter &painter, const QRectF &page) {
+            paintChartPage(painter, page, painter.device() ? painter.device()->logicalDpiX() : 0);
+        };
+        frmPrintPreview::PreviewChart();
+    }
+    General::FormBusy(this, false);
+}
+
+// The laid-out page as a picture, at a resolution that keeps boxes and texts sharp.
+QImage frmViewCharts::chartPageImage() const
+{
+    const QSizeF page = landscapePage();
+    QImage image((page / 1440 * kImageDotsPerInch).toSize(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(kImageDotsPerInch / 0.0254));
+    image.setDotsPerMeterY(int(kImageDotsPerInch / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintChartPage(painter, QRectF(QPointF(0, 0), image.size()), kImageDotsPerInch);
+    return image;
+}
+
+// Edit > Copy: the page replaces whatever the clipboard held.
+void frmViewCharts::MenuEditCopy()
+{
+    if (BuildChartPage(false))
+        QGuiApplication::clipboard()->setImage(chartPageImage());
+}
+
+// The default file name: the chart's name (or code) from its first digit or letter A to Z,
+// without the characters file names cannot hold; "Chart" when nothing is left.
+QString frmViewCharts::GetFileName() const
+{
+    clsChart *main = m_ctlChart[0]->Chart();
+    QString name = main ? main->GetChartName() : QString();
+    if (name.isEmpty() && main)
+        name = main->GetChartCode();
+    return FileNameOf(name);
+}
+
+QString frmViewCharts::FileNameOf(QString name)
+{
+    while (!name.isEmpty()) {
+        const char16_t first = name.at(0).toUpper().unicode();
+        if ((first >= u'0' && first <= u'9') || (first >= u'A' && first <= u'Z'))
+            break;
+        name.remove(0, 1);
+    }
+    if (name.isEmpty())
+        name = Language::GetString(110, QStringLiteral("Chart"));
+    for (const char16_t c : {u'"', u'\'', u'/', u'\\', u':', u'|', u'*', u'?', u'<', u'>'})
+        name.remove(QChar(c));
+    return name;
+}
+
+QString frmViewCharts::WithExtension(const QString &fileName, int32_t format)
+{
+    const QString extension = QString::fromUtf16(extensionOf(format));
+    const QString ending = fileName.size() >= 4 ? fileName.right(4).toLower() : QString();
+    return ending == extension ? fileName : fileName + extension;
+}
+
+void frmViewCharts::MenuFileExportChart()
+{
+    bool ok = false;
+    int32_t format = readSetting(kViewCharts, u"ExportFormat", QStringLiteral("1")).toInt(&ok);
+    if (!ok)
+        return;
+    const QStringList filters{Language::GetString(894, QStringLiteral("Adobe Acrobat")) + QStringLiteral(" (*.pdf)"),
+                              Language::GetString(895, QStringLiteral("JPEG")) + QStringLiteral(" (*.jpg)"),
+                              Language::GetString(896, QStringLiteral("Windows Bitmap")) + QStringLiteral(" (*.bmp)"),
+                              Language::GetString(897, QStringLiteral("Windows Meta File")) + QStringLiteral(" (*.wmf)")};
+    const QString title = Language::GetString(898, QStringLiteral("Export Chart As"));
+    QString fileName;
+    if (m_saveDialog) {
+        fileName = m_saveDialog(title, filters, format);
+    } else {
+        QString chosen = filters.value(format - 1, filters.first());
+        fileName = QFileDialog::getSaveFileName(this, title, GetFileName(), filters.join(QStringLiteral(";;")), &chosen);
+        format = int32_t(filters.indexOf(chosen)) + 1;
+    }
+    if (fileName.isEmpty() || format < kFormatPdf || format > kFormatWmf)
+        return;
+    ExportChart(WithExtension(fileName, format), format);
+    General::WriteIni(QString::fromUtf16(kViewCharts), QStringLiteral("ExportFormat"), QString::number(format));
+}
+
+// Writes the page drawn as on screen; the clipboard is left alone.
+bool frmViewCharts::ExportChart(const QString &vsFileName, int32_t vnFormat)
+{
+    General::FormBusy(this, true);
+    bool written = BuildChartPage(false);
+    if (written) {
+        if (vnFormat == kFormatPdf) {
+            QPdfWriter pdf(vsFileName);
+            QPageLayout layout = ProgramPrinter::printer()->pageLayout();
+            layout.setOrientation(QPageLayout::Landscape);
+            layout.setMargins(QMarginsF());
+            pdf.setPageLayout(layout);
+            pdf.setResolution(300);
+            pdf.setTitle(GetFileName());
+            QPainter painter(&pdf);
+            paintChartPage(painter, QRectF(0, 0, pdf.width(), pdf.height()), 300);
+            written = painter.end();
+        } else {
+            const QImage image = chartPageImage();
+            if (vnFormat == kFormatWmf) {
+                const QSizeF page = landscapePage();
+                written = WmfWriter::writeImage(vsFileName, image, int(page.width()), int(page.height()));
+            } else {
+                QImageWriter writer(vsFileName, vnFormat == kFormatJpeg ? "jpeg" : "bmp");
+                if (vnFormat == kFormatJpeg)
+                    writer.setQuality(75);
+                written = writer.write(image);
+            }
+        }
+    }
+    General::FormBusy(this, false);
+    return written;
+}
+
+// The page goes to the user's mail program as an attachment of a new message; the mail program
+// reads the file later, so it stays until the next start or the end of the program.
+void frmViewCharts::EmailChart(int32_t vnFormat)
+{
+    const QString path = QDir(MailClient::attachmentFolder()).filePath(GetFileName() + QString::fromUtf16(extensionOf(vnFormat)));
+    if (!ExportChart(path, vnFormat))
+        return;
+    StatusDisplay::setText(Language::GetString(882, QStringLiteral("Opening Email Software...")));
+    StatusDisplay::setFraction(0);
+    clsChart *main = m_ctlChart[0]->Chart();
+    const QString subject = main && !main->GetChartName().isEmpty() ? main->GetChartName()
+                                                                    : (main ? main->GetChartCode() : QString());
+    const QString command = !m_mailCommand.isEmpty() ? m_mailCommand
+                                                     : readSetting(u"Mail", u"Command", QStringLiteral("xdg-email"));
+    const bool sent = MailClient::compose(command, subject, path);
+    StatusDisplay::setFraction(1);
+    if (!sent) {
+        const QString text = Language::GetString(883, QString());
+        const QString title = Language::GetString(884, QStringLiteral("Email Error"));
+        if (m_showMessage)
+            m_showMessage(text, title);
+        else
+            QMessageBox::information(this, title, text);
+    }
+}
+

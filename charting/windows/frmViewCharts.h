@@ -16,6 +16,11 @@
 
 class CVNDatabase;
 class ChartAnnotations;
+class ChartPrintPage;
+class QPainter;
+class QImage;
+class QPrinter;
+class QRectF;
 class clsChartLines;
 class ChartDataServices;
 class IChartInfo;
@@ -145,6 +150,24 @@ public:
     void SaveMenu(const MenuState &items);
     const MenuItemState &menuItem(int32_t item) const { return mMenuItems[item]; }
     void MenuClicked(int32_t vnItem);
+    // The chart page: printed, previewed, exported, copied and e-mailed.
+    void PrintChart(QPrinter *printer, bool bPreviewOnly, bool bShowPrintDialog, bool bUsePrintSettings);
+    void MenuFilePrintPreview();
+    void MenuFileExportChart();
+    bool ExportChart(const QString &vsFileName, int32_t vnFormat);
+    void MenuEditCopy();
+    void EmailChart(int32_t vnFormat);
+    QString GetFileName() const;
+    static QString FileNameOf(QString nameOrCode);
+    // The file name with the format's extension (1 PDF, 2 JPEG, 3 BMP, 4 WMF) unless it ends so.
+    static QString WithExtension(const QString &fileName, int32_t format);
+    // Where the export's Save dialog comes from (title, filters, chosen filter index); tests
+    // answer it. Empty: the dialog was cancelled.
+    using SaveDialog = std::function<QString(const QString &title, const QStringList &filters, int32_t &format)>;
+    void setSaveDialog(SaveDialog dialog) { m_saveDialog = std::move(dialog); }
+    // The e-mail's mail command and its failure message box; tests replace both.
+    void setMailCommand(const QString &command) { m_mailCommand = command; }
+
     // The window loses the main window's activation: the box value goes.
     void Form_Deactivate();
 
@@ -242,6 +265,10 @@ private:
     bool askDeleteAllLines(int32_t lines);
     void MenuDeleteAllNotes();
     void MenuFilePrintSetup();
+    bool BuildChartPage(bool usePrintSettings);
+    void paintChartPage(QPainter &painter, const QRectF &target, double dotsPerInch) const;
+    QImage chartPageImage() const;
+    void enableChartCommands();
     clsChartLines *currentLines() const;
     void refreshMovingAverageList();
     void displayNow();
@@ -324,6 +351,9 @@ private:
     bool mbDisplaying = false;
     bool mbRequestWhileDisplaying = false;
     bool mbMenuDefaultsSet = false;
+    std::unique_ptr<ChartPrintPage> m_printPage;
+    SaveDialog m_saveDialog;
+    QString m_mailCommand;
     struct ChartOverlaySet;
     std::map<const clsChart *, std::unique_ptr<ChartOverlaySet>> m_annotations;
     MovingAverageList m_movingAverageList;

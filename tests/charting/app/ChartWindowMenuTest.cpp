@@ -9,7 +9,10 @@
 #include "charting/database/clsCVNOptions.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/ColourDialog.h"
+#include "charting/windows/frmChartOptions.h"
 #include "charting/windows/frmChartToolbox.h"
+#include "charting/windows/frmPrintPreview.h"
+#include "platform/printing/ProgramPrinter.h"
 #include "charting/windows/frmTrendLineSettings.h"
 #include "charting/windows/frmViewCharts.h"
 #include "platform/jet/JetDatabase.h"
@@ -23,6 +26,11 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPrinter>
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
@@ -360,4 +368,118 @@ TEST_F(ChartWindowMenuTest, TrendLinesAreDrawnMovedStretchedDeletedAndKept)
     EXPECT_FALSE(item(22)->isEnabled());
 }
 
+// The page leaves the program as a user asks: each export format writes a file its readers
+// take, Copy puts a picture on the clipboard, the toolbar prints without a dialog and the
+// printer keeps its orientation, Preview opens the preview, and e-mail hands the attachment to
+// the mail command or says it could not.
+TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
+{
+    for (int32_t enabled : {4, 10, 12, 16, 57, 58, 59})
+        EXPECT_TRUE(item(enabled)->isEnabled()) << enabled;
+    EXPECT_EQ(charts->GetFileName(), QStringLiteral("AAA Ltd"));
+
+    struct Export { int32_t format; const char *typed, *written; QByteArray start; };
+    const Export exports[] = {
+        {1, "page.PDF", "page.PDF", "%PDF"},
+        {2, "page.pdf", "page.pdf.jpg", "\xff\xd8"},
+        {3, "page", "page.bmp", "BM"},
+        {4, "page", "page.wmf", QByteArray::fromHex("d7cdc69a")},
+    };
+    for (const Export &e : exports) {
+        SCOPED_TRACE(e.format);
+        const QString folder = env.path();
+        charts->setSaveDialog([&](const QString &title, const QStringList &filters, int32_t &format) {
+            EXPECT_EQ(title, QStringLiteral("Export Chart As"));
+            EXPECT_EQ(filters.size(), 4);
+            format = e.format;
+            return folder + u'/' + QString::fromLatin1(e.typed);
+        });
+        choose(4);
+        QFile file(folder + u'/' + QString::fromLatin1(e.written));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(4).startsWith(e.start));
+        EXPECT_EQ(General::ReadIni(QStringLiteral("ViewCharts"), QStringLiteral("ExportFormat")), QString::number(e.format));
+    }
+    const QImage jpeg(env.path() + QStringLiteral("/page.pdf.jpg"));
+    EXPECT_GT(jpeg.width(), jpeg.height());   // the landscape page
+    // Cancelling the dialog writes nothing and keeps the format.
+    charts->setSaveDialog([](const QString &, const QStringList &, int32_t &format) {
+        format = 2;
+        return QString();
+    });
+    choose(4);
+    EXPECT_EQ(General::ReadIni(QStringLiteral("ViewCharts"), QStringLiteral("ExportFormat")), QStringLiteral("4"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    choose(16);
+    EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+
+    // The main toolbar's Print goes to the program's printer, here a PDF file.
+    QPrinter *printer = ProgramPrinter::printer();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(env.path() + QStringLiteral("/printed.pdf"));
+    printer->setPageOrientation(QPageLayout::Portrait);
+    main->findChild<QAction *>(QStringLiteral("Print"))->trigger();
+    EXPECT_GT(QFileInfo(env.path() + QStringLiteral("/printed.pdf")).size(), 1000);
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Portrait);
+
+    choose(12);
+    frmPrintPreview *preview = frmPrintPreview::instance();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    preview->close();
+    QCoreApplication::processEvents();
+
+    // E-mail through a stand-in mail command: the subject and the attachment in the user's
+    // attachment folder; a failing command is told with text 883.
+    const QString script = env.path() + QStringLiteral("/mail");
+    for (int exitCode : {0, 1}) {
+        QFile stand(script);
+        ASSERT_TRUE(stand.open(QIODevice::WriteOnly));
+        stand.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.args\"\nexit %2\n").arg(script).arg(exitCode).toUtf8());
+        stand.close();
+        stand.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        charts->setMailCommand(script);
+        QStringList told;
+        charts->setMessageHandler([&told](const QString &, const QString &title) { told << title; });
+        choose(exitCode == 0 ? 58 : 59);
+        QFile args(script + QStringLiteral(".args"));
+        ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+        const QStringList passed = QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(passed.size(), 4);
+        EXPECT_EQ(passed[1], QStringLiteral("AAA Ltd"));
+        EXPECT_TRUE(passed[3].endsWith(exitCode == 0 ? QStringLiteral("/AAA Ltd.jpg") : QStringLiteral("/AAA Ltd.pdf")));
+        EXPECT_TRUE(QFile::exists(passed[3]));
+        EXPECT_EQ(told, exitCode == 0 ? QStringList() : QStringList{QStringLiteral("Email Error")});
+    }
+
+    // Print Setup opens the chart options on their printing page.
+    int tab = -1;
+    whenModal([&tab](QWidget *modal) {
+        if (auto *options = qobject_cast<frmChartOptions *>(modal)) {
+            tab = options->tabOptions->currentIndex();
+            options->reject();
+        }
+    });
+    choose(9);
+    EXPECT_EQ(tab, 4);
+}
+
+TEST(ChartFileNameTest, NamesBecomeFileNames)
+{
+    struct Case { const char16_t *name, *file; };
+    const Case cases[] = {
+        {u"Big/Small: Co?", u"BigSmall Co"}, {u"\u00e9lan", u"lan"}, {u"(ABC) Ltd.", u"ABC) Ltd."},
+        {u"", u"Chart"}, {u"?*<>", u"Chart"}, {u"abc", u"abc"}, {u"  9 \"Nine\"", u"9 Nine"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(frmViewCharts::FileNameOf(QString::fromUtf16(c.name)), QString::fromUtf16(c.file));
+    struct Ending { const char *typed; int32_t format; const char *file; };
+    const Ending endings[] = {{"report.PDF", 1, "report.PDF"}, {"ab", 1, "ab.pdf"}, {"chart.jpeg", 2, "chart.jpeg.jpg"},
+                              {"chart.pdf", 2, "chart.pdf.jpg"}, {"x.BMP", 3, "x.BMP"}, {"x", 4, "x.wmf"}};
+    for (const Ending &e : endings)
+        EXPECT_EQ(frmViewCharts::WithExtension(QString::fromLatin1(e.typed), e.format), QString::fromLatin1(e.file));
+}
+
 } // namespace
+

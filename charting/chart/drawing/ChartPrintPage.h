@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <vector>
+
+class DrawSurface;
+class QPainter;
+
+// The chart window's printed page: the main chart and up to two relative-strength charts as
+// pictures placed as on screen and scaled together to fit the page, a centred title above and
+// a three-column footer below. Lengths are twips; the page is painted on any device.
+class ChartPrintPage
+{
+public:
+    // One chart as the window lays it out: its picture and the sizes of its panes (twips).
+    struct Pane
+    {
+        const DrawSurface *picture = nullptr;
+        double chartWidth = 0;
+        double chartHeight = 0;
+        double volumeHeight = 0;   // 0 while the volume pane is hidden
+        double yAxisWidth = 0;
+        double yAxisHeight = 0;
+    };
+    struct Layout
+    {
+        double margin = 0;           // left and right
+        QRectF picture;              // the fitted area of all charts
+        std::vector<QRectF> charts;  // main, first, second relative-strength chart
+    };
+
+    static constexpr double kTopMargin = 1050;
+    static constexpr double kBottomMargin = 1100;
+
+    // 1 to 3 panes: main chart, first, second relative-strength chart.
+    std::vector<Pane> panes;
+    // "|" starts a column, CR LF a line, "%%" prints one "%".
+    QString header;
+    QString footer;
+
+    Layout layout(const QSizeF &page) const;
+    // Paints the page of the given size (twips) into target, in the painter's coordinates.
+    void paint(QPainter &painter, const QSizeF &page, const QRectF &target) const;
+
+    // The text with every "%" doubled, as the footer takes a value.
+    static QString FormatFooterStr(const QString &text);
+};

@@ -1,0 +1,48 @@
+#include "platform/mail/MailClient.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int kWaitMilliseconds = 60000;
+
+} // namespace
+
+QString MailClient::attachmentFolder()
+{
+    const QString user = qEnvironmentVariable("USER", QStringLiteral("user"));
+    QDir folder(QDir::tempPath());
+    const QString name = QStringLiteral("corvane-mail-") + user;
+    folder.mkpath(name);
+    QFile::setPermissions(folder.filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder.filePath(name);
+}
+
+void MailClient::removeAttachments()
+{
+    QDir folder(attachmentFolder());
+    for (const QString &file : folder.entryList(QDir::Files | QDir::Hidden))
+        folder.remove(file);
+}
+
+bool MailClient::compose(const QString &command, const QString &subject, const QString &attachment, QString *error)
+{
+    QProcess process;
+    process.setProgram(command);
+    process.setArguments({QStringLiteral("--subject"), subject, QStringLiteral("--attach"), attachment});
+    process.start();
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!process.waitForStarted())
+        return fail(process.errorString());
+    if (!process.waitForFinished(kWaitMilliseconds))
+        return fail(process.errorString());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return fail(QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+    return true;
+}

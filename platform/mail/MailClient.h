@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Hands one message with one attachment to the user's mail program through the desktop's mail
+// command (xdg-email by default), which shows the program's own compose window: the user adds
+// the recipients there. The mail program reads the attachment later, so attachments live in a
+// folder of the user's own that is emptied at the program's next start and at its exit.
+namespace MailClient {
+
+// The per-user folder for attachments; made when missing.
+QString attachmentFolder();
+// Deletes every attachment left in the folder.
+void removeAttachments();
+// Runs the command (a program name found on the PATH, never a shell line) with the subject and
+// the attachment; false, with the reason, when it cannot be started or reports a failure.
+bool compose(const QString &command, const QString &subject, const QString &attachment, QString *error = nullptr);
+
+} // namespace MailClient

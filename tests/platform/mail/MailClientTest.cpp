@@ -1,0 +1,49 @@
+#include "platform/mail/MailClient.h"
+
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A stand-in mail command: a script that records its arguments and exits with the given code.
+QString standIn(const QString &folder, int exitCode)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("mail-%1").arg(exitCode));
+    QFile script(path);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.args\"\nexit %2\n")
+                     .arg(path).arg(exitCode).toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+TEST(MailClientTest, ComposesWithSubjectAndAttachmentAndReportsFailures)
+{
+    TestEnvironment env;
+    const QString attachment = QDir(MailClient::attachmentFolder()).filePath(QStringLiteral("AAA Ltd.jpg"));
+    QFile file(attachment);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const QString ok = standIn(env.path(), 0);
+    EXPECT_TRUE(MailClient::compose(ok, QStringLiteral("AAA; rm -rf"), attachment));
+    QFile args(ok + QStringLiteral(".args"));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("--subject"), QStringLiteral("AAA; rm -rf"), QStringLiteral("--attach"), attachment}));
+
+    QString error;
+    EXPECT_FALSE(MailClient::compose(standIn(env.path(), 3), QStringLiteral("x"), attachment, &error));
+    EXPECT_FALSE(MailClient::compose(QDir(env.path()).filePath(QStringLiteral("missing")), QStringLiteral("x"), attachment, &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    MailClient::removeAttachments();
+    EXPECT_FALSE(QFile::exists(attachment));
+}
+
+} // namespace
