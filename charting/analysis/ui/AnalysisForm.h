@@ -14,7 +14,9 @@ class SearchableCombo;
 // controls, searchable pickers, selections by item data and checked pattern lists.
 namespace AnalysisForm {
 
-constexpr int kTwips = 15; // twips per pixel at 96 dots per inch
+// Twips per pixel: 15 at 96 dots per inch, a little less so that the designed places leave
+// room for the larger type of today's desktops.
+constexpr int kTwips = 13;
 
 QRect twips(int left, int top, int width, int height);
 QString text(int id);

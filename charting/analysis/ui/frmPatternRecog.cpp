@@ -122,6 +122,7 @@ frmPatternRecog::~frmPatternRecog()
 void frmPatternRecog::InitialiseControls()
 {
     setWindowTitle(text(262));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(8460 / kTwips, 6405 / kTwips);
     decoration(this, twips(105, 210, 675, 645), twips(180, 135, 675, 645), twips(270, 210, 480, 480));
 

@@ -154,6 +154,7 @@ frmSystemTester::~frmSystemTester()
 void frmSystemTester::InitialiseControls()
 {
     setWindowTitle(text(377));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(7965 / kTwips, 6855 / kTwips);
     decoration(this, twips(60, 165, 675, 645), twips(135, 90, 675, 645), twips(225, 165, 480, 480));
 
