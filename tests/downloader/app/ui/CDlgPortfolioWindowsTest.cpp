@@ -8,6 +8,7 @@
 #include "downloader/app/ui/CDlgURLSettings.h"
 #include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/app/ui/Launcher.h"
+#include "downloader/engine/ui/CDlgGetQuotes.h"
 #include "downloader/quotefiles/ui/CDlgMS2ASCII.h"
 #include "downloader/quotefiles/ui/CDlgMakeSplit.h"
 #include "downloader/quotefiles/ui/CDlgTestSecurities.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -366,6 +368,44 @@ TEST_F(CDlgPortfolioWindowsTest, ToolsOpenOnTheSelectedSecurity)
         convert->close();
     });
     window->Action(CDlgPortfolio::IdConvertToAscii)->trigger();
+}
+
+TEST_F(CDlgPortfolioWindowsTest, GetQuotesTakesThePortfolioAndTheSelection)
+{
+    auto window = openWindow();
+    struct Case { const char *name; QTreeWidgetItem *item; QString lists; QString symbol; };
+    QTreeWidgetItem *usa = window->Tree()->topLevelItem(0);
+    TickhaulProfile::WriteProfileString(u"DownloadQuotes"_qs, u"m_strSecSymbol"_qs, u"OTHER"_qs);
+    const Case cases[] = {
+        {"group", usa, file(u"Dow.tkh"_qs) + u';' + file(u"Tech.tkh"_qs) + u';' + file(u"none.tkh"_qs), u"OTHER"_qs},
+        {"list", usa->child(0), file(u"Dow.tkh"_qs), u"OTHER"_qs},
+        {"security", usa->child(0)->child(0), file(u"Dow.tkh"_qs) + u';' + file(u"Tech.tkh"_qs) + u';' + file(u"none.tkh"_qs),
+         u"MSFT"_qs},
+    };
+    for (const Case &c : cases) {
+        window->Tree()->setCurrentItem(c.item);
+        // The single-symbol fields keep the dialog's own values unless a security is selected.
+        QString lists, symbol;
+        bool listChoice = false;
+        whenModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<CDlgGetQuotes *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            lists = dialog->ListField()->currentText();
+            symbol = dialog->SymbolField()->text();
+            listChoice = dialog->ListChoice()->isChecked();
+            dialog->reject();
+        });
+        window->Action(CDlgPortfolio::IdGetQuotes)->trigger();
+        EXPECT_EQ(lists, c.lists) << c.name;
+        EXPECT_EQ(symbol, c.symbol) << c.name;
+        EXPECT_TRUE(listChoice) << c.name;
+    }
+    // Unsaved portfolio changes come first.
+    window->m_bPortfolioChanged = true;
+    messages.clear();
+    window->Action(CDlgPortfolio::IdGetQuotes)->trigger();
+    EXPECT_EQ(messages, QStringList{u"Please save the portfolio file before downloading new quotes!"_qs});
+    window->m_bPortfolioChanged = false;
 }
 
 TEST_F(CDlgPortfolioWindowsTest, LastUpdateOfAFolder)
