@@ -26,6 +26,7 @@
 #include "charting/windows/frmChartOptions.h"
 #include "charting/windows/ShellHooks.h"
 #include "charting/windows/frmChartToolbox.h"
+#include "charting/windows/frmNotes.h"
 #include "charting/windows/frmPrintPreview.h"
 #include "charting/windows/frmTrendLineSettings.h"
 #include "platform/drawing/WmfWriter.h"
@@ -1527,6 +1528,19 @@ IChartNoteCommands *frmViewCharts::notes()
     return m_noteCommands.get();
 }
 
+INoteEditor *frmViewCharts::noteEditor()
+{
+    if (!m_noteEditor)
+        m_noteEditor = new frmNotes([this] { SaveNote(); }, this);
+    return m_noteEditor.data();
+}
+
+void frmViewCharts::SaveNote()
+{
+    if (mctlCurChart)
+        mctlCurChart->SaveNote();
+}
+
 std::optional<QString> frmViewCharts::SelectedStartDateText()
 {
     if (!m_toolbox || m_toolbox->scboDateFrom()->currentIndex() < 0)
@@ -1740,8 +1754,9 @@ void frmViewCharts::ShowChartPopupMenu(bool vbNoteExists)
     const bool noteHere = vbNoteExists || (boxSelected && mctlCurChart->NoteIndex() != 0);
     ChartAnnotations *annotations = annotationsOf(mobjCurChart);
     const int32_t notes = annotations ? annotations->mobjNotes().NoteCount() : 0;
-    const clsCVNOptions *options = clsCVNOptions::current();
-    const bool displayComments = !options || options->bDisplayComments;
+    // Resizing works on a comment's box drawn on the chart; this window shows comments in the
+    // box details only, so there is nothing to resize.
+    constexpr bool displayComments = false;
     setMenuEnabled(kMenuPopupAddComment, boxSelected && !noteHere);
     setMenuEnabled(kMenuPopupEditComment, boxSelected && noteHere);
     setMenuEnabled(kMenuPopupResizeComment, displayComments && boxSelected && noteHere);

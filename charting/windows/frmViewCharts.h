@@ -17,6 +17,7 @@
 class CVNDatabase;
 class ChartAnnotations;
 class ChartPrintPage;
+class frmNotes;
 class QPainter;
 class QImage;
 class QPrinter;
@@ -175,6 +176,9 @@ public:
     void SetChartLineMenuStatus() override;
     void ShowChartPopupMenu(bool vbNoteExists) override;
     IChartNoteCommands *notes() override;
+    INoteEditor *noteEditor() override;
+    // The note editor hands its text back: the active chart stores it.
+    void SaveNote();
     void PrepareDisplay(ChartDisplay &display) override;
     void TrendLineMouseDown(double x, double y) override;
     void TrendLineDrag(double x, double y) override;
@@ -352,6 +356,7 @@ private:
     bool mbRequestWhileDisplaying = false;
     bool mbMenuDefaultsSet = false;
     std::unique_ptr<ChartPrintPage> m_printPage;
+    QPointer<frmNotes> m_noteEditor;
     SaveDialog m_saveDialog;
     QString m_mailCommand;
     struct ChartOverlaySet;

@@ -11,6 +11,7 @@
 #include "charting/windows/ColourDialog.h"
 #include "charting/windows/frmChartOptions.h"
 #include "charting/windows/frmChartToolbox.h"
+#include "charting/windows/frmNotes.h"
 #include "charting/windows/frmPrintPreview.h"
 #include "platform/printing/ProgramPrinter.h"
 #include "charting/windows/frmTrendLineSettings.h"
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QCoreApplication>
 #include <QDate>
@@ -479,6 +481,69 @@ TEST(ChartFileNameTest, NamesBecomeFileNames)
                               {"chart.pdf", 2, "chart.pdf.jpg"}, {"x.BMP", 3, "x.BMP"}, {"x", 4, "x.wmf"}};
     for (const Ending &e : endings)
         EXPECT_EQ(frmViewCharts::WithExtension(QString::fromLatin1(e.typed), e.format), QString::fromLatin1(e.file));
+}
+
+// A right press on a box opens the pop-up with the comment items as the box allows; Add
+// Comment opens the editor, and leaving it stores the comment, which the box then shows.
+TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
+{
+    ctlPnFChart *control = charts->ctlChart(0);
+    ChartSurfaceWidget *surface = control->vsdChartControl();
+    QWidget *view = control->vsvChartControl()->viewport();
+    const QPoint box = surface->mapFrom(view, view->rect().center());
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseMove(control->picCornerControl(), QPoint(2, 2));
+    QTest::mouseMove(surface, box);
+    ASSERT_TRUE(control->CurrentSelection().bSelected);
+
+    // The pop-up opens at the press; it is closed again as a user would, with Escape.
+    int popups = 0;
+    QObject::connect(charts, &frmViewCharts::popupMenuRequested, [&popups] { ++popups; });
+    QTimer::singleShot(50, [] {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QTest::mousePress(surface, Qt::RightButton, {}, box);
+    QTest::mouseRelease(surface, Qt::RightButton, {}, box);
+    EXPECT_EQ(popups, 1);
+    EXPECT_TRUE(item(71)->isEnabled());
+    for (int32_t off : {72, 73, 74, 75})
+        EXPECT_FALSE(item(off)->isEnabled()) << off;
+
+    choose(71);
+    auto *editor = charts->findChild<frmNotes *>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    editor->txtNote()->setPlainText(QStringLiteral("Breakout above resistance"));
+    editor->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editor->isVisible());
+
+    JetDatabase db;
+    ASSERT_FALSE(db.open(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))).has_value());
+    JetStatement note(db, QStringLiteral("SELECT sNote FROM ChartNotes"));
+    ASSERT_TRUE(note.next());
+    EXPECT_EQ(note.columnText(0), QStringLiteral("Breakout above resistance"));
+    EXPECT_FALSE(note.next());
+
+    // The same box now offers Edit and Delete; Delete All Comments needs a note on the chart.
+    QTimer::singleShot(50, [] {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QTest::mousePress(surface, Qt::RightButton, {}, box);
+    QTest::mouseRelease(surface, Qt::RightButton, {}, box);
+    EXPECT_FALSE(item(71)->isEnabled());
+    for (int32_t on : {72, 74, 75})
+        EXPECT_TRUE(item(on)->isEnabled()) << on;
+    // No keeps them; Yes deletes every comment of the chart.
+    bool answer = false;
+    charts->setQuestionHandler([&answer](const QString &, const QString &) { return answer; });
+    choose(75);
+    EXPECT_EQ(charts->annotationsOf(control->Chart())->mobjNotes().NoteCount(), 1);
+    answer = true;
+    choose(75);
+    EXPECT_EQ(charts->annotationsOf(control->Chart())->mobjNotes().NoteCount(), 0);
 }
 
 } // namespace
