@@ -17,7 +17,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/analysis/AnalysisDatabase.h"
-#include "tests/charting/app/RecordingPresenter.h"
+#include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
 
@@ -40,22 +40,16 @@ namespace {
 
 // The main window started with the debug switch on a program folder with two charts: TOP
 // makes a double top within the last month, FLAT none.
-class AnalysisCommandsTest : public ::testing::Test
+class AnalysisCommandsTest : public MainWindowTest
 {
 protected:
     void SetUp() override
     {
-        m_saved = frmMDI::hooks();
-        frmMDI::hooks().fatalMessage = [](const QString &, const QString &) {};
-        frmMDI::hooks().endProcess = [](int) {};
-        frmMDI::hooks().presenter = &presenter;
-        QDir().mkpath(env.programDir());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Language.txt"),
-                                QDir(env.programDir()).filePath(QStringLiteral("Language.txt"))));
-        const QString path = QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"));
-        ASSERT_TRUE(DBUpdates::CreateDatabase(path));
+        MainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         JetDatabase db;
-        ASSERT_FALSE(db.open(path));
+        ASSERT_FALSE(db.open(databasePath()));
         const double day0 = OleDate::fromDate(QDate::currentDate()) - 25;
         for (const auto &[code, turns] : {std::pair{QStringLiteral("TOP"), QList<double>{10, 20, 16, 22}},
                                           std::pair{QStringLiteral("FLAT"), QList<double>{10, 12}}}) {
@@ -73,43 +67,22 @@ protected:
         search = int32_t(db.lastInsertId());
         for (int32_t chart : charts)
             db.execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)", {search, chart});
-        CorvaneGen::gbAbort = false;
     }
     void TearDown() override
     {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<frmReport *>(w))
                 w->close();
-        if (window)
-            window->ExitApplication();
-        window.reset();
-        frmMDI::hooks() = m_saved;
-        AppStart::reset();
-        Language::unload();
+        MainWindowTest::TearDown();
     }
 
-    void start()
-    {
-        window = std::make_unique<frmMDI>();
-        ASSERT_TRUE(window->Load(env.programDir(), QStringLiteral("-DEBUG")));
-        window->resize(1200, 800);
-        window->show();
-        ASSERT_TRUE(window->FirstActivation());
-    }
+    void start() { MainWindowTest::start(QStringLiteral("-DEBUG")); }
     void trigger(int32_t item)
     {
         QAction *action = window->GetMenu(item);
         ASSERT_NE(action, nullptr);
         ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item;
         action->trigger();
-    }
-    template <typename Window>
-    Window *child() const
-    {
-        for (QMdiSubWindow *sub : window->mdiArea()->subWindowList())
-            if (auto *w = qobject_cast<Window *>(sub->widget()))
-                return w;
-        return nullptr;
     }
     static QList<frmReport *> reports()
     {
@@ -120,14 +93,8 @@ protected:
         return found;
     }
 
-    TestEnvironment env;
-    RecordingPresenter presenter;
-    std::unique_ptr<frmMDI> window;
     QList<int32_t> charts;
     int32_t search = 0;
-
-private:
-    frmMDI::Hooks m_saved;
 };
 
 TEST_F(AnalysisCommandsTest, PatternRecognizerFindsIntoANewPortfolioAndReportsEveryChart)

@@ -24,6 +24,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/analysis/BullishPTestDatabase.h"
+#include "tests/charting/app/MainWindowTest.h"
 #include "tests/charting/app/RecordingPresenter.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
@@ -52,53 +53,15 @@
 namespace {
 
 // The main window started on a fresh program folder, driven from its menus.
-class DataIoCommandsTest : public ::testing::Test
+class DataIoCommandsTest : public MainWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        m_saved = frmMDI::hooks();
-        frmMDI::hooks().fatalMessage = [](const QString &, const QString &) {};
-        frmMDI::hooks().endProcess = [](int) {};
-        frmMDI::hooks().presenter = &presenter;
-        QDir().mkpath(env.programDir());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Language.txt"),
-                                QDir(env.programDir()).filePath(QStringLiteral("Language.txt"))));
-        ASSERT_TRUE(DBUpdates::CreateDatabase(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))));
-        CorvaneGen::gbAbort = false;
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->ExitApplication();
-        window.reset();
-        frmMDI::hooks() = m_saved;
-        AppStart::reset();
-        Language::unload();
-    }
-
-    void start(const QString &commandLine = QString())
-    {
-        window = std::make_unique<frmMDI>();
-        ASSERT_TRUE(window->Load(env.programDir(), commandLine));
-        window->resize(1200, 800);
-        window->show();
-        ASSERT_TRUE(window->FirstActivation());
-    }
     void trigger(const char *name)
     {
         QAction *action = window->findChild<QAction *>(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
         ASSERT_TRUE(action->isEnabled()) << name;
         action->trigger();
-    }
-    template <typename Window>
-    Window *child() const
-    {
-        for (QMdiSubWindow *sub : window->mdiArea()->subWindowList())
-            if (auto *found = qobject_cast<Window *>(sub->widget()))
-                return found;
-        return nullptr;
     }
     QString dataFile(const QString &name, const QByteArray &text)
     {
@@ -122,13 +85,6 @@ protected:
     {
         return QTest::qWaitFor([import] { return import->cmdClose()->isEnabled(); }, 10000);
     }
-
-    TestEnvironment env;
-    RecordingPresenter presenter;
-    std::unique_ptr<frmMDI> window;
-
-private:
-    frmMDI::Hooks m_saved;
 };
 
 TEST_F(DataIoCommandsTest, FileImportRunsATextFileAndAnArchiveAndKeepsTheSelectionWhenSwitching)
