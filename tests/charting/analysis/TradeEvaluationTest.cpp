@@ -198,6 +198,28 @@ TEST_F(TradeEvaluationTest, PairingAndValuation)
     }
 }
 
+// A rebate larger than the position (negative brokerage) makes the opening value negative:
+// returns and weights are still taken on its size, for long and short positions alike.
+TEST_F(TradeEvaluationTest, ReturnsAreOnTheOpeningValuesSize)
+{
+    parameters.TradeValue = cash(1000);
+    parameters.Brokerage = cash(-2000);
+    parameters.ShortSelling = true;
+    parameters.LimitExposure = false;
+    for (const auto &[name, signals] :
+         {std::pair{"long", trades({{0, 'B', 10}, {1, 'S', 12}})}, std::pair{"short", trades({{0, 'S', 10}, {1, 'B', 8}})}}) {
+        SCOPED_TRACE(name);
+        ReportGrid grid;
+        SystemTester::InitReport(parameters, true, grid);
+        row = 0;
+        const SystemTesterTotals t = evaluate(signals, &grid);
+        EXPECT_EQ(t.nTrades, 1);
+        EXPECT_DOUBLE_EQ(t.dblOpenValue, 1000);
+        EXPECT_DOUBLE_EQ(t.dblWeightedProfit, 4200.0 * 1000);
+        EXPECT_EQ(grid.text(21, 1), pct(420)); // the Return column
+    }
+}
+
 TEST_F(TradeEvaluationTest, ThreeDollarPriceBuysWholeUnitsOnly)
 {
     parameters.TradeValue = cash(10000);
