@@ -156,6 +156,16 @@ QString fatalNotOpenedLogLine(const QString &path)
     return QStringLiteral("The fatal database error has occurred because the database can't be opened by Jet. The path is: ") + path;
 }
 
+QString footerNotice()
+{
+    return QStringLiteral("Copyright (c) Corvane. All rights reserved.");
+}
+
+QString footerWebAddress()
+{
+    return QStringLiteral("www.corvane.example");
+}
+
 QString fatalDatabaseTitle()
 {
     return Language::GetString(487, QStringLiteral("Fatal Error Accessing Database"));
@@ -176,15 +186,6 @@ void DeleteUpdateHelpers(const QString &appPath)
         if (fileFound(path))
             QFile::remove(path);
     }
-}
-
-void RunShutDownPrograms(const QString &appPath)
-{
-    const QDir folder(appPath);
-    CorvaneGen::RunProg(folder.filePath(QString::fromUtf16(kOnCloseProgram)));
-    const QDir data(folder.filePath(QStringLiteral("Data")));
-    if (!data.entryList({QStringLiteral("*.OCX")}, QDir::Files).isEmpty())
-        CorvaneGen::RunProg(folder.filePath(QString::fromUtf16(kAutoUpdateProgram)));
 }
 
 CommandLineRequest ReadCommandLine(const QString &commandLine, ImportSelection &selection,

@@ -15,8 +15,6 @@ inline constexpr char16_t kDatabaseFileName[] = u"CVN.mdb";
 inline constexpr char16_t kRegistryAppName[] = u"CorvaneAppV40";
 inline constexpr char16_t kRefreshDBOnOpenMarker[] = u"RefreshDBOnOpen.dat";
 inline constexpr char16_t kSetLastValuesDifferentlyMarker[] = u"SetLastValuesDifferently.dat";
-inline constexpr char16_t kOnCloseProgram[] = u"UOnClose.exe";
-inline constexpr char16_t kAutoUpdateProgram[] = u"AutoUpdate.exe";
 // The program's version as the build gives it.
 inline constexpr int32_t kVersionMajor = CORVANE_VERSION_MAJOR;
 inline constexpr int32_t kVersionMinor = CORVANE_VERSION_MINOR;
@@ -56,13 +54,13 @@ QString fatalDatabaseLogLine(DatabaseFileCheck check, const QString &path);
 QString fatalNotOpenedLogLine(const QString &path);
 // Text 487 and message 774 with the path: the fatal database message box.
 QString fatalDatabaseTitle();
+// The notice line and web address printed in the footers of grid, report and chart pages.
+QString footerNotice();
+QString footerWebAddress();
 QString fatalDatabaseText(const QString &path);
 
 // Deletes the updater's helper programs left in the program folder; failures are ignored.
 void DeleteUpdateHelpers(const QString &appPath);
-// Starts the shut-down programs that are present (UOnClose.exe; AutoUpdate.exe when an
-// update file Data/*.OCX waits).
-void RunShutDownPrograms(const QString &appPath);
 
 // What the command line of the first activation asks for.
 enum class CommandLineRequest { StartupScreen, PortfolioFile, ImportFiles };

@@ -139,4 +139,38 @@ QString localisedCaption(const Definition &definition)
     return text.isEmpty() ? QString::fromUtf8(definition.caption) : text;
 }
 
+void SetFormMenuDefaults(Kind kind, StateArray &state, bool debug)
+{
+    const bool chart = kind == Kind::Chart;
+    const bool mainClass = kind == Kind::Main;
+    const auto text = [](int32_t id, const char16_t *english) {
+        return Language::GetString(id, QString::fromUtf16(english));
+    };
+    state[4].Visible = chart;
+    state[9].Visible = chart;
+    state[8].Enabled = mainClass;
+    state[10].Caption = chart ? text(775, u"&Print Chart...") : text(12, u"&Print...");
+    state[10].Enabled = !mainClass;
+    state[12].Enabled = !mainClass && kind != Kind::Portfolios;
+    for (int32_t number : {15, 16, 17, 18})
+        state[number].Enabled = !mainClass && !chart;
+    const bool insertDelete = kind == Kind::ChartDetails || kind == Kind::GridPaper || kind == Kind::Portfolios;
+    for (int32_t number : {19, 20, 21})
+        state[number].Visible = insertDelete;
+    if (kind == Kind::ChartDetails) {
+        state[19].Caption = text(22, u"&Insert Chart(s)");
+        state[20].Caption = text(23, u"D&elete Chart(s)");
+    } else if (kind == Kind::GridPaper) {
+        state[19].Caption = text(776, u"&Insert Row(s)");
+        state[20].Caption = text(777, u"D&elete Row(s)");
+    } else if (kind == Kind::Portfolios) {
+        state[19].Caption = text(778, u"&Insert Portfolio(s)");
+        state[20].Caption = text(779, u"D&elete Portfolio(s)");
+    }
+    for (int32_t number : {22, 23, 30, 32, 33, 34, 35, 36, 37, 38, 39, 40, 42, 43, 57, 58, 59, 60})
+        state[number].Visible = chart;
+    state[52].Visible = debug;
+    state[kChartPopup].Visible = false;
+}
+
 } // namespace MenuItems

@@ -53,4 +53,13 @@ bool isSeparator(const Definition &definition);
 // The designed caption, replaced by the language table's text where the item has one.
 QString localisedCaption(const Definition &definition);
 
+// The classes of windows whose menu defaults differ: the five single windows that keep their
+// own menu state, and the main class (the main window, no window, a report, any other window).
+enum class Kind { Main, Chart, ChartDetails, PriceData, GridPaper, Portfolios };
+
+// The defaults of a window's class over a state freshly taken from the menus: visibility and
+// availability of the class's commands, the Print and Insert/Delete captions. Check marks are
+// left as they are.
+void SetFormMenuDefaults(Kind kind, StateArray &state, bool debug);
+
 } // namespace MenuItems

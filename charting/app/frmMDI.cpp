@@ -19,6 +19,7 @@
 #include "charting/core/Language.h"
 #include "charting/core/LogFile.h"
 #include "charting/core/ui/FormHelpers.h"
+#include "charting/core/ui/GridHelpers.h"
 #include "charting/core/ui/frmDontShowAgainDialog.h"
 #include "charting/core/ui/WidgetMousePointer.h"
 #include "charting/core/ui/WindowedErrorPresenter.h"
@@ -33,6 +34,7 @@
 #include "charting/database/ui/frmOptions.h"
 #include "charting/dataio/ImportSelection.h"
 #include "charting/dataio/ui/frmFileFormatSetup.h"
+#include "charting/portfolios/Portfolio.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/DataSourceServices.h"
 #include "charting/datasources/IDirectDataSource.h"
@@ -51,9 +53,13 @@
 #include "charting/windows/frmChartDetails.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmChartOptions.h"
+#include "charting/windows/frmData.h"
+#include "charting/windows/frmPortfolios.h"
 #include "charting/windows/frmDataValidator.h"
+#include "charting/windows/frmPrintPreview.h"
 #include "charting/windows/frmReport.h"
 #include "charting/windows/frmMovingAverage.h"
+#include "charting/windows/frmStatusDetailed.h"
 #include "charting/windows/frmViewCharts.h"
 #include "platform/mail/MailClient.h"
 
@@ -72,6 +78,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -139,19 +146,6 @@ QStyle::StandardPixmap toolIcon(const char *key)
     return found == icons.end() ? QStyle::SP_FileIcon : found->second;
 }
 
-// The commands this shell carries out itself; the others wait for their windows and show
-// disabled.
-bool handledHere(int32_t number)
-{
-    switch (number) {
-    case 6: case 8: case 13: case 25: case 27: case 29: case 30: case 36: case 37: case 38: case 39:
-    case 41: case 42: case 45: case 47: case 48: case 49: case 51: case 52: case 61: case 62: case 63: case 80: case 81:
-        return true;
-    default:
-        return DataIoCommands::handles(number);
-    }
-}
-
 // Items a child window ticks though the design shows them without a tick: the chart window's
 // relative-strength, volume and box-details switches.
 bool carriesCheckMark(int32_t number)
@@ -203,6 +197,9 @@ frmMDI::Hooks &frmMDI::hooks()
             QMessageBox::critical(QApplication::activeWindow(), title, text);
         },
         [](int exitCode) { QCoreApplication::exit(exitCode); },
+        [](const QString &title, const QString &text) {
+            QMessageBox::warning(QApplication::activeWindow(), title, text);
+        },
         nullptr,
     };
     return hooks;
@@ -219,6 +216,11 @@ frmMDI::frmMDI(QWidget *parent)
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { ActiveFormChange(); });
 
+    m_tmrChildFormUnloaded = new QTimer(this);
+    m_tmrChildFormUnloaded->setSingleShot(true);
+    m_tmrChildFormUnloaded->setInterval(1);
+    connect(m_tmrChildFormUnloaded, &QTimer::timeout, this, [this] { ActiveFormChange(); });
+
     m_tmrRefresh = new QTimer(this);
     m_tmrRefresh->setInterval(500);
     connect(m_tmrRefresh, &QTimer::timeout, this, &frmMDI::blinkTick);
@@ -233,7 +235,13 @@ frmMDI::frmMDI(QWidget *parent)
             return validator->RefreshForm(message, force);
         if (auto *patterns = qobject_cast<frmPatternRecog *>(window))
             return patterns->RefreshForm(message, force);
-        return DataIoCommands::RefreshForm(window, message, force);
+        if (auto forwarded = DataIoCommands::RefreshForm(window, message, force))
+            return forwarded;
+        if (auto *data = qobject_cast<frmData *>(window))
+            return data->RefreshForm(message, force);
+        if (auto *portfolios = qobject_cast<frmPortfolios *>(window))
+            return portfolios->RefreshForm(message, force);
+        return std::nullopt;
     });
     m_refresh.setPendingChanged([this](int32_t message) {
         if (message != 0) {
@@ -252,8 +260,11 @@ frmMDI::frmMDI(QWidget *parent)
 
 frmMDI::~frmMDI()
 {
-    // The child windows go after this window's members: their activation must not reach it.
+    // The child windows go while the menu states they leave behind still exist.
+    m_exited = true;
     disconnect(m_mdi, nullptr, this, nullptr);
+    delete m_mdi;
+    m_mdi = nullptr;
     if (m_services) {
         StatusDisplay::install(nullptr);
         General::setMousePointer(nullptr);
@@ -269,6 +280,9 @@ frmMDI::~frmMDI()
         CleanDB::setFacadeHooks({}, {});
         WindowsShell::hooks() = ShellHooks{};
         frmChartToolbox::setMovingAverageEditor({});
+        frmGridPaper::setEnableMenuItemHook({});
+        frmGridPaper::setChartOptionsHook({});
+        CorvaneGen::setGridPreviewer({});
         General::setMainWindow(nullptr);
     }
     releaseDatabase();
@@ -302,12 +316,10 @@ bool frmMDI::Load(const QString &appPath, const QString &commandLine)
     InitialiseControls();
     InitialiseToolbar();
 
-    resize(9825 / kTwipsPerPixel, 7740 / kTwipsPerPixel);
-    move(60 / kTwipsPerPixel, 60 / kTwipsPerPixel);
-    setWindowState(Qt::WindowMaximized);
-    General::ReadFormDefaults(this, QStringLiteral("MDI"), QString::fromUtf16(General::kFormSizeKey));
+    placeMainWindow();
     setWindowTitle(AppStart::gsAppName);
     FormLoad(this, m_state);
+    ApplyMenu(m_state);
 
     const QString viewToolbar = General::ReadIni(QStringLiteral("MDI"), QStringLiteral("ViewToolbar"));
     const bool showToolbar = viewToolbar.isEmpty() || viewToolbar.compare(u"True", Qt::CaseInsensitive) == 0
@@ -317,6 +329,31 @@ bool frmMDI::Load(const QString &appPath, const QString &commandLine)
     setWindowIcon(style()->standardIcon(QStyle::SP_DesktopIcon));
     General::SetMouseBusy(false);
     return true;
+}
+
+void frmMDI::placeMainWindow()
+{
+    const QString key = QString::fromUtf16(General::kFormSizeKey);
+    const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (General::ReadIni(QStringLiteral("MDI"), key).isEmpty()) {
+        // Nothing stored: most of the screen, then maximised where the window system allows.
+        const int marginX = screenArea.width() / 20;
+        const int marginY = screenArea.height() / 20;
+        setGeometry(screenArea.adjusted(marginX, marginY, -marginX, -marginY));
+        setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    resize(9825 / kTwipsPerPixel, 7740 / kTwipsPerPixel);
+    move(60 / kTwipsPerPixel, 60 / kTwipsPerPixel);
+    General::ReadFormDefaults(this, QStringLiteral("MDI"), key);
+    // A placement stored on a larger or another screen is brought onto this one.
+    const Qt::WindowStates state = windowState();
+    QRect placed = geometry();
+    placed.setSize(placed.size().boundedTo(screenArea.size()).expandedTo(minimumSizeHint()));
+    placed.moveLeft(std::clamp(placed.left(), screenArea.left(), std::max(screenArea.left(), screenArea.right() - placed.width() + 1)));
+    placed.moveTop(std::clamp(placed.top(), screenArea.top(), std::max(screenArea.top(), screenArea.bottom() - placed.height() + 1)));
+    setGeometry(placed);
+    setWindowState(state);
 }
 
 void frmMDI::installServices()
@@ -350,6 +387,18 @@ void frmMDI::installServices()
     shell.enableMenuItem = [this](int32_t number, bool enabled) { EnableMenuItem(number, enabled); };
     shell.editMenu = [this] { return topMenu(14); };
     frmChartToolbox::setMovingAverageEditor(&frmMovingAverage::Edit);
+    shell.showChild = [this](QWidget *window) { addChild(window); };
+    shell.chartWindowLoaded = [] { return frmViewCharts::gbViewChartsLoaded; };
+    shell.setPortfolio = [this](int32_t portfolioId) {
+        if (frmViewCharts *charts = openedChild<frmViewCharts>())
+            charts->SetPortfolio(portfolioId);
+    };
+    shell.viewCharts = [this] { openViewCharts(); };
+    WindowsShell::setApplicationTexts(AppStart::footerNotice(), AppStart::footerWebAddress());
+    frmGridPaper::setStartupTexts(AppStart::footerNotice(), AppStart::footerWebAddress());
+    frmGridPaper::setEnableMenuItemHook([this](int number, bool enabled) { EnableMenuItem(number, enabled); });
+    frmGridPaper::setChartOptionsHook([this] { openChartOptions(); });
+    CorvaneGen::setGridPreviewer([](SpreadGrid *grid) { frmPrintPreview::PreviewGrid(grid); });
 }
 
 void frmMDI::InitialiseControls()
@@ -395,12 +444,11 @@ void frmMDI::InitialiseControls()
         if (definition.number != 0)
             m_actions[definition.number] = action;
     }
-    // Commands whose windows this program does not have yet cannot be chosen.
-    for (auto &[number, action] : m_actions) {
-        const MenuItems::Definition *definition = MenuItems::find(number);
-        if (definition && !isMenuHeader(*definition) && number != 57 && !MenuItems::isSeparator(*definition)
-            && !handledHere(number))
-            action->setEnabled(false);
+    // A menu title hands its number to the active child window before it drops down, so the
+    // window can set its items (Edit follows a grid's selection).
+    for (auto &[number, menu] : m_menus) {
+        const int32_t title = number;
+        connect(menu, &QMenu::aboutToShow, this, [this, title] { MenuClicked(title); });
     }
     // The system tester is offered only to a program started with the debug switch.
     if (QAction *tester = GetMenu(52))
@@ -426,8 +474,8 @@ void frmMDI::InitialiseToolbar()
         action->setToolTip(tip);
         const int32_t command = button.command;
         connect(action, &QAction::triggered, this, [this, command] {
-            if (QMdiSubWindow *active = m_mdi->activeSubWindow(); active && active->widget())
-                active->widget()->setFocus();
+            if (QWidget *active = activeChild())
+                active->setFocus();
             MenuClicked(command);
         });
         m_buttons[QString::fromLatin1(button.key)] = action;
@@ -525,26 +573,69 @@ void frmMDI::ApplyMenu(const MenuItems::StateArray &state)
 
 void frmMDI::FormLoad(QWidget *window, MenuItems::StateArray &state)
 {
-    (void)window;
-    SaveMenu(state);
+    // Every item shown and enabled with the caption and check mark it has now, whichever
+    // window's state is on screen; then the defaults of the window's class.
+    state = {};
+    for (int32_t number = 1; number <= MenuItems::kCount; ++number)
+        if (const QAction *item = GetMenu(number))
+            state[number] = {item->text(), true, true, item->isChecked()};
+    SetFormMenuDefaults(window, state);
+}
+
+void frmMDI::SetFormMenuDefaults(QWidget *window, MenuItems::StateArray &state) const
+{
+    MenuItems::SetFormMenuDefaults(menuKind(window), state, AppStart::gbDebug);
+}
+
+MenuItems::Kind frmMDI::menuKind(const QWidget *window)
+{
+    if (qobject_cast<const frmViewCharts *>(window))
+        return MenuItems::Kind::Chart;
+    if (qobject_cast<const frmChartDetails *>(window))
+        return MenuItems::Kind::ChartDetails;
+    if (qobject_cast<const frmData *>(window))
+        return MenuItems::Kind::PriceData;
+    if (qobject_cast<const frmGridPaper *>(window))
+        return MenuItems::Kind::GridPaper;
+    if (qobject_cast<const frmPortfolios *>(window))
+        return MenuItems::Kind::Portfolios;
+    return MenuItems::Kind::Main;
+}
+
+bool frmMDI::keepsOwnMenu(const QWidget *window)
+{
+    return menuKind(window) != MenuItems::Kind::Main || qobject_cast<const frmReport *>(window);
+}
+
+bool frmMDI::ActiveFormHasOwnMenu(QWidget *window) const
+{
+    return activeChild() && keepsOwnMenu(window);
+}
+
+QWidget *frmMDI::activeChild() const
+{
+    QMdiSubWindow *sub = m_mdi ? m_mdi->currentSubWindow() : nullptr;
+    return sub ? sub->widget() : nullptr;
 }
 
 void frmMDI::ActiveFormChange()
 {
-    QMdiSubWindow *sub = m_mdi->activeSubWindow();
-    QWidget *active = sub ? sub->widget() : nullptr;
+    QWidget *current = activeChild();
+    QWidget *remembered = m_activeChild.data();
     ChartToolboxChange();
-    if (active == m_activeChild.data())
+    // No child now and none remembered counts as a change: the main state goes up again.
+    if (current && current == remembered)
         return;
-    if (auto *charts = qobject_cast<frmViewCharts *>(m_activeChild.data()))
+    if (auto *charts = qobject_cast<frmViewCharts *>(remembered))
         charts->Form_Deactivate();
-    if (auto *previous = dynamic_cast<IChildForm *>(m_activeChild.data()); previous && previous->HasOwnMenu())
-        previous->SaveMenu();
-    m_activeChild = active;
-    if (auto *child = dynamic_cast<IChildForm *>(active); child && child->HasOwnMenu())
-        child->LoadMenu();
-    else if (auto *charts = qobject_cast<frmViewCharts *>(active))
-        ApplyMenu(chartWindowMenu(*charts));
+    if (remembered && ActiveFormHasOwnMenu(remembered))
+        saveChildMenu(remembered);
+    m_activeChild = current;
+    // The box value belongs to the chart window while it is active.
+    if (!qobject_cast<frmViewCharts *>(current))
+        SetBoxValue(QString());
+    if (current && keepsOwnMenu(current))
+        loadChildMenu(current);
     else
         ApplyMenu(m_state);
     ChartToolboxChange();
@@ -564,11 +655,41 @@ void frmMDI::ChartToolboxChange()
         charts->ShowHideChartToolbox();
 }
 
+void frmMDI::FormUnload()
+{
+    m_tmrChildFormUnloaded->start();
+}
+
+void frmMDI::loadChildMenu(QWidget *child)
+{
+    MenuItems::StateArray state;
+    if (auto *charts = qobject_cast<frmViewCharts *>(child)) {
+        state = chartWindowMenu(*charts);
+    } else {
+        const auto found = m_childMenus.find(child);
+        if (found == m_childMenus.end())
+            return;
+        state = found->second;
+    }
+    ApplyMenu(state);
+    if (auto *report = qobject_cast<frmReport *>(child))
+        report->Form_Activate();
+}
+
+void frmMDI::saveChildMenu(QWidget *child)
+{
+    // The chart window keeps its state itself and reports each change.
+    if (m_childMenus.count(child))
+        SaveMenu(m_childMenus[child]);
+}
+
 void frmMDI::MenuClicked(int32_t number)
 {
     if (m_dataIo->MenuClicked(number))
         return;
     switch (number) {
+    case 26: openData(); return;
+    case 28: openPortfolios(); return;
     case 8: openCleanupDatabase(); return;
     case 13: ExitApplication(); return;
     case 29: mnuViewRefreshWindows_Click(); return;
@@ -585,10 +706,7 @@ void frmMDI::MenuClicked(int32_t number)
     case 61: openOptions(); return;
     case 62: openChartOptions(); return;
     case 63: openGridPaper(); return;
-    case 80:
-        // The viewer reports a missing help file itself.
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(AppStart::gsAppPath).filePath(QStringLiteral("Help/CORVANEAPPV40.CHM"))));
-        return;
+    case 80: mnuHelpContents_Click(); return;
     case 81: {
         General::FormBusy(this, true);
         frmAbout about(this);
@@ -599,20 +717,23 @@ void frmMDI::MenuClicked(int32_t number)
     default:
         break;
     }
-    // Everything else is carried out by the active child window (Print, Refresh Chart, ...).
-    QMdiSubWindow *sub = m_mdi->activeSubWindow();
-    QWidget *active = sub ? sub->widget() : nullptr;
-    if (auto *child = dynamic_cast<IChildForm *>(active)) {
+    // Everything else is carried out by the active child window (Print, Refresh Chart, ...); a
+    // window that carries out no commands passes them over.
+    QWidget *active = activeChild();
+    if (auto *child = dynamic_cast<IChildForm *>(active))
         child->MenuClicked(number);
-    } else if (auto *charts = qobject_cast<frmViewCharts *>(active)) {
+    else if (auto *charts = qobject_cast<frmViewCharts *>(active))
         charts->MenuClicked(number);
-    } else if (auto *details = qobject_cast<frmChartDetails *>(active)) {
+    else if (auto *details = qobject_cast<frmChartDetails *>(active))
         details->MenuClicked(number);
-    } else if (auto *grid = qobject_cast<frmGridPaper *>(active)) {
+    else if (auto *data = qobject_cast<frmData *>(active))
+        data->MenuClicked(number);
+    else if (auto *grid = qobject_cast<frmGridPaper *>(active))
         grid->MenuClicked(number);
-    } else if (auto *report = qobject_cast<frmReport *>(active)) {
+    else if (auto *portfolios = qobject_cast<frmPortfolios *>(active))
+        portfolios->MenuClicked(number);
+    else if (auto *report = qobject_cast<frmReport *>(active))
         report->MenuClicked(number);
-    }
 }
 
 void frmMDI::toggleToolbar()
@@ -627,7 +748,7 @@ QList<QPointer<QObject>> frmMDI::loadedWindows() const
 {
     QList<QPointer<QObject>> windows;
     windows.append(const_cast<frmMDI *>(this));
-    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+    for (QMdiSubWindow *sub : m_mdi ? m_mdi->subWindowList(QMdiArea::CreationOrder) : QList<QMdiSubWindow *>()) {
         if (!sub->widget())
             continue;
         windows.append(sub->widget());
@@ -698,6 +819,17 @@ void frmMDI::SetStatus(float fraction)
     m_pgbStatus->repaint();
 }
 
+void frmMDI::SetBoxValue(const QString &text)
+{
+    if (!m_lblBoxValue)
+        return;
+    m_lblBoxValue->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) {
+        m_lblBoxValue->setText(text);
+        m_lblBoxValue->repaint();
+    }
+}
+
 void frmMDI::SetStatusText(const QString &text)
 {
     if (!m_lblStatus)
@@ -708,7 +840,27 @@ void frmMDI::SetStatusText(const QString &text)
 
 void frmMDI::addChild(QWidget *child)
 {
+    // A window of the six kinds takes its own menu state from the menus as they stand (the
+    // chart window is given its own when it opens).
+    if (keepsOwnMenu(child) && !qobject_cast<frmViewCharts *>(child)) {
+        MenuItems::StateArray state;
+        FormLoad(child, state);
+        m_childMenus[child] = state;
+        connect(child, &QObject::destroyed, this, [this, child] { m_childMenus.erase(child); });
+    }
+    // The window's own stored placement chose its size and whether it is maximised; a child
+    // opens normal or maximised (the chart window always maximised), never below its minimum.
+    const bool maximised = child->windowState().testFlag(Qt::WindowMaximized) || qobject_cast<frmViewCharts *>(child);
+    const QSize size = child->size().expandedTo(child->minimumSizeHint()).expandedTo(child->sizeHint());
+    child->setWindowState(Qt::WindowNoState);
     QMdiSubWindow *sub = m_mdi->addSubWindow(child);
+    connect(sub, &QObject::destroyed, this, [this] {
+        if (!m_exited)
+            FormUnload();
+    });
+    sub->resize(sub->size().expandedTo(size + (sub->size() - sub->contentsRect().size())));
+    if (maximised)
+        sub->setWindowState(Qt::WindowMaximized);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     child->setAttribute(Qt::WA_DeleteOnClose);
     child->show();
@@ -776,13 +928,13 @@ bool frmMDI::FirstActivation()
         m_database->RefreshDirectDataSoure();
     Tickhaul::Setup();
 
-    // Files named on the command line are imported in the built-in format; the portfolio list
-    // file is not part of this program yet.
+    // Files named on the command line: a portfolio list file is read (data files named beside
+    // it stay selected); data files alone are imported; neither opens a start-up screen.
     QString portfolioFile;
     switch (AppStart::ReadCommandLine(m_commandLine, m_importSelection, portfolioFile)) {
     case AppStart::CommandLineRequest::StartupScreen: ShowStartupScreen(); break;
+    case AppStart::CommandLineRequest::PortfolioFile: readPortfolioFile(portfolioFile); break;
     case AppStart::CommandLineRequest::ImportFiles: m_dataIo->ImportCommandLineFiles(); break;
-    case AppStart::CommandLineRequest::PortfolioFile: break;
     }
     return true;
 }
@@ -816,20 +968,38 @@ void frmMDI::releaseDatabase()
     m_database.reset();
 }
 
+void frmMDI::readPortfolioFile(const QString &path)
+{
+    // The log window stays open for the user to read, print and close.
+    auto *log = new frmStatusDetailed(this);
+    log->setAttribute(Qt::WA_DeleteOnClose);
+    log->show();
+    Portfolio::ReadPortfolioFile(AppStart::gsDBPath, path, *log);
+    RefreshForms(RefreshMessage::RefreshPortfolios, nullptr);
+}
+
 void frmMDI::ShowStartupScreen()
 {
     const clsCVNOptions *options = clsCVNOptions::current();
     switch (options ? options->nStartupScreen : 0) {
     case 1: mnuViewMainMenu_Click(); break;
-    // The other screens open through their commands, which do nothing while their windows
-    // are not part of the program.
-    case 2: if (GetMenu(2)->isEnabled()) MenuClicked(2); break;
-    case 3: if (GetMenu(25)->isEnabled()) MenuClicked(25); break;
-    case 4: if (GetMenu(26)->isEnabled()) MenuClicked(26); break;
-    case 5: if (GetMenu(53)->isEnabled()) MenuClicked(53); break;
-    case 6: if (GetMenu(51)->isEnabled()) MenuClicked(51); break;
+    // The other screens open through their commands.
+    case 2: startupCommand(2); break;
+    case 3: startupCommand(25); break;
+    case 4: startupCommand(26); break;
+    case 5: startupCommand(53); break;
+    case 6: startupCommand(51); break;
     default: break;
     }
+}
+
+void frmMDI::startupCommand(int32_t number)
+{
+    // A screen whose command cannot be chosen gives the main-menu screen rather than nothing.
+    if (QAction *item = GetMenu(number); item && item->isEnabled())
+        MenuClicked(number);
+    else
+        mnuViewMainMenu_Click();
 }
 
 void frmMDI::mnuViewMainMenu_Click()
@@ -858,19 +1028,19 @@ void frmMDI::ExitApplication()
     if (m_exited)
         return;
     General::SetMouseBusy(true);
-    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
-        if (!sub->close())
-            break;
+    // A window that refuses to close (its user kept unsaved edits) stops the shut-down: the
+    // program and the edits stay.
+    if (!General::UnloadChildForms()) {
+        General::SetMouseBusy(false);
+        m_closing = false;
+        return;
     }
-    General::UnloadChildForms();
     if (!m_closing) {
         m_closing = true;
         General::WriteFormDefaults(this, QStringLiteral("MDI"), QString::fromUtf16(General::kFormSizeKey));
     }
     General::SetMouseBusy(false);
     m_exited = true;
-    if (!AppStart::gsAppPath.isEmpty())
-        AppStart::RunShutDownPrograms(AppStart::gsAppPath);
     MailClient::removeAttachments();
     Tickhaul::Unhook();
     releaseDatabase();
@@ -886,7 +1056,10 @@ void frmMDI::closeEvent(QCloseEvent *event)
         General::WriteFormDefaults(this, QStringLiteral("MDI"), QString::fromUtf16(General::kFormSizeKey));
     }
     ExitApplication();
-    event->accept();
+    if (m_exited)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void frmMDI::openOptions()
@@ -984,11 +1157,7 @@ void frmMDI::openViewCharts()
             if (m_activeChild.data() == window)
                 ApplyMenu(chartWindowMenu(*window));
         });
-        connect(window, &frmViewCharts::boxValueChanged, this, [this](const QString &text) {
-            m_lblBoxValue->setVisible(!text.isEmpty());
-            m_lblBoxValue->setText(text);
-            m_lblBoxValue->repaint();
-        });
+        connect(window, &frmViewCharts::boxValueChanged, this, &frmMDI::SetBoxValue);
         connect(window, &frmViewCharts::popupMenuRequested, this, [this](const QPoint &at) {
             if (QMenu *popup = topMenu(MenuItems::kChartPopup))
                 popup->exec(at);
@@ -1034,6 +1203,47 @@ void frmMDI::openPatternRecog()
         patternHooks.refreshForms = [this](int32_t message) { RefreshForms(message, openedChild<frmPatternRecog>()); };
         patternHooks.help = [this] { MenuClicked(80); };
         window = new frmPatternRecog(*m_database, patternHooks, m_mdi);
+    }
+    General::FormBusy(this, false);
+    showChild(window, true);
+}
+
+void frmMDI::openData()
+{
+    if (!m_database)
+        return;
+    General::FormBusy(this, true);
+    QWidget *window = openedChild<frmData>();
+    if (!window)
+        window = new frmData(*m_database);
+    General::FormBusy(this, false);
+    showChild(window, true);
+}
+
+void frmMDI::openPortfolios()
+{
+    if (!m_database)
+        return;
+    General::FormBusy(this, true);
+    QWidget *window = openedChild<frmPortfolios>();
+    if (!window) {
+        frmPortfolios::Hooks portfolioHooks;
+        portfolioHooks.portfolioList = [this] { return m_database ? m_database->GetPortfolioList() : nullptr; };
+        portfolioHooks.chartList = [this](const Variant &portfolioId, const Variant &topLevelOnly) {
+            return m_database ? m_database->GetChartList(portfolioId, topLevelOnly) : nullptr;
+        };
+        portfolioHooks.enableMenuItem = [this](int item, bool enabled) { EnableMenuItem(item, enabled); };
+        portfolioHooks.showEditMenu = [this](const QPoint &globalPos) { topMenu(14)->popup(globalPos); };
+        portfolioHooks.setStatusText = [this](const QString &text) { SetStatusText(text); };
+        portfolioHooks.setStatus = [this](float fraction) { SetStatus(fraction); };
+        // Changes reach the other windows with the portfolio window as their source.
+        auto source = std::make_shared<QPointer<QWidget>>();
+        portfolioHooks.refreshForms = [this, source](int message) { RefreshForms(message, source->data()); };
+        if (const clsCVNOptions *options = clsCVNOptions::current())
+            portfolioHooks.chartSearchField = options->nChartSearchField;
+        auto *portfolios = new frmPortfolios(AppStart::gsDBPath, portfolioHooks);
+        *source = portfolios;
+        window = portfolios;
     }
     General::FormBusy(this, false);
     showChild(window, true);
@@ -1105,8 +1315,8 @@ void frmMDI::mnuDataWizard_Click()
 void frmMDI::mnuDataOnlineUpdate_Click()
 {
     if (!m_database || m_database->DirectDataSource() != kDownloaderSource) {
-        QMessageBox::warning(this, Language::GetString(1124, QStringLiteral("Download")),
-                             Language::GetString(1123, QStringLiteral("Downloading is only available when the direct data source is the downloader's folders. Choose it under Data > Direct Data Source Setup first.")));
+        hooks().notice(Language::GetString(1124, QStringLiteral("Download")),
+                       Language::GetString(1123, QStringLiteral("Downloading is only available when the direct data source is the downloader's folders. Choose it under Data > Direct Data Source Setup first.")));
         return;
     }
     const QString defaultPath = QDir(AppStart::gsAppPath).filePath(QStringLiteral("Tickhaul/Tickhaul"));
@@ -1114,11 +1324,22 @@ void frmMDI::mnuDataOnlineUpdate_Click()
     if (path.isEmpty())
         path = defaultPath;
     if (!QFileInfo(path).isFile()) {
-        QMessageBox::warning(this, Language::GetString(1126, QStringLiteral("Downloader Not Found")),
-                             Language::GetMessage(1125, {path}));
+        hooks().notice(Language::GetString(1126, QStringLiteral("Downloader Not Found")),
+                       Language::GetMessage(1125, {path}));
         return;
     }
     frmDontShowAgainDialog::Show(QString::fromUtf16(Dialog::kTickhaul));
     // The path is the whole command: started as it stands, never through a shell.
-    QProcess::startDetached(path, {});
+    if (!QProcess::startDetached(path, {}))
+        hooks().notice(Language::GetString(1124, QStringLiteral("Download")),
+                       Language::GetMessage(9803, {path}));
+}
+
+void frmMDI::mnuHelpContents_Click()
+{
+    const QString help = QDir(AppStart::gsAppPath).filePath(QStringLiteral("Help/CORVANEAPPV40.CHM"));
+    if (QFileInfo(help).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+        return;
+    hooks().notice(Language::GetString(9801, QStringLiteral("Help Not Available")),
+                   Language::GetMessage(9802, {help}));
 }

@@ -39,6 +39,8 @@ public:
     {
         std::function<void(const QString &title, const QString &text)> fatalMessage;
         std::function<void(int exitCode)> endProcess;
+        // A warning the user confirms (Help without its file, a failed download start).
+        std::function<void(const QString &title, const QString &text)> notice;
         // The error handler's face; nullptr: the program's windowed one.
         ErrorPresenter *presenter = nullptr;
     };
@@ -67,10 +69,22 @@ public:
     QAction *GetMenu(int32_t number) const;
     QMenu *topMenu(int32_t number) const;
     void EnableMenuItem(int32_t number, bool enabled);
+    // The child-window menu protocol: a window of the six kinds (chart, chart details, price
+    // data, grid paper, portfolios, any report) keeps its own state of the numbered items,
+    // taken when it opens and handed back and forth as it is activated; every other window
+    // shows the main window's own state.
     void FormLoad(QWidget *window, MenuItems::StateArray &state);
+    void SetFormMenuDefaults(QWidget *window, MenuItems::StateArray &state) const;
     void SaveMenu(MenuItems::StateArray &state) const;
     void ApplyMenu(const MenuItems::StateArray &state);
     void ActiveFormChange();
+    // After a child window closed: the hand-over once the next child (or none) is active.
+    void FormUnload();
+    bool ActiveFormHasOwnMenu(QWidget *window) const;
+    static bool keepsOwnMenu(const QWidget *window);
+    static MenuItems::Kind menuKind(const QWidget *window);
+    // The child window the menus act on: the current one of the window area, or nullptr.
+    QWidget *activeChild() const;
     void MenuClicked(int32_t number) override;
     void EnableToolbar();
 
@@ -85,6 +99,9 @@ public:
     // The status area.
     void SetStatus(float fraction) override;
     void SetStatusText(const QString &text) override;
+    // The box value under the mouse over a chart; hidden when empty.
+    void SetBoxValue(const QString &text);
+    QLabel *boxValueLabel() const { return m_lblBoxValue; }
     QProgressBar *statusBar_() const { return m_pgbStatus; }
     QLabel *statusLabel() const { return m_lblStatus; }
     QToolBar *toolbar() const { return m_toolMain; }
@@ -94,6 +111,8 @@ public:
     // Shows a window in the window area, or brings it forward when it is there already.
     void showChild(QWidget *child, bool restore);
     void ShowStartupScreen();
+    // Runs a start-up screen's command; the main-menu screen when it cannot be chosen.
+    void startupCommand(int32_t number);
     void mnuViewMainMenu_Click();
     // The files chosen for import, the command line's included.
     ImportSelection &importSelection() const { return m_importSelection; }
@@ -104,6 +123,7 @@ protected:
 
 private:
     void InitialiseControls();
+    void placeMainWindow();
     void InitialiseToolbar();
     void installServices();
     void releaseDatabase();
@@ -122,12 +142,18 @@ private:
     void openPatternRecog();
     void openSystemTester();
     void mnuDataOnlineUpdate_Click();
+    void mnuHelpContents_Click();
     void mnuDataDirectSetup_Click();
     void mnuDataWizard_Click();
     DDSSetupWiring::MainWindowLinks dataSetupLinks();
     // An open child window of the class, brought forward rather than opened twice.
     template <typename Window>
     Window *openedChild() const;
+    void loadChildMenu(QWidget *child);
+    void saveChildMenu(QWidget *child);
+    void openData();
+    void readPortfolioFile(const QString &path);
+    void openPortfolios();
     void toggleToolbar();
     void ChartToolboxChange();
 
@@ -144,7 +170,11 @@ private:
     std::map<int32_t, QMenu *> m_menus;
     std::map<QString, QAction *> m_buttons;
     MenuItems::StateArray m_state;
+    // The own states of the open windows of the six kinds but the chart window, which keeps
+    // its state itself.
+    std::map<const QWidget *, MenuItems::StateArray> m_childMenus;
     QPointer<QWidget> m_activeChild;
+    QTimer *m_tmrChildFormUnloaded = nullptr;
     RefreshBus m_refresh;
     bool m_firstActivation = false;
     bool m_closing = false;

@@ -14,8 +14,12 @@ int main(int argc, char **argv)
 
     auto *window = new frmMDI;
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // One command-line text, as the program reads it: names with blanks keep their quotes.
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
+    for (QString &argument : arguments)
+        if (argument.contains(u' '))
+            argument = u'"' + argument + u'"';
     if (!window->Load(programDir, arguments.join(u' '))) {
         delete window;
         return 1;

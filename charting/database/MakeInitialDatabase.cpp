@@ -1,7 +1,8 @@
 // Lays out the database that the installation ships: the first schema brought forward by the
-// upgrade chain, exactly as an old database is upgraded at start-up.
+// upgrade chain, exactly as an old database is upgraded at start-up, and the sample charts.
 #include "charting/core/Errors.h"
 #include "charting/database/DBUpdates.h"
+#include "charting/dataio/SampleCharts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,8 +43,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: make_initial_database <output CVN.mdb>\n");
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: make_initial_database <output CVN.mdb> <sample folder>\n");
         return 2;
     }
     // The upgrade steps read and write per-user settings: keep the builder's own untouched.
@@ -59,7 +60,8 @@ int main(int argc, char *argv[])
     const QString output = args.at(1);
     const QString building = QDir(scratch.path()).filePath(QStringLiteral("CVN.mdb"));
     QString error;
-    if (!DBUpdates::CreateDatabase(building, &error) || presenter.errors > 0) {
+    if (!DBUpdates::CreateDatabase(building, &error) || presenter.errors > 0
+        || !SampleCharts::addSampleCharts(building, args.at(2), &error) || presenter.errors > 0) {
         std::fprintf(stderr, "make_initial_database: %s\n",
                      qPrintable(error.isEmpty() ? QStringLiteral("the upgrade chain reported errors") : error));
         return 1;

@@ -8,8 +8,14 @@ namespace ReportFile {
 
 QString defaultName(double reportDate, const QString &caption)
 {
-    if (reportDate == 0)
-        return caption;
+    if (reportDate == 0) {
+        // A caption may hold dates with "/" and other characters no file name takes.
+        QString name = caption;
+        for (QChar &c : name)
+            if (QStringView(u"/\\:*?\"<>|").contains(c) || c.unicode() < 0x20)
+                c = u'-';
+        return name.trimmed();
+    }
     return OleDate::toDate(reportDate).toString(QStringLiteral("yyyyMMdd"));
 }
 

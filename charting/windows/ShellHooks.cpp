@@ -1,10 +1,11 @@
 #include "charting/windows/ShellHooks.h"
 
 #include "charting/core/Language.h"
+#include "charting/windows/frmChartToolbox.h"
+#include "charting/windows/frmViewCharts.h"
 
 namespace {
 
-int32_t s_viewChartId = 0;
 QString s_notice;
 QString s_webAddress;
 
@@ -18,14 +19,15 @@ ShellHooks &hooks()
     return h;
 }
 
+// The chart window's own request, so clearing it here is what the chart window reads.
 int32_t viewChartId()
 {
-    return s_viewChartId;
+    return frmViewCharts::gnViewChartID;
 }
 
 void setViewChartId(int32_t id)
 {
-    s_viewChartId = id;
+    frmViewCharts::gnViewChartID = id;
 }
 
 void setApplicationTexts(const QString &notice, const QString &webAddress)

@@ -24,6 +24,8 @@ struct ShellHooks
     std::function<void(int32_t, bool)> enableMenuItem;
     // The main window's Edit menu, shown as a pop-up menu over a report.
     std::function<QMenu *()> editMenu;
+    // Opens a window as a child window of the main window's window area and shows it.
+    std::function<void(QWidget *)> showChild;
     // The chart window's page drawn into the preview: frmViewCharts.PrintChart in preview form.
     std::function<void(class QPainter &, const class QRectF &)> drawChartPage;
 };

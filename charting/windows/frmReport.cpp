@@ -193,16 +193,35 @@ void frmReport::setPrintTexts()
 void frmReport::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        if (auto &enable = WindowsShell::hooks().enableMenuItem) {
-            enable(WindowsShell::kMenuFilePrint, true);
-            enable(WindowsShell::kMenuFilePrintPreview, true);
-            enable(WindowsShell::kMenuEditCopy, true);
-        }
-        setPrintTexts();
+    // As a child window the main window reports its activations.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isWindow()) {
+        Form_Activate();
     } else if (event->type() == QEvent::WindowStateChange) {
         layoutGrid();
     }
+}
+
+void frmReport::Form_Activate()
+{
+    if (auto &enable = WindowsShell::hooks().enableMenuItem) {
+        enable(WindowsShell::kMenuFilePrint, true);
+        enable(WindowsShell::kMenuFilePrintPreview, true);
+        enable(WindowsShell::kMenuEditCopy, true);
+    }
+    setPrintTexts();
+}
+
+void frmReport::setVisible(bool visible)
+{
+    if (visible && !m_placed) {
+        m_placed = true;
+        if (auto &showChild = WindowsShell::hooks().showChild) {
+            // The window area adopts the report and shows it, which comes back here.
+            showChild(this);
+            return;
+        }
+    }
+    QWidget::setVisible(visible);
 }
 
 void frmReport::closeEvent(QCloseEvent *event)

@@ -37,6 +37,10 @@ public:
 
     // A main-window menu command: print, print at once, preview, copy.
     void MenuClicked(int32_t menuItem);
+    // Each activation: the commands a report offers become available.
+    void Form_Activate();
+    // The first show opens the report as a child window of the main window when there is one.
+    void setVisible(bool visible) override;
     void SaveReport();
     void SortReport(bool descending);
     void MenuEditCopy();
@@ -80,4 +84,5 @@ private:
     int32_t m_helpTopic = 0;
     QString m_printHeader;
     QString m_printFooter;
+    bool m_placed = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charting/database/StatusWindow.h"
+#include "charting/portfolios/ImportLogWindow.h"
 
 #include <QColor>
 #include <QDialog>
@@ -15,7 +16,8 @@ class QTextEdit;
 
 // A progress window with a coloured log, made anew for each portfolio-list import and left
 // open for the user to read, print and close. It cannot be closed before the work has ended.
-class frmStatusDetailed : public QDialog, public StatusWindow
+// A portfolio list import reports to it.
+class frmStatusDetailed : public QDialog, public StatusWindow, public ImportLogWindow
 {
     Q_OBJECT
 
@@ -30,11 +32,11 @@ public:
     void IncrementErrors();
     int32_t TotalErrors() const { return m_errors; }
     void LogClear();
-    void LogError(const QString &text);
-    void LogStatus(const QString &text);
+    void LogError(const QString &text) override;
+    void LogStatus(const QString &text) override;
     void LogWarning(const QString &text);
-    void ProcessStart();
-    void ProcessEnd();
+    void ProcessStart() override;
+    void ProcessEnd() override;
     // 0 to 1, held within the bar's range.
     void SetStatus(float ratio) override;
     void SetStatusText(const QString &text) override;

@@ -171,10 +171,9 @@ void ReadFormDefaults(QWidget *window, const QString &section, const QString &ke
     if (placement->left)
         geometry.moveLeft(placement->left / kTwipsPerPixel);
     window->setGeometry(geometry);
+    // A window closed while minimised comes back in its normal placement, never as an icon.
     if (placement->state == 2)
         window->setWindowState(Qt::WindowMaximized);
-    else if (placement->state == 1)
-        window->setWindowState(Qt::WindowMinimized);
 }
 
 void WriteFormDefaults(const QWidget *window, const QString &section, const QString &key)
@@ -230,8 +229,9 @@ void unload(QWidget *form)
     frame->close();
 }
 
+// False when a window refused to close.
 template <typename Keep>
-void unloadForms(Keep keep)
+bool unloadForms(Keep keep)
 {
     for (qsizetype n = loadedForms().size(); n > 1; --n) {
         const QList<QWidget *> forms = loadedForms();
@@ -243,15 +243,16 @@ void unloadForms(Keep keep)
         const qsizetype before = forms.size();
         unload(form);
         if (loadedForms().size() == before)
-            break;   // the window refused to close
+            return false;   // the window refused to close
     }
+    return true;
 }
 
 } // namespace
 
-void UnloadChildForms()
+bool UnloadChildForms()
 {
-    unloadForms([](QWidget *form) { return form == mainWindow(); });
+    return unloadForms([](QWidget *form) { return form == mainWindow(); });
 }
 
 void UnloadAllFormsExcept(const QWidget *keep)

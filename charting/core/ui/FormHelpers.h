@@ -37,7 +37,7 @@ void WriteFormDefaults(const QWidget *window, const QString &section, const QStr
 
 // The loaded windows: the main window first, then the other open windows in opening order.
 QList<QWidget *> loadedForms();
-void UnloadChildForms();
+bool UnloadChildForms();
 // Also keeps main-menu screens (class frmMainMenu) and the given window.
 void UnloadAllFormsExcept(const QWidget *keep);
 

@@ -290,8 +290,27 @@ void PrintGrid(SpreadGrid *grid, bool showDialog)
     grid->print(printer);
 }
 
+namespace {
+
+std::function<void(SpreadGrid *)> &gridPreviewer()
+{
+    static std::function<void(SpreadGrid *)> previewer;
+    return previewer;
+}
+
+} // namespace
+
+void setGridPreviewer(std::function<void(SpreadGrid *)> previewer)
+{
+    gridPreviewer() = std::move(previewer);
+}
+
 QPrintPreviewDialog *PrintPreviewGrid(SpreadGrid *grid)
 {
+    if (gridPreviewer()) {
+        gridPreviewer()(grid);
+        return nullptr;
+    }
     ErrorScope err(QStringLiteral("CorvaneGen.PrintPreviewGrid"));
     QWidget *main = General::mainWindow();
     General::FormBusy(main, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QString>
 
@@ -42,8 +43,10 @@ void GridPasteText(SpreadGrid *grid, const QString &text);
 // Prints the selected block or the whole grid, after the printer dialog when asked; a
 // cancelled dialog prints nothing.
 void PrintGrid(SpreadGrid *grid, bool showDialog);
-// Opens a print preview of the grid without waiting; the preview deletes itself on close.
+// Opens the program's print preview window on the grid; without one installed (the main
+// window installs it), a plain preview dialog, which is then returned.
 QPrintPreviewDialog *PrintPreviewGrid(SpreadGrid *grid);
+void setGridPreviewer(std::function<void(SpreadGrid *)> previewer);
 
 } // namespace CorvaneGen
 

@@ -20,6 +20,7 @@
 #include "tests/charting/app/RecordingPresenter.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
+#include "tests/charting/app/ShellFixture.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -59,70 +60,6 @@ public:
         calls.append({message, force});
         return postpone && !force;
     }
-};
-
-// The shipped table of the resources folder (CTest names it; a direct run finds it in the tree).
-QString shippedLanguageTable()
-{
-    const QString named = TestEnvironment::resourceFile(QStringLiteral("Language.txt"));
-    if (!qEnvironmentVariableIsEmpty("CORVANE_RESOURCES") && QFile::exists(named))
-        return named;
-    return QStringLiteral(CORVANE_SOURCE_DIR "/resources/Language.txt");
-}
-
-class frmMDITest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_saved = frmMDI::hooks();
-        frmMDI::hooks().fatalMessage = [this](const QString &title, const QString &text) {
-            fatal.append(title);
-            fatal.append(text);
-        };
-        frmMDI::hooks().endProcess = [this](int code) { ends.append(code); };
-        frmMDI::hooks().presenter = &presenter;
-    }
-    void TearDown() override
-    {
-        frmMDI::hooks() = m_saved;
-        AppStart::reset();
-        Language::unload();
-    }
-
-    QString databasePath() const { return QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb")); }
-
-    void layProgramFolder(bool language = true)
-    {
-        QDir().mkpath(env.programDir());
-        if (language) {
-            ASSERT_TRUE(QFile::copy(shippedLanguageTable(),
-                                    QDir(env.programDir()).filePath(QStringLiteral("Language.txt"))));
-        }
-        QString error;
-        ASSERT_TRUE(DBUpdates::CreateDatabase(databasePath(), &error)) << error.toStdString();
-    }
-
-    // Every line of every file of the program folder.
-    QString programFolderText() const
-    {
-        QString text;
-        QDirIterator it(env.programDir(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(file.readAll());
-        }
-        return text;
-    }
-
-    TestEnvironment env;
-    RecordingPresenter presenter;
-    QStringList fatal;
-    QList<int> ends;
-
-private:
-    frmMDI::Hooks m_saved;
 };
 
 } // namespace
@@ -175,7 +112,7 @@ TEST_F(frmMDITest, StartUpReachesTheMainWindowWithItsMenusAndDatabase)
 
     window.resize(1000, 700);
     window.show();
-    window.grab().save(QStringLiteral("/tmp/appshell-main.png"));
+    EXPECT_FALSE(window.grab().isNull());
 
     window.ExitApplication();
     EXPECT_EQ(ends, QList<int>{0});

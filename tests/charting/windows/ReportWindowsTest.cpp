@@ -42,6 +42,8 @@ QByteArray readFile(const QString &path)
 TEST(ReportFileTest, NamesKindsAndFolders)
 {
     EXPECT_EQ(ReportFile::defaultName(0, s("Chart Status Report, Mine")), s("Chart Status Report, Mine"));
+    // Dates in a caption give no folders, nor do other characters file names cannot hold.
+    EXPECT_EQ(ReportFile::defaultName(0, s("Validation 01/02/2026: a*b?")), s("Validation 01-02-2026- a-b-"));
     EXPECT_EQ(ReportFile::defaultName(OleDate::fromDate(QDate(2008, 3, 7)), s("x")), s("20080307"));
     struct Case { const char *name; ReportFile::Kind kind; const char *folder; };
     const Case cases[] = {

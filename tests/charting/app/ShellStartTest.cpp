@@ -1,0 +1,286 @@
+#include "charting/app/frmMDI.h"
+#include "charting/app/frmMainMenu.h"
+#include "charting/core/General.h"
+#include "charting/database/CleanDB.h"
+#include "charting/database/StatusWindow.h"
+#include "charting/dataio/ImportSelection.h"
+#include "charting/dataio/SampleCharts.h"
+#include "charting/portfolios/Portfolio.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "charting/windows/frmStatusDetailed.h"
+#include "charting/windows/frmChartToolbox.h"
+#include "charting/windows/frmViewCharts.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetDynaset.h"
+#include "platform/searchable/SearchableCombo.h"
+#include "tests/charting/app/ShellFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ShellStartTest : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        frmMDI::hooks().notice = [this](const QString &title, const QString &text) { notices.append(title + u':' + text); };
+    }
+
+    QString writeFile(const QString &name, const QByteArray &content) const
+    {
+        const QString path = QDir(env.path()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    static QStringList childClasses(frmMDI &window)
+    {
+        QStringList classes;
+        for (QMdiSubWindow *sub : window.mdiArea()->subWindowList(QMdiArea::CreationOrder))
+            classes.append(QString::fromLatin1(sub->widget()->metaObject()->className()));
+        return classes;
+    }
+
+    static QList<frmStatusDetailed *> logWindows()
+    {
+        QList<frmStatusDetailed *> found;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *log = qobject_cast<frmStatusDetailed *>(widget); log && log->isVisible())
+                found.append(log);
+        return found;
+    }
+
+    QStringList notices;
+};
+
+// A window whose user keeps unsaved edits: it refuses to close while it holds them.
+class UnsavedEdits : public QWidget
+{
+public:
+    bool dirty = true;
+    int asked = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++asked;
+        if (dirty)
+            event->ignore();
+        else
+            event->accept();
+    }
+};
+
+class NullStatus : public StatusWindow
+{
+public:
+    void SetStatus(float) override {}
+    void SetStatusText(const QString &) override {}
+    void FormBusy(bool) override {}
+    void ShowErrorMessage(const QString &, const QString &) override {}
+};
+
+} // namespace
+
+TEST_F(ShellStartTest, CommandLineChoosesWhatTheFirstActivationDoes)
+{
+    const QString csv = writeFile(QStringLiteral("a b.csv"), "AAA,20260102,1,2,0.5,1.5,100\n");
+    const QString list = writeFile(QStringLiteral("list.CVP"), "Growth\n\n");
+    struct Case
+    {
+        const char *name;
+        QString commandLine;
+        bool startupScreen;
+        int selected;
+        bool portfolioLog;
+    };
+    const Case cases[] = {
+        {"empty", QString(), true, 0, false},
+        {"switches only", QStringLiteral("-DEBUGLOGGING"), true, 0, false},
+        {"a missing file", QStringLiteral("nowhere.csv"), true, 0, false},
+        {"a data file", u'"' + csv + u'"', false, 1, false},
+        {"a list and a data file", list + QStringLiteral(" \"") + csv + u'"', false, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnvironment caseEnv;
+        frmMDI window;
+        QDir().mkpath(caseEnv.programDir());
+        ASSERT_TRUE(QFile::copy(shippedLanguageTable(), QDir(caseEnv.programDir()).filePath(QStringLiteral("Language.txt"))));
+        const QString database = QDir(caseEnv.programDir()).filePath(QStringLiteral("CVN.mdb"));
+        ASSERT_TRUE(DBUpdates::CreateDatabase(database, nullptr));
+        ASSERT_TRUE(window.Load(caseEnv.programDir(), c.commandLine));
+        ASSERT_TRUE(window.FirstActivation());
+        EXPECT_EQ(childClasses(window).contains(QStringLiteral("frmMainMenu")), c.startupScreen);
+        EXPECT_EQ(window.importSelection().count(), c.selected);
+        const QList<frmStatusDetailed *> logs = logWindows();
+        ASSERT_EQ(logs.size(), c.portfolioLog ? 1 : 0);
+        if (c.portfolioLog) {
+            EXPECT_TRUE(logs.first()->cmdClose()->isEnabled());
+            EXPECT_GT(Portfolio::GetPortfolio(database, QStringLiteral("Growth"), false), 0);
+            delete logs.first();
+        }
+        closeChildren(window);
+        AppStart::reset();
+    }
+}
+
+TEST_F(ShellStartTest, RefusedCloseKeepsTheProgramAndItsEdits)
+{
+    frmMDI window;
+    start(window);
+    auto *edits = new UnsavedEdits;
+    window.addChild(edits);
+    QPointer<UnsavedEdits> kept(edits);
+
+    window.MenuClicked(13);   // File > Exit, the user cancels
+    EXPECT_TRUE(ends.isEmpty());
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(kept->asked, 1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_NE(window.database(), nullptr);
+
+    window.close();           // the close box, cancelled again
+    EXPECT_TRUE(ends.isEmpty());
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_FALSE(kept.isNull());
+
+    kept->dirty = false;      // saved: now the program ends
+    window.close();
+    EXPECT_EQ(ends, QList<int>{0});
+    EXPECT_EQ(window.database(), nullptr);
+}
+
+TEST_F(ShellStartTest, PlacementFillsTheScreenAndKeepsWindowsUsable)
+{
+    layProgramFolder();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        const char *name;
+        QString stored;
+        bool maximised;
+    };
+    const Case cases[] = {
+        {"nothing stored", QString(), true},
+        {"normal", QStringLiteral("4500,6000,300,450,0"), false},
+        {"maximised", QStringLiteral("4500,6000,300,450,2"), true},
+        {"minimised", QStringLiteral("4500,6000,300,450,1"), false},
+        {"larger than the screen, off it", QStringLiteral("32000,32000,30000,30000,0"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        General::WriteIni(QStringLiteral("MDI"), QStringLiteral("FormSize"), c.stored);
+        frmMDI window;
+        ASSERT_TRUE(window.Load(env.programDir(), QString()));
+        EXPECT_EQ(window.windowState().testFlag(Qt::WindowMaximized), c.maximised);
+        EXPECT_FALSE(window.windowState().testFlag(Qt::WindowMinimized));
+        if (c.stored.isEmpty()) {
+            EXPECT_GE(window.width(), screen.width() * 8 / 10);
+            EXPECT_GE(window.height(), screen.height() * 8 / 10);
+        } else if (!c.maximised) {
+            EXPECT_TRUE(screen.contains(window.geometry())) << window.geometry().x() << ',' << window.geometry().y();
+        }
+        AppStart::reset();
+        Language::unload();
+    }
+
+    // A child whose stored placement is minimised opens normal, not below its minimum size.
+    General::WriteIni(QStringLiteral("frmGridPaper"), QStringLiteral("FormSize"), QStringLiteral("15,15,0,0,1"));
+    General::WriteIni(QStringLiteral("MDI"), QStringLiteral("FormSize"), QString());
+    frmMDI window;
+    start(window);
+    window.MenuClicked(63);
+    QMdiSubWindow *sub = window.mdiArea()->currentSubWindow();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_FALSE(sub->isMinimized());
+    EXPECT_GE(sub->widget()->width(), sub->widget()->minimumSizeHint().width());
+    EXPECT_GE(sub->widget()->height(), sub->widget()->minimumSizeHint().height());
+    window.MenuClicked(25);   // the chart window opens maximised
+    EXPECT_TRUE(window.mdiArea()->currentSubWindow()->isMaximized());
+}
+
+TEST_F(ShellStartTest, HelpAndDownloadAlwaysAnswer)
+{
+    frmMDI window;
+    start(window);
+    window.MenuClicked(80);   // no help file shipped: said so
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("Help/CORVANEAPPV40.CHM"))) << notices.first().toStdString();
+    window.findChild<QAction *>(QStringLiteral("Help"))->trigger();   // the toolbar's Help too
+    EXPECT_EQ(notices.size(), 2);
+
+    // A downloader that cannot be started is reported, not passed over.
+    ASSERT_FALSE(window.database()->setDirectDataSource(5).has_value());
+    const QString program = writeFile(QStringLiteral("Tickhaul"), "not a program");
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    General::WriteIni(QStringLiteral("DDS"), QStringLiteral("TickhaulPath"), program);
+    General::WriteIni(QStringLiteral("Dialogs"), QStringLiteral("Tickhaul"), QStringLiteral("True"));
+    notices.clear();
+    window.MenuClicked(45);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(program)) << notices.first().toStdString();
+}
+
+TEST_F(ShellStartTest, SampleChartsComeWithANewDatabase)
+{
+    layProgramFolder();
+    QString error;
+    ASSERT_TRUE(SampleCharts::addSampleCharts(databasePath(), sampleFolder(), &error))
+        << error.toStdString();
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), QString()));
+    ASSERT_TRUE(window.FirstActivation());
+    window.show();
+    window.MenuClicked(25);
+    auto *charts = qobject_cast<frmViewCharts *>(window.activeChild());
+    ASSERT_NE(charts, nullptr);
+    for (const SampleCharts::Sample &sample : SampleCharts::kSamples)
+        EXPECT_GE(charts->scboChart()->findText(QString::fromUtf8(sample.name)), 0) << sample.name;
+
+    // Apple: every row of its file a daily bar, the last close that of the file.
+    QFile file(QDir(sampleFolder()).filePath(QStringLiteral("AAPL.csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    JetDatabase db;
+    ASSERT_FALSE(db.open(databasePath()).has_value());
+    JetDynaset bars(db);
+    ASSERT_FALSE(bars.Open(QStringLiteral("SELECT Count(*), Max(dteData) FROM DataDaily INNER JOIN Charts ON "
+                                          "DataDaily.nChartID = Charts.nChartID WHERE Charts.sCode = ?"),
+                           {QStringLiteral("AAPL")}).has_value());
+    EXPECT_EQ(bars.value(0).toInt(), lines.size() - 1);
+    JetDynaset last(db);
+    ASSERT_FALSE(last.Open(QStringLiteral("SELECT sngClose FROM DataDaily WHERE dteData = ? AND nChartID = "
+                                          "(SELECT nChartID FROM Charts WHERE sCode = ?)"),
+                           {bars.value(1), QStringLiteral("AAPL")}).has_value());
+    EXPECT_FLOAT_EQ(last.value(0).toFloat(), lines.last().split(',').at(4).toFloat());
+    window.ExitApplication();
+
+    // The clean-up's samples-only deletion takes exactly these.
+    JetDatabase other;
+    ASSERT_FALSE(other.open(databasePath()).has_value());
+    ASSERT_FALSE(other.execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted) VALUES ('OWN', 'Own chart', 0)").has_value());
+    other.close();
+    NullStatus status;
+    ASSERT_TRUE(CleanDB::DeleteCharts(status, -1, 1, true, databasePath()));
+    ASSERT_FALSE(other.open(databasePath()).has_value());
+    JetDynaset left(other);
+    ASSERT_FALSE(left.Open(QStringLiteral("SELECT sCode FROM Charts ORDER BY sCode")).has_value());
+    QStringList codes;
+    for (; !left.Eof(); left.MoveNext())
+        codes.append(left.value(0).toString());
+    EXPECT_EQ(codes, QStringList{QStringLiteral("OWN")});
+}
