@@ -63,6 +63,17 @@ protected:
         ASSERT_TRUE(action->isEnabled()) << name;
         action->trigger();
     }
+    // File > Import with every file of the test folder selected.
+    frmImportFiles *selectAllFiles()
+    {
+        trigger("mnuFileImport");
+        frmImportFiles *files = child<frmImportFiles>();
+        if (files) {
+            files->setFolder(env.path());
+            QTest::mouseClick(files->cmdAddAll(), Qt::LeftButton);
+        }
+        return files;
+    }
     QString dataFile(const QString &name, const QByteArray &text)
     {
         const QString path = QDir(env.path()).filePath(name);
@@ -93,11 +104,8 @@ TEST_F(DataIoCommandsTest, FileImportRunsATextFileAndAnArchiveAndKeepsTheSelecti
     ASSERT_TRUE(writeZip(QDir(env.path()).filePath(QStringLiteral("more.zip")),
                          {{"z.CVD", "ZIP,,05/03/2024,2,2,2,2,2\r\n"}}));
     start();
-    trigger("mnuFileImport");
-    frmImportFiles *files = child<frmImportFiles>();
+    frmImportFiles *files = selectAllFiles();
     ASSERT_NE(files, nullptr);
-    files->setFolder(env.path());
-    QTest::mouseClick(files->cmdAddAll(), Qt::LeftButton);
     EXPECT_EQ(files->selectedList()->count(), 2);
 
     // A format saved elsewhere reaches the open window with refresh message 8.
@@ -145,11 +153,8 @@ TEST_F(DataIoCommandsTest, AMetastockFileStopsBeginImportWhenTheUserAnswersOk)
 {
     dataFile(QStringLiteral("F1.DOP"), "x");
     start();
-    trigger("mnuFileImport");
-    frmImportFiles *files = child<frmImportFiles>();
+    frmImportFiles *files = selectAllFiles();
     ASSERT_NE(files, nullptr);
-    files->setFolder(env.path());
-    QTest::mouseClick(files->cmdAddAll(), Qt::LeftButton);
     files->formatCombo()->setCurrentIndex(files->formatCombo()->findText(QStringLiteral("Corvane")));
     QString title;
     whenModal([&title](QWidget *box) {
