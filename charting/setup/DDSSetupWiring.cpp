@@ -15,10 +15,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QUrl>
 
 namespace DDSSetupWiring {
 
@@ -120,7 +118,7 @@ frmWizard::Hooks wizardHooks(CurrentDatabase current, ctlDataImport &formats, co
         status->setOperation(frmStatusModal::kDeleteSampleCharts);
         status->exec();
     };
-    hooks.openLink = [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); };
+    hooks.openLink = [](const QString &address) { CorvaneGen::OpenLink(address); };
     hooks.copyText = [](const QString &text) {
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->clear();

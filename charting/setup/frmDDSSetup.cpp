@@ -1,6 +1,7 @@
 #include "charting/setup/frmDDSSetup.h"
 
 #include "charting/core/Language.h"
+#include "charting/setup/SetupPageControls.h"
 #include "platform/searchable/SearchableCombo.h"
 
 #include <QApplication>
@@ -22,17 +23,8 @@ namespace {
 
 QString msLastFolder;
 
-QString text(int id, const char *english)
-{
-    return Language::GetString(id, QString::fromUtf8(english));
-}
-
-QLabel *wrappedLabel(const QString &caption, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setWordWrap(true);
-    return label;
-}
+using SetupPageControls::text;
+using SetupPageControls::wrappedLabel;
 
 } // namespace
 
@@ -440,13 +432,7 @@ void frmDDSSetup::LoadTC2000List()
 {
     OutsideSourceSettings::TC2000Settings settings;
     if (JetDatabase *db = database())
-        settings = OutsideSourceSettings::LoadTC2000List(*db, m_hooks.tc2000TypeString);
-    for (const auto &entry : settings.entries) {
-        auto *item = new QListWidgetItem(entry.text, m_lstTC2000);
-        item->setData(Qt::UserRole, entry.id);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(entry.include ? Qt::Checked : Qt::Unchecked);
-    }
+        settings = SetupPageControls::loadTC2000List(m_lstTC2000, *db, m_hooks.tc2000TypeString);
     (settings.type == DDSSetup::kTC2000MutualFunds ? m_optTC2000MutualFunds : m_optTC2000Stocks)->setChecked(true);
     m_setup.tc2000Changed = true;
     m_setup.tc2000Type = settings.type;
@@ -455,42 +441,27 @@ void frmDDSSetup::LoadTC2000List()
 void frmDDSSetup::setAllTC2000(bool include)
 {
     m_setup.tc2000Changed = true;
-    for (int i = 0; i < m_lstTC2000->count(); ++i)
-        m_lstTC2000->item(i)->setCheckState(include ? Qt::Checked : Qt::Unchecked);
-    m_lstTC2000->setCurrentRow(-1);
+    SetupPageControls::setAllTicked(m_lstTC2000, include);
 }
 
 void frmDDSSetup::SaveTC2000()
 {
-    std::vector<OutsideSourceSettings::TC2000Entry> entries;
-    for (int i = 0; i < m_lstTC2000->count(); ++i) {
-        const QListWidgetItem *item = m_lstTC2000->item(i);
-        entries.push_back({item->text(), item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked});
-    }
     if (JetDatabase *db = database())
-        OutsideSourceSettings::SaveTC2000(*db, entries,
-                                      m_optTC2000Stocks->isChecked() ? DDSSetup::kTC2000Stocks
-                                                                     : DDSSetup::kTC2000MutualFunds);
+        OutsideSourceSettings::SaveTC2000(*db, SetupPageControls::tc2000Entries(m_lstTC2000),
+                                          m_optTC2000Stocks->isChecked() ? DDSSetup::kTC2000Stocks
+                                                                         : DDSSetup::kTC2000MutualFunds);
 }
 
 void frmDDSSetup::LoadTextFileSettings()
 {
-    JetDatabase *db = database();
-    if (!db)
-        return;
-    const auto settings = OutsideSourceSettings::LoadTextFileSettings(*db);
-    m_txtTextFileFolder->setText(settings.folder);
-    const int32_t id = m_hooks.formatId ? m_hooks.formatId(settings.formatName) : 0;
-    m_scboDataFormat->setCurrentIndex(m_scboDataFormat->findEntryData(id));
+    if (JetDatabase *db = database())
+        SetupPageControls::loadTextFileSettings(*db, m_txtTextFileFolder, m_scboDataFormat, m_hooks.formatId);
 }
 
 void frmDDSSetup::SaveTextFileSettings()
 {
-    const int index = m_scboDataFormat->currentIndex();
-    const QString format =
-        index >= 0 && m_hooks.formatFileName ? m_hooks.formatFileName(m_scboDataFormat->entryData(index)) : QString();
     if (JetDatabase *db = database())
-        OutsideSourceSettings::SaveTextFileSettings(*db, m_txtTextFileFolder->text(), format);
+        SetupPageControls::saveTextFileSettings(*db, m_txtTextFileFolder, m_scboDataFormat, m_hooks.formatFileName);
 }
 
 void frmDDSSetup::cmdTextFileFolder_Click()

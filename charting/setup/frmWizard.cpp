@@ -5,6 +5,7 @@
 #include "charting/core/Language.h"
 #include "charting/setup/DataWizardStates.h"
 #include "charting/setup/OutsideSourceSettings.h"
+#include "charting/setup/SetupPageControls.h"
 #include "platform/searchable/SearchableCombo.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,25 +32,9 @@ using S = DataWizardStates::State;
 constexpr int32_t kMetaStockSource = 1;
 constexpr int32_t kTwipsPerPixel = 15;
 
-QString text(int id, const char *english)
-{
-    return Language::GetString(id, QString::fromUtf8(english));
-}
-
-QLabel *wrappedLabel(const QString &caption, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
-QFrame *etchedLine(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
+using SetupPageControls::etchedLine;
+using SetupPageControls::text;
+using SetupPageControls::wrappedLabel;
 
 bool namesExistingEntry(const QString &path)
 {
@@ -66,7 +50,9 @@ frmWizard::frmWizard(Hooks hooks, QWidget *parent)
     setModal(true);
     setWindowTitle(text(391, "Data Wizard"));
     buildControls();
-    resize(7620 / kTwipsPerPixel, 4650 / kTwipsPerPixel);
+    // The old window's size, grown where this platform's fonts need more room.
+    setMinimumSize(7620 / kTwipsPerPixel, 4650 / kTwipsPerPixel);
+    resize(680, 460);
     if (const QScreen *screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -123,24 +109,27 @@ void frmWizard::buildControls()
     QPalette picture = picWiz->palette();
     picture.setColor(QPalette::Window, picture.color(QPalette::Highlight));
     picWiz->setPalette(picture);
-    picWiz->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(64, 64));
+    picWiz->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(96, 96).scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     picWiz->setContentsMargins(0, 24, 0, 0);
 
-    m_fraWiz = new QGroupBox(this);
-    m_fraWiz->setObjectName(QStringLiteral("fraWiz"));
-    QFont bold = m_fraWiz->font();
+    // The page's name stands above its frame in a large bold font; the frame's contents keep
+    // the window's own font.
+    m_lblTitle = new QLabel(this);
+    m_lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont bold = m_lblTitle->font();
     bold.setBold(true);
     bold.setPointSizeF(13.5);
-    m_fraWiz->setFont(bold);
+    m_lblTitle->setFont(bold);
+    m_fraWiz = new QFrame(this);
+    m_fraWiz->setObjectName(QStringLiteral("fraWiz"));
+    m_fraWiz->setFrameShape(QFrame::StyledPanel);
     auto *frameLayout = new QVBoxLayout(m_fraWiz);
-    const QFont plain = font();
 
     m_lblInfo = wrappedLabel(QString(), m_fraWiz);
-    m_lblInfo->setFont(plain);
     auto *hyperRow = new QHBoxLayout;
     m_lblHyper = new QLabel(text(393, "http://www.corvane.example/cvn/DataExisting.htm"), m_fraWiz);
     m_lblHyper->setObjectName(QStringLiteral("lblHyper"));
-    QFont link = plain;
+    QFont link = m_lblHyper->font();
     link.setUnderline(true);
     m_lblHyper->setFont(link);
     QPalette blue = m_lblHyper->palette();
@@ -149,12 +138,10 @@ void frmWizard::buildControls()
     m_lblHyper->setCursor(Qt::PointingHandCursor);
     m_lblHyper->installEventFilter(this);
     m_cmdHyper = new QPushButton(text(17, "&Copy"), m_fraWiz);
-    m_cmdHyper->setFont(plain);
     hyperRow->addWidget(m_lblHyper, 1);
     hyperRow->addWidget(m_cmdHyper);
 
     m_picOptions = new QWidget(m_fraWiz);
-    m_picOptions->setFont(plain);
     auto *optionsLayout = new QVBoxLayout(m_picOptions);
     optionsLayout->setContentsMargins(0, 0, 0, 0);
     auto *group = new QButtonGroup(this);
@@ -168,14 +155,11 @@ void frmWizard::buildControls()
     }
 
     m_chkDeleteSampleData = new QCheckBox(text(392, "Delete Sample Data"), m_fraWiz);
-    m_chkDeleteSampleData->setFont(plain);
     m_chkDeleteSampleData->setChecked(true);
 
     m_picMS = buildMetaStockPage();
     m_picTC2000 = buildTC2000Page();
     m_picTextFiles = buildTextFilesPage();
-    for (QWidget *page : {m_picMS, m_picTC2000, m_picTextFiles})
-        page->setFont(plain);
 
     frameLayout->addWidget(m_lblInfo);
     frameLayout->addLayout(hyperRow);
@@ -204,6 +188,7 @@ void frmWizard::buildControls()
     }
 
     auto *right = new QVBoxLayout;
+    right->addWidget(m_lblTitle);
     right->addWidget(m_fraWiz, 1);
     right->addLayout(buttons);
     auto *layout = new QHBoxLayout(this);
@@ -224,6 +209,7 @@ QWidget *frmWizard::buildMetaStockPage()
     m_cmdMeta[0]->setText(text(330, "&Find..."));
     m_cmdMeta[1]->setText(text(328, "&Advanced..."));
     m_cmdMeta[2]->setText(QStringLiteral("..."));
+    m_cmdMeta[2]->setFixedWidth(m_cmdMeta[2]->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     auto *findRow = new QHBoxLayout;
     findRow->addWidget(m_cmdMeta[0], 0, Qt::AlignTop);
     findRow->addWidget(wrappedLabel(text(394, "Click the Find button if you would like Corvane to search your hard "
@@ -300,6 +286,7 @@ QWidget *frmWizard::buildTextFilesPage()
     m_txtTextFileFolder = new QLineEdit(page);
     lblFolder->setBuddy(m_txtTextFileFolder);
     m_cmdTextFileFolder = new QPushButton(QStringLiteral("..."), page);
+    m_cmdTextFileFolder->setFixedWidth(m_cmdTextFileFolder->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(m_txtTextFileFolder, 1);
     folderRow->addWidget(m_cmdTextFileFolder);
@@ -360,7 +347,7 @@ void frmWizard::EnableState()
     ErrorScope err(QStringLiteral("frmWizard.EnableState"));
     err.step(10, [&] {
         const int32_t s = m_state;
-        m_fraWiz->setTitle(m_flow.Name(s));
+        m_lblTitle->setText(m_flow.Name(s));
         const bool options = m_flow.IsTickBox(s);
         m_picOptions->setVisible(options);
         // Unticked one by one: the group would keep one ticked.
@@ -578,61 +565,34 @@ void frmWizard::EnableText(bool visible)
 
 void frmWizard::LoadTC2000List()
 {
-    JetDatabase *db = database();
-    if (!db)
-        return;
-    const auto settings = OutsideSourceSettings::LoadTC2000List(*db, m_hooks.setup.tc2000TypeString);
-    for (const auto &entry : settings.entries) {
-        auto *item = new QListWidgetItem(entry.text, m_lstTC2000);
-        item->setData(Qt::UserRole, entry.id);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(entry.include ? Qt::Checked : Qt::Unchecked);
-    }
+    if (JetDatabase *db = database())
+        SetupPageControls::loadTC2000List(m_lstTC2000, *db, m_hooks.setup.tc2000TypeString);
 }
 
 void frmWizard::setAllTC2000(bool include)
 {
     m_tc2000Changed = true;
-    for (int i = 0; i < m_lstTC2000->count(); ++i)
-        m_lstTC2000->item(i)->setCheckState(include ? Qt::Checked : Qt::Unchecked);
-    m_lstTC2000->setCurrentRow(-1);
+    SetupPageControls::setAllTicked(m_lstTC2000, include);
 }
 
 void frmWizard::SaveTC2000()
 {
-    JetDatabase *db = database();
-    if (!db)
-        return;
-    std::vector<OutsideSourceSettings::TC2000Entry> entries;
-    for (int i = 0; i < m_lstTC2000->count(); ++i) {
-        const QListWidgetItem *item = m_lstTC2000->item(i);
-        entries.push_back({item->text(), item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked});
-    }
     // The wizard offers no stocks / funds choice and leaves the stored one alone.
-    OutsideSourceSettings::SaveTC2000(*db, entries, std::nullopt);
+    if (JetDatabase *db = database())
+        OutsideSourceSettings::SaveTC2000(*db, SetupPageControls::tc2000Entries(m_lstTC2000), std::nullopt);
 }
 
 void frmWizard::LoadTextFileSettings()
 {
-    JetDatabase *db = database();
-    if (!db)
-        return;
-    const auto settings = OutsideSourceSettings::LoadTextFileSettings(*db);
-    m_txtTextFileFolder->setText(settings.folder);
-    const int32_t id = m_hooks.setup.formatId ? m_hooks.setup.formatId(settings.formatName) : 0;
-    m_scboDataFormat->setCurrentIndex(m_scboDataFormat->findEntryData(id));
+    if (JetDatabase *db = database())
+        SetupPageControls::loadTextFileSettings(*db, m_txtTextFileFolder, m_scboDataFormat, m_hooks.setup.formatId);
 }
 
 void frmWizard::SaveTextFileSettings()
 {
-    JetDatabase *db = database();
-    if (!db)
-        return;
-    const int index = m_scboDataFormat->currentIndex();
-    const QString format = index >= 0 && m_hooks.setup.formatFileName
-                               ? m_hooks.setup.formatFileName(m_scboDataFormat->entryData(index))
-                               : QString();
-    OutsideSourceSettings::SaveTextFileSettings(*db, m_txtTextFileFolder->text(), format);
+    if (JetDatabase *db = database())
+        SetupPageControls::saveTextFileSettings(*db, m_txtTextFileFolder, m_scboDataFormat,
+                                                m_hooks.setup.formatFileName);
 }
 
 bool frmWizard::MetastockInfoValid(int32_t source) const

@@ -9,7 +9,7 @@
 #include <array>
 
 class QCheckBox;
-class QGroupBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -60,7 +60,7 @@ public:
     int32_t state() const { return m_state; }
     QPushButton *button(Button which) const { return m_cmdSwitch[which]; }
     QRadioButton *option(int index) const { return m_optWhich[static_cast<size_t>(index)]; }
-    QGroupBox *frame() const { return m_fraWiz; }
+    QLabel *titleLabel() const { return m_lblTitle; }
     QLabel *infoLabel() const { return m_lblInfo; }
     QLabel *linkLabel() const { return m_lblHyper; }
     QPushButton *copyButton() const { return m_cmdHyper; }
@@ -130,7 +130,8 @@ private:
     bool m_textFileChanged = false;
     QString m_lastFolder;   // the folder last picked on either page
 
-    QGroupBox *m_fraWiz = nullptr;
+    QLabel *m_lblTitle = nullptr;
+    QFrame *m_fraWiz = nullptr;
     QLabel *m_lblInfo = nullptr;
     QLabel *m_lblHyper = nullptr;
     QPushButton *m_cmdHyper = nullptr;

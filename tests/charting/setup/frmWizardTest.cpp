@@ -5,7 +5,6 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -161,7 +160,7 @@ TEST_F(frmWizardTest, StateOneTicksTheSourceInUseAndBackKeepsTheChoice)
 {
     inUse = 3;
     auto wizard = open();
-    EXPECT_EQ(wizard->frame()->title(), u"Welcome"_qs);
+    EXPECT_EQ(wizard->titleLabel()->text(), u"Welcome"_qs);
     next(*wizard);
     EXPECT_TRUE(wizard->option(3)->isChecked());
     wizard->option(4)->click();
