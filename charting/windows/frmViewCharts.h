@@ -179,6 +179,9 @@ public:
     INoteEditor *noteEditor() override;
     // The note editor hands its text back: the active chart stores it.
     void SaveNote();
+    // The panes are placed by hand: the window asks for room enough to show a chart.
+    QSize sizeHint() const override { return {1000, 680}; }
+    QSize minimumSizeHint() const override { return {560, 360}; }
     void PrepareDisplay(ChartDisplay &display) override;
     void TrendLineMouseDown(double x, double y) override;
     void TrendLineDrag(double x, double y) override;
