@@ -24,8 +24,9 @@ bool CDialUpLink::HangUpWithCountdown(IDialUpPrompts *prompts)
 {
     // Without anyone to ask, the countdown runs out, which answers OK.
     if (!prompts || prompts->ConfirmHangUp(m_strConnection)) {
+        // Only the connection of the settings: other modem links are not the run's to end.
         CRasDialer dialer;
-        dialer.HangUp(false);
+        dialer.HangUpConnection(m_strConnection);
     }
     return false;
 }

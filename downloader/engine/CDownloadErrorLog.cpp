@@ -1,5 +1,7 @@
 #include "downloader/engine/CDownloadErrorLog.h"
 
+#include "platform/runtime/AnsiText.h"
+
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
@@ -101,9 +103,10 @@ bool CDownloadErrorLog::WriteErrorLog(const QString &folder)
     QByteArray text;
     for (const QList<Entry> *list : {&errors, &warnings}) {
         for (const Entry &entry : *list) {
-            text += "Symbol list/symbol: " + entry.symbol.toUtf8() + "\r\n";
-            text += "Directory: " + entry.folder.toUtf8() + "\r\n";
-            text += "Reason: " + entry.reason.toUtf8() + "\r\n";
+            // Windows-1252, as every other text file of the program.
+            text += "Symbol list/symbol: " + AnsiText::encode(entry.symbol) + "\r\n";
+            text += "Directory: " + AnsiText::encode(entry.folder) + "\r\n";
+            text += "Reason: " + AnsiText::encode(entry.reason) + "\r\n";
             text += QByteArray(50, '-') + "\r\n";
         }
     }

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace DownloadAgain {
 
@@ -17,18 +18,14 @@ namespace {
 
 const QString MissingList = QStringLiteral("The symbol list does not exist!");
 
-QString lowerName(const QString &path)
-{
-    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.left(slash + 1) + path.mid(slash + 1).toLower();
-}
-
 } // namespace
 
+// The name keeps its case: on a case-sensitive file system the next download again finds the
+// list it came from only by its own name.
 QString TemporaryListName(const QString &listFile)
 {
-    QString name = lowerName(listFile);
-    if (!name.endsWith(QLatin1String("tk")))
+    QString name = listFile;
+    if (!name.endsWith(QLatin1String("tk"), Qt::CaseInsensitive))
         name.chop(1);
     return name;
 }
@@ -72,7 +69,7 @@ void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, 
             continue;
         if (list.toLower().endsWith(QLatin1String("tk")))
             list += u'h';
-        if (lowerName(list) != lowerName(current)) {
+        if (list != current) {
             flush();
             source = CSymbolList();
             currentRead = files.Read(list, true, false, source);
@@ -177,8 +174,8 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
 
 QString InspectUrl(const QString &symbol)
 {
-    return ServiceHosts::SnapshotSite(QStringLiteral("us")) + QStringLiteral("/d/quotes.csv?s=") + symbol
-           + QStringLiteral("&f=e1");
+    return ServiceHosts::SnapshotSite(QStringLiteral("us")) + QStringLiteral("/d/quotes.csv?s=")
+           + QString::fromLatin1(QUrl::toPercentEncoding(symbol)) + QStringLiteral("&f=e1");
 }
 
 QString ChangedSymbol(const QString &answer)
@@ -189,7 +186,16 @@ QString ChangedSymbol(const QString &answer)
     QString symbol = bracket < 0 ? answer : answer.mid(bracket + 1);
     symbol.remove(u'"');
     symbol.remove(QLatin1String("</a>"));
-    return symbol.trimmed();
+    symbol = symbol.trimmed();
+    // The answer goes into symbol lists and MetaStock folders: only a symbol such as those hold
+    // is taken, 1 to 14 printable characters without the lists' separators.
+    if (symbol.isEmpty() || symbol.size() > 14)
+        return {};
+    for (const QChar c : std::as_const(symbol)) {
+        if (!c.isPrint() || c == u'|' || c == u';')
+            return {};
+    }
+    return symbol;
 }
 
 } // namespace DownloadAgain

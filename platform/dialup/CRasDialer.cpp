@@ -112,6 +112,13 @@ bool CRasDialer::Dial(const QString &name)
     return true;
 }
 
+bool CRasDialer::HangUpConnection(const QString &name)
+{
+    if (name.isEmpty() || !IsConnected(name))
+        return false;
+    return run({QStringLiteral("connection"), QStringLiteral("down"), QStringLiteral("id"), name});
+}
+
 bool CRasDialer::HangUp(bool ownOnly)
 {
     if (ownOnly && !m_strConnection.isEmpty()) {

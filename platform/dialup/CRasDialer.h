@@ -18,6 +18,8 @@ public:
     bool IsConnected(const QString &name);
     bool Dial(const QString &name);
     bool HangUp(bool ownOnly);
+    // Ends the named connection only, when it is up.
+    bool HangUpConnection(const QString &name);
 
     // The client program; empty restores the one found on the search path. For tests.
     static void SetProgram(const QString &program);

@@ -113,7 +113,7 @@ CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles 
         connect(list, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem *item) {
             // The quote history page of the symbol, to see whether the server knows it.
             QDesktopServices::openUrl(QUrl(ServiceHosts::SnapshotSite(QStringLiteral("us")) + QStringLiteral("/q/hp?s=")
-                                           + item->text(0)));
+                                           + QString::fromLatin1(QUrl::toPercentEncoding(item->text(0)))));
         });
     }
     connect(close, &QPushButton::clicked, this, &CDlgDownloadErrors::reject);
@@ -298,14 +298,25 @@ void CDlgDownloadErrors::InspectInvalidSymbols(bool automatic)
         m_timer->start(1000);
 }
 
+void CDlgDownloadErrors::AllowAutomaticAgain(bool allow)
+{
+    if (allow)
+        return;
+    m_bAutoDownloadAgain = false;
+    m_timer->stop();
+    m_cancelDelay->hide();
+}
+
 void CDlgDownloadErrors::OnTimer()
 {
     const bool last = m_nCountdown == 1;
     --m_nCountdown;
     m_strStatus = QStringLiteral("Downloading erroneous securities again in %1 seconds.").arg(m_nCountdown);
     m_status->setText(m_strStatus);
-    if (last)
+    if (last) {
+        m_bAgainWasAutomatic = true;
         AutoDownloadAgain();
+    }
 }
 
 void CDlgDownloadErrors::OnCancelDelay()

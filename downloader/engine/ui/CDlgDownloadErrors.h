@@ -37,6 +37,10 @@ public:
     void OnTimer();
     void RemoveFromSymbolLists();
     void InspectInvalidSymbols(bool automatic);
+    // The countdown runs once per run the user started: after an automatic download again the
+    // window waits for the user.
+    void AllowAutomaticAgain(bool allow);
+    bool AgainWasAutomatic() const { return m_bAgainWasAutomatic; }
 
     QTreeWidget *ErrorList() const { return m_errorList; }
     QTreeWidget *WarningList() const { return m_warningList; }
@@ -53,6 +57,7 @@ public:
     bool m_bAutoDownloadAgain = true;
     int m_nCountdown = 31;
     bool m_bSortAscending = false;
+    bool m_bAgainWasAutomatic = false;
 
 public Q_SLOTS:
     void reject() override;

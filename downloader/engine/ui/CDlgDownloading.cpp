@@ -370,7 +370,10 @@ void CDlgDownloading::runDownloadErrors()
         m_lines.value(ListRowStatusBase + r)->SetText(QStringLiteral("-"));
     }
     CDlgDownloadErrors errors(m_run->m_errors, m_symbolLists, this);
+    errors.AllowAutomaticAgain(!m_bAutomaticAgainRan);
     if (errors.exec() == QDialog::Accepted) {
+        // A download again the user asked for may be followed by one automatic one again.
+        m_bAutomaticAgainRan = errors.AgainWasAutomatic();
         // Download again in this window: the lists of the failed securities, maybe with a date range.
         m_run->m_listFiles = errors.m_againLists;
         if (errors.m_bAgainDateRange) {

@@ -84,5 +84,6 @@ private:
     QHash<int, QueuedStatusLine *> m_lines;
     QSystemTrayIcon *m_trayIcon = nullptr;
     bool m_started = false;
+    bool m_bAutomaticAgainRan = false;
     int m_step = 0;
 };

@@ -36,7 +36,7 @@ TEST(DownloadAgainTest, TemporaryListsHoldOnlyTheFailedSecurities)
     files.m_lists.insert(u"/lists/B.tkh"_qs, listOf({u"SAP"_qs}));
     CDownloadErrorLog log;
     log.AddError(1000, u"MSFT"_qs, u"x"_qs, u"/ms"_qs, u"/lists/A.tkh"_qs);
-    log.AddError(1000, u"AAPL"_qs, u"x"_qs, u"/ms"_qs, u"/lists/a.tk"_qs);   // an earlier again run of A
+    log.AddError(1000, u"AAPL"_qs, u"x"_qs, u"/ms"_qs, u"/lists/A.tk"_qs);   // an earlier again run of A
     log.AddError(1004, u"SAP"_qs, u"x"_qs, u"/ms"_qs, u"/lists/B.tkh"_qs);
     log.AddError(1010, u"/lists/C.tkh"_qs, u"The symbol list does not exist!"_qs, QString(), u"/lists/C.tkh"_qs);
     log.AddError(1010, u"/lists/C2"_qs, u"The symbol list does not exist!"_qs, QString(), u"/lists/C.tkh"_qs);
@@ -48,15 +48,15 @@ TEST(DownloadAgainTest, TemporaryListsHoldOnlyTheFailedSecurities)
     DownloadAgain::BuildAgainLists(log, DownloadAgain::Errors, files, again, [&steps] { ++steps; });
     EXPECT_EQ(steps, 6);
     // A missing list joins at once; B's temporary list is written when the entries end.
-    EXPECT_EQ(again, (QStringList{u"/lists/a.tk"_qs, u"/lists/C.tkh"_qs, u"/lists/b.tk"_qs}));
-    EXPECT_EQ(files.m_lists.value(u"/lists/a.tk"_qs).m_downloadSymbols, (QStringList{u"MSFT"_qs, u"AAPL"_qs}));
-    EXPECT_EQ(files.m_lists.value(u"/lists/a.tk"_qs).m_storeSymbols, (QStringList{u"msft"_qs, u"aapl"_qs}));
-    EXPECT_EQ(files.m_lists.value(u"/lists/b.tk"_qs).m_names, QStringList{u"SAP Inc"_qs});
+    EXPECT_EQ(again, (QStringList{u"/lists/A.tk"_qs, u"/lists/C.tkh"_qs, u"/lists/B.tk"_qs}));
+    EXPECT_EQ(files.m_lists.value(u"/lists/A.tk"_qs).m_downloadSymbols, (QStringList{u"MSFT"_qs, u"AAPL"_qs}));
+    EXPECT_EQ(files.m_lists.value(u"/lists/A.tk"_qs).m_storeSymbols, (QStringList{u"msft"_qs, u"aapl"_qs}));
+    EXPECT_EQ(files.m_lists.value(u"/lists/B.tk"_qs).m_names, QStringList{u"SAP Inc"_qs});
 
     CStringArrayEx warnings;
     DownloadAgain::BuildAgainLists(log, DownloadAgain::Warnings, files, warnings);
-    EXPECT_EQ(warnings, QStringList{u"/lists/a.tk"_qs});
-    EXPECT_EQ(files.m_lists.value(u"/lists/a.tk"_qs).m_downloadSymbols, QStringList{u"IBM"_qs});
+    EXPECT_EQ(warnings, QStringList{u"/lists/A.tk"_qs});
+    EXPECT_EQ(files.m_lists.value(u"/lists/A.tk"_qs).m_downloadSymbols, QStringList{u"IBM"_qs});
 
     CDownloadErrorLog empty;
     CStringArrayEx none;
@@ -64,14 +64,48 @@ TEST(DownloadAgainTest, TemporaryListsHoldOnlyTheFailedSecurities)
     EXPECT_TRUE(none.isEmpty());
 }
 
+TEST(DownloadAgainTest, TwoAgainRunsOfOneListFindTheirSecurities)
+{
+    TestEnvironment env;
+    FakeSymbolLists files;
+    files.m_lists.insert(u"/lists/Dow.tkh"_qs, listOf({u"MSFT"_qs, u"IBM"_qs, u"AAPL"_qs}));
+    CDownloadErrorLog first;
+    first.AddError(1000, u"MSFT"_qs, u"x"_qs, u"/ms"_qs, u"/lists/Dow.tkh"_qs);
+    first.AddError(1000, u"IBM"_qs, u"x"_qs, u"/ms"_qs, u"/lists/Dow.tkh"_qs);
+    CStringArrayEx again;
+    DownloadAgain::BuildAgainLists(first, DownloadAgain::Errors, files, again);
+    EXPECT_EQ(again, QStringList{u"/lists/Dow.tk"_qs});
+
+    // The again-run logs its failures under the temporary list.
+    CDownloadErrorLog second;
+    second.AddError(1000, u"IBM"_qs, u"x"_qs, u"/ms"_qs, u"/lists/Dow.tk"_qs);
+    CStringArrayEx againAgain;
+    DownloadAgain::BuildAgainLists(second, DownloadAgain::Errors, files, againAgain);
+    EXPECT_EQ(againAgain, QStringList{u"/lists/Dow.tk"_qs});
+    EXPECT_EQ(files.m_lists.value(u"/lists/Dow.tk"_qs).m_downloadSymbols, QStringList{u"IBM"_qs});
+}
+
 TEST(DownloadAgainTest, NamesAndChangedSymbols)
 {
-    EXPECT_EQ(DownloadAgain::TemporaryListName(u"/Data/Lists/Dow.TKH"_qs), u"/Data/Lists/dow.tk"_qs);
-    EXPECT_EQ(DownloadAgain::TemporaryListName(u"/Data/dow.tk"_qs), u"/Data/dow.tk"_qs);
+    EXPECT_EQ(DownloadAgain::TemporaryListName(u"/Data/Lists/Dow.TKH"_qs), u"/Data/Lists/Dow.TK"_qs);
+    EXPECT_EQ(DownloadAgain::TemporaryListName(u"/Data/Dow.tk"_qs), u"/Data/Dow.tk"_qs);
     EXPECT_EQ(DownloadAgain::ChangedSymbol(u"\"N/A\""_qs), QString());
-    EXPECT_EQ(DownloadAgain::ChangedSymbol(
-                  u"\"Ticker symbol has changed to: <a href=/q?s=NEWS>NEWS</a>\""_qs),
-              u"NEWS"_qs);
+    struct Case { QString shown, symbol; };
+    const Case cases[] = {
+        {u"NEWS"_qs, u"NEWS"_qs},
+        {u"BRK-B.DE"_qs, u"BRK-B.DE"_qs},
+        {u"A|B"_qs, QString()},
+        {u"A;B"_qs, QString()},
+        {u"AB\nCD"_qs, QString()},
+        {u"FIFTEEN_LETTERS"_qs, QString()},
+        {u""_qs, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        EXPECT_EQ(DownloadAgain::ChangedSymbol(u"\"Ticker symbol has changed to: <a href=/q?s=X>"_qs + c.shown
+                                               + u"</a>\""_qs),
+                  c.symbol);
+    }
 }
 
 // A MetaStock folder holding one record of each symbol.

@@ -66,6 +66,20 @@ TEST(CRasDialerTest, ListsDialsAndHangsUpOnlyDialUpConnections)
     EXPECT_FALSE(calls.contains(u"connection down id Office LAN"_qs));
 }
 
+TEST(CRasDialerTest, HangingUpOneConnectionLeavesTheOthers)
+{
+    FakeClient client;
+    CRasDialer dialer;
+    EXPECT_TRUE(dialer.HangUpConnection(u"Modem:One"_qs));
+    EXPECT_FALSE(dialer.HangUpConnection(u"DSL"_qs));      // not up: nothing to end
+    QStringList downs;
+    for (const QString &call : client.calls()) {
+        if (call.contains(u"down"_qs))
+            downs << call;
+    }
+    EXPECT_EQ(downs, QStringList{u"connection down id Modem:One"_qs});
+}
+
 TEST(CRasDialerTest, WithoutTheClientEveryOperationFails)
 {
     CRasDialer::SetProgram(u"/nonexistent/nmcli"_qs);

@@ -74,8 +74,9 @@ TEST(CDlgDownloadErrorsTest, CountdownDownloadsTheFailedSecuritiesAgain)
     EXPECT_TRUE(window.m_againLists.isEmpty());
     window.OnTimer();
     EXPECT_EQ(window.result(), int(QDialog::Accepted));
-    EXPECT_EQ(window.m_againLists, QStringList{u"/l/a.tk"_qs});
-    EXPECT_EQ(lists.m_lists.value(u"/l/a.tk"_qs).m_downloadSymbols, QStringList{u"MSFT"_qs});
+    EXPECT_TRUE(window.AgainWasAutomatic());
+    EXPECT_EQ(window.m_againLists, QStringList{u"/l/A.tk"_qs});
+    EXPECT_EQ(lists.m_lists.value(u"/l/A.tk"_qs).m_downloadSymbols, QStringList{u"MSFT"_qs});
 }
 
 TEST(CDlgDownloadErrorsTest, RemovalAsksFirstAndReportsListsItCouldNotOpen)
@@ -136,7 +137,7 @@ TEST(CDlgDownloadErrorsTest, DownloadAgainNowOrLaterWithTheChosenOptions)
         EXPECT_EQ(trigger.m_task.action, int(ScheduledTasks::CloseProgram));
     };
     later.OnScheduleAgain();
-    EXPECT_EQ(storedLists, u"/l/a.tk"_qs);
+    EXPECT_EQ(storedLists, u"/l/A.tk"_qs);
     EXPECT_NE(later.result(), int(QDialog::Accepted));
 
     CDlgDownloadErrors now(log, lists);
@@ -149,7 +150,7 @@ TEST(CDlgDownloadErrorsTest, DownloadAgainNowOrLaterWithTheChosenOptions)
     EXPECT_EQ(now.result(), int(QDialog::Accepted));
     EXPECT_TRUE(now.m_bAgainDateRange);
     EXPECT_EQ(now.m_strAgainFrom, TextHelpers::TodayText());
-    EXPECT_EQ(now.m_againLists, QStringList{u"/l/a.tk"_qs});
+    EXPECT_EQ(now.m_againLists, QStringList{u"/l/A.tk"_qs});
 }
 
 } // namespace

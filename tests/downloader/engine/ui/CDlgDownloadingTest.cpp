@@ -1,6 +1,7 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/ServiceHosts.h"
+#include "downloader/engine/ui/CDlgDownloadErrors.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
@@ -112,6 +113,63 @@ TEST(CDlgDownloadingTest, CancelAsksDuringARunAndEndsAStalledRun)
     EXPECT_LT(clock.elapsed(), 10000);
     QApplication::processEvents();
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(CDlgDownloadingTest, FailuresAreDownloadedAgainAutomaticallyOnlyOnce)
+{
+    TestEnvironment env;
+    LoopbackServer server([](const QString &) -> QByteArray { return "<html>404 Not Found</html>"; });
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"0"_qs);
+    TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
+    const QString listPath = env.path() + u"/Dow.tkh"_qs;
+    QFile file(listPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // The run looks for the list files on the disk; their contents stay in memory.
+    struct DiskListedLists : FakeSymbolLists
+    {
+        bool Write(const QString &path, const CSymbolList &list) override
+        {
+            QFile(path).open(QIODevice::WriteOnly);
+            return FakeSymbolLists::Write(path, list);
+        }
+    };
+    FakeReport report;
+    DiskListedLists lists;
+    CSymbolList symbolList;
+    symbolList.m_nServer = 22;
+    symbolList.m_strMetaStockFolder = env.path() + u"/MS"_qs;
+    symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = QStringList{u"GONE"_qs};
+    lists.m_lists.insert(listPath, symbolList);
+
+    CDlgDownloading window(report, lists);
+    window.Run().m_listFiles << listPath;
+    window.Run().m_bDateRange = true;
+    window.Run().m_strFrom = u"20100501"_qs;
+    window.Run().m_strTo = u"20100510"_qs;
+    // The second errors window must wait for the user: it is closed here once it shows.
+    QElapsedTimer clock;
+    clock.start();
+    int waiting = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget());
+        if (errors && clock.elapsed() > 10000) {
+            waiting = -1;       // no end in sight: give up rather than hang
+            errors->reject();
+        }
+        if (!errors || server.requestCount() < 2 || waiting < 0)
+            return;
+        ++waiting;
+        if (waiting == 20)      // a second countdown would have ended by now
+            errors->reject();
+    });
+    watcher.start(50);
+    window.show();
+    while (waiting >= 0 && waiting < 20 && clock.elapsed() < 15000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_EQ(waiting, 20);
 }
 
 TEST(CDlgDownloadingTest, AWindowWithoutARunClosesWithoutAsking)
