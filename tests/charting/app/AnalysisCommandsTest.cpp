@@ -8,7 +8,9 @@
 #include "charting/database/DBUpdates.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/IRSChart.h"
+#include "charting/database/clsCVNOptions.h"
 #include "charting/windows/frmChartDetails.h"
+#include "charting/windows/frmData.h"
 #include "charting/windows/frmReport.h"
 #include "charting/windows/frmStatus.h"
 #include "platform/grid/SpreadGrid.h"
@@ -28,6 +30,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrintPreviewDialog>
@@ -158,17 +161,38 @@ TEST_F(AnalysisCommandsTest, ChartDetailsInsertsAChartRowAndPreviewsWithItsHeade
     ASSERT_NE(details, nullptr);
     SpreadGrid *grid = details->ssCharts();
     const int32_t rows = grid->MaxRows();
-    window->MenuClicked(19);
+    // Insert Chart(s) and Print Preview are the window's while it is active.
+    trigger(19);
     EXPECT_EQ(grid->MaxRows(), rows + 1);
     EXPECT_EQ(grid->text(frmChartDetails::colReversalBoxes, rows + 1), QStringLiteral("(Default)"));
 
-    window->MenuClicked(12);
+    trigger(12);
     EXPECT_EQ(grid->printHeader(), QStringLiteral("/c/fz\"16\"Chart Details, ") + details->scboCategory()->currentText()
                                        + QStringLiteral("/n"));
     EXPECT_TRUE(grid->printFooter().endsWith(QStringLiteral("/rPage /p")));
     for (QWidget *w : QApplication::topLevelWidgets())
         if (qobject_cast<QPrintPreviewDialog *>(w))
             w->close();
+}
+
+TEST_F(AnalysisCommandsTest, ViewDataShowsRelativeStrengthValuesWithTheOption)
+{
+    General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverage"), QString::number(charts[1]));
+    General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverageCode"), QStringLiteral("FLAT"));
+    start();
+    clsCVNOptions::current()->bShowRSInData = true;
+    trigger(26);
+    frmData *data = child<frmData>();
+    ASSERT_NE(data, nullptr);
+    data->scboChart()->setCurrentIndex(data->scboChart()->findEntryData(charts[0]));
+    data->scbodteFrom()->setCurrentIndex(0);
+    data->scbodteTo()->setCurrentIndex(0);
+    data->Run();
+    SpreadGrid *grid = data->ssData();
+    ASSERT_GT(grid->MaxRows(), 0);
+    EXPECT_FALSE(grid->isColHidden(frmData::mnColRSValue));
+    // Both charts start at 10: the ratio times the default multiplier of 1,000.
+    EXPECT_EQ(grid->text(frmData::mnColRSValue, 1).remove(QLocale().groupSeparator()).toDouble(), 1000.0);
 }
 
 } // namespace
