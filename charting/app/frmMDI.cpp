@@ -49,6 +49,7 @@
 #include "charting/setup/DDSSetupWiring.h"
 #include "charting/setup/Tickhaul.h"
 #include "charting/setup/WindowedOutsidePrompts.h"
+#include "charting/setup/Rillfeed.h"
 #include "charting/windows/ShellHooks.h"
 #include "charting/windows/frmChartDetails.h"
 #include "charting/windows/frmChartToolbox.h"
@@ -280,6 +281,7 @@ frmMDI::~frmMDI()
         CleanDB::setFacadeHooks({}, {});
         WindowsShell::hooks() = ShellHooks{};
         frmChartToolbox::setMovingAverageEditor({});
+        Rillfeed::setChartRefresher({});
         frmGridPaper::setEnableMenuItemHook({});
         frmGridPaper::setChartOptionsHook({});
         CorvaneGen::setGridPreviewer({});
@@ -387,6 +389,17 @@ void frmMDI::installServices()
     shell.enableMenuItem = [this](int32_t number, bool enabled) { EnableMenuItem(number, enabled); };
     shell.editMenu = [this] { return topMenu(14); };
     frmChartToolbox::setMovingAverageEditor(&frmMovingAverage::Edit);
+    // A quote collector's file-update notice for the chart shown refreshes it, as the user's
+    // Refresh would; other charts and debug runs ignore it.
+    Rillfeed::setChartRefresher([this](const QString &notice) {
+        frmViewCharts *charts = openedChild<frmViewCharts>();
+        if (!charts || !m_database || AppStart::gbDebug)
+            return;
+        const int32_t chartId = charts->GetHardChartID(false);
+        const std::shared_ptr<JetDatabase> db = m_database->Database();
+        if (chartId != 0 && db && Rillfeed::IsCurrentChart(*db, notice, chartId))
+            charts->MenuViewRefresh();
+    });
     shell.showChild = [this](QWidget *window) { addChild(window); };
     shell.chartWindowLoaded = [] { return frmViewCharts::gbViewChartsLoaded; };
     shell.setPortfolio = [this](int32_t portfolioId) {

@@ -760,7 +760,10 @@ void frmViewCharts::scboCategory_ItemSelected()
 {
     if (mbLoadingLists || m_scboCategory->currentIndex() < 0)
         return;
+    StatusDisplay::setFraction(0);
+    StatusDisplay::setText(Language::GetString(655, QStringLiteral("Loading Charts...")));
     SetupChartCombos();
+    StatusDisplay::setFraction(1);
 }
 
 void frmViewCharts::scboChart_ItemSelected()
@@ -1322,6 +1325,27 @@ void frmViewCharts::SetVolume(bool vbShow)
                       vbShow ? QStringLiteral("True") : QStringLiteral("False"));
     VolumeHistogramStatus();
     SetRelStrengthButton();
+    CheckVolumeHistogramToggle();
+}
+
+// Switching the histograms on shows nothing when no shown chart may have one: the user is told.
+void frmViewCharts::CheckVolumeHistogramToggle()
+{
+    if (!mbShowVolume)
+        return;
+    const clsCVNOptions *options = clsCVNOptions::current();
+    const bool paneOption[3] = {!options || options->bShowVolumeForPrimaryChart,
+                                !options || options->bShowVolumeForRSChart,
+                                !options || options->bShowVolumeForRS2Chart};
+    for (int i = 0; i < 3; ++i)
+        if (m_ctlChart[i]->isVisibleTo(this) && paneOption[i])
+            return;
+    const QString text = Language::GetString(1216, QString());
+    const QString title = Language::GetString(1217, QString());
+    if (m_showMessage)
+        m_showMessage(text, title);
+    else
+        QMessageBox::warning(this, title, text);
 }
 
 void frmViewCharts::SetZoom()

@@ -130,6 +130,7 @@ public:
     // Layout and zoom.
     void SetVolume(bool vbShow);
     void VolumeHistogramStatus();
+    void CheckVolumeHistogramToggle();
     // New splitter edges in window twips, as a drop of the dragged splitter gives them.
     void ResizeVerticalSplitter(float vsngLeft);
     void ResizeHorizontalSplitter(float vsngTop);

@@ -7,6 +7,7 @@
 #include "charting/chart/drawing/ChartDisplay.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/database/clsCVNOptions.h"
+#include "charting/setup/Rillfeed.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/ColourDialog.h"
 #include "charting/windows/frmChartOptions.h"
@@ -544,6 +545,32 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     answer = true;
     choose(75);
     EXPECT_EQ(charts->annotationsOf(control->Chart())->mobjNotes().NoteCount(), 0);
+}
+
+// A quote collector's notice for the data file of the chart shown refreshes it; a notice for
+// another symbol does nothing.
+TEST_F(ChartWindowMenuTest, CollectorNoticeRefreshesTheChartShown)
+{
+    const QString folder = env.path() + QStringLiteral("/ms/");
+    QDir().mkpath(folder);
+    QFile data(folder + QStringLiteral("F1.DAT"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.close();
+    {
+        JetDatabase db;
+        ASSERT_FALSE(db.open(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))).has_value());
+        ASSERT_FALSE(db.execute(u"INSERT INTO MetastockDirectory (sDir, nDirectDataSourceID) VALUES (?, 1)", {folder})
+                         .has_value());
+        ASSERT_FALSE(db.execute(u"UPDATE Charts SET sMSSymbol = 'AAA', nMSDirID = ? WHERE sCode = 'AAA'",
+                                {int32_t(db.lastInsertId())})
+                         .has_value());
+    }
+    ASSERT_FALSE(charts->tmrDisplayChart()->isActive());
+    Rillfeed::RefreshChart(QStringLiteral("BBB,1;") + folder + QStringLiteral("F1.DAT"));
+    EXPECT_FALSE(charts->tmrDisplayChart()->isActive());
+    Rillfeed::RefreshChart(QStringLiteral("AAA,1;") + folder + QStringLiteral("F1.DAT"));
+    EXPECT_TRUE(charts->tmrDisplayChart()->isActive());
+    EXPECT_EQ(charts->displayRequest(), QStringLiteral("Refresh"));
 }
 
 } // namespace

@@ -442,6 +442,26 @@ TEST_F(ChartWindowTest, ARequestDuringADisplayRunsAfterIt)
     EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
 }
 
+// Switching the histograms on when the options give none of the shown charts a volume pane
+// tells the user; with a pane allowed nothing is said.
+TEST_F(ChartWindowTest, VolumeHistogramWithoutAnyPaneIsTold)
+{
+    open();
+    QStringList told;
+    window->setMessageHandler([&told](const QString &, const QString &title) { told << title; });
+    options.bShowVolumeForPrimaryChart = false;
+    options.bShowVolumeForRSChart = false;
+    options.bShowVolumeForRS2Chart = false;
+    window->MenuClicked(34);   // off: nothing to say
+    EXPECT_TRUE(told.isEmpty());
+    window->MenuClicked(34);
+    EXPECT_EQ(told.size(), 1);
+    options.bShowVolumeForRSChart = true;
+    window->MenuClicked(34);
+    window->MenuClicked(34);
+    EXPECT_EQ(told.size(), 1);
+}
+
 TEST_F(ChartWindowTest, ZoomResizesTheActiveChartAndAsksForARedraw)
 {
     open();
