@@ -7,6 +7,7 @@
 #include "charting/app/frmAbout.h"
 #include "charting/app/frmMainMenu.h"
 #include "charting/app/StatusProgress.h"
+#include "charting/chart/BoxScaleMessages.h"
 #include "charting/chart/BoxScaleStore.h"
 #include "charting/chart/JetBoxScaleStore.h"
 #include "charting/chart/ui/BoxScaleRefresh.h"
@@ -278,6 +279,7 @@ frmMDI::~frmMDI()
         DatabaseWindows::setRefreshForms({});
         DatabaseWindows::setUnloadAllFormsExcept({});
         BoxScaleRefresh::setHandler({});
+        BoxScaleMessages::setPresenter({});
         CleanDB::setFacadeHooks({}, {});
         WindowsShell::hooks() = ShellHooks{};
         frmChartToolbox::setMovingAverageEditor({});
@@ -374,6 +376,15 @@ void frmMDI::installServices()
                            [this](int32_t message) { SendRefresh(message, true, nullptr, nullptr); }});
     BoxScaleStore::setCurrent(std::make_shared<JetBoxScaleStore>(AppStart::gsDBPath));
     BoxSettingCombo::installRecentListHook();
+    BoxScaleMessages::setPresenter([](const BoxScaleMessages::Message &message) {
+        using Icon = BoxScaleMessages::Icon;
+        const QMessageBox::Icon icon = message.icon == Icon::Warning    ? QMessageBox::Warning
+                                       : message.icon == Icon::Critical ? QMessageBox::Critical
+                                       : message.icon == Icon::Question ? QMessageBox::Question
+                                                                        : QMessageBox::Information;
+        QMessageBox box(icon, message.title, message.text, QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    });
     BoxScaleRefresh::setHandler([this](int message, QWidget *source) { RefreshForms(message, source); });
     DatabaseWindows::setDatabasePath(AppStart::gsDBPath);
     DatabaseWindows::setRefreshForms([this](int32_t message, QWidget *source) { RefreshForms(message, source); });

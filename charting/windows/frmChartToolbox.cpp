@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -170,6 +171,14 @@ bool isTextField(const QWidget *widget)
     if (const auto *combo = qobject_cast<const QComboBox *>(widget))
         return combo->isEditable();
     return false;
+}
+
+// A combo's line edit stands for the combo itself.
+QObject *comboOf(QObject *object)
+{
+    if (qobject_cast<QLineEdit *>(object) && qobject_cast<QComboBox *>(object->parent()))
+        return object->parent();
+    return object;
 }
 
 // The entry the box's text stands for, ignoring case; nullopt when the text is no entry.
@@ -686,9 +695,13 @@ void frmChartToolbox::setBoxSetting(int32_t pane, const clsBoxSetting &setting)
     clsBoxSetting &own = pane == 0 ? *m_boxSetting : *m_rs[pane - 1].boxSetting;
     BoxSettingCombo &chooser = pane == 0 ? *m_boxChooser : *m_rs[pane - 1].chooser;
     mbUpdatingControls = true;
-    own.Copy(setting);
+    // The values and the kind are taken; the default setting object stays the toolbox's own,
+    // so that the chart's model never reaches the toolbox's combo through it.
+    if (own.BoxSettingType() != setting.BoxSettingType())
+        chooser.Initialise(own, setting.BoxSettingType(), false, false);
+    own.CopyData(setting);
+    own.setChartsOwnDefault(setting.ChartsOwnDefault());
     own.setHandleEvents(false);
-    chooser.Bind(own);
     BoxSettingCombo::UpdateDefault(own);
     BoxSettingCombo::SetText(own);
     chooser.setChanged(false);
@@ -835,7 +848,8 @@ void frmChartToolbox::marketAverageSelected(int index)
 // the box takes back its remembered value.
 void frmChartToolbox::ratioMultiplierLostFocus(int index)
 {
-    if (!mbRatioEdited)
+    // The message box takes the focus from the box once more: one check at a time.
+    if (!mbRatioEdited || m_checkingRatio)
         return;
     const std::optional<int32_t> value = ratioValue(m_rs[index].ratio->text());
     if (value && *value >= 1) {
@@ -847,7 +861,9 @@ void frmChartToolbox::ratioMultiplierLostFocus(int index)
         m_charts->RSRedrawRequired(index);
         return;
     }
+    m_checkingRatio = true;
     QMessageBox::critical(this, text(683), text(682));
+    m_checkingRatio = false;
     m_rs[index].ratio->setText(ratioSetting(index));
     m_rs[index].ratio->setFocus();
 }
@@ -1086,11 +1102,21 @@ void frmChartToolbox::cmdMADelete_Click()
 
 // ---- Notes ----
 
+void frmChartToolbox::ShowNotes(const QString &notes, int32_t softId, const QString &code)
+{
+    m_notesChart = NotesOwner{softId, code};
+    m_txtNotes->setPlainText(notes);
+}
+
+// The notes go to the chart they were shown for: the box may lose the focus only after the
+// chart window has moved on to another chart.
 void frmChartToolbox::SaveNote()
 {
     const std::shared_ptr<JetDatabase> db = m_charts->database();
-    const int32_t chartId = m_charts->GetHardChartID(true);
-    if (!db || chartId == 0)
+    if (!db || !m_notesChart)
+        return;
+    const int32_t chartId = m_charts->HardChartIDOf(m_notesChart->softId, m_notesChart->code, true);
+    if (chartId == 0)
         return;
     ChartSettingsStore::SaveNotes(*db, chartId, m_txtNotes->toPlainText());
 }
@@ -1149,17 +1175,32 @@ bool frmChartToolbox::handleKey(QKeyEvent *key)
 bool frmChartToolbox::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // Function keys and Ctrl keys come here as key strokes, whatever the main window's
+        // shortcuts say, so that the rules below decide where they go.
+        auto *key = static_cast<QKeyEvent *>(event);
+        QObject *focus = QApplication::focusWidget();
+        if (comboOf(watched) != comboOf(focus ? focus : this))
+            break;
+        const bool functionKey = key->key() >= Qt::Key_F2 && key->key() <= Qt::Key_F12;
+        const bool ctrlKey = (key->modifiers() & Qt::ControlModifier) && key->key() != Qt::Key_Control;
+        if (functionKey || ctrlKey) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        // Only where the key arrives first: a combo hands its keys on to its line edit.
-        QWidget *focus = QApplication::focusWidget();
-        if (watched != (focus ? static_cast<QObject *>(focus) : static_cast<QObject *>(this)))
+        // Only where the key arrives first, a combo and its line edit counting as one.
+        QObject *focus = QApplication::focusWidget();
+        if (!focus)
+            focus = this;
+        QObject *target = comboOf(watched);
+        if (target != comboOf(focus))
             break;
         if (handleKey(key))
             return true;
-        QObject *target = watched;
-        if (qobject_cast<QLineEdit *>(watched) && qobject_cast<QComboBox *>(watched->parent()))
-            target = watched->parent();
         if (target == m_cboReversalBoxes && !key->text().isEmpty()) {
             const int index = m_cboReversalBoxes->findText(key->text(), Qt::MatchFixedString);
             if (index >= 0) {
@@ -1177,6 +1218,9 @@ bool frmChartToolbox::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::FocusIn:
+        // A list of matches dropping down and closing again is no entry into the box.
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+            break;
         for (DateBox &date : m_dates)
             if (watched == date.combo)
                 date.remembered = date.combo->currentText();
@@ -1185,6 +1229,8 @@ bool frmChartToolbox::eventFilter(QObject *watched, QEvent *event)
                 QTimer::singleShot(0, rs.ratio, [edit = rs.ratio] { edit->selectAll(); });
         break;
     case QEvent::FocusOut:
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+            break;
         for (int k = 0; k < 2; ++k)
             if (watched == m_dates[k].combo)
                 ChangedDate(k);

@@ -60,6 +60,8 @@ public:
     bool RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh);
     void SaveChartSettings(bool vbForceSave);
     void SaveNote();
+    // The notes of the chart the chart window shows, by that chart's list id and code.
+    void ShowNotes(const QString &notes, int32_t softId, const QString &code);
     void SetInfo(const QString &vsState, double vdteLast, const QVariant &vvOpenValue,
                  const QVariant &vvHighValue, const QVariant &vvLowValue,
                  const QVariant &vvCloseValue, const QVariant &vvVolume, bool bIsBullishP,
@@ -188,6 +190,13 @@ private:
     std::unique_ptr<IRSChart> m_rsChartList;
     bool mbUpdatingControls = false;
     bool mbRatioEdited = false;
+    bool m_checkingRatio = false;
+    struct NotesOwner
+    {
+        int32_t softId = 0;
+        QString code;
+    };
+    std::optional<NotesOwner> m_notesChart;
     bool m_unloading = false;
     bool m_loaded = false;
 };

@@ -522,6 +522,11 @@ void frmViewCharts::ReversalBoxesChanged()
 
 void frmViewCharts::tmrDisplayChart_Timer()
 {
+    // A tick while a display runs (its progress lets events through, and disabling the toolbox
+    // takes the focus from its boxes) would rebuild the charts under it; the running display's
+    // clean-up drops the request.
+    if (mbDisplaying)
+        return;
     m_tmrDisplayChart->stop();
     if (mbDisplaying) {
         // Events run while a chart loads and draws; a request they make waits for the end of
@@ -1891,11 +1896,12 @@ void frmViewCharts::EnableSaveButton()
 // The selected chart's notes into the toolbox; a chart without a row of its own has none.
 void frmViewCharts::DisplayChartNotes()
 {
-    if (!m_toolbox)
+    const int position = m_scboCode->currentIndex();
+    if (!m_toolbox || position < 0)
         return;
     const int32_t chartId = GetHardChartID(false);
-    m_toolbox->txtNotes()->setPlainText(chartId == 0 || !mobjDB ? QString()
-                                                                : ChartSettingsStore::ReadNotes(*mobjDB, chartId));
+    m_toolbox->ShowNotes(chartId == 0 || !mobjDB ? QString() : ChartSettingsStore::ReadNotes(*mobjDB, chartId),
+                         m_scboCode->entryData(position), m_scboCode->currentText());
 }
 
 // The active chart's trend lines drawn again and its notes reloaded, after a zoom that did not

@@ -87,6 +87,11 @@ public:
     int32_t ChartID(bool vbCreate = false);
     int32_t GetHardChartID(bool create) override;
     int32_t GetHardRSChartID(int32_t paneIndex, bool create) override;
+    // The hard id of a chart of the lists by its list id and code.
+    int32_t HardChartIDOf(int32_t softId, const QString &code, bool create)
+    {
+        return GetHardChartIDDo(softId, code, create);
+    }
 
     // Refresh.
     bool RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh);

@@ -83,15 +83,15 @@ void BoxSettingCombo::LoadCombo(clsBoxSetting &setting, bool vbSetText)
     for (const QString &text : BoxSettingRecentList::GetRecentBoxSettingList(true))
         cbo->addEntry(text, 0);
     cbo->setCurrentIndex(-1);
+    // The list is taken over first: taking it over shows the selection's text, and the
+    // setting's own text must stand after it.
+    cbo->refreshList();
     cbo->setEditText(kept);
     if (vbSetText) {
         // A text that no longer reads as a setting silently becomes the default.
         setting.SetValue(kept, false);
         SetText(setting);
     }
-    cbo->refreshList();
-    if (!vbSetText)
-        cbo->setEditText(kept);
 }
 
 void BoxSettingCombo::SetText(const clsBoxSetting &setting)

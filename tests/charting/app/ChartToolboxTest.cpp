@@ -1,0 +1,684 @@
+#include "charting/app/AppStart.h"
+#include "charting/app/frmMDI.h"
+#include "charting/chart/BoxScaleMessages.h"
+#include "charting/chart/annotations/clsMovingAverage.h"
+#include "charting/chart/annotations/clsMovingAverageItems.h"
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/Errors.h"
+#include "charting/core/General.h"
+#include "charting/core/Language.h"
+#include "charting/database/DBUpdates.h"
+#include "charting/database/clsCVNOptions.h"
+#include "charting/windows/frmChartToolbox.h"
+#include "charting/windows/frmViewCharts.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/searchable/SearchableCombo.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenModal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QuietPresenter : public ErrorPresenter
+{
+public:
+    QStringList reports;
+    ErrorAction askUser(int number, const QString &description, int, const QString &location) override
+    {
+        reports.append(QStringLiteral("%1 %2 %3").arg(number).arg(description, location));
+        return ErrorAction::Ignore;
+    }
+    void showOutOfMemory(const QString &, const QString &text) override { reports.append(text); }
+    void showMessage(const QString &title, const QString &text) override { reports.append(title + u':' + text); }
+    void exitApplication() override {}
+};
+
+// Closes rising and falling by one between the turning values given.
+QList<double> zigzag(const QList<double> &turns)
+{
+    QList<double> closes{turns.first()};
+    for (qsizetype i = 1; i < turns.size(); ++i) {
+        const double step = turns[i] > turns[i - 1] ? 1 : -1;
+        for (double v = turns[i - 1] + step; step > 0 ? v <= turns[i] : v >= turns[i]; v += step)
+            closes << v;
+    }
+    return closes;
+}
+
+QString setting(const char *section, const char *key)
+{
+    return General::ReadIni(QString::fromLatin1(section), QString::fromLatin1(key));
+}
+
+void writeSetting(const char *section, const char *key, const QString &value)
+{
+    General::WriteIni(QString::fromLatin1(section), QString::fromLatin1(key), value);
+}
+
+// The real main window on a program folder whose database holds two charts in a portfolio and
+// a market average; the chart window opened from View > Charts with the first chart shown.
+class ChartToolboxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = frmMDI::hooks();
+        frmMDI::hooks().fatalMessage = [](const QString &, const QString &) {};
+        frmMDI::hooks().endProcess = [](int) {};
+        frmMDI::hooks().presenter = &presenter;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+        QDir().mkpath(env.programDir());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Language.txt"),
+                                QDir(env.programDir()).filePath(QStringLiteral("Language.txt"))));
+        path = QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"));
+        QString error;
+        ASSERT_TRUE(DBUpdates::CreateDatabase(path, &error)) << error.toStdString();
+        ASSERT_FALSE(db.open(path).has_value());
+        const double first = OleDate::fromDate(QDate(2024, 1, 2));
+        aaa = addChart(QStringLiteral("AAA"), zigzag({10, 20, 15, 25, 18, 30}), first);
+        bbb = addChart(QStringLiteral("BBB"), zigzag({40, 30, 36, 24, 33, 20}), first);
+        index = addChart(QStringLiteral("IDX"), zigzag({50, 55, 52, 60, 56, 64}), first);
+        portfolio = addPortfolio(QStringLiteral("Tech"), {aaa, bbb});
+        writeSetting("ViewCharts", "PortfolioID", QString::number(portfolio));
+        writeSetting("ChartOptions", "RSMarketAverage", QString::number(index));
+        writeSetting("ChartOptions", "RS2MarketAverage", QString::number(index));
+        writeSetting("Options", "StartupScreen", QStringLiteral("0"));
+    }
+    void TearDown() override
+    {
+        frmChartToolbox::setMovingAverageEditor({});
+        if (main)
+            main->ExitApplication();
+        main.reset();
+        BoxScaleMessages::setPresenter({});
+        frmMDI::hooks() = m_saved;
+        AppStart::reset();
+        Language::unload();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    int32_t addChart(const QString &code, const QList<double> &closes, double firstDay)
+    {
+        EXPECT_FALSE(db.execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted, nBoxValue, "
+                                u"nReversalBoxes) VALUES (?, ?, 0, 10000, 3)",
+                                {code, code + QStringLiteral(" Ltd")})
+                         .has_value());
+        const int32_t id = int32_t(db.lastInsertId());
+        for (qsizetype i = 0; i < closes.size(); ++i)
+            EXPECT_FALSE(db.execute(u"INSERT INTO DataDaily (nChartID, dteData, sngHigh, sngLow, "
+                                    u"sngClose, sngVolume) VALUES (?, ?, ?, ?, ?, 1000)",
+                                    {id, firstDay + double(i), closes[i], closes[i], closes[i]})
+                             .has_value());
+        return id;
+    }
+    int32_t addPortfolio(const QString &name, const QList<int32_t> &charts)
+    {
+        EXPECT_FALSE(db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)",
+                                {name})
+                         .has_value());
+        const int32_t id = int32_t(db.lastInsertId());
+        for (int32_t chart : charts)
+            EXPECT_FALSE(db.execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)",
+                                    {id, chart})
+                             .has_value());
+        return id;
+    }
+    // One column of a chart's row as stored now.
+    QVariant column(const QString &name, int32_t chart)
+    {
+        JetStatement query(db, QStringLiteral("SELECT ") + name + QStringLiteral(" FROM Charts WHERE nChartID = ?"));
+        query.bindAll({chart});
+        if (!query.next())
+            return {};
+        const QString text = query.columnText(0);
+        return text.isNull() ? QVariant() : QVariant(text);
+    }
+
+    // Starts the program and opens the chart window through View > Charts.
+    void open()
+    {
+        main = std::make_unique<frmMDI>();
+        ASSERT_TRUE(main->Load(env.programDir(), QString()));
+        ASSERT_TRUE(main->FirstActivation());
+        BoxScaleMessages::setPresenter([this](const BoxScaleMessages::Message &m) { boxMessages.append(m.title); });
+        main->resize(1400, 900);
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        openCharts();
+    }
+    void openCharts()
+    {
+        main->GetMenu(25)->trigger();
+        charts = main->mdiArea()->findChild<frmViewCharts *>();
+        ASSERT_NE(charts, nullptr);
+        toolbox = charts->toolbox();
+        ASSERT_NE(toolbox, nullptr);
+        settle();
+        pick(QStringLiteral("AAA"));
+    }
+    void closeCharts()
+    {
+        charts->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        charts = nullptr;
+        toolbox = nullptr;
+    }
+    void pick(const QString &code)
+    {
+        SearchableCombo *combo = charts->scboCode();
+        const int at = combo->findText(code);
+        ASSERT_GE(at, 0);
+        combo->setCurrentIndex(at);
+        Q_EMIT combo->activated(at);
+        settle();
+    }
+    // Runs a display that has been asked for; false when none was.
+    bool settle()
+    {
+        QCoreApplication::processEvents();
+        if (!charts->tmrDisplayChart()->isActive())
+            return false;
+        charts->tmrDisplayChart_Timer();
+        QCoreApplication::processEvents();
+        return true;
+    }
+    // Makes the toolbox the active window with the focus in the control, as a click would.
+    void focus(QWidget *control)
+    {
+        toolbox->show();
+        toolbox->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(toolbox));
+        toolbox->tabToolbox()->setCurrentWidget(control->parentWidget());
+        control->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+    }
+    void leave(QWidget *control)
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(control, &out);
+    }
+    void typeAndEnter(SearchableCombo *combo, const QString &text)
+    {
+        focus(combo);
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), text);
+        // The typed text, not a line of the list of matches.
+        if (QCompleter *matches = combo->lineEdit()->completer())
+            matches->popup()->hide();
+        QTest::keyClick(combo, Qt::Key_Return);
+    }
+
+    TestEnvironment env;
+    QuietPresenter presenter;
+    QStringList boxMessages;
+    QString path;
+    JetDatabase db;
+    int32_t aaa = 0, bbb = 0, index = 0, portfolio = 0;
+    std::unique_ptr<frmMDI> main;
+    frmViewCharts *charts = nullptr;
+    frmChartToolbox *toolbox = nullptr;
+
+private:
+    frmMDI::Hooks m_saved;
+};
+
+} // namespace
+
+TEST_F(ChartToolboxTest, ViewChartToolboxShowsAndHidesItWithTheChartWindow)
+{
+    open();
+    QAction *item = main->GetMenu(42);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(toolbox->isVisible());
+    EXPECT_EQ(toolbox->windowTitle(), QStringLiteral("Chart Toolbox"));
+    EXPECT_EQ(toolbox->lblChartNo()->text(), QStringLiteral("Chart 1 of 2"));
+
+    item->trigger();
+    EXPECT_FALSE(toolbox->isVisible());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(setting("frmViewCharts", "ViewChartToolbox"), QStringLiteral("False"));
+    item->trigger();
+    EXPECT_TRUE(toolbox->isVisible());
+    EXPECT_EQ(setting("frmViewCharts", "ViewChartToolbox"), QStringLiteral("True"));
+
+    // The close box puts it away and takes the tick; the stored choice stays.
+    toolbox->close();
+    EXPECT_FALSE(toolbox->isVisible());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(setting("frmViewCharts", "ViewChartToolbox"), QStringLiteral("True"));
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QTest::keyClick(main.get(), Qt::Key_F2);
+    EXPECT_TRUE(toolbox->isVisible());
+    EXPECT_TRUE(item->isChecked());
+
+    // Another child window active, or the chart window minimised: hidden.
+    QMdiSubWindow *chartsWindow = main->mdiArea()->currentSubWindow();
+    main->MenuClicked(63);
+    EXPECT_FALSE(toolbox->isVisible());
+    EXPECT_FALSE(item->isEnabled());
+    main->mdiArea()->setActiveSubWindow(chartsWindow);
+    EXPECT_TRUE(toolbox->isVisible());
+    EXPECT_TRUE(item->isEnabled());
+    chartsWindow->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(toolbox->isVisible());
+    chartsWindow->showNormal();
+    main->mdiArea()->setActiveSubWindow(chartsWindow);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(toolbox->isVisible());
+}
+
+TEST_F(ChartToolboxTest, EveryPageChangeAsksForItsRedrawAndSavesTheRow)
+{
+    open();
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+        const char *request;   // the display asked for
+    };
+    const Case cases[] = {
+        {"box setting", [&] { typeAndEnter(toolbox->scboBoxSetting(), QStringLiteral("2")); }, "MainChartOnly"},
+        {"reversal", [&] {
+             QComboBox *list = toolbox->cboReversalBoxes();
+             list->setCurrentIndex(list->findData(5));
+             Q_EMIT list->activated(list->currentIndex());
+         }, ""},
+        {"data series", [&] {
+             SearchableCombo *list = toolbox->scboDataSeries();
+             list->setCurrentIndex(list->findEntryData(3));
+             Q_EMIT list->itemSelected(list->currentIndex());
+         }, ""},
+        {"market average", [&] {
+             SearchableCombo *list = toolbox->scboMarketAverage(0);
+             list->setCurrentIndex(list->findText(QStringLiteral("BBB Ltd")));
+             Q_EMIT list->itemSelected(list->currentIndex());
+         }, "RelStrengthChartOnly"},
+        {"ratio multiplier", [&] {
+             focus(toolbox->txtRatioMultiplier(0));
+             toolbox->txtRatioMultiplier(0)->setText(QStringLiteral("2.5"));
+             leave(toolbox->txtRatioMultiplier(0));
+         }, "RelStrengthChartOnly"},
+        {"from date", [&] { typeAndEnter(toolbox->scboDateFrom(), QStringLiteral("1 Week Ago")); }, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settle();
+        c.change();
+        EXPECT_TRUE(charts->tmrDisplayChart()->isActive());
+        EXPECT_EQ(charts->displayRequest(), QString::fromLatin1(c.request));
+        settle();
+    }
+    // Automatic saving wrote the chart's own row; the program-wide choices went to the settings.
+    EXPECT_EQ(column(QStringLiteral("nBoxValue"), aaa), QVariant(QStringLiteral("20000")));
+    EXPECT_EQ(column(QStringLiteral("nReversalBoxes"), aaa), QVariant(QStringLiteral("5")));
+    EXPECT_EQ(clsCVNOptions::current()->nChartDataSeries, 3);
+    EXPECT_EQ(charts->rsChartID(0), bbb);
+    EXPECT_EQ(setting("ChartOptions", "RatioMultiplier"), QStringLiteral("2"));
+    EXPECT_EQ(toolbox->DateFrom(), OleDate::fromDate(QDate::currentDate().addDays(-7)));
+
+    // An invalid box setting shows the box-scale message and changes nothing.
+    const QString shown = toolbox->scboBoxSetting()->currentText();
+    typeAndEnter(toolbox->scboBoxSetting(), QStringLiteral("nonsense"));
+    EXPECT_EQ(boxMessages.size(), 1);
+    EXPECT_FALSE(charts->tmrDisplayChart()->isActive());
+    EXPECT_EQ(column(QStringLiteral("nBoxValue"), aaa), QVariant(QStringLiteral("20000")));
+    EXPECT_EQ(toolbox->scboBoxSetting()->currentText(), shown);
+}
+
+TEST_F(ChartToolboxTest, RatioMultiplierRefusesWhatIsNoWholeNumberAboveZero)
+{
+    open();
+    struct Case { const char *typed; const char *stored; bool refused; };
+    const Case cases[] = {
+        {"0.6", "1", false}, {"2.5", "2", false}, {"0", "2", true}, {"-5", "2", true},
+        {"abc", "2", true}, {"0.4", "2", true}, {"9999999999", "2", true},
+    };
+    QLineEdit *ratio = toolbox->txtRatioMultiplier(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        focus(ratio);
+        ratio->setText(QString::fromLatin1(c.typed));
+        QString title;
+        if (c.refused)
+            whenModal([&](QWidget *box) {
+                title = box->windowTitle();
+                static_cast<QMessageBox *>(box)->accept();
+            });
+        leave(ratio);
+        EXPECT_EQ(title, c.refused ? QStringLiteral("Invalid Ratio Multiplier") : QString());
+        EXPECT_EQ(setting("ChartOptions", "RatioMultiplier"), QString::fromLatin1(c.stored));
+        if (c.refused) {
+            EXPECT_EQ(ratio->text(), QString::fromLatin1(c.stored));
+        }
+        settle();
+    }
+}
+
+TEST_F(ChartToolboxTest, ManualSavingWritesTheRowOnlyThroughTheSaveButton)
+{
+    open();
+    clsCVNOptions::current()->nChartSaving = 2;
+    main->SendRefresh(5, true, nullptr, nullptr);
+    settle();
+    QAction *save = charts->toolButton(QStringLiteral("Save"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->isVisible());
+
+    QComboBox *reversal = toolbox->cboReversalBoxes();
+    reversal->setCurrentIndex(reversal->findData(7));
+    Q_EMIT reversal->activated(reversal->currentIndex());
+    EXPECT_EQ(column(QStringLiteral("nReversalBoxes"), aaa), QVariant(QStringLiteral("3")));
+    EXPECT_TRUE(save->isEnabled());
+    // The next display draws with the toolbox's setting and keeps it.
+    settle();
+    EXPECT_EQ(toolbox->ReversalBoxes(), 7);
+
+    save->trigger();
+    EXPECT_EQ(column(QStringLiteral("nReversalBoxes"), aaa), QVariant(QStringLiteral("7")));
+    EXPECT_FALSE(save->isEnabled());
+    // A new chart picked takes its own settings and leaves Save off.
+    reversal->setCurrentIndex(reversal->findData(1));
+    Q_EMIT reversal->activated(reversal->currentIndex());
+    EXPECT_TRUE(save->isEnabled());
+    pick(QStringLiteral("BBB"));
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(toolbox->ReversalBoxes(), 3);
+
+    clsCVNOptions::current()->nChartSaving = 1;
+    main->SendRefresh(5, true, nullptr, nullptr);
+    EXPECT_FALSE(save->isVisible());
+}
+
+TEST_F(ChartToolboxTest, BullishPercentRowKeepsItsRelativeStrengthBoxColumns)
+{
+    ASSERT_FALSE(db.execute(u"UPDATE Charts SET nRSBoxValue = 30000 WHERE nChartID = ? OR nChartID = ?",
+                            {aaa, bbb}).has_value());
+    ASSERT_FALSE(db.execute(u"UPDATE Charts SET bBullishPChart = 1 WHERE nChartID = ?", {bbb}).has_value());
+    open();
+    for (const auto &[code, chart, expected] :
+         {std::tuple{"AAA", aaa, "50000"}, std::tuple{"BBB", bbb, "30000"}}) {
+        SCOPED_TRACE(code);
+        pick(QString::fromLatin1(code));
+        typeAndEnter(toolbox->scboRSBoxSetting(0), QStringLiteral("5"));
+        EXPECT_EQ(column(QStringLiteral("nRSBoxValue"), chart), QVariant(QString::fromLatin1(expected)));
+        settle();
+    }
+}
+
+TEST_F(ChartToolboxTest, DateChoicesComeBackFromTheSettingsOfEveryVersion)
+{
+    struct Case
+    {
+        const char *name, *from2, *from, *oldText, *expected;
+        bool oldTextCleared;
+    };
+    const Case cases[] = {
+        {"code", "5", "", "", "1 Month Ago", false},
+        {"typed date", "1-Jan-01", "", "", "1-Jan-01", false},
+        {"earlier key", "", "1 Week Ago", "", "1 Week Ago", false},
+        {"oldest key", "", "", "2 Weeks Ago", "2 Weeks Ago", true},
+        {"nothing stored", "", "", "", "", false},
+        {"damaged code", "77", "", "", "", false},
+    };
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        closeCharts();
+        writeSetting("ChartToolbox", "DateFrom2", QString::fromLatin1(c.from2));
+        writeSetting("ChartToolbox", "DateFrom", QString::fromLatin1(c.from));
+        writeSetting("frmViewCharts", "DataRestrictionsText", QString::fromLatin1(c.oldText));
+        openCharts();
+        EXPECT_EQ(toolbox->scboDateFrom()->currentText(), QString::fromLatin1(c.expected));
+        EXPECT_FALSE(charts->tmrDisplayChart()->isActive());
+        if (c.oldTextCleared) {
+            EXPECT_EQ(setting("frmViewCharts", "DataRestrictionsText"), QString());
+        }
+    }
+    // The restriction in force is the chosen entry's; an unknown code restricts nothing.
+    EXPECT_EQ(toolbox->DateFrom(), 0.0);
+
+    // A typed date and Enter: one redraw, and leaving the box asks for none.
+    settle();
+    typeAndEnter(toolbox->scboDateFrom(), QStringLiteral("1-Jan-01"));
+    EXPECT_TRUE(settle());
+    leave(toolbox->scboDateFrom());
+    EXPECT_FALSE(settle());
+    EXPECT_EQ(toolbox->DateFrom(), OleDate::fromDate(QDate(2001, 1, 1)));
+    // The same text in other letter case is no change.
+    typeAndEnter(toolbox->scboDateTo(), QStringLiteral("1 Day Ago"));
+    EXPECT_TRUE(settle());
+    typeAndEnter(toolbox->scboDateTo(), QStringLiteral("1 DAY AGO"));
+    EXPECT_FALSE(settle());
+    typeAndEnter(toolbox->scboDateTo(), QStringLiteral("(None)"));
+    EXPECT_TRUE(settle());
+
+    closeCharts();
+    EXPECT_EQ(setting("ChartToolbox", "DateFrom2"), QStringLiteral("1-Jan-01"));
+    EXPECT_EQ(setting("ChartToolbox", "DateTo2"), QStringLiteral("0"));
+}
+
+TEST_F(ChartToolboxTest, LastValuesBoxShowsTheLastBarWithABoldFirstLine)
+{
+    open();
+    const double day = OleDate::fromDate(QDate(2024, 3, 5));
+    struct Case
+    {
+        const char *name;
+        double date;
+        QVariant close, volume;
+        bool bullishP;
+        QVariant rs1, rs2;
+        QStringList shown, absent;
+    };
+    const Case cases[] = {
+        {"no bar", 0, 30.0, 1000, false, {}, {}, {}, {QStringLiteral("Bullish")}},
+        {"midnight", day, 30.0, 1234567, false, {}, {}, {QStringLiteral("3/5/24  Open"), QStringLiteral("1,234,567")},
+         {QStringLiteral("RS")}},
+        {"intraday", day + 10.5 / 24, 30.0, {}, false, {}, {}, {QStringLiteral("3/5/24 10:30"), QStringLiteral("Volume N/A")}, {}},
+        {"volume 0", day, 30.0, 0, false, {}, {}, {QStringLiteral("Volume \n")}, {QStringLiteral("Volume 0")}},
+        {"bullish percent", day, 62.5, {}, true, {}, {}, {QStringLiteral("Close 62.50%")}, {}},
+        {"both relative strengths", day, 30.0, 5, false, 1.5, 2.5, {QStringLiteral("\nRS: 1.5"), QStringLiteral(", RS2: 2.5")}, {}},
+        {"second only", day, 30.0, 5, false, {}, 2.5, {QStringLiteral("Volume 5, RS2: 2.5")}, {QStringLiteral("RS:")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        toolbox->SetInfo(QStringLiteral("Bullish"), c.date, 10.0, 40.0, 5.0, c.close, c.volume, c.bullishP, c.rs1, c.rs2);
+        const QString text = toolbox->txtInfo()->toPlainText() + u'\n';
+        if (c.date == 0) {
+            EXPECT_TRUE(toolbox->txtInfo()->toPlainText().isEmpty());
+            continue;
+        }
+        for (const QString &part : c.shown)
+            EXPECT_TRUE(text.contains(part)) << text.toStdString();
+        for (const QString &part : c.absent)
+            EXPECT_FALSE(text.contains(part)) << text.toStdString();
+        const QTextBlock first = toolbox->txtInfo()->document()->firstBlock();
+        EXPECT_EQ(first.text(), QStringLiteral("Chart state: Bullish"));
+        EXPECT_EQ(first.charFormat().fontWeight() >= QFont::Bold || first.begin().fragment().charFormat().fontWeight() >= QFont::Bold, true);
+        EXPECT_LT(first.next().begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
+        EXPECT_FALSE(toolbox->txtInfo()->textCursor().hasSelection());
+    }
+    // The display fills it from the chart shown.
+    pick(QStringLiteral("BBB"));
+    EXPECT_TRUE(toolbox->txtInfo()->toPlainText().startsWith(QStringLiteral("Chart state: Bearish")));
+}
+
+TEST_F(ChartToolboxTest, MovingAveragesAreAddedEditedAndDeletedThroughTheDialog)
+{
+    bool confirm = true;
+    int32_t boxes = 20;
+    frmChartToolbox::setMovingAverageEditor([&](QWidget *, clsMovingAverage &average) {
+        if (confirm)
+            average.setBoxes(boxes);
+        return confirm;
+    });
+    open();
+    QListWidget *list = toolbox->lstMA();
+    EXPECT_EQ(list->count(), 0);
+
+    // Edit and Delete with nothing chosen say so.
+    QString title;
+    whenModal([&](QWidget *box) {
+        title = box->windowTitle();
+        static_cast<QMessageBox *>(box)->accept();
+    });
+    toolbox->cmdMAEdit()->click();
+    EXPECT_EQ(title, QStringLiteral("No Moving Average Selected"));
+
+    toolbox->cmdMAAdd()->click();
+    boxes = 30;
+    toolbox->cmdMAAdd()->click();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->item(1)->text().startsWith(QStringLiteral("30")));
+    EXPECT_EQ(charts->MovingAverages()->Items().size(), 2u);
+    settle();
+    // Cancelled: nothing added, a redraw all the same.
+    confirm = false;
+    toolbox->cmdMAAdd()->click();
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_TRUE(settle());
+
+    // Delete asks; No keeps the line, Yes removes it.
+    confirm = true;
+    list->setCurrentRow(0);
+    whenModal([](QWidget *box) { static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click(); });
+    toolbox->cmdMADelete()->click();
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_FALSE(settle());
+    whenModal([](QWidget *box) { static_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+    toolbox->cmdMADelete()->click();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->data(Qt::UserRole).toInt(), 1);
+    EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("30")));
+    EXPECT_TRUE(settle());
+
+    // The switches store their flags and ask for a redraw.
+    toolbox->chkShowMA()->click();
+    EXPECT_EQ(General::ReadIni(clsMovingAverageItems::kSection, clsMovingAverageItems::kShowKey), QStringLiteral("False"));
+    EXPECT_TRUE(settle());
+}
+
+TEST_F(ChartToolboxTest, NotesAreStoredAsTypedForTheChartShown)
+{
+    open();
+    QPlainTextEdit *notes = toolbox->txtNotes();
+    focus(notes);
+    notes->setPlainText(QStringLiteral("It's `quoted' and \"double\"; DROP TABLE Charts"));
+    leave(notes);
+    EXPECT_EQ(column(QStringLiteral("sNotes"), aaa),
+              QVariant(QStringLiteral("It's `quoted' and \"double\"; DROP TABLE Charts")));
+
+    // Ctrl+C in the notes copies their text; it does not go to the chart window.
+    notes->selectAll();
+    QTest::keyClick(notes, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), notes->toPlainText());
+
+    // Another chart shows its own (empty) notes, and the first comes back unchanged.
+    pick(QStringLiteral("BBB"));
+    EXPECT_EQ(notes->toPlainText(), QString());
+    pick(QStringLiteral("AAA"));
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("It's `quoted' and \"double\"; DROP TABLE Charts"));
+
+    // The chart window's unload saves the note.
+    notes->setPlainText(QStringLiteral("last words"));
+    closeCharts();
+    EXPECT_EQ(column(QStringLiteral("sNotes"), aaa), QVariant(QStringLiteral("last words")));
+}
+
+TEST_F(ChartToolboxTest, FunctionKeysGoToTheChartWindowAndEscapeAborts)
+{
+    open();
+    settle();
+    focus(toolbox->txtNotes());
+    QTest::keyClick(toolbox->txtNotes(), Qt::Key_F5);
+    EXPECT_EQ(charts->displayRequest(), QStringLiteral("Refresh"));
+    EXPECT_TRUE(settle());
+    EXPECT_FALSE(settle());
+
+    // A disabled chart window takes nothing.
+    focus(toolbox->txtNotes());
+    charts->setEnabled(false);
+    QTest::keyClick(toolbox->txtNotes(), Qt::Key_F5);
+    EXPECT_FALSE(settle());
+    charts->setEnabled(true);
+
+    CorvaneGen::gbAbort = false;
+    focus(toolbox->txtNotes());
+    QTest::keyClick(toolbox->txtNotes(), Qt::Key_Escape);
+    EXPECT_TRUE(CorvaneGen::gbAbort);
+    CorvaneGen::gbAbort = false;
+}
+
+TEST_F(ChartToolboxTest, RefreshWindowsReloadsTheMarketAveragesWhenForced)
+{
+    open();
+    EXPECT_TRUE(toolbox->RefreshForm(3, false));
+    addChart(QStringLiteral("NEW"), {1, 2, 3}, OleDate::fromDate(QDate(2024, 1, 2)));
+    EXPECT_EQ(toolbox->scboMarketAverage(0)->findText(QStringLiteral("NEW Ltd")), -1);
+    main->MenuClicked(29);
+    EXPECT_GE(toolbox->scboMarketAverage(0)->findText(QStringLiteral("NEW Ltd")), 0);
+    EXPECT_GE(toolbox->scboMarketAverage(1)->findText(QStringLiteral("NEW Ltd")), 0);
+    // Messages it has nothing to do with.
+    for (int32_t message : {2, 6, 8})
+        EXPECT_FALSE(toolbox->RefreshForm(message, false)) << message;
+}
+
+TEST_F(ChartToolboxTest, PlacementAndPageComeBackInsideTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case
+    {
+        const char *name, *top, *left, *page;
+        int x, y, expectedPage;
+    };
+    const int w = 5850 / 15, h = 3300 / 15;
+    const Case cases[] = {
+        {"nothing stored", "", "", "", (screen.width() * 15 - w * 15 - 300) / 15, 600 / 15, 0},
+        {"off the bottom right", "999999", "999999", "5", screen.width() - w, screen.height() - h, 5},
+        {"off the top left stays", "-300", "-150", "9", -10, -20, 0},
+        {"no numbers", "abc", "x", "-1", (screen.width() * 15 - w * 15 - 300) / 15, 40, 0},
+    };
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        closeCharts();
+        writeSetting("frmChartToolbox", "Top", QString::fromLatin1(c.top));
+        writeSetting("frmChartToolbox", "Left", QString::fromLatin1(c.left));
+        writeSetting("ChartOptions", "CurToolboxTab", QString::fromLatin1(c.page));
+        openCharts();
+        EXPECT_EQ(toolbox->pos(), QPoint(screen.left() + c.x, screen.top() + c.y));
+        EXPECT_EQ(toolbox->currentPage(), c.expectedPage);
+    }
+    EXPECT_EQ(toolbox->txtRatioMultiplier(0)->text(), QStringLiteral("1000"));
+}
