@@ -449,6 +449,8 @@ void frmViewCharts::Form_Unload()
 void frmViewCharts::Form_Deactivate()
 {
     Q_EMIT boxValueChanged(QString());
+    if (m_toolbox)
+        m_toolbox->hide();
 }
 
 void frmViewCharts::closeEvent(QCloseEvent *event)
@@ -522,11 +524,6 @@ void frmViewCharts::ReversalBoxesChanged()
 
 void frmViewCharts::tmrDisplayChart_Timer()
 {
-    // A tick while a display runs (its progress lets events through, and disabling the toolbox
-    // takes the focus from its boxes) would rebuild the charts under it; the running display's
-    // clean-up drops the request.
-    if (mbDisplaying)
-        return;
     m_tmrDisplayChart->stop();
     if (mbDisplaying) {
         // Events run while a chart loads and draws; a request they make waits for the end of

@@ -181,6 +181,8 @@ protected:
         ASSERT_NE(charts, nullptr);
         toolbox = charts->toolbox();
         ASSERT_NE(toolbox, nullptr);
+        if (beforePick)
+            beforePick();
         settle();
         pick(QStringLiteral("AAA"));
     }
@@ -245,6 +247,7 @@ protected:
     std::unique_ptr<frmMDI> main;
     frmViewCharts *charts = nullptr;
     frmChartToolbox *toolbox = nullptr;
+    std::function<void()> beforePick;
 
 private:
     frmMDI::Hooks m_saved;
@@ -681,4 +684,22 @@ TEST_F(ChartToolboxTest, PlacementAndPageComeBackInsideTheScreen)
         EXPECT_EQ(toolbox->currentPage(), c.expectedPage);
     }
     EXPECT_EQ(toolbox->txtRatioMultiplier(0)->text(), QStringLiteral("1000"));
+}
+
+TEST_F(ChartToolboxTest, MissingMarketAverageOpensTheRelativeStrengthPage)
+{
+    writeSetting("ChartOptions", "RSMarketAverage", QStringLiteral("0"));
+    writeSetting("frmViewCharts", "ViewChartToolbox", QStringLiteral("False"));
+    QString shown;
+    bool hiddenBefore = false;
+    beforePick = [&] {
+        hiddenBefore = !toolbox->isVisible();
+        charts->setMessageHandler([&](const QString &, const QString &title) { shown = title; });
+    };
+    open();
+    EXPECT_TRUE(hiddenBefore);
+    EXPECT_EQ(shown, QStringLiteral("Select Market Average"));
+    EXPECT_TRUE(main->GetMenu(42)->isChecked());
+    EXPECT_TRUE(toolbox->isVisible());
+    EXPECT_EQ(toolbox->currentPage(), int(frmChartToolbox::RSPage));
 }
