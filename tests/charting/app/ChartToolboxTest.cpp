@@ -10,6 +10,7 @@
 #include "charting/database/DBUpdates.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/windows/frmChartToolbox.h"
+#include "charting/windows/frmMovingAverage.h"
 #include "charting/windows/frmViewCharts.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
@@ -114,7 +115,6 @@ protected:
     }
     void TearDown() override
     {
-        frmChartToolbox::setMovingAverageEditor({});
         if (main)
             main->ExitApplication();
         main.reset();
@@ -539,14 +539,20 @@ TEST_F(ChartToolboxTest, LastValuesBoxShowsTheLastBarWithABoldFirstLine)
 
 TEST_F(ChartToolboxTest, MovingAveragesAreAddedEditedAndDeletedThroughTheDialog)
 {
-    bool confirm = true;
-    int32_t boxes = 20;
-    frmChartToolbox::setMovingAverageEditor([&](QWidget *, clsMovingAverage &average) {
-        if (confirm)
-            average.setBoxes(boxes);
-        return confirm;
-    });
     open();
+    // Answers the moving-average dialog: the boxes typed and OK, or Cancel.
+    const auto answer = [](const char *boxes) {
+        whenModal([boxes](QWidget *window) {
+            auto *dialog = qobject_cast<frmMovingAverage *>(window);
+            ASSERT_NE(dialog, nullptr);
+            if (!boxes) {
+                dialog->cmdCancel()->click();
+                return;
+            }
+            dialog->txtBoxes()->setText(QString::fromLatin1(boxes));
+            dialog->cmdOK()->click();
+        });
+    };
     QListWidget *list = toolbox->lstMA();
     EXPECT_EQ(list->count(), 0);
 
@@ -559,21 +565,31 @@ TEST_F(ChartToolboxTest, MovingAveragesAreAddedEditedAndDeletedThroughTheDialog)
     toolbox->cmdMAEdit()->click();
     EXPECT_EQ(title, QStringLiteral("No Moving Average Selected"));
 
+    answer("20");
     toolbox->cmdMAAdd()->click();
-    boxes = 30;
+    answer("30");
     toolbox->cmdMAAdd()->click();
     ASSERT_EQ(list->count(), 2);
     EXPECT_TRUE(list->item(1)->text().startsWith(QStringLiteral("30")));
     EXPECT_EQ(charts->MovingAverages()->Items().size(), 2u);
     settle();
     // Cancelled: nothing added, a redraw all the same.
-    confirm = false;
+    answer(nullptr);
     toolbox->cmdMAAdd()->click();
     EXPECT_EQ(list->count(), 2);
     EXPECT_TRUE(settle());
 
+    // Edit changes the line in place; a double click does the same.
+    list->setCurrentRow(0);
+    answer("25");
+    toolbox->cmdMAEdit()->click();
+    EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("25")));
+    answer("26");
+    Q_EMIT list->itemDoubleClicked(list->item(0));
+    EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("26")));
+    settle();
+
     // Delete asks; No keeps the line, Yes removes it.
-    confirm = true;
     list->setCurrentRow(0);
     whenModal([](QWidget *box) { static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click(); });
     toolbox->cmdMADelete()->click();
