@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloader/base/CStringArrayEx.h"
+#include "downloader/engine/GetQuotesRequest.h"
 
 #include <QDate>
 #include <QString>
@@ -14,7 +15,7 @@ inline const QString ProgramFileName = QStringLiteral("Tickhaul.exe");
 inline const QString SchedulingSection = QStringLiteral("Scheduling");
 inline const QString OneShotSuffix = QStringLiteral("DEL_");
 // Where the intraday service's password lives in the secret store.
-inline const QString PasswordSecretKey = QStringLiteral("Tickhaul/DownloadQuotes/m_strPassword");
+inline const QString PasswordSecretKey = GetQuotes::IntradayPasswordKey;
 
 // The arguments of the program as one line, the way the task scheduler hands them over.
 QString Join(const QStringList &arguments);

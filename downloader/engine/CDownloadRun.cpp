@@ -253,6 +253,14 @@ void CDownloadRun::StartRun()
     }
     m_report.SetListPaths(QString());
     m_errors.m_bListMode = true;
+    // Intraday quotes are asked with the service's password; without it nothing is sent.
+    const bool intraday = Source() == QuoteSources::Intraday || (m_bDateRange && Interval() == QLatin1String("I"));
+    if (intraday && m_strPassword.isEmpty()) {
+        logError(1010, QStringLiteral("-"),
+                 QStringLiteral("No password of the intraday service is stored. Enter it once in Get Quotes."),
+                 QString(), QStringLiteral("-"));
+        m_listFiles.clear();
+    }
     CStringArrayEx present;
     m_lists.clear();
     QString paths;

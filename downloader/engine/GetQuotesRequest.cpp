@@ -6,6 +6,7 @@
 #include "downloader/engine/MarketPlaces.h"
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/quotefiles/TextHelpers.h"
+#include "platform/secrets/SecretStore.h"
 
 namespace GetQuotes {
 
@@ -106,7 +107,6 @@ bool PrepareRun(GetQuotesRequest &r, CDownloadRun &run, QString &message, int &f
     writeText("m_strUser", r.m_strUser);
     writeInt("m_bAdjustedClose", r.m_bAdjustedClose);
     writeInt("m_bDlLatestData", r.m_bDlLatestData);
-    // The coded password of the intraday service is a secret: the shell keeps it in the keyring.
 
     const QString start = dateText(r.m_start);
     const QString end = dateText(r.m_end);
@@ -158,6 +158,9 @@ bool PrepareRun(GetQuotesRequest &r, CDownloadRun &run, QString &message, int &f
         run.m_nPeriodicity = 1;
     }
 
+    // The password is a secret: kept in the secret store, where scheduled runs find it.
+    if (intraday && !r.m_strPassword.isEmpty())
+        SecretStore::Instance().Write(IntradayPasswordKey, r.m_strPassword);
     run.m_bDateRange = r.m_bDlHQuotes != 0;
     run.m_strFrom = start;
     run.m_strTo = end;

@@ -33,6 +33,10 @@ struct GetQuotesRequest
 
 namespace GetQuotes {
 
+// Where the intraday service's password lives in the secret store: Get Quotes writes it there
+// and scheduled runs read it from there.
+inline const QString IntradayPasswordKey = QStringLiteral("Tickhaul/DownloadQuotes/m_strPassword");
+
 // The used-list history of "UsedDLLists", newest first.
 QStringList LoadUsedLists();
 void AddToUsedLists(const QString &text);
@@ -40,8 +44,8 @@ void AddToUsedLists(const QString &text);
 // Checks the request, writes the settings and fills the run request; true when the download
 // window may run. Otherwise message holds what to show (empty when the command just ends) and
 // focusControl the field to fix (0 none). intradayNote is set when the once-only note on
-// historical intraday quotes is due. The intraday service's password is not written: it is a
-// secret the shell keeps in the keyring.
+// historical intraday quotes is due. The intraday service's password goes to the secret store,
+// never to the settings.
 bool PrepareRun(GetQuotesRequest &request, CDownloadRun &run, QString &message, int &focusControl, bool &intradayNote);
 
 } // namespace GetQuotes

@@ -6,6 +6,8 @@
 #include "downloader/quotefiles/TextHelpers.h"
 #include "platform/scheduler/CronScheduler.h"
 
+#include <QProcessEnvironment>
+
 namespace ScheduledTasks {
 
 namespace {
@@ -88,7 +90,7 @@ QString StoreTask(CronScheduler &scheduler, TaskSettings &task, bool existing, c
         key.Open(TickhaulProfile::ProductKeyPath() + u'\\' + Section, false);
         key.DeleteValue(taskName + u'2');
     }
-    if (!scheduler.SaveTask(taskName, program, {u'-' + taskName}, task.hour, task.minute)) {
+    if (!scheduler.SaveTask(taskName, program, {u'-' + taskName}, task.hour, task.minute, SessionEnvironment())) {
         focusField.clear();
         return QStringLiteral("Failed to store the task!");
     }
@@ -117,6 +119,24 @@ QList<ListedTask> ListTasks(CronScheduler &scheduler)
         listed.append({task.name.mid(Prefix.size()), time});
     }
     return listed;
+}
+
+QStringList SessionEnvironment()
+{
+    QStringList names = {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("XAUTHORITY"),
+                         QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("TICKHAUL_PROGRAM_DIR")};
+    const QStringList all = QProcessEnvironment::systemEnvironment().keys();
+    for (const QString &name : all) {
+        if (name.startsWith(QLatin1String("XDG_")))
+            names.append(name);
+    }
+    QStringList pairs;
+    for (const QString &name : std::as_const(names)) {
+        const QString value = qEnvironmentVariable(name.toLatin1().constData());
+        if (!value.isEmpty())
+            pairs.append(name + u'=' + value);
+    }
+    return pairs;
 }
 
 QString CrontabCommand()

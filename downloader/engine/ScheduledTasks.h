@@ -48,6 +48,9 @@ QString StoreTask(CronScheduler &scheduler, TaskSettings &task, bool existing, c
                   QString &focusField);
 bool DeleteTask(CronScheduler &scheduler, const QString &name);
 QList<ListedTask> ListTasks(CronScheduler &scheduler);
+// The values a scheduled start needs of the session that saved the task: the display, the
+// session bus, the XDG folders and the program folder, as "NAME=value" of those set now.
+QStringList SessionEnvironment();
 // The crontab command of the settings ("m_strCrontabCommand", default "crontab").
 QString CrontabCommand();
 // Switches the computer off after a scheduled run through the power-off command of the

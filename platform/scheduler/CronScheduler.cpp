@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+#include <algorithm>
+
 namespace {
 
 const QString MarkerPrefix = QStringLiteral(" # task: ");
@@ -104,14 +106,26 @@ bool CronScheduler::HasTask(const QString &name)
 }
 
 bool CronScheduler::SaveTask(const QString &name, const QString &program, const QStringList &arguments, int hour,
-                             int minute)
+                             int minute, const QStringList &environment)
 {
     if (!IsValidName(name) || hour < 0 || hour > 23 || minute < 0 || minute > 59)
         return false;
     QStringList lines;
     if (!readLines(lines))
         return false;
-    QString command = QuoteArgument(program);
+    QString command;
+    for (const QString &pair : environment) {
+        const QString variable = pair.section(u'=', 0, 0);
+        const bool named = !variable.isEmpty() && !variable.front().isDigit()
+            && std::all_of(variable.begin(), variable.end(),
+                           [](QChar c) { return (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'_'; });
+        if (!named || pair.contains(u'\n'))
+            continue;
+        command += (command.isEmpty() ? QStringLiteral("env ") : QStringLiteral(" ")) + QuoteArgument(pair);
+    }
+    if (!command.isEmpty())
+        command += u' ';
+    command += QuoteArgument(program);
     for (const QString &argument : arguments)
         command += u' ' + QuoteArgument(argument);
     const QString line = QStringLiteral("%1 %2 * * * ").arg(minute).arg(hour) + command + marker(name);

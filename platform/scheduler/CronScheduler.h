@@ -22,8 +22,12 @@ public:
 
     bool ListTasks(QList<Task> &tasks);              // false when the crontab cannot be read
     bool HasTask(const QString &name);
-    // Adds or replaces the task's line: every day at hour:minute, program with arguments.
-    bool SaveTask(const QString &name, const QString &program, const QStringList &arguments, int hour, int minute);
+    // Adds or replaces the task's line: every day at hour:minute, program with arguments. The
+    // environment ("NAME=value" pairs) is set for the program through env(1), as cron starts
+    // it without the desktop session's values; names other than letters, digits and "_" are
+    // left out.
+    bool SaveTask(const QString &name, const QString &program, const QStringList &arguments, int hour, int minute,
+                  const QStringList &environment = {});
     bool DeleteTask(const QString &name);
 
     static bool IsValidName(const QString &name);

@@ -3,6 +3,7 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/CWebSession.h"
+#include "platform/secrets/SecretStore.h"
 #include "downloader/engine/LatestQuoteDateProbe.h"
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
@@ -138,6 +139,7 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
     m_asciiDirectory->setText(text("m_strAsciiDirectory", TextHelpers::DefaultAsciiFolder()));
     m_server->setCurrentText(text("m_strServer", QuoteSources::Yahoo));
     m_user->setText(text("m_strUser"));
+    m_password->setText(SecretStore::Instance().Read(GetQuotes::IntradayPasswordKey).value_or(QString()));
     m_adjust->setChecked(number("m_bAdjustedClose", 1) == 1);
     m_start->setDate(QDate(number("m_strYear", 1990), number("m_strMonth", 1), number("m_strDay", 1)));
     if (TickhaulProfile::GetProfileInt(QStringLiteral("DownloadOptions"), QStringLiteral("m_bUseDefaultStartDate"), 0) != 0)

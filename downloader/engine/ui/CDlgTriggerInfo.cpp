@@ -7,6 +7,7 @@
 #include "platform/scheduler/CronScheduler.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -197,7 +198,8 @@ void CDlgTriggerInfo::accept()
 {
     ScheduledTasks::TaskSettings task = Settings();
     QString focus;
-    const QString program = TextHelpers::GetProgramDirectory() + QStringLiteral("/Tickhaul");
+    // The installed program itself: the per-user program folder holds only its data.
+    const QString program = QCoreApplication::applicationFilePath();
     const QString message = ScheduledTasks::StoreTask(m_scheduler, task, m_bExisting, program, focus);
     m_name->setText(task.name);
     if (!message.isEmpty()) {

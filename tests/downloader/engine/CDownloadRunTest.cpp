@@ -148,6 +148,24 @@ TEST_F(DownloadRunTest, WithoutItsHostADownloadFailsAtOnceNamingTheSetting)
     EXPECT_TRUE(view.Posted().contains(DownloadControls::MsgDownloadErrors));
 }
 
+TEST_F(DownloadRunTest, AnIntradayRunWithoutItsPasswordRequestsNothing)
+{
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strIntradayServer"_qs, server.base());
+    addList({u"ES"_qs});
+    run->SetSource(QuoteSources::Intraday);
+    run->m_strUser = u"me"_qs;
+    run->m_bDateRange = true;
+    run->m_strFrom = u"20100501"_qs;
+    run->m_strTo = u"20100510"_qs;
+    run->SetUp();
+    run->WaitForRun();
+    EXPECT_EQ(server.requestCount(), 0);
+    const auto errors = run->m_errors.Errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].reason.contains(u"password"_qs));
+    EXPECT_TRUE(view.Posted().contains(DownloadControls::MsgDownloadErrors));
+}
+
 TEST_F(DownloadRunTest, DateRangeRunDownloadsEverySymbolThroughTheWorkers)
 {
     addList({u"MSFT"_qs, u"IBM"_qs, u"BAD"_qs, u"ERR"_qs});

@@ -2,6 +2,7 @@
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/GetQuotesRequest.h"
 #include "downloader/engine/QuoteSources.h"
+#include "platform/secrets/MemorySecretStore.h"
 
 #include "EngineFakes.h"
 #include "tests/support/QtPrinters.h"
@@ -16,6 +17,7 @@ class GetQuotesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        SecretStore::SetInstance(&secrets);
         run = std::make_unique<CDownloadRun>(view, report, lists);
         request.m_strServer = QuoteSources::Yahoo;
         request.m_strPeriodicityText = u"Daily"_qs;
@@ -23,6 +25,7 @@ protected:
         request.m_start = QDate(2009, 1, 5);
         request.m_end = QDate(2009, 12, 31);
     }
+    void TearDown() override { SecretStore::SetInstance(nullptr); }
     bool prepare()
     {
         int focus = 0;
@@ -31,6 +34,7 @@ protected:
     }
 
     TestEnvironment env;
+    MemorySecretStore secrets;
     FakeDownloadView view;
     FakeReport report;
     FakeSymbolLists lists;
@@ -90,8 +94,9 @@ TEST_F(GetQuotesTest, SingleSymbolIntradayAndForex)
     EXPECT_EQ(run->Interval(), u"I"_qs);
     EXPECT_EQ(run->m_strIntradayInterval, u"5"_qs);
     EXPECT_EQ(run->m_nIntervalMinutes, 5);
-    // The coded password stays out of the settings.
+    // The coded password stays out of the settings: the secret store keeps it for scheduled runs.
     EXPECT_EQ(TickhaulProfile::GetProfileString(u"DownloadQuotes"_qs, u"m_strPassword"_qs, u"<none>"_qs), u"<none>"_qs);
+    EXPECT_EQ(secrets.Read(GetQuotes::IntradayPasswordKey), u"code"_qs);
 
     request.m_strSecSymbol.clear();
     EXPECT_FALSE(prepare());

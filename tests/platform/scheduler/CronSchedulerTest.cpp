@@ -68,6 +68,20 @@ TEST(CronSchedulerTest, SavesListsReplacesAndDeletesTasks)
     EXPECT_TRUE(crontab.table().startsWith(u"0 3 * * * /usr/bin/backup\n"_qs));
 }
 
+TEST(CronSchedulerTest, TheSessionEnvironmentGoesBeforeTheProgram)
+{
+    FakeCrontab crontab;
+    CronScheduler scheduler(crontab.command());
+    ASSERT_TRUE(scheduler.SaveTask(u"TKH_Env"_qs, u"/opt/Tickhaul"_qs, {u"-TKH_Env"_qs}, 6, 0,
+                                   {u"DISPLAY=:0"_qs, u"XDG_RUNTIME_DIR=/run/user/1000 x'y"_qs, u"BAD NAME=1"_qs,
+                                    u"=empty"_qs, u"1ST=no"_qs}));
+    EXPECT_EQ(crontab.table(), u"0 6 * * * env 'DISPLAY=:0' 'XDG_RUNTIME_DIR=/run/user/1000 x'\\''y' "
+                               "'/opt/Tickhaul' '-TKH_Env' # task: TKH_Env\n"_qs);
+    QList<CronScheduler::Task> tasks;
+    ASSERT_TRUE(scheduler.ListTasks(tasks));
+    EXPECT_EQ(tasks.value(0).hour, 6);
+}
+
 TEST(CronSchedulerTest, OutsideTextCannotLeaveItsQuotes)
 {
     FakeCrontab crontab;

@@ -10,6 +10,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -59,8 +60,18 @@ TEST(CDlgSchedulingTest, TaskAddedThroughTheTriggerWindowIsListedEditedAndDelete
         EXPECT_EQ(shown, QStringList{u"Specify one or more symbol lists for downloading!"_qs});
         EXPECT_NE(trigger.result(), int(QDialog::Accepted));
         trigger.ListsField()->setText(u"/l/a.tkh"_qs);
+        const QByteArray display = qgetenv("DISPLAY");
+        qputenv("DISPLAY", ":42");
         trigger.accept();
+        qputenv("DISPLAY", display);
         EXPECT_EQ(trigger.result(), int(QDialog::Accepted));
+        // Cron starts the installed program with the session's display.
+        QFile table(env.path() + u"/table"_qs);
+        ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+        const QString line = QString::fromUtf8(table.readAll());
+        EXPECT_TRUE(line.contains(u" env 'DISPLAY=:42'"_qs)) << line.toStdString();
+        EXPECT_TRUE(line.contains(u"'"_qs + QCoreApplication::applicationFilePath() + u"' '-TKH_Evening'"_qs))
+            << line.toStdString();
     }
     UiPrompts::SetMessageHandler({});
     CDlgScheduling window(scheduler);
