@@ -878,6 +878,9 @@ void frmMDI::addChild(QWidget *child)
     const QSize size = child->size().expandedTo(child->minimumSizeHint()).expandedTo(child->sizeHint());
     child->setWindowState(Qt::WindowNoState);
     QMdiSubWindow *sub = m_mdi->addSubWindow(child);
+    // A window that closed itself takes its frame along (queued: dropped when the frame went
+    // first and took the window with it).
+    connect(child, &QObject::destroyed, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
     connect(sub, &QObject::destroyed, this, [this] {
         if (!m_exited)
             FormUnload();

@@ -19,6 +19,7 @@
 #include "charting/dataio/ui/frmImport.h"
 #include "charting/dataio/ui/frmImportFiles.h"
 #include "charting/windows/frmReport.h"
+#include "charting/windows/frmStatus.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
@@ -131,12 +132,12 @@ TEST_F(DataIoCommandsTest, FileImportRunsATextFileAndAnArchiveAndKeepsTheSelecti
     EXPECT_EQ(bars(QStringLiteral("PLN")), 2);
     EXPECT_EQ(bars(QStringLiteral("ZIP")), 1);
     EXPECT_TRUE(import->log()->toPlainText().contains(QStringLiteral("3"))) << import->log()->toPlainText().toStdString();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(emptyFrames(), 0);
     EXPECT_EQ(child<frmImportFiles>(), nullptr);   // never both at a time
 
     // Back to the file-selection window: the selection is still there.
     QTest::mouseClick(import->cmdFiles(), Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(emptyFrames(), 0);
     EXPECT_EQ(child<frmImport>(), nullptr);
     files = child<frmImportFiles>();
     ASSERT_NE(files, nullptr);
@@ -144,7 +145,7 @@ TEST_F(DataIoCommandsTest, FileImportRunsATextFileAndAnArchiveAndKeepsTheSelecti
 
     // Close empties the selection and unloads the window.
     QTest::mouseClick(files->cmdClose(), Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(emptyFrames(), 0);
     EXPECT_EQ(child<frmImportFiles>(), nullptr);
     EXPECT_EQ(window->importSelection().count(), 0);
 }
@@ -182,6 +183,9 @@ TEST_F(DataIoCommandsTest, DataFilesOnTheCommandLineAreImportedInTheBuiltInForma
     EXPECT_EQ(bars(QStringLiteral("CMD")), 1);
     // The selection was put in date order, the oldest file first.
     EXPECT_EQ(import->grid()->item(0, frmImport::ColFileName - 1)->text(), QStringLiteral("older.CVD"));
+    QTest::mouseClick(import->cmdClose(), Qt::LeftButton);
+    EXPECT_EQ(emptyFrames(), 0);
+    EXPECT_EQ(child<frmImport>(), nullptr);
 }
 
 TEST_F(DataIoCommandsTest, FileExportWritesTheFile)
@@ -226,8 +230,12 @@ TEST_F(DataIoCommandsTest, FileExportWritesTheFile)
     QFile written(QDir(out).filePath(QStringLiteral("EXP.CVD")));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << presenter.reports.join(u'\n').toStdString();
     EXPECT_TRUE(written.readAll().contains("EXP"));
-    exporter->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The export's status window first, then the export window.
+    ASSERT_NE(frmStatus::instance(), nullptr);
+    frmStatus::instance()->close();
+    QTest::mouseClick(exporter->cmdClose(), Qt::LeftButton);
+    EXPECT_EQ(emptyFrames(), 0);
+    EXPECT_EQ(child<frmExport>(), nullptr);
     EXPECT_TRUE(item->isEnabled());
 }
 
@@ -252,6 +260,9 @@ TEST_F(DataIoCommandsTest, BullishPercentCommandsOpenTheirWindowsAndReports)
     ASSERT_NE(calc, nullptr);
     trigger("mnuAnalysisCalcBullishP");
     EXPECT_EQ(child<frmCalcBullishP>(), calc);
+    QTest::mouseClick(calc->cmdClose, Qt::LeftButton);
+    EXPECT_EQ(emptyFrames(), 0);
+    EXPECT_EQ(child<frmCalcBullishP>(), nullptr);
     // The window takes the file-format and data-source refreshes.
     window->SendRefresh(RefreshMessage::RefreshDataSource, true, nullptr, nullptr);
 
@@ -341,7 +352,11 @@ TEST(DataIoBullishPTest, CalculateFromTheMenuWritesValuesAndViewReportOpensTheRe
         ASSERT_TRUE(progress->cmdViewReport->isEnabled());
         QTest::mouseClick(progress->cmdViewReport, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(window.findChild<frmStatusBullishP *>(), nullptr);
+        for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
+            EXPECT_NE(sub->widget(), nullptr);   // no frame left behind
         EXPECT_TRUE(calc->isEnabled());
         int reports = 0;
         for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())

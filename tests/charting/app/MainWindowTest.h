@@ -8,6 +8,7 @@
 #include "tests/charting/app/RecordingPresenter.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -61,6 +62,19 @@ protected:
             if (auto *found = qobject_cast<Window *>(sub->widget()))
                 return found;
         return nullptr;
+    }
+
+    // Child-window frames still in the window area once deleted windows are gone, but
+    // without their window: left behind by a window that closed only itself.
+    int emptyFrames() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int empty = 0;
+        for (QMdiSubWindow *sub : window->mdiArea()->subWindowList())
+            empty += sub->widget() == nullptr || sub->widget()->isHidden();
+        return empty;
     }
 
     TestEnvironment env;
