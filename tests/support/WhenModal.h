@@ -8,14 +8,16 @@
 
 #include <functional>
 
-// Runs the action on the modal window once it is up (checked on each pass of the event loop),
-// so a test can answer a box that a call shows and waits on.
-inline void whenModal(std::function<void(QWidget *)> action)
+// Runs the action on the first modal window of the class once it is up (checked on each pass
+// of the event loop), so a test can answer a window that a call shows and waits on; modal
+// windows of other classes that come up meanwhile are passed over.
+template <typename Window>
+void whenModalOf(std::function<void(Window *)> action)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, qApp, [timer, action] {
-        QWidget *modal = QApplication::activeModalWidget();
+        auto *modal = qobject_cast<Window *>(QApplication::activeModalWidget());
         if (!modal || !modal->isVisible())
             return;
         timer->stop();
@@ -23,6 +25,12 @@ inline void whenModal(std::function<void(QWidget *)> action)
         action(modal);
     });
     timer->start();
+}
+
+// The same for whatever modal window comes up first.
+inline void whenModal(std::function<void(QWidget *)> action)
+{
+    whenModalOf<QWidget>(std::move(action));
 }
 
 // Runs the call and answers the first message box it shows with the given button (OK when the

@@ -340,20 +340,9 @@ protected:
             if (setup.sourceList()->item(row)->data(Qt::UserRole).toInt() == id)
                 setup.sourceList()->setCurrentRow(row);
     }
-    // Runs the action on the next message box, whatever other modal window is up meanwhile.
     static void whenMessageBox(std::function<void(QMessageBox *)> action)
     {
-        auto *timer = new QTimer(qApp);
-        timer->setInterval(0);
-        QObject::connect(timer, &QTimer::timeout, qApp, [timer, action] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            action(box);
-        });
-        timer->start();
+        whenModalOf<QMessageBox>(std::move(action));
     }
     // The title of the box the action shows, which is closed.
     static QString boxShownBy(const std::function<void()> &action)
