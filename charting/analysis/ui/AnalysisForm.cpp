@@ -1,11 +1,21 @@
 #include "charting/analysis/ui/AnalysisForm.h"
 
+#include "charting/chart/clsBoxSetting.h"
+#include "charting/chart/clsRelStrengthList.h"
+#include "charting/chart/ui/BoxSettingCombo.h"
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
+#include "charting/database/clsCVNOptions.h"
+#include "charting/database/ui/frmOptions.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "platform/jet/JetDatabase.h"
 #include "platform/searchable/SearchableCombo.h"
 
+#include <QCoreApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -58,6 +68,26 @@ void decoration(QWidget *parent, const QRect &shadowPlace, const QRect &borderPl
     // The program's icon is the main window's; the analysis windows have none of their own.
     const QWidget *main = General::mainWindow();
     icon->setPixmap((main ? main->windowIcon() : parent->windowIcon()).pixmap(32, 32));
+}
+
+void setUpDialog(QWidget *form, int titleId, int width, int height, const QRect &shadow, const QRect &border,
+                 const QRect &icon)
+{
+    form->setWindowTitle(text(titleId));
+    form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    form->setFixedSize(width / kTwips, height / kTwips);
+    decoration(form, shadow, border, icon);
+}
+
+std::unique_ptr<BoxSettingCombo> bindBoxSetting(clsBoxSetting &setting, SearchableCombo *picker, int32_t type)
+{
+    auto chooser = std::make_unique<BoxSettingCombo>(picker);
+    chooser->Initialise(setting, type, false, true);
+    BoxSettingCombo::LoadCombo(setting, false);
+    BoxSettingCombo::SetText(setting);
+    setting.setHandleEvents(true);
+    chooser->setChanged(false);
+    return chooser;
 }
 
 int selectedIndex(const QComboBox *combo)
@@ -135,6 +165,70 @@ void setChecked(QListWidget *list, const QList<int32_t> &ids, bool checked)
 void setAllChecked(QListWidget *list, bool checked)
 {
     setChecked(list, entryIds(list), checked);
+}
+
+QPushButton *button(QWidget *parent, int id, const QRect &place)
+{
+    auto *b = new QPushButton(text(id), parent);
+    b->setGeometry(place);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QString databasePath(CVNDatabase &facade)
+{
+    return facade.Database() ? facade.Database()->path() : QString();
+}
+
+void connectCommonButtons(QWidget *form, QPushButton *run, QPushButton *close, QPushButton *help,
+                          QPushButton *options, std::function<void()> onRun, std::function<void()> onHelp,
+                          std::function<void(int32_t)> openOptions)
+{
+    constexpr int32_t kPatternTab = 2;
+    QObject::connect(run, &QPushButton::clicked, form, std::move(onRun));
+    QObject::connect(close, &QPushButton::clicked, form, [form] { closeForm(form); });
+    QObject::connect(help, &QPushButton::clicked, form, [onHelp = std::move(onHelp)] {
+        if (onHelp)
+            onHelp();
+    });
+    QObject::connect(options, &QPushButton::clicked, form, [form, openOptions = std::move(openOptions)] {
+        if (openOptions) {
+            openOptions(kPatternTab);
+            return;
+        }
+        clsCVNOptions *current = clsCVNOptions::current();
+        if (!current)
+            return;
+        General::FormBusy(form, true);
+        frmOptions dialog(*current, form);
+        dialog.ShowTab(kPatternTab);
+        General::FormBusy(form, false);
+        dialog.exec();
+    });
+}
+
+bool enterMovesOn(QWidget *form, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    // The key becomes a Tab key press, which moves the focus as Tab does.
+    if (QWidget *focused = form->focusWidget()) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(focused, &tab);
+    }
+    return true;
+}
+
+bool selectedMarketAverage(const QComboBox *picker, clsRelStrengthList &list, int32_t &id, QString &code,
+                           bool &ownDefault)
+{
+    if (selectedIndex(picker) < 0)
+        return false;
+    list.GetSelectedChart(id, code, true, ownDefault);
+    return true;
 }
 
 void closeForm(QWidget *form)

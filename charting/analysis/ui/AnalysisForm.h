@@ -7,8 +7,16 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
+class BoxSettingCombo;
+class CVNDatabase;
+class clsBoxSetting;
+class QEvent;
+class QPushButton;
 class SearchableCombo;
+class clsRelStrengthList;
 
 // Layout and list helpers the analysis windows share: places in twips, labels beside their
 // controls, searchable pickers, selections by item data and checked pattern lists.
@@ -29,6 +37,13 @@ SearchableCombo *searchable(QWidget *parent, bool sorted, bool limitToList, cons
 
 // The program's icon over a bordered box with a shadow, at the window's top left.
 void decoration(QWidget *parent, const QRect &shadow, const QRect &border, const QRect &icon);
+// A window of fixed size (twips) with a dialog's title bar, its caption text and the icon.
+void setUpDialog(QWidget *form, int titleId, int width, int height, const QRect &shadow, const QRect &border,
+                 const QRect &icon);
+
+// The window's box setting bound to its picker: its list filled, its text shown, the picker's
+// events handled. The chooser goes before the setting.
+std::unique_ptr<BoxSettingCombo> bindBoxSetting(clsBoxSetting &setting, SearchableCombo *picker, int32_t type);
 
 // The entry the combo's text stands for; -1 when the text is typed or nothing is chosen.
 int selectedIndex(const QComboBox *combo);
@@ -51,5 +66,22 @@ void setAllChecked(QListWidget *list, bool checked);
 
 // Closes the window, or the child window frame that holds it.
 void closeForm(QWidget *form);
+
+QPushButton *button(QWidget *parent, int id, const QRect &place);
+// The program's database file behind the facade; empty without one.
+QString databasePath(CVNDatabase &facade);
+
+// Run, Close, Help and Options of the analysis windows: Options opens Tools > Options on its
+// pattern-recognition tab (through openOptions when given), Help calls help.
+void connectCommonButtons(QWidget *form, QPushButton *run, QPushButton *close, QPushButton *help,
+                          QPushButton *options, std::function<void()> onRun, std::function<void()> onHelp,
+                          std::function<void(int32_t)> openOptions);
+
+// Enter in a watched control moves the focus on as Tab does; true when the key was used.
+bool enterMovesOn(QWidget *form, QEvent *event);
+
+// The selected market average, stored as the window's choice; false when none is selected.
+bool selectedMarketAverage(const QComboBox *picker, clsRelStrengthList &list, int32_t &id, QString &code,
+                           bool &ownDefault);
 
 } // namespace AnalysisForm

@@ -101,18 +101,10 @@ frmCalcBullishP::frmCalcBullishP(CVNDatabase &facade, Hooks hooks, QWidget *pare
     mobjRSList = std::make_unique<clsRelStrengthList>();
     mobjRSList->Initialise(m_marketPicker.get(), section(), false, 0);
 
-    const auto bind = [](std::unique_ptr<clsBoxSetting> &setting, std::unique_ptr<BoxSettingCombo> &chooser,
-                         SearchableCombo *combo, int32_t type) {
-        setting = std::make_unique<clsBoxSetting>();
-        chooser = std::make_unique<BoxSettingCombo>(combo);
-        chooser->Initialise(*setting, type, false, true);
-        BoxSettingCombo::LoadCombo(*setting, false);
-        BoxSettingCombo::SetText(*setting);
-        setting->setHandleEvents(true);
-        chooser->setChanged(false);
-    };
-    bind(mobjBoxSetting, m_boxCombo, scboBoxSetting, clsBoxSetting::Primary);
-    bind(mobjRSBoxSetting, m_rsBoxCombo, scboRSBoxSetting, clsBoxSetting::RelativeStrength);
+    mobjBoxSetting = std::make_unique<clsBoxSetting>();
+    m_boxCombo = bindBoxSetting(*mobjBoxSetting, scboBoxSetting, clsBoxSetting::Primary);
+    mobjRSBoxSetting = std::make_unique<clsBoxSetting>();
+    m_rsBoxCombo = bindBoxSetting(*mobjRSBoxSetting, scboRSBoxSetting, clsBoxSetting::RelativeStrength);
 
     const QString dbPath = m_facade.Database() ? m_facade.Database()->path() : QString();
     ComboBoxList reversals(cboReversalBoxes);

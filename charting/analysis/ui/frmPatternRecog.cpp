@@ -46,19 +46,6 @@ constexpr int kTabBar = 360;
 
 QString section() { return PatternRecogSettings::Section; }
 
-QString databasePath(CVNDatabase &facade)
-{
-    return facade.Database() ? facade.Database()->path() : QString();
-}
-
-QPushButton *button(QWidget *parent, int id, const QRect &place)
-{
-    auto *b = new QPushButton(text(id), parent);
-    b->setGeometry(place);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QRadioButton *option(QWidget *parent, int id, const QRect &place)
 {
     auto *o = new QRadioButton(text(id), parent);
@@ -85,12 +72,7 @@ frmPatternRecog::frmPatternRecog(CVNDatabase &facade, Hooks hooks, QWidget *pare
     LoadPortfolioLists();
 
     mobjBoxSetting = std::make_shared<clsBoxSetting>();
-    m_boxCombo = std::make_unique<BoxSettingCombo>(scboBoxSetting);
-    m_boxCombo->Initialise(*mobjBoxSetting, clsBoxSetting::Primary, false, true);
-    BoxSettingCombo::LoadCombo(*mobjBoxSetting, false);
-    BoxSettingCombo::SetText(*mobjBoxSetting);
-    mobjBoxSetting->setHandleEvents(true);
-    m_boxCombo->setChanged(false);
+    m_boxCombo = bindBoxSetting(*mobjBoxSetting, scboBoxSetting, clsBoxSetting::Primary);
 
     mobjRSList->Load(false);
 
@@ -121,10 +103,7 @@ frmPatternRecog::~frmPatternRecog()
 
 void frmPatternRecog::InitialiseControls()
 {
-    setWindowTitle(text(262));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(8460 / kTwips, 6405 / kTwips);
-    decoration(this, twips(105, 210, 675, 645), twips(180, 135, 675, 645), twips(270, 210, 480, 480));
+    setUpDialog(this, 262, 8460, 6405, twips(105, 210, 675, 645), twips(180, 135, 675, 645), twips(270, 210, 480, 480));
 
     tabPatternRecog = new QTabWidget(this);
     tabPatternRecog->setGeometry(twips(1005, 105, 7350, 5640));
@@ -188,26 +167,8 @@ void frmPatternRecog::InitialiseControls()
     cmdHelp = button(this, 55, twips(6345, 5820, 960, 480));
     cmdClose = button(this, 191, twips(7395, 5820, 960, 480));
 
-    connect(cmdRun, &QPushButton::clicked, this, [this] { Run(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { closeForm(this); });
-    connect(cmdHelp, &QPushButton::clicked, this, [this] {
-        if (m_hooks.help)
-            m_hooks.help();
-    });
-    connect(cmdOptions, &QPushButton::clicked, this, [this] {
-        if (m_hooks.openOptions) {
-            m_hooks.openOptions(2);
-            return;
-        }
-        clsCVNOptions *options = clsCVNOptions::current();
-        if (!options)
-            return;
-        General::FormBusy(this, true);
-        frmOptions dialog(*options, this);
-        dialog.ShowTab(2);
-        General::FormBusy(this, false);
-        dialog.exec();
-    });
+    connectCommonButtons(this, cmdRun, cmdClose, cmdHelp, cmdOptions, [this] { Run(); }, m_hooks.help,
+                         m_hooks.openOptions);
     connect(cmdClear, &QPushButton::clicked, this, [this] {
         setAllChecked(lstPatterns, false);
         setAllChecked(lstRSPatterns, false);
@@ -234,13 +195,9 @@ void frmPatternRecog::InitialiseControls()
 
 bool frmPatternRecog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusIn && watched == txtNewPortfolio) {
+    if (enterMovesOn(this, event))
+        return true;
+    if (event->type() == QEvent::FocusIn && watched == txtNewPortfolio) {
         General::HighlightText(txtNewPortfolio);
     }
     return QWidget::eventFilter(watched, event);
@@ -424,12 +381,10 @@ void frmPatternRecog::SaveFormSettings()
         state.reportInclude = value;
     SettingsStore store = SettingsStore::corvane();
     PatternRecogSettings::SaveFormSettings(store, state);
-    if (selectedIndex(scboRSMarketAverage) >= 0) {
-        int32_t id = 0;
-        QString code;
-        bool ownDefault = false;
-        mobjRSList->GetSelectedChart(id, code, true, ownDefault);
-    }
+    int32_t id = 0;
+    QString code;
+    bool ownDefault = false;
+    selectedMarketAverage(scboRSMarketAverage, *mobjRSList, id, code, ownDefault);
 }
 
 void frmPatternRecog::warn(int textId, int titleId, QWidget *focus)
@@ -572,15 +527,10 @@ void frmPatternRecog::Run()
     choices.boxSetting = mobjBoxSetting;
     if (selectedData(cboReversalBoxes, value))
         choices.reversalBoxes = value;
-    if (selectedIndex(scboRSMarketAverage) >= 0) {
-        int32_t id = 0;
-        QString code;
-        bool ownDefault = false;
-        mobjRSList->GetSelectedChart(id, code, true, ownDefault);
+    int32_t id = 0;
+    if (selectedMarketAverage(scboRSMarketAverage, *mobjRSList, id, choices.marketAverageCode,
+                              choices.marketAverageOwnDefault))
         choices.marketAverageId = id;
-        choices.marketAverageCode = code;
-        choices.marketAverageOwnDefault = ownDefault;
-    }
     choices.checkedPatterns = SetPatternArray(lstPatterns, false);
     choices.checkedRSPatterns = SetPatternArray(lstRSPatterns, false);
     choices.listPatterns = SetPatternArray(nullptr, false);

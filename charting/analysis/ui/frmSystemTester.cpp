@@ -63,19 +63,6 @@ constexpr int32_t ChartsOwnReversal = -2;
 
 QString section() { return QString::fromUtf16(frmSystemTester::kSection); }
 
-QString databasePath(CVNDatabase &facade)
-{
-    return facade.Database() ? facade.Database()->path() : QString();
-}
-
-QPushButton *button(QWidget *parent, int id, const QRect &place)
-{
-    auto *b = new QPushButton(text(id), parent);
-    b->setGeometry(place);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QCheckBox *check(QWidget *parent, int id, const QRect &place)
 {
     auto *c = new QCheckBox(text(id), parent);
@@ -116,12 +103,7 @@ frmSystemTester::frmSystemTester(CVNDatabase &facade, Hooks hooks, QWidget *pare
     }
 
     mobjBoxSetting = std::make_shared<clsBoxSetting>();
-    m_boxCombo = std::make_unique<BoxSettingCombo>(scboBoxSetting);
-    m_boxCombo->Initialise(*mobjBoxSetting, clsBoxSetting::Primary, false, true);
-    BoxSettingCombo::LoadCombo(*mobjBoxSetting, false);
-    BoxSettingCombo::SetText(*mobjBoxSetting);
-    mobjBoxSetting->setHandleEvents(true);
-    m_boxCombo->setChanged(false);
+    m_boxCombo = bindBoxSetting(*mobjBoxSetting, scboBoxSetting, clsBoxSetting::Primary);
 
     mobjRSList->Load(false);
 
@@ -153,10 +135,7 @@ frmSystemTester::~frmSystemTester()
 
 void frmSystemTester::InitialiseControls()
 {
-    setWindowTitle(text(377));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(7965 / kTwips, 6855 / kTwips);
-    decoration(this, twips(60, 165, 675, 645), twips(135, 90, 675, 645), twips(225, 165, 480, 480));
+    setUpDialog(this, 377, 7965, 6855, twips(60, 165, 675, 645), twips(135, 90, 675, 645), twips(225, 165, 480, 480));
 
     auto *fraRequirements = new QGroupBox(text(390), this);
     fraRequirements->setGeometry(twips(1005, 105, 3360, 1695));
@@ -213,26 +192,8 @@ void frmSystemTester::InitialiseControls()
     cmdHelp = button(this, 55, twips(5820, 6255, 960, 480));
     cmdClose = button(this, 191, twips(6870, 6255, 960, 480));
 
-    connect(cmdRun, &QPushButton::clicked, this, [this] { Run(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { closeForm(this); });
-    connect(cmdHelp, &QPushButton::clicked, this, [this] {
-        if (m_hooks.help)
-            m_hooks.help();
-    });
-    connect(cmdOptions, &QPushButton::clicked, this, [this] {
-        if (m_hooks.openOptions) {
-            m_hooks.openOptions(2);
-            return;
-        }
-        clsCVNOptions *options = clsCVNOptions::current();
-        if (!options)
-            return;
-        General::FormBusy(this, true);
-        frmOptions dialog(*options, this);
-        dialog.ShowTab(2);
-        General::FormBusy(this, false);
-        dialog.exec();
-    });
+    connectCommonButtons(this, cmdRun, cmdClose, cmdHelp, cmdOptions, [this] { Run(); }, m_hooks.help,
+                         m_hooks.openOptions);
     for (QWidget *w : {static_cast<QWidget *>(cboReversalBoxes), static_cast<QWidget *>(txtTradeValue),
                        static_cast<QWidget *>(txtBrokerage)})
         w->installEventFilter(this);
@@ -240,13 +201,9 @@ void frmSystemTester::InitialiseControls()
 
 bool frmSystemTester::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusIn) {
+    if (enterMovesOn(this, event))
+        return true;
+    if (event->type() == QEvent::FocusIn) {
         if (auto *field = qobject_cast<QLineEdit *>(watched))
             General::HighlightText(field);
     } else if (event->type() == QEvent::FocusOut) {
@@ -373,12 +330,10 @@ void frmSystemTester::SaveFormSettings()
         set(Key::BoxSetting, mobjBoxSetting->Text());
         if (selectedData(cboReversalBoxes, value))
             set(Key::ReversalBoxes, QString::number(value));
-        if (selectedIndex(scboRSMarketAverage) >= 0) {
-            int32_t id = 0;
-            QString code;
-            bool ownDefault = false;
-            mobjRSList->GetSelectedChart(id, code, true, ownDefault);
-        }
+        int32_t id = 0;
+        QString code;
+        bool ownDefault = false;
+        selectedMarketAverage(scboRSMarketAverage, *mobjRSList, id, code, ownDefault);
         set(Key::BullishPatterns, PatternRecogSettings::SaveListSettings(checkedIds(lstPatterns[Buy])));
         set(Key::RSBullishPatterns, PatternRecogSettings::SaveListSettings(checkedIds(lstRSPatterns[Buy])));
         set(Key::BearishPatterns, PatternRecogSettings::SaveListSettings(checkedIds(lstPatterns[Sell])));
@@ -462,14 +417,10 @@ void frmSystemTester::Run()
     choices.boxSetting = mobjBoxSetting;
     if (selectedData(cboReversalBoxes, value))
         choices.reversalBoxes = value;
-    if (selectedIndex(scboRSMarketAverage) >= 0) {
-        int32_t id = 0;
-        QString code;
-        bool ownDefault = false;
-        mobjRSList->GetSelectedChart(id, code, true, ownDefault);
+    int32_t id = 0;
+    bool ownDefault = false;
+    if (selectedMarketAverage(scboRSMarketAverage, *mobjRSList, id, choices.marketAverageCode, ownDefault))
         choices.marketAverageId = id;
-        choices.marketAverageCode = code;
-    }
     choices.tradeValueText = txtTradeValue->text();
     choices.brokerageText = txtBrokerage->text();
     choices.shortSell = chkShortSell->isChecked();

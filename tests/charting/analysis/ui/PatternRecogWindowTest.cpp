@@ -17,6 +17,7 @@
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/charting/analysis/AnalysisDatabase.h"
+#include "tests/charting/analysis/ui/KeptReportWindows.h"
 #include "tests/charting/datasources/ScriptedPresenter.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WhenModal.h"
@@ -33,12 +34,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void loadLanguage()
-{
-    QString code = QStringLiteral("0409");
-    Language::InitialiseLanguage(QString::fromUtf8(CORVANE_SOURCE_DIR) + QStringLiteral("/resources"), code);
-}
 
 QList<int32_t> ids(const PatternArray &patterns)
 {
@@ -64,31 +59,13 @@ void check(QListWidget *list, std::initializer_list<int32_t> patternIds)
             list->item(i)->setCheckState(Qt::Checked);
 }
 
-// The windows of a run as the user sees them, with the report windows kept.
-class KeptWindows : public AnalysisWindows
-{
-public:
-    KeptWindows(QList<frmReport *> &reports, std::function<void(int32_t)> refreshForms)
-        : AnalysisWindows(std::move(refreshForms)), m_reports(reports)
-    {
-    }
-    void showReport(const std::shared_ptr<ReportGrid> &grid) override
-    {
-        AnalysisWindows::showReport(grid);
-        m_reports = reports();
-    }
-
-private:
-    QList<frmReport *> &m_reports;
-};
-
 // Rises to 20, falls back to 16 and rises through the top to 22: a double top.
 class PatternRecogWindowTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        loadLanguage();
+        loadEnglishTexts();
         CorvaneGen::gbAbort = false;
         // The double top falls inside "Last Month".
         const double day0 = OleDate::fromDate(QDate::currentDate()) - 25;
@@ -105,7 +82,7 @@ protected:
     {
         frmPatternRecog::Hooks hooks;
         hooks.makeRunWindows = [this] {
-            return std::make_unique<KeptWindows>(reports, [this](int32_t message) { refreshes << message; });
+            return std::make_unique<KeptReportWindows>(reports, [this](int32_t message) { refreshes << message; });
         };
         auto window = std::make_unique<frmPatternRecog>(data.facade(), hooks);
         window->show();

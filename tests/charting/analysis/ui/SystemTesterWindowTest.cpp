@@ -13,6 +13,7 @@
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/charting/analysis/AnalysisDatabase.h"
+#include "tests/charting/analysis/ui/KeptReportWindows.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WhenModal.h"
 
@@ -29,12 +30,6 @@
 
 namespace {
 
-void loadLanguage()
-{
-    QString code = QStringLiteral("0409");
-    Language::InitialiseLanguage(QString::fromUtf8(CORVANE_SOURCE_DIR) + QStringLiteral("/resources"), code);
-}
-
 QList<int32_t> checked(const QListWidget *list)
 {
     QList<int32_t> result;
@@ -49,26 +44,12 @@ void checkFirst(QListWidget *list)
     list->item(0)->setCheckState(Qt::Checked);
 }
 
-class KeptWindows : public AnalysisWindows
-{
-public:
-    explicit KeptWindows(QList<frmReport *> &reports) : m_reports(reports) {}
-    void showReport(const std::shared_ptr<ReportGrid> &grid) override
-    {
-        AnalysisWindows::showReport(grid);
-        m_reports = reports();
-    }
-
-private:
-    QList<frmReport *> &m_reports;
-};
-
 class SystemTesterWindowTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        loadLanguage();
+        loadEnglishTexts();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         CorvaneGen::gbAbort = false;
         const double day0 = OleDate::fromDate(QDate(2004, 1, 5));
@@ -87,7 +68,7 @@ protected:
     std::unique_ptr<frmSystemTester> open()
     {
         frmSystemTester::Hooks hooks;
-        hooks.makeRunWindows = [this] { return std::make_unique<KeptWindows>(reports); };
+        hooks.makeRunWindows = [this] { return std::make_unique<KeptReportWindows>(reports); };
         auto window = std::make_unique<frmSystemTester>(data.facade(), hooks);
         window->show();
         return window;
