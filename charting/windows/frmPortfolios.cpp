@@ -202,6 +202,10 @@ void frmPortfolios::SaveMenu()
 void frmPortfolios::MenuClicked(int32_t item)
 {
     switch (item) {
+    case 10:
+    case 11:
+        CorvaneGen::PrintGrid(m_grid, item == 10);
+        break;
     case 14: SetControlsStatus(); break;
     case 15:
         if (m_tabs->currentIndex() == 0) {

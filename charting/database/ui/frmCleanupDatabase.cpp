@@ -273,7 +273,8 @@ void frmCleanupDatabase::cmdBegin_Click()
 void frmCleanupDatabase::cmdClose_Click()
 {
     saveSettings();
-    close();
+    // Ends the dialog itself: close() would come back here through reject() and stay open.
+    QDialog::reject();
 }
 
 void frmCleanupDatabase::reject()
