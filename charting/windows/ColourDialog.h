@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFrame>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -16,3 +18,17 @@ void setChooser(Chooser chooser);
 std::optional<int32_t> choose(QWidget *parent, int32_t colour);
 
 } // namespace ColourDialog
+
+// The colour swatch of the small chart dialogs: it shows one colour, and choose() opens the
+// colour dialog on it, keeping the colour when the user cancels.
+class ColourSwatch : public QFrame
+{
+public:
+    explicit ColourSwatch(QWidget *parent);
+    int32_t colour() const { return m_colour; }
+    void setColour(int32_t colour);
+    void choose();
+
+private:
+    int32_t m_colour = 0;
+};

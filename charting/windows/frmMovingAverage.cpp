@@ -5,11 +5,9 @@
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/windows/ColourDialog.h"
-#include "platform/drawing/DrawSurface.h"
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,10 +55,7 @@ frmMovingAverage::frmMovingAverage(QWidget *parent) : QDialog(parent)
     grid->addWidget(m_txtBoxes, 1, 1, Qt::AlignLeft);
 
     auto *lblColor = new QLabel(text(1170, u"&Color:"), this);
-    m_picColor = new QFrame(this);
-    m_picColor->setFrameShape(QFrame::Box);
-    m_picColor->setFixedSize(435 / 15, 360 / 15);
-    m_picColor->setAutoFillBackground(true);
+    m_picColor = new ColourSwatch(this);
     m_cmdChange = new QPushButton(text(346, u"Change"), this);
     lblColor->setBuddy(m_cmdChange);
     grid->addWidget(lblColor, 2, 0);
@@ -76,13 +71,9 @@ frmMovingAverage::frmMovingAverage(QWidget *parent) : QDialog(parent)
     grid->addLayout(buttons, 3, 0, 1, 3);
 
     m_txtBoxes->installEventFilter(this);
-    connect(m_cmdChange, &QPushButton::clicked, this, [this] {
-        if (const std::optional<int32_t> chosen = ColourDialog::choose(this, m_colour))
-            setColour(*chosen);
-    });
+    connect(m_cmdChange, &QPushButton::clicked, m_picColor, &ColourSwatch::choose);
     connect(m_cmdOK, &QPushButton::clicked, this, &frmMovingAverage::SaveSettings);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setColour(0);
 }
 
 void frmMovingAverage::setMovingAverage(clsMovingAverage *average)
@@ -92,15 +83,12 @@ void frmMovingAverage::setMovingAverage(clsMovingAverage *average)
         return;
     m_cboType->setCurrentIndex(m_cboType->findData(int(average->AverageType())));
     m_txtBoxes->setText(QString::number(average->Boxes()));
-    setColour(average->Color());
+    m_picColor->setColour(average->Color());
 }
 
-void frmMovingAverage::setColour(int32_t colour)
+int32_t frmMovingAverage::colour() const
 {
-    m_colour = colour;
-    QPalette palette = m_picColor->palette();
-    palette.setColor(QPalette::Window, DrawSurface::fromBgr(colour));
-    m_picColor->setPalette(palette);
+    return m_picColor->colour();
 }
 
 // Rounded half to even, then held to the range. A number beyond any whole number is held to
@@ -128,7 +116,7 @@ void frmMovingAverage::SaveSettings()
         if (m_cboType->currentIndex() >= 0)
             m_average->setAverageType(m_cboType->currentData().toInt());
         m_average->setBoxes(BoxesOf(m_txtBoxes->text()));
-        m_average->setColor(m_colour);
+        m_average->setColor(m_picColor->colour());
     }
     m_save = true;
     accept();

@@ -7,7 +7,7 @@
 #include <optional>
 
 class QComboBox;
-class QFrame;
+class ColourSwatch;
 class QLineEdit;
 class QPushButton;
 class clsMovingAverage;
@@ -37,25 +37,22 @@ public:
 
     QComboBox *cboType() const { return m_cboType; }
     QLineEdit *txtBoxes() const { return m_txtBoxes; }
-    QFrame *picColor() const { return m_picColor; }
     QPushButton *cmdChange() const { return m_cmdChange; }
     QPushButton *cmdOK() const { return m_cmdOK; }
     QPushButton *cmdCancel() const { return m_cmdCancel; }
-    int32_t colour() const { return m_colour; }
+    int32_t colour() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setColour(int32_t colour);
     void SaveSettings();
 
     clsMovingAverage *m_average = nullptr;
     bool m_save = false;
-    int32_t m_colour = 0;
     QComboBox *m_cboType = nullptr;
     QLineEdit *m_txtBoxes = nullptr;
-    QFrame *m_picColor = nullptr;
+    ColourSwatch *m_picColor = nullptr;
     QPushButton *m_cmdChange = nullptr;
     QPushButton *m_cmdOK = nullptr;
     QPushButton *m_cmdCancel = nullptr;

@@ -5,10 +5,8 @@
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/windows/ColourDialog.h"
-#include "platform/drawing/DrawSurface.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -45,10 +43,7 @@ frmTrendLineSettings::frmTrendLineSettings(QWidget *parent) : QDialog(parent)
     grid->addWidget(new QLabel(text(358, u"mm"), this), 0, 2);
 
     auto *lblColor = new QLabel(text(1101, u"Color:"), this);
-    m_picColor = new QFrame(this);
-    m_picColor->setFrameShape(QFrame::Box);
-    m_picColor->setFixedSize(435 / 15, 360 / 15);
-    m_picColor->setAutoFillBackground(true);
+    m_picColor = new ColourSwatch(this);
     m_cmdChangeColor = new QPushButton(text(346, u"Change"), this);
     m_cmdChangeColor->setAutoDefault(false);
     lblColor->setBuddy(m_cmdChangeColor);
@@ -79,13 +74,9 @@ frmTrendLineSettings::frmTrendLineSettings(QWidget *parent) : QDialog(parent)
 
     m_txtThickness->installEventFilter(this);
     m_cboStyle->installEventFilter(this);
-    connect(m_cmdChangeColor, &QPushButton::clicked, this, [this] {
-        if (const std::optional<int32_t> chosen = ColourDialog::choose(this, m_colour))
-            setColour(*chosen);
-    });
+    connect(m_cmdChangeColor, &QPushButton::clicked, m_picColor, &ColourSwatch::choose);
     connect(m_cmdOK, &QPushButton::clicked, this, &frmTrendLineSettings::Save);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setColour(0);
 }
 
 void frmTrendLineSettings::setSelectedLine(clsChartLine *line)
@@ -94,18 +85,15 @@ void frmTrendLineSettings::setSelectedLine(clsChartLine *line)
     if (!line)
         return;
     CorvaneGen::DisplayMillimeterValue(m_txtThickness, line->Thickness(), kMinThickness, kMaxThickness);
-    setColour(line->Colour());
+    m_picColor->setColour(line->Colour());
     m_cboStyle->setCurrentIndex(m_cboStyle->findData(int(line->Style())));
     if (m_cboStyle->currentIndex() < 0)
         m_cboStyle->setEditText(QString());
 }
 
-void frmTrendLineSettings::setColour(int32_t colour)
+int32_t frmTrendLineSettings::colour() const
 {
-    m_colour = colour;
-    QPalette palette = m_picColor->palette();
-    palette.setColor(QPalette::Window, DrawSurface::fromBgr(colour));
-    m_picColor->setPalette(palette);
+    return m_picColor->colour();
 }
 
 bool frmTrendLineSettings::eventFilter(QObject *watched, QEvent *event)
@@ -134,7 +122,7 @@ void frmTrendLineSettings::Save()
         CorvaneGen::DisplayMillimeterValue(m_txtThickness, float(CorvaneGen::SafeVal(m_txtThickness->text())),
                                         kMinThickness, kMaxThickness);
         m_line->setThickness(float(CorvaneGen::SafeVal(m_txtThickness->text())));
-        m_line->setColour(m_colour);
+        m_line->setColour(m_picColor->colour());
         const int chosen = m_cboStyle->findText(m_cboStyle->currentText());
         m_line->setStyle(chosen >= 0 ? m_cboStyle->itemData(chosen).toInt() : 1);
         m_line->bDirty = true;

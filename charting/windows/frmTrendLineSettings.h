@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class QComboBox;
-class QFrame;
+class ColourSwatch;
 class QLineEdit;
 class QPushButton;
 class clsChartLine;
@@ -27,19 +27,17 @@ public:
     QPushButton *cmdChangeColor() const { return m_cmdChangeColor; }
     QPushButton *cmdOK() const { return m_cmdOK; }
     QPushButton *cmdCancel() const { return m_cmdCancel; }
-    int32_t colour() const { return m_colour; }
+    int32_t colour() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setColour(int32_t colour);
     void Save();
 
     clsChartLine *m_line = nullptr;
-    int32_t m_colour = 0;
     QLineEdit *m_txtThickness = nullptr;
-    QFrame *m_picColor = nullptr;
+    ColourSwatch *m_picColor = nullptr;
     QPushButton *m_cmdChangeColor = nullptr;
     QComboBox *m_cboStyle = nullptr;
     QPushButton *m_cmdOK = nullptr;

@@ -63,6 +63,9 @@ class ChartWindowMenuTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Mail attachments in this test's own temporary folder: the program empties the folder.
+        m_savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", env.path().toUtf8());
         m_saved = frmMDI::hooks();
         frmMDI::hooks().fatalMessage = [](const QString &, const QString &text) { ADD_FAILURE() << text.toStdString(); };
         frmMDI::hooks().endProcess = [](int) {};
@@ -130,6 +133,7 @@ protected:
             main->ExitApplication();
         main.reset();
         frmMDI::hooks() = m_saved;
+        qputenv("TMPDIR", m_savedTemp);
         AppStart::reset();
         Language::unload();
     }
@@ -172,6 +176,7 @@ protected:
 
 private:
     frmMDI::Hooks m_saved;
+    QByteArray m_savedTemp;
 };
 
 TEST_F(ChartWindowMenuTest, MenusFollowTheChartWindowAndComeBackToIt)

@@ -25,6 +25,8 @@ QString standIn(const QString &folder, int exitCode)
 TEST(MailClientTest, ComposesWithSubjectAndAttachmentAndReportsFailures)
 {
     TestEnvironment env;
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", env.path().toUtf8());
     const QString attachment = QDir(MailClient::attachmentFolder()).filePath(QStringLiteral("AAA Ltd.jpg"));
     QFile file(attachment);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -44,6 +46,7 @@ TEST(MailClientTest, ComposesWithSubjectAndAttachmentAndReportsFailures)
 
     MailClient::removeAttachments();
     EXPECT_FALSE(QFile::exists(attachment));
+    qputenv("TMPDIR", savedTemp);
 }
 
 } // namespace
