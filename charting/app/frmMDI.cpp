@@ -63,7 +63,11 @@
 #include "charting/windows/frmMovingAverage.h"
 #include "charting/windows/frmStatusDetailed.h"
 #include "charting/windows/frmViewCharts.h"
+<<<<<<< HEAD
 #include "platform/mail/MailClient.h"
+=======
+#include "platform/jet/JetDatabase.h"
+>>>>>>> 17e3d9e (A failed upgrade step ends the start with a plain message naming the version the database stays at; no window opens on it)
 
 #include <QAction>
 #include <QApplication>
@@ -940,6 +944,24 @@ bool frmMDI::FirstActivation()
     if (upgrade == DBUpdates::UpgradeResult::CannotOpen) {
         hooks().fatalMessage(AppStart::fatalDatabaseTitle(),
                              Language::GetMessage(486, {AppStart::gsDBPath}));
+        m_exited = true;
+        m_closing = true;
+        hooks().endProcess(1);
+        return false;
+    }
+    // No window may work on a schema that is partly upgraded: the failed step was rolled back,
+    // and the user is told so plainly before the program ends.
+    if (upgrade == DBUpdates::UpgradeResult::StepFailed) {
+        JetDatabase db;
+        std::optional<float> version;
+        if (!db.open(AppStart::gsDBPath))
+            version = DBUpdates::ReadVersion(db);
+        db.close();
+        hooks().fatalMessage(AppStart::fatalDatabaseTitle(),
+                             Language::GetMessage(9963, {AppStart::gsDBPath, QString::number(version.value_or(0.0f))},
+                                                  QStringLiteral("The database [!Path] could not be brought up to date. "
+                                                                 "It was left unchanged at version [!Version], the last "
+                                                                 "version it reached whole. The program will now end.")));
         m_exited = true;
         m_closing = true;
         hooks().endProcess(1);

@@ -196,6 +196,32 @@ TEST_F(frmMDITest, ReadOnlyDatabaseEndsTheStartWithMessage774)
         + databasePath()));
 }
 
+TEST_F(frmMDITest, AFailedUpgradeStepEndsTheStartWithAPlainMessage)
+{
+    // A database at 411 whose next step cannot update its notes: the step rolls back, the user is
+    // told the version it stays at, and no window opens on it.
+    QDir().mkpath(env.programDir());
+    ASSERT_TRUE(QFile::copy(shippedLanguageTable(), QDir(env.programDir()).filePath(QStringLiteral("Language.txt"))));
+    QString error;
+    ASSERT_TRUE(DBUpdates::CreateDatabase(databasePath(), &error, 411.0f)) << error.toStdString();
+    {
+        JetDatabase db;
+        ASSERT_FALSE(db.open(databasePath()));
+        ASSERT_FALSE(db.execute(QStringLiteral("INSERT INTO ChartNotes (nChartID, nColOffset) VALUES (1, 1)")));
+        ASSERT_FALSE(db.execute(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON ChartNotes BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    }
+    presenter.answer = ErrorAction::Abort;
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), QString()));
+    EXPECT_FALSE(window.FirstActivation());
+    ASSERT_EQ(fatal.size(), 2);
+    EXPECT_TRUE(fatal[1].contains(QStringLiteral("could not be brought up to date"))) << fatal[1].toStdString();
+    EXPECT_TRUE(fatal[1].contains(QStringLiteral("411"))) << fatal[1].toStdString();
+    EXPECT_EQ(ends, QList<int>{1});
+    EXPECT_EQ(window.database(), nullptr);
+}
+
 TEST_F(frmMDITest, MissingDatabaseEndsTheStart)
 {
     layProgramFolder();
