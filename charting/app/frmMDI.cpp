@@ -63,11 +63,8 @@
 #include "charting/windows/frmMovingAverage.h"
 #include "charting/windows/frmStatusDetailed.h"
 #include "charting/windows/frmViewCharts.h"
-<<<<<<< HEAD
-#include "platform/mail/MailClient.h"
-=======
 #include "platform/jet/JetDatabase.h"
->>>>>>> 17e3d9e (A failed upgrade step ends the start with a plain message naming the version the database stays at; no window opens on it)
+#include "platform/mail/MailClient.h"
 
 #include <QAction>
 #include <QApplication>
