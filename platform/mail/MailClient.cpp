@@ -1,5 +1,7 @@
 #include "platform/mail/MailClient.h"
 
+#include "platform/settings/ProgramFolder.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,9 +14,10 @@ constexpr int kWaitMilliseconds = 60000;
 
 QString MailClient::attachmentFolder()
 {
-    const QString user = qEnvironmentVariable("USER", QStringLiteral("user"));
-    QDir folder(QDir::tempPath());
-    const QString name = QStringLiteral("corvane-mail-") + user;
+    // In the user's own program folder: private to the user (never a guessable name in the shared
+    // temporary folder) and cleared at each start and exit of that program folder only.
+    QDir folder(ProgramFolder::corvane());
+    const QString name = QStringLiteral("Mail");
     folder.mkpath(name);
     QFile::setPermissions(folder.filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return folder.filePath(name);
