@@ -170,6 +170,8 @@ frmDDSSetup::frmDDSSetup(Hooks hooks, QWidget *parent)
     });
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // Centred at its laid-out size, not the size it has before its first showing.
+    adjustSize();
     if (const QScreen *screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
