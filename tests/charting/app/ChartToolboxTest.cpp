@@ -17,7 +17,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/WhenModal.h"
 
 #include <QAction>
@@ -47,20 +47,6 @@
 
 namespace {
 
-class QuietPresenter : public ErrorPresenter
-{
-public:
-    QStringList reports;
-    ErrorAction askUser(int number, const QString &description, int, const QString &location) override
-    {
-        reports.append(QStringLiteral("%1 %2 %3").arg(number).arg(description, location));
-        return ErrorAction::Ignore;
-    }
-    void showOutOfMemory(const QString &, const QString &text) override { reports.append(text); }
-    void showMessage(const QString &title, const QString &text) override { reports.append(title + u':' + text); }
-    void exitApplication() override {}
-};
-
 // Closes rising and falling by one between the turning values given.
 QList<double> zigzag(const QList<double> &turns)
 {
@@ -85,24 +71,14 @@ void writeSetting(const char *section, const char *key, const QString &value)
 
 // The real main window on a program folder whose database holds two charts in a portfolio and
 // a market average; the chart window opened from View > Charts with the first chart shown.
-class ChartToolboxTest : public ::testing::Test
+class ChartToolboxTest : public MainWindowTest
 {
 protected:
     void SetUp() override
     {
-        m_saved = frmMDI::hooks();
-        frmMDI::hooks().fatalMessage = [](const QString &, const QString &) {};
-        frmMDI::hooks().endProcess = [](int) {};
-        frmMDI::hooks().presenter = &presenter;
+        MainWindowTest::SetUp();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-
-        QDir().mkpath(env.programDir());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Language.txt"),
-                                QDir(env.programDir()).filePath(QStringLiteral("Language.txt"))));
-        path = QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"));
-        QString error;
-        ASSERT_TRUE(DBUpdates::CreateDatabase(path, &error)) << error.toStdString();
-        ASSERT_FALSE(db.open(path).has_value());
+        ASSERT_FALSE(db.open(databasePath()).has_value());
         const double first = OleDate::fromDate(QDate(2024, 1, 2));
         aaa = addChart(QStringLiteral("AAA"), zigzag({10, 20, 15, 25, 18, 30}), first);
         bbb = addChart(QStringLiteral("BBB"), zigzag({40, 30, 36, 24, 33, 20}), first);
@@ -115,13 +91,7 @@ protected:
     }
     void TearDown() override
     {
-        if (main)
-            main->ExitApplication();
-        main.reset();
-        BoxScaleMessages::setPresenter({});
-        frmMDI::hooks() = m_saved;
-        AppStart::reset();
-        Language::unload();
+        MainWindowTest::TearDown();
         QLocale::setDefault(QLocale::c());
     }
 
@@ -165,19 +135,15 @@ protected:
     // Starts the program and opens the chart window through View > Charts.
     void open()
     {
-        main = std::make_unique<frmMDI>();
-        ASSERT_TRUE(main->Load(env.programDir(), QString()));
-        ASSERT_TRUE(main->FirstActivation());
+        start();
         BoxScaleMessages::setPresenter([this](const BoxScaleMessages::Message &m) { boxMessages.append(m.title); });
-        main->resize(1400, 900);
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         openCharts();
     }
     void openCharts()
     {
-        main->GetMenu(25)->trigger();
-        charts = main->mdiArea()->findChild<frmViewCharts *>();
+        window->GetMenu(25)->trigger();
+        charts = child<frmViewCharts>();
         ASSERT_NE(charts, nullptr);
         toolbox = charts->toolbox();
         ASSERT_NE(toolbox, nullptr);
@@ -238,19 +204,12 @@ protected:
         QTest::keyClick(combo, Qt::Key_Return);
     }
 
-    TestEnvironment env;
-    QuietPresenter presenter;
     QStringList boxMessages;
-    QString path;
     JetDatabase db;
     int32_t aaa = 0, bbb = 0, index = 0, portfolio = 0;
-    std::unique_ptr<frmMDI> main;
     frmViewCharts *charts = nullptr;
     frmChartToolbox *toolbox = nullptr;
     std::function<void()> beforePick;
-
-private:
-    frmMDI::Hooks m_saved;
 };
 
 } // namespace
@@ -258,7 +217,7 @@ private:
 TEST_F(ChartToolboxTest, ViewChartToolboxShowsAndHidesItWithTheChartWindow)
 {
     open();
-    QAction *item = main->GetMenu(42);
+    QAction *item = window->GetMenu(42);
     EXPECT_TRUE(item->isEnabled());
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(toolbox->isVisible());
@@ -278,25 +237,25 @@ TEST_F(ChartToolboxTest, ViewChartToolboxShowsAndHidesItWithTheChartWindow)
     EXPECT_FALSE(toolbox->isVisible());
     EXPECT_FALSE(item->isChecked());
     EXPECT_EQ(setting("frmViewCharts", "ViewChartToolbox"), QStringLiteral("True"));
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    QTest::keyClick(main.get(), Qt::Key_F2);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F2);
     EXPECT_TRUE(toolbox->isVisible());
     EXPECT_TRUE(item->isChecked());
 
     // Another child window active, or the chart window minimised: hidden.
-    QMdiSubWindow *chartsWindow = main->mdiArea()->currentSubWindow();
-    main->MenuClicked(63);
+    QMdiSubWindow *chartsWindow = window->mdiArea()->currentSubWindow();
+    window->MenuClicked(63);
     EXPECT_FALSE(toolbox->isVisible());
     EXPECT_FALSE(item->isEnabled());
-    main->mdiArea()->setActiveSubWindow(chartsWindow);
+    window->mdiArea()->setActiveSubWindow(chartsWindow);
     EXPECT_TRUE(toolbox->isVisible());
     EXPECT_TRUE(item->isEnabled());
     chartsWindow->showMinimized();
     QCoreApplication::processEvents();
     EXPECT_FALSE(toolbox->isVisible());
     chartsWindow->showNormal();
-    main->mdiArea()->setActiveSubWindow(chartsWindow);
+    window->mdiArea()->setActiveSubWindow(chartsWindow);
     QCoreApplication::processEvents();
     EXPECT_TRUE(toolbox->isVisible());
 }
@@ -392,7 +351,7 @@ TEST_F(ChartToolboxTest, ManualSavingWritesTheRowOnlyThroughTheSaveButton)
 {
     open();
     clsCVNOptions::current()->nChartSaving = 2;
-    main->SendRefresh(5, true, nullptr, nullptr);
+    window->SendRefresh(5, true, nullptr, nullptr);
     settle();
     QAction *save = charts->toolButton(QStringLiteral("Save"));
     ASSERT_NE(save, nullptr);
@@ -419,7 +378,7 @@ TEST_F(ChartToolboxTest, ManualSavingWritesTheRowOnlyThroughTheSaveButton)
     EXPECT_EQ(toolbox->ReversalBoxes(), 3);
 
     clsCVNOptions::current()->nChartSaving = 1;
-    main->SendRefresh(5, true, nullptr, nullptr);
+    window->SendRefresh(5, true, nullptr, nullptr);
     EXPECT_FALSE(save->isVisible());
 }
 
@@ -665,7 +624,7 @@ TEST_F(ChartToolboxTest, RefreshWindowsReloadsTheMarketAveragesWhenForced)
     EXPECT_TRUE(toolbox->RefreshForm(3, false));
     addChart(QStringLiteral("NEW"), {1, 2, 3}, OleDate::fromDate(QDate(2024, 1, 2)));
     EXPECT_EQ(toolbox->scboMarketAverage(0)->findText(QStringLiteral("NEW Ltd")), -1);
-    main->MenuClicked(29);
+    window->MenuClicked(29);
     EXPECT_GE(toolbox->scboMarketAverage(0)->findText(QStringLiteral("NEW Ltd")), 0);
     EXPECT_GE(toolbox->scboMarketAverage(1)->findText(QStringLiteral("NEW Ltd")), 0);
     // Messages it has nothing to do with.
@@ -715,7 +674,7 @@ TEST_F(ChartToolboxTest, MissingMarketAverageOpensTheRelativeStrengthPage)
     open();
     EXPECT_TRUE(hiddenBefore);
     EXPECT_EQ(shown, QStringLiteral("Select Market Average"));
-    EXPECT_TRUE(main->GetMenu(42)->isChecked());
+    EXPECT_TRUE(window->GetMenu(42)->isChecked());
     EXPECT_TRUE(toolbox->isVisible());
     EXPECT_EQ(toolbox->currentPage(), int(frmChartToolbox::RSPage));
 }
