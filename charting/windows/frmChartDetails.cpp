@@ -387,7 +387,8 @@ void frmChartDetails::FormatCell(int32_t col, int32_t row)
 
 void frmChartDetails::colourRow(int32_t row, bool refused)
 {
-    const QColor colour = refused ? QColor(128, 0, 0) : palette().color(QPalette::ButtonText);
+    // The window is busy (disabled) while it loads: the text takes the active colour all the same.
+    const QColor colour = refused ? QColor(128, 0, 0) : palette().color(QPalette::Active, QPalette::ButtonText);
     for (int32_t col = 1; col <= kColumns; ++col) {
         if (QTableWidgetItem *item = m_grid->item(row - 1, col - 1))
             item->setForeground(colour);
