@@ -195,8 +195,7 @@ TEST_F(ChartWindowTest, OpensOnTheStoredPortfolioAndShowsTheFirstChartWithRelati
     EXPECT_EQ(window->GetHardRSChartID(1, true), index);
     EXPECT_FALSE(window->ctlChart(1)->lblErrorControl()->isVisible());
 
-    const QString image = QStringLiteral("/tmp/chartwin.png");
-    EXPECT_TRUE(window->grab().save(image));
+    EXPECT_FALSE(window->grab().isNull());
 }
 
 TEST_F(ChartWindowTest, PagesThroughThePortfolio)

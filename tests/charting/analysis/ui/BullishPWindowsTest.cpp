@@ -238,9 +238,7 @@ TEST(CalcBullishPWindowTest, RunCalculatesWithProgressAndStoresTheChoices)
     EXPECT_EQ(progress->lblCurrentChart->text(), QStringLiteral("CCC"));
     EXPECT_TRUE(progress->cmdViewReport->isEnabled());
     EXPECT_TRUE(progress->cmdClose->isVisible());
-    if (!qEnvironmentVariableIsEmpty("ANALYSISWIN_GRAB")) {
-        progress->grab().save(QStringLiteral("/tmp/analysiswin-progress.png"));
-    }
+    EXPECT_FALSE(progress->grab().isNull());
     // View Report opens the detailed report of the run and closes the progress window.
     QTest::mouseClick(progress->cmdViewReport, Qt::LeftButton);
     ASSERT_NE(report, nullptr);
@@ -249,11 +247,9 @@ TEST(CalcBullishPWindowTest, RunCalculatesWithProgressAndStoresTheChoices)
     EXPECT_GT(report->ssReport()->MaxRows(), 0);
     EXPECT_FALSE(progress->isVisible());
     EXPECT_TRUE(window->isEnabled());
-    if (!qEnvironmentVariableIsEmpty("ANALYSISWIN_GRAB"))
-        report->grab().save(QStringLiteral("/tmp/analysiswin-report.png"));
+    EXPECT_FALSE(report->grab().isNull());
     report->close();
-    if (!qEnvironmentVariableIsEmpty("ANALYSISWIN_GRAB"))
-        window->grab().save(QStringLiteral("/tmp/analysiswin-calc.png"));
+    EXPECT_FALSE(window->grab().isNull());
 
     EXPECT_EQ(General::ReadIni(QStringLiteral("CalcBullishP"), QStringLiteral("Chart")), QString::number(f.bp));
     EXPECT_EQ(General::ReadIni(QStringLiteral("CalcBullishP"), QStringLiteral("Frequency")), QStringLiteral("1"));

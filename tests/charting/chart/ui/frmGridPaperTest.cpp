@@ -350,9 +350,9 @@ TEST_F(frmGridPaperTest, LayoutKeepsItsMinimumAndThePlacementIsRestored)
     open();
     EXPECT_EQ(window->size(), QSize(640, 560));
 
-    // The window for the eye: /tmp/gridwin-frmGridPaper.png.
+    // The window draws.
     select(QStringLiteral("Standard"));
-    window->grab().save(QStringLiteral("/tmp/gridwin-frmGridPaper.png"));
+    EXPECT_FALSE(window->grab().isNull());
 }
 
 TEST_F(frmGridPaperTest, PrintTexts)

@@ -154,7 +154,7 @@ TEST_F(frmExportTest, ExportsTheChartIntoOneFileAndAsksBeforeReplacingIt)
     EXPECT_TRUE(written.contains("1.25")) << written.constData();
     EXPECT_EQ(SettingsStore::corvane().value(QStringLiteral("ExportData"), QStringLiteral("ChartItemData")),
               QString::number(m_chartId));
-    m_window->grab().save(QStringLiteral("/tmp/importwin_frmExport.png"));
+    EXPECT_FALSE(m_window->grab().isNull());
     closeStatus();
 
     // The file is there and Overwrite is off: No returns without exporting.

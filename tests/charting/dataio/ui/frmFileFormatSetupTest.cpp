@@ -187,7 +187,7 @@ TEST_F(FormatWindowTest, OpensWithTheSortedFormatsAndShowsTheFirst)
         EXPECT_FALSE(w->isEnabled());
     EXPECT_EQ(window->txtColumns->maxLength(), 100);
 
-    window->grab().save(s(u"/tmp/formatwin-browse.png"));
+    EXPECT_FALSE(window->grab().isNull());
 }
 
 TEST_F(FormatWindowTest, ShowsEveryValueOfTheChosenFormat)
@@ -623,7 +623,7 @@ TEST_F(FormatWindowTest, EnterMovesOnAndFocusSelectsTheText)
     EXPECT_EQ(QApplication::focusWidget(), window->txtColumns);
     EXPECT_EQ(window->txtColumns->selectedText(), s(u"Code,Date,Close"));
     EXPECT_FALSE(window->isChanged());
-    window->grab().save(s(u"/tmp/formatwin-edit.png"));
+    EXPECT_FALSE(window->grab().isNull());
 
     // The combo box and the check box pass Enter on too.
     window->cboFilenameContains->setFocus();

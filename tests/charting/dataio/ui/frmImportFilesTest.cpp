@@ -176,7 +176,7 @@ TEST_F(frmImportFilesTest, FormatAndFolderAreRememberedAndRefreshKeepsTheFormat)
     open();
     EXPECT_EQ(m_window->formatCombo()->currentText(), name);
     EXPECT_EQ(m_window->folder(), QDir::cleanPath(m_data));
-    m_window->grab().save(QStringLiteral("/tmp/importwin_frmImportFiles.png"));
+    EXPECT_FALSE(m_window->grab().isNull());
 }
 
 } // namespace

@@ -171,7 +171,7 @@ TEST_F(frmImportTest, BeginImportsTheSelectionIntoTheDatabaseAndReportsEachFile)
     EXPECT_TRUE(m_window->cmdCancel()->isVisible());
     EXPECT_FALSE(m_window->cmdCancel()->isEnabled());
 
-    m_window->grab().save(QStringLiteral("/tmp/importwin_frmImport.png"));
+    EXPECT_FALSE(m_window->grab().isNull());
 
     // Enter clicks Close: both import windows close and the selection empties.
     QTest::keyClick(m_window.get(), Qt::Key_Return);
