@@ -1,6 +1,7 @@
 #include "downloader/engine/ui/CDlgDownloading.h"
 
 #include "downloader/engine/ui/CDlgDownloadErrors.h"
+#include "downloader/engine/ui/CSmallDownloadDialogs.h"
 
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/CWebSession.h"
@@ -359,8 +360,27 @@ void CDlgDownloading::Post(int message)
             runDownloadErrors();
         } else if (message == MsgDownloadReport) {
             Q_EMIT downloadReportRequested();
+            showDownloadReport();
         }
     }, Qt::QueuedConnection);
+}
+
+void CDlgDownloading::showDownloadReport()
+{
+    QStringList paths;
+    for (const QString &path : std::as_const(m_run->m_listFiles)) {
+        if (!path.startsWith(u'-'))
+            paths.append(path);
+    }
+    // Not modal: a run that closes its window when done must not wait for the report. It
+    // belongs to the main window, so it stays when this window closes.
+    QWidget *owner = parentWidget() ? parentWidget()->window() : this;
+    auto *report = new CDlgDownloadReport(m_symbolLists, paths, m_run->m_bStoreInOneDir,
+                                          m_run->m_strPortfolioMSDirectory, m_run->m_strPortfolioAsciiDirectory, owner);
+    report->setAttribute(Qt::WA_DeleteOnClose);
+    m_report = report;
+    report->show();
+    report->raise();
 }
 
 void CDlgDownloading::runDownloadErrors()

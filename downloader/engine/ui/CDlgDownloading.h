@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
 
 #include <memory>
 
@@ -37,6 +38,8 @@ public:
     int Step() const { return m_step; }
     QString ControlText(int control) const;
     QWidget *Control(int control) const { return m_controls.value(control); }
+    // The download report of the last run while it is open, else null.
+    QDialog *DownloadReport() const { return m_report; }
 
     bool m_bHideToTray = false;
 
@@ -76,6 +79,7 @@ private:
     void onGui(F function);
     QLabel *addLabel(int control, const QString &text);
     void runDownloadErrors();
+    void showDownloadReport();
     void applyStep(int step, const QString &listsTitle, const QString &listsDoneTitle, const QString &stepTitle);
 
     ISymbolListFiles &m_symbolLists;
@@ -83,6 +87,7 @@ private:
     QHash<int, QWidget *> m_controls;
     QHash<int, QueuedStatusLine *> m_lines;
     QSystemTrayIcon *m_trayIcon = nullptr;
+    QPointer<QDialog> m_report;
     bool m_started = false;
     bool m_bAutomaticAgainRan = false;
     int m_step = 0;

@@ -5,6 +5,7 @@
 #include "downloader/engine/CWebSession.h"
 #include "platform/secrets/SecretStore.h"
 #include "downloader/engine/LatestQuoteDateProbe.h"
+#include "downloader/engine/ui/CSmallDownloadDialogs.h"
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
 #include "downloader/quotefiles/TextHelpers.h"
@@ -21,7 +22,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMenu>
 #include <QThread>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -97,6 +100,17 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
     auto *listRow = new QHBoxLayout;
     listRow->addWidget(m_lists, 1);
     listRow->addWidget(m_browse);
+    // The browse button's drop-down: browse, or take the lists of an earlier download.
+    auto *browseMenu = new QToolButton(this);
+    browseMenu->setArrowType(Qt::DownArrow);
+    browseMenu->setPopupMode(QToolButton::InstantPopup);
+    browseMenu->setAccessibleName(QStringLiteral("Browse menu"));
+    auto *menu = new QMenu(browseMenu);
+    menu->addAction(QStringLiteral("&Browse"), m_browse, &QPushButton::click);
+    m_lastUsedAction = menu->addAction(QStringLiteral("&Display Last Used Symbol Lists"), this,
+                                       &CDlgGetQuotes::OnLastUsedLists);
+    browseMenu->setMenu(menu);
+    listRow->addWidget(browseMenu);
     m_edit = new QPushButton(QStringLiteral("&Edit..."), this);
     m_edit->setAutoDefault(false);
     m_edit->hide();
@@ -279,9 +293,27 @@ GetQuotesRequest CDlgGetQuotes::Request() const
     return request;
 }
 
+void CDlgGetQuotes::OnLastUsedLists()
+{
+    CDlgLastUsedLists dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_lists->setCurrentText(dialog.m_result.join(u';'));
+}
+
 void CDlgGetQuotes::OnDownload()
 {
     GetQuotesRequest request = Request();
+    // Minute intervals ask for the time window of the day first; Cancel abandons the download.
+    if (request.m_bDlHQuotes && request.m_strPeriodicityText.endsWith(QLatin1String(" minute"))) {
+        CDlgStartEndTime times(this);
+        request.m_bTimeWindowAccepted = times.exec() == QDialog::Accepted;
+        if (!request.m_bTimeWindowAccepted)
+            return;
+        request.m_bCertainTimeInterval = times.m_bCertainTimeInterval;
+        request.m_strStartTime = times.m_strStartTime;
+        request.m_strEndTime = times.m_strEndTime;
+    }
     CDlgDownloading window(m_report, m_symbolLists, this);
     QString message;
     int focus = 0;

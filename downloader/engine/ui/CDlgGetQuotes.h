@@ -10,6 +10,7 @@
 
 class IDownloadReport;
 class ISymbolListFiles;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -50,6 +51,8 @@ public:
     // Opens the symbol-list editor on the list field's first list; set by the main window.
     void SetListEditor(std::function<void(const QString &path)> editor);
     QPushButton *EditButton() const { return m_edit; }
+    QAction *LastUsedListsAction() const { return m_lastUsedAction; }
+    void OnLastUsedLists();
 
 private:
     IDownloadReport &m_report;
@@ -63,6 +66,7 @@ private:
     QLabel *m_probe[3];
     QPushButton *m_download;
     QPushButton *m_browse;
+    QAction *m_lastUsedAction = nullptr;
     QPushButton *m_edit;
     std::function<void(const QString &path)> m_listEditor;
     std::shared_ptr<std::atomic<bool>> m_probeCancel = std::make_shared<std::atomic<bool>>(false);

@@ -3,6 +3,7 @@
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/engine/ui/CDlgDownloadErrors.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
+#include "downloader/engine/ui/CSmallDownloadDialogs.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include "tests/downloader/engine/EngineFakes.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,12 @@ TEST(CDlgDownloadingTest, RunShownInTheWindow)
     EXPECT_EQ(window.Step(), 2);
     EXPECT_EQ(labelText(window, 1144), u"Storing quotes"_qs);
     EXPECT_EQ(labelText(window, StepHeader), u"Downloading missing days (finished)"_qs);
+    // The report follows the run with the list and its folders.
+    ASSERT_TRUE(window.DownloadReport());
+    auto *rows = static_cast<CDlgDownloadReport *>(window.DownloadReport())->Rows();
+    ASSERT_EQ(rows->topLevelItemCount(), 1);
+    EXPECT_EQ(rows->topLevelItem(0)->text(0), u"a.tkh"_qs);
+    EXPECT_EQ(rows->topLevelItem(0)->text(1), env.path() + u"/MS"_qs);
 }
 
 TEST(CDlgDownloadingTest, HangUpQuestionCountsDownAndCanBeCancelled)

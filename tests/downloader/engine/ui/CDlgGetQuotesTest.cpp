@@ -2,12 +2,15 @@
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/engine/ui/CDlgGetQuotes.h"
+#include "downloader/engine/ui/CSmallDownloadDialogs.h"
+#include "platform/secrets/MemorySecretStore.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include "tests/downloader/engine/EngineFakes.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenModal.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -15,11 +18,19 @@
 #include <QThread>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAction>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+MemorySecretStore &secretsForTest()
+{
+    static MemorySecretStore store;
+    return store;
+}
 
 // The probe of the window asks loopback addresses only, where nothing answers.
 void closeProbeSites()
@@ -100,6 +111,52 @@ TEST(CDlgGetQuotesTest, ClosingDuringAStalledProbeReturnsAtOnce)
     QThread::msleep(300);
     QCoreApplication::processEvents();
     EXPECT_EQ(stalled.requestCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CDlgGetQuotesTest, MinuteIntervalsAskForTheTimeWindowAndCancelAbandons)
+{
+    TestEnvironment env;
+    closeProbeSites();
+    SecretStore::SetInstance(&secretsForTest());
+    FakeReport report;
+    FakeSymbolLists lists;
+    CDlgGetQuotes window(report, lists);
+    window.HistoricalChoice()->setChecked(true);
+    window.ServerField()->setCurrentText(QuoteSources::Intraday);
+    window.PeriodicityField()->setCurrentText(u"5 minute"_qs);
+    window.ListField()->setCurrentText(env.path() + u"/a.tkh"_qs);
+    QString asked;
+    whenModal([&asked](QWidget *modal) {
+        asked = modal->windowTitle();
+        static_cast<QDialog *>(modal)->reject();
+    });
+    window.OnDownload();
+    SecretStore::SetInstance(nullptr);
+    EXPECT_EQ(asked, u"Start/End Time"_qs);
+    // Nothing was started: the used-list history is untouched.
+    EXPECT_EQ(TickhaulProfile::GetProfileInt(u"UsedDLLists"_qs, u"m_iCurrentNumber"_qs, 0), 0);
+}
+
+TEST(CDlgGetQuotesTest, LastUsedListsFillTheListField)
+{
+    TestEnvironment env;
+    closeProbeSites();
+    TickhaulProfile::WriteProfileInt(u"UsedDLLists"_qs, u"m_iCurrentNumber"_qs, 1);
+    TickhaulProfile::WriteProfileString(u"UsedDLLists"_qs, u"m_strList0"_qs, u"/l/a.tkh;/l/b.tkh"_qs);
+    FakeReport report;
+    FakeSymbolLists lists;
+    CDlgGetQuotes window(report, lists);
+    whenModal([](QWidget *modal) {
+        auto *dialog = static_cast<CDlgLastUsedLists *>(modal);
+        dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(0));
+        dialog->accept();
+    });
+    window.LastUsedListsAction()->trigger();
+    EXPECT_EQ(window.ListField()->currentText(), u"/l/a.tkh;/l/b.tkh"_qs);
 }
 
 } // namespace
