@@ -4,6 +4,7 @@
 #include "platform/metastock/CMetaStockRecordReader.h"
 #include "platform/metastock/MetaStockBytes.h"
 #include "platform/metastock/MetaStockFields.h"
+#include "platform/metastock/MetaStockFolderUpdate.h"
 #include "downloader/quotefiles/MetaStockMaintenance.h"
 #include "platform/metastock/MetaStockNames.h"
 
@@ -11,6 +12,8 @@
 #include <QFile>
 
 #include <cstring>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 using namespace MetaStockBytes;
@@ -37,22 +40,6 @@ void deleteSecurityFiles(const QString &folder, int fileNumber, bool mwd)
     removeFile(folder, QStringLiteral("F") + number + QStringLiteral(".DOP"));
     const QString charts = MetaStockFile::Resolve(folder, MetaStockNames::ChartFolder);
     removeFile(charts, QStringLiteral("C") + number + QStringLiteral(".MWS"));
-}
-
-// Writes content to the copy's name and puts it in place of the index file in one rename.
-bool replaceThroughCopy(const QString &folder, const QString &copyName, const QString &targetName,
-                        const QByteArray &content)
-{
-    const QString copyPath = MetaStockFile::Resolve(folder, copyName);
-    MetaStockFile copy;
-    if (copy.Open(copyPath, MetaStockFile::Mode::CreateTruncate) != 0)
-        return false;
-    if (!copy.Write(content.constData(), content.size()))
-        return false;
-    copy.Close();
-    return QFile::exists(copyPath)
-        && ::rename(QFile::encodeName(copyPath).constData(),
-                    QFile::encodeName(MetaStockFile::Resolve(folder, targetName)).constData()) == 0;
 }
 
 // Opens an index file for a rewrite, holding it exclusively, and reads it whole.
@@ -695,20 +682,74 @@ int32_t CMetaStockDataFile::WriteArrays(const MetaStockColumns &c, bool updateHe
     return last == 0 ? 1 : 0;
 }
 
-int CMetaStockDataFile::FindFreeFileNumber(const QSet<int> &used) const
+int CMetaStockDataFile::FindFreeFileNumber(const QSet<int> &used, const QSet<int> &freed) const
 {
     for (int n = 1; n <= 255; ++n) {
-        if (!used.contains(n) && !MetaStockFile::Exists(m_folder, QStringLiteral("F%1.DAT").arg(n)))
+        if (!used.contains(n) && (freed.contains(n) || !MetaStockFile::Exists(m_folder, QStringLiteral("F%1.DAT").arg(n))))
             return n;
     }
     return 0;
 }
 
+namespace {
+
+QString fileOfNumber(int number, const QString &extension)
+{
+    return QStringLiteral("F") + QString::number(number) + extension;
+}
+
+// The XMASTER record of the security that moves up into the first part, as EMASTER and MASTER
+// records of its new file number.
+std::pair<QByteArray, QByteArray> movedUpRecords(const uint8_t *x, int newNumber)
+{
+    const QString xSymbol = getText(x + 1, 15);
+    const QString xName = getText(x + 16, 46);
+    const int fields = MetaStockFields::FieldCountFromFieldSet(x[70]);
+    const float first = float(CMetaStockDataFile::ToStoredDate(QString::number(int32_t(getU32(x + 108)))).toDouble());
+    const float last = float(CMetaStockDataFile::ToStoredDate(QString::number(int32_t(getU32(x + 116)))).toDouble());
+    uint8_t e[192] = {};
+    e[0] = '6';
+    e[1] = '6';
+    e[2] = uint8_t(newNumber);
+    e[6] = uint8_t(fields);
+    e[7] = 0xFF;
+    putText(e + 11, 14, xSymbol);
+    putText(e + 32, 14, xName.left(14));
+    e[60] = x[62];
+    e[62] = x[63];
+    putFloat(e + 64, getU32(x + 108) != 0 ? first : 0.0f);
+    putFloat(e + 72, getU32(x + 116) != 0 ? last : 0.0f);
+    putText(e + 139, 45, xName.left(45));
+
+    uint8_t m[53] = {};
+    m[0] = uint8_t(newNumber);
+    m[1] = 0x65;
+    m[3] = 28;
+    m[4] = uint8_t(fields);
+    putText(m + 7, 16, xName.left(16));
+    if (getU32(x + 108) != 0)
+        MetaStockFields::IeeeToMbf(first, m + 25);
+    if (getU32(x + 116) != 0)
+        MetaStockFields::IeeeToMbf(last, m + 29);
+    m[33] = x[62];
+    m[34] = x[63];
+    putText(m + 36, 14, xSymbol);
+    return {QByteArray(reinterpret_cast<const char *>(e), 192), QByteArray(reinterpret_cast<const char *>(m), 53)};
+}
+
+} // namespace
+
+// The index files are read whole under exclusive locks and their new contents, with those of a
+// moved data file, are written beside them before any is renamed into place (see
+// MetaStockFolderUpdate); a failure on the way leaves every file as it was. The deleted
+// security's own files go last, once no index lists them.
 int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, bool inXmaster, int fileNumber)
 {
     const QString symbol = symbolText.toLower();
     if (symbol.isEmpty() || symbol.size() > 14)
         return MsError::DeleteSecurityFailed;
+    MetaStockFolderUpdate update(m_folder);
+    QList<int> deleted;   // the file numbers whose files go once the index no longer lists them
 
     if (inXmaster) {
         MetaStockFile xmaster;
@@ -721,7 +762,7 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
         for (qsizetype offset = 150; offset + 150 <= bytes.size(); offset += 150) {
             const auto *r = reinterpret_cast<const uint8_t *>(bytes.constData() + offset);
             if (getText(r + 1, 15).toLower() == symbol && (fileNumber == 0 || int(getU32(r + 65)) == fileNumber)) {
-                deleteSecurityFiles(m_folder, int(getU32(r + 65)), true);
+                deleted.append(int(getU32(r + 65)));
                 continue;
             }
             content.append(reinterpret_cast<const char *>(r), 150);
@@ -730,29 +771,35 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
         auto *h = reinterpret_cast<uint8_t *>(content.data());
         putU32(h + 10, uint32_t(kept));
         putU32(h + 14, uint32_t(kept));
-        if (kept == 0)
-            return QFile::remove(xmaster.Path()) ? 0 : MsError::DeleteSecurityFailed;
-        return replaceThroughCopy(m_folder, MetaStockNames::XmasterCopy, MetaStockNames::Xmaster, content)
-            ? 0 : MsError::DeleteSecurityFailed;
+        update.Put(MetaStockNames::Xmaster, MetaStockNames::XmasterCopy,
+                   kept == 0 ? std::nullopt : std::optional<QByteArray>(content), bytes);
+        if (!update.Apply())
+            return MsError::DeleteSecurityFailed;
+        for (int number : deleted)
+            deleteSecurityFiles(m_folder, number, true);
+        return 0;
     }
 
     const bool hasEmaster = MetaStockFile::Exists(m_folder, MetaStockNames::Emaster);
+    MetaStockFile emaster, xmaster;
     QByteArray movedMaster;   // the MASTER record of a security moved up from XMASTER
+    int movedFrom = 0;        // its file number in XMASTER
+    int movedTo = 0;          // and in the first part
+    std::optional<QByteArray> xmasterBefore, xmasterAfter;
     if (hasEmaster) {
-        MetaStockFile emaster;
         QByteArray bytes;
         if (!readIndexForRewrite(emaster, m_folder, MetaStockNames::Emaster, bytes))
             return MsError::DeleteSecurityFailed;
         QByteArray content = bytes.left(192);
         content.resize(192, '\0');
         int kept = 0;
-        bool found = false;
         QSet<int> used;
+        QSet<int> freed;
         for (qsizetype offset = 192; offset + 192 <= bytes.size(); offset += 192) {
             const auto *r = reinterpret_cast<const uint8_t *>(bytes.constData() + offset);
             if (getText(r + 11, 181).toLower() == symbol && (fileNumber == 0 || r[2] == fileNumber)) {
-                deleteSecurityFiles(m_folder, r[2], false);
-                found = true;
+                deleted.append(r[2]);
+                freed.insert(r[2]);
                 continue;
             }
             used.insert(r[2]);
@@ -760,80 +807,51 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
             ++kept;
         }
         // Keep the first 255 slots filled: the last XMASTER security moves up into the freed one.
-        const QString xmasterPath = MetaStockFile::Resolve(m_folder, MetaStockNames::Xmaster);
-        if (found && MetaStockFile::FileExists(xmasterPath)) {
-            MetaStockFile xmaster;
-            if (xmaster.Open(xmasterPath, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive) != 0)
+        QByteArray xBytes;
+        if (!deleted.isEmpty() && MetaStockFile::Exists(m_folder, MetaStockNames::Xmaster)) {
+            if (!readIndexForRewrite(xmaster, m_folder, MetaStockNames::Xmaster, xBytes))
                 return MsError::DeleteSecurityFailed;
-            const int64_t length = xmaster.Length();
-            if (length >= 300) {
-                uint8_t header[150] = {};
-                uint8_t x[150] = {};
-                xmaster.ReadAt(0, header, 150);
-                xmaster.ReadAt(length - 150, x, 150);
-                std::memset(x + 132, 0, 18);
-                xmaster.SetLength(length - 150);
-                const int remaining = int((length - 300) / 150);
-                if (remaining > 0) {
-                    putU32(header + 10, uint32_t(remaining));
-                    putU32(header + 14, uint32_t(remaining));
-                    xmaster.WriteAt(0, header, 150);
-                    xmaster.Close();
-                } else {
-                    xmaster.Close();
-                    QFile::remove(xmasterPath);
-                }
-                const int oldNumber = int(getU32(x + 65));
-                const int newNumber = FindFreeFileNumber(used);
-                const QString oldText = QString::number(oldNumber), newText = QString::number(newNumber);
-                QDir().rename(MetaStockFile::Resolve(m_folder, QStringLiteral("F") + oldText + QStringLiteral(".MWD")),
-                              MetaStockFile::Resolve(m_folder, QStringLiteral("F") + newText + QStringLiteral(".DAT")));
-                const QString oldDop = MetaStockFile::Resolve(m_folder, QStringLiteral("F") + oldText + QStringLiteral(".DOP"));
-                if (MetaStockFile::FileExists(oldDop))
-                    QDir().rename(oldDop, MetaStockFile::Resolve(m_folder, QStringLiteral("F") + newText + QStringLiteral(".DOP")));
+        }
+        if (xBytes.size() >= 300) {
+            const qsizetype end = xBytes.size() - xBytes.size() % 150;
+            uint8_t x[150] = {};
+            std::memcpy(x, xBytes.constData() + end - 150, 150);
+            std::memset(x + 132, 0, 18);
+            movedFrom = int(getU32(x + 65));
+            movedTo = FindFreeFileNumber(used, freed);
+            if (movedTo == 0)
+                return MsError::DeleteSecurityFailed;
+            const auto [e, m] = movedUpRecords(x, movedTo);
+            content.append(e);
+            ++kept;
+            movedMaster = m;
 
-                const QString xSymbol = getText(x + 1, 15);
-                const QString xName = getText(x + 16, 46);
-                const int fields = MetaStockFields::FieldCountFromFieldSet(x[70]);
-                const float first = float(ToStoredDate(QString::number(int32_t(getU32(x + 108)))).toDouble());
-                const float last = float(ToStoredDate(QString::number(int32_t(getU32(x + 116)))).toDouble());
-                uint8_t e[192] = {};
-                e[0] = '6';
-                e[1] = '6';
-                e[2] = uint8_t(newNumber);
-                e[6] = uint8_t(fields);
-                e[7] = 0xFF;
-                putText(e + 11, 14, xSymbol);
-                putText(e + 32, 14, xName.left(14));
-                e[60] = x[62];
-                e[62] = x[63];
-                putFloat(e + 64, getU32(x + 108) != 0 ? first : 0.0f);
-                putFloat(e + 72, getU32(x + 116) != 0 ? last : 0.0f);
-                putText(e + 139, 45, xName.left(45));
-                content.append(reinterpret_cast<const char *>(e), 192);
-                ++kept;
-
-                uint8_t m[53] = {};
-                m[0] = uint8_t(newNumber);
-                m[1] = 0x65;
-                m[3] = 28;
-                m[4] = uint8_t(fields);
-                putText(m + 7, 16, xName.left(16));
-                if (getU32(x + 108) != 0)
-                    MetaStockFields::IeeeToMbf(first, m + 25);
-                if (getU32(x + 116) != 0)
-                    MetaStockFields::IeeeToMbf(last, m + 29);
-                m[33] = x[62];
-                m[34] = x[63];
-                putText(m + 36, 14, xSymbol);
-                movedMaster = QByteArray(reinterpret_cast<const char *>(m), 53);
+            // Its data file (and companion) take their new names first: until the index files
+            // follow, the new names belong to the security that goes.
+            for (const auto &[from, to, copy] :
+                 {std::tuple(fileOfNumber(movedFrom, QStringLiteral(".MWD")), fileOfNumber(movedTo, QStringLiteral(".DAT")),
+                             MetaStockNames::DeleteCopy),
+                  std::tuple(fileOfNumber(movedFrom, QStringLiteral(".DOP")), fileOfNumber(movedTo, QStringLiteral(".DOP")),
+                             fileOfNumber(movedTo, QStringLiteral(".DOP_")))}) {
+                std::optional<QByteArray> moved, replaced;
+                if (!MetaStockFolderUpdate::ReadExisting(m_folder, from, moved)
+                    || !MetaStockFolderUpdate::ReadExisting(m_folder, to, replaced))
+                    return MsError::DeleteSecurityFailed;
+                update.Put(to, copy, moved, replaced);
             }
+
+            QByteArray xContent = xBytes.left(end - 150);
+            const int remaining = int((end - 300) / 150);
+            auto *xh = reinterpret_cast<uint8_t *>(xContent.data());
+            putU32(xh + 10, uint32_t(remaining));
+            putU32(xh + 14, uint32_t(remaining));
+            xmasterAfter = remaining > 0 ? std::optional<QByteArray>(xContent) : std::nullopt;
+            xmasterBefore = xBytes;
         }
         auto *h = reinterpret_cast<uint8_t *>(content.data());
         putU16(h, uint32_t(kept));
         putU16(h + 2, uint32_t(kept));
-        if (!replaceThroughCopy(m_folder, MetaStockNames::EmasterCopy, MetaStockNames::Emaster, content))
-            return MsError::DeleteSecurityFailed;
+        update.Put(MetaStockNames::Emaster, MetaStockNames::EmasterCopy, content, bytes);
     }
 
     MetaStockFile master;
@@ -847,7 +865,7 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
         const auto *r = reinterpret_cast<const uint8_t *>(bytes.constData() + offset);
         if (symbolOfMaster(r) == symbol && (fileNumber == 0 || r[0] == fileNumber)) {
             if (!hasEmaster)
-                deleteSecurityFiles(m_folder, r[0], false);
+                deleted.append(r[0]);
             continue;
         }
         content.append(reinterpret_cast<const char *>(r), 53);
@@ -860,6 +878,22 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
     auto *h = reinterpret_cast<uint8_t *>(content.data());
     putU16(h, uint32_t(kept));
     putU16(h + 2, uint32_t(kept));
-    return replaceThroughCopy(m_folder, MetaStockNames::MasterCopy, MetaStockNames::Master, content)
-        ? 0 : MsError::DeleteSecurityFailed;
+    update.Put(MetaStockNames::Master, MetaStockNames::MasterCopy, content, bytes);
+    // XMASTER gives the moved security up last: a reader in between sees it twice, never not at all.
+    update.Put(MetaStockNames::Xmaster, MetaStockNames::XmasterCopy, xmasterAfter, xmasterBefore);
+    if (!update.Apply())
+        return MsError::DeleteSecurityFailed;
+
+    for (int number : deleted) {
+        if (number != movedTo)
+            deleteSecurityFiles(m_folder, number, false);
+        else   // the moved security's data file and companion took the number over
+            removeFile(MetaStockFile::Resolve(m_folder, MetaStockNames::ChartFolder),
+                       QStringLiteral("C") + QString::number(number) + QStringLiteral(".MWS"));
+    }
+    if (movedFrom != 0) {
+        removeFile(m_folder, fileOfNumber(movedFrom, QStringLiteral(".MWD")));
+        removeFile(m_folder, fileOfNumber(movedFrom, QStringLiteral(".DOP")));
+    }
+    return 0;
 }

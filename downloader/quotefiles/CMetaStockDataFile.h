@@ -51,8 +51,9 @@ public:
     // With a file number only the entry of that number goes (one security of a symbol that is
     // kept in several periodicities); without one every entry of the symbol in that index part.
     int32_t DeleteSecurityEntries(const QString &symbol, bool inXmaster, int fileNumber = 0);
-    // Lowest n in 1..255 whose f<n>.dat does not exist and that no entry of used holds; 0 when none.
-    int FindFreeFileNumber(const QSet<int> &used = {}) const;
+    // Lowest n in 1..255 that no entry of used holds and whose f<n>.dat does not exist or is
+    // about to go (freed); 0 when none.
+    int FindFreeFileNumber(const QSet<int> &used = {}, const QSet<int> &freed = {}) const;
 
     int m_fieldCount = 7;
     int m_fileNumber = 0;

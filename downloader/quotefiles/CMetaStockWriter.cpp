@@ -33,6 +33,42 @@ QString dateText(int date)
     return QString(reinterpret_cast<const QChar *>(digits + n), 10 - n);
 }
 
+// What an index file held before records were added to it in place: its length and header,
+// which Restore puts back (a file that was not there goes again).
+class IndexBefore
+{
+public:
+    IndexBefore(const QString &folder, const QString &name, int headerLength)
+        : m_path(MetaStockFile::Resolve(folder, name))
+    {
+        MetaStockFile file;
+        m_existed = MetaStockFile::FileExists(m_path);
+        if (m_existed && file.Open(m_path, MetaStockFile::Mode::Read) == 0) {
+            m_length = file.Length();
+            m_header.resize(qMin<int64_t>(headerLength, qMax<int64_t>(m_length, 0)));
+            file.ReadAt(0, m_header.data(), m_header.size());
+        }
+    }
+    void Restore() const
+    {
+        if (!m_existed) {
+            QFile::remove(m_path);
+            return;
+        }
+        MetaStockFile file;
+        if (m_length >= 0 && file.Open(m_path, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive) == 0) {
+            file.SetLength(m_length);
+            file.WriteAt(0, m_header.constData(), m_header.size());
+        }
+    }
+
+private:
+    QString m_path;
+    bool m_existed = false;
+    int64_t m_length = -1;
+    QByteArray m_header;
+};
+
 } // namespace
 
 CMetaStockWriter::~CMetaStockWriter()
@@ -261,6 +297,12 @@ int32_t CMetaStockWriter::create(const QString &symbol, const QString &nameText,
     if (!m_dataFile.m_fieldsFixed)
         m_dataFile.m_fieldCount = letter != u"I" ? 7 : (interval == 0 ? 4 : 8);
     m_dataFile.m_recordCount = 1;
+    // The index records and the data file are added together or not at all: MASTER and EMASTER
+    // positions must stay the same, or later date write-backs land on another security.
+    const std::vector<IndexBefore> before = fileNumber > firstPartCapacity
+        ? std::vector<IndexBefore>{IndexBefore(m_folderPath, MetaStockNames::Xmaster, 150)}
+        : std::vector<IndexBefore>{IndexBefore(m_folderPath, MetaStockNames::Master, 53),
+                                   IndexBefore(m_folderPath, MetaStockNames::Emaster, 192)};
     int32_t result;
     if (fileNumber > firstPartCapacity) {
         result = m_dataFile.AddXmasterEntry(symbol, name, letter, MetaStockFields::CheckInterval(interval),
@@ -271,12 +313,19 @@ int32_t CMetaStockWriter::create(const QString &symbol, const QString &nameText,
             result = m_dataFile.AddEmasterEntry(symbol, name, letter, MetaStockFields::CheckInterval(interval),
                                                 float(startTime), float(endTime), fileNumber);
     }
-    if (result < 0)
-        return result;
     QString dataPath;
-    result = m_dataFile.Create(fileNumber, &dataPath);
-    if (result < 0)
+    if (result == 0) {
+        result = m_dataFile.Create(fileNumber, &dataPath);
+        if (result < 0) {
+            m_dataFile.Close();
+            QFile::remove(MetaStockFile::Resolve(m_folderPath, MetaStockFields::DataFileName(fileNumber)));
+        }
+    }
+    if (result < 0) {
+        for (const IndexBefore &index : before)
+            index.Restore();
         return result;
+    }
 
     m_symbols.append(symbol);
     m_symbolsLower.append(key);
@@ -481,7 +530,19 @@ int32_t CMetaStockWriter::MoveSecurity(const QString &destinationFolder)
     destination->CloseDirectory();
     // Only the moved entry leaves: the symbol's securities of other periodicities stay.
     settleLastDate();
-    return deleteRow(row, true);
+    const int32_t removed = deleteRow(row, true);
+    if (removed != 0) {
+        // The source still lists the security: its data file comes back and the destination's
+        // entry goes again, so the security is in one folder, whole.
+        if (QFile::rename(targetPath, sourcePath) && destination->OpenDirectory(destinationFolder) == 0) {
+            const int copy = int(destination->m_fileNumbers.indexOf(QFileInfo(targetPath).completeBaseName().mid(1)));
+            if (copy >= 0)
+                destination->deleteRow(copy, true);
+            destination->CloseDirectory();
+        }
+        reopenSelected(row);
+    }
+    return removed;
 }
 
 // A move that failed leaves the security selected: its own data file is opened again (the
