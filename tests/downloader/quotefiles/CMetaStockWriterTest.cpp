@@ -6,7 +6,9 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -299,6 +301,128 @@ TEST(CMetaStockWriterTest, FilesAreFoundWithoutCase)
     EXPECT_TRUE(QFile::exists(old.filePath(u"MASTER"_qs)));
     QTemporaryDir empty;
     EXPECT_EQ(reader.OpenDirectory(empty.path()), MsError::NoMetaStockFiles);
+}
+
+// Every file of a folder and its sub-folders by relative name, with its bytes.
+QMap<QString, QByteArray> filesOf(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), ReadFileBytes(path));
+    }
+    return files;
+}
+
+// 255 securities in the first part (SYM1 with records, a companion file and a chart) and two in
+// XMASTER (the last with records and a companion): deleting a first-part security moves SYM257 up.
+void makeFullFolder(const QString &folder)
+{
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+    addSecurities(writer, 1, 1);
+    for (int i = 2; i <= 256; ++i)
+        ASSERT_EQ(writer.CreateSecurity(symbolOf(i), u"Name of %1"_qs.arg(i), 1), 0) << i;
+    addSecurities(writer, 257, 257);
+    writer.CloseDirectory();
+    for (const QString &name : {u"F1.DOP"_qs, u"F257.DOP"_qs, u"MSSmart/C1.MWS"_qs}) {
+        QDir(folder).mkpath(QFileInfo(folder + u'/' + name).path());
+        QFile file(folder + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name.toLatin1());
+    }
+}
+
+TEST(CMetaStockWriterTest, FailedDeletionsLeaveTheFolderAsItWas)
+{
+    // Each new index file or moved data file that a deletion needs cannot be made (a folder has
+    // its name): the deletion is refused and every file keeps every byte; once the name is free
+    // the same deletion goes through and leaves a consistent folder.
+    QTemporaryDir dir;
+    const QString made = dir.filePath(u"Full"_qs);
+    makeFullFolder(made);
+    ASSERT_TRUE(CheckMetaStockFolder(made).isEmpty()) << CheckMetaStockFolder(made).join(u'\n').toStdString();
+    struct Case { const char *symbol; const char *blocked; };
+    const Case cases[] = {
+        {"SYM1", "EMASTER_"}, {"SYM1", "MASTER_"}, {"SYM1", "XMASTER_"}, {"SYM1", "DelFile"}, {"SYM1", "F1.DOP_"},
+        {"SYM256", "XMASTER_"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + " " + c.blocked);
+        const QString folder = dir.filePath(QString::fromLatin1(c.symbol) + QString::fromLatin1(c.blocked));
+        for (const auto &[name, bytes] : filesOf(made).asKeyValueRange()) {
+            QDir(folder).mkpath(QFileInfo(folder + u'/' + name).path());
+            QFile file(folder + u'/' + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        const QMap<QString, QByteArray> before = filesOf(folder);
+        ASSERT_TRUE(QDir(folder).mkdir(QString::fromLatin1(c.blocked)));
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.OpenDirectory(folder), 0);
+        EXPECT_EQ(writer.DeleteSecurity(QString::fromLatin1(c.symbol)), MsError::DeleteSecurityFailed);
+        EXPECT_EQ(filesOf(folder), before);
+        EXPECT_EQ(writer.RowCount(), 257);
+
+        ASSERT_TRUE(QDir(folder).rmdir(QString::fromLatin1(c.blocked)));
+        EXPECT_EQ(writer.DeleteSecurity(QString::fromLatin1(c.symbol)), 0);
+        EXPECT_EQ(writer.RowCount(), 256);
+        writer.CloseDirectory();
+        EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+    }
+    // The moved security keeps its records and companion under the freed number.
+    const QString folder = dir.filePath(u"SYM1DelFile"_qs);
+    EXPECT_EQ(ReadFileBytes(folder + u"/F1.DOP"_qs), QByteArray("F257.DOP"));
+    EXPECT_FALSE(QFile::exists(folder + u"/F257.MWD"_qs));
+    EXPECT_FALSE(QFile::exists(folder + u"/MSSmart/C1.MWS"_qs));
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(folder), 0);
+    ASSERT_EQ(reader.FindSecurity(u"sym257"_qs), 0);
+    EXPECT_EQ(QFileInfo(reader.GetDataFilePath()).fileName().toUpper(), u"F1.DAT"_qs);
+    EXPECT_EQ(reader.GetRecordCount(), 3);
+}
+
+TEST(CMetaStockWriterTest, FailedCreationAddsNoIndexRecord)
+{
+    // EMASTER cannot take the new record: MASTER keeps its length, no data file is left, and a
+    // later security's dates land in its own records of both files.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"F"_qs);
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+    addSecurities(writer, 1, 1);
+    const QMap<QString, QByteArray> before = filesOf(folder);
+    ASSERT_TRUE(QDir(folder).rename(u"EMASTER"_qs, u"EMASTER.keep"_qs));
+    ASSERT_TRUE(QDir(folder).mkdir(u"EMASTER"_qs));
+    EXPECT_LT(writer.CreateSecurity(u"LOST"_qs, u"Lost"_qs, 1), 0);
+    ASSERT_TRUE(QDir(folder).rmdir(u"EMASTER"_qs));
+    ASSERT_TRUE(QDir(folder).rename(u"EMASTER.keep"_qs, u"EMASTER"_qs));
+    EXPECT_EQ(filesOf(folder), before);
+
+    addSecurities(writer, 2, 2);
+    writer.CloseDirectory();
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+}
+
+TEST(CMetaStockWriterTest, MoveWhoseSourceCannotLetGoLeavesBothFolders)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"A"_qs), target = dir.filePath(u"B"_qs);
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.CreateDirectory(target, false), 0);
+    addSecurities(writer, 1, 1);
+    ASSERT_EQ(writer.CreateDirectory(source, false), 0);
+    addSecurities(writer, 2, 3);
+    ASSERT_EQ(writer.FindSecurity(u"SYM2"_qs), 0);
+    const QMap<QString, QByteArray> sourceBefore = filesOf(source), targetBefore = filesOf(target);
+    ASSERT_TRUE(QDir(source).mkdir(u"MASTER_"_qs));
+    EXPECT_EQ(writer.MoveSecurity(target), MsError::DeleteSecurityFailed);
+    EXPECT_EQ(filesOf(source), sourceBefore);
+    EXPECT_EQ(filesOf(target), targetBefore);
+    // The security stays selected where it was.
+    EXPECT_EQ(writer.AppendRecord(20050110, 0, 1, 2, 0.5f, 1.5f, 10, 0), 0);
+    EXPECT_EQ(writer.GetLastRecordDate(), 20050110);
 }
 
 } // namespace
