@@ -32,3 +32,28 @@ void ChartNoteCommands::SaveNoteAppearance(int32_t noteIndex)
 {
     m_notes.SaveNoteAppearance(noteIndex);
 }
+
+void ChartNoteCommands::EditNoteBegin(double date, int32_t columnOffset, double value, int32_t noteIndex)
+{
+    m_notes.EditNoteBegin(date, columnOffset, value, noteIndex);
+}
+
+void ChartNoteCommands::EditNoteEnd()
+{
+    m_notes.EditNoteEnd();
+}
+
+void ChartNoteCommands::ResizeNoteStart(int32_t noteIndex)
+{
+    m_notes.ResizeNoteStart(noteIndex);
+}
+
+void ChartNoteCommands::ResizeNoteEnd()
+{
+    m_notes.ResizeNoteEnd();
+}
+
+void ChartNoteCommands::NotePositionChanged(int32_t noteIndex)
+{
+    m_notes.NotePositionChanged(noteIndex);
+}

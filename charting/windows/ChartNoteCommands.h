@@ -4,8 +4,7 @@
 
 class clsChartNotes;
 
-// The note commands over a chart model's notes. Editing and resizing of note text boxes are
-// not offered by the notes yet and do nothing here.
+// The note commands over a chart model's notes.
 class ChartNoteCommands : public IChartNoteCommands
 {
 public:
@@ -17,11 +16,11 @@ public:
     bool SaveNote(double date, int32_t columnOffset, double value, int32_t noteIndex,
                   const QString &text) override;
     void DeleteNote(double date, int32_t columnOffset, double value, int32_t noteIndex) override;
-    void EditNoteBegin(double, int32_t, double, int32_t) override {}
-    void EditNoteEnd() override {}
-    void ResizeNoteStart(int32_t) override {}
-    void ResizeNoteEnd() override {}
-    void NotePositionChanged(int32_t) override {}
+    void EditNoteBegin(double date, int32_t columnOffset, double value, int32_t noteIndex) override;
+    void EditNoteEnd() override;
+    void ResizeNoteStart(int32_t noteIndex) override;
+    void ResizeNoteEnd() override;
+    void NotePositionChanged(int32_t noteIndex) override;
     void SaveNoteAppearance(int32_t noteIndex) override;
 
 private:

@@ -87,8 +87,10 @@ void ChartSurfaceWidget::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     m_surface->render(painter, QRectF(rect()), QRectF(event->rect()));
-    if (m_overlay)
-        m_overlay(painter);
+    for (const auto &overlay : m_overlays) {
+        if (overlay)
+            overlay(painter);
+    }
     // Inverting keeps the markers visible over black and white alike, as the old markers were.
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     const double scale = 1 / twipsPerPixel;

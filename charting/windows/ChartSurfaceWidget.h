@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -36,8 +37,13 @@ public:
     DrawSurface *surface() const { return m_surface; }
     // Not owned; painted in the order added.
     void addMarker(const SurfaceMarker *marker) { m_markers.push_back(marker); }
-    // Paints over the display list and under the markers (trend lines), in widget pixels.
-    void setOverlayPainter(std::function<void(QPainter &)> paint) { m_overlay = std::move(paint); }
+    // What paints over the display list and under the markers, in widget pixels: the trend
+    // lines, then the notes' markers and connector lines over them.
+    enum class Overlay { Lines, Notes };
+    void setOverlayPainter(Overlay layer, std::function<void(QPainter &)> paint)
+    {
+        m_overlays[static_cast<size_t>(layer)] = std::move(paint);
+    }
     // 0 default, 1 arrow, 99 the zoom pointer, 11 busy.
     void setMousePointer(int32_t pointer);
     int32_t mousePointer() const { return m_pointer; }
@@ -63,6 +69,6 @@ private:
     QTimer m_repaint;
     QElapsedTimer m_sincePaint;
     std::vector<const SurfaceMarker *> m_markers;
-    std::function<void(QPainter &)> m_overlay;
+    std::array<std::function<void(QPainter &)>, 2> m_overlays;
     int32_t m_pointer = 0;
 };

@@ -1,6 +1,7 @@
 #include "charting/windows/ChartTrendLineView.h"
 
 #include "charting/chart/annotations/clsChartLines.h"
+#include "charting/chart/annotations/INotePage.h"
 #include "charting/chart/annotations/clsChartNotes.h"
 #include "charting/chart/drawing/clsChartPage.h"
 #include "charting/chart/drawing/clsGrid.h"
@@ -22,12 +23,12 @@ constexpr double kTwipsPerPixel = ChartSurfaceWidget::twipsPerPixel;
 ChartTrendLineView::ChartTrendLineView(ChartSurfaceWidget &surface, std::array<QWidget *, 2> handles)
     : m_surface(surface), m_handles(handles)
 {
-    m_surface.setOverlayPainter([this](QPainter &painter) { paint(painter); });
+    m_surface.setOverlayPainter(ChartSurfaceWidget::Overlay::Lines, [this](QPainter &painter) { paint(painter); });
 }
 
 ChartTrendLineView::~ChartTrendLineView()
 {
-    m_surface.setOverlayPainter({});
+    m_surface.setOverlayPainter(ChartSurfaceWidget::Overlay::Lines, {});
 }
 
 double ChartTrendLineView::TwipsPerUnit() const
@@ -167,10 +168,25 @@ void ChartLineOverlay::PrintLines(clsChartPage &page, bool usePrintSettings)
         page.DrawLine(line.x1, line.y1, line.x2, line.y2, line.colour, line.width, int16_t(line.penStyle));
 }
 
-void ChartNoteOverlay::Initialise(int32_t hardChartId, const QVariant &rsChartId, clsGrid &, const IChartLookup &lookup,
-                                  int32_t rsIndex)
+ChartNoteOverlay::ChartNoteOverlay(clsChartNotes &notes, ChartSurfaceWidget &surface,
+                                   std::function<void(QWidget *)> newTextBox, ChartDisplay &display,
+                                   const clsChart &chart)
+    : m_notes(notes), m_view(surface, std::move(newTextBox)), m_display(display), m_chart(chart)
 {
-    m_notes.Initialise(nullptr, hardChartId, rsChartId, &lookup, nullptr, rsIndex);
+}
+
+ChartNoteOverlay::~ChartNoteOverlay()
+{
+    m_notes.DetachView(&m_view);
+}
+
+// A printer pass prints the notes that stand on the screen: the screen's surface stays bound.
+void ChartNoteOverlay::Initialise(int32_t hardChartId, const QVariant &rsChartId, clsGrid &grid,
+                                  const IChartLookup &lookup, int32_t rsIndex)
+{
+    m_view.bind(&grid, &m_display, &m_chart);
+    m_view.setLookup(&lookup);
+    m_notes.Initialise(&m_view, hardChartId, rsChartId, &lookup, &m_chart, rsIndex);
 }
 
 void ChartNoteOverlay::LoadNotes()
@@ -178,8 +194,36 @@ void ChartNoteOverlay::LoadNotes()
     m_notes.LoadNotes();
 }
 
-void ChartNoteOverlay::PrintNotes(clsChartPage &)
+namespace {
+
+class ChartPageNotes : public INotePage
 {
+public:
+    explicit ChartPageNotes(clsChartPage &page) : m_page(page) {}
+    bool DrawNote(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const QString &text) override
+    {
+        return m_page.DrawNote(x1, y1, x2, y2, text);
+    }
+    void DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour, int32_t brushStyle) override
+    {
+        m_page.DrawRectangle(x1, y1, x2, y2, colour, brushStyle);
+    }
+    void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour, int32_t width,
+                  int32_t penStyle) override
+    {
+        m_page.DrawLine(x1, y1, x2, y2, colour, width, int16_t(penStyle));
+    }
+
+private:
+    clsChartPage &m_page;
+};
+
+} // namespace
+
+void ChartNoteOverlay::PrintNotes(clsChartPage &page)
+{
+    ChartPageNotes notes(page);
+    m_notes.PrintNotes(notes);
 }
 
 void ChartNoteOverlay::UnloadNotes()

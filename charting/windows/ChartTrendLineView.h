@@ -2,10 +2,13 @@
 
 #include "charting/chart/annotations/TrendLineElements.h"
 #include "charting/chart/drawing/ChartOverlays.h"
+#include "charting/windows/ChartNoteView.h"
 
 #include <array>
 
+class ChartDisplay;
 class ChartSurfaceWidget;
+class clsChart;
 class DrawSurface;
 class QPainter;
 class QWidget;
@@ -68,11 +71,14 @@ private:
     ChartTrendLineView m_view;
 };
 
-// The chart model's notes as the display pass loads and unloads them.
+// The chart model's notes as the display pass loads, prints and unloads them, drawn on the
+// chart control's surface.
 class ChartNoteOverlay : public IChartNoteDrawing
 {
 public:
-    explicit ChartNoteOverlay(clsChartNotes &notes) : m_notes(notes) {}
+    ChartNoteOverlay(clsChartNotes &notes, ChartSurfaceWidget &surface, std::function<void(QWidget *)> newTextBox,
+                     ChartDisplay &display, const clsChart &chart);
+    ~ChartNoteOverlay() override;
 
     void Initialise(int32_t hardChartId, const QVariant &rsChartId, clsGrid &grid, const IChartLookup &lookup,
                     int32_t rsIndex) override;
@@ -80,6 +86,11 @@ public:
     void PrintNotes(clsChartPage &page) override;
     void UnloadNotes() override;
 
+    ChartNoteView &view() { return m_view; }
+
 private:
     clsChartNotes &m_notes;
+    ChartNoteView m_view;
+    ChartDisplay &m_display;
+    const clsChart &m_chart;
 };

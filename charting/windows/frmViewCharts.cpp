@@ -1461,7 +1461,10 @@ void frmViewCharts::PrepareDisplay(ChartDisplay &display)
         set.lines = std::make_unique<ChartLineOverlay>(
             set.annotations->mobjLines(), *control->vsdChartControl(),
             std::array<QWidget *, 2>{control->picHandleControl(0), control->picHandleControl(1)});
-        set.notes = std::make_unique<ChartNoteOverlay>(set.annotations->mobjNotes());
+        set.notes.reset();
+        set.notes = std::make_unique<ChartNoteOverlay>(
+            set.annotations->mobjNotes(), *control->vsdChartControl(),
+            [control](QWidget *textBox) { control->registerNoteTextBox(textBox); }, display, *control->Chart());
         display.setOverlays(set.lines.get(), set.notes.get(), &m_movingAverageList);
         break;
     }
@@ -1780,9 +1783,9 @@ void frmViewCharts::ShowChartPopupMenu(bool vbNoteExists)
     const bool noteHere = vbNoteExists || (boxSelected && mctlCurChart->NoteIndex() != 0);
     ChartAnnotations *annotations = annotationsOf(mobjCurChart);
     const int32_t notes = annotations ? annotations->mobjNotes().NoteCount() : 0;
-    // Resizing works on a comment's box drawn on the chart; this window shows comments in the
-    // box details only, so there is nothing to resize.
-    constexpr bool displayComments = false;
+    // Resizing works on a comment's text box, which is drawn only while comments are displayed.
+    const clsCVNOptions *options = clsCVNOptions::current();
+    const bool displayComments = options ? options->bDisplayComments : true;
     setMenuEnabled(kMenuPopupAddComment, boxSelected && !noteHere);
     setMenuEnabled(kMenuPopupEditComment, boxSelected && noteHere);
     setMenuEnabled(kMenuPopupResizeComment, displayComments && boxSelected && noteHere);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class clsChartNote;
 
@@ -22,6 +23,13 @@ public:
     // The text box and the connector line.
     virtual void HideTextBox(int32_t index) = 0;
     virtual void UnloadTextBox(int32_t index) = 0;
+    // Shows the text box again, and its connector line when asked.
+    virtual void ShowTextBox(int32_t index, bool connectorVisible) = 0;
+    // Points the connector line's end at the text box's top-left corner where it now stands.
+    virtual void TextBoxMoved(int32_t index) = 0;
+    // Puts sizing handles on the text box; resized runs after every size change of it.
+    virtual void BeginResize(int32_t index, std::function<void()> resized) = 0;
+    virtual void EndResize() = 0;
     // Sets the text box's text and its height to what fits the text at its width.
     virtual void SetNoteText(int32_t index, const QString &text) = 0;
     // The text box's left, top, width and height in twips.

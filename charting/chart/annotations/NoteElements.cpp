@@ -114,6 +114,27 @@ void NoteElements::HideTextBox(int32_t index)
         it->second.Visible = false;
 }
 
+void NoteElements::ShowTextBox(int32_t index, bool connectorVisible)
+{
+    if (index == 0)
+        return;
+    if (const auto it = m_textBoxes.find(index); it != m_textBoxes.end())
+        it->second.Visible = true;
+    if (const auto it = m_connectors.find(index); it != m_connectors.end())
+        it->second.Visible = connectorVisible;
+}
+
+void NoteElements::TextBoxMoved(int32_t index)
+{
+    const auto box = m_textBoxes.find(index);
+    const auto line = m_connectors.find(index);
+    if (box == m_textBoxes.end() || line == m_connectors.end())
+        return;
+    // The start stays on the note's box; only the end follows the text box.
+    line->second.X2 = box->second.rect.left();
+    line->second.Y2 = box->second.rect.top();
+}
+
 void NoteElements::UnloadTextBox(int32_t index)
 {
     if (index == 0)

@@ -49,6 +49,11 @@ public:
     void HideTextBox(int32_t index) override;
     void UnloadTextBox(int32_t index) override;
     void SetNoteText(int32_t index, const QString &text) override;
+    void ShowTextBox(int32_t index, bool connectorVisible) override;
+    void TextBoxMoved(int32_t index) override;
+    // The elements as data have no handles to show.
+    void BeginResize(int32_t, std::function<void()>) override {}
+    void EndResize() override {}
     QRectF TextBoxGeometry(int32_t index) const override;
     QRectF MarkerGeometry(int32_t index) const override;
     QString WrappedText(int32_t index) const override;

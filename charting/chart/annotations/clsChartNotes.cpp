@@ -59,6 +59,14 @@ void clsChartNotes::Initialise(INoteView *view, int32_t nChartID, const QVariant
     m_chart = chart;
 }
 
+void clsChartNotes::DetachView(const INoteView *view)
+{
+    if (m_view != view)
+        return;
+    UnloadNotes();
+    m_view = nullptr;
+}
+
 clsChartNote *clsChartNotes::Note(int32_t noteIndex) const
 {
     const auto it = std::find_if(m_notes.begin(), m_notes.end(),
@@ -121,6 +129,7 @@ void clsChartNotes::LoadNotes()
 
 void clsChartNotes::UnloadNotes()
 {
+    ResizeNoteEnd();
     for (int32_t i = NoteCount(); i >= 1; --i) {
         const int32_t index = NoteAt(i)->ControlIndex;
         if (m_view) {
@@ -339,6 +348,74 @@ void clsChartNotes::DeleteAllNotes()
         DeleteNoteDo(*note, note->NoteIndex);
     }
     m_lastNoteIndex = 0;
+}
+
+void clsChartNotes::EditNoteBegin(double dteNote, int32_t nColOffset, double dblValue, int32_t vNoteIndex)
+{
+    ErrorScope err(QStringLiteral("clsChartNotes.EditNoteBegin"));
+    if (!displayComments())
+        return;
+    m_editNoteIndex = numberOf(dteNote, nColOffset, dblValue, vNoteIndex);
+    const clsChartNote *note = Note(m_editNoteIndex);
+    if (!note) {
+        err.report(4, noSuchNote());
+        return;
+    }
+    if (m_view && note->ControlIndex != 0)
+        m_view->HideTextBox(note->ControlIndex);
+}
+
+void clsChartNotes::EditNoteEnd()
+{
+    const clsChartNote *note = m_editNoteIndex != 0 ? Note(m_editNoteIndex) : nullptr;
+    if (displayComments() && note && m_view && note->ControlIndex != 0) {
+        const clsCVNOptions *options = clsCVNOptions::current();
+        m_view->ShowTextBox(note->ControlIndex, options ? options->bAttachCommentsToBoxes : true);
+    }
+    m_editNoteIndex = 0;
+}
+
+void clsChartNotes::NotePositionChanged(int32_t nNoteIndex)
+{
+    ErrorScope err(QStringLiteral("clsChartNotes.NotePositionChanged"));
+    const clsChartNote *note = Note(nNoteIndex);
+    if (!note) {
+        err.report(1, noSuchNote());
+        return;
+    }
+    if (m_view && note->ControlIndex != 0)
+        m_view->TextBoxMoved(note->ControlIndex);
+}
+
+void clsChartNotes::ResizeNoteStart(int32_t nNoteIndex)
+{
+    ErrorScope err(QStringLiteral("clsChartNotes.ResizeNoteStart"));
+    if (!displayComments())
+        return;
+    const clsChartNote *note = Note(nNoteIndex);
+    if (!note) {
+        err.report(3, noSuchNote());
+        return;
+    }
+    if (!m_view || note->ControlIndex == 0)
+        return;
+    // A resize still running elsewhere gives its handles up first.
+    m_view->EndResize();
+    const int32_t controlIndex = note->ControlIndex;
+    m_view->BeginResize(controlIndex, [this, nNoteIndex, controlIndex] {
+        SaveNoteAppearance(nNoteIndex);
+        // A pull on the top or left edge moves the corner the line points at.
+        if (m_view)
+            m_view->TextBoxMoved(controlIndex);
+    });
+    m_resizeNoteIndex = nNoteIndex;
+}
+
+void clsChartNotes::ResizeNoteEnd()
+{
+    if (m_resizeNoteIndex != 0 && m_view)
+        m_view->EndResize();
+    m_resizeNoteIndex = 0;
 }
 
 void clsChartNotes::PrintNotes(INotePage &page)

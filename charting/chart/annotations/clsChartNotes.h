@@ -36,6 +36,8 @@ public:
     // average's hard id, or -1 while it has none.
     void Initialise(INoteView *view, int32_t nChartID, const QVariant &vRSChartID, const IChartLookup *lookup,
                     const clsChart *chart, int32_t nRSIndex);
+    // A view about to go takes its notes off first; the notes then draw nowhere.
+    void DetachView(const INoteView *view);
     // Reloads and draws every note of the bound chart.
     void LoadNotes();
     // Takes every note's elements off and empties the collection; the rows stay.
@@ -53,6 +55,17 @@ public:
     void SaveNoteAppearance(int32_t nNoteIndex);
     void DeleteNote(double dteNote, int32_t nColOffset, double dblValue, int32_t vNoteIndex);
     void DeleteAllNotes();
+    // Hides the text box and line of the note about to be edited (-1 finds it by its box),
+    // and shows them again when the edit ends, unless saving an empty text deleted it.
+    void EditNoteBegin(double dteNote, int32_t nColOffset, double dblValue, int32_t vNoteIndex);
+    void EditNoteEnd();
+    // Points the note's line at its text box's new place; the caller stores the place.
+    void NotePositionChanged(int32_t nNoteIndex);
+    // Sizing handles on the note's text box; every size step stores the note.
+    void ResizeNoteStart(int32_t nNoteIndex);
+    void ResizeNoteEnd();
+    int32_t ResizeNoteIndex() const { return m_resizeNoteIndex; }
+
     // Draws every note that has elements on the surface onto a printed page.
     void PrintNotes(INotePage &page);
 
@@ -84,4 +97,6 @@ private:
     std::vector<std::unique_ptr<clsChartNote>> m_notes;
     int32_t m_lastNoteIndex = 0;
     bool m_textBoxesLoaded = false;
+    int32_t m_editNoteIndex = 0;
+    int32_t m_resizeNoteIndex = 0;
 };

@@ -540,8 +540,43 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     QTest::mousePress(surface, Qt::RightButton, {}, box);
     QTest::mouseRelease(surface, Qt::RightButton, {}, box);
     EXPECT_FALSE(item(71)->isEnabled());
-    for (int32_t on : {72, 74, 75})
+    for (int32_t on : {72, 73, 74, 75})
         EXPECT_TRUE(item(on)->isEnabled()) << on;
+
+    // The comment stands on the chart in a text box right of its box and above it.
+    auto *text = surface->findChild<QPlainTextEdit *>(QStringLiteral("txtNote1"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("Breakout above resistance"));
+    EXPECT_GT(text->x(), box.x());
+    EXPECT_LT(text->y(), box.y());
+    // Resize Comment puts handles round it; pulling the right one widens it, and the new
+    // width is stored while the left edge stays.
+    choose(73);
+    auto *right = surface->findChild<QWidget *>(QStringLiteral("grabHandle3"));
+    ASSERT_NE(right, nullptr);
+    ASSERT_TRUE(right->isVisible());
+    const QRect before = text->geometry();
+    QTest::mousePress(right, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(right, QPoint(32, 2));
+    QTest::mouseRelease(right, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(text->x(), before.x());
+    EXPECT_EQ(text->width(), before.width() + 30);
+    {
+        JetStatement size(db, QStringLiteral("SELECT nWidth FROM ChartNotes"));
+        ASSERT_TRUE(size.next());
+        EXPECT_EQ(size.columnInt64(0), (before.width() + 30) * 15);
+    }
+    // A right click on the box ends the resize: the handles go, and the comment's menu opens.
+    QTimer::singleShot(50, [] {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QTest::mousePress(text->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(popups, 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(surface->findChild<QWidget *>(QStringLiteral("grabHandle3")), nullptr);
+
     // No keeps them; Yes deletes every comment of the chart.
     bool answer = false;
     charts->setQuestionHandler([&answer](const QString &, const QString &) { return answer; });

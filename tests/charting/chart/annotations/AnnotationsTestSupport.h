@@ -118,7 +118,9 @@ class FakeNoteView : public INoteView
 {
 public:
     std::set<int32_t> markers, textBoxes;
-    std::vector<int32_t> hiddenMarkers, hiddenTextBoxes;
+    std::vector<int32_t> hiddenMarkers, hiddenTextBoxes, shownTextBoxes, movedTextBoxes;
+    int32_t resizing = 0;
+    std::function<void()> onResized;
     std::map<int32_t, QString> texts;
     QRectF geometry{1500, 600, 900, 450};
 
@@ -135,6 +137,18 @@ public:
     void HideTextBox(int32_t index) override { hiddenTextBoxes.push_back(index); }
     void UnloadTextBox(int32_t index) override { textBoxes.erase(index); }
     void SetNoteText(int32_t index, const QString &text) override { texts[index] = text; }
+    void ShowTextBox(int32_t index, bool) override { shownTextBoxes.push_back(index); }
+    void TextBoxMoved(int32_t index) override { movedTextBoxes.push_back(index); }
+    void BeginResize(int32_t index, std::function<void()> resized) override
+    {
+        resizing = index;
+        onResized = std::move(resized);
+    }
+    void EndResize() override
+    {
+        resizing = 0;
+        onResized = {};
+    }
     QRectF TextBoxGeometry(int32_t) const override { return geometry; }
     QRectF MarkerGeometry(int32_t) const override { return {}; }
     QString WrappedText(int32_t index) const override { return texts.count(index) ? texts.at(index) : QString(); }
