@@ -7,6 +7,8 @@
 #include "charting/dataio/SampleCharts.h"
 #include "charting/portfolios/Portfolio.h"
 #include "charting/datasources/CVNDatabase.h"
+#include "charting/chart/ui/frmGridPaper.h"
+#include "charting/windows/ShellHooks.h"
 #include "charting/windows/frmStatusDetailed.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmViewCharts.h"
@@ -14,6 +16,7 @@
 #include "platform/jet/JetDynaset.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ShellFixture.h"
+#include "tests/support/WhenModal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -283,4 +286,34 @@ TEST_F(ShellStartTest, SampleChartsComeWithANewDatabase)
     for (; !left.Eof(); left.MoveNext())
         codes.append(left.value(0).toString());
     EXPECT_EQ(codes, QStringList{QStringLiteral("OWN")});
+}
+
+TEST_F(ShellStartTest, WindowsReachTheMainWindowThroughItsHooks)
+{
+    frmMDI window;
+    start(window);
+    // Report and grid footers carry the program's notice and web address.
+    EXPECT_FALSE(WindowsShell::applicationNotice().isEmpty());
+    EXPECT_FALSE(WindowsShell::applicationWebAddress().isEmpty());
+
+    // The progress windows' View Charts: the chart request they clear is the chart window's.
+    frmViewCharts::gnViewChartID = 7;
+    WindowsShell::setViewChartId(0);
+    EXPECT_EQ(frmViewCharts::gnViewChartID, 0);
+    ASSERT_TRUE(WindowsShell::hooks().viewCharts);
+    WindowsShell::hooks().viewCharts();
+    EXPECT_NE(qobject_cast<frmViewCharts *>(window.activeChild()), nullptr);
+    EXPECT_TRUE(WindowsShell::hooks().chartWindowLoaded());
+
+    // Grid paper's "Defaults..." opens the Chart Options.
+    window.MenuClicked(63);
+    auto *gridPaper = qobject_cast<frmGridPaper *>(window.activeChild());
+    ASSERT_NE(gridPaper, nullptr);
+    QString opened;
+    whenModal([&opened](QWidget *modal) {
+        opened = QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
+    gridPaper->cmdDefaults->click();
+    EXPECT_EQ(opened, QStringLiteral("frmChartOptions"));
 }
