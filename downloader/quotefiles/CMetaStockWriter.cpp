@@ -502,10 +502,11 @@ int32_t CMetaStockWriter::MoveSecurity(const QString &destinationFolder)
     const QString targetPath = destination->SelectedDataPath();
     destination->m_dataFile.Close();
     QFile::remove(targetPath);
-    bool moved = QFile::rename(sourcePath, targetPath);
-    if (!moved && QFile::copy(sourcePath, targetPath))
-        moved = QFile::remove(sourcePath);
-    if (!moved) {
+    // Folders on other file systems take a copy in place of a rename.
+    const auto moveFile = [](const QString &from, const QString &to) {
+        return QFile::rename(from, to) || (QFile::copy(from, to) && QFile::remove(from));
+    };
+    if (!moveFile(sourcePath, targetPath)) {
         // The source stays where it was; the empty destination entry goes again.
         const int32_t failure = FileCauseToError(MsError::FileCause::Generic);
         destination->DeleteSecurity(symbol);
@@ -534,7 +535,7 @@ int32_t CMetaStockWriter::MoveSecurity(const QString &destinationFolder)
     if (removed != 0) {
         // The source still lists the security: its data file comes back and the destination's
         // entry goes again, so the security is in one folder, whole.
-        if (QFile::rename(targetPath, sourcePath) && destination->OpenDirectory(destinationFolder) == 0) {
+        if (moveFile(targetPath, sourcePath) && destination->OpenDirectory(destinationFolder) == 0) {
             const int copy = int(destination->m_fileNumbers.indexOf(QFileInfo(targetPath).completeBaseName().mid(1)));
             if (copy >= 0)
                 destination->deleteRow(copy, true);
