@@ -563,6 +563,9 @@ void CDownloadRun::Dispatch(CDownloadRun *run)
                     started = false;
                     if (list->m_pHandoffStatus)
                         list->m_pHandoffStatus->SetText(QStringLiteral("Download unsuccessful"));
+                    run->logError(1099, list->m_symbols.GetAtOr(i, QString()),
+                                  QStringLiteral("The download thread could not be started."),
+                                  list->m_strMetaStockFolder, list->m_strListFile);
                 }
                 if (started) {
                     run->m_handoff.Wait();

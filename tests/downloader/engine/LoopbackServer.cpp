@@ -42,8 +42,10 @@ LoopbackServer::~LoopbackServer()
     }
     m_stopping.notify_all();
     m_thread.join();
-    for (std::thread &handler : m_handlers)
-        handler.join();
+    // The handlers run detached; each says when it is done with this object.
+    std::unique_lock lock(m_mutex);
+    m_stopping.wait(lock, [this] { return m_active == 0; });
+    lock.unlock();
     ::close(m_socket);
 }
 
@@ -100,7 +102,16 @@ void LoopbackServer::serve()
         if (client < 0)
             continue;
         ++served;
-        m_handlers.emplace_back([this, client] { answer(client); });
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_active;
+        }
+        std::thread([this, client] {
+            answer(client);
+            std::lock_guard lock(m_mutex);
+            --m_active;
+            m_stopping.notify_all();
+        }).detach();
     }
 }
 

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <list>
 #include <mutex>
 #include <thread>
 
@@ -54,6 +53,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_stopping;
     QList<Request> m_requests;
-    std::list<std::thread> m_handlers;    // touched by the serving thread only
+    int m_active = 0;                     // handlers still answering, guarded by m_mutex
     std::thread m_thread;
 };

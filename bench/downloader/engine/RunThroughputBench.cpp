@@ -1,0 +1,172 @@
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/CSymbolList.h"
+#include "downloader/engine/IDownloadReport.h"
+#include "downloader/engine/IDownloadView.h"
+#include "downloader/engine/QuoteSources.h"
+#include "downloader/engine/QuoteStoring.h"
+#include "downloader/engine/ServiceHosts.h"
+
+#include "tests/downloader/engine/LoopbackServer.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+class NullView : public IDownloadView
+{
+public:
+    void SetText(int, const QString &) override {}
+    IStatusLine *StatusLine(int) override { return nullptr; }
+    void Enable(int, bool) override {}
+    void Show(int, bool) override {}
+    void SetProgressRange(int, int, int) override {}
+    void SetProgressPos(int, int) override {}
+    void StepProgress(int) override {}
+    void EnableListRows(bool) override {}
+    void EnableSlotRows(bool) override {}
+    void PaintStep(int) override {}
+    void SetCaption(const QString &) override {}
+    int ListRowIndex(int) override { return 0; }
+    void Post(int) override {}
+    void ShowInformation(const QString &) override {}
+};
+
+class NullReport : public IDownloadReport
+{
+public:
+    void SetRunDescription(const DownloadRunDescription &) override {}
+    void Open() override {}
+    void SetListPaths(const QString &) override {}
+    QString ListPaths() const override { return {}; }
+    void AddMissingDays(const QString &, const QString &, const QString &) override {}
+    void WriteSummary(bool, const QString &) override {}
+};
+
+// One list of N symbols, whatever path is asked.
+class OneList : public ISymbolListFiles
+{
+public:
+    OneList(int count, const QString &folder)
+    {
+        m_list.m_nServer = 22;
+        m_list.m_strMetaStockFolder = folder;
+        for (int i = 0; i < count; ++i) {
+            const QString symbol = QStringLiteral("S%1").arg(i);
+            m_list.m_names << symbol;
+            m_list.m_storeSymbols << symbol;
+            m_list.m_downloadSymbols << symbol;
+        }
+    }
+    bool Read(const QString &, bool, bool, CSymbolList &list) override
+    {
+        list = m_list;
+        return true;
+    }
+    bool Write(const QString &, const CSymbolList &) override { return false; }
+
+private:
+    CSymbolList m_list;
+};
+
+// A year of daily history as the chart server answers it: header, then weekdays newest first.
+QByteArray yearAnswer()
+{
+    QByteArray text = "Date,Open,High,Low,Close,Volume,Adj Close\n";
+    QDate day(2009, 12, 31);
+    double close = 20.0;
+    for (int n = 0; n < 252; day = day.addDays(-1)) {
+        if (day.dayOfWeek() > 5)
+            continue;
+        close += (n * 7 % 11 - 5) * 0.01;
+        text += day.toString(QStringLiteral("yyyy-MM-dd")).toLatin1()
+                + QStringLiteral(",%1,%2,%3,%4,%5,%4\n")
+                      .arg(close - 0.1, 0, 'f', 2)
+                      .arg(close + 0.3, 0, 'f', 2)
+                      .arg(close - 0.4, 0, 'f', 2)
+                      .arg(close, 0, 'f', 2)
+                      .arg(100000 + n * 37)
+                      .toLatin1();
+        ++n;
+    }
+    return text;
+}
+
+// state.range(0) symbols at 20 slots against a loopback server that waits state.range(1) ms
+// before each answer. "ideal/run" is N·L/20 over the run's time (near 1 when the slots are
+// kept busy); "storing share" the time the same answers take to store, one after another,
+// over the run's time (well below 1 when storing is not the bottleneck).
+void BM_DownloadRunAtTwentySlots(benchmark::State &state)
+{
+    const int symbols = int(state.range(0));
+    const auto delay = std::chrono::milliseconds(state.range(1));
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QByteArray answer = yearAnswer();
+    LoopbackServer server([&answer](const QString &) { return answer; }, 1000000);
+    server.SetDelay(delay);
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, QStringLiteral("m_strHistoryServer"), server.base());
+    TickhaulProfile::WriteProfileString(QStringLiteral("DownloadOptions"), QStringLiteral("m_strSimDownloads"),
+                                        QStringLiteral("20"));
+    double runSeconds = 0, storeSeconds = 0;
+    for (auto _ : state) {
+        QTemporaryDir work;
+        const QString listPath = work.path() + QStringLiteral("/bench.tkh");
+        QFile(listPath).open(QIODevice::WriteOnly);
+        NullView view;
+        NullReport report;
+        OneList lists(symbols, work.path() + QStringLiteral("/MS"));
+        CDownloadRun run(view, report, lists);
+        run.m_listFiles << listPath;
+        run.m_bDateRange = true;
+        run.m_bAdjust = false;
+        run.m_strFrom = QStringLiteral("20090101");
+        run.m_strTo = QStringLiteral("20091231");
+        const auto start = std::chrono::steady_clock::now();
+        run.SetUp();
+        run.WaitForRun();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        runSeconds += took.count();
+
+        // The same answers stored one after another into a fresh folder.
+        CDownloadRun storing(view, report, lists);
+        storing.m_bAsciiFormat = 0;
+        storing.SetSource(QuoteSources::Yahoo);
+        storing.m_bAdjust = false;
+        const QString folder = work.path() + QStringLiteral("/MS2");
+        storing.m_msStore.OpenEntryFolder(folder, false);
+        QStringList lines = QString::fromLatin1(answer).split(u'\n');
+        CStringArrayEx oldestFirst;
+        for (qsizetype j = lines.size() - 1; j >= 1; --j)
+            oldestFirst.append(lines.at(j));
+        const auto storeStart = std::chrono::steady_clock::now();
+        for (int i = 0; i < symbols; ++i) {
+            const QString symbol = QStringLiteral("S%1").arg(i);
+            storing.m_msStore.OpenFolderFor(symbol, symbol);
+            QuoteStoring::StoreSeriesLines(oldestFirst, storing, symbol, symbol, symbol, listPath, QString(), nullptr);
+            storing.m_msStore.FinishSecurity();
+        }
+        storeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - storeStart).count();
+    }
+    const double ideal = double(symbols) * std::chrono::duration<double>(delay).count() / 20.0;
+    const double iterations = double(state.iterations());
+    state.counters["ideal/run"] = ideal / (runSeconds / iterations);
+    state.counters["run/ideal"] = (runSeconds / iterations) / ideal;
+    state.counters["storing share"] = storeSeconds / runSeconds;
+}
+BENCHMARK(BM_DownloadRunAtTwentySlots)
+    ->Args({200, 50})
+    ->Args({400, 50})
+    ->Args({200, 200})
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
