@@ -233,3 +233,47 @@ TEST_F(NoteElementsTest, ChangedTextRefitsTheHeight)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NoteElementsTest, EditingHidesTheTextAndMovingRepointsTheLine)
+{
+    auto facade = std::make_shared<JetDatabase>();
+    ASSERT_FALSE(facade->open(dbPath).has_value());
+    FakeHost host;
+    host.hardChartId = 7;
+    clsChartNotes notes(facade, &host);
+    notes.Initialise(&view, 7, {}, &lookup, nullptr, 0);
+    notes.LoadNotes();
+    ASSERT_TRUE(notes.SaveNote(lookup.dateOf(8), 0, 10, -1, QStringLiteral("note")));
+    const NoteElements::Connector line = view.Connectors().at(1);
+
+    // The edit hides text and line but not the marker; its end shows the line only when attached.
+    for (const bool attach : {true, false}) {
+        SCOPED_TRACE(attach);
+        options.bAttachCommentsToBoxes = attach;
+        notes.EditNoteBegin(lookup.dateOf(8), 0, 10, -1);
+        EXPECT_FALSE(view.TextBoxes().at(1).Visible);
+        EXPECT_FALSE(view.Connectors().at(1).Visible);
+        EXPECT_TRUE(view.Markers().at(1).Visible);
+        notes.EditNoteEnd();
+        EXPECT_TRUE(view.TextBoxes().at(1).Visible);
+        EXPECT_EQ(view.Connectors().at(1).Visible, attach);
+    }
+
+    // A moved text box: the line's end follows its corner, its start stays on the box.
+    view.textBox(1)->rect.moveTopLeft(QPointF(4000, 300));
+    notes.NotePositionChanged(1);
+    const NoteElements::Connector &moved = view.Connectors().at(1);
+    EXPECT_EQ(QPointF(moved.X1, moved.Y1), QPointF(line.X1, line.Y1));
+    EXPECT_EQ(QPointF(moved.X2, moved.Y2), QPointF(4000, 300));
+
+    // Emptying the text in the editor deletes the note; ending the edit then shows nothing.
+    notes.EditNoteBegin(0, 0, 0, 1);
+    notes.SaveNote(lookup.dateOf(8), 0, 10, 1, QString());
+    notes.EditNoteEnd();
+    EXPECT_EQ(notes.NoteCount(), 0);
+    EXPECT_TRUE(presenter.reports.empty());
+}
+
+} // namespace

@@ -212,3 +212,51 @@ TEST_F(clsChartNotesTest, UnknownNumbersAreReportedAndChangeNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(clsChartNotesTest, ResizingStoresEverySizeStepUntilItEnds)
+{
+    auto notes = bound();
+    notes->LoadNotes();
+    notes->SaveNote(lookup.dateOf(9), 0, 10, -1, QStringLiteral("sized"));
+    notes->ResizeNoteStart(1);
+    EXPECT_EQ(view.resizing, 1);
+    EXPECT_EQ(notes->ResizeNoteIndex(), 1);
+    ASSERT_TRUE(view.onResized);
+    // A pull on the handles: the row takes the size, and the line follows the corner.
+    view.geometry = QRectF(1500, 600, 1200, 450);
+    view.onResized();
+    EXPECT_EQ(rowValue(QStringLiteral("SELECT nWidth FROM ChartNotes")).toInt(), 1200);
+    EXPECT_EQ(view.movedTextBoxes, std::vector<int32_t>{1});
+    notes->ResizeNoteEnd();
+    EXPECT_EQ(view.resizing, 0);
+    EXPECT_EQ(notes->ResizeNoteIndex(), 0);
+    // Ending with none running changes nothing; an unload ends a running one.
+    notes->ResizeNoteEnd();
+    notes->ResizeNoteStart(1);
+    notes->UnloadNotes();
+    EXPECT_EQ(view.resizing, 0);
+    EXPECT_EQ(notes->ResizeNoteIndex(), 0);
+    EXPECT_TRUE(presenter.reports.empty());
+}
+
+TEST_F(clsChartNotesTest, WithoutCommentsShownNothingIsResizedOrHidden)
+{
+    clsCVNOptions options;
+    options.bDisplayComments = false;
+    clsCVNOptions::setCurrent(&options);
+    auto notes = bound();
+    notes->LoadNotes();
+    notes->SaveNote(lookup.dateOf(9), 0, 10, -1, QStringLiteral("hidden"));
+    notes->ResizeNoteStart(1);
+    notes->EditNoteBegin(lookup.dateOf(9), 0, 10, -1);
+    notes->EditNoteEnd();
+    clsCVNOptions::setCurrent(nullptr);
+    EXPECT_EQ(view.resizing, 0);
+    EXPECT_EQ(notes->ResizeNoteIndex(), 0);
+    EXPECT_TRUE(view.hiddenTextBoxes.empty());
+    EXPECT_TRUE(view.shownTextBoxes.empty());
+}
+
+} // namespace
