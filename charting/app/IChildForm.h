@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// What the main window asks of the windows it hands refresh messages and menus to. A window
-// without this interface is passed over by the refresh walk and shows the main window's menus.
+// What the main window asks of the windows it hands refresh messages and commands to. A window
+// without this interface is passed over by the refresh walk.
 class IChildForm
 {
 public:
@@ -18,11 +18,8 @@ public:
         (void)force;
         return false;
     }
-    // Windows with menus of their own keep one state per item; the others share the main
-    // window's.
-    virtual bool HasOwnMenu() const { return false; }
-    virtual void LoadMenu() {}
-    virtual void SaveMenu() {}
+    // The windows that keep menu states of their own are known to the main window by their
+    // class (frmMDI::keepsOwnMenu); the commands reach a window through this member.
     virtual void MenuClicked(int32_t menuItem) { (void)menuItem; }
 };
 

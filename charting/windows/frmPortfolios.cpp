@@ -187,18 +187,6 @@ frmPortfolios::frmPortfolios(QString databasePath, Hooks hooks, QWidget *parent)
 
 frmPortfolios::~frmPortfolios() = default;
 
-void frmPortfolios::LoadMenu()
-{
-    if (m_hooks.loadMenu)
-        m_hooks.loadMenu();
-}
-
-void frmPortfolios::SaveMenu()
-{
-    if (m_hooks.saveMenu)
-        m_hooks.saveMenu();
-}
-
 void frmPortfolios::MenuClicked(int32_t item)
 {
     switch (item) {

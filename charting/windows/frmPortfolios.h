@@ -39,8 +39,6 @@ public:
         std::function<std::unique_ptr<IRSChart>(const Variant &portfolioId, const Variant &topLevelOnly)> chartList;
         std::function<void(int message)> refreshForms;            // messages 2 and 3, this window the source
         std::function<void(int item, bool enabled)> enableMenuItem;
-        std::function<void()> loadMenu;                            // apply this window's menu states
-        std::function<void()> saveMenu;                            // keep the main window's menu states
         std::function<void(const QPoint &globalPos)> showEditMenu;   // the main window's Edit menu
         std::function<void()> formUnload;
         std::function<void(const QString &)> setStatusText;
@@ -56,9 +54,7 @@ public:
 
     void setMessageBox(MessageBoxFn fn) { m_messageBox = std::move(fn); }
 
-    // The child-window protocol of the main window.
-    void LoadMenu();
-    void SaveMenu();
+    // The child-window protocol of the main window (its menu state is kept by the main window).
     void MenuClicked(int32_t item);
     bool RefreshForm(int32_t message, bool force);
 
