@@ -1,15 +1,16 @@
 #include "downloader/engine/ui/CDlgGetQuotes.h"
 
+#include "downloader/base/CRegistryKey.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/CWebSession.h"
-#include "platform/secrets/SecretStore.h"
 #include "downloader/engine/LatestQuoteDateProbe.h"
-#include "downloader/engine/ui/CSmallDownloadDialogs.h"
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
+#include "downloader/engine/ui/CSmallDownloadDialogs.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/secrets/SecretStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,8 +22,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QMenu>
+#include <QRadioButton>
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -119,19 +120,53 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
         if (m_listEditor)
             m_listEditor(m_lists->currentText().section(u';', 0, 0).trimmed());
     });
+    m_emptyLists = new QPushButton(QStringLiteral("Empt&y symbol list field"), this);
+    m_emptyLists->setAutoDefault(false);
+    listRow->addWidget(m_emptyLists);
+    connect(m_emptyLists, &QPushButton::clicked, this, &CDlgGetQuotes::OnEmptyListField);
     form->addRow(listRow);
     form->addRow(m_newOnly);
     form->addRow(m_useSymbol);
     form->addRow(QStringLiteral("Symbol"), m_symbol);
     form->addRow(QStringLiteral("Market place"), m_market);
-    form->addRow(QStringLiteral("Directory (MS)"), m_directory);
-    form->addRow(QStringLiteral("Directory (Ascii)"), m_asciiDirectory);
+    // Each folder field with its picker, starting in the field's folder.
+    auto folderRow = [this](QLineEdit *field, const QString &title) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(field, 1);
+        auto *pick = new QPushButton(QStringLiteral("..."), this);
+        pick->setAutoDefault(false);
+        m_folderPickers.append(pick);
+        connect(pick, &QPushButton::clicked, this, [this, field, title] {
+            const QString chosen = UiPrompts::BrowseForFolder(title, this, field->text());
+            if (!chosen.isEmpty())
+                field->setText(chosen);
+        });
+        row->addWidget(pick);
+        return row;
+    };
+    form->addRow(QStringLiteral("Directory (MS)"),
+                 folderRow(m_directory, QStringLiteral("Select a directory where to store the data in MetaStock format!")));
+    form->addRow(QStringLiteral("Directory (Ascii)"),
+                 folderRow(m_asciiDirectory, QStringLiteral("Select a directory where to store the data in ASCII format!")));
     form->addRow(m_latest);
     form->addRow(m_historical);
     form->addRow(QStringLiteral("Server"), m_server);
     form->addRow(m_periodicityLabel, m_periodicity);
     form->addRow(QStringLiteral("User"), m_user);
-    form->addRow(QStringLiteral("Password"), m_password);
+    auto *passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(m_password, 1);
+    auto *passwordHelp = new QPushButton(QStringLiteral("&?"), this);
+    passwordHelp->setAutoDefault(false);
+    connect(passwordHelp, &QPushButton::clicked, this, [this] {
+        UiPrompts::Message(this, QMessageBox::Information,
+                           QStringLiteral("You have to use your coded password if you want to download quotes from ")
+                               + QuoteSources::Intraday
+                               + QStringLiteral(". Take a look at the topic \"Getting started->Download (historical) "
+                                                "quotes\" in the help file if you want to know how to find out the coded "
+                                                "password!"));
+    });
+    passwordRow->addWidget(passwordHelp);
+    form->addRow(QStringLiteral("Password"), passwordRow);
     form->addRow(m_adjust);
     form->addRow(QStringLiteral("Start Date"), m_start);
     form->addRow(QStringLiteral("End Date"), m_end);
@@ -218,10 +253,12 @@ QString CDlgGetQuotes::ProbeText(int position) const
 void CDlgGetQuotes::OnSourceChoice()
 {
     const bool lists = m_useLists->isChecked();
-    for (QWidget *widget : std::initializer_list<QWidget *>{m_lists, m_browse, m_newOnly})
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_lists, m_browse, m_newOnly, m_emptyLists})
         widget->setEnabled(lists);
     for (QWidget *widget : std::initializer_list<QWidget *>{m_symbol, m_directory, m_asciiDirectory})
         widget->setEnabled(!lists);
+    for (QPushButton *pick : std::as_const(m_folderPickers))
+        pick->setEnabled(!lists);
     m_market->setEnabled(!lists && !m_historical->isChecked());
 }
 
@@ -291,6 +328,22 @@ GetQuotesRequest CDlgGetQuotes::Request() const
     request.m_start = m_start->date();
     request.m_end = m_end->date();
     return request;
+}
+
+void CDlgGetQuotes::OnEmptyListField()
+{
+    if (UiPrompts::Message(this, QMessageBox::Question,
+                           QStringLiteral("Are you sure that you want to remove all symbol lists?"),
+                           QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    CRegistryKey key;
+    if (!key.DeleteKey(TickhaulProfile::ProductKeyPath() + QStringLiteral("\\UsedDLLists"))) {
+        UiPrompts::Message(this, QMessageBox::Warning, QStringLiteral("Failed to delete the symbol lists!"));
+        return;
+    }
+    m_lists->clear();
+    m_lists->setCurrentText(QString());
 }
 
 void CDlgGetQuotes::OnLastUsedLists()

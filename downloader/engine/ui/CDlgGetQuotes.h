@@ -3,6 +3,7 @@
 #include "downloader/engine/GetQuotesRequest.h"
 
 #include <QDialog>
+#include <QList>
 
 #include <atomic>
 #include <functional>
@@ -53,6 +54,8 @@ public:
     QPushButton *EditButton() const { return m_edit; }
     QAction *LastUsedListsAction() const { return m_lastUsedAction; }
     void OnLastUsedLists();
+    void OnEmptyListField();
+    const QList<QPushButton *> &FolderPickers() const { return m_folderPickers; }
 
 private:
     IDownloadReport &m_report;
@@ -67,6 +70,8 @@ private:
     QPushButton *m_download;
     QPushButton *m_browse;
     QAction *m_lastUsedAction = nullptr;
+    QPushButton *m_emptyLists = nullptr;
+    QList<QPushButton *> m_folderPickers;
     QPushButton *m_edit;
     std::function<void(const QString &path)> m_listEditor;
     std::shared_ptr<std::atomic<bool>> m_probeCancel = std::make_shared<std::atomic<bool>>(false);

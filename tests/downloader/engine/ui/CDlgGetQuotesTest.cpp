@@ -160,3 +160,41 @@ TEST(CDlgGetQuotesTest, LastUsedListsFillTheListField)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CDlgGetQuotesTest, EmptyingTheListFieldForgetsTheUsedListsAndPickersFillFolders)
+{
+    TestEnvironment env;
+    closeProbeSites();
+    TickhaulProfile::WriteProfileInt(u"UsedDLLists"_qs, u"m_iCurrentNumber"_qs, 1);
+    TickhaulProfile::WriteProfileString(u"UsedDLLists"_qs, u"m_strList0"_qs, u"/l/a.tkh"_qs);
+    FakeReport report;
+    FakeSymbolLists lists;
+    CDlgGetQuotes window(report, lists);
+    window.ListField()->setCurrentText(u"/l/a.tkh"_qs);
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    UiPrompts::SetMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        asked << text;
+        return answer;
+    });
+    window.OnEmptyListField();
+    EXPECT_EQ(window.ListField()->currentText(), u"/l/a.tkh"_qs);
+    answer = QMessageBox::Yes;
+    window.OnEmptyListField();
+    EXPECT_EQ(asked.value(0), u"Are you sure that you want to remove all symbol lists?"_qs);
+    EXPECT_EQ(window.ListField()->currentText(), QString());
+    EXPECT_EQ(TickhaulProfile::GetProfileInt(u"UsedDLLists"_qs, u"m_iCurrentNumber"_qs, 0), 0);
+    UiPrompts::SetMessageHandler({});
+
+    UiPrompts::SetFolderHandler([](const QString &, QWidget *, const QString &) { return u"/data/ms"_qs; });
+    window.SingleSymbolChoice()->setChecked(true);
+    ASSERT_EQ(window.FolderPickers().size(), 2);
+    EXPECT_TRUE(window.FolderPickers()[0]->isEnabled());
+    window.FolderPickers()[0]->click();
+    UiPrompts::SetFolderHandler({});
+    EXPECT_EQ(window.Request().m_strDirectory, u"/data/ms"_qs);
+}
+
+} // namespace
