@@ -550,6 +550,20 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     EXPECT_EQ(text->toPlainText(), QStringLiteral("Breakout above resistance"));
     EXPECT_GT(text->x(), box.x());
     EXPECT_LT(text->y(), box.y());
+    // Dragged by its grab point, it lands there and the place is stored. It goes up, clear of
+    // the box details beside the pointed box.
+    const QPoint grab(10, 5);
+    const QPoint pull(30, -40);
+    const QPoint dropped = text->pos() + pull;
+    QTest::mouseMove(text->viewport(), grab);
+    QTest::mousePress(text->viewport(), Qt::LeftButton, {}, grab);
+    QTest::mouseRelease(text->viewport(), Qt::LeftButton, {}, grab + pull);
+    EXPECT_EQ(text->pos(), dropped);
+    {
+        JetStatement placed(db, QStringLiteral("SELECT COUNT(*) FROM ChartNotes WHERE dtePosNote IS NOT NULL"));
+        ASSERT_TRUE(placed.next());
+        EXPECT_EQ(placed.columnInt64(0), 1);
+    }
     // Resize Comment puts handles round it; pulling the right one widens it, and the new
     // width is stored while the left edge stays.
     choose(73);
