@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <mutex>
+
 namespace {
 
 const QString Quotes = QStringLiteral("DownloadQuotes");
@@ -237,7 +239,53 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
         }, Qt::QueuedConnection);
     });
     connect(probe, &QThread::finished, probe, &QObject::deleteLater);
+    keepUntilExit(probe, cancel);
     probe->start();
+}
+
+namespace {
+
+// Probes still running when the program ends: cancelled and waited for as the application object
+// goes, so that no probe thread outlives what it uses (a closed window never waits for one).
+struct RunningProbes
+{
+    std::mutex mutex;
+    QList<QPair<QPointer<QThread>, std::shared_ptr<std::atomic<bool>>>> probes;
+};
+
+RunningProbes &runningProbes()
+{
+    static RunningProbes running;
+    return running;
+}
+
+void finishRunningProbes()
+{
+    QList<QPair<QPointer<QThread>, std::shared_ptr<std::atomic<bool>>>> probes;
+    {
+        std::lock_guard lock(runningProbes().mutex);
+        probes.swap(runningProbes().probes);
+    }
+    for (const auto &[thread, cancel] : probes) {
+        *cancel = true;
+        if (thread)
+            thread->wait();
+    }
+}
+
+} // namespace
+
+void CDlgGetQuotes::keepUntilExit(QThread *probe, const std::shared_ptr<std::atomic<bool>> &cancel)
+{
+    static const bool registered = [] {
+        qAddPostRoutine(finishRunningProbes);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    std::lock_guard lock(runningProbes().mutex);
+    auto &probes = runningProbes().probes;
+    probes.removeIf([](const auto &entry) { return entry.first.isNull(); });
+    probes.append({QPointer<QThread>(probe), cancel});
 }
 
 CDlgGetQuotes::~CDlgGetQuotes()

@@ -12,6 +12,7 @@
 class IDownloadReport;
 class ISymbolListFiles;
 class QAction;
+class QThread;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -75,4 +76,6 @@ private:
     QPushButton *m_edit;
     std::function<void(const QString &path)> m_listEditor;
     std::shared_ptr<std::atomic<bool>> m_probeCancel = std::make_shared<std::atomic<bool>>(false);
+
+    static void keepUntilExit(QThread *probe, const std::shared_ptr<std::atomic<bool>> &cancel);
 };
