@@ -52,8 +52,13 @@ ChartNoteView::~ChartNoteView()
 {
     m_grabHandles.reset();
     m_surface.setOverlayPainter(ChartSurfaceWidget::Overlay::Notes, {});
-    for (auto &[index, widget] : m_widgets)
-        delete widget.data();
+    // A display can start from a text box's own menu: its box goes once that event is done.
+    for (auto &[index, widget] : m_widgets) {
+        if (widget) {
+            widget->hide();
+            widget->deleteLater();
+        }
+    }
 }
 
 void ChartNoteView::bind(const clsGrid *grid, ChartDisplay *display, const clsChart *chart)
