@@ -591,6 +591,11 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     QCoreApplication::processEvents();
     EXPECT_EQ(surface->findChild<QWidget *>(QStringLiteral("grabHandle3")), nullptr);
 
+    // The printed page carries the comment: copies of it with and without the comment differ.
+    choose(16);
+    const QImage withComment = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(withComment.isNull());
+
     // No keeps them; Yes deletes every comment of the chart.
     bool answer = false;
     charts->setQuestionHandler([&answer](const QString &, const QString &) { return answer; });
@@ -599,6 +604,8 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     answer = true;
     choose(75);
     EXPECT_EQ(charts->annotationsOf(control->Chart())->mobjNotes().NoteCount(), 0);
+    choose(16);
+    EXPECT_NE(QGuiApplication::clipboard()->image(), withComment);
 }
 
 // A quote collector's notice for the data file of the chart shown refreshes it; a notice for
