@@ -145,6 +145,10 @@ protected:
         window->GetMenu(25)->trigger();
         charts = child<frmViewCharts>();
         ASSERT_NE(charts, nullptr);
+        // A loaded machine can let the display timer fire on its own inside an event loop before
+        // settle() looks at it: such a display counts as asked for too.
+        displaysFired = 0;
+        QObject::connect(charts->tmrDisplayChart(), &QTimer::timeout, charts, [this] { ++displaysFired; });
         toolbox = charts->toolbox();
         ASSERT_NE(toolbox, nullptr);
         if (beforePick)
@@ -172,10 +176,13 @@ protected:
     bool settle()
     {
         QCoreApplication::processEvents();
+        const bool firedMeanwhile = displaysFired > 0;
+        displaysFired = 0;
         if (!charts->tmrDisplayChart()->isActive())
-            return false;
+            return firedMeanwhile;
         charts->tmrDisplayChart_Timer();
         QCoreApplication::processEvents();
+        displaysFired = 0;
         return true;
     }
     // Makes the toolbox the active window with the focus in the control, as a click would.
@@ -208,6 +215,7 @@ protected:
     JetDatabase db;
     int32_t aaa = 0, bbb = 0, index = 0, portfolio = 0;
     frmViewCharts *charts = nullptr;
+    int displaysFired = 0;
     frmChartToolbox *toolbox = nullptr;
     std::function<void()> beforePick;
 };
