@@ -636,6 +636,7 @@ void frmChartDetails::DeleteCharts()
 
 void frmChartDetails::SetPrintingInfo()
 {
+    m_grid->setPrintMessage(Language::GetString(646, QStringLiteral("Printing Chart Details...")));
     m_grid->setPrintHeader(QStringLiteral("/c/fz\"16\"") + Language::GetString(80, QStringLiteral("Chart Details"))
                            + QStringLiteral(", ") + m_category->currentText() + QStringLiteral("/n"));
     m_grid->setPrintFooter(WindowsShell::gridPrintFooter());

@@ -341,6 +341,7 @@ int frmData::ValidateData(int32_t col, int32_t row, bool showMessage)
 
 void frmData::SetPrintingInfo()
 {
+    m_grid->setPrintMessage(Language::GetString(705, QStringLiteral("Printing Share Prices...")));
     m_grid->setPrintHeader(QStringLiteral("/c/fz\"16\"") + Language::GetString(706, QStringLiteral("Chart Share Prices"))
                            + QStringLiteral("/n"));
     m_grid->setPrintFooter(WindowsShell::gridPrintFooter());

@@ -7,11 +7,14 @@
 #include <QValidator>
 #include <QHeaderView>
 #include <QPainter>
+#include <QCoreApplication>
+#include <QProgressDialog>
 #include <QPrinter>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -484,6 +487,15 @@ void SpreadGrid::paintRange(QPainter &painter, const QRectF &page) const
 
 void SpreadGrid::print(QPrinter *printer) const
 {
+    std::unique_ptr<QProgressDialog> shown;
+    if (!m_printMessage.isEmpty()) {
+        printer->setDocName(m_printMessage);
+        shown = std::make_unique<QProgressDialog>(m_printMessage, QString(), 0, 0, window());
+        shown->setWindowModality(Qt::WindowModal);
+        shown->setMinimumDuration(0);
+        shown->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     QPainter painter;
     if (!painter.begin(printer))
         return;

@@ -119,6 +119,9 @@ public:
     // "/c" and "/r" align what follows left, centred or right, "/n" starts a new line, "/p"
     // stands for the page number and /fz"16" sets the font size.
     void setPrintHeader(const QString &codes) { m_printHeader = codes; }
+    // Shown while the grid prints, and the print job's name.
+    void setPrintMessage(const QString &text) { m_printMessage = text; }
+    QString printMessage() const { return m_printMessage; }
     void setPrintFooter(const QString &codes) { m_printFooter = codes; }
     QString printHeader() const { return m_printHeader; }
     QString printFooter() const { return m_printFooter; }
@@ -137,6 +140,7 @@ private:
     QList<CellKind> m_kinds;
     QString m_printHeader;
     QString m_printFooter;
+    QString m_printMessage;
     QString m_cornerText;
     int32_t m_activeCol = 1, m_activeRow = 1;
     bool m_headerActive = false;

@@ -2,6 +2,13 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <QApplication>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +65,29 @@ TEST(SpreadGridTest, PasteFromTheActiveCellDropsWhatFallsOutside)
     grid.pasteText(s(u"H1\tH2"));
     EXPECT_EQ(grid.text(1, 0), s(u"H1"));
     EXPECT_EQ(grid.text(2, 0), s(u"H2"));
+}
+
+TEST(SpreadGridTest, PrintingShowsItsMessageAndNamesTheJobByIt)
+{
+    QTemporaryDir dir;
+    SpreadGrid grid;
+    grid.setMaxCols(2);
+    grid.setMaxRows(2);
+    grid.setText(1, 1, s(u"10"));
+    grid.setPrintMessage(s(u"Printing Chart Details..."));
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(s(u"grid.pdf")));
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            shown = shown || (qobject_cast<QProgressDialog *>(widget) && widget->isVisible()
+                              && static_cast<QProgressDialog *>(widget)->labelText() == s(u"Printing Chart Details..."));
+    });
+    grid.print(&printer);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(printer.docName(), s(u"Printing Chart Details..."));
+    EXPECT_GT(QFileInfo(dir.filePath(s(u"grid.pdf"))).size(), 0);
 }
 
 } // namespace
