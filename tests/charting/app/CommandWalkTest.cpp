@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -57,9 +58,9 @@ struct Pending
     bool chartOnly;
     int issue;
 };
-const Pending kPending[] = {
-    {4, true, 14}, {10, true, 14}, {12, true, 14},
-};
+// Every numbered item is wired: nothing waits any more. (The chart window's Export, Print and
+// Preview follow the chart shown, below.)
+const std::vector<Pending> kPending = {};
 
 const Pending *pendingEntry(Context context, int32_t number)
 {
@@ -73,7 +74,7 @@ const Pending *pendingEntry(Context context, int32_t number)
 // disabled without waiting for anything.
 bool followsContent(int32_t number)
 {
-    static const std::set<int32_t> items{8, 10, 12, 15, 16, 17, 18, 19, 20, 22, 33, 36, 37, 38, 39};
+    static const std::set<int32_t> items{4, 8, 10, 12, 15, 16, 17, 18, 19, 20, 22, 33, 36, 37, 38, 39};
     return items.count(number) > 0;
 }
 
