@@ -1,7 +1,8 @@
 #include "downloader/app/ui/WorkerProgress.h"
 
+#include "downloader/engine/ui/CDlgSearchingDirs.h"
+
 #include <QEventLoop>
-#include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
 
@@ -22,14 +23,16 @@ void SetCancelHook(std::function<bool()> cancelNow) { cancelHook() = std::move(c
 bool Run(QWidget *parent, const QString &text, const std::function<void(const std::atomic_bool &cancel)> &work)
 {
     std::atomic_bool cancel{false};
-    QProgressDialog progress(text, QStringLiteral("Cancel"), 0, 0, parent);
-    progress.setWindowTitle(QStringLiteral("Tickhaul"));
+    // The "Searching Directories" popup, with the opener's caption; it shows once the work has
+    // taken a moment, and closing it cancels.
+    CDlgSearchingDirs progress(parent);
+    progress.setWindowTitle(text);
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
+    QTimer::singleShot(300, &progress, [&progress] { progress.show(); });
     QEventLoop loop;
     QThread *thread = QThread::create([&work, &cancel] { work(cancel); });
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&cancel] { cancel = true; });
+    QObject::connect(&progress, &QDialog::rejected, &loop, [&cancel] { cancel = true; });
     if (cancelHook() && cancelHook()())
         cancel = true;
     thread->start();

@@ -1,5 +1,6 @@
 #include "downloader/engine/ui/CDlgSearchingDirs.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -16,4 +17,8 @@ CDlgSearchingDirs::CDlgSearchingDirs(QWidget *owner)
     layout->addWidget(busy);
     layout->addWidget(new QLabel(QStringLiteral("Please be patient as a large search can take a few minutes to complete."),
                                  this));
+    // Closing the popup ends the search like Cancel.
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
 }
