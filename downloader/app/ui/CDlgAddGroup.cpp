@@ -2,10 +2,8 @@
 
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 CDlgAddGroup::CDlgAddGroup(QWidget *parent)
     : QDialog(parent)
@@ -16,12 +14,7 @@ CDlgAddGroup::CDlgAddGroup(QWidget *parent)
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Group name:"), m_name);
     form->addRow(QStringLiteral("Description:"), m_description);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    UiPrompts::LayOutFormDialog(this, form);
     setMinimumWidth(360);
 }
 

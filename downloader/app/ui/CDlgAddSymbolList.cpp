@@ -4,13 +4,11 @@
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 CDlgAddSymbolList::CDlgAddSymbolList(QWidget *parent)
     : QDialog(parent)
@@ -27,12 +25,7 @@ CDlgAddSymbolList::CDlgAddSymbolList(QWidget *parent)
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Symbol list file:"), fileRow);
     form->addRow(QStringLiteral("Description:"), m_description);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    UiPrompts::LayOutFormDialog(this, form);
     setMinimumWidth(480);
 }
 

@@ -1,9 +1,9 @@
 #include "downloader/quotefiles/ui/CDlgEnterValue.h"
 
-#include <QDialogButtonBox>
+#include "downloader/quotefiles/ui/UiPrompts.h"
+
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 CDlgEnterValue::CDlgEnterValue(const QString &value, QWidget *parent)
     : QDialog(parent)
@@ -13,12 +13,7 @@ CDlgEnterValue::CDlgEnterValue(const QString &value, QWidget *parent)
     m_edit = new QLineEdit(this);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Value:"), m_edit);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    UiPrompts::LayOutFormDialog(this, form);
 }
 
 void CDlgEnterValue::showEvent(QShowEvent *event)

@@ -9,7 +9,13 @@ class QWidget;
 
 // The questions the data tools' windows put to the user (message boxes, folder and file
 // pickers), each behind a hook that a test replaces so windows run headless.
+class QDialog;
+class QFormLayout;
+
 namespace UiPrompts {
+
+// Lays out a small dialog as its form above OK and Cancel, which accept and reject it.
+void LayOutFormDialog(QDialog *dialog, QFormLayout *form);
 
 using MessageHandler = std::function<QMessageBox::StandardButton(QWidget *parent, QMessageBox::Icon icon,
                                                                  const QString &text,
