@@ -2,6 +2,7 @@
 
 #include "downloader/app/ui/Launcher.h"
 #include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/LookUpPages.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include <QCheckBox>
@@ -29,7 +30,7 @@ CDlgAddSecurity::CDlgAddSecurity(QWidget *parent)
     m_duplicates = new QCheckBox(QStringLiteral("&Check for duplicate security symbol"), this);
     auto *lookUp = new QPushButton(QStringLiteral("&Look up..."), this);
     lookUp->setAutoDefault(false);
-    connect(lookUp, &QPushButton::clicked, this, [] { Launcher::OpenUrl(QStringLiteral("https://finance.yahoo.com/lookup")); });
+    connect(lookUp, &QPushButton::clicked, this, [] { Launcher::OpenUrl(LookUpPages::Yahoo(QStringLiteral("us"))); });
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Security name:"), m_name);
     form->addRow(QStringLiteral("Security symbol:"), m_symbol);

@@ -416,6 +416,7 @@ bool CDlgPortfolio::runCommandLine()
             editSymbolList(path);
         } else {
             CDlgGetQuotes dialog(m_report, m_symbolListFiles, this);
+            prepareGetQuotes(dialog);
             dialog.ListField()->setCurrentText(path);
             dialog.ListChoice()->setChecked(true);
             dialog.exec();
@@ -809,13 +810,33 @@ void CDlgPortfolio::onGetQuotes()
         }
     }
     dialog.ListChoice()->setChecked(true);
-    dialog.SetListEditor([this](const QString &path) { editSymbolList(path); });
+    prepareGetQuotes(dialog);
     dialog.exec();
+}
+
+void CDlgPortfolio::prepareGetQuotes(CDlgGetQuotes &dialog)
+{
+    GetQuotesServices services;
+    services.editList = [this](const QString &path) { editSymbolList(path); };
+    services.openAddress = [](const QString &address) { return Launcher::OpenUrl(address); };
+    services.showOptions = [this] { onOptions(); };
+    services.readPortfolio = [](const QString &path, QStringList &lists, QString &server) {
+        if (!CPortfolioFile::IsPortfolioFile(path))
+            return false;
+        CPortfolioFile portfolio;
+        CStringArrayEx read;
+        portfolio.Read(path, read, true);
+        lists = read;
+        server = portfolio.m_strServer;
+        return true;
+    };
+    dialog.SetServices(std::move(services));
 }
 
 bool CDlgPortfolio::downloadList(const QString &listPath)
 {
     CDlgGetQuotes dialog(m_report, m_symbolListFiles, this);
+    prepareGetQuotes(dialog);
     dialog.ListField()->setCurrentText(listPath);
     dialog.ListChoice()->setChecked(true);
     dialog.exec();

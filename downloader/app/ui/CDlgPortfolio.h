@@ -11,6 +11,7 @@
 #include <functional>
 
 class CDlgFindSymbol;
+class CDlgGetQuotes;
 class CPortfolioTree;
 class CRecordList;
 class QAction;
@@ -113,6 +114,8 @@ private:
     // Asks to store changed records before the records are left; false when the user refuses.
     bool offerStoreBeforeDownload();
     void onGetQuotes();
+    // Get Quotes' editor, look-up pages, options and portfolio reading are this window's.
+    void prepareGetQuotes(CDlgGetQuotes &dialog);
     bool downloadList(const QString &listPath);
     void onUpdateView(bool selectedList);
     void onNewPortfolio();

@@ -5,17 +5,22 @@
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/CWebSession.h"
 #include "downloader/engine/LatestQuoteDateProbe.h"
+#include "downloader/engine/LookUpPages.h"
 #include "downloader/engine/QuoteSources.h"
+#include "downloader/engine/ServiceHosts.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
 #include "downloader/engine/ui/CSmallDownloadDialogs.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 #include "platform/secrets/SecretStore.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,6 +64,15 @@ int number(const char *key, int defaultValue)
     return TickhaulProfile::GetProfileInt(Quotes, QString::fromLatin1(key), defaultValue);
 }
 
+// A button whose click runs its own command and whose arrow drops its menu.
+void makeDropMenuButton(QToolButton *button, const QString &text, QMenu *menu)
+{
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    button->setMenu(menu);
+}
+
 } // namespace
 
 CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLists, QWidget *parent)
@@ -84,11 +98,22 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
     , m_end(new QDateEdit(QDate::currentDate(), this))
     , m_periodicityLabel(new QLabel(QStringLiteral("Periodicity"), this))
     , m_download(new QPushButton(this))
-    , m_browse(new QPushButton(QStringLiteral("&Browse..."), this))
+    , m_browse(new QToolButton(this))
+    , m_lookUp(new QToolButton(this))
+    , m_options(new QPushButton(QStringLiteral("&Options"), this))
 {
     setWindowTitle(QStringLiteral("Get Quotes"));
     m_lists->setEditable(true);
+    // Enter runs the download; it never adds the typed text to the list.
+    m_lists->setInsertPolicy(QComboBox::NoInsert);
     m_password->setEchoMode(QLineEdit::Password);
+    // Source and mode are two choices of their own: choosing one must not clear the other.
+    for (const auto &[first, second] : {std::pair{m_useLists, m_useSymbol}, std::pair{m_latest, m_historical}}) {
+        auto *group = new QButtonGroup(this);
+        group->addButton(first);
+        group->addButton(second);
+    }
+    m_lists->setMinimumWidth(360);
     m_server->addItems({QuoteSources::Yahoo, QuoteSources::Forex, QuoteSources::Msn, QuoteSources::Intraday});
     const char *probeNames[] = {"USA:", "Germany:", "Hong Kong:"};
     auto *probes = new QHBoxLayout;
@@ -102,25 +127,20 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
     form->addRow(m_useLists);
     auto *listRow = new QHBoxLayout;
     listRow->addWidget(m_lists, 1);
-    listRow->addWidget(m_browse);
     // The browse button's drop-down: browse, or take the lists of an earlier download.
-    auto *browseMenu = new QToolButton(this);
-    browseMenu->setArrowType(Qt::DownArrow);
-    browseMenu->setPopupMode(QToolButton::InstantPopup);
-    browseMenu->setAccessibleName(QStringLiteral("Browse menu"));
-    auto *menu = new QMenu(browseMenu);
-    menu->addAction(QStringLiteral("&Browse"), m_browse, &QPushButton::click);
-    m_lastUsedAction = menu->addAction(QStringLiteral("&Display Last Used Symbol Lists"), this,
-                                       &CDlgGetQuotes::OnLastUsedLists);
-    browseMenu->setMenu(menu);
-    listRow->addWidget(browseMenu);
-    m_edit = new QPushButton(QStringLiteral("&Edit..."), this);
+    auto *browseMenu = new QMenu(m_browse);
+    browseMenu->addAction(QStringLiteral("&Browse"), this, &CDlgGetQuotes::OnBrowseLists);
+    m_lastUsedAction = browseMenu->addAction(QStringLiteral("&Display Last Used Symbol Lists"), this,
+                                             &CDlgGetQuotes::OnLastUsedLists);
+    makeDropMenuButton(m_browse, QStringLiteral("&Browse..."), browseMenu);
+    connect(m_browse, &QToolButton::clicked, this, &CDlgGetQuotes::OnBrowseLists);
+    listRow->addWidget(m_browse);
+    m_edit = new QPushButton(QStringLiteral("&Edit symbol list"), this);
     m_edit->setAutoDefault(false);
-    m_edit->hide();
     listRow->addWidget(m_edit);
     connect(m_edit, &QPushButton::clicked, this, [this] {
-        if (m_listEditor)
-            m_listEditor(m_lists->currentText().section(u';', 0, 0).trimmed());
+        if (m_services.editList)
+            m_services.editList(m_lists->currentText().section(u';', 0, 0).trimmed());
     });
     m_emptyLists = new QPushButton(QStringLiteral("Empt&y symbol list field"), this);
     m_emptyLists->setAutoDefault(false);
@@ -129,7 +149,18 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
     form->addRow(listRow);
     form->addRow(m_newOnly);
     form->addRow(m_useSymbol);
-    form->addRow(QStringLiteral("Symbol"), m_symbol);
+    // The look-up button opens the Yahoo page of the chosen market; its menu offers each service's page.
+    auto *lookUpMenu = new QMenu(m_lookUp);
+    lookUpMenu->addAction(QStringLiteral("&Yahoo"), this, [this] { openAddress(LookUpPages::Yahoo(QStringLiteral("us"))); });
+    lookUpMenu->addAction(u'&' + QuoteSources::IntradayWebName, this,
+                          [this] { openAddress(LookUpPages::IntradaySymbolSearch()); });
+    lookUpMenu->addAction(QStringLiteral("&MSN"), this, [this] { openAddress(LookUpPages::MsnSymbolFinder()); });
+    makeDropMenuButton(m_lookUp, QStringLiteral("&Look up"), lookUpMenu);
+    connect(m_lookUp, &QToolButton::clicked, this, &CDlgGetQuotes::OnLookUp);
+    auto *symbolRow = new QHBoxLayout;
+    symbolRow->addWidget(m_symbol, 1);
+    symbolRow->addWidget(m_lookUp);
+    form->addRow(QStringLiteral("Symbol"), symbolRow);
     form->addRow(QStringLiteral("Market place"), m_market);
     // Each folder field with its picker, starting in the field's folder.
     auto folderRow = [this](QLineEdit *field, const QString &title) {
@@ -177,13 +208,23 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
     layout->addLayout(probes);
     auto *buttons = new QHBoxLayout;
     auto *close = new QPushButton(QStringLiteral("&Close"), this);
+    m_options->setAutoDefault(false);
+    close->setAutoDefault(false);
+    m_download->setDefault(true);
+    connect(m_options, &QPushButton::clicked, this, [this] {
+        if (m_services.showOptions)
+            m_services.showOptions();
+    });
+    buttons->addWidget(m_options);
     buttons->addStretch();
     buttons->addWidget(m_download);
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
     // The remembered choices.
-    m_lists->addItems(GetQuotes::LoadUsedLists());
+    QStringList used = GetQuotes::LoadUsedLists();
+    used.sort(Qt::CaseInsensitive);
+    m_lists->addItems(used);
     m_lists->setCurrentText(text("m_strDownloadListFileName"));
     m_symbol->setText(text("m_strSecSymbol", QStringLiteral("MSFT")));
     m_directory->setText(text("m_strDirectory", TextHelpers::DefaultMetaStockFolder()));
@@ -208,17 +249,7 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
         TickhaulProfile::WriteProfileInt(Quotes, QStringLiteral("m_bAdjustedClose"), m_adjust->isChecked() ? 1 : 0);
         reject();
     });
-    connect(m_browse, &QPushButton::clicked, this, [this] {
-        const QString start = TickhaulProfile::GetProfileString(QStringLiteral("Directories"),
-                                                                QStringLiteral("AddDownloadList"), QStringLiteral("/"));
-        const QString chosen = UiPrompts::FileName(this, QStringLiteral("Please select one or more symbol lists!"), start,
-                                                   QStringLiteral("Tickhaul download files (*.tkh);;Tickhaul portfolio "
-                                                                  "lists (*.pfl);;All files (*)"),
-                                                   false);
-        TickhaulProfile::WriteProfileString(QStringLiteral("Directories"), QStringLiteral("AddDownloadList"), chosen);
-        if (!chosen.isEmpty())
-            m_lists->setCurrentText(chosen);
-    });
+    SetServices({});
     OnSourceChoice();
     OnModeSwitch();
     OnServerChanged();
@@ -301,9 +332,9 @@ QString CDlgGetQuotes::ProbeText(int position) const
 void CDlgGetQuotes::OnSourceChoice()
 {
     const bool lists = m_useLists->isChecked();
-    for (QWidget *widget : std::initializer_list<QWidget *>{m_lists, m_browse, m_newOnly, m_emptyLists})
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_lists, m_browse, m_newOnly, m_edit, m_emptyLists})
         widget->setEnabled(lists);
-    for (QWidget *widget : std::initializer_list<QWidget *>{m_symbol, m_directory, m_asciiDirectory})
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_symbol, m_directory, m_asciiDirectory, m_lookUp})
         widget->setEnabled(!lists);
     for (QPushButton *pick : std::as_const(m_folderPickers))
         pick->setEnabled(!lists);
@@ -348,10 +379,56 @@ void CDlgGetQuotes::OnServerChanged()
     m_adjust->setVisible(server == QuoteSources::Yahoo);
 }
 
-void CDlgGetQuotes::SetListEditor(std::function<void(const QString &path)> editor)
+void CDlgGetQuotes::SetServices(GetQuotesServices services)
 {
-    m_listEditor = std::move(editor);
-    m_edit->setVisible(bool(m_listEditor));
+    m_services = std::move(services);
+    m_edit->setVisible(bool(m_services.editList));
+    m_lookUp->setVisible(bool(m_services.openAddress));
+    m_options->setVisible(bool(m_services.showOptions));
+}
+
+void CDlgGetQuotes::openAddress(const QString &address)
+{
+    if (const QString setting = ServiceHosts::MissingSetting(address); !setting.isEmpty()) {
+        UiPrompts::Message(this, QMessageBox::Information, ServiceHosts::MissingHostText(setting));
+        return;
+    }
+    if (m_services.openAddress)
+        m_services.openAddress(address);
+}
+
+void CDlgGetQuotes::OnLookUp()
+{
+    openAddress(LookUpPages::ForMarket(m_historical->isChecked(), m_market->currentIndex(), m_market->currentText()));
+}
+
+void CDlgGetQuotes::OnBrowseLists()
+{
+    const QString start = TickhaulProfile::GetProfileString(QStringLiteral("Directories"),
+                                                            QStringLiteral("AddDownloadList"), QDir::homePath());
+    const QStringList chosen = UiPrompts::FileNames(this, QStringLiteral("Please select one or more symbol lists!"), start,
+                                                    QStringLiteral("Tickhaul download files (*.tkh);;Tickhaul portfolio "
+                                                                   "lists (*.pfl);;All files (*)"));
+    // The next picker starts at the chosen file, or at the folder of several.
+    const QString remembered = chosen.size() == 1 ? chosen.first()
+                               : chosen.isEmpty() ? QString()
+                                                  : QFileInfo(chosen.first()).absolutePath();
+    TickhaulProfile::WriteProfileString(QStringLiteral("Directories"), QStringLiteral("AddDownloadList"), remembered);
+    if (chosen.isEmpty())
+        return;
+    QStringList lists;
+    for (const QString &path : chosen) {
+        QStringList portfolioLists;
+        QString server;
+        if (m_services.readPortfolio && m_services.readPortfolio(path, portfolioLists, server)) {
+            lists << portfolioLists;
+            if (!server.isEmpty())
+                m_server->setCurrentText(server);
+        } else {
+            lists << path;
+        }
+    }
+    m_lists->setCurrentText(lists.join(u';'));
 }
 
 GetQuotesRequest CDlgGetQuotes::Request() const

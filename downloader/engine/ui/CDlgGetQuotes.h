@@ -20,6 +20,19 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
+
+// What Get Quotes borrows from the program around it; a command whose service is not given is
+// not offered.
+struct GetQuotesServices
+{
+    std::function<void(const QString &path)> editList;        // the symbol-list editor, modal
+    std::function<bool(const QString &address)> openAddress;  // a web page in the browser
+    std::function<void()> showOptions;                        // the options sheet, modal
+    // The lists of a portfolio file and the server it names (empty when none); false when the
+    // file is no portfolio.
+    std::function<bool(const QString &path, QStringList &lists, QString &server)> readPortfolio;
+};
 
 // Where the user starts a download by hand: symbol lists or one symbol, server, market place,
 // periodicity, dates and folders; the download command runs a download window modally.
@@ -50,9 +63,14 @@ public:
     QRadioButton *ListChoice() const { return m_useLists; }
     QPushButton *DownloadButton() const { return m_download; }
     QString ProbeText(int position) const;
-    // Opens the symbol-list editor on the list field's first list; set by the main window.
-    void SetListEditor(std::function<void(const QString &path)> editor);
+    void SetServices(GetQuotesServices services);
     QPushButton *EditButton() const { return m_edit; }
+    QToolButton *BrowseButton() const { return m_browse; }
+    QToolButton *LookUpButton() const { return m_lookUp; }
+    QPushButton *OptionsButton() const { return m_options; }
+    // Picks symbol-list and portfolio files; portfolios give their lists and their server.
+    void OnBrowseLists();
+    void OnLookUp();
     QAction *LastUsedListsAction() const { return m_lastUsedAction; }
     void OnLastUsedLists();
     void OnEmptyListField();
@@ -69,13 +87,16 @@ private:
     QLabel *m_periodicityLabel;
     QLabel *m_probe[3];
     QPushButton *m_download;
-    QPushButton *m_browse;
+    QToolButton *m_browse;
+    QToolButton *m_lookUp;
+    QPushButton *m_options;
     QAction *m_lastUsedAction = nullptr;
     QPushButton *m_emptyLists = nullptr;
     QList<QPushButton *> m_folderPickers;
     QPushButton *m_edit;
-    std::function<void(const QString &path)> m_listEditor;
+    GetQuotesServices m_services;
     std::shared_ptr<std::atomic<bool>> m_probeCancel = std::make_shared<std::atomic<bool>>(false);
 
+    void openAddress(const QString &address);
     static void keepUntilExit(QThread *probe, const std::shared_ptr<std::atomic<bool>> &cancel);
 };

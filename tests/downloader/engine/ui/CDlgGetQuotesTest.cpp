@@ -19,6 +19,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QAction>
+#include <QDateEdit>
+#include <QTest>
+#include <QMenu>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -47,6 +51,8 @@ TEST(CDlgGetQuotesTest, ModeAndServerDecideTheControls)
     FakeReport report;
     FakeSymbolLists lists;
     CDlgGetQuotes window(report, lists);
+    // Choosing the source leaves the mode as it was.
+    window.ListChoice()->setChecked(true);
     EXPECT_TRUE(window.HistoricalChoice()->isChecked());
     EXPECT_EQ(window.DownloadButton()->text(), u"Download &historical data"_qs);
     EXPECT_EQ(window.MarketField()->count(), 4);
@@ -80,8 +86,24 @@ TEST(CDlgGetQuotesTest, DownloadWithoutListsAsksForThem)
         return QMessageBox::Ok;
     });
     window.OnDownload();
-    UiPrompts::SetMessageHandler({});
     EXPECT_EQ(shown, QStringList{u"Please select one or more symbol lists!"_qs});
+
+    // Enter anywhere runs the download command, whichever control has the focus.
+    window.show();
+    QList<QWidget *> focused = {window.ListField()->lineEdit(), window.ServerField(), window.UserField(),
+                                window.findChild<QDateEdit *>()};
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (button->text() == u"&Close")
+            focused << button;
+    }
+    ASSERT_EQ(focused.size(), 5);
+    for (QWidget *widget : focused) {
+        shown.clear();
+        QTest::keyClick(widget, Qt::Key_Return);
+        EXPECT_EQ(shown, QStringList{u"Please select one or more symbol lists!"_qs}) << widget->metaObject()->className();
+    }
+    EXPECT_EQ(window.ListField()->count(), 0);
+    UiPrompts::SetMessageHandler({});
 }
 
 } // namespace
@@ -195,6 +217,71 @@ TEST(CDlgGetQuotesTest, EmptyingTheListFieldForgetsTheUsedListsAndPickersFillFol
     window.FolderPickers()[0]->click();
     UiPrompts::SetFolderHandler({});
     EXPECT_EQ(window.Request().m_strDirectory, u"/data/ms"_qs);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CDlgGetQuotesTest, LookUpOpensThePageOfTheChosenMarket)
+{
+    TestEnvironment env;
+    closeProbeSites();
+    FakeReport report;
+    FakeSymbolLists lists;
+    CDlgGetQuotes window(report, lists);
+    QStringList opened;
+    GetQuotesServices services;
+    services.openAddress = [&opened](const QString &address) {
+        opened << address;
+        return true;
+    };
+    window.SetServices(services);
+    window.ListChoice()->setChecked(true);
+    EXPECT_FALSE(window.LookUpButton()->isEnabled());
+    window.SingleSymbolChoice()->setChecked(true);
+    ASSERT_TRUE(window.LookUpButton()->isEnabled());
+
+    // Latest data: by the market place's server index; historical: by the four-entry list.
+    auto *latest = window.findChildren<QRadioButton *>().at(2);
+    const struct { bool historical; QString market; const char *site; } cases[] = {
+        {false, u"Yahoo Switzerland"_qs, "https://de.finance.yahoo.com/lookup"},
+        {false, u"Yahoo Norway"_qs, "https://no.finance.yahoo.com/lookup"},
+        {false, u"Yahoo United Kingdom"_qs, "https://uk.finance.yahoo.com/lookup"},
+        {false, u"Yahoo Korea"_qs, "https://finance.yahoo.com/lookup"},
+        {false, QString(), "https://finance.yahoo.com/lookup"},
+        {true, u"Yahoo Canada"_qs, "https://ca.finance.yahoo.com/lookup"},
+        {true, u"Yahoo United Kingdom"_qs, "https://uk.finance.yahoo.com/lookup"},
+        {true, u"Yahoo USA"_qs, "https://finance.yahoo.com/lookup"},
+    };
+    for (const auto &c : cases) {
+        (c.historical ? window.HistoricalChoice() : latest)->setChecked(true);
+        window.MarketField()->setCurrentIndex(window.MarketField()->findText(c.market));
+        opened.clear();
+        window.LookUpButton()->click();
+        EXPECT_EQ(opened, QStringList{QString::fromLatin1(c.site)}) << c.market.toStdString();
+    }
+
+    // The menu: Yahoo's US page, and the services' pages on their configured hosts.
+    const QList<QAction *> menu = window.LookUpButton()->menu()->actions();
+    ASSERT_EQ(menu.size(), 3);
+    EXPECT_EQ(menu.at(1)->text(), u'&' + QuoteSources::IntradayWebName);
+    QStringList shown;
+    UiPrompts::SetMessageHandler([&shown](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        shown << text;
+        return QMessageBox::Ok;
+    });
+    opened.clear();
+    menu.at(2)->trigger();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(shown, QStringList{ServiceHosts::MissingHostText(u"URLSettings/m_strMsnChartServer"_qs)});
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strMsnChartServer"_qs, u"http://msn.test"_qs);
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strIntradayServer"_qs, u"http://feed.test"_qs);
+    for (QAction *action : menu)
+        action->trigger();
+    UiPrompts::SetMessageHandler({});
+    EXPECT_EQ(opened, (QStringList{u"https://finance.yahoo.com/lookup"_qs, u"http://feed.test/home/misc/symbol_search.asp"_qs,
+                                   u"http://msn.test/investor/common/find.asp"_qs}));
 }
 
 } // namespace
