@@ -44,22 +44,25 @@ QStringList LoadUsedLists()
 void AddToUsedLists(const QString &text)
 {
     int count = TickhaulProfile::GetProfileInt(Used, QStringLiteral("m_iCurrentNumber"), 0);
-    for (int i = 0; i < count; ++i) {
-        if (TickhaulProfile::GetProfileString(Used, usedKey(i)) == text)
-            return;
-    }
+    QStringList stored;
+    for (int i = 0; i <= HistoryLimit + 1; ++i)
+        stored << TickhaulProfile::GetProfileString(Used, usedKey(i));
+    if (stored.mid(0, std::clamp(count, 0, HistoryLimit + 2)).contains(text))
+        return;
     ++count;
-    bool found = false;
-    for (int i = 0; i <= HistoryLimit && !found; ++i)
-        found = TickhaulProfile::GetProfileString(Used, usedKey(i)) == text;
-    for (int k = HistoryLimit; k >= 0; --k)
-        TickhaulProfile::WriteProfileString(Used, usedKey(k + 1), TickhaulProfile::GetProfileString(Used, usedKey(k)));
-    TickhaulProfile::WriteProfileString(Used, usedKey(0), text);
+    const bool found = stored.mid(0, HistoryLimit + 1).contains(text);
+    // Shifted down by one with the text on top; only the values that change are written, as
+    // every write rewrites the settings file.
+    const QStringList shifted = QStringList{text} + stored.mid(0, HistoryLimit + 1);
+    for (int k = 0; k < shifted.size(); ++k) {
+        if (shifted.at(k) != stored.at(k))
+            TickhaulProfile::WriteProfileString(Used, usedKey(k), shifted.at(k));
+    }
     if (!found)
         TickhaulProfile::WriteProfileInt(Used, QStringLiteral("m_iCurrentNumber"), std::min(count, HistoryLimit));
 }
 
-bool PrepareRun(GetQuotesRequest &r, CDownloadRun &run, QString &message, int &focusControl, bool &intradayNote)
+bool PrepareRun(GetQuotesRequest &r, CDownloadRun &run, QString &message, int &focusControl, const Prompts &prompts)
 {
     message.clear();
     auto fail = [&message](const QString &text) {
@@ -67,7 +70,6 @@ bool PrepareRun(GetQuotesRequest &r, CDownloadRun &run, QString &message, int &f
         return false;
     };
     focusControl = 0;
-    intradayNote = false;
     TickhaulProfile::WriteProfileString(Quotes, r.m_strServer, r.m_strPeriodicityText);
     if (r.m_iUse == 0 && r.m_strDownloadListFileName.isEmpty()) {
         focusControl = 1162;
@@ -127,7 +129,8 @@ bool PrepareRun(GetQuotesRequest &r, CDownloadRun &run, QString &message, int &f
     } else {
         if (r.m_bDlHQuotes && TickhaulProfile::GetProfileInt(QStringLiteral("DownloadList"),
                                                              QStringLiteral("MsgIntradayDisplayed"), 0) == 0) {
-            intradayNote = true;
+            if (prompts.intradayNote)
+                prompts.intradayNote();
             TickhaulProfile::WriteProfileInt(QStringLiteral("DownloadList"), QStringLiteral("MsgIntradayDisplayed"), 1);
         }
         if (r.m_iPeriodicity == 0) {
@@ -147,7 +150,7 @@ bool PrepareRun(GetQuotesRequest &r, CDownloadRun &run, QString &message, int &f
             run.m_nIntervalMinutes = TextHelpers::TextToInt(p);
         run.SetSource(r.m_strServer);
         if (run.m_nPeriodicity == 0) {
-            if (!r.m_bTimeWindowAccepted)
+            if (prompts.timeWindow && !prompts.timeWindow(r))
                 return false;     // the Start/End Time dialog was cancelled
             if (r.m_bCertainTimeInterval) {
                 run.m_nSessionStart = TextHelpers::TextToInt(r.m_strStartTime);

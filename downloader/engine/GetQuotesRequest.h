@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CDownloadRun;
 
 // What the Get Quotes dialog collects for one download, and the checks and settings of its
@@ -25,8 +27,7 @@ struct GetQuotesRequest
     QString m_strPeriodicityText;         // the text of the periodicity list
     int m_bAdjustedClose = 1;
     QDate m_start, m_end;
-    // The Start/End Time dialog's answer for minute intervals: shown, accepted, window set.
-    bool m_bTimeWindowAccepted = true;
+    // The Start/End Time dialog's answer for minute intervals: the time window of the day, if set.
     bool m_bCertainTimeInterval = false;
     QString m_strStartTime, m_strEndTime; // HHMMSS texts
 };
@@ -41,11 +42,19 @@ inline const QString IntradayPasswordKey = QStringLiteral("Tickhaul/DownloadQuot
 QStringList LoadUsedLists();
 void AddToUsedLists(const QString &text);
 
+// What the download command asks or tells the user on its way, each when it reaches it.
+struct Prompts
+{
+    std::function<void()> intradayNote;                  // once: historical intraday quotes are limited
+    // Minute intervals: the time window of the day into the request; false when cancelled.
+    std::function<bool(GetQuotesRequest &request)> timeWindow;
+};
+
 // Checks the request, writes the settings and fills the run request; true when the download
 // window may run. Otherwise message holds what to show (empty when the command just ends) and
-// focusControl the field to fix (0 none). intradayNote is set when the once-only note on
-// historical intraday quotes is due. The intraday service's password goes to the secret store,
-// never to the settings.
-bool PrepareRun(GetQuotesRequest &request, CDownloadRun &run, QString &message, int &focusControl, bool &intradayNote);
+// focusControl the field to fix (0 none). The intraday service's password goes to the secret
+// store, never to the settings.
+bool PrepareRun(GetQuotesRequest &request, CDownloadRun &run, QString &message, int &focusControl,
+                const Prompts &prompts = {});
 
 } // namespace GetQuotes

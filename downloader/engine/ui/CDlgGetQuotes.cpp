@@ -482,26 +482,26 @@ void CDlgGetQuotes::OnLastUsedLists()
 void CDlgGetQuotes::OnDownload()
 {
     GetQuotesRequest request = Request();
-    // Minute intervals ask for the time window of the day first; Cancel abandons the download.
-    if (request.m_bDlHQuotes && request.m_strPeriodicityText.endsWith(QLatin1String(" minute"))) {
-        CDlgStartEndTime times(this);
-        request.m_bTimeWindowAccepted = times.exec() == QDialog::Accepted;
-        if (!request.m_bTimeWindowAccepted)
-            return;
-        request.m_bCertainTimeInterval = times.m_bCertainTimeInterval;
-        request.m_strStartTime = times.m_strStartTime;
-        request.m_strEndTime = times.m_strEndTime;
-    }
-    CDlgDownloading window(m_report, m_symbolLists, this);
-    QString message;
-    int focus = 0;
-    bool intradayNote = false;
-    const bool ready = GetQuotes::PrepareRun(request, window.Run(), message, focus, intradayNote);
-    if (intradayNote)
+    GetQuotes::Prompts prompts;
+    prompts.intradayNote = [this] {
         UiPrompts::Message(this, QMessageBox::Information,
                            QStringLiteral("Note: You will get a maximum of 500 historical intraday quotes. This is a "
                                           "server limitation!\n\nHistorical intraday quotes are only available for US "
                                           "and Canadian markets!"));
+    };
+    prompts.timeWindow = [this](GetQuotesRequest &asked) {
+        CDlgStartEndTime times(this);
+        if (times.exec() != QDialog::Accepted)
+            return false;
+        asked.m_bCertainTimeInterval = times.m_bCertainTimeInterval;
+        asked.m_strStartTime = times.m_strStartTime;
+        asked.m_strEndTime = times.m_strEndTime;
+        return true;
+    };
+    CDlgDownloading window(m_report, m_symbolLists, this);
+    QString message;
+    int focus = 0;
+    const bool ready = GetQuotes::PrepareRun(request, window.Run(), message, focus, prompts);
     if (!ready) {
         if (!message.isEmpty())
             UiPrompts::Message(this, QMessageBox::Information, message);

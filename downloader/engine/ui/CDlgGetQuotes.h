@@ -57,6 +57,7 @@ public:
     QRadioButton *SingleSymbolChoice() const { return m_useSymbol; }
     QRadioButton *HistoricalChoice() const { return m_historical; }
     QLineEdit *UserField() const { return m_user; }
+    QLineEdit *PasswordField() const { return m_password; }
     QLineEdit *SymbolField() const { return m_symbol; }
     QLineEdit *DirectoryField() const { return m_directory; }
     QLineEdit *AsciiDirectoryField() const { return m_asciiDirectory; }

@@ -29,8 +29,7 @@ protected:
     bool prepare()
     {
         int focus = 0;
-        bool note = false;
-        return GetQuotes::PrepareRun(request, *run, message, focus, note);
+        return GetQuotes::PrepareRun(request, *run, message, focus);
     }
 
     TestEnvironment env;

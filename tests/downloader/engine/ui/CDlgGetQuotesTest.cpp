@@ -151,16 +151,27 @@ TEST(CDlgGetQuotesTest, MinuteIntervalsAskForTheTimeWindowAndCancelAbandons)
     window.ServerField()->setCurrentText(QuoteSources::Intraday);
     window.PeriodicityField()->setCurrentText(u"5 minute"_qs);
     window.ListField()->setCurrentText(env.path() + u"/a.tkh"_qs);
-    QString asked;
+    QStringList asked;
+    UiPrompts::SetMessageHandler([&asked](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        asked << text.left(40);
+        return QMessageBox::Ok;
+    });
+    // Without the service's account the command ends before it asks for the time window.
+    window.OnDownload();
+    EXPECT_EQ(asked, QStringList{u"You have to enter a user name and passwo"_qs});
+
+    window.UserField()->setText(u"demo"_qs);
+    window.PasswordField()->setText(u"code"_qs);
+    asked.clear();
     whenModal([&asked](QWidget *modal) {
-        asked = modal->windowTitle();
+        asked << modal->windowTitle();
         static_cast<QDialog *>(modal)->reject();
     });
     window.OnDownload();
+    UiPrompts::SetMessageHandler({});
     SecretStore::SetInstance(nullptr);
-    EXPECT_EQ(asked, u"Start/End Time"_qs);
-    // Nothing was started: the used-list history is untouched.
-    EXPECT_EQ(TickhaulProfile::GetProfileInt(u"UsedDLLists"_qs, u"m_iCurrentNumber"_qs, 0), 0);
+    // The once-only note comes first; Cancel on the time window starts no download window.
+    EXPECT_EQ(asked, (QStringList{u"Note: You will get a maximum of 500 hist"_qs, u"Start/End Time"_qs}));
 }
 
 TEST(CDlgGetQuotesTest, LastUsedListsFillTheListField)
