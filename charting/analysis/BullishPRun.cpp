@@ -13,6 +13,7 @@
 #include "charting/core/clsApplicationState.h"
 #include "charting/database/DBSchema.h"
 #include "charting/datasources/CVNDatabase.h"
+#include "charting/datasources/DataSourceServices.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSChartData.h"
 #include "charting/datasources/IRSPortfolio.h"
@@ -113,6 +114,7 @@ BullishPRun::BullishPRun(CVNDatabase &facade, IBullishPWindows &windows)
 BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
 {
     ErrorScope err(QStringLiteral("BullishP.Calculate"));
+    RunReadScope reads;   // a MetaStock folder opens once for the whole run
     const std::shared_ptr<JetDatabase> db = m_facade.Database();
     if (!db || !db->isOpen() || s.dates.isEmpty()) {
         err.report(10, RtError::fromNumber(db && db->isOpen() ? RtErrorNumber::InvalidProcedureCall : 3024));

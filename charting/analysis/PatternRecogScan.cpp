@@ -12,6 +12,7 @@
 #include "charting/database/Charts.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/datasources/CVNDatabase.h"
+#include "charting/datasources/DataSourceServices.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/portfolios/PortfolioMembership.h"
 #include "platform/jet/JetDatabase.h"
@@ -35,6 +36,7 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
                   IAnalysisWindows *windowsOrNone)
 {
     ErrorScope err(QStringLiteral("PatternRecog.Calculate"));
+    RunReadScope reads;   // a MetaStock folder opens once for the whole run
     IAnalysisWindows &windows = windowsOrNone ? *windowsOrNone : quietWindows();
     const QString databasePath = facade.Database() ? facade.Database()->path() : QString();
 
@@ -262,6 +264,7 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
 {
     IAnalysisWindows &windows = windowsOrNone ? *windowsOrNone : quietWindows();
     const QString databasePath = facade.Database() ? facade.Database()->path() : QString();
+    RunReadScope reads;   // a MetaStock folder opens once for the whole run
 
     auto grid = std::make_shared<ReportGrid>();
     grid->helpContext = StatusHelpContext;

@@ -15,6 +15,7 @@
 #include "charting/database/Charts.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/datasources/CVNDatabase.h"
+#include "charting/datasources/DataSourceServices.h"
 #include "charting/datasources/IRSChart.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/runtime/OleDate.h"
@@ -187,6 +188,7 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
                                                            bool report, bool detailed)
 {
     ErrorScope err(QStringLiteral("SystemTester.Calculate"));
+    RunReadScope reads;   // a MetaStock folder opens once for the whole run
     IAnalysisWindows &windows = m_windows ? *m_windows : quietWindows();
     SystemTesterResults results;
 

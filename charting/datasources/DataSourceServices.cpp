@@ -34,6 +34,11 @@ std::shared_ptr<IChartInfo> DataSourceServices::createMetaStockChartInfo(const M
     return nullptr;
 }
 
+std::shared_ptr<void> DataSourceServices::holdChartReads()
+{
+    return nullptr;
+}
+
 QString DataSourceServices::tc2000TypeString(int32_t)
 {
     return QString();

@@ -42,6 +42,9 @@ public:
     virtual void refreshMetaStockCharts(IDirectDataSource &outsideSource, bool quiet);
     // The change watcher of a MetaStock chart (lists of source 1).
     virtual std::shared_ptr<IChartInfo> createMetaStockChartInfo(const MetaStockChartKey &key);
+    // Keeps what the outside sources open to read charts open until the answer is let go (see
+    // RunReadScope); nullptr when nothing needs keeping.
+    virtual std::shared_ptr<void> holdChartReads();
     virtual QString tc2000TypeString(int32_t typeId);
 
     // An earlier run died while it opened the outside source: Retry (true) or Cancel.
@@ -76,6 +79,7 @@ public:
     {
         return next().createMetaStockChartInfo(key);
     }
+    std::shared_ptr<void> holdChartReads() override { return next().holdChartReads(); }
     QString tc2000TypeString(int32_t typeId) override { return next().tc2000TypeString(typeId); }
     bool askRetryLoadingSource(const QString &text, const QString &title) override
     {
@@ -88,4 +92,19 @@ protected:
 private:
     DataSourceServices *m_next;
     DataSourceServices m_default;
+};
+
+// Held by a run that reads many charts one after another (a bullish-percent run, a pattern scan,
+// a system test): while it lives, a MetaStock folder that a chart's read opens stays open with
+// its mirror, instead of being opened and mirrored again for every chart. Its end closes them,
+// so the next run reads the folders as the downloader has left them by then.
+class RunReadScope
+{
+public:
+    RunReadScope() : m_hold(DataSourceServices::current().holdChartReads()) {}
+    RunReadScope(const RunReadScope &) = delete;
+    RunReadScope &operator=(const RunReadScope &) = delete;
+
+private:
+    std::shared_ptr<void> m_hold;
 };

@@ -34,6 +34,9 @@ constexpr int kGenerationShift = 24;
 constexpr int kGenerations = 127;   // keeps handles positive
 constexpr int kWaitAttempts = 100;   // 2 s for a writer to let go of the index
 constexpr std::chrono::milliseconds kWaitStep{20};
+// Securities whose records stay parsed while their folder is open: enough for the readers of a
+// run on every core, few enough that a run over a large folder does not keep all of it.
+constexpr int kCachedSecurities = 64;
 
 struct Security
 {
@@ -56,6 +59,7 @@ struct Records
     int64_t modified = -1;
     std::vector<int64_t> keys;       // date * 10^7 + packed time, in file order
     MetaStockColumns columns;
+    uint64_t lastUse = 0;
 };
 
 struct Lock
@@ -74,6 +78,7 @@ struct Library
     std::array<std::unique_ptr<Directory>, kMaxDirectories + 1> directories;
     QHash<int32_t, Lock> locks;
     QHash<int32_t, std::shared_ptr<Records>> records;
+    uint64_t uses = 0;
     QByteArray failedApplication, failedUser;
     int32_t failedUsers = 0, failedLockType = 0;
 };
@@ -148,12 +153,29 @@ int32_t handleOf(int directory, int generation, size_t row)
     return int32_t((generation << kGenerationShift) | (directory << kHandleShift) | int(row + 1));
 }
 
+// Drops the parsed records of the security used longest ago that nobody has locked.
+void forgetOldestRecords(Library &lib, int32_t keep)
+{
+    auto oldest = lib.records.end();
+    for (auto it = lib.records.begin(); it != lib.records.end(); ++it) {
+        if (it.key() == keep || lib.locks.contains(it.key()))
+            continue;
+        if (oldest == lib.records.end() || it.value()->lastUse < oldest.value()->lastUse)
+            oldest = it;
+    }
+    if (oldest != lib.records.end())
+        lib.records.erase(oldest);
+}
+
 // Reads the security's records again when its file changed since the last read.
 int32_t loadRecords(Library &lib, int32_t handle, const Security &security, const MetaStockFile &file)
 {
+    if (!lib.records.contains(handle) && lib.records.size() >= kCachedSecurities)
+        forgetOldestRecords(lib, handle);
     std::shared_ptr<Records> &slot = lib.records[handle];
     if (!slot)
         slot = std::make_shared<Records>();
+    slot->lastUse = ++lib.uses;
     const QFileInfo info(file.Path());
     const int64_t size = file.Length();
     const int64_t modified = info.lastModified().toMSecsSinceEpoch();
@@ -175,6 +197,7 @@ int32_t loadRecords(Library &lib, int32_t handle, const Security &security, cons
     }
     fresh.size = size;
     fresh.modified = modified;
+    fresh.lastUse = slot->lastUse;
     *slot = std::move(fresh);
     return MsflCode::Ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/msfl/MsflTypes.h"
+#include "platform/runtime/RtError.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,17 @@
 
 class JetDatabase;
 class JetTable;
+
+// What a chart's price cursor reads through: the security (0: none), the folder on which the
+// binding took one reference (0: none), and the directory number when the binding opened the
+// folder itself (0 when it only added a reference).
+struct MSChartBinding
+{
+    int32_t security = 0;
+    int32_t dirId = 0;
+    uint8_t dirNo = 0;
+    QString periodicity;   // upper case
+};
 
 // The values of a mirrored Charts row that codes and names are built from.
 struct MSChartRow
@@ -65,6 +77,19 @@ void CloseSomeDirs();
 void ReportMSError(int16_t code, const QString &sub, const QString &details = {});
 void ShowOpenDirError(const QString &dir, int16_t code);
 int32_t OpenFolderCount();
+
+// Runs over many charts. Between BeginRunHold and the matching EndRunHold, a folder that a
+// chart's read opens stays open (up to MSLimits::FoldersHeldForRun of them, the oldest let go
+// first) and the charts of a held folder bind without a statement, so a run opens and mirrors
+// each folder once instead of once per chart. The last EndRunHold closes them, so the next run
+// sees the folders as they are then. Holds nest.
+void BeginRunHold();
+void EndRunHold();
+bool RunHoldActive();
+// Binds a chart of the current source for reading, taking one reference on its folder (given
+// back with CloseDirectory(binding.dirNo, binding.dirId)); opens the folder when it is closed.
+// db is the connection the chart's row is read through. Safe to call from several threads.
+RtStatus BindChart(JetDatabase &db, int32_t chartId, MSChartBinding &binding);
 
 // Price records.
 double ConvertMetastockDate(int32_t date);

@@ -1,6 +1,7 @@
 #include "charting/datasources/metastock/MSChartInfo.h"
 
 #include "charting/datasources/metastock/MS.h"
+#include "charting/datasources/metastock/MSState.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/msfl/Msfl.h"
@@ -13,6 +14,7 @@ MSChartInfo::~MSChartInfo()
 
 void MSChartInfo::Initialise(const MetaStockChartKey &row)
 {
+    std::lock_guard guard(MSState::get().mutex);
     int32_t security = row.securityHandle;
     if (security == 0) {
         MS::OpenChartsDirectory(row.chartId, m_dirId, m_dirNo);

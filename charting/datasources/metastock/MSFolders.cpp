@@ -6,7 +6,10 @@
 #include "charting/core/Utilities.h"
 #include "charting/datasources/metastock/MSState.h"
 #include "charting/datasources/metastock/MetaStockPrompts.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
 #include "platform/msfl/Msfl.h"
+#include "platform/runtime/VbNumbers.h"
 
 #include <QCoreApplication>
 
@@ -26,6 +29,13 @@ QString referenceKey(int32_t dirId)
     return u'D' + QString::number(dirId);
 }
 
+void forgetHeldCharts(int32_t dirId)
+{
+    QHash<int32_t, MSHeldChart> &charts = MSState::get().heldCharts;
+    for (auto it = charts.begin(); it != charts.end();)
+        it = it->dirId == dirId ? charts.erase(it) : std::next(it);
+}
+
 // Closes the folder in the library and forgets its number and handles, references aside.
 void closeInLibrary(uint8_t dirNo, int32_t dirId)
 {
@@ -35,14 +45,116 @@ void closeInLibrary(uint8_t dirNo, int32_t dirId)
         MS::ReportMSError(int16_t(code), QStringLiteral("CloseDirectory"));
         return;
     }
-    --MSState::get().openFolders;
+    MSState &state = MSState::get();
+    --state.openFolders;
+    state.openNumbers.remove(dirId);
+    // A held folder closed under the run (the source's end) is no longer the run's to close.
+    state.heldFolders.removeOne(dirId);
+    forgetHeldCharts(dirId);
     err.step(10, [&] { MSDetail::exec(u"UPDATE Charts SET nMShSecurity = 0 WHERE nMSDirID = ?", {dirId}); }) &&
         err.step(20, [&] { MSDetail::exec(u"UPDATE MetastockDirectory SET nDirNo = 0 WHERE nMSDirID = ?", {dirId}); });
+}
+
+// Gives back the run's reference on a held folder, closing it when nobody else uses it.
+void releaseHeld(int32_t dirId)
+{
+    MSState &state = MSState::get();
+    state.heldFolders.removeOne(dirId);
+    forgetHeldCharts(dirId);
+    if (const uint8_t number = state.openNumbers.value(dirId, 0); number != 0)
+        MS::CloseDirectory(number, dirId);
+    else
+        MS::AddDirectoryReference(dirId, -1);
+}
+
+// While a run holds folders, the open folder of a chart just bound stays open for the run, and
+// the handles of its charts are kept in memory for the charts that follow.
+void holdForRun(int32_t dirId)
+{
+    MSState &state = MSState::get();
+    if (state.runHolds == 0 || dirId == 0 || state.heldFolders.contains(dirId) || !state.openNumbers.contains(dirId))
+        return;
+    if (state.heldFolders.size() >= MSLimits::FoldersHeldForRun)
+        releaseHeld(state.heldFolders.first());
+    MS::AddDirectoryReference(dirId, 1);
+    state.heldFolders.append(dirId);
+    QList<QVariantList> rows;
+    try {
+        rows = select(u"SELECT nChartID, nMShSecurity, sMSPeriodicity FROM Charts WHERE nMSDirID = ?"
+                      u" AND nMShSecurity <> 0",
+                      {dirId});
+    } catch (const RtException &) {
+        return;   // its charts then bind through their rows, as outside a run
+    }
+    for (const QVariantList &row : rows)
+        state.heldCharts.insert(row.value(0).toInt(),
+                                MSHeldChart{VbNumbers::toInt32Clamped(CorvaneGen::SafeVal(row.value(1))), dirId,
+                                            row.value(2).toString().toUpper()});
 }
 
 } // namespace
 
 namespace MS {
+
+void BeginRunHold()
+{
+    MSState &state = MSState::get();
+    std::lock_guard guard(state.mutex);
+    ++state.runHolds;
+}
+
+void EndRunHold()
+{
+    MSState &state = MSState::get();
+    std::lock_guard guard(state.mutex);
+    if (state.runHolds == 0 || --state.runHolds > 0)
+        return;
+    while (!state.heldFolders.isEmpty())
+        releaseHeld(state.heldFolders.first());
+    state.heldCharts.clear();
+}
+
+bool RunHoldActive()
+{
+    MSState &state = MSState::get();
+    std::lock_guard guard(state.mutex);
+    return state.runHolds > 0;
+}
+
+RtStatus BindChart(JetDatabase &db, int32_t chartId, MSChartBinding &binding)
+{
+    MSState &state = MSState::get();
+    std::lock_guard guard(state.mutex);
+    binding = MSChartBinding();
+    if (const auto held = state.heldCharts.constFind(chartId); held != state.heldCharts.constEnd()) {
+        binding.security = held->security;
+        binding.dirId = held->dirId;
+        binding.periodicity = held->periodicity;
+        AddDirectoryReference(binding.dirId, 1);
+        return std::nullopt;
+    }
+    JetStatement row(db, u"SELECT nMShSecurity, nMSDirID, sMSPeriodicity FROM Charts WHERE nChartID = ?");
+    row.bind(1, chartId);
+    if (!row.next())
+        return row.status();
+    QVariant security = row.column(0);
+    if (security.isNull() || security.toLongLong() == 0) {
+        // The folder is closed: open it, which also writes the handles.
+        OpenChartsDirectory(chartId, binding.dirId, binding.dirNo);
+        JetStatement again(db, u"SELECT nMShSecurity FROM Charts WHERE nChartID = ?");
+        again.bind(1, chartId);
+        security = again.next() ? again.column(0) : QVariant();
+    } else {
+        binding.dirId = row.column(1).toInt();
+        AddDirectoryReference(binding.dirId, 1);
+    }
+    if (!security.isNull()) {
+        binding.security = VbNumbers::toInt32Clamped(CorvaneGen::SafeVal(security));
+        binding.periodicity = row.column(2).toString().toUpper();
+    }
+    holdForRun(binding.dirId);
+    return row.status();
+}
 
 int32_t OpenFolderCount()
 {
@@ -51,6 +163,7 @@ int32_t OpenFolderCount()
 
 uint8_t OpenDirectory(const QString &dir, int16_t &code, int32_t dirId)
 {
+    std::lock_guard guard(MSState::get().mutex);
     busy(true);
     uint8_t answer = 0;
     if (MSState::get().openFolders >= MSLimits::MaxOpenFolders)
@@ -75,6 +188,7 @@ uint8_t OpenDirectory(const QString &dir, int16_t &code, int32_t dirId)
     } else {
         answer = number;
         ++MSState::get().openFolders;
+        MSState::get().openNumbers.insert(dirId, number);
         AddDirectoryReference(dirId, 1);
         UpdateCharts(dirId, number);
     }
@@ -84,6 +198,7 @@ uint8_t OpenDirectory(const QString &dir, int16_t &code, int32_t dirId)
 
 void OpenChartsDirectory(int32_t chartId, int32_t &dirId, uint8_t &dirNo)
 {
+    std::lock_guard guard(MSState::get().mutex);
     ErrorScope err(QStringLiteral("MS.OpenChartsDirectory"));
     dirId = 0;
     dirNo = 0;
@@ -155,6 +270,7 @@ bool OpenAllDirectories(float start, float range)
 
 void CloseDirectory(uint8_t dirNo, int32_t dirId)
 {
+    std::lock_guard guard(MSState::get().mutex);
     if (dirNo != 0 && AddDirectoryReference(dirId, 0) == 1)
         closeInLibrary(dirNo, dirId);
     AddDirectoryReference(dirId, -1);
@@ -162,6 +278,7 @@ void CloseDirectory(uint8_t dirNo, int32_t dirId)
 
 int32_t AddDirectoryReference(int32_t dirId, int32_t delta)
 {
+    std::lock_guard guard(MSState::get().mutex);
     QHash<QString, int32_t> &references = MSState::get().references;
     const QString key = referenceKey(dirId);
     const auto found = references.constFind(key);
@@ -181,6 +298,7 @@ int32_t AddDirectoryReference(int32_t dirId, int32_t delta)
 
 void CloseSomeDirs()
 {
+    std::lock_guard guard(MSState::get().mutex);
     ErrorScope err(QStringLiteral("MS.CloseSomeDirs"));
     QList<QVariantList> rows;
     if (!err.step(10, [&] {
@@ -203,6 +321,7 @@ void CloseSomeDirs()
 
 void CloseAllDirectories()
 {
+    std::lock_guard guard(MSState::get().mutex);
     QList<QVariantList> rows;
     try {
         rows = select(u"SELECT nMSDirID, nDirNo FROM MetastockDirectory WHERE nDirectDataSourceID = ?"

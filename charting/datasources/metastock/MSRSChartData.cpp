@@ -1,14 +1,11 @@
 #include "charting/datasources/metastock/MSRSChartData.h"
 
-#include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/datasources/metastock/MS.h"
 #include "charting/datasources/metastock/MSState.h"
 #include "charting/datasources/metastock/MetaStockPrompts.h"
 #include "platform/jet/JetDatabase.h"
-#include "platform/jet/JetStatement.h"
-#include "platform/runtime/VbNumbers.h"
 
 #include <cmath>
 
@@ -51,32 +48,12 @@ void MSRSChartData::Initialise(std::shared_ptr<JetDatabase> db, int32_t chartId,
     ErrorScope err(QStringLiteral("MSRSChartData.Initialise"));
     m_loadError = NoError;
     m_db = std::move(db);
-    QVariant security;
-    bool found = false;
-    err.step(10, [&] {
-        JetStatement row(*m_db, u"SELECT nMShSecurity, nMSDirID, sMSPeriodicity FROM Charts WHERE nChartID = ?");
-        row.bind(1, chartId);
-        if (row.next()) {
-            found = true;
-            security = row.column(0);
-            if (security.isNull() || security.toLongLong() == 0) {
-                // The folder is closed: open it, which also writes the handles.
-                MS::OpenChartsDirectory(chartId, m_dirId, m_dirNo);
-                JetStatement again(*m_db, u"SELECT nMShSecurity FROM Charts WHERE nChartID = ?");
-                again.bind(1, chartId);
-                security = again.next() ? again.column(0) : QVariant();
-            } else {
-                m_dirId = row.column(1).toInt();
-                MS::AddDirectoryReference(m_dirId, 1);
-            }
-            if (!security.isNull()) {
-                m_security = VbNumbers::toInt32Clamped(CorvaneGen::SafeVal(security));
-                m_periodicity = row.column(2).toString().toUpper();
-            }
-        }
-        return row.status();
-    });
-    (void)found;
+    MSChartBinding binding;
+    err.step(10, [&] { return MS::BindChart(*m_db, chartId, binding); });
+    m_security = binding.security;
+    m_dirId = binding.dirId;
+    m_dirNo = binding.dirNo;
+    m_periodicity = binding.periodicity;
     m_start = dateBound(start);
     m_end = dateBound(end);
     resetBuffer(0, 1);

@@ -143,9 +143,13 @@ void ShutDown()
     if (code != 0)
         ReportMSError(int16_t(code), QStringLiteral("ShutDown"));
     MSState &s = MSState::get();
+    std::lock_guard guard(s.mutex);
     s.references.clear();
     s.referencesReady = false;
     s.openFolders = 0;
+    s.openNumbers.clear();
+    s.heldFolders.clear();
+    s.heldCharts.clear();
 }
 
 void SetCVNDatabase(std::shared_ptr<JetDatabase> db)

@@ -8,8 +8,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class JetDatabase;
+
+// A chart of a folder held open for a run, as its price cursor binds to it.
+struct MSHeldChart
+{
+    int32_t security = 0;
+    int32_t dirId = 0;
+    QString periodicity;   // upper case
+};
 
 // The module state of MS, shared by its source files only.
 struct MSState
@@ -20,6 +29,17 @@ struct MSState
     int32_t openFolders = 0;
     bool referencesReady = false;
     QHash<QString, int32_t> references;   // "D" + nMSDirID -> count, never 0
+    QHash<int32_t, uint8_t> openNumbers;   // nMSDirID -> directory number, while open in the library
+
+    // Runs: while holds are on, folders that chart reads open stay open, each with one
+    // reference of the hold (oldest first), and their charts bind from memory.
+    int32_t runHolds = 0;
+    QList<int32_t> heldFolders;
+    QHash<int32_t, MSHeldChart> heldCharts;   // nChartID -> its security
+
+    // Chart reads may come from several threads: the module's state and its connection are
+    // used by one at a time.
+    std::recursive_mutex mutex;
 
     static MSState &get();
 };
@@ -27,6 +47,7 @@ struct MSState
 namespace MSLimits {
 constexpr int32_t MaxOpenFolders = 20;
 constexpr int32_t FoldersClosedAtLimit = 15;
+constexpr int32_t FoldersHeldForRun = 15;   // below the limit, so a run leaves room for others
 constexpr int32_t BatchRecords = 2000;
 constexpr int32_t HandleBatch = 50;
 constexpr int32_t MaxVanishedListed = 10;

@@ -49,3 +49,13 @@ std::shared_ptr<IChartInfo> MetaStockServices::createMetaStockChartInfo(const Me
     info->Initialise(key);
     return info;
 }
+
+std::shared_ptr<void> MetaStockServices::holdChartReads()
+{
+    struct Hold
+    {
+        Hold() { MS::BeginRunHold(); }
+        ~Hold() { MS::EndRunHold(); }
+    };
+    return std::make_shared<Hold>();
+}

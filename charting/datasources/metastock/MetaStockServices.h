@@ -18,4 +18,5 @@ public:
     void updateRootDir(int32_t sourceId, const QString &folder) override;
     void refreshMetaStockCharts(IDirectDataSource &outsideSource, bool quiet) override;
     std::shared_ptr<IChartInfo> createMetaStockChartInfo(const MetaStockChartKey &key) override;
+    std::shared_ptr<void> holdChartReads() override;
 };
