@@ -73,13 +73,11 @@ namespace MS {
 
 double ConvertMetastockDate(int32_t date)
 {
-    // Eight digits of a plain positive number: no text needed (the hot path of every bar).
+    // Eight digits of a real calendar day: no text needed (the hot path of every bar).
     if (date >= 10'000'000 && date <= 99'999'999) {
-        const int year = date / 10000;
-        const int month = date / 100 % 100;
-        const int day = date % 100;
-        if (month >= 1 && month <= 12 && day >= 1 && day <= 28)
-            return double(QDate(year, month, day).toJulianDay() - kDayZero.toJulianDay());
+        const QDate exact(date / 10000, date / 100 % 100, date % 100);
+        if (exact.isValid())
+            return double(exact.toJulianDay() - kDayZero.toJulianDay());
     }
     const QString text = QString::number(date);
     if (text.size() != 8)
