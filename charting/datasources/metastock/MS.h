@@ -85,7 +85,6 @@ int32_t OpenFolderCount();
 // sees the folders as they are then. Holds nest.
 void BeginRunHold();
 void EndRunHold();
-bool RunHoldActive();
 // Binds a chart of the current source for reading, taking one reference on its folder (given
 // back with CloseDirectory(binding.dirNo, binding.dirId)); opens the folder when it is closed.
 // db is the connection the chart's row is read through. Safe to call from several threads.

@@ -114,13 +114,6 @@ void EndRunHold()
     state.heldCharts.clear();
 }
 
-bool RunHoldActive()
-{
-    MSState &state = MSState::get();
-    std::lock_guard guard(state.mutex);
-    return state.runHolds > 0;
-}
-
 RtStatus BindChart(JetDatabase &db, int32_t chartId, MSChartBinding &binding)
 {
     MSState &state = MSState::get();
