@@ -40,7 +40,7 @@ class RunChartServices : public ChartDataServices
 {
 public:
     RunChartServices(CVNDatabase &facade, std::shared_ptr<JetDatabase> db)
-        : ChartDataServices(&facade, std::move(db)), m_facade(facade)
+        : ChartDataServices(&facade, std::move(db), SettingsReads::OncePerRun), m_facade(facade)
     {
     }
 

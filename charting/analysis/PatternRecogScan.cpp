@@ -52,7 +52,8 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
     }
     PortfolioMembership output(databasePath, criteria.nOutputPortfolioID);
 
-    ChartDataServices services(&facade, facade.Database());
+    ChartDataServices services(&facade, facade.Database(),
+                               ChartDataServices::SettingsReads::OncePerRun);
     clsChart priceChart;
     clsChart rsChart;
     priceChart.setServices(&services, &services);
@@ -278,7 +279,8 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
         grid->caption
             += QStringLiteral(", ") + Language::GetString(536, QStringLiteral("Bearish Only"));
 
-    ChartDataServices services(&facade, facade.Database());
+    ChartDataServices services(&facade, facade.Database(),
+                               ChartDataServices::SettingsReads::OncePerRun);
     clsChart priceChart;
     clsChart rsChart;
     priceChart.setServices(&services, &services);

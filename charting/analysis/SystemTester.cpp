@@ -192,7 +192,8 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
     IAnalysisWindows &windows = m_windows ? *m_windows : quietWindows();
     SystemTesterResults results;
 
-    ChartDataServices services(&m_facade, m_facade.Database());
+    ChartDataServices services(&m_facade, m_facade.Database(),
+                               ChartDataServices::SettingsReads::OncePerRun);
     clsChart priceChart;
     clsChart rsChart;
     priceChart.setServices(&services, &services);

@@ -30,8 +30,9 @@ Variant dateOrOpen(double day)
 
 } // namespace
 
-ChartDataServices::ChartDataServices(CVNDatabase *facade, std::shared_ptr<JetDatabase> db)
-    : m_facade(facade), m_db(std::move(db))
+ChartDataServices::ChartDataServices(CVNDatabase *facade, std::shared_ptr<JetDatabase> db,
+                                     SettingsReads reads)
+    : m_facade(facade), m_db(std::move(db)), m_reads(reads)
 {
 }
 
@@ -88,5 +89,10 @@ int32_t ChartDataServices::GetDefaultReversalBoxes()
 {
     if (!m_db || !m_db->isOpen())
         return ReversalBoxesCode::DefaultWhenNone;
-    return Charts::GetDefaultReversalBoxes(m_db->path());
+    return Charts::GetDefaultReversalBoxes(*m_db);
+}
+
+BoxScaleStore *ChartDataServices::boxScaleStore()
+{
+    return m_reads == SettingsReads::OncePerRun ? m_boxScales.overCurrent() : BoxScaleStore::current();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charting/chart/BoxScaleReadCache.h"
 #include "charting/chart/ChartServices.h"
 
 #include <QString>
@@ -14,8 +15,14 @@ class JetDatabase;
 class ChartDataServices : public IChartDataProvider, public IChartRowSource
 {
 public:
+    // When the settings that every chart reads alike (the default box settings) are read: at
+    // each use, for a window whose user may change them between two loads, or once for the
+    // length of an analysis run, which changes none of them.
+    enum class SettingsReads { AtUse, OncePerRun };
+
     // facade may be nullptr (no prices then); db is the connection the rows are read through.
-    ChartDataServices(CVNDatabase *facade, std::shared_ptr<JetDatabase> db);
+    ChartDataServices(CVNDatabase *facade, std::shared_ptr<JetDatabase> db,
+                      SettingsReads reads = SettingsReads::AtUse);
 
     std::unique_ptr<IRSChartData> GetChartDataNew(int32_t nChartID, const QString &sChartCode,
                                                   double vdtStart, double vdtEnd, bool vbWeekly,
@@ -30,8 +37,11 @@ public:
 
     std::unique_ptr<BoxSettingRow> seekChart(int32_t nChartID) override;
     int32_t GetDefaultReversalBoxes() override;
+    BoxScaleStore *boxScaleStore() override;
 
 private:
     CVNDatabase *m_facade;
     std::shared_ptr<JetDatabase> m_db;
+    SettingsReads m_reads;
+    BoxScaleReadCache m_boxScales;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charting/chart/BoxScaleStore.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -39,6 +41,8 @@ public:
     virtual std::unique_ptr<BoxSettingRow> seekChart(int32_t nChartID) = 0;
     // The Options row's reversal boxes; 3 when there is no row, the value is Null or -1.
     virtual int32_t GetDefaultReversalBoxes() = 0;
+    // The store a chart's default box settings are read through (nullptr when there is none).
+    virtual BoxScaleStore *boxScaleStore() { return BoxScaleStore::current(); }
 };
 
 // The trend lines and notes of a chart, as far as the chart model touches them.

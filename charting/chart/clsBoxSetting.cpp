@@ -99,25 +99,37 @@ private:
 void clsBoxSetting::Initialise(int32_t vnType, BoxSettingChooser *scbo, bool vbDefaultObject,
                                bool vbIncludeChartsOwnDefault)
 {
-    m_type = vnType;
-    m_chooser = scbo;
-    m_defaultObject = vbDefaultObject;
-    if (!vbDefaultObject) {
-        m_default = std::make_shared<clsBoxSetting>();
-        m_default->Initialise(defaultTypeOf(vnType), scbo, true, false);
-    } else {
-        m_default.reset();
-        loadGridList();
-        LoadDefaultValue();
-    }
-    m_handleEvents = false;
-    m_includeChartsOwnDefault = vbIncludeChartsOwnDefault;
+    initialise(vnType, scbo, vbDefaultObject, vbIncludeChartsOwnDefault, BoxScaleStore::current());
 }
 
 void clsBoxSetting::InitialiseWithoutInterface(int32_t vnType, bool vbDefaultObject,
                                                bool vbIncludeChartsOwnDefault)
 {
-    Initialise(vnType, nullptr, vbDefaultObject, vbIncludeChartsOwnDefault);
+    initialise(vnType, nullptr, vbDefaultObject, vbIncludeChartsOwnDefault, BoxScaleStore::current());
+}
+
+void clsBoxSetting::InitialiseWithoutInterface(int32_t vnType, bool vbDefaultObject,
+                                               bool vbIncludeChartsOwnDefault, BoxScaleStore *store)
+{
+    initialise(vnType, nullptr, vbDefaultObject, vbIncludeChartsOwnDefault, store);
+}
+
+void clsBoxSetting::initialise(int32_t vnType, BoxSettingChooser *scbo, bool vbDefaultObject,
+                               bool vbIncludeChartsOwnDefault, BoxScaleStore *store)
+{
+    m_type = vnType;
+    m_chooser = scbo;
+    m_defaultObject = vbDefaultObject;
+    if (!vbDefaultObject) {
+        m_default = std::make_shared<clsBoxSetting>();
+        m_default->initialise(defaultTypeOf(vnType), scbo, true, false, store);
+    } else {
+        m_default.reset();
+        loadGridList(store);
+        loadDefaultValue(store);
+    }
+    m_handleEvents = false;
+    m_includeChartsOwnDefault = vbIncludeChartsOwnDefault;
 }
 
 void clsBoxSetting::Clear()
@@ -221,11 +233,15 @@ bool clsBoxSetting::Save(BoxSettingRow &rs) const
 
 void clsBoxSetting::LoadDefaultValue()
 {
+    loadDefaultValue(BoxScaleStore::current());
+}
+
+void clsBoxSetting::loadDefaultValue(BoxScaleStore *store)
+{
     ErrorScope err(QStringLiteral("clsBoxSetting.LoadDefaultValue"));
     const QStringList columns = {GetFieldName(FieldGridPaperID), GetFieldName(FieldBoxValue),
                                  GetFieldName(FieldLogValue)};
     QVariantList values;
-    BoxScaleStore *store = BoxScaleStore::current();
     if (!store) {
         if (!err.step(10, [] { return RtStatus(RtError::fromNumber(RtErrorNumber::ObjectVariableNotSet)); }))
             return;
@@ -251,13 +267,12 @@ void clsBoxSetting::LoadDefaultValue()
     }
 }
 
-void clsBoxSetting::loadGridList()
+void clsBoxSetting::loadGridList(BoxScaleStore *store)
 {
     std::vector<int32_t> ids{DefaultEntry};
     std::vector<QString> names{QString()};
     std::vector<GridPaperRecord> rows;
     ErrorScope err(QStringLiteral("clsBoxSetting.GetGridList"));
-    BoxScaleStore *store = BoxScaleStore::current();
     if (store && err.step(10, [&] { return store->readGridPapers(rows); })) {
         for (const GridPaperRecord &row : rows) {
             ids.push_back(row.nGridPaperID);

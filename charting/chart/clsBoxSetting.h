@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class BoxScaleStore;
 class BoxSettingChooser;
 
 // A row of Charts or Options as a box setting reads and writes it: columns by name, Null as an
@@ -62,6 +63,10 @@ public:
                     bool vbIncludeChartsOwnDefault);
     void InitialiseWithoutInterface(int32_t vnType, bool vbDefaultObject,
                                     bool vbIncludeChartsOwnDefault = false);
+    // The same, reading the default through the given store (nullptr: no store) instead of
+    // the installed one.
+    void InitialiseWithoutInterface(int32_t vnType, bool vbDefaultObject,
+                                    bool vbIncludeChartsOwnDefault, BoxScaleStore *store);
 
     void Clear();
     void ClearData();
@@ -129,7 +134,10 @@ public:
 private:
     bool hasOwnChoice() const { return m_gridPaperID != 0 || m_boxValue != 0 || m_logValue != 0; }
     void UpdateRecentBoxSettingList() const;
-    void loadGridList();
+    void initialise(int32_t vnType, BoxSettingChooser *scbo, bool vbDefaultObject,
+                    bool vbIncludeChartsOwnDefault, BoxScaleStore *store);
+    void loadGridList(BoxScaleStore *store);
+    void loadDefaultValue(BoxScaleStore *store);
     QString formatBoxValue() const;
 
     int32_t m_gridPaperID = 0;

@@ -1,5 +1,6 @@
 #include "charting/chart/clsChart.h"
 
+#include "charting/chart/BoxScaleStore.h"
 #include "charting/chart/ChartBuilder.h"
 #include "charting/chart/ChartCodes.h"
 #include "charting/chart/ChartColumnLookup.h"
@@ -115,8 +116,8 @@ void clsChart::InitialiseChart(IRSChart &oRSChart, const clsBoxSetting *poBoxSet
         if (saveRatio && ratio.isValid() && !ratio.isNull())
             m_rsRatioMultiplier = roundedMultiplier(ratio);
     }
-    SetBoxSetting(poBoxSetting);
-    SetReversalBoxes(vnReversalBoxes);
+    SetBoxSetting(poBoxSetting, row.get());
+    SetReversalBoxes(vnReversalBoxes, row.get());
     if (bNewChart && ownMarketAverage != 0 && m_provider) {
         std::unique_ptr<IRSChart> list = m_provider->GetChartListFromHardChartID(ownMarketAverage);
         if (list && !list->IsEOF()) {
@@ -133,7 +134,7 @@ void clsChart::InitialiseChart(IRSChart &oRSChart, const clsBoxSetting *poBoxSet
     m_results.patterns = std::make_shared<PatternInstances>();
 }
 
-void clsChart::SetBoxSetting(const clsBoxSetting *poBoxSetting)
+void clsChart::SetBoxSetting(const clsBoxSetting *poBoxSetting, const BoxSettingRow *row)
 {
     int32_t type = ChartBoxSettingType::Primary;
     if (m_relStrength)
@@ -141,28 +142,25 @@ void clsChart::SetBoxSetting(const clsBoxSetting *poBoxSetting)
     if (m_bullishP)
         type = ChartBoxSettingType::BullishPercent;
     m_boxSetting.Clear();
-    m_boxSetting.InitialiseWithoutInterface(type, false, false);
+    m_boxSetting.InitialiseWithoutInterface(type, false, false,
+                                            m_rows ? m_rows->boxScaleStore() : BoxScaleStore::current());
     if (!poBoxSetting) {
-        if (m_rows && m_idHard != 0) {
-            if (std::unique_ptr<BoxSettingRow> row = m_rows->seekChart(m_idHard))
-                m_boxSetting.LoadValue(*row);
-        }
+        if (row)
+            m_boxSetting.LoadValue(*row);
     } else {
         m_boxSetting.CopyData(*poBoxSetting);
     }
 }
 
-void clsChart::SetReversalBoxes(int32_t vnReversalBoxes)
+void clsChart::SetReversalBoxes(int32_t vnReversalBoxes, const BoxSettingRow *row)
 {
     int32_t code = vnReversalBoxes;
     if (code == ReversalBoxesCode::ChartsOwn) {
         code = ReversalBoxesCode::ProgramDefault;
-        if (m_idHard != 0 && m_rows) {
-            if (std::unique_ptr<BoxSettingRow> row = m_rows->seekChart(m_idHard)) {
-                const QVariant own = row->value(ChartRowColumns::nReversalBoxes);
-                if (own.isValid() && !own.isNull())
-                    code = own.toInt();
-            }
+        if (row) {
+            const QVariant own = row->value(ChartRowColumns::nReversalBoxes);
+            if (own.isValid() && !own.isNull())
+                code = own.toInt();
         }
     }
     setReversalBoxes(code);

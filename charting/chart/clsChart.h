@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class BoxSettingRow;
 class IChartAnnotations;
 class IChartDataProvider;
 class IChartRowSource;
@@ -145,8 +146,9 @@ public:
     int32_t idHard() const { return m_idHard; }
 
 private:
-    void SetBoxSetting(const clsBoxSetting *poBoxSetting);
-    void SetReversalBoxes(int32_t vnReversalBoxes);
+    // row: the chart's own row of the Charts table, nullptr when it has none.
+    void SetBoxSetting(const clsBoxSetting *poBoxSetting, const BoxSettingRow *row);
+    void SetReversalBoxes(int32_t vnReversalBoxes, const BoxSettingRow *row);
     void GetRSFieldNames(QString &marketAverageField, QString &ratioMultiplierField) const;
     bool takeLadder();
     void SetPoints(float sngInitialStatus, float sngThisStatus, double dteStart, double dteEnd,

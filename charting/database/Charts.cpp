@@ -47,30 +47,38 @@ int16_t chartDisplayMode()
     return options ? options->nChartSearchField : int16_t(3);
 }
 
+namespace {
+
+// The Options row's value on an open connection, reported under the caller's scope.
+int32_t readDefaultReversalBoxes(ErrorScope &err, JetDatabase &db)
+{
+    int32_t value = kDefaultReversal;
+    err.step(20, [&]() -> RtStatus {
+        JetStatement query(db, u"SELECT nReversalBoxes FROM Options LIMIT 1");
+        if (query.status())
+            return query.status();
+        if (query.next() && !query.isNull(0))
+            value = static_cast<int32_t>(query.columnInt64(0));
+        return query.status();
+    });
+    return value == kDefaultReversal ? 3 : value;
+}
+
+} // namespace
+
 int32_t GetDefaultReversalBoxes(const QString &databasePath)
 {
     ErrorScope err(QStringLiteral("Charts.GetDefaultReversalBoxes"));
-    int32_t value = kDefaultReversal;
     JetDatabase db;
-    bool opened = false;
-    err.step(10, [&]() -> RtStatus {
-        if (RtStatus error = db.open(databasePath))
-            return error;
-        opened = true;
-        return std::nullopt;
-    });
-    if (opened) {
-        err.step(20, [&]() -> RtStatus {
-            JetStatement query(db, u"SELECT nReversalBoxes FROM Options LIMIT 1");
-            if (query.status())
-                return query.status();
-            if (query.next() && !query.isNull(0))
-                value = static_cast<int32_t>(query.columnInt64(0));
-            return query.status();
-        });
-        db.close();
-    }
-    return value == kDefaultReversal ? 3 : value;
+    if (!err.step(10, [&] { return db.open(databasePath); }) || !db.isOpen())
+        return 3;
+    return readDefaultReversalBoxes(err, db);
+}
+
+int32_t GetDefaultReversalBoxes(JetDatabase &db)
+{
+    ErrorScope err(QStringLiteral("Charts.GetDefaultReversalBoxes"));
+    return readDefaultReversalBoxes(err, db);
 }
 
 void SetDefaultReversalBoxes(ComboList &list, int32_t position, const QString &databasePath)

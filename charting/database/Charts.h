@@ -12,6 +12,7 @@
 #include <memory>
 
 class ComboList;
+class JetDatabase;
 class SearchablePicker;
 class ChartListCursor;
 
@@ -37,6 +38,8 @@ constexpr int32_t kBullishPercentSelector = -1000000;
 // The program default of the reversal boxes (Options.nReversalBoxes); 3 when there is no
 // row, the value is Null or a stored -1. Never -1.
 int32_t GetDefaultReversalBoxes(const QString &databasePath);
+// The same read on a connection already open (a prepared statement of its own, no new open).
+int32_t GetDefaultReversalBoxes(JetDatabase &db);
 // The reversal amounts offered after "Wyckoff", in list order.
 const QList<int32_t> &ReversalBoxCounts();
 // Fills the standard reversal-box choices; the default entry is texted at once.

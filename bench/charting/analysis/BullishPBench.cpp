@@ -140,7 +140,8 @@ void BM_BullishPRunRelStrengthWeekly(benchmark::State &state)
 void BM_ReadAndBuildOnly(benchmark::State &state)
 {
     Fixture &f = fixture();
-    ChartDataServices services(&f.facade, f.facade.Database());
+    ChartDataServices services(&f.facade, f.facade.Database(),
+                               ChartDataServices::SettingsReads::OncePerRun);
     ChartModelOptions options;
     options.nBPIgnoreWeeks = 2;
     const QList<double> dates = weeklyDates(int(state.range(0)));

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "charting/chart/BoxScaleStore.h"
+
+#include <QHash>
+
+#include <mutex>
+
+// The box scale store of one analysis run: it answers the reads of every chart after the first
+// from memory, so the Options row and the grid papers are read once per run, not once per
+// chart. It reads through the store the program has installed at the moment of each call and
+// forgets what it holds when that store changes or anything is written through it. Only
+// successful reads are kept: a failing read fails again for every chart, as without the cache.
+// Safe to share between threads.
+class BoxScaleReadCache : public BoxScaleStore
+{
+public:
+    BoxScaleReadCache() = default;
+
+    // This cache over the installed store; nullptr when none is installed.
+    BoxScaleStore *overCurrent();
+
+    RtStatus readGridPaper(int32_t id, std::optional<GridPaperRecord> &row) override;
+    RtStatus readIncrements(int32_t id, std::vector<GridIncrementRecord> &rows) override;
+    RtStatus readGridPapers(std::vector<GridPaperRecord> &rows) override;
+    RtStatus readOptions(const QStringList &columns, QVariantList &values) override;
+    RtStatus gridPaperNameExists(const QString &name, int32_t excludingId, bool &exists) override;
+    RtStatus saveGridPaper(int32_t &id, const QString &name, std::optional<double> logValue,
+                           const std::vector<GridIncrementRecord> &rows) override;
+    RtStatus deleteGridPaper(int32_t id) override;
+
+private:
+    // The installed store, with what was held over another one dropped; call under the lock.
+    BoxScaleStore *inner();
+    void forget();
+
+    std::mutex m_lock;
+    BoxScaleStore *m_inner = nullptr;
+    QHash<int32_t, std::optional<GridPaperRecord>> m_papers;
+    QHash<int32_t, std::vector<GridIncrementRecord>> m_increments;
+    std::optional<std::vector<GridPaperRecord>> m_paperList;
+    QHash<QString, QVariant> m_options;   // by column
+};
