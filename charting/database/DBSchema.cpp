@@ -53,14 +53,14 @@ RtStatus createDataDaily(JetDatabase &db)
         return s;
     // Bars added by SQL without an id get the next counter value, as the old engine gave one.
     return db.executeScript(QStringLiteral(
-        "CREATE TRIGGER \"DataDaily.Counter\" AFTER INSERT ON DataDaily WHEN NEW.nDataDailyID IS NULL BEGIN "
+        "CREATE TRIGGER \"%1\" AFTER INSERT ON DataDaily WHEN NEW.nDataDailyID IS NULL BEGIN "
         "INSERT INTO sqlite_sequence (name, seq) SELECT 'DataDaily', 0 "
         "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'DataDaily'); "
         "UPDATE sqlite_sequence SET seq = max(seq, (SELECT coalesce(max(nDataDailyID), 0) FROM DataDaily)) + 1 "
         "WHERE name = 'DataDaily'; "
         "UPDATE DataDaily SET nDataDailyID = (SELECT seq FROM sqlite_sequence WHERE name = 'DataDaily') "
         "WHERE nChartID = NEW.nChartID AND dteData = NEW.dteData; "
-        "END"));
+        "END").arg(CounterTrigger));
 }
 
 RtStatus createChartLines(JetDatabase &db)

@@ -83,6 +83,8 @@ inline const QString sngClose = QStringLiteral("sngClose");
 inline const QString sngOpen = QStringLiteral("sngOpen");
 inline const QString sngVolume = QStringLiteral("sngVolume");
 inline const QString nVolume = QStringLiteral("nVolume");   // before 415
+// Gives a bar added by SQL without an id the next counter value.
+inline const QString CounterTrigger = QStringLiteral("DataDaily.Counter");
 } // namespace DataDaily
 
 namespace ChartLines {

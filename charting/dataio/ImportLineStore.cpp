@@ -13,36 +13,67 @@ const char16_t AddChartSql[] =
     u"INSERT INTO Charts (sCode, sChartName, bPortfolio, bDeleted, bIndex) VALUES (?1, ?2, 0, 0, ?3)";
 const char16_t RenameChartSql[] = u"UPDATE Charts SET sChartName = ?2 WHERE nChartID = ?1";
 // Adds the bar, or updates the chart's bar of that date in the same step; a Null price (0 on
-// the line, "not given") leaves the stored one. An update leaves its reserved id unused.
-const char16_t AddBarSql[] =
+// the line, "not given") leaves the stored one. An update leaves its reserved id unused. Rows
+// of one statement are taken in order, so a later row of the same day updates an earlier one.
+const char16_t AddBarsSql[] =
     u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngOpen, sngHigh, sngLow, sngClose, "
-    u"sngVolume) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (nChartID, dteData) DO UPDATE SET "
+    u"sngVolume) VALUES %1 ON CONFLICT (nChartID, dteData) DO UPDATE SET "
     u"sngOpen = coalesce(excluded.sngOpen, sngOpen), sngLow = coalesce(excluded.sngLow, sngLow), "
     u"sngHigh = coalesce(excluded.sngHigh, sngHigh), sngClose = coalesce(excluded.sngClose, sngClose), "
     u"sngVolume = excluded.sngVolume";
+constexpr int BarValues = 8;
+
+const char16_t OtherTriggersSql[] =
+    u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
+    u"AND lower(tbl_name) IN ('charts', 'datadaily') AND name <> ?1";
 
 } // namespace
 
 ImportLineStore::ImportLineStore(JetDatabase &db) : m_db(db) {}
 
+ImportLineStore::~ImportLineStore()
+{
+    if (m_triggersOff)
+        m_db.setTriggersEnabled(true);
+}
+
 RtStatus ImportLineStore::prepare()
 {
-    for (JetStatement *s : {&m_findChart, &m_addChart, &m_renameChart, &m_addBar}) {
+    // Every bar is written with its id, so the counter trigger would only test it row by row;
+    // any other trigger on the two tables keeps triggers on.
+    JetStatement others(m_db, OtherTriggersSql);
+    others.bindText(1, DBSchema::DataDaily::CounterTrigger);
+    if (others.next() && others.columnInt64(0) == 0) {
+        m_db.setTriggersEnabled(false);
+        m_triggersOff = true;
+    }
+    if (others.status())
+        return others.status();
+    // An import commits every few hundred lines; the engine's default would copy its log back
+    // into the file, and wait for the disk twice, every thousand pages written.
+    if (RtStatus status = m_db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint=16384")))
+        return status;
+    for (JetStatement *s : {&m_findChart, &m_addChart, &m_renameChart, &m_addBars[0]}) {
         if (RtStatus status = s->prepare(m_db, sqlOf(*s)))
             return status;
     }
     return std::nullopt;
 }
 
-QStringView ImportLineStore::sqlOf(const JetStatement &s) const
+QString ImportLineStore::sqlOf(const JetStatement &s) const
 {
     if (&s == &m_findChart)
-        return FindChartSql;
+        return QString::fromUtf16(FindChartSql);
     if (&s == &m_addChart)
-        return AddChartSql;
+        return QString::fromUtf16(AddChartSql);
     if (&s == &m_renameChart)
-        return RenameChartSql;
-    return AddBarSql;
+        return QString::fromUtf16(RenameChartSql);
+    const qsizetype rows = qsizetype(1) << (&s - m_addBars.data());
+    QString values;
+    values.reserve(rows * 18);
+    for (qsizetype r = 0; r < rows; ++r)
+        values += QStringView(u",(?,?,?,?,?,?,?,?)").mid(r == 0 ? 1 : 0);
+    return QString::fromUtf16(AddBarsSql).arg(values);
 }
 
 RtStatus ImportLineStore::failedOn(JetStatement &s)
@@ -126,26 +157,66 @@ RtStatus ImportLineStore::nextBarId(int64_t &id)
     return std::nullopt;
 }
 
-RtStatus ImportLineStore::storeBar(int32_t chartId, double dayNumber, float open, float high,
+RtStatus ImportLineStore::queueBar(int32_t chartId, double dayNumber, float open, float high,
                                    float low, float close, float volume)
 {
     int64_t id = 0;
     if (RtStatus s = nextBarId(id))
         return s;
-    m_addBar.reset();
-    m_addBar.bindInt64(1, id);
-    m_addBar.bindInt64(2, chartId);
-    m_addBar.bindDouble(3, dayNumber);
-    const auto price = [this](int position, float value) {
-        if (value != 0)
-            m_addBar.bindDouble(position, value);
-        else
-            m_addBar.bindNull(position);
-    };
-    price(4, open);
-    price(5, high);
-    price(6, low);
-    price(7, close);
-    m_addBar.bindDouble(8, volume);
-    return run(m_addBar);
+    m_bars.push_back(Bar{id, chartId, dayNumber, open, high, low, close, volume});
+    return std::nullopt;
+}
+
+RtStatus ImportLineStore::writeBars(int level, qsizetype first)
+{
+    JetStatement &s = m_addBars[size_t(level)];
+    if (!s.isValid()) {
+        if (RtStatus status = s.prepare(m_db, sqlOf(s)))
+            return status;
+    }
+    const qsizetype rows = qsizetype(1) << level;
+    for (qsizetype r = 0; r < rows; ++r) {
+        const Bar &bar = m_bars[size_t(first + r)];
+        const int base = int(r) * BarValues;
+        s.bindInt64(base + 1, bar.id);
+        s.bindInt64(base + 2, bar.chartId);
+        s.bindDouble(base + 3, bar.dayNumber);
+        const auto price = [&](int position, float value) {
+            if (value != 0)
+                s.bindDouble(base + position, value);
+            else
+                s.bindNull(base + position);
+        };
+        price(4, bar.open);
+        price(5, bar.high);
+        price(6, bar.low);
+        price(7, bar.close);
+        s.bindDouble(base + 8, bar.volume);
+    }
+    return run(s);
+}
+
+void ImportLineStore::flushBars(const BarFailure &failed)
+{
+    const qsizetype total = qsizetype(m_bars.size());
+    qsizetype done = 0;
+    while (done < total) {
+        int level = BatchSizes - 1;
+        while ((qsizetype(1) << level) > total - done)
+            --level;
+        const qsizetype rows = qsizetype(1) << level;
+        if (RtStatus s = writeBars(level, done)) {
+            if (level == 0) {
+                failed(done, *s);
+            } else {
+                // The failed statement stored none of its rows: each alone shows which fail.
+                for (qsizetype k = done; k < done + rows; ++k) {
+                    if (RtStatus one = writeBars(0, k))
+                        failed(k, *one);
+                }
+            }
+        }
+        done += rows;
+    }
+    m_bars.clear();
 }

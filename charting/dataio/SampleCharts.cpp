@@ -64,10 +64,17 @@ bool addSampleCharts(const QString &databasePath, const QString &sampleFolder, Q
                 values[i] = fields[i + 1].toFloat(&ok);
             if (!ok)
                 return fail(error, QStringLiteral("%1 line %2 is not a daily bar").arg(file.fileName()).arg(line));
-            if (RtStatus status = store.storeBar(chartId, OleDate::fromDate(date), values[0], values[1], values[2],
+            if (RtStatus status = store.queueBar(chartId, OleDate::fromDate(date), values[0], values[1], values[2],
                                                  values[3], values[4]))
                 return failed(error, status);
         }
+        RtStatus barFailure;
+        store.flushBars([&](qsizetype, const RtError &e) {
+            if (!barFailure)
+                barFailure = e;
+        });
+        if (barFailure)
+            return failed(error, barFailure);
         for (int32_t portfolio : {samples, sample.index ? indices : 0}) {
             if (portfolio == 0)
                 continue;

@@ -408,6 +408,7 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
     if (!err.step(30, [&] { return db.beginTrans(); }))
         return abort();
 
+    m_queuedLines.clear();
     int32_t running = 0;
     for (clsImportFile *file : std::as_const(m_files)) {
         int32_t inFile = 0;
@@ -462,6 +463,7 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
                     letEventsRun();
                 }
                 if (running % CommitEvery == 0) {
+                    flushBars(store, records);
                     // Only the final commit waits for the disk; source files are deleted
                     // after that one alone.
                     const bool kept = err.step(60, [&]() -> RtStatus {
@@ -478,6 +480,7 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
                 }
             }
         }
+        flushBars(store, records);
         file->CloseFile();
         if (m_cancel)
             break;
@@ -508,28 +511,65 @@ void ctlDataImport::raiseLineMessage(bool warning, const QString &text)
     m_events->LogFileError(text);
 }
 
+void ctlDataImport::flushBars(ImportLineStore &store, int32_t &records)
+{
+    if (m_queuedLines.empty())
+        return;
+    size_t next = 0;
+    const auto stored = [&](size_t end) {
+        for (; next < end; ++next) {
+            ++records;
+            // Only accepted lines count for the automatic update's period.
+            if (m_recordDates)
+                AddFileDate(m_queuedLines[next].date);
+        }
+    };
+    store.flushBars([&](qsizetype queued, const RtError &error) {
+        stored(size_t(queued));
+        reportStoreFailure(m_queuedLines[next].text, m_queuedLines[next].code, error);
+        ++next;
+    });
+    stored(m_queuedLines.size());
+    m_queuedLines.clear();
+}
+
+void ctlDataImport::reportStoreFailure(const QString &lineText, const QString &code,
+                                       const RtError &error)
+{
+    if (error.number == DuplicateKey)
+        raiseLineMessage(false, T::message(T::DuplicateCode, {code}));
+    else
+        raiseLineMessage(false, T::message(T::StoreFailed, {lineText, QString::number(error.number),
+                                                            error.description}));
+}
+
 void ctlDataImport::StoreImportLine(ImportLineStore &store, clsImportFile &file,
                                     clsFileFormat &format, int16_t formatId, int32_t &records)
 {
     const QLocale &locale = UserLocale::current().locale;
     ParsedLine line;
     QString code;
+    // The bars of earlier lines are written before this line says anything, so that messages
+    // keep the order of the lines.
+    const auto say = [&](bool warning, const QString &text) {
+        flushBars(store, records);
+        raiseLineMessage(warning, text);
+    };
     const auto failure = [&](const RtError &error) {
-        if (error.number == DuplicateKey)
-            raiseLineMessage(false, T::message(T::DuplicateCode, {code}));
-        else
-            raiseLineMessage(false, T::message(T::StoreFailed,
-                                               {file.GetCurLine(), QString::number(error.number),
-                                                error.description}));
+        // A line whose bar was not queued is not written with the others.
+        if (m_queuedLines.size() > size_t(store.queuedBars()))
+            m_queuedLines.pop_back();
+        flushBars(store, records);
+        reportStoreFailure(file.GetCurLine(), code, error);
     };
     try {
         format.ParseLine(file, line);
         if (!line.warning.isEmpty())
-            raiseLineMessage(true, T::message(T::LineWarning,
-                                              {line.code, locale.toString(line.date, QStringLiteral("dd-MMM-yy")),
-                                               line.warning}));
+            say(true, T::message(T::LineWarning,
+                                 {line.code, locale.toString(line.date, QStringLiteral("dd-MMM-yy")),
+                                  line.warning}));
         if (!line.error.isEmpty()) {
-            raiseLineMessage(false, T::message(T::LineError, {file.GetCurLine(), line.error}));
+            say(false, T::message(T::LineError, {file.GetCurLine(), line.error}));
             return;
         }
         code = line.code;
@@ -542,11 +582,11 @@ void ctlDataImport::StoreImportLine(ImportLineStore &store, clsImportFile &file,
             code.truncate(MaxCodeLength);
 
         if (code.trimmed().isEmpty()) {
-            raiseLineMessage(false, T::message(T::NoCode, {file.GetCurLine()}));
+            say(false, T::message(T::NoCode, {file.GetCurLine()}));
         } else if (!m_ignoreFutureDates && line.date > m_today) {
-            raiseLineMessage(false, T::message(T::FutureDate,
-                                               {locale.toString(line.date, QStringLiteral("d-MMM-yy")),
-                                                file.GetCurLine()}));
+            say(false, T::message(T::FutureDate,
+                                  {locale.toString(line.date, QStringLiteral("d-MMM-yy")),
+                                   file.GetCurLine()}));
         } else {
             ImportLineStore::ChartRow chart;
             if (RtStatus s = store.findChart(code, chart))
@@ -570,10 +610,12 @@ void ctlDataImport::StoreImportLine(ImportLineStore &store, clsImportFile &file,
             const bool hasPrices = !(line.low == 0 && line.high == 0 && line.close == 0);
             if (chartId != 0 && hasPrices) {
                 const double day = OleDate::fromDateTime(line.date, line.time);
-                if (RtStatus s = store.storeBar(chartId, day, line.open, line.high, line.low,
+                // Counted and its date recorded once it is written.
+                m_queuedLines.push_back(QueuedLine{file.GetCurLine(), code, line.date});
+                if (RtStatus s = store.queueBar(chartId, day, line.open, line.high, line.low,
                                                 line.close, line.volume))
                     return failure(*s);
-                ++records;
+                return;
             }
             // Only accepted lines count for the automatic update's period.
             if (m_recordDates)

@@ -100,6 +100,10 @@ private:
                     const QString &backupFolder);
     void StoreImportLine(ImportLineStore &store, clsImportFile &file, clsFileFormat &format,
                          int16_t formatId, int32_t &records);
+    // Writes the queued bars; each stored one is counted and its date recorded, each failed
+    // one reported as its line's failure.
+    void flushBars(ImportLineStore &store, int32_t &records);
+    void reportStoreFailure(const QString &lineText, const QString &code, const RtError &error);
     void AddFileDate(QDate date);
     void ClearFileDates();
     void raiseLineMessage(bool warning, const QString &text);
@@ -120,4 +124,12 @@ private:
     QDate m_today;
     QDate m_minDate;
     QDate m_maxDate;
+    // The lines of the bars queued in the run's store, in the same order.
+    struct QueuedLine
+    {
+        QString text;
+        QString code;
+        QDate date;
+    };
+    std::vector<QueuedLine> m_queuedLines;
 };

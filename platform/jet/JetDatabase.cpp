@@ -319,6 +319,12 @@ RtStatus JetDatabase::reserveCounter(const QString &table, const QString &column
     return std::nullopt;
 }
 
+void JetDatabase::setTriggersEnabled(bool enabled)
+{
+    if (isOpen())
+        sqlite3_db_config(m_connection->db, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled ? 1 : 0, nullptr);
+}
+
 bool JetDatabase::isInTransaction() const
 {
     return isOpen() && !sqlite3_get_autocommit(m_connection->db);

@@ -54,6 +54,10 @@ public:
     // never handed out twice, even after the newest rows were deleted.
     RtStatus reserveCounter(const QString &table, const QString &column, int64_t count, int64_t *first);
 
+    // Triggers of this connection's statements prepared from now on. A bulk writer that fills
+    // every column a trigger would fill turns them off to spare the engine a call per row.
+    void setTriggersEnabled(bool enabled);
+
     bool tableExists(const QString &table) const;
     bool columnExists(const QString &table, const QString &column) const;
     bool indexExists(const QString &table, const QString &jetIndex) const;

@@ -359,6 +359,101 @@ TEST_F(ctlDataImportTest, StorageFailuresAreReportedPerLineAndTheRunGoesOn)
     EXPECT_TRUE(bar(QStringLiteral("OK1"), QDate(2024, 3, 5)).has_value());
 }
 
+// Every row of both tables, ids included, in id order.
+QStringList tableRows(JetDatabase &db)
+{
+    QStringList rows;
+    for (const char16_t *sql : {u"SELECT nChartID, sCode, sChartName, bIndex FROM Charts ORDER BY nChartID",
+                                u"SELECT nDataDailyID, nChartID, dteData, sngOpen, sngHigh, sngLow, sngClose, "
+                                u"sngVolume FROM DataDaily ORDER BY nDataDailyID"}) {
+        JetStatement s(db, QStringView(sql));
+        while (s.next()) {
+            QStringList values;
+            for (int c = 0; c < s.columnCount(); ++c)
+                values.append(s.isNull(c) ? QStringLiteral("Null") : s.columnText(c));
+            rows.append(values.join(u'|'));
+        }
+    }
+    return rows;
+}
+
+TEST_F(ctlDataImportTest, BarsWrittenTogetherEqualBarsWrittenOneByOne)
+{
+    // Edge lines among enough others that bars are written many to a statement: the same day
+    // twice in one statement, days out of order, new charts mid-file, a rename, lines without
+    // prices, a bad line and one without a code.
+    QList<QByteArray> lines = {
+        "AAA,Alpha,05/03/2024,1,2,0.5,1.5,10", "AAA,Alpha,04/03/2024,1,2,0.5,1.4,11",
+        "AAA,,05/03/2024,0,0,0,1.6,0",         "BBB,Beta,05/03/2024,3,3,3,3,3",
+        "AAA,Alpha Two,06/03/2024,1,1,1,1,1",  "BAD,,notadate,1,1,1,1,1",
+        "BBB,,05/03/2024,4,0,0,4,4",           "CCC,,07/03/2024,0,0,0,0,5",
+        ",,07/03/2024,1,1,1,1,1",
+    };
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray day = QByteArray::number(1 + i % 28).rightJustified(2, '0');
+        lines.append("G" + QByteArray::number(i % 3) + ",," + day + "/02/2024," + QByteArray::number(i % 5)
+                     + ",9,1," + QByteArray::number(1 + i % 7) + "," + QByteArray::number(i));
+        if (i == 130)
+            lines.append("DDD,Delta,03/01/2024,2,2,2,2,2");
+    }
+
+    // One file: bars are written together. One file per line: each bar alone.
+    m_records = 0;
+    ASSERT_TRUE(importText(lines.join("\r\n") + "\r\n", 1, true));
+    const QStringList together = tableRows(m_db);
+    const int32_t togetherRecords = m_records;
+    const QStringList togetherMessages = m_events.only(QStringLiteral("Log"));
+    const QDate minDate = m_ctl.GetMinDate(), maxDate = m_ctl.GetMaxDate();
+
+    const QString alonePath = m_env.path() + QStringLiteral("/Alone.mdb");
+    ASSERT_TRUE(DBUpdates::CreateDatabase(alonePath));
+    std::vector<std::unique_ptr<clsImportFile>> files;
+    QList<clsImportFile *> list;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        files.push_back(std::make_unique<clsImportFile>());
+        files.back()->SetFile(writeFile(QStringLiteral("line%1.CVD").arg(i), lines[i] + "\r\n"));
+        list.append(files.back().get());
+    }
+    m_events = RecordingEvents();
+    m_records = 0;
+    ASSERT_TRUE(m_ctl.ImportNew(alonePath, list, 1, true, m_records));
+    JetDatabase alone;
+    ASSERT_FALSE(alone.open(alonePath));
+
+    EXPECT_EQ(together, tableRows(alone));
+    EXPECT_EQ(togetherRecords, m_records);
+    EXPECT_EQ(togetherMessages, m_events.only(QStringLiteral("Log")));
+    EXPECT_EQ(togetherMessages.size(), 2);
+    EXPECT_EQ(minDate, m_ctl.GetMinDate());
+    EXPECT_EQ(maxDate, m_ctl.GetMaxDate());
+}
+
+TEST_F(ctlDataImportTest, ABarTheDatabaseRefusesAmongOthersFailsAloneInLineOrder)
+{
+    ASSERT_FALSE(m_db.executeScript(QStringLiteral(
+        "CREATE TRIGGER Refuse BEFORE INSERT ON DataDaily WHEN NEW.sngClose = 13 "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    QByteArray text;
+    for (int i = 1; i <= 100; ++i) {
+        const QByteArray day = QByteArray::number(1 + i % 28).rightJustified(2, '0');
+        if (i == 70)
+            text += "BAD,,notadate,1,1,1,1,1\r\n";
+        else
+            text += "R" + QByteArray::number(i % 4) + ",," + day + "/01/2024,1,1,1," + (i == 40 ? "13" : "12") + ",1\r\n";
+    }
+    m_records = 0;
+    ASSERT_TRUE(importText(text));
+    const QStringList errors = m_events.only(QStringLiteral("Error"));
+    ASSERT_EQ(errors.size(), 2) << errors.join(u'|').toStdString();
+    // The engine reports a refusal of its own as a constraint failure, as it would a duplicate.
+    EXPECT_EQ(errors[0], T::message(T::DuplicateCode, {QStringLiteral("R0")}));
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("BAD,,notadate"))) << errors[1].toStdString();
+    EXPECT_EQ(m_records, 98);
+    // Four codes over 28 days: every other line updates a bar of an earlier one.
+    EXPECT_EQ(count(u"SELECT count(*) FROM DataDaily"), 28);
+    EXPECT_EQ(count(u"SELECT count(*) FROM DataDaily WHERE sngClose = 13"), 0);
+}
+
 TEST_F(ctlDataImportTest, ProgressEveryFiftyLinesAndCancelEndsTheRunCommitted)
 {
     QByteArray text;
