@@ -94,11 +94,18 @@ double RoundUp(double x, int decimals)
     return b > 0 ? std::floor(b + 1.0) / f : std::trunc(b) / f;
 }
 
-double TextToFloat(const QString &text)
+double TextToFloat(QStringView text)
 {
-    QString copy = text;
+    if (!text.contains(u','))
+        return TextHelpers::TextToDouble(text);
+    QString copy = text.toString();
     copy.replace(QLatin1Char(','), QLatin1Char('.'));
     return TextHelpers::TextToDouble(copy);
+}
+
+double TextToFloat(const QString &text)
+{
+    return TextToFloat(QStringView(text));
 }
 
 QString DropLeadingZero(const QString &text)

@@ -13,6 +13,7 @@ QString FormatDateByLocalePattern(int date, const QString &pattern, QChar separa
 QString ShortenText(const QString &text, int n);
 double RoundUp(double x, int decimals);        // towards +infinity for positives, towards 0 for negatives
 double TextToFloat(const QString &text);       // "," accepted as decimal sign
+double TextToFloat(QStringView text);
 QString DropLeadingZero(const QString &text);
 
 } // namespace EngineTexts

@@ -11,7 +11,10 @@
 #include "platform/metastock/MetaStockErrors.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace QuoteStoring {
@@ -47,6 +50,55 @@ private:
 bool hasDateTemplate(const CDownloadRun &run)
 {
     return run.m_textFile.m_format.m_strFileName.contains(DateToken);
+}
+
+// The fields of a series line, cut as TextHelpers::SplitText cuts at a one-character separator
+// (empty pieces dropped; a separator right after another stays in front of the next piece), as
+// views into the line. No layout has more than eight fields: later ones are only counted.
+class LineFields
+{
+public:
+    static constexpr int Kept = 9;
+
+    LineFields(QStringView line, QChar separator)
+    {
+        if ((line.size() == 1 && line[0] == separator) || !line.contains(separator)) {
+            add(line);
+            return;
+        }
+        qsizetype start = 0;
+        for (qsizetype found = line.indexOf(separator); found >= 0; found = line.indexOf(separator, found + 2)) {
+            if (found > start)
+                add(line.sliced(start, found - start));
+            start = found + 1;
+        }
+        if (start < line.size())
+            add(line.sliced(start));
+    }
+    int Count() const { return m_count; }
+    QStringView operator[](int n) const { return n < std::min(m_count, Kept) ? m_fields[size_t(n)] : QStringView(); }
+
+private:
+    void add(QStringView piece)
+    {
+        if (m_count < Kept)
+            m_fields[size_t(m_count)] = piece;
+        ++m_count;
+    }
+
+    std::array<QStringView, Kept> m_fields;
+    int m_count = 0;
+};
+
+// A YYYY-MM-DD date read as the number its digits make.
+int dashedDate(QStringView text)
+{
+    QVarLengthArray<QChar, 16> digits;
+    for (QChar c : text) {
+        if (c != u'-')
+            digits.append(c);
+    }
+    return TextHelpers::TextToInt(QStringView(digits.constData(), digits.size()));
 }
 
 } // namespace
@@ -211,37 +263,37 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
     const double euroFactor = LegacyCurrencyFactor(downloadSymbol);
     const bool dateFiles = hasDateTemplate(run);
     const QString listName = TextHelpers::GetFileNameFromPath(listFile, true);
+    const QString textSymbol = symbol + u'|' + downloadSymbol;
 
     for (const QString &line : lines) {
         run.m_view.StepProgress(DownloadControls::SecurityProgress);
-        CStringArrayEx fields;
         const bool bar = line.contains(u'|');
-        TextHelpers::SplitText(line, fields, bar ? QStringLiteral("|") : QStringLiteral(","));
-        const int count = line.isEmpty() ? 0 : std::max(1, fields.GetSize());
+        const LineFields fields(line, bar ? u'|' : u',');
+        const int count = line.isEmpty() ? 0 : std::max(1, fields.Count());
         // Lines of one field, and the layouts no server sends (3, 4 or more than 8 fields), are skipped.
         if (count != 2 && count != 5 && count != 6 && count != 7 && count != 8)
             continue;
-        auto price = [&fields](int n) { return EngineTexts::TextToFloat(fields.GetAtOr(n, QString())); };
+        auto price = [&fields](int n) { return EngineTexts::TextToFloat(fields[n]); };
         int date = 0, time = 0;
         double open = 0, high = 0, low = 0, close = 0, volume = 0;
         if (count == 2) {
-            date = DateTimeTexts::ParseDdMmmYyDate(fields.at(0));
+            date = DateTimeTexts::ParseDdMmmYyDate(fields[0].toString());
             close = price(1);
         } else if (count == 5) {
-            date = DateTimeTexts::ParseDdMmmYyDate(fields.at(0));
+            date = DateTimeTexts::ParseDdMmmYyDate(fields[0].toString());
             open = price(1), high = price(2), low = price(3), close = price(4);
         } else if (count == 6) {
-            date = bar ? TextHelpers::TextToInt(fields.at(0)) : DateTimeTexts::ParseDdMmmYyDate(fields.at(0));
+            date = bar ? TextHelpers::TextToInt(fields[0]) : DateTimeTexts::ParseDdMmmYyDate(fields[0].toString());
             open = price(1), high = price(2), low = price(3), close = price(4), volume = price(5);
         } else if (intradaySource) {
-            date = TextHelpers::TextToInt(fields.at(0));
-            time = TextHelpers::TextToInt(fields.at(1) + QStringLiteral("00"));
+            date = TextHelpers::TextToInt(fields[0]);
+            time = TextHelpers::TextToInt(fields[1].toString() + QStringLiteral("00"));
             open = price(2), high = price(3), low = price(4), close = price(5);
-            volume = TextHelpers::TextToDouble(fields.GetAtOr(6, QString()));
+            volume = TextHelpers::TextToDouble(fields[6]);
         } else {
-            date = TextHelpers::TextToInt(QString(fields.at(0)).remove(u'-'));
+            date = dashedDate(fields[0]);
             open = price(1), high = price(2), low = price(3), close = price(4);
-            volume = TextHelpers::TextToDouble(fields.GetAtOr(5, QString()));
+            volume = TextHelpers::TextToDouble(fields[5]);
             const double adjusted = price(6);
             if (run.m_bAdjust && adjusted > 0 && close != 0) {
                 const double ratio = adjusted / close;
@@ -297,11 +349,11 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
                 if (!run.m_textFile.OpenForSymbol(path))
                     continue;
                 run.m_textFile.WriteRecord(date, QString(), time, QString(), open, high, low, close, volume, name,
-                                           symbol + u'|' + downloadSymbol, 0, 0, 0);
+                                           textSymbol, 0, 0, 0);
                 run.m_textFile.Finish(true);
             } else {
                 run.m_textFile.WriteRecord(date, QString(), time, QString(), open, high, low, close, volume, name,
-                                           symbol + u'|' + downloadSymbol, 0, 0, 0);
+                                           textSymbol, 0, 0, 0);
             }
         }
     }

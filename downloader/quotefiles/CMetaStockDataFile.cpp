@@ -98,6 +98,7 @@ QString CMetaStockDataFile::dataFileName() const
 
 void CMetaStockDataFile::Close()
 {
+    Flush();
     m_file.Close();
     m_knownLength = -1;
 }
@@ -187,7 +188,12 @@ int32_t CMetaStockDataFile::AppendRecord(int date, int time, float open, float h
         m_recordCount -= 1;
         return encoded;
     }
+    if (m_gathering && updateHeader) {
+        m_gathered.insert(m_gathered.end(), record, record + length);
+        return 0;
+    }
     if (!updateHeader) {
+        Flush();
         m_knownLength = -1;
         return m_file.Write(record, length) ? 0 : m_file.LastError();
     }
@@ -204,9 +210,33 @@ int32_t CMetaStockDataFile::AppendRecord(int date, int time, float open, float h
     return 0;
 }
 
+int32_t CMetaStockDataFile::EndAppends()
+{
+    m_gathering = false;
+    return Flush();
+}
+
+int32_t CMetaStockDataFile::Flush()
+{
+    if (m_gathered.empty())
+        return 0;
+    if (m_knownLength < 0)
+        m_knownLength = m_file.Length();
+    const bool written = m_knownLength >= 0 && m_file.WriteAt(m_knownLength, m_gathered.data(), int64_t(m_gathered.size()));
+    if (written)
+        m_knownLength += int64_t(m_gathered.size());
+    else
+        m_knownLength = -1;
+    m_gathered.clear();
+    if (!written || !writeHeader())
+        return m_file.LastError();
+    return 0;
+}
+
 int32_t CMetaStockDataFile::OverwriteLastRecord(int date, int time, float open, float high, float low,
                                                 float close, float volume, float openInterest)
 {
+    Flush();
     m_file.SeekEnd(-GetRecordLength());
     m_recordCount -= 1;
     return AppendRecord(date, time, open, high, low, close, volume, openInterest, false);
@@ -214,12 +244,14 @@ int32_t CMetaStockDataFile::OverwriteLastRecord(int date, int time, float open, 
 
 int64_t CMetaStockDataFile::SeekFirstRecord()
 {
+    Flush();
     m_knownLength = -1;
     return m_file.Seek(GetRecordLength());
 }
 
 int32_t CMetaStockDataFile::TruncateToHeader()
 {
+    Flush();
     m_knownLength = -1;
     m_file.SetLength(GetRecordLength());
     m_file.SeekEnd();
@@ -436,6 +468,7 @@ bool CMetaStockDataFile::UpdateIndexDates(int position, const QString &firstDate
 
 bool CMetaStockDataFile::Trim()
 {
+    Flush();
     m_noTrim = true;
     CMetaStockRecordReader reader;
     reader.SetFieldCount(m_fieldCount);
@@ -459,6 +492,7 @@ bool CMetaStockDataFile::Trim()
 
 QByteArray CMetaStockDataFile::readWholeFile(int32_t &result)
 {
+    Flush();
     QByteArray bytes;
     const int64_t length = m_file.IsOpen() ? m_file.Length() : -1;
     if (length < 0) {
@@ -506,6 +540,7 @@ int32_t CMetaStockDataFile::rewriteThroughCopy(const QByteArray &content, int32_
 
 int32_t CMetaStockDataFile::DeleteRecords(int fromDate, int toDate, int fromTime, int toTime)
 {
+    Flush();
     if (!m_file.IsOpen())
         return MsError::InvalidFile;
     const int length = GetRecordLength();
@@ -556,6 +591,7 @@ int32_t CMetaStockDataFile::DeleteRecords(int fromDate, int toDate, int fromTime
 
 int32_t CMetaStockDataFile::SplitRecords(float a, float b, int fromDate, int toDate, bool adjustVolume)
 {
+    Flush();
     const int length = GetRecordLength();
     int32_t result = 0;
     const QByteArray original = readWholeFile(result);
@@ -597,6 +633,7 @@ int32_t CMetaStockDataFile::SplitRecords(float a, float b, int fromDate, int toD
 
 int32_t CMetaStockDataFile::SortRecords(QString &firstDate, QString &lastDate, bool removeDuplicates)
 {
+    Flush();
     if (!m_file.IsOpen())
         return MsError::InvalidFile;
     CMetaStockRecordReader reader;
@@ -642,6 +679,7 @@ int32_t CMetaStockDataFile::SortRecords(QString &firstDate, QString &lastDate, b
 
 int32_t CMetaStockDataFile::WriteArrays(const MetaStockColumns &c, bool updateHeaderPerRecord)
 {
+    Flush();
     const qsizetype n = c.dates.size();
     if (c.times.size() != n || c.open.size() != n || c.high.size() != n || c.low.size() != n
         || c.close.size() != n || c.volume.size() != n || c.openInterest.size() != n)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 // The writing side of one security's data file (F<n>.DAT or F<n>.MWD): creates and opens it,
 // appends and overwrites records, keeps the header's record count, writes the security's index
@@ -27,10 +28,16 @@ public:
     int32_t Open();                                      // opens file number + 1
     int32_t AppendRecord(int date, int time, float open, float high, float low, float close,
                          float volume, float openInterest, bool updateHeader);
+    // Between these two, appends that update the header are gathered in memory and written with
+    // the header in one go by EndAppends, or by Flush (which anything else that touches the file
+    // calls first). The file's bytes come out as if each record had been written on its own.
+    void BeginAppends() { m_gathering = true; }
+    int32_t EndAppends();
+    int32_t Flush();
     int32_t OverwriteLastRecord(int date, int time, float open, float high, float low, float close,
                                 float volume, float openInterest);
     int64_t SeekFirstRecord();
-    int64_t SeekPosition(int64_t position) { m_knownLength = -1; return m_file.Seek(position); }
+    int64_t SeekPosition(int64_t position) { Flush(); m_knownLength = -1; return m_file.Seek(position); }
     int32_t TruncateToHeader();
     int32_t AddMasterEntry(const QString &symbol, const QString &name, const QString &periodicity,
                            int interval, int fileNumber);
@@ -79,4 +86,6 @@ private:
 
     MetaStockFile m_file;
     int64_t m_knownLength = -1;   // the file's length while only our appends changed it
+    bool m_gathering = false;
+    std::vector<uint8_t> m_gathered;   // appended records not yet written
 };

@@ -575,6 +575,7 @@ int32_t CMetaStockWriter::AppendRecord(int date, int time, float open, float hig
         return MsError::InvalidDate;
     bool jump = false;
     if (m_priceCheck) {
+        m_dataFile.Flush();
         CMetaStockRecordReader reader;
         reader.SetFieldCount(m_dataFile.m_fieldCount);
         reader.SetPeriodicity(m_dataFile.m_periodicity);
@@ -623,6 +624,8 @@ int32_t CMetaStockWriter::AppendRecord(int date, int time, float open, float hig
 
 int32_t CMetaStockWriter::AppendArrays(const MetaStockColumns &c)
 {
+    // The records reach the file in one write, not one each.
+    m_dataFile.BeginAppends();
     int32_t result = 0;
     for (qsizetype i = 0; i < c.dates.size(); ++i) {
         if (i >= c.open.size() || i >= c.high.size() || i >= c.low.size() || i >= c.close.size()
@@ -633,7 +636,8 @@ int32_t CMetaStockWriter::AppendArrays(const MetaStockColumns &c)
         result = AppendRecord(c.dates[i], i < c.times.size() ? c.times[i] : 0, c.open[i], c.high[i], c.low[i],
                               c.close[i], c.volume[i], i < c.openInterest.size() ? c.openInterest[i] : 0.0f);
     }
-    return result;
+    const int32_t written = m_dataFile.EndAppends();
+    return written < 0 ? written : result;
 }
 
 int32_t CMetaStockWriter::ChangeRecord(int date, int newDate, int time, float open, float high, float low,
@@ -641,6 +645,7 @@ int32_t CMetaStockWriter::ChangeRecord(int date, int newDate, int time, float op
 {
     if (!m_dataFile.IsOpen())
         return MsError::NoDirectory;
+    m_dataFile.Flush();
     CMetaStockRecordReader reader;
     reader.SetFieldCount(m_dataFile.m_fieldCount);
     reader.SetPeriodicity(m_dataFile.m_periodicity);
@@ -718,6 +723,7 @@ int32_t CMetaStockWriter::SortRecords(bool removeDuplicates)
 int32_t CMetaStockWriter::lastRecord(int &date, int &time)
 {
     date = time = -1;
+    m_dataFile.Flush();
     CMetaStockRecordReader reader;
     reader.SetFieldCount(m_dataFile.m_fieldCount);
     reader.SetPeriodicity(m_dataFile.m_periodicity);

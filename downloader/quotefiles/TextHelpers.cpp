@@ -40,15 +40,45 @@ const char *skipSpaces(const char *begin, const char *end)
     return begin;
 }
 
+// The text's Latin-1 bytes, as QString::toLatin1 makes them ("?" for what Latin-1 lacks); short
+// texts, the numbers of a quote line, stay on the stack.
+class Latin1Bytes
+{
+public:
+    explicit Latin1Bytes(QStringView text)
+    {
+        if (text.size() <= qsizetype(sizeof m_small)) {
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char16_t c = text[i].unicode();
+                m_small[i] = c > 0xFF ? '?' : char(c);
+            }
+            m_begin = m_small;
+            m_end = m_small + text.size();
+        } else {
+            m_large = text.toLatin1();
+            m_begin = m_large.constData();
+            m_end = m_begin + m_large.size();
+        }
+    }
+    const char *begin() const { return m_begin; }
+    const char *end() const { return m_end; }
+
+private:
+    char m_small[64];
+    QByteArray m_large;
+    const char *m_begin = nullptr;
+    const char *m_end = nullptr;
+};
+
 } // namespace
 
-bool TextToIntChecked(const QString &text, int &value)
+bool TextToIntChecked(QStringView text, int &value)
 {
     // Leading digits as atoi reads them, without its undefined overflow: out of range is refused.
     value = 0;
-    const QByteArray bytes = text.toLatin1();
-    const char *begin = skipSpaces(bytes.constData(), bytes.constData() + bytes.size());
-    const char *const end = bytes.constData() + bytes.size();
+    const Latin1Bytes bytes(text);
+    const char *begin = skipSpaces(bytes.begin(), bytes.end());
+    const char *const end = bytes.end();
     if (begin < end && *begin == '+')
         ++begin;
     int parsed = 0;
@@ -60,21 +90,31 @@ bool TextToIntChecked(const QString &text, int &value)
     return true;
 }
 
-int TextToInt(const QString &text)
+bool TextToIntChecked(const QString &text, int &value)
+{
+    return TextToIntChecked(QStringView(text), value);
+}
+
+int TextToInt(QStringView text)
 {
     int value = 0;
     TextToIntChecked(text, value);
     return value;
 }
 
-bool TextToDoubleChecked(const QString &text, double &value)
+int TextToInt(const QString &text)
+{
+    return TextToInt(QStringView(text));
+}
+
+bool TextToDoubleChecked(QStringView text, double &value)
 {
     // Read as the C library's atof reads in the "C" locale: the process locale (which Qt takes
     // from the user) must not turn "10.5" into 10. Infinities and NaNs are no prices.
     value = 0;
-    const QByteArray bytes = text.toLatin1();
-    const char *const end = bytes.constData() + bytes.size();
-    const char *begin = skipSpaces(bytes.constData(), end);
+    const Latin1Bytes bytes(text);
+    const char *const end = bytes.end();
+    const char *begin = skipSpaces(bytes.begin(), end);
     bool negative = false;
     if (begin < end && (*begin == '+' || *begin == '-')) {
         negative = *begin == '-';
@@ -91,11 +131,21 @@ bool TextToDoubleChecked(const QString &text, double &value)
     return true;
 }
 
-double TextToDouble(const QString &text)
+bool TextToDoubleChecked(const QString &text, double &value)
+{
+    return TextToDoubleChecked(QStringView(text), value);
+}
+
+double TextToDouble(QStringView text)
 {
     double value = 0;
     TextToDoubleChecked(text, value);
     return value;
+}
+
+double TextToDouble(const QString &text)
+{
+    return TextToDouble(QStringView(text));
 }
 
 bool TextLess(const QString &a, const QString &b)

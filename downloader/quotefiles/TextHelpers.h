@@ -14,6 +14,11 @@ double TextToDouble(const QString &text);           // C atof as in the "C" loca
 // The same reads that tell a value out of range or not finite (false) from a plain number.
 bool TextToIntChecked(const QString &text, int &value);
 bool TextToDoubleChecked(const QString &text, double &value);
+// The same reads of a piece of a longer text, without copying it.
+int TextToInt(QStringView text);
+double TextToDouble(QStringView text);
+bool TextToIntChecked(QStringView text, int &value);
+bool TextToDoubleChecked(QStringView text, double &value);
 bool TextLess(const QString &a, const QString &b);
 QString TodayText();
 int SplitText(const QString &text, CStringArrayEx &array, const QString &separator);

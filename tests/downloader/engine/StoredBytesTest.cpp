@@ -145,6 +145,14 @@ TEST_F(StoredBytesTest, TwoDownloadsLeaveTheseBytes)
           CStringArrayEx(QStringList{u"6-Jan-09,7.5"_qs, u"7-Jan-09,1,2"_qs, QString(), u"8-Jan-09,7.75"_qs,
                                      u"5-Jan-09,7.25"_qs, u"8-Jan-09,7.8"_qs, u"9-Jan-09,,8"_qs}),
           other);
+    // Separators at the start, doubled, "|" in the seven-field layout, too many fields, a
+    // character Latin-1 lacks inside a number.
+    store(u"H"_qs,
+          CStringArrayEx(QStringList{u",2009-01-05,1,2,0.5,1.5,100,1.5"_qs, u"2009-01-06,1,,2,0.5,1.5,100"_qs,
+                                     u"2009-01-07|1|2|0.5|1.5|100|1.25"_qs, u"2009-01-08,1,2,0.5,1.5,100,1.5,9,9"_qs,
+                                     u"2009-01-12,1,2,0.5,1.5,100,1.5,7"_qs, u"2009-01-13,1\u20ac5,2,0.5,1.5,1e3,1.5"_qs,
+                                     u"2009-01-14,1.5,2.5,0.5,1.5,-7,-1"_qs}),
+          other);
     store(u"SIE.DE"_qs,
           CStringArrayEx(QStringList{sevenFields(QDate(1998, 12, 30), 100, 0), sevenFields(QDate(1998, 12, 31), 100, 0),
                                      sevenFields(QDate(1999, 1, 4), 60, 0)}),
@@ -174,10 +182,10 @@ TEST_F(StoredBytesTest, TwoDownloadsLeaveTheseBytes)
     store(u"X254"_qs, weekdays(start.addDays(7), 3, [](QDate d, int n) { return sevenFields(d, 7 + n, 0); }), other);
     run->m_msStore.Writer().CloseDirectory();
 
-    EXPECT_EQ(firstMetaStock, "66689d7922840ef1");
-    EXPECT_EQ(firstText, "26a4be52de18ed4a");
-    EXPECT_EQ(folderDigest(list.m_strMetaStockFolder), "c4d983a44ac1d997");
-    EXPECT_EQ(folderDigest(list.m_strTextFolder), "6d4dab869c46b846");
+    EXPECT_EQ(firstMetaStock, "f71c474ae8f1f226");
+    EXPECT_EQ(firstText, "7b5e1d37316ca768");
+    EXPECT_EQ(folderDigest(list.m_strMetaStockFolder), "2ccceeadb74bbbe8");
+    EXPECT_EQ(folderDigest(list.m_strTextFolder), "ef6f9a6ede5282b9");
 }
 
 } // namespace
