@@ -509,6 +509,11 @@ CDownloadList *CDownloadRun::AddDownloadList()
     return m_lists[size_t(m_nGapLists++)].get();
 }
 
+void CDownloadRun::StartWorker()
+{
+    std::thread(DownloadWorker, this).detach();
+}
+
 int CDownloadRun::FindFreeSlot()
 {
     return DownloadSlots::FindFree(m_nSlots);
@@ -557,7 +562,7 @@ void CDownloadRun::Dispatch(CDownloadRun *run)
                 run->m_nHandoffList = k;
                 bool started = true;
                 try {
-                    std::thread(DownloadWorker, run).detach();
+                    run->StartWorker();
                 } catch (const std::system_error &) {
                     // No thread, no signal to wait for: the symbol is left out.
                     started = false;

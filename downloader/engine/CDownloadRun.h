@@ -51,6 +51,9 @@ public:
     static void SnapshotRunThread(CDownloadRun *run);
     static void Dispatch(CDownloadRun *run);
     int FindFreeSlot();
+    // Starts the worker of the symbol just handed off; throws std::system_error when the
+    // system has no thread to give.
+    virtual void StartWorker();
     // A new empty gap list (server index 22) at position m_nGapLists; none past 10,000 lists.
     CDownloadList *AddDownloadList();
     bool RequestListQuotes(CDownloadList &list);

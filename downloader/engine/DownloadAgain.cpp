@@ -30,14 +30,20 @@ QString TemporaryListName(const QString &listFile)
     return name;
 }
 
-void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, CStringArrayEx &againLists,
-                     const std::function<void()> &step)
+QList<CDownloadErrorLog::Entry> WorkingEntries(CDownloadErrorLog &log, int kind)
 {
     QList<CDownloadErrorLog::Entry> entries;
     if (kind == Errors || kind == ErrorsAndWarnings)
         entries += log.Errors();
     if (kind == Warnings || kind == ErrorsAndWarnings)
         entries += log.Warnings();
+    return entries;
+}
+
+void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, CStringArrayEx &againLists,
+                     const std::function<void()> &step)
+{
+    const QList<CDownloadErrorLog::Entry> entries = WorkingEntries(log, kind);
 
     for (const auto &entry : std::as_const(entries)) {
         if (entry.listFile != QLatin1String("-") && !entry.listFile.isEmpty())

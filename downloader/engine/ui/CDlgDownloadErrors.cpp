@@ -37,6 +37,15 @@ namespace {
 
 const QString Options = QStringLiteral("DownloadOptions");
 
+// The progress window of a repair: one step per entry, its text under the bar.
+void openProgress(CDlgProgress &progress, qsizetype steps, QWidget *owner, const QString &text)
+{
+    progress.SetRange(0, int(steps));
+    progress.SetStep(1);
+    progress.Create(owner);
+    progress.SetText(text);
+}
+
 int profileInt(const char *key, int defaultValue)
 {
     return TickhaulProfile::GetProfileInt(Options, QString::fromLatin1(key), defaultValue);
@@ -183,7 +192,12 @@ bool CDlgDownloadErrors::askAgainOptions()
     m_strAgainFrom = options.m_strStartDate;
     m_strAgainTo = options.m_strEndDate;
     storeSelectAll();
-    DownloadAgain::BuildAgainLists(m_log, options.m_iSecType, m_symbolLists, m_againLists);
+    CDlgProgress progress;
+    openProgress(progress, DownloadAgain::WorkingEntries(m_log, options.m_iSecType).size(), this,
+                 QStringLiteral("Building symbol list"));
+    DownloadAgain::BuildAgainLists(m_log, options.m_iSecType, m_symbolLists, m_againLists,
+                                   [&progress] { progress.StepIt(); });
+    progress.DestroyWindow();
     return true;
 }
 
@@ -245,10 +259,7 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
             checked << entries.value(item->data(0, Qt::UserRole).toInt());
     }
     CDlgProgress progress;
-    progress.SetRange(0, m_errorList->topLevelItemCount());
-    progress.SetStep(1);
-    progress.Create(this);
-    progress.SetText(QStringLiteral("Removing Securities..."));
+    openProgress(progress, m_errorList->topLevelItemCount(), this, QStringLiteral("Removing Securities..."));
     QStringList unreadable;
     DownloadAgain::RemoveFromSymbolLists(checked, format, m_symbolLists, unreadable, [&progress] { progress.StepIt(); });
     progress.DestroyWindow();
@@ -265,10 +276,7 @@ void CDlgDownloadErrors::InspectInvalidSymbols(bool automatic)
     const bool counting = m_timer->isActive();
     m_timer->stop();
     CDlgProgress progress;
-    progress.SetRange(0, m_errorList->topLevelItemCount());
-    progress.SetStep(1);
-    progress.Create(this);
-    progress.SetText(QStringLiteral("Inspecting invalid symbols..."));
+    openProgress(progress, m_errorList->topLevelItemCount(), this, QStringLiteral("Inspecting invalid symbols..."));
     // The look-ups run on a thread of their own; this window waits in an event loop of its
     // own, so it keeps painting, and the thread's steps reach the progress window queued.
     QString report;

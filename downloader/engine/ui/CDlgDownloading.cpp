@@ -304,6 +304,9 @@ void CDlgDownloading::applyStep(int step, const QString &listsTitle, const QStri
         storeBar = -1;
         break;
     default:
+        // No step: the headers keep their texts, none of them marked.
+        for (const int header : {ListsHeader, StepHeader, StoringHeader})
+            m_controls.value(header)->setStyleSheet(QString());
         return;
     }
     const int controls[3] = {ListsHeader, StepHeader, StoringHeader};
@@ -316,6 +319,23 @@ void CDlgDownloading::applyStep(int step, const QString &listsTitle, const QStri
         m_controls.value(ListProgress)->setVisible(storeBar > 0);
         m_controls.value(ListProgressLabel)->setVisible(storeBar > 0);
     }
+}
+
+void CDlgDownloading::HideStoreProgress()
+{
+    m_controls.value(ListProgress)->setEnabled(false);
+    m_controls.value(ListProgressLabel)->setEnabled(false);
+    m_run->m_nStep = -1;
+    applyStep(-1, QString(), QString(), QString());
+    for (const int bar : {DispatchProgress, SecurityProgress, ListProgress})
+        m_controls.value(bar)->hide();
+    repaint();
+}
+
+void CDlgDownloading::showProgressBars()
+{
+    for (const int bar : {DispatchProgress, SecurityProgress, ListProgress})
+        m_controls.value(bar)->show();
 }
 
 void CDlgDownloading::SetCaption(const QString &text)
@@ -357,9 +377,11 @@ void CDlgDownloading::Post(int message)
             done(QDialog::Rejected);
         } else if (message == MsgDownloadErrors) {
             Q_EMIT downloadErrorsRequested();
+            HideStoreProgress();
             runDownloadErrors();
         } else if (message == MsgDownloadReport) {
             Q_EMIT downloadReportRequested();
+            HideStoreProgress();
             showDownloadReport();
         }
     }, Qt::QueuedConnection);
@@ -378,6 +400,8 @@ void CDlgDownloading::showDownloadReport()
     auto *report = new CDlgDownloadReport(m_symbolLists, paths, m_run->m_bStoreInOneDir,
                                           m_run->m_strPortfolioMSDirectory, m_run->m_strPortfolioAsciiDirectory, owner);
     report->setAttribute(Qt::WA_DeleteOnClose);
+    // The bars come back once the report is closed, as after the errors window.
+    connect(report, &QDialog::finished, this, &CDlgDownloading::showProgressBars);
     m_report = report;
     report->show();
     report->raise();
@@ -403,8 +427,7 @@ void CDlgDownloading::runDownloadErrors()
         }
         m_run->StartRun();
     }
-    for (const int bar : {DispatchProgress, SecurityProgress, ListProgress})
-        m_controls.value(bar)->show();
+    showProgressBars();
 }
 
 void CDlgDownloading::ShowInformation(const QString &text)
@@ -480,26 +503,32 @@ void CDlgDownloading::OnSkipMissingDays()
 
 void CDlgDownloading::OnMinimize()
 {
+    // The window that opened this one and the program's main window above it go along.
+    QList<QWidget *> owners;
+    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        if (widget->isWindow())
+            owners << widget;
+    }
     // Hidden without a tray icon to bring it back, the program would be lost: minimise instead.
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        if (parentWidget())
-            parentWidget()->window()->showMinimized();
+        for (QWidget *owner : std::as_const(owners))
+            owner->showMinimized();
         showMinimized();
         return;
     }
     hide();
-    if (parentWidget())
-        parentWidget()->hide();
+    for (QWidget *owner : std::as_const(owners))
+        owner->hide();
     if (!m_trayIcon) {
         const QIcon icon = windowIcon().isNull() ? QApplication::windowIcon() : windowIcon();
         m_trayIcon = new QSystemTrayIcon(icon.isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : icon, this);
         m_trayIcon->setToolTip(QStringLiteral("Tickhaul"));
-        connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this, owners](QSystemTrayIcon::ActivationReason reason) {
             if (reason != QSystemTrayIcon::DoubleClick)
                 return;
             show();
-            if (parentWidget())
-                parentWidget()->show();
+            for (QWidget *owner : owners)
+                owner->show();
         });
     }
     m_trayIcon->show();

@@ -36,6 +36,8 @@ public:
     void OnSkipMissingDays();
     void OnMinimize();
     int Step() const { return m_step; }
+    // Before the errors window or the report: the storing is over, its bars and headers give way.
+    void HideStoreProgress();
     QString ControlText(int control) const;
     QWidget *Control(int control) const { return m_controls.value(control); }
     // The download report of the last run while it is open, else null.
@@ -80,6 +82,7 @@ private:
     QLabel *addLabel(int control, const QString &text);
     void runDownloadErrors();
     void showDownloadReport();
+    void showProgressBars();
     void applyStep(int step, const QString &listsTitle, const QString &listsDoneTitle, const QString &stepTitle);
 
     ISymbolListFiles &m_symbolLists;

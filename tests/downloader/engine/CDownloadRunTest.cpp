@@ -2,6 +2,7 @@
 #include "downloader/engine/CDialUpLink.h"
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/GapFill.h"
+#include "downloader/engine/MarketPlaces.h"
 #include "platform/dialup/CRasDialer.h"
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/ServiceHosts.h"
@@ -13,6 +14,9 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
+
+#include <atomic>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +273,94 @@ TEST_F(DownloadRunTest, SkipStopsTheDispatchAndADownloadAgainStartsAfresh)
     EXPECT_EQ(skipping.requestCount(), 3);
     EXPECT_EQ(stored(u"MSFT"_qs).size(), 2);
     EXPECT_EQ(stored(u"IBM"_qs).size(), 2);
+}
+
+// A system out of threads when the first worker is to start.
+class ThreadlessRun : public CDownloadRun
+{
+public:
+    using CDownloadRun::CDownloadRun;
+    void StartWorker() override
+    {
+        if (m_refuse.exchange(false))
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        CDownloadRun::StartWorker();
+    }
+
+private:
+    std::atomic<bool> m_refuse{true};
+};
+
+TEST_F(DownloadRunTest, AWorkerThatCannotStartIsLoggedAndTheRunGoesOn)
+{
+    run = std::make_unique<ThreadlessRun>(view, report, lists);
+    addList({u"MSFT"_qs, u"IBM"_qs});
+    run->m_bDateRange = true;
+    run->m_strFrom = u"20100501"_qs;
+    run->m_strTo = u"20100510"_qs;
+    run->SetUp();
+    run->WaitForRun();
+    const auto errors = run->m_errors.Errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].code, 1099);
+    EXPECT_EQ(errors[0].symbol, u"MSFT"_qs);
+    EXPECT_EQ(errors[0].reason, u"The download thread could not be started."_qs);
+    EXPECT_TRUE(view.Line(DownloadControls::SlotStatusBase).Texts().contains(u"Download unsuccessful"_qs));
+    EXPECT_EQ(stored(u"MSFT"_qs).size(), 0);
+    EXPECT_EQ(stored(u"IBM"_qs).size(), 2);
+}
+
+TEST_F(DownloadRunTest, ForexListBesideAYahooListParsesEachByItsOwnSource)
+{
+    // The currency server answers date, open, high, low, close, newest first.
+    LoopbackServer both([](const QString &path) -> QByteArray {
+        if (path.contains(u"dlforex.php"_qs))
+            return "Date,Open,High,Low,Close\n10-May-10,1.2700,1.2800,1.2600,1.2750\n"
+                   "07-May-10,1.2900,1.3000,1.2500,1.2600\n";
+        return answer(path);
+    });
+    useHosts(both);
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strDataServer"_qs, both.base());
+    // Refilling marks the Yahoo list for the download phase as well, beside the currency list.
+    run->m_bReFillDays = true;
+    addList({u"MSFT"_qs});
+    const QString forexPath = env.path() + u"/fx.tkh"_qs;
+    QFile forexFile(forexPath);
+    ASSERT_TRUE(forexFile.open(QIODevice::WriteOnly));
+    CSymbolList forex;
+    forex.m_nServer = MarketPlaces::ForexIndex;
+    forex.m_strServerName = QuoteSources::Forex;
+    forex.m_strMetaStockFolder = env.path() + u"/FX"_qs;
+    forex.m_names = forex.m_storeSymbols = forex.m_downloadSymbols = QStringList{u"EURUSD"_qs};
+    lists.m_lists.insert(forexPath, forex);
+    run->m_listFiles << forexPath;
+    run->SetUp();
+    run->WaitForRun();
+
+    EXPECT_EQ(run->m_errors.GetProblemCount(), 0);
+    int forexRequests = 0;
+    for (const auto &request : both.requests())
+        forexRequests += request.path.contains(u"dlforex.php?EURUSD"_qs) ? 1 : 0;
+    EXPECT_EQ(forexRequests, 1);
+    const MetaStockColumns msft = stored(u"MSFT"_qs);
+    ASSERT_GE(msft.size(), 2);
+    EXPECT_EQ(msft.dates[0], 20100507);
+    EXPECT_FLOAT_EQ(msft.close[0], 9.5f);
+    EXPECT_FLOAT_EQ(msft.volume[0], 2000.0f);
+
+    CMetaStockReader reader;
+    reader.OpenDirectory(env.path() + u"/FX"_qs);
+    ASSERT_GE(reader.FindSecurity(u"EURUSD"_qs), 0);
+    reader.ReadAllRecords(1.0f);
+    const MetaStockColumns fx = reader.GetArrays();
+    ASSERT_EQ(fx.size(), 2);
+    EXPECT_EQ(fx.dates[0], 20100507);
+    EXPECT_EQ(fx.dates[1], 20100510);
+    EXPECT_FLOAT_EQ(fx.open[0], 1.29f);
+    EXPECT_FLOAT_EQ(fx.high[0], 1.30f);
+    EXPECT_FLOAT_EQ(fx.low[0], 1.25f);
+    EXPECT_FLOAT_EQ(fx.close[0], 1.26f);
+    EXPECT_FLOAT_EQ(fx.close[1], 1.275f);
 }
 
 TEST_F(DownloadRunTest, ListRequestProbesTheReferenceSeriesAndRefills)

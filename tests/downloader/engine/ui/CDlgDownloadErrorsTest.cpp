@@ -3,6 +3,7 @@
 #include "downloader/engine/ScheduledTasks.h"
 #include "downloader/engine/ui/CDLAgainOptions.h"
 #include "downloader/engine/ui/CDlgDownloadErrors.h"
+#include "downloader/engine/ui/CDlgProgress.h"
 #include "downloader/engine/ui/CDlgTriggerInfo.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
@@ -151,6 +152,53 @@ TEST(CDlgDownloadErrorsTest, DownloadAgainNowOrLaterWithTheChosenOptions)
     EXPECT_TRUE(now.m_bAgainDateRange);
     EXPECT_EQ(now.m_strAgainFrom, TextHelpers::TodayText());
     EXPECT_EQ(now.m_againLists, QStringList{u"/l/A.tk"_qs});
+}
+
+TEST(CDlgDownloadErrorsTest, BuildingTheAgainListsByHandShowsItsProgress)
+{
+    TestEnvironment env;
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_iSecType"_qs, 2);     // errors and warnings
+    CDownloadErrorLog log;
+    log.AddError(1000, u"MSFT"_qs, u"x"_qs, u"/ms"_qs, u"/l/A.tkh"_qs);
+    log.AddError(1000, u"IBM"_qs, u"x"_qs, u"/ms"_qs, u"/l/B.tkh"_qs);
+    log.AddWarning(1099, u"IBM"_qs, u"w"_qs, u"/ms"_qs, u"/l/B.tkh"_qs);
+    // Each list read while building notes the progress window then shown.
+    struct WatchedLists : FakeSymbolLists
+    {
+        bool Read(const QString &path, bool all, bool filter, CSymbolList &list) override
+        {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *progress = qobject_cast<CDlgProgress *>(widget); progress && progress->isVisible())
+                    seen << progress->LineText() + u'|' + progress->PercentText();
+            }
+            ownerEnabled = owner && owner->isEnabled();
+            return FakeSymbolLists::Read(path, all, filter, list);
+        }
+        QStringList seen;
+        QWidget *owner = nullptr;
+        bool ownerEnabled = true;
+    };
+    WatchedLists lists;
+    CSymbolList list;
+    list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
+    lists.m_lists.insert(u"/l/A.tkh"_qs, list);
+    lists.m_lists.insert(u"/l/B.tkh"_qs, list);
+    CDlgDownloadErrors window(log, lists);
+    window.show();
+    lists.owner = &window;
+    window.m_againOptionsHandler = [](CDLAgainOptions &options) {
+        options.accept();
+        return true;
+    };
+    window.OnDownloadAgain();
+    // The bar steps before each entry is worked on: one of three, then two of three.
+    EXPECT_EQ(lists.seen, (QStringList{u"Building symbol list|33%"_qs, u"Building symbol list|66%"_qs}));
+    EXPECT_FALSE(lists.ownerEnabled);
+    EXPECT_TRUE(window.isEnabled());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<CDlgProgress *>(widget) && widget->isVisible());
+    EXPECT_EQ(window.m_againLists, (QStringList{u"/l/A.tk"_qs, u"/l/B.tk"_qs}));
 }
 
 } // namespace

@@ -153,9 +153,16 @@ TEST(CDlgDownloadingTest, FailuresAreDownloadedAgainAutomaticallyOnlyOnce)
     QElapsedTimer clock;
     clock.start();
     int waiting = 0;
+    bool barsShownUnderErrors = false;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget());
+        if (errors && window.Step() != -1)
+            barsShownUnderErrors = true;
+        for (const int bar : {DispatchProgress, SecurityProgress, ListProgress}) {
+            if (errors && window.Control(bar)->isVisible())
+                barsShownUnderErrors = true;
+        }
         if (errors && clock.elapsed() > 10000) {
             waiting = -1;       // no end in sight: give up rather than hang
             errors->reject();
@@ -172,6 +179,8 @@ TEST(CDlgDownloadingTest, FailuresAreDownloadedAgainAutomaticallyOnlyOnce)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(server.requestCount(), 2);
     EXPECT_EQ(waiting, 20);
+    // The errors window stands over a window whose storing step has given way.
+    EXPECT_FALSE(barsShownUnderErrors);
 }
 
 TEST(CDlgDownloadingTest, AWindowWithoutARunClosesWithoutAsking)
@@ -222,15 +231,23 @@ TEST(CDlgDownloadingTest, RunShownInTheWindow)
     EXPECT_EQ(window.ControlText(CancelButton), u"Close"_qs);
     EXPECT_EQ(labelText(window, SymbolLabel(0)), u"MSFT"_qs);
     EXPECT_EQ(labelText(window, SlotStatusBase), u"Finished - OK"_qs);
-    EXPECT_EQ(window.Step(), 2);
+    // Before the report the storing step gives way: no header marked, the three bars hidden.
+    EXPECT_EQ(window.Step(), -1);
     EXPECT_EQ(labelText(window, 1144), u"Storing quotes"_qs);
     EXPECT_EQ(labelText(window, StepHeader), u"Downloading missing days (finished)"_qs);
+    EXPECT_TRUE(window.Control(1144)->styleSheet().isEmpty());
+    EXPECT_FALSE(window.Control(ListProgress)->isEnabled());
+    for (const int bar : {DispatchProgress, SecurityProgress, ListProgress})
+        EXPECT_FALSE(window.Control(bar)->isVisible()) << bar;
     // The report follows the run with the list and its folders.
     ASSERT_TRUE(window.DownloadReport());
     auto *rows = static_cast<CDlgDownloadReport *>(window.DownloadReport())->Rows();
     ASSERT_EQ(rows->topLevelItemCount(), 1);
     EXPECT_EQ(rows->topLevelItem(0)->text(0), u"a.tkh"_qs);
     EXPECT_EQ(rows->topLevelItem(0)->text(1), env.path() + u"/MS"_qs);
+    window.DownloadReport()->reject();
+    for (const int bar : {DispatchProgress, SecurityProgress, ListProgress})
+        EXPECT_TRUE(window.Control(bar)->isVisible()) << bar;
 }
 
 TEST(CDlgDownloadingTest, HangUpQuestionCountsDownAndCanBeCancelled)

@@ -1,0 +1,183 @@
+#include "downloader/app/ui/CPortfolioTree.h"
+#include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/ServiceHosts.h"
+#include "downloader/engine/ui/CDlgDownloading.h"
+#include "downloader/engine/ui/CDlgGetQuotes.h"
+#include "downloader/engine/ui/CDlgScheduling.h"
+#include "downloader/engine/ui/CDlgTriggerInfo.h"
+#include "downloader/engine/ui/CSmallDownloadDialogs.h"
+
+#include "tests/downloader/app/ui/PortfolioFixture.h"
+#include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/WhenModal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTreeWidget>
+
+namespace {
+
+const QByteArray History = "Date,Open,High,Low,Close,Volume,Adj Close\n"
+                           "2010-05-10,10.00,11.00,9.00,10.50,1000,10.50\n"
+                           "2010-05-07,9.00,10.00,8.00,9.50,2000,9.50\n";
+
+void click(QWidget *window, const QString &text)
+{
+    for (auto *candidate : window->findChildren<QPushButton *>()) {
+        if (candidate->text() == text) {
+            candidate->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+// Lets the event loop run until the condition holds; false when it never did.
+bool waitFor(const std::function<bool()> &condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// The download window as a user reaches it: Download -> Get Quotes on the selected list, then
+// "Download" in Get Quotes.
+class DownloadFromMenuTest : public PortfolioFixture
+{
+protected:
+    void useServer(const LoopbackServer &server)
+    {
+        for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer", "m_strReferenceServer"})
+            TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), server.base());
+    }
+    // Runs Get Quotes on the Dow list and hands the download window to the action.
+    void downloadDow(CDlgPortfolio &window, const std::function<void(CDlgDownloading *)> &action)
+    {
+        window.Tree()->setCurrentItem(window.Tree()->topLevelItem(0)->child(0));
+        whenModalOf<CDlgGetQuotes>([this, action](CDlgGetQuotes *quotes) {
+            whenModalOf<CDlgDownloading>([action](CDlgDownloading *downloading) { action(downloading); });
+            quotes->DownloadButton()->click();
+            // A download window that ends with Close leaves Get Quotes open for the next one.
+            quotesOpenAfterRun = quotes->isVisible();
+            if (quotesOpenAfterRun)
+                quotes->reject();
+        });
+        window.Action(CDlgPortfolio::IdGetQuotes)->trigger();
+    }
+
+    bool quotesOpenAfterRun = false;
+};
+
+TEST_F(DownloadFromMenuTest, MinimizeKeepsTheWindowsReachableAndCancelAsks)
+{
+    LoopbackServer stalled([](const QString &) { return QByteArray(); });
+    stalled.SetStall(true);
+    useServer(stalled);
+    auto window = openWindow();
+    bool reached = false;
+    downloadDow(*window, [&](CDlgDownloading *downloading) {
+        reached = true;
+        EXPECT_TRUE(downloading->Run().IsRunning());
+        click(downloading, u"Minimize window"_qs);
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+            // No tray to come back from: both windows stay on the task bar, minimised.
+            EXPECT_TRUE(downloading->isVisible());
+            EXPECT_TRUE(downloading->isMinimized());
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(window->isMinimized());
+        }
+        downloading->showNormal();
+
+        messages.clear();
+        click(downloading, u"&Cancel"_qs);     // answered No by the fixture
+        EXPECT_EQ(messages, QStringList{u"No quotes will be stored. Do you want to cancel?"_qs});
+        EXPECT_TRUE(downloading->Run().IsRunning());
+        EXPECT_TRUE(downloading->isVisible());
+
+        UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+            messages << text;
+            return QMessageBox::Yes;
+        });
+        click(downloading, u"&Cancel"_qs);
+        ASSERT_EQ(messages.size(), 3);
+        EXPECT_TRUE(messages.at(2).startsWith(u"Cancel signal recognized!"_qs));
+        EXPECT_TRUE(downloading->Run().m_bCancel);
+    });
+    EXPECT_TRUE(reached);
+    // The cancelled run closed its window, and Get Quotes with it.
+    EXPECT_FALSE(quotesOpenAfterRun);
+}
+
+TEST_F(DownloadFromMenuTest, TheDownloadReportFollowsTheRun)
+{
+    LoopbackServer server([](const QString &path) -> QByteArray {
+        if (path.startsWith(u"/d/quotes.csv"_qs))
+            return "MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n"
+                   "IBM,120.00,5/10/2010,4:00PM,+1.00,119.00,121.00,118.00,7654321\n";
+        if (path.startsWith(u"/x?"_qs))
+            return History;
+        return {};
+    });
+    useServer(server);
+    auto window = openWindow();
+    QStringList reportRows;
+    downloadDow(*window, [&](CDlgDownloading *downloading) {
+        ASSERT_TRUE(waitFor([downloading] { return downloading->DownloadReport() != nullptr; }));
+        const QTreeWidget *rows = static_cast<CDlgDownloadReport *>(downloading->DownloadReport())->Rows();
+        for (int row = 0; row < rows->topLevelItemCount(); ++row)
+            reportRows << rows->topLevelItem(row)->text(0);
+        EXPECT_EQ(downloading->ControlText(DownloadControls::CancelButton), u"Close"_qs);
+        // The report belongs to the main window and stays when the download window closes.
+        downloading->DownloadReport()->close();
+        click(downloading, u"Close"_qs);
+    });
+    EXPECT_EQ(reportRows, QStringList{u"Dow.tkh"_qs});
+    EXPECT_TRUE(quotesOpenAfterRun);
+    CMetaStockReader reader;
+    reader.OpenDirectory(file(u"ms/USA"_qs));
+    ASSERT_GE(reader.FindSecurity(u"IBM"_qs), 0);
+    reader.ReadAllRecords(1.0f);
+    EXPECT_TRUE(reader.GetArrays().dates.contains(20100510));
+}
+
+TEST_F(DownloadFromMenuTest, TimerAddWritesTheTaskForCron)
+{
+    const QString crontab = file(u"crontab"_qs);
+    {
+        QFile script(crontab);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\ntable='%1'\nif [ \"$1\" = -l ]; then cat \"$table\" 2>/dev/null; "
+                                    "exit 0; fi\ncat > \"$table\"\n").arg(file(u"table"_qs)).toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"m_strCrontabCommand"_qs, crontab);
+    auto window = openWindow();
+    int listed = -1;
+    whenModalOf<CDlgScheduling>([&](CDlgScheduling *scheduling) {
+        whenModalOf<CDlgTriggerInfo>([this](CDlgTriggerInfo *trigger) {
+            trigger->NameField()->setText(u"Nightly"_qs);
+            trigger->ListsField()->setText(file(u"Dow.tkh"_qs));
+            trigger->accept();
+        });
+        click(scheduling, u"&Add task"_qs);
+        listed = scheduling->TaskList()->topLevelItemCount();
+        scheduling->reject();
+    });
+    window->Action(CDlgPortfolio::IdTimer)->trigger();
+    EXPECT_EQ(listed, 1);
+    QFile table(file(u"table"_qs));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QString line = QString::fromUtf8(table.readAll());
+    EXPECT_TRUE(line.contains(u"'"_qs + QCoreApplication::applicationFilePath() + u"' '-TKH_Nightly'"_qs))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(u"TICKHAUL_PROGRAM_DIR="_qs)) << line.toStdString();
+}
+
+} // namespace
