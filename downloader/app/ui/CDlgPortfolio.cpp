@@ -457,8 +457,7 @@ bool CDlgPortfolio::runCommandLine()
     r.m_bCloseWhenDone = run.closeWhenFinished;
     // Nobody is there to answer the report or the errors window of a run that closes by itself.
     r.m_bQuietEnd = run.closeWhenFinished;
-    if (run.startMinimized)
-        QTimer::singleShot(0, &downloading, &CDlgDownloading::OnMinimize);
+    downloading.m_bHideToTray = run.startMinimized;
     downloading.exec();
     if (run.ShutsDown())
         ScheduledTasks::PowerOff();

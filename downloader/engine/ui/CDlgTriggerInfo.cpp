@@ -11,9 +11,13 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -23,6 +27,13 @@ const QStringList IntradayPeriods = {QStringLiteral("Daily"), QStringLiteral("1 
                                      QStringLiteral("10 minute"), QStringLiteral("15 minute"), QStringLiteral("20 minute"),
                                      QStringLiteral("30 minute"), QStringLiteral("60 minute")};
 const QStringList DailyPeriods = {QStringLiteral("Daily"), QStringLiteral("Weekly"), QStringLiteral("Monthly")};
+
+// Both pickers start where the last symbol lists were picked, else in the home folder.
+QString browseStart()
+{
+    return TickhaulProfile::GetProfileString(QStringLiteral("Directories"), QStringLiteral("AddDownloadList"),
+                                             QDir::homePath());
+}
 
 QStringList twoDigits(int count)
 {
@@ -53,6 +64,7 @@ CDlgTriggerInfo::CDlgTriggerInfo(CronScheduler &scheduler, const QString &name, 
     , m_adjust(new QCheckBox(QStringLiteral("&Adjust quotes for dividends and splits"), this))
     , m_date(new QDateEdit(QDate::currentDate(), this))
     , m_periodicityLabel(new QLabel(QStringLiteral("Periodicity"), this))
+    , m_browseApplication(new QPushButton(QStringLiteral("..."), this))
 {
     setWindowTitle(QStringLiteral("Trigger Info"));
     const char *actions[] = {"&Shut down computer", "&Start external application", "&Close Tickhaul",
@@ -72,8 +84,19 @@ CDlgTriggerInfo::CDlgTriggerInfo(CronScheduler &scheduler, const QString &name, 
     form->addRow(QStringLiteral("Start time"), time);
     for (QRadioButton *action : m_actions)
         form->addRow(action);
-    form->addRow(QStringLiteral("Application"), m_application);
-    form->addRow(QStringLiteral("Symbol lists"), m_lists);
+    auto *application = new QHBoxLayout;
+    application->addWidget(m_application, 1);
+    application->addWidget(m_browseApplication);
+    form->addRow(QStringLiteral("Application"), application);
+    auto *lists = new QHBoxLayout;
+    auto *browseLists = new QPushButton(QStringLiteral("..."), this);
+    lists->addWidget(m_lists, 1);
+    lists->addWidget(browseLists);
+    form->addRow(QStringLiteral("Symbol lists"), lists);
+    m_browseApplication->setAccessibleName(QStringLiteral("Browse application"));
+    browseLists->setAccessibleName(QStringLiteral("Browse symbol lists"));
+    connect(m_browseApplication, &QPushButton::clicked, this, &CDlgTriggerInfo::OnBrowseApplication);
+    connect(browseLists, &QPushButton::clicked, this, &CDlgTriggerInfo::OnBrowseLists);
     form->addRow(m_history);
     form->addRow(QStringLiteral("Server"), m_server);
     form->addRow(m_periodicityLabel, m_periodicity);
@@ -105,9 +128,13 @@ CDlgTriggerInfo::CDlgTriggerInfo(CronScheduler &scheduler, const QString &name, 
     m_minimized->setChecked(m_task.minimized);
     m_adjust->setChecked(m_task.adjust);
     m_last->setChecked(true);
+    auto enableApplication = [this] {
+        m_application->setEnabled(m_actions[1]->isChecked());
+        m_browseApplication->setEnabled(m_actions[1]->isChecked());
+    };
     for (QRadioButton *action : m_actions)
-        connect(action, &QRadioButton::toggled, this, [this] { m_application->setEnabled(m_actions[1]->isChecked()); });
-    m_application->setEnabled(m_actions[1]->isChecked());
+        connect(action, &QRadioButton::toggled, this, enableApplication);
+    enableApplication();
     connect(m_server, &QComboBox::currentIndexChanged, this, &CDlgTriggerInfo::OnServerChanged);
     connect(m_history, &QCheckBox::toggled, this, &CDlgTriggerInfo::OnHistorical);
     connect(m_last, &QRadioButton::toggled, this, &CDlgTriggerInfo::OnDownloadRange);
@@ -130,6 +157,28 @@ void CDlgTriggerInfo::SetStoredHistory(const QString &value)
         m_date->setDate(QDate::fromString(fields.value(3), QStringLiteral("yyyyMMdd")));
     }
     OnHistorical();
+}
+
+void CDlgTriggerInfo::OnBrowseApplication()
+{
+    // Programs here rarely carry an extension: every file is offered first.
+    const QString chosen = UiPrompts::FileName(this, QString(), browseStart(),
+                                               QStringLiteral("All files (*);;Executable files (*.exe)"), false);
+    if (!chosen.isEmpty())
+        m_application->setText(chosen);
+}
+
+void CDlgTriggerInfo::OnBrowseLists()
+{
+    const QStringList chosen =
+        UiPrompts::FileNames(this, QStringLiteral("Select Symbol Lists/Portfolio Files"), browseStart(),
+                             QStringLiteral("Symbol lists and portfolios (*.tkh *.pfl);;All files (*)"));
+    if (!chosen.isEmpty())
+        m_lists->setText(chosen.join(u';'));
+    // The next browse starts at the chosen file, the folder of several, or nowhere after Cancel.
+    const QString path = chosen.size() == 1 ? chosen.first() : chosen.isEmpty() ? QString()
+                                                                                 : QFileInfo(chosen.first()).path();
+    TickhaulProfile::WriteProfileString(QStringLiteral("Directories"), QStringLiteral("AddDownloadList"), path);
 }
 
 void CDlgTriggerInfo::SetAction(int action)

@@ -10,6 +10,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 // Edits one scheduled download and stores it in the scheduler and the settings. A new task's
@@ -29,9 +30,12 @@ public:
     void OnServerChanged();
     void OnHistorical();
     void OnDownloadRange();
+    void OnBrowseApplication();
+    void OnBrowseLists();
     ScheduledTasks::TaskSettings Settings() const;
     QLineEdit *NameField() const { return m_name; }
     QLineEdit *ListsField() const { return m_lists; }
+    QLineEdit *ApplicationField() const { return m_application; }
     QComboBox *ServerField() const { return m_server; }
     QComboBox *PeriodicityField() const { return m_periodicity; }
     QString PeriodicityLabel() const;
@@ -51,4 +55,5 @@ private:
     QCheckBox *m_history, *m_minimized, *m_adjust;
     QDateEdit *m_date;
     QLabel *m_periodicityLabel;
+    QPushButton *m_browseApplication;
 };

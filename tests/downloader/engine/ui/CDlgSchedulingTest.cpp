@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,52 @@ TEST(CDlgTriggerInfoTest, IntradayServerChangesThePeriodicityList)
     EXPECT_EQ(trigger.PeriodicityLabel(), u"Periodicity/Interval"_qs);
     EXPECT_EQ(trigger.PeriodicityField()->count(), 8);
     EXPECT_EQ(trigger.PeriodicityField()->currentText(), u"1 minute"_qs);
+}
+
+TEST(CDlgTriggerInfoTest, BrowseButtonsFillTheApplicationAndTheLists)
+{
+    TestEnvironment env;
+    CronScheduler scheduler(fakeCrontab(env));
+    CDlgTriggerInfo trigger(scheduler);
+    QString answer;
+    QStringList titles;
+    UiPrompts::SetFileHandler([&](QWidget *, const QString &title, const QString &, const QString &, bool) {
+        titles << title;
+        return answer;
+    });
+    auto browse = [&trigger](const QString &name) {
+        for (auto *button : trigger.findChildren<QPushButton *>()) {
+            if (button->accessibleName() == name) {
+                EXPECT_TRUE(button->isEnabled()) << name.toStdString();
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << name.toStdString();
+    };
+    struct Case { const char *name; QString answer, lists, remembered; };
+    const Case cases[] = {
+        {"several files", u"/l/a.tkh;/l/b.pfl"_qs, u"/l/a.tkh;/l/b.pfl"_qs, u"/l"_qs},
+        {"one file", u"/m/c.tkh"_qs, u"/m/c.tkh"_qs, u"/m/c.tkh"_qs},
+        {"cancelled", QString(), u"/m/c.tkh"_qs, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answer = c.answer;
+        browse(u"Browse symbol lists"_qs);
+        EXPECT_EQ(trigger.ListsField()->text(), c.lists);
+        EXPECT_EQ(TickhaulProfile::GetProfileString(u"Directories"_qs, u"AddDownloadList"_qs, u"<none>"_qs), c.remembered);
+    }
+    EXPECT_EQ(titles.value(0), u"Select Symbol Lists/Portfolio Files"_qs);
+
+    // The application and its button are there only for "Start external application".
+    EXPECT_FALSE(trigger.ApplicationField()->isEnabled());
+    trigger.SetAction(ScheduledTasks::StartApplication);
+    answer = u"/usr/bin/charts"_qs;
+    browse(u"Browse application"_qs);
+    EXPECT_EQ(trigger.ApplicationField()->text(), u"/usr/bin/charts"_qs);
+    EXPECT_EQ(trigger.Settings().application, u"/usr/bin/charts"_qs);
+    UiPrompts::SetFileHandler({});
 }
 
 TEST(CDlgSchedulingTest, TaskAddedThroughTheTriggerWindowIsListedEditedAndDeleted)
