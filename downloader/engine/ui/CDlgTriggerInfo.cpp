@@ -6,6 +6,7 @@
 #include "downloader/quotefiles/ui/UiPrompts.h"
 #include "platform/scheduler/CronScheduler.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -69,8 +70,15 @@ CDlgTriggerInfo::CDlgTriggerInfo(CronScheduler &scheduler, const QString &name, 
     setWindowTitle(QStringLiteral("Trigger Info"));
     const char *actions[] = {"&Shut down computer", "&Start external application", "&Close Tickhaul",
                              "&Leave Tickhaul opened"};
-    for (int a = 0; a < 4; ++a)
+    // The actions and the two ranges are choices of their own: a range chosen must not clear the action.
+    auto *actionGroup = new QButtonGroup(this);
+    for (int a = 0; a < 4; ++a) {
         m_actions[a] = new QRadioButton(QString::fromLatin1(actions[a]), this);
+        actionGroup->addButton(m_actions[a], a);
+    }
+    auto *rangeGroup = new QButtonGroup(this);
+    rangeGroup->addButton(m_last);
+    rangeGroup->addButton(m_from);
     m_hour->addItems(twoDigits(24));
     m_minute->addItems(twoDigits(60));
     m_server->addItems({QuoteSources::Yahoo, QuoteSources::Msn, QuoteSources::Intraday, QuoteSources::Forex});

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,33 @@ TEST(CDlgTriggerInfoTest, IntradayServerChangesThePeriodicityList)
     EXPECT_EQ(trigger.PeriodicityLabel(), u"Periodicity/Interval"_qs);
     EXPECT_EQ(trigger.PeriodicityField()->count(), 8);
     EXPECT_EQ(trigger.PeriodicityField()->currentText(), u"1 minute"_qs);
+}
+
+TEST(CDlgTriggerInfoTest, TheActionAndTheRangeAreChosenApart)
+{
+    TestEnvironment env;
+    CronScheduler scheduler(fakeCrontab(env));
+    CDlgTriggerInfo trigger(scheduler);
+    auto radio = [&trigger](const QString &text) {
+        for (auto *button : trigger.findChildren<QRadioButton *>()) {
+            if (button->text() == text)
+                return button;
+        }
+        return static_cast<QRadioButton *>(nullptr);
+    };
+    ASSERT_TRUE(radio(u"&Close Tickhaul"_qs) && radio(u"Download data from"_qs));
+    // A new task offers its default action and the range of the last days, both shown chosen.
+    EXPECT_TRUE(radio(u"&Close Tickhaul"_qs)->isChecked());
+    EXPECT_TRUE(radio(u"Download last"_qs)->isChecked());
+    radio(u"&Leave Tickhaul opened"_qs)->click();
+    for (auto *box : trigger.findChildren<QCheckBox *>()) {
+        if (box->text().startsWith(u"&Download historical quotes"_qs))
+            box->click();
+    }
+    radio(u"Download data from"_qs)->click();
+    EXPECT_TRUE(radio(u"&Leave Tickhaul opened"_qs)->isChecked());
+    EXPECT_EQ(trigger.Settings().action, ScheduledTasks::LeaveOpen);
+    EXPECT_EQ(trigger.Settings().range, 1);
 }
 
 TEST(CDlgTriggerInfoTest, BrowseButtonsFillTheApplicationAndTheLists)
