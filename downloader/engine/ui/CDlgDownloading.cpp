@@ -389,6 +389,7 @@ void CDlgDownloading::Post(int message)
 
 void CDlgDownloading::showDownloadReport()
 {
+    resetListRows();
     QStringList paths;
     for (const QString &path : std::as_const(m_run->m_listFiles)) {
         if (!path.startsWith(u'-'))
@@ -407,12 +408,17 @@ void CDlgDownloading::showDownloadReport()
     report->raise();
 }
 
-void CDlgDownloading::runDownloadErrors()
+void CDlgDownloading::resetListRows()
 {
     for (int r = 0; r < 6; ++r) {
         m_lines.value(ListNameBase + r)->SetText(QStringLiteral("-"));
         m_lines.value(ListRowStatusBase + r)->SetText(QStringLiteral("-"));
     }
+}
+
+void CDlgDownloading::runDownloadErrors()
+{
+    resetListRows();
     CDlgDownloadErrors errors(m_run->m_errors, m_symbolLists, this);
     errors.AllowAutomaticAgain(!m_bAutomaticAgainRan);
     if (errors.exec() == QDialog::Accepted) {

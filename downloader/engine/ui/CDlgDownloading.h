@@ -80,6 +80,7 @@ private:
     template <typename F>
     void onGui(F function);
     QLabel *addLabel(int control, const QString &text);
+    void resetListRows();
     void runDownloadErrors();
     void showDownloadReport();
     void showProgressBars();

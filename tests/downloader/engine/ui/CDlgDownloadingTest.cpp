@@ -224,9 +224,11 @@ TEST(CDlgDownloadingTest, RunShownInTheWindow)
     window.Run().m_bDateRange = true;
     window.Run().m_strFrom = u"20100501"_qs;
     window.Run().m_strTo = u"20100510"_qs;
+    window.SetText(1118, u"a.tkh"_qs);
     window.show();
     window.Run().WaitForRun();
     ASSERT_TRUE(reportAsked.wait(5000) || reportAsked.count() == 1);
+    EXPECT_EQ(labelText(window, 1118), u"-"_qs);     // the rows are reset under the report
     QApplication::processEvents();
     EXPECT_EQ(window.ControlText(CancelButton), u"Close"_qs);
     EXPECT_EQ(labelText(window, SymbolLabel(0)), u"MSFT"_qs);
