@@ -4,9 +4,10 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "platform/settings/ProgramFolder.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStyle>
 
 CDownloaderApp::CDownloaderApp(const QStringList &arguments) : m_arguments(arguments) {}
 
@@ -14,6 +15,8 @@ int CDownloaderApp::InitInstance()
 {
     QCoreApplication::setOrganizationName(QString::fromUtf16(TickhaulProfile::MakerName));
     QCoreApplication::setApplicationName(QString::fromUtf16(TickhaulProfile::ProductName));
+    // The program's icon: every window and the notification-area icon of a hidden download show it.
+    QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon));
     const QString programDir = ProgramFolder::tickhaul();
     // The downloader's own shipped files lie in their own sub-folder of the resources.
     const QString shipped = ProgramFolder::resources(QString::fromUtf16(TickhaulProfile::ProductName)) + QStringLiteral("/Tickhaul");
