@@ -342,6 +342,62 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
         LadderCursor::ExtensionLimit limit;
         double limitValue = -1;
         int limitDirection = 0;
+        auto reachFor = [&](int movement) -> const LadderCursor::ReversalReach & {
+            if (reachValue != point.dblValue || reachMovement != movement) {
+                reach = m_ladder.reversalReach(point.dblValue, movement, n);
+                reachValue = point.dblValue;
+                reachMovement = movement;
+            }
+            return reach;
+        };
+        auto limitFor = [&]() -> const LadderCursor::ExtensionLimit & {
+            if (limitValue != point.dblValue || limitDirection != direction) {
+                limit = m_ladder.extensionLimit(point.dblValue, direction);
+                limitValue = point.dblValue;
+                limitDirection = direction;
+            }
+            return limit;
+        };
+        // Most bars change nothing: while the column stays as it is, the prices it ignores form
+        // one open range, kept here as bounds on the prices before conversion. A bar whose
+        // prices all lie inside skips conversion, rounding and the tests of each price. Worked
+        // out once a bar has changed nothing (a column that moves on every bar gains nothing).
+        const double offsetValue = static_cast<double>(s.dataOffset) / 10000.0;
+        double quietLow = 0;
+        double quietHigh = 0;
+        bool quietReady = false;
+        bool previousBarChanged = true;
+        auto setQuietRange = [&] {
+            const double v = point.dblValue;
+            double low = v;
+            double high = v;
+            // The bounds repeat the tests of one price below with the price at the bound: the
+            // tests' margins grow with the price, so every price inside passes them too.
+            if (direction == 1) {
+                const LadderCursor::ReversalReach &r = reachFor(2);
+                if (r.valid)
+                    low = r.threshold + (0.0015 * r.largestBox + 1e-7 * v);
+                const LadderCursor::ExtensionLimit &l = limitFor();
+                if (l.valid)
+                    high = l.limit;
+            } else {
+                const LadderCursor::ExtensionLimit &l = limitFor();
+                if (l.valid)
+                    low = l.limit;
+                const LadderCursor::ReversalReach &r = reachFor(1);
+                if (r.valid)
+                    high = std::fmin(r.threshold,
+                                     r.threshold - (0.0015 * r.largestBox + 1e-7 * r.threshold));
+            }
+            // A negative price stops the pass: never inside. Conversion moves a price by at most
+            // half a ten-thousandth plus the offset, and floating point by far less than the
+            // relative part of the slack.
+            low = std::fmax(low, 0.0);
+            const double slack = 0.0001 + 1e-12 * (std::fabs(low) + std::fabs(high) + std::fabs(offsetValue));
+            quietLow = low - offsetValue + slack;
+            quietHigh = high - offsetValue - slack;
+            quietReady = true;
+        };
         const ChartPoint gapMarker = makePoint(0, 0, gapMarkerText());
 
         for (; index < count; ++index) {
@@ -362,11 +418,20 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
             if (ds != DataSeriesCode::Monthly && lastDate != 0 && date - lastDate >= gapDays)
                 setPoint(gapMarker);
 
+            if (!quietReady && !previousBarChanged && !s.boxByBox)
+                setQuietRange();
+            // A Null price is no number and never lies inside.
+            const bool quiet = quietReady
+                && (closeOnly ? quietLow < bar.close && bar.close < quietHigh
+                              : quietLow < bar.high && bar.high < quietHigh && quietLow < bar.low
+                                  && bar.low < quietHigh);
+
             // The prices of the bar: in an X column the High first, in an O column the Low.
             const int d0 = direction;
             bool highRead = false;
             bool lowRead = false;
-            bool done = false;
+            bool done = quiet;
+            bool barChanged = false;
             for (int j = 1; j <= 2 && !done; ++j) {
                 Field field;
                 if (closeOnly || (ds == DataSeriesCode::WhateverAvailable
@@ -393,11 +458,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                     if (m != 0 && m != direction && !s.boxByBox) {
                         // Most prices against the column come nowhere near a reversal: test
                         // them against the reach of the point before rounding them.
-                        if (reachValue != point.dblValue || reachMovement != m) {
-                            reach = m_ladder.reversalReach(point.dblValue, m, n);
-                            reachValue = point.dblValue;
-                            reachMovement = m;
-                        }
+                        reachFor(m);
                         if (reach.valid) {
                             // Rounding moves a price by less than a thousandth of its box
                             // (plus the rounding tolerance, under 1e-7 of the price).
@@ -408,11 +469,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                     }
                     if (!changesNothing && m != 0 && m == direction && !s.boxByBox) {
                         // A price that rounds back into the column's top box changes nothing.
-                        if (limitValue != point.dblValue || limitDirection != direction) {
-                            limit = m_ladder.extensionLimit(point.dblValue, direction);
-                            limitValue = point.dblValue;
-                            limitDirection = direction;
-                        }
+                        limitFor();
                         changesNothing = limit.valid && (m == 1 ? p < limit.limit : p >= limit.limit);
                     }
                     if (m != 0 && !changesNothing) {
@@ -454,6 +511,8 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                             }
                         }
                         if (changed) {
+                            barChanged = true;
+                            quietReady = false;
                             point.dtePoint = date;
                             point.dblValue = p;
                             point.bIsPoint = s.bullishP ? true : p != 0;
@@ -480,6 +539,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
             }
             if (stopped)
                 break;
+            previousBarChanged = barChanged;
             lastDate = date;
             if (!PriceBar::isNull(bar.volume))
                 addVolume(static_cast<float>(bar.volume));

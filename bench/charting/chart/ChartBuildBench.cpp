@@ -74,7 +74,8 @@ void build(benchmark::State &state, const PriceBars &bars, bool intraday)
 {
     const std::shared_ptr<clsGridPaper> ladder = makeLadder(static_cast<int>(state.range(0)));
     ChartBuilder::Settings settings;
-    settings.dataSeries = 0;              // High and Low, in the column's order
+    // 0: High and Low, in the column's order; 2: the Close alone, on the same bars.
+    settings.dataSeries = static_cast<int32_t>(state.range(1));
     settings.reversalBoxes = 3;
     settings.now = bars.back().date;
     ChartGridModel grid;
@@ -131,8 +132,14 @@ void BM_FindPatternIntraday(benchmark::State &state) { scan(state, intradayBars(
 
 } // namespace
 
-// Arguments: 0 a fixed box of 0.5, 1 a 1 % logarithmic ladder, 2 a table grid paper.
-BENCHMARK(BM_BuildDaily)->Arg(Fixed)->Arg(Log)->Arg(Table);
-BENCHMARK(BM_BuildIntraday)->Arg(Fixed)->Arg(Log)->Arg(Table)->Unit(benchmark::kMillisecond);
+// Ladders: 0 a fixed box of 0.5, 1 a 1 % logarithmic ladder, 2 a table grid paper; the chart
+// builds of each from High and Low (series 0) and from the Close (series 2).
+BENCHMARK(BM_BuildDaily)
+    ->ArgsProduct({{Fixed, Log, Table}, {0, 2}})
+    ->ArgNames({"ladder", "series"});
+BENCHMARK(BM_BuildIntraday)
+    ->ArgsProduct({{Fixed, Log, Table}, {0, 2}})
+    ->ArgNames({"ladder", "series"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindPatternDaily)->Arg(Fixed)->Arg(Log)->Arg(Table);
 BENCHMARK(BM_FindPatternIntraday)->Arg(Fixed)->Arg(Log)->Arg(Table)->Unit(benchmark::kMillisecond);
