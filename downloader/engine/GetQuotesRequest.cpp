@@ -143,7 +143,7 @@ bool PrepareRun(GetQuotesRequest &r, CDownloadRun &run, QString &message, int &f
 
     if (r.m_bDlHQuotes) {
         if (start > end)
-            return fail(QStringLiteral("The end date must be greater than the start date!"));
+            return fail(EndBeforeStartText);
         const QString &p = r.m_strPeriodicityText;
         run.m_nPeriodicity = p == QLatin1String("Daily") ? 1 : p == QLatin1String("Weekly") ? 2 : p == QLatin1String("Monthly") ? 3 : 0;
         if (p.endsWith(QLatin1String(" minute")))

@@ -42,6 +42,9 @@ inline const QString IntradayPasswordKey = QStringLiteral("Tickhaul/DownloadQuot
 QStringList LoadUsedLists();
 void AddToUsedLists(const QString &text);
 
+// The one check whose message is shown as an error, not as information.
+inline const QString EndBeforeStartText = QStringLiteral("The end date must be greater than the start date!");
+
 // What the download command asks or tells the user on its way, each when it reaches it.
 struct Prompts
 {

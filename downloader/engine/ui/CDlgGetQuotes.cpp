@@ -161,6 +161,11 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
     symbolRow->addWidget(m_symbol, 1);
     symbolRow->addWidget(m_lookUp);
     form->addRow(QStringLiteral("Symbol"), symbolRow);
+    auto *caseNote = new QLabel(QStringLiteral("Note: The download symbol is case sensitive!"), this);
+    QFont noteFont = caseNote->font();
+    noteFont.setItalic(true);
+    caseNote->setFont(noteFont);
+    form->addRow(QString(), caseNote);
     form->addRow(QStringLiteral("Market place"), m_market);
     // Each folder field with its picker, starting in the field's folder.
     auto folderRow = [this](QLineEdit *field, const QString &title) {
@@ -504,7 +509,8 @@ void CDlgGetQuotes::OnDownload()
     const bool ready = GetQuotes::PrepareRun(request, window.Run(), message, focus, prompts);
     if (!ready) {
         if (!message.isEmpty())
-            UiPrompts::Message(this, QMessageBox::Information, message);
+            UiPrompts::Message(this, message == GetQuotes::EndBeforeStartText ? QMessageBox::Critical : QMessageBox::Information,
+                               message);
         if (focus == 1162)
             m_lists->setFocus();
         else if (focus == 1000)
