@@ -3,6 +3,8 @@
 #include "charting/database/DBSchema.h"
 #include "platform/jet/JetDatabase.h"
 
+#include <pthread.h>
+
 namespace {
 
 constexpr int64_t BarIdBlock = 512;
@@ -22,6 +24,8 @@ const char16_t AddBarsSql[] =
     u"sngHigh = coalesce(excluded.sngHigh, sngHigh), sngClose = coalesce(excluded.sngClose, sngClose), "
     u"sngVolume = excluded.sngVolume";
 constexpr int BarValues = 8;
+// How far the writing thread may fall behind, in handings of a commit's bars.
+constexpr size_t MaxHandings = 8;
 
 const char16_t OtherTriggersSql[] =
     u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
@@ -33,12 +37,27 @@ ImportLineStore::ImportLineStore(JetDatabase &db) : m_db(db) {}
 
 ImportLineStore::~ImportLineStore()
 {
+    if (m_writer.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_writer.join();
+    }
     if (m_triggersOff)
         m_db.setTriggersEnabled(true);
 }
 
+void ImportLineStore::idle()
+{
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return !m_busy && (m_handings.empty() || m_stopped); });
+}
+
 RtStatus ImportLineStore::prepare()
 {
+    idle();
     // Every bar is written with its id, so the counter trigger would only test it row by row;
     // any other trigger on the two tables keeps triggers on.
     JetStatement others(m_db, OtherTriggersSql);
@@ -99,6 +118,7 @@ RtStatus ImportLineStore::findChart(const QString &code, ChartRow &row)
         row = m_lastChart;
         return std::nullopt;
     }
+    idle();
     m_findChart.reset();
     m_findChart.bindText(1, code);
     row = ChartRow();
@@ -119,6 +139,7 @@ RtStatus ImportLineStore::findChart(const QString &code, ChartRow &row)
 RtStatus ImportLineStore::addChart(const QString &code, const QVariant &name, bool isIndex,
                                    int32_t &id)
 {
+    idle();
     m_addChart.reset();
     m_addChart.bindText(1, code);
     m_addChart.bind(2, name);
@@ -133,6 +154,7 @@ RtStatus ImportLineStore::addChart(const QString &code, const QVariant &name, bo
 
 RtStatus ImportLineStore::renameChart(int32_t id, const QString &name)
 {
+    idle();
     m_renameChart.reset();
     m_renameChart.bindInt64(1, id);
     m_renameChart.bindText(2, name);
@@ -157,17 +179,14 @@ RtStatus ImportLineStore::nextBarId(int64_t &id)
     return std::nullopt;
 }
 
-RtStatus ImportLineStore::queueBar(int32_t chartId, double dayNumber, float open, float high,
-                                   float low, float close, float volume)
+void ImportLineStore::queueBar(int32_t chartId, double dayNumber, float open, float high,
+                               float low, float close, float volume)
 {
-    int64_t id = 0;
-    if (RtStatus s = nextBarId(id))
-        return s;
-    m_bars.push_back(Bar{id, chartId, dayNumber, open, high, low, close, volume});
-    return std::nullopt;
+    m_bars.push_back(Bar{chartId, dayNumber, open, high, low, close, volume, 0});
 }
 
-RtStatus ImportLineStore::writeBars(int level, qsizetype first)
+RtStatus ImportLineStore::writeBars(const std::vector<Bar> &bars, const std::vector<qsizetype> &ready,
+                                    int level, qsizetype first)
 {
     JetStatement &s = m_addBars[size_t(level)];
     if (!s.isValid()) {
@@ -176,7 +195,7 @@ RtStatus ImportLineStore::writeBars(int level, qsizetype first)
     }
     const qsizetype rows = qsizetype(1) << level;
     for (qsizetype r = 0; r < rows; ++r) {
-        const Bar &bar = m_bars[size_t(first + r)];
+        const Bar &bar = bars[size_t(ready[size_t(first + r)])];
         const int base = int(r) * BarValues;
         s.bindInt64(base + 1, bar.id);
         s.bindInt64(base + 2, bar.chartId);
@@ -196,27 +215,117 @@ RtStatus ImportLineStore::writeBars(int level, qsizetype first)
     return run(s);
 }
 
-void ImportLineStore::flushBars(const BarFailure &failed)
+void ImportLineStore::writeAll(std::vector<Bar> &bars, const BarFailure &failed)
 {
-    const qsizetype total = qsizetype(m_bars.size());
+    // Ids first, one per bar in queue order; a bar without one is not written.
+    std::vector<qsizetype> ready;
+    ready.reserve(bars.size());
+    for (qsizetype k = 0; k < qsizetype(bars.size()); ++k) {
+        if (RtStatus s = nextBarId(bars[size_t(k)].id))
+            failed(k, *s);
+        else
+            ready.push_back(k);
+    }
+    const qsizetype total = qsizetype(ready.size());
     qsizetype done = 0;
     while (done < total) {
         int level = BatchSizes - 1;
         while ((qsizetype(1) << level) > total - done)
             --level;
         const qsizetype rows = qsizetype(1) << level;
-        if (RtStatus s = writeBars(level, done)) {
+        if (RtStatus s = writeBars(bars, ready, level, done)) {
             if (level == 0) {
-                failed(done, *s);
+                failed(ready[size_t(done)], *s);
             } else {
                 // The failed statement stored none of its rows: each alone shows which fail.
                 for (qsizetype k = done; k < done + rows; ++k) {
-                    if (RtStatus one = writeBars(0, k))
-                        failed(k, *one);
+                    if (RtStatus one = writeBars(bars, ready, 0, k))
+                        failed(ready[size_t(k)], *one);
                 }
             }
         }
         done += rows;
     }
+    bars.clear();
+}
+
+void ImportLineStore::flushBars(const BarFailure &failed)
+{
+    idle();
+    writeAll(m_bars, failed);
+}
+
+void ImportLineStore::writeInBackground(bool commit)
+{
+    if (!m_writer.joinable())
+        m_writer = std::thread([this] { writerLoop(); });
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_handings.size() < MaxHandings || m_stopped; });
+        m_handings.push_back(Handing{std::move(m_bars), commit});
+    }
     m_bars.clear();
+    m_wake.notify_one();
+}
+
+std::vector<ImportLineStore::Written> ImportLineStore::takeWritten(bool wait)
+{
+    std::unique_lock lock(m_mutex);
+    if (wait)
+        m_done.wait(lock, [this] { return !m_busy && (m_handings.empty() || m_stopped); });
+    return std::exchange(m_written, {});
+}
+
+void ImportLineStore::resumeWriter()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = false;
+    }
+    m_wake.notify_one();
+}
+
+void ImportLineStore::dropHanded()
+{
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return !m_busy; });
+    m_handings.clear();
+    m_stopped = false;
+}
+
+void ImportLineStore::writerLoop()
+{
+    pthread_setname_np(pthread_self(), "import writer");
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || (!m_handings.empty() && !m_stopped); });
+        if (m_handings.empty() || m_stopped)
+            return;
+        Handing handing = std::move(m_handings.front());
+        m_handings.pop_front();
+        m_busy = true;
+        lock.unlock();
+        Written written;
+        written.commitAsked = handing.commit;
+        try {
+            writeAll(handing.bars, [&](qsizetype queued, const RtError &error) {
+                written.failures.emplace_back(queued, error);
+            });
+            if (handing.commit) {
+                written.commit = m_db.commitTrans(false);
+                if (!written.commit)
+                    written.commit = m_db.beginTrans();
+            }
+        } catch (const std::bad_alloc &) {
+            written.commitAsked = true;
+            written.commit = RtError::fromNumber(RtErrorNumber::OutOfMemory);
+        }
+        lock.lock();
+        // The handings after a failed commit wait for the run's answer to it.
+        if (written.commit)
+            m_stopped = true;
+        m_written.push_back(std::move(written));
+        m_busy = false;
+        m_done.notify_all();
+    }
 }

@@ -7,18 +7,26 @@
 #include <QVariant>
 
 #include <array>
+#include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 class JetDatabase;
 
 // The database side of storing imported lines: finds or adds a chart by its code and adds or
-// updates its bar in DataDaily through statements prepared once per run. Bar ids are taken
-// from the DataDaily counter in blocks, so an insert never asks the engine for one. Bars are
-// queued and written in order by multi-row statements when the caller flushes them; a
-// statement that fails is written again row by row, so each bar fails or is stored as it would
-// have been alone.
+// updates its bar in DataDaily through statements prepared once per run. Bars are queued and
+// written in queue order by multi-row statements; a statement that fails is written again row
+// by row, so each bar fails or is stored as it would have been alone. Bar ids are taken from
+// the DataDaily counter in blocks, one per queued bar in queue order, as the bars are written.
+//
+// A run may hand its queued bars to a writing thread of the store, which writes them and
+// commits in the order handed while the run reads on. The connection is the thread's while it
+// has work: members that use it wait for the thread first.
 class ImportLineStore
 {
 public:
@@ -31,6 +39,13 @@ public:
     };
     // Called for a queued bar that could not be stored, with its place in the queue.
     using BarFailure = std::function<void(qsizetype queued, const RtError &error)>;
+    // What became of one handing of bars to the writing thread.
+    struct Written
+    {
+        std::vector<std::pair<qsizetype, RtError>> failures;   // places in that handing
+        bool commitAsked = false;
+        RtStatus commit;                                        // the commit's failure
+    };
 
     explicit ImportLineStore(JetDatabase &db);
     ~ImportLineStore();
@@ -38,35 +53,54 @@ public:
     ImportLineStore &operator=(const ImportLineStore &) = delete;
 
     RtStatus prepare();
+    JetDatabase &database() { return m_db; }
 
+    // True when findChart answers the code without the database.
+    bool knowsChart(const QString &code) const { return m_lastChart.found && code == m_lastCode; }
     RtStatus findChart(const QString &code, ChartRow &row);
     // name: Null or a text.
     RtStatus addChart(const QString &code, const QVariant &name, bool isIndex, int32_t &id);
     RtStatus renameChart(int32_t id, const QString &name);
-    // Takes the bar's id at once and queues it. A price of 0 leaves a stored price alone; the
-    // volume is always written.
-    RtStatus queueBar(int32_t chartId, double dayNumber, float open, float high, float low,
-                      float close, float volume);
+    // A price of 0 leaves a stored price alone; the volume is always written.
+    void queueBar(int32_t chartId, double dayNumber, float open, float high, float low,
+                  float close, float volume);
     qsizetype queuedBars() const { return qsizetype(m_bars.size()); }
-    // Writes the queued bars in queue order and empties the queue.
+    // Writes the queued bars on the calling thread and empties the queue.
     void flushBars(const BarFailure &failed);
+    // Hands the queued bars to the writing thread, which writes them and then, when asked,
+    // commits and begins a new transaction; the queue is empty at once. Waits only while the
+    // thread is several handings behind.
+    void writeInBackground(bool commit);
+    // The outcomes of the handings written since the last call, in order; with wait, once the
+    // thread has written all it was handed. After a failed commit the thread stops until
+    // resumeWriter, so wait then returns at once and the connection is the caller's.
+    std::vector<Written> takeWritten(bool wait);
+    void resumeWriter();
+    // Forgets the handings not yet written.
+    void dropHanded();
+    // Drops the queued bars unwritten.
+    void dropQueuedBars() { m_bars.clear(); }
 
 private:
     struct Bar
     {
-        int64_t id;
         int32_t chartId;
         double dayNumber;
         float open, high, low, close, volume;
+        int64_t id;
     };
     // Statements of 1, 2, 4 ... rows.
     static constexpr int BatchSizes = 7;
 
     RtStatus nextBarId(int64_t &id);
-    RtStatus writeBars(int level, qsizetype first);
+    void writeAll(std::vector<Bar> &bars, const BarFailure &failed);
+    RtStatus writeBars(const std::vector<Bar> &bars, const std::vector<qsizetype> &ready,
+                       int level, qsizetype first);
     QString sqlOf(const JetStatement &s) const;
     RtStatus run(JetStatement &s);
     RtStatus failedOn(JetStatement &s);
+    void writerLoop();
+    void idle();
 
     JetDatabase &m_db;
     JetStatement m_findChart;
@@ -80,4 +114,20 @@ private:
     int64_t m_nextBarId = 0;
     int64_t m_barIdsLeft = 0;
     bool m_triggersOff = false;
+
+    // The writing thread, its handings and their outcomes; guarded by m_mutex.
+    struct Handing
+    {
+        std::vector<Bar> bars;
+        bool commit;
+    };
+    std::thread m_writer;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<Handing> m_handings;
+    std::vector<Written> m_written;
+    bool m_busy = false;            // writing a handing taken off the list
+    bool m_stopped = false;         // after a failed commit, until resumed
+    bool m_stop = false;
 };

@@ -64,9 +64,7 @@ bool addSampleCharts(const QString &databasePath, const QString &sampleFolder, Q
                 values[i] = fields[i + 1].toFloat(&ok);
             if (!ok)
                 return fail(error, QStringLiteral("%1 line %2 is not a daily bar").arg(file.fileName()).arg(line));
-            if (RtStatus status = store.queueBar(chartId, OleDate::fromDate(date), values[0], values[1], values[2],
-                                                 values[3], values[4]))
-                return failed(error, status);
+            store.queueBar(chartId, OleDate::fromDate(date), values[0], values[1], values[2], values[3], values[4]);
         }
         RtStatus barFailure;
         store.flushBars([&](qsizetype, const RtError &e) {

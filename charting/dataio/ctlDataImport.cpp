@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -409,6 +410,10 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
         return abort();
 
     m_queuedLines.clear();
+    m_handedLines.clear();
+    m_commitAborted = false;
+    m_runErrors = &err;
+    const auto runEnds = qScopeGuard([this] { m_runErrors = nullptr; });
     int32_t running = 0;
     for (clsImportFile *file : std::as_const(m_files)) {
         int32_t inFile = 0;
@@ -454,8 +459,14 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
                         file->NextLine();
                     }
                 }
-                if (!file->GetCurLine().trimmed().isEmpty())
+                if (!file->GetCurLine().trimmed().isEmpty()) {
                     StoreImportLine(store, *file, format, formatId, records);
+                    if (m_commitAborted) {
+                        db.rollback();
+                        file->CloseFile();
+                        return abort();
+                    }
+                }
                 if (running % ProgressEvery == 0) {
                     if (m_events && m_totalLines != 0)
                         m_events->StatusChanged(
@@ -463,24 +474,27 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
                     letEventsRun();
                 }
                 if (running % CommitEvery == 0) {
-                    flushBars(store, records);
-                    // Only the final commit waits for the disk; source files are deleted
-                    // after that one alone.
-                    const bool kept = err.step(60, [&]() -> RtStatus {
-                        if (RtStatus s = db.commitTrans(false))
-                            return s;
-                        return db.beginTrans();
-                    });
-                    if (!kept) {
+                    // The bars so far are written and committed by the store's own thread
+                    // while the next lines are read; its outcome is taken before anything
+                    // else touches the database or says a word. Only the final commit waits
+                    // for the disk; source files are deleted after that one alone.
+                    if (!settle(store, records, false)) {
                         // Abort: what was stored since the last commit goes with the transaction.
                         db.rollback();
                         file->CloseFile();
                         return abort();
                     }
+                    m_handedLines.push_back(std::move(m_queuedLines));
+                    m_queuedLines.clear();
+                    store.writeInBackground(true);
                 }
             }
         }
-        flushBars(store, records);
+        if (!writeQueued(store, records)) {
+            db.rollback();
+            file->CloseFile();
+            return abort();
+        }
         file->CloseFile();
         if (m_cancel)
             break;
@@ -511,26 +525,84 @@ void ctlDataImport::raiseLineMessage(bool warning, const QString &text)
     m_events->LogFileError(text);
 }
 
-void ctlDataImport::flushBars(ImportLineStore &store, int32_t &records)
+void ctlDataImport::takeOutcome(std::vector<QueuedLine> &lines,
+                                std::vector<std::pair<qsizetype, RtError>> &failures,
+                                int32_t &records)
 {
-    if (m_queuedLines.empty())
-        return;
-    size_t next = 0;
-    const auto stored = [&](size_t end) {
-        for (; next < end; ++next) {
+    std::stable_sort(failures.begin(), failures.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    size_t failure = 0;
+    qsizetype bar = 0;
+    for (const QueuedLine &line : lines) {
+        if (line.bar) {
+            if (failure < failures.size() && failures[failure].first == bar) {
+                reportStoreFailure(line.text, line.code, failures[failure].second);
+                ++failure;
+                ++bar;
+                continue;
+            }
             ++records;
-            // Only accepted lines count for the automatic update's period.
-            if (m_recordDates)
-                AddFileDate(m_queuedLines[next].date);
+            ++bar;
         }
-    };
-    store.flushBars([&](qsizetype queued, const RtError &error) {
-        stored(size_t(queued));
-        reportStoreFailure(m_queuedLines[next].text, m_queuedLines[next].code, error);
-        ++next;
-    });
-    stored(m_queuedLines.size());
-    m_queuedLines.clear();
+        // Only accepted lines count for the automatic update's period.
+        if (m_recordDates)
+            AddFileDate(line.date);
+    }
+    lines.clear();
+}
+
+bool ctlDataImport::settle(ImportLineStore &store, int32_t &records, bool wait)
+{
+    for (;;) {
+        std::vector<ImportLineStore::Written> outcomes = store.takeWritten(wait);
+        if (outcomes.empty())
+            return true;
+        for (ImportLineStore::Written &written : outcomes) {
+            std::vector<QueuedLine> lines = std::move(m_handedLines.front());
+            m_handedLines.pop_front();
+            takeOutcome(lines, written.failures, records);
+            if (!written.commitAsked || !written.commit)
+                continue;
+            Q_ASSERT(m_runErrors);
+            // The thread's commit was the first try; it waits while a retry is made here.
+            JetDatabase &db = store.database();
+            bool first = true;
+            const bool kept = m_runErrors->step(60, [&]() -> RtStatus {
+                if (std::exchange(first, false))
+                    return written.commit;
+                if (RtStatus s = db.commitTrans(false))
+                    return s;
+                return db.beginTrans();
+            });
+            if (!kept) {
+                // The lines read since that commit go with it, as if never read.
+                m_commitAborted = true;
+                m_cancel = true;
+                store.dropHanded();
+                store.dropQueuedBars();
+                m_handedLines.clear();
+                m_queuedLines.clear();
+                return false;
+            }
+            store.resumeWriter();
+        }
+        if (!wait)
+            return true;
+    }
+}
+
+bool ctlDataImport::writeQueued(ImportLineStore &store, int32_t &records)
+{
+    if (!settle(store, records))
+        return false;
+    if (m_queuedLines.empty())
+        return true;
+    std::vector<std::pair<qsizetype, RtError>> failures;
+    store.flushBars([&](qsizetype queued, const RtError &error) { failures.emplace_back(queued, error); });
+    std::vector<QueuedLine> lines;
+    lines.swap(m_queuedLines);
+    takeOutcome(lines, failures, records);
+    return true;
 }
 
 void ctlDataImport::reportStoreFailure(const QString &lineText, const QString &code,
@@ -552,22 +624,22 @@ void ctlDataImport::StoreImportLine(ImportLineStore &store, clsImportFile &file,
     // The bars of earlier lines are written before this line says anything, so that messages
     // keep the order of the lines.
     const auto say = [&](bool warning, const QString &text) {
-        flushBars(store, records);
+        if (!writeQueued(store, records))
+            return false;
         raiseLineMessage(warning, text);
+        return true;
     };
     const auto failure = [&](const RtError &error) {
-        // A line whose bar was not queued is not written with the others.
-        if (m_queuedLines.size() > size_t(store.queuedBars()))
-            m_queuedLines.pop_back();
-        flushBars(store, records);
-        reportStoreFailure(file.GetCurLine(), code, error);
+        if (writeQueued(store, records))
+            reportStoreFailure(file.GetCurLine(), code, error);
     };
     try {
         format.ParseLine(file, line);
-        if (!line.warning.isEmpty())
-            say(true, T::message(T::LineWarning,
-                                 {line.code, locale.toString(line.date, QStringLiteral("dd-MMM-yy")),
-                                  line.warning}));
+        if (!line.warning.isEmpty()
+            && !say(true, T::message(T::LineWarning,
+                                     {line.code, locale.toString(line.date, QStringLiteral("dd-MMM-yy")),
+                                      line.warning})))
+            return;
         if (!line.error.isEmpty()) {
             say(false, T::message(T::LineError, {file.GetCurLine(), line.error}));
             return;
@@ -588,6 +660,9 @@ void ctlDataImport::StoreImportLine(ImportLineStore &store, clsImportFile &file,
                                   {locale.toString(line.date, QStringLiteral("d-MMM-yy")),
                                    file.GetCurLine()}));
         } else {
+            // The database is the writing thread's until its outcome is taken.
+            if (!store.knowsChart(code) && !settle(store, records))
+                return;
             ImportLineStore::ChartRow chart;
             if (RtStatus s = store.findChart(code, chart))
                 return failure(*s);
@@ -603,6 +678,8 @@ void ctlDataImport::StoreImportLine(ImportLineStore &store, clsImportFile &file,
             } else if (!chart.deleted) {
                 chartId = chart.id;
                 if (!name.isEmpty() && name != chart.name) {
+                    if (!settle(store, records))
+                        return;
                     if (RtStatus s = store.renameChart(chartId, name))
                         return failure(*s);
                 }
@@ -611,15 +688,19 @@ void ctlDataImport::StoreImportLine(ImportLineStore &store, clsImportFile &file,
             if (chartId != 0 && hasPrices) {
                 const double day = OleDate::fromDateTime(line.date, line.time);
                 // Counted and its date recorded once it is written.
-                m_queuedLines.push_back(QueuedLine{file.GetCurLine(), code, line.date});
-                if (RtStatus s = store.queueBar(chartId, day, line.open, line.high, line.low,
-                                                line.close, line.volume))
-                    return failure(*s);
+                m_queuedLines.push_back(QueuedLine{file.GetCurLine(), code, line.date, true});
+                try {
+                    store.queueBar(chartId, day, line.open, line.high, line.low, line.close,
+                                   line.volume);
+                } catch (...) {
+                    m_queuedLines.pop_back();
+                    throw;
+                }
                 return;
             }
-            // Only accepted lines count for the automatic update's period.
+            // Recorded in its turn among the queued bars' lines.
             if (m_recordDates)
-                AddFileDate(line.date);
+                m_queuedLines.push_back(QueuedLine{QString(), QString(), line.date, false});
         }
     } catch (const RtException &e) {
         failure(e.error());

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +18,7 @@ class QIODevice;
 class DataImportEvents;
 class ctlDataExport;
 class QFile;
+class ErrorScope;
 class ImportLineStore;
 class clsFileFormat;
 
@@ -100,9 +102,17 @@ private:
                     const QString &backupFolder);
     void StoreImportLine(ImportLineStore &store, clsImportFile &file, clsFileFormat &format,
                          int16_t formatId, int32_t &records);
-    // Writes the queued bars; each stored one is counted and its date recorded, each failed
-    // one reported as its line's failure.
-    void flushBars(ImportLineStore &store, int32_t &records);
+    // The outcome of the lines whose bars were written: each stored bar is counted and its
+    // date recorded, each failed one reported as its line's failure.
+    struct QueuedLine;
+    void takeOutcome(std::vector<QueuedLine> &lines,
+                     std::vector<std::pair<qsizetype, RtError>> &failures, int32_t &records);
+    // Takes the outcome of the bars the store's writing thread has written, and of the commits
+    // after them; with wait, of all it was handed. False when a commit failed and the run is
+    // to end.
+    bool settle(ImportLineStore &store, int32_t &records, bool wait = true);
+    // settle, then the queued bars written at once; false as settle.
+    bool writeQueued(ImportLineStore &store, int32_t &records);
     void reportStoreFailure(const QString &lineText, const QString &code, const RtError &error);
     void AddFileDate(QDate date);
     void ClearFileDates();
@@ -124,12 +134,16 @@ private:
     QDate m_today;
     QDate m_minDate;
     QDate m_maxDate;
-    // The lines of the bars queued in the run's store, in the same order.
+    // An accepted line whose date, and bar if it has one, wait for the bars queued before it.
     struct QueuedLine
     {
         QString text;
         QString code;
         QDate date;
+        bool bar;
     };
-    std::vector<QueuedLine> m_queuedLines;
+    std::vector<QueuedLine> m_queuedLines;   // as the store's queue
+    std::deque<std::vector<QueuedLine>> m_handedLines;   // as each handing to its writing thread
+    ErrorScope *m_runErrors = nullptr;       // the file loop's, for a failed commit
+    bool m_commitAborted = false;
 };

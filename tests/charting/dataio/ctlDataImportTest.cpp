@@ -382,19 +382,23 @@ TEST_F(ctlDataImportTest, BarsWrittenTogetherEqualBarsWrittenOneByOne)
     // Edge lines among enough others that bars are written many to a statement: the same day
     // twice in one statement, days out of order, new charts mid-file, a rename, lines without
     // prices, a bad line and one without a code.
-    QList<QByteArray> lines = {
+    const QList<QByteArray> edges = {
         "AAA,Alpha,05/03/2024,1,2,0.5,1.5,10", "AAA,Alpha,04/03/2024,1,2,0.5,1.4,11",
         "AAA,,05/03/2024,0,0,0,1.6,0",         "BBB,Beta,05/03/2024,3,3,3,3,3",
         "AAA,Alpha Two,06/03/2024,1,1,1,1,1",  "BAD,,notadate,1,1,1,1,1",
         "BBB,,05/03/2024,4,0,0,4,4",           "CCC,,07/03/2024,0,0,0,0,5",
         ",,07/03/2024,1,1,1,1,1",
     };
-    for (int i = 0; i < 300; ++i) {
+    // Past several commits, so that bars are also written while later lines are read.
+    QList<QByteArray> lines = edges;
+    for (int i = 0; i < 450; ++i) {
         const QByteArray day = QByteArray::number(1 + i % 28).rightJustified(2, '0');
         lines.append("G" + QByteArray::number(i % 3) + ",," + day + "/02/2024," + QByteArray::number(i % 5)
                      + ",9,1," + QByteArray::number(1 + i % 7) + "," + QByteArray::number(i));
-        if (i == 130)
-            lines.append("DDD,Delta,03/01/2024,2,2,2,2,2");
+        if (i == 130 || i == 400)
+            lines.append("D" + QByteArray::number(i) + ",Delta,03/01/2024,2,2,2,2,2");
+        if (i == 320)
+            lines += edges;
     }
 
     // One file: bars are written together. One file per line: each bar alone.
@@ -423,32 +427,35 @@ TEST_F(ctlDataImportTest, BarsWrittenTogetherEqualBarsWrittenOneByOne)
     EXPECT_EQ(together, tableRows(alone));
     EXPECT_EQ(togetherRecords, m_records);
     EXPECT_EQ(togetherMessages, m_events.only(QStringLiteral("Log")));
-    EXPECT_EQ(togetherMessages.size(), 2);
+    EXPECT_EQ(togetherMessages.size(), 4);
     EXPECT_EQ(minDate, m_ctl.GetMinDate());
     EXPECT_EQ(maxDate, m_ctl.GetMaxDate());
 }
 
-TEST_F(ctlDataImportTest, ABarTheDatabaseRefusesAmongOthersFailsAloneInLineOrder)
+TEST_F(ctlDataImportTest, BarsTheDatabaseRefusesAmongOthersFailAloneInLineOrder)
 {
     ASSERT_FALSE(m_db.executeScript(QStringLiteral(
         "CREATE TRIGGER Refuse BEFORE INSERT ON DataDaily WHEN NEW.sngClose = 13 "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    // Refused bars before a commit and after it, a bad line between them.
     QByteArray text;
-    for (int i = 1; i <= 100; ++i) {
+    for (int i = 1; i <= 300; ++i) {
         const QByteArray day = QByteArray::number(1 + i % 28).rightJustified(2, '0');
-        if (i == 70)
+        if (i == 230)
             text += "BAD,,notadate,1,1,1,1,1\r\n";
         else
-            text += "R" + QByteArray::number(i % 4) + ",," + day + "/01/2024,1,1,1," + (i == 40 ? "13" : "12") + ",1\r\n";
+            text += "R" + QByteArray::number(i % 4) + ",," + day + "/01/2024,1,1,1,"
+                + (i == 40 || i == 260 ? "13" : "12") + ",1\r\n";
     }
     m_records = 0;
     ASSERT_TRUE(importText(text));
     const QStringList errors = m_events.only(QStringLiteral("Error"));
-    ASSERT_EQ(errors.size(), 2) << errors.join(u'|').toStdString();
+    ASSERT_EQ(errors.size(), 3) << errors.join(u'|').toStdString();
     // The engine reports a refusal of its own as a constraint failure, as it would a duplicate.
     EXPECT_EQ(errors[0], T::message(T::DuplicateCode, {QStringLiteral("R0")}));
     EXPECT_TRUE(errors[1].contains(QStringLiteral("BAD,,notadate"))) << errors[1].toStdString();
-    EXPECT_EQ(m_records, 98);
+    EXPECT_EQ(errors[2], T::message(T::DuplicateCode, {QStringLiteral("R0")}));
+    EXPECT_EQ(m_records, 297);
     // Four codes over 28 days: every other line updates a bar of an earlier one.
     EXPECT_EQ(count(u"SELECT count(*) FROM DataDaily"), 28);
     EXPECT_EQ(count(u"SELECT count(*) FROM DataDaily WHERE sngClose = 13"), 0);
