@@ -320,7 +320,7 @@ void clsChart::SetPoints(float sngInitialStatus, float sngThisStatus, double dte
     const bool weekly = series == DataSeriesCode::Weekly;
     const bool monthly = series == DataSeriesCode::Monthly;
 
-    PriceBars bars;
+    std::shared_ptr<const PriceBars> bars;
     bool intraday = false;
     if (m_provider) {
         std::unique_ptr<IRSChartData> data;
@@ -334,16 +334,18 @@ void clsChart::SetPoints(float sngInitialStatus, float sngThisStatus, double dte
         if (data) {
             data->DisplayErrorMessage();
             intraday = data->IsIntradayData();
-            data->ReadAllBars(bars);
+            bars = data->SharedBars();
         }
     }
+    static const PriceBars noBars;
+    const PriceBars &barsRead = bars ? *bars : noBars;
 
     LadderCursor cursor(*m_ladder);
     m_grid.clearAxisLabels();
     ChartBuilder builder(settings, cursor, m_grid, m_store);
-    const ChartBuilder::Result result = builder.run(bars.data(), bars.size(), intraday);
+    const ChartBuilder::Result result = builder.run(barsRead.data(), barsRead.size(), intraday);
     if (result.lastDataBar >= 0)
-        setLastData(bars[static_cast<size_t>(result.lastDataBar)]);
+        setLastData(barsRead[static_cast<size_t>(result.lastDataBar)]);
     if (result.found && !settings.setLastValuesDifferently && result.lastBarDate != 0 && m_provider) {
         const double extra = series == DataSeriesCode::Weekly ? 6 : (series == DataSeriesCode::Monthly ? 30 : 0);
         std::unique_ptr<IRSChartData> last = m_relStrength

@@ -49,9 +49,15 @@ void CVNRSChartData::Initialise(JetDatabase &db, int32_t chartId, const Variant 
     }
 
     auto bars = std::make_shared<PriceBars>();
-    // Charts read in a run hold similar numbers of bars: the last count saves the regrowth.
-    static thread_local size_t lastCount = 0;
-    bars->reserve(lastCount + lastCount / 8);
+    // A range bounded at both ends holds at most a bar a day. Charts read whole in a run hold
+    // similar numbers of bars: the last whole count saves the regrowth; the short reads between
+    // them (the last bar, a window) must not shrink it.
+    static thread_local size_t lastOpenCount = 0;
+    const bool bounded = bounds[0] != noLowerBound && bounds[1] != noUpperBound;
+    if (bounded && bounds[1] >= bounds[0])
+        bars->reserve(static_cast<size_t>(bounds[1] - bounds[0]) + 1);
+    else if (!bounded)
+        bars->reserve(lastOpenCount + lastOpenCount / 8);
     JetStatement s;
     if (!err.step(20, [&] { return s.prepare(db, barsSql); }))
         return;
@@ -72,7 +78,8 @@ void CVNRSChartData::Initialise(JetDatabase &db, int32_t chartId, const Variant 
     }
     if (!err.step(30, [&] { return s.status(); }))
         return;
-    lastCount = bars->size();
+    if (!bounded)
+        lastOpenCount = bars->size();
     setBars(std::move(bars), true);
 }
 

@@ -38,3 +38,10 @@ void IRSChartData::ReadAllBars(PriceBars &bars)
         MoveNext();
     }
 }
+
+std::shared_ptr<const PriceBars> IRSChartData::SharedBars()
+{
+    auto bars = std::make_shared<PriceBars>();
+    ReadAllBars(*bars);
+    return bars;
+}

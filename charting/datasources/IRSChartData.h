@@ -4,6 +4,7 @@
 #include "charting/datasources/Variant.h"
 
 #include <cstdint>
+#include <memory>
 
 // A forward cursor over the price bars of one chart. A new cursor stands on its first bar.
 // Field numbers of GetData: 1 row id, 2 open, 3 high, 4 low, 5 close, 6 date, 7 volume,
@@ -31,6 +32,9 @@ public:
     // Every bar from the first to the last (the plain walk), appended to bars; the cursor
     // is left at its end. Same values as MoveFirst, GetData and MoveNext would give.
     virtual void ReadAllBars(PriceBars &bars);
+    // The bars ReadAllBars would give, shared instead of copied by series that hold them in
+    // memory. The cursor is left at its end.
+    virtual std::shared_ptr<const PriceBars> SharedBars();
 };
 
 // Field numbers of IRSChartData and IRSChartDataEditable.

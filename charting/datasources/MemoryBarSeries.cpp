@@ -62,3 +62,9 @@ void MemoryBarSeries::ReadAllBars(PriceBars &bars)
     bars.insert(bars.end(), m_bars->begin(), m_bars->end());
     m_index = m_bars->size();
 }
+
+std::shared_ptr<const PriceBars> MemoryBarSeries::SharedBars()
+{
+    m_index = m_bars->size();
+    return m_bars;
+}

@@ -22,6 +22,7 @@ public:
     int32_t RecordCount() override { return static_cast<int32_t>(m_bars->size()); }
     PriceBar GetBar() override;
     void ReadAllBars(PriceBars &bars) override;
+    std::shared_ptr<const PriceBars> SharedBars() override;
 
     // Answers a field of a bar by the contract's numbers, for every series that keeps PriceBars.
     static Variant fieldOf(const PriceBar &bar, int32_t field);
