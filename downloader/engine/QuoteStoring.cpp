@@ -381,6 +381,8 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
     run.m_view.SetProgressPos(DownloadControls::SecurityProgress, 0);
     const bool dateFiles = hasDateTemplate(run);
     const QString listName = TextHelpers::GetFileNameFromPath(listPath, true);
+    const QString textSymbol = symbol + u'|' + alternateSymbol;
+    run.m_msStore.BeginAppends();
     for (const QuoteRecord &record : series.m_records) {
         run.m_view.StepProgress(DownloadControls::SecurityProgress);
         const int date = TextHelpers::TextToInt(record.strDate);
@@ -398,11 +400,12 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
                 continue;
         }
         run.m_textFile.WriteRecord(date, QString(), 0, QString(), record.fOpen, record.fHigh, record.fLow, record.fClose,
-                                   double(record.nVolume), name, symbol + u'|' + alternateSymbol, record.fUnadjClose,
-                                   record.fSplit, record.fDividend);
+                                   double(record.nVolume), name, textSymbol, record.fUnadjClose, record.fSplit,
+                                   record.fDividend);
         if (dateFiles)
             run.m_textFile.Finish(true);
     }
+    run.m_msStore.EndAppends();
 }
 
 void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry)

@@ -93,8 +93,7 @@ int32_t CMetaStockStore::OpenFolderFor(const QString &symbol, const QString &nam
         if (result < 0)
             return result;
     }
-    m_lastDate = m_writer.GetLastRecordDate();
-    m_lastTime = m_writer.GetLastRecordTime();
+    m_writer.GetLastRecordDateTime(m_lastDate, m_lastTime);
     m_appendOnly = m_periodicityCode == Intraday;
     m_valid = true;
     return result;

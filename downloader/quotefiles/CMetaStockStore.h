@@ -26,6 +26,9 @@ public:
     int32_t StoreArrays(const MetaStockColumns &columns);
     int32_t SortRecords();
     int32_t FinishSecurity();
+    // Records stored between these two reach the data file in one write.
+    void BeginAppends() { m_writer.BeginAppends(); }
+    int32_t EndAppends() { return m_writer.EndAppends(); }
 
     void SetPeriodicity(int code, int interval) { m_periodicityCode = code; m_interval = interval; }
     bool IsValid() const { return m_valid; }

@@ -102,8 +102,15 @@ void CMetaStockWriter::settleLastDate() const
 void CMetaStockWriter::writeBackDates()
 {
     settleLastDate();
-    if (!m_strSymbol.isEmpty() && m_currentRow != -1)
-        m_dataFile.UpdateIndexDates(m_currentRow, m_strFirstDate, m_strLastDate);
+    if (m_strSymbol.isEmpty() || m_currentRow == -1)
+        return;
+    if (m_writtenRow == m_currentRow && m_writtenFirstDate == m_strFirstDate && m_writtenLastDate == m_strLastDate)
+        return;
+    if (m_dataFile.UpdateIndexDates(m_currentRow, m_strFirstDate, m_strLastDate)) {
+        m_writtenRow = m_currentRow;
+        m_writtenFirstDate = m_strFirstDate;
+        m_writtenLastDate = m_strLastDate;
+    }
 }
 
 int32_t CMetaStockWriter::OpenDirectory(const QString &folderText)
@@ -113,6 +120,7 @@ int32_t CMetaStockWriter::OpenDirectory(const QString &folderText)
         return 0;
     if (m_open)
         CloseDirectory();
+    m_writtenRow = -1;
     ResetIndex();
     m_dataFile.Close();
     m_dataFile.Reset();
@@ -141,6 +149,7 @@ int32_t CMetaStockWriter::CreateDirectory(const QString &folderText, bool /*prep
     const QString folder = StripSeparator(folderText);
     if (m_open)
         CloseDirectory();
+    m_writtenRow = -1;
     ResetIndex();
     m_dataFile.Close();
     m_dataFile.Reset();
@@ -207,6 +216,7 @@ int32_t CMetaStockWriter::FindSecurityWithInterval(const QString &symbol, int pe
 
 int32_t CMetaStockWriter::selectRow(int row)
 {
+    m_writtenRow = -1;
     m_currentRow = row;
     m_dataFile.Close();
     m_dataFile.m_fileNumber = m_fileNumbers.at(row).toInt() - 1;
@@ -341,6 +351,7 @@ int32_t CMetaStockWriter::create(const QString &symbol, const QString &nameText,
     m_endTimes.append(QString::number(endTime));
     m_intervals.append(intervalText);
     m_inXmaster.append(fileNumber > firstPartCapacity ? 1 : 0);
+    m_writtenRow = -1;
     m_currentRow = RowCount() - 1;
     m_strFileNumber = QString::number(fileNumber);
     m_strName = name.toLower();
@@ -465,6 +476,7 @@ int32_t CMetaStockWriter::deleteRow(int row, bool onlyThisEntry)
     LoadIndex(m_folderPath);
     m_dataFile.m_fileNumber = RowCount();
     m_currentRow = -1;
+    m_writtenRow = -1;
     clearCurrentFields();
     m_indexChanged = false;
     return 0;
@@ -625,7 +637,7 @@ int32_t CMetaStockWriter::AppendRecord(int date, int time, float open, float hig
 int32_t CMetaStockWriter::AppendArrays(const MetaStockColumns &c)
 {
     // The records reach the file in one write, not one each.
-    m_dataFile.BeginAppends();
+    BeginAppends();
     int32_t result = 0;
     for (qsizetype i = 0; i < c.dates.size(); ++i) {
         if (i >= c.open.size() || i >= c.high.size() || i >= c.low.size() || i >= c.close.size()
@@ -636,7 +648,7 @@ int32_t CMetaStockWriter::AppendArrays(const MetaStockColumns &c)
         result = AppendRecord(c.dates[i], i < c.times.size() ? c.times[i] : 0, c.open[i], c.high[i], c.low[i],
                               c.close[i], c.volume[i], i < c.openInterest.size() ? c.openInterest[i] : 0.0f);
     }
-    const int32_t written = m_dataFile.EndAppends();
+    const int32_t written = EndAppends();
     return written < 0 ? written : result;
 }
 

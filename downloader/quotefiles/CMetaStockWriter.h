@@ -43,6 +43,11 @@ public:
     int32_t RemoveDuplicateRecords() { return SortRecords(true); }
     int GetLastRecordDate();
     int GetLastRecordTime();
+    // Both of the last record in one read; -1 when there is none.
+    void GetLastRecordDateTime(int &date, int &time) { lastRecord(date, time); }
+    // Records appended between these two reach the data file in one write.
+    void BeginAppends() { m_dataFile.BeginAppends(); }
+    int32_t EndAppends() { return m_dataFile.EndAppends(); }
 
     void CloseDataFile() { m_dataFile.Close(); }
     void SetPriceCheck(bool on, int percent) { m_priceCheck = on; m_pricePercent = percent; }
@@ -81,6 +86,9 @@ private:
     bool m_indexChanged = false;
     bool m_priceCheck = false;
     int m_pricePercent = 0;
+    // The dates last written back to the index, which need not be written again unchanged.
+    int m_writtenRow = -1;
+    QString m_writtenFirstDate, m_writtenLastDate;
     mutable int m_pendingLastDate = 0;
     mutable int m_pendingLastRow = -1;
     QString m_firstDateText;        // the selected first date as last read into m_firstDateValue
