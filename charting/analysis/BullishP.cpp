@@ -110,17 +110,15 @@ int32_t GetPortfolioField(int32_t set)
     return set == 1 ? 3 : 4;
 }
 
-int32_t CalculateBullishValue(BullishPStorage &storage, clsChart &chart, int32_t chartId,
-                              double loadStart, int32_t ignoreWeeks, int32_t &latestState)
+std::vector<int8_t> ChartStates(clsChart &chart, const QList<double> &dates, int32_t set,
+                                const PatternArray &patterns, double loadStart, int32_t ignoreWeeks)
 {
-    const int32_t slot = storage.AddChartToStorage(chartId);
-    latestState = -1;
-    if (slot == 0)
-        return 0;
-    const QList<double> &dates = storage.dates();
+    std::vector<int8_t> states(size_t(dates.size()), -1);
+    if (dates.isEmpty())
+        return states;
     const double endDate = dates.last();
 
-    if (dates.size() == 1 && storage.currentSet() == 1) {
+    if (dates.size() == 1 && set == 1) {
         chart.LoadChartForAnalysis(loadStart, endDate, false, false, true);
         const double lastBar = chart.GetLastDate();
         int32_t state = -1;
@@ -131,12 +129,10 @@ int32_t CalculateBullishValue(BullishPStorage &storage, clsChart &chart, int32_t
                 state = chart.CalculateBullishValue();
             }
         }
-        storage.SaveBullishValue(slot, 1, state);
-        latestState = state;
-        return slot;
+        states[0] = int8_t(state);
+        return states;
     }
 
-    const PatternArray &patterns = storage.patterns();
     chart.LoadChartForAnalysis(loadStart, endDate, true, true, true);
     if (!chart.FindPattern(patterns, 0, true, dates.first())) {
         // No signal on or before the first date in the loaded window: the whole history.
@@ -152,7 +148,6 @@ int32_t CalculateBullishValue(BullishPStorage &storage, clsChart &chart, int32_t
     qsizetype boundary = 0;
     int32_t signal = -1;
     bool inactive = true;
-    int32_t state = -1;
     for (qsizetype i = 0; i < dates.size(); ++i) {
         const double date = dates.at(i);
         while (match < matches.size() && matches.at(match)->InstanceDate <= date) {
@@ -164,11 +159,43 @@ int32_t CalculateBullishValue(BullishPStorage &storage, clsChart &chart, int32_t
             inactive = !inactive;
             ++boundary;
         }
-        state = inactive ? -1 : signal;
-        storage.SaveBullishValue(slot, int32_t(i + 1), state);
+        states[size_t(i)] = int8_t(inactive ? -1 : signal);
     }
-    latestState = state;
+    return states;
+}
+
+namespace {
+
+int32_t saveStates(BullishPStorage &storage, int32_t slot, const std::vector<int8_t> &states,
+                   int32_t &latestState)
+{
+    for (size_t i = 0; i < states.size(); ++i)
+        storage.SaveBullishValue(slot, int32_t(i + 1), states[i]);
+    latestState = states.empty() ? -1 : states.back();
     return slot;
+}
+
+} // namespace
+
+int32_t StoreChartStates(BullishPStorage &storage, int32_t chartId, const std::vector<int8_t> &states,
+                         int32_t &latestState)
+{
+    latestState = -1;
+    const int32_t slot = storage.AddChartToStorage(chartId);
+    return slot == 0 ? 0 : saveStates(storage, slot, states, latestState);
+}
+
+int32_t CalculateBullishValue(BullishPStorage &storage, clsChart &chart, int32_t chartId,
+                              double loadStart, int32_t ignoreWeeks, int32_t &latestState)
+{
+    latestState = -1;
+    const int32_t slot = storage.AddChartToStorage(chartId);
+    if (slot == 0)
+        return 0;
+    return saveStates(storage, slot,
+                      ChartStates(chart, storage.dates(), storage.currentSet(), storage.patterns(),
+                                  loadStart, ignoreWeeks),
+                      latestState);
 }
 
 bool GetPortfolioChartWeightings(JetDatabase &db, int32_t portfolioId,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charting/chart/clsPattern.h"
 #include "platform/runtime/RtError.h"
 
 #include <QList>
@@ -32,6 +33,17 @@ QList<double> GenerateDates(double from, double to, int32_t frequency, int16_t w
 
 // The portfolio cursor's field of the set's bullish-percent chart id: 3 for set 1, else 4.
 int32_t GetPortfolioField(int32_t set);
+
+// The chart's state on each date (1 bullish, 0 bearish, -1 none) for the set (1 standard, 2
+// relative strength), judged by the set's signal patterns. chart is initialised for the set and
+// bound to the chart's row; ignoreWeeks is the inactivity option in weeks. Touches no storage,
+// so a worker thread may call it.
+std::vector<int8_t> ChartStates(clsChart &chart, const QList<double> &dates, int32_t set,
+                                const PatternArray &patterns, double loadStart, int32_t ignoreWeeks);
+// Stores the states under a new slot of the storage's current set and answers the slot (0 after
+// an error); latestState is the state on the last date.
+int32_t StoreChartStates(BullishPStorage &storage, int32_t chartId, const std::vector<int8_t> &states,
+                         int32_t &latestState);
 
 // Works out the chart's state on every date of the storage for its current set and stores
 // them under a new slot. chart is initialised for the set and bound to the chart's row;

@@ -2,6 +2,8 @@
 
 #include "charting/analysis/BullishP.h"
 #include "charting/analysis/BullishPStorage.h"
+#include "charting/analysis/AnalysisWorker.h"
+#include "charting/analysis/ChartPipeline.h"
 #include "charting/analysis/IBullishPWindows.h"
 #include "charting/chart/ChartDataServices.h"
 #include "charting/chart/PatternRecog.h"
@@ -25,6 +27,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <QSet>
 
 #include <cmath>
 
@@ -61,6 +64,24 @@ private:
 
     CVNDatabase &m_facade;
     MarketAverageCache m_cache;
+};
+
+// A member chart of the portfolio being calculated, as its cursor gave it.
+struct Member
+{
+    ChartListEntry entry;
+    int32_t chartId = 0;
+    QString code;
+    float status = 0;
+    int32_t recordCount = 0;
+    bool work[2] = {false, false};   // its states are worked out for the set in this run
+};
+
+// A member's states of each set, worked out on a worker thread.
+struct MemberStates
+{
+    std::vector<int8_t> states[2];
+    bool worked[2] = {false, false};
 };
 
 // A bullish-percent chart id of the portfolio cursor; 0 when it has none.
@@ -152,7 +173,11 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
     m_windows.setViewReportEnabled(false);
     m_windows.SetStatusText(Language::GetString(408, QStringLiteral("Clearing existing bullish percent values.")));
 
-    RunChartServices services(m_facade, db);
+    const AnalysisWorker::ServicesMaker runServices = [](CVNDatabase &facade) {
+        return std::make_unique<RunChartServices>(facade, facade.Database());
+    };
+    const std::unique_ptr<AnalysisWorker> calling = AnalysisWorker::calling(m_facade, runServices);
+    AnalysisWorker &local = *calling;
     const clsBoxSetting *boxes[2] = {s.boxSetting, s.rsBoxSetting};
     int32_t reversals[2] = {s.reversalBoxes, s.rsReversalBoxes};
     int32_t defaultReversal = -1;
@@ -161,7 +186,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
             boxes[set] = nullptr;
         if (reversals[set] == -1) {
             if (defaultReversal == -1)
-                defaultReversal = services.GetDefaultReversalBoxes();
+                defaultReversal = local.services->GetDefaultReversalBoxes();
             reversals[set] = defaultReversal;
         } else if (reversals[set] == -2) {
             reversals[set] = -1;
@@ -188,6 +213,15 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                                             .arg(DBSchema::Charts::Table, chartsColumns[set],
                                                  DBSchema::Charts::nChartID));
     }
+
+    PatternArray patterns[2];
+    for (int set = 1; set <= 2; ++set) {
+        storage.setCurrentSet(set);
+        patterns[set - 1] = storage.patterns();
+    }
+    int threads = AnalysisRun::threadsFor(m_facade, m_options.bDebugLogging);
+    if (m_threads > 0 && threads > 1)
+        threads = m_threads;
 
     bool leave = false;   // the central handler answered Abort
     int64_t portfolioNumber = 0;
@@ -229,43 +263,86 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
             // One transaction per portfolio: the member rows and the series commit together.
             err.step(30, [&] { return db->beginTrans(); });
 
+            // The members first; a chart already worked out in the run, or earlier in this
+            // list, keeps its states.
+            std::vector<Member> members;
+            QSet<int32_t> listed[2];
             while (chartTotal > 0 && charts && !charts->IsEOF()) {
+                Member &m = members.emplace_back();
+                m.entry = ChartListEntry(*charts);
+                m.chartId = m.entry.GetData(ChartField::HardId).toInt32();
+                m.code = m.entry.GetData(ChartField::Code).toString();
+                m.status = m.entry.GetStatus();
+                m.recordCount = m.entry.RecordCount();
+                for (int set = 1; set <= 2; ++set) {
+                    if (!worked(set))
+                        continue;
+                    storage.setCurrentSet(set);
+                    m.work[set - 1] = storage.ChartKey(m.chartId) == 0 && !listed[set - 1].contains(m.chartId);
+                    listed[set - 1].insert(m.chartId);
+                }
+                charts->MoveNext();
+            }
+
+            auto chartStates = [&](AnalysisWorker &worker, const Member &m, int set) {
+                clsChart chart;
+                chart.setServices(worker.services.get(), worker.services.get());
+                chart.setOptions(m_options);
+                const bool rs = set == 2;
+                chart.Initialise(rs, 0, true);
+                int32_t rsId = rs ? s.marketAverageId : 0;
+                QString rsCode = rs ? s.marketAverageCode : QString();
+                ChartListEntry entry = m.entry;
+                chart.InitialiseChart(entry, boxes[set - 1], reversals[set - 1], 0, 0, rsId, rsCode, false);
+                return BullishP::ChartStates(chart, s.dates, set, patterns[set - 1], loadStart,
+                                             m_options.nBPIgnoreWeeks);
+            };
+
+            ChartPipeline<AnalysisWorker, MemberStates>::Steps steps;
+            steps.makeContext = [&] { return AnalysisWorker::reading(db->path(), m_options, runServices); };
+            steps.work = [&](AnalysisWorker &worker, qsizetype item) {
+                MemberStates result;
+                // The calling thread works a chart out when it takes it, between the steps
+                // around it, as a run on one thread does.
+                if (worker.callingThread)
+                    return result;
+                const Member &m = members[size_t(item)];
+                for (int set = 1; set <= 2; ++set) {
+                    if (m.work[set - 1]) {
+                        result.states[set - 1] = chartStates(worker, m, set);
+                        result.worked[set - 1] = true;
+                    }
+                }
+                return result;
+            };
+            steps.take = [&](qsizetype item, MemberStates &result) {
+                const Member &m = members[size_t(item)];
                 ++chartColumn;
-                m_windows.setChartsLabel(positionText(std::lround(charts->GetStatus() * charts->RecordCount()), chartTotal));
-                const int32_t chartId = charts->GetData(ChartField::HardId).toInt32();
-                const QString code = charts->GetData(ChartField::Code).toString();
-                state.setCurrentChartCode(code);
-                m_windows.SetCurrentChart(code);
+                m_windows.setChartsLabel(positionText(std::lround(m.status * float(m.recordCount)), chartTotal));
+                state.setCurrentChartCode(m.code);
+                m_windows.SetCurrentChart(m.code);
                 m_windows.letEventsRun();
                 for (int set = 1; set <= 2; ++set) {
                     if (!worked(set))
                         continue;
                     storage.setCurrentSet(set);
-                    int32_t slot = storage.ChartKey(chartId);
+                    int32_t slot = storage.ChartKey(m.chartId);
                     if (slot == 0) {
-                        clsChart chart;
-                        chart.setServices(&services, &services);
-                        chart.setOptions(m_options);
-                        const bool rs = set == 2;
-                        chart.Initialise(rs, 0, true);
-                        int32_t rsId = rs ? s.marketAverageId : 0;
-                        QString rsCode = rs ? s.marketAverageCode : QString();
-                        chart.InitialiseChart(*charts, boxes[set - 1], reversals[set - 1], 0, 0, rsId,
-                                              rsCode, false);
+                        if (!result.worked[set - 1])
+                            result.states[set - 1] = chartStates(local, m, set);
                         int32_t latest = -1;
-                        slot = BullishP::CalculateBullishValue(storage, chart, chartId, loadStart,
-                                                               m_options.nBPIgnoreWeeks, latest);
+                        slot = BullishP::StoreChartStates(storage, m.chartId, result.states[set - 1], latest);
                         JetStatement &update = latestUpdates[set - 1];
                         if (!err.step(40, [&]() -> RtStatus {
                                 if (!update.isValid())
                                     return update.status();
                                 update.reset();
                                 update.bindInt64(1, latest);
-                                update.bindInt64(2, chartId);
+                                update.bindInt64(2, m.chartId);
                                 return update.exec();
                             })) {
                             leave = true;
-                            break;
+                            return false;
                         }
                     }
                     if (slot != 0) {
@@ -273,15 +350,13 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                         slots[set - 1][size_t(chartColumn - 1)] = slot;
                     }
                 }
-                if (leave)
-                    break;
-                m_windows.setChartsProgress(int32_t(charts->GetStatus() * 100));
-                charts->MoveNext();
+                m_windows.setChartsProgress(int32_t(m.status * 100));
                 m_windows.UpdateTimeStats(startDateTime, startTimer);
                 m_windows.letEventsRun();
-                if (CorvaneGen::gbAbort)
-                    break;
-            }
+                return !CorvaneGen::gbAbort;
+            };
+            steps.waiting = [&] { m_windows.letEventsRunWhileWaiting(); };
+            ChartPipeline<AnalysisWorker, MemberStates>::run(qsizetype(members.size()), threads, local, steps);
             if (leave)
                 break;
             // A portfolio whose members were not all worked keeps its values: written from

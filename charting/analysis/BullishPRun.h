@@ -49,6 +49,9 @@ public:
         m_fixedOptions = true;
     }
 
+    // The threads member charts are worked out on; 0 (the default) uses every core.
+    void setThreads(int threads) { m_threads = threads; }
+
     Outcome Calculate(const BullishPRunSettings &settings);
 
     // Settings of the last completed run, section BullishP.
@@ -62,4 +65,5 @@ private:
     QString m_programFolder;
     ChartModelOptions m_options;
     bool m_fixedOptions = false;
+    int m_threads = 0;
 };

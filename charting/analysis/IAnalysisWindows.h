@@ -38,6 +38,13 @@ public:
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
     }
+    // Lets window messages run while the run waits for its worker threads; unlike DoEvents it
+    // marks no step of the run.
+    virtual void letEventsRunWhileWaiting()
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
     // frmMDI.RefreshForms with the pattern recognizer window as the sender.
     virtual void RefreshForms(int32_t message) { (void)message; }
     // A new report window over the finished grid (help context, type and caption are the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdint>
@@ -44,6 +45,12 @@ public:
     }
     // Lets the message loop run, so that Cancel can set gbAbort.
     virtual void letEventsRun() {}
+    // The same while the run waits for its worker threads; it marks no step of the run.
+    virtual void letEventsRunWhileWaiting()
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
 
     // The window "Errors" with the run's collected errors.
     virtual void showLoggedErrors(const QString &errors) { (void)errors; }

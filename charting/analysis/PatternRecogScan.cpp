@@ -1,5 +1,7 @@
 #include "charting/analysis/PatternRecogScan.h"
 
+#include "charting/analysis/AnalysisWorker.h"
+#include "charting/analysis/ChartPipeline.h"
 #include "charting/analysis/IAnalysisWindows.h"
 #include "charting/analysis/ReportGrid.h"
 #include "charting/chart/ChartDataServices.h"
@@ -30,6 +32,19 @@ IAnalysisWindows &quietWindows()
     return quiet;
 }
 
+// Binds both chart models to the chart as the scan and the report do.
+void bindCharts(AnalysisWorker &worker, ChartListEntry &entry, const PatternRecogCriteria &criteria,
+                const clsBoxSetting *boxSetting, int32_t reversal)
+{
+    int32_t noId = 0;
+    QString noCode;
+    worker.priceChart.InitialiseChart(entry, boxSetting, reversal, 0, 0, noId, noCode, false);
+    int32_t rsId = criteria.nMarketAverageID;
+    QString rsCode = criteria.sMarketAverageCode;
+    worker.rsChart.InitialiseChart(entry, boxSetting, reversal, 0, 0, rsId, rsCode,
+                                   criteria.bMarketAverageOwnDefault);
+}
+
 } // namespace
 
 int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
@@ -52,14 +67,8 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
     }
     PortfolioMembership output(databasePath, criteria.nOutputPortfolioID);
 
-    ChartDataServices services(&facade, facade.Database(),
-                               ChartDataServices::SettingsReads::OncePerRun);
-    clsChart priceChart;
-    clsChart rsChart;
-    priceChart.setServices(&services, &services);
-    rsChart.setServices(&services, &services);
-    priceChart.Initialise(false, 0, true);
-    rsChart.Initialise(true, 0, true);
+    const std::unique_ptr<AnalysisWorker> calling = AnalysisWorker::calling(facade);
+    AnalysisWorker &local = *calling;
 
     const double loadDate = GetLoadDate(criteria.dteFrom, false, 0);
     const clsBoxSetting *boxSetting
@@ -86,37 +95,48 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
 
     if (!charts->IsEOF()) {
         windows.SetStatusText(Language::GetString(512, QStringLiteral("Analyzing charts...")));
-        while (!charts->IsEOF()) {
+        std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
+        auto match = [&](AnalysisWorker &worker, ChartListEntry &entry) {
+            bindCharts(worker, entry, criteria, boxSetting, reversal);
+            clsChart *rsToTest = &worker.rsChart;
+            if (criteria.bMarketAverageOwnDefault && worker.rsChart.RSChartID() <= 0
+                && worker.rsChart.RSChartCode().isEmpty())
+                rsToTest = nullptr;
+            return Match(criteria, worker.priceChart, rsToTest, loadDate);
+        };
+        ChartPipeline<AnalysisWorker, std::optional<bool>>::Steps steps;
+        steps.makeContext = [databasePath, options = ChartModelOptions::current()] {
+            return AnalysisWorker::reading(databasePath, options);
+        };
+        // The calling thread works a chart out when it takes it, inside the step that reports
+        // for it, as a scan on one thread does.
+        steps.work = [&](AnalysisWorker &worker, qsizetype item) -> std::optional<bool> {
+            if (worker.callingThread)
+                return std::nullopt;
+            ChartListEntry entry = entries[size_t(item)];
+            return match(worker, entry);
+        };
+        steps.take = [&](qsizetype item, std::optional<bool> &matched) {
+            ChartListEntry &entry = entries[size_t(item)];
             const bool carryOn = err.step(80, [&] {
                 // This status line is the scan's own and not translated.
                 windows.SetStatusText(QStringLiteral("Analyzing chart - ")
-                                      + charts->GetData(ChartField::Code).toString()
+                                      + entry.GetData(ChartField::Code).toString()
                                       + QStringLiteral("..."));
-                int32_t noId = 0;
-                QString noCode;
-                priceChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, noId, noCode,
-                                           false);
-                int32_t rsId = criteria.nMarketAverageID;
-                QString rsCode = criteria.sMarketAverageCode;
-                rsChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, rsId, rsCode,
-                                        criteria.bMarketAverageOwnDefault);
-                clsChart *rsToTest = &rsChart;
-                if (criteria.bMarketAverageOwnDefault && rsChart.RSChartID() <= 0
-                    && rsChart.RSChartCode().isEmpty())
-                    rsToTest = nullptr;
-                if (Match(criteria, priceChart, rsToTest, loadDate)) {
+                if (matched ? *matched : match(local, entry)) {
                     ++matches;
-                    output.AddChart(charts->GetData(ChartField::HardId).toInt32());
+                    output.AddChart(entry.GetData(ChartField::HardId).toInt32());
                 }
             });
             if (!carryOn)
-                break;
-            windows.SetStatus(charts->GetStatus());
+                return false;
+            windows.SetStatus(entry.GetStatus());
             windows.DoEvents();
-            if (CorvaneGen::gbAbort)
-                break;
-            charts->MoveNext();
-        }
+            return !CorvaneGen::gbAbort;
+        };
+        steps.waiting = [&] { windows.letEventsRunWhileWaiting(); };
+        ChartPipeline<AnalysisWorker, std::optional<bool>>::run(qsizetype(entries.size()), AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging),
+                                                            local, steps);
     }
     output.endMoves();
 
@@ -279,14 +299,8 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
         grid->caption
             += QStringLiteral(", ") + Language::GetString(536, QStringLiteral("Bearish Only"));
 
-    ChartDataServices services(&facade, facade.Database(),
-                               ChartDataServices::SettingsReads::OncePerRun);
-    clsChart priceChart;
-    clsChart rsChart;
-    priceChart.setServices(&services, &services);
-    rsChart.setServices(&services, &services);
-    priceChart.Initialise(false, 0, true);
-    rsChart.Initialise(true, 0, true);
+    const std::unique_ptr<AnalysisWorker> calling = AnalysisWorker::calling(facade);
+    AnalysisWorker &local = *calling;
     InitReport(*grid);
 
     const double loadDate = GetLoadDate(criteria.dteFrom, false, 0);
@@ -308,23 +322,36 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
     int32_t nextRow = 1;
     if (!charts->IsEOF()) {
         windows.SetStatusText(Language::GetString(512, QStringLiteral("Analyzing charts...")));
-        while (!charts->IsEOF()) {
+        std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
+        ChartPipeline<AnalysisWorker, std::optional<StatusRow>>::Steps steps;
+        steps.makeContext = [databasePath, options = ChartModelOptions::current()] {
+            return AnalysisWorker::reading(databasePath, options);
+        };
+        // The calling thread works a chart out when it takes it, as a report on one thread does.
+        steps.work = [&](AnalysisWorker &worker, qsizetype item) -> std::optional<StatusRow> {
+            if (worker.callingThread)
+                return std::nullopt;
+            ChartListEntry entry = entries[size_t(item)];
+            bindCharts(worker, entry, criteria, boxSetting, reversal);
+            return ReportRowValues(criteria, worker.priceChart, worker.rsChart, loadDate);
+        };
+        steps.take = [&](qsizetype item, std::optional<StatusRow> &values) {
+            ChartListEntry &entry = entries[size_t(item)];
             if (grid->maxRows() < nextRow)
                 grid->setMaxRows(grid->maxRows() + StatusRowStep);
-            int32_t noId = 0;
-            QString noCode;
-            priceChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, noId, noCode, false);
-            int32_t rsId = criteria.nMarketAverageID;
-            QString rsCode = criteria.sMarketAverageCode;
-            rsChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, rsId, rsCode,
-                                    criteria.bMarketAverageOwnDefault);
-            DoReportRow(*grid, nextRow, criteria, *charts, priceChart, rsChart, loadDate);
-            windows.SetStatus(charts->GetStatus());
+            if (values) {
+                WriteReportRow(*grid, nextRow, entry, *values);
+            } else {
+                bindCharts(local, entry, criteria, boxSetting, reversal);
+                DoReportRow(*grid, nextRow, criteria, entry, local.priceChart, local.rsChart, loadDate);
+            }
+            windows.SetStatus(entry.GetStatus());
             windows.DoEvents();
-            if (CorvaneGen::gbAbort)
-                break;
-            charts->MoveNext();
-        }
+            return !CorvaneGen::gbAbort;
+        };
+        steps.waiting = [&] { windows.letEventsRunWhileWaiting(); };
+        ChartPipeline<AnalysisWorker, std::optional<StatusRow>>::run(qsizetype(entries.size()), AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging),
+                                                                 local, steps);
     }
     if (CorvaneGen::gbAbort) {
         // A cancelled report keeps its rows as written, unsorted.
@@ -391,62 +418,77 @@ void InitReport(ReportGrid &grid)
     });
 }
 
+StatusRow ReportRowValues(const PatternRecogCriteria &criteria, clsChart &priceChart, clsChart &rsChart,
+                          double loadDate)
+{
+    StatusRow values;
+    MatchChart(priceChart, criteria, criteria.oPatterns, loadDate, criteria.dteFrom == 0);
+    if (const auto &found = priceChart.PatternMatches(); found && !found->isEmpty())
+        values.last = found->last();
+    const bool hasPattern = values.last && values.last->Pattern;
+    const bool bullish = hasPattern && values.last->Pattern->IsBullish();
+    if (criteria.nReportInclude == IncludeBullish && !(hasPattern && bullish))
+        return values;
+    if (criteria.nReportInclude == IncludeBearish && !(hasPattern && !bullish))
+        return values;
+    values.included = true;
+
+    MatchChart(rsChart, criteria, criteria.oRSPatterns, loadDate, true);
+    values.percent = priceChart.IsBullishP();
+    values.lastClose = priceChart.GetLastClose();
+    values.rsState = rsChart.State();
+    if (const auto &rsFound = rsChart.PatternMatches(); rsFound) {
+        for (auto it = rsFound->crbegin(); it != rsFound->crend(); ++it)
+            if ((*it)->Pattern && (*it)->Pattern->PatternType() == LastColumn) {
+                values.rsLastColumn = (*it)->Pattern->IsBullish() ? 1 : 0;
+                break;
+            }
+    }
+    return values;
+}
+
+void WriteReportRow(ReportGrid &grid, int32_t &nextRow, IRSChart &chart, const StatusRow &values)
+{
+    if (!values.included)
+        return;
+    const int32_t row = nextRow;
+    const Variant name = chart.GetData(ChartField::Name);
+    const Variant code = chart.GetData(ChartField::Code);
+    if (chartSearchField() == SearchByBoth) {
+        grid.setText(StatusChart, row, code.toString());
+        grid.setText(StatusName, row, name.toString());
+    } else {
+        QString text = !name.isMissing()   ? name.toString()
+                       : !code.isMissing() ? code.toString()
+                                           : QString();
+        if (name.isMissing() && code.isMissing())
+            text = chart.GetData(ChartField::SoftId).toString();
+        grid.setText(StatusChart, row, text);
+    }
+    const std::shared_ptr<clsPatternInstance> &last = values.last;
+    if (last && last->Pattern) {
+        const bool bullish = last->Pattern->IsBullish();
+        grid.setText(StatusType, row, bullishText(bullish));
+        grid.setText(StatusDate, row,
+                     QLocale().toString(OleDate::toDate(last->InstanceDate), QLocale::ShortFormat));
+        grid.setText(StatusPattern, row, last->Pattern->Name());
+        grid.setText(StatusPatternPrice, row,
+                     CorvaneGen::FormatValue(QVariant(last->Value), values.percent, false));
+    }
+    grid.setText(StatusLastPrice, row, CorvaneGen::FormatValue(values.lastClose, values.percent, false));
+    if (values.rsState == StateBullish || values.rsState == StateBearish)
+        grid.setText(StatusRSState, row, bullishText(values.rsState == StateBullish));
+    if (values.rsLastColumn >= 0)
+        grid.setText(StatusRSLastColumn, row, values.rsLastColumn == 1 ? QStringLiteral("X") : QStringLiteral("O"));
+    ++nextRow;
+}
+
 void DoReportRow(ReportGrid &grid, int32_t &nextRow, const PatternRecogCriteria &criteria,
                  IRSChart &chart, clsChart &priceChart, clsChart &rsChart, double loadDate)
 {
     ErrorScope err(QStringLiteral("PatternRecog.DoReportRow"));
     err.step(10, [&] {
-        MatchChart(priceChart, criteria, criteria.oPatterns, loadDate, criteria.dteFrom == 0);
-        std::shared_ptr<clsPatternInstance> last;
-        if (const auto &found = priceChart.PatternMatches(); found && !found->isEmpty())
-            last = found->last();
-        const bool hasPattern = last && last->Pattern;
-        const bool bullish = hasPattern && last->Pattern->IsBullish();
-        if (criteria.nReportInclude == IncludeBullish && !(hasPattern && bullish))
-            return;
-        if (criteria.nReportInclude == IncludeBearish && !(hasPattern && !bullish))
-            return;
-
-        MatchChart(rsChart, criteria, criteria.oRSPatterns, loadDate, true);
-
-        const int32_t row = nextRow;
-        const Variant name = chart.GetData(ChartField::Name);
-        const Variant code = chart.GetData(ChartField::Code);
-        if (chartSearchField() == SearchByBoth) {
-            grid.setText(StatusChart, row, code.toString());
-            grid.setText(StatusName, row, name.toString());
-        } else {
-            QString text = !name.isMissing()   ? name.toString()
-                           : !code.isMissing() ? code.toString()
-                                               : QString();
-            if (name.isMissing() && code.isMissing())
-                text = chart.GetData(ChartField::SoftId).toString();
-            grid.setText(StatusChart, row, text);
-        }
-        const bool percent = priceChart.IsBullishP();
-        if (hasPattern) {
-            grid.setText(StatusType, row, bullishText(bullish));
-            grid.setText(
-                StatusDate, row,
-                QLocale().toString(OleDate::toDate(last->InstanceDate), QLocale::ShortFormat));
-            grid.setText(StatusPattern, row, last->Pattern->Name());
-            grid.setText(StatusPatternPrice, row,
-                         CorvaneGen::FormatValue(QVariant(last->Value), percent, false));
-        }
-        grid.setText(StatusLastPrice, row,
-                     CorvaneGen::FormatValue(priceChart.GetLastClose(), percent, false));
-        if (rsChart.State() == StateBullish || rsChart.State() == StateBearish)
-            grid.setText(StatusRSState, row, bullishText(rsChart.State() == StateBullish));
-        if (const auto &rsFound = rsChart.PatternMatches(); rsFound) {
-            for (auto it = rsFound->crbegin(); it != rsFound->crend(); ++it)
-                if ((*it)->Pattern && (*it)->Pattern->PatternType() == LastColumn) {
-                    grid.setText(StatusRSLastColumn, row,
-                                 (*it)->Pattern->IsBullish() ? QStringLiteral("X")
-                                                             : QStringLiteral("O"));
-                    break;
-                }
-        }
-        ++nextRow;
+        WriteReportRow(grid, nextRow, chart, ReportRowValues(criteria, priceChart, rsChart, loadDate));
     });
 }
 

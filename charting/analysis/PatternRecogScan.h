@@ -3,6 +3,8 @@
 #include "charting/analysis/PatternRecogCriteria.h"
 #include "platform/runtime/RtError.h"
 
+#include <QVariant>
+
 #include <memory>
 
 class CVNDatabase;
@@ -10,6 +12,7 @@ class IRSChart;
 class ReportGrid;
 class IAnalysisWindows;
 class clsChart;
+class clsPatternInstance;
 
 // The pattern recognizer's scan over a portfolio and its match rules; the catalogue itself is
 // the chart model's (charting/chart/PatternRecog.h).
@@ -49,6 +52,22 @@ RtStatus ChartStatusReport(PatternRecogCriteria &criteria, CVNDatabase &facade,
                            IAnalysisWindows *windows,
                            std::shared_ptr<ReportGrid> *report = nullptr);
 void InitReport(ReportGrid &grid);
+// What the chart status report shows of one chart, worked out from its two chart models.
+struct StatusRow
+{
+    bool included = false;                        // Include lets the chart in
+    std::shared_ptr<clsPatternInstance> last;     // the latest price pattern, if any
+    bool percent = false;                         // a bullish-percent chart: values in percent
+    QVariant lastClose;
+    int32_t rsState = -1;
+    int32_t rsLastColumn = -1;                    // 1 X, 0 O, -1 no last-column pattern
+};
+// Searches both models for the report's patterns (the relative strength only when Include lets
+// the chart in); touches no report, so a worker thread may call it.
+StatusRow ReportRowValues(const PatternRecogCriteria &criteria, clsChart &priceChart, clsChart &rsChart,
+                          double loadDate);
+// Writes the chart's row into nextRow when it is included, and then advances nextRow.
+void WriteReportRow(ReportGrid &grid, int32_t &nextRow, IRSChart &chart, const StatusRow &values);
 // Writes the row of the chart at the cursor into nextRow when Include lets it in, and then
 // advances nextRow.
 void DoReportRow(ReportGrid &grid, int32_t &nextRow, const PatternRecogCriteria &criteria,

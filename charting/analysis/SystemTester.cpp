@@ -1,5 +1,7 @@
 #include "charting/analysis/SystemTester.h"
 
+#include "charting/analysis/AnalysisWorker.h"
+#include "charting/analysis/ChartPipeline.h"
 #include "charting/analysis/IAnalysisWindows.h"
 #include "charting/analysis/PatternRecogScan.h"
 #include "charting/analysis/ReportGrid.h"
@@ -192,14 +194,7 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
     IAnalysisWindows &windows = m_windows ? *m_windows : quietWindows();
     SystemTesterResults results;
 
-    ChartDataServices services(&m_facade, m_facade.Database(),
-                               ChartDataServices::SettingsReads::OncePerRun);
-    clsChart priceChart;
-    clsChart rsChart;
-    priceChart.setServices(&services, &services);
-    rsChart.setServices(&services, &services);
-    priceChart.Initialise(false, 0, true);
-    rsChart.Initialise(true, 0, true);
+    const std::unique_ptr<AnalysisWorker> calling = AnalysisWorker::calling(m_facade);
 
     const double loadStart
         = parameters.DateFrom != 0 ? PatternRecog::GetLoadDate(parameters.DateFrom, false, 0) : 0;
@@ -258,30 +253,81 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
     if (!charts->IsEOF()) {
         if (report)
             windows.SetStatusText(text(512, u"Analyzing charts..."));
-        while (!charts->IsEOF()) {
-            const bool carryOn = err.step(110, [&] {
-                int32_t noId = 0;
-                QString noCode;
-                priceChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, noId, noCode,
-                                           false);
-                int32_t rsId = parameters.RSChartID;
-                QString rsCode = parameters.RSChartCode;
-                rsChart.InitialiseChart(*charts, boxSetting, reversal, 0, 0, rsId, rsCode, false);
-                SystemTesterTrades trades;
-                GetTrades(buyRule, sellRule, pricePatterns, rsPatterns, parameters, priceChart,
-                          rsChart, loadStart, rsCondition, buyRequirement, sellRequirement, trades);
-                ProcessTrades(parameters, report, detailed, grid, trades, priceChart.GetChartName(),
-                              priceChart.GetChartCode(), row, grand);
-            });
-            if (!carryOn)
+        std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
+        // Each worker searches with rules of its own: a search keeps its moving average in them.
+        const TradeCriteria buyTemplate = buyRule;
+        const TradeCriteria sellTemplate = sellRule;
+        struct Worker
+        {
+            std::unique_ptr<AnalysisWorker> charts;
+            TradeCriteria buy;
+            TradeCriteria sell;
+        };
+        struct ChartTrades
+        {
+            SystemTesterTrades trades;
+            QString name;
+            QString code;
+        };
+        auto tradesOf = [&](AnalysisWorker &worker, TradeCriteria &buy, TradeCriteria &sell,
+                            ChartListEntry &entry, ChartTrades &out) {
+            int32_t noId = 0;
+            QString noCode;
+            worker.priceChart.InitialiseChart(entry, boxSetting, reversal, 0, 0, noId, noCode, false);
+            int32_t rsId = parameters.RSChartID;
+            QString rsCode = parameters.RSChartCode;
+            worker.rsChart.InitialiseChart(entry, boxSetting, reversal, 0, 0, rsId, rsCode, false);
+            GetTrades(buy, sell, pricePatterns, rsPatterns, parameters, worker.priceChart, worker.rsChart,
+                      loadStart, rsCondition, buyRequirement, sellRequirement, out.trades);
+            out.name = worker.priceChart.GetChartName();
+            out.code = worker.priceChart.GetChartCode();
+        };
+        Worker local{nullptr, {}, {}};
+        bool failed = false;
+        using Pipeline = ChartPipeline<Worker, std::optional<ChartTrades>>;
+        Pipeline::Steps steps;
+        const QString databasePath = m_facade.Database() ? m_facade.Database()->path() : QString();
+        steps.makeContext = [&, options = ChartModelOptions::current()]() -> std::unique_ptr<Worker> {
+            std::unique_ptr<AnalysisWorker> charts = AnalysisWorker::reading(databasePath, options);
+            if (!charts)
+                return nullptr;
+            return std::make_unique<Worker>(Worker{std::move(charts), buyTemplate, sellTemplate});
+        };
+        // The calling thread works a chart out when it takes it, inside the step that reports
+        // for it, as a run on one thread does.
+        steps.work = [&](Worker &worker, qsizetype item) -> std::optional<ChartTrades> {
+            if (!worker.charts)
                 return std::nullopt;
+            ChartListEntry entry = entries[size_t(item)];
+            ChartTrades result;
+            tradesOf(*worker.charts, worker.buy, worker.sell, entry, result);
+            return result;
+        };
+        steps.take = [&](qsizetype item, std::optional<ChartTrades> &worked) {
+            ChartListEntry &entry = entries[size_t(item)];
+            const bool carryOn = err.step(110, [&] {
+                ChartTrades here;
+                if (!worked)
+                    tradesOf(*calling, buyRule, sellRule, entry, here);
+                const ChartTrades &chart = worked ? *worked : here;
+                // A retried evaluation starts again from the signals as the search gave them.
+                SystemTesterTrades trades = chart.trades;
+                ProcessTrades(parameters, report, detailed, grid, trades, chart.name, chart.code, row, grand);
+            });
+            if (!carryOn) {
+                failed = true;
+                return false;
+            }
             if (report)
-                windows.SetStatus(charts->GetStatus());
+                windows.SetStatus(entry.GetStatus());
             windows.DoEvents();
-            if (CorvaneGen::gbAbort)
-                break;
-            charts->MoveNext();
-        }
+            return !CorvaneGen::gbAbort;
+        };
+        steps.waiting = [&] { windows.letEventsRunWhileWaiting(); };
+        Pipeline::run(qsizetype(entries.size()), AnalysisRun::threadsFor(m_facade, ChartModelOptions::current().bDebugLogging),
+                      local, steps);
+        if (failed)
+            return std::nullopt;
         if (report) {
             row = NextRow(*grid, row);
             SetTotalRowStyle(*grid, row);

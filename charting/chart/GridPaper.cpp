@@ -24,9 +24,11 @@ struct State
     std::shared_ptr<clsGridPaper> current;
 };
 
+// One cache per thread: a logarithmic ladder grows itself when a lookup reaches its top rung,
+// so the worker threads of an analysis run each build and grow their own. They live for a run.
 State &state()
 {
-    static State s;
+    thread_local State s;
     return s;
 }
 

@@ -368,7 +368,9 @@ void clsChart::SetPoints(float sngInitialStatus, float sngThisStatus, double dte
             colour = colour.addDays(-1);
     }
     m_store.colourFromDate = OleDate::fromDate(colour);
-    if (CorvaneGen::gbAbort)
+    // Only a load that lets events run can be cancelled part-way; an analysis load meets a flag
+    // set before it, for the run, which stops after this chart: the chart is built whole.
+    if (sngThisStatus != 0 && CorvaneGen::gbAbort)
         m_store.clearPoints();
     if (m_options.bDebugLogging)
         Utilities::PrintLogFileMessage(m_chartCode + QStringLiteral(" ")

@@ -23,6 +23,8 @@ ErrorModule &module()
 
 const QString crlf = QStringLiteral("\r\n");
 
+thread_local ErrorTrap *activeTrap = nullptr;
+
 // The handler's own words, misspelling included: support reads the logs by them.
 QString abortedLine(int number, const QString &description, const QString &location)
 {
@@ -77,6 +79,10 @@ QString buttonWord(ErrorAction action)
 
 ErrorAction HandleError(int number, const QString &description, int line, const QString &location)
 {
+    if (ErrorTrap *trap = ErrorTrap::active()) {
+        trap->count();
+        return ErrorAction::Abort;
+    }
     ErrorPresenter *p = module().presenter;
     ErrorAction action = ErrorAction::Ignore;
     const clsApplicationState &state = clsApplicationState::current();
@@ -149,6 +155,21 @@ ErrorPresenter *presenter()
 }
 
 } // namespace Errors
+
+ErrorTrap::ErrorTrap() : m_outer(activeTrap)
+{
+    activeTrap = this;
+}
+
+ErrorTrap::~ErrorTrap()
+{
+    activeTrap = m_outer;
+}
+
+ErrorTrap *ErrorTrap::active()
+{
+    return activeTrap;
+}
 
 ErrorAction ErrorScope::report(int line, const RtError &error)
 {

@@ -62,6 +62,29 @@ ErrorPresenter *presenter();
 
 } // namespace Errors
 
+// While one lives on a thread, the reports made on that thread reach neither the presenter nor
+// the log: they are counted and answered Abort. A run's worker thread works a chart under one,
+// so that a chart meeting an error is handed back and worked again on the calling thread, where
+// the error window, its answer and the collected errors come out as in a run on one thread.
+class ErrorTrap
+{
+public:
+    ErrorTrap();
+    ~ErrorTrap();
+    ErrorTrap(const ErrorTrap &) = delete;
+    ErrorTrap &operator=(const ErrorTrap &) = delete;
+
+    int reports() const { return m_reports; }
+    void clear() { m_reports = 0; }
+    // The trap of the calling thread; nullptr when none.
+    static ErrorTrap *active();
+    void count() { ++m_reports; }
+
+private:
+    ErrorTrap *m_outer;
+    int m_reports = 0;
+};
+
 // One procedure's error trap. It names the procedure's location and turns each failing step
 // into a report to Errors::HandleError, then acts on the answer: Retry runs the step again,
 // Ignore goes on after it, anything else leaves the procedure with its result so far.

@@ -64,6 +64,22 @@ CVNDatabase::CVNDatabase() : m_events(std::make_unique<Events>())
     Events::setCurrent(m_events.get());
 }
 
+CVNDatabase::CVNDatabase(ReaderTag) {}
+
+std::unique_ptr<CVNDatabase> CVNDatabase::openReader(const QString &dbPath)
+{
+    std::unique_ptr<CVNDatabase> reader(new CVNDatabase(ReaderTag{}));
+    auto db = std::make_shared<JetDatabase>();
+    if (db->openReadOnly(dbPath))
+        return nullptr;
+    reader->m_dbPath = dbPath;
+    reader->m_db = std::move(db);
+    reader->m_own = std::make_shared<CVNData>();
+    reader->m_own->Initialise(reader->m_db);
+    reader->m_source = reader->m_own;
+    return reader;
+}
+
 CVNDatabase::~CVNDatabase()
 {
     closeDataSources();
@@ -72,7 +88,7 @@ CVNDatabase::~CVNDatabase()
     if (m_db)
         m_db->close();
     m_db.reset();
-    if (Events::current() == m_events.get())
+    if (m_events && Events::current() == m_events.get())
         Events::setCurrent(nullptr);
 }
 

@@ -29,6 +29,11 @@ public:
     CVNDatabase(const CVNDatabase &) = delete;
     CVNDatabase &operator=(const CVNDatabase &) = delete;
 
+    // A second door over the own database alone, on a read-only connection of its own, for a
+    // worker thread of an analysis run; it touches no program-wide state. nullptr when the file
+    // cannot be opened.
+    static std::unique_ptr<CVNDatabase> openReader(const QString &dbPath);
+
     // Opens the database and the data sources; False when the database cannot be opened.
     // appName and registryAppName are accepted for the start-up's sake and not used.
     bool Initialise(const QString &dbPath, const QString &appName, const QString &registryAppName,
@@ -85,6 +90,8 @@ public:
     static QString appPath();
 
 private:
+    struct ReaderTag {};
+    explicit CVNDatabase(ReaderTag);
     void openDataSources();
     void closeDataSources();
     void switchDataSource(int32_t sourceId);

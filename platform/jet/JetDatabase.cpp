@@ -142,6 +142,18 @@ RtStatus JetDatabase::open(const QString &path)
     return openWith(path, SQLITE_OPEN_READWRITE);
 }
 
+RtStatus JetDatabase::openReadOnly(const QString &path)
+{
+    if (RtStatus status = openWith(path, SQLITE_OPEN_READWRITE))
+        return status;
+    // Opened read-write so that the WAL index can be shared; refusing writes keeps it a reader.
+    if (RtStatus status = executeScript(QStringLiteral("PRAGMA query_only=1"))) {
+        close();
+        return status;
+    }
+    return std::nullopt;
+}
+
 RtStatus JetDatabase::create(const QString &path)
 {
     return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

@@ -28,6 +28,8 @@ public:
 
     // An existing file, shared, read and write (3024 when it is missing).
     RtStatus open(const QString &path);
+    // An existing file for reading only, beside a writing connection (WAL lets them run together).
+    RtStatus openReadOnly(const QString &path);
     // A new empty file (an existing one is opened as it is).
     RtStatus create(const QString &path);
     void close();

@@ -1,0 +1,57 @@
+#include "charting/analysis/AnalysisWorker.h"
+
+#include "charting/analysis/ChartPipeline.h"
+#include "charting/datasources/DataSourceIds.h"
+
+std::unique_ptr<AnalysisWorker> AnalysisWorker::calling(CVNDatabase &facade, const ServicesMaker &services)
+{
+    auto worker = std::make_unique<AnalysisWorker>();
+    worker->bind(facade, services);
+    worker->callingThread = true;
+    return worker;
+}
+
+std::unique_ptr<AnalysisWorker> AnalysisWorker::reading(const QString &databasePath, const ChartModelOptions &options,
+                                                        const ServicesMaker &services)
+{
+    auto worker = std::make_unique<AnalysisWorker>();
+    worker->reader = CVNDatabase::openReader(databasePath);
+    if (!worker->reader)
+        return nullptr;
+    worker->bind(*worker->reader, services);
+    worker->priceChart.setOptions(options);
+    worker->rsChart.setOptions(options);
+    return worker;
+}
+
+void AnalysisWorker::bind(CVNDatabase &facade, const ServicesMaker &make)
+{
+    services = make ? make(facade)
+                    : std::make_unique<ChartDataServices>(&facade, facade.Database(),
+                                                          ChartDataServices::SettingsReads::OncePerRun);
+    priceChart.setServices(services.get(), services.get());
+    rsChart.setServices(services.get(), services.get());
+    priceChart.Initialise(false, 0, true);
+    rsChart.Initialise(true, 0, true);
+}
+
+namespace AnalysisRun {
+
+int threadsFor(const CVNDatabase &facade, bool debugLogging)
+{
+    if (facade.DirectDataSource() != DataSourceIds::OwnDatabase || debugLogging)
+        return 1;
+    return ChartPipelineThreads::count();
+}
+
+std::vector<ChartListEntry> listedCharts(IRSChart &charts)
+{
+    std::vector<ChartListEntry> entries;
+    while (!charts.IsEOF()) {
+        entries.emplace_back(charts);
+        charts.MoveNext();
+    }
+    return entries;
+}
+
+} // namespace AnalysisRun

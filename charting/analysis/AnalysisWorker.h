@@ -1,0 +1,49 @@
+#pragma once
+
+#include "charting/analysis/ChartListEntry.h"
+#include "charting/chart/ChartDataServices.h"
+#include "charting/chart/clsChart.h"
+#include "charting/datasources/CVNDatabase.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// What an analysis run works a chart with: chart services and a price and a relative-strength
+// chart model over them. The calling thread's worker reads through the program's data facade;
+// each worker thread's through a read-only connection of its own.
+struct AnalysisWorker
+{
+    using ServicesMaker = std::function<std::unique_ptr<ChartDataServices>(CVNDatabase &facade)>;
+
+    // The calling thread's worker over the facade; services default to ChartDataServices.
+    static std::unique_ptr<AnalysisWorker> calling(CVNDatabase &facade, const ServicesMaker &services = {});
+    // A worker thread's, made on that thread; its chart models build with the options given.
+    // nullptr when the database cannot be opened.
+    static std::unique_ptr<AnalysisWorker> reading(const QString &databasePath, const ChartModelOptions &options,
+                                                   const ServicesMaker &services = {});
+
+    std::unique_ptr<CVNDatabase> reader;
+    std::unique_ptr<ChartDataServices> services;
+    clsChart priceChart;
+    clsChart rsChart;
+    // The calling thread works a chart out when it takes it, inside the steps around it, as a
+    // run on one thread does; only worker threads work ahead.
+    bool callingThread = false;
+
+private:
+    void bind(CVNDatabase &facade, const ServicesMaker &make);
+};
+
+namespace AnalysisRun {
+
+// The threads a run over the facade works on: workers read the own database only, so a run over
+// another source, or one that logs every chart, stays on the calling thread.
+int threadsFor(const CVNDatabase &facade, bool debugLogging);
+
+// The charts of a list, copied off its cursor, which is left at its end.
+std::vector<ChartListEntry> listedCharts(IRSChart &charts);
+
+} // namespace AnalysisRun

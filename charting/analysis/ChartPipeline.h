@@ -1,0 +1,191 @@
+#pragma once
+
+#include "charting/core/Errors.h"
+
+#include <QThreadPool>
+#include <QtGlobal>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// How many threads an analysis run works its charts on.
+namespace ChartPipelineThreads {
+
+// QThread::idealThreadCount(), or the count forced by setForced.
+int count();
+// 0 goes back to the machine's count; tests and benchmarks force 1 to compare with.
+void setForced(int threads);
+
+} // namespace ChartPipelineThreads
+
+// Works the items of an analysis run (one chart each) on worker threads and hands the results to
+// the calling thread strictly in item order, so that what the calling thread sums, stores and
+// reports comes out as in a run on one thread. Every worker makes its own context (a read-only
+// connection and chart services) on its own thread. An item that must stay on the calling thread,
+// or whose work met an error report or threw on a worker, is worked again on the calling thread
+// with its context: error windows, their answers and collected errors happen there, in order.
+template <typename Context, typename Result>
+class ChartPipeline
+{
+public:
+    struct Steps
+    {
+        // On a worker thread; nullptr hands every item of that worker back.
+        std::function<std::unique_ptr<Context>()> makeContext;
+        // On any thread; must read nothing the calling thread writes while the run works.
+        std::function<Result(Context &, qsizetype item)> work;
+        // Items a worker leaves alone (the calling thread works them); none when empty.
+        std::function<bool(qsizetype item)> callingThreadOnly;
+        // On the calling thread, in item order; false stops the run.
+        std::function<bool(qsizetype item, Result &result)> take;
+        // On the calling thread while it waits for a worker: lets the window's messages run.
+        std::function<void()> waiting;
+    };
+
+    // Works items 0 to count - 1; local is the calling thread's context. False when take
+    // stopped the run.
+    static bool run(qsizetype count, int threads, Context &local, const Steps &steps)
+    {
+        if (threads <= 1 || count <= 1) {
+            for (qsizetype i = 0; i < count; ++i) {
+                Result result = steps.work(local, i);
+                if (!steps.take(i, result))
+                    return false;
+            }
+            return true;
+        }
+        return Parallel(count, threads, steps).run(local);
+    }
+
+private:
+    class Parallel
+    {
+    public:
+        Parallel(qsizetype count, int threads, const Steps &steps)
+            : m_count(count), m_threads(threads), m_window(qsizetype(threads) * 4), m_steps(steps),
+              m_slots(size_t(m_window))
+        {
+        }
+
+        bool run(Context &local)
+        {
+            QThreadPool pool;
+            pool.setMaxThreadCount(m_threads);
+            // However the calling thread leaves (even by an exception of take), the workers
+            // stop before the pool waits for them.
+            struct Stopper
+            {
+                Parallel &p;
+                ~Stopper() { p.stop(); }
+            } stopper{*this};
+            for (int t = 0; t < m_threads; ++t)
+                pool.start([this] { workerLoop(); });
+            for (qsizetype i = 0; i < m_count; ++i) {
+                std::optional<Result> result = next(i);
+                if (!result)
+                    result.emplace(m_steps.work(local, i));
+                if (!m_steps.take(i, *result))
+                    return false;
+            }
+            return true;
+        }
+
+    private:
+        struct Slot
+        {
+            bool ready = false;
+            std::optional<Result> result;   // empty: worked again on the calling thread
+        };
+
+        void stop()
+        {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_stop = true;
+            }
+            m_changed.notify_all();
+        }
+
+        // The result of item i once a worker is done with it.
+        std::optional<Result> next(qsizetype i)
+        {
+            using namespace std::chrono_literals;
+            std::unique_lock lock(m_mutex);
+            Slot &slot = m_slots[size_t(i % m_window)];
+            auto lastEvents = std::chrono::steady_clock::now();
+            while (!slot.ready) {
+                m_changed.wait_for(lock, 10ms);
+                if (!slot.ready && m_steps.waiting
+                    && std::chrono::steady_clock::now() - lastEvents >= 10ms) {
+                    lock.unlock();
+                    m_steps.waiting();
+                    lastEvents = std::chrono::steady_clock::now();
+                    lock.lock();
+                }
+            }
+            std::optional<Result> result = std::move(slot.result);
+            slot = Slot();
+            m_taken = i + 1;
+            lock.unlock();
+            m_changed.notify_all();
+            return result;
+        }
+
+        void workerLoop()
+        {
+            std::unique_ptr<Context> context;
+            try {
+                context = m_steps.makeContext();
+            } catch (...) {
+                context.reset();
+            }
+            for (;;) {
+                qsizetype item = 0;
+                {
+                    std::unique_lock lock(m_mutex);
+                    // A bounded window ahead of the calling thread caps the results held.
+                    m_changed.wait(lock, [&] {
+                        return m_stop || m_next >= m_count || m_next < m_taken + m_window;
+                    });
+                    if (m_stop || m_next >= m_count)
+                        return;
+                    item = m_next++;
+                }
+                std::optional<Result> result;
+                if (context && !(m_steps.callingThreadOnly && m_steps.callingThreadOnly(item))) {
+                    ErrorTrap trap;
+                    try {
+                        result.emplace(m_steps.work(*context, item));
+                    } catch (...) {
+                        result.reset();
+                    }
+                    if (trap.reports() > 0)
+                        result.reset();
+                }
+                {
+                    const std::lock_guard lock(m_mutex);
+                    Slot &slot = m_slots[size_t(item % m_window)];
+                    slot.result = std::move(result);
+                    slot.ready = true;
+                }
+                m_changed.notify_all();
+            }
+        }
+
+        const qsizetype m_count;
+        const int m_threads;
+        const qsizetype m_window;
+        const Steps &m_steps;
+        std::mutex m_mutex;
+        std::condition_variable m_changed;
+        std::vector<Slot> m_slots;
+        qsizetype m_next = 0;    // the next item a worker takes
+        qsizetype m_taken = 0;   // items the calling thread has taken
+        bool m_stop = false;
+    };
+};
