@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -227,6 +228,9 @@ bool InitialiseLanguage(const QString &folder, QString &languageCode)
 
 QString LookupString(int id, int column)
 {
+    // One reader seeks through the table: the worker threads of an analysis run take turns.
+    static std::recursive_mutex guard;
+    const std::lock_guard lock(guard);
     LanguageModule &m = module();
     if (!m.ready || !m.reader)
         return {};

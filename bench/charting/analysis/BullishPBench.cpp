@@ -1,9 +1,12 @@
 // A bullish-percent run over one portfolio of CORVANE_BENCH_CHARTS (1000) charts of
 // CORVANE_BENCH_BARS (2500) daily bars on the shipped schema, beside the reading and building
 // of the same charts alone, so the run's own overhead shows. The database is built once under
-// CORVANE_BENCH_DIR (the system's temporary folder) and reused by later runs.
+// CORVANE_BENCH_DIR (the system's temporary folder) and reused by later runs. Each runs on one
+// thread and on every core (threads:0).
 #include "bench/charting/analysis/BenchFacade.h"
 #include "bench/support/BenchDatabase.h"
+#include "charting/analysis/AnalysisWorker.h"
+#include "charting/analysis/ChartPipeline.h"
 #include "charting/analysis/BullishP.h"
 #include "charting/analysis/BullishPRun.h"
 #include "charting/analysis/IBullishPWindows.h"
@@ -99,7 +102,7 @@ QList<double> weeklyDates(int weeks)
     return dates;
 }
 
-void runBullishP(benchmark::State &state, int32_t selection, int weeks)
+void runBullishP(benchmark::State &state, int32_t selection, int weeks, int threads)
 {
     Fixture &f = fixture();
     IBullishPWindows windows;
@@ -114,6 +117,7 @@ void runBullishP(benchmark::State &state, int32_t selection, int weeks)
         BullishPRun run(f.facade, windows);
         run.setOptions(options);
         run.setProgramFolder(f.settings.path());
+        run.setThreads(threads);
         if (run.Calculate(settings) != BullishPRun::Outcome::Completed)
             state.SkipWithError("the run did not complete");
     }
@@ -123,28 +127,28 @@ void runBullishP(benchmark::State &state, int32_t selection, int weeks)
 
 void BM_BullishPRunStandardOneDate(benchmark::State &state)
 {
-    runBullishP(state, BullishP::kSelectStandard, 1);
+    runBullishP(state, BullishP::kSelectStandard, 1, int(state.range(0)));
 }
 
 void BM_BullishPRunStandardWeekly(benchmark::State &state)
 {
-    runBullishP(state, BullishP::kSelectStandard, int(state.range(0)));
+    runBullishP(state, BullishP::kSelectStandard, int(state.range(0)), int(state.range(1)));
 }
 
 void BM_BullishPRunRelStrengthWeekly(benchmark::State &state)
 {
-    runBullishP(state, BullishP::kSelectRelStrength, int(state.range(0)));
+    runBullishP(state, BullishP::kSelectRelStrength, int(state.range(0)), int(state.range(1)));
 }
 
-// Reading and building alone: what the standard weekly run costs without the run around it.
+// Reading and building alone: what the standard weekly run costs without the run around it,
+// on the run's own workers and pipeline, the results taken in order and dropped.
 void BM_ReadAndBuildOnly(benchmark::State &state)
 {
     Fixture &f = fixture();
-    ChartDataServices services(&f.facade, f.facade.Database(),
-                               ChartDataServices::SettingsReads::OncePerRun);
     ChartModelOptions options;
     options.nBPIgnoreWeeks = 2;
     const QList<double> dates = weeklyDates(int(state.range(0)));
+    const int threads = state.range(1) > 0 ? int(state.range(1)) : ChartPipelineThreads::count();
     const double loadStart = PatternRecog::GetLoadDate(dates.first(), true, options.nBPIgnoreWeeks);
     int32_t portfolio = 0;
     {
@@ -154,27 +158,41 @@ void BM_ReadAndBuildOnly(benchmark::State &state)
     }
     const PatternArray patterns = {PatternRecog::CreatePattern(PatternRecog::DoubleTop),
                                    PatternRecog::CreatePattern(PatternRecog::DoubleBottom)};
+    const QString path = f.facade.Database()->path();
     for (auto _ : state) {
         std::unique_ptr<IRSChart> charts = f.facade.GetChartList(Variant(portfolio));
-        for (; charts && !charts->IsEOF(); charts->MoveNext()) {
+        std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
+        std::unique_ptr<AnalysisWorker> local = AnalysisWorker::calling(f.facade);
+        ChartPipeline<AnalysisWorker, bool>::Steps steps;
+        steps.makeContext = [&] { return AnalysisWorker::reading(path, options); };
+        steps.work = [&](AnalysisWorker &worker, qsizetype item) {
             clsChart chart;
-            chart.setServices(&services, &services);
+            chart.setServices(worker.services.get(), worker.services.get());
             chart.setOptions(options);
             chart.Initialise(false, 0, true);
             int32_t rsId = 0;
             QString rsCode;
-            chart.InitialiseChart(*charts, nullptr, -1, 0, 0, rsId, rsCode, false);
+            ChartListEntry entry = entries[size_t(item)];
+            chart.InitialiseChart(entry, nullptr, -1, 0, 0, rsId, rsCode, false);
             chart.LoadChartForAnalysis(loadStart, dates.last(), true, true, true);
-            benchmark::DoNotOptimize(chart.FindPattern(patterns, 0, true, dates.first()));
-        }
+            return chart.FindPattern(patterns, 0, true, dates.first());
+        };
+        steps.take = [](qsizetype, bool &found) {
+            benchmark::DoNotOptimize(found);
+            return true;
+        };
+        ChartPipeline<AnalysisWorker, bool>::run(qsizetype(entries.size()), threads, *local, steps);
     }
     state.counters["charts/s"] = benchmark::Counter(double(chartCount) * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_BullishPRunStandardOneDate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BullishPRunStandardWeekly)->Arg(52)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAndBuildOnly)->Arg(52)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BullishPRunRelStrengthWeekly)->Arg(52)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BullishPRunStandardOneDate)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BullishPRunStandardWeekly)->ArgNames({"weeks", "threads"})->Args({52, 1})->Args({52, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndBuildOnly)->ArgNames({"weeks", "threads"})->Args({52, 1})->Args({52, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BullishPRunRelStrengthWeekly)->ArgNames({"weeks", "threads"})->Args({52, 1})->Args({52, 0})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

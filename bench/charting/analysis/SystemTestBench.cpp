@@ -1,9 +1,10 @@
 // The pattern recognizer's Find scan and a system test over one portfolio of
 // CORVANE_BENCH_CHARTS (1000) charts of CORVANE_BENCH_BARS (2500) daily bars on the shipped
 // schema. The database is built once under CORVANE_BENCH_DIR (the system's temporary folder)
-// and reused by later runs.
+// and reused by later runs. Each runs on one thread and on every core (threads:0).
 #include "bench/charting/analysis/BenchFacade.h"
 #include "bench/support/BenchDatabase.h"
+#include "charting/analysis/ChartPipeline.h"
 #include "charting/analysis/IAnalysisWindows.h"
 #include "charting/analysis/PatternRecogScan.h"
 #include "charting/analysis/SystemTester.h"
@@ -110,6 +111,7 @@ PatternArray patterns(std::initializer_list<int> ids)
 void BM_PatternScanFind(benchmark::State &state)
 {
     Fixture &f = fixture();
+    ChartPipelineThreads::setForced(int(state.range(0)));
     IAnalysisWindows windows;
     int32_t matches = 0;
     for (auto _ : state) {
@@ -126,6 +128,7 @@ void BM_PatternScanFind(benchmark::State &state)
         criteria.bAnd = true;
         matches = PatternRecog::Calculate(criteria, f.facade, &windows);
     }
+    ChartPipelineThreads::setForced(0);
     state.counters["matches"] = matches;
     state.counters["charts/s"] = benchmark::Counter(double(chartCount) * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
@@ -136,6 +139,7 @@ void BM_PatternScanFind(benchmark::State &state)
 void runSystemTest(benchmark::State &state, bool report)
 {
     Fixture &f = fixture();
+    ChartPipelineThreads::setForced(int(state.range(0)));
     IAnalysisWindows windows;
     int32_t trades = 0;
     for (auto _ : state) {
@@ -161,6 +165,7 @@ void runSystemTest(benchmark::State &state, bool report)
         else
             trades = results->TotalTrades;
     }
+    ChartPipelineThreads::setForced(0);
     state.counters["trades"] = trades;
     state.counters["charts/s"] = benchmark::Counter(double(chartCount) * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
@@ -178,6 +183,6 @@ void BM_SystemTestDetailedReport(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_PatternScanFind)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SystemTest)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SystemTestDetailedReport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PatternScanFind)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SystemTest)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SystemTestDetailedReport)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
