@@ -62,6 +62,57 @@ double fieldValue(const PriceBar &bar, Field field)
     return bar.close;
 }
 
+// The volumes of the columns summed as the bars come: the sum of the current column stays in a
+// register between bars (read back from the store it would wait on its own last write) and is
+// written back when the column changes and at the end; the same additions in the same order.
+class ColumnVolumes
+{
+public:
+    explicit ColumnVolumes(ChartPointStore &store)
+        : m_store(store), m_max(store.maxColumnVolume), m_any(store.hasVolume)
+    {
+    }
+
+    void add(int32_t curColumn, float volume)
+    {
+        const size_t column = static_cast<size_t>(curColumn);
+        if (column != m_column)
+            switchTo(column);
+        m_sum += volume;
+        if (m_sum > m_max)
+            m_max = m_sum;
+        if (volume != 0)
+            m_any = true;
+    }
+
+    void flush()
+    {
+        if (m_column != noColumn)
+            m_store.columnVolume[m_column] = m_sum;
+        m_store.maxColumnVolume = m_max;
+        m_store.hasVolume = m_any;
+    }
+
+private:
+    static constexpr size_t noColumn = static_cast<size_t>(-1);
+
+    void switchTo(size_t column)
+    {
+        if (m_column != noColumn)
+            m_store.columnVolume[m_column] = m_sum;
+        if (column >= m_store.columnVolume.size())
+            m_store.columnVolume.resize(column + 101, 0.0);
+        m_column = column;
+        m_sum = m_store.columnVolume[column];
+    }
+
+    ChartPointStore &m_store;
+    size_t m_column = noColumn;
+    double m_sum = 0;
+    double m_max;
+    bool m_any;
+};
+
 } // namespace
 
 ChartBuilder::ChartBuilder(const Settings &settings, LadderCursor &ladder, ChartGridModel &grid,
@@ -96,19 +147,6 @@ void ChartBuilder::setPoint(const ChartPoint &point)
         m_store.columnStart[column] = static_cast<int32_t>(m_store.points.size());
         m_store.lastStartedColumn = m_store.curColumn;
     }
-}
-
-void ChartBuilder::addVolume(float volume)
-{
-    const size_t column = static_cast<size_t>(m_store.curColumn);
-    if (column >= m_store.columnVolume.size())
-        m_store.columnVolume.resize(column + 101, 0.0);
-    double &sum = m_store.columnVolume[column];
-    sum += volume;
-    if (sum > m_store.maxColumnVolume)
-        m_store.maxColumnVolume = sum;
-    if (volume != 0)
-        m_store.hasVolume = true;
 }
 
 void ChartBuilder::checkInactivePeriod(double date)
@@ -150,15 +188,6 @@ long long ChartBuilder::monthKey(double dayNumber, MonthSpan &span)
     return span.key;
 }
 
-bool ChartBuilder::isDifferentPeriod(double previous, double date) const
-{
-    if (m_intraday)
-        return fastFloor(previous) != fastFloor(date);
-    if (fastFloor(previous) == fastFloor(date))
-        return false;
-    return monthKey(previous, m_spanA) != monthKey(date, m_spanB);
-}
-
 QString ChartBuilder::periodString(double date) const
 {
     const YearMonthDay d = civilFromDayNumber(date);
@@ -168,27 +197,30 @@ QString ChartBuilder::periodString(double date) const
     return QString(QChar(monthChars[d.month - 1]));
 }
 
-void ChartBuilder::printXAxisDate(double previous, double date)
+// Whether the new extreme opens a new period (calendar day for intraday data, month
+// otherwise), labelling the X axis where it opens a new year (intraday: a new month).
+bool ChartBuilder::newPeriod(double previous, double date)
 {
-    // Within one month neither the year nor the month changes.
+    // Within one day neither the day, the month nor the year changes.
     if (fastFloor(previous) == fastFloor(date))
-        return;
+        return false;
     const long long keyA = monthKey(previous, m_spanA);
     const long long keyB = monthKey(date, m_spanB);
-    if (keyA == keyB)
-        return;
-    // A key is year * 12 + month, month 1 to 12.
-    const long long yearA = (keyA - 1) / 12;
-    const long long yearB = (keyB - 1) / 12;
-    const int monthB = static_cast<int>(keyB - 1 - yearB * 12) + 1;
-    if (!m_intraday) {
-        if (yearA != yearB)
-            m_grid.XAxisSetYear(m_store.curColumn + 1, QString::number(yearB));
-    } else {
-        m_grid.XAxisSetYear(m_store.curColumn + 1,
-                            monthB == 1 ? QString::number(yearB)
-                                        : QLocale().monthName(monthB, QLocale::ShortFormat));
+    if (keyA != keyB) {
+        // A key is year * 12 + month, month 1 to 12.
+        const long long yearA = (keyA - 1) / 12;
+        const long long yearB = (keyB - 1) / 12;
+        const int monthB = static_cast<int>(keyB - 1 - yearB * 12) + 1;
+        if (!m_intraday) {
+            if (yearA != yearB)
+                m_grid.XAxisSetYear(m_store.curColumn + 1, QString::number(yearB));
+        } else {
+            m_grid.XAxisSetYear(m_store.curColumn + 1,
+                                monthB == 1 ? QString::number(yearB)
+                                            : QLocale().monthName(monthB, QLocale::ShortFormat));
+        }
     }
+    return m_intraday || keyA != keyB;
 }
 
 void ChartBuilder::stop(bool negative)
@@ -399,6 +431,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
             quietReady = true;
         };
         const ChartPoint gapMarker = makePoint(0, 0, gapMarkerText());
+        ColumnVolumes volumes(m_store);
 
         for (; index < count; ++index) {
             const PriceBar &bar = bars[index];
@@ -516,13 +549,12 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                             point.dtePoint = date;
                             point.dblValue = p;
                             point.bIsPoint = s.bullishP ? true : p != 0;
-                            if (isDifferentPeriod(previousDate, date)) {
+                            if (newPeriod(previousDate, date)) {
                                 setPoint(point);
                                 pending = false;
                             } else {
                                 pending = true;
                             }
-                            printXAxisDate(previousDate, date);
                             if (p < m_store.chartMin)
                                 m_store.chartMin = p;
                             if (p > m_store.chartMax)
@@ -542,18 +574,20 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
             previousBarChanged = barChanged;
             lastDate = date;
             if (!PriceBar::isNull(bar.volume))
-                addVolume(static_cast<float>(bar.volume));
+                volumes.add(m_store.curColumn, static_cast<float>(bar.volume));
             if (s.setLastValuesDifferently && !s.relStrength)
                 result.lastDataBar = static_cast<int64_t>(index);
             lastBarDate = date;
             ++records;
             if (records % progressInterval == 0 && s.progress) {
+                volumes.flush();
                 if (!s.progress(records, total)) {
                     ++index;
                     break;
                 }
             }
         }
+        volumes.flush();
         if (stopped) {
             stop(m_store.curColumn < ChartColumns::ColumnLimit);
         } else {

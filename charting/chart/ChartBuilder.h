@@ -70,11 +70,9 @@ public:
 
 private:
     void setPoint(const ChartPoint &point);
-    void addVolume(float volume);
     void checkInactivePeriod(double date);
     void checkInactivePeriodsCompleted();
-    bool isDifferentPeriod(double previous, double date) const;
-    void printXAxisDate(double previous, double date);
+    bool newPeriod(double previous, double date);
     QString periodString(double date) const;
     ChartPoint makePoint(double date, double value, const QString &text) const;
     void stop(bool negative);

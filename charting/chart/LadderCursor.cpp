@@ -225,10 +225,17 @@ int LadderCursor::countPoints(double a, double b)
             return countPointsStepwise(a, b);
 
         // Whole boxes of this rung at once: every skipped lookup stays in the rung and every
-        // skipped count holds by two boxes' margin, far more than the rounding gathered.
-        double k = std::floor((high - v) / inc);
-        if (!topRung)
-            k = std::fmin(k, std::floor((next - Charts::GetFloatAccuracy(next) - v) / inc));
+        // skipped count holds by two boxes' margin, far more than the rounding gathered. A jump
+        // needs six boxes to the end; the usual move of a box or two does not divide.
+        double k = 0;
+        if (high - v > 5 * inc) {
+            k = fastFloor((high - v) / inc);
+            if (!topRung) {
+                const double toNext = fastFloor((next - Charts::GetFloatAccuracy(next) - v) / inc);
+                if (toNext < k)
+                    k = toNext;
+            }
+        }
         k -= 2;
         const bool growingTop = topRung && m_ladder.isLogarithmic();
         if (!growingTop && k >= 4 && inc > 100 * tolHigh) {
@@ -308,8 +315,10 @@ LadderCursor::ReversalReach LadderCursor::reversalReach(double pointValue, int m
                 const double v = m_ladder.startPoint(movement == 2 ? first : last);
                 reach.threshold = movement == 2 ? v + Charts::GetFloatAccuracy(v)
                                                 : v - Charts::GetFloatAccuracy(v);
-                for (int i = first; i <= last; ++i)
-                    reach.largestBox = std::fmax(reach.largestBox, m_ladder.increment(i));
+                for (int i = first; i <= last; ++i) {
+                    if (m_ladder.increment(i) > reach.largestBox)
+                        reach.largestBox = m_ladder.increment(i);
+                }
                 reach.valid = true;
                 return reach;
             }
@@ -334,8 +343,10 @@ LadderCursor::ReversalReach LadderCursor::reversalReach(double pointValue, int m
     const int last = findRung(high);
     if (m_ladder.isLogarithmic() && last >= top)
         reach.valid = false;
-    for (int i = first; i <= last; ++i)
-        reach.largestBox = std::fmax(reach.largestBox, m_ladder.increment(i));
+    for (int i = first; i <= last; ++i) {
+        if (m_ladder.increment(i) > reach.largestBox)
+            reach.largestBox = m_ladder.increment(i);
+    }
     return reach;
 }
 
@@ -352,7 +363,7 @@ LadderCursor::ExtensionLimit LadderCursor::extensionLimit(double pointValue, int
     const double inc = m_ladder.increment(j);
     if (!(inc > 0) || pointValue < st)
         return result;
-    const double k0 = fastFloor((pointValue - st) / inc + 0.5);
+    const double k0 = pointValue == st ? 0.0 : fastFloor((pointValue - st) / inc + 0.5);
     const double line = k0 * inc + st;
     if (std::fabs(line - pointValue) > 1e-6 * inc)
         return result;
