@@ -9,7 +9,6 @@
 #include "platform/metastock/MetaStockNames.h"
 #include "platform/runtime/AnsiText.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +22,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -176,9 +177,12 @@ int32_t loadRecords(Library &lib, int32_t handle, const Security &security, cons
     if (!slot)
         slot = std::make_shared<Records>();
     slot->lastUse = ++lib.uses;
-    const QFileInfo info(file.Path());
-    const int64_t size = file.Length();
-    const int64_t modified = info.lastModified().toMSecsSinceEpoch();
+    // One stat, in nanoseconds: no date object for every lock of every security.
+    struct stat info;
+    if (::stat(QFile::encodeName(file.Path()).constData(), &info) != 0)
+        return MsflCode::ReadFailed;
+    const int64_t size = info.st_size;
+    const int64_t modified = int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
     if (slot->size == size && slot->modified == modified)
         return MsflCode::Ok;
     CMetaStockRecordReader reader;
