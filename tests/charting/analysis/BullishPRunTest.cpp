@@ -6,6 +6,7 @@
 #include "charting/core/clsApplicationState.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
+#include "charting/datasources/DataSourceServices.h"
 #include "platform/jet/JetStatement.h"
 #include "tests/charting/analysis/BullishPTestDatabase.h"
 #include "tests/support/QtPrinters.h"
@@ -264,6 +265,41 @@ TEST(BullishPRunTest, CollectsErrorsWithTheMarkerFileOrEndsOnAbort)
         EXPECT_FALSE(clsApplicationState::current().IgnoreErrors());
         EXPECT_FALSE(clsApplicationState::current().RunningCalcBP());
     }
+}
+
+// An outside source keeps what it opens for the run's charts (a MetaStock folder) until the run ends.
+TEST(BullishPRunTest, HoldsTheOutsideSourcesReadsWhileItWorksItsCharts)
+{
+    struct Holding : ChainedDataSourceServices
+    {
+        std::shared_ptr<void> holdChartReads() override
+        {
+            ++taken;
+            ++alive;
+            return std::shared_ptr<void>(nullptr, [this](void *) { --alive; });
+        }
+        int taken = 0, alive = 0;
+    } services;
+    struct Watching : RecordingWindows
+    {
+        void SetCurrentChart(const QString &code) override
+        {
+            RecordingWindows::SetCurrentChart(code);
+            held.append(services->alive);
+        }
+        Holding *services = nullptr;
+        QList<int> held;
+    } windows;
+    windows.services = &services;
+    ThreeCharts f;
+    f.data.addPortfolio(QStringLiteral("Three"), {f.a, f.b, f.c}, f.bp);
+    DataSourceServices::install(&services);
+    const BullishPRun::Outcome outcome = f.run(windows, settingsFor(BullishP::kSelectStandard, {kDay0 + 25}));
+    DataSourceServices::install(nullptr);
+    EXPECT_EQ(outcome, BullishPRun::Outcome::Completed);
+    EXPECT_EQ(windows.held, (QList<int>{1, 1, 1}));
+    EXPECT_EQ(services.taken, 1);
+    EXPECT_EQ(services.alive, 0);
 }
 
 } // namespace
