@@ -114,11 +114,29 @@ RtStatus ImportLineStore::run(JetStatement &s)
 
 RtStatus ImportLineStore::findChart(const QString &code, ChartRow &row)
 {
+    idle();
+    return lookUp(code, row);
+}
+
+RtStatus ImportLineStore::addChart(const QString &code, const QVariant &name, bool isIndex,
+                                   int32_t &id)
+{
+    idle();
+    return add(code, name, isIndex, id);
+}
+
+RtStatus ImportLineStore::renameChart(int32_t id, const QString &name)
+{
+    idle();
+    return rename(id, name);
+}
+
+RtStatus ImportLineStore::lookUp(const QString &code, ChartRow &row)
+{
     if (m_lastChart.found && code == m_lastCode) {
         row = m_lastChart;
         return std::nullopt;
     }
-    idle();
     m_findChart.reset();
     m_findChart.bindText(1, code);
     row = ChartRow();
@@ -136,10 +154,8 @@ RtStatus ImportLineStore::findChart(const QString &code, ChartRow &row)
     return std::nullopt;
 }
 
-RtStatus ImportLineStore::addChart(const QString &code, const QVariant &name, bool isIndex,
-                                   int32_t &id)
+RtStatus ImportLineStore::add(const QString &code, const QVariant &name, bool isIndex, int32_t &id)
 {
-    idle();
     m_addChart.reset();
     m_addChart.bindText(1, code);
     m_addChart.bind(2, name);
@@ -152,9 +168,8 @@ RtStatus ImportLineStore::addChart(const QString &code, const QVariant &name, bo
     return std::nullopt;
 }
 
-RtStatus ImportLineStore::renameChart(int32_t id, const QString &name)
+RtStatus ImportLineStore::rename(int32_t id, const QString &name)
 {
-    idle();
     m_renameChart.reset();
     m_renameChart.bindInt64(1, id);
     m_renameChart.bindText(2, name);
@@ -163,6 +178,62 @@ RtStatus ImportLineStore::renameChart(int32_t id, const QString &name)
     if (m_lastChart.found && m_lastChart.id == id)
         m_lastChart.name = name;
     return std::nullopt;
+}
+
+void ImportLineStore::storeAll(std::vector<Line> &lines, Written &written)
+{
+    written.outcomes.assign(lines.size(), Outcome::NoBar);
+    const auto fail = [&](qsizetype k, const RtError &error) {
+        written.outcomes[size_t(k)] = Outcome::Failed;
+        written.failures.emplace_back(k, error);
+    };
+    // The charts line by line; the bars after them, many to a statement. Charts and bars take
+    // their ids from counters of their own, so the order between the two does not show.
+    std::vector<Bar> bars;
+    std::vector<qsizetype> barLines;
+    bars.reserve(lines.size());
+    barLines.reserve(lines.size());
+    for (qsizetype k = 0; k < qsizetype(lines.size()); ++k) {
+        const Line &line = lines[size_t(k)];
+        ChartRow chart;
+        if (RtStatus s = lookUp(line.code, chart)) {
+            fail(k, *s);
+            continue;
+        }
+        int32_t chartId = 0;
+        if (!chart.found) {
+            const QString trimmedName = line.name.trimmed();
+            const QVariant storedName = trimmedName.isEmpty() ? QVariant() : QVariant(trimmedName);
+            if (RtStatus s = add(line.code, storedName, line.isIndex, chartId)) {
+                fail(k, *s);
+                continue;
+            }
+        } else if (!chart.deleted) {
+            chartId = chart.id;
+            if (!line.name.isEmpty() && line.name != chart.name) {
+                if (RtStatus s = rename(chartId, line.name)) {
+                    fail(k, *s);
+                    continue;
+                }
+            }
+        }
+        if (chartId != 0 && line.hasPrices) {
+            bars.push_back(Bar{chartId, line.dayNumber, line.open, line.high, line.low, line.close,
+                               line.volume, 0});
+            barLines.push_back(k);
+            written.outcomes[size_t(k)] = Outcome::Bar;
+        }
+    }
+    writeAll(bars, [&](qsizetype bar, const RtError &error) { fail(barLines[size_t(bar)], error); });
+    lines.clear();
+}
+
+ImportLineStore::Written ImportLineStore::storeLines()
+{
+    idle();
+    Written written;
+    storeAll(m_lines, written);
+    return written;
 }
 
 RtStatus ImportLineStore::nextBarId(int64_t &id)
@@ -262,9 +333,9 @@ void ImportLineStore::writeInBackground(bool commit)
     {
         std::unique_lock lock(m_mutex);
         m_done.wait(lock, [this] { return m_handings.size() < MaxHandings || m_stopped; });
-        m_handings.push_back(Handing{std::move(m_bars), commit});
+        m_handings.push_back(Handing{std::move(m_lines), commit});
     }
-    m_bars.clear();
+    m_lines.clear();
     m_wake.notify_one();
 }
 
@@ -308,9 +379,7 @@ void ImportLineStore::writerLoop()
         Written written;
         written.commitAsked = handing.commit;
         try {
-            writeAll(handing.bars, [&](qsizetype queued, const RtError &error) {
-                written.failures.emplace_back(queued, error);
-            });
+            storeAll(handing.lines, written);
             if (handing.commit) {
                 written.commit = m_db.commitTrans(false);
                 if (!written.commit)

@@ -24,9 +24,10 @@ class JetDatabase;
 // by row, so each bar fails or is stored as it would have been alone. Bar ids are taken from
 // the DataDaily counter in blocks, one per queued bar in queue order, as the bars are written.
 //
-// A run may hand its queued bars to a writing thread of the store, which writes them and
-// commits in the order handed while the run reads on. The connection is the thread's while it
-// has work: members that use it wait for the thread first.
+// An import queues its accepted lines: in the store's turn each line's chart is found, added
+// or renamed, and its bar written. A run may hand its queued lines to a writing thread of the
+// store, which stores them and commits in the order handed while the run reads on. The
+// connection is the thread's while it has work: members that use it wait for the thread first.
 class ImportLineStore
 {
 public:
@@ -39,9 +40,22 @@ public:
     };
     // Called for a queued bar that could not be stored, with its place in the queue.
     using BarFailure = std::function<void(qsizetype queued, const RtError &error)>;
-    // What became of one handing of bars to the writing thread.
+    // An accepted line of an import, code and name already cut to their lengths.
+    struct Line
+    {
+        QString code;
+        QString name;            // as on the line; "" when it has none
+        bool isIndex;            // for a new chart
+        bool hasPrices;
+        double dayNumber;
+        float open, high, low, close, volume;
+    };
+    enum class Outcome : uint8_t { Bar, NoBar, Failed };
+    // What became of the lines of one handing: a bar stored, the line accepted without one
+    // (no prices, or a deleted chart), or a failure.
     struct Written
     {
+        std::vector<Outcome> outcomes;
         std::vector<std::pair<qsizetype, RtError>> failures;   // places in that handing
         bool commitAsked = false;
         RtStatus commit;                                        // the commit's failure
@@ -55,8 +69,6 @@ public:
     RtStatus prepare();
     JetDatabase &database() { return m_db; }
 
-    // True when findChart answers the code without the database.
-    bool knowsChart(const QString &code) const { return m_lastChart.found && code == m_lastCode; }
     RtStatus findChart(const QString &code, ChartRow &row);
     // name: Null or a text.
     RtStatus addChart(const QString &code, const QVariant &name, bool isIndex, int32_t &id);
@@ -64,22 +76,25 @@ public:
     // A price of 0 leaves a stored price alone; the volume is always written.
     void queueBar(int32_t chartId, double dayNumber, float open, float high, float low,
                   float close, float volume);
-    qsizetype queuedBars() const { return qsizetype(m_bars.size()); }
     // Writes the queued bars on the calling thread and empties the queue.
     void flushBars(const BarFailure &failed);
-    // Hands the queued bars to the writing thread, which writes them and then, when asked,
+
+    void queueLine(Line line) { m_lines.push_back(std::move(line)); }
+    // Stores the queued lines on the calling thread and empties the queue.
+    Written storeLines();
+    // Hands the queued lines to the writing thread, which stores them and then, when asked,
     // commits and begins a new transaction; the queue is empty at once. Waits only while the
     // thread is several handings behind.
     void writeInBackground(bool commit);
-    // The outcomes of the handings written since the last call, in order; with wait, once the
-    // thread has written all it was handed. After a failed commit the thread stops until
+    // The outcomes of the handings stored since the last call, in order; with wait, once the
+    // thread has stored all it was handed. After a failed commit the thread stops until
     // resumeWriter, so wait then returns at once and the connection is the caller's.
     std::vector<Written> takeWritten(bool wait);
     void resumeWriter();
-    // Forgets the handings not yet written.
+    // Forgets the handings not yet stored.
     void dropHanded();
-    // Drops the queued bars unwritten.
-    void dropQueuedBars() { m_bars.clear(); }
+    // Drops the queued lines unstored.
+    void dropQueuedLines() { m_lines.clear(); }
 
 private:
     struct Bar
@@ -92,6 +107,10 @@ private:
     // Statements of 1, 2, 4 ... rows.
     static constexpr int BatchSizes = 7;
 
+    RtStatus lookUp(const QString &code, ChartRow &row);
+    RtStatus add(const QString &code, const QVariant &name, bool isIndex, int32_t &id);
+    RtStatus rename(int32_t id, const QString &name);
+    void storeAll(std::vector<Line> &lines, Written &written);
     RtStatus nextBarId(int64_t &id);
     void writeAll(std::vector<Bar> &bars, const BarFailure &failed);
     RtStatus writeBars(const std::vector<Bar> &bars, const std::vector<qsizetype> &ready,
@@ -108,6 +127,7 @@ private:
     JetStatement m_renameChart;
     std::array<JetStatement, BatchSizes> m_addBars;
     std::vector<Bar> m_bars;
+    std::vector<Line> m_lines;
     // Lines of one code come together: the last chart found is kept.
     QString m_lastCode;
     ChartRow m_lastChart;
@@ -118,7 +138,7 @@ private:
     // The writing thread, its handings and their outcomes; guarded by m_mutex.
     struct Handing
     {
-        std::vector<Bar> bars;
+        std::vector<Line> lines;
         bool commit;
     };
     std::thread m_writer;

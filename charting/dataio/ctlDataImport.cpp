@@ -525,25 +525,28 @@ void ctlDataImport::raiseLineMessage(bool warning, const QString &text)
     m_events->LogFileError(text);
 }
 
-void ctlDataImport::takeOutcome(std::vector<QueuedLine> &lines,
-                                std::vector<std::pair<qsizetype, RtError>> &failures,
+void ctlDataImport::takeOutcome(std::vector<QueuedLine> &lines, ImportLineStore::Written &written,
                                 int32_t &records)
 {
+    auto &failures = written.failures;
     std::stable_sort(failures.begin(), failures.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     size_t failure = 0;
-    qsizetype bar = 0;
-    for (const QueuedLine &line : lines) {
-        if (line.bar) {
-            if (failure < failures.size() && failures[failure].first == bar) {
-                reportStoreFailure(line.text, line.code, failures[failure].second);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const QueuedLine &line = lines[k];
+        const auto outcome = k < written.outcomes.size() ? written.outcomes[k]
+                                                         : ImportLineStore::Outcome::Failed;
+        if (outcome == ImportLineStore::Outcome::Failed) {
+            while (failure < failures.size() && size_t(failures[failure].first) < k)
                 ++failure;
-                ++bar;
-                continue;
-            }
-            ++records;
-            ++bar;
+            const RtError error = failure < failures.size() && size_t(failures[failure].first) == k
+                ? failures[failure].second
+                : RtError::fromNumber(RtErrorNumber::OutOfMemory);
+            reportStoreFailure(line.text, line.code, error);
+            continue;
         }
+        if (outcome == ImportLineStore::Outcome::Bar)
+            ++records;
         // Only accepted lines count for the automatic update's period.
         if (m_recordDates)
             AddFileDate(line.date);
@@ -560,7 +563,7 @@ bool ctlDataImport::settle(ImportLineStore &store, int32_t &records, bool wait)
         for (ImportLineStore::Written &written : outcomes) {
             std::vector<QueuedLine> lines = std::move(m_handedLines.front());
             m_handedLines.pop_front();
-            takeOutcome(lines, written.failures, records);
+            takeOutcome(lines, written, records);
             if (!written.commitAsked || !written.commit)
                 continue;
             Q_ASSERT(m_runErrors);
@@ -579,7 +582,7 @@ bool ctlDataImport::settle(ImportLineStore &store, int32_t &records, bool wait)
                 m_commitAborted = true;
                 m_cancel = true;
                 store.dropHanded();
-                store.dropQueuedBars();
+                store.dropQueuedLines();
                 m_handedLines.clear();
                 m_queuedLines.clear();
                 return false;
@@ -597,11 +600,10 @@ bool ctlDataImport::writeQueued(ImportLineStore &store, int32_t &records)
         return false;
     if (m_queuedLines.empty())
         return true;
-    std::vector<std::pair<qsizetype, RtError>> failures;
-    store.flushBars([&](qsizetype queued, const RtError &error) { failures.emplace_back(queued, error); });
+    ImportLineStore::Written written = store.storeLines();
     std::vector<QueuedLine> lines;
     lines.swap(m_queuedLines);
-    takeOutcome(lines, failures, records);
+    takeOutcome(lines, written, records);
     return true;
 }
 
@@ -660,47 +662,20 @@ void ctlDataImport::StoreImportLine(ImportLineStore &store, clsImportFile &file,
                                   {locale.toString(line.date, QStringLiteral("d-MMM-yy")),
                                    file.GetCurLine()}));
         } else {
-            // The database is the writing thread's until its outcome is taken.
-            if (!store.knowsChart(code) && !settle(store, records))
-                return;
-            ImportLineStore::ChartRow chart;
-            if (RtStatus s = store.findChart(code, chart))
-                return failure(*s);
-            int32_t chartId = 0;
-            if (!chart.found) {
-                const QString trimmedName = name.trimmed();
-                const bool isIndex = formatId == 1
-                    && (firstIsDigit(code) || line.close > 1000
-                        || (line.close > 100 && code.startsWith(u'X')));
-                const QVariant storedName = trimmedName.isEmpty() ? QVariant() : QVariant(trimmedName);
-                if (RtStatus s = store.addChart(code, storedName, isIndex, chartId))
-                    return failure(*s);
-            } else if (!chart.deleted) {
-                chartId = chart.id;
-                if (!name.isEmpty() && name != chart.name) {
-                    if (!settle(store, records))
-                        return;
-                    if (RtStatus s = store.renameChart(chartId, name))
-                        return failure(*s);
-                }
-            }
+            // The chart is found, added or renamed and the bar written in the store's turn.
+            const bool isIndex = formatId == 1
+                && (firstIsDigit(code) || line.close > 1000
+                    || (line.close > 100 && code.startsWith(u'X')));
             const bool hasPrices = !(line.low == 0 && line.high == 0 && line.close == 0);
-            if (chartId != 0 && hasPrices) {
-                const double day = OleDate::fromDateTime(line.date, line.time);
-                // Counted and its date recorded once it is written.
-                m_queuedLines.push_back(QueuedLine{file.GetCurLine(), code, line.date, true});
-                try {
-                    store.queueBar(chartId, day, line.open, line.high, line.low, line.close,
-                                   line.volume);
-                } catch (...) {
-                    m_queuedLines.pop_back();
-                    throw;
-                }
-                return;
+            const double day = OleDate::fromDateTime(line.date, line.time);
+            m_queuedLines.push_back(QueuedLine{file.GetCurLine(), code, line.date});
+            try {
+                store.queueLine(ImportLineStore::Line{code, name, isIndex, hasPrices, day, line.open,
+                                                      line.high, line.low, line.close, line.volume});
+            } catch (...) {
+                m_queuedLines.pop_back();
+                throw;
             }
-            // Recorded in its turn among the queued bars' lines.
-            if (m_recordDates)
-                m_queuedLines.push_back(QueuedLine{QString(), QString(), line.date, false});
         }
     } catch (const RtException &e) {
         failure(e.error());

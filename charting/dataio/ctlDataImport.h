@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charting/dataio/ImportLineStore.h"
 #include "charting/dataio/clsImportFile.h"
 
 #include <QDate>
@@ -19,7 +20,6 @@ class DataImportEvents;
 class ctlDataExport;
 class QFile;
 class ErrorScope;
-class ImportLineStore;
 class clsFileFormat;
 
 // The engine that reads price files into the program database and keeps the list of file
@@ -105,8 +105,8 @@ private:
     // The outcome of the lines whose bars were written: each stored bar is counted and its
     // date recorded, each failed one reported as its line's failure.
     struct QueuedLine;
-    void takeOutcome(std::vector<QueuedLine> &lines,
-                     std::vector<std::pair<qsizetype, RtError>> &failures, int32_t &records);
+    void takeOutcome(std::vector<QueuedLine> &lines, ImportLineStore::Written &written,
+                     int32_t &records);
     // Takes the outcome of the bars the store's writing thread has written, and of the commits
     // after them; with wait, of all it was handed. False when a commit failed and the run is
     // to end.
@@ -134,13 +134,12 @@ private:
     QDate m_today;
     QDate m_minDate;
     QDate m_maxDate;
-    // An accepted line whose date, and bar if it has one, wait for the bars queued before it.
+    // An accepted line waiting for the store: its text and code for a failure, its date.
     struct QueuedLine
     {
         QString text;
         QString code;
         QDate date;
-        bool bar;
     };
     std::vector<QueuedLine> m_queuedLines;   // as the store's queue
     std::deque<std::vector<QueuedLine>> m_handedLines;   // as each handing to its writing thread
