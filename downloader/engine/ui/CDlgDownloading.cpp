@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <mutex>
 
 using namespace DownloadControls;
@@ -31,7 +32,8 @@ using namespace DownloadControls;
 class QueuedStatusLine : public IStatusLine
 {
 public:
-    explicit QueuedStatusLine(QLabel *label) : m_label(label) {}
+    using Queue = std::function<void(QObject *, std::function<void()>)>;
+    QueuedStatusLine(QLabel *label, Queue queue) : m_label(label), m_queue(std::move(queue)) {}
 
     void SetText(const QString &text) override
     {
@@ -40,10 +42,14 @@ public:
             m_text = text;
         }
         QPointer<QLabel> label = m_label;
-        QMetaObject::invokeMethod(m_label, [label, text] {
+        auto show = [label, text] {
             if (label)
                 label->setText(text);
-        }, Qt::AutoConnection);
+        };
+        if (QThread::currentThread() == m_label->thread())
+            show();
+        else
+            m_queue(m_label, show);
     }
     QString Text() const override
     {
@@ -53,6 +59,7 @@ public:
 
 private:
     QLabel *m_label;
+    Queue m_queue;
     mutable std::mutex m_mutex;
     QString m_text;
 };
@@ -145,7 +152,9 @@ QLabel *CDlgDownloading::addLabel(int control, const QString &text)
 {
     auto *label = new QLabel(text, this);
     m_controls.insert(control, label);
-    m_lines.insert(control, new QueuedStatusLine(label));
+    m_lines.insert(control, new QueuedStatusLine(label, [this](QObject *receiver, std::function<void()> call) {
+                       queue(receiver, std::move(call));
+                   }));
     return label;
 }
 
@@ -155,7 +164,22 @@ void CDlgDownloading::onGui(F function)
     if (QThread::currentThread() == thread())
         function();
     else
-        QMetaObject::invokeMethod(this, function, Qt::QueuedConnection);
+        queue(this, function);
+}
+
+template <typename F>
+void CDlgDownloading::queue(QObject *receiver, F function)
+{
+    std::lock_guard lock(m_queueMutex);
+    m_lastQueued.reset();
+    QMetaObject::invokeMethod(receiver, function, Qt::QueuedConnection);
+}
+
+void CDlgDownloading::applySteps(int control, int count)
+{
+    // As many single steps would leave it: from at least the minimum, up to at most the maximum.
+    if (auto *bar = qobject_cast<QProgressBar *>(m_controls.value(control)))
+        bar->setValue(std::min(std::max(bar->value(), bar->minimum()) + count, bar->maximum()));
 }
 
 QString CDlgDownloading::ControlText(int control) const
@@ -232,10 +256,29 @@ void CDlgDownloading::SetProgressPos(int control, int position)
 
 void CDlgDownloading::StepProgress(int control)
 {
-    onGui([this, control] {
-        if (auto *bar = qobject_cast<QProgressBar *>(m_controls.value(control)))
-            bar->setValue(std::min(std::max(bar->value(), bar->minimum()) + 1, bar->maximum()));
-    });
+    if (QThread::currentThread() == thread()) {
+        applySteps(control, 1);
+        return;
+    }
+    // Storing steps a bar once per line: a security's lines queue one call, not one each. A step
+    // joins the last queued call only while nothing was queued after it, so the order holds.
+    std::lock_guard lock(m_queueMutex);
+    if (m_lastQueued && m_lastQueued->control == control) {
+        ++m_lastQueued->count;
+        return;
+    }
+    auto steps = std::make_shared<QueuedSteps>(QueuedSteps{control, 1});
+    m_lastQueued = steps;
+    QMetaObject::invokeMethod(this, [this, steps] {
+        int count = 0;
+        {
+            std::lock_guard taken(m_queueMutex);
+            count = steps->count;
+            if (m_lastQueued == steps)
+                m_lastQueued.reset();
+        }
+        applySteps(steps->control, count);
+    }, Qt::QueuedConnection);
 }
 
 void CDlgDownloading::EnableListRows(bool enable)
@@ -370,7 +413,7 @@ int CDlgDownloading::ShowListRow(int k)
 
 void CDlgDownloading::Post(int message)
 {
-    QMetaObject::invokeMethod(this, [this, message] {
+    queue(this, [this, message] {
         if (message == MsgClose) {
             delete m_trayIcon;
             m_trayIcon = nullptr;
@@ -384,7 +427,7 @@ void CDlgDownloading::Post(int message)
             HideStoreProgress();
             showDownloadReport();
         }
-    }, Qt::QueuedConnection);
+    });
 }
 
 void CDlgDownloading::showDownloadReport()
@@ -438,14 +481,14 @@ void CDlgDownloading::runDownloadErrors()
 
 void CDlgDownloading::ShowInformation(const QString &text)
 {
-    QMetaObject::invokeMethod(this, [this, text] {
+    queue(this, [this, text] {
         UiPrompts::Message(this, QMessageBox::Information, text);
-    }, Qt::QueuedConnection);
+    });
 }
 
 void CDlgDownloading::ShowDialingNotice()
 {
-    QMetaObject::invokeMethod(this, [this] {
+    queue(this, [this] {
         auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Dial-up Connection"),
                                     QStringLiteral("Trying to create a dial up connection. This operation may take "
                                                    "several minutes. Please wait."),
@@ -453,7 +496,7 @@ void CDlgDownloading::ShowDialingNotice()
         box->setAttribute(Qt::WA_DeleteOnClose);
         QTimer::singleShot(2000, box, &QMessageBox::accept);
         box->show();
-    }, Qt::QueuedConnection);
+    });
 }
 
 bool CDlgDownloading::ConfirmHangUp(const QString &connection)

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <mutex>
 
 class CDownloadRun;
 class IDownloadReport;
@@ -77,8 +78,19 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Steps of one progress bar queued one after another, added up when the GUI thread gets to them.
+    struct QueuedSteps
+    {
+        int control = 0;
+        int count = 0;
+    };
+
     template <typename F>
     void onGui(F function);
+    // Queues a call for the GUI thread; ends any run of steps, so that later steps follow it.
+    template <typename F>
+    void queue(QObject *receiver, F function);
+    void applySteps(int control, int count);
     QLabel *addLabel(int control, const QString &text);
     void resetListRows();
     void runDownloadErrors();
@@ -90,6 +102,8 @@ private:
     std::unique_ptr<CDownloadRun> m_run;
     QHash<int, QWidget *> m_controls;
     QHash<int, QueuedStatusLine *> m_lines;
+    std::mutex m_queueMutex;
+    std::shared_ptr<QueuedSteps> m_lastQueued;   // the last queued call, while it is a run of steps
     QSystemTrayIcon *m_trayIcon = nullptr;
     QPointer<QDialog> m_report;
     bool m_started = false;

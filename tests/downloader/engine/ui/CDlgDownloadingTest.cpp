@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -22,6 +23,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -181,6 +184,44 @@ TEST(CDlgDownloadingTest, FailuresAreDownloadedAgainAutomaticallyOnlyOnce)
     EXPECT_EQ(waiting, 20);
     // The errors window stands over a window whose storing step has given way.
     EXPECT_FALSE(barsShownUnderErrors);
+}
+
+TEST(CDlgDownloadingTest, StepsFromAWorkerAddUpInTheOrderMade)
+{
+    TestEnvironment env;
+    FakeReport report;
+    FakeSymbolLists lists;
+    CDlgDownloading window(report, lists);
+    auto *bar = static_cast<QProgressBar *>(window.Control(SecurityProgress));
+    auto *other = static_cast<QProgressBar *>(window.Control(ListProgress));
+    // A storing worker's calls, queued while the window is busy: steps on both sides of a reset,
+    // of a status text and of another bar's step, then more steps than the range holds.
+    std::thread([&] {
+        window.SetProgressRange(SecurityProgress, 0, 300);
+        window.SetProgressRange(ListProgress, 0, 10);
+        for (int i = 0; i < 250; ++i)
+            window.StepProgress(SecurityProgress);
+        window.SetProgressPos(SecurityProgress, 0);
+        for (int i = 0; i < 7; ++i)
+            window.StepProgress(SecurityProgress);
+        window.StatusLine(SlotStatusBase)->SetText(u"Storing quotes..."_qs);
+        window.StepProgress(ListProgress);
+        for (int i = 0; i < 3; ++i)
+            window.StepProgress(SecurityProgress);
+    }).join();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 10);
+    EXPECT_EQ(other->value(), 1);
+    EXPECT_EQ(labelText(window, SlotStatusBase), u"Storing quotes..."_qs);
+
+    std::thread([&] {
+        window.SetProgressRange(SecurityProgress, 0, 5);
+        window.SetProgressPos(SecurityProgress, 0);
+        for (int i = 0; i < 9; ++i)
+            window.StepProgress(SecurityProgress);
+    }).join();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 5);
 }
 
 TEST(CDlgDownloadingTest, AWindowWithoutARunClosesWithoutAsking)
