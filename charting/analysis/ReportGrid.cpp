@@ -6,12 +6,8 @@
 void ReportGrid::setMaxRows(int32_t rows)
 {
     if (rows < m_rows) {
-        for (auto it = m_cells.begin(); it != m_cells.end();) {
-            if ((it.key() >> 32) > rows)
-                it = m_cells.erase(it);
-            else
-                ++it;
-        }
+        if (m_cells.size() > size_t(std::max(rows, -1) + 1))
+            m_cells.resize(size_t(std::max(rows, -1) + 1));
         for (auto it = m_totalRows.begin(); it != m_totalRows.end();) {
             if (*it > rows)
                 it = m_totalRows.erase(it);
@@ -22,12 +18,29 @@ void ReportGrid::setMaxRows(int32_t rows)
     m_rows = rows;
 }
 
+QString ReportGrid::text(int32_t col, int32_t row) const
+{
+    if (row < 0 || col < 0 || size_t(row) >= m_cells.size())
+        return {};
+    const Row &cells = m_cells[size_t(row)];
+    return size_t(col) < cells.size() ? cells[size_t(col)] : QString();
+}
+
 void ReportGrid::setText(int32_t col, int32_t row, const QString &text)
 {
-    if (text.isEmpty())
-        m_cells.remove(key(col, row));
-    else
-        m_cells[key(col, row)] = text;
+    if (row < 0 || col < 0)
+        return;
+    if (text.isEmpty()) {
+        if (size_t(row) < m_cells.size() && size_t(col) < m_cells[size_t(row)].size())
+            m_cells[size_t(row)][size_t(col)] = QString();
+        return;
+    }
+    if (size_t(row) >= m_cells.size())
+        m_cells.resize(size_t(row) + 1);
+    Row &cells = m_cells[size_t(row)];
+    if (size_t(col) >= cells.size())
+        cells.resize(size_t(std::max(col, m_cols)) + 1);
+    cells[size_t(col)] = text;
 }
 
 void ReportGrid::clear()
@@ -67,23 +80,26 @@ void ReportGrid::sortRows(const QList<int32_t> &keyColumns)
         }
         return false;
     });
-    QHash<int64_t, QString> sorted;
+    // Only columns 1 to maxCols() of the rows move; the headings keep columns 0 to maxCols().
+    const size_t width = size_t(std::max(m_cols, 0)) + 1;
+    const auto within = [width](Row cells, size_t first) {
+        if (cells.size() > width)
+            cells.resize(width);
+        for (size_t col = 0; col < first && col < cells.size(); ++col)
+            cells[col] = QString();
+        return cells;
+    };
+    std::vector<Row> sorted(size_t(std::max(m_rows, 0)) + 1);
     QSet<int32_t> totals;
     for (int32_t to = 1; to <= m_rows; ++to) {
         const int32_t from = order[size_t(to - 1)];
-        for (int32_t col = 1; col <= m_cols; ++col) {
-            const QString t = text(col, from);
-            if (!t.isEmpty())
-                sorted[key(col, to)] = t;
-        }
+        if (size_t(from) < m_cells.size())
+            sorted[size_t(to)] = within(std::move(m_cells[size_t(from)]), 1);
         if (m_totalRows.contains(from))
             totals.insert(to);
     }
-    for (int32_t col = 0; col <= m_cols; ++col) {
-        const QString heading = text(col, 0);
-        if (!heading.isEmpty())
-            sorted[key(col, 0)] = heading;
-    }
+    if (!m_cells.empty())
+        sorted[0] = within(std::move(m_cells[0]), 0);
     m_cells = std::move(sorted);
     m_totalRows = std::move(totals);
 }

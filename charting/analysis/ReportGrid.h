@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 // The content of a report window's grid as the reports write it: texts by (column, row) with
 // the headings in row 0, column widths in characters, right-aligned and shaded columns, and
@@ -25,7 +26,7 @@ public:
     // Rows beyond the count lose their cells.
     void setMaxRows(int32_t rows);
 
-    QString text(int32_t col, int32_t row) const { return m_cells.value(key(col, row)); }
+    QString text(int32_t col, int32_t row) const;
     void setText(int32_t col, int32_t row, const QString &text);
     void clear();
 
@@ -47,11 +48,12 @@ public:
     void setTotalRow(int32_t row) { m_totalRows.insert(row); }
 
 private:
-    static int64_t key(int32_t col, int32_t row) { return (int64_t(row) << 32) | uint32_t(col); }
+    // Cells by row, then column: reports fill them row by row, a row at a time.
+    using Row = std::vector<QString>;
 
     int32_t m_cols = 0;
     int32_t m_rows = 0;
-    QHash<int64_t, QString> m_cells;
+    std::vector<Row> m_cells;
     QHash<int32_t, int32_t> m_widths;
     QSet<int32_t> m_rightAligned;
     QHash<int32_t, int32_t> m_backgrounds;

@@ -96,3 +96,16 @@ BoxScaleStore *ChartDataServices::boxScaleStore()
 {
     return m_reads == SettingsReads::OncePerRun ? m_boxScales.overCurrent() : BoxScaleStore::current();
 }
+
+QString ChartDataServices::chartSetting(const QString &section, const QString &key,
+                                       const QString &defaultValue)
+{
+    if (m_reads != SettingsReads::OncePerRun)
+        return IChartRowSource::chartSetting(section, key, defaultValue);
+    const QString slot = section + u'\n' + key + u'\n' + defaultValue;
+    std::lock_guard guard(m_settingsLock);
+    const auto held = m_settings.constFind(slot);
+    if (held != m_settings.cend())
+        return *held;
+    return *m_settings.insert(slot, IChartRowSource::chartSetting(section, key, defaultValue));
+}

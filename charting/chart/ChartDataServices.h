@@ -3,9 +3,11 @@
 #include "charting/chart/BoxScaleReadCache.h"
 #include "charting/chart/ChartServices.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class CVNDatabase;
 class JetDatabase;
@@ -38,10 +40,14 @@ public:
     std::unique_ptr<BoxSettingRow> seekChart(int32_t nChartID) override;
     int32_t GetDefaultReversalBoxes() override;
     BoxScaleStore *boxScaleStore() override;
+    QString chartSetting(const QString &section, const QString &key,
+                         const QString &defaultValue) override;
 
 private:
     CVNDatabase *m_facade;
     std::shared_ptr<JetDatabase> m_db;
     SettingsReads m_reads;
     BoxScaleReadCache m_boxScales;
+    std::mutex m_settingsLock;
+    QHash<QString, QString> m_settings;   // by section, key and default
 };

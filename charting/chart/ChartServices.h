@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charting/chart/BoxScaleStore.h"
+#include "platform/settings/SettingsStore.h"
 
 #include <QString>
 
@@ -43,6 +44,11 @@ public:
     virtual int32_t GetDefaultReversalBoxes() = 0;
     // The store a chart's default box settings are read through (nullptr when there is none).
     virtual BoxScaleStore *boxScaleStore() { return BoxScaleStore::current(); }
+    // A value of the user's settings that a chart reads (defaultValue when it is not set).
+    virtual QString chartSetting(const QString &section, const QString &key, const QString &defaultValue)
+    {
+        return SettingsStore::corvane().value(section, key, defaultValue);
+    }
 };
 
 // The trend lines and notes of a chart, as far as the chart model touches them.

@@ -97,8 +97,10 @@ void clsChart::InitialiseChart(IRSChart &oRSChart, const clsBoxSetting *poBoxSet
 
     const QString ratioKey = m_rsIndex == 1 ? ChartSettingsKeys::RatioMultiplier2
                                             : ChartSettingsKeys::RatioMultiplier;
-    m_rsRatioMultiplier = roundedMultiplier(SettingsStore::corvane().value(
-        ChartSettingsKeys::ChartOptions, ratioKey, QString::number(defaultRatioMultiplier)));
+    const QString ratioDefault = QString::number(defaultRatioMultiplier);
+    m_rsRatioMultiplier = roundedMultiplier(
+        m_rows ? m_rows->chartSetting(ChartSettingsKeys::ChartOptions, ratioKey, ratioDefault)
+               : SettingsStore::corvane().value(ChartSettingsKeys::ChartOptions, ratioKey, ratioDefault));
     m_bullishP = false;
     int32_t ownMarketAverage = 0;
     std::unique_ptr<BoxSettingRow> row;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 namespace VbNumbers {
@@ -11,6 +12,12 @@ namespace {
 
 double scaleFor(int digits)
 {
+    // Powers of ten up to 10^22 are exact doubles, the same values pow gives, without its cost.
+    static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits >= 0 && digits < int(std::size(exact)))
+        return exact[digits];
     return std::pow(10.0, digits);
 }
 

@@ -3,6 +3,7 @@
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSChartData.h"
 #include "platform/jet/JetDatabase.h"
+#include "platform/settings/SettingsStore.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,23 @@ TEST(ChartDataServicesTest, ReadsTheChartsRowAndTheDefaultReversal)
         EXPECT_EQ(services.GetDefaultReversalBoxes(), c.expected);
     }
     EXPECT_FALSE(services.GetChartDataNew(7, QString(), 0, 0, false, false));
+}
+
+TEST(ChartDataServicesTest, ARunReadsTheChartSettingsOnceAWindowAtEachUse)
+{
+    TestEnvironment env;
+    const QString section = QStringLiteral("ChartOptions");
+    const QString key = QStringLiteral("RatioMultiplier");
+    SettingsStore settings = SettingsStore::corvane();
+    settings.setValue(section, key, QStringLiteral("500"));
+    ChartDataServices run(nullptr, nullptr, ChartDataServices::SettingsReads::OncePerRun);
+    ChartDataServices window(nullptr, nullptr);
+    EXPECT_EQ(run.chartSetting(section, key, QStringLiteral("1000")), QStringLiteral("500"));
+    EXPECT_EQ(run.chartSetting(section, QStringLiteral("RatioMultiplier2"), QStringLiteral("1000")),
+              QStringLiteral("1000"));
+    settings.setValue(section, key, QStringLiteral("250"));
+    EXPECT_EQ(run.chartSetting(section, key, QStringLiteral("1000")), QStringLiteral("500"));
+    EXPECT_EQ(window.chartSetting(section, key, QStringLiteral("1000")), QStringLiteral("250"));
 }
 
 } // namespace
