@@ -3,7 +3,8 @@
 // program reads the downloader's folders, beside the own-database run of BullishPBench. The
 // folder is written once by the downloader's MetaStock writer under CORVANE_BENCH_DIR (the
 // system's temporary folder) and reused; the database that mirrors it is made afresh. Nothing
-// here keeps the folder open: the run itself must.
+// here keeps the folder open: the run itself must. Each runs on one thread and on every core
+// (threads:0), as the own-database runs do.
 #include "bench/support/BenchDatabase.h"
 #include "charting/analysis/BullishP.h"
 #include "charting/analysis/BullishPRun.h"
@@ -145,7 +146,7 @@ QList<double> weeklyDates(int weeks)
     return dates;
 }
 
-void runBullishP(benchmark::State &state, int weeks)
+void runBullishP(benchmark::State &state, int weeks, int threads)
 {
     Fixture &f = fixture();
     IBullishPWindows windows;
@@ -158,6 +159,7 @@ void runBullishP(benchmark::State &state, int weeks)
         BullishPRun run(f.facade, windows);
         run.setOptions(options);
         run.setProgramFolder(f.settings.path());
+        run.setThreads(threads);
         if (run.Calculate(settings) != BullishPRun::Outcome::Completed)
             state.SkipWithError("the run did not complete");
     }
@@ -167,15 +169,16 @@ void runBullishP(benchmark::State &state, int weeks)
 
 void BM_MetaStockBullishPRunOneDate(benchmark::State &state)
 {
-    runBullishP(state, 1);
+    runBullishP(state, 1, int(state.range(0)));
 }
 
 void BM_MetaStockBullishPRunWeekly(benchmark::State &state)
 {
-    runBullishP(state, int(state.range(0)));
+    runBullishP(state, int(state.range(0)), int(state.range(1)));
 }
 
-BENCHMARK(BM_MetaStockBullishPRunOneDate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MetaStockBullishPRunWeekly)->Arg(52)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MetaStockBullishPRunOneDate)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MetaStockBullishPRunWeekly)->ArgNames({"weeks", "threads"})->Args({52, 1})->Args({52, 0})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
