@@ -535,8 +535,10 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                             }
                         } else {
                             previousDate = point.dtePoint;
-                            const double t = Charts::GetFloatAccuracy(p);
-                            if (!(point.dblValue - t <= p && p <= point.dblValue + t)) {
+                            // Mostly a box or more away: beyond the tolerance's bound.
+                            const bool beyond = std::fabs(p - point.dblValue) > toleranceBound(p);
+                            const double t = beyond ? 0 : Charts::GetFloatAccuracy(p);
+                            if (beyond || !(point.dblValue - t <= p && p <= point.dblValue + t)) {
                                 extended = true;
                                 m_store.boxesInColumn += s.boxByBox ? m_ladder.countPointsStepwise(point.dblValue, p)
                                                                     : m_ladder.countPoints(point.dblValue, p);

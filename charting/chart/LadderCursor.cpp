@@ -142,10 +142,16 @@ double LadderCursor::roundPoint(double price, int direction)
     if (r.increment == 0)
         return price - r.startPoint;
     double n = (price - r.startPoint) / r.increment;
-    if (direction == 2)
+    if (direction == 2) {
         n += 0.999;
-    else
+    } else {
+        // The tolerance (positive for n from 0) only lifts a price within it of the next
+        // line; further below, the box is the one the price is in.
+        const double whole = fastFloor(n);
+        if (n >= 0 && n - whole < 1 - 2 * toleranceBound(n))
+            return whole * r.increment + r.startPoint;
         n += Charts::GetFloatAccuracy(n);
+    }
     return fastFloor(n) * r.increment + r.startPoint;
 }
 
@@ -177,7 +183,6 @@ int LadderCursor::countPoints(double a, double b)
 {
     const double low = a < b ? a : b;
     const double high = a < b ? b : a;
-    const double tolHigh = Charts::GetFloatAccuracy(high);
     constexpr double eps = std::numeric_limits<double>::epsilon();
     // A logarithmic ladder has one box per rung, and a rung's box is the exact difference of
     // two single-precision starts: from a rung start the box-by-box walk lands exactly on
@@ -187,22 +192,31 @@ int LadderCursor::countPoints(double a, double b)
         const int top = m_ladder.rungCount() - 1;
         const int a = findRung(low);
         if (a >= 1 && a < top && m_ladder.startPoint(a) == low
-            && Charts::GetFloatAccuracy(low) < 0.5 * m_ladder.increment(a)) {
-            auto counted = [this](int k) {
+            && (toleranceBound(low) < 0.5 * m_ladder.increment(a)
+                || Charts::GetFloatAccuracy(low) < 0.5 * m_ladder.increment(a))) {
+            // Whether the walk counts the box ending at start k: its start less the tolerance
+            // at or below the high value (rung starts are positive, so is their tolerance).
+            auto counted = [this, high](int k) {
                 const double s = m_ladder.startPoint(k);
-                return s - Charts::GetFloatAccuracy(s);
+                if (s <= high)
+                    return true;
+                if (s - toleranceBound(s) > high)
+                    return false;
+                return s - Charts::GetFloatAccuracy(s) <= high;
             };
-            int b = findRung(high + tolHigh);
+            // Any first guess serves: the two walks settle on the last counted start.
+            int b = findRung(high);
             if (b < a)
                 b = a;
-            while (b + 1 <= top && counted(b + 1) <= high)
+            while (b + 1 <= top && counted(b + 1))
                 ++b;
-            while (b > a && counted(b) > high)
+            while (b > a && !counted(b))
                 --b;
             if (b < top)
                 return b - a;
         }
     }
+    const double tolHigh = Charts::GetFloatAccuracy(high);
     double v = low;
     int count = 0;
     // How far v may lie from the value the box-by-box sums would hold at this point.
@@ -305,8 +319,11 @@ LadderCursor::ReversalReach LadderCursor::reversalReach(double pointValue, int m
             if (movement == 2) {
                 first = j - boxes;
                 exact = first >= 1;
-                for (int k = j; exact && k > first; --k)
-                    exact = 10 * Charts::GetFloatAccuracy(m_ladder.startPoint(k)) <= m_ladder.increment(k - 1);
+                for (int k = j; exact && k > first; --k) {
+                    const double s = m_ladder.startPoint(k);
+                    exact = 10 * toleranceBound(s) <= m_ladder.increment(k - 1)
+                        || 10 * Charts::GetFloatAccuracy(s) <= m_ladder.increment(k - 1);
+                }
             } else {
                 last = j + boxes;
                 exact = last < top;
@@ -368,7 +385,7 @@ LadderCursor::ExtensionLimit LadderCursor::extensionLimit(double pointValue, int
     if (std::fabs(line - pointValue) > 1e-6 * inc)
         return result;
     // The rounding tolerance must stay far below the 1 % of a box kept free at the far end.
-    if (Charts::GetFloatAccuracy(k0 + 1) >= 0.005)
+    if (toleranceBound(k0 + 1) >= 0.005 && Charts::GetFloatAccuracy(k0 + 1) >= 0.005)
         return result;
     if (direction == 1) {
         result.limit = pointValue + 0.99 * inc;

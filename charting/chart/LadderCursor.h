@@ -2,6 +2,8 @@
 
 #include "charting/chart/clsGridPaper.h"
 
+#include <cmath>
+
 // floor() without the library call the baseline instruction set needs; the same value for
 // every finite input.
 inline double fastFloor(double x)
@@ -10,6 +12,14 @@ inline double fastFloor(double x)
         return x;   // too large to hold a fraction (or not a number)
     const double t = static_cast<double>(static_cast<long long>(x));
     return t > x ? t - 1.0 : t;
+}
+
+// At least Charts::GetFloatAccuracy(v) for every v, by a margin far above its rounding (a
+// ten-thousandth plus 1e-8 of the value): a comparison with the tolerance that clears this
+// bound is settled without the division the tolerance costs.
+inline double toleranceBound(double v)
+{
+    return 0.0002 + 1e-7 * std::fabs(v);
 }
 
 // Fast box arithmetic on one ladder for the chart's hot loops. Answers exactly what the ladder's
