@@ -474,7 +474,7 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
                     letEventsRun();
                 }
                 if (running % CommitEvery == 0) {
-                    // The bars so far are written and committed by the store's own thread
+                    // The lines so far are stored and committed by the store's own thread
                     // while the next lines are read; its outcome is taken before anything
                     // else touches the database or says a word. Only the final commit waits
                     // for the disk; source files are deleted after that one alone.
@@ -623,7 +623,7 @@ void ctlDataImport::StoreImportLine(ImportLineStore &store, clsImportFile &file,
     const QLocale &locale = UserLocale::current().locale;
     ParsedLine line;
     QString code;
-    // The bars of earlier lines are written before this line says anything, so that messages
+    // Earlier lines are stored before this line says anything, so that messages
     // keep the order of the lines.
     const auto say = [&](bool warning, const QString &text) {
         if (!writeQueued(store, records))

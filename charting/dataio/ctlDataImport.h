@@ -102,16 +102,16 @@ private:
                     const QString &backupFolder);
     void StoreImportLine(ImportLineStore &store, clsImportFile &file, clsFileFormat &format,
                          int16_t formatId, int32_t &records);
-    // The outcome of the lines whose bars were written: each stored bar is counted and its
-    // date recorded, each failed one reported as its line's failure.
+    // The outcome of stored lines: each stored bar is counted, the date of each accepted line
+    // recorded, and each failed line reported.
     struct QueuedLine;
     void takeOutcome(std::vector<QueuedLine> &lines, ImportLineStore::Written &written,
                      int32_t &records);
-    // Takes the outcome of the bars the store's writing thread has written, and of the commits
+    // Takes the outcome of the lines the store's writing thread has stored, and of the commits
     // after them; with wait, of all it was handed. False when a commit failed and the run is
     // to end.
     bool settle(ImportLineStore &store, int32_t &records, bool wait = true);
-    // settle, then the queued bars written at once; false as settle.
+    // settle, then the queued lines stored at once; false as settle.
     bool writeQueued(ImportLineStore &store, int32_t &records);
     void reportStoreFailure(const QString &lineText, const QString &code, const RtError &error);
     void AddFileDate(QDate date);
