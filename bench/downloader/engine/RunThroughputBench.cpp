@@ -9,8 +9,8 @@
 
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "bench/downloader/engine/NullRunWindows.h"
+#include "bench/downloader/engine/YearAnswer.h"
 
-#include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -46,29 +46,6 @@ private:
     CSymbolList m_list;
 };
 
-// A year of daily history as the chart server answers it: header, then weekdays newest first.
-QByteArray yearAnswer()
-{
-    QByteArray text = "Date,Open,High,Low,Close,Volume,Adj Close\n";
-    QDate day(2009, 12, 31);
-    double close = 20.0;
-    for (int n = 0; n < 252; day = day.addDays(-1)) {
-        if (day.dayOfWeek() > 5)
-            continue;
-        close += (n * 7 % 11 - 5) * 0.01;
-        text += day.toString(QStringLiteral("yyyy-MM-dd")).toLatin1()
-                + QStringLiteral(",%1,%2,%3,%4,%5,%4\n")
-                      .arg(close - 0.1, 0, 'f', 2)
-                      .arg(close + 0.3, 0, 'f', 2)
-                      .arg(close - 0.4, 0, 'f', 2)
-                      .arg(close, 0, 'f', 2)
-                      .arg(100000 + n * 37)
-                      .toLatin1();
-        ++n;
-    }
-    return text;
-}
-
 // state.range(0) symbols at 20 slots against a loopback server that waits state.range(1) ms
 // before each answer. "ideal/run" is N·L/20 over the run's time (near 1 when the slots are
 // kept busy); "storing share" the time the same answers take to store, one after another,
@@ -79,7 +56,7 @@ void BM_DownloadRunAtTwentySlots(benchmark::State &state)
     const auto delay = std::chrono::milliseconds(state.range(1));
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    const QByteArray answer = yearAnswer();
+    const QByteArray answer = YearAnswer().toLatin1();
     LoopbackServer server([&answer](const QString &) { return answer; }, 1000000);
     server.SetDelay(delay);
     TickhaulProfile::WriteProfileString(ServiceHosts::Section, QStringLiteral("m_strHistoryServer"), server.base());
