@@ -85,7 +85,8 @@ int32_t CMetaStockStore::OpenFolderFor(const QString &symbol, const QString &nam
     int32_t result = m_allowDifferentInterval
         ? m_writer.FindSecurityWithInterval(symbol, m_periodicityCode, m_interval)
         : m_writer.FindSecurity(symbol);
-    if (result == MsError::SymbolMissing) {
+    const bool created = result == MsError::SymbolMissing;
+    if (created) {
         const QString securityName = name.isEmpty() ? symbol : name;
         result = m_periodicityCode == Intraday
             ? m_writer.CreateIntradaySecurity(symbol, securityName, m_interval, 0, 0)
@@ -93,7 +94,11 @@ int32_t CMetaStockStore::OpenFolderFor(const QString &symbol, const QString &nam
         if (result < 0)
             return result;
     }
-    m_writer.GetLastRecordDateTime(m_lastDate, m_lastTime);
+    // A data file just made holds no record yet: there is nothing to read back.
+    if (created)
+        m_lastDate = m_lastTime = -1;
+    else
+        m_writer.GetLastRecordDateTime(m_lastDate, m_lastTime);
     m_appendOnly = m_periodicityCode == Intraday;
     m_valid = true;
     return result;
