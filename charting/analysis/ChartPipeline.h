@@ -108,7 +108,7 @@ private:
                 const std::lock_guard lock(m_mutex);
                 m_stop = true;
             }
-            m_changed.notify_all();
+            m_room.notify_all();
         }
 
         // The result of item i once a worker is done with it.
@@ -118,8 +118,9 @@ private:
             std::unique_lock lock(m_mutex);
             Slot &slot = m_slots[size_t(i % m_window)];
             auto lastEvents = std::chrono::steady_clock::now();
+            m_waitingFor = i;
             while (!slot.ready) {
-                m_changed.wait_for(lock, 10ms);
+                m_ready.wait_for(lock, 10ms);
                 if (!slot.ready && m_steps.waiting
                     && std::chrono::steady_clock::now() - lastEvents >= 10ms) {
                     lock.unlock();
@@ -128,11 +129,16 @@ private:
                     lock.lock();
                 }
             }
+            m_waitingFor = -1;
             std::optional<Result> result = std::move(slot.result);
             slot = Slot();
             m_taken = i + 1;
+            // Wakes only a worker that waits for room: waking every thread per chart costs more
+            // than the chart.
+            const bool wake = m_blocked > 0;
             lock.unlock();
-            m_changed.notify_all();
+            if (wake)
+                m_room.notify_one();
             return result;
         }
 
@@ -149,9 +155,11 @@ private:
                 {
                     std::unique_lock lock(m_mutex);
                     // A bounded window ahead of the calling thread caps the results held.
-                    m_changed.wait(lock, [&] {
+                    ++m_blocked;
+                    m_room.wait(lock, [&] {
                         return m_stop || m_next >= m_count || m_next < m_taken + m_window;
                     });
+                    --m_blocked;
                     if (m_stop || m_next >= m_count)
                         return;
                     item = m_next++;
@@ -167,13 +175,16 @@ private:
                     if (trap.reports() > 0)
                         result.reset();
                 }
+                bool wake = false;
                 {
                     const std::lock_guard lock(m_mutex);
                     Slot &slot = m_slots[size_t(item % m_window)];
                     slot.result = std::move(result);
                     slot.ready = true;
+                    wake = item == m_waitingFor;
                 }
-                m_changed.notify_all();
+                if (wake)
+                    m_ready.notify_one();
             }
         }
 
@@ -182,10 +193,13 @@ private:
         const qsizetype m_window;
         const Steps &m_steps;
         std::mutex m_mutex;
-        std::condition_variable m_changed;
+        std::condition_variable m_ready;   // the calling thread's item is done
+        std::condition_variable m_room;    // the window has room for another item
         std::vector<Slot> m_slots;
         qsizetype m_next = 0;    // the next item a worker takes
         qsizetype m_taken = 0;   // items the calling thread has taken
+        qsizetype m_waitingFor = -1;   // the item the calling thread waits for
+        int m_blocked = 0;             // workers waiting for room
         bool m_stop = false;
     };
 };

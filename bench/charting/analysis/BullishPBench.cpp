@@ -187,12 +187,12 @@ void BM_ReadAndBuildOnly(benchmark::State &state)
                                                     benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_BullishPRunStandardOneDate)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BullishPRunStandardOneDate)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BullishPRunStandardWeekly)->ArgNames({"weeks", "threads"})->Args({52, 1})->Args({52, 0})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadAndBuildOnly)->ArgNames({"weeks", "threads"})->Args({52, 1})->Args({52, 0})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BullishPRunRelStrengthWeekly)->ArgNames({"weeks", "threads"})->Args({52, 1})->Args({52, 0})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
