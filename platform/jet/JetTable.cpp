@@ -76,6 +76,7 @@ RtStatus JetTable::Open(const QString &table)
         }
     }
     m_indexColumns = primaryKey.isEmpty() ? m_identity : primaryKey;
+    m_seekSql.clear();
     m_index.clear();
     return MoveFirst();
 }
@@ -89,6 +90,7 @@ void JetTable::Close()
     m_counterIsRowid = false;
     m_index.clear();
     m_indexColumns.clear();
+    m_seekSql.clear();
     m_order.clear();
     m_orderLoaded = false;
     m_position = -1;
@@ -123,6 +125,7 @@ RtStatus JetTable::SetIndex(const QString &jetIndex)
         return JetError::make(JetError::ItemNotFound, m_table + QLatin1Char('.') + jetIndex);
     m_index = jetIndex;
     m_indexColumns = columns;
+    m_seekSql.clear();
     m_orderLoaded = false;
     return MoveFirst();
 }
@@ -309,12 +312,18 @@ RtStatus JetTable::Seek(const QVariantList &keys)
     if (keys.isEmpty() || keys.size() > MaxSeekKeys || keys.size() > m_indexColumns.size())
         return JetError::make(JetError::InvalidArgument);
     CancelUpdate();
-    QStringList conditions;
-    for (int i = 0; i < keys.size(); ++i)
-        conditions.append(quoted(m_indexColumns.at(i)) + QLatin1String(" IS ?"));
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT 1")
-                            .arg(joined(m_identity), joined(m_columns), quoted(m_table),
-                                 conditions.join(QLatin1String(" AND ")), orderBy());
+    // A mirror pass seeks once per row: the text is built once, not for every seek.
+    if (m_seekSql.size() <= keys.size())
+        m_seekSql.resize(keys.size() + 1);
+    QString &sql = m_seekSql[keys.size()];
+    if (sql.isEmpty()) {
+        QStringList conditions;
+        for (int i = 0; i < keys.size(); ++i)
+            conditions.append(quoted(m_indexColumns.at(i)) + QLatin1String(" IS ?"));
+        sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT 1")
+                  .arg(joined(m_identity), joined(m_columns), quoted(m_table),
+                       conditions.join(QLatin1String(" AND ")), orderBy());
+    }
     JetStatement s(*m_db, sql);
     s.bindAll(keys);
     m_positionedById = true;

@@ -80,6 +80,7 @@ private:
     bool m_counterIsRowid = false;
     QString m_index;
     QStringList m_indexColumns;
+    QStringList m_seekSql;          // the seek's statement by number of keys, made once per index
 
     QList<QVariantList> m_order;    // identities in index order, loaded on first move
     bool m_orderLoaded = false;

@@ -58,6 +58,12 @@ TEST_F(JetTableTest, SeeksNullKeysAsValuesAndWalksIndexOrder)
     ASSERT_FALSE(rs.Seek({5}));
     ASSERT_FALSE(rs.MoveNext());
     EXPECT_EQ(rs.value(QStringLiteral("sName")).toString(), QStringLiteral("a"));
+
+    // Another index seeks its own columns.
+    ASSERT_FALSE(rs.SetIndex(QStringLiteral("PrimaryKey")));
+    ASSERT_FALSE(rs.Seek({2}));
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.value(QStringLiteral("sName")).toString(), QStringLiteral("a"));
 }
 
 TEST_F(JetTableTest, AddNewGivesTheCounterBeforeUpdate)
