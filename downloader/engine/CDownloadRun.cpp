@@ -336,6 +336,12 @@ void CDownloadRun::HistoricalRunThread(CDownloadRun *run)
         list.m_nServer = run->m_nMarket;
         Dispatch(run);
     }
+    // A cancelled run stores nothing and ends there: no report, no errors window, no download again.
+    if (run->m_bCancel) {
+        hangUp(link, run->m_pDialUpPrompts);
+        run->cancelledEnd();
+        return;
+    }
     run->m_nStep = 2;
     view.PaintStep(2);
     view.EnableListRows(false);
@@ -363,6 +369,10 @@ void CDownloadRun::FillGapsRunThread(CDownloadRun *run)
         run->m_listFiles.append(u'-' + QString::number(k));
     Dispatch(run);
     hangUp(link, run->m_pDialUpPrompts);
+    if (run->m_bCancel) {
+        run->cancelledEnd();
+        return;
+    }
     run->StoreListAnswers();
     if (run->m_bCancel)
         view.Post(MsgClose);

@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <functional>
 #include <system_error>
 
 #include <gtest/gtest.h>
@@ -453,6 +454,43 @@ TEST_F(DownloadRunTest, CancelDuringTheListPhaseClosesTheWindow)
     EXPECT_EQ(stored(u"MSFT"_qs).size(), 0);
     EXPECT_TRUE(view.Posted().contains(DownloadControls::MsgClose));
     EXPECT_EQ(report.m_summaries, QStringList{u"1|"_qs});
+}
+
+// A cancelled single-security or gap run ends as a cancelled list run does: nothing stored, no
+// report and no errors window (whose countdown would download again what the user cancelled).
+TEST_F(DownloadRunTest, CancelledSingleSecurityAndGapRunsEndWithoutReportOrErrors)
+{
+    const std::vector<std::pair<const char *, std::function<void(CDownloadRun &)>>> cases{
+        {"single security", [this](CDownloadRun &r) {
+             r.m_strSymbol = u"IBM"_qs;
+             r.m_strFolders = root;
+             r.m_bDateRange = true;
+             r.m_strFrom = u"20100501"_qs;
+             r.m_strTo = u"20100510"_qs;
+         }},
+        {"gap filling", [this](CDownloadRun &r) {
+             GapFill::AddGapLists(r, {{u"IBM"_qs, root, u"20100501"_qs, u"20100510"_qs}});
+         }},
+    };
+    for (const auto &[name, prepare] : cases) {
+        FakeDownloadView caseView;
+        FakeReport caseReport;
+        CDownloadRun cancelled(caseView, caseReport, lists);
+        LoopbackServer cancelling([&](const QString &path) {
+            cancelled.RequestCancel();
+            return answer(path);
+        });
+        useHosts(cancelling);
+        prepare(cancelled);
+        cancelled.SetUp();
+        cancelled.WaitForRun();
+        EXPECT_EQ(stored(u"IBM"_qs).size(), 0) << name;
+        const QList<int> posted = caseView.Posted();
+        EXPECT_TRUE(posted.contains(DownloadControls::MsgClose)) << name;
+        EXPECT_FALSE(posted.contains(DownloadControls::MsgDownloadReport)) << name;
+        EXPECT_FALSE(posted.contains(DownloadControls::MsgDownloadErrors)) << name;
+        EXPECT_EQ(caseReport.m_summaries, QStringList{u"1|"_qs}) << name;
+    }
 }
 
 // Records the questions of the dial-up steps and answers the countdown with OK.
