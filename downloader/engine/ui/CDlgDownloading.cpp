@@ -438,12 +438,25 @@ void CDlgDownloading::showDownloadReport()
         if (!path.startsWith(u'-'))
             paths.append(path);
     }
-    // Not modal: a run that closes its window when done must not wait for the report. It
-    // belongs to the main window, so it stays when this window closes.
+    bool oneFolder = m_run->m_bStoreInOneDir;
+    QString metaStockFolder = m_run->m_strPortfolioMSDirectory;
+    QString textFolder = m_run->m_strPortfolioAsciiDirectory;
+    if (!m_run->m_strSymbol.isEmpty()) {
+        // A single security is one row with the folders it was stored in.
+        const QString &folders = m_run->m_strFolders;
+        const qsizetype semicolon = folders.indexOf(u';');
+        paths.append(m_run->m_strSymbol);
+        oneFolder = true;
+        metaStockFolder = semicolon < 0 ? folders : folders.left(semicolon);
+        textFolder = semicolon < 0 ? QString() : folders.mid(semicolon + 1);
+    }
+    // Shown without waiting: a run that closes its window when done must not wait for the
+    // report. It belongs to the main window, so it stays when this window closes; modal to the
+    // whole program, as the modal download window would otherwise block it until closed.
     QWidget *owner = parentWidget() ? parentWidget()->window() : this;
-    auto *report = new CDlgDownloadReport(m_symbolLists, paths, m_run->m_bStoreInOneDir,
-                                          m_run->m_strPortfolioMSDirectory, m_run->m_strPortfolioAsciiDirectory, owner);
+    auto *report = new CDlgDownloadReport(m_symbolLists, paths, oneFolder, metaStockFolder, textFolder, owner);
     report->setAttribute(Qt::WA_DeleteOnClose);
+    report->setWindowModality(Qt::ApplicationModal);
     // The bars come back once the report is closed, as after the errors window.
     connect(report, &QDialog::finished, this, &CDlgDownloading::showProgressBars);
     m_report = report;

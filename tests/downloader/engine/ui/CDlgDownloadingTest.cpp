@@ -12,6 +12,9 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPointer>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -291,6 +294,46 @@ TEST(CDlgDownloadingTest, RunShownInTheWindow)
     window.DownloadReport()->reject();
     for (const int bar : {DispatchProgress, SecurityProgress, ListProgress})
         EXPECT_TRUE(window.Control(bar)->isVisible()) << bar;
+}
+
+// The report of a single security names it with its folders, and the user can close it while
+// the download window it stands over is still open and modal.
+TEST(CDlgDownloadingTest, SingleSecurityReportCanBeClosedOverTheModalWindow)
+{
+    TestEnvironment env;
+    LoopbackServer server([](const QString &) -> QByteArray {
+        return "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-10,10,11,9,10.5,1000,10.5\n";
+    });
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
+    FakeReport report;
+    FakeSymbolLists lists;
+    QWidget mainWindow;
+    mainWindow.show();
+    CDlgDownloading window(report, lists, &mainWindow);
+    window.setWindowModality(Qt::ApplicationModal);
+    QSignalSpy reportAsked(&window, &CDlgDownloading::downloadReportRequested);
+    window.Run().m_strSymbol = u"MSFT"_qs;
+    window.Run().m_strFolders = env.path() + u"/MS;"_qs + env.path() + u"/text"_qs;
+    window.Run().m_bDateRange = true;
+    window.Run().m_strFrom = u"20100501"_qs;
+    window.Run().m_strTo = u"20100510"_qs;
+    window.show();
+    window.Run().WaitForRun();
+    ASSERT_TRUE(reportAsked.wait(5000) || reportAsked.count() == 1);
+    QApplication::processEvents();
+    QPointer<QDialog> shown = window.DownloadReport();
+    ASSERT_TRUE(shown);
+    auto *rows = static_cast<CDlgDownloadReport *>(shown.data())->Rows();
+    ASSERT_EQ(rows->topLevelItemCount(), 1);
+    EXPECT_EQ(rows->topLevelItem(0)->text(0), u"MSFT"_qs);
+    EXPECT_EQ(rows->topLevelItem(0)->text(1), env.path() + u"/MS"_qs);
+    EXPECT_EQ(rows->topLevelItem(0)->text(2), env.path() + u"/text"_qs);
+    // Input goes to the report, not to the download window under it.
+    EXPECT_EQ(QApplication::activeModalWidget(), shown.data());
+    QTest::mouseClick(shown->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(!shown || !shown->isVisible());
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST(CDlgDownloadingTest, HangUpQuestionCountsDownAndCanBeCancelled)
