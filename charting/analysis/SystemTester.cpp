@@ -22,6 +22,7 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/runtime/OleDate.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -124,9 +125,24 @@ QString text(int id, const char16_t *english)
     return Language::GetString(id, QString::fromUtf16(english));
 }
 
+// A report shows the same few thousand days again and again: each is formatted once for the
+// locale in force, by each thread that formats.
 QString shortDate(double day)
 {
-    return QLocale().toString(OleDate::toDate(day), QLocale::ShortFormat);
+    struct Texts
+    {
+        QLocale locale;
+        QHash<double, QString> byDay;
+    };
+    thread_local Texts texts;
+    const QLocale locale;
+    if (!(locale == texts.locale) || texts.byDay.size() > 100000) {
+        texts.locale = locale;
+        texts.byDay.clear();
+    }
+    if (const auto held = texts.byDay.constFind(day); held != texts.byDay.cend())
+        return *held;
+    return *texts.byDay.insert(day, locale.toString(OleDate::toDate(day), QLocale::ShortFormat));
 }
 
 QString money(Money::Amount amount, int decimals)

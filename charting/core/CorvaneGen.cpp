@@ -90,11 +90,15 @@ std::optional<double> variantToNumber(const QVariant &value)
 
 QString withGrouping(const QString &digits, const QLocale &locale)
 {
-    QString result;
     const qsizetype n = digits.size();
+    if (n <= 3)
+        return digits;
+    const QString separator = locale.groupSeparator();
+    QString result;
+    result.reserve(n + (n - 1) / 3 * separator.size());
     for (qsizetype i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0)
-            result += locale.groupSeparator();
+            result += separator;
         result += digits[i];
     }
     return result;

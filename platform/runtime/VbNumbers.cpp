@@ -46,7 +46,12 @@ double roundHalfAway(double value, int digits)
     if (std::fabs(scaled) >= 4503599627370496.0)
         return value;
     // Format rounds the number's decimal form of 15 significant digits, not its binary value:
-    // 2.675 shows as 2.68 and 1.005 as 1.01, though neither is held exactly.
+    // 2.675 shows as 2.68 and 1.005 as 1.01, though neither is held exactly. Below 10^11 that
+    // form lies within 10^-4 of the value, so a fraction clear of the half rounds alike either
+    // way and needs no text.
+    const double magnitude = std::fabs(scaled);
+    if (magnitude < 1e11 && std::fabs(magnitude - std::floor(magnitude) - 0.5) > 1e-3)
+        return std::round(scaled) / scale;
     char text[40];
     std::snprintf(text, sizeof text, "%.15g", scaled);
     return std::round(std::strtod(text, nullptr)) / scale;

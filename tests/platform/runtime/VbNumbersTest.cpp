@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
 namespace {
 
 TEST(VbNumbersTest, ConversionsRoundHalfToEvenAndFormatHalfAway)
@@ -26,6 +31,32 @@ TEST(VbNumbersTest, ConversionsRoundHalfToEvenAndFormatHalfAway)
                            Shown{1.0049999, 2, 1.0}, Shown{1234.5, 0, 1235}}) {
         SCOPED_TRACE(c.value);
         EXPECT_DOUBLE_EQ(VbNumbers::roundHalfAway(c.value, c.digits), c.away);
+    }
+}
+
+// Values far from a half are rounded without the decimal text; they must round as the text
+// of 15 significant digits does, over the magnitudes and places reports format.
+TEST(VbNumbersTest, HalfAwayAgreesWithTheShownDigitsEverywhere)
+{
+    const auto shown = [](double value, int digits) {
+        const double scale = std::pow(10.0, digits);
+        if (std::fabs(value * scale) >= 4503599627370496.0)
+            return value;
+        char text[40];
+        std::snprintf(text, sizeof text, "%.15g", value * scale);
+        return std::round(std::strtod(text, nullptr)) / scale;
+    };
+    std::mt19937_64 random(20261214);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = int(random() % 7);
+        const double magnitude = std::pow(10.0, double(random() % 1600) / 100.0 - 5.0);
+        double value = magnitude * (1.0 + double(random() % 1000000) / 1.0e6);
+        if (i % 3 == 0)
+            value = std::round(value * 10000.0) / 10000.0;   // ten-thousandths, as money is held
+        if (random() % 2)
+            value = -value;
+        ASSERT_EQ(VbNumbers::roundHalfAway(value, digits), shown(value, digits))
+            << value << " to " << digits << " places";
     }
 }
 
