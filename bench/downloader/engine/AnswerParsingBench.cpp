@@ -8,28 +8,15 @@
 #include "bench/downloader/engine/NullRunWindows.h"
 #include "bench/downloader/engine/YearAnswer.h"
 
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 namespace {
 
-class NoLists : public ISymbolListFiles
-{
-public:
-    bool Read(const QString &, bool, bool, CSymbolList &) override { return false; }
-    bool Write(const QString &, const CSymbolList &) override { return false; }
-};
-
 // state.range(0): 1 adjusts the series for dividends and splits, 0 keeps the lines as they are.
 void BM_ParseYearOfDailyAnswers(benchmark::State &state)
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    NullView view;
-    NullReport report;
-    NoLists lists;
-    CDownloadRun run(view, report, lists);
+    NullRun null;
+    CDownloadRun &run = null.run;
     run.SetSource(QuoteSources::Yahoo);
     run.m_bAdjust = state.range(0) != 0;
     QStringList answers;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/CSymbolList.h"
 #include "downloader/engine/IDownloadReport.h"
 #include "downloader/engine/IDownloadView.h"
+
+#include <QTemporaryDir>
 
 // A download run's window and report for benchmarks, which watch neither.
 class NullView : public IDownloadView
@@ -32,4 +36,28 @@ public:
     QString ListPaths() const override { return {}; }
     void AddMissingDays(const QString &, const QString &, const QString &) override {}
     void WriteSummary(bool, const QString &) override {}
+};
+
+class NoLists : public ISymbolListFiles
+{
+public:
+    bool Read(const QString &, bool, bool, CSymbolList &) override { return false; }
+    bool Write(const QString &, const CSymbolList &) override { return false; }
+};
+
+// Per-user settings in a fresh folder of their own, from before anything reads them.
+struct FreshSettings
+{
+    FreshSettings() { qputenv("XDG_CONFIG_HOME", folder.path().toUtf8()); }
+    QTemporaryDir folder;
+};
+
+// A download run with fresh settings, windows nobody watches and no symbol lists.
+struct NullRun
+{
+    FreshSettings settings;
+    NullView view;
+    NullReport report;
+    NoLists lists;
+    CDownloadRun run{view, report, lists};
 };

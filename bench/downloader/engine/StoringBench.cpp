@@ -13,13 +13,6 @@
 
 namespace {
 
-class NoLists : public ISymbolListFiles
-{
-public:
-    bool Read(const QString &, bool, bool, CSymbolList &) override { return false; }
-    bool Write(const QString &, const CSymbolList &) override { return false; }
-};
-
 constexpr int Securities = 200;
 
 // What a worker hands over for one security: the answer's lines oldest first and, with
@@ -62,12 +55,8 @@ void storeAll(CDownloadRun &run, const QString &folder, Download &d)
 // storing not to hold the slots up: 20 × it below the server's delay.
 void BM_StoreSecurities(benchmark::State &state)
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    NullView view;
-    NullReport report;
-    NoLists lists;
-    CDownloadRun run(view, report, lists);
+    NullRun null;
+    CDownloadRun &run = null.run;
     run.m_bAsciiFormat = 0;
     run.SetSource(QuoteSources::Yahoo);
     run.m_bAdjust = state.range(0) != 0;
