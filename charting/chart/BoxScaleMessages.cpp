@@ -1,5 +1,7 @@
 #include "charting/chart/BoxScaleMessages.h"
 
+#include "charting/core/Errors.h"
+
 namespace BoxScaleMessages {
 
 namespace {
@@ -17,6 +19,11 @@ void setPresenter(Presenter presenter)
 
 void show(const Message &message)
 {
+    // A worker thread shows nothing: its chart goes back to the calling thread, which shows it.
+    if (ErrorTrap *trap = ErrorTrap::active()) {
+        trap->count();
+        return;
+    }
     if (const Presenter &presenter = presenterSlot())
         presenter(message);
 }

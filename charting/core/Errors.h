@@ -63,9 +63,10 @@ ErrorPresenter *presenter();
 } // namespace Errors
 
 // While one lives on a thread, the reports made on that thread reach neither the presenter nor
-// the log: they are counted and answered Abort. A run's worker thread works a chart under one,
-// so that a chart meeting an error is handed back and worked again on the calling thread, where
-// the error window, its answer and the collected errors come out as in a run on one thread.
+// the log: they are counted and answered Abort; the logic's other message boxes count here too
+// instead of showing. A run's worker thread works a chart under one, so that a chart meeting an
+// error or a message is handed back and worked again on the calling thread, where the windows,
+// their answers and the collected errors come out as in a run on one thread.
 class ErrorTrap
 {
 public:

@@ -8,6 +8,7 @@
 #include "charting/analysis/SystemTester.h"
 #include "charting/analysis/SystemTesterParameters.h"
 #include "charting/analysis/TradeCriteria.h"
+#include "charting/chart/BoxScaleMessages.h"
 #include "charting/chart/PatternRecog.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Language.h"
@@ -16,6 +17,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -145,12 +147,25 @@ TEST(ParallelRunTest, BullishPercentRunStoresTheSameOnOneThreadAndOnMany)
     QFile marker(f.data.env().programDir() + QStringLiteral("/IgnoreB%Errors.dat"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
+    // Another member names a box scale that is not there: its message must show on this
+    // thread, as often as on one thread.
+    ASSERT_FALSE(f.data.db().execute(u"UPDATE Charts SET nBoxGridPaperID = 999 WHERE sCode = 'C11'"));
+    QStringList messages;
+    QThread *const calling = QThread::currentThread();
+    BoxScaleMessages::setPresenter([&](const BoxScaleMessages::Message &message) {
+        messages << message.title + (QThread::currentThread() == calling ? QString() : QStringLiteral(" elsewhere"));
+    });
 
     RunWindows one;
     ASSERT_EQ(f.run(one, 1), BullishPRun::Outcome::Completed);
     const QStringList expected = f.stored();
+    const QStringList expectedMessages = messages;
+    messages.clear();
     RunWindows many;
     ASSERT_EQ(f.run(many, kManyThreads), BullishPRun::Outcome::Completed);
+    BoxScaleMessages::setPresenter({});
+    EXPECT_EQ(messages, expectedMessages);
+    EXPECT_FALSE(expectedMessages.isEmpty());
 
     EXPECT_EQ(f.stored(), expected);
     EXPECT_EQ(many.charts, one.charts);
