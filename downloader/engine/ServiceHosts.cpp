@@ -47,8 +47,8 @@ QString MissingSetting(const QString &url)
 
 QString MissingHostText(const QString &setting)
 {
-    return QStringLiteral("No server is set for this request: enter its address (such as http://host) as the "
-                          "setting %1.")
+    // The setting comes first: a narrow column or status line still shows it.
+    return QStringLiteral("%1 is empty: enter the address of its server there (such as http://host).")
         .arg(setting);
 }
 

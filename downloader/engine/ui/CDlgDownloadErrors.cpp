@@ -142,6 +142,7 @@ void CDlgDownloadErrors::fill(QTreeWidget *list, bool errors)
     int index = 0;
     for (const auto &entry : errors ? m_log.Errors() : m_log.Warnings()) {
         auto *item = new QTreeWidgetItem(list, {entry.symbol, entry.reason, entry.folder});
+        item->setToolTip(1, entry.reason);      // long reasons are cut by the column
         // The row keeps its own entry, also after the rows were sorted.
         item->setData(0, Qt::UserRole, index++);
         item->setCheckState(0, entry.code == 1003 ? Qt::Checked : Qt::Unchecked);
