@@ -282,8 +282,9 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
     const QString digits = f.m_bWriteDigits ? f.m_strNumberDigits : QStringLiteral("2");
     auto price = [&](double value) { return decimalSign(FormatDecimal(value, digits)); };
 
-    const qint64 length = m_file.size();
+    // Asking the length writes out what is buffered: only a format with an end line needs it.
     if (!f.m_strEndLine.isEmpty()) {
+        const qint64 length = m_file.size();
         const qint64 endBytes = AnsiText::encode(f.m_strEndLine).size() + 2;
         const qint64 startBytes = AnsiText::encode(f.m_strStartLine).size() + 2;
         if (length != startBytes && length >= endBytes)
