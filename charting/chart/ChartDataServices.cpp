@@ -14,13 +14,28 @@
 
 namespace {
 
-// A copy of one row, columns by name.
+// A copy of one row: its values in column order, found by name through the index of the
+// statement's columns, which the rows of a run share.
 class RowCopy : public BoxSettingRow
 {
 public:
-    QHash<QString, QVariant> columns;
-    QVariant value(const QString &column) const override { return columns.value(column); }
-    void setValue(const QString &column, const QVariant &value) override { columns[column] = value; }
+    std::shared_ptr<const QHash<QString, int>> index;
+    QVariantList values;
+    QHash<QString, QVariant> added;   // columns set that the row did not have
+
+    QVariant value(const QString &column) const override
+    {
+        const auto at = index->constFind(column);
+        return at != index->cend() ? values[*at] : added.value(column);
+    }
+    void setValue(const QString &column, const QVariant &value) override
+    {
+        const auto at = index->constFind(column);
+        if (at != index->cend())
+            values[*at] = value;
+        else
+            added[column] = value;
+    }
 };
 
 Variant dateOrOpen(double day)
@@ -77,12 +92,29 @@ std::unique_ptr<BoxSettingRow> ChartDataServices::seekChart(int32_t nChartID)
         select.bindInt64(1, nChartID);
         if (select.next()) {
             row = std::make_unique<RowCopy>();
-            for (int c = 0; c < select.columnCount(); ++c)
-                row->columns.insert(select.columnName(c), select.column(c));
+            const int count = select.columnCount();
+            row->index = rowIndex(select);
+            row->values.reserve(count);
+            for (int c = 0; c < count; ++c)
+                row->values.append(select.column(c));
         }
         return select.status();
     });
     return row;
+}
+
+std::shared_ptr<const QHash<QString, int>> ChartDataServices::rowIndex(const JetStatement &select)
+{
+    // A run changes no table's columns: the names of its rows are read once.
+    std::lock_guard guard(m_settingsLock);
+    if (m_reads == SettingsReads::OncePerRun && m_rowIndex && m_rowIndexCount == select.columnCount())
+        return m_rowIndex;
+    auto index = std::make_shared<QHash<QString, int>>();
+    for (int c = 0; c < select.columnCount(); ++c)
+        index->insert(select.columnName(c), c);
+    m_rowIndex = index;
+    m_rowIndexCount = select.columnCount();
+    return index;
 }
 
 int32_t ChartDataServices::GetDefaultReversalBoxes()

@@ -11,6 +11,7 @@
 
 class CVNDatabase;
 class JetDatabase;
+class JetStatement;
 
 // The chart model's services in the program: price series and chart lists from the data
 // facade, the chart's own row and the default reversal from the program's database.
@@ -50,4 +51,8 @@ private:
     BoxScaleReadCache m_boxScales;
     std::mutex m_settingsLock;
     QHash<QString, QString> m_settings;   // by section, key and default
+    std::shared_ptr<const QHash<QString, int>> m_rowIndex;   // column positions of a Charts row
+    int m_rowIndexCount = 0;
+
+    std::shared_ptr<const QHash<QString, int>> rowIndex(const JetStatement &select);
 };

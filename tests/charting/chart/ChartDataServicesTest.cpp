@@ -51,8 +51,27 @@ TEST(ChartDataServicesTest, ARunReadsTheChartSettingsOnceAWindowAtEachUse)
     const QString key = QStringLiteral("RatioMultiplier");
     SettingsStore settings = SettingsStore::corvane();
     settings.setValue(section, key, QStringLiteral("500"));
-    ChartDataServices run(nullptr, nullptr, ChartDataServices::SettingsReads::OncePerRun);
+    auto db = std::make_shared<JetDatabase>();
+    ASSERT_FALSE(db->create(env.path() + QStringLiteral("/CVN.mdb")));
+    ASSERT_FALSE(db->executeScript(QStringLiteral(
+        "CREATE TABLE Charts (nChartID INTEGER PRIMARY KEY, nBoxValue INTEGER, sCode TEXT);"
+        "INSERT INTO Charts VALUES (7, 20000, 'A'), (9, NULL, 'B');")));
+    ChartDataServices run(nullptr, db, ChartDataServices::SettingsReads::OncePerRun);
     ChartDataServices window(nullptr, nullptr);
+
+    // The rows of a run share the names of their columns, never their values.
+    std::unique_ptr<BoxSettingRow> first = run.seekChart(7);
+    std::unique_ptr<BoxSettingRow> second = run.seekChart(9);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->value(QStringLiteral("nBoxValue")).toInt(), 20000);
+    EXPECT_FALSE(second->value(QStringLiteral("nBoxValue")).isValid());
+    second->setValue(QStringLiteral("sCode"), QStringLiteral("C"));
+    second->setValue(QStringLiteral("nNew"), 5);
+    EXPECT_EQ(first->value(QStringLiteral("sCode")).toString(), QStringLiteral("A"));
+    EXPECT_EQ(second->value(QStringLiteral("sCode")).toString(), QStringLiteral("C"));
+    EXPECT_EQ(second->value(QStringLiteral("nNew")).toInt(), 5);
+    EXPECT_FALSE(first->value(QStringLiteral("nNew")).isValid());
+
     EXPECT_EQ(run.chartSetting(section, key, QStringLiteral("1000")), QStringLiteral("500"));
     EXPECT_EQ(run.chartSetting(section, QStringLiteral("RatioMultiplier2"), QStringLiteral("1000")),
               QStringLiteral("1000"));
