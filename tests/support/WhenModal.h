@@ -58,3 +58,20 @@ inline QString answeringMessageBox(const std::function<void()> &call,
     call();
     return shown;
 }
+
+// Runs the call and closes the first pop-up menu it opens, however long the call takes to open
+// it; nothing is left waiting once the call returns.
+inline void closingPopup(const std::function<void()> &call)
+{
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&closer] {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!popup || !popup->isVisible())
+            return;
+        closer.stop();
+        popup->close();
+    });
+    closer.start();
+    call();
+}

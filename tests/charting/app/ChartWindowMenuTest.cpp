@@ -505,12 +505,10 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     // The pop-up opens at the press; it is closed again as a user would, with Escape.
     int popups = 0;
     QObject::connect(charts, &frmViewCharts::popupMenuRequested, [&popups] { ++popups; });
-    QTimer::singleShot(50, [] {
-        if (QWidget *popup = QApplication::activePopupWidget())
-            popup->close();
+    closingPopup([&] {
+        QTest::mousePress(surface, Qt::RightButton, {}, box);
+        QTest::mouseRelease(surface, Qt::RightButton, {}, box);
     });
-    QTest::mousePress(surface, Qt::RightButton, {}, box);
-    QTest::mouseRelease(surface, Qt::RightButton, {}, box);
     EXPECT_EQ(popups, 1);
     EXPECT_TRUE(item(71)->isEnabled());
     for (int32_t off : {72, 73, 74, 75})
@@ -533,12 +531,10 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     EXPECT_FALSE(note.next());
 
     // The same box now offers Edit and Delete; Delete All Comments needs a note on the chart.
-    QTimer::singleShot(50, [] {
-        if (QWidget *popup = QApplication::activePopupWidget())
-            popup->close();
+    closingPopup([&] {
+        QTest::mousePress(surface, Qt::RightButton, {}, box);
+        QTest::mouseRelease(surface, Qt::RightButton, {}, box);
     });
-    QTest::mousePress(surface, Qt::RightButton, {}, box);
-    QTest::mouseRelease(surface, Qt::RightButton, {}, box);
     EXPECT_FALSE(item(71)->isEnabled());
     for (int32_t on : {72, 73, 74, 75})
         EXPECT_TRUE(item(on)->isEnabled()) << on;
@@ -582,11 +578,7 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
         EXPECT_EQ(size.columnInt64(0), (before.width() + 30) * 15);
     }
     // A right click on the box ends the resize: the handles go, and the comment's menu opens.
-    QTimer::singleShot(50, [] {
-        if (QWidget *popup = QApplication::activePopupWidget())
-            popup->close();
-    });
-    QTest::mousePress(text->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    closingPopup([&] { QTest::mousePress(text->viewport(), Qt::RightButton, {}, QPoint(5, 5)); });
     EXPECT_EQ(popups, 3);
     QCoreApplication::processEvents();
     EXPECT_EQ(surface->findChild<QWidget *>(QStringLiteral("grabHandle3")), nullptr);
