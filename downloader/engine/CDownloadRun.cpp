@@ -802,6 +802,10 @@ void CDownloadRun::StoreListAnswers()
         }
         m_view.StepProgress(ListProgress);
     }
+    // The last security's first and last dates reach the folder's index only when the folder is
+    // closed; close it now, as readers of the folder look while this window stays open.
+    if (ms)
+        m_msStore.Writer().CloseDirectory();
 
     if (m_bDLReportFile) {
         m_errors.WriteErrorLog(m_strReportFolder);

@@ -7,6 +7,7 @@
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
+#include "platform/metastock/CMetaStockFolder.h"
 
 #include "EngineFakes.h"
 #include "LoopbackServer.h"
@@ -416,6 +417,25 @@ TEST_F(DownloadRunTest, SingleSecurityRunStoresIntoItsFolders)
     EXPECT_EQ(stored(u"IBM"_qs).size(), 2);
     EXPECT_EQ(view.Line(1124).Text(), u"IBM"_qs);
     EXPECT_TRUE(view.Posted().contains(DownloadControls::MsgClose));
+}
+
+// The folder's index carries the stored range as soon as the run has ended, not only once the
+// window (and with it the run) is gone.
+TEST_F(DownloadRunTest, IndexDatesAreWrittenWhenTheRunEnds)
+{
+    addList({u"MSFT"_qs, u"IBM"_qs});
+    run->m_bDateRange = true;
+    run->m_strFrom = u"20100501"_qs;
+    run->m_strTo = u"20100510"_qs;
+    run->SetUp();
+    run->WaitForRun();
+    CMetaStockFolder index;
+    ASSERT_EQ(index.LoadIndex(root), 0);
+    ASSERT_EQ(index.RowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(index.FirstDates().at(row).toDouble(), 1100507.0) << row;
+        EXPECT_EQ(index.LastDates().at(row).toDouble(), 1100510.0) << row;
+    }
 }
 
 TEST_F(DownloadRunTest, NseRunFetchesOneBhavCopyPerWeekday)
