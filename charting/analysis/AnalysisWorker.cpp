@@ -12,10 +12,10 @@ std::unique_ptr<AnalysisWorker> AnalysisWorker::calling(CVNDatabase &facade, con
 }
 
 std::unique_ptr<AnalysisWorker> AnalysisWorker::reading(const QString &databasePath, const ChartModelOptions &options,
-                                                        const ServicesMaker &services)
+                                                        const ServicesMaker &services, int32_t sourceId)
 {
     auto worker = std::make_unique<AnalysisWorker>();
-    worker->reader = CVNDatabase::openReader(databasePath);
+    worker->reader = CVNDatabase::openReader(databasePath, sourceId);
     if (!worker->reader)
         return nullptr;
     worker->bind(*worker->reader, services);
@@ -39,7 +39,10 @@ namespace AnalysisRun {
 
 int threadsFor(const CVNDatabase &facade, bool debugLogging)
 {
-    if (facade.DirectDataSource() != DataSourceIds::OwnDatabase || debugLogging)
+    const int32_t source = facade.DirectDataSource();
+    if (debugLogging
+        || (source != DataSourceIds::OwnDatabase && source != DataSourceIds::MetaStock
+            && source != DataSourceIds::Online))
         return 1;
     return ChartPipelineThreads::count();
 }

@@ -20,10 +20,11 @@ struct AnalysisWorker
 
     // The calling thread's worker over the facade; services default to ChartDataServices.
     static std::unique_ptr<AnalysisWorker> calling(CVNDatabase &facade, const ServicesMaker &services = {});
-    // A worker thread's, made on that thread; its chart models build with the options given.
-    // nullptr when the database cannot be opened.
+    // A worker thread's, made on that thread; its chart models build with the options given and
+    // read the facade's direct data source (sourceId) as a worker may. nullptr when the database
+    // cannot be opened.
     static std::unique_ptr<AnalysisWorker> reading(const QString &databasePath, const ChartModelOptions &options,
-                                                   const ServicesMaker &services = {});
+                                                   const ServicesMaker &services = {}, int32_t sourceId = 0);
 
     std::unique_ptr<CVNDatabase> reader;
     std::unique_ptr<ChartDataServices> services;
@@ -39,8 +40,9 @@ private:
 
 namespace AnalysisRun {
 
-// The threads a run over the facade works on: workers read the own database only, so a run over
-// another source, or one that logs every chart, stays on the calling thread.
+// The threads a run over the facade works on: workers read the own database and the MetaStock
+// sources' held folders, so a run over another source, or one that logs every chart, stays on
+// the calling thread.
 int threadsFor(const CVNDatabase &facade, bool debugLogging);
 
 // The charts of a list, copied off its cursor, which is left at its end.

@@ -299,7 +299,9 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
             };
 
             ChartPipeline<AnalysisWorker, MemberStates>::Steps steps;
-            steps.makeContext = [&] { return AnalysisWorker::reading(db->path(), m_options, runServices); };
+            steps.makeContext = [&] {
+                return AnalysisWorker::reading(db->path(), m_options, runServices, m_facade.DirectDataSource());
+            };
             steps.work = [&](AnalysisWorker &worker, qsizetype item) {
                 MemberStates result;
                 // The calling thread works a chart out when it takes it, between the steps

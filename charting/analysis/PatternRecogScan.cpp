@@ -105,8 +105,9 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
             return Match(criteria, worker.priceChart, rsToTest, loadDate);
         };
         ChartPipeline<AnalysisWorker, std::optional<bool>>::Steps steps;
-        steps.makeContext = [databasePath, options = ChartModelOptions::current()] {
-            return AnalysisWorker::reading(databasePath, options);
+        steps.makeContext = [databasePath, options = ChartModelOptions::current(),
+                             source = facade.DirectDataSource()] {
+            return AnalysisWorker::reading(databasePath, options, {}, source);
         };
         // The calling thread works a chart out when it takes it, inside the step that reports
         // for it, as a scan on one thread does.
@@ -324,8 +325,9 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
         windows.SetStatusText(Language::GetString(512, QStringLiteral("Analyzing charts...")));
         std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
         ChartPipeline<AnalysisWorker, std::optional<StatusRow>>::Steps steps;
-        steps.makeContext = [databasePath, options = ChartModelOptions::current()] {
-            return AnalysisWorker::reading(databasePath, options);
+        steps.makeContext = [databasePath, options = ChartModelOptions::current(),
+                             source = facade.DirectDataSource()] {
+            return AnalysisWorker::reading(databasePath, options, {}, source);
         };
         // The calling thread works a chart out when it takes it, as a report on one thread does.
         steps.work = [&](AnalysisWorker &worker, qsizetype item) -> std::optional<StatusRow> {

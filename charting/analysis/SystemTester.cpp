@@ -303,8 +303,9 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
         using Pipeline = ChartPipeline<Worker, std::optional<ChartTrades>>;
         Pipeline::Steps steps;
         const QString databasePath = m_facade.Database() ? m_facade.Database()->path() : QString();
-        steps.makeContext = [&, options = ChartModelOptions::current()]() -> std::unique_ptr<Worker> {
-            std::unique_ptr<AnalysisWorker> charts = AnalysisWorker::reading(databasePath, options);
+        steps.makeContext = [&, options = ChartModelOptions::current(),
+                             source = m_facade.DirectDataSource()]() -> std::unique_ptr<Worker> {
+            std::unique_ptr<AnalysisWorker> charts = AnalysisWorker::reading(databasePath, options, {}, source);
             if (!charts)
                 return nullptr;
             return std::make_unique<Worker>(Worker{std::move(charts), buyTemplate, sellTemplate});

@@ -25,6 +25,15 @@ bool COMPData::Initialise(std::shared_ptr<IDirectDataSource> ownSource, int32_t 
     return ok && m_outside;
 }
 
+void COMPData::Join(std::shared_ptr<IDirectDataSource> ownSource, std::shared_ptr<IDirectDataSource> outside,
+                    int32_t sourceId, std::shared_ptr<JetDatabase> db)
+{
+    m_own = std::move(ownSource);
+    m_outside = std::move(outside);
+    m_db = std::move(db);
+    m_sourceId = sourceId;
+}
+
 std::unique_ptr<IRSChartDataEditable> COMPData::GetEditableChartData()
 {
     auto editable = std::make_unique<CVNRSChartDataEditable>();

@@ -17,6 +17,9 @@ public:
     // its initialiser answered; False as well when no source of that id is built.
     bool Initialise(std::shared_ptr<IDirectDataSource> ownSource, int32_t sourceId,
                     std::shared_ptr<JetDatabase> db);
+    // Joins the own source with an outside source made elsewhere, running no initialiser.
+    void Join(std::shared_ptr<IDirectDataSource> ownSource, std::shared_ptr<IDirectDataSource> outside,
+              int32_t sourceId, std::shared_ptr<JetDatabase> db);
     std::unique_ptr<IRSChartDataEditable> GetEditableChartData();
     const std::shared_ptr<IDirectDataSource> &DataSourceObject() const { return m_outside; }
 

@@ -66,7 +66,7 @@ CVNDatabase::CVNDatabase() : m_events(std::make_unique<Events>())
 
 CVNDatabase::CVNDatabase(ReaderTag) {}
 
-std::unique_ptr<CVNDatabase> CVNDatabase::openReader(const QString &dbPath)
+std::unique_ptr<CVNDatabase> CVNDatabase::openReader(const QString &dbPath, int32_t sourceId)
 {
     std::unique_ptr<CVNDatabase> reader(new CVNDatabase(ReaderTag{}));
     auto db = std::make_shared<JetDatabase>();
@@ -77,6 +77,16 @@ std::unique_ptr<CVNDatabase> CVNDatabase::openReader(const QString &dbPath)
     reader->m_own = std::make_shared<CVNData>();
     reader->m_own->Initialise(reader->m_db);
     reader->m_source = reader->m_own;
+    if (sourceId != DataSourceIds::OwnDatabase) {
+        std::shared_ptr<IDirectDataSource> outside =
+            DataSourceServices::current().createWorkerSource(sourceId, reader->m_db);
+        if (!outside)
+            return nullptr;
+        auto composite = std::make_shared<COMPData>();
+        composite->Join(reader->m_own, std::move(outside), sourceId, reader->m_db);
+        reader->m_source = std::move(composite);
+        reader->m_directDataSource = sourceId;
+    }
     return reader;
 }
 

@@ -29,10 +29,11 @@ public:
     CVNDatabase(const CVNDatabase &) = delete;
     CVNDatabase &operator=(const CVNDatabase &) = delete;
 
-    // A second door over the own database alone, on a read-only connection of its own, for a
-    // worker thread of an analysis run; it touches no program-wide state. nullptr when the file
-    // cannot be opened.
-    static std::unique_ptr<CVNDatabase> openReader(const QString &dbPath);
+    // A second door, on a read-only connection of its own, for a worker thread of an analysis
+    // run; it touches no program-wide state. Over the own database alone, or joined with the
+    // worker's side of an outside source (see DataSourceServices::createWorkerSource). nullptr
+    // when the file cannot be opened or no worker may read the source.
+    static std::unique_ptr<CVNDatabase> openReader(const QString &dbPath, int32_t sourceId = 0);
 
     // Opens the database and the data sources; False when the database cannot be opened.
     // appName and registryAppName are accepted for the start-up's sake and not used.

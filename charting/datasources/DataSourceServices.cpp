@@ -39,6 +39,11 @@ std::shared_ptr<void> DataSourceServices::holdChartReads()
     return nullptr;
 }
 
+std::shared_ptr<IDirectDataSource> DataSourceServices::createWorkerSource(int32_t, const std::shared_ptr<JetDatabase> &)
+{
+    return nullptr;
+}
+
 QString DataSourceServices::tc2000TypeString(int32_t)
 {
     return QString();

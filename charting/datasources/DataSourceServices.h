@@ -45,6 +45,10 @@ public:
     // Keeps what the outside sources open to read charts open until the answer is let go (see
     // RunReadScope); nullptr when nothing needs keeping.
     virtual std::shared_ptr<void> holdChartReads();
+    // The outside source of an id as an analysis run's worker thread reads it, over that
+    // worker's read-only connection; nullptr when no worker may read that source's charts.
+    virtual std::shared_ptr<IDirectDataSource> createWorkerSource(int32_t sourceId,
+                                                                  const std::shared_ptr<JetDatabase> &db);
     virtual QString tc2000TypeString(int32_t typeId);
 
     // An earlier run died while it opened the outside source: Retry (true) or Cancel.
@@ -80,6 +84,11 @@ public:
         return next().createMetaStockChartInfo(key);
     }
     std::shared_ptr<void> holdChartReads() override { return next().holdChartReads(); }
+    std::shared_ptr<IDirectDataSource> createWorkerSource(int32_t sourceId,
+                                                          const std::shared_ptr<JetDatabase> &db) override
+    {
+        return next().createWorkerSource(sourceId, db);
+    }
     QString tc2000TypeString(int32_t typeId) override { return next().tc2000TypeString(typeId); }
     bool askRetryLoadingSource(const QString &text, const QString &title) override
     {

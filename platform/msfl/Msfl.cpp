@@ -168,42 +168,48 @@ void forgetOldestRecords(Library &lib, int32_t keep)
         lib.records.erase(oldest);
 }
 
-// Reads the security's records again when its file changed since the last read.
-int32_t loadRecords(Library &lib, int32_t handle, const Security &security, const MetaStockFile &file)
+// The size and change time of a security's data file, in nanoseconds: one stat, no date object
+// for every lock of every security. False when the file cannot be read.
+bool fileStamp(const QString &path, int64_t &size, int64_t &modified)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    size = info.st_size;
+    modified = int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    return true;
+}
+
+// Reads and parses a security's data file; runs outside the library's lock.
+std::shared_ptr<Records> readRecords(const QString &path, int fieldCount, const QString &periodicity, int64_t size,
+                                     int64_t modified)
+{
+    CMetaStockRecordReader reader;
+    reader.SetFieldCount(fieldCount);
+    reader.SetPeriodicity(periodicity);
+    if (reader.Open(path) != 0)
+        return nullptr;
+    auto fresh = std::make_shared<Records>();
+    fresh->columns.resize(reader.GetRecordCount());
+    const int read = reader.ReadRecords(reader.GetRecordCount(), fresh->columns, 0, 1.0f);
+    fresh->columns.resize(read);
+    fresh->keys.resize(size_t(read));
+    for (int i = 0; i < read; ++i) {
+        fresh->columns.times[i] = packTime(fresh->columns.times[i]);
+        fresh->keys[size_t(i)] = keyOf(fresh->columns.dates[i], fresh->columns.times[i]);
+    }
+    fresh->size = size;
+    fresh->modified = modified;
+    return fresh;
+}
+
+// Keeps a security's records (fresh, or those cached when still current) for its lock.
+void keepRecords(Library &lib, int32_t handle, std::shared_ptr<Records> records)
 {
     if (!lib.records.contains(handle) && lib.records.size() >= kCachedSecurities)
         forgetOldestRecords(lib, handle);
-    std::shared_ptr<Records> &slot = lib.records[handle];
-    if (!slot)
-        slot = std::make_shared<Records>();
-    slot->lastUse = ++lib.uses;
-    // One stat, in nanoseconds: no date object for every lock of every security.
-    struct stat info;
-    if (::stat(QFile::encodeName(file.Path()).constData(), &info) != 0)
-        return MsflCode::ReadFailed;
-    const int64_t size = info.st_size;
-    const int64_t modified = int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    if (slot->size == size && slot->modified == modified)
-        return MsflCode::Ok;
-    CMetaStockRecordReader reader;
-    reader.SetFieldCount(security.fieldCount);
-    reader.SetPeriodicity(security.periodicity);
-    if (reader.Open(file.Path()) != 0)
-        return MsflCode::ReadFailed;
-    Records fresh;
-    fresh.columns.resize(reader.GetRecordCount());
-    const int read = reader.ReadRecords(reader.GetRecordCount(), fresh.columns, 0, 1.0f);
-    fresh.columns.resize(read);
-    fresh.keys.resize(size_t(read));
-    for (int i = 0; i < read; ++i) {
-        fresh.columns.times[i] = packTime(fresh.columns.times[i]);
-        fresh.keys[size_t(i)] = keyOf(fresh.columns.dates[i], fresh.columns.times[i]);
-    }
-    fresh.size = size;
-    fresh.modified = modified;
-    fresh.lastUse = slot->lastUse;
-    *slot = std::move(fresh);
-    return MsflCode::Ok;
+    records->lastUse = ++lib.uses;
+    lib.records.insert(handle, std::move(records));
 }
 
 // The records of a locked security, or the code that refuses the read.
@@ -462,7 +468,7 @@ int32_t MSFL1_GetSecurityInfo(int32_t handle, MetaStockSecurityInfo *info)
 int32_t MSFL1_LockSecurity(int32_t handle, int32_t lockType)
 {
     Library &lib = library();
-    std::lock_guard guard(lib.mutex);
+    std::unique_lock guard(lib.mutex);
     if (lib.sessions == 0)
         return MsflCode::NotInitialized;
     const Security *s = securityOf(lib, handle);
@@ -470,16 +476,26 @@ int32_t MSFL1_LockSecurity(int32_t handle, int32_t lockType)
         return MsflCode::BadSecurityHandle;
     if (lockType != MsflLockType::SharedRead)
         return MsflCode::BadArgument;
-    auto it = lib.locks.find(handle);
-    if (it != lib.locks.end()) {
+    if (auto it = lib.locks.find(handle); it != lib.locks.end()) {
         ++it->depth;
         return MsflCode::Ok;
     }
+    // The file is opened, read and parsed without the library's lock, so readers of other
+    // securities on other threads go on meanwhile; the shared lock on the file keeps writers out.
+    const QFileInfo info(s->dataPath);
+    const int fieldCount = s->fieldCount;
+    const QString periodicity = s->periodicity;
+    std::shared_ptr<Records> records = lib.records.value(handle);
+    guard.unlock();
     Lock lock;
     lock.file = std::make_shared<MetaStockFile>();
-    const QFileInfo info(s->dataPath);
     const int32_t opened = lock.file->Open(MetaStockFile::Resolve(info.path(), info.fileName()),
                                            MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared);
+    int64_t size = 0, modified = 0;
+    const bool stamped = opened == 0 && fileStamp(lock.file->Path(), size, modified);
+    if (stamped && (!records || records->size != size || records->modified != modified))
+        records = readRecords(lock.file->Path(), fieldCount, periodicity, size, modified);
+    guard.lock();
     if (opened == MsError::SharingViolation || opened == MsError::LockViolation) {
         // A writer holds the file; who it is cannot be learnt from an advisory lock.
         lib.failedApplication.clear();
@@ -488,11 +504,18 @@ int32_t MSFL1_LockSecurity(int32_t handle, int32_t lockType)
         lib.failedLockType = 0;
         return MsflCode::SecurityLocked;
     }
-    if (opened != 0)
+    if (!stamped || !records)
         return MsflCode::ReadFailed;
-    const int32_t loaded = loadRecords(lib, handle, *s, *lock.file);
-    if (loaded != MsflCode::Ok)
-        return loaded;
+    // The folder may have closed meanwhile, or another reader locked the security.
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    if (!securityOf(lib, handle))
+        return MsflCode::BadSecurityHandle;
+    if (auto it = lib.locks.find(handle); it != lib.locks.end()) {
+        ++it->depth;
+        return MsflCode::Ok;
+    }
+    keepRecords(lib, handle, std::move(records));
     lock.depth = 1;
     lib.locks.insert(handle, std::move(lock));
     return MsflCode::Ok;
@@ -501,14 +524,17 @@ int32_t MSFL1_LockSecurity(int32_t handle, int32_t lockType)
 int32_t MSFL1_UnlockSecurity(int32_t handle)
 {
     Library &lib = library();
-    std::lock_guard guard(lib.mutex);
+    std::shared_ptr<MetaStockFile> closing;   // closed after the library's lock is let go
+    const std::lock_guard guard(lib.mutex);
     if (lib.sessions == 0)
         return MsflCode::NotInitialized;
     auto it = lib.locks.find(handle);
     if (it == lib.locks.end())
         return MsflCode::SecurityNotLocked;
-    if (--it->depth == 0)
+    if (--it->depth == 0) {
+        closing = std::move(it->file);
         lib.locks.erase(it);
+    }
     return MsflCode::Ok;
 }
 

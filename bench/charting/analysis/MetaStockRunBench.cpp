@@ -177,8 +177,10 @@ void BM_MetaStockBullishPRunWeekly(benchmark::State &state)
     runBullishP(state, int(state.range(0)), int(state.range(1)));
 }
 
-BENCHMARK(BM_MetaStockBullishPRunOneDate)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MetaStockBullishPRunWeekly)->ArgNames({"weeks", "threads"})->Args({52, 1})->Args({52, 0})
+// On the wall clock: on every core the calling thread mostly waits for the workers.
+BENCHMARK(BM_MetaStockBullishPRunOneDate)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MetaStockBullishPRunWeekly)->ArgNames({"weeks", "threads"})->Args({52, 1})->Args({52, 0})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

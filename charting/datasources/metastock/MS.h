@@ -89,6 +89,10 @@ void EndRunHold();
 // back with CloseDirectory(binding.dirNo, binding.dirId)); opens the folder when it is closed.
 // db is the connection the chart's row is read through. Safe to call from several threads.
 RtStatus BindChart(JetDatabase &db, int32_t chartId, MSChartBinding &binding);
+// Binds a chart of a folder the run holds open, from memory and taking one reference, as
+// BindChart does; false, with nothing taken, when its folder is not held. Touches neither the
+// database nor a window, so a run's worker thread may call it.
+bool BindHeldChart(int32_t chartId, MSChartBinding &binding);
 
 // Price records.
 double ConvertMetastockDate(int32_t date);

@@ -1,5 +1,6 @@
 #include "charting/datasources/metastock/MSData.h"
 
+#include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/database/DBSchema.h"
 #include "charting/datasources/CVNRSChartLIst.h"
@@ -12,24 +13,47 @@
 #include "charting/datasources/metastock/MetaStockPrompts.h"
 #include "platform/jet/JetDatabase.h"
 
+namespace {
+
+// Leaves a worker's work on a chart it may not read.
+struct ChartHandedBack
+{
+};
+
+} // namespace
+
 MSData::~MSData()
 {
     try {
-        if (m_db)
+        if (m_db && !m_heldOnly)
             MS::ShutDownCharts();
     } catch (...) {
     }
     m_db.reset();
 }
 
+std::shared_ptr<MSData> MSData::heldReader(std::shared_ptr<JetDatabase> db, int32_t sourceId)
+{
+    auto source = std::make_shared<MSData>();
+    source->m_db = std::move(db);
+    source->m_heldOnly = true;
+    source->name(sourceId);
+    return source;
+}
+
+void MSData::name(int32_t sourceId)
+{
+    m_sourceId = sourceId;
+    m_sourceName = sourceId == DataSourceIds::Online
+                       ? Language::GetString(MSText::OnlineSource, QStringLiteral("Online"))
+                       : Language::GetString(MSText::RootPortfolio, QStringLiteral("Metastock"));
+}
+
 bool MSData::Initialise(std::shared_ptr<JetDatabase> db, int32_t sourceId)
 {
     try {
         m_db = std::move(db);
-        m_sourceId = sourceId;
-        m_sourceName = sourceId == DataSourceIds::Online
-                           ? Language::GetString(MSText::OnlineSource, QStringLiteral("Online"))
-                           : Language::GetString(MSText::RootPortfolio, QStringLiteral("Metastock"));
+        name(sourceId);
         MS::SetSource(m_sourceId);
         if (!m_db || !m_db->isOpen())
             throw RtException(RtError::fromNumber(RtErrorNumber::ObjectVariableNotSet));
@@ -69,7 +93,17 @@ std::unique_ptr<IRSChartData> MSData::GetChartData(int32_t chartId, const QStrin
                                                    const Variant &end)
 {
     auto data = std::make_unique<MSRSChartData>();
-    data->Initialise(m_db, chartId, start, end);
+    if (!m_heldOnly) {
+        data->Initialise(m_db, chartId, start, end);
+        return data;
+    }
+    if (!data->InitialiseHeld(chartId, start, end) || data->loadError() != MSRSChartData::NoError) {
+        // Counted on the worker's trap and thrown out of the chart's work, so the pipeline works
+        // the chart again on the calling thread.
+        if (ErrorTrap *trap = ErrorTrap::active())
+            trap->count();
+        throw ChartHandedBack();
+    }
     return data;
 }
 

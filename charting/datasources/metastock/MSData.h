@@ -23,6 +23,11 @@ public:
 
     // True when the folders were initialised.
     bool Initialise(std::shared_ptr<JetDatabase> db, int32_t sourceId);
+    // The source as a run's worker thread reads it, over the worker's read-only connection: it
+    // reads the prices of charts whose folders the run holds open, and hands any other chart,
+    // or one whose read fails, back to the calling thread, which opens its folder or shows the
+    // error. It starts and ends nothing of the module.
+    static std::shared_ptr<MSData> heldReader(std::shared_ptr<JetDatabase> db, int32_t sourceId);
     void RefreshMetastockCharts(bool quiet);
     std::unique_ptr<IRSChartDataEditable> GetEditableChartData(const std::shared_ptr<JetDatabase> &db);
 
@@ -37,7 +42,10 @@ public:
     QString SourceName() override { return m_sourceName; }
 
 private:
+    void name(int32_t sourceId);
+
     std::shared_ptr<JetDatabase> m_db;
     QString m_sourceName;
     int32_t m_sourceId = 0;
+    bool m_heldOnly = false;
 };

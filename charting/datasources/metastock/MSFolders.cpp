@@ -118,14 +118,8 @@ RtStatus BindChart(JetDatabase &db, int32_t chartId, MSChartBinding &binding)
 {
     MSState &state = MSState::get();
     std::lock_guard guard(state.mutex);
-    binding = MSChartBinding();
-    if (const auto held = state.heldCharts.constFind(chartId); held != state.heldCharts.constEnd()) {
-        binding.security = held->security;
-        binding.dirId = held->dirId;
-        binding.periodicity = held->periodicity;
-        AddDirectoryReference(binding.dirId, 1);
+    if (BindHeldChart(chartId, binding))
         return std::nullopt;
-    }
     JetStatement row(db, u"SELECT nMShSecurity, nMSDirID, sMSPeriodicity FROM Charts WHERE nChartID = ?");
     row.bind(1, chartId);
     if (!row.next())
@@ -147,6 +141,21 @@ RtStatus BindChart(JetDatabase &db, int32_t chartId, MSChartBinding &binding)
     }
     holdForRun(binding.dirId);
     return row.status();
+}
+
+bool BindHeldChart(int32_t chartId, MSChartBinding &binding)
+{
+    MSState &state = MSState::get();
+    std::lock_guard guard(state.mutex);
+    binding = MSChartBinding();
+    const auto held = state.heldCharts.constFind(chartId);
+    if (held == state.heldCharts.constEnd())
+        return false;
+    binding.security = held->security;
+    binding.dirId = held->dirId;
+    binding.periodicity = held->periodicity;
+    AddDirectoryReference(binding.dirId, 1);
+    return true;
 }
 
 int32_t OpenFolderCount()

@@ -46,10 +46,24 @@ void MSRSChartData::Initialise(std::shared_ptr<JetDatabase> db, int32_t chartId,
                                const Variant &end)
 {
     ErrorScope err(QStringLiteral("MSRSChartData.Initialise"));
-    m_loadError = NoError;
     m_db = std::move(db);
     MSChartBinding binding;
     err.step(10, [&] { return MS::BindChart(*m_db, chartId, binding); });
+    load(binding, start, end);
+}
+
+bool MSRSChartData::InitialiseHeld(int32_t chartId, const Variant &start, const Variant &end)
+{
+    MSChartBinding binding;
+    if (!MS::BindHeldChart(chartId, binding))
+        return false;
+    load(binding, start, end);
+    return true;
+}
+
+void MSRSChartData::load(const MSChartBinding &binding, const Variant &start, const Variant &end)
+{
+    m_loadError = NoError;
     m_security = binding.security;
     m_dirId = binding.dirId;
     m_dirNo = binding.dirNo;

@@ -10,6 +10,7 @@
 #include <vector>
 
 class JetDatabase;
+struct MSChartBinding;
 
 // The prices of one MetaStock chart: a forward cursor over its security's records, read
 // through the file library in batches of 2,000 while the security is locked for the read only.
@@ -26,6 +27,9 @@ public:
 
     void Initialise(std::shared_ptr<JetDatabase> db, int32_t chartId, const Variant &start = {},
                     const Variant &end = {});
+    // As Initialise, for a chart of a folder the run holds open, without the database: false,
+    // with nothing read, when its folder is not held.
+    bool InitialiseHeld(int32_t chartId, const Variant &start = {}, const Variant &end = {});
 
     void DisplayErrorMessage() override;
     bool IsEOF() override { return m_recordCount < m_position; }
@@ -42,6 +46,7 @@ public:
     int32_t loadError() const { return m_loadError; }
 
 private:
+    void load(const MSChartBinding &binding, const Variant &start, const Variant &end);
     // The buffer's slots, numbered from m_firstSlot.
     void resetBuffer(int32_t firstSlot, int32_t slots);
     const MetaStockPriceRecord &current() const;

@@ -6,17 +6,19 @@
 
 #include <QDate>
 
+#include <array>
 #include <cmath>
 #include <mutex>
 
 namespace {
 
-// The library keeps one read position per security, which its readers share: a read, from its
-// lock to its unlock, runs alone, so readers on several threads never move each other's.
-std::mutex &readMutex()
+// The library keeps one read position per security, which its readers share: a read of a
+// security, from its lock to its unlock, runs alone, so readers on several threads never move
+// each other's. Reads of other securities (mostly) go on beside it.
+std::mutex &readMutex(int32_t handle)
 {
-    static std::mutex mutex;
-    return mutex;
+    static std::array<std::mutex, 64> mutexes;
+    return mutexes[size_t(uint32_t(handle) % mutexes.size())];
 }
 
 const QDate kDayZero(1899, 12, 30);
@@ -51,7 +53,7 @@ bool located(int32_t code)
 void readOneRecord(int32_t handle, MetaStockPriceRecord *buffer, double date, int16_t &count, bool last)
 {
     count = 0;
-    std::lock_guard guard(readMutex());
+    std::lock_guard guard(readMutex(handle));
     const QString sub = last ? QStringLiteral("ReadLastRec") : QStringLiteral("ReadFirstRec");
     if (!locked(handle, sub + QStringLiteral("-Lock"), false))
         return;
@@ -109,7 +111,7 @@ QString FormatLTime(int32_t time, bool includeLowDigits)
 int32_t GetDataRecordCount(int32_t handle, double start, double end)
 {
     int32_t count = 0;
-    std::lock_guard guard(readMutex());
+    std::lock_guard guard(readMutex(handle));
     if (!locked(handle, QStringLiteral("GetDataRecordCount"), false))
         return 0;
     const MetaStockDateTime from{GetMetastockDate(start), 0};
@@ -132,7 +134,7 @@ void ReadLastRec(int32_t handle, MetaStockPriceRecord *buffer, double date, int1
 bool ReadMultipleRecs(int32_t handle, MetaStockPriceRecord *buffer, double start, MetaStockDateTime &key,
                       double end, int16_t &count)
 {
-    std::lock_guard guard(readMutex());
+    std::lock_guard guard(readMutex(handle));
     if (!locked(handle, QStringLiteral("ReadMultipleRecords-Lock"), true))
         return false;
     bool answer = true;

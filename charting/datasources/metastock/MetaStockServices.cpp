@@ -59,3 +59,11 @@ std::shared_ptr<void> MetaStockServices::holdChartReads()
     };
     return std::make_shared<Hold>();
 }
+
+std::shared_ptr<IDirectDataSource> MetaStockServices::createWorkerSource(int32_t sourceId,
+                                                                         const std::shared_ptr<JetDatabase> &db)
+{
+    if (sourceId != DataSourceIds::MetaStock && sourceId != DataSourceIds::Online)
+        return next().createWorkerSource(sourceId, db);
+    return MSData::heldReader(db, sourceId);
+}

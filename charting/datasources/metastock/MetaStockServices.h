@@ -19,4 +19,6 @@ public:
     void refreshMetaStockCharts(IDirectDataSource &outsideSource, bool quiet) override;
     std::shared_ptr<IChartInfo> createMetaStockChartInfo(const MetaStockChartKey &key) override;
     std::shared_ptr<void> holdChartReads() override;
+    std::shared_ptr<IDirectDataSource> createWorkerSource(int32_t sourceId,
+                                                          const std::shared_ptr<JetDatabase> &db) override;
 };

@@ -1,0 +1,292 @@
+#include "charting/analysis/BullishP.h"
+#include "charting/analysis/BullishPRun.h"
+#include "charting/analysis/ChartPipeline.h"
+#include "charting/analysis/IAnalysisWindows.h"
+#include "charting/analysis/IBullishPWindows.h"
+#include "charting/analysis/PatternRecogScan.h"
+#include "charting/analysis/ReportGrid.h"
+#include "charting/chart/PatternRecog.h"
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/Language.h"
+#include "charting/datasources/DataSourceIds.h"
+#include "charting/datasources/IDirectDataSource.h"
+#include "charting/datasources/IRSChart.h"
+#include "charting/datasources/IRSChartData.h"
+#include "charting/datasources/IRSPortfolio.h"
+#include "charting/datasources/metastock/MS.h"
+#include "charting/datasources/metastock/MetaStockPrompts.h"
+#include "charting/datasources/metastock/MetaStockServices.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/runtime/OleDate.h"
+#include "tests/charting/analysis/BullishPTestDatabase.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QDate>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+constexpr int kDays = 160;
+constexpr int kSecurities = 30;   // a folder's, beside one without records
+constexpr int kThreads = 4;
+const QDate kFirstDay(2020, 1, 1);
+
+class RunWindows : public IBullishPWindows
+{
+public:
+    void SetCurrentChart(const QString &code) override { charts.append(code); }
+    void showLoggedErrors(const QString &errors) override { loggedErrors = errors; }
+
+    QStringList charts;
+    QString loggedErrors;
+};
+
+// The MetaStock source's services, counting the charts its workers' side read.
+class CountingServices : public MetaStockServices
+{
+public:
+    std::shared_ptr<IDirectDataSource> createWorkerSource(int32_t sourceId,
+                                                          const std::shared_ptr<JetDatabase> &db) override
+    {
+        std::shared_ptr<IDirectDataSource> source = MetaStockServices::createWorkerSource(sourceId, db);
+        return source ? std::make_shared<Counted>(source, readOnWorkers) : nullptr;
+    }
+
+    std::atomic<int> readOnWorkers{0};
+
+private:
+    struct Counted : IDirectDataSource
+    {
+        Counted(std::shared_ptr<IDirectDataSource> source, std::atomic<int> &reads)
+            : source(std::move(source)), reads(reads)
+        {
+        }
+        std::unique_ptr<IRSChartData> GetChartData(int32_t chartId, const QString &chartCode, const Variant &start,
+                                                   const Variant &end) override
+        {
+            std::unique_ptr<IRSChartData> data = source->GetChartData(chartId, chartCode, start, end);
+            ++reads;
+            return data;
+        }
+        std::unique_ptr<IRSChart> GetCharts(const Variant &portfolioId, const Variant &topLevelOnly) override
+        {
+            return source->GetCharts(portfolioId, topLevelOnly);
+        }
+        std::unique_ptr<IRSChart> GetChartsFromChartID(int32_t chartId, const QString &chartCode) override
+        {
+            return source->GetChartsFromChartID(chartId, chartCode);
+        }
+        std::unique_ptr<IRSPortfolio> GetPortfolios() override { return source->GetPortfolios(); }
+        QString ChartCodeFieldName() override { return source->ChartCodeFieldName(); }
+        QString ChartIDFieldName() override { return source->ChartIDFieldName(); }
+        int32_t SourceID() override { return source->SourceID(); }
+        QString SourceName() override { return source->SourceName(); }
+
+        std::shared_ptr<IDirectDataSource> source;
+        std::atomic<int> &reads;
+    };
+};
+
+class RecordedPrompts : public MetaStockPrompts
+{
+public:
+    RecordedPrompts() { MetaStockPrompts::install(this); }
+    ~RecordedPrompts() override { MetaStockPrompts::install(nullptr); }
+    void notify(const QString &title, const QString &text, Icon, int) override { notices << title + u'|' + text; }
+
+    QStringList notices;
+};
+
+// Two folders of the "Online" source read by bullish-percent runs over the program's facade:
+// a run on several threads reads the charts of folders it holds open on its workers and hands
+// the charts it takes before the calling thread has opened their folder back to it. A folder
+// holds more charts than the workers take ahead, so that some are read on the workers.
+struct MetaStockRun
+{
+    MetaStockRun()
+    {
+        DataSourceServices::install(&services);
+        QString code = QStringLiteral("0409");
+        Language::InitialiseLanguage(QString::fromUtf8(CORVANE_SOURCE_DIR) + QStringLiteral("/resources"), code);
+        writeFolder(root.path() + u'/', QStringLiteral("A"), 0);
+        writeFolder(root.path() + QStringLiteral("/Sub/"), QStringLiteral("B"), 100);
+        EXPECT_FALSE(data.db().execute(u"UPDATE Options SET sTKHRootDir = ?, nDirectDataSourceID = ?",
+                                       {root.path() + u'/', DataSourceIds::Online}));
+        CVNDatabase &facade = data.facade();   // mirrors the folders
+        EXPECT_EQ(facade.DirectDataSource(), DataSourceIds::Online);
+        EXPECT_FALSE(data.db().execute(u"UPDATE Charts SET nBoxValue = 10000, nReversalBoxes = 3"
+                                       u" WHERE nDirectDataSourceID = ?",
+                                       {DataSourceIds::Online}));
+        JetStatement portfolios(data.db(), u"SELECT nPortfolioID FROM Portfolio WHERE nDirectDataSourceID = ?");
+        portfolios.bindAll({DataSourceIds::Online});
+        QList<int32_t> ids;
+        while (portfolios.next())
+            ids.append(int32_t(portfolios.columnInt64(0)));
+        portfolioIds = ids;
+        for (int32_t id : ids) {
+            const int32_t bp = data.addBullishPChart(QStringLiteral("BP%1").arg(id));
+            const int32_t rs = data.addBullishPChart(QStringLiteral("RS%1").arg(id));
+            EXPECT_FALSE(data.db().execute(u"UPDATE Portfolio SET nBullishPChartID = ?, nRSBullishPChartID = ?"
+                                           u" WHERE nPortfolioID = ?",
+                                           {bp, rs, id}));
+            bullishCharts << bp << rs;
+            bullishCodes << QStringLiteral("BP%1").arg(id) << QStringLiteral("RS%1").arg(id);
+        }
+        JetStatement average(data.db(), u"SELECT nChartID FROM Charts WHERE sMSSymbol = 'A00'");
+        EXPECT_TRUE(average.next());
+        averageId = int32_t(average.columnInt64(0)) + DataSourceIds::CompositeOffset;
+    }
+    ~MetaStockRun() { DataSourceServices::install(nullptr); }
+
+    // Closes wandering by whole boxes, different for every security; the last of each folder
+    // has no records.
+    static void writeFolder(const QString &folder, const QString &prefix, uint32_t seed)
+    {
+        QDir().mkpath(folder);
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+        for (int s = 0; s <= kSecurities; ++s) {
+            ASSERT_EQ(writer.CreateSecurity(prefix + QStringLiteral("%1").arg(s, 2, 10, QLatin1Char('0')), prefix, 1),
+                      0);
+            if (s == kSecurities)
+                break;
+            uint32_t x = seed + uint32_t(s) * 97 + 3;
+            double close = 50 + double(x % 20);
+            for (int day = 0; day < kDays; ++day) {
+                x = x * 1664525u + 1013904223u;
+                close = std::max(5.0, close + double(int((x >> 24) % 7) - 3));
+                const QDate d = kFirstDay.addDays(day);
+                const float c = float(close);
+                writer.AppendRecord(d.year() * 10000 + d.month() * 100 + d.day(), 0, c, c, c, c, 100, 0);
+            }
+        }
+        writer.CloseDirectory();
+    }
+
+    BullishPRun::Outcome run(RunWindows &windows, int threads)
+    {
+        EXPECT_FALSE(data.db().execute(u"UPDATE Charts SET nBullishValue = NULL, nRSBullishValue = NULL"));
+        for (int32_t bp : bullishCharts)
+            EXPECT_FALSE(data.db().execute(u"DELETE FROM DataDaily WHERE nChartID = ?", {bp}));
+        BullishPRunSettings s;
+        s.selection = BullishP::kSelectAll;
+        const double first = OleDate::fromDate(kFirstDay);
+        for (int day = kDays - 100; day < kDays; day += 5)
+            s.dates.append(first + day);
+        s.marketAverageId = averageId;
+        s.marketAverageCode = QStringLiteral("A00");
+        BullishPRun run(data.facade(), windows);
+        ChartModelOptions options;
+        options.nBPIgnoreWeeks = 2;
+        run.setOptions(options);
+        run.setProgramFolder(data.env().programDir());
+        run.setThreads(threads);
+        const BullishPRun::Outcome outcome = run.Calculate(s);
+        CorvaneGen::gbAbort = false;
+        return outcome;
+    }
+
+    QStringList stored()
+    {
+        QStringList rows;
+        JetStatement states(data.db(), u"SELECT sCode, nBullishValue, nRSBullishValue FROM Charts ORDER BY nChartID");
+        while (states.next())
+            rows.append(QStringLiteral("%1 %2 %3").arg(states.columnText(0), states.column(1).toString(),
+                                                       states.column(2).toString()));
+        JetStatement series(data.db(), u"SELECT c.sCode, d.dteData, d.sngClose FROM DataDaily d JOIN Charts c "
+                                       u"ON c.nChartID = d.nChartID WHERE c.bBullishPChart <> 0 "
+                                       u"ORDER BY d.nChartID, d.dteData");
+        while (series.next())
+            rows.append(QStringLiteral("%1 %2 %3").arg(series.columnText(0), series.column(1).toString(),
+                                                       series.column(2).toString()));
+        return rows;
+    }
+
+    CountingServices services;
+    RecordedPrompts prompts;
+    QTemporaryDir root;
+    BullishPTestDatabase data;
+    QList<int32_t> bullishCharts;
+    QStringList bullishCodes;
+    QList<int32_t> portfolioIds;
+    int32_t averageId = 0;
+};
+
+TEST(ParallelMetaStockRunTest, BullishPercentRunOverFoldersStoresTheSameOnOneThreadAndOnMany)
+{
+    MetaStockRun f;
+    ASSERT_EQ(f.bullishCharts.size(), 4) << "a portfolio for each folder";
+    RunWindows one;
+    ASSERT_EQ(f.run(one, 1), BullishPRun::Outcome::Completed);
+    EXPECT_EQ(f.services.readOnWorkers, 0);
+    const QStringList expected = f.stored();
+    const QStringList noticesOnOne = f.prompts.notices;
+    f.prompts.notices.clear();
+    EXPECT_EQ(MS::OpenFolderCount(), 0) << "the run let its folders go";
+
+    RunWindows many;
+    ASSERT_EQ(f.run(many, kThreads), BullishPRun::Outcome::Completed);
+    EXPECT_EQ(f.stored(), expected);
+    EXPECT_EQ(many.charts, one.charts);
+    EXPECT_EQ(many.loggedErrors, one.loggedErrors);
+    EXPECT_GT(f.services.readOnWorkers, 0);
+    // The empty securities' notices come from the calling thread, in the same order.
+    EXPECT_EQ(f.prompts.notices, noticesOnOne);
+    EXPECT_EQ(MS::OpenFolderCount(), 0);
+    // Something worth comparing: the folders' charts got states and every bullish chart a series.
+    EXPECT_EQ(one.charts.size(), 2 * (kSecurities + 1));
+    EXPECT_EQ(expected.filter(QRegularExpression(QStringLiteral("^[AB]\\d\\d [01] (-1|[01])$"))).size(),
+              2 * kSecurities);
+    for (const QString &chart : f.bullishCodes)
+        EXPECT_FALSE(expected.filter(QRegularExpression(u'^' + chart + QStringLiteral(" \\d"))).isEmpty()) << chart.toStdString();
+}
+
+// The chart status report over a folder's portfolio: a worker keeps its chart models from
+// chart to chart, also past a chart handed back.
+TEST(ParallelMetaStockRunTest, ChartStatusReportOverAFolderIsTheSameOnOneThreadAndOnMany)
+{
+    MetaStockRun f;
+    ASSERT_FALSE(f.portfolioIds.isEmpty());
+    const auto report = [&](int threads) {
+        ChartPipelineThreads::setForced(threads);
+        PatternRecogCriteria c;
+        c.bReport = true;
+        c.nSearchPortfolioID = f.portfolioIds.back();
+        c.nReversalChoice = -2;
+        c.nMarketAverageID = f.averageId;
+        c.sMarketAverageCode = QStringLiteral("A00");
+        for (int id : {PatternRecog::DoubleTop, PatternRecog::DoubleBottom})
+            c.oPatterns.push_back(PatternRecog::CreatePattern(id));
+        c.oRSPatterns.push_back(PatternRecog::CreatePattern(PatternRecog::RSBullish));
+        c.dteFrom = OleDate::fromDate(kFirstDay) + 60;
+        c.nReportSort = PatternRecog::SortByChart;
+        c.nReportInclude = PatternRecog::IncludeAll;
+        IAnalysisWindows windows;
+        std::shared_ptr<ReportGrid> grid;
+        EXPECT_FALSE(PatternRecog::ChartStatusReport(c, f.data.facade(), &windows, &grid));
+        ChartPipelineThreads::setForced(0);
+        QStringList rows;
+        for (int32_t row = 0; grid && row <= grid->maxRows(); ++row) {
+            QStringList line;
+            for (int32_t col = 0; col <= grid->maxCols(); ++col)
+                line << grid->text(col, row);
+            rows << line.join(u'|');
+        }
+        return rows;
+    };
+    const QStringList one = report(1);
+    const int readOnOne = f.services.readOnWorkers;
+    const QStringList many = report(kThreads);
+    EXPECT_EQ(many, one);
+    EXPECT_GT(f.services.readOnWorkers, readOnOne);
+    EXPECT_GE(one.size(), kSecurities) << one.join(u'\n').toStdString();
+}
+
+} // namespace
