@@ -85,6 +85,14 @@ void SettingsStore::setValue(const QString &section, const QString &key, const Q
     s.setValue(keyName(s, key), value);
 }
 
+void SettingsStore::setValues(const QString &section, const QList<std::pair<QString, QString>> &values)
+{
+    QSettings s(filePath(), QSettings::IniFormat);
+    enterSection(s, section);
+    for (const auto &[key, value] : values)
+        s.setValue(keyName(s, key), value);
+}
+
 void SettingsStore::remove(const QString &section, const QString &key)
 {
     QSettings s(filePath(), QSettings::IniFormat);

@@ -49,6 +49,9 @@ bool UpdateRecentBoxSettingList(const clsBoxSetting &setting, QString *addedText
     if (text.isEmpty())
         return false;
     const qsizetype found = list.indexOf(text);
+    // Already the latest: a run over many charts of one setting writes nothing.
+    if (found == 0)
+        return false;
     int n = 0;
     if (found < 0) {
         n = std::min(static_cast<int>(list.size()) + 1, MaxItems);
@@ -57,11 +60,12 @@ bool UpdateRecentBoxSettingList(const clsBoxSetting &setting, QString *addedText
         list.removeAt(found);
     }
     list.prepend(text);
-    SettingsStore store = SettingsStore::corvane();
+    QList<std::pair<QString, QString>> values;
     if (found < 0)
-        store.setValue(section(), QString::fromUtf16(kTotalItems), QString::number(n));
+        values.emplace_back(QString::fromUtf16(kTotalItems), QString::number(n));
     for (int i = 1; i <= n; ++i)
-        store.setValue(section(), itemKey(i), list.at(i - 1));
+        values.emplace_back(itemKey(i), list.at(i - 1));
+    SettingsStore::corvane().setValues(section(), values);
     if (found < 0 && addedText)
         *addedText = text;
     return found < 0;

@@ -46,6 +46,10 @@ TEST(SettingsStoreTest, SectionsAndKeysCompareWithoutCaseLikeTheRegistry)
     store.setValue(s(u"CHARTOPTIONS"), s(u"showgrid"), s(u"False"));
     EXPECT_EQ(store.keys(s(u"ChartOptions")), QStringList{s(u"ShowGrid")});
     EXPECT_EQ(store.value(s(u"ChartOptions"), s(u"ShowGrid")), s(u"False"));
+    // Several values written at once match names the same way.
+    store.setValues(s(u"chartoptions"), {{s(u"SHOWGRID"), s(u"True")}, {s(u"Scale"), s(u"2")}});
+    EXPECT_EQ(store.keys(s(u"ChartOptions")), (QStringList{s(u"Scale"), s(u"ShowGrid")}));
+    EXPECT_EQ(store.value(s(u"ChartOptions"), s(u"ShowGrid")), s(u"True"));
 
     store.remove(s(u"chartOPTIONS"), s(u"SHOWgrid"));
     EXPECT_FALSE(store.contains(s(u"ChartOptions"), s(u"ShowGrid")));
