@@ -348,6 +348,12 @@ void ReportMSError(int16_t code, const QString &sub, const QString &details)
 {
     if (code >= 0)
         return;
+    // On a run's worker thread the chart goes back to the calling thread, which reads it again
+    // and logs the error once, as a run on one thread does.
+    if (ErrorTrap *trap = ErrorTrap::active()) {
+        trap->count();
+        return;
+    }
     QString line = QStringLiteral("MSFL Error: ") + libraryText(code).trimmed() + QStringLiteral(" in sub: ") +
                    sub.trimmed();
     if (!details.isEmpty())

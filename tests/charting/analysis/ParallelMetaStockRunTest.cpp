@@ -24,6 +24,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -106,8 +107,9 @@ public:
 
 // Two folders of the "Online" source read by bullish-percent runs over the program's facade:
 // a run on several threads reads the charts of folders it holds open on its workers and hands
-// the charts it takes before the calling thread has opened their folder back to it. A folder
-// holds more charts than the workers take ahead, so that some are read on the workers.
+// the charts it takes before the calling thread has opened their folder back to it, as it does
+// a chart whose read fails (A05's file is gone). A folder holds more charts than the workers
+// take ahead, so that some are read on the workers.
 struct MetaStockRun
 {
     MetaStockRun()
@@ -120,6 +122,8 @@ struct MetaStockRun
         EXPECT_FALSE(data.db().execute(u"UPDATE Options SET sTKHRootDir = ?, nDirectDataSourceID = ?",
                                        {root.path() + u'/', DataSourceIds::Online}));
         CVNDatabase &facade = data.facade();   // mirrors the folders
+        // A security whose data file went after the mirror: its reads fail.
+        EXPECT_TRUE(QFile::remove(root.path() + QStringLiteral("/F6.DAT")));
         EXPECT_EQ(facade.DirectDataSource(), DataSourceIds::Online);
         EXPECT_FALSE(data.db().execute(u"UPDATE Charts SET nBoxValue = 10000, nReversalBoxes = 3"
                                        u" WHERE nDirectDataSourceID = ?",
@@ -237,13 +241,14 @@ TEST(ParallelMetaStockRunTest, BullishPercentRunOverFoldersStoresTheSameOnOneThr
     EXPECT_EQ(many.charts, one.charts);
     EXPECT_EQ(many.loggedErrors, one.loggedErrors);
     EXPECT_GT(f.services.readOnWorkers, 0);
-    // The empty securities' notices come from the calling thread, in the same order.
+    // The failed reads' notices (one a set) come from the calling thread, as on one thread.
     EXPECT_EQ(f.prompts.notices, noticesOnOne);
+    EXPECT_EQ(noticesOnOne.size(), 2);
     EXPECT_EQ(MS::OpenFolderCount(), 0);
     // Something worth comparing: the folders' charts got states and every bullish chart a series.
     EXPECT_EQ(one.charts.size(), 2 * (kSecurities + 1));
     EXPECT_EQ(expected.filter(QRegularExpression(QStringLiteral("^[AB]\\d\\d [01] (-1|[01])$"))).size(),
-              2 * kSecurities);
+              2 * kSecurities - 1);
     for (const QString &chart : f.bullishCodes)
         EXPECT_FALSE(expected.filter(QRegularExpression(u'^' + chart + QStringLiteral(" \\d"))).isEmpty()) << chart.toStdString();
 }
