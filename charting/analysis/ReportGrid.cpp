@@ -43,6 +43,22 @@ void ReportGrid::setText(int32_t col, int32_t row, const QString &text)
     cells[size_t(col)] = text;
 }
 
+void ReportGrid::placeRows(ReportGrid &&piece, int32_t first, int32_t last, int32_t at)
+{
+    if (first < 0 || at < 0)
+        return;
+    for (int32_t from = first; from <= last; ++from) {
+        const size_t to = size_t(at) + size_t(from - first);
+        if (size_t(from) < piece.m_cells.size() && !piece.m_cells[size_t(from)].empty()) {
+            if (m_cells.size() <= to)
+                m_cells.resize(to + 1);
+            m_cells[to] = std::move(piece.m_cells[size_t(from)]);
+        }
+        if (piece.m_totalRows.contains(from))
+            m_totalRows.insert(int32_t(to));
+    }
+}
+
 void ReportGrid::clear()
 {
     m_cells.clear();

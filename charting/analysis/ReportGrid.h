@@ -46,6 +46,10 @@ public:
     void sortRows(const QList<int32_t> &keyColumns);
     bool totalRow(int32_t row) const { return m_totalRows.contains(row); }
     void setTotalRow(int32_t row) { m_totalRows.insert(row); }
+    // Moves rows first to last of piece (texts and total-row style) to rows at, at + 1, ...:
+    // rows written apart, on a worker thread, come together as if written here. The rows
+    // moved to must be empty.
+    void placeRows(ReportGrid &&piece, int32_t first, int32_t last, int32_t at);
 
 private:
     // Cells by row, then column: reports fill them row by row, a row at a time.

@@ -127,7 +127,7 @@ QString text(int id, const char16_t *english)
 
 // A report shows the same few thousand days again and again: each is formatted once for the
 // locale in force, by each thread that formats.
-QString shortDate(double day)
+QString shortDate(const QLocale &locale, double day)
 {
     struct Texts
     {
@@ -135,7 +135,6 @@ QString shortDate(double day)
         QHash<double, QString> byDay;
     };
     thread_local Texts texts;
-    const QLocale locale;
     if (!(locale == texts.locale) || texts.byDay.size() > 100000) {
         texts.locale = locale;
         texts.byDay.clear();
@@ -145,20 +144,15 @@ QString shortDate(double day)
     return *texts.byDay.insert(day, locale.toString(OleDate::toDate(day), QLocale::ShortFormat));
 }
 
-QString money(Money::Amount amount, int decimals)
+QString shortDate(double day)
 {
-    return CorvaneGen::FormatCur(QVariant(Money::toDouble(amount)), QVariant(decimals));
+    return shortDate(QLocale(), day);
 }
 
-int priceDecimals()
+int currentPriceDecimals()
 {
     const clsCVNOptions *options = clsCVNOptions::current();
     return options ? options->nPriceDecimalPlaces : 2;
-}
-
-QString percent(float fraction)
-{
-    return QLocale().toString(double(fraction) * 100.0, 'f', 2) + QLatin1Char('%');
 }
 
 [[noreturn]] void fail(int number)
@@ -187,6 +181,17 @@ const PatternArray &required(const std::optional<PatternArray> &patterns)
     return *patterns;
 }
 
+// A chart's totals onto the grand totals; the trade count is checked before.
+void addTotals(SystemTesterTotals &grand, const SystemTesterTotals &chart)
+{
+    grand.dblWeightedProfit += chart.dblWeightedProfit;
+    grand.dblValueDays += chart.dblValueDays;
+    grand.nTrades += chart.nTrades;
+    grand.dblOpenValue += chart.dblOpenValue;
+    grand.dblBought += chart.dblBought;
+    grand.dblSold += chart.dblSold;
+}
+
 IAnalysisWindows &quietWindows()
 {
     static IAnalysisWindows quiet;
@@ -194,6 +199,43 @@ IAnalysisWindows &quietWindows()
 }
 
 } // namespace
+
+// Read on the calling thread when a run starts; the workers format with them.
+struct SystemTester::RunTexts
+{
+    QLocale locale;
+    CorvaneGen::CurrencyFormat currency;
+    int priceDecimals = currentPriceDecimals();
+    int16_t displayMode = Charts::chartDisplayMode();
+    QString buy = text(582, u"Buy");
+    QString sell = text(583, u"Sell");
+    QString closingTrade = text(569, u"Closing Trade");
+    QString noTrades = text(581, u"No Trades");
+    QString total = text(558, u"Total");
+    // The trade count message with a mark where the count goes.
+    QString tradeCount = Language::GetMessage(559, {countMark()});
+
+    static QString countMark() { return QString(QChar(0xFDD0)); }
+
+    QString money(Money::Amount amount, int decimals) const
+    {
+        return moneyValue(Money::toDouble(amount), decimals);
+    }
+    QString moneyValue(double value, int decimals) const
+    {
+        if (std::optional<QString> formatted = currency.format(value, decimals))
+            return *std::move(formatted);
+        return CorvaneGen::FormatCur(QVariant(value), QVariant(decimals)); // reports the overflow
+    }
+    QString percent(float fraction) const
+    {
+        return locale.toString(double(fraction) * 100.0, 'f', 2) + QLatin1Char('%');
+    }
+    QString trades(int32_t count) const
+    {
+        return QString(tradeCount).replace(countMark(), QString::number(count));
+    }
+};
 
 SystemTester::SystemTester(CVNDatabase &facade, IAnalysisWindows *windows)
     : m_facade(facade)
@@ -258,6 +300,7 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
 
     int32_t row = 0;
     SystemTesterTotals grand;
+    const RunTexts texts;
     std::unique_ptr<IRSChart> charts;
     if (!err.step(90, [&] {
             charts = m_facade.GetChartList(Variant(parameters.PortfolioID));
@@ -285,6 +328,13 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
             QString name;
             QString code;
         };
+        // A chart evaluated on a worker: its report rows from row 1 and its totals.
+        struct ChartEvaluation
+        {
+            ReportGrid rows;
+            int32_t lastRow = 0;
+            SystemTesterTotals totals;
+        };
         auto tradesOf = [&](AnalysisWorker &worker, TradeCriteria &buy, TradeCriteria &sell,
                             ChartListEntry &entry, ChartTrades &out) {
             int32_t noId = 0;
@@ -300,7 +350,7 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
         };
         Worker local{nullptr, {}, {}};
         bool failed = false;
-        using Pipeline = ChartPipeline<Worker, std::optional<ChartTrades>>;
+        using Pipeline = ChartPipeline<Worker, std::optional<ChartEvaluation>>;
         Pipeline::Steps steps;
         const QString databasePath = m_facade.Database() ? m_facade.Database()->path() : QString();
         steps.makeContext = [&, options = ChartModelOptions::current(),
@@ -310,26 +360,46 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
                 return nullptr;
             return std::make_unique<Worker>(Worker{std::move(charts), buyTemplate, sellTemplate});
         };
-        // The calling thread works a chart out when it takes it, inside the step that reports
-        // for it, as a run on one thread does.
-        steps.work = [&](Worker &worker, qsizetype item) -> std::optional<ChartTrades> {
+        // A chart's evaluation and its rows depend on nothing but the chart and the run, so a
+        // worker makes them; the calling thread only adds them on, in chart order. The calling
+        // thread works a chart out itself when it takes it, inside the step that reports for
+        // it, as a run on one thread does.
+        const int32_t columns = grid ? grid->maxCols() : 0;
+        steps.work = [&](Worker &worker, qsizetype item) -> std::optional<ChartEvaluation> {
             if (!worker.charts)
                 return std::nullopt;
             ChartListEntry entry = entries[size_t(item)];
-            ChartTrades result;
-            tradesOf(*worker.charts, worker.buy, worker.sell, entry, result);
+            ChartTrades chart;
+            tradesOf(*worker.charts, worker.buy, worker.sell, entry, chart);
+            ChartEvaluation result;
+            result.rows.setMaxCols(columns);
+            processTrades(parameters, report, detailed, report ? &result.rows : nullptr,
+                          chart.trades, chart.name, chart.code, result.lastRow, result.totals,
+                          texts);
             return result;
         };
-        steps.take = [&](qsizetype item, std::optional<ChartTrades> &worked) {
+        steps.take = [&](qsizetype item, std::optional<ChartEvaluation> &worked) {
             ChartListEntry &entry = entries[size_t(item)];
             const bool carryOn = err.step(110, [&] {
-                ChartTrades here;
-                if (!worked)
-                    tradesOf(*calling, buyRule, sellRule, entry, here);
-                const ChartTrades &chart = worked ? *worked : here;
+                // A trade count beyond the grand total's range fails as it does in place.
+                if (worked
+                    && int64_t(grand.nTrades) + worked->totals.nTrades
+                           <= std::numeric_limits<int32_t>::max()) {
+                    addTotals(grand, worked->totals);
+                    if (grid) {
+                        const int32_t first = row + 1;
+                        for (int32_t r = 1; r <= worked->lastRow; ++r)
+                            row = NextRow(*grid, row);
+                        grid->placeRows(std::move(worked->rows), 1, worked->lastRow, first);
+                    }
+                    return;
+                }
+                ChartTrades chart;
+                tradesOf(*calling, buyRule, sellRule, entry, chart);
                 // A retried evaluation starts again from the signals as the search gave them.
                 SystemTesterTrades trades = chart.trades;
-                ProcessTrades(parameters, report, detailed, grid, trades, chart.name, chart.code, row, grand);
+                processTrades(parameters, report, detailed, grid, trades, chart.name, chart.code,
+                              row, grand, texts);
             });
             if (!carryOn) {
                 failed = true;
@@ -348,8 +418,8 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
         if (report) {
             row = NextRow(*grid, row);
             SetTotalRowStyle(*grid, row);
-            grid->setText(ColChart, row, text(558, u"Total"));
-            DisplayTotal(*grid, row, grand, detailed);
+            grid->setText(ColChart, row, texts.total);
+            displayTotal(*grid, row, grand, detailed, texts);
         }
     }
 
@@ -464,19 +534,29 @@ void SystemTester::ProcessTrades(const SystemTesterParameters &parameters, bool 
                                  const QString &chartName, const QString &chartCode, int32_t &row,
                                  SystemTesterTotals &grandTotals)
 {
+    processTrades(parameters, report, detailed, grid, trades, chartName, chartCode, row, grandTotals,
+                  RunTexts());
+}
+
+void SystemTester::processTrades(const SystemTesterParameters &parameters, bool report,
+                                 bool detailed, ReportGrid *grid, SystemTesterTrades &trades,
+                                 const QString &chartName, const QString &chartCode, int32_t &row,
+                                 SystemTesterTotals &grandTotals, const RunTexts &texts)
+{
     // A retried evaluation starts the chart's rows again; the grand totals change only at its end.
     ErrorScope err(QStringLiteral("SystemTester.ProcessTrades"));
     const int32_t firstRow = row;
     err.step(10, [&] {
         row = firstRow;
         evaluate(parameters, report, detailed, grid, trades, chartName, chartCode, row,
-                 grandTotals);
+                 grandTotals, texts);
     });
 }
 
 void SystemTester::evaluate(const SystemTesterParameters &parameters, bool report, bool detailed,
                             ReportGrid *grid, SystemTesterTrades &trades, const QString &chartName,
-                            const QString &chartCode, int32_t &row, SystemTesterTotals &grandTotals)
+                            const QString &chartCode, int32_t &row, SystemTesterTotals &grandTotals,
+                            const RunTexts &texts)
 {
     const bool writing = report && grid;
     if (writing) {
@@ -484,7 +564,8 @@ void SystemTester::evaluate(const SystemTesterParameters &parameters, bool repor
         grid->setText(
             ColChart, row,
             Charts::GetChartDescriptor(chartName.isEmpty() ? QVariant() : QVariant(chartName),
-                                       chartCode.isEmpty() ? QVariant() : QVariant(chartCode)));
+                                       chartCode.isEmpty() ? QVariant() : QVariant(chartCode),
+                                       texts.displayMode));
     }
     // A signal whose price leaves no whole unit to trade counts as nothing: it opens no
     // position, closes none and has no part in the report or the totals.
@@ -498,7 +579,7 @@ void SystemTester::evaluate(const SystemTesterParameters &parameters, bool repor
     if (trades.empty()) {
         if (writing) {
             if (detailed)
-                grid->setText(ColOpenDate, row, text(581, u"No Trades"));
+                grid->setText(ColOpenDate, row, texts.noTrades);
             else
                 grid->setText(SumTrades, row, QStringLiteral("0"));
         }
@@ -537,7 +618,7 @@ void SystemTester::evaluate(const SystemTesterParameters &parameters, bool repor
     }
 
     SystemTesterTotals chart;
-    const int decimals = priceDecimals();
+    const int decimals = texts.priceDecimals;
     for (size_t k = 0; k < openings.size(); ++k) {
         const SystemTesterTrade &o = trades[openings[k]];
         if (o.curPrice == 0)
@@ -554,13 +635,13 @@ void SystemTester::evaluate(const SystemTesterParameters &parameters, bool repor
         if (writing && detailed) {
             if (k > 0)
                 row = NextRow(*grid, row);
-            grid->setText(ColOpenDate, row, shortDate(o.dteTrade));
-            grid->setText(ColOpenType, row, o.bBuy ? text(582, u"Buy") : text(583, u"Sell"));
+            grid->setText(ColOpenDate, row, shortDate(texts.locale, o.dteTrade));
+            grid->setText(ColOpenType, row, o.bBuy ? texts.buy : texts.sell);
             grid->setText(ColOpenPattern, row, o.oPattern ? o.oPattern->Name() : QString());
             grid->setText(ColOpenRSPattern, row, o.sRSPattern);
-            grid->setText(ColOpenPrice, row, money(o.curPrice, decimals));
+            grid->setText(ColOpenPrice, row, texts.money(o.curPrice, decimals));
             grid->setText(ColUnits, row, QString::number(units));
-            grid->setText(ColOpenValue, row, money(openingValue, 0));
+            grid->setText(ColOpenValue, row, texts.money(openingValue, 0));
         }
         if (closing[k] < 0)
             continue;
@@ -595,36 +676,33 @@ void SystemTester::evaluate(const SystemTesterParameters &parameters, bool repor
         addTo(chart.dblSold, sold);
 
         if (writing && detailed) {
-            grid->setText(ColCloseDate, row, shortDate(c.dteTrade));
-            grid->setText(ColCloseType, row, c.bBuy ? text(582, u"Buy") : text(583, u"Sell"));
-            grid->setText(ColClosePattern, row,
-                          c.oPattern ? c.oPattern->Name() : text(569, u"Closing Trade"));
+            grid->setText(ColCloseDate, row, shortDate(texts.locale, c.dteTrade));
+            grid->setText(ColCloseType, row, c.bBuy ? texts.buy : texts.sell);
+            grid->setText(ColClosePattern, row, c.oPattern ? c.oPattern->Name() : texts.closingTrade);
             grid->setText(ColCloseRSPattern, row, c.sRSPattern);
-            grid->setText(ColClosePrice, row, money(c.curPrice, decimals));
-            grid->setText(ColCloseValue, row, money(closingValue, 0));
+            grid->setText(ColClosePrice, row, texts.money(c.curPrice, decimals));
+            grid->setText(ColCloseValue, row, texts.money(closingValue, 0));
             grid->setText(ColDuration, row, QString::number(duration));
-            grid->setText(ColProfit, row, money(profit, 0));
-            grid->setText(ColReturn, row, percent(ret));
-            grid->setText(ColReturnPA, row, percent(retPerAnnum));
+            grid->setText(ColProfit, row, texts.money(profit, 0));
+            grid->setText(ColReturn, row, texts.percent(ret));
+            grid->setText(ColReturnPA, row, texts.percent(retPerAnnum));
         }
     }
 
-    grandTotals.dblWeightedProfit += chart.dblWeightedProfit;
-    grandTotals.dblValueDays += chart.dblValueDays;
-    if (int64_t(grandTotals.nTrades) + chart.nTrades > std::numeric_limits<int32_t>::max())
+    if (int64_t(grandTotals.nTrades) + chart.nTrades > std::numeric_limits<int32_t>::max()) {
+        grandTotals.dblWeightedProfit += chart.dblWeightedProfit;
+        grandTotals.dblValueDays += chart.dblValueDays;
         fail(RtErrorNumber::Overflow);
-    grandTotals.nTrades += chart.nTrades;
-    grandTotals.dblOpenValue += chart.dblOpenValue;
-    grandTotals.dblBought += chart.dblBought;
-    grandTotals.dblSold += chart.dblSold;
+    }
+    addTotals(grandTotals, chart);
 
     if (writing && detailed) {
         row = NextRow(*grid, row);
         SetTotalRowStyle(*grid, row);
-        grid->setText(ColChart, row, text(558, u"Total"));
+        grid->setText(ColChart, row, texts.total);
     }
     if (writing)
-        DisplayTotal(*grid, row, chart, detailed);
+        displayTotal(*grid, row, chart, detailed, texts);
 }
 
 void SystemTester::InitReport(const SystemTesterParameters &parameters, bool detailed,
@@ -670,28 +748,33 @@ int32_t SystemTester::NextRow(ReportGrid &grid, int32_t row)
 void SystemTester::DisplayTotal(ReportGrid &grid, int32_t row, const SystemTesterTotals &totals,
                                 bool detailed)
 {
+    displayTotal(grid, row, totals, detailed, RunTexts());
+}
+
+void SystemTester::displayTotal(ReportGrid &grid, int32_t row, const SystemTesterTotals &totals,
+                                bool detailed, const RunTexts &texts)
+{
     if (detailed)
-        grid.setText(ColOpenDate, row,
-                     Language::GetMessage(559, {QString::number(totals.nTrades)}));
+        grid.setText(ColOpenDate, row, texts.trades(totals.nTrades));
     else
         grid.setText(SumTrades, row, QString::number(totals.nTrades));
 
     const double averageDuration
         = totals.dblOpenValue != 0 ? totals.dblValueDays / totals.dblOpenValue : 0;
     grid.setText(detailed ? int32_t(ColDuration) : int32_t(SumDuration), row,
-                 QLocale().toString(std::round(averageDuration), 'f', 0));
+                 texts.locale.toString(std::round(averageDuration), 'f', 0));
     const double profit = totals.dblSold - totals.dblBought;
     grid.setText(detailed ? int32_t(ColProfit) : int32_t(SumProfit), row,
-                 CorvaneGen::FormatCur(QVariant(profit), QVariant(0)));
+                 texts.moneyValue(profit, 0));
     if (totals.dblOpenValue != 0)
         grid.setText(detailed ? int32_t(ColAverageProfit) : int32_t(SumAverageProfit), row,
-                     CorvaneGen::FormatCur(QVariant(totals.dblWeightedProfit / totals.dblOpenValue),
-                                           QVariant(0)));
+                     texts.moneyValue(totals.dblWeightedProfit / totals.dblOpenValue, 0));
     const float ret = totals.dblOpenValue != 0 ? float(profit / totals.dblOpenValue) : 0.0f;
-    grid.setText(detailed ? int32_t(ColReturn) : int32_t(SumReturn), row, percent(ret));
+    grid.setText(detailed ? int32_t(ColReturn) : int32_t(SumReturn), row, texts.percent(ret));
     const float retPerAnnum
         = averageDuration != 0 ? float(double(ret) / averageDuration * DaysPerYear) : 0.0f;
-    grid.setText(detailed ? int32_t(ColReturnPA) : int32_t(SumReturnPA), row, percent(retPerAnnum));
+    grid.setText(detailed ? int32_t(ColReturnPA) : int32_t(SumReturnPA), row,
+                 texts.percent(retPerAnnum));
 }
 
 void SystemTester::SetTotalRowStyle(ReportGrid &grid, int32_t row)

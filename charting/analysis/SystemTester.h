@@ -67,6 +67,14 @@ public:
     static void SetTotalRowStyle(ReportGrid &grid, int32_t row);
 
 private:
+    // The report's fixed texts and formats, taken once for a run.
+    struct RunTexts;
+    static void processTrades(const SystemTesterParameters &parameters, bool report, bool detailed,
+                              ReportGrid *grid, SystemTesterTrades &trades,
+                              const QString &chartName, const QString &chartCode, int32_t &row,
+                              SystemTesterTotals &grandTotals, const RunTexts &texts);
+    static void displayTotal(ReportGrid &grid, int32_t row, const SystemTesterTotals &totals,
+                             bool detailed, const RunTexts &texts);
     static void collectTrades(TradeCriteria &buyRule, TradeCriteria &sellRule,
                               const PatternArray &pricePatterns, const PatternArray &rsPatterns,
                               const SystemTesterParameters &parameters, clsChart &priceChart,
@@ -75,7 +83,8 @@ private:
                               const RSRequirement &sellRequirement, SystemTesterTrades &trades);
     static void evaluate(const SystemTesterParameters &parameters, bool report, bool detailed,
                          ReportGrid *grid, SystemTesterTrades &trades, const QString &chartName,
-                         const QString &chartCode, int32_t &row, SystemTesterTotals &grandTotals);
+                         const QString &chartCode, int32_t &row, SystemTesterTotals &grandTotals,
+                         const RunTexts &texts);
 
     CVNDatabase &m_facade;
     IAnalysisWindows *m_windows;

@@ -106,9 +106,9 @@ QString withGrouping(const QString &digits, const QLocale &locale)
 
 // A Format pattern of the shape "0", "0,000", "0.00" or "#0.": rounded half away from zero,
 // at least one integer digit, the locale's symbols.
-QString formatFixed(double value, int decimals, bool grouping, bool keepPoint = false)
+QString formatFixed(const QLocale &locale, double value, int decimals, bool grouping,
+                    bool keepPoint = false)
 {
-    const QLocale locale;
     const double rounded = VbNumbers::roundHalfAway(value, std::max(decimals, 0));
     QString plain = QString::number(std::fabs(rounded), 'f', std::max(decimals, 0));
     const qsizetype dot = plain.indexOf(u'.');
@@ -124,9 +124,15 @@ QString formatFixed(double value, int decimals, bool grouping, bool keepPoint = 
     return text;
 }
 
-QString addSymbol(const QString &text, const DisplayOptions &options)
+QString formatFixed(double value, int decimals, bool grouping, bool keepPoint = false)
 {
-    const QString symbol = options.sCurrencySymbol.isEmpty() ? gsCurrencySymbol
+    return formatFixed(QLocale(), value, decimals, grouping, keepPoint);
+}
+
+QString addSymbol(const QString &text, const DisplayOptions &options,
+                  const QString &fallbackSymbol = gsCurrencySymbol)
+{
+    const QString symbol = options.sCurrencySymbol.isEmpty() ? fallbackSymbol
                                                              : options.sCurrencySymbol;
     const bool prefix = options.bPrefixCurrencySymbol.compare(QLatin1String("True"),
                                                               Qt::CaseInsensitive) == 0
@@ -187,19 +193,29 @@ QString FormatCur(const QVariant &value, const QVariant &decimals)
     const auto number = variantToNumber(value);
     if (!number)
         return {};
-    ErrorScope err(QStringLiteral("CorvaneGen.FormatCur"));
+    const int places = int(VbNumbers::toInt32Clamped(SafeVal(decimals)));
+    if (std::optional<QString> text = CurrencyFormat().format(*number, places))
+        return *std::move(text);
+    ErrorScope(QStringLiteral("CorvaneGen.FormatCur"))
+        .report(30, RtError::fromNumber(RtErrorNumber::Overflow));
+    return {};
+}
+
+CurrencyFormat::CurrencyFormat()
+    : m_options(displayOptions())
+    , m_fallbackSymbol(gsCurrencySymbol)
+{}
+
+std::optional<QString> CurrencyFormat::format(double number, int decimals) const
+{
     // The fixed-point range of the old currency type: ten-thousandths in 64 bits.
     constexpr double kCurrencyLimit = 922337203685477.5807;
-    if (std::fabs(*number) > kCurrencyLimit) {
-        err.report(30, RtError::fromNumber(RtErrorNumber::Overflow));
-        return {};
-    }
-    const double amount = VbNumbers::roundHalfEven(*number, 4);
-    const int places = int(VbNumbers::toInt32Clamped(SafeVal(decimals)));
-    QString text = formatFixed(amount, places, true);
-    const DisplayOptions options = displayOptions();
-    if (options.bShowCurrencySymbol)
-        text = addSymbol(text, options);
+    if (std::fabs(number) > kCurrencyLimit)
+        return std::nullopt;
+    const double amount = VbNumbers::roundHalfEven(number, 4);
+    QString text = formatFixed(m_locale, amount, decimals, true);
+    if (m_options.bShowCurrencySymbol)
+        text = addSymbol(text, m_options, m_fallbackSymbol);
     return text;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "charting/core/DisplayOptions.h"
+
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -31,6 +34,22 @@ QString FormatValue(const QVariant &value, bool percent = false, bool noSymbol =
                     const std::optional<QVariant> &magnitude = std::nullopt);
 // A money amount with the given decimals, grouping and the currency symbol; "" for non-numbers.
 QString FormatCur(const QVariant &value, const QVariant &decimals);
+
+// FormatCur for a report that formats many amounts: the locale, the display options and the
+// currency symbol are taken once, when it is made, and the texts are FormatCur's while none
+// of them changes. Made on one thread, it may format on any.
+class CurrencyFormat
+{
+public:
+    CurrencyFormat();
+    // nullopt beyond the currency range, which FormatCur reports as an error.
+    std::optional<QString> format(double amount, int decimals) const;
+
+private:
+    QLocale m_locale;
+    DisplayOptions m_options;
+    QString m_fallbackSymbol;
+};
 
 QString FormatFolder(const QString &folder);          // ends with "\" unless empty
 QString CaptionToText(const QString &caption);        // every "&" removed

@@ -328,6 +328,38 @@ struct ScanRuns : Portfolios
             << QString::number(results->TotalTrades) << QString::number(Money::toDouble(results->AverageProfitLoss));
     }
 
+    // The system test's rows with their total-row marks, as the report, detailed or not, keeps them.
+    QStringList systemTestRows(int threads, bool detailed)
+    {
+        ChartPipelineThreads::setForced(threads);
+        TradeCriteria buy, sell;
+        for (TradeCriteria *rule : {&buy, &sell}) {
+            rule->setTiming(1);
+            rule->setTrending(1);
+            rule->setRSPatterns({});
+        }
+        buy.setPatterns(patterns({PatternRecog::DoubleTop, PatternRecog::TripleTop}));
+        sell.setPatterns(patterns({PatternRecog::DoubleBottom}));
+        SystemTesterParameters parameters;
+        parameters.PortfolioID = search;
+        parameters.ReversalBoxes = -2;
+        parameters.RSChartID = -1;
+        parameters.TradeValue = *Money::fromDouble(1000);
+        parameters.Brokerage = *Money::fromDouble(15);
+        parameters.ShortSelling = true;
+        ScanWindows windows;
+        SystemTester tester(data.facade(), &windows);
+        EXPECT_TRUE(tester.Calculate(buy, sell, parameters, true, detailed));
+        if (!tester.report())
+            return {};
+        const ReportGrid &grid = *tester.report();
+        QStringList rows = cells(grid);
+        for (int32_t row = 0; row < rows.size(); ++row)
+            if (grid.totalRow(row))
+                rows[row].prepend(QStringLiteral("total:"));
+        return rows;
+    }
+
     int32_t search = 0;
     int32_t output = 0;
 };
@@ -347,6 +379,17 @@ TEST(ParallelRunTest, ScanReportAndSystemTestGiveTheSameOnOneThreadAndOnMany)
     const QStringList tested = f.systemTest(1);
     EXPECT_EQ(f.systemTest(kManyThreads), tested);
     EXPECT_GT(tested.size(), kCharts);
+}
+
+TEST(ParallelRunTest, SystemTestReportsOfBothKindsKeepTheirRowsAndTotalsOnManyThreads)
+{
+    ScanRuns f;
+    for (const bool detailed : {true, false}) {
+        const QStringList rows = f.systemTestRows(1, detailed);
+        EXPECT_EQ(f.systemTestRows(kManyThreads, detailed), rows) << "detailed " << detailed;
+        // Detailed, every chart with trades has a total row of its own above the grand total.
+        EXPECT_GT(rows.filter(QStringLiteral("total:")).size(), detailed ? 2 : 0);
+    }
 }
 
 TEST(ParallelRunTest, ScanCancelledHalfWayKeepsTheMatchesBeforeCancel)
