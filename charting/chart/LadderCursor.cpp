@@ -138,7 +138,24 @@ clsGridPaper::Rung LadderCursor::rung(double price)
 
 double LadderCursor::roundPoint(double price, int direction)
 {
-    const clsGridPaper::Rung r = rung(price);
+    const int i = rungOf(price);
+    if (m_ladder.rungCount() == 0)
+        return price;
+    const clsGridPaper::Rung r{m_ladder.startPoint(i), m_ladder.increment(i)};
+    // A price well inside the first box of its rung (a logarithmic rung is one box) rounds to
+    // that box's lines without the division: the quotient below stays far from every edge the
+    // tests there draw (0.999 up, the tolerance under a ten-thousandth of a box down).
+    if (r.increment > 0 && r.startPoint <= price) {
+        const double a = price - r.startPoint;
+        if (direction == 2) {
+            if (a == 0)
+                return r.startPoint;
+            if (0.01 * r.increment <= a && a <= 0.99 * r.increment)
+                return 1.0 * r.increment + r.startPoint;
+        } else if (a <= 0.99 * r.increment) {
+            return r.startPoint;
+        }
+    }
     if (r.increment == 0)
         return price - r.startPoint;
     double n = (price - r.startPoint) / r.increment;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -86,6 +87,36 @@ TEST(LadderCursorTest, RoundingAndRungsMatchTheLaddersOwnSearch)
             const int direction = i % 2 == 0 ? 1 : 2;
             ASSERT_EQ(cursor.roundPoint(p, direction), GridPaper::RoundPointOn(theirs, p, direction))
                 << "price " << p;
+        }
+        EXPECT_EQ(mine.rungCount(), theirs.rungCount());
+    }
+}
+
+// Prices on a box's lines, a hair off them, and at the fractions of a box where rounding turns
+// from one line to the other (a hundredth and ninety-nine hundredths in, the 0.999 of a falling
+// price), in rungs low, middle and at the top of each ladder.
+TEST(LadderCursorTest, RoundingAtTheEdgesOfABoxMatchesTheLaddersOwn)
+{
+    const double fractions[] = {0, 0.001, 0.0011, 0.01, 0.5, 0.99, 0.999, 0.9999, 1};
+    for (const LadderCase &c : ladders) {
+        SCOPED_TRACE(c.name);
+        clsGridPaper mine;
+        clsGridPaper theirs;
+        c.build(mine);
+        c.build(theirs);
+        LadderCursor cursor(mine);
+        const int rungs = mine.rungCount();
+        for (const int i : {0, 1, rungs / 2, rungs - 2, rungs - 1}) {
+            const double start = mine.startPoint(i < 0 ? 0 : i);
+            const double box = mine.increment(i < 0 ? 0 : i);
+            for (const double f : fractions) {
+                const double line = start + f * box;
+                for (const double p : {std::nextafter(line, 0.0), line, std::nextafter(line, 1e300)}) {
+                    for (const int direction : {1, 2})
+                        ASSERT_EQ(cursor.roundPoint(p, direction), GridPaper::RoundPointOn(theirs, p, direction))
+                            << "rung " << i << " fraction " << f << " price " << p << " direction " << direction;
+                }
+            }
         }
         EXPECT_EQ(mine.rungCount(), theirs.rungCount());
     }
