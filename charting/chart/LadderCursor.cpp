@@ -142,10 +142,11 @@ double LadderCursor::roundPoint(double price, int direction)
     if (m_ladder.rungCount() == 0)
         return price;
     const clsGridPaper::Rung r{m_ladder.startPoint(i), m_ladder.increment(i)};
-    // A price well inside the first box of its rung (a logarithmic rung is one box) rounds to
-    // that box's lines without the division: the quotient below stays far from every edge the
-    // tests there draw (0.999 up, the tolerance under a ten-thousandth of a box down).
-    if (r.increment > 0 && r.startPoint <= price) {
+    // A price well inside its box on a logarithmic ladder (a rung is one box) rounds to the
+    // box's lines without the division: the quotient below stays far from every edge the tests
+    // there draw (0.999 up, the tolerance under a ten-thousandth of a box down). Other ladders'
+    // rungs hold many boxes and seldom gain.
+    if (m_ladder.isLogarithmic() && r.increment > 0 && r.startPoint <= price) {
         const double a = price - r.startPoint;
         if (direction == 2) {
             if (a == 0)
