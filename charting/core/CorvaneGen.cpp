@@ -88,56 +88,60 @@ std::optional<double> variantToNumber(const QVariant &value)
     return std::nullopt;
 }
 
-QString withGrouping(const QString &digits, const QLocale &locale)
-{
-    const qsizetype n = digits.size();
-    if (n <= 3)
-        return digits;
-    const QString separator = locale.groupSeparator();
-    QString result;
-    result.reserve(n + (n - 1) / 3 * separator.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            result += separator;
-        result += digits[i];
-    }
-    return result;
-}
-
 // A Format pattern of the shape "0", "0,000", "0.00" or "#0.": rounded half away from zero,
 // at least one integer digit, the locale's symbols.
-QString formatFixed(const QLocale &locale, double value, int decimals, bool grouping,
+QString formatFixed(const NumberSymbols &symbols, double value, int decimals, bool grouping,
                     bool keepPoint = false)
 {
-    const double rounded = VbNumbers::roundHalfAway(value, std::max(decimals, 0));
-    QString plain = QString::number(std::fabs(rounded), 'f', std::max(decimals, 0));
+    const int places = std::max(decimals, 0);
+    const double rounded = VbNumbers::roundHalfAway(value, places);
+    const QString plain = QString::number(std::fabs(rounded), 'f', places);
     const qsizetype dot = plain.indexOf(u'.');
-    QString integer = dot < 0 ? plain : plain.left(dot);
-    const QString fraction = dot < 0 ? QString() : plain.mid(dot + 1);
-    if (grouping)
-        integer = withGrouping(integer, locale);
-    QString text = integer;
-    if (!fraction.isEmpty() || keepPoint)
-        text += locale.decimalPoint() + fraction;
+    const QStringView integer = QStringView(plain).left(dot < 0 ? plain.size() : dot);
+    const QStringView fraction = dot < 0 ? QStringView() : QStringView(plain).mid(dot + 1);
+    const qsizetype n = integer.size();
+    const bool grouped = grouping && n > 3;
+    QString text;
+    text.reserve(symbols.minus.size() + n + (grouped ? (n - 1) / 3 * symbols.group.size() : 0)
+                 + symbols.point.size() + fraction.size());
     if (rounded < 0)
-        text.prepend(locale.negativeSign());
+        text += symbols.minus;
+    if (grouped) {
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i > 0 && (n - i) % 3 == 0)
+                text += symbols.group;
+            text += integer[i];
+        }
+    } else {
+        text += integer;
+    }
+    if (!fraction.isEmpty() || keepPoint) {
+        text += symbols.point;
+        text += fraction;
+    }
     return text;
 }
 
 QString formatFixed(double value, int decimals, bool grouping, bool keepPoint = false)
 {
-    return formatFixed(QLocale(), value, decimals, grouping, keepPoint);
+    return formatFixed(NumberSymbols(QLocale()), value, decimals, grouping, keepPoint);
 }
 
-QString addSymbol(const QString &text, const DisplayOptions &options,
-                  const QString &fallbackSymbol = gsCurrencySymbol)
+QString currencySymbol(const DisplayOptions &options, const QString &fallbackSymbol)
 {
-    const QString symbol = options.sCurrencySymbol.isEmpty() ? fallbackSymbol
-                                                             : options.sCurrencySymbol;
-    const bool prefix = options.bPrefixCurrencySymbol.compare(QLatin1String("True"),
-                                                              Qt::CaseInsensitive) == 0
+    return options.sCurrencySymbol.isEmpty() ? fallbackSymbol : options.sCurrencySymbol;
+}
+
+bool symbolFirst(const DisplayOptions &options)
+{
+    return options.bPrefixCurrencySymbol.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
         || options.bPrefixCurrencySymbol == QLatin1String("-1");
-    return prefix ? symbol + text : text + symbol;
+}
+
+QString addSymbol(const QString &text, const DisplayOptions &options)
+{
+    const QString symbol = currencySymbol(options, gsCurrencySymbol);
+    return symbolFirst(options) ? symbol + text : text + symbol;
 }
 
 } // namespace
@@ -201,10 +205,20 @@ QString FormatCur(const QVariant &value, const QVariant &decimals)
     return {};
 }
 
-CurrencyFormat::CurrencyFormat()
-    : m_options(displayOptions())
-    , m_fallbackSymbol(gsCurrencySymbol)
+NumberSymbols::NumberSymbols(const QLocale &locale)
+    : group(locale.groupSeparator())
+    , point(locale.decimalPoint())
+    , minus(locale.negativeSign())
 {}
+
+CurrencyFormat::CurrencyFormat()
+    : m_symbols(QLocale())
+{
+    const DisplayOptions options = displayOptions();
+    m_showSymbol = options.bShowCurrencySymbol;
+    m_symbol = currencySymbol(options, gsCurrencySymbol);
+    m_symbolFirst = symbolFirst(options);
+}
 
 std::optional<QString> CurrencyFormat::format(double number, int decimals) const
 {
@@ -213,9 +227,9 @@ std::optional<QString> CurrencyFormat::format(double number, int decimals) const
     if (std::fabs(number) > kCurrencyLimit)
         return std::nullopt;
     const double amount = VbNumbers::roundHalfEven(number, 4);
-    QString text = formatFixed(m_locale, amount, decimals, true);
-    if (m_options.bShowCurrencySymbol)
-        text = addSymbol(text, m_options, m_fallbackSymbol);
+    QString text = formatFixed(m_symbols, amount, decimals, true);
+    if (m_showSymbol)
+        text = m_symbolFirst ? m_symbol + text : text + m_symbol;
     return text;
 }
 

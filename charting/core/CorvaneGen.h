@@ -1,8 +1,5 @@
 #pragma once
 
-#include "charting/core/DisplayOptions.h"
-
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -10,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+class QLocale;
 class QUrl;
 
 // The general module: value formatting, text helpers, list look-ups, running programs and
@@ -38,6 +36,15 @@ QString FormatCur(const QVariant &value, const QVariant &decimals);
 // FormatCur for a report that formats many amounts: the locale, the display options and the
 // currency symbol are taken once, when it is made, and the texts are FormatCur's while none
 // of them changes. Made on one thread, it may format on any.
+// A locale's signs for numbers, read once.
+struct NumberSymbols
+{
+    explicit NumberSymbols(const QLocale &locale);
+    QString group;
+    QString point;
+    QString minus;
+};
+
 class CurrencyFormat
 {
 public:
@@ -46,9 +53,10 @@ public:
     std::optional<QString> format(double amount, int decimals) const;
 
 private:
-    QLocale m_locale;
-    DisplayOptions m_options;
-    QString m_fallbackSymbol;
+    NumberSymbols m_symbols;
+    bool m_showSymbol = true;
+    QString m_symbol;
+    bool m_symbolFirst = true;
 };
 
 QString FormatFolder(const QString &folder);          // ends with "\" unless empty

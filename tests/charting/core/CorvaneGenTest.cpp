@@ -75,6 +75,38 @@ TEST(FormatCurTest, AmountsAndNonNumbers)
     EXPECT_EQ(CorvaneGen::FormatCur(0.5, 2), s(u"$0.50"));
 }
 
+// The report's once-read format must give FormatCur's texts: grouping, signs, rounding,
+// the symbol before or after, and a locale with other signs.
+TEST(FormatCurTest, OnceReadFormatGivesTheSameTexts)
+{
+    struct Case
+    {
+        double amount;
+        int decimals;
+        const char16_t *text;
+    };
+    const Case cases[] = {
+        {-1234567.891, 2, u"$-1,234,567.89"}, {999.995, 2, u"$1,000.00"}, {-0.004, 2, u"$0.00"},
+        {1234567, 0, u"$1,234,567"},          {-999.5, 0, u"$-1,000"},     {12.5, 0, u"$13"},
+        {123, 2, u"$123.00"},
+    };
+    FormatFixture f;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.amount);
+        EXPECT_EQ(CorvaneGen::FormatCur(c.amount, c.decimals), s(c.text));
+        EXPECT_EQ(CorvaneGen::CurrencyFormat().format(c.amount, c.decimals), s(c.text));
+    }
+    EXPECT_EQ(CorvaneGen::CurrencyFormat().format(1e16, 2), std::nullopt);
+
+    f.options.bPrefixCurrencySymbol = s(u"False");
+    EXPECT_EQ(CorvaneGen::CurrencyFormat().format(-1234.5, 1), s(u"-1,234.5$"));
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(CorvaneGen::CurrencyFormat().format(-1234567.5, 2), s(u"-1.234.567,50$"));
+    EXPECT_EQ(CorvaneGen::FormatCur(-1234567.5, 2), s(u"-1.234.567,50$"));
+    QLocale::setDefault(before);
+}
+
 TEST(SafeValTest, CoercesLikeTheOldRunTime)
 {
     FormatFixture f;
