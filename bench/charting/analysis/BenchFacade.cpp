@@ -1,5 +1,6 @@
 #include "bench/charting/analysis/BenchFacade.h"
 
+#include "charting/analysis/IBullishPWindows.h"
 #include "charting/chart/BoxScaleStore.h"
 #include "charting/chart/JetBoxScaleStore.h"
 
@@ -13,4 +14,30 @@ BenchFacade::BenchFacade(const QString &path, void (*build)(const QString &path)
     BoxScaleStore::setCurrent(std::make_shared<JetBoxScaleStore>(path));
     if (!facade.Initialise(path, {}, {}, settings.path(), {}))
         qFatal("benchmark database: cannot open %s", qPrintable(path));
+}
+
+QList<double> weeklyDates(double lastDay, int weeks)
+{
+    QList<double> dates;
+    for (int w = weeks - 1; w >= 0; --w)
+        dates.append(lastDay - 7.0 * w);
+    return dates;
+}
+
+void timeBullishPRuns(benchmark::State &state, CVNDatabase &facade, const QString &programFolder,
+                      const BullishPRunSettings &settings, int threads, int charts)
+{
+    IBullishPWindows windows;
+    ChartModelOptions options;
+    options.nBPIgnoreWeeks = 2;
+    for (auto _ : state) {
+        BullishPRun run(facade, windows);
+        run.setOptions(options);
+        run.setProgramFolder(programFolder);
+        run.setThreads(threads);
+        if (run.Calculate(settings) != BullishPRun::Outcome::Completed)
+            state.SkipWithError("the run did not complete");
+    }
+    state.counters["charts/s"] = benchmark::Counter(double(charts) * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "charting/analysis/BullishPRun.h"
 #include "charting/datasources/CVNDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QList>
 
 #include <QString>
 #include <QTemporaryDir>
@@ -15,3 +20,11 @@ public:
     QTemporaryDir settings;
     CVNDatabase facade;
 };
+
+// The days of `weeks` weekly runs, the last on lastDay.
+QList<double> weeklyDates(double lastDay, int weeks);
+
+// Times bullish-percent runs with these settings as the Calculate window starts them (ignoring
+// the last two weeks), counting `charts` charts a run.
+void timeBullishPRuns(benchmark::State &state, CVNDatabase &facade, const QString &programFolder,
+                      const BullishPRunSettings &settings, int threads, int charts);

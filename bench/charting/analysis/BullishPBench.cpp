@@ -9,7 +9,6 @@
 #include "charting/analysis/ChartPipeline.h"
 #include "charting/analysis/BullishP.h"
 #include "charting/analysis/BullishPRun.h"
-#include "charting/analysis/IBullishPWindows.h"
 #include "charting/chart/BoxScaleStore.h"
 #include "charting/chart/ChartDataServices.h"
 #include "charting/chart/PatternRecog.h"
@@ -93,36 +92,15 @@ Fixture &fixture()
     return f;
 }
 
-QList<double> weeklyDates(int weeks)
-{
-    QList<double> dates;
-    const double last = lastBarDay();
-    for (int w = weeks - 1; w >= 0; --w)
-        dates.append(last - 7.0 * w);
-    return dates;
-}
-
 void runBullishP(benchmark::State &state, int32_t selection, int weeks, int threads)
 {
     Fixture &f = fixture();
-    IBullishPWindows windows;
     BullishPRunSettings settings;
     settings.selection = selection;
-    settings.dates = weeklyDates(weeks);
+    settings.dates = weeklyDates(lastBarDay(), weeks);
     settings.marketAverageId = f.marketAverage;
     settings.marketAverageCode = QStringLiteral("C00001");
-    ChartModelOptions options;
-    options.nBPIgnoreWeeks = 2;
-    for (auto _ : state) {
-        BullishPRun run(f.facade, windows);
-        run.setOptions(options);
-        run.setProgramFolder(f.settings.path());
-        run.setThreads(threads);
-        if (run.Calculate(settings) != BullishPRun::Outcome::Completed)
-            state.SkipWithError("the run did not complete");
-    }
-    state.counters["charts/s"] = benchmark::Counter(double(chartCount) * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    timeBullishPRuns(state, f.facade, f.settings.path(), settings, threads, chartCount);
 }
 
 void BM_BullishPRunStandardOneDate(benchmark::State &state)
@@ -147,7 +125,7 @@ void BM_ReadAndBuildOnly(benchmark::State &state)
     Fixture &f = fixture();
     ChartModelOptions options;
     options.nBPIgnoreWeeks = 2;
-    const QList<double> dates = weeklyDates(int(state.range(0)));
+    const QList<double> dates = weeklyDates(lastBarDay(), int(state.range(0)));
     const int threads = state.range(1) > 0 ? int(state.range(1)) : ChartPipelineThreads::count();
     const double loadStart = PatternRecog::GetLoadDate(dates.first(), true, options.nBPIgnoreWeeks);
     int32_t portfolio = 0;

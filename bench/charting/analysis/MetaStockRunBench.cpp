@@ -5,10 +5,10 @@
 // system's temporary folder) and reused; the database that mirrors it is made afresh. Nothing
 // here keeps the folder open: the run itself must. Each runs on one thread and on every core
 // (threads:0), as the own-database runs do.
+#include "bench/charting/analysis/BenchFacade.h"
 #include "bench/support/BenchDatabase.h"
 #include "charting/analysis/BullishP.h"
 #include "charting/analysis/BullishPRun.h"
-#include "charting/analysis/IBullishPWindows.h"
 #include "charting/chart/BoxScaleStore.h"
 #include "charting/chart/JetBoxScaleStore.h"
 #include "charting/chart/PatternRecog.h"
@@ -137,34 +137,13 @@ Fixture &fixture()
     return f;
 }
 
-QList<double> weeklyDates(int weeks)
-{
-    QList<double> dates;
-    const double last = OleDate::fromDate(barDate(barCount - 1));
-    for (int w = weeks - 1; w >= 0; --w)
-        dates.append(last - 7.0 * w);
-    return dates;
-}
-
 void runBullishP(benchmark::State &state, int weeks, int threads)
 {
     Fixture &f = fixture();
-    IBullishPWindows windows;
     BullishPRunSettings settings;
     settings.selection = BullishP::kSelectStandard;
-    settings.dates = weeklyDates(weeks);
-    ChartModelOptions options;
-    options.nBPIgnoreWeeks = 2;
-    for (auto _ : state) {
-        BullishPRun run(f.facade, windows);
-        run.setOptions(options);
-        run.setProgramFolder(f.settings.path());
-        run.setThreads(threads);
-        if (run.Calculate(settings) != BullishPRun::Outcome::Completed)
-            state.SkipWithError("the run did not complete");
-    }
-    state.counters["charts/s"] = benchmark::Counter(double(securityCount) * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    settings.dates = weeklyDates(OleDate::fromDate(barDate(barCount - 1)), weeks);
+    timeBullishPRuns(state, f.facade, f.settings.path(), settings, threads, securityCount);
 }
 
 void BM_MetaStockBullishPRunOneDate(benchmark::State &state)

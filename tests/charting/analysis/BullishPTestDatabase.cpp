@@ -69,3 +69,19 @@ int64_t BullishPTestDatabase::rowCount(int32_t chartId)
     q.bindAll({chartId});
     return q.next() ? q.columnInt64(0) : -1;
 }
+
+QStringList BullishPTestDatabase::storedValues()
+{
+    QStringList rows;
+    JetStatement states(db(), u"SELECT sCode, nBullishValue, nRSBullishValue FROM Charts ORDER BY nChartID");
+    while (states.next())
+        rows.append(QStringLiteral("%1 %2 %3").arg(states.columnText(0), states.column(1).toString(),
+                                                   states.column(2).toString()));
+    JetStatement series(db(), u"SELECT c.sCode, d.dteData, d.sngClose FROM DataDaily d JOIN Charts c "
+                              u"ON c.nChartID = d.nChartID WHERE c.bBullishPChart <> 0 "
+                              u"ORDER BY d.nChartID, d.dteData");
+    while (series.next())
+        rows.append(QStringLiteral("%1 %2 %3").arg(series.columnText(0), series.column(1).toString(),
+                                                   series.column(2).toString()));
+    return rows;
+}

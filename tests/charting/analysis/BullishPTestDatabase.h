@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The analysis database set up for bullish-percent runs: charts of daily closes with box 1 and
@@ -20,4 +21,6 @@ public:
     // The close of a chart's row on a day; invalid when there is no row.
     QVariant closeOn(int32_t chartId, double day);
     int64_t rowCount(int32_t chartId);
+    // Every value a run stores: the members' latest states and the bullish-percent series.
+    QStringList storedValues();
 };

@@ -114,22 +114,7 @@ struct Portfolios
         return outcome;
     }
 
-    // Every value a run stores: the members' latest states and the bullish-percent series.
-    QStringList stored()
-    {
-        QStringList rows;
-        JetStatement states(data.db(), u"SELECT sCode, nBullishValue, nRSBullishValue FROM Charts ORDER BY nChartID");
-        while (states.next())
-            rows.append(QStringLiteral("%1 %2 %3").arg(states.columnText(0), states.column(1).toString(),
-                                                       states.column(2).toString()));
-        JetStatement series(data.db(), u"SELECT c.sCode, d.dteData, d.sngClose FROM DataDaily d JOIN Charts c "
-                                       u"ON c.nChartID = d.nChartID WHERE c.bBullishPChart <> 0 "
-                                       u"ORDER BY d.nChartID, d.dteData");
-        while (series.next())
-            rows.append(QStringLiteral("%1 %2 %3").arg(series.columnText(0), series.column(1).toString(),
-                                                       series.column(2).toString()));
-        return rows;
-    }
+    QStringList stored() { return data.storedValues(); }
 
     BullishPTestDatabase data;
     int32_t average = 0;
