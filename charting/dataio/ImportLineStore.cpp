@@ -2,6 +2,7 @@
 
 #include "charting/database/DBSchema.h"
 #include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetLogCheckpoint.h"
 
 #include <pthread.h>
 
@@ -26,6 +27,8 @@ const char16_t AddBarsSql[] =
 constexpr int BarValues = 8;
 // How far the writing thread may fall behind, in handings of a commit's bars.
 constexpr size_t MaxHandings = 8;
+// Log pages gathered before a copy back into the file starts on a thread of its own.
+constexpr int CheckpointPages = 8192;
 
 const char16_t OtherTriggersSql[] =
     u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
@@ -45,6 +48,7 @@ ImportLineStore::~ImportLineStore()
         m_wake.notify_one();
         m_writer.join();
     }
+    m_checkpoint.reset();
     if (m_triggersOff)
         m_db.setTriggersEnabled(true);
 }
@@ -68,10 +72,10 @@ RtStatus ImportLineStore::prepare()
     }
     if (others.status())
         return others.status();
-    // An import commits every few hundred lines; the engine's default would copy its log back
-    // into the file, and wait for the disk twice, every thousand pages written.
-    if (RtStatus status = m_db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint=16384")))
-        return status;
+    // An import commits every few hundred lines; the engine would copy its log back into the
+    // file, and wait for the disk twice, on the committing thread every thousand pages.
+    if (!m_checkpoint)
+        m_checkpoint = std::make_unique<JetLogCheckpoint>(m_db, CheckpointPages);
     for (JetStatement *s : {&m_findChart, &m_addChart, &m_renameChart, &m_addBars[0]}) {
         if (RtStatus status = s->prepare(m_db, sqlOf(*s)))
             return status;
@@ -382,8 +386,10 @@ void ImportLineStore::writerLoop()
             storeAll(handing.lines, written);
             if (handing.commit) {
                 written.commit = m_db.commitTrans(false);
-                if (!written.commit)
+                if (!written.commit) {
+                    m_checkpoint->betweenTransactions();
                     written.commit = m_db.beginTrans();
+                }
             }
         } catch (const std::bad_alloc &) {
             written.commitAsked = true;

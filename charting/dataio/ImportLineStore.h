@@ -11,12 +11,14 @@
 #include <deque>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
 class JetDatabase;
+class JetLogCheckpoint;
 
 // The database side of storing imported lines: finds or adds a chart by its code and adds or
 // updates its bar in DataDaily through statements prepared once per run. Bars are queued and
@@ -134,6 +136,7 @@ private:
     int64_t m_nextBarId = 0;
     int64_t m_barIdsLeft = 0;
     bool m_triggersOff = false;
+    std::unique_ptr<JetLogCheckpoint> m_checkpoint;
 
     // The writing thread, its handings and their outcomes; guarded by m_mutex.
     struct Handing

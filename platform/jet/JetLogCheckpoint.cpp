@@ -1,0 +1,98 @@
+#include "platform/jet/JetLogCheckpoint.h"
+
+#include "platform/jet/JetStatement.h"
+
+#include <sqlite3.h>
+
+#include <pthread.h>
+
+JetLogCheckpoint::JetLogCheckpoint(JetDatabase &writer, int frames) : m_writer(writer), m_frames(frames)
+{
+    if (!m_writer.isOpen())
+        return;
+    JetStatement pages(m_writer, u"PRAGMA wal_autocheckpoint");
+    m_ownCopying = pages.next() ? int(pages.columnInt64(0)) : 0;
+    pages.reset();
+    // The hook replaces the engine's own copying.
+    sqlite3_wal_hook(m_writer.handle(), &JetLogCheckpoint::committed, this);
+    m_thread = std::thread([this] { run(); });
+}
+
+JetLogCheckpoint::~JetLogCheckpoint()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+    if (sqlite3 *db = m_writer.handle()) {
+        sqlite3_wal_hook(db, nullptr, nullptr);
+        sqlite3_wal_autocheckpoint(db, m_ownCopying);
+    }
+}
+
+int JetLogCheckpoint::committed(void *self, sqlite3 *, const char *, int frames)
+{
+    auto *checkpoint = static_cast<JetLogCheckpoint *>(self);
+    {
+        std::lock_guard lock(checkpoint->m_mutex);
+        // A shorter log has started over.
+        if (frames < checkpoint->m_lastStart)
+            checkpoint->m_lastStart = 0;
+        if (checkpoint->m_asked || checkpoint->m_copying
+            || frames - checkpoint->m_lastStart < checkpoint->m_frames)
+            return SQLITE_OK;
+        checkpoint->m_lastStart = frames;
+        checkpoint->m_asked = true;
+    }
+    checkpoint->m_wake.notify_one();
+    return SQLITE_OK;
+}
+
+void JetLogCheckpoint::betweenTransactions()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_copied)
+            return;
+        m_copied = false;
+    }
+    // A failed copy leaves the log as it was; the next one takes it on.
+    sqlite3_wal_checkpoint_v2(m_writer.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+int JetLogCheckpoint::copies() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_copies;
+}
+
+void JetLogCheckpoint::run()
+{
+    pthread_setname_np(pthread_self(), "log checkpoint");
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || m_asked; });
+        if (m_stop)
+            break;
+        m_asked = false;
+        m_copying = true;
+        ++m_copies;
+        lock.unlock();
+        bool done = m_copier.isOpen() || !m_copier.open(m_writer.path());
+        if (done) {
+            // Passive: copies what no reader still needs and never waits for the writer.
+            done = sqlite3_wal_checkpoint_v2(m_copier.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                             nullptr, nullptr)
+                == SQLITE_OK;
+        }
+        lock.lock();
+        m_copying = false;
+        m_copied = done;
+    }
+    lock.unlock();
+    m_copier.close();
+}
