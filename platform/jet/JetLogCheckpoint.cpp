@@ -70,6 +70,12 @@ int JetLogCheckpoint::copies() const
     return m_copies;
 }
 
+void JetLogCheckpoint::waitForCopy()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_asked && !m_copying; });
+}
+
 void JetLogCheckpoint::run()
 {
     pthread_setname_np(pthread_self(), "log checkpoint");
@@ -92,6 +98,7 @@ void JetLogCheckpoint::run()
         lock.lock();
         m_copying = false;
         m_copied = done;
+        m_idle.notify_all();
     }
     lock.unlock();
     m_copier.close();

@@ -29,6 +29,8 @@ public:
     void betweenTransactions();
     // Background copies started so far.
     int copies() const;
+    // Returns once no background copy is asked for or under way.
+    void waitForCopy();
 
 private:
     static int committed(void *self, sqlite3 *db, const char *name, int frames);
@@ -41,6 +43,7 @@ private:
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;
     int m_lastStart = 0;       // log pages when the last copy was asked for
     int m_copies = 0;
     bool m_asked = false;
