@@ -34,6 +34,12 @@ const char16_t OtherTriggersSql[] =
     u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
     u"AND lower(tbl_name) IN ('charts', 'datadaily') AND name <> ?1";
 
+// The lines of one chart share their texts: the same text is known without reading it.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 } // namespace
 
 ImportLineStore::ImportLineStore(JetDatabase &db) : m_db(db) {}
@@ -137,7 +143,7 @@ RtStatus ImportLineStore::renameChart(int32_t id, const QString &name)
 
 RtStatus ImportLineStore::lookUp(const QString &code, ChartRow &row)
 {
-    if (m_lastChart.found && code == m_lastCode) {
+    if (m_lastChart.found && sameText(code, m_lastCode)) {
         row = m_lastChart;
         return std::nullopt;
     }
@@ -184,7 +190,7 @@ RtStatus ImportLineStore::rename(int32_t id, const QString &name)
     return std::nullopt;
 }
 
-void ImportLineStore::storeAll(std::vector<Line> &lines, Written &written)
+void ImportLineStore::storeAll(const std::vector<Line> &lines, Written &written)
 {
     written.outcomes.assign(lines.size(), Outcome::NoBar);
     const auto fail = [&](qsizetype k, const RtError &error) {
@@ -214,7 +220,7 @@ void ImportLineStore::storeAll(std::vector<Line> &lines, Written &written)
             }
         } else if (!chart.deleted) {
             chartId = chart.id;
-            if (!line.name.isEmpty() && line.name != chart.name) {
+            if (!line.name.isEmpty() && !sameText(line.name, chart.name)) {
                 if (RtStatus s = rename(chartId, line.name)) {
                     fail(k, *s);
                     continue;
@@ -229,7 +235,6 @@ void ImportLineStore::storeAll(std::vector<Line> &lines, Written &written)
         }
     }
     writeAll(bars, [&](qsizetype bar, const RtError &error) { fail(barLines[size_t(bar)], error); });
-    lines.clear();
 }
 
 ImportLineStore::Written ImportLineStore::storeLines()
@@ -237,6 +242,7 @@ ImportLineStore::Written ImportLineStore::storeLines()
     idle();
     Written written;
     storeAll(m_lines, written);
+    m_lines.clear();
     return written;
 }
 
@@ -340,15 +346,28 @@ void ImportLineStore::writeInBackground(bool commit)
         m_handings.push_back(Handing{std::move(m_lines), commit});
     }
     m_lines.clear();
+    m_lines.swap(m_spareLines);
     m_wake.notify_one();
 }
 
 std::vector<ImportLineStore::Written> ImportLineStore::takeWritten(bool wait)
 {
-    std::unique_lock lock(m_mutex);
-    if (wait)
-        m_done.wait(lock, [this] { return !m_busy && (m_handings.empty() || m_stopped); });
-    return std::exchange(m_written, {});
+    std::vector<Written> written;
+    {
+        std::unique_lock lock(m_mutex);
+        if (wait)
+            m_done.wait(lock, [this] { return !m_busy && (m_handings.empty() || m_stopped); });
+        written = std::exchange(m_written, {});
+    }
+    // Freed here rather than on the writing thread, which has the database to keep busy; one
+    // emptied queue is kept for the lines to come.
+    for (Written &w : written) {
+        w.spent.clear();
+        if (w.spent.capacity() > m_spareLines.capacity())
+            m_spareLines.swap(w.spent);
+        w.spent = {};
+    }
+    return written;
 }
 
 void ImportLineStore::resumeWriter()
@@ -384,6 +403,7 @@ void ImportLineStore::writerLoop()
         written.commitAsked = handing.commit;
         try {
             storeAll(handing.lines, written);
+            written.spent = std::move(handing.lines);
             if (handing.commit) {
                 written.commit = m_db.commitTrans(false);
                 if (!written.commit) {

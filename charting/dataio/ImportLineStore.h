@@ -61,6 +61,7 @@ public:
         std::vector<std::pair<qsizetype, RtError>> failures;   // places in that handing
         bool commitAsked = false;
         RtStatus commit;                                        // the commit's failure
+        std::vector<Line> spent;   // the lines stored, freed on the thread that queued them
     };
 
     explicit ImportLineStore(JetDatabase &db);
@@ -112,7 +113,7 @@ private:
     RtStatus lookUp(const QString &code, ChartRow &row);
     RtStatus add(const QString &code, const QVariant &name, bool isIndex, int32_t &id);
     RtStatus rename(int32_t id, const QString &name);
-    void storeAll(std::vector<Line> &lines, Written &written);
+    void storeAll(const std::vector<Line> &lines, Written &written);
     RtStatus nextBarId(int64_t &id);
     void writeAll(std::vector<Bar> &bars, const BarFailure &failed);
     RtStatus writeBars(const std::vector<Bar> &bars, const std::vector<qsizetype> &ready,
@@ -130,6 +131,7 @@ private:
     std::array<JetStatement, BatchSizes> m_addBars;
     std::vector<Bar> m_bars;
     std::vector<Line> m_lines;
+    std::vector<Line> m_spareLines;   // an emptied queue kept for its room
     // Lines of one code come together: the last chart found is kept.
     QString m_lastCode;
     ChartRow m_lastChart;

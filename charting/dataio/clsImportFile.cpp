@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr qint64 ChunkSize = 1 << 16;
@@ -228,32 +231,31 @@ int32_t clsImportFile::Lines()
             return std::nullopt;
         }) || err.failed())
         return 0;
+    // Every CR ends a line, and every LF but one straight after a CR: counted a whole read
+    // at a time rather than byte by byte.
     int64_t count = 0;
-    bool lineOpen = false;      // bytes after the last line end
-    bool afterCr = false;
+    bool read = false;
+    char beforeLast = 0;        // the last two bytes read, across reads
+    char last = 0;
     for (;;) {
         const QByteArray chunk = file.read(ChunkSize);
         if (chunk.isEmpty())
             break;
-        for (const char c : chunk) {
-            if (c == '\r') {
+        const char *begin = chunk.constData();
+        const char *end = begin + chunk.size();
+        count += std::count(begin, end, '\r');
+        for (const char *lf = begin; (lf = static_cast<const char *>(std::memchr(lf, '\n', size_t(end - lf))));
+             ++lf) {
+            const char before = lf == begin ? last : lf[-1];
+            if (before != '\r')
                 ++count;
-                lineOpen = false;
-                afterCr = true;
-                continue;
-            }
-            if (c == '\n') {
-                if (afterCr) {
-                    afterCr = false;
-                    continue;
-                }
-                ++count;
-            }
-            afterCr = false;
-            lineOpen = true;
         }
+        beforeLast = chunk.size() >= 2 ? end[-2] : last;
+        last = end[-1];
+        read = true;
     }
     // One per physical line and one per LF inside it; the last physical line may lack its CR.
+    const bool lineOpen = read && last != '\r' && !(last == '\n' && beforeLast == '\r');
     if (lineOpen)
         ++count;
     m_lines = static_cast<int32_t>(count);

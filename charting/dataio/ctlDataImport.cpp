@@ -486,6 +486,7 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
                     }
                     m_handedLines.push_back(std::move(m_queuedLines));
                     m_queuedLines.clear();
+                    m_queuedLines.swap(m_spareLines);
                     store.writeInBackground(true);
                 }
             }
@@ -564,6 +565,8 @@ bool ctlDataImport::settle(ImportLineStore &store, int32_t &records, bool wait)
             std::vector<QueuedLine> lines = std::move(m_handedLines.front());
             m_handedLines.pop_front();
             takeOutcome(lines, written, records);
+            if (lines.capacity() > m_spareLines.capacity())
+                m_spareLines.swap(lines);
             if (!written.commitAsked || !written.commit)
                 continue;
             Q_ASSERT(m_runErrors);
@@ -621,7 +624,7 @@ void ctlDataImport::StoreImportLine(ImportLineStore &store, clsImportFile &file,
                                     clsFileFormat &format, int16_t formatId, int32_t &records)
 {
     const QLocale &locale = UserLocale::current().locale;
-    ParsedLine line;
+    ParsedLine &line = m_parsed;
     QString code;
     // Earlier lines are stored before this line says anything, so that messages
     // keep the order of the lines.
@@ -654,6 +657,16 @@ void ctlDataImport::StoreImportLine(ImportLineStore &store, clsImportFile &file,
             name.truncate(MaxNameLength);
         if (code.size() > MaxCodeLength)
             code.truncate(MaxCodeLength);
+        // A chart's lines come together: they share one code and one name, so the store's
+        // thread compares them at a glance and the parsed texts' room serves the next line.
+        if (code == m_lastCode)
+            code = m_lastCode;
+        else
+            m_lastCode = code;
+        if (name == m_lastName)
+            name = m_lastName;
+        else
+            m_lastName = name;
 
         if (code.trimmed().isEmpty()) {
             say(false, T::message(T::NoCode, {file.GetCurLine()}));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charting/dataio/ImportLineStore.h"
+#include "charting/dataio/ParsedLine.h"
 #include "charting/dataio/clsImportFile.h"
 
 #include <QDate>
@@ -142,7 +143,13 @@ private:
         QDate date;
     };
     std::vector<QueuedLine> m_queuedLines;   // as the store's queue
+    std::vector<QueuedLine> m_spareLines;    // an emptied queue kept for its room
     std::deque<std::vector<QueuedLine>> m_handedLines;   // as each handing to its writing thread
     ErrorScope *m_runErrors = nullptr;       // the file loop's, for a failed commit
     bool m_commitAborted = false;
+    // The line being stored, its texts' room kept from line to line; and the code and name
+    // of the last line queued, which the following lines of that chart share.
+    ParsedLine m_parsed;
+    QString m_lastCode;
+    QString m_lastName;
 };

@@ -50,6 +50,9 @@ TEST_F(ImportFileTest, HandsOutLinesWhateverTheirEnds)
         {"no last end", "a\r\nb", {qs("a"), qs("b"), QString()}, 2},
         {"Windows-1252", "caf\xE9\r\n", {qs("café"), QString()}, 1},
         {"UTF-8", "caf\xC3\xA9\r\n", {qs("café"), QString()}, 1},
+        // The file is read 64 KiB at a time: the CR ends one read and its LF begins the next.
+        {"CR LF split by a read", QByteArray(65535, 'x') + "\r\ny\r\n",
+         {QString(65535, u'x'), qs("y"), QString()}, 2},
     };
     for (const LinesCase &c : cases) {
         SCOPED_TRACE(c.name);
