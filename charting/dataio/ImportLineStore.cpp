@@ -25,10 +25,13 @@ const char16_t AddBarsSql[] =
     u"sngHigh = coalesce(excluded.sngHigh, sngHigh), sngClose = coalesce(excluded.sngClose, sngClose), "
     u"sngVolume = excluded.sngVolume";
 constexpr int BarValues = 8;
+// Rows of each statement that adds bars: an import commits every 200 lines, and the bars of a
+// clean commit go in one statement.
+constexpr std::array<qsizetype, 8> BatchRows = {1, 2, 4, 8, 16, 32, 64, 200};
 // How far the writing thread may fall behind, in handings of a commit's bars.
 constexpr size_t MaxHandings = 8;
 // Log pages gathered before a copy back into the file starts on a thread of its own.
-constexpr int CheckpointPages = 8192;
+constexpr int CheckpointPages = 16384;
 
 const char16_t OtherTriggersSql[] =
     u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
@@ -97,7 +100,8 @@ QString ImportLineStore::sqlOf(const JetStatement &s) const
         return QString::fromUtf16(AddChartSql);
     if (&s == &m_renameChart)
         return QString::fromUtf16(RenameChartSql);
-    const qsizetype rows = qsizetype(1) << (&s - m_addBars.data());
+    static_assert(BatchRows.size() == BatchSizes);
+    const qsizetype rows = BatchRows[size_t(&s - m_addBars.data())];
     QString values;
     values.reserve(rows * 18);
     for (qsizetype r = 0; r < rows; ++r)
@@ -274,7 +278,7 @@ RtStatus ImportLineStore::writeBars(const std::vector<Bar> &bars, const std::vec
         if (RtStatus status = s.prepare(m_db, sqlOf(s)))
             return status;
     }
-    const qsizetype rows = qsizetype(1) << level;
+    const qsizetype rows = BatchRows[size_t(level)];
     for (qsizetype r = 0; r < rows; ++r) {
         const Bar &bar = bars[size_t(ready[size_t(first + r)])];
         const int base = int(r) * BarValues;
@@ -311,9 +315,9 @@ void ImportLineStore::writeAll(std::vector<Bar> &bars, const BarFailure &failed)
     qsizetype done = 0;
     while (done < total) {
         int level = BatchSizes - 1;
-        while ((qsizetype(1) << level) > total - done)
+        while (BatchRows[size_t(level)] > total - done)
             --level;
-        const qsizetype rows = qsizetype(1) << level;
+        const qsizetype rows = BatchRows[size_t(level)];
         if (RtStatus s = writeBars(bars, ready, level, done)) {
             if (level == 0) {
                 failed(ready[size_t(done)], *s);

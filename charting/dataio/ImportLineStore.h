@@ -107,8 +107,8 @@ private:
         float open, high, low, close, volume;
         int64_t id;
     };
-    // Statements of 1, 2, 4 ... rows.
-    static constexpr int BatchSizes = 7;
+    // Statements of 1, 2, 4 ... 64 rows, and one of a whole commit's.
+    static constexpr int BatchSizes = 8;
 
     RtStatus lookUp(const QString &code, ChartRow &row);
     RtStatus add(const QString &code, const QVariant &name, bool isIndex, int32_t &id);

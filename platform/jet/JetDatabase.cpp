@@ -255,9 +255,9 @@ int64_t JetDatabase::lastInsertId() const
 
 RtStatus JetDatabase::beginTrans()
 {
-    const QString sql = m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
-                                     : QStringLiteral("SAVEPOINT jet_%1").arg(m_depth);
-    if (RtStatus status = executeScript(sql))
+    // The outermost statements are prepared once and kept: a bulk writer commits often.
+    if (RtStatus status = m_depth == 0 ? execute(u"BEGIN IMMEDIATE")
+                                       : executeScript(QStringLiteral("SAVEPOINT jet_%1").arg(m_depth)))
         return status;
     ++m_depth;
     return std::nullopt;
@@ -275,7 +275,7 @@ RtStatus JetDatabase::commitTrans(bool flush)
     }
     if (flush)
         executeScript(QStringLiteral("PRAGMA synchronous=FULL"));
-    RtStatus status = executeScript(QStringLiteral("COMMIT"));
+    RtStatus status = execute(u"COMMIT");
     if (flush)
         executeScript(QStringLiteral("PRAGMA synchronous=NORMAL"));
     if (status) {
