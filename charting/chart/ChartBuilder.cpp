@@ -199,12 +199,14 @@ QString ChartBuilder::periodString(double date) const
 
 // Whether the new extreme opens a new period (calendar day for intraday data, month
 // otherwise), labelling the X axis where it opens a new year (intraday: a new month).
-bool ChartBuilder::newPeriod(double previous, double date)
+bool ChartBuilder::newPeriodFar(double previous, double date)
 {
     // Within one day neither the day, the month nor the year changes.
     if (fastFloor(previous) == fastFloor(date))
         return false;
-    const long long keyA = monthKey(previous, m_spanA);
+    // The previous extreme mostly lies in the month of the last new one.
+    const long long keyA = previous >= m_spanB.first && previous < m_spanB.end
+        ? m_spanB.key : monthKey(previous, m_spanA);
     const long long keyB = monthKey(date, m_spanB);
     if (keyA != keyB) {
         // A key is year * 12 + month, month 1 to 12.
@@ -518,7 +520,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                             if (reverses) {
                                 previousDate = point.dtePoint;
                                 if (pending)
-                                    setPoint(point);
+                                    setBox(point);
                                 pending = false;
                                 if (!(s.oneBox && m_store.boxesInColumn == 1)) {
                                     ++m_store.curColumn;
@@ -552,7 +554,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                             point.dblValue = p;
                             point.bIsPoint = s.bullishP ? true : p != 0;
                             if (newPeriod(previousDate, date)) {
-                                setPoint(point);
+                                setBox(point);
                                 pending = false;
                             } else {
                                 pending = true;
@@ -562,7 +564,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                             if (p > m_store.chartMax)
                                 m_store.chartMax = p;
                             if (s.allPoints && pending) {
-                                setPoint(point);
+                                setBox(point);
                                 pending = false;
                             }
                         }

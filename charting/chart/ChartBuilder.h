@@ -70,9 +70,26 @@ public:
 
 private:
     void setPoint(const ChartPoint &point);
+    // A box (never a gap marker) stored where the store has room and the column has started.
+    void setBox(const ChartPoint &point)
+    {
+        if (m_store.lastStartedColumn == m_store.curColumn && !m_store.points.empty()
+            && m_store.points.size() < m_store.points.capacity())
+            m_store.points.push_back(point);
+        else
+            setPoint(point);
+    }
     void checkInactivePeriod(double date);
     void checkInactivePeriodsCompleted();
-    bool newPeriod(double previous, double date);
+    bool newPeriod(double previous, double date)
+    {
+        // Daily bars mostly stay in the month of the last new extreme.
+        if (!m_intraday && previous >= m_spanB.first && previous < m_spanB.end
+            && date >= m_spanB.first && date < m_spanB.end)
+            return false;
+        return newPeriodFar(previous, date);
+    }
+    bool newPeriodFar(double previous, double date);
     QString periodString(double date) const;
     ChartPoint makePoint(double date, double value, const QString &text) const;
     void stop(bool negative);

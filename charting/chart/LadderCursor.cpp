@@ -5,7 +5,8 @@
 #include <cmath>
 #include <limits>
 
-LadderCursor::LadderCursor(clsGridPaper &ladder) : m_ladder(ladder)
+LadderCursor::LadderCursor(clsGridPaper &ladder)
+    : m_ladder(ladder), m_logarithmic(ladder.isLogarithmic())
 {
     // A table whose ranges are narrower than the box before them can give a stretched rung
     // below its predecessor; such a ladder is left to its own search.
@@ -76,25 +77,40 @@ int LadderCursor::searchBetween(double price, int low, int high) const
     return low;
 }
 
-int LadderCursor::findRung(double price) const
+void LadderCursor::remember(double price, int rung, int count) const
+{
+    if (count != m_knownCount) {
+        m_known[1] = Known();
+        m_knownCount = count;
+    } else {
+        m_known[1] = m_known[0];
+    }
+    m_known[0] = {price, rung};
+}
+
+int LadderCursor::walkToRung(double price) const
 {
     const int count = m_ladder.rungCount();
     int i = m_hint < count ? m_hint : count - 1;
-    for (int steps = 0; steps < 8; ++steps) {
+    int steps = 0;
+    for (; steps < 8; ++steps) {
         if (m_ladder.startPoint(i) > price) {
             if (i == 0)
-                return 0;
+                break;
             --i;
         } else if (i + 1 < count && m_ladder.startPoint(i + 1) <= price) {
             ++i;
         } else {
-            return i;
+            break;
         }
     }
-    return searchRung(price);
+    if (steps == 8)
+        i = searchRung(price);
+    remember(price, i, count);
+    return i;
 }
 
-int LadderCursor::rungOf(double price)
+int LadderCursor::rungOfFar(double price)
 {
     const int count = m_ladder.rungCount();
     if (!m_ascending || count == 0)
@@ -136,7 +152,7 @@ clsGridPaper::Rung LadderCursor::rung(double price)
     return {m_ladder.startPoint(i), m_ladder.increment(i)};
 }
 
-double LadderCursor::roundPoint(double price, int direction)
+double LadderCursor::roundPointFar(double price, int direction)
 {
     const int i = rungOf(price);
     if (m_ladder.rungCount() == 0)
@@ -148,12 +164,22 @@ double LadderCursor::roundPoint(double price, int direction)
     // rungs hold many boxes and seldom gain.
     if (m_ladder.isLogarithmic() && r.increment > 0 && r.startPoint <= price) {
         const double a = price - r.startPoint;
+        const int count = m_ladder.rungCount();
         if (direction == 2) {
-            if (a == 0)
+            if (a == 0) {
+                if (m_ascending)
+                    remember(r.startPoint, i, count);
                 return r.startPoint;
-            if (0.01 * r.increment <= a && a <= 0.99 * r.increment)
-                return 1.0 * r.increment + r.startPoint;
+            }
+            if (0.01 * r.increment <= a && a <= 0.99 * r.increment) {
+                const double up = 1.0 * r.increment + r.startPoint;
+                if (m_ascending && i + 1 < count && m_ladder.startPoint(i + 1) == up)
+                    remember(up, i + 1, count);
+                return up;
+            }
         } else if (a <= 0.99 * r.increment) {
+            if (m_ascending)
+                remember(r.startPoint, i, count);
             return r.startPoint;
         }
     }
@@ -197,7 +223,7 @@ int LadderCursor::countPointsStepwise(double a, double b)
     }
 }
 
-int LadderCursor::countPoints(double a, double b)
+int LadderCursor::countPointsFar(double a, double b)
 {
     const double low = a < b ? a : b;
     const double high = a < b ? b : a;

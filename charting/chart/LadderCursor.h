@@ -3,6 +3,7 @@
 #include "charting/chart/clsGridPaper.h"
 
 #include <cmath>
+#include <limits>
 
 // floor() without the library call the baseline instruction set needs; the same value for
 // every finite input.
@@ -31,18 +32,78 @@ class LadderCursor
 public:
     explicit LadderCursor(clsGridPaper &ladder);
 
-    int rungOf(double price);
+    int rungOf(double price)
+    {
+        // Mostly the price stays in the rung of the last one, below the top rung.
+        const int i = m_hint;
+        if (m_ascending && i + 1 < m_ladder.rungCount() && m_ladder.startPoint(i) <= price
+            && price < m_ladder.startPoint(i + 1))
+            return i;
+        return rungOfFar(price);
+    }
     clsGridPaper::Rung rung(double price);
     double lookupIncrement(double price) { return rung(price).increment; }
 
     // A price rounded onto the ladder: a falling price (direction 2) up, any other down.
-    double roundPoint(double price, int direction);
+    double roundPoint(double price, int direction)
+    {
+        // A price well inside a box of a logarithmic ladder (a rung is one box), below the top
+        // rung, rounds to the box's lines without the division: the quotient stays far from
+        // every edge the general rounding draws (0.999 up, the tolerance under a
+        // ten-thousandth of a box down).
+        const int i = m_hint;
+        const int count = m_ladder.rungCount();
+        if (m_logarithmic && m_ascending && i + 1 < count) {
+            const double start = m_ladder.startPoint(i);
+            const double next = m_ladder.startPoint(i + 1);
+            const double increment = m_ladder.increment(i);
+            if (start <= price && price < next && increment > 0) {
+                const double a = price - start;
+                if (direction == 2) {
+                    if (a == 0) {
+                        remember(start, i, count);
+                        return start;
+                    }
+                    if (0.01 * increment <= a && a <= 0.99 * increment) {
+                        const double up = 1.0 * increment + start;
+                        if (next == up)
+                            remember(up, i + 1, count);
+                        return up;
+                    }
+                } else if (a <= 0.99 * increment) {
+                    remember(start, i, count);
+                    return start;
+                }
+            }
+        }
+        return roundPointFar(price, direction);
+    }
     // The nearer of the two grid values; an equal distance answers the lower one.
     double roundNearestPoint(double price);
 
     // Box steps from the lower to the higher value, as the grid counts them. The first walks
     // whole rungs at once where that provably gives the box-by-box answer, else box by box.
-    int countPoints(double a, double b);
+    int countPoints(double a, double b)
+    {
+        // Two rung starts of a logarithmic ladder looked up before, below the top rung, whose
+        // tolerances lie far inside their boxes: the count is the difference of their rungs
+        // (see the general case for why).
+        if (m_logarithmic && m_ascending && m_ladder.rungCount() == m_knownCount) {
+            const double low = a < b ? a : b;
+            const double high = a < b ? b : a;
+            const int rl = knownRung(low);
+            const int rh = knownRung(high);
+            const int top = m_knownCount - 1;
+            if (rl >= 1 && rh >= rl && rh + 1 < top && m_ladder.startPoint(rl) == low
+                && m_ladder.startPoint(rh) == high
+                && toleranceBound(low) < 0.5 * m_ladder.increment(rl)) {
+                const double s = m_ladder.startPoint(rh + 1);
+                if (s - toleranceBound(s) > high)
+                    return rh - rl;
+            }
+        }
+        return countPointsFar(a, b);
+    }
     int countPointsStepwise(double a, double b);
 
     // Whether the new price lies at least reversalBoxes whole boxes beyond the point's value in
@@ -79,10 +140,43 @@ private:
     int searchBetween(double price, int low, int high) const;
     // The rung of a price found by strides doubling from a rung on its one side.
     int gallop(double price, int from, bool upwards) const;
+    int rungOfFar(double price);
+    double roundPointFar(double price, int direction);
+    int countPointsFar(double a, double b);
+    // The remembered rung of a value, or -1.
+    int knownRung(double price) const
+    {
+        if (price == m_known[0].price)
+            return m_known[0].rung;
+        if (price == m_known[1].price)
+            return m_known[1].rung;
+        return -1;
+    }
     // The rung of a price walked to from the last one, without growing the ladder.
-    int findRung(double price) const;
+    int findRung(double price) const
+    {
+        if (m_ladder.rungCount() == m_knownCount) {
+            if (price == m_known[0].price)
+                return m_known[0].rung;
+            if (price == m_known[1].price)
+                return m_known[1].rung;
+        }
+        return walkToRung(price);
+    }
+    int walkToRung(double price) const;
+    void remember(double price, int rung, int count) const;
 
     clsGridPaper &m_ladder;
     int m_hint = 0;
     bool m_ascending = true;
+    bool m_logarithmic = false;
+    // The rungs of the last two values looked up or rounded to, while the ladder keeps its
+    // size: after a column moves, each test of the next price looks up the new point again.
+    struct Known
+    {
+        double price = std::numeric_limits<double>::quiet_NaN();
+        int rung = 0;
+    };
+    mutable Known m_known[2];
+    mutable int m_knownCount = -1;
 };
