@@ -77,17 +77,6 @@ int LadderCursor::searchBetween(double price, int low, int high) const
     return low;
 }
 
-void LadderCursor::remember(double price, int rung, int count) const
-{
-    if (count != m_knownCount) {
-        m_known[1] = Known();
-        m_knownCount = count;
-    } else {
-        m_known[1] = m_known[0];
-    }
-    m_known[0] = {price, rung};
-}
-
 int LadderCursor::walkToRung(double price) const
 {
     const int count = m_ladder.rungCount();
@@ -106,7 +95,8 @@ int LadderCursor::walkToRung(double price) const
     }
     if (steps == 8)
         i = searchRung(price);
-    remember(price, i, count);
+    if (m_logarithmic)
+        remember(price, i, count);
     return i;
 }
 
@@ -152,9 +142,8 @@ clsGridPaper::Rung LadderCursor::rung(double price)
     return {m_ladder.startPoint(i), m_ladder.increment(i)};
 }
 
-double LadderCursor::roundPointFar(double price, int direction)
+double LadderCursor::roundPointAt(double price, int direction, int i)
 {
-    const int i = rungOf(price);
     if (m_ladder.rungCount() == 0)
         return price;
     const clsGridPaper::Rung r{m_ladder.startPoint(i), m_ladder.increment(i)};
@@ -343,8 +332,8 @@ bool LadderCursor::threePointReversal(double pointValue, double newPoint, int mo
     return i >= reversalBoxes;
 }
 
-LadderCursor::ReversalReach LadderCursor::reversalReach(double pointValue, int movement,
-                                                        int reversalBoxes)
+LadderCursor::ReversalReach LadderCursor::reversalReachFar(double pointValue, int movement,
+                                                           int reversalBoxes)
 {
     ReversalReach reach;
     const int top = m_ladder.rungCount() - 1;
@@ -411,7 +400,7 @@ LadderCursor::ReversalReach LadderCursor::reversalReach(double pointValue, int m
     return reach;
 }
 
-LadderCursor::ExtensionLimit LadderCursor::extensionLimit(double pointValue, int direction)
+LadderCursor::ExtensionLimit LadderCursor::extensionLimitFar(double pointValue, int direction)
 {
     ExtensionLimit result;
     const int count = m_ladder.rungCount();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charting/chart/clsGridPaper.h"
+#include "charting/database/Charts.h"
 
 #include <cmath>
 #include <limits>
@@ -34,11 +35,24 @@ public:
 
     int rungOf(double price)
     {
-        // Mostly the price stays in the rung of the last one, below the top rung.
+        // Mostly the price stays in the rung of the last one or a neighbour, below the top rung.
         const int i = m_hint;
-        if (m_ascending && i + 1 < m_ladder.rungCount() && m_ladder.startPoint(i) <= price
-            && price < m_ladder.startPoint(i + 1))
-            return i;
+        const int count = m_ladder.rungCount();
+        if (count == 1)
+            return 0;   // a single rung holds every price
+        if (m_ascending && i + 2 < count) {
+            if (m_ladder.startPoint(i) <= price) {
+                if (price < m_ladder.startPoint(i + 1))
+                    return i;
+                if (price < m_ladder.startPoint(i + 2)) {
+                    m_hint = i + 1;
+                    return i + 1;
+                }
+            } else if (i > 0 && m_ladder.startPoint(i - 1) <= price) {
+                m_hint = i - 1;
+                return i - 1;
+            }
+        }
         return rungOfFar(price);
     }
     clsGridPaper::Rung rung(double price);
@@ -47,17 +61,19 @@ public:
     // A price rounded onto the ladder: a falling price (direction 2) up, any other down.
     double roundPoint(double price, int direction)
     {
+        // The rung as first looked up: where that grew a logarithmic ladder, the price is
+        // rounded in the former top rung, as the ladder's own rounding does.
+        const int i = rungOf(price);
         // A price well inside a box of a logarithmic ladder (a rung is one box), below the top
         // rung, rounds to the box's lines without the division: the quotient stays far from
         // every edge the general rounding draws (0.999 up, the tolerance under a
         // ten-thousandth of a box down).
-        const int i = m_hint;
-        const int count = m_ladder.rungCount();
-        if (m_logarithmic && m_ascending && i + 1 < count) {
+        if (m_logarithmic && m_ascending && i + 1 < m_ladder.rungCount()) {
+            const int count = m_ladder.rungCount();
             const double start = m_ladder.startPoint(i);
-            const double next = m_ladder.startPoint(i + 1);
             const double increment = m_ladder.increment(i);
-            if (start <= price && price < next && increment > 0) {
+            if (start <= price && increment > 0) {
+                const double next = m_ladder.startPoint(i + 1);
                 const double a = price - start;
                 if (direction == 2) {
                     if (a == 0) {
@@ -76,7 +92,7 @@ public:
                 }
             }
         }
-        return roundPointFar(price, direction);
+        return roundPointAt(price, direction, i);
     }
     // The nearer of the two grid values; an equal distance answers the lower one.
     double roundNearestPoint(double price);
@@ -120,7 +136,46 @@ public:
         double largestBox = 0;
         bool valid = false;
     };
-    ReversalReach reversalReach(double pointValue, int movement, int reversalBoxes);
+    ReversalReach reversalReach(double pointValue, int movement, int reversalBoxes)
+    {
+        // On a logarithmic ladder a point on a rung start walks from start to start (each box
+        // the exact difference of two starts), while the box below holds ten tolerances (the
+        // walk looks five tolerances down).
+        const int j = m_logarithmic && m_ascending && m_ladder.rungCount() == m_knownCount
+            ? knownRung(pointValue) : -1;
+        if (j >= 0 && m_ladder.startPoint(j) == pointValue) {
+            const int top = m_knownCount - 1;
+            const int boxes = reversalBoxes < 1 ? 1 : reversalBoxes;
+            bool exact = true;
+            int first = j;
+            int last = j;
+            if (movement == 2) {
+                first = j - boxes;
+                exact = first >= 1;
+                for (int k = j; exact && k > first; --k) {
+                    const double s = m_ladder.startPoint(k);
+                    exact = 10 * toleranceBound(s) <= m_ladder.increment(k - 1)
+                        || 10 * Charts::GetFloatAccuracy(s) <= m_ladder.increment(k - 1);
+                }
+            } else {
+                last = j + boxes;
+                exact = last < top;
+            }
+            if (exact) {
+                ReversalReach reach;
+                const double v = m_ladder.startPoint(movement == 2 ? first : last);
+                reach.threshold = movement == 2 ? v + Charts::GetFloatAccuracy(v)
+                                                : v - Charts::GetFloatAccuracy(v);
+                for (int i = first; i <= last; ++i) {
+                    if (m_ladder.increment(i) > reach.largestBox)
+                        reach.largestBox = m_ladder.increment(i);
+                }
+                reach.valid = true;
+                return reach;
+            }
+        }
+        return reversalReachFar(pointValue, movement, reversalBoxes);
+    }
 
     // Prices beyond a column's extreme that round back into its box: for an X column those
     // below limit, for an O column those at or above it. valid false where that cannot be
@@ -131,7 +186,26 @@ public:
         double limit = 0;
         bool valid = false;
     };
-    ExtensionLimit extensionLimit(double pointValue, int direction);
+    ExtensionLimit extensionLimit(double pointValue, int direction)
+    {
+        // A point on a rung start of a logarithmic ladder below the top rung (see the general
+        // case for the rules).
+        const int j = m_logarithmic && m_ascending && m_ladder.rungCount() == m_knownCount
+            ? knownRung(pointValue) : -1;
+        if (j >= 1 && j + 1 < m_knownCount && m_ladder.startPoint(j) == pointValue
+            && m_ladder.increment(j) > 0) {
+            if (direction == 1) {
+                double limit = pointValue + 0.99 * m_ladder.increment(j);
+                if (m_ladder.startPoint(j + 1) < limit)
+                    limit = m_ladder.startPoint(j + 1);
+                return {limit, true};
+            }
+            const double below = m_ladder.startPoint(j - 1);
+            if (below + m_ladder.increment(j - 1) == pointValue)
+                return {below + 0.002 * m_ladder.increment(j - 1), true};
+        }
+        return extensionLimitFar(pointValue, direction);
+    }
 
     clsGridPaper &ladder() { return m_ladder; }
 
@@ -141,8 +215,10 @@ private:
     // The rung of a price found by strides doubling from a rung on its one side.
     int gallop(double price, int from, bool upwards) const;
     int rungOfFar(double price);
-    double roundPointFar(double price, int direction);
+    double roundPointAt(double price, int direction, int rung);
     int countPointsFar(double a, double b);
+    ReversalReach reversalReachFar(double pointValue, int movement, int reversalBoxes);
+    ExtensionLimit extensionLimitFar(double pointValue, int direction);
     // The remembered rung of a value, or -1.
     int knownRung(double price) const
     {
@@ -155,7 +231,7 @@ private:
     // The rung of a price walked to from the last one, without growing the ladder.
     int findRung(double price) const
     {
-        if (m_ladder.rungCount() == m_knownCount) {
+        if (m_logarithmic && m_ladder.rungCount() == m_knownCount) {
             if (price == m_known[0].price)
                 return m_known[0].rung;
             if (price == m_known[1].price)
@@ -164,14 +240,24 @@ private:
         return walkToRung(price);
     }
     int walkToRung(double price) const;
-    void remember(double price, int rung, int count) const;
+    void remember(double price, int rung, int count) const
+    {
+        if (count != m_knownCount) {
+            m_known[1] = Known();
+            m_knownCount = count;
+        } else {
+            m_known[1] = m_known[0];
+        }
+        m_known[0] = {price, rung};
+    }
 
     clsGridPaper &m_ladder;
     int m_hint = 0;
     bool m_ascending = true;
     bool m_logarithmic = false;
-    // The rungs of the last two values looked up or rounded to, while the ladder keeps its
-    // size: after a column moves, each test of the next price looks up the new point again.
+    // The rungs of the last two values looked up or rounded to on a logarithmic ladder, while
+    // the ladder keeps its size: after a column moves, each test of the next price looks up
+    // the new point again (on other ladders the walk to it is as short as the look-up).
     struct Known
     {
         double price = std::numeric_limits<double>::quiet_NaN();
