@@ -30,8 +30,10 @@ constexpr int BarValues = 8;
 constexpr std::array<qsizetype, 8> BatchRows = {1, 2, 4, 8, 16, 32, 64, 200};
 // How far the writing thread may fall behind, in handings of a commit's bars.
 constexpr size_t MaxHandings = 8;
-// Log pages gathered before a copy back into the file starts on a thread of its own.
-constexpr int CheckpointPages = 16384;
+// Log pages gathered before a copy back into the file starts on a thread of its own, and the
+// log's length at which it starts over: a short tail is left to copy when the import ends.
+constexpr int CheckpointPages = 2048;
+constexpr int RestartPages = 16384;
 
 const char16_t OtherTriggersSql[] =
     u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
@@ -84,7 +86,7 @@ RtStatus ImportLineStore::prepare()
     // An import commits every few hundred lines; the engine would copy its log back into the
     // file, and wait for the disk twice, on the committing thread every thousand pages.
     if (!m_checkpoint)
-        m_checkpoint = std::make_unique<JetLogCheckpoint>(m_db, CheckpointPages);
+        m_checkpoint = std::make_unique<JetLogCheckpoint>(m_db, CheckpointPages, RestartPages);
     for (JetStatement *s : {&m_findChart, &m_addChart, &m_renameChart, &m_addBars[0]}) {
         if (RtStatus status = s->prepare(m_db, sqlOf(*s)))
             return status;

@@ -6,13 +6,14 @@
 
 #include <pthread.h>
 
-JetLogCheckpoint::JetLogCheckpoint(JetDatabase &writer, int frames) : m_writer(writer), m_frames(frames)
+JetLogCheckpoint::JetLogCheckpoint(JetDatabase &writer, int pages, int restartPages)
+    : m_writer(writer), m_pages(pages), m_restartPages(restartPages)
 {
     if (!m_writer.isOpen())
         return;
-    JetStatement pages(m_writer, u"PRAGMA wal_autocheckpoint");
-    m_ownCopying = pages.next() ? int(pages.columnInt64(0)) : 0;
-    pages.reset();
+    JetStatement own(m_writer, u"PRAGMA wal_autocheckpoint");
+    m_ownCopying = own.next() ? int(own.columnInt64(0)) : 0;
+    own.reset();
     // The hook replaces the engine's own copying.
     sqlite3_wal_hook(m_writer.handle(), &JetLogCheckpoint::committed, this);
     m_thread = std::thread([this] { run(); });
@@ -40,10 +41,13 @@ int JetLogCheckpoint::committed(void *self, sqlite3 *, const char *, int frames)
     {
         std::lock_guard lock(checkpoint->m_mutex);
         // A shorter log has started over.
-        if (frames < checkpoint->m_lastStart)
+        if (frames < checkpoint->m_logPages) {
             checkpoint->m_lastStart = 0;
+            checkpoint->m_copied = false;
+        }
+        checkpoint->m_logPages = frames;
         if (checkpoint->m_asked || checkpoint->m_copying
-            || frames - checkpoint->m_lastStart < checkpoint->m_frames)
+            || frames - checkpoint->m_lastStart < checkpoint->m_pages)
             return SQLITE_OK;
         checkpoint->m_lastStart = frames;
         checkpoint->m_asked = true;
@@ -56,7 +60,7 @@ void JetLogCheckpoint::betweenTransactions()
 {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_copied)
+        if (!m_copied || m_asked || m_copying || m_logPages < m_restartPages)
             return;
         m_copied = false;
     }

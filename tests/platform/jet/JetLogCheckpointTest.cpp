@@ -36,7 +36,7 @@ TEST(JetLogCheckpointTest, CopiesInTheBackgroundAndKeepsTheLogShort)
     const QString wal = path + QStringLiteral("-wal");
     qint64 longest = 0;
     {
-        JetLogCheckpoint checkpoint(db, Pages);
+        JetLogCheckpoint checkpoint(db, Pages, 2 * Pages);
         JetStatement add(db, u"INSERT INTO Bars (b) VALUES (zeroblob(5000))");
         for (int k = 0; k < Commits; ++k) {
             ASSERT_FALSE(db.beginTrans());
