@@ -239,6 +239,18 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
 {
     Result result;
     const Settings &s = m_settings;
+    // The settings the loop tests on every bar, in locals the compiler can keep in registers
+    // (the stores into the point store could otherwise alias them).
+    const bool boxByBox = s.boxByBox;
+    const bool allPoints = s.allPoints;
+    const bool bullishP = s.bullishP;
+    const bool relStrength = s.relStrength;
+    const bool oneBox = s.oneBox;
+    const bool debugLogging = s.debugLogging;
+    const bool trackInactivePeriods = s.trackInactivePeriods;
+    const bool setLastValuesDifferently = s.setLastValuesDifferently;
+    const bool showProgress = static_cast<bool>(s.progress);
+    const int64_t dataOffset = s.dataOffset;
     m_intraday = intraday;
     m_store.intradayData = intraday;
     m_store.boxesInColumn = 0;
@@ -256,7 +268,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
 
     const int32_t ds = s.dataSeries;
     const bool closeOnly = ds == DataSeriesCode::Weekly || ds == DataSeriesCode::Monthly
-        || s.relStrength || (ds != DataSeriesCode::WhateverAvailable && ds != DataSeriesCode::DailyHighLow);
+        || relStrength || (ds != DataSeriesCode::WhateverAvailable && ds != DataSeriesCode::DailyHighLow);
     const int n = s.reversalBoxes;
 
     // Start phase: two candidates follow the highest and lowest value until a move of the
@@ -289,7 +301,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
     for (; index < count && !found && !stopped; ++index) {
         const PriceBar &bar = bars[index];
         const double date = bar.date;
-        if (s.trackInactivePeriods)
+        if (trackInactivePeriods)
             checkInactivePeriod(date);
         if (!haveCandidates) {
             // Both candidates start at the first of the series' fields that holds a price
@@ -303,7 +315,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                 result.lastDataBar = static_cast<int64_t>(index);
                 continue;
             }
-            const double v = convertPrice(first, s.dataOffset);
+            const double v = convertPrice(first, dataOffset);
             if (v < 0) {
                 stopped = true;
                 break;
@@ -318,7 +330,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
             const double raw = fieldValue(bar, fields[f]);
             if (PriceBar::isNull(raw))
                 continue;
-            const double v = convertPrice(raw, s.dataOffset);
+            const double v = convertPrice(raw, dataOffset);
             // A negative price stops the start phase as it stops the pass.
             if (v < 0) {
                 stopped = true;
@@ -396,7 +408,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
         // one open range, kept here as bounds on the prices before conversion. A bar whose
         // prices all lie inside skips conversion, rounding and the tests of each price. Worked
         // out once a bar has changed nothing (a column that moves on every bar gains nothing).
-        const double offsetValue = static_cast<double>(s.dataOffset) / 10000.0;
+        const double offsetValue = static_cast<double>(dataOffset) / 10000.0;
         double quietLow = 0;
         double quietHigh = 0;
         bool quietReady = false;
@@ -438,22 +450,22 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
         for (; index < count; ++index) {
             const PriceBar &bar = bars[index];
             const double date = bar.date;
-            if (s.debugLogging) {
+            if (debugLogging) {
                 const long long key = ::monthKey(date);
                 if (key != lastLoggedMonth) {
                     lastLoggedMonth = key;
                     Utilities::PrintLogFileMessage(
                         s.chartCode + QStringLiteral(" ")
-                        + (s.relStrength ? QStringLiteral("RS") : QString()) + QStringLiteral(",")
+                        + (relStrength ? QStringLiteral("RS") : QString()) + QStringLiteral(",")
                         + QString::number(date, 'f', 5));
                 }
             }
-            if (s.trackInactivePeriods)
+            if (trackInactivePeriods)
                 checkInactivePeriod(date);
             if (ds != DataSeriesCode::Monthly && lastDate != 0 && date - lastDate >= gapDays)
                 setPoint(gapMarker);
 
-            if (!quietReady && !previousBarChanged && !s.boxByBox)
+            if (!quietReady && !previousBarChanged && !boxByBox)
                 setQuietRange();
             // A Null price is no number and never lies inside.
             const bool quiet = quietReady
@@ -483,14 +495,14 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                         highRead = true;
                     else if (field == Field::Low)
                         lowRead = true;
-                    double p = convertPrice(raw, s.dataOffset);
+                    double p = convertPrice(raw, dataOffset);
                     if (p < 0) {
                         stopped = true;
                         break;
                     }
                     const int m = p > point.dblValue ? 1 : (p < point.dblValue ? 2 : 0);
                     bool changesNothing = false;   // provably, without rounding the price
-                    if (m != 0 && m != direction && !s.boxByBox) {
+                    if (m != 0 && m != direction && !boxByBox) {
                         // Most prices against the column come nowhere near a reversal: test
                         // them against the reach of the point before rounding them.
                         reachFor(m);
@@ -502,18 +514,18 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                                                     : p < reach.threshold - margin;
                         }
                     }
-                    if (!changesNothing && m != 0 && m == direction && !s.boxByBox) {
+                    if (!changesNothing && m != 0 && m == direction && !boxByBox) {
                         // A price that rounds back into the column's top box changes nothing.
                         limitFor();
                         changesNothing = limit.valid && (m == 1 ? p < limit.limit : p >= limit.limit);
                     }
                     if (m != 0 && !changesNothing) {
-                        p = s.boxByBox ? GridPaper::RoundPointOn(m_ladder.ladder(), p, m)
+                        p = boxByBox ? GridPaper::RoundPointOn(m_ladder.ladder(), p, m)
                                        : m_ladder.roundPoint(p, m);
                         bool changed = false;
                         double previousDate = 0;
                         if (m != direction) {
-                            const bool reverses = !s.boxByBox && reach.valid && reachValue == point.dblValue
+                            const bool reverses = !boxByBox && reach.valid && reachValue == point.dblValue
                                     && reachMovement == m
                                 ? (m == 2 ? p <= reach.threshold : p >= reach.threshold)
                                 : m_ladder.threePointReversal(point.dblValue, p, m, n);
@@ -522,7 +534,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                                 if (pending)
                                     setBox(point);
                                 pending = false;
-                                if (!(s.oneBox && m_store.boxesInColumn == 1)) {
+                                if (!(oneBox && m_store.boxesInColumn == 1)) {
                                     ++m_store.curColumn;
                                     m_store.boxesInColumn = 0;
                                 }
@@ -530,7 +542,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                                     stopped = true;
                                     break;
                                 }
-                                m_store.boxesInColumn += s.boxByBox ? m_ladder.countPointsStepwise(p, point.dblValue)
+                                m_store.boxesInColumn += boxByBox ? m_ladder.countPointsStepwise(p, point.dblValue)
                                                                     : m_ladder.countPoints(p, point.dblValue);
                                 direction = m;
                                 changed = true;
@@ -542,7 +554,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                             const double t = beyond ? 0 : Charts::GetFloatAccuracy(p);
                             if (beyond || !(point.dblValue - t <= p && p <= point.dblValue + t)) {
                                 extended = true;
-                                m_store.boxesInColumn += s.boxByBox ? m_ladder.countPointsStepwise(point.dblValue, p)
+                                m_store.boxesInColumn += boxByBox ? m_ladder.countPointsStepwise(point.dblValue, p)
                                                                     : m_ladder.countPoints(point.dblValue, p);
                                 changed = true;
                             }
@@ -552,7 +564,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                             quietReady = false;
                             point.dtePoint = date;
                             point.dblValue = p;
-                            point.bIsPoint = s.bullishP ? true : p != 0;
+                            point.bIsPoint = bullishP ? true : p != 0;
                             if (newPeriod(previousDate, date)) {
                                 setBox(point);
                                 pending = false;
@@ -563,7 +575,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                                 m_store.chartMin = p;
                             if (p > m_store.chartMax)
                                 m_store.chartMax = p;
-                            if (s.allPoints && pending) {
+                            if (allPoints && pending) {
                                 setBox(point);
                                 pending = false;
                             }
@@ -571,7 +583,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                     }
                 }
                 done = (highRead && lowRead) || (ds == DataSeriesCode::DailyHighLow && j == 2)
-                    || field == Field::Close || s.relStrength || extended;
+                    || field == Field::Close || relStrength || extended;
             }
             if (stopped)
                 break;
@@ -579,11 +591,11 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
             lastDate = date;
             if (!PriceBar::isNull(bar.volume))
                 volumes.add(m_store.curColumn, static_cast<float>(bar.volume));
-            if (s.setLastValuesDifferently && !s.relStrength)
+            if (setLastValuesDifferently && !relStrength)
                 result.lastDataBar = static_cast<int64_t>(index);
             lastBarDate = date;
             ++records;
-            if (records % progressInterval == 0 && s.progress) {
+            if (records % progressInterval == 0 && showProgress) {
                 volumes.flush();
                 if (!s.progress(records, total)) {
                     ++index;
@@ -604,7 +616,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
     }
 
     if (!stopped) {
-        if (s.trackInactivePeriods)
+        if (trackInactivePeriods)
             checkInactivePeriodsCompleted();
         m_store.lastBoxValue = 0;
         m_store.lastBoxSize = 0;
