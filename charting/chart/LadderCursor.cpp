@@ -106,6 +106,16 @@ int LadderCursor::rungOfFar(double price)
     if (!m_ascending || count == 0)
         return m_ladder.GetIndex(price);
     int i = m_hint < count ? m_hint : count - 1;
+    // Within four rungs of the last, below the top rung: the starts at or below the price
+    // counted without a branch (a walk's end is seldom foreseen).
+    if (i >= 4 && i + 5 < count && m_ladder.startPoint(i - 4) <= price
+        && price < m_ladder.startPoint(i + 5)) {
+        int k = i - 4;
+        for (int t = -3; t <= 4; ++t)
+            k += m_ladder.startPoint(i + t) <= price ? 1 : 0;
+        m_hint = k;
+        return k;
+    }
     // A short walk from the last rung; when the price jumped further, strides doubling from
     // there and a halving search between the last two (still fewer looks than a search of a
     // long ladder).
