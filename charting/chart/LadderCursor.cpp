@@ -349,41 +349,9 @@ LadderCursor::ReversalReach LadderCursor::reversalReachFar(double pointValue, in
     const int top = m_ladder.rungCount() - 1;
     if (top < 0 || !m_ascending)
         return reach;
-    const int boxes = reversalBoxes < 1 ? 1 : reversalBoxes;
-    // On a logarithmic ladder a point on a rung start walks from start to start (each box the
-    // exact difference of two starts), while the box below holds ten tolerances (the walk
-    // looks five tolerances down).
-    if (m_ladder.isLogarithmic()) {
-        const int j = findRung(pointValue);
-        if (m_ladder.startPoint(j) == pointValue) {
-            bool exact = true;
-            int first = j;
-            int last = j;
-            if (movement == 2) {
-                first = j - boxes;
-                exact = first >= 1;
-                for (int k = j; exact && k > first; --k) {
-                    const double s = m_ladder.startPoint(k);
-                    exact = 10 * toleranceBound(s) <= m_ladder.increment(k - 1)
-                        || 10 * Charts::GetFloatAccuracy(s) <= m_ladder.increment(k - 1);
-                }
-            } else {
-                last = j + boxes;
-                exact = last < top;
-            }
-            if (exact) {
-                const double v = m_ladder.startPoint(movement == 2 ? first : last);
-                reach.threshold = movement == 2 ? v + Charts::GetFloatAccuracy(v)
-                                                : v - Charts::GetFloatAccuracy(v);
-                for (int i = first; i <= last; ++i) {
-                    if (m_ladder.increment(i) > reach.largestBox)
-                        reach.largestBox = m_ladder.increment(i);
-                }
-                reach.valid = true;
-                return reach;
-            }
-        }
-    }
+    if (m_ladder.isLogarithmic()
+        && reachOnRungs(findRung(pointValue), pointValue, movement, reversalBoxes, reach))
+        return reach;
     reach.valid = true;
     double v = pointValue;
     for (int i = 0; i < reversalBoxes || i == 0; ++i) {

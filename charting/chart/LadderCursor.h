@@ -138,42 +138,11 @@ public:
     };
     ReversalReach reversalReach(double pointValue, int movement, int reversalBoxes)
     {
-        // On a logarithmic ladder a point on a rung start walks from start to start (each box
-        // the exact difference of two starts), while the box below holds ten tolerances (the
-        // walk looks five tolerances down).
         const int j = m_logarithmic && m_ascending && m_ladder.rungCount() == m_knownCount
             ? knownRung(pointValue) : -1;
-        if (j >= 0 && m_ladder.startPoint(j) == pointValue) {
-            const int top = m_knownCount - 1;
-            const int boxes = reversalBoxes < 1 ? 1 : reversalBoxes;
-            bool exact = true;
-            int first = j;
-            int last = j;
-            if (movement == 2) {
-                first = j - boxes;
-                exact = first >= 1;
-                for (int k = j; exact && k > first; --k) {
-                    const double s = m_ladder.startPoint(k);
-                    exact = 10 * toleranceBound(s) <= m_ladder.increment(k - 1)
-                        || 10 * Charts::GetFloatAccuracy(s) <= m_ladder.increment(k - 1);
-                }
-            } else {
-                last = j + boxes;
-                exact = last < top;
-            }
-            if (exact) {
-                ReversalReach reach;
-                const double v = m_ladder.startPoint(movement == 2 ? first : last);
-                reach.threshold = movement == 2 ? v + Charts::GetFloatAccuracy(v)
-                                                : v - Charts::GetFloatAccuracy(v);
-                for (int i = first; i <= last; ++i) {
-                    if (m_ladder.increment(i) > reach.largestBox)
-                        reach.largestBox = m_ladder.increment(i);
-                }
-                reach.valid = true;
-                return reach;
-            }
-        }
+        ReversalReach reach;
+        if (j >= 0 && reachOnRungs(j, pointValue, movement, reversalBoxes, reach))
+            return reach;
         return reversalReachFar(pointValue, movement, reversalBoxes);
     }
 
@@ -218,6 +187,44 @@ private:
     double roundPointAt(double price, int direction, int rung);
     int countPointsFar(double a, double b);
     ReversalReach reversalReachFar(double pointValue, int movement, int reversalBoxes);
+    // On a logarithmic ladder a point on a rung start (rung j) walks from start to start (each
+    // box the exact difference of two starts), while the box below holds ten tolerances (the
+    // walk looks five tolerances down). False where that does not hold.
+    bool reachOnRungs(int j, double pointValue, int movement, int reversalBoxes,
+                      ReversalReach &reach) const
+    {
+        if (m_ladder.startPoint(j) != pointValue)
+            return false;
+        const int top = m_ladder.rungCount() - 1;
+        const int boxes = reversalBoxes < 1 ? 1 : reversalBoxes;
+        int first = j;
+        int last = j;
+        if (movement == 2) {
+            first = j - boxes;
+            if (first < 1)
+                return false;
+            for (int k = j; k > first; --k) {
+                const double s = m_ladder.startPoint(k);
+                if (!(10 * toleranceBound(s) <= m_ladder.increment(k - 1)
+                      || 10 * Charts::GetFloatAccuracy(s) <= m_ladder.increment(k - 1)))
+                    return false;
+            }
+        } else {
+            last = j + boxes;
+            if (last >= top)
+                return false;
+        }
+        const double v = m_ladder.startPoint(movement == 2 ? first : last);
+        reach.threshold = movement == 2 ? v + Charts::GetFloatAccuracy(v)
+                                        : v - Charts::GetFloatAccuracy(v);
+        reach.largestBox = 0;
+        for (int i = first; i <= last; ++i) {
+            if (m_ladder.increment(i) > reach.largestBox)
+                reach.largestBox = m_ladder.increment(i);
+        }
+        reach.valid = true;
+        return true;
+    }
     ExtensionLimit extensionLimitFar(double pointValue, int direction);
     // The remembered rung of a value, or -1.
     int knownRung(double price) const
