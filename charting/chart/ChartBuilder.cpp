@@ -479,10 +479,12 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
             bool lowRead = false;
             bool done = quiet;
             bool barChanged = false;
+            const bool useClose = closeOnly
+                || (ds == DataSeriesCode::WhateverAvailable
+                    && (PriceBar::isNull(bar.high) || PriceBar::isNull(bar.low)));
             for (int j = 1; j <= 2 && !done; ++j) {
                 Field field;
-                if (closeOnly || (ds == DataSeriesCode::WhateverAvailable
-                                  && (PriceBar::isNull(bar.high) || PriceBar::isNull(bar.low))))
+                if (useClose)
                     field = Field::Close;
                 else if (d0 == 1)
                     field = j == 1 ? Field::High : Field::Low;
@@ -595,7 +597,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                 result.lastDataBar = static_cast<int64_t>(index);
             lastBarDate = date;
             ++records;
-            if (records % progressInterval == 0 && showProgress) {
+            if (showProgress && records % progressInterval == 0) {
                 volumes.flush();
                 if (!s.progress(records, total)) {
                     ++index;
