@@ -104,13 +104,13 @@ public:
         // Two rung starts of a logarithmic ladder looked up before, below the top rung, whose
         // tolerances lie far inside their boxes: the count is the difference of their rungs
         // (see the general case for why).
-        if (m_logarithmic && m_ascending && m_ladder.rungCount() == m_knownCount) {
-            const double low = a < b ? a : b;
-            const double high = a < b ? b : a;
-            const int rl = knownRung(low);
+        const double low = a < b ? a : b;
+        const double high = a < b ? b : a;
+        const int rl = knownRung(low);
+        if (rl >= 1) {
             const int rh = knownRung(high);
             const int top = m_knownCount - 1;
-            if (rl >= 1 && rh >= rl && rh + 1 < top && m_ladder.startPoint(rl) == low
+            if (rh >= rl && rh + 1 < top && m_ladder.startPoint(rl) == low
                 && m_ladder.startPoint(rh) == high
                 && toleranceBound(low) < 0.5 * m_ladder.increment(rl)) {
                 const double s = m_ladder.startPoint(rh + 1);
@@ -138,8 +138,7 @@ public:
     };
     ReversalReach reversalReach(double pointValue, int movement, int reversalBoxes)
     {
-        const int j = m_logarithmic && m_ascending && m_ladder.rungCount() == m_knownCount
-            ? knownRung(pointValue) : -1;
+        const int j = knownRung(pointValue);
         ReversalReach reach;
         if (j >= 0 && reachOnRungs(j, pointValue, movement, reversalBoxes, reach))
             return reach;
@@ -159,8 +158,7 @@ public:
     {
         // A point on a rung start of a logarithmic ladder below the top rung (see the general
         // case for the rules).
-        const int j = m_logarithmic && m_ascending && m_ladder.rungCount() == m_knownCount
-            ? knownRung(pointValue) : -1;
+        const int j = knownRung(pointValue);
         if (j >= 1 && j + 1 < m_knownCount && m_ladder.startPoint(j) == pointValue
             && m_ladder.increment(j) > 0) {
             if (direction == 1) {
@@ -226,9 +224,11 @@ private:
         return true;
     }
     ExtensionLimit extensionLimitFar(double pointValue, int direction);
-    // The remembered rung of a value, or -1.
+    // The remembered rung of a value on an ascending logarithmic ladder, or -1.
     int knownRung(double price) const
     {
+        if (!m_logarithmic || !m_ascending || m_ladder.rungCount() != m_knownCount)
+            return -1;
         if (price == m_known[0].price)
             return m_known[0].rung;
         if (price == m_known[1].price)
@@ -238,13 +238,8 @@ private:
     // The rung of a price walked to from the last one, without growing the ladder.
     int findRung(double price) const
     {
-        if (m_logarithmic && m_ladder.rungCount() == m_knownCount) {
-            if (price == m_known[0].price)
-                return m_known[0].rung;
-            if (price == m_known[1].price)
-                return m_known[1].rung;
-        }
-        return walkToRung(price);
+        const int known = knownRung(price);
+        return known >= 0 ? known : walkToRung(price);
     }
     int walkToRung(double price) const;
     void remember(double price, int rung, int count) const
