@@ -6,6 +6,8 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -119,8 +121,16 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
 
 void frmAbout::openAgreement()
 {
-    // The system's viewer for text files stands in for the old editor; failures stay silent.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(AppStart::gsAppPath).filePath(QStringLiteral("EULA.txt"))));
+    // The system's viewer for text files stands in for the old editor.
+    const QString path = QDir(AppStart::gsAppPath).filePath(QStringLiteral("EULA.txt"));
+    int32_t failure = 0;
+    if (!QFileInfo(path).isFile())
+        failure = 9806;
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        failure = 9807;
+    if (failure != 0)
+        QMessageBox::warning(this, Language::GetString(9805, QStringLiteral("Licence Agreement")),
+                             Language::GetMessage(failure, {QDir::toNativeSeparators(path)}));
 }
 
 void frmAbout::openEmail()

@@ -17,10 +17,12 @@
 #include "charting/core/Errors.h"
 #include "charting/core/Events.h"
 #include "charting/core/General.h"
+#include "charting/core/HelpTopics.h"
 #include "charting/core/Language.h"
 #include "charting/core/LogFile.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/core/ui/GridHelpers.h"
+#include "charting/core/ui/HelpViewer.h"
 #include "charting/core/ui/frmDontShowAgainDialog.h"
 #include "charting/core/ui/WidgetMousePointer.h"
 #include "charting/core/ui/WindowedErrorPresenter.h"
@@ -316,6 +318,8 @@ bool frmMDI::Load(const QString &appPath, const QString &commandLine)
         return false;
     }
     installServices();
+    HelpViewer::setReporter([](const QString &title, const QString &text) { hooks().notice(title, text); });
+    HelpViewer::InstallF1Key();
     // Attachments the mail program has read since the last run.
     MailClient::removeAttachments();
     InitialiseControls();
@@ -1247,7 +1251,8 @@ void frmMDI::openPatternRecog()
     if (!window) {
         frmPatternRecog::Hooks patternHooks;
         patternHooks.refreshForms = [this](int32_t message) { RefreshForms(message, openedChild<frmPatternRecog>()); };
-        patternHooks.help = [this] { MenuClicked(80); };
+        // Help answers as F1 in the window: its own topic.
+        patternHooks.help = [this] { HelpViewer::ShowFor(openedChild<frmPatternRecog>()); };
         window = new frmPatternRecog(*m_database, patternHooks, m_mdi);
     }
     General::FormBusy(this, false);
@@ -1303,7 +1308,7 @@ void frmMDI::openSystemTester()
     QWidget *window = openedChild<frmSystemTester>();
     if (!window) {
         frmSystemTester::Hooks testerHooks;
-        testerHooks.help = [this] { MenuClicked(80); };
+        testerHooks.help = [this] { HelpViewer::ShowFor(openedChild<frmSystemTester>()); };
         testerHooks.setStatusText = [this](const QString &text) { SetStatusText(text); };
         window = new frmSystemTester(*m_database, testerHooks, m_mdi);
     }
@@ -1383,9 +1388,5 @@ void frmMDI::mnuDataOnlineUpdate_Click()
 
 void frmMDI::mnuHelpContents_Click()
 {
-    const QString help = QDir(AppStart::gsAppPath).filePath(QStringLiteral("Help/CORVANEAPPV40.CHM"));
-    if (QFileInfo(help).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-        return;
-    hooks().notice(Language::GetString(9801, QStringLiteral("Help Not Available")),
-                   Language::GetMessage(9802, {help}));
+    HelpViewer::ShowPage(HelpTopics::contentsPage(), this);
 }

@@ -172,7 +172,7 @@ std::optional<DateProblem> checkDates(const ComboChoice &from, const ComboChoice
     if (!fromDate.isEmpty() && !toDate.isEmpty()) {
         const auto a = parseDate(fromDate), b = parseDate(toDate);
         if (a && b && *a > *b)
-            return DateProblem{false, Language::GetString(468, QStringLiteral("The Date To value cannot be less thant the Date From value.")), toTitle};
+            return DateProblem{false, Language::GetString(468, QStringLiteral("The Date To value cannot be less than the Date From value.")), toTitle};
     }
     return std::nullopt;
 }

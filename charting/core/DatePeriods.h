@@ -28,7 +28,7 @@ inline constexpr PeriodEntry kPeriods[] = {
     {459, u"Last Week", 7},
     {460, u"Last Fortnight", 14},
     {461, u"Last Month", kLastMonth},
-    {462, u"Last Bullish % Calcualtion", kLastBullishPDate},
+    {462, u"Last Bullish % Calculation", kLastBullishPDate},
 };
 
 // "dd-mmm-yyyy" with the locale's month abbreviation (05-Mar-2008).

@@ -29,7 +29,7 @@ thread_local ErrorTrap *activeTrap = nullptr;
 QString abortedLine(int number, const QString &description, const QString &location)
 {
     return Utilities::logPrefix() + QStringLiteral("Error No: ") + QString::number(number)
-        + QStringLiteral(": ") + description + QStringLiteral(" Operation aborted. Subrouteen: ")
+        + QStringLiteral(": ") + description + QStringLiteral(" Operation aborted. Subroutine: ")
         + location;
 }
 
@@ -103,7 +103,7 @@ ErrorAction HandleError(int number, const QString &description, int line, const 
                                   + QString::number(number) + u'@' + QString::number(line)
                                   + QStringLiteral(": ") + description
                                   + QStringLiteral(". User clicked ") + buttonWord(action)
-                                  + QStringLiteral(" button. Subrouteen: ") + location);
+                                  + QStringLiteral(" button. Subroutine: ") + location);
         }
         if (action == ErrorAction::Exit) {
             LogFile::WriteLogLine(Utilities::logPrefix()

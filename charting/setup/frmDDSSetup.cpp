@@ -1,4 +1,5 @@
 #include "charting/setup/frmDDSSetup.h"
+#include "charting/core/HelpTopics.h"
 
 #include "charting/core/Language.h"
 #include "charting/setup/SetupPageControls.h"
@@ -67,7 +68,7 @@ frmDDSSetup::frmDDSSetup(Hooks hooks, QWidget *parent)
     auto *findRow = new QHBoxLayout;
     m_cmdFind = new QPushButton(text(330, "&Find..."), msPage);
     m_lblFind = wrappedLabel(text(338, "Click the Find button if you would like Corvane to search your hard disk for "
-                                       "Metastock data and configure Corvane apropriately."),
+                                       "Metastock data and configure Corvane appropriately."),
                              msPage);
     findRow->addWidget(m_cmdFind, 0, Qt::AlignTop);
     findRow->addWidget(m_lblFind, 1);
@@ -249,7 +250,7 @@ void frmDDSSetup::SetControlStatus()
 
 void frmDDSSetup::SetHelpContextID()
 {
-    setProperty("helpContextId", DDSSetup::helpContextId(m_tabs->currentIndex()));
+    setProperty(HelpTopics::ContextProperty, DDSSetup::helpContextId(m_tabs->currentIndex()));
 }
 
 bool frmDDSSetup::ValidateAndSaveMSRootDir()
@@ -267,7 +268,7 @@ void frmDDSSetup::cmdSetup_Click()
         m_tabs->setCurrentIndex(page);
         return;
     }
-    QMessageBox box(QMessageBox::Information, text(1062, "No Aditional Information Required"),
+    QMessageBox box(QMessageBox::Information, text(1062, "No Additional Information Required"),
                     text(1061, "This data source does not require any additional information."), QMessageBox::Ok, this);
     box.exec();
 }

@@ -7,6 +7,7 @@
 #include "charting/chart/ui/BoxSettingRecentList.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
+#include "charting/core/HelpTopics.h"
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/database/Charts.h"
@@ -133,6 +134,7 @@ frmChartOptions::frmChartOptions(clsCVNOptions *options, const QString &database
     LoadOptions();
     tabOptions->setCurrentIndex(4);
     m_helpContextId = 71;
+    setProperty(HelpTopics::ContextProperty, m_helpContextId);
 }
 
 frmChartOptions::~frmChartOptions() = default;
@@ -171,6 +173,7 @@ void frmChartOptions::InitialiseControls()
         combo->setSorted(false);
         combo->setLimitToList(true);
         combo->setToolTip(boxTip);
+        combo->setProperty(HelpTopics::PageProperty, HelpTopics::boxSettingsPage());
         boxGrid->addWidget(label(caption, fraChartSelectField), row, 0);
         boxGrid->addWidget(combo, row++, 1);
     }
@@ -239,7 +242,7 @@ void frmChartOptions::InitialiseControls()
     chkIncludeRSMA = new QCheckBox(text(1302, u"RS Market Average"), fraSaving);
     chkIncludeRS2MA = new QCheckBox(text(1303, u"RS Additional Market Average"), fraSaving);
     chkSaveRSRatioMultiplier = new QCheckBox(text(1152, u"RS Ratio Multiplier"), fraSaving);
-    chkSaveRS2RatioMultiplier = new QCheckBox(text(1304, u"RS Aditional  Ratio Multiplier"), fraSaving);
+    chkSaveRS2RatioMultiplier = new QCheckBox(text(1304, u"RS Additional Ratio Multiplier"), fraSaving);
     savingGrid->addWidget(optAutoSave, 0, 0, 1, 2);
     savingGrid->addWidget(optManualSave, 1, 0, 1, 2);
     savingGrid->addWidget(label(text(1301, u"Include the following when saving:"), fraSaving), 2, 0, 1, 2);
@@ -368,7 +371,10 @@ void frmChartOptions::InitialiseControls()
                            txtOThickness, txtTrendLineThickness, txtNoOfDays})
         box->installEventFilter(this);
     connect(tabOptions, &QTabWidget::currentChanged, this,
-            [this](int tab) { m_helpContextId = tab >= 0 && tab <= 4 ? 67 + tab : 101; });
+            [this](int tab) {
+                m_helpContextId = tab >= 0 && tab <= 4 ? 67 + tab : 101;
+                setProperty(HelpTopics::ContextProperty, m_helpContextId);
+            });
 }
 
 void frmChartOptions::LoadOptions()
@@ -481,6 +487,7 @@ void frmChartOptions::SetTab(int32_t tab)
     }
     tabOptions->setCurrentIndex(tab);
     m_helpContextId = 67 + tab;
+    setProperty(HelpTopics::ContextProperty, m_helpContextId);
 }
 
 void frmChartOptions::leaveTextBox(QLineEdit *box)

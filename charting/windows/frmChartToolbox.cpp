@@ -10,6 +10,7 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/DatePeriods.h"
 #include "charting/core/General.h"
+#include "charting/core/HelpTopics.h"
 #include "charting/core/Language.h"
 #include "charting/core/StatusDisplay.h"
 #include "charting/database/Charts.h"
@@ -430,8 +431,10 @@ void frmChartToolbox::InitialiseControls()
     const QString boxHelp = QStringLiteral("Select this item and press F1 for box setting help.");
     for (QWidget *combo : {static_cast<QWidget *>(m_scboBoxSetting), static_cast<QWidget *>(m_scboDataSeries),
                            static_cast<QWidget *>(m_rs[0].boxCombo), static_cast<QWidget *>(m_rs[1].boxCombo),
-                           static_cast<QWidget *>(m_rs[0].dataSeries), static_cast<QWidget *>(m_rs[1].dataSeries)})
+                           static_cast<QWidget *>(m_rs[0].dataSeries), static_cast<QWidget *>(m_rs[1].dataSeries)}) {
         combo->setToolTip(boxHelp);
+        combo->setProperty(HelpTopics::PageProperty, HelpTopics::boxSettingsPage());
+    }
     m_lblChartNo->setText(Language::GetMessage(107, {QStringLiteral("0"), QStringLiteral("0")},
                                                QStringLiteral("Chart [!Position] of [!Count]")));
     m_lblDatePrompt->setText(Language::GetMessage(

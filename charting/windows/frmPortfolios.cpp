@@ -438,12 +438,12 @@ bool frmPortfolios::CheckBullishPDelete()
     if (mbMultiRowEdit) {
         if (mnBullishPDeleteAnswer == 0)
             mnBullishPDeleteAnswer = ask(QMessageBox::Question, 831, u"Delete Bullish Percent Data"_qs,
-                                         text(830, "This action will delete all bullish percent data asocated with all selected portfolios. Are you sure you want to do this?"),
+                                         text(830, "This action will delete all bullish percent data associated with all selected portfolios. Are you sure you want to do this?"),
                                          QMessageBox::Ok | QMessageBox::Cancel);
         return mnBullishPDeleteAnswer != QMessageBox::Cancel;
     }
     return ask(QMessageBox::Question, 831, u"Delete Bullish Percent Data"_qs,
-               text(832, "This action will delete all bullish percent data asocated with this portfolio. Are you sure you want to do this?"),
+               text(832, "This action will delete all bullish percent data associated with this portfolio. Are you sure you want to do this?"),
                QMessageBox::Ok | QMessageBox::Cancel)
         != QMessageBox::Cancel;
 }

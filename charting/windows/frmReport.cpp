@@ -122,7 +122,7 @@ frmReport::frmReport(QWidget *parent)
     const Button buttons[] = {
         {u"Save", 1200, u"Save report", QStyle::SP_DialogSaveButton},
         {u"SortAsc", 1202, u"Sort selection in ascending order", QStyle::SP_ArrowUp},
-        {u"SortDesc", 1201, u"Sort selection in decending order", QStyle::SP_ArrowDown},
+        {u"SortDesc", 1201, u"Sort selection in descending order", QStyle::SP_ArrowDown},
     };
     for (const Button &b : buttons) {
         QAction *action = m_toolbar->addAction(style()->standardIcon(b.icon), QString());

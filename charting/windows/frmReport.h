@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include "charting/core/HelpTopics.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,7 +34,11 @@ public:
     void setReportDate(double date) { m_reportDate = date; }
     void setIgnoreEvent(bool ignore) { m_ignoreEvent = ignore; }
     int32_t helpTopic() const { return m_helpTopic; }
-    void setHelpTopic(int32_t topic) { m_helpTopic = topic; }
+    void setHelpTopic(int32_t topic)
+    {
+        m_helpTopic = topic;
+        setProperty(HelpTopics::ContextProperty, topic);
+    }
 
     // A main-window menu command: print, print at once, preview, copy.
     void MenuClicked(int32_t menuItem);

@@ -1115,7 +1115,7 @@ bool frmViewCharts::CheckRSMarketAverage(bool vbShowMessage)
         return true;
     if (vbShowMessage && !rs->IsBullishP()) {
         const QString text = Language::GetString(
-            878, QStringLiteral("To display a reltive strength chart you must select a market average in the Chart Toolbox."));
+            878, QStringLiteral("To display a relative strength chart you must select a market average in the Chart Toolbox."));
         const QString title = Language::GetString(879, QStringLiteral("Select Market Average"));
         if (m_showMessage)
             m_showMessage(text, title);

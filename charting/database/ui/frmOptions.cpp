@@ -1,4 +1,5 @@
 #include "charting/database/ui/frmOptions.h"
+#include "charting/core/HelpTopics.h"
 
 #include "charting/core/Clock.h"
 #include "charting/core/CorvaneGen.h"
@@ -300,6 +301,7 @@ void frmOptions::tabOptions_Click(int tab)
 {
     static const int contexts[] = {83, 84, 85};
     m_helpContextId = tab >= 0 && tab < 3 ? contexts[tab] : 43;
+    setProperty(HelpTopics::ContextProperty, m_helpContextId);
 }
 
 void frmOptions::LoadOptions()

@@ -1,6 +1,9 @@
 #include "charting/app/frmMDI.h"
 #include "charting/app/frmMainMenu.h"
 #include "charting/core/General.h"
+#include "charting/core/HelpTopics.h"
+#include "charting/windows/frmChartOptions.h"
+#include "platform/settings/ProgramFolder.h"
 #include "charting/database/CleanDB.h"
 #include "charting/database/StatusWindow.h"
 #include "charting/dataio/ImportSelection.h"
@@ -16,6 +19,8 @@
 #include "platform/jet/JetDynaset.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ShellFixture.h"
+#include "tests/support/OpenedUrls.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/WhenModal.h"
 
 #include <QAction>
@@ -25,6 +30,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -216,13 +223,71 @@ TEST_F(ShellStartTest, PlacementFillsTheScreenAndKeepsWindowsUsable)
     EXPECT_TRUE(window.mdiArea()->currentSubWindow()->isMaximized());
 }
 
+// F1 opens the topic of the window the user is in; Help > Contents the contents page.
+TEST_F(ShellStartTest, HelpOpensTheTopicOfTheWindowInUse)
+{
+    frmMDI window;
+    start(window);
+    ASSERT_TRUE(ProgramFolder::installShippedFiles(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help"),
+                                                   HelpTopics::folder()));
+    OpenedUrls browser;
+    const auto opened = [&browser] {
+        return browser.urls.isEmpty() ? QString()
+                                      : QFileInfo(browser.urls.last().toLocalFile()).fileName()
+                + (browser.urls.last().hasFragment() ? u'#' + browser.urls.last().fragment() : QString());
+    };
+
+    window.findChild<QAction *>(QStringLiteral("Help"))->trigger();
+    EXPECT_EQ(opened(), QStringLiteral("index.html"));
+
+    // A child window: F1 to the control that has the focus, and its Help button.
+    window.MenuClicked(52);
+    QWidget *tester = window.mdiArea()->currentSubWindow()->widget();
+    tester->activateWindow();
+    QApplication::setActiveWindow(&window);
+    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : tester;
+    QTest::keyClick(focus, Qt::Key_F1);
+    EXPECT_EQ(opened(), QStringLiteral("system-tester.html"));
+    browser.urls.clear();
+    window.MenuClicked(51);
+    QWidget *patterns = window.mdiArea()->currentSubWindow()->widget();
+    QPushButton *help = nullptr;
+    for (QPushButton *button : patterns->findChildren<QPushButton *>())
+        if (button->text().remove(u'&') == QStringLiteral("Help"))
+            help = button;
+    ASSERT_NE(help, nullptr);
+    QTest::mouseClick(help, Qt::LeftButton);
+    EXPECT_EQ(opened(), QStringLiteral("pattern-recognition.html"));
+
+    // A modal dialog: the page of its current tab, and a box-setting list's own topic.
+    QString onTab, onBoxList;
+    whenModalOf<frmChartOptions>([&](frmChartOptions *options) {
+        auto *tabs = options->findChild<QTabWidget *>();
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : options, Qt::Key_F1);
+        onTab = opened();
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+        for (QWidget *child : options->findChildren<QWidget *>())
+            if (child->property(HelpTopics::PageProperty).isValid() && child->isVisible()) {
+                QTest::keyClick(child, Qt::Key_F1);
+                onBoxList = opened();
+                break;
+            }
+        QTest::keyClick(options, Qt::Key_Escape);
+    });
+    window.MenuClicked(62);
+    EXPECT_EQ(onTab, QStringLiteral("chart-options.html#functions"));
+    EXPECT_EQ(onBoxList, QStringLiteral("box-settings.html"));
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+}
+
 TEST_F(ShellStartTest, HelpAndDownloadAlwaysAnswer)
 {
     frmMDI window;
     start(window);
-    window.MenuClicked(80);   // no help file shipped: said so
+    window.MenuClicked(80);   // a program folder without its help: said so, naming the page
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices.first().contains(QStringLiteral("Help/CORVANEAPPV40.CHM"))) << notices.first().toStdString();
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("Help/index.html"))) << notices.first().toStdString();
     window.findChild<QAction *>(QStringLiteral("Help"))->trigger();   // the toolbar's Help too
     EXPECT_EQ(notices.size(), 2);
 

@@ -18,6 +18,7 @@
 #include "platform/jet/JetDynaset.h"
 #include "platform/winmsg/WinMsgClient.h"
 #include "tests/charting/app/RecordingPresenter.h"
+#include "tests/support/OpenedUrls.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
 #include "tests/charting/app/ShellFixture.h"
@@ -250,6 +251,19 @@ TEST_F(frmMDITest, AboutBoxShowsVersionBuildAndAddress)
     EXPECT_EQ(frmAbout::buildText(12345), QStringLiteral("Build 12345"));
     EXPECT_EQ(about.lblEmail->text(), QStringLiteral("help@example.org"));
     about.show();
+
+    // The agreement link: a missing file is said, a present one opened.
+    OpenedUrls viewer;
+    const QString missing = answeringMessageBox([&] { QTest::mouseClick(about.lblAgreement, Qt::LeftButton); });
+    EXPECT_TRUE(missing.contains(QStringLiteral("EULA.txt"))) << missing.toStdString();
+    EXPECT_TRUE(viewer.urls.isEmpty());
+    QFile agreement(QDir(env.programDir()).filePath(QStringLiteral("EULA.txt")));
+    ASSERT_TRUE(agreement.open(QIODevice::WriteOnly));
+    agreement.close();
+    QTest::mouseClick(about.lblAgreement, Qt::LeftButton);
+    ASSERT_EQ(viewer.urls.size(), 1);
+    EXPECT_EQ(viewer.urls.first().fileName(), QStringLiteral("EULA.txt"));
+
     QTest::keyClick(&about, Qt::Key_Escape);
     EXPECT_FALSE(about.isVisible());
 }

@@ -64,7 +64,7 @@ TEST(DatePeriodsTest, ChecksOfAFromToPair)
     CoreFixture f;
     const Data::ComboChoice none;
     const Data::ComboChoice typedBad{std::nullopt, QString(), s(u"30/02/2008")};
-    const Data::ComboChoice lastCalc{Data::kLastBullishPDate, s(u"Last Bullish % Calcualtion"), QString()};
+    const Data::ComboChoice lastCalc{Data::kLastBullishPDate, s(u"Last Bullish % Calculation"), QString()};
 
     auto problem = Data::checkDates(typedBad, none, QString(), QString());
     ASSERT_TRUE(problem);
@@ -84,7 +84,7 @@ TEST(DatePeriodsTest, ChecksOfAFromToPair)
 
     problem = Data::checkDates(none, none, s(u"12-Mar-2008"), s(u"11-Mar-2008"));
     ASSERT_TRUE(problem);
-    EXPECT_EQ(problem->text, s(u"The Date To value cannot be less thant the Date From value."));
+    EXPECT_EQ(problem->text, s(u"The Date To value cannot be less than the Date From value."));
     EXPECT_FALSE(Data::checkDates(none, none, s(u"12-Mar-2008"), s(u"12-Mar-2008")));
     EXPECT_FALSE(Data::checkDates(none, none, QString(), s(u"12-Mar-2008")));
 }

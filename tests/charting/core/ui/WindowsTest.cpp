@@ -262,7 +262,7 @@ TEST(DateCombosTest, FillDetermineAndValidate)
     Data::LoadDateCombo(&to, false);
     EXPECT_EQ(from.count(), 8);
     EXPECT_EQ(to.count(), 7);
-    EXPECT_EQ(from.itemText(7), s(u"Last Bullish % Calcualtion"));
+    EXPECT_EQ(from.itemText(7), s(u"Last Bullish % Calculation"));
     EXPECT_EQ(from.currentText(), s(u"__/__/__"));
     EXPECT_EQ(Data::DetermineDate(&from), QString());
 
