@@ -220,7 +220,7 @@ std::optional<GridPaperEditor::CheckFailure> GridPaperEditor::ValidateGridPaper(
     for (int row = 1; row <= last; ++row) {
         if (hasData(StartColumn, row) && hasData(EndColumn, row) && cellNumber(EndColumn, row) > 0
             && !boxAboveZero(row)) {
-            return failure(4, 743, QStringLiteral("There appears to be a row in the grid which is missing a Sqare Size value. Every non-blank row in the grid must contain a Box Size value."),
+            return failure(4, 743, QStringLiteral("There appears to be a row in the grid which is missing a Square Size value. Every non-blank row in the grid must contain a Box Size value."),
                            744, QStringLiteral("No Box Size Value"), cellFocus(BoxSizeColumn, row));
         }
     }

@@ -194,7 +194,7 @@ bool DeleteCharts(StatusWindow &status, int32_t months, float share, bool sample
 
     status.SetCancelEnabled(false);
     status.FormBusy(true);
-    status.SetStatusText(Language::GetString(448, QStringLiteral("Checking for inactive securites/indices (please wait)...")));
+    status.SetStatusText(Language::GetString(448, QStringLiteral("Checking for inactive securities/indices (please wait)...")));
     pumpMessages();
 
     if (RtStatus error = db.open(databasePath))

@@ -39,7 +39,7 @@ bool MSFolderSettings::CheckMSRootDir(const QString &folder, int32_t source)
         return true;
     m_services.showFolderPage();
     m_services.notify(Language::GetString(711, QStringLiteral("No Metastock Data")),
-                      Language::GetString(710, QStringLiteral("The Metastock folder you have specifed does not contain "
+                      Language::GetString(710, QStringLiteral("The Metastock folder you have specified does not contain "
                                                               "any Metastock data.")),
                       false);
     msRootDirChanged = false;
@@ -83,7 +83,7 @@ QString MSFolderSettings::Find(bool rowsExist, int32_t source, const QString &bo
 {
     if (rowsExist &&
         !m_services.askOkCancel(Language::GetString(questionTitleId, QStringLiteral("Metastock Find")),
-                                Language::GetString(713, QStringLiteral("This Find operation will overwrite you existing "
+                                Language::GetString(713, QStringLiteral("This Find operation will overwrite your existing "
                                                                         "Metastock folder information. Please click OK "
                                                                         "to proceed."))))
         return boxText;

@@ -213,7 +213,7 @@ QWidget *frmWizard::buildMetaStockPage()
     auto *findRow = new QHBoxLayout;
     findRow->addWidget(m_cmdMeta[0], 0, Qt::AlignTop);
     findRow->addWidget(wrappedLabel(text(394, "Click the Find button if you would like Corvane to search your hard "
-                                              "disk for Metastock data and configure Corvane apropriately."),
+                                              "disk for Metastock data and configure Corvane appropriately."),
                                     page),
                        1);
     m_txtMetaDir = new QLineEdit(page);

@@ -209,12 +209,12 @@ void CHtmlReport::WriteSummaryAt(bool cancelled, const QString &errorLogPath, co
     if (cancelled)
         write(red + QStringLiteral("The download was canceled.</font></b></p>\n"));
     if (!errorLogPath.isEmpty()) {
-        write(red + QStringLiteral("Some errors occured during the download.</font></b></p>\n"));
+        write(red + QStringLiteral("Some errors occurred during the download.</font></b></p>\n"));
         const QString link = QUrl::fromLocalFile(errorLogPath).toString(QUrl::FullyEncoded);
         write(red + QStringLiteral("Error log file: <a href=\"") + link.toHtmlEscaped() + QStringLiteral("\">")
               + errorLogPath.toHtmlEscaped() + QStringLiteral("</a></font></p>\n"));
     } else if (!cancelled) {
-        write(red + QStringLiteral("No errors occured during the download.</font></b></p>\n"));
+        write(red + QStringLiteral("No errors occurred during the download.</font></b></p>\n"));
     }
     m_file.flush();
 }

@@ -26,7 +26,7 @@ QString MetaStockErrorText(int32_t code)
     case 0x800A0654: return QStringLiteral("The arrays must have the same size!");
     case 0x800A0655: return QStringLiteral("The copyright string is too long! This string can contain 48 characters!");
     case 0x800A0656: return QStringLiteral("No quotes available. (Invalid symbol or wrong start and end date specified)");
-    case 0x800A0658: return QStringLiteral("Failed to delete the seucurity.");
+    case 0x800A0658: return QStringLiteral("Failed to delete the security.");
     case 0x800A0659: return QStringLiteral("Failed to split the price records.");
     case 0x800A065E: return QStringLiteral("Failed to make internet connection.");
     case 0x800A065F: return QStringLiteral("Could not connect to the Internet.");
@@ -37,9 +37,9 @@ QString MetaStockErrorText(int32_t code)
     case 0x800A0672: return QStringLiteral("The disk is full!");
     case 0x800A0673: return QStringLiteral("Too many files are opened!");
     case 0x800A0674: return QStringLiteral("Access denied! The data directory is locked by another program.");
-    case 0x800A0675: return QStringLiteral("A lock violation occured!");
-    case 0x800A0676: return QStringLiteral("A sharing violation occured!");
-    case 0x800A0677: return QStringLiteral("A hardware error occured!");
+    case 0x800A0675: return QStringLiteral("A lock violation occurred!");
+    case 0x800A0676: return QStringLiteral("A sharing violation occurred!");
+    case 0x800A0677: return QStringLiteral("A hardware error occurred!");
     case 0x800A0678: return QStringLiteral("Invalid file!");
     case 0x800A0679: return QStringLiteral("File not found!");
     case 0x800A067A: return QStringLiteral("Invalid path!");

@@ -111,7 +111,7 @@ frmCleanupDatabase::frmCleanupDatabase(QWidget *parent)
     layout->addLayout(buttons);
 
     setWindowTitle(text(223, "Cleanup Database"));
-    lblInfo->setText(text(228, "Periodically cleaning up your database ensure that only active securities/indicies will appear in Corvane. This will also reduce the size of your database and may improve performance. These operations will not be performed on Linked Metastock charts."));
+    lblInfo->setText(text(228, "Periodically cleaning up your database ensures that only active securities/indices will appear in Corvane. This will also reduce the size of your database and may improve performance. These operations will not be performed on Linked Metastock charts."));
     chkCleanAll->setText(text(224, "Delete &all charts (excluding linked charts)"));
     chkClean->setText(text(226, "&Delete all charts that have been inactive for at least:"));
     lblClean->setText(text(227, "months (excluding linked charts)"));

@@ -266,7 +266,7 @@ bool SaveDirsInRoot(int32_t source)
                                                                      "Corvane? Answer No if you believe this to be "
                                                                      "an error."))
                  : Language::GetString(MSText::AskSeveral,
-                                       QStringLiteral("Would you like these direcories to be deleted from Corvane? "
+                                       QStringLiteral("Would you like these directories to be deleted from Corvane? "
                                                       "Answer No if you believe this to be an error.")));
         const QString title = Language::GetString(MSText::RemoveFoldersTitle, QStringLiteral("Remove Folders"));
         if (MetaStockPrompts::current().askYesNo(title, text)) {

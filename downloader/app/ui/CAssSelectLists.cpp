@@ -18,7 +18,7 @@ CAssSelectLists::CAssSelectLists(QWidget *parent) : QWizardPage(parent)
         QStringLiteral("You may create just one group with an unlimited number of symbol lists in it or you may create many "
                        "groups with only one symbol list in each group. For instance, you might want to put all your financial "
                        "stocks together yet keep the"),
-        QStringLiteral("NYSE and NASDQ financial stocks seperate.  You could do that by creating a group called \"Financials\" "
+        QStringLiteral("NYSE and NASDAQ financial stocks separate.  You could do that by creating a group called \"Financials\" "
                        "and a symbol list called \"NY Fin\" and another symbol list called \"NASD Fin\". You could then run "
                        "studies on just the Nasdaq"),
         QStringLiteral("financial stocks without involving the New York listed stocks.  Make any number of groups that you want "

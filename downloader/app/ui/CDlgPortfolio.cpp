@@ -270,7 +270,7 @@ void CDlgPortfolio::buildMenus(QMenuBar *menuBar)
     addCommand(tools, IdSort, QStringLiteral("&Sort"));
     addCommand(tools, IdTest, QStringLiteral("&Test"), QKeySequence(Qt::CTRL | Qt::Key_T));
     tools->addSeparator();
-    addCommand(tools, IdSearchSplits, QStringLiteral("Search Securities where Dividends/Splits &occured"));
+    addCommand(tools, IdSearchSplits, QStringLiteral("Search Securities where Dividends/Splits &occurred"));
     addCommand(tools, IdShowSplits, QStringLiteral("S&how Announced/Past Splits and Dividends"));
     addCommand(tools, IdPerformSplit, QStringLiteral("Perform S&plit"));
     tools->addSeparator();
@@ -1457,7 +1457,7 @@ void CDlgPortfolio::runSplitScan(const QString &server, bool quiet)
         return;
     }
     SplitScan::Marks marks;
-    if (WorkerProgress::Run(this, QStringLiteral("Searching symbols where split/dividend occured..."),
+    if (WorkerProgress::Run(this, QStringLiteral("Searching symbols where split/dividend occurred..."),
                             [&](const std::atomic_bool &) { marks = scan(); }))
         offer(marks);
 }

@@ -508,7 +508,7 @@ void CDlgSymbolListEditor::OnFilter()
     if (found > 0)
         UiPrompts::Message(this, QMessageBox::Information, QString::number(found) + QStringLiteral(" securities found!"));
     else
-        UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("No securities found that matches criterions."));
+        UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("No securities found that match the criteria."));
 }
 
 void CDlgSymbolListEditor::OnChangePrefix()

@@ -223,6 +223,6 @@ void CDlgUpdateSymbolLists::finishRun()
     if (m_bChanged)
         UiPrompts::Message(this, QMessageBox::Information,
                            QStringLiteral("To download historical data for new securities click on \"Download->Get Quotes\". Then "
-                                          "select the symbol lists where changes occured. Afterwards select the option \"Download "
+                                          "select the symbol lists where changes occurred. Afterwards select the option \"Download "
                                           "new securities only\". Finally, press on the \"Download\" button."));
 }

@@ -238,7 +238,7 @@ bool CRecordList::ShowTextRecords(const QString &itemText, const QString &folder
     if (file.PathHasDate()) {
         UiPrompts::Message(this, QMessageBox::Information,
                            QStringLiteral("Ascii files can only be displayed in the main window if you select the option "
-                                          "\"Create a seperate ASCII file for each security\" in the \"Ascii File Format\" "
+                                          "\"Create a separate ASCII file for each security\" in the \"Ascii File Format\" "
                                           "dialog and the <DATE> tag is not used."));
         return false;
     }

@@ -173,7 +173,7 @@ TEST_F(GridPaperEditorTest, ChecksRefuseWhatCannotBeStored)
          "The grid paper name already exists. Please specify a unique grid paper name.",
          "Invalid Grid Paper Name", {Focus::Name, 0, 0}},
         {"range without box", "A", {{nullptr, "5", nullptr}, {nullptr, nullptr, "1"}}, 4,
-         "There appears to be a row in the grid which is missing a Sqare Size value. Every non-blank row in the grid must contain a Box Size value.",
+         "There appears to be a row in the grid which is missing a Square Size value. Every non-blank row in the grid must contain a Box Size value.",
          "No Box Size Value", {Focus::Cell, 3, 1}},
         {"same End twice", "A", {{nullptr, "5", "0.5"}, {nullptr, "5", "0.25"}, {nullptr, nullptr, "1"}}, 5,
          "There appears to be two rows in the grid with the same Chart Range End value. Each value in the Chart Range End column must be unique.",

@@ -594,3 +594,53 @@ TEST_F(ctlDataImportTest, ExportMembersPrintThroughItsOwnFormats)
 }
 
 } // namespace
+
+// The definition files the program ships read the layouts the suite writes itself and the common
+// header CSV, each file's code taken from its name.
+TEST_F(ctlDataImportTest, ShippedDefinitionsReadTheLayoutsTheyAreNamedFor)
+{
+    const QString shipped = QStringLiteral(CORVANE_SOURCE_DIR "/resources/DataFormats/Import");
+    const QString target = programDir() + QStringLiteral("DataFormats/Import");
+    QDir().mkpath(target);
+    for (const QString &name : QDir(shipped).entryList({QStringLiteral("*.DEF")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped + u'/' + name, target + u'/' + name));
+    m_ctl.LoadFormats(programDir());
+
+    struct Case
+    {
+        const char *definition, *file;
+        QByteArray text;
+        const char *code;
+        QDate date;
+        double open, high, low, close, volume;
+        int bars;
+    };
+    const Case cases[] = {
+        {"CSV with header.DEF", "AAPL.csv",
+         "Date,Open,High,Low,Close,Volume\n2018-01-02,40.2794,40.7860,40.0664,40.7765,102223600\n"
+         "2018-01-03,40.8404,41.3186,40.7055,40.7694,118071600\n",
+         "AAPL", QDate(2018, 1, 3), 40.8404, 41.3186, 40.7055, 40.7694, 118071600, 2},
+        {"Tickhaul text spaces.DEF", "SPL.txt",
+         "20100105 10.00 11.00 9.00 10.00 200\r\n20100106 10.50 11.25 10.125 11.00 9876543\r\n",
+         "SPL", QDate(2010, 1, 6), 10.5, 11.25, 10.125, 11.0, 9876543, 2},
+        {"Tickhaul text commas.DEF", "MSFT.TXT", "20230929,316.15,319.47,313.85,315.75,33461900\r\n",
+         "MSFT", QDate(2023, 9, 29), 316.15, 319.47, 313.85, 315.75, 33461900, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.definition);
+        const int16_t id = int16_t(m_ctl.GetFormatID(QString::fromLatin1(c.definition)));
+        ASSERT_NE(id, 0);
+        ASSERT_TRUE(importText(c.text, id, false, QString::fromLatin1(c.file)));
+        EXPECT_TRUE(m_events.only(QStringLiteral("Error")).isEmpty()) << m_events.events.join(u'\n').toStdString();
+        const QString code = QString::fromLatin1(c.code);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM DataDaily d JOIN Charts c ON c.nChartID = d.nChartID "
+                                       "WHERE c.sCode = '%1'").arg(code)), c.bars);
+        const auto b = bar(code, c.date);
+        ASSERT_TRUE(b);
+        EXPECT_FLOAT_EQ(b->open.toFloat(), float(c.open));
+        EXPECT_FLOAT_EQ(b->high.toFloat(), float(c.high));
+        EXPECT_FLOAT_EQ(b->low.toFloat(), float(c.low));
+        EXPECT_FLOAT_EQ(b->close.toFloat(), float(c.close));
+        EXPECT_EQ(b->volume.toDouble(), c.volume);
+    }
+}

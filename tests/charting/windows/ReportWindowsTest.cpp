@@ -129,7 +129,7 @@ TEST(frmReportTest, LayoutFollowsTheReportType)
     EXPECT_FALSE(w->scboPortfolio()->isVisible());
     EXPECT_EQ(w->ssReport()->y(), w->toolOptions()->height());
     EXPECT_EQ(w->toolButton(s("SortAsc"))->toolTip(), s("Sort selection in ascending order"));
-    EXPECT_EQ(w->toolButton(s("SortDesc"))->toolTip(), s("Sort selection in decending order"));
+    EXPECT_EQ(w->toolButton(s("SortDesc"))->toolTip(), s("Sort selection in descending order"));
 
     w->setReportType(frmReport::kReportBullishDetail);
     EXPECT_TRUE(w->scboPortfolio()->isVisible());

@@ -68,7 +68,7 @@ TEST_F(CHtmlReportTest, RunsAppendToOneFile)
     EXPECT_TRUE(html.contains(u"Download symbol"_qs));
     EXPECT_TRUE(html.contains(u"(DER adevarar)"_qs));
     EXPECT_FALSE(html.contains(u"Periodicity"_qs));
-    EXPECT_EQ(html.count(u"No errors occured during the download."_qs), 1);
+    EXPECT_EQ(html.count(u"No errors occurred during the download."_qs), 1);
     EXPECT_TRUE(html.contains(u"The download was canceled."_qs));
     EXPECT_TRUE(html.contains(u"<a href=\"file:///tmp/my%20log/_Errors.txt\">/tmp/my log/_Errors.txt</a>"_qs));
     EXPECT_FALSE(html.contains(u"</html>"_qs));

@@ -225,7 +225,7 @@ TEST_F(PatternRecogWindowTest, ValidationStopsAtTheFirstFailingCheck)
              w.optSaveExisting->setChecked(true);
          },
          QStringLiteral("The portfolio that you are overwriting is the same as the portfolio you are searching. This"
-                        " operation is illegal. Please specify a different porfolio."),
+                        " operation is illegal. Please specify a different portfolio."),
          [](frmPatternRecog &w) -> QWidget * { return w.scboExistingPortfolio; }},
     };
     for (const Case &c : cases) {

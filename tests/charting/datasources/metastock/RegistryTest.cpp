@@ -84,7 +84,7 @@ TEST_F(RegistryTest, TwelveVanishedFoldersListTenAndDots)
     ASSERT_EQ(prompts.questions.size(), 1);
     const QString &q = prompts.questions[0];
     EXPECT_TRUE(q.contains(u"These folders include:\r\n\r\n"_qs));
-    EXPECT_TRUE(q.contains(rootPath() + u"F09/\r\n...\r\n\r\nWould you like these direcories"_qs)) << q.toStdString();
+    EXPECT_TRUE(q.contains(rootPath() + u"F09/\r\n...\r\n\r\nWould you like these directories"_qs)) << q.toStdString();
     EXPECT_FALSE(q.contains(u"F10"_qs));
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM MetastockDirectory"_qs).toInt(), 0);
 }
