@@ -859,6 +859,16 @@ void clsFileFormat::parseText(QStringView text, ParsedLine &line)
         }
     }
 
+    // A line of a layout with a date whose date column is empty or missing has no date: stored,
+    // it would become a bar of day 0 (30 December 1899).
+    if (!line.date.isValid() && line.errorId == 0) {
+        for (qsizetype i = 0; i < columnCount; ++i) {
+            if (kinds[i] == Column::Date || kinds[i] == Column::DateAndTime || kinds[i] == Column::DateCode) {
+                setParseMessage(line, false, FormatMessages::InvalidDate, {QString()});
+                return;
+            }
+        }
+    }
     if (!m_isCVNFormat && line.high != 0 && line.low != 0 && line.high < line.low) {
         const QChar decimal = QChar(UserLocale::current().decimal);
         setParseMessage(line, true, FormatMessages::HighBelowLow,

@@ -8,6 +8,7 @@
 #include "downloader/engine/DownloadSlots.h"
 #include "downloader/engine/DownloadWorker.h"
 #include "downloader/engine/EngineTexts.h"
+#include "downloader/engine/QuoteStoring.h"
 #include "downloader/engine/IDownloadReport.h"
 #include "downloader/engine/IDownloadView.h"
 #include "downloader/engine/IStatusLine.h"
@@ -796,7 +797,7 @@ void CDownloadRun::StoreListAnswers()
             SnapshotLists::StoreAnswerLine(line, list->m_strMetaStockFolder, *this, list->m_bIntraday, name, symbol, *list);
             if (textOpened)
                 m_textFile.Finish(!dateFiles || j == lineCount - 1);
-            m_msStore.FinishSecurity();
+            QuoteStoring::ReportStoreFailure(*this, m_msStore.FinishSecurity(), symbol, list->m_strListFile);
             if (textOff)
                 m_bAsciiFormat = 1;
         }

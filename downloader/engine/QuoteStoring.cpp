@@ -14,6 +14,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <utility>
 
@@ -103,6 +104,13 @@ int dashedDate(QStringView text)
 
 } // namespace
 
+void ReportStoreFailure(CDownloadRun &run, int32_t result, const QString &symbol, const QString &listFile)
+{
+    if (result >= 0 || result == MsError::LargeGap)
+        return;
+    run.m_errors.AddError(1099, symbol, MetaStockErrorText(result), run.m_msStore.Writer().FolderPath(), listFile);
+}
+
 double LegacyCurrencyFactor(const QString &downloadSymbol)
 {
     const QString d = downloadSymbol.toLower();
@@ -184,7 +192,7 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                 run.m_view.PaintStep(4);
                 if (textOpened)
                     run.m_textFile.Finish(true);
-                run.m_msStore.FinishSecurity();
+                ReportStoreFailure(run, run.m_msStore.FinishSecurity(), symbol, list.m_strListFile);
             }
         }
     }
@@ -231,7 +239,7 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
     SnapshotLists::StoreAnswerLine(answer, list.m_strMetaStockFolder, run, list.m_bIntraday, name, symbol, list);
     if (textOpened)
         run.m_textFile.Finish(true);
-    run.m_msStore.FinishSecurity();
+    ReportStoreFailure(run, run.m_msStore.FinishSecurity(), symbol, list.m_strListFile);
     run.m_view.StepProgress(DownloadControls::ListProgress);
     // The error log and the summary are written once, when the run stores its list answers.
     if (run.m_bDLReportFile && !list.m_strTo.isEmpty()) {
@@ -315,6 +323,10 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
             low = EngineTexts::RoundUp(low * f, 2);
             close = EngineTexts::RoundUp(close * f, 2);
         }
+        // A price beyond the stored single's range would be stored as an infinity: a bad line.
+        if (!std::isfinite(float(open)) || !std::isfinite(float(high)) || !std::isfinite(float(low))
+            || !std::isfinite(float(close)) || !std::isfinite(float(volume)))
+            continue;
         if (open == 0)
             open = close;
         if (high == 0)
@@ -359,7 +371,7 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
     }
     if (haveArrays) {
         columns.resize(k);
-        run.m_msStore.StoreArrays(columns);
+        ReportStoreFailure(run, run.m_msStore.StoreArrays(columns), symbol, listFile);
     }
     return true;
 }
@@ -383,12 +395,16 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
     const QString listName = TextHelpers::GetFileNameFromPath(listPath, true);
     const QString textSymbol = symbol + u'|' + alternateSymbol;
     run.m_msStore.BeginAppends();
+    int32_t failure = 0;   // the first store that failed; the log keeps one error a symbol
     for (const QuoteRecord &record : series.m_records) {
         run.m_view.StepProgress(DownloadControls::SecurityProgress);
         const int date = TextHelpers::TextToInt(record.strDate);
-        if (run.m_msStore.IsValid())
-            run.m_msStore.StoreRecord(date, 0, record.fOpen, record.fHigh, record.fLow, record.fClose,
-                                      float(record.nVolume), 0);
+        if (run.m_msStore.IsValid()) {
+            const int32_t stored = run.m_msStore.StoreRecord(date, 0, record.fOpen, record.fHigh, record.fLow,
+                                                             record.fClose, float(record.nVolume), 0);
+            if (failure == 0 && stored < 0 && stored != MsError::LargeGap)
+                failure = stored;
+        }
         if (!run.m_bAsciiFormat)
             continue;
         if (dateFiles) {
@@ -405,7 +421,8 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
         if (dateFiles)
             run.m_textFile.Finish(true);
     }
-    run.m_msStore.EndAppends();
+    const int32_t ended = run.m_msStore.EndAppends();
+    ReportStoreFailure(run, failure != 0 ? failure : ended, symbol, listPath);
 }
 
 void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry)
@@ -425,6 +442,7 @@ void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry)
     run.m_view.SetProgressRange(DownloadControls::ListProgress, 0, lines.GetSize());
     run.m_view.SetProgressPos(DownloadControls::ListProgress, 0);
     const bool lastDay = run.m_nNseDays == int(list.m_results.size());
+    QString symbol;
     for (const QString &line : lines) {
         run.m_view.StepProgress(DownloadControls::ListProgress);
         CStringArrayEx fields;
@@ -436,11 +454,13 @@ void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry)
         run.m_msStore.OpenFolderFor(fields.at(0), fields.at(0));
         const int date = TextHelpers::TextToInt(DateTimeTexts::ConvertDateByTokens(QStringLiteral("DD-MMM-YYYY"),
                                                                                   fields.at(10)));
-        run.m_msStore.StoreRecord(date, 0, number(2), number(3), number(4), number(5), number(9), 0);
+        symbol = fields.at(0);
+        ReportStoreFailure(run, run.m_msStore.StoreRecord(date, 0, number(2), number(3), number(4), number(5), number(9), 0),
+                           symbol, list.m_strListFile);
         if (lastDay)
-            run.m_msStore.SortRecords();
+            ReportStoreFailure(run, run.m_msStore.SortRecords(), symbol, list.m_strListFile);
     }
-    run.m_msStore.FinishSecurity();
+    ReportStoreFailure(run, run.m_msStore.FinishSecurity(), symbol, list.m_strListFile);
 }
 
 } // namespace QuoteStoring

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class CDownloadList;
 class CDownloadRun;
 class CQuoteSeries;
@@ -23,6 +25,11 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
 void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QString &name, const QString &symbol,
                       const QString &alternateSymbol, const QString &listPath, const QString &textFolder);
 void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry);
+
+// A failed store into the run's MetaStock folder (a full disk, a file that cannot be written)
+// goes to the error log under the security's symbol, so the run does not end as clean. Success,
+// and a large gap (stored all the same), log nothing.
+void ReportStoreFailure(CDownloadRun &run, int32_t result, const QString &symbol, const QString &listFile);
 
 // The euro factor of prices before 1999 for a download symbol (1 when none).
 double LegacyCurrencyFactor(const QString &downloadSymbol);

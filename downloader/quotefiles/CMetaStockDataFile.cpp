@@ -7,6 +7,7 @@
 #include "platform/metastock/MetaStockFolderUpdate.h"
 #include "downloader/quotefiles/MetaStockMaintenance.h"
 #include "platform/metastock/MetaStockNames.h"
+#include "platform/runtime/FileWrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace MetaStockBytes;
@@ -176,8 +178,9 @@ int32_t CMetaStockDataFile::encodeRecord(int date, int time, float open, float h
 int32_t CMetaStockDataFile::AppendRecord(int date, int time, float open, float high, float low, float close,
                                          float volume, float openInterest, bool updateHeader)
 {
-    if (m_recordCount > maxRecordsBeforeTrim && !m_noTrim)
-        Trim();
+    // The header counts in 16 bits: a file that cannot be trimmed takes no more records.
+    if (m_recordCount > maxRecordsBeforeTrim && !m_noTrim && !Trim())
+        return MsError::DeleteRecordFailed;
     const int length = GetRecordLength();
     if (length <= 0)
         return MsError::InvalidFile;
@@ -195,42 +198,52 @@ int32_t CMetaStockDataFile::AppendRecord(int date, int time, float open, float h
     if (!updateHeader) {
         Flush();
         m_knownLength = -1;
-        return m_file.Write(record, length) ? 0 : m_file.LastError();
+        if (m_file.Write(record, length))
+            return 0;
+        m_recordCount -= 1;
+        return m_file.LastError();
     }
-    // Appends write at the end the object keeps track of: one call for the record, one for the header.
+    return appendAtEnd(record, length, 1);
+}
+
+// Records go at the end the object keeps track of, then the header with the new count. On a
+// failure (a short write on a full disk) the file is cut back to the records it held and the
+// count restored: a partial record would leave every later append misaligned.
+int32_t CMetaStockDataFile::appendAtEnd(const void *records, int64_t size, int count)
+{
     if (m_knownLength < 0)
         m_knownLength = m_file.Length();
-    if (m_knownLength < 0 || !m_file.WriteAt(m_knownLength, record, length)) {
-        m_knownLength = -1;
-        return m_file.LastError();
+    const int64_t end = m_knownLength;
+    if (end >= 0 && m_file.WriteAt(end, records, size) && writeHeader()) {
+        m_knownLength = end + size;
+        return 0;
     }
-    m_knownLength += length;
-    if (!writeHeader())
-        return m_file.LastError();
-    return 0;
+    const int32_t failure = m_file.LastError() != 0 ? m_file.LastError() : MsError::UnknownFileError;
+    m_recordCount -= count;
+    m_knownLength = -1;
+    if (end >= 0 && m_file.SetLength(end))
+        writeHeader();
+    return failure;
 }
 
 int32_t CMetaStockDataFile::EndAppends()
 {
     m_gathering = false;
-    return Flush();
+    const int32_t flushed = Flush();
+    // A flush that something else asked for in between failed as well: the batch is not whole.
+    return flushed != 0 ? flushed : std::exchange(m_gatherFailure, 0);
 }
 
 int32_t CMetaStockDataFile::Flush()
 {
     if (m_gathered.empty())
         return 0;
-    if (m_knownLength < 0)
-        m_knownLength = m_file.Length();
-    const bool written = m_knownLength >= 0 && m_file.WriteAt(m_knownLength, m_gathered.data(), int64_t(m_gathered.size()));
-    if (written)
-        m_knownLength += int64_t(m_gathered.size());
-    else
-        m_knownLength = -1;
-    m_gathered.clear();
-    if (!written || !writeHeader())
-        return m_file.LastError();
-    return 0;
+    const std::vector<uint8_t> gathered = std::exchange(m_gathered, {});
+    const int32_t written =
+        appendAtEnd(gathered.data(), int64_t(gathered.size()), int(gathered.size() / size_t(GetRecordLength())));
+    if (written != 0 && m_gathering)
+        m_gatherFailure = written;
+    return written;
 }
 
 int32_t CMetaStockDataFile::OverwriteLastRecord(int date, int time, float open, float high, float low,
@@ -239,7 +252,10 @@ int32_t CMetaStockDataFile::OverwriteLastRecord(int date, int time, float open, 
     Flush();
     m_file.SeekEnd(-GetRecordLength());
     m_recordCount -= 1;
-    return AppendRecord(date, time, open, high, low, close, volume, openInterest, false);
+    const int32_t written = AppendRecord(date, time, open, high, low, close, volume, openInterest, false);
+    if (written != 0)
+        m_recordCount += 1;   // the record it was to replace is still there
+    return written;
 }
 
 int64_t CMetaStockDataFile::SeekFirstRecord()
@@ -507,10 +523,17 @@ QByteArray CMetaStockDataFile::readWholeFile(int32_t &result)
 }
 
 // The data file is rewritten in the copy "DelFile", which then replaces it in one rename; a
-// failure before that leaves the data file as it was.
-int32_t CMetaStockDataFile::rewriteThroughCopy(const QByteArray &content, int32_t failure)
+// failure before that leaves the data file as it was. The copy carries its own record count, so
+// no write to the data file follows the rename that a stop could leave undone.
+int32_t CMetaStockDataFile::rewriteThroughCopy(const QByteArray &contentWithoutCount, int32_t failure)
 {
     m_knownLength = -1;
+    const int length = GetRecordLength();
+    QByteArray content = contentWithoutCount;
+    if (content.size() < length)
+        content.resize(length, '\0');
+    const int records = int(content.size() / length);
+    putU16(reinterpret_cast<uint8_t *>(content.data()) + 2, uint32_t(records));
     const QString dataPath = m_file.Path();
     const QString copyPath = MetaStockFile::Resolve(m_folder, MetaStockNames::DeleteCopy);
     MetaStockFile copy;
@@ -529,11 +552,11 @@ int32_t CMetaStockDataFile::rewriteThroughCopy(const QByteArray &content, int32_
         m_file.SeekEnd();
         return failure;
     }
+    FileWrites::SyncFolderOf(dataPath);
     const int32_t reopened = m_file.Open(dataPath, MetaStockFile::Mode::ReadWrite);
     if (reopened != 0)
         return reopened;
-    m_recordCount = int(m_file.Length() / GetRecordLength());
-    writeHeader();
+    m_recordCount = records;
     m_file.SeekEnd();
     return 0;
 }
@@ -661,6 +684,18 @@ int32_t CMetaStockDataFile::SortRecords(QString &firstDate, QString &lastDate, b
         return result;
     const int length = GetRecordLength();
     QByteArray content = original.left(length);
+    // The reader left out records without a real date or time; they are kept as they stand,
+    // ahead of the sorted ones (where no date search or last-date read meets them), and counted.
+    if (reader.DamagedRecords() > 0) {
+        const MetaStockFields::Layout layout = MetaStockFields::RecordLayout(m_fieldCount, m_periodicity == u"I");
+        for (qsizetype offset = length; offset + length <= original.size(); offset += length) {
+            const auto *stored = reinterpret_cast<const uint8_t *>(original.constData() + offset);
+            if (CMetaStockRecordReader::IsDamagedRecord(stored, layout)) {
+                content.append(reinterpret_cast<const char *>(stored), length);
+                ++m_damagedRecords;
+            }
+        }
+    }
     uint8_t record[32];
     for (qsizetype i = 0; i < columns.size(); ++i) {
         if (columns.close[i] == -1.0f)

@@ -31,7 +31,7 @@ public:
     // Between these two, appends that update the header are gathered in memory and written with
     // the header in one go by EndAppends, or by Flush (which anything else that touches the file
     // calls first). The file's bytes come out as if each record had been written on its own.
-    void BeginAppends() { m_gathering = true; }
+    void BeginAppends() { m_gathering = true; m_gatherFailure = 0; }
     int32_t EndAppends();
     int32_t Flush();
     int32_t OverwriteLastRecord(int date, int time, float open, float high, float low, float close,
@@ -79,6 +79,7 @@ public:
 private:
     QString dataFileName() const;
     bool writeHeader();
+    int32_t appendAtEnd(const void *records, int64_t size, int count);
     int32_t encodeRecord(int date, int time, float open, float high, float low, float close, float volume,
                          float openInterest, uint8_t *out) const;
     int32_t rewriteThroughCopy(const QByteArray &content, int32_t failure);
@@ -88,4 +89,5 @@ private:
     int64_t m_knownLength = -1;   // the file's length while only our appends changed it
     bool m_gathering = false;
     std::vector<uint8_t> m_gathered;   // appended records not yet written
+    int32_t m_gatherFailure = 0;        // a flush of gathered records that failed, for EndAppends
 };

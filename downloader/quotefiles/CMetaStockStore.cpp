@@ -169,11 +169,13 @@ int32_t CMetaStockStore::SortRecords()
 
 int32_t CMetaStockStore::FinishSecurity()
 {
+    int32_t result = 0;
     if (m_valid) {
+        // A sort that fails leaves the records out of order: the caller reports it.
         if (m_passed || m_needsSort)
-            m_writer.SortRecords();
+            result = m_writer.SortRecords();
         m_needsSort = false;
         m_writer.CloseDataFile();
     }
-    return 0;
+    return result;
 }

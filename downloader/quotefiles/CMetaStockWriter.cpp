@@ -107,6 +107,7 @@ void CMetaStockWriter::writeBackDates()
     if (m_writtenRow == m_currentRow && m_writtenFirstDate == m_strFirstDate && m_writtenLastDate == m_strLastDate)
         return;
     if (m_dataFile.UpdateIndexDates(m_currentRow, m_strFirstDate, m_strLastDate)) {
+        m_datesUnwritten = false;
         m_writtenRow = m_currentRow;
         m_writtenFirstDate = m_strFirstDate;
         m_writtenLastDate = m_strLastDate;
@@ -217,6 +218,7 @@ int32_t CMetaStockWriter::FindSecurityWithInterval(const QString &symbol, int pe
 int32_t CMetaStockWriter::selectRow(int row)
 {
     m_writtenRow = -1;
+    m_datesUnwritten = false;
     m_currentRow = row;
     m_dataFile.Close();
     m_dataFile.m_fileNumber = m_fileNumbers.at(row).toInt() - 1;
@@ -240,6 +242,19 @@ int32_t CMetaStockWriter::selectRow(int row)
     m_strPeriodicity = m_periodicities.at(row);
     m_strInterval = m_intervals.at(row);
     return 0;
+}
+
+int32_t CMetaStockWriter::FindSecurityByPath(const QString &dataPath)
+{
+    writeBackDates();
+    if (!m_open)
+        return MsError::NoDirectory;
+    const QString name = QFileInfo(dataPath).fileName().toLower();
+    for (int row = 0; row < RowCount(); ++row) {
+        if (QFileInfo(m_dataPaths.at(row)).fileName().toLower() == name)
+            return selectRow(row);
+    }
+    return MsError::FileNameMissing;
 }
 
 bool CMetaStockWriter::HasSymbol(const QString &symbol) const
@@ -352,6 +367,7 @@ int32_t CMetaStockWriter::create(const QString &symbol, const QString &nameText,
     m_intervals.append(intervalText);
     m_inXmaster.append(fileNumber > firstPartCapacity ? 1 : 0);
     m_writtenRow = -1;
+    m_datesUnwritten = true;
     m_currentRow = RowCount() - 1;
     m_strFileNumber = QString::number(fileNumber);
     m_strName = name.toLower();
@@ -389,57 +405,62 @@ int32_t CMetaStockWriter::ChangeSecurity(const QString &symbolText, const QStrin
     const int row = int(m_symbolsLower.indexOf(symbol));
     if (row < 0)
         return MsError::SymbolMissing;
+    const int32_t written = writeSecurityTexts(row, keepName ? QString() : newName, keepSymbol ? QString() : newSymbol);
+    if (written != 0)
+        return written;
+    // The writer's own columns follow the index, so a later lookup finds the security by its new texts.
+    if (!keepSymbol) {
+        m_symbols[row] = newSymbol;
+        m_symbolsLower[row] = newSymbol.toLower();
+        if (row == m_currentRow)
+            m_strSymbol = m_symbolsLower.at(row);
+    }
+    if (!keepName) {
+        m_names[row] = newName;
+        m_namesLower[row] = newName.toLower();
+        if (row == m_currentRow)
+            m_strName = m_namesLower.at(row);
+    }
+    return 0;
+}
+
+// The symbol and name fields of the row's index records; an empty text is left as it is. 0 or
+// the code of the first write that failed.
+int32_t CMetaStockWriter::writeSecurityTexts(int row, const QString &name, const QString &symbol)
+{
+    struct Field { MetaStockFile *file; int64_t offset; int width; QString text; };
+    QList<Field> fields;
+    MetaStockFile master, emaster, xmaster;
+    auto open = [this](MetaStockFile &file, const QString &index) {
+        return file.Open(MetaStockFile::Resolve(m_folderPath, index), MetaStockFile::Mode::ReadWrite,
+                         MetaStockFile::Lock::Exclusive);
+    };
     if (row >= firstPartCapacity) {
-        MetaStockFile xmaster;
-        const int32_t opened = xmaster.Open(MetaStockFile::Resolve(m_folderPath, MetaStockNames::Xmaster),
-                                            MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
-        if (opened != 0)
+        if (const int32_t opened = open(xmaster, MetaStockNames::Xmaster); opened != 0)
             return opened;
         const int64_t record = 150LL * (row - firstPartCapacity + 1);
-        uint8_t field[46];
-        if (!keepSymbol) {
-            putPaddedText(field, 15, newSymbol);
-            xmaster.WriteAt(record + 1, field, 15);
+        fields = {{&xmaster, record + 1, 15, symbol}, {&xmaster, record + 16, 46, name}};
+    } else {
+        if (const int32_t opened = open(master, MetaStockNames::Master); opened != 0)
+            return opened;
+        const int64_t masterRecord = 53LL * (row + 1);
+        fields = {{&master, masterRecord + 7, 16, name.left(16)}, {&master, masterRecord + 36, 15, symbol}};
+        if (MetaStockFile::Exists(m_folderPath, MetaStockNames::Emaster)) {
+            if (const int32_t opened = open(emaster, MetaStockNames::Emaster); opened != 0)
+                return opened;
+            const int64_t emasterRecord = 192LL * (row + 1);
+            fields << Field{&emaster, emasterRecord + 11, 15, symbol}
+                   << Field{&emaster, emasterRecord + 32, 16, name.left(14)}
+                   << Field{&emaster, emasterRecord + 139, 53, name};
         }
-        if (!keepName) {
-            putPaddedText(field, 46, newName);
-            xmaster.WriteAt(record + 16, field, 46);
-        }
-        return 0;
     }
-    MetaStockFile master;
-    int32_t opened = master.Open(MetaStockFile::Resolve(m_folderPath, MetaStockNames::Master),
-                                 MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
-    if (opened != 0)
-        return opened;
-    const int64_t masterRecord = 53LL * (row + 1);
-    uint8_t field[53];
-    if (!keepName) {
-        putPaddedText(field, 16, newName.left(16));
-        master.WriteAt(masterRecord + 7, field, 16);
-    }
-    if (!keepSymbol) {
-        putPaddedText(field, 15, newSymbol);
-        master.WriteAt(masterRecord + 36, field, 15);
-    }
-    master.Close();
-    const QString emasterPath = MetaStockFile::Resolve(m_folderPath, MetaStockNames::Emaster);
-    if (!MetaStockFile::FileExists(emasterPath))
-        return 0;
-    MetaStockFile emaster;
-    opened = emaster.Open(emasterPath, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
-    if (opened != 0)
-        return opened;
-    const int64_t emasterRecord = 192LL * (row + 1);
-    if (!keepSymbol) {
-        putPaddedText(field, 15, newSymbol);
-        emaster.WriteAt(emasterRecord + 11, field, 15);
-    }
-    if (!keepName) {
-        putPaddedText(field, 16, newName.left(14));
-        emaster.WriteAt(emasterRecord + 32, field, 16);
-        putPaddedText(field, 53, newName);
-        emaster.WriteAt(emasterRecord + 139, field, 53);
+    uint8_t bytes[53];
+    for (const Field &field : std::as_const(fields)) {
+        if (field.text.isEmpty())
+            continue;
+        putPaddedText(bytes, field.width, field.text);
+        if (!field.file->WriteAt(field.offset, bytes, field.width))
+            return field.file->LastError();
     }
     return 0;
 }
@@ -631,7 +652,42 @@ int32_t CMetaStockWriter::AppendRecord(int date, int time, float open, float hig
         m_pendingLastDate = date;
         m_pendingLastRow = row;
     }
+    if (m_datesUnwritten && !m_gathering)
+        writeBackDates();
     return jump ? MsError::LargeGap : 0;
+}
+
+void CMetaStockWriter::BeginAppends()
+{
+    settleLastDate();
+    m_firstDateBefore = m_strFirstDate;
+    m_lastDateBefore = m_strLastDate;
+    const int row = selectedRow();
+    m_rowFirstDateBefore = row >= 0 ? m_firstDates.at(row) : QString();
+    m_rowLastDateBefore = row >= 0 ? m_lastDates.at(row) : QString();
+    m_gathering = true;
+    m_dataFile.BeginAppends();
+}
+
+int32_t CMetaStockWriter::EndAppends()
+{
+    m_gathering = false;
+    const int32_t written = m_dataFile.EndAppends();
+    if (written < 0) {
+        // The batch's records are not in the file: neither are their dates.
+        m_pendingLastRow = -1;
+        m_strFirstDate = m_firstDateBefore;
+        m_strLastDate = m_lastDateBefore;
+        const int row = selectedRow();
+        if (row >= 0) {
+            m_firstDates[row] = m_rowFirstDateBefore;
+            m_lastDates[row] = m_rowLastDateBefore;
+        }
+        return written;
+    }
+    if (m_datesUnwritten)
+        writeBackDates();
+    return written;
 }
 
 int32_t CMetaStockWriter::AppendArrays(const MetaStockColumns &c)
@@ -681,7 +737,11 @@ int32_t CMetaStockWriter::ChangeRecord(int date, int newDate, int time, float op
     m_dataFile.SeekPosition(position);
     // Overwriting in place adds no record: the count the next append writes stays right.
     m_dataFile.m_recordCount -= 1;
-    return m_dataFile.AppendRecord(recordDate, recordTime, open, high, low, close, volume, openInterest, false);
+    const int32_t written =
+        m_dataFile.AppendRecord(recordDate, recordTime, open, high, low, close, volume, openInterest, false);
+    if (written != 0)
+        m_dataFile.m_recordCount += 1;
+    return written;
 }
 
 int32_t CMetaStockWriter::DeleteRecords(int firstDate, int lastDate)

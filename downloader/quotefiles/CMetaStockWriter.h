@@ -22,6 +22,8 @@ public:
     int32_t CloseDirectory();
     int32_t FindSecurity(const QString &symbol);
     int32_t FindSecurityWithInterval(const QString &symbol, int periodicityCode, int interval);
+    // The security of the open folder whose data file has that name (without regard to case).
+    int32_t FindSecurityByPath(const QString &dataPath);
     bool HasSymbol(const QString &symbol) const;
     int32_t CreateSecurity(const QString &symbol, const QString &name, int periodicityCode);
     int32_t CreateIntradaySecurity(const QString &symbol, const QString &name, int interval, int startTime,
@@ -45,9 +47,10 @@ public:
     int GetLastRecordTime();
     // Both of the last record in one read; -1 when there is none.
     void GetLastRecordDateTime(int &date, int &time) { lastRecord(date, time); }
-    // Records appended between these two reach the data file in one write.
-    void BeginAppends() { m_dataFile.BeginAppends(); }
-    int32_t EndAppends() { return m_dataFile.EndAppends(); }
+    // Records appended between these two reach the data file in one write. When that write
+    // fails the selected dates go back to what they were: the index claims no date not stored.
+    void BeginAppends();
+    int32_t EndAppends();
 
     void CloseDataFile() { m_dataFile.Close(); }
     void SetPriceCheck(bool on, int percent) { m_priceCheck = on; m_pricePercent = percent; }
@@ -75,6 +78,7 @@ private:
     int selectedRow() const;
     void reopenSelected(int row);
     int32_t deleteRow(int row, bool onlyThisEntry);
+    int32_t writeSecurityTexts(int row, const QString &name, const QString &symbol);
     // Appends note their date as a number; it becomes the selected last date's text (and the
     // row's) only when something reads or writes the dates, not once per record.
     void settleLastDate() const;
@@ -93,6 +97,12 @@ private:
     mutable int m_pendingLastRow = -1;
     QString m_firstDateText;        // the selected first date as last read into m_firstDateValue
     double m_firstDateValue = 0.0;
+    // A security created here whose index entry still says 0 for its dates; they are written
+    // with its first records, so a reader never meets stored records under a dateless entry.
+    bool m_datesUnwritten = false;
+    bool m_gathering = false;
+    // The selected dates and the row's when a batch began.
+    QString m_firstDateBefore, m_lastDateBefore, m_rowFirstDateBefore, m_rowLastDateBefore;
     int m_tickMinute = -1;
     int16_t m_tickCounter = -1;
 };

@@ -14,7 +14,8 @@ QString FormatDateLocale(int yyyymmdd)
     return date.isValid() ? QLocale::system().toString(date, QLocale::ShortFormat) : QString::number(yyyymmdd);
 }
 
-bool CPriceDataTest::CheckSecurity(const QString &folder, const QString &symbol, QString *errorText)
+bool CPriceDataTest::CheckSecurity(const QString &folder, const QString &symbol, QString *errorText,
+                                   const QString &dataPath)
 {
     m_folder = folder;
     const int32_t opened = m_reader.OpenDirectory(folder);
@@ -23,14 +24,14 @@ bool CPriceDataTest::CheckSecurity(const QString &folder, const QString &symbol,
             *errorText = MetaStockErrorText(opened);
         return false;
     }
-    return CheckRecords(symbol);
+    return CheckRecords(symbol, dataPath);
 }
 
-bool CPriceDataTest::CheckRecords(const QString &symbol)
+bool CPriceDataTest::CheckRecords(const QString &symbol, const QString &dataPath)
 {
     if (symbol.isEmpty())
         return true;
-    if (m_reader.FindSecurity(symbol) < 0)
+    if ((dataPath.isEmpty() ? m_reader.FindSecurity(symbol) : m_reader.FindSecurityByPath(dataPath)) < 0)
         return false;
     m_symbol = symbol;
     int counter = 1;

@@ -25,8 +25,11 @@ public:
     virtual ~CPriceDataTest() = default;
 
     // False when the folder could not be opened (errorText says why) or the symbol is not in it.
-    bool CheckSecurity(const QString &folder, const QString &symbol, QString *errorText = nullptr);
-    bool CheckRecords(const QString &symbol);
+    // With a data path that one security of the symbol is checked (a symbol may be stored in
+    // several periodicities), else the first.
+    bool CheckSecurity(const QString &folder, const QString &symbol, QString *errorText = nullptr,
+                       const QString &dataPath = QString());
+    bool CheckRecords(const QString &symbol, const QString &dataPath = QString());
     bool CheckRecord(const QString &recordNumber);
     void AddResult(const TestResult &result);
     bool HasResults() const { return !m_names.isEmpty(); }

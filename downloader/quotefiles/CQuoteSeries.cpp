@@ -2,6 +2,7 @@
 
 #include "downloader/quotefiles/TextHelpers.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -37,7 +38,19 @@ QString normalDate(const QString &date)
     return isoDate.match(date).hasMatch() ? QString(date).remove(u'-') : date;
 }
 
+bool isCalendarDate(const QString &yyyymmdd)
+{
+    return yyyymmdd.size() == 8 && QDate::fromString(yyyymmdd, QStringLiteral("yyyyMMdd")).isValid();
+}
+
 } // namespace
+
+void CQuoteSeries::noteBadLine(const QString &reason)
+{
+    // The first bad line is the one the error log names.
+    if (m_strError.isEmpty())
+        m_strError = reason;
+}
 
 bool CQuoteSeries::ParseSplitDividendText(const QString &text)
 {
@@ -111,8 +124,14 @@ bool CQuoteSeries::AdjustPrices(const CStringArrayEx &answerLines, int dividendM
         CStringArrayEx fields;
         SplitText(line, fields, QStringLiteral(","));
         auto field = [&fields](int n) { return TextToDouble(fields.GetAtOr(n, QString())); };
-        // Dates written YYYY-MM-DD always become YYYYMMDD, with or without a dividend text.
-        currentDate = normalDate(fields.GetAtOr(0, QString()));
+        // Dates written YYYY-MM-DD always become YYYYMMDD, with or without a dividend text. A
+        // line whose date is no day of the calendar is a bad line: it is left out and reported.
+        const QString lineDate = normalDate(fields.GetAtOr(0, QString()));
+        if (!isCalendarDate(lineDate)) {
+            noteBadLine(QStringLiteral("The line of ") + lineDate.left(20) + QStringLiteral(" has no real date"));
+            continue;
+        }
+        currentDate = lineDate;
         const double rawClose = field(4);
         bool splitNoted = false;
         while (!m_dividends.isEmpty() && m_dividends.first().strDate > currentDate) {
@@ -127,8 +146,10 @@ bool CQuoteSeries::AdjustPrices(const CStringArrayEx &answerLines, int dividendM
             }
             record.fDividend = dividend.fValue;
             const float U = dividend.fValue;
-            // A dividend against a close of 0 would make the factor infinite.
-            if ((dividendMethod == 2 || dividendMethod == 3) && !(rawClose > 0.0)) {
+            // A dividend against a close of 0 would make the factor infinite; with method 3 one
+            // at or above the close would turn every older price to 0 or below.
+            if (((dividendMethod == 2 || dividendMethod == 3) && !(rawClose > 0.0))
+                || (dividendMethod == 3 && !(U < rawClose))) {
                 m_strError = refusedAt(QStringLiteral("The dividend"), dividend.strDate);
                 return false;
             }
@@ -154,6 +175,12 @@ bool CQuoteSeries::AdjustPrices(const CStringArrayEx &answerLines, int dividendM
         record.fHigh = float(field(2) * F + E);
         record.fClose = float(rawClose * F + E);
         record.fUnadjClose = float(rawClose);
+        // A price beyond the stored single's range would be stored as an infinity.
+        if (!std::isfinite(record.fOpen) || !std::isfinite(record.fHigh) || !std::isfinite(record.fLow)
+            || !std::isfinite(record.fClose) || !std::isfinite(record.fUnadjClose)) {
+            noteBadLine(QStringLiteral("The prices of ") + currentDate + QStringLiteral(" are out of range"));
+            continue;
+        }
         // Volumes follow the splits only (a dividend changes no share count); they are computed
         // in double and kept in 64 bits, never through a 32-bit integer.
         const double shares = field(5) / double(C);

@@ -38,6 +38,8 @@ public:
     float SplitFactorAfter(const QString &date);
     // False when a split or dividend line could not be read, or a split, dividend or volume would
     // make a factor infinite or zero (m_strError names it and its date); the records made so far stay.
+    // A line without a real calendar date, or whose prices exceed what is stored, is left out and
+    // m_strError names the first such line.
     bool AdjustPrices(const CStringArrayEx &answerLines, int dividendMethod, bool divideVolume,
                       int volumeDivisor, const QString &splitDividendText);
 
@@ -47,4 +49,7 @@ public:
     QList<DateValue> m_pendingDividends;
     QList<DateValue> m_pendingSplits;
     QString m_strError;
+
+private:
+    void noteBadLine(const QString &reason);
 };

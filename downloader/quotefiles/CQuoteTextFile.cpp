@@ -5,6 +5,7 @@
 #include "downloader/quotefiles/DateTimeTexts.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "platform/runtime/AnsiText.h"
+#include "platform/runtime/FileWrites.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 using namespace TextHelpers;
 
@@ -153,7 +156,8 @@ QString CQuoteTextFile::GetLastDateFile() const
 void CQuoteTextFile::writeText(const QString &text)
 {
     const QByteArray bytes = AnsiText::encode(text);
-    if (m_file.write(bytes) != bytes.size())
+    const int64_t room = FileWrites::Allowed(bytes.size());
+    if (m_file.write(bytes.constData(), room) != bytes.size())
         m_writeFailed = true;
 }
 
@@ -492,7 +496,9 @@ bool CQuoteTextFile::ReadRecordValues(QString &date, int &time, double &open, do
 
 bool CQuoteTextFile::numberOf(const QString &field, double &value) const
 {
-    return TextToDoubleChecked(m_format.GetSeparator() != u"," ? CommaToPoint(field) : field, value);
+    // Values are stored as singles: one beyond their range would be stored as an infinity.
+    return TextToDoubleChecked(m_format.GetSeparator() != u"," ? CommaToPoint(field) : field, value)
+        && std::fabs(value) <= double(std::numeric_limits<float>::max());
 }
 
 double CQuoteTextFile::numberOf(const QString &field) const
@@ -519,6 +525,9 @@ void CQuoteTextFile::RewriteFile(const QString &path)
         return;
     struct Row { int date; QString time; double open, high, low, close, volume; float unadjusted, split, dividend; };
     QList<Row> rows;
+    // Lines whose date does not read are no records to sort, but they are the user's: they stay
+    // as they stand, ahead of the sorted records.
+    QStringList unreadable;
     QString name, symbol;
     const CTextFormat &f = m_format;
     // Without a date pattern the writer wrote the plain YYYYMMDD digits.
@@ -541,7 +550,10 @@ void CQuoteTextFile::RewriteFile(const QString &path)
             name = unquoted(fieldOf(fields, f.m_strName));
         if (f.m_bSymbol)
             symbol = symbolForRewrite(unquoted(fieldOf(fields, f.m_strSymbol)));
-        rows.append(row);
+        if (row.date > 0)
+            rows.append(row);
+        else
+            unreadable.append(fields.join(f.GetSeparator()));
     }
     CloseReader();
     // Sorted by date (and time text with a time column) keeping file order among equals; of
@@ -568,26 +580,34 @@ void CQuoteTextFile::RewriteFile(const QString &path)
         m_format.m_strStartLine = m_readStartLines.join(QStringLiteral("\\L"));
     if (!OpenForSymbol(fresh))
         return;
+    // Each line goes with the end line after it, which the next record's write steps back over.
+    const QString endLine = f.m_strEndLine.isEmpty() ? QString() : f.m_strEndLine + lineBreak;
+    for (const QString &line : std::as_const(unreadable))
+        writeText(line + lineBreak + endLine);
     m_bWriteAll = true;
-    for (const Row &row : kept) {
-        if (row.date > 0)
-            WriteRecord(row.date, QString(), 0, row.time, row.open, row.high, row.low, row.close, row.volume, name,
-                        symbol, row.unadjusted, row.split, row.dividend);
-    }
+    for (const Row &row : kept)
+        WriteRecord(row.date, QString(), 0, row.time, row.open, row.high, row.low, row.close, row.volume, name,
+                    symbol, row.unadjusted, row.split, row.dividend);
     m_bWriteAll = false;
     m_bRewrite = false;
-    if (!m_file.flush() || m_writeFailed || ::fsync(m_file.handle()) != 0) {
-        m_file.close();
-        QFile::remove(fresh);
+    if (!replaceWithFresh(fresh, path))
         return;
-    }
-    m_file.close();
-    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(fresh);
-        return;
-    }
     m_strPath = path;
     Finish(true);
+}
+
+// The new file written beside path takes its place once it is on the disk whole. False, with
+// the new file gone and path as it was, when any write failed.
+bool CQuoteTextFile::replaceWithFresh(const QString &fresh, const QString &path)
+{
+    const bool written = m_file.flush() && !m_writeFailed && ::fsync(m_file.handle()) == 0;
+    m_file.close();
+    if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(fresh);
+        return false;
+    }
+    FileWrites::SyncFolderOf(path);
+    return true;
 }
 
 bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double second, int fromDate, int toDate)
@@ -597,21 +617,27 @@ bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double sec
     QFile::remove(old);
     if (!QFile::copy(path, old))
         return false;
+    // The dates stay as they are, so the last-date file keeps what the downloads wrote.
+    m_strPath = path;
+    readLastDateFile();
+    const int lastDate = m_nLastDate;
+    const int lastTime = m_nLastTime;
     // The copy is opened first, so that the new file starts with the start lines the old one had.
     if (!OpenForReading(old))
         return false;
     const QString formatStartLine = m_format.m_strStartLine;
     if (!m_readStartLines.isEmpty())
         m_format.m_strStartLine = m_readStartLines.join(QStringLiteral("\\L"));
-    QFile::remove(path);
-    if (!OpenForSymbol(path)) {
-        m_format.m_strStartLine = formatStartLine;
+    // The split file is written beside the old one and replaces it only once it is written
+    // whole: on a full disk the file stays as it was and the split reports its failure.
+    const QString fresh = path + QStringLiteral("_new");
+    QFile::remove(fresh);
+    const bool opened = OpenForSymbol(fresh);
+    m_format.m_strStartLine = formatStartLine;
+    if (!opened) {
         CloseReader();
         return false;
     }
-    // The dates stay as they are, so the last-date file keeps what the downloads wrote.
-    const int lastDate = m_nLastDate;
-    const int lastTime = m_nLastTime;
     const double splitPriceFactor = second / first;
     const double splitVolumeFactor = first / second;
     const CTextFormat &f = m_format;
@@ -639,11 +665,13 @@ bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double sec
                     float(numberOf(fieldOf(fields, f.m_strDividend))));
     }
     m_bWriteAll = false;
+    CloseReader();
+    if (!replaceWithFresh(fresh, path))
+        return false;
+    m_strPath = path;
     m_nLastDate = lastDate;
     m_nLastTime = lastTime;
     Finish(true);
-    CloseReader();
-    m_format.m_strStartLine = formatStartLine;
     return true;
 }
 

@@ -76,6 +76,7 @@ private:
     static QString matchFileName(const QString &path);
     void writeStartLines(const QString &startLine);
     void writeText(const QString &text);
+    bool replaceWithFresh(const QString &fresh, const QString &path);
 
     QFile m_file;
     QFile m_reader;

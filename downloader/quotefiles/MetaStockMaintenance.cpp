@@ -18,19 +18,7 @@ bool SortColumns(MetaStockColumns &c, bool removeDuplicates, bool byDateOnly)
             return c.dates[a] < c.dates[b];
         return !byDateOnly && c.times[a] < c.times[b];
     });
-    MetaStockColumns sorted;
-    sorted.resize(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        const qsizetype from = order[size_t(i)];
-        sorted.dates[i] = c.dates[from];
-        sorted.times[i] = c.times[from];
-        sorted.open[i] = c.open[from];
-        sorted.high[i] = c.high[from];
-        sorted.low[i] = c.low[from];
-        sorted.close[i] = c.close[from];
-        sorted.volume[i] = c.volume[from];
-        sorted.openInterest[i] = c.openInterest[from];
-    }
+    MetaStockColumns sorted = c.reordered(order);
     if (removeDuplicates) {
         for (qsizetype i = 0; i + 1 < n; ++i) {
             const bool same = sorted.dates[i] == sorted.dates[i + 1]

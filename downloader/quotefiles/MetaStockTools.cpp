@@ -43,12 +43,26 @@ bool SplitSecurity(const QString &symbol, const QString &name, const QString &me
     }
     CMetaStockWriter writer;
     int32_t result = writer.OpenDirectory(metaStockFolder);
-    if (result >= 0)
-        result = writer.FindSecurity(symbol);
+    // A split changes the share, so every security of the symbol takes it: daily, weekly and
+    // monthly copies in one folder alike, never only the first listed.
+    QStringList dataPaths;
     if (result >= 0) {
-        result = !startDate.isEmpty() && !endDate.isEmpty()
-            ? writer.SplitRecordsInRange(float(a), float(b), startDate.toInt(), endDate.toInt(), true)
-            : writer.SplitRecords(float(a), float(b), true);
+        const QString key = symbol.toLower();
+        for (qsizetype row = 0; row < writer.SymbolsLower().size(); ++row) {
+            if (writer.SymbolsLower().at(row) == key)
+                dataPaths.append(writer.DataPaths().at(row));
+        }
+        if (dataPaths.isEmpty())
+            result = MsError::SymbolMissing;
+    }
+    for (const QString &dataPath : std::as_const(dataPaths)) {
+        if (result >= 0)
+            result = writer.FindSecurityByPath(dataPath);
+        if (result >= 0) {
+            result = !startDate.isEmpty() && !endDate.isEmpty()
+                ? writer.SplitRecordsInRange(float(a), float(b), startDate.toInt(), endDate.toInt(), true)
+                : writer.SplitRecords(float(a), float(b), true);
+        }
     }
     if (result < 0) {
         if (errorText)

@@ -12,6 +12,7 @@ class CMetaStockWriter;
 class SecuritySorter
 {
 public:
+    // The security is the one of that data file: a symbol may be stored in several periodicities.
     // 0, or the library's code when the security cannot be selected or its file rewritten.
-    static int32_t SortSecurity(CMetaStockWriter &writer, const QString &symbol, bool removeDuplicates);
+    static int32_t SortSecurity(CMetaStockWriter &writer, const QString &dataPath, bool removeDuplicates);
 };

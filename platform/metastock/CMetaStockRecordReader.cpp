@@ -125,29 +125,51 @@ inline float mbfValue(const uint8_t *m)
 
 namespace {
 
-// Month and day (mmdd) of a date that can exist, by table: the check runs once per record read.
+// Month and day (mmdd) of a date that can exist in some year, by table: the check runs once per
+// record read. Only 29 February asks for the year.
 struct MonthDays
 {
     MonthDays()
     {
+        const int lengths[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         for (int month = 1; month <= 12; ++month)
-            for (int day = 1; day <= 31; ++day)
+            for (int day = 1; day <= lengths[month - 1]; ++day)
                 valid[size_t(month * 100 + day)] = true;
     }
     bool valid[10000] = {};
 };
 const MonthDays monthDays;
 
+bool isLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
 } // namespace
 
 bool CMetaStockRecordReader::isRealDate(int32_t date)
 {
-    return uint32_t(date - 19000101) <= uint32_t(21991231 - 19000101) && monthDays.valid[date % 10000];
+    return uint32_t(date - 19000101) <= uint32_t(21991231 - 19000101) && monthDays.valid[date % 10000]
+        && (date % 10000 != 229 || isLeapYear(date / 10000));
 }
 
 bool CMetaStockRecordReader::isRealTime(int32_t time)
 {
     return time >= 0 && time / 10000 <= 23 && time / 100 % 100 <= 59 && time % 100 <= 59;
+}
+
+bool CMetaStockRecordReader::IsDamagedRecord(const uint8_t *record, const MetaStockFields::Layout &layout)
+{
+    for (int k = 0; k < layout.count; ++k) {
+        const float stored = mbfValue(record + 4 * k);
+        if (layout.fields[size_t(k)] == Field::Date
+            && !isRealDate(int32_t(MetaStockFields::StoredDateValueToInt(stored))))
+            return true;
+        if (layout.fields[size_t(k)] == Field::Time
+            && !isRealTime(stored >= 0.0f && stored <= 235959.0f ? int32_t(stored) : -1))
+            return true;
+    }
+    return false;
 }
 
 int CMetaStockRecordReader::ReadRecords(int count, MetaStockColumns &columns, qsizetype start, float factor)

@@ -33,6 +33,8 @@ public:
     // no real date or time are damaged: they are left out and counted in DamagedRecords().
     int ReadRecords(int count, MetaStockColumns &columns, qsizetype start, float factor);
     int DamagedRecords() const { return m_damagedRecords; }
+    // Whether one stored record of that layout is one ReadRecords leaves out as damaged.
+    static bool IsDamagedRecord(const uint8_t *record, const MetaStockFields::Layout &layout);
 
     int GetRecordCount() const { return m_recordCount; }
     int GetRemaining() const { return m_remaining; }

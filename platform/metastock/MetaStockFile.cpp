@@ -1,5 +1,7 @@
 #include "platform/metastock/MetaStockFile.h"
 
+#include "platform/runtime/FileWrites.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -91,8 +93,13 @@ bool MetaStockFile::Write(const void *data, int64_t count)
 {
     const char *in = static_cast<const char *>(data);
     int64_t done = 0;
+    const int64_t room = FileWrites::Allowed(count);
     while (done < count) {
-        const ssize_t n = ::write(m_fd, in + done, size_t(count - done));
+        if (done >= room) {
+            errno = ENOSPC;
+            return fail();
+        }
+        const ssize_t n = ::write(m_fd, in + done, size_t(room - done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -125,8 +132,13 @@ bool MetaStockFile::WriteAt(int64_t offset, const void *data, int64_t count)
 {
     const char *in = static_cast<const char *>(data);
     int64_t done = 0;
+    const int64_t room = FileWrites::Allowed(count);
     while (done < count) {
-        const ssize_t n = ::pwrite(m_fd, in + done, size_t(count - done), off_t(offset + done));
+        if (done >= room) {
+            errno = ENOSPC;
+            return fail();
+        }
+        const ssize_t n = ::pwrite(m_fd, in + done, size_t(room - done), off_t(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

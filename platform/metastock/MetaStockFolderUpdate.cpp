@@ -1,6 +1,7 @@
 #include "platform/metastock/MetaStockFolderUpdate.h"
 
 #include "platform/metastock/MetaStockFile.h"
+#include "platform/runtime/FileWrites.h"
 
 #include <QFile>
 
@@ -37,6 +38,7 @@ bool MetaStockFolderUpdate::Apply()
         }
         step.copyWritten = false;
     }
+    FileWrites::SyncFolder(m_folder);
     return true;
 }
 

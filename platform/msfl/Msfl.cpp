@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -58,7 +59,7 @@ struct Records
 {
     int64_t size = -1;
     int64_t modified = -1;
-    std::vector<int64_t> keys;       // date * 10^7 + packed time, in file order
+    std::vector<int64_t> keys;       // date * 10^7 + packed time, in date order
     MetaStockColumns columns;
     uint64_t lastUse = 0;
 };
@@ -180,6 +181,18 @@ bool fileStamp(const QString &path, int64_t &size, int64_t &modified)
     return true;
 }
 
+void sortByKey(Records &r)
+{
+    std::vector<qsizetype> order(r.keys.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&r](qsizetype a, qsizetype b) { return r.keys[size_t(a)] < r.keys[size_t(b)]; });
+    std::vector<int64_t> keys(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        keys[i] = r.keys[size_t(order[i])];
+    r.keys = std::move(keys);
+    r.columns = r.columns.reordered(order);
+}
+
 // Reads and parses a security's data file; runs outside the library's lock.
 std::shared_ptr<Records> readRecords(const QString &path, int fieldCount, const QString &periodicity, int64_t size,
                                      int64_t modified)
@@ -198,6 +211,10 @@ std::shared_ptr<Records> readRecords(const QString &path, int fieldCount, const 
         fresh->columns.times[i] = packTime(fresh->columns.times[i]);
         fresh->keys[size_t(i)] = keyOf(fresh->columns.dates[i], fresh->columns.times[i]);
     }
+    // Every read searches the keys by halves: a file out of date order is held in date order
+    // (equal keys in file order), so each record is found, and walked over, exactly once.
+    if (!std::is_sorted(fresh->keys.begin(), fresh->keys.end()))
+        sortByKey(*fresh);
     fresh->size = size;
     fresh->modified = modified;
     return fresh;

@@ -1,5 +1,7 @@
 #include "platform/zip/UnzipFiles.h"
 
+#include "platform/runtime/FileWrites.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 
 #include <zip.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -52,6 +55,25 @@ int UnzipFiles::extractAll(const QString &archive, const QString &folder)
         }
         names.append(name);
     }
+    // What the archive says it holds is weighed before anything is written, against a multiple
+    // of its own size and against the free space, so a small archive cannot fill the disk; the
+    // bytes actually expanded are held to the same sum, should the archive understate them.
+    int64_t expanded = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+            expanded += int64_t(qMin<zip_uint64_t>(stat.size, zip_uint64_t(std::numeric_limits<int64_t>::max() / 2)));
+        if (expanded > std::numeric_limits<int64_t>::max() / 4)
+            break;
+    }
+    const int64_t archiveSize = QFileInfo(archive).size();
+    const int64_t freeSpace = FileWrites::FreeSpace(rootPath);
+    if (expanded > qMax<int64_t>(archiveSize, 1) * MaxExpansion || (freeSpace >= 0 && expanded > freeSpace)) {
+        m_errorString = QStringLiteral("%1 bytes expanded from an archive of %2 bytes").arg(expanded).arg(archiveSize);
+        return TooLarge;
+    }
+    int64_t written = 0;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString &name = names[qsizetype(i)];
@@ -82,6 +104,12 @@ int UnzipFiles::extractAll(const QString &archive, const QString &folder)
             }
             if (read == 0)
                 break;
+            written += read;
+            if (written > expanded) {
+                m_errorString = QStringLiteral("The archive holds more than it says");
+                out.cancelWriting();
+                return TooLarge;
+            }
             if (out.write(buffer.constData(), read) != read) {
                 m_errorString = out.errorString();
                 out.cancelWriting();

@@ -7,6 +7,7 @@
 #include "charting/datasources/metastock/MetaStockPrompts.h"
 #include "platform/jet/JetDatabase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -88,6 +89,7 @@ void MSRSChartData::load(const MSChartBinding &binding, const Variant &start, co
         m_recordCount = count;
     }
     m_position = 1;
+    m_seenAtKey = 1;
 }
 
 void MSRSChartData::resetBuffer(int32_t firstSlot, int32_t slots)
@@ -177,18 +179,29 @@ void MSRSChartData::MoveFirst()
     MS::ReadFirstRec(m_security, m_records.data(), m_start, count);
     m_recordCount = count;
     m_position = 1;
+    m_seenAtKey = 1;
+    m_seenAtKey = 1;
 }
 
 void MSRSChartData::MoveNext()
 {
     const MetaStockPriceRecord &here = current();
     MetaStockDateTime key{here.date, here.time};
+    const auto sameKey = [&key](const MetaStockPriceRecord &r) { return r.date == key.date && r.time == key.time; };
     ++m_position;
-    if (m_recordCount >= m_position || m_recordCount == 0)
+    if (m_recordCount == 0)
         return;
+    if (m_recordCount >= m_position) {
+        m_seenAtKey = sameKey(current()) ? m_seenAtKey + 1 : 1;
+        return;
+    }
     m_previous = m_records[size_t(m_position - 1 - m_firstSlot)];
-    resetBuffer(0, MSLimits::BatchRecords + 2);
-    int16_t count = int16_t(MSLimits::BatchRecords + 1);
+    // The refill starts at the first record of the current date and time: those already walked
+    // over come again first and are passed over, so a date given twice (at the end of the file
+    // or across a refill) shows each record once and the walk always moves on.
+    const int32_t wanted = std::min<int32_t>(MSLimits::BatchRecords + m_seenAtKey, 32000);
+    resetBuffer(0, wanted + 1);
+    int16_t count = int16_t(wanted);
     if (!MS::ReadMultipleRecs(m_security, m_records.data(), 0.0, key, m_end, count)) {
         m_position = 1;
         m_recordCount = 0;
@@ -196,9 +209,17 @@ void MSRSChartData::MoveNext()
         m_loadError = ReadFailed;
         return;
     }
-    // Slot 0 holds the record the key named again; it is not counted.
-    m_recordCount = count - 1;
+    int32_t seen = 0;
+    while (seen < count && seen < m_seenAtKey && sameKey(m_records[size_t(seen)]))
+        ++seen;
+    // Slot 0 holds the last record walked over; the new ones follow from slot 1.
+    if (seen > 1)
+        m_records.erase(m_records.begin(), m_records.begin() + (seen - 1));
+    else if (seen == 0)
+        m_records.insert(m_records.begin(), m_previous);
+    m_recordCount = count - std::max(seen, 1) + (seen == 0 ? 1 : 0);
     m_position = 1;
+    m_seenAtKey = m_recordCount > 0 && sameKey(current()) ? m_seenAtKey + 1 : 1;
 }
 
 void MSRSChartData::MoveFirstDailyClose()
@@ -215,6 +236,7 @@ void MSRSChartData::MoveFirstDailyClose()
     MS::ReadLastRec(m_security, m_records.data(), date, count);
     m_recordCount = count;
     m_position = 1;
+    m_seenAtKey = 1;
 }
 
 void MSRSChartData::MoveNextDailyClose()

@@ -66,4 +66,7 @@ private:
     double m_end = 0.0;
     int32_t m_loadError = NoError;
     MetaStockPriceRecord m_previous;
+    // Records walked over that share the current record's date and time, the current one
+    // included: a refill starts at the first of them and passes over these.
+    int32_t m_seenAtKey = 1;
 };

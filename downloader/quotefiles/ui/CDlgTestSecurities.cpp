@@ -23,6 +23,7 @@
 namespace {
 
 const QString section = QStringLiteral("SecurityDlg");
+constexpr int DataPathRole = Qt::UserRole;
 
 } // namespace
 
@@ -105,8 +106,10 @@ void CDlgTestSecurities::ListFolder(const QString &folder)
     for (int i = 0; i < count; ++i) {
         if (reader.ReadNextSecurity() < 0)
             break;
-        m_list->insertTopLevelItem(i, new QTreeWidgetItem(QStringList{reader.GetSecurityName(),
-                                                                      reader.GetSecuritySymbol(), folder}));
+        auto *item = new QTreeWidgetItem(QStringList{reader.GetSecurityName(), reader.GetSecuritySymbol(), folder});
+        // A symbol may be listed once per periodicity: its data file says which row is which.
+        item->setData(0, DataPathRole, reader.GetDataFilePath());
+        m_list->insertTopLevelItem(i, item);
     }
     reader.CloseDirectory();
 }
@@ -158,8 +161,8 @@ void CDlgTestSecurities::OnAction()
             if (!item->isSelected() || writer.OpenDirectory(item->text(2)) < 0)
                 continue;
             // With the box cleared repeated records stay: the records are put in order only.
-            const int32_t result =
-                SecuritySorter::SortSecurity(writer, item->text(1), m_removeDuplicates->isChecked());
+            const int32_t result = SecuritySorter::SortSecurity(writer, item->data(0, DataPathRole).toString(),
+                                                                m_removeDuplicates->isChecked());
             if (result < 0 && UiPrompts::Message(this, QMessageBox::Information, MetaStockErrorText(result),
                                                  QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Cancel)
                 break;
@@ -179,7 +182,8 @@ void CDlgTestSecurities::OnAction()
         progress.setValue(++step);
         progress.setWindowTitle(QStringLiteral("Testing: ") + item->text(1));
         QString error;
-        if (!test.CheckSecurity(item->text(2), item->text(1), &error) && !error.isEmpty())
+        if (!test.CheckSecurity(item->text(2), item->text(1), &error, item->data(0, DataPathRole).toString())
+            && !error.isEmpty())
             UiPrompts::Message(this, QMessageBox::Critical, error);
     }
     progress.close();

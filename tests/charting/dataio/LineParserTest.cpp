@@ -1,5 +1,6 @@
 #include "charting/dataio/clsFileFormat.h"
 #include "charting/dataio/clsImportFile.h"
+#include "charting/dataio/FormatMessages.h"
 
 #include "tests/charting/dataio/DataIoTestSupport.h"
 #include "tests/support/QtPrinters.h"
@@ -155,6 +156,30 @@ const DateCase dateCases[] = {
     {"dd/mm/yyyy", "31/02/2003", QDate()},
     {"mm/dd/yy", "01/15/03", QDate(2003, 1, 15)},
 };
+
+TEST_F(LineParserTest, LinesWithoutADateAreRefused)
+{
+    // With and without a date layout: a date column that is empty or missing is the line's
+    // date error, never a line stored on day 0.
+    struct Case { const char *columns, *dateFormat, *line; };
+    const Case cases[] = {
+        {"Code,Date,Close", "", "ABC,,1.5"},
+        {"Code,Date,Close", "dd/mm/yyyy", "ABC,,1.5"},
+        {"Code,Close,Date", "", "ABC,1.5"},
+        {"Code,DateAndTime,Close", "", "ABC,,1.5"},
+        {"DateCode,Close", "", ",1.5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.columns) + " [" + c.dateFormat + "] " + c.line);
+        clsFileFormat format = makeFormat({c.columns, ",", c.dateFormat}, false);
+        const ParsedLine line = parse(format, c.line);
+        EXPECT_FALSE(line.date.isValid());
+        EXPECT_EQ(line.errorId, FormatMessages::InvalidDate);
+    }
+    // A layout without a date column reads as before.
+    clsFileFormat names = makeFormat({"Code,Name", ","});
+    EXPECT_EQ(parse(names, "ABC,Alpha").errorId, 0);
+}
 
 TEST_F(LineParserTest, ReadsDatesByTheirLayout)
 {

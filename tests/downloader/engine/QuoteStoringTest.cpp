@@ -10,6 +10,8 @@
 #include "downloader/quotefiles/TextHelpers.h"
 
 #include "EngineFakes.h"
+#include "platform/metastock/MetaStockErrors.h"
+#include "platform/runtime/FileWrites.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -184,6 +186,17 @@ TEST_F(StoringTest, SeriesLinesAreConvertedAndRepaired)
     }
 }
 
+TEST_F(StoringTest, PricesBeyondAStoredSingleAreBadLines)
+{
+    run->SetSource(u"other"_qs);
+    open(u"BIG"_qs);
+    CStringArrayEx lines;
+    lines << u"20090105|1|1|1|1|0"_qs << u"20090106|1|1e39|1|1|0"_qs << u"20090107|1|1|-1e39|1|0"_qs
+          << u"20090108|1|1|1|1|0"_qs;
+    QuoteStoring::StoreSeriesLines(lines, *run, u"BIG"_qs, u"BIG"_qs, u"BIG"_qs, u"l.tkh"_qs, QString(), nullptr);
+    EXPECT_EQ(stored(u"BIG"_qs).dates, (QList<int32_t>{20090105, 20090108}));
+}
+
 TEST_F(StoringTest, IntradayTimeWindow)
 {
     run->SetSource(QuoteSources::Intraday);
@@ -233,6 +246,48 @@ TEST_F(StoringTest, NoQuotesListIsLoggedAndTheNextListStillStored)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].listFile, u"No Q.tkh"_qs);
     EXPECT_EQ(stored(u"MSFT"_qs).size(), 1);
+}
+
+TEST_F(StoringTest, AFullDiskIsLoggedAndTheIndexClaimsOnlyWhatIsStored)
+{
+    // The lines of the download sources and an adjusted series meet a disk that fills after
+    // the first day: the error log names the security and why, and the index's last date is
+    // the last one stored.
+    for (const bool adjusted : {false, true}) {
+        SCOPED_TRACE(adjusted ? "adjusted series" : "series lines");
+        run->m_errors.Clear();
+        const QString symbol = adjusted ? u"ADJ"_qs : u"RAW"_qs;
+        run->SetSource(adjusted ? QuoteSources::Yahoo : u"other"_qs);
+        run->m_bAdjust = adjusted;
+        open(symbol);
+        auto store = [&](const QStringList &days) {
+            CStringArrayEx lines;
+            CQuoteSeries series;
+            for (const QString &day : days) {
+                lines << day + u"|1|1|1|1|10"_qs;
+                QuoteRecord record;
+                record.strDate = day;
+                record.fOpen = record.fHigh = record.fLow = record.fClose = 1;
+                series.m_records << record;
+            }
+            QuoteStoring::StoreSeriesLines(lines, *run, symbol, symbol, symbol, u"l.tkh"_qs, QString(), &series);
+        };
+        store({u"20090105"_qs});
+        FileWrites::LimitForTesting(10);
+        store({u"20090106"_qs, u"20090107"_qs});
+        FileWrites::LimitForTesting(-1);
+        const auto errors = run->m_errors.Errors();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors[0].code, 1099);
+        EXPECT_EQ(errors[0].symbol, symbol);
+        EXPECT_EQ(errors[0].reason, MetaStockErrorText(MsError::DiskFull));
+        EXPECT_EQ(stored(symbol).dates, QList<int32_t>{20090105});
+        CMetaStockReader reader;
+        reader.OpenDirectory(root);
+        ASSERT_EQ(reader.FindSecurity(symbol), 0);
+        EXPECT_EQ(reader.GetLastDateText().toDouble(), 1090105.0);
+        ASSERT_TRUE(run->m_msStore.OpenEntryFolder(root, false));
+    }
 }
 
 TEST(SnapshotBatchesTest, HundredThenNinetyNineSymbolsABatch)

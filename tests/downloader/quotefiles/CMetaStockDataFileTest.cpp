@@ -5,7 +5,9 @@
 #include "downloader/quotefiles/MetaStockMaintenance.h"
 
 #include "MetaStockFolderCheck.h"
+#include "platform/runtime/FileWrites.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -104,6 +106,36 @@ TEST(CMetaStockDataFileTest, DamagedRecordsDoNotEndACopy)
     EXPECT_EQ(file.size(), 4 * length);          // header, the damaged record and two after it
     file.close();
     EXPECT_EQ(folder.dates(), QList<int32_t>({20050103, 20050104}));
+}
+
+TEST(CMetaStockDataFileTest, SortingKeepsDamagedRecords)
+{
+    // A record without a real date among records out of order: the sort keeps it as it stands
+    // (ahead of the sorted ones) and counts it.
+    Folder folder({20050103, 20050101, 20050104, 20050102});
+    folder.writer.CloseDirectory();
+    const QString data = folder.dir.filePath(u"F1.DAT"_qs);
+    QByteArray bytes = ReadFileBytes(data);
+    bytes.replace(3 * 28, 4, QByteArray(4, '\0'));   // the third record's date
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    CMetaStockDataFile dataFile;
+    dataFile.m_folder = folder.dir.path();
+    dataFile.m_periodicity = u"D"_qs;
+    dataFile.m_fieldsFixed = true;
+    ASSERT_EQ(dataFile.Open(), 0);
+    QString first, last;
+    ASSERT_EQ(dataFile.SortRecords(first, last), 0);
+    EXPECT_EQ(dataFile.m_damagedRecords, 1);
+    dataFile.Close();
+    const QByteArray sorted = ReadFileBytes(data);
+    EXPECT_EQ(sorted.size(), 5 * 28);
+    EXPECT_EQ(sorted.mid(28, 28), bytes.mid(3 * 28, 28));
+    EXPECT_EQ(qFromLittleEndian<quint16>(sorted.constData() + 2), 5);
+    EXPECT_EQ(folder.dates(), QList<int32_t>({20050101, 20050102, 20050103}));
+    EXPECT_EQ(last, u"20050103"_qs);
 }
 
 TEST(CMetaStockDataFileTest, DeleteRecordsByDateAndTime)
@@ -258,6 +290,125 @@ TEST(CMetaStockDataFileTest, BulkReadAgreesWithSingleRecords)
     EXPECT_EQ(bulk.high[0], 2.5f);
     EXPECT_EQ(bulk.close[4], 0.0f);       // 2^127 and more cannot be stored
     EXPECT_EQ(bulk.close[5], 0.0f);       // an infinity stores as exponent byte 1 and reads as 0
+}
+
+// A disk with this many bytes left for the life of the object.
+struct WriteLimit
+{
+    explicit WriteLimit(int64_t bytes) { FileWrites::LimitForTesting(bytes); }
+    ~WriteLimit() { FileWrites::LimitForTesting(-1); }
+};
+
+int dayAfter(int date, int days)
+{
+    return QDate::fromString(QString::number(date), u"yyyyMMdd"_qs).addDays(days).toString(u"yyyyMMdd"_qs).toInt();
+}
+
+// The file is whole: a length of whole records, a header that counts them, and every record
+// one of those sent, in order.
+void expectWholeFile(const QString &folder, const QList<int> &sent)
+{
+    const QByteArray data = ReadFileBytes(folder + u"/F1.DAT"_qs);
+    EXPECT_EQ(data.size() % 28, 0);
+    EXPECT_EQ(qFromLittleEndian<quint16>(data.constData() + 2), data.size() / 28);
+    CMetaStockReader reader;
+    reader.OpenDirectory(folder);
+    reader.FindSecurity(u"x"_qs);
+    reader.ReadAllRecords(1.0f);
+    EXPECT_EQ(reader.GetArrays().dates, sent);
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+}
+
+TEST(CMetaStockDataFileTest, AFailedAppendLeavesNoPartialRecord)
+{
+    // One append and one gathered batch meet a disk with room for part of a record: each
+    // reports the disk full, and the appends after it land where they belong.
+    Folder folder({20050103, 20050104});
+    QList<int> sent{20050103, 20050104};
+    {
+        const WriteLimit limit(10);
+        EXPECT_EQ(folder.writer.AppendRecord(20050105, 0, 1, 2, 0.5f, 5, 1000, 0), MsError::DiskFull);
+    }
+    ASSERT_EQ(folder.writer.AppendRecord(20050106, 0, 1, 2, 0.5f, 6, 1000, 0), 0);
+    sent << 20050106;
+    {
+        const WriteLimit limit(40);
+        folder.writer.BeginAppends();
+        for (int date : {20050107, 20050108, 20050109})
+            EXPECT_EQ(folder.writer.AppendRecord(date, 0, 1, 2, 0.5f, 7, 1000, 0), 0);
+        EXPECT_EQ(folder.writer.EndAppends(), MsError::DiskFull);
+    }
+    ASSERT_EQ(folder.writer.AppendRecord(20050110, 0, 1, 2, 0.5f, 10, 1000, 0), 0);
+    sent << 20050110;
+    folder.writer.CloseDirectory();
+    expectWholeFile(folder.dir.path(), sent);
+}
+
+TEST(CMetaStockDataFileTest, AppendsOnAFullDiskStopAtTheLastWholeRecord)
+{
+    SmallDisk disk(64);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.CreateDirectory(disk.Path(), false), 0);
+    ASSERT_EQ(writer.CreateSecurity(u"X"_qs, u"X"_qs, 1), 0);
+    QList<int> sent;
+    int date = 20000103;
+    for (int i = 0; i < 3; ++i, date = dayAfter(date, 1)) {
+        ASSERT_EQ(writer.AppendRecord(date, 0, 1, 2, 0.5f, 1, 1000, 0), 0);
+        sent << date;
+    }
+    ASSERT_TRUE(disk.Fill());
+    // The data file's last page takes records until one fits only in part.
+    int32_t result = 0;
+    for (int i = 0; i < 400 && result == 0; ++i, date = dayAfter(date, 1)) {
+        result = writer.AppendRecord(date, 0, 1, 2, 0.5f, 1, 1000, 0);
+        if (result == 0)
+            sent << date;
+    }
+    EXPECT_EQ(result, MsError::DiskFull);
+    disk.Free();
+    for (int i = 0; i < 3; ++i, date = dayAfter(date, 1)) {
+        ASSERT_EQ(writer.AppendRecord(date, 0, 1, 2, 0.5f, 1, 1000, 0), 0);
+        sent << date;
+    }
+    writer.CloseDirectory();
+    expectWholeFile(disk.Path(), sent);
+}
+
+TEST(CMetaStockDataFileTest, AFileThatCannotBeTrimmedTakesNoMoreRecords)
+{
+    // Its count stands at the trim mark and the rewrite cannot be made (a folder holds the
+    // copy's name): the append is refused rather than let the 16-bit count run on and wrap.
+    Folder folder({});
+    MetaStockColumns c;
+    c.resize(65500);
+    QDate day(1920, 1, 1);
+    for (int i = 0; i < 65500; ++i, day = day.addDays(1)) {
+        c.dates[i] = day.toString(u"yyyyMMdd"_qs).toInt();
+        c.close[i] = 1;
+    }
+    ASSERT_EQ(folder.writer.AppendArrays(c), 0);
+    ASSERT_TRUE(QDir(folder.dir.path()).mkdir(u"DelFile"_qs));
+    EXPECT_LT(folder.writer.AppendRecord(day.toString(u"yyyyMMdd"_qs).toInt(), 0, 1, 1, 1, 1, 1, 0), 0);
+    folder.writer.CloseDirectory();
+    const QByteArray data = ReadFileBytes(folder.dir.filePath(u"F1.DAT"_qs));
+    EXPECT_EQ(data.size() / 28, 65501);
+    EXPECT_EQ(qFromLittleEndian<quint16>(data.constData() + 2), 65501);
+}
+
+TEST(CMetaStockDataFileTest, ARewriteCarriesItsCountIntoTheCopy)
+{
+    // The disk takes the copy and not one byte more: the count must already be in the copy
+    // that replaced the data file, not written into it afterwards.
+    Folder folder({20050101, 20050102, 20050103, 20050104});
+    {
+        const WriteLimit limit(4 * 28);
+        ASSERT_EQ(folder.writer.DeleteRecords(20050101, 20050101), 0);
+    }
+    folder.writer.CloseDirectory();
+    const QByteArray data = ReadFileBytes(folder.dir.filePath(u"F1.DAT"_qs));
+    EXPECT_EQ(data.size(), 4 * 28);
+    EXPECT_EQ(qFromLittleEndian<quint16>(data.constData() + 2), 4);
 }
 
 } // namespace

@@ -45,6 +45,26 @@ TEST(CMetaStockStoreTest, ChangesStoredDatesAndAppendsNewOnes)
     EXPECT_TRUE(CheckMetaStockFolder(root).isEmpty()) << CheckMetaStockFolder(root).join(u'\n').toStdString();
 }
 
+TEST(CMetaStockStoreTest, AFailedSortWhenFinishingIsReported)
+{
+    // The sorted copy cannot be made (its name is taken by a folder).
+    TestEnvironment env;
+    const QString root = env.path() + u"/MS"_qs;
+    CMetaStockStore store;
+    ASSERT_TRUE(store.OpenEntryFolder(root, false));
+    ASSERT_EQ(store.OpenFolderFor(u"AAPL"_qs, u"Apple"_qs), 0);
+    for (int i : {2, 1})
+        ASSERT_EQ(store.StoreArrays([i] {
+            MetaStockColumns c;
+            c.resize(1);
+            c.dates[0] = day(i);
+            c.close[0] = 1;
+            return c;
+        }()), 0);
+    ASSERT_TRUE(QDir(root).mkdir(u"DelFile"_qs));
+    EXPECT_LT(store.FinishSecurity(), 0);
+}
+
 TEST(CMetaStockStoreTest, OutOfOrderRecordsEndSorted)
 {
     TestEnvironment env;

@@ -3,6 +3,7 @@
 #include "platform/metastock/MetaStockFile.h"
 
 #include "MetaStockFolderCheck.h"
+#include "platform/runtime/FileWrites.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
@@ -225,6 +226,68 @@ TEST(CMetaStockWriterTest, SecuritiesByPeriodicityAndNames)
     EXPECT_EQ(reader.GetSecuritySymbol(), u"MSFT"_qs);
     EXPECT_EQ(reader.FindSecurity(u"none"_qs), MsError::SymbolMissing);
     EXPECT_EQ(ReadFileBytes(dir.filePath(u"EMASTER"_qs)).at(192 * 4 + 62), char(0xF0));
+}
+
+TEST(CMetaStockWriterTest, ChangeSecurityWritesEveryFieldOrSaysWhyNot)
+{
+    QTemporaryDir dir;
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.CreateDirectory(dir.path(), false), 0);
+    ASSERT_EQ(writer.CreateSecurity(u"OLD"_qs, u"Old name"_qs, 1), 0);
+    ASSERT_EQ(writer.CreateSecurity(u"KEEP"_qs, u"Kept"_qs, 1), 0);
+    const QByteArray master = ReadFileBytes(dir.filePath(u"MASTER"_qs));
+    const QByteArray emaster = ReadFileBytes(dir.filePath(u"EMASTER"_qs));
+    // A disk that takes no byte: the failure is reported, and the writer still knows the old texts.
+    FileWrites::LimitForTesting(0);
+    const int32_t refused = writer.ChangeSecurity(u"old"_qs, u"New name"_qs, u"NEW"_qs);
+    FileWrites::LimitForTesting(-1);
+    EXPECT_EQ(refused, MsError::DiskFull);
+    EXPECT_TRUE(writer.HasSymbol(u"old"_qs));
+    EXPECT_EQ(ReadFileBytes(dir.filePath(u"MASTER"_qs)), master);
+    EXPECT_EQ(ReadFileBytes(dir.filePath(u"EMASTER"_qs)), emaster);
+
+    // Done, the writer's own columns follow: the security is found by its new symbol at once.
+    ASSERT_EQ(writer.ChangeSecurity(u"old"_qs, u"New name"_qs, u"NEW"_qs), 0);
+    EXPECT_FALSE(writer.HasSymbol(u"old"_qs));
+    ASSERT_EQ(writer.FindSecurity(u"new"_qs), 0);
+    EXPECT_EQ(writer.Symbols().first(), u"NEW"_qs);
+    EXPECT_EQ(writer.Names().first(), u"New name"_qs);
+    EXPECT_EQ(writer.AppendRecord(20050103, 0, 1, 1, 1, 1, 1, 0), 0);
+    writer.CloseDirectory();
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(dir.path()), 0);
+    ASSERT_EQ(reader.FindSecurity(u"new"_qs), 0);
+    EXPECT_EQ(reader.GetSecurityName(), u"New name"_qs);
+    EXPECT_TRUE(CheckMetaStockFolder(dir.path()).isEmpty()) << CheckMetaStockFolder(dir.path()).join(u'\n').toStdString();
+}
+
+TEST(CMetaStockWriterTest, ANewSecuritysIndexDatesComeWithItsFirstRecords)
+{
+    // Read while the writer still holds the folder, as after a stop: the index never says 0
+    // for a security that holds records, whether appended one by one or in one batch.
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "one by one");
+        QTemporaryDir dir;
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.CreateDirectory(dir.path(), false), 0);
+        ASSERT_EQ(writer.CreateSecurity(u"NEW"_qs, u"New"_qs, 1), 0);
+        if (batch) {
+            MetaStockColumns c;
+            c.resize(2);
+            c.dates = {20050103, 20050104};
+            c.close = {1, 2};
+            ASSERT_EQ(writer.AppendArrays(c), 0);
+        } else {
+            ASSERT_EQ(writer.AppendRecord(20050103, 0, 1, 1, 1, 1, 1, 0), 0);
+            ASSERT_EQ(writer.AppendRecord(20050104, 0, 1, 1, 1, 2, 1, 0), 0);
+        }
+        CMetaStockReader reader;
+        ASSERT_EQ(reader.OpenDirectory(dir.path()), 0);
+        ASSERT_EQ(reader.FindSecurity(u"new"_qs), 0);
+        EXPECT_EQ(reader.GetFirstDateText().toDouble(), 1050103.0);
+        EXPECT_NE(reader.GetLastDateText().toDouble(), 0.0);
+        writer.CloseDirectory();
+    }
 }
 
 TEST(CMetaStockWriterTest, FoldersAreOpenedNeverEmptied)

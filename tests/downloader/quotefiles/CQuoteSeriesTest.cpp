@@ -92,4 +92,47 @@ TEST(CQuoteSeriesTest, FactorsThatWouldMakePricesInfiniteOrZeroAreRefused)
     EXPECT_TRUE(zero.m_strError.contains(u"20100511"_qs)) << zero.m_strError.toStdString();
 }
 
+TEST(CQuoteSeriesTest, DividendsAtOrAboveTheCloseAreRefused)
+{
+    // Method 3 takes the dividend's share of the close off every older price.
+    for (const char *amount : {"1", "1.5"}) {
+        SCOPED_TRACE(amount);
+        CQuoteSeries series;
+        EXPECT_FALSE(series.AdjustPrices(lines({"20100511,1,1,1,1,1", "20100510,1,1,1,1,1000"}), 3, false, 0,
+                                         u"h\nDIVIDEND, 20100511,"_qs + QString::fromLatin1(amount)));
+        EXPECT_TRUE(series.m_strError.contains(u"20100511"_qs)) << series.m_strError.toStdString();
+        for (const QuoteRecord &record : series.m_records)
+            EXPECT_GT(record.fClose, 0.0f);
+    }
+    CQuoteSeries below;
+    ASSERT_TRUE(below.AdjustPrices(lines({"20100511,2,2,2,2,1", "20100510,2,2,2,2,1000"}), 3, false, 0,
+                                   u"h\nDIVIDEND, 20100511,1"_qs));
+    EXPECT_FLOAT_EQ(below.m_records[0].fClose, 1.0f);
+}
+
+TEST(CQuoteSeriesTest, BadLinesAreLeftOutAndNamed)
+{
+    // Days that no calendar has, and prices beyond what a stored single holds.
+    struct Case { const char *line; const char *named; };
+    const Case cases[] = {
+        {"2005-02-30,1,1,1,1,1", "20050230"},
+        {"2005-04-31,1,1,1,1,1", "20050431"},
+        {"2005-02-29,1,1,1,1,1", "20050229"},
+        {"2005-13-01,1,1,1,1,1", "20051301"},
+        {"2005-00-10,1,1,1,1,1", "20050010"},
+        {"2005-03-01,1,1e39,1,1,1", "20050301"},
+        {"2005-03-01,1,1,1,-1e39,1", "20050301"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        CQuoteSeries series;
+        series.AdjustPrices(lines({"Date", "2005-05-02,1,1,1,1,1", c.line, "2004-02-29,2,2,2,2,2"}), 3, false, 0,
+                            QString());
+        ASSERT_EQ(series.m_records.size(), 2);
+        EXPECT_EQ(series.m_records[0].strDate, u"20040229"_qs);
+        EXPECT_EQ(series.m_records[1].strDate, u"20050502"_qs);
+        EXPECT_TRUE(series.m_strError.contains(QString::fromLatin1(c.named))) << series.m_strError.toStdString();
+    }
+}
+
 } // namespace

@@ -3,7 +3,9 @@
 #include "downloader/quotefiles/CTextFormat.h"
 
 #include "MetaStockFolderCheck.h"
+#include "platform/runtime/FileWrites.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -100,6 +102,8 @@ TEST(CQuoteTextFileTest, LinesWithNumbersOutOfRangeAreRefused)
               "20050104,nan.15,2,0.5,1.5,100\r\n"
               "20050105,1,inf,0.5,1.5,100\r\n"
               "20050106,1,2,0.5,1e400,100\r\n"
+              "20050108,1,1e39,0.5,1.5,100\r\n"
+              "20050109,1,2,-1e39,1.5,100\r\n"
               "20050107,1,2,0.5,1.75,100\r\n");
     out.close();
     ASSERT_TRUE(file.OpenForReading(path));
@@ -110,7 +114,7 @@ TEST(CQuoteTextFileTest, LinesWithNumbersOutOfRangeAreRefused)
     while (file.ReadRecordValues(date, time, open, high, low, close, volume, name, symbol))
         closes.append(close);
     EXPECT_EQ(closes, (QList<double>{1.5, 1.75}));
-    EXPECT_EQ(file.RejectedLines(), 3);
+    EXPECT_EQ(file.RejectedLines(), 5);
 }
 
 TEST(CQuoteTextFileTest, NamesAndLastDateFiles)
@@ -432,3 +436,86 @@ TEST(CQuoteTextFileTest, RewriteReadsDatesAsWritten)
 }
 
 } // namespace
+
+namespace {
+
+// A text file of the usual layout holding count days of prices just under 10.
+QByteArray writeDays(const QString &path, int count)
+{
+    QByteArray text;
+    QDate day(2000, 1, 3);
+    for (int i = 0; i < count; ++i, day = day.addDays(1))
+        text += day.toString(u"yyyyMMdd"_qs).toLatin1() + ",9.99,9.99,9.99,9.99,1000\r\n";
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    return text;
+}
+
+TEST(CQuoteTextFileTest, ASplitThatCannotBeWrittenFailsAndKeepsTheFile)
+{
+    // The disk takes the "_old" copy but fills while the split file is written.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"X.TXT"_qs);
+    const QByteArray before = writeDays(path, 50);
+    CQuoteTextFile file{usualFormat()};
+    FileWrites::LimitForTesting(before.size());
+    const bool split = file.SplitFile(path, 1, 10);
+    FileWrites::LimitForTesting(-1);
+    EXPECT_FALSE(split);
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_FALSE(QFile::exists(path + u"_new"_qs));
+
+    ASSERT_TRUE(file.SplitFile(path, 1, 10));
+    EXPECT_TRUE(ReadFileBytes(path).startsWith("20000103,99.90,99.90,99.90,99.90,100\r\n"));
+}
+
+TEST(CQuoteTextFileTest, ASplitOnAFullDiskFailsAndKeepsTheFile)
+{
+    // Room for the "_old" copy and not a page more; the split file is longer than the old.
+    SmallDisk disk(160);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const QString path = disk.Path() + u"/X.TXT"_qs;
+    const QByteArray before = writeDays(path, 1000);
+    const QString reserve = disk.Path() + u"/reserve"_qs;
+    ASSERT_TRUE(QFile::copy(path, reserve));
+    ASSERT_TRUE(disk.Fill());
+    ASSERT_TRUE(QFile::remove(reserve));
+    CQuoteTextFile file{usualFormat()};
+    EXPECT_FALSE(file.SplitFile(path, 1, 10));
+    EXPECT_EQ(ReadFileBytes(path), before);
+}
+
+TEST(CQuoteTextFileTest, ARewriteKeepsLinesWhoseDateDoesNotRead)
+{
+    QTemporaryDir dir;
+    QuoteListFields list;
+    list.m_strTextFolder = dir.path();
+    list.m_storeSymbols = QStringList{u"A"_qs};
+    for (const char *endLine : {"", "END"}) {
+        SCOPED_TRACE(endLine);
+        CTextFormat format = usualFormat();
+        format.m_strEndLine = QString::fromLatin1(endLine);
+        const QByteArray end = *endLine ? QByteArray(endLine) + "\r\n" : QByteArray();
+        QFile text(dir.filePath(u"A.TXT"_qs));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("20100511,2.00,2.00,2.00,2.00,20\r\nholiday,,,,,\r\n" + end);
+        text.close();
+        QDir(dir.path()).mkdir(u"tk_ld"_qs);
+        QFile last(dir.filePath(u"tk_ld/A.TXT.ld"_qs));
+        ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+        last.write("20100511\r\n0\r\n0\r\n");
+        last.close();
+        CQuoteTextFile file{format};
+        QString error;
+        ASSERT_TRUE(file.OpenForList(list, 0, error, false));
+        file.WriteRecord(20100510, {}, 0, {}, 1, 1, 1, 1, 10, {}, {}, 0, 0, 0);
+        ASSERT_TRUE(file.m_bRewrite);
+        file.Finish(true);
+        EXPECT_EQ(ReadFileBytes(dir.filePath(u"A.TXT"_qs)),
+                  "holiday,,,,,\r\n20100510,1.00,1.00,1.00,1.00,10\r\n20100511,2.00,2.00,2.00,2.00,20\r\n" + end);
+    }
+}
+
+} // namespace
+

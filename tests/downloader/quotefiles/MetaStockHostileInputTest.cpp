@@ -149,4 +149,33 @@ TEST(MetaStockHostileInputTest, RecordsWithoutARealDateOrTimeAreLeftOutAndCounte
     EXPECT_EQ(bytesOf(data), bytes);
 }
 
+TEST(MetaStockHostileInputTest, OnlyCalendarDatesAreRead)
+{
+    struct Case { int date; bool real; };
+    const Case cases[] = {
+        {20050228, true},  {20050229, false}, {20040229, true},  {21000229, false}, {20000229, true},
+        {20050230, false}, {20050431, false}, {20050430, true},  {20051231, true},  {20051131, false},
+        {20050631, false}, {20050931, false}, {20050132, false}, {20051301, false}, {20050100, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.date);
+        QTemporaryDir dir;
+        CMetaStockWriter writer;
+        writer.CreateDirectory(dir.path(), false);
+        writer.CreateSecurity(u"S"_qs, u"S"_qs, 1);
+        for (int date : {20000103, c.date})
+            writer.AppendRecord(date, 0, 1, 2, 0.5f, 1.5f, 1000, 0);
+        writer.CloseDirectory();
+        CMetaStockRecordReader reader;
+        reader.SetFieldCount(7);
+        reader.SetPeriodicity(u"D"_qs);
+        ASSERT_EQ(reader.Open(dir.filePath(u"F1.DAT"_qs)), 0);
+        MetaStockColumns columns;
+        columns.resize(reader.GetRecordCount());
+        const int read = reader.ReadRecords(reader.GetRecordCount(), columns, 0, 1.0f);
+        EXPECT_EQ(read, c.real ? 2 : 1);
+        EXPECT_EQ(reader.DamagedRecords(), c.real ? 0 : 1);
+    }
+}
+
 } // namespace

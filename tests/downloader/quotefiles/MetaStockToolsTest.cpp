@@ -118,6 +118,40 @@ TEST(MetaStockToolsTest, SplitAndConvert)
     EXPECT_EQ(MetaStockTools::ConvertToText(options, {}), QStringList({folder + u"/empty"_qs}));
 }
 
+TEST(MetaStockToolsTest, SplitTakesEverySecurityOfTheSymbol)
+{
+    // One symbol kept daily and weekly in one folder: the split changes the share, so both.
+    TestEnvironment env;
+    const QString folder = env.path() + u"/MS"_qs;
+    makeFolder(folder, u"SPL"_qs, {{20100104, 10, 12, 8, 10, 100}});
+    makeFolder(folder, u"SPL"_qs, {{20100108, 20, 22, 18, 20, 100}}, 2);
+    QString error;
+    ASSERT_TRUE(MetaStockTools::SplitSecurity(u"spl"_qs, {}, folder, 2, 1, {}, {}, &error)) << error.toStdString();
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(folder), 0);
+    for (const auto &[file, close] : {std::pair{"f1.dat", 5.0f}, std::pair{"f2.dat", 10.0f}}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(reader.FindSecurityByPath(folder + u'/' + QLatin1String(file)), 0);
+        reader.ReadAllRecords(1.0f);
+        EXPECT_EQ(reader.GetArrays().close, QList<float>{close});
+    }
+}
+
+TEST(MetaStockToolsTest, PriceTestChecksTheEntryChosen)
+{
+    // Only the weekly security of the symbol has a zero volume.
+    TestEnvironment env;
+    const QString folder = env.path() + u"/MS"_qs;
+    makeFolder(folder, u"TWO"_qs, {{20100104, 10, 12, 8, 10, 100}});
+    makeFolder(folder, u"TWO"_qs, {{20100108, 10, 12, 8, 10, 0}}, 2);
+    CPriceDataTest daily;
+    ASSERT_TRUE(daily.CheckSecurity(folder, u"TWO"_qs, nullptr, folder + u"/f1.dat"_qs));
+    EXPECT_FALSE(daily.HasResults());
+    CPriceDataTest weekly;
+    ASSERT_TRUE(weekly.CheckSecurity(folder, u"TWO"_qs, nullptr, folder + u"/f2.dat"_qs));
+    EXPECT_TRUE(weekly.HasResults());
+}
+
 } // namespace
 
 namespace {

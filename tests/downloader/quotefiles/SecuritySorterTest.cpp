@@ -58,7 +58,7 @@ TEST(SecuritySorterTest, SortsStablyAndHonoursDuplicateRemoval)
         const QString folder = makeFolder(dir, appended);
         CMetaStockWriter writer;
         ASSERT_GE(writer.OpenDirectory(folder), 0);
-        EXPECT_EQ(SecuritySorter::SortSecurity(writer, QStringLiteral("ABC"), remove), 0);
+        EXPECT_EQ(SecuritySorter::SortSecurity(writer, folder + QStringLiteral("/f1.dat"), remove), 0);
         writer.CloseDirectory();
 
         QString last;
@@ -82,7 +82,7 @@ TEST(SecuritySorterTest, OrderedRecordsStayAsTheyAre)
     const QString folder = makeFolder(dir, appended);
     CMetaStockWriter writer;
     ASSERT_GE(writer.OpenDirectory(folder), 0);
-    EXPECT_EQ(SecuritySorter::SortSecurity(writer, QStringLiteral("ABC"), true), 0);
+    EXPECT_EQ(SecuritySorter::SortSecurity(writer, folder + QStringLiteral("/F1.DAT"), true), 0);
     writer.CloseDirectory();
     EXPECT_EQ(dates(readBack(folder)), dates(appended));
 }
@@ -93,7 +93,35 @@ TEST(SecuritySorterTest, MissingSecurityReportsTheLibraryCode)
     const QString folder = makeFolder(dir, {{20240102, 2}});
     CMetaStockWriter writer;
     ASSERT_GE(writer.OpenDirectory(folder), 0);
-    EXPECT_LT(SecuritySorter::SortSecurity(writer, QStringLiteral("XYZ"), true), 0);
+    EXPECT_LT(SecuritySorter::SortSecurity(writer, folder + QStringLiteral("/f9.dat"), true), 0);
+}
+
+TEST(SecuritySorterTest, SortsTheEntryChosenOfASymbolKeptTwice)
+{
+    // ABC daily (f1) and weekly (f2), both out of order: only the weekly one is sorted.
+    QTemporaryDir dir;
+    const QString folder = makeFolder(dir, {{20240105, 5}, {20240102, 2}});
+    {
+        CMetaStockWriter writer;
+        ASSERT_GE(writer.OpenDirectory(folder), 0);
+        ASSERT_GE(writer.CreateSecurity(QStringLiteral("ABC"), QStringLiteral("Abc Corp"), 2), 0);
+        for (int date : {20240112, 20240105})
+            writer.AppendRecord(date, 0, 1, 1, 1, 1, 100.0f, 0.0f);
+        writer.CloseDirectory();
+    }
+    CMetaStockWriter writer;
+    ASSERT_GE(writer.OpenDirectory(folder), 0);
+    EXPECT_EQ(SecuritySorter::SortSecurity(writer, folder + QStringLiteral("/f2.dat"), true), 0);
+    writer.CloseDirectory();
+    CMetaStockReader reader;
+    ASSERT_GE(reader.OpenDirectory(folder), 0);
+    for (const auto &[file, expected] : {std::pair{"f1.dat", QList<int>{20240105, 20240102}},
+                                         std::pair{"f2.dat", QList<int>{20240105, 20240112}}}) {
+        SCOPED_TRACE(file);
+        ASSERT_GE(reader.FindSecurityByPath(folder + u'/' + QLatin1String(file)), 0);
+        reader.ReadAllRecords(1.0f);
+        EXPECT_EQ(reader.GetArrays().dates, expected);
+    }
 }
 
 } // namespace

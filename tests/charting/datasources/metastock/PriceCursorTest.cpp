@@ -7,6 +7,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace {
 
 double day(int y, int m, int d)
@@ -64,6 +66,55 @@ TEST_F(PriceCursorTest, LongSeriesAreReadInBatchesWithoutLossOrRepeat)
         EXPECT_EQ(lastDate, day(2020, 1, 1) + count - 1);
         EXPECT_FALSE(data->IsIntradayData());
         EXPECT_FALSE(data->IsEditable());
+    }
+}
+
+TEST_F(PriceCursorTest, FilesOutOfDateOrderAreWalkedToTheirEndOnceEachRecord)
+{
+    // Records appended after the written ones (closes from 9001): falling dates, a last date
+    // given twice, and a date given twice across the 2,000-record refill.
+    struct Case { const char *symbol; int records; QList<int> appended; };
+    const Case cases[] = {
+        {"FALL", 3, {20191201, 20191101}},
+        {"TWICE", 3, {20200103}},
+        {"EDGE", 1999, {20250621, 20250622}},
+    };
+    std::vector<TestSecurity> securities;
+    for (const Case &c : cases)
+        securities.push_back({QString::fromLatin1(c.symbol), QString::fromLatin1(c.symbol), c.records});
+    const QString folder = writeFolder(QString(), securities);
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.OpenDirectory(folder), 0);
+        for (const Case &c : cases) {
+            ASSERT_EQ(writer.FindSecurity(QString::fromLatin1(c.symbol)), 0);
+            float close = 9001;
+            for (int date : c.appended)
+                ASSERT_EQ(writer.AppendRecord(date, 0, 1, 2, 0.5f, close++, 100, 0), 0);
+        }
+        writer.CloseDirectory();
+    }
+    ASSERT_TRUE(MS::InitializeCharts());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.symbol);
+        QList<double> expected;
+        for (int i = 1; i <= c.records; ++i)
+            expected << i;
+        for (qsizetype i = 0; i < c.appended.size(); ++i)
+            expected << 9001 + double(i);
+        auto data = cursor(QString::fromLatin1(c.symbol));
+        QList<double> closes;
+        double lastDate = 0;
+        for (int guard = 0; !data->IsEOF() && guard < 10000; ++guard) {
+            closes << data->GetData(ChartDataField::Close).toDouble();
+            const double date = data->GetData(ChartDataField::Date).toDouble();
+            EXPECT_GE(date, lastDate);
+            lastDate = date;
+            data->MoveNext();
+        }
+        EXPECT_TRUE(data->IsEOF());
+        std::sort(closes.begin(), closes.end());
+        EXPECT_EQ(closes, expected);
     }
 }
 

@@ -71,6 +71,35 @@ TEST_F(TestSecuritiesTest, SortModeHonoursTheDuplicateBox)
     EXPECT_TRUE(script.messages.isEmpty());
 }
 
+TEST_F(TestSecuritiesTest, SortsTheRowChosenOfASymbolKeptTwice)
+{
+    // ABC is kept weekly too, out of order: choosing that row sorts it and leaves the daily one.
+    {
+        CMetaStockWriter writer;
+        ASSERT_GE(writer.OpenDirectory(folder), 0);
+        ASSERT_GE(writer.CreateSecurity(QStringLiteral("ABC"), QStringLiteral("Abc weekly"), 2), 0);
+        for (int date : {20240112, 20240105})
+            writer.AppendRecord(date, 0, 1, 1, 1, 1, 10, 0);
+        writer.CloseDirectory();
+    }
+    CDlgTestSecurities dialog(CDlgTestSecurities::Mode::Sort, folder);
+    dialog.show();
+    ASSERT_EQ(dialog.list()->topLevelItemCount(), 3);
+    ASSERT_EQ(dialog.list()->topLevelItem(2)->text(0), QStringLiteral("Abc weekly"));
+    dialog.list()->topLevelItem(2)->setSelected(true);
+    QTest::mouseClick(dialog.actionButton(), Qt::LeftButton);
+    CMetaStockReader reader;
+    ASSERT_GE(reader.OpenDirectory(folder), 0);
+    for (const auto &[file, dates] : {std::pair{"f1.dat", QList<int>{20240104, 20240102, 20240102}},
+                                      std::pair{"f3.dat", QList<int>{20240105, 20240112}}}) {
+        SCOPED_TRACE(file);
+        ASSERT_GE(reader.FindSecurityByPath(folder + u'/' + QLatin1String(file)), 0);
+        reader.ReadAllRecords(1.0f);
+        EXPECT_EQ(reader.GetArrays().dates, dates);
+    }
+    EXPECT_TRUE(script.messages.isEmpty());
+}
+
 TEST_F(TestSecuritiesTest, NoSelectionAsksAndNoLeavesEverything)
 {
     CDlgTestSecurities dialog(CDlgTestSecurities::Mode::Sort, folder);
