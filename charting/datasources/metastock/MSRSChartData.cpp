@@ -186,7 +186,7 @@ void MSRSChartData::MoveFirst()
 void MSRSChartData::MoveNext()
 {
     const MetaStockPriceRecord &here = current();
-    MetaStockDateTime key{here.date, here.time};
+    const MetaStockDateTime key{here.date, here.time};
     const auto sameKey = [&key](const MetaStockPriceRecord &r) { return r.date == key.date && r.time == key.time; };
     ++m_position;
     if (m_recordCount == 0)
@@ -202,7 +202,8 @@ void MSRSChartData::MoveNext()
     const int32_t wanted = std::min<int32_t>(MSLimits::BatchRecords + m_seenAtKey, 32000);
     resetBuffer(0, wanted + 1);
     int16_t count = int16_t(wanted);
-    if (!MS::ReadMultipleRecs(m_security, m_records.data(), 0.0, key, m_end, count)) {
+    MetaStockDateTime from = key;   // the read moves it on to the last record read
+    if (!MS::ReadMultipleRecs(m_security, m_records.data(), 0.0, from, m_end, count)) {
         m_position = 1;
         m_recordCount = 0;
         resetBuffer(0, 1);

@@ -122,7 +122,8 @@ TEST_F(TestSecuritiesTest, CancelInAnErrorBoxStopsTheRun)
         script.messages.clear();
         CDlgTestSecurities dialog(CDlgTestSecurities::Mode::Sort, folder);
         ASSERT_EQ(dialog.list()->topLevelItemCount(), 3);
-        dialog.list()->topLevelItem(0)->setText(1, QStringLiteral("NOPE"));   // no longer in the folder
+        // Its data file is no longer in the folder.
+        dialog.list()->topLevelItem(0)->setData(0, Qt::UserRole, folder + QStringLiteral("/f99.dat"));
         dialog.list()->selectAll();
         script.answers = {answer};
         QTest::mouseClick(dialog.actionButton(), Qt::LeftButton);
