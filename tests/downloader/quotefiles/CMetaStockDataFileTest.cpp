@@ -233,19 +233,26 @@ TEST(CMetaStockDataFileTest, ChangeRecordKeepsHeaderAndSeeksGappyFiles)
     EXPECT_EQ(reader.GetTime(), 93000);
 }
 
+// Records of 65,500 days from the day on (which moves past them): a file at the trim mark.
+MetaStockColumns daysUpToTheTrim(QDate &day)
+{
+    MetaStockColumns c;
+    c.resize(65500);
+    for (int i = 0; i < 65500; ++i, day = day.addDays(1)) {
+        c.dates[i] = day.toString(u"yyyyMMdd"_qs).toInt();
+        c.close[i] = 1;
+    }
+    return c;
+}
+
 TEST(CMetaStockDataFileTest, TrimDropsTheOldestThousandAndTwo)
 {
     QTemporaryDir dir;
     CMetaStockWriter writer;
     writer.CreateDirectory(dir.path(), false);
     writer.CreateSecurity(u"L"_qs, u"L"_qs, 1);
-    MetaStockColumns c;
-    c.resize(65500);
     QDate day(1920, 1, 1);
-    for (int i = 0; i < 65500; ++i, day = day.addDays(1)) {
-        c.dates[i] = day.toString(u"yyyyMMdd"_qs).toInt();
-        c.close[i] = 1;
-    }
+    const MetaStockColumns c = daysUpToTheTrim(day);
     ASSERT_EQ(writer.AppendArrays(c), 0);
     ASSERT_EQ(writer.AppendRecord(day.toString(u"yyyyMMdd"_qs).toInt(), 0, 1, 1, 1, 1, 1, 0), 0);
     writer.CloseDirectory();
@@ -380,13 +387,8 @@ TEST(CMetaStockDataFileTest, AFileThatCannotBeTrimmedTakesNoMoreRecords)
     // Its count stands at the trim mark and the rewrite cannot be made (a folder holds the
     // copy's name): the append is refused rather than let the 16-bit count run on and wrap.
     Folder folder({});
-    MetaStockColumns c;
-    c.resize(65500);
     QDate day(1920, 1, 1);
-    for (int i = 0; i < 65500; ++i, day = day.addDays(1)) {
-        c.dates[i] = day.toString(u"yyyyMMdd"_qs).toInt();
-        c.close[i] = 1;
-    }
+    const MetaStockColumns c = daysUpToTheTrim(day);
     ASSERT_EQ(folder.writer.AppendArrays(c), 0);
     ASSERT_TRUE(QDir(folder.dir.path()).mkdir(u"DelFile"_qs));
     EXPECT_LT(folder.writer.AppendRecord(day.toString(u"yyyyMMdd"_qs).toInt(), 0, 1, 1, 1, 1, 1, 0), 0);
