@@ -75,6 +75,13 @@ int localeMonth(QStringView text)
     return 0;
 }
 
+// Only the years a date layout reads (100 to 9999) hold prices: the locale's patterns and ISO
+// would also take "1/2/0003" and "0003-01-02".
+QDate withinLayoutYears(QDate date)
+{
+    return date.isValid() && date.year() >= 100 && date.year() <= 9999 ? date : QDate();
+}
+
 QDate generalDate(QStringView field)
 {
     const QString text = field.trimmed().toString();
@@ -86,9 +93,9 @@ QDate generalDate(QStringView field)
                                   locale.dateFormat(QLocale::LongFormat)}) {
         const QDate date = locale.toDate(text, format);
         if (date.isValid())
-            return date;
+            return withinLayoutYears(date);
     }
-    return QDate::fromString(text, Qt::ISODate);
+    return withinLayoutYears(QDate::fromString(text, Qt::ISODate));
 }
 
 } // namespace

@@ -163,6 +163,8 @@ TEST_F(LineParserTest, LinesWithoutADateAreRefused)
     // date error, never a line stored on day 0.
     struct Case { const char *columns, *dateFormat, *line; };
     const Case cases[] = {
+        {"Code,Date,Close", "", "ABC,1/2/0003,1.5"},
+        {"Code,Date,Close", "", "ABC,0003-01-02,1.5"},
         {"Code,Date,Close", "", "ABC,,1.5"},
         {"Code,Date,Close", "dd/mm/yyyy", "ABC,,1.5"},
         {"Code,Close,Date", "", "ABC,1.5"},
@@ -176,7 +178,11 @@ TEST_F(LineParserTest, LinesWithoutADateAreRefused)
         EXPECT_FALSE(line.date.isValid());
         EXPECT_EQ(line.errorId, FormatMessages::InvalidDate);
     }
-    // A layout without a date column reads as before.
+    // Without a layout the locale's dates and ISO dates read; a layout without a date column
+    // reads as before.
+    clsFileFormat general = makeFormat({"Code,Date,Close", ","});
+    EXPECT_EQ(parse(general, "ABC,1/2/2003,1.5").date, QDate(2003, 1, 2));
+    EXPECT_EQ(parse(general, "ABC,2003-01-02,1.5").date, QDate(2003, 1, 2));
     clsFileFormat names = makeFormat({"Code,Name", ","});
     EXPECT_EQ(parse(names, "ABC,Alpha").errorId, 0);
 }
