@@ -1069,9 +1069,12 @@ void frmViewCharts::tmrCheckLastModified_Timer()
 {
     if (!moChartInfo || mbDisplaying)
         return;
-    if (moChartInfo->LastModified() <= mdteLastModified || !DateRangeIncludesToday())
+    // Any change of the data redraws, also a rewrite that keeps the number of records; 0 says
+    // the data could not be looked at (a writer held them) and is asked again at the next tick.
+    const double modified = moChartInfo->LastModified();
+    if (modified == 0 || modified == mdteLastModified || !DateRangeIncludesToday())
         return;
-    mdteLastModified = moChartInfo->LastModified();
+    mdteLastModified = modified;
     displayNow();
 }
 

@@ -225,6 +225,17 @@ void CDownloadRun::StartRun()
         m_strStepTitle += QStringLiteral("/Refilling days");
     m_strListsTitle = QStringLiteral("Downloading intraday snapshot quotes for following symbol list(s):");
     m_strListsDoneTitle = QStringLiteral("Downloading intraday snapshot quotes (finished)");
+    // A historical download asks for whole date ranges: its steps say so, not what a daily
+    // update does (snapshot quotes first, then the days they show missing).
+    if (m_bDateRange) {
+        m_strStepTitle = QStringLiteral("Downloading historical quotes from ") + m_strFrom + QStringLiteral(" to ")
+                         + (m_strTo.isEmpty() ? TextHelpers::TodayText() : m_strTo) + u':';
+        m_strListsTitle = m_strListsDoneTitle = QStringLiteral("Symbol list(s) of this download:");
+    } else if (!m_strSymbol.isEmpty()) {
+        m_strListsTitle = QStringLiteral("Downloading the latest quote of the security:");
+        m_strListsDoneTitle = QStringLiteral("Downloading the latest quote of the security (finished)");
+        m_strStepTitle = QStringLiteral("Downloading historical data");
+    }
     for (const int bar : {DispatchProgress, SecurityProgress, ListProgress})
         m_view.SetProgressPos(bar, 0);
     for (int row = 0; row < 6; ++row)
@@ -417,6 +428,9 @@ void CDownloadRun::SnapshotRunThread(CDownloadRun *run)
                     SnapshotLists::BuildSnapshotBatches(symbolList, batches);
                     const int row = view.ListRowIndex(k);
                     for (const QString &batch : std::as_const(batches)) {
+                        run->WaitWhileHeld();
+                        if (run->m_bCancel)
+                            break;
                         ++list.m_nBatch;
                         list.m_strRequestUrl = batch;
                         view.SetText(ListRowStatusBase + row, QStringLiteral("Downloading..."));
@@ -502,6 +516,21 @@ void CDownloadRun::RequestCancel()
     DownloadSlots::Wake();
 }
 
+void CDownloadRun::Hold(bool hold)
+{
+    m_bHold = hold;
+    DownloadSlots::Wake();
+}
+
+void CDownloadRun::WaitWhileHeld()
+{
+    while (m_bHold && !m_bCancel && !m_bSkip) {
+        m_bWaitingHeld = true;
+        sleepFor(std::chrono::milliseconds(50));
+    }
+    m_bWaitingHeld = false;
+}
+
 void CDownloadRun::cancelledEnd()
 {
     m_view.SetText(CancelButton, QStringLiteral("Close"));
@@ -556,6 +585,11 @@ void CDownloadRun::Dispatch(CDownloadRun *run)
         list->m_bDownload = true;
         bool stop = false;
         for (int i = -1; i < count - 1;) {
+            run->WaitWhileHeld();
+            if (run->m_bCancel) {
+                stop = true;
+                break;
+            }
             if (run->m_bSkip)
                 break;
             const int slot = run->FindFreeSlot();

@@ -45,11 +45,19 @@ public:
     void RequestCancel();
     // True from the start of a run until its thread has stored everything and ended.
     bool IsRunning() const { return m_bRunning; }
+    // While held, no further request starts (the user is asked whether to cancel); requests
+    // under way finish and are stored.
+    void Hold(bool hold);
+    bool IsHeld() const { return m_bHold; }
+    // The run has stopped before its next request because it is held.
+    bool IsWaitingWhileHeld() const { return m_bWaitingHeld; }
 
     static void HistoricalRunThread(CDownloadRun *run);
     static void FillGapsRunThread(CDownloadRun *run);
     static void SnapshotRunThread(CDownloadRun *run);
     static void Dispatch(CDownloadRun *run);
+    // Returns once the run is not held, or is cancelled or skipped.
+    void WaitWhileHeld();
     int FindFreeSlot();
     // Starts the worker of the symbol just handed off; throws std::system_error when the
     // system has no thread to give.
@@ -93,6 +101,8 @@ public:
     int m_nHandoffList = 0;
     std::atomic<bool> m_bSkip{false};
     std::atomic<bool> m_bCancel{false};
+    std::atomic<bool> m_bHold{false};
+    std::atomic<bool> m_bWaitingHeld{false};
     std::mutex m_storeLock;
     QString m_strStepTitle, m_strListsTitle, m_strListsDoneTitle;
     std::atomic<int> m_nStep{0};

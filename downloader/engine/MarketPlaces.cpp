@@ -3,6 +3,7 @@
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/ServiceHosts.h"
 
+#include <algorithm>
 #include <array>
 
 namespace MarketPlaces {
@@ -69,6 +70,20 @@ int ServerNameToIndex(const QString &name)
     if (name == QuoteSources::Forex)
         return ForexIndex;
     return -1;
+}
+
+QList<std::pair<QString, QStringList>> SnapshotSites()
+{
+    QList<std::pair<QString, QStringList>> sites;
+    for (const Market &market : markets) {
+        const QString key = QString::fromLatin1(market.siteKey);
+        auto it = std::find_if(sites.begin(), sites.end(), [&key](const auto &site) { return site.first == key; });
+        if (it == sites.end())
+            sites.append({key, {QString::fromLatin1(market.name)}});
+        else
+            it->second.append(QString::fromLatin1(market.name));
+    }
+    return sites;
 }
 
 QString BuildSnapshotQuoteUrl(const QString &symbols, int index)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 // The server index (0 to 24, -1 unknown) that names the market place and quote server of a
 // symbol list, a download list and a single-security run.
@@ -13,5 +17,7 @@ inline constexpr int UsIndex = 22;
 QString MarketPlaceName(int index);
 int ServerNameToIndex(const QString &name);
 QString BuildSnapshotQuoteUrl(const QString &symbols, int index);
+// Each snapshot site key once, in table order, with the market places it serves.
+QList<std::pair<QString, QStringList>> SnapshotSites();
 
 } // namespace MarketPlaces

@@ -72,9 +72,19 @@ QString StoreTask(CronScheduler &scheduler, TaskSettings &task, bool existing, c
         return QStringLiteral("Specify one or more symbol lists for downloading!");
     }
     const QString taskName = Prefix + name;
+    if (const QString problem = CrontabProblem(scheduler); !problem.isEmpty()) {
+        focusField.clear();
+        return problem;
+    }
     if ((!existing && scheduler.HasTask(taskName)) || !CronScheduler::IsValidName(taskName)) {
         focusField = QStringLiteral("name");
         return QStringLiteral("The name \"") + name + QStringLiteral("\" already exists. Please enter a new name!");
+    }
+    // The settings are kept only for a task the crontab holds: a run reads them by its name.
+    if (!scheduler.SaveTask(taskName, program, {u'-' + taskName}, task.hour, task.minute, SessionEnvironment())) {
+        focusField.clear();
+        return QStringLiteral("Failed to store the task! The crontab could not be read or written with \"")
+               + scheduler.Command() + QStringLiteral("\".");
     }
     TickhaulProfile::WriteProfileString(Section, taskName, QStringLiteral(" |") + actionField(task) + QStringLiteral(" |")
                                                                + task.lists);
@@ -90,11 +100,17 @@ QString StoreTask(CronScheduler &scheduler, TaskSettings &task, bool existing, c
         key.Open(TickhaulProfile::ProductKeyPath() + u'\\' + Section, false);
         key.DeleteValue(taskName + u'2');
     }
-    if (!scheduler.SaveTask(taskName, program, {u'-' + taskName}, task.hour, task.minute, SessionEnvironment())) {
-        focusField.clear();
-        return QStringLiteral("Failed to store the task!");
-    }
     return {};
+}
+
+QString CrontabProblem(const CronScheduler &scheduler)
+{
+    if (scheduler.CommandFound())
+        return {};
+    return QStringLiteral("The crontab command \"") + scheduler.Command()
+           + QStringLiteral("\" was not found, so no task can be stored or listed. Install it with the package \"cron\" "
+                            "(for example \"sudo apt install cron\"), or name another command as m_strCrontabCommand in "
+                            "the [Scheduling] section of the settings file.");
 }
 
 bool DeleteTask(CronScheduler &scheduler, const QString &name)
@@ -104,12 +120,18 @@ bool DeleteTask(CronScheduler &scheduler, const QString &name)
     return deleted;
 }
 
-QList<ListedTask> ListTasks(CronScheduler &scheduler)
+QList<ListedTask> ListTasks(CronScheduler &scheduler, QString *problem)
 {
     QList<CronScheduler::Task> tasks;
     QList<ListedTask> listed;
-    if (!scheduler.ListTasks(tasks))
+    if (problem)
+        *problem = CrontabProblem(scheduler);
+    if (!scheduler.ListTasks(tasks)) {
+        if (problem && problem->isEmpty())
+            *problem = QStringLiteral("The crontab could not be read with \"") + scheduler.Command()
+                       + QStringLiteral(" -l\": the tasks cannot be listed.");
         return listed;
+    }
     for (const auto &task : std::as_const(tasks)) {
         if (!task.name.startsWith(Prefix, Qt::CaseInsensitive))
             continue;

@@ -47,7 +47,10 @@ void ReadTaskSettings(TaskSettings &task);
 QString StoreTask(CronScheduler &scheduler, TaskSettings &task, bool existing, const QString &program,
                   QString &focusField);
 bool DeleteTask(CronScheduler &scheduler, const QString &name);
-QList<ListedTask> ListTasks(CronScheduler &scheduler);
+// The tasks of the crontab; problem (when given) says why none could be listed, else is empty.
+QList<ListedTask> ListTasks(CronScheduler &scheduler, QString *problem = nullptr);
+// Why tasks cannot be kept in the crontab (its command missing, and how to get it); empty when they can.
+QString CrontabProblem(const CronScheduler &scheduler);
 // The values a scheduled start needs of the session that saved the task: the display, the
 // session bus, the XDG folders and the program folder, as "NAME=value" of those set now.
 QStringList SessionEnvironment();

@@ -34,7 +34,7 @@ QString MakerServer() { return TickhaulProfile::GetProfileString(Section, QStrin
 
 QString SnapshotSite(const QString &siteKey)
 {
-    return host(QStringLiteral("m_strSnapshotSite_") + siteKey);
+    return host(SnapshotSiteSetting(siteKey));
 }
 
 QString MissingSetting(const QString &url)
@@ -48,8 +48,26 @@ QString MissingSetting(const QString &url)
 QString MissingHostText(const QString &setting)
 {
     // The setting comes first: a narrow column or status line still shows it.
-    return QStringLiteral("%1 is empty: enter the address of its server there (such as http://host).")
-        .arg(setting);
+    return QStringLiteral("%1 is empty: enter the address of its server (such as http://host) in %2.")
+        .arg(setting, QString::fromUtf16(OptionsPage));
+}
+
+const QList<HostSetting> &FixedHostSettings()
+{
+    static const QList<HostSetting> settings = {
+        {QStringLiteral("m_strHistoryServer"), QStringLiteral("Historical quotes (CSV), dividend and split lists")},
+        {QStringLiteral("m_strReferenceServer"), QStringLiteral("Reference series of the missing-days check")},
+        {QStringLiteral("m_strIntradayServer"), QStringLiteral("Intraday data service and its symbol search page")},
+        {QStringLiteral("m_strDataServer"), QStringLiteral("FOREX quotes script")},
+        {QStringLiteral("m_strNseServer"), QStringLiteral("Daily bhav copies of the Indian exchange")},
+        {QStringLiteral("m_strMsnChartServer"), QStringLiteral("Chart server of the MSN source and its symbol finder")},
+    };
+    return settings;
+}
+
+QString SnapshotSiteSetting(const QString &siteKey)
+{
+    return QStringLiteral("m_strSnapshotSite_") + siteKey;
 }
 
 } // namespace ServiceHosts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // The hosts behind the engine's request addresses. Paths and query keys are fixed by the
@@ -23,8 +24,22 @@ inline const QString UnsetScheme = QStringLiteral("unset://");
 // The setting ("URLSettings/m_strHistoryServer") an address was built without; empty when the
 // address has a host.
 QString MissingSetting(const QString &url);
-// The error text for a request without its host, naming the setting to enter.
+// Where the user enters the hosts.
+inline constexpr char16_t OptionsPage[] = u"Download > Options > URL Properties";
+// The error text for a request without its host, naming the setting and where to enter it.
 QString MissingHostText(const QString &setting);
+
+// A host setting of the section and what is asked there.
+struct HostSetting
+{
+    QString key;
+    QString meaning;
+};
+// The hosts of fixed services, in the order the options page lists them (the snapshot sites and
+// the maker's server are listed apart).
+const QList<HostSetting> &FixedHostSettings();
+// The setting of one snapshot site ("m_strSnapshotSite_us").
+QString SnapshotSiteSetting(const QString &siteKey);
 
 // The server of the standard symbol lists, the update check, the exchange look-ups and the
 // split and dividend lists, without a trailing "/". Empty until the user enters one.

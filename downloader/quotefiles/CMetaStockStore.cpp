@@ -95,10 +95,14 @@ int32_t CMetaStockStore::OpenFolderFor(const QString &symbol, const QString &nam
             return result;
     }
     // A data file just made holds no record yet: there is nothing to read back.
-    if (created)
+    // A file put out of date order (by hand or another program) is sorted first: new records go
+    // after its last record, which must be its latest, or every date would be appended again.
+    if (created) {
         m_lastDate = m_lastTime = -1;
-    else
+    } else {
+        m_writer.SortRecordsIfOutOfOrder();
         m_writer.GetLastRecordDateTime(m_lastDate, m_lastTime);
+    }
     m_appendOnly = m_periodicityCode == Intraday;
     m_valid = true;
     return result;

@@ -792,6 +792,29 @@ int32_t CMetaStockWriter::SortRecords(bool removeDuplicates)
     return 0;
 }
 
+int32_t CMetaStockWriter::SortRecordsIfOutOfOrder()
+{
+    m_dataFile.Flush();
+    CMetaStockRecordReader reader;
+    reader.SetFieldCount(m_dataFile.m_fieldCount);
+    reader.SetPeriodicity(m_dataFile.m_periodicity);
+    const QString name = MetaStockFields::DataFileName(m_dataFile.m_fileNumber);
+    if (reader.Open(MetaStockFile::Resolve(m_dataFile.m_folder, name)) != 0)
+        return 0;
+    MetaStockColumns columns;
+    const int count = reader.GetRecordCount();
+    columns.resize(count);
+    const int read = reader.ReadRecords(count, columns, 0, 1.0f);
+    reader.Close();
+    const bool byDateOnly = MetaStockFields::PeriodicityLetter(m_dataFile.m_periodicity) == u"D";
+    for (int i = 1; i < read; ++i) {
+        const int before = columns.dates[i - 1], date = columns.dates[i];
+        if (date < before || (date == before && (byDateOnly || columns.times[i] <= columns.times[i - 1])))
+            return SortRecords(true);
+    }
+    return 0;
+}
+
 int32_t CMetaStockWriter::lastRecord(int &date, int &time)
 {
     date = time = -1;

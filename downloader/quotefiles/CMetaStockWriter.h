@@ -43,6 +43,8 @@ public:
     // Puts the records in date (and time) order; with removeDuplicates only the last added of equal keys stays.
     int32_t SortRecords(bool removeDuplicates = true);
     int32_t RemoveDuplicateRecords() { return SortRecords(true); }
+    // SortRecords(true) for a data file out of date (and time) order; one in order is only read.
+    int32_t SortRecordsIfOutOfOrder();
     int GetLastRecordDate();
     int GetLastRecordTime();
     // Both of the last record in one read; -1 when there is none.

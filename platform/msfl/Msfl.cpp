@@ -36,6 +36,9 @@ constexpr int kGenerationShift = 24;
 constexpr int kGenerations = 127;   // keeps handles positive
 constexpr int kWaitAttempts = 100;   // 2 s for a writer to let go of the index
 constexpr std::chrono::milliseconds kWaitStep{20};
+// A writer holds a data file only while it stores that security: a reader tries again for 1 s
+// before it reports the security as locked, so a chart shown meanwhile still gets its records.
+constexpr int kDataWaitAttempts = 50;
 // Securities whose records stay parsed while their folder is open: enough for the readers of a
 // run on every core, few enough that a run over a large folder does not keep all of it.
 constexpr int kCachedSecurities = 64;
@@ -506,8 +509,14 @@ int32_t MSFL1_LockSecurity(int32_t handle, int32_t lockType)
     guard.unlock();
     Lock lock;
     lock.file = std::make_shared<MetaStockFile>();
-    const int32_t opened = lock.file->Open(MetaStockFile::Resolve(info.path(), info.fileName()),
-                                           MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared);
+    const QString dataPath = MetaStockFile::Resolve(info.path(), info.fileName());
+    int32_t opened = lock.file->Open(dataPath, MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared);
+    for (int attempt = 0; (opened == MsError::SharingViolation || opened == MsError::LockViolation)
+                          && attempt < kDataWaitAttempts;
+         ++attempt) {
+        std::this_thread::sleep_for(kWaitStep);
+        opened = lock.file->Open(dataPath, MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared);
+    }
     int64_t size = 0, modified = 0;
     const bool stamped = opened == 0 && fileStamp(lock.file->Path(), size, modified);
     if (stamped && (!records || records->size != size || records->modified != modified))
@@ -667,6 +676,22 @@ int32_t MSFL1_GetDataRecordCount(int32_t handle, int32_t *count)
     if (!count)
         return MsflCode::BadArgument;
     *count = clampCount(int64_t(r->keys.size()));
+    return MsflCode::Ok;
+}
+
+int32_t MSFLX_GetDataFileStamp(int32_t handle, int64_t *modified, int64_t *size)
+{
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
+    Lock *lock = nullptr;
+    Records *r = nullptr;
+    if (const int32_t code = lockedRecords(lib, handle, lock, r); code != MsflCode::Ok)
+        return code;
+    if (!modified)
+        return MsflCode::BadArgument;
+    *modified = r->modified;
+    if (size)
+        *size = r->size;
     return MsflCode::Ok;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/scheduler/CronScheduler.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -13,6 +15,15 @@ const QString MarkerPrefix = QStringLiteral(" # task: ");
 CronScheduler::CronScheduler(const QString &crontabCommand)
     : m_command(crontabCommand)
 {
+}
+
+bool CronScheduler::CommandFound() const
+{
+    if (m_command.contains(u'/')) {
+        const QFileInfo info(m_command);
+        return info.isFile() && info.isExecutable();
+    }
+    return !QStandardPaths::findExecutable(m_command).isEmpty();
 }
 
 bool CronScheduler::IsValidName(const QString &name)

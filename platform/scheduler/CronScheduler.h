@@ -30,6 +30,11 @@ public:
                   const QStringList &environment = {});
     bool DeleteTask(const QString &name);
 
+    // False when the crontab command is not an executable program (a name is looked for on
+    // the search path).
+    bool CommandFound() const;
+    const QString &Command() const { return m_command; }
+
     static bool IsValidName(const QString &name);
     static QString QuoteArgument(const QString &argument);
 

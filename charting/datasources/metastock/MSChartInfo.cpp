@@ -5,6 +5,9 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/msfl/Msfl.h"
+#include "platform/runtime/OleDate.h"
+
+#include <QDate>
 
 MSChartInfo::~MSChartInfo()
 {
@@ -47,11 +50,16 @@ double MSChartInfo::LastModified()
         return 0.0;
     }
     int32_t count = 0;
-    const int32_t code = MSFL1_GetDataRecordCount(m_security, &count);
+    int64_t modified = 0;
+    int32_t code = MSFL1_GetDataRecordCount(m_security, &count);
+    if (code == 0)
+        code = MSFLX_GetDataFileStamp(m_security, &modified, nullptr);
     MSFL1_UnlockSecurity(m_security);
     if (code != 0) {
         MS::ReportMSError(int16_t(code), QStringLiteral("MSChartInfo_LastModified-1"));
         return 0.0;
     }
-    return double(count);
+    // The data file's last change as a date: it moves with every write, also one that keeps the
+    // number of records (a split, replaced days).
+    return OleDate::fromDate(QDate(1970, 1, 1)) + double(modified) / (86400.0 * 1e9);
 }

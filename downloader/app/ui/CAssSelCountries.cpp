@@ -1,11 +1,15 @@
 #include "downloader/app/ui/CAssSelCountries.h"
 
 #include "downloader/app/SetupWizardFiles.h"
+#include "downloader/app/SymbolListUpdate.h"
 #include "downloader/app/ui/CAssDL.h"
+#include "downloader/app/ui/WorkerProgress.h"
+#include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,6 +72,8 @@ bool CAssSelCountries::validatePage()
         m_name->setFocus();
         return false;
     }
+    if (!InstallStandardLists(ticked))
+        return false;
     const QString path = SetupWizardFiles::PortfolioFileName(m_name->text());
     if (!SetupWizardFiles::WriteCountryPortfolio(path, ticked, TextHelpers::GetProgramDirectory())) {
         UiPrompts::Message(this, QMessageBox::Critical,
@@ -76,6 +82,64 @@ bool CAssSelCountries::validatePage()
     }
     Q_EMIT portfolioCreated(path);
     return true;
+}
+
+bool CAssSelCountries::InstallStandardLists(const QList<int> &countries)
+{
+    const QString root = TextHelpers::GetProgramDirectory() + QStringLiteral("/Symbol Lists");
+    const auto listsOf = [&root](int country) {
+        return QDir(root + u'/' + QString::fromUtf16(SetupWizardFiles::Countries[country].folder))
+            .entryList({QStringLiteral("*.tkh")}, QDir::Files);
+    };
+    // The standard lists of a country whose folder holds none come from the server for symbol lists.
+    QList<SymbolListUpdate::StandardList> wanted;
+    for (const int country : countries) {
+        if (!listsOf(country).isEmpty())
+            continue;
+        for (const SymbolListUpdate::StandardList &list : SymbolListUpdate::StandardLists()) {
+            if (list.country == QString::fromUtf16(SetupWizardFiles::Countries[country].folder))
+                wanted.append(list);
+        }
+    }
+    QStringList failed;
+    QString reason;
+    const QString server = ServiceHosts::MakerServer();
+    if (!wanted.isEmpty() && server.isEmpty()) {
+        reason = QStringLiteral("no server for symbol lists is set. Enter it in ") + QString::fromUtf16(ServiceHosts::OptionsPage)
+                 + QStringLiteral(" (\"Server for symbol lists, updates and splits\")");
+        for (const SymbolListUpdate::StandardList &list : std::as_const(wanted))
+            failed.append(list.name);
+    } else if (!wanted.isEmpty()) {
+        SymbolListUpdate update;
+        update.m_strServer = server;
+        update.m_strRootDir = root;
+        WorkerProgress::Run(this, QStringLiteral("Downloading the standard symbol lists..."),
+                            [&](const std::atomic_bool &cancel) {
+                                for (const SymbolListUpdate::StandardList &list : std::as_const(wanted)) {
+                                    const SymbolListUpdate::Outcome outcome =
+                                        cancel ? SymbolListUpdate::Outcome::ConnectFailed : update.UpdateList(list);
+                                    if (outcome != SymbolListUpdate::Outcome::Created
+                                        && outcome != SymbolListUpdate::Outcome::Unchanged)
+                                        failed.append(list.name);
+                                }
+                            });
+        reason = QStringLiteral("the server ") + server + QStringLiteral(" did not send them");
+    }
+    QStringList empty;
+    for (const int country : countries) {
+        if (listsOf(country).isEmpty())
+            empty.append(QString::fromUtf16(SetupWizardFiles::Countries[country].group));
+    }
+    if (empty.isEmpty())
+        return true;
+    if (reason.isEmpty())
+        reason = QStringLiteral("there are no standard symbol lists for them");
+    QString text = QStringLiteral("No symbol list could be installed for ") + empty.join(QStringLiteral(", ")) + QStringLiteral(": ")
+                   + reason + QStringLiteral(".\n\nNo portfolio was created. Untick these countries, or try again.");
+    if (!failed.isEmpty())
+        text += QStringLiteral("\n\nMissing lists: ") + failed.join(QStringLiteral(", "));
+    UiPrompts::Message(this, QMessageBox::Critical, text);
+    return false;
 }
 
 int CAssSelCountries::nextId() const

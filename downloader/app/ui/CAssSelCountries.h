@@ -27,6 +27,10 @@ Q_SIGNALS:
     void portfolioCreated(const QString &path);
 
 private:
+    // Fetches the standard lists of the countries whose folders hold none; false (with the reason
+    // and the missing lists shown) when a country is still without lists.
+    bool InstallStandardLists(const QList<int> &countries);
+
     QList<QCheckBox *> m_countries;
     QCheckBox *m_selectAll;
     QLineEdit *m_name;

@@ -223,7 +223,8 @@ void CDlgPortfolio::buildMenus(QMenuBar *menuBar)
     addCommand(file, IdOpenMetaStockDirectory, QStringLiteral("Open &MetaStock Directory"));
     file->addSeparator();
     addCommand(file, IdSave, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    addCommand(file, IdSaveAs, QStringLiteral("Save &As..."), QKeySequence(Qt::CTRL | Qt::Key_A));
+    // Not Ctrl+A, which selects every row of the record list.
+    addCommand(file, IdSaveAs, QStringLiteral("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     file->addSeparator();
     addCommand(file, IdPrint, QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
     file->addSeparator();
@@ -783,7 +784,16 @@ bool CDlgPortfolio::offerStoreBeforeDownload()
         return false;
     }
     StoreEditedRecords();
-    return true;
+    // Rows the user chose not to store stay in the list, and a download would not show in it.
+    return !recordsChanged();
+}
+
+void CDlgPortfolio::refreshShownRecords()
+{
+    // A download may have written into the security on display; edits not stored stay shown.
+    const CTreeItemData *data = CPortfolioTree::ItemData(m_treePortfolio->currentItem());
+    if (data && data->IsSecurity() && !recordsChanged())
+        ShowSelection();
 }
 
 void CDlgPortfolio::onGetQuotes()
@@ -813,6 +823,7 @@ void CDlgPortfolio::onGetQuotes()
     dialog.ListChoice()->setChecked(true);
     prepareGetQuotes(dialog);
     dialog.exec();
+    refreshShownRecords();
 }
 
 void CDlgPortfolio::prepareGetQuotes(CDlgGetQuotes &dialog)
@@ -867,8 +878,7 @@ void CDlgPortfolio::onUpdateView(bool selectedList)
     run.m_bDateRange = false;
     run.m_bAdjust = profileInt(DownloadQuotes, "m_bAdjustedClose", 1) == 1;
     downloading.exec();
-    if (!selectedList)
-        ShowSelection();
+    refreshShownRecords();
 }
 
 void CDlgPortfolio::onNewPortfolio()
@@ -957,7 +967,8 @@ void CDlgPortfolio::onSaveAs()
 
 void CDlgPortfolio::onPrint()
 {
-    CRecordListPrint::Print(*m_listRecords, this);
+    const QTreeWidgetItem *shown = m_treePortfolio->currentItem();
+    CRecordListPrint::Print(*m_listRecords, this, shown ? shown->text(0) : QString());
 }
 
 void CDlgPortfolio::onOpenInMetaStock()
@@ -1476,6 +1487,7 @@ void CDlgPortfolio::RedownloadHistory(const QStringList &lists)
     run.m_bAdjust = true;
     run.m_bQuietEnd = true;
     downloading.exec();
+    refreshShownRecords();
 }
 
 void CDlgPortfolio::runUpdateCheck(const QString &server, bool quiet)

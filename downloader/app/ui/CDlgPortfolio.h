@@ -65,6 +65,8 @@ public:
     // Stores changed records, and the portfolio file when it changed; shownItem is the tree node
     // whose records are shown (the current one when null).
     void StoreEditedRecords(QTreeWidgetItem *shownItem = nullptr);
+    // Shows the selected security's records again after a download, unless edits wait there.
+    void refreshShownRecords();
     // The search of the Find Symbol window and the test results: false when nothing matched.
     bool FindSymbol(const QString &text, bool wholeWords);
     static QString LastUpdateText(const QString &folder, bool textFormat);

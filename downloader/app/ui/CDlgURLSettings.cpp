@@ -1,11 +1,14 @@
 #include "downloader/app/ui/CDlgURLSettings.h"
 
 #include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/MarketPlaces.h"
 #include "downloader/engine/ServiceHosts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,7 +94,48 @@ CDlgURLSettings::CDlgURLSettings(QWidget *parent)
     m_server->setPlaceholderText(QStringLiteral("No server configured (for example https://lists.example.org)"));
     serverLayout->addWidget(m_server);
     layout->addWidget(server);
-    layout->addStretch(1);
+
+    // Every quote server is a setting without a default: until one is entered, what needs it
+    // fails at once and names the setting shown here.
+    auto *hosts = new QGroupBox(QStringLiteral("Quote servers (empty: not set)"), this);
+    auto *hostsLayout = new QVBoxLayout(hosts);
+    QList<ServiceHosts::HostSetting> hostSettings = ServiceHosts::FixedHostSettings();
+    for (const auto &[key, markets] : MarketPlaces::SnapshotSites())
+        hostSettings.append({ServiceHosts::SnapshotSiteSetting(key), QStringLiteral("Snapshot quotes: ") + markets.join(QStringLiteral(", "))});
+    m_hosts = new QTableWidget(int(hostSettings.size()), 3, hosts);
+    m_hosts->setHorizontalHeaderLabels({QStringLiteral("Setting"), QStringLiteral("What is asked there"), QStringLiteral("Server")});
+    m_hosts->verticalHeader()->hide();
+    m_hosts->setSelectionMode(QAbstractItemView::NoSelection);
+    m_hosts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int row = 0; row < hostSettings.size(); ++row) {
+        const ServiceHosts::HostSetting &setting = hostSettings.at(row);
+        auto *name = new QTableWidgetItem(setting.key);
+        auto *meaning = new QTableWidgetItem(setting.meaning);
+        meaning->setToolTip(setting.meaning);
+        m_hosts->setItem(row, 0, name);
+        m_hosts->setItem(row, 1, meaning);
+        auto *field = new QLineEdit(m_hosts);
+        field->setObjectName(setting.key);
+        field->setPlaceholderText(QStringLiteral("not set (such as http://host)"));
+        field->setFrame(false);
+        m_hosts->setCellWidget(row, 2, field);
+        m_hostFields.append(field);
+    }
+    m_hosts->resizeColumnToContents(0);
+    m_hosts->setColumnWidth(1, 260);
+    m_hosts->horizontalHeader()->setStretchLastSection(true);
+    m_hosts->setMinimumHeight(m_hosts->horizontalHeader()->sizeHint().height() + 5 * m_hosts->verticalHeader()->defaultSectionSize());
+    hostsLayout->addWidget(m_hosts);
+    layout->addWidget(hosts, 1);
+}
+
+QLineEdit *CDlgURLSettings::hostField(const QString &key) const
+{
+    for (QLineEdit *field : m_hostFields) {
+        if (field->objectName() == key)
+            return field;
+    }
+    return nullptr;
 }
 
 void CDlgURLSettings::Load()
@@ -108,6 +152,8 @@ void CDlgURLSettings::Load()
         m_symbol[n]->setChecked(TickhaulProfile::GetProfileInt(Section, QStringLiteral("m_bSymbol%1").arg(n + 1), 0) == 1);
     }
     m_server->setText(ServiceHosts::MakerServer());
+    for (QLineEdit *field : std::as_const(m_hostFields))
+        field->setText(value(field->objectName()));
 }
 
 void CDlgURLSettings::OnUseDefaults()
@@ -133,9 +179,14 @@ bool CDlgURLSettings::Apply()
         write(QStringLiteral("m_strURL%1Second").arg(n + 1), m_custom[n][2]->text());
     for (int n = 0; n < 5; ++n)
         TickhaulProfile::WriteProfileInt(Section, QStringLiteral("m_bSymbol%1").arg(n + 1), m_symbol[n]->isChecked() ? 1 : 0);
-    QString server = m_server->text().trimmed();
-    while (server.endsWith(u'/'))
-        server.chop(1);
-    write(QString::fromUtf16(ServiceHosts::MakerServerKey), server);
+    const auto hostText = [](const QLineEdit *field) {
+        QString host = field->text().trimmed();
+        while (host.endsWith(u'/'))
+            host.chop(1);
+        return host;
+    };
+    write(QString::fromUtf16(ServiceHosts::MakerServerKey), hostText(m_server));
+    for (const QLineEdit *field : std::as_const(m_hostFields))
+        write(field->objectName(), hostText(field));
     return true;
 }

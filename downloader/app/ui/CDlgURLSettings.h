@@ -5,10 +5,11 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 
 // "URL Properties": the web pages of the Show menu (first part, symbol, second part), the
-// five custom pages with their names, and the address of the server for symbol lists,
-// updates and split data.
+// five custom pages with their names, the address of the server for symbol lists, updates and
+// split data, and the hosts of the quote servers.
 class CDlgURLSettings : public COptionsPage
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
     QLineEdit *customField(int n, int part) const { return m_custom[n][part]; }      // 0 name, 1 first, 2 second
     QCheckBox *customSymbol(int n) const { return m_symbol[n]; }
     QLineEdit *serverField() const { return m_server; }
+    // The field of a quote server's setting ("m_strHistoryServer"); null for another name.
+    QLineEdit *hostField(const QString &key) const;
     QPushButton *defaultsButton() const { return m_defaults; }
     void OnUseDefaults();
     bool Apply() override;
@@ -37,4 +40,6 @@ private:
     QCheckBox *m_symbol[5];
     QLineEdit *m_server;
     QPushButton *m_defaults;
+    QTableWidget *m_hosts;
+    QList<QLineEdit *> m_hostFields;
 };

@@ -5,6 +5,7 @@
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"
+#include "downloader/quotefiles/DateTimeTexts.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/CDlgEnterValue.h"
@@ -19,8 +20,12 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStyle>
 
 #include <algorithm>
+#include <numeric>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -63,6 +68,44 @@ int timeOfCell(const QString &text)
     return TextHelpers::TextToInt(QString(text).remove(u':'));
 }
 
+// A cell read from a MetaStock file keeps the stored value beside its text, which shows fewer
+// digits: a row the user did not edit is written back exactly as it was read.
+constexpr int StoredRole = Qt::UserRole;
+
+int dateOfRow(const QTreeWidgetItem *row)
+{
+    const QVariant stored = row->data(CRecordList::Date, StoredRole);
+    return stored.isValid() ? stored.toInt() : CRecordList::ParseShortDate(row->text(CRecordList::Date));
+}
+
+int timeOfRow(const QTreeWidgetItem *row)
+{
+    const QVariant stored = row->data(CRecordList::Time, StoredRole);
+    return stored.isValid() ? stored.toInt() : timeOfCell(row->text(CRecordList::Time));
+}
+
+double valueOfCell(const QTreeWidgetItem *row, int column)
+{
+    const QVariant stored = row->data(column, StoredRole);
+    return stored.isValid() ? double(stored.toFloat()) : EngineTexts::TextToFloat(row->text(column));
+}
+
+// Decimals written in a number's text ("," or "." as the sign).
+int decimalsOf(const QString &text)
+{
+    const qsizetype sign = std::max(text.lastIndexOf(u'.'), text.lastIndexOf(u','));
+    return sign < 0 ? 0 : int(text.size() - sign - 1);
+}
+
+// The rows in the order they are stored: by date and time, rows of equal keys in grid order.
+QList<int> storeOrder(const QList<std::pair<int, int>> &keys)
+{
+    QList<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys.at(a) < keys.at(b); });
+    return order;
+}
+
 } // namespace
 
 CRecordList::CRecordList(QWidget *parent)
@@ -82,6 +125,8 @@ CRecordList::CRecordList(QWidget *parent)
         setColumnWidth(i, TickhaulProfile::GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Column%1").arg(i),
                                                          Headings[i].width));
     }
+    // Columns keep the width of their contents; the last one does not take what is left over.
+    header()->setStretchLastSection(false);
     header()->setSectionsClickable(true);
     connect(header(), &QHeaderView::sectionClicked, this, &CRecordList::OnColumnClick);
     connect(this, &QTreeWidget::itemClicked, this, &CRecordList::OnCellClicked);
@@ -102,6 +147,12 @@ QString CRecordList::FloatToText(double value, int digits)
             text.chop(1);
     }
     return text;
+}
+
+QString CRecordList::VolumeToText(float volume)
+{
+    // Rounded in double: a float sum of the value and one half rounds 9876543 up to 9876544.
+    return QString::number(std::llround(double(volume)));
 }
 
 QString CRecordList::TimeToText(int hhmmss)
@@ -209,11 +260,18 @@ bool CRecordList::ShowMetaStockRecords(const QString &itemText, const QString &l
         QList<QTreeWidgetItem *> rows;
         rows.reserve(records.size());
         for (qsizetype i = 0; i < records.size(); ++i) {
-            rows << newRow({QString::number(i + 1), EngineTexts::FormatDateLocale(records.dates.at(i)),
-                            TimeToText(records.times.at(i)), FloatToText(records.open.at(i), -1),
-                            FloatToText(records.high.at(i), -1), FloatToText(records.low.at(i), -1),
-                            FloatToText(records.close.at(i), -1), QString::number(qRound64(records.volume.at(i))),
-                            FloatToText(records.openInterest.at(i), -1)});
+            QTreeWidgetItem *row = newRow({QString::number(i + 1), EngineTexts::FormatDateLocale(records.dates.at(i)),
+                                           TimeToText(records.times.at(i)), FloatToText(records.open.at(i), -1),
+                                           FloatToText(records.high.at(i), -1), FloatToText(records.low.at(i), -1),
+                                           FloatToText(records.close.at(i), -1), VolumeToText(records.volume.at(i)),
+                                           FloatToText(records.openInterest.at(i), -1)});
+            row->setData(Date, StoredRole, records.dates.at(i));
+            row->setData(Time, StoredRole, records.times.at(i));
+            const float values[] = {records.open.at(i),  records.high.at(i),   records.low.at(i),
+                                    records.close.at(i), records.volume.at(i), records.openInterest.at(i)};
+            for (int c = Open; c <= OpenInterest; ++c)
+                row->setData(c, StoredRole, values[c - Open]);
+            rows << row;
         }
         addTopLevelItems(rows);
         if (!records.dates.isEmpty()) {
@@ -226,6 +284,7 @@ bool CRecordList::ShowMetaStockRecords(const QString &itemText, const QString &l
     reader.CloseSecurity();
     reader.CloseDirectory();
     colourRows();
+    FitColumns();
     Q_EMIT dateRangeChanged(QStringLiteral("Date range: ") + firstDate + QStringLiteral(" - ") + lastDate);
     if (QTreeWidgetItem *last = topLevelItem(topLevelItemCount() - 1))
         scrollToItem(last);
@@ -278,33 +337,40 @@ bool CRecordList::ShowTextRecords(const QString &itemText, const QString &folder
     addTopLevelItems(rows);
     file.CloseReader();
     colourRows();
+    FitColumns();
     return true;
 }
 
-void CRecordList::StoreEditedRecords(bool metaStock, const QString &selectedItemText)
+bool CRecordList::StoreEditedRecords(bool metaStock, const QString &selectedItemText)
 {
     if (!m_bRecordsChanged)
-        return;
+        return true;
+    // A file of price records is in date order whatever the grid shows: a download appends after
+    // its last record, and one out of order would gain every date again.
     if (m_bRecordsSorted
         && UiPrompts::Message(this, QMessageBox::Question,
-                              QStringLiteral("You have sorted the price records. Do you want to store them in that sequence?"),
+                              QStringLiteral("You have sorted the price records. They are stored in date order; the list "
+                                             "keeps the order you chose. Do you want to store your changes?"),
                               QMessageBox::Yes | QMessageBox::No)
-               == QMessageBox::No)
-        return;
+               == QMessageBox::No) {
+        UiPrompts::Message(this, QMessageBox::Information,
+                           QStringLiteral("Nothing was stored. Your changes are kept in the list until you store them or "
+                                          "select another item."));
+        return false;
+    }
     if (metaStock)
-        storeMetaStock(selectedItemText);
-    else
-        storeText();
+        return storeMetaStock(selectedItemText);
+    return storeText();
 }
 
-void CRecordList::storeMetaStock(const QString &selectedItemText)
+bool CRecordList::storeMetaStock(const QString &selectedItemText)
 {
     CMetaStockWriter writer;
     writer.SetPriceCheck(false, 0);
     int32_t error = writer.OpenDirectory(m_strShownFolder);
     if (error < 0) {
         UiPrompts::Message(this, QMessageBox::Information, MetaStockErrorText(error));
-        return;
+        return false;
     }
     // The data file is kept as a backup until every row is stored; the library starts a new one.
     const QString dataFile = existingFile(m_strShownDataFile);
@@ -328,14 +394,17 @@ void CRecordList::storeMetaStock(const QString &selectedItemText)
         UiPrompts::Message(this, QMessageBox::Information, MetaStockErrorText(error));
         writer.CloseDirectory();
         restoreBackup();
-        return;
+        return false;
     }
+    QList<std::pair<int, int>> keys;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        keys << std::pair{dateOfRow(topLevelItem(i)), timeOfRow(topLevelItem(i))};
     bool cancelled = false;
-    for (int i = 0; i < topLevelItemCount(); ++i) {
+    for (const int i : storeOrder(keys)) {
         const QTreeWidgetItem *row = topLevelItem(i);
-        const auto number = [row](int column) { return float(EngineTexts::TextToFloat(row->text(column))); };
-        error = writer.AppendRecord(ParseShortDate(row->text(Date)), timeOfCell(row->text(Time)), number(Open),
-                                    number(High), number(Low), number(Close), number(Volume), number(OpenInterest));
+        const auto number = [row](int column) { return float(valueOfCell(row, column)); };
+        error = writer.AppendRecord(keys.at(i).first, keys.at(i).second, number(Open), number(High), number(Low),
+                                    number(Close), number(Volume), number(OpenInterest));
         if (error < 0
             && UiPrompts::Message(this, QMessageBox::Critical,
                                   QStringLiteral("Failed to store the price record number ") + QString::number(i + 1)
@@ -354,26 +423,61 @@ void CRecordList::storeMetaStock(const QString &selectedItemText)
     else
         QFile::remove(backup);
     Q_EMIT recordsChanged();
+    return !cancelled;
 }
 
-void CRecordList::storeText()
+bool CRecordList::storeText()
 {
-    QFile::remove(m_strShownTextFile);
+    // The rows go to a new file beside the old one, which is replaced only once the new one is
+    // written whole: a failed write leaves the records as they were.
+    const QString path = m_strShownTextFile;
+    const QString fresh = path + QStringLiteral("_new");
+    QFile::remove(fresh);
     CQuoteTextFile file;
-    if (file.OpenForSymbol(m_strShownTextFile)) {
+    const QString datePattern = file.m_format.m_strDateFormat.isEmpty() ? QStringLiteral("YYYYMMDD")
+                                                                         : file.m_format.m_strDateFormat;
+    const int formatDigits = file.m_format.m_bWriteDigits;
+    const QString digits = formatDigits ? file.m_format.m_strNumberDigits : QStringLiteral("2");
+    bool written = file.OpenForSymbol(fresh);
+    if (written) {
+        QList<std::pair<int, int>> keys;
         for (int i = 0; i < topLevelItemCount(); ++i) {
             const QTreeWidgetItem *row = topLevelItem(i);
-            const QString dateText = row->text(Date);
-            const auto number = [row](int column) { return EngineTexts::TextToFloat(row->text(column)); };
-            file.WriteRecord(TextHelpers::TextToInt(QString(dateText).remove(QRegularExpression(QStringLiteral("\\D")))),
-                             dateText, timeOfCell(row->text(Time)), row->text(Time), number(Open), number(High),
-                             number(Low), number(Close), number(Volume), QString(), QString(), 0.0f, 1.0f, 0.0f);
+            keys << std::pair{DateTimeTexts::ParseDateByPattern(row->text(Date), datePattern), timeOfCell(row->text(Time))};
         }
-        file.Finish(true);
+        for (const int i : storeOrder(keys)) {
+            const QTreeWidgetItem *row = topLevelItem(i);
+            // Prices keep the decimals the row holds when the format writes fewer.
+            int decimals = 0;
+            for (int c = Open; c <= Close; ++c)
+                decimals = std::max(decimals, decimalsOf(row->text(c)));
+            // (An empty count writes up to six decimals without trailing zeros.)
+            const bool more = !digits.isEmpty() && decimals > digits.toInt();
+            file.m_format.m_bWriteDigits = more ? 1 : formatDigits;
+            file.m_format.m_strNumberDigits = !more ? digits : decimals <= 6 ? QString() : QString::number(decimals);
+            const auto number = [row](int column) { return EngineTexts::TextToFloat(row->text(column)); };
+            file.WriteRecord(keys.at(i).first, row->text(Date), keys.at(i).second, row->text(Time), number(Open),
+                             number(High), number(Low), number(Close), number(Volume), QString(), QString(), 0.0f, 1.0f,
+                             0.0f);
+        }
+        file.Finish(false);
+        written = !file.m_writeFailed && !file.m_bFailed
+                  && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0;
     }
+    if (!written) {
+        QFile::remove(fresh);
+        UiPrompts::Message(this, QMessageBox::Critical,
+                           QStringLiteral("Failed to store the price records in the file \"") + path
+                               + QStringLiteral("\"! The file keeps the records it held."));
+        return false;
+    }
+    // The last-date file follows the file it describes.
+    file.m_strPath = path;
+    file.Finish(true);
     colourRows();
     m_bRecordsChanged = m_bRecordsSorted = false;
     Q_EMIT recordsChanged();
+    return true;
 }
 
 void CRecordList::OnFindDate()
@@ -418,6 +522,7 @@ void CRecordList::OnInsertRow()
     setCurrentItem(topLevelItem(topLevelItemCount() - 1));
     NumberRecordRows();
     colourRows();
+    FitColumns();
     changed();
 }
 
@@ -457,10 +562,10 @@ void CRecordList::OnColumnClick(int column)
         rows << takeTopLevelItem(0);
     const auto key = [column](const QTreeWidgetItem *row) -> double {
         if (column == Date)
-            return ParseShortDate(row->text(Date));
+            return dateOfRow(row);
         if (column == Time)
-            return timeOfCell(row->text(Time));
-        return EngineTexts::TextToFloat(row->text(column));
+            return timeOfRow(row);
+        return valueOfCell(row, column);
     };
     const bool ascending = m_bSortAscending;
     std::stable_sort(rows.begin(), rows.end(), [&](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
@@ -479,8 +584,72 @@ void CRecordList::OnCellClicked(QTreeWidgetItem *item, int column)
     CDlgEnterValue dialog(item->text(column), this);
     if (runDialog(dialog) != QDialog::Accepted || dialog.m_strValue == item->text(column))
         return;
+    const QString oldText = item->text(column);
+    const QVariant oldValue = item->data(column, StoredRole);
+    // The cell is written as typed from now on.
     item->setText(column, dialog.m_strValue);
+    item->setData(column, StoredRole, QVariant());
+    if (column >= Open && column <= Close && !spanPrices(item)) {
+        item->setText(column, oldText);
+        item->setData(column, StoredRole, oldValue);
+        return;
+    }
+    FitColumns();
     changed();
+}
+
+bool CRecordList::spanPrices(QTreeWidgetItem *row)
+{
+    // As a download stores a bar: High and Low span all four prices. A price of 0 (a new row's)
+    // is not given yet and is left out.
+    const int columns[] = {Open, High, Low, Close};
+    int topColumn = High, bottomColumn = Low;
+    for (const int c : columns) {
+        const double value = valueOfCell(row, c);
+        if (value == 0)
+            continue;
+        const double top = valueOfCell(row, topColumn), bottom = valueOfCell(row, bottomColumn);
+        if (top != 0 && value > top)
+            topColumn = c;
+        if (bottom != 0 && value < bottom)
+            bottomColumn = c;
+    }
+    if (topColumn == High && bottomColumn == Low)
+        return true;
+    const QString topText = row->text(topColumn), bottomText = row->text(bottomColumn);
+    const QVariant topValue = row->data(topColumn, StoredRole), bottomValue = row->data(bottomColumn, StoredRole);
+    const QString question = QStringLiteral("The prices of the record of ") + row->text(Date)
+        + QStringLiteral(" contradict each other: its High must not be below its Open, Low or Close, and its Low not "
+                         "above its Open, High or Close.\n\nDo you want High and Low widened to ")
+        + topText + QStringLiteral(" and ") + bottomText
+        + QStringLiteral(", as a download stores such a record? No keeps the value the cell had.");
+    if (UiPrompts::Message(this, QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    row->setText(High, topText);
+    row->setData(High, StoredRole, topValue);
+    row->setText(Low, bottomText);
+    row->setData(Low, StoredRole, bottomValue);
+    return true;
+}
+
+void CRecordList::FitColumns()
+{
+    // Each column as wide as its widest text: the longest text of a column of numbers is its
+    // widest, and one measure per column keeps long files quick.
+    for (int c = 0; c < ColumnCount; ++c) {
+        // The heading's text with the margins the style gives it on both sides.
+        int width = header()->fontMetrics().horizontalAdvance(headerItem()->text(c))
+                    + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header()) + 8;
+        QTreeWidgetItem *longest = nullptr;
+        for (int i = 0; i < topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = topLevelItem(i);
+            if (!longest || row->text(c).size() > longest->text(c).size())
+                longest = row;
+        }
+        if (longest && !longest->text(c).isEmpty())
+            width = std::max(width, sizeHintForIndex(indexFromItem(longest, c)).width() + 6);
+        setColumnWidth(c, width);
+    }
 }
 
 void CRecordList::keyPressEvent(QKeyEvent *event)

@@ -19,9 +19,10 @@ public:
     // False when the records could not be listed; the reason has been shown.
     bool ShowMetaStockRecords(const QString &itemText, const QString &listPath, const QString &folder);
     bool ShowTextRecords(const QString &itemText, const QString &folder);
-    // Writes the rows back when they were changed. metaStock picks the store; the tree text
-    // names a security to create when the folder lost it.
-    void StoreEditedRecords(bool metaStock, const QString &selectedItemText);
+    // Writes the rows back, in date order, when they were changed. metaStock picks the store;
+    // the tree text names a security to create when the folder lost it. False when the rows
+    // were not stored (declined, failed or cancelled); true also when nothing was to be stored.
+    bool StoreEditedRecords(bool metaStock, const QString &selectedItemText);
     void Clear();
 
     void OnFindDate();
@@ -32,8 +33,11 @@ public:
     void OnColumnClick(int column);
     void OnCellClicked(QTreeWidgetItem *item, int column);
     int NumberRecordRows();
+    // Each column as wide as its heading and its widest cell.
+    void FitColumns();
 
     static QString FloatToText(double value, int digits);
+    static QString VolumeToText(float volume);
     static QString TimeToText(int hhmmss);
     // The user's short date back to YYYYMMDD; 0 when the text is no date.
     static int ParseShortDate(const QString &text);
@@ -63,7 +67,9 @@ private:
     void markRow(QTreeWidgetItem *item);
     void changed();
     int runDialog(QDialog &dialog);
-    void storeMetaStock(const QString &selectedItemText);
-    void storeText();
+    bool storeMetaStock(const QString &selectedItemText);
+    bool storeText();
+    // Asks to widen High and Low when a row's prices contradict each other; false when refused.
+    bool spanPrices(QTreeWidgetItem *row);
     QTreeWidgetItem *m_markedRow = nullptr;
 };

@@ -40,7 +40,7 @@ QList<QList<int>> ColumnGroups(const QList<int> &widths, int limit)
 
 void SetPrinterChooser(std::function<bool(QPrinter &)> c) { chooser() = std::move(c); }
 
-bool Print(const QTreeWidget &list, QWidget *parent)
+bool Print(const QTreeWidget &list, QWidget *parent, const QString &title)
 {
     QPrinter printer(QPrinter::HighResolution);
     if (chooser()) {
@@ -51,10 +51,11 @@ bool Print(const QTreeWidget &list, QWidget *parent)
         if (dialog.exec() != QDialog::Accepted)
             return false;
     }
-    return PrintTo(printer, list);
+    printer.setDocName(title);
+    return PrintTo(printer, list, title);
 }
 
-bool PrintTo(QPrinter &printer, const QTreeWidget &list)
+bool PrintTo(QPrinter &printer, const QTreeWidget &list, const QString &title)
 {
     const int columnCount = list.columnCount();
     QList<int> widths;
@@ -99,6 +100,7 @@ bool PrintTo(QPrinter &printer, const QTreeWidget &list)
             painter.setFont(header);
             const QRect headerLine(0, 0, rect.width(), headerHeight);
             painter.drawText(headerLine, Qt::AlignLeft | Qt::AlignVCenter, printed);
+            painter.drawText(headerLine, Qt::AlignHCenter | Qt::AlignVCenter, title);
             painter.drawText(headerLine, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Page %1").arg(pageNumber));
             painter.setFont(heading);
             y = rect.top();

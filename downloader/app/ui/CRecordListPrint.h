@@ -15,8 +15,9 @@ class QWidget;
 namespace CRecordListPrint {
 
 // Asks for a printer (the print dialog) and prints; false when cancelled or nothing printed.
-bool Print(const QTreeWidget &list, QWidget *parent);
-bool PrintTo(QPrinter &printer, const QTreeWidget &list);
+// The title (the security's name and symbol) heads every page.
+bool Print(const QTreeWidget &list, QWidget *parent, const QString &title);
+bool PrintTo(QPrinter &printer, const QTreeWidget &list, const QString &title);
 
 // The grid's columns in groups, each beginning with column 0 (the row numbers); a group ends
 // with the column that takes its width past the limit. One column alone makes no group.

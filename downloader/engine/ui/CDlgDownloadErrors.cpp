@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QUrl>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QCoreApplication>
@@ -87,6 +88,11 @@ CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles 
     }
     fill(m_errorList, true);
     fill(m_warningList, false);
+    // Symbols and list names are shown whole; the descriptions get what is left.
+    for (QTreeWidget *list : {m_errorList, m_warningList}) {
+        list->resizeColumnToContents(0);
+        list->setColumnWidth(0, std::max(list->columnWidth(0), 140));
+    }
     const int errors = m_errorList->topLevelItemCount();
     const int warnings = m_warningList->topLevelItemCount();
     m_tabs->addTab(m_errorList, QStringLiteral("Errors (%1)").arg(errors));
@@ -103,6 +109,14 @@ CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles 
     buttons->addWidget(close);
     layout->addLayout(buttons);
     setWindowTitle(QStringLiteral("Download Report - Errors (%1), Warnings (%2)").arg(errors).arg(warnings));
+    // Wide enough for the three columns, within the screen.
+    int width = 60;
+    for (int c = 0; c < 3; ++c)
+        width += m_errorList->columnWidth(c);
+    QSize size(width, 460);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(size);
 
     m_bInspectInvalidSymbols = profileInt("m_bInspectInvalidSymbols", 0) != 0;
     m_bAutoDownloadAgain = profileInt("m_bAutoDownloadAgain", 1) != 0;
@@ -119,9 +133,15 @@ CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles 
         m_errorList->sortItems(column, m_bSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
     });
     for (QTreeWidget *list : {m_errorList, m_warningList}) {
-        connect(list, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem *item) {
+        connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
             // The quote history page of the symbol, to see whether the server knows it.
-            QDesktopServices::openUrl(QUrl(ServiceHosts::SnapshotSite(QStringLiteral("us")) + QStringLiteral("/q/hp?s=")
+            const QString site = ServiceHosts::SnapshotSite(QStringLiteral("us"));
+            if (const QString missing = ServiceHosts::MissingSetting(site); !missing.isEmpty()) {
+                UiPrompts::Message(this, QMessageBox::Information,
+                                   QStringLiteral("The symbol's page cannot be shown: ") + ServiceHosts::MissingHostText(missing));
+                return;
+            }
+            QDesktopServices::openUrl(QUrl(site + QStringLiteral("/q/hp?s=")
                                            + QString::fromLatin1(QUrl::toPercentEncoding(item->text(0)))));
         });
     }

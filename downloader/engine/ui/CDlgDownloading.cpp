@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 #include <mutex>
 
 using namespace DownloadControls;
@@ -72,6 +73,9 @@ constexpr int DispatchLabel = 1165;
 constexpr int MinimizeButton = 3;
 const QString Red = QStringLiteral("color: rgb(255,0,0);");
 const QString Grey = QStringLiteral("color: rgb(140,140,140);");
+const QString CancelQuestion =
+    QStringLiteral("The quotes of the securities downloaded so far are stored; no further security is downloaded while "
+                   "this question is open. Do you want to cancel the rest of the download?");
 
 } // namespace
 
@@ -414,6 +418,10 @@ int CDlgDownloading::ShowListRow(int k)
 void CDlgDownloading::Post(int message)
 {
     queue(this, [this, message] {
+        if (m_bAsking) {
+            m_heldPosts.append(message);
+            return;
+        }
         if (message == MsgClose) {
             delete m_trayIcon;
             m_trayIcon = nullptr;
@@ -454,7 +462,17 @@ void CDlgDownloading::showDownloadReport()
     // report. It belongs to the main window, so it stays when this window closes; modal to the
     // whole program, as the modal download window would otherwise block it until closed.
     QWidget *owner = parentWidget() ? parentWidget()->window() : this;
+    // A download again (automatic or asked for) reports in the window of the first run: the
+    // old report gives way to the new one where it stood.
+    QRect placed;
+    if (m_report) {
+        placed = m_report->geometry();
+        m_report->disconnect(this);
+        m_report->close();
+    }
     auto *report = new CDlgDownloadReport(m_symbolLists, paths, oneFolder, metaStockFolder, textFolder, owner);
+    if (placed.isValid())
+        report->setGeometry(placed);
     report->setAttribute(Qt::WA_DeleteOnClose);
     report->setWindowModality(Qt::ApplicationModal);
     // The bars come back once the report is closed, as after the errors window.
@@ -546,16 +564,36 @@ void CDlgDownloading::reject()
         done(QDialog::Accepted);
         return;
     }
-    if (m_run->m_bCancel)
+    if (m_run->m_bCancel || m_bAsking)
         return;
-    if (UiPrompts::Message(this, QMessageBox::Question, QStringLiteral("No quotes will be stored. Do you want to cancel?"),
-                           QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
-        return;
-    m_run->RequestCancel();
-    UiPrompts::Message(this, QMessageBox::Information,
-                       QStringLiteral("Cancel signal recognized!\n\nIt may take several minutes until all running "
-                                      "download/writing threads have finished!"));
+    // No new request starts while the user decides, and what the run's end would open waits
+    // until the question is answered; a run that ends meanwhile takes the question away.
+    m_bAsking = true;
+    m_run->Hold(true);
+    QTimer ended;
+    connect(&ended, &QTimer::timeout, this, [this] {
+        if (m_run->IsRunning())
+            return;
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->text() == CancelQuestion)
+            box->done(QMessageBox::No);
+    });
+    ended.start(200);
+    const bool cancel = UiPrompts::Message(this, QMessageBox::Question, CancelQuestion, QMessageBox::Yes | QMessageBox::No)
+                        == QMessageBox::Yes;
+    ended.stop();
+    const bool running = m_run->IsRunning();
+    if (cancel && running)
+        m_run->RequestCancel();
+    m_run->Hold(false);
+    m_bAsking = false;
+    const QList<int> held = std::exchange(m_heldPosts, {});
+    for (const int message : held)
+        Post(message);
+    if (cancel && running)
+        UiPrompts::Message(this, QMessageBox::Information,
+                           QStringLiteral("Cancel signal recognized!\n\nIt may take several minutes until all running "
+                                          "download/writing threads have finished!"));
 }
 
 void CDlgDownloading::OnSkipMissingDays()

@@ -109,4 +109,6 @@ private:
     bool m_started = false;
     bool m_bAutomaticAgainRan = false;
     int m_step = 0;
+    bool m_bAsking = false;        // the cancel question is open
+    QList<int> m_heldPosts;        // the run's messages that came while it was open
 };

@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@ CDlgScheduling::CDlgScheduling(CronScheduler &scheduler, QWidget *parent)
     , m_list(new QTreeWidget(this))
     , m_edit(new QPushButton(QStringLiteral("&Edit task"), this))
     , m_delete(new QPushButton(QStringLiteral("&Delete task"), this))
+    , m_problem(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Scheduling"));
     m_list->setHeaderLabels({QStringLiteral("Task name"), QStringLiteral("Start time")});
@@ -25,6 +27,11 @@ CDlgScheduling::CDlgScheduling(CronScheduler &scheduler, QWidget *parent)
     auto *add = new QPushButton(QStringLiteral("&Add task"), this);
     auto *close = new QPushButton(QStringLiteral("&Close"), this);
     auto *layout = new QVBoxLayout(this);
+    // Why the list is empty when the crontab cannot be read.
+    m_problem->setWordWrap(true);
+    m_problem->setStyleSheet(QStringLiteral("color: red;"));
+    m_problem->hide();
+    layout->addWidget(m_problem);
     layout->addWidget(m_list);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *button : {add, m_edit, m_delete, close})
@@ -49,8 +56,11 @@ void CDlgScheduling::updateButtons()
 void CDlgScheduling::RefreshTasks()
 {
     m_list->clear();
-    for (const auto &task : ScheduledTasks::ListTasks(m_scheduler))
+    QString problem;
+    for (const auto &task : ScheduledTasks::ListTasks(m_scheduler, &problem))
         new QTreeWidgetItem(m_list, {task.name, task.startTime});
+    m_problem->setText(problem);
+    m_problem->setVisible(!problem.isEmpty());
     updateButtons();
 }
 

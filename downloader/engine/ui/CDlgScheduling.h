@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class CronScheduler;
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 
@@ -19,6 +20,7 @@ public:
     void OnEditTask();
     void OnDeleteTask();
     QTreeWidget *TaskList() const { return m_list; }
+    QLabel *ProblemLine() const { return m_problem; }
 
 private:
     void updateButtons();
@@ -27,4 +29,5 @@ private:
     QTreeWidget *m_list;
     QPushButton *m_edit;
     QPushButton *m_delete;
+    QLabel *m_problem;
 };

@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -61,13 +63,22 @@ CDlgDownloadReport::CDlgDownloadReport(ISymbolListFiles &lists, const QStringLis
             new QTreeWidgetItem(m_rows, {TextHelpers::GetFileNameFromPath(path), list.GetMetaStockFolder(),
                                          list.GetAsciiFolder()});
     }
+    // List names and folders are shown whole.
+    for (int c = 0; c < 3; ++c)
+        m_rows->resizeColumnToContents(c);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgDownloadReport::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(m_notAgain);
     layout->addWidget(buttons);
-    resize(520, 320);
+    int width = 80;
+    for (int c = 0; c < 3; ++c)
+        width += m_rows->columnWidth(c);
+    QSize size(std::max(width, 520), 320);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(size);
 }
 
 void CDlgDownloadReport::reject()

@@ -1,12 +1,15 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockStore.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
 
 #include "MetaStockFolderCheck.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,40 @@ TEST(CMetaStockStoreTest, FiveFieldOption)
     EXPECT_EQ(QFileInfo(root + u"/m/F1.DAT"_qs).size(), 40);
     EXPECT_TRUE(CheckMetaStockFolder(root + u"/m"_qs).isEmpty());
     EXPECT_EQ(readAll(root + u"/m"_qs, u"msft"_qs).high, QList<float>({3.0f}));
+}
+
+TEST(CMetaStockStoreTest, AFileOutOfDateOrderIsSortedBeforeADownloadAppends)
+{
+    // A file written in close order (its last record not its latest): the days a download
+    // brings after that last record were appended again beside the ones stored.
+    TestEnvironment env;
+    const QString root = env.path() + u"/MS"_qs;
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.CreateDirectory(root, false), 0);
+        ASSERT_EQ(writer.CreateSecurity(u"X"_qs, u"X Corp"_qs, 1), 0);
+        for (const int i : {5, 1, 3})
+            ASSERT_EQ(writer.AppendRecord(day(i), 0, 1, 1, 1, float(i), 1, 0), 0);
+        writer.CloseDirectory();
+    }
+    CMetaStockStore store;
+    ASSERT_TRUE(store.OpenEntryFolder(root, false));
+    ASSERT_EQ(store.OpenFolderFor(u"X"_qs, QString()), 0);
+    EXPECT_EQ(store.LastDate(), day(5));
+    for (const int i : {4, 5, 6})
+        ASSERT_EQ(store.StoreRecord(day(i), 0, 1, 1, 1, float(10 + i), 1, 0), 0);
+    store.FinishSecurity();
+    store.Writer().CloseDirectory();
+    const MetaStockColumns c = readAll(root, u"X"_qs);
+    EXPECT_EQ(c.dates, (QList<int32_t>{day(1), day(3), day(4), day(5), day(6)}));
+    EXPECT_EQ(c.close, (QList<float>{1, 3, 14, 15, 16}));
+
+    // A file in order is read, not rewritten.
+    const QString dataFile = root + u'/' + QDir(root).entryList({u"f1.dat"_qs}).value(0);
+    const QDateTime written = QFileInfo(dataFile).lastModified();
+    ASSERT_EQ(store.OpenFolderFor(u"X"_qs, QString()), 0);
+    store.FinishSecurity();
+    EXPECT_EQ(QFileInfo(dataFile).lastModified(), written);
 }
 
 } // namespace

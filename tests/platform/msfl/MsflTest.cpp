@@ -3,12 +3,15 @@
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -229,6 +232,54 @@ TEST_F(MsflFolder, RecordsAddedByAWriterAreSeenAtTheNextLock)
     MSFL1_GetDataRecordCount(h, &count);
     EXPECT_EQ(count, 4);
     MSFL1_UnlockSecurity(h);
+    MSFL1_CloseDirectory(number);
+}
+
+TEST_F(MsflFolder, ASecurityAWriterHoldsIsReadOnceLetGoAndItsStampMovesWithEveryWrite)
+{
+    write({3});
+    {
+        // Written an hour ago: the write below gives the file another change time for sure.
+        QFile data(dir.path() + u'/' + QDir(dir.path()).entryList({u"f1.dat"_qs}).value(0));
+        ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(data.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    const uint8_t number = open();
+    const int32_t h = handles(number).at(0);
+    int64_t before = 0, size = 0;
+    ASSERT_EQ(MSFL1_LockSecurity(h, 16), 0);
+    ASSERT_EQ(MSFLX_GetDataFileStamp(h, &before, &size), 0);
+    MSFL1_UnlockSecurity(h);
+    EXPECT_GT(before, 0);
+
+    // The writer keeps the file while it stores, for a moment: the reader waits for it.
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.OpenDirectory(dir.path()), 0);
+    ASSERT_EQ(writer.FindSecurity(u"S0"_qs), 0);
+    ASSERT_GE(writer.ChangeRecord(20200103, -1, 0, 7, 7, 7, 7, 7, 0), 0);
+    std::thread letGo([&writer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        writer.CloseDirectory();
+    });
+    const int32_t locked = MSFL1_LockSecurity(h, 16);
+    letGo.join();
+    ASSERT_EQ(locked, 0);
+    // Same count and size, yet another stamp; the changed record is read.
+    int32_t count = 0;
+    int64_t after = 0, sizeAfter = 0;
+    MSFL1_GetDataRecordCount(h, &count);
+    ASSERT_EQ(MSFLX_GetDataFileStamp(h, &after, &sizeAfter), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(sizeAfter, size);
+    EXPECT_NE(after, before);
+    MetaStockPriceRecord last;
+    const MetaStockDateTime key{20200103, 0};
+    int32_t recordNumber = 0;
+    MSFL1_FindDataDate(h, &key, &recordNumber, 0);
+    ASSERT_EQ(MSFL1_ReadDataRec(h, &last), 0);
+    EXPECT_EQ(last.close, 7.0f);
+    MSFL1_UnlockSecurity(h);
+    EXPECT_EQ(MSFLX_GetDataFileStamp(h, &after, nullptr), MsflCode::SecurityNotLocked);
     MSFL1_CloseDirectory(number);
 }
 

@@ -2,10 +2,15 @@
 #include "charting/datasources/metastock/MSChartInfo.h"
 #include "charting/datasources/metastock/MSRSChartData.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
+#include "platform/runtime/OleDate.h"
 #include "tests/charting/datasources/metastock/MetaStockFixture.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -213,15 +218,17 @@ TEST_F(PriceCursorTest, IntradayTimesAndDailyClosesAcrossRefills)
     EXPECT_EQ(days, 500);
 }
 
-TEST_F(PriceCursorTest, ChartInfoAnswersTheRecordCount)
+TEST_F(PriceCursorTest, ChartInfoAnswersTheDataFilesLastChange)
 {
     writeFolder(QString(), {{u"A"_qs, u"A"_qs, 42}});
     ASSERT_TRUE(MS::InitializeCharts());
     const int32_t chart = chartOf(u"A"_qs);
+    const QString dataFile = rootPath() + QDir(rootPath()).entryList({u"f1.dat"_qs}).value(0);
     {
         MSChartInfo info;
         info.Initialise({chart, 0, 0});
-        EXPECT_EQ(info.LastModified(), 42.0);
+        const QDateTime changed = QFileInfo(dataFile).lastModified();
+        EXPECT_NEAR(info.LastModified(), OleDate::fromDateTime(changed.toUTC()), 1.0 / 86400);
         EXPECT_EQ(MS::OpenFolderCount(), 1);
     }
     EXPECT_EQ(MS::OpenFolderCount(), 0);
@@ -230,14 +237,24 @@ TEST_F(PriceCursorTest, ChartInfoAnswersTheRecordCount)
     EXPECT_EQ(none.LastModified(), 0.0);
 }
 
-TEST_F(PriceCursorTest, ChartInfoCountsPastSixteenBitsAndMovesAfterAnAppend)
+TEST_F(PriceCursorTest, ChartInfoMovesAfterAnAppendAndARewriteOfTheSameSize)
 {
-    // Intraday, 400 a day, so the dates stay in range.
+    // Intraday, 400 a day, so the dates stay in range; more records than a 16-bit count holds.
     writeFolder(QString(), {{u"A"_qs, u"A"_qs, 33000, 1, 400}});
     ASSERT_TRUE(MS::InitializeCharts());
+    const QString dataFile = rootPath() + QDir(rootPath()).entryList({u"f1.dat"_qs}).value(0);
+    const auto age = [&dataFile] {
+        // As last written an hour ago: every write below changes the time for sure.
+        QFile file(dataFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    };
+    age();
     MSChartInfo info;
     info.Initialise({chartOf(u"A"_qs), 0, 0});
-    EXPECT_EQ(info.LastModified(), 33000.0);
+    const double first = info.LastModified();
+    EXPECT_GT(first, 0.0);
+    EXPECT_EQ(info.LastModified(), first);
     {
         CMetaStockWriter writer;
         ASSERT_EQ(writer.OpenDirectory(rootPath()), 0);
@@ -245,7 +262,20 @@ TEST_F(PriceCursorTest, ChartInfoCountsPastSixteenBitsAndMovesAfterAnAppend)
         writer.AppendRecord(20210104, 93000, 1, 2, 0.5f, 1, 100, 0);
         writer.CloseDirectory();
     }
-    EXPECT_EQ(info.LastModified(), 33001.0);
+    const double appended = info.LastModified();
+    EXPECT_NE(appended, first);
+    age();
+    const qint64 size = QFileInfo(dataFile).size();
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.OpenDirectory(rootPath()), 0);
+        ASSERT_EQ(writer.FindSecurity(u"A"_qs), 0);
+        ASSERT_GE(writer.ChangeRecord(20210104, -1, 93000, 5, 5, 5, 5, 100, 0), 0);
+        writer.CloseDirectory();
+    }
+    EXPECT_EQ(QFileInfo(dataFile).size(), size);
+    EXPECT_NE(info.LastModified(), appended);
+    EXPECT_NE(info.LastModified(), first);
 }
 
 } // namespace

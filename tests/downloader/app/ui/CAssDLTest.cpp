@@ -85,6 +85,38 @@ TEST_F(CAssDLTest, StandardListsOfCountries)
     wizard.grab().save(u"/tmp/tkshell-wizard.png"_qs);
 }
 
+TEST_F(CAssDLTest, CountriesWithoutListsSayWhyAndCreateNoPortfolio)
+{
+    // No list installed and no server to fetch them from: the page says so and stays.
+    CAssDL wizard(u"Tickhaul"_qs);
+    QStringList created;
+    QObject::connect(&wizard, &CAssDL::portfolioCreated, [&created](const QString &path) { created << path; });
+    wizard.show();
+    clickNext(wizard);
+    ASSERT_EQ(wizard.currentId(), CAssDL::SelectCountries);
+    CAssSelCountries *page = wizard.CountriesPage();
+    page->CountryBox(24)->setChecked(true);
+    page->NameField()->setText(file(u"Mine.pfl"_qs));
+    clickNext(wizard);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(u"No symbol list could be installed for USA: no server for symbol lists is set."_qs))
+        << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(u"Download > Options > URL Properties"_qs));
+    EXPECT_TRUE(messages.first().contains(u"Missing lists: "_qs));
+    EXPECT_EQ(wizard.currentId(), CAssDL::SelectCountries);
+    EXPECT_TRUE(created.isEmpty());
+    EXPECT_FALSE(QFile::exists(file(u"Mine.pfl"_qs)));
+
+    // A server that does not answer with the lists: the same, naming it.
+    TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strMakerServer"_qs, u"http://127.0.0.1:9"_qs);
+    messages.clear();
+    clickNext(wizard);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(u"the server http://127.0.0.1:9 did not send them"_qs)) << messages.first().toStdString();
+    EXPECT_EQ(wizard.currentId(), CAssDL::SelectCountries);
+    EXPECT_TRUE(created.isEmpty());
+}
+
 TEST_F(CAssDLTest, ListsFromMetaStockFolders)
 {
     makeFolder(file(u"ms/Stocks"_qs), {u"BARC"_qs, u"VOD"_qs});

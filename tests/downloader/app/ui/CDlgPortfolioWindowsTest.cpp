@@ -8,6 +8,7 @@
 #include "downloader/app/ui/CDlgURLSettings.h"
 #include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/app/ui/Launcher.h"
+#include "downloader/engine/ServiceHosts.h"
 #include "downloader/engine/ui/CDlgGetQuotes.h"
 #include "downloader/quotefiles/ui/CDlgMS2ASCII.h"
 #include "downloader/quotefiles/ui/CDlgMakeSplit.h"
@@ -260,6 +261,41 @@ TEST_F(CDlgPortfolioWindowsTest, ShowMenuOpensPagesOfTheSelectedSecurity)
     window->Action(CDlgPortfolio::IdCustomUrl1 + 1)->trigger();
     EXPECT_EQ(messages, QStringList{u"No URL specified. Click on Download->Options->URL Settings to specify an URL!"_qs});
     EXPECT_EQ(launches.size(), 2);
+}
+
+TEST_F(CDlgPortfolioWindowsTest, QuoteServersAreEnteredOnTheUrlPageThatTheirErrorsName)
+{
+    // Every host setting the program reads is on the page, empty until the user enters it.
+    const QStringList keys = {u"m_strHistoryServer"_qs, u"m_strReferenceServer"_qs, u"m_strIntradayServer"_qs,
+                              u"m_strDataServer"_qs,    u"m_strNseServer"_qs,       u"m_strMsnChartServer"_qs,
+                              u"m_strSnapshotSite_us"_qs, u"m_strSnapshotSite_de"_qs, u"m_strSnapshotSite_uk"_qs};
+    auto window = openWindow();
+    QStringList shown;
+    whenModal([&](QWidget *modal) {
+        auto *options = qobject_cast<CDlgOptions *>(modal);
+        ASSERT_NE(options, nullptr);
+        auto *page = options->findChild<CDlgURLSettings *>();
+        ASSERT_NE(page, nullptr);
+        options->Pages()->setCurrentWidget(page);
+        for (const QString &key : keys) {
+            QLineEdit *field = page->hostField(key);
+            ASSERT_NE(field, nullptr) << key.toStdString();
+            shown << field->text();
+        }
+        QLineEdit *history = page->hostField(u"m_strHistoryServer"_qs);
+        history->setFocus();
+        QTest::keyClicks(history, u"http://quotes.example.net/"_qs);
+        options->accept();
+    });
+    window->Action(CDlgPortfolio::IdOptions)->trigger();
+    EXPECT_EQ(shown, QStringList(keys.size(), QString()));
+    EXPECT_EQ(TickhaulProfile::GetProfileString(u"URLSettings"_qs, u"m_strHistoryServer"_qs), u"http://quotes.example.net"_qs);
+    EXPECT_EQ(ServiceHosts::HistoryServer(), u"http://quotes.example.net"_qs);
+    // A host not entered names its setting and the page.
+    EXPECT_TRUE(ServiceHosts::MissingHostText(ServiceHosts::MissingSetting(ServiceHosts::NseServer()))
+                    .contains(u"URLSettings/m_strNseServer is empty"_qs));
+    EXPECT_TRUE(ServiceHosts::MissingHostText(u"URLSettings/m_strNseServer"_qs)
+                    .contains(u"Download > Options > URL Properties"_qs));
 }
 
 TEST_F(CDlgPortfolioWindowsTest, ChartingProgramGetsTheDataFileAsItsOneArgument)

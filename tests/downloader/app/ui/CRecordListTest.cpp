@@ -46,6 +46,54 @@ protected:
         return texts;
     }
     static QString day(int yyyymmdd) { return EngineTexts::FormatDateLocale(yyyymmdd); }
+    // A click on a column heading, as the user sorts.
+    static void clickHeading(CRecordList *list, int column)
+    {
+        QHeaderView *header = list->header();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+    // Messages are recorded; the ones starting with a text in yes are answered Yes, the rest No.
+    void answerYesTo(const QStringList &yes)
+    {
+        UiPrompts::SetMessageHandler([this, yes](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+            messages << text;
+            for (const QString &start : yes) {
+                if (text.startsWith(start))
+                    return QMessageBox::Yes;
+            }
+            return QMessageBox::No;
+        });
+    }
+    // The second security of the Dow list, IBM, with the records given; its tree node.
+    struct Bar
+    {
+        int date;
+        float open, high, low, close, volume, openInterest;
+    };
+    QTreeWidgetItem *showIbm(CDlgPortfolio &window, const QList<Bar> &records)
+    {
+        CMetaStockWriter writer;
+        EXPECT_GE(writer.OpenDirectory(file(u"ms/USA"_qs)), 0);
+        EXPECT_GE(writer.CreateSecurity(u"IBM"_qs, u"Intl Business Machines"_qs, 1), 0);
+        for (const Bar &r : records)
+            EXPECT_GE(writer.AppendRecord(r.date, 0, r.open, r.high, r.low, r.close, r.volume, r.openInterest), 0);
+        writer.CloseDirectory();
+        QTreeWidgetItem *ibm = window.Tree()->topLevelItem(0)->child(0)->child(1);
+        window.Tree()->setCurrentItem(ibm);
+        return ibm;
+    }
+    MetaStockColumns stored(const QString &symbol) const
+    {
+        CMetaStockReader reader;
+        EXPECT_GE(reader.OpenDirectory(file(u"ms/USA"_qs)), 0);
+        EXPECT_GE(reader.FindSecurity(symbol), 0);
+        EXPECT_GE(reader.ReadAllRecords(1.0f), 0);
+        return reader.GetArrays();
+    }
+
+    const QString SortedQuestion = u"You have sorted the price records. They are stored in date order; the list keeps the "
+                                   "order you chose. Do you want to store your changes?"_qs;
 };
 
 TEST_F(CRecordListTest, MetaStockRecordsEditStoreAndReread)
@@ -59,7 +107,9 @@ TEST_F(CRecordListTest, MetaStockRecordsEditStoreAndReread)
     EXPECT_EQ(column(list, CRecordList::Close), (QStringList{u"10.5"_qs, u"11.25"_qs, u"12"_qs}));
     EXPECT_EQ(list->topLevelItem(1)->background(0).color(), QColor(246, 246, 246));
 
-    // A click on a cell edits it in place; the row number column is not editable.
+    // A click on a cell edits it in place; the row number column is not editable. A Close above
+    // the High widens the High when the user agrees.
+    answerYesTo({u"The prices of the record of "_qs});
     typeIntoNextDialog(u"20"_qs);
     clickCell(list, 0, CRecordList::Close);
     EXPECT_EQ(list->topLevelItem(0)->text(CRecordList::Close), u"20"_qs);
@@ -86,13 +136,193 @@ TEST_F(CRecordListTest, MetaStockRecordsEditStoreAndReread)
     list->header()->sectionClicked(CRecordList::Close);
     messages.clear();
     window->Action(CDlgPortfolio::IdSave)->trigger();
-    EXPECT_EQ(messages, QStringList{u"You have sorted the price records. Do you want to store them in that sequence?"_qs});
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.at(0), SortedQuestion);
+    EXPECT_TRUE(messages.at(1).startsWith(u"Nothing was stored."_qs));
     EXPECT_TRUE(list->m_bRecordsSorted);
     CMetaStockReader reader;
     ASSERT_GE(reader.OpenDirectory(file(u"ms/USA"_qs)), 0);
     ASSERT_GE(reader.FindSecurity(u"MSFT"_qs), 0);
     ASSERT_GE(reader.ReadAllRecords(1.0f), 0);
     EXPECT_EQ(reader.GetArrays().dates, (QList<int32_t>{20240102, 20240104}));
+}
+
+TEST_F(CRecordListTest, StoringAnEditKeepsEveryOtherValueExactlyAndTheDigitsTyped)
+{
+    // Prices of seven significant digits and more, volumes past single precision's integers,
+    // a fractional volume and an open interest.
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    const QList<Bar> records = {
+        {20240102, 1234.567f, 1240.125f, 1229.875f, 1238.743f, 9876543.0f, 0},
+        {20240103, 98765.43f, 98800.21f, 98700.59f, 98777.77f, 1234.5f, 17.25f},
+        {20240104, 0.1234567f, 0.1299999f, 0.1200001f, 0.1250003f, 12345678.0f, 0},
+    };
+    showIbm(*window, records);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(column(list, CRecordList::Volume), (QStringList{u"9876543"_qs, u"1235"_qs, u"12345678"_qs}));
+
+    typeIntoNextDialog(u"98812.3456"_qs);
+    clickCell(list, 1, CRecordList::High);
+    ASSERT_EQ(list->topLevelItem(1)->text(CRecordList::High), u"98812.3456"_qs);
+    messages.clear();
+    window->Action(CDlgPortfolio::IdSave)->trigger();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_FALSE(list->m_bRecordsChanged);
+
+    const MetaStockColumns c = stored(u"IBM"_qs);
+    ASSERT_EQ(c.size(), 3);
+    for (qsizetype i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(c.dates[i], records[i].date);
+        EXPECT_EQ(c.open[i], records[i].open);
+        EXPECT_EQ(c.high[i], i == 1 ? 98812.3456f : records[i].high);
+        EXPECT_EQ(c.low[i], records[i].low);
+        EXPECT_EQ(c.close[i], records[i].close);
+        EXPECT_EQ(c.volume[i], records[i].volume);
+        EXPECT_EQ(c.openInterest[i], records[i].openInterest);
+    }
+}
+
+TEST_F(CRecordListTest, ASortedListIsStoredInDateOrderAndNoSaysNothingWasStored)
+{
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
+    clickHeading(list, CRecordList::Close);
+    clickHeading(list, CRecordList::Close);
+    ASSERT_EQ(column(list, CRecordList::Close), (QStringList{u"12"_qs, u"11.25"_qs, u"10.5"_qs}));
+    typeIntoNextDialog(u"11.5"_qs);
+    clickCell(list, 1, CRecordList::Close);
+
+    // No: nothing is stored, and the user is told so.
+    messages.clear();
+    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.at(0), SortedQuestion);
+    EXPECT_TRUE(messages.at(1).startsWith(u"Nothing was stored."_qs));
+    EXPECT_EQ(stored(u"MSFT"_qs).close, (QList<float>{10.5f, 11.25f, 12.0f}));
+
+    // Yes: the file holds the records in date order; the list keeps the order chosen.
+    answerYesTo({SortedQuestion});
+    window->Action(CDlgPortfolio::IdSave)->trigger();
+    const MetaStockColumns c = stored(u"MSFT"_qs);
+    EXPECT_EQ(c.dates, (QList<int32_t>{20240102, 20240103, 20240104}));
+    EXPECT_EQ(c.close, (QList<float>{10.5f, 11.5f, 12.0f}));
+    EXPECT_EQ(column(list, CRecordList::Close), (QStringList{u"12"_qs, u"11.5"_qs, u"10.5"_qs}));
+    EXPECT_FALSE(list->m_bRecordsChanged);
+}
+
+TEST_F(CRecordListTest, ColumnsFitTheirContentsAndContradictingPricesAreRefusedOrWidened)
+{
+    // The width the issue saw: an Open Interest column of 230 pixels beside a narrow volume.
+    TickhaulProfile::WriteProfileInt(u"Settings"_qs, u"Column8"_qs, 230);
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    showIbm(*window, {{20240102, 100.25f, 101.5f, 99.75f, 100.5f, 468012345.0f, 0}});
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    for (int c = 0; c < CRecordList::ColumnCount; ++c) {
+        const int needed = list->sizeHintForIndex(list->model()->index(0, c)).width();
+        EXPECT_GE(list->columnWidth(c), needed) << c;
+        const int heading = list->header()->fontMetrics().horizontalAdvance(list->headerItem()->text(c));
+        EXPECT_GE(list->columnWidth(c), heading) << c;
+    }
+    EXPECT_LT(list->columnWidth(CRecordList::OpenInterest), 230);
+
+    // A Close above the High is refused on No...
+    messages.clear();
+    typeIntoNextDialog(u"102.75"_qs);
+    clickCell(list, 0, CRecordList::Close);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(u"The prices of the record of "_qs));
+    EXPECT_EQ(list->topLevelItem(0)->text(CRecordList::Close), u"100.5"_qs);
+    EXPECT_FALSE(list->m_bRecordsChanged);
+    // ...and widens the High on Yes, as a download stores such a bar.
+    answerYesTo({u"The prices of the record of "_qs});
+    typeIntoNextDialog(u"102.75"_qs);
+    clickCell(list, 0, CRecordList::Close);
+    EXPECT_EQ(list->topLevelItem(0)->text(CRecordList::Close), u"102.75"_qs);
+    EXPECT_EQ(list->topLevelItem(0)->text(CRecordList::High), u"102.75"_qs);
+    EXPECT_EQ(list->topLevelItem(0)->text(CRecordList::Low), u"99.75"_qs);
+    EXPECT_TRUE(list->m_bRecordsChanged);
+    window->Action(CDlgPortfolio::IdSave)->trigger();
+    const MetaStockColumns c = stored(u"IBM"_qs);
+    EXPECT_EQ(c.high, QList<float>{102.75f});
+    EXPECT_EQ(c.low, QList<float>{99.75f});
+}
+
+TEST_F(CRecordListTest, CtrlASelectsEveryRowAndPrintoutsNameTheSecurity)
+{
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
+    EXPECT_NE(window->Action(CDlgPortfolio::IdSaveAs)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list->selectedItems().size(), 3);
+
+    CRecordListPrint::SetPrinterChooser([this](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file(u"records.pdf"_qs));
+        return true;
+    });
+    window->Action(CDlgPortfolio::IdPrint)->trigger();
+    CRecordListPrint::SetPrinterChooser(nullptr);
+    QFile pdf(file(u"records.pdf"_qs));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    // The document carries the node's name and symbol (a PDF's title is UTF-16).
+    QByteArray symbol;
+    for (const char c : QByteArray("MSFT"))
+        symbol.append('\0').append(c);
+    EXPECT_TRUE(pdf.readAll().contains(symbol));
+}
+
+TEST_F(CRecordListTest, TextStoreKeepsTheDigitsOfEveryRowAndReplacesTheFileOnlyWhenWritten)
+{
+    CTextFormat format;
+    format.SetDefaults();
+    format.m_iDelimeter = 2;
+    format.m_strFileName = u"<SYMBOL>_D.txt"_qs;
+    format.DeriveSeparator();
+    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+    QDir().mkpath(file(u"text"_qs));
+    QFile daily(file(u"text/AAPL_D.TXT"_qs));
+    ASSERT_TRUE(daily.open(QIODevice::WriteOnly));
+    daily.write("20240105,1234.5678,1240.125,1229.875,1238.7431,9876543\r\n"
+                "20240108,1238.00,1250.00,1230.00,1245.00,2000\r\n");
+    daily.close();
+
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    QTreeWidgetItem *apple = window->Tree()->topLevelItem(0)->child(1)->child(0)->child(0);
+    window->Tree()->setCurrentItem(apple);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    typeIntoNextDialog(u"1246.125"_qs);
+    clickCell(list, 1, CRecordList::Close);
+    messages.clear();
+    window->Action(CDlgPortfolio::IdSave)->trigger();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
+    const QByteArray text = daily.readAll();
+    daily.close();
+    EXPECT_TRUE(text.contains("20240105,1234.5678,1240.125,1229.875,1238.7431,9876543\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("20240108,1238,1250,1230,1246.125,2000\r\n")) << text.toStdString();
+
+    // The new file is written beside the old one: when it cannot be, the old one stays as it was.
+    ASSERT_TRUE(QDir().mkpath(file(u"text/AAPL_D.TXT_new"_qs)));
+    ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
+    const QByteArray before = daily.readAll();
+    daily.close();
+    typeIntoNextDialog(u"1247"_qs);
+    clickCell(list, 1, CRecordList::Close);
+    messages.clear();
+    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(u"Failed to store the price records in the file"_qs));
+    ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
+    EXPECT_EQ(daily.readAll(), before);
 }
 
 TEST_F(CRecordListTest, InsertedRowWithBadDateCancelsTheStore)
@@ -168,11 +398,11 @@ TEST_F(CRecordListTest, TextRecordsFallBackToWeeklyFilesAndStore)
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(column(list, CRecordList::Date), (QStringList{u"20240105"_qs, u"20240112"_qs}));
 
-    typeIntoNextDialog(u"13"_qs);
+    typeIntoNextDialog(u"11.75"_qs);
     clickCell(list, 1, CRecordList::Close);
     window->Action(CDlgPortfolio::IdSave)->trigger();
     ASSERT_TRUE(weekly.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(weekly.readAll().contains(",13"));
+    EXPECT_TRUE(weekly.readAll().contains(",11.75"));
 
     // A missing file names the daily path.
     QFile::remove(file(u"text/AAPL_W.TXT"_qs));

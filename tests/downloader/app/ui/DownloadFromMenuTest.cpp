@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -96,7 +97,9 @@ TEST_F(DownloadFromMenuTest, MinimizeKeepsTheWindowsReachableAndCancelAsks)
 
         messages.clear();
         click(downloading, u"&Cancel"_qs);     // answered No by the fixture
-        EXPECT_EQ(messages, QStringList{u"No quotes will be stored. Do you want to cancel?"_qs});
+        EXPECT_EQ(messages, QStringList{u"The quotes of the securities downloaded so far are stored; no further security is "
+                                        "downloaded while this question is open. Do you want to cancel the rest of the "
+                                        "download?"_qs});
         EXPECT_TRUE(downloading->Run().IsRunning());
         EXPECT_TRUE(downloading->isVisible());
 
@@ -178,6 +181,39 @@ TEST_F(DownloadFromMenuTest, TimerAddWritesTheTaskForCron)
     EXPECT_TRUE(line.contains(u"'"_qs + QCoreApplication::applicationFilePath() + u"' '-TKH_Nightly'"_qs))
         << line.toStdString();
     EXPECT_TRUE(line.contains(u"TICKHAUL_PROGRAM_DIR="_qs)) << line.toStdString();
+}
+
+TEST_F(DownloadFromMenuTest, TimerWithoutTheCrontabCommandSaysWhyAndKeepsNothing)
+{
+    // The fixture names a crontab command that does not exist.
+    auto window = openWindow();
+    QString problem;
+    bool problemShown = false;
+    int listed = -1;
+    whenModalOf<CDlgScheduling>([&](CDlgScheduling *scheduling) {
+        problem = scheduling->ProblemLine()->text();
+        problemShown = scheduling->ProblemLine()->isVisible();
+        whenModalOf<CDlgTriggerInfo>([this](CDlgTriggerInfo *trigger) {
+            trigger->NameField()->setText(u"Nightly"_qs);
+            trigger->ListsField()->setText(file(u"Dow.tkh"_qs));
+            messages.clear();
+            trigger->accept();
+            trigger->reject();
+        });
+        click(scheduling, u"&Add task"_qs);
+        listed = scheduling->TaskList()->topLevelItemCount();
+        scheduling->reject();
+    });
+    window->Action(CDlgPortfolio::IdTimer)->trigger();
+    EXPECT_TRUE(problemShown);
+    EXPECT_TRUE(problem.contains(u"was not found"_qs)) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(u"sudo apt install cron"_qs)) << problem.toStdString();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(u"The crontab command \""_qs + file(u"no-crontab"_qs) + u"\" was not found"_qs))
+        << messages.first().toStdString();
+    EXPECT_EQ(listed, 0);
+    for (const QString &value : {u"TKH_Nightly"_qs, u"TKH_Nightly3"_qs, u"TKH_Nightly4"_qs})
+        EXPECT_EQ(TickhaulProfile::GetProfileString(u"Scheduling"_qs, value, u"<none>"_qs), u"<none>"_qs) << value.toStdString();
 }
 
 } // namespace

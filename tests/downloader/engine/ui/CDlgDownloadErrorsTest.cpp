@@ -15,7 +15,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -57,6 +60,42 @@ TEST(CDlgDownloadErrorsTest, ListsEntriesAndCopiesThem)
     EXPECT_EQ(QApplication::clipboard()->text(),
               u"BAD\tInvalid download symbol.\t/ms\r\nSLOW\tCould not connect to the Internet! (time out)\t/ms\r\n"_qs);
     EXPECT_EQ(shown.size(), 1);
+}
+
+TEST(CDlgDownloadErrorsTest, OpensShowingItsColumnsAndTellsWhenTheSymbolPageHasNoHost)
+{
+    TestEnvironment env;
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
+    CDownloadErrorLog log;
+    log.AddError(1000, u"/home/user/Symbol Lists/asxcopy.tkh"_qs,
+                 u"URLSettings/m_strHistoryServer is empty: enter the address of its server"_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
+    FakeSymbolLists lists;
+    CDlgDownloadErrors window(log, lists);
+    window.show();
+    QTreeWidget *errors = window.ErrorList();
+    // The symbol or list name is whole, and the window is wide enough for the three columns.
+    QTreeWidgetItem *row = errors->topLevelItem(0);
+    EXPECT_GE(errors->columnWidth(0), errors->sizeHintForIndex(errors->model()->index(0, 0)).width());
+    const int columns = errors->columnWidth(0) + errors->columnWidth(1) + errors->columnWidth(2);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_GE(window.width(), std::min(columns + 40, screen.width() * 9 / 10));
+    EXPECT_GE(window.height(), std::min(400, screen.height() * 9 / 10));
+
+    // A double click with no host for the symbol page says so instead of opening "unset://".
+    QStringList shown;
+    UiPrompts::SetMessageHandler([&shown](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        shown << text;
+        return QMessageBox::Ok;
+    });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect rect = errors->visualItemRect(row);
+    const QPoint at(errors->columnWidth(0) + errors->columnWidth(1) / 2, rect.center().y());
+    QTest::mouseClick(errors->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(errors->viewport(), Qt::LeftButton, {}, at);
+    UiPrompts::SetMessageHandler({});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().contains(u"URLSettings/m_strSnapshotSite_us is empty"_qs)) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(u"Download > Options > URL Properties"_qs));
 }
 
 TEST(CDlgDownloadErrorsTest, CountdownDownloadsTheFailedSecuritiesAgain)

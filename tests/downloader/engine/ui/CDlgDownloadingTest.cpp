@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -47,6 +49,51 @@ struct Prompts
     ~Prompts() { UiPrompts::SetMessageHandler({}); }
     QStringList texts;
 };
+
+const QString CancelQuestion =
+    u"The quotes of the securities downloaded so far are stored; no further security is downloaded while this "
+    "question is open. Do you want to cancel the rest of the download?"_qs;
+
+// Lets the event loop run until the condition holds; false when it never did.
+bool waitFor(const std::function<bool()> &condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// A date-range download of the symbols from the loopback server, one at a time.
+struct HistoricalRun
+{
+    HistoricalRun(const TestEnvironment &env, const LoopbackServer &server, const QStringList &symbols)
+    {
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strSimDownloads"_qs, u"1"_qs);
+        listPath = env.path() + u"/a.tkh"_qs;
+        QFile file(listPath);
+        file.open(QIODevice::WriteOnly);
+        CSymbolList symbolList;
+        symbolList.m_nServer = 22;
+        symbolList.m_strMetaStockFolder = env.path() + u"/MS"_qs;
+        symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = symbols;
+        lists.m_lists.insert(listPath, symbolList);
+    }
+    void prepare(CDlgDownloading &window) const
+    {
+        window.Run().m_listFiles << listPath;
+        window.Run().m_bDateRange = true;
+        window.Run().m_strFrom = u"20100501"_qs;
+        window.Run().m_strTo = u"20100510"_qs;
+    }
+    QString listPath;
+    FakeReport report;
+    FakeSymbolLists lists;
+};
+
+const QByteArray TwoDays = "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-10,10,11,9,10.5,1000,10.5\n"
+                           "2010-05-07,9,10,8,9.5,2000,9.5\n";
 
 QString labelText(CDlgDownloading &window, int control)
 {
@@ -102,7 +149,7 @@ TEST(CDlgDownloadingTest, CancelAsksDuringARunAndEndsAStalledRun)
         window.SetText(CancelButton, caption);
         window.reject();
         EXPECT_FALSE(window.Run().m_bCancel);
-        EXPECT_EQ(no.texts, QStringList{u"No quotes will be stored. Do you want to cancel?"_qs});
+        EXPECT_EQ(no.texts, QStringList{CancelQuestion});
         EXPECT_TRUE(window.isVisible());
     }
     {
@@ -121,6 +168,73 @@ TEST(CDlgDownloadingTest, CancelAsksDuringARunAndEndsAStalledRun)
     EXPECT_LT(clock.elapsed(), 10000);
     QApplication::processEvents();
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(CDlgDownloadingTest, TheCancelQuestionHoldsFurtherRequests)
+{
+    TestEnvironment env;
+    LoopbackServer server([](const QString &) { return TwoDays; });
+    server.SetDelay(std::chrono::milliseconds(300));
+    HistoricalRun run(env, server, {u"MSFT"_qs, u"IBM"_qs});
+    CDlgDownloading window(run.report, run.lists);
+    run.prepare(window);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
+    bool waitedForTheAnswer = false;
+    int requestsWhileAsked = -1;
+    QStringList texts;
+    UiPrompts::SetMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        texts << text;
+        // The run stops before its next request and stays there while the question is open.
+        waitedForTheAnswer = waitFor([&] { return window.Run().IsWaitingWhileHeld(); });
+        requestsWhileAsked = server.requestCount();
+        return QMessageBox::No;
+    });
+    window.reject();
+    UiPrompts::SetMessageHandler({});
+    EXPECT_EQ(texts, QStringList{CancelQuestion});
+    EXPECT_TRUE(waitedForTheAnswer);
+    EXPECT_EQ(requestsWhileAsked, 1);
+    // No: the run goes on with the next security.
+    EXPECT_TRUE(waitFor([&] { return !window.Run().IsRunning(); }));
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_FALSE(window.Run().m_bCancel);
+    if (window.DownloadReport())
+        window.DownloadReport()->reject();
+}
+
+TEST(CDlgDownloadingTest, ARunEndingUnderTheCancelQuestionWaitsForTheAnswerAndIsNotCancelled)
+{
+    TestEnvironment env;
+    LoopbackServer server([](const QString &) { return TwoDays; });
+    server.SetDelay(std::chrono::milliseconds(500));
+    HistoricalRun run(env, server, {u"MSFT"_qs});
+    CDlgDownloading window(run.report, run.lists);
+    run.prepare(window);
+    window.show();
+    // The last request is under way when the user asks to cancel.
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
+    bool endedWhileAsked = false;
+    bool reportOverTheQuestion = true;
+    QStringList texts;
+    UiPrompts::SetMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        texts << text;
+        if (text == CancelQuestion) {
+            endedWhileAsked = waitFor([&] { return !window.Run().IsRunning(); });
+            QApplication::processEvents();
+            reportOverTheQuestion = window.DownloadReport() != nullptr;
+        }
+        return QMessageBox::Yes;
+    });
+    window.reject();
+    UiPrompts::SetMessageHandler({});
+    EXPECT_TRUE(endedWhileAsked);
+    EXPECT_FALSE(reportOverTheQuestion);
+    // A finished run is not announced as cancelled; what its end opens follows the answer.
+    EXPECT_EQ(texts, QStringList{CancelQuestion});
+    EXPECT_FALSE(window.Run().m_bCancel);
+    ASSERT_TRUE(waitFor([&] { return window.DownloadReport() != nullptr; }));
+    window.DownloadReport()->reject();
 }
 
 TEST(CDlgDownloadingTest, FailuresAreDownloadedAgainAutomaticallyOnlyOnce)
@@ -280,7 +394,9 @@ TEST(CDlgDownloadingTest, RunShownInTheWindow)
     // Before the report the storing step gives way: no header marked, the three bars hidden.
     EXPECT_EQ(window.Step(), -1);
     EXPECT_EQ(labelText(window, 1144), u"Storing quotes"_qs);
-    EXPECT_EQ(labelText(window, StepHeader), u"Downloading missing days (finished)"_qs);
+    // The steps of a historical download are named for what they do.
+    EXPECT_EQ(labelText(window, StepHeader), u"Downloading historical quotes from 20100501 to 20100510: (finished)"_qs);
+    EXPECT_EQ(labelText(window, ListsHeader), u"Symbol list(s) of this download:"_qs);
     EXPECT_TRUE(window.Control(1144)->styleSheet().isEmpty());
     EXPECT_FALSE(window.Control(ListProgress)->isEnabled());
     for (const int bar : {DispatchProgress, SecurityProgress, ListProgress})
