@@ -1,5 +1,6 @@
 #include "charting/chart/clsChart.h"
 #include "charting/windows/ctlPnFChart.h"
+#include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmViewCharts.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "platform/jet/JetDatabase.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
