@@ -792,14 +792,19 @@ int32_t CMetaStockWriter::SortRecords(bool removeDuplicates)
     return 0;
 }
 
-int32_t CMetaStockWriter::SortRecordsIfOutOfOrder()
+int32_t CMetaStockWriter::openSelected(CMetaStockRecordReader &reader)
 {
     m_dataFile.Flush();
-    CMetaStockRecordReader reader;
     reader.SetFieldCount(m_dataFile.m_fieldCount);
     reader.SetPeriodicity(m_dataFile.m_periodicity);
     const QString name = MetaStockFields::DataFileName(m_dataFile.m_fileNumber);
-    if (reader.Open(MetaStockFile::Resolve(m_dataFile.m_folder, name)) != 0)
+    return reader.Open(MetaStockFile::Resolve(m_dataFile.m_folder, name));
+}
+
+int32_t CMetaStockWriter::SortRecordsIfOutOfOrder()
+{
+    CMetaStockRecordReader reader;
+    if (openSelected(reader) != 0)
         return 0;
     MetaStockColumns columns;
     const int count = reader.GetRecordCount();
@@ -818,12 +823,8 @@ int32_t CMetaStockWriter::SortRecordsIfOutOfOrder()
 int32_t CMetaStockWriter::lastRecord(int &date, int &time)
 {
     date = time = -1;
-    m_dataFile.Flush();
     CMetaStockRecordReader reader;
-    reader.SetFieldCount(m_dataFile.m_fieldCount);
-    reader.SetPeriodicity(m_dataFile.m_periodicity);
-    const QString name = MetaStockFields::DataFileName(m_dataFile.m_fileNumber);
-    if (reader.Open(MetaStockFile::Resolve(m_dataFile.m_folder, name)) != 0)
+    if (openSelected(reader) != 0)
         return -1;
     reader.GotoEnd();
     reader.Move(-1, false);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class CMetaStockRecordReader;
+
 // The write side of the MetaStock file library: one object opens one folder at a time with its
 // index loaded, creates, selects, renames, deletes and moves securities, and appends, changes,
 // sorts, splits and deletes their records. Results are 0 or the library's codes.
@@ -77,6 +79,8 @@ private:
     int32_t selectRow(int row);
     int32_t create(const QString &symbol, const QString &name, int code, int interval, int startTime, int endTime);
     int32_t lastRecord(int &date, int &time);
+    // Opens the selected security's data file for reading, its appends written out first.
+    int32_t openSelected(CMetaStockRecordReader &reader);
     int selectedRow() const;
     void reopenSelected(int row);
     int32_t deleteRow(int row, bool onlyThisEntry);
