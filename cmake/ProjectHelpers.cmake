@@ -1,6 +1,7 @@
 # Source folders in build order: layers point down, so a folder may use only those listed before it.
 set(PROJECT_SOURCE_FOLDERS
     platform/runtime
+    platform/runtime/ui
     platform/settings
     platform/inifile
     platform/secrets

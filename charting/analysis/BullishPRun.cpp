@@ -8,6 +8,7 @@
 #include "charting/chart/ChartDataServices.h"
 #include "charting/chart/PatternRecog.h"
 #include "charting/chart/clsChart.h"
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/General.h"
@@ -134,6 +135,8 @@ BullishPRun::BullishPRun(CVNDatabase &facade, IBullishPWindows &windows)
 
 BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
 {
+    // The run holds a write transaction while messages run: nothing may start another meanwhile.
+    BusyWork work;
     ErrorScope err(QStringLiteral("BullishP.Calculate"));
     RunReadScope reads;   // a MetaStock folder opens once for the whole run
     const std::shared_ptr<JetDatabase> db = m_facade.Database();

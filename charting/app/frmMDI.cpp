@@ -67,6 +67,8 @@
 #include "charting/windows/frmViewCharts.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/mail/MailClient.h"
+#include "platform/runtime/BusyScope.h"
+#include "platform/runtime/ui/BusyGuard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -215,6 +217,7 @@ frmMDI::frmMDI(QWidget *parent)
       m_importSelection(*m_importSelectionOwner), m_dataIo(std::make_unique<DataIoCommands>(*this))
 {
     g_current = this;
+    BusyGuard::install();
     setObjectName(QStringLiteral("frmMDI"));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
@@ -668,6 +671,19 @@ void frmMDI::ActiveFormChange()
     else
         ApplyMenu(m_state);
     ChartToolboxChange();
+    if (current)
+        runActivationStep(current);
+}
+
+// A child window inside the window area never becomes the active window itself: the area's
+// activation, and the program's return to the foreground, reach its activation step as the
+// activation change a top-level window gets. Work under way finishes first.
+void frmMDI::runActivationStep(QWidget *child)
+{
+    BusyScope::whenIdle(child, [child] {
+        QEvent change(QEvent::ActivationChange);
+        QCoreApplication::sendEvent(child, &change);
+    });
 }
 
 // View > Chart Toolbox belongs to the chart window: usable and ticked as it says while it is
@@ -714,6 +730,9 @@ void frmMDI::saveChildMenu(QWidget *child)
 
 void frmMDI::MenuClicked(int32_t number)
 {
+    // A command while work runs would start other work inside it or replace what it uses.
+    if (BusyScope::isBusy())
+        return;
     if (m_dataIo->MenuClicked(number))
         return;
     switch (number) {
@@ -908,7 +927,10 @@ bool frmMDI::event(QEvent *event)
             charts->ShowHideChartToolbox();
     }
     if (event->type() == QEvent::WindowActivate || (event->type() == QEvent::Show && m_firstActivation)) {
+        QWidget *before = m_activeChild.data();
         ActiveFormChange();
+        if (event->type() == QEvent::WindowActivate && before && before == activeChild())
+            runActivationStep(before);
         GetMenu(MenuItems::kViewToolbar)->setChecked(m_toolMain && m_toolMain->isVisible());
         if (m_firstActivation)
             QTimer::singleShot(0, this, [this] {

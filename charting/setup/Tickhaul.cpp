@@ -1,6 +1,7 @@
 #include "charting/setup/Tickhaul.h"
 
 #include "charting/core/Errors.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/winmsg/WinMsgServer.h"
 
 #include <memory>
@@ -62,16 +63,20 @@ int64_t Tickhaul::WindowsEvent(uint32_t message, int64_t, int64_t)
 {
     if (message != kNoticeMessage)
         return 0;
-    ErrorScope err(QStringLiteral("Tickhaul.WindowsEvent"));
-    // A failed rescan answered Ignore still refreshes the windows.
-    if (!err.step(10, [&] {
-            if (services.rescanMetaStockCharts)
-                services.rescanMetaStockCharts();
-        }))
-        return 0;
-    err.step(20, [&] {
-        if (services.sendRefreshToAll)
-            services.sendRefreshToAll(kRefreshDataSourceChanged);
+    // An analysis run, an import or a clean-up may hold the folders and windows the notice is
+    // about: it is handled once that work has ended (and not at all once unhooked).
+    BusyScope::whenIdle(mhHook.get(), [] {
+        ErrorScope err(QStringLiteral("Tickhaul.WindowsEvent"));
+        // A failed rescan answered Ignore still refreshes the windows.
+        if (!err.step(10, [&] {
+                if (services.rescanMetaStockCharts)
+                    services.rescanMetaStockCharts();
+            }))
+            return;
+        err.step(20, [&] {
+            if (services.sendRefreshToAll)
+                services.sendRefreshToAll(kRefreshDataSourceChanged);
+        });
     });
     return 0;
 }

@@ -52,6 +52,8 @@ public:
     float GetVolumeSplitterPos() override;
     void HideBoxInfoForm();
     void Initialise(std::shared_ptr<JetDatabase> rdb, bool vbRelStrength, int32_t vnRSIndex);
+    // The model and its display go; the control's surfaces stay.
+    void terminateChart();
     // The note commands of the chart pop-up menu, on the selected box.
     void AddNote();
     void EditNote();
@@ -168,7 +170,6 @@ private:
     void ResizeErrorLabel();
     void vsvChart_Scroll();
     void pushScrollPosition();
-    void terminateChart();
 
     void chartMouseMove(int buttons, double x, double y);
     void chartMouseDown(int button, int shift, double x, double y);

@@ -1,5 +1,6 @@
 #include "charting/windows/frmReport.h"
 
+#include "charting/core/BusyWork.h"
 #include "charting/core/Errors.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
@@ -367,6 +368,8 @@ void frmReport::chartPicked()
 {
     if (m_ignoreEvent)
         return;
+    // The grid being filled stays while the load lets messages run.
+    BusyWork work(this);
     QCoreApplication::processEvents();
     if (reportLoader())
         reportLoader()(this);

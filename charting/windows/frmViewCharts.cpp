@@ -7,6 +7,7 @@
 #include "charting/chart/clsChart.h"
 #include "charting/chart/drawing/ChartDisplay.h"
 #include "charting/chart/drawing/ChartPrintPage.h"
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
@@ -34,6 +35,7 @@
 #include "platform/printing/ProgramPrinter.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "platform/runtime/OleDate.h"
+#include "platform/runtime/ui/BusyGuard.h"
 #include "platform/settings/ProgramFolder.h"
 #include "platform/searchable/SearchableCombo.h"
 
@@ -295,12 +297,21 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
             [this](int) { scboChart_ItemSelected(); });
     connect(m_scboCode, &SearchableCombo::itemSelected, this,
             [this](int) { scboCode_ItemSelected(); });
+    BusyGuard::install();
+    // The window sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
 }
 
 frmViewCharts::~frmViewCharts()
 {
     delete m_toolbox.data();
-    // The controls' models read through the services: drop the models first.
+    // The models read through the services and the annotations: they go first; then the views
+    // of lines and notes, while the surfaces they are drawn on still stand; then the controls.
+    for (ctlPnFChart *control : m_ctlChart)
+        control->terminateChart();
+    m_noteCommands.reset();
+    m_noteCommandsChart = nullptr;
+    m_annotations.clear();
     for (ctlPnFChart *control : m_ctlChart)
         delete control;
 }
@@ -407,9 +418,12 @@ void frmViewCharts::Form_Activate()
     setMenuChecked(kMenuViewBoxDetails, boxDetails);
     SetAlwaysShowBoxInfo(boxDetails);
     RedrawRequired(QString());
-    for (ctlPnFChart *control : m_ctlChart)
-        control->Display();
-    QCoreApplication::processEvents();
+    {
+        BusyWork work(this);
+        for (ctlPnFChart *control : m_ctlChart)
+            control->Display();
+        QCoreApplication::processEvents();
+    }
     if (gnViewChartID > 0) {
         SearchableCombo *driving = GetCurCombo();
         driving->setCurrentIndex(driving->findEntryData(gnViewChartID));
@@ -446,6 +460,14 @@ void frmViewCharts::Form_Unload()
     gbViewChartsLoaded = false;
 }
 
+void frmViewCharts::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Coming back to the window; the first activation belongs to its opening.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && gbViewChartsLoaded && !mbFirstActivate)
+        Form_Activate();
+}
+
 void frmViewCharts::Form_Deactivate()
 {
     Q_EMIT boxValueChanged(QString());
@@ -461,29 +483,40 @@ void frmViewCharts::closeEvent(QCloseEvent *event)
 
 void frmViewCharts::keyPressEvent(QKeyEvent *event)
 {
+    if (!previewKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+// The window's own keys, seen before the focused control; true when the key was used here and
+// goes no further.
+bool frmViewCharts::previewKey(QKeyEvent *event)
+{
     if (event->key() == Qt::Key_Escape) {
         CorvaneGen::gbAbort = true;
-        return;
+        return false;
     }
+    // Nothing else acts on charts, lines or pickers that a running display or page is using.
+    if (BusyScope::isBusy() || !isEnabled())
+        return false;
     if (event->key() == Qt::Key_Delete) {
-        if (mMenuItems[kMenuPopupDeleteLine].Visible && mMenuItems[kMenuPopupDeleteLine].Enabled)
-            MenuClicked(kMenuPopupDeleteLine);
-        return;
+        if (!mMenuItems[kMenuPopupDeleteLine].Visible || !mMenuItems[kMenuPopupDeleteLine].Enabled)
+            return false;
+        MenuClicked(kMenuPopupDeleteLine);
+        return true;
     }
     // Shift with an arrow scrolls the active chart by one step of its view.
-    if ((event->modifiers() & Qt::ShiftModifier) && mctlCurChart) {
-        QScrollArea *view = mctlCurChart->vsvChartControl();
-        QScrollBar *across = view->horizontalScrollBar();
-        QScrollBar *down = view->verticalScrollBar();
-        switch (event->key()) {
-        case Qt::Key_Right: across->setValue(across->value() + across->singleStep()); return;
-        case Qt::Key_Left: across->setValue(across->value() - across->singleStep()); return;
-        case Qt::Key_Up: down->setValue(down->value() - down->singleStep()); return;
-        case Qt::Key_Down: down->setValue(down->value() + down->singleStep()); return;
-        default: break;
-        }
+    if (!(event->modifiers() & Qt::ShiftModifier) || !mctlCurChart)
+        return false;
+    QScrollArea *view = mctlCurChart->vsvChartControl();
+    QScrollBar *across = view->horizontalScrollBar();
+    QScrollBar *down = view->verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Right: across->setValue(across->value() + across->singleStep()); return true;
+    case Qt::Key_Left: across->setValue(across->value() - across->singleStep()); return true;
+    case Qt::Key_Up: down->setValue(down->value() - down->singleStep()); return true;
+    case Qt::Key_Down: down->setValue(down->value() + down->singleStep()); return true;
+    default: return false;
     }
-    QWidget::keyPressEvent(event);
 }
 
 // ---- Display requests ----
@@ -525,13 +558,16 @@ void frmViewCharts::ReversalBoxesChanged()
 void frmViewCharts::tmrDisplayChart_Timer()
 {
     m_tmrDisplayChart->stop();
-    if (mbDisplaying) {
-        // Events run while a chart loads and draws; a request they make waits for the end of
-        // this display, since a display now would throw away the model being drawn.
+    if (mbDisplaying || BusyScope::isBusy()) {
+        // Events run while a chart loads and draws or other work runs (a page being built, an
+        // import); a display now would throw away the models in use, so the request waits.
         mbRequestWhileDisplaying = true;
+        BusyScope::whenIdle(this, [this] { m_tmrDisplayChart->start(); });
         return;
     }
     const QString request = std::exchange(m_displayTag, QString());
+    // Closing the window while the display runs waits for its end, which Escape hastens.
+    BusyWork work(this);
     mbDisplaying = true;
     refreshMovingAverageList();
     mbRequestWhileDisplaying = false;
@@ -1292,6 +1328,9 @@ void frmViewCharts::ResizeHorizontalSplitter(float vsngTop)
 // A splitter is dragged with the mouse and dropped where the button is released.
 bool frmViewCharts::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType()
+        && isAncestorOf(static_cast<QWidget *>(watched)))
+        return previewKey(static_cast<QKeyEvent *>(event));
     if (event->type() == QEvent::MouseButtonRelease
         && (watched == m_cmdVerticalSplitter || watched == m_cmdHorizontalSplitter)) {
         auto *splitter = static_cast<QWidget *>(watched);
@@ -1432,8 +1471,10 @@ IChartControlHost::MouseMode frmViewCharts::mouseMode() const
 // models the controls no longer hold go.
 void frmViewCharts::PrepareChart(clsChart &chart, const std::shared_ptr<JetDatabase> &database)
 {
-    std::erase_if(m_annotations, [this](const auto &entry) {
-        return std::none_of(m_ctlChart.begin(), m_ctlChart.end(),
+    // A new model may take a freed one's address: what is kept under it belongs to the old one.
+    std::erase_if(m_annotations, [this, &chart](const auto &entry) {
+        return entry.first == &chart
+            || std::none_of(m_ctlChart.begin(), m_ctlChart.end(),
                             [&](const ctlPnFChart *control) { return control && control->Chart() == entry.first; });
     });
     if (m_noteCommandsChart && !m_annotations.contains(m_noteCommandsChart)) {
@@ -1959,6 +2000,8 @@ void frmViewCharts::enableChartCommands()
 // The charts draw on their screen surfaces again afterwards.
 bool frmViewCharts::BuildChartPage(bool usePrintSettings)
 {
+    // The drawing lets messages run: nothing may redisplay the charts being drawn meanwhile.
+    BusyWork work(this);
     CorvaneGen::gbAbort = false;
     clsChart *main = m_ctlChart[0]->Chart();
     if (!main || !m_ctlChart[0]->chartDisplay())

@@ -263,6 +263,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool previewKey(QKeyEvent *event);
 
 private:
     void DisplayChart(const QString &vsDisplayWhat);

@@ -1,6 +1,7 @@
 #include "charting/analysis/ui/BullishPReportWindows.h"
 
 #include "charting/analysis/BullishPReport.h"
+#include "charting/core/BusyWork.h"
 #include "charting/core/Language.h"
 #include "charting/windows/frmReport.h"
 #include "platform/grid/SpreadGrid.h"
@@ -72,6 +73,8 @@ frmReport *DoDetailedReport(CVNDatabase &facade, QWidget *parent)
     const auto last = lastRunOrTell(parent);
     if (!last)
         return nullptr;
+    // The new window shows while the report is built; nothing else starts meanwhile.
+    BusyWork work;
     CVNDatabase *source = &facade;
     frmReport::setReportLoader([source](frmReport *window) { LoadReport(*source, window); });
     frmReport *window = openWindow(parent, frmReport::kReportBullishDetail, last->date);
@@ -107,6 +110,8 @@ frmReport *DoSummaryReport(CVNDatabase &facade, QWidget *parent)
     const auto last = lastRunOrTell(parent);
     if (!last)
         return nullptr;
+    // The new window shows while the report is built; nothing else starts meanwhile.
+    BusyWork work;
     frmReport *window = openWindow(parent, frmReport::kReportBullishSummary, last->date);
     const BullishPReport::Table table = BullishPReport::LoadSummaryReport(facade, last->date, last->selection);
     window->setWindowTitle(table.caption);

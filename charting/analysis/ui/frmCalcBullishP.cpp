@@ -8,6 +8,7 @@
 #include "charting/chart/clsBoxSetting.h"
 #include "charting/chart/clsRelStrengthList.h"
 #include "charting/chart/ui/BoxSettingCombo.h"
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
@@ -443,6 +444,10 @@ bool frmCalcBullishP::CriteriaValid(const QString &fromText, const QString &toTe
 
 void frmCalcBullishP::Run()
 {
+    // One run at a time; closing the window waits for the run's end.
+    if (BusyScope::isBusy())
+        return;
+    BusyWork work(this);
     selectByText(scboCharts);
     selectByText(scbodteFrom);
     selectByText(scbodteTo);

@@ -9,6 +9,7 @@
 #include "charting/chart/clsBoxSetting.h"
 #include "charting/chart/clsRelStrengthList.h"
 #include "charting/chart/ui/BoxSettingCombo.h"
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/DatePeriods.h"
 #include "charting/core/Errors.h"
@@ -509,6 +510,10 @@ bool frmPatternRecog::NameCheck(const QString &name)
 
 void frmPatternRecog::Run()
 {
+    // One run at a time; closing the window waits for the run's end.
+    if (BusyScope::isBusy())
+        return;
+    BusyWork work(this);
     for (SearchableCombo *combo : {scboPortfolio, scboExistingPortfolio, scboRSMarketAverage,
                                    scboPRSort, scboPRInclude, scbodteFrom})
         selectByText(combo);

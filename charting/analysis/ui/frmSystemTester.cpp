@@ -11,6 +11,7 @@
 #include "charting/chart/clsBoxSetting.h"
 #include "charting/chart/clsRelStrengthList.h"
 #include "charting/chart/ui/BoxSettingCombo.h"
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
@@ -395,6 +396,10 @@ bool frmSystemTester::CriteriaValid(const QString &dateFrom, const QString &date
 
 void frmSystemTester::Run()
 {
+    // One run at a time; closing the window waits for the run's end.
+    if (BusyScope::isBusy())
+        return;
+    BusyWork work(this);
     for (SearchableCombo *combo : {scboPortfolio, scboRSMarketAverage, scbodteFrom, scbodteTo})
         selectByText(combo);
     const QString dateFrom = Data::DetermineDate(scbodteFrom);

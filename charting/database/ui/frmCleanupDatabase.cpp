@@ -1,5 +1,6 @@
 #include "charting/database/ui/frmCleanupDatabase.h"
 
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/General.h"
@@ -207,6 +208,8 @@ void frmCleanupDatabase::cmdBegin_Click()
     if (!confirmed)
         return;
 
+    // The clean-up holds the database and its folders while messages run.
+    BusyWork work(this);
     SetStatus(0);
     m_running = true;
     applyControlStates();

@@ -1,5 +1,6 @@
 #include "charting/dataio/ui/ImportWindows.h"
 
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/dataio/ImportExportTexts.h"
@@ -87,8 +88,9 @@ frmImport *ImportWindows::createStatusForm()
 
 void ImportWindows::LoadFilesForm()
 {
-    // A run under way keeps its window: the command brings it forward.
-    if (m_status && m_status->running()) {
+    // A run under way keeps its window, also during its closing bullish-percent update: the
+    // command brings it forward.
+    if (m_status && (m_status->running() || BusyScope::holds(m_status))) {
         if (m_hooks.showChild)
             m_hooks.showChild(m_status);
         return;
@@ -161,8 +163,10 @@ bool ImportWindows::DoMetastockFileCheck()
 
 void ImportWindows::Begin(int16_t formatId)
 {
-    if (!m_status)
+    // One run at a time: the window's Import during a run's closing update starts nothing.
+    if (!m_status || BusyScope::isBusy())
         return;
+    BusyWork work(m_status);
     const ImportRunOptions options = m_hooks.options ? m_hooks.options() : ImportRunOptions{};
     const QString database = m_hooks.databasePath ? m_hooks.databasePath() : QString();
     ImportRun run(*m_statusControl, m_selection, *m_status);

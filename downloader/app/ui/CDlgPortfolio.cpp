@@ -45,6 +45,7 @@
 #include "downloader/quotefiles/ui/CDlgTestSecurities.h"
 #include "downloader/quotefiles/ui/CRemoveDuplicateSecRecords.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/runtime/ui/BusyGuard.h"
 #include "platform/scheduler/CronScheduler.h"
 #include "platform/secrets/SecretStore.h"
 
@@ -117,6 +118,7 @@ void timedMessage(QWidget *parent, const QString &text, const QString &caption, 
 CDlgPortfolio::CDlgPortfolio(const QStringList &arguments, QWidget *parent)
     : QDialog(parent), m_arguments(arguments)
 {
+    BusyGuard::install();
     setWindowTitle(QStringLiteral("Tickhaul"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);

@@ -6,6 +6,7 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/runtime/BusyScope.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -22,7 +23,40 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+
 namespace {
+
+// The answer of the window thread to a worker's question; the worker waits for it or a stop.
+class WorkerAnswer
+{
+public:
+    void give(bool yes)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_answer = yes;
+        }
+        m_given.notify_all();
+    }
+    bool await(const std::atomic_bool &stop)
+    {
+        std::unique_lock lock(m_mutex);
+        // The stop is a plain flag: it is looked at again every little while.
+        while (!m_answer && !stop)
+            m_given.wait_for(lock, std::chrono::milliseconds(50));
+        return m_answer.value_or(false);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_given;
+    std::optional<bool> m_answer;
+};
 
 const QString Section = QStringLiteral("UpdateSymbolList");
 
@@ -129,6 +163,18 @@ void CDlgUpdateSymbolLists::showEvent(QShowEvent *event)
         QMetaObject::invokeMethod(this, &CDlgUpdateSymbolLists::OnUpdateLists, Qt::QueuedConnection);
 }
 
+void CDlgUpdateSymbolLists::reject()
+{
+    // Close or Escape during a run: the run stops after its current list and the dialog closes
+    // then, without the window thread waiting for the worker.
+    if (Running()) {
+        m_bCancel = true;
+        BusyScope::whenIdle(this, [this] { reject(); });
+        return;
+    }
+    QDialog::reject();
+}
+
 void CDlgUpdateSymbolLists::OnOptions()
 {
     CUpdateSLOptions options(this);
@@ -181,13 +227,19 @@ void CDlgUpdateSymbolLists::OnUpdateLists()
     update->m_addLine = [this](const QString &line, bool replaceLast) {
         QMetaObject::invokeMethod(this, [this, line, replaceLast] { addLine(line, replaceLast); }, Qt::QueuedConnection);
     };
+    // The question is asked on the window thread while the worker waits for the answer, or for
+    // a stop, which answers No: the window thread never waits for a worker that waits for it.
     update->m_confirm = [this](const QString &changes) {
-        bool yes = false;
-        QMetaObject::invokeMethod(this, [this, changes, &yes] {
-            CDlgApplyChanges dialog(changes, false, m_inspectWindow);
-            yes = dialog.exec() == QDialog::Accepted;
-        }, Qt::BlockingQueuedConnection);
-        return yes;
+        auto answer = std::make_shared<WorkerAnswer>();
+        QMetaObject::invokeMethod(this, [this, changes, answer] {
+            bool yes = false;
+            if (!m_bCancel) {
+                CDlgApplyChanges dialog(changes, false, m_inspectWindow);
+                yes = dialog.exec() == QDialog::Accepted;
+            }
+            answer->give(yes);
+        }, Qt::QueuedConnection);
+        return answer->await(m_bCancel);
     };
     m_thread = QThread::create([this, update, chosen] {
         for (const SymbolListUpdate::StandardList &list : chosen) {
@@ -205,6 +257,8 @@ void CDlgUpdateSymbolLists::OnUpdateLists()
         }
     });
     connect(m_thread, &QThread::finished, this, &CDlgUpdateSymbolLists::finishRun, Qt::QueuedConnection);
+    // Until the worker has ended, a close of the dialog stops the run and waits for its end.
+    m_work = std::make_unique<BusyScope>(this, [this] { m_bCancel = true; });
     m_thread->start();
 }
 
@@ -213,6 +267,7 @@ void CDlgUpdateSymbolLists::finishRun()
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
+    m_work.reset();
     m_inspectionButton->setText(QStringLiteral("&Close"));
     Q_EMIT runFinished();
     if (m_bAuto) {

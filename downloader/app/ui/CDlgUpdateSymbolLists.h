@@ -3,7 +3,9 @@
 #include <QDialog>
 
 #include <atomic>
+#include <memory>
 
+class BusyScope;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
@@ -33,6 +35,7 @@ public:
     QPushButton *inspectionButton() const { return m_inspectionButton; }
     void OnUpdateLists();
     void OnOptions();
+    void reject() override;
 
 Q_SIGNALS:
     void runFinished();
@@ -52,6 +55,7 @@ private:
     QListWidget *m_inspection;
     QPushButton *m_inspectionButton;
     QThread *m_thread = nullptr;
+    std::unique_ptr<BusyScope> m_work;
     std::atomic_bool m_bCancel{false};
     std::atomic_bool m_bChanged{false};
     QStringList m_failures;

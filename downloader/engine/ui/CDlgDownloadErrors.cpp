@@ -8,6 +8,7 @@
 #include "downloader/engine/ui/CDLAgainOptions.h"
 #include "downloader/engine/ui/CDlgProgress.h"
 #include "downloader/engine/ui/CDlgTriggerInfo.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/scheduler/CronScheduler.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/TextHelpers.h"
@@ -279,6 +280,7 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
         if (item->checkState(0) == Qt::Checked)
             checked << entries.value(item->data(0, Qt::UserRole).toInt());
     }
+    BusyScope work(this);
     CDlgProgress progress;
     openProgress(progress, m_errorList->topLevelItemCount(), this, QStringLiteral("Removing Securities..."));
     QStringList unreadable;
@@ -296,6 +298,8 @@ void CDlgDownloadErrors::InspectInvalidSymbols(bool automatic)
 {
     const bool counting = m_timer->isActive();
     m_timer->stop();
+    // The look-ups read this window's log and lists: it stays until they have ended.
+    BusyScope work(this);
     CDlgProgress progress;
     openProgress(progress, m_errorList->topLevelItemCount(), this, QStringLiteral("Inspecting invalid symbols..."));
     // The look-ups run on a thread of their own; this window waits in an event loop of its

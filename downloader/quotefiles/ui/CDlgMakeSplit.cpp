@@ -7,6 +7,7 @@
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/CDlgSearchSecurities.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/runtime/BusyScope.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -198,6 +199,8 @@ void CDlgMakeSplit::OnSearch()
     m_searchWindow->show();
     QCoreApplication::processEvents();
 
+    // The search reads the folders while messages run: this dialog stays until it has ended.
+    BusyScope work(this);
     CDlgSearchSecurities *window = m_searchWindow;
     if (m_search->SearchFirst(m_strSymbol, root, window) < 0) {
         UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("No securities found!"));

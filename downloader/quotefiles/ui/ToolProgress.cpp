@@ -1,10 +1,12 @@
 #include "downloader/quotefiles/ui/ToolProgress.h"
 
+#include "platform/runtime/BusyScope.h"
+
 #include <QCoreApplication>
 #include <QProgressDialog>
 
 ToolProgress::ToolProgress(QWidget *owner, const QString &title)
-    : m_dialog(std::make_unique<QProgressDialog>(owner))
+    : m_work(std::make_unique<BusyScope>(owner)), m_dialog(std::make_unique<QProgressDialog>(owner))
 {
     m_dialog->setWindowTitle(title);
     m_dialog->setCancelButton(nullptr);
@@ -64,6 +66,7 @@ void ToolProgress::Close()
         return;
     m_dialog->close();
     m_dialog.reset();
+    m_work.reset();
 }
 
 bool ToolProgress::IsCancelled() const

@@ -4,12 +4,14 @@
 
 #include <memory>
 
+class BusyScope;
 class QProgressDialog;
 class QWidget;
 
 // The progress window of the data tools: a title, a bar with a range and a step, a text line.
 // It blocks its owner's input while shown and lets pending window events run at each step,
-// since the tools work on the user-interface thread.
+// since the tools work on the user-interface thread; while it is up the tool's work holds its
+// owner (a close of the owner waits for the work's end).
 class ToolProgress
 {
 public:
@@ -26,6 +28,7 @@ public:
     bool IsCancelled() const;
 
 private:
+    std::unique_ptr<BusyScope> m_work;
     std::unique_ptr<QProgressDialog> m_dialog;
     int m_step = 1;
 };

@@ -1,9 +1,11 @@
 #include "charting/setup/Tickhaul.h"
+#include "charting/core/BusyWork.h"
 #include "platform/winmsg/WinMsgClient.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QStringList>
+#include <QTest>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -65,6 +67,22 @@ TEST_F(TickhaulTest, NoticeWhileOnlineSourceRescansAndRefreshesEveryWindow)
     sendFromOutside(0x2341, found);
     EXPECT_TRUE(found);
     EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(TickhaulTest, NoticeDuringLongWorkWaitsForItsEnd)
+{
+    Tickhaul::Setup();
+    ASSERT_TRUE(Tickhaul::isHooked());
+    bool found = false;
+    {
+        // An import, analysis run or clean-up letting messages run.
+        BusyWork work;
+        sendFromOutside(Tickhaul::kNoticeMessage, found);
+        EXPECT_TRUE(found) << "answered at once";
+        EXPECT_TRUE(calls.isEmpty()) << "the folders in use are not rescanned under the work";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return calls.size() == 2; }, 5000));
+    EXPECT_EQ(calls, (QStringList{u"rescan"_qs, u"refresh 1"_qs}));
 }
 
 TEST_F(TickhaulTest, OtherSourceListensForNothing)

@@ -1,0 +1,129 @@
+#include "platform/runtime/BusyScope.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Work
+{
+    const BusyScope *scope;
+    QPointer<QObject> owner;
+    std::function<void()> cancel;
+};
+
+struct Deferred
+{
+    QPointer<QObject> context;
+    bool bound;
+    std::function<void()> action;
+};
+
+// Window-thread state: work runs only there.
+std::vector<Work> running;
+std::vector<Deferred> waiting;
+bool drainPosted = false;
+
+bool inside(const QObject *object, const QObject *owner)
+{
+    for (const QObject *at = owner; at; at = at->parent()) {
+        if (at == object)
+            return true;
+    }
+    return false;
+}
+
+void drain()
+{
+    drainPosted = false;
+    // An action may start new work; what remains then waits for its end.
+    while (!waiting.empty() && running.empty()) {
+        Deferred next = std::move(waiting.front());
+        waiting.erase(waiting.begin());
+        if (!next.bound || next.context)
+            next.action();
+    }
+}
+
+void postDrain()
+{
+    if (drainPosted || waiting.empty())
+        return;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        drain();
+        return;
+    }
+    // From the event loop, never from the scope's end: the work's callers still use what a
+    // deferred close would free.
+    drainPosted = true;
+    QTimer::singleShot(0, app, drain);
+}
+
+} // namespace
+
+BusyScope::BusyScope(QObject *owner, std::function<void()> cancel)
+{
+    running.push_back({this, owner, std::move(cancel)});
+}
+
+BusyScope::~BusyScope()
+{
+    for (auto it = running.end(); it != running.begin();) {
+        --it;
+        if (it->scope == this) {
+            running.erase(it);
+            break;
+        }
+    }
+    if (running.empty())
+        postDrain();
+}
+
+bool BusyScope::isBusy()
+{
+    return !running.empty();
+}
+
+bool BusyScope::holds(const QObject *object)
+{
+    if (!object)
+        return false;
+    for (const Work &work : running) {
+        if (work.owner && inside(object, work.owner))
+            return true;
+    }
+    return false;
+}
+
+bool BusyScope::requestCancel()
+{
+    if (running.empty() || !running.back().cancel)
+        return false;
+    running.back().cancel();
+    return true;
+}
+
+void BusyScope::cancelHeldBy(const QObject *object)
+{
+    for (const Work &work : running) {
+        if (work.owner && work.cancel && inside(object, work.owner))
+            work.cancel();
+    }
+}
+
+void BusyScope::whenIdle(QObject *context, std::function<void()> action)
+{
+    if (running.empty() && waiting.empty()) {
+        action();
+        return;
+    }
+    waiting.push_back({context, context != nullptr, std::move(action)});
+    if (running.empty())
+        postDrain();
+}

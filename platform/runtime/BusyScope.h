@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+
+class QObject;
+
+// Long work that runs on the window thread and lets window messages run holds a BusyScope for its
+// whole span. While one is held, the shell, the windows and the timers refuse or defer what would
+// start other work, close a window in use or redisplay a chart (isBusy, whenIdle, and BusyGuard
+// for closes and Escape), so nothing the work holds is freed under it; Escape and the Cancel
+// buttons ask the innermost work to stop at its next safe point (requestCancel).
+class BusyScope
+{
+public:
+    // owner: the window whose work it is; a close of it, or of a window holding it, waits until
+    // the work has ended. cancel: how the work is asked to stop (it sets the mark the work polls).
+    explicit BusyScope(QObject *owner = nullptr, std::function<void()> cancel = {});
+    ~BusyScope();
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+    static bool isBusy();
+    // True while work runs whose owner is the object or lies inside it.
+    static bool holds(const QObject *object);
+    // Asks the innermost work to stop; false when none runs or it cannot be asked.
+    static bool requestCancel();
+    // Asks every work that the object holds to stop.
+    static void cancelHeldBy(const QObject *object);
+    // Runs the action at once when no work runs; else after the outermost work has ended, from
+    // the event loop, in the order asked, and not at all when a context was given and is gone.
+    static void whenIdle(QObject *context, std::function<void()> action);
+};

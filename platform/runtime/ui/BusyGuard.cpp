@@ -1,0 +1,62 @@
+#include "platform/runtime/ui/BusyGuard.h"
+
+#include "platform/runtime/BusyScope.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+bool inUse(const QWidget *widget)
+{
+    return BusyScope::holds(widget) || (widget->isWindow() && qobject_cast<const QMainWindow *>(widget));
+}
+
+// A window the work itself asked something in (a message box, a modal progress window) or a
+// menu that is open answers its own Escape.
+bool answersOwnEscape(const QWidget *widget)
+{
+    const QWidget *window = widget->window();
+    return window == QApplication::activeModalWidget() || window == QApplication::activePopupWidget();
+}
+
+} // namespace
+
+void BusyGuard::install()
+{
+    static QPointer<BusyGuard> installed;
+    if (installed || !qApp)
+        return;
+    installed = new BusyGuard(qApp);
+    qApp->installEventFilter(installed);
+}
+
+bool BusyGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!BusyScope::isBusy() || !watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::Close && inUse(widget)) {
+        if (widget->isWindow() && !BusyScope::holds(widget))
+            BusyScope::requestCancel();
+        else
+            BusyScope::cancelHeldBy(widget);
+        event->ignore();
+        QPointer<QWidget> target = widget;
+        BusyScope::whenIdle(widget, [target] {
+            if (target)
+                target->close();
+        });
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+        && !answersOwnEscape(widget)) {
+        // The key goes on to its receiver as well, which may answer Escape itself.
+        BusyScope::requestCancel();
+    }
+    return false;
+}

@@ -1,0 +1,126 @@
+#include "downloader/app/ui/CDlgUpdateSymbolLists.h"
+
+#include "downloader/app/CSymbolList.h"
+#include "downloader/app/SymbolListUpdate.h"
+#include "downloader/app/ui/CDlgApplyChanges.h"
+#include "downloader/base/TickhaulProfile.h"
+#include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// The maker's server, holding its answer back until the test lets it go.
+class HeldServer
+{
+public:
+    explicit HeldServer(QByteArray answer)
+        : m_server([this, answer](const QString &) -> QByteArray {
+              std::unique_lock lock(m_mutex);
+              ++m_asked;
+              m_released.wait(lock, [this] { return m_free; });
+              return answer;
+          })
+    {
+    }
+    ~HeldServer() { release(); }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_free = true;
+        }
+        m_released.notify_all();
+    }
+    bool asked()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_asked > 0;
+    }
+    QString base() const { return m_server.base(); }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_free = false;
+    int m_asked = 0;
+    LoopbackServer m_server;
+};
+
+// Escape while the update waits for the server: the run stops at its next safe point and the
+// dialog closes then; the window thread never waits for the worker, which would hang for good
+// once the worker asks for the confirmation of a change.
+TEST(CDlgUpdateSymbolListsTest, EscapeDuringARunStopsItAndClosesWithoutWaitingForTheWorker)
+{
+    TestEnvironment env;
+    const SymbolListUpdate::StandardList first = SymbolListUpdate::StandardLists().first();
+    const QString root = QDir(env.path()).filePath(QStringLiteral("lists"));
+    const QString listPath = root + u'/' + first.country + u'/' + first.name + QStringLiteral(".tkh");
+    {
+        TickhaulApp::CSymbolList list;
+        list.SetMetaStockFolder(QDir(env.path()).filePath(QStringLiteral("ms")));
+        list.m_arrNames << QStringLiteral("IBM");
+        list.m_arrSymbols << QStringLiteral("IBM");
+        list.m_arrDownloadSymbols << QStringLiteral("IBM");
+        QDir().mkpath(QFileInfo(listPath).path());
+        ASSERT_TRUE(list.Write(listPath));
+    }
+    const QString section = QStringLiteral("UpdateSymbolList");
+    TickhaulProfile::WriteProfileString(section, QStringLiteral("m_strRootDir"), root);
+    TickhaulProfile::WriteProfileInt(section, QStringLiteral("0"), 1);
+    TickhaulProfile::WriteProfileInt(section, QStringLiteral("m_bConfirmChanges"), 1);
+    // A changed list: the worker asks before it applies it.
+    HeldServer server("Tickhaul V7.1\r\n2\r\nServerFolder\r\nYahoo USA\r\n0\r\n0\r\nReserved\r\nReserved\r\n\r\n0\r\n"
+                      "Reserved\r\nApple\r\nAAPL\r\nAAPL\r\n");
+
+    int asked = 0;
+    auto dialog = std::make_unique<CDlgUpdateSymbolLists>(server.base());
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    QPushButton *update = nullptr;
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("&Update lists"))
+            update = button;
+    ASSERT_NE(update, nullptr);
+    QTest::mouseClick(update, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.asked(); }, 10000));
+
+    // A question that reaches the window thread anyway is answered Yes.
+    QTimer answerer;
+    answerer.setInterval(0);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto *changes = qobject_cast<CDlgApplyChanges *>(QApplication::activeModalWidget())) {
+            ++asked;
+            changes->accept();
+        }
+    });
+    answerer.start();
+
+    dialog->activateWindow();
+    QWidget *focus = dialog->focusWidget() ? dialog->focusWidget() : dialog.get();
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog stays while its worker runs";
+    server.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Running() && !dialog->isVisible(); }, 20000));
+    EXPECT_EQ(asked, 0) << "a stopped run applies no change and asks nothing";
+    TickhaulApp::CSymbolList kept;
+    ASSERT_TRUE(kept.Read(listPath, true, false));
+    EXPECT_EQ(kept.m_arrSymbols, QStringList{QStringLiteral("IBM")});
+    dialog.reset();
+}
+
+} // namespace

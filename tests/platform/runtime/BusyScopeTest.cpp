@@ -1,0 +1,103 @@
+#include "platform/runtime/BusyScope.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QStringList>
+#include <QTest>
+
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(BusyScopeTest, DeferredActionsRunOnceTheOutermostWorkHasEnded)
+{
+    QObject context;
+    QStringList ran;
+    BusyScope::whenIdle(&context, [&] { ran << u"idle"_qs; });
+    EXPECT_EQ(ran, QStringList{u"idle"_qs});
+
+    ran.clear();
+    {
+        BusyScope outer;
+        EXPECT_TRUE(BusyScope::isBusy());
+        BusyScope::whenIdle(&context, [&] { ran << u"first"_qs; });
+        {
+            BusyScope inner;
+            BusyScope::whenIdle(&context, [&] { ran << u"second"_qs; });
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ran.isEmpty()) << "the outer work still runs";
+    }
+    EXPECT_FALSE(BusyScope::isBusy());
+    // Never from the end of the work itself: its callers may still use what an action frees.
+    EXPECT_TRUE(ran.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ran.isEmpty(); }, 5000));
+    EXPECT_EQ(ran, (QStringList{u"first"_qs, u"second"_qs}));
+}
+
+TEST(BusyScopeTest, ActionsOfAContextThatIsGoneAreDropped)
+{
+    QStringList ran;
+    auto gone = std::make_unique<QObject>();
+    QObject kept;
+    {
+        BusyScope work;
+        BusyScope::whenIdle(gone.get(), [&] { ran << u"gone"_qs; });
+        BusyScope::whenIdle(&kept, [&] { ran << u"kept"_qs; });
+        gone.reset();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ran.isEmpty(); }, 5000));
+    EXPECT_EQ(ran, QStringList{u"kept"_qs});
+}
+
+TEST(BusyScopeTest, WorkStartedByADeferredActionHoldsBackTheRest)
+{
+    QObject context;
+    QStringList ran;
+    std::unique_ptr<BusyScope> started;
+    {
+        BusyScope work;
+        BusyScope::whenIdle(&context, [&] {
+            ran << u"starts work"_qs;
+            started = std::make_unique<BusyScope>();
+        });
+        BusyScope::whenIdle(&context, [&] { ran << u"after it"_qs; });
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ran.isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, QStringList{u"starts work"_qs});
+    started.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }, 5000));
+    EXPECT_EQ(ran, (QStringList{u"starts work"_qs, u"after it"_qs}));
+}
+
+TEST(BusyScopeTest, HoldingAndStopping)
+{
+    QObject window;
+    QObject child(&window);
+    QObject other;
+    int innerStops = 0;
+    int outerStops = 0;
+    EXPECT_FALSE(BusyScope::requestCancel());
+    BusyScope outer(&child, [&] { ++outerStops; });
+    EXPECT_TRUE(BusyScope::holds(&child));
+    EXPECT_TRUE(BusyScope::holds(&window)) << "a window holds the work of what lies inside it";
+    EXPECT_FALSE(BusyScope::holds(&other));
+    {
+        BusyScope inner(&other, [&] { ++innerStops; });
+        EXPECT_TRUE(BusyScope::requestCancel());
+        EXPECT_EQ(innerStops, 1) << "Escape stops the innermost work";
+        EXPECT_EQ(outerStops, 0);
+        BusyScope::cancelHeldBy(&window);
+        EXPECT_EQ(outerStops, 1);
+        EXPECT_EQ(innerStops, 1);
+    }
+    EXPECT_TRUE(BusyScope::requestCancel());
+    EXPECT_EQ(outerStops, 2);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "platform/runtime/ui/BusyGuard.h"
+
+#include "platform/runtime/BusyScope.h"
+#include "tests/support/WhenModal.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A main window with an MDI area and one child holding a text box, as the programs have them.
+struct Shell
+{
+    QMainWindow main;
+    QMdiArea *area = new QMdiArea;
+    QPointer<QWidget> child = new QWidget;
+    QLineEdit *edit = new QLineEdit(child);
+    QPointer<QMdiSubWindow> sub;
+
+    Shell()
+    {
+        BusyGuard::install();
+        main.setCentralWidget(area);
+        sub = area->addSubWindow(child);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        main.resize(600, 400);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        edit->setFocus();
+    }
+};
+
+// Work that lets messages run until the test's step has run inside it.
+void runWork(QObject *owner, bool &stopAsked, const std::function<void()> &step)
+{
+    BusyScope work(owner, [&stopAsked] { stopAsked = true; });
+    QTimer::singleShot(0, step);
+    QTest::qWait(0);
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+}
+
+TEST(BusyGuardTest, CloseOfTheWindowInUseWaitsForTheWorkAndStopsIt)
+{
+    Shell shell;
+    bool stopAsked = false;
+    bool closedDuringWork = true;
+    runWork(shell.child, stopAsked, [&] { shell.sub->close(); });
+    closedDuringWork = shell.child.isNull() || !shell.child->isVisible();
+    EXPECT_FALSE(closedDuringWork);
+    EXPECT_TRUE(stopAsked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.sub.isNull(); }, 5000)) << "closed once the work ended";
+}
+
+TEST(BusyGuardTest, WindowsNotInUseCloseAtOnce)
+{
+    Shell shell;
+    QWidget other;
+    bool stopAsked = false;
+    runWork(&other, stopAsked, [&] { shell.sub->close(); });
+    EXPECT_TRUE(shell.sub.isNull() || !shell.sub->isVisible());
+    EXPECT_FALSE(stopAsked);
+}
+
+TEST(BusyGuardTest, TheMainWindowWaitsForAnyWork)
+{
+    Shell shell;
+    QWidget progress;
+    bool stopAsked = false;
+    runWork(&progress, stopAsked, [&] { shell.main.close(); });
+    EXPECT_TRUE(shell.main.isVisible());
+    EXPECT_TRUE(stopAsked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.main.isVisible(); }, 5000));
+}
+
+TEST(BusyGuardTest, EscapeStopsTheWorkWhereverTheFocusIs)
+{
+    Shell shell;
+    bool stopAsked = false;
+    runWork(nullptr, stopAsked, [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+    EXPECT_TRUE(stopAsked);
+
+    // Idle, Escape is only a key.
+    stopAsked = false;
+    QTest::keyClick(shell.edit, Qt::Key_Escape);
+    EXPECT_FALSE(stopAsked);
+}
+
+TEST(BusyGuardTest, AMessageTheWorkAsksAnswersItsOwnEscape)
+{
+    Shell shell;
+    bool stopAsked = false;
+    int answer = -1;
+    runWork(nullptr, stopAsked, [&] {
+        whenModalOf<QMessageBox>([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); });
+        answer = QMessageBox::question(&shell.main, u"Title"_qs, u"Go on?"_qs, QMessageBox::Yes | QMessageBox::No);
+    });
+    EXPECT_EQ(answer, QMessageBox::No);
+    EXPECT_FALSE(stopAsked);
+}
+
+} // namespace
