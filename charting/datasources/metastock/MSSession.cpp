@@ -105,6 +105,16 @@ bool endsWithSeparator(const QString &path)
     return path.endsWith(u'/') || path.endsWith(u'\\');
 }
 
+// Whether a folder lies in a root or below it, by whole folder names: "/data/ms-archive/" is
+// not below "/data/ms". Letter case counts, as it does for the file system.
+bool isBelow(const QString &dir, const QString &root)
+{
+    if (root.isEmpty() || !dir.startsWith(root))
+        return false;
+    return endsWithSeparator(root) || dir.size() == root.size() || dir.at(root.size()) == u'/'
+           || dir.at(root.size()) == u'\\';
+}
+
 // The mirror portfolio's name of a folder below the root: its folder names, deepest first.
 QString portfolioNameFor(const QString &relative)
 {
@@ -223,9 +233,6 @@ bool SaveDirsInRoot(int32_t source)
     QStringList found;
     GetMSDirs(root, found);
     QList<bool> marked(found.size(), false);
-    QStringList foundUpper;
-    for (const QString &dir : found)
-        foundUpper.append(dir.toUpper());
 
     // Registered folders of the source below the root that are no longer found.
     QList<QVariantList> rows;
@@ -235,14 +242,13 @@ bool SaveDirsInRoot(int32_t source)
                           {source});
         }))
         return false;
-    const QString rootUpper = root.toUpper();
     QList<int32_t> vanished;
     QString listing;
     for (const QVariantList &row : rows) {
-        const QString dirUpper = row.value(1).toString().toUpper();
-        if (dirUpper.left(root.size()) != rootUpper)
+        const QString dir = row.value(1).toString();
+        if (!isBelow(dir, root))
             continue;
-        const qsizetype at = foundUpper.indexOf(dirUpper);
+        const qsizetype at = found.indexOf(dir);
         if (at >= 0) {
             marked[at] = true;
             continue;
@@ -350,15 +356,13 @@ void UpdateRootDir(int32_t source, const QString &root)
                           {source});
         }))
         return;
-    // Folders below the old root but not below the new one go. Matched as a leading part of the
-    // path, not anywhere in it, and nothing goes without an old root: an empty one would be
-    // part of every path.
+    // Folders below the old root but not below the new one go. Nothing goes without an old
+    // root: an empty one would hold every path.
     const QString oldPrefix = oldRoot.trimmed();
     const QString newPrefix = root.trimmed();
     for (const QVariantList &row : rows) {
         const QString dir = row.value(1).toString();
-        if (!oldPrefix.isEmpty() && dir.startsWith(oldPrefix, Qt::CaseInsensitive)
-            && (newPrefix.isEmpty() || !dir.startsWith(newPrefix, Qt::CaseInsensitive)))
+        if (isBelow(dir, oldPrefix) && !isBelow(dir, newPrefix))
             DeleteMSDirectory(row.value(0).toInt());
     }
     if (!err.step(30, [&] {
@@ -379,9 +383,8 @@ int32_t AddDirectory(int32_t source, const QString &dir, const QString &portfoli
                 select(u"SELECT nMSDirID, sDir, nPortfolioID FROM MetastockDirectory WHERE nDirectDataSourceID = ?"
                        u" ORDER BY nMSDirID",
                        {source});
-            const QString upper = dir.toUpper();
             for (const QVariantList &row : rows) {
-                if (row.value(1).toString().toUpper() == upper) {
+                if (row.value(1).toString() == dir) {
                     id = row.value(0).toInt();
                     oldPortfolio = row.value(2);
                     return;

@@ -389,40 +389,51 @@ void frmMSSetup::cmdDeleteAll_Click()
     }
 }
 
-void frmMSSetup::SaveGrid()
+bool frmMSSetup::SaveGrid()
 {
     ErrorScope err(QStringLiteral("frmMSSetup.SaveGrid"));
     General::SetMouseBusy(true);
     QList<int32_t> kept;
-    const bool done = err.step(10, [&] {
+    bool saved = err.step(10, [&] {
         const std::shared_ptr<JetDatabase> db = MS::CVNDatabase();
         if (!db || !db->isOpen())
             throw RtException(RtError::fromNumber(RtErrorNumber::ObjectVariableNotSet));
     });
-    if (done) {
+    if (saved) {
         const int32_t last = ssMetastock->DataRowCnt();
         for (int32_t row = 1; row <= last; ++row) {
             const QString folder = ssMetastock->text(kColFolder, row).trimmed();
             if (folder.isEmpty())
                 continue;
-            kept.append(moMetastock->AddDirectory(mnSource, folder, ssMetastock->text(kColPortfolio, row).trimmed()));
+            const int32_t id =
+                moMetastock->AddDirectory(mnSource, folder, ssMetastock->text(kColPortfolio, row).trimmed());
+            if (id == 0)
+                saved = false;
+            kept.append(id);
         }
-        // Only the folders the grid showed and the user removed or replaced; a folder registered
-        // elsewhere meanwhile was never shown and stays.
-        for (int32_t id : std::as_const(m_loadedIds))
-            if (!kept.contains(id))
-                moMetastock->DeleteDirectory(id);
-        m_loadedIds = kept;
-        mbDataChanged = false;
+        // A folder whose registration failed is not in the kept list: deleting the unkept ones
+        // would take it with its charts, so nothing is deleted and the changes stay to save.
+        if (saved) {
+            // Only the folders the grid showed and the user removed or replaced; a folder
+            // registered elsewhere meanwhile was never shown and stays.
+            for (int32_t id : std::as_const(m_loadedIds))
+                if (!kept.contains(id))
+                    moMetastock->DeleteDirectory(id);
+            m_loadedIds = kept;
+            mbDataChanged = false;
+        }
     }
     General::SetMouseBusy(false);
+    return saved;
 }
 
 void frmMSSetup::cmdOK_Click()
 {
     if (mbDataChanged) {
-        SaveGrid();
+        const bool saved = SaveGrid();
         DatabaseWindows::RefreshForms(kRefreshDataSource, this);
+        if (!saved)
+            return;
     }
     close();
 }
@@ -438,7 +449,10 @@ void frmMSSetup::closeEvent(QCloseEvent *event)
         switch (MetaStockPrompts::current().askYesNoCancel(
             text(729, u"Save Changes"), text(791, u"This data has changed. Do you want to save your changes?"))) {
         case MetaStockPrompts::Yes:
-            SaveGrid();
+            if (!SaveGrid()) {
+                event->ignore();
+                return;
+            }
             break;
         case MetaStockPrompts::Cancel:
             event->ignore();

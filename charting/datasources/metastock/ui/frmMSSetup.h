@@ -63,7 +63,7 @@ private:
     void LoadMetastockGrid();
     bool CheckMetastockDir(const QString &folder, int32_t row);
     void CheckPortfolio(const QString &name, int32_t row);
-    void SaveGrid();
+    bool SaveGrid();   // false: a folder could not be stored (reported); nothing was deleted
     void ssMetastock_Change(int32_t col, int32_t row);
     void ssMetastock_KeyDown(int key);
     void setCell(int32_t col, int32_t row, const QString &text);

@@ -33,11 +33,24 @@ TEST_F(RegistryTest, ScanRegistersEveryFolderWithItsMirrorPortfolio)
                       .toString(),
                   row.portfolio);
     }
-    // A second scan finds them all again, also in other letter case, and adds nothing.
-    ASSERT_FALSE(t.db()->execute(u"UPDATE MetastockDirectory SET sDir = UPPER(sDir) WHERE sDir = ?", {daily}));
+    // A second scan finds them all again and adds nothing.
     ASSERT_TRUE(MS::SaveDirsInRoot(1));
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM MetastockDirectory"_qs).toInt(), 3);
     EXPECT_TRUE(prompts.questions.isEmpty());
+
+    // Two folders whose names differ only in case are two folders, each registered once, scan
+    // after scan; a row naming the folder in other letters names no folder on disk.
+    const QString lower = writeFolder(u"asx/Daily"_qs, {{u"DDD"_qs, u"Ddd"_qs, 1}});
+    ASSERT_TRUE(MS::SaveDirsInRoot(1));
+    ASSERT_TRUE(MS::SaveDirsInRoot(1));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM MetastockDirectory"_qs).toInt(), 4);
+    EXPECT_NE(dirOf(lower), dirOf(daily));
+    const QString otherLetters = rootPath() + u"ASX/DAILY/INNER/"_qs;
+    ASSERT_FALSE(t.db()->execute(u"UPDATE MetastockDirectory SET sDir = ? WHERE sDir = ?", {otherLetters, inner}));
+    ASSERT_TRUE(MS::SaveDirsInRoot(1));
+    EXPECT_EQ(prompts.questions.size(), 1);
+    EXPECT_TRUE(prompts.questions.value(0).contains(otherLetters));
+    EXPECT_NE(dirOf(inner), 0);
 }
 
 TEST_F(RegistryTest, EmptyRootScansNothingAndKeepsRows)
@@ -104,7 +117,11 @@ TEST_F(RegistryTest, AddDirectoryUpdatesInAnyCaseAndSharedPortfoliosStay)
     const int32_t id = first.AddDirectory(1, u"/data/One/"_qs, u"Shared"_qs);
     ASSERT_NE(id, 0);
     EXPECT_TRUE(second.RefreshRequired());
-    EXPECT_EQ(second.AddDirectory(1, u"/DATA/one/"_qs, u"Shared"_qs), id);
+    EXPECT_EQ(second.AddDirectory(1, u"/data/One/"_qs, u"Shared"_qs), id);
+    // Other letters name another folder.
+    const int32_t upper = second.AddDirectory(1, u"/DATA/ONE/"_qs, QString());
+    EXPECT_NE(upper, id);
+    first.DeleteDirectory(upper);
     const int32_t other = first.AddDirectory(1, u"/data/Two/"_qs, u"Shared"_qs);
     const int32_t shared = scalar(u"SELECT nPortfolioID FROM MetastockDirectory WHERE nMSDirID = ?"_qs, {id}).toInt();
     EXPECT_EQ(scalar(u"SELECT nPortfolioID FROM MetastockDirectory WHERE nMSDirID = ?"_qs, {other}).toInt(), shared);
@@ -166,7 +183,10 @@ TEST_F(RegistryTest, RootChangeRemovesOnlyFoldersBelowTheOldRootAndNotBelowTheNe
     };
     const Case cases[] = {
         {"/data/ms/", "/other/", "/data/ms/Stocks/", false},
-        {"/data/ms/", "/other/", "/DATA/MS/Funds/", false},        // without case
+        {"/data/ms/", "/other/", "/DATA/MS/Funds/", true},         // other letters, another folder
+        {"/data/ms", "/other/", "/data/ms-archive/Stocks/", true}, // whole folder names only
+        {"/data/ms", "/other/", "/data/ms/Stocks/", false},
+        {"/data/ms/", "/data/ms-new", "/data/ms/Stocks/", false},
         {"/data/ms/", "/other/", "/backup/data/ms/Stocks/", true}, // the old root inside, not in front
         {"/data/ms/", "/data/ms/Stocks/", "/data/ms/Stocks/A/", true},
         {"/data/ms/", "/data/ms/Stocks/", "/data/ms/Funds/", false},

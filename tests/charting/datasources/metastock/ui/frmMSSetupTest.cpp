@@ -183,6 +183,30 @@ TEST_F(SetupWindowTest, OkSavesChangesAndSendsTheRefresh)
     EXPECT_TRUE(prompts.questions.isEmpty());
 }
 
+TEST_F(SetupWindowTest, AFailedRegistrationDeletesNoFolder)
+{
+    // The database refuses to change a folder row; the user gives up on the error.
+    ASSERT_FALSE(t.db()->execute(u"CREATE TRIGGER Refuse BEFORE UPDATE ON MetastockDirectory "
+                                 u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs));
+    const int32_t charts = t.scalar(u"SELECT COUNT(*) FROM Charts"_qs).toInt();
+    presenter.setAnswer(ErrorAction::Abort);
+    type(3, 2, u"Renamed"_qs);
+    QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+    EXPECT_FALSE(presenter.locations.isEmpty());
+    EXPECT_EQ(rowsOf(), 2);
+    EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM MetastockDirectory WHERE nMSDirID = ?"_qs, {outsideId}).toInt(), 1);
+    EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Charts"_qs).toInt(), charts);
+    // The change is still there to save or to drop.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->dataChanged());
+
+    ASSERT_FALSE(t.db()->execute(u"DROP TRIGGER Refuse"_qs));
+    QTest::mouseClick(window->cmdOK, Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Portfolio WHERE sName = 'Renamed'"_qs).toInt(), 1);
+    EXPECT_EQ(rowsOf(), 2);
+}
+
 TEST_F(SetupWindowTest, OkWithoutChangesSavesNothing)
 {
     QTest::mouseClick(window->cmdOK, Qt::LeftButton);
