@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <cmath>
@@ -188,7 +189,11 @@ void ImportRun::DeleteImportedFiles(const QString &scratchFolder)
         // is never deleted.
         if (!ok || position < 1 || position > selected.size() || !m_filledArchives.contains(position))
             continue;
-        if (QDir(scratchFolder + name).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        // Each file imported cleanly was deleted from the expanded copy; a file left anywhere in
+        // it, in a sub-folder too, was not imported, and its archive stays.
+        QDirIterator left(scratchFolder + name, QDir::Files | QDir::Hidden | QDir::System,
+                          QDirIterator::Subdirectories);
+        if (!left.hasNext())
             QFile::remove(selected[position - 1]);
     }
 }

@@ -146,6 +146,22 @@ TEST_F(ImportRunTest, CleanlyImportedArchivesAreDeletedButNotFailedOnes)
     EXPECT_FALSE(QFileInfo::exists(scratch));
 }
 
+TEST_F(ImportRunTest, AnArchiveWithFilesInSubFoldersIsKept)
+{
+    // Its top-level file imports cleanly; the file in its sub-folder is never imported.
+    const QString mixed = archive(QStringLiteral("mixed.zip"), {{"top.CVD", "TOP,,05/03/2024,1,1,1,1,1\r\n"},
+                                                                {"sub/deep.CVD", "DEEP,,05/03/2024,1,1,1,1,1\r\n"}});
+    m_selection.AddToSelectedFiles({mixed});
+    ImportRun run(m_ctl, m_selection, m_host);
+    const QString scratch = m_program + QStringLiteral("TempZip/");
+    run.SetupProcessFiles(scratch);
+    ASSERT_TRUE(QFileInfo::exists(scratch + QStringLiteral("1/sub/deep.CVD")));
+    ASSERT_TRUE(QFile::remove(scratch + QStringLiteral("1/top.CVD")));
+    run.DeleteImportedFiles(scratch);
+    EXPECT_TRUE(QFileInfo::exists(mixed));
+    ImportRun::ClearFolder(scratch);
+}
+
 TEST_F(ImportRunTest, AutomaticUpdatePeriod)
 {
     struct Case { const char *name, *last; QDate start, end; };
