@@ -248,8 +248,74 @@ ImportLineStore::Written ImportLineStore::storeLines()
     idle();
     Written written;
     storeAll(m_lines, written);
+    keepUncommitted(m_lines, written);
     m_lines.clear();
     return written;
+}
+
+void ImportLineStore::keepUncommitted(std::vector<Line> &lines, const Written &written)
+{
+    for (const Outcome outcome : written.outcomes)
+        if (outcome == Outcome::Bar)
+            ++m_uncommittedBars;
+    if (m_uncommitted.empty())
+        m_uncommitted.swap(lines);
+    else
+        m_uncommitted.insert(m_uncommitted.end(), std::make_move_iterator(lines.begin()),
+                             std::make_move_iterator(lines.end()));
+    lines.clear();
+}
+
+void ImportLineStore::forgetTransaction()
+{
+    m_lastCode.clear();
+    m_lastChart = ChartRow();
+    m_barIdsLeft = 0;
+}
+
+RtStatus ImportLineStore::commit(bool flush)
+{
+    idle();
+    std::vector<Line> spent;
+    return commitHere(flush, spent);
+}
+
+RtStatus ImportLineStore::commitHere(bool flush, std::vector<Line> &spent)
+{
+    if (RtStatus s = m_db.commitTrans(flush))
+        return s;
+    spent.swap(m_uncommitted);
+    m_uncommitted.clear();
+    m_uncommittedBars = 0;
+    return std::nullopt;
+}
+
+RtStatus ImportLineStore::storeAgain(bool flush)
+{
+    idle();
+    // Whatever the failure left of the transaction goes first: the lines are stored whole.
+    while (m_db.transactionDepth() > 0)
+        m_db.rollback();
+    forgetTransaction();
+    if (RtStatus s = m_db.beginTrans())
+        return s;
+    std::vector<Line> lines = std::move(m_uncommitted);
+    m_uncommitted.clear();
+    m_uncommittedBars = 0;
+    Written written;
+    storeAll(lines, written);
+    keepUncommitted(lines, written);
+    return commit(flush);
+}
+
+int32_t ImportLineStore::dropUncommitted()
+{
+    idle();
+    while (m_db.transactionDepth() > 0)
+        m_db.rollback();
+    forgetTransaction();
+    m_uncommitted.clear();
+    return std::exchange(m_uncommittedBars, 0);
 }
 
 RtStatus ImportLineStore::nextBarId(int64_t &id)
@@ -409,15 +475,20 @@ void ImportLineStore::writerLoop()
         written.commitAsked = handing.commit;
         try {
             storeAll(handing.lines, written);
-            written.spent = std::move(handing.lines);
+            keepUncommitted(handing.lines, written);
             if (handing.commit) {
-                written.commit = m_db.commitTrans(false);
+                written.commit = commitHere(false, written.spent);
                 if (!written.commit) {
                     m_checkpoint->betweenTransactions();
                     written.commit = m_db.beginTrans();
                 }
             }
         } catch (const std::bad_alloc &) {
+            // The lines stay to be stored again in a transaction of their own.
+            try {
+                m_uncommitted.insert(m_uncommitted.end(), handing.lines.begin(), handing.lines.end());
+            } catch (const std::bad_alloc &) {
+            }
             written.commitAsked = true;
             written.commit = RtError::fromNumber(RtErrorNumber::OutOfMemory);
         }

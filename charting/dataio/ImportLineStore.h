@@ -61,7 +61,7 @@ public:
         std::vector<std::pair<qsizetype, RtError>> failures;   // places in that handing
         bool commitAsked = false;
         RtStatus commit;                                        // the commit's failure
-        std::vector<Line> spent;   // the lines stored, freed on the thread that queued them
+        std::vector<Line> spent;   // the lines committed, freed on the thread that queued them
     };
 
     explicit ImportLineStore(JetDatabase &db);
@@ -99,6 +99,18 @@ public:
     // Drops the queued lines unstored.
     void dropQueuedLines() { m_lines.clear(); }
 
+    // The lines stored since the last commit are kept until a commit takes them: a commit that
+    // fails loses its transaction, and they are stored again or given up. The writing thread
+    // must be stopped or idle.
+    // Commits on the calling thread.
+    RtStatus commit(bool flush);
+    bool hasUncommitted() const { return !m_uncommitted.empty(); }
+    // After a failed commit: begins a transaction, stores the lines again and commits them.
+    RtStatus storeAgain(bool flush);
+    // Gives the lines up, with what is left of their transaction; answers the bars they had
+    // stored.
+    int32_t dropUncommitted();
+
 private:
     struct Bar
     {
@@ -123,6 +135,11 @@ private:
     RtStatus failedOn(JetStatement &s);
     void writerLoop();
     void idle();
+    void keepUncommitted(std::vector<Line> &lines, const Written &written);
+    // The commit on the thread that has the connection; the committed lines go to spent.
+    RtStatus commitHere(bool flush, std::vector<Line> &spent);
+    // Lookups and reserved ids taken inside a lost transaction are forgotten with it.
+    void forgetTransaction();
 
     JetDatabase &m_db;
     JetStatement m_findChart;
@@ -138,6 +155,8 @@ private:
     int64_t m_nextBarId = 0;
     int64_t m_barIdsLeft = 0;
     bool m_triggersOff = false;
+    std::vector<Line> m_uncommitted;
+    int32_t m_uncommittedBars = 0;
     std::unique_ptr<JetLogCheckpoint> m_checkpoint;
 
     // The writing thread, its handings and their outcomes; guarded by m_mutex.

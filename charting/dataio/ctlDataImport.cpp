@@ -442,7 +442,9 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
             QFile copy;
             if (autoBackup && !openBackup(copy, *file, backupFormat, backupFolder)) {
                 // Abort: as the error handler's Abort, nothing since the last commit is kept.
-                db.rollback();
+                // The lines handed to the writing thread are counted first, as it stores them.
+                settle(store, records);
+                records -= store.dropUncommitted();
                 file->CloseFile();
                 return abort();
             }
@@ -462,7 +464,7 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
                 if (!file->GetCurLine().trimmed().isEmpty()) {
                     StoreImportLine(store, *file, format, formatId, records);
                     if (m_commitAborted) {
-                        db.rollback();
+                        records -= store.dropUncommitted();
                         file->CloseFile();
                         return abort();
                     }
@@ -480,7 +482,7 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
                     // for the disk; source files are deleted after that one alone.
                     if (!settle(store, records, false)) {
                         // Abort: what was stored since the last commit goes with the transaction.
-                        db.rollback();
+                        records -= store.dropUncommitted();
                         file->CloseFile();
                         return abort();
                     }
@@ -492,7 +494,7 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
             }
         }
         if (!writeQueued(store, records)) {
-            db.rollback();
+            records -= store.dropUncommitted();
             file->CloseFile();
             return abort();
         }
@@ -507,10 +509,8 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
             m_events->StatusChanged(processStart + processWeighting);
     }
     letEventsRun();
-    if (!err.step(90, [&] { return db.commitTrans(true); })) {
-        db.rollback();
+    if (RtStatus failed = store.commit(true); failed && !commitAgain(store, failed, records, 90, true))
         return abort();
-    }
     if (m_events)
         m_events->LinesCommitted();
 }
@@ -571,16 +571,7 @@ bool ctlDataImport::settle(ImportLineStore &store, int32_t &records, bool wait)
                 continue;
             Q_ASSERT(m_runErrors);
             // The thread's commit was the first try; it waits while a retry is made here.
-            JetDatabase &db = store.database();
-            bool first = true;
-            const bool kept = m_runErrors->step(60, [&]() -> RtStatus {
-                if (std::exchange(first, false))
-                    return written.commit;
-                if (RtStatus s = db.commitTrans(false))
-                    return s;
-                return db.beginTrans();
-            });
-            if (!kept) {
+            if (!commitAgain(store, written.commit, records, 60, false)) {
                 // The lines read since that commit go with it, as if never read.
                 m_commitAborted = true;
                 m_cancel = true;
@@ -595,6 +586,29 @@ bool ctlDataImport::settle(ImportLineStore &store, int32_t &records, bool wait)
         if (!wait)
             return true;
     }
+}
+
+bool ctlDataImport::commitAgain(ImportLineStore &store, const RtStatus &failure, int32_t &records, int line,
+                                bool flush)
+{
+    // A failed commit loses its transaction: Retry stores its lines again and commits them,
+    // Ignore gives them up and goes on in a new transaction, Abort gives them up and ends.
+    JetDatabase &db = store.database();
+    bool first = true;
+    const bool kept = m_runErrors->step(line, [&]() -> RtStatus {
+        if (std::exchange(first, false))
+            return failure;
+        return store.storeAgain(flush);
+    });
+    if (store.hasUncommitted())
+        records -= store.dropUncommitted();
+    if (!kept)
+        return false;
+    if (flush)
+        return true;
+    return m_runErrors->step(line, [&]() -> RtStatus {
+        return db.transactionDepth() > 0 ? RtStatus() : db.beginTrans();
+    });
 }
 
 bool ctlDataImport::writeQueued(ImportLineStore &store, int32_t &records)

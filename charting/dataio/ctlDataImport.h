@@ -112,6 +112,9 @@ private:
     // after them; with wait, of all it was handed. False when a commit failed and the run is
     // to end.
     bool settle(ImportLineStore &store, int32_t &records, bool wait = true);
+    // After a commit failed: the run's error window decides; false when the run is to end. The
+    // records counter loses the bars of lines given up.
+    bool commitAgain(ImportLineStore &store, const RtStatus &failure, int32_t &records, int line, bool flush);
     // settle, then the queued lines stored at once; false as settle.
     bool writeQueued(ImportLineStore &store, int32_t &records);
     void reportStoreFailure(const QString &lineText, const QString &code, const RtError &error);

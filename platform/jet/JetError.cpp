@@ -24,11 +24,13 @@ QString description(int number)
     case SyntaxError: return QStringLiteral("Syntax error in query expression.");
     case TableNotFound: return QStringLiteral("The database engine cannot find the input table or query.");
     case FieldTooSmall: return QStringLiteral("The field is too small to accept the amount of data you attempted to add.");
+    case RelatedRecordRequired: return QStringLiteral("You cannot add or change a record because a related record is required.");
     case CouldNotUpdateLocked: return QStringLiteral("Could not update; currently locked.");
     case OperationNotSupported: return QStringLiteral("Operation is not supported for this type of object.");
     case ItemNotFound: return QStringLiteral("Item not found in this collection.");
     case FieldInIndex: return QStringLiteral("Cannot delete a field that is part of an index or is needed by the system.");
     case FieldRequired: return QStringLiteral("The field cannot contain a Null value because the Required property for this field is set to True.");
+    case ValidationRule: return QStringLiteral("One or more values are prohibited by a validation rule set for the table.");
     case UnrecognizedFormat: return QStringLiteral("Unrecognized database format.");
     case ConstraintNotFound: return QStringLiteral("Cannot find table or constraint.");
     case IndexExists: return QStringLiteral("Table already has an index with this name.");
@@ -61,6 +63,8 @@ int numberFor(int resultCode, const QString &message)
     case SQLITE_CONSTRAINT_CHECK:
         // Our only CHECK constraints are the text widths.
         return FieldTooSmall;
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return RelatedRecordRequired;
     default:
         break;
     }
@@ -82,7 +86,8 @@ int numberFor(int resultCode, const QString &message)
     case SQLITE_NOMEM:
         return RtErrorNumber::OutOfMemory;
     case SQLITE_CONSTRAINT:
-        return DuplicateKey;
+        // A trigger's refusal, or any rule but a unique one: only a real duplicate says duplicate.
+        return ValidationRule;
     case SQLITE_RANGE:
     case SQLITE_MISUSE:
         return InvalidArgument;

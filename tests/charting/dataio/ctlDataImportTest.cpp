@@ -10,6 +10,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/charting/dataio/DataIoTestSupport.h"
+#include "tests/support/FailingDisk.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -451,14 +452,93 @@ TEST_F(ctlDataImportTest, BarsTheDatabaseRefusesAmongOthersFailAloneInLineOrder)
     ASSERT_TRUE(importText(text));
     const QStringList errors = m_events.only(QStringLiteral("Error"));
     ASSERT_EQ(errors.size(), 3) << errors.join(u'|').toStdString();
-    // The engine reports a refusal of its own as a constraint failure, as it would a duplicate.
-    EXPECT_EQ(errors[0], T::message(T::DuplicateCode, {QStringLiteral("R0")}));
+    // The database's own reason is told, not a duplicate code.
+    for (int k : {0, 2}) {
+        SCOPED_TRACE(k);
+        EXPECT_NE(errors[k], T::message(T::DuplicateCode, {QStringLiteral("R0")}));
+        EXPECT_TRUE(errors[k].contains(QStringLiteral("R0,,"))) << errors[k].toStdString();
+        EXPECT_TRUE(errors[k].contains(QStringLiteral("3317"))) << errors[k].toStdString();
+        EXPECT_TRUE(errors[k].contains(QStringLiteral("refused"))) << errors[k].toStdString();
+    }
     EXPECT_TRUE(errors[1].contains(QStringLiteral("BAD,,notadate"))) << errors[1].toStdString();
-    EXPECT_EQ(errors[2], T::message(T::DuplicateCode, {QStringLiteral("R0")}));
+    // A real duplicate is still told as one.
+    ASSERT_FALSE(m_db.executeScript(QStringLiteral("DROP TRIGGER Refuse; "
+        "CREATE TRIGGER Renamed BEFORE INSERT ON Charts WHEN NEW.sCode = 'DUP' "
+        "BEGIN INSERT INTO Charts (sCode, bPortfolio, bDeleted, bIndex) VALUES ('DUP', 0, 0, 0); END")));
+    m_events = RecordingEvents();
+    ASSERT_TRUE(importText("DUP,,05/03/2024,1,1,1,1,1\r\n"));
+    EXPECT_EQ(m_events.only(QStringLiteral("Error")), QStringList{T::message(T::DuplicateCode, {QStringLiteral("DUP")})});
     EXPECT_EQ(m_records, 297);
     // Four codes over 28 days: every other line updates a bar of an earlier one.
     EXPECT_EQ(count(u"SELECT count(*) FROM DataDaily"), 28);
     EXPECT_EQ(count(u"SELECT count(*) FROM DataDaily WHERE sngClose = 13"), 0);
+}
+
+TEST_F(ctlDataImportTest, ACommitTheDiskRefusesIsRetriedIgnoredOrAborted)
+{
+    // The disk fills while the first 200 lines are committed by the writing thread; the commit
+    // and its transaction are lost. The records counted are the bars the database keeps.
+    struct Answering : ErrorPresenter
+    {
+        Answering() { Errors::setPresenter(this); }
+        ~Answering() override { Errors::setPresenter(nullptr); }
+        ErrorAction answer = ErrorAction::Abort;
+        QStringList reports;
+        ErrorAction askUser(int number, const QString &, int line, const QString &location) override
+        {
+            reports << QStringLiteral("%1 %2@%3").arg(location).arg(number).arg(line);
+            return std::exchange(answer, ErrorAction::Abort);
+        }
+        void showOutOfMemory(const QString &, const QString &) override {}
+        void exitApplication() override {}
+    };
+    struct Case
+    {
+        const char *name;
+        ErrorAction answer;
+        bool completes;
+        int stored;
+    };
+    const Case cases[] = {
+        {"retry", ErrorAction::Retry, true, 600},
+        {"ignore", ErrorAction::Ignore, true, 400},
+        {"abort", ErrorAction::Abort, false, 0},
+    };
+    QByteArray text;
+    for (int i = 0; i < 600; ++i)
+        text += "L" + QByteArray::number(i) + ",,05/03/2024,1,1,1,1,1\r\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_env.path() + QStringLiteral("/%1.mdb").arg(QLatin1String(c.name));
+        ASSERT_TRUE(DBUpdates::CreateDatabase(path));
+        Answering presenter;
+        presenter.answer = c.answer;
+        FailingDisk disk;
+        int statuses = 0;
+        m_events = RecordingEvents();
+        m_events.onStatus = [&] {
+            if (++statuses == 3)
+                disk.failLogWrites(1);
+        };
+        clsImportFile file;
+        file.SetFile(writeFile(QStringLiteral("lines.CVD"), text));
+        m_records = 0;
+        EXPECT_EQ(m_ctl.ImportNew(path, {&file}, 1, false, m_records), c.completes);
+        EXPECT_EQ(disk.failures(), 1);
+        EXPECT_EQ(presenter.reports, QStringList{QStringLiteral("ctlDataImport.ProcessFiles 3026@60")});
+        JetDatabase db;
+        ASSERT_FALSE(db.open(path));
+        JetStatement bars(db, u"SELECT count(*) FROM DataDaily");
+        ASSERT_TRUE(bars.next());
+        EXPECT_EQ(bars.columnInt64(0), c.stored);
+        EXPECT_EQ(m_records, c.stored);
+        if (c.completes) {
+            // The lines after the failure were stored in a transaction of their own.
+            JetStatement last(db, u"SELECT count(*) FROM Charts WHERE sCode = 'L599'");
+            ASSERT_TRUE(last.next());
+            EXPECT_EQ(last.columnInt64(0), 1);
+        }
+    }
 }
 
 TEST_F(ctlDataImportTest, ProgressEveryFiftyLinesAndCancelEndsTheRunCommitted)

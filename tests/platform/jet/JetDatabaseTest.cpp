@@ -50,6 +50,13 @@ TEST_F(JetDatabaseTest, MapsSqliteAnswersToTheEngineNumbers)
               JetError::FieldTooSmall);
     EXPECT_EQ(errorOf(m_db.execute(u"INSERT INTO Charts (sChartName) VALUES (?)", {QStringLiteral("x")})),
               JetError::FieldRequired);
+    // A trigger's refusal is no duplicate; its own words are kept.
+    ASSERT_FALSE(m_db.executeScript(QStringLiteral(
+        "CREATE TRIGGER Refuse BEFORE INSERT ON Charts WHEN NEW.sCode = 'NO' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    const RtStatus refused = m_db.execute(u"INSERT INTO Charts (sCode) VALUES ('NO')");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->number, JetError::ValidationRule);
+    EXPECT_TRUE(refused->description.contains(QStringLiteral("refused"))) << refused->description.toStdString();
     EXPECT_EQ(errorOf(JetDdl::dropIndex(m_db, QStringLiteral("Charts"), QStringLiteral("Missing"))),
               JetError::ConstraintNotFound);
     JetDatabase missing;
