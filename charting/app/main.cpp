@@ -1,13 +1,12 @@
 // CorvaneApp: lays the shipped files into a fresh per-user program folder, loads the main
 // window and runs the message loop.
+#include "charting/app/CorvaneApplication.h"
 #include "charting/app/frmMDI.h"
 #include "platform/settings/ProgramFolder.h"
 
-#include <QApplication>
-
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    CorvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("CorvaneApp"));
     const QString programDir = ProgramFolder::corvane();
     ProgramFolder::installShippedFiles(ProgramFolder::resources(QStringLiteral("CorvaneApp")), programDir);

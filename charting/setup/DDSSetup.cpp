@@ -70,7 +70,7 @@ bool DDSSetup::Save(const Facade &facade, const Pages &pages, int32_t selectedId
 
     bool answer = true;
     if (!err.step(10, [&] {
-            if (msRootDirChanged)
+            if (msRootDirChanged && pages.validateAndSaveMSRootDir)
                 answer = pages.validateAndSaveMSRootDir();
         }))
         return false;
@@ -78,7 +78,7 @@ bool DDSSetup::Save(const Facade &facade, const Pages &pages, int32_t selectedId
         return false;
 
     if (!err.step(20, [&] {
-            if (textFileChanged) {
+            if (textFileChanged && pages.saveTextFileSettings) {
                 pages.saveTextFileSettings();
                 reopen = true;
                 textFileChanged = false;
@@ -86,14 +86,14 @@ bool DDSSetup::Save(const Facade &facade, const Pages &pages, int32_t selectedId
         }))
         return false;
     if (!err.step(30, [&] {
-            if (amiBrokerChanged && pages.saveAmiBroker())
+            if (amiBrokerChanged && pages.saveAmiBroker && pages.saveAmiBroker())
                 reopen = true;
         }))
         return false;
     if (selectedId == 2 && chosenTC2000Type != tc2000Type)
         reopen = true;
     if (!err.step(50, [&] {
-            if (tc2000Changed)
+            if (tc2000Changed && pages.saveTC2000)
                 pages.saveTC2000();
         }))
         return false;

@@ -35,7 +35,8 @@ public:
     // A call while there is none does nothing and answers 0 or False.
     static Facade facadeOf(std::function<CVNDatabase *()> current);
 
-    // The pages' writes and the main window's refreshes.
+    // The pages' writes and the main window's refreshes. A write left empty (no database is
+    // open to take it) is skipped.
     struct Pages
     {
         std::function<bool()> validateAndSaveMSRootDir;

@@ -34,9 +34,12 @@ protected:
                             calls << u"set %1"_qs.arg(id);
                         },
                         [this] { calls << u"reopen"_qs; }, [] {}, [] { return false; }};
-        hooks.pages.saveTC2000 = [] {};
-        hooks.pages.saveTextFileSettings = [] {};
-        hooks.pages.saveAmiBroker = [] { return false; };
+        // The program gives the pages' writers only while a database is open.
+        if (!withoutWriters) {
+            hooks.pages.saveTC2000 = [] {};
+            hooks.pages.saveTextFileSettings = [] {};
+            hooks.pages.saveAmiBroker = [] { return false; };
+        }
         hooks.pages.refreshForms = [this](int32_t message) { calls << u"refresh %1"_qs.arg(message); };
         hooks.pages.refreshWindows = [this] { calls << u"refresh windows"_qs; };
         hooks.metastock.msRootDir = [this](int32_t source) { return roots.value(source); };
@@ -70,6 +73,7 @@ protected:
     QString workspace;
     QStringList calls;
     JetDatabase *database = nullptr;
+    bool withoutWriters = false;
 };
 
 // The outside sources' pages over a database of the shipped layout.
@@ -141,6 +145,16 @@ TEST_F(DDSSetupWindowTest, NewSourceOnOkSwitchesAndRefreshes)
     window->okButton()->click();
     EXPECT_FALSE(window->isVisible());
     // The TC2000 page counts as changed once loaded, so portfolios are refreshed too.
+    EXPECT_EQ(calls, (QStringList{u"set 3"_qs, u"refresh 1"_qs, u"refresh 2"_qs, u"refresh windows"_qs}));
+}
+
+TEST_F(DDSSetupWindowTest, OkWithoutADatabaseClosesTheWindow)
+{
+    withoutWriters = true;
+    auto window = open();
+    window->sourceList()->setCurrentRow(3);
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(calls, (QStringList{u"set 3"_qs, u"refresh 1"_qs, u"refresh 2"_qs, u"refresh windows"_qs}));
 }
 
