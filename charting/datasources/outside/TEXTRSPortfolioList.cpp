@@ -91,7 +91,7 @@ bool TEXTRSPortfolioList::findHardRecord()
         return false;
     if (!m_table->NoMatch())
         return true;
-    if (path.size() <= CutPathLength)
+    if (path.size() <= CutPathLength || !isCutRow(path.left(CutPathLength)))
         return false;
     // A row an earlier version cut to its first characters gets the whole path back.
     if (!err.step(20, [&] { return m_table->Seek({DataSourceIds::TextFiles, path.left(CutPathLength)}); })
@@ -106,6 +106,12 @@ bool TEXTRSPortfolioList::findHardRecord()
     }
     return err.step(60, [&] { return m_table->Seek({DataSourceIds::TextFiles, path}); }) && !err.failed()
            && !m_table->NoMatch();
+}
+
+bool TEXTRSPortfolioList::isCutRow(const QString &stored) const
+{
+    // A folder whose whole path has that length owns the row.
+    return stored.size() == CutPathLength && !m_folders.contains(stored);
 }
 
 bool TEXTRSPortfolioList::CreateHardRecord()
@@ -157,7 +163,7 @@ bool TEXTRSPortfolioList::Find(const QString &, const Variant &key1, const Varia
     const QString stored = rs.value(0).toString();
     for (qsizetype i = 0; i < m_folders.size(); ++i) {
         const QString &folder = m_folders.at(i);
-        const bool cut = stored.size() == CutPathLength && folder.size() > CutPathLength;
+        const bool cut = folder.size() > CutPathLength && isCutRow(stored);
         if ((cut ? folder.left(CutPathLength) : folder).compare(stored, Qt::CaseInsensitive) != 0)
             continue;
         const int32_t previous = m_position;

@@ -51,6 +51,8 @@ private:
     void standOnEntry();
     bool findHardRecord();
     bool CreateHardRecord();
+    // Whether a stored path of the cut length stands for a longer folder's cut path.
+    bool isCutRow(const QString &stored) const;
 
     std::shared_ptr<JetDatabase> m_db;
     std::unique_ptr<JetTable> m_table;

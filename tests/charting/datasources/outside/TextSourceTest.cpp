@@ -113,6 +113,35 @@ TEST_F(PortfolioListTest, ARowCutByAnEarlierVersionIsFoundAndStoredWhole)
               1);
 }
 
+TEST_F(PortfolioListTest, AFolderWhosePathHasTheCutLengthKeepsItsOwnRow)
+{
+    // A folder of exactly the cut length, a sibling one longer and a folder below it: each
+    // longer path cut to the length reads as the first folder's path.
+    const QString base = root.path() + u'/';
+    const QString name = QString(TEXTRSPortfolioList::CutPathLength - base.size(), u'e');
+    makeFolder(name);
+    makeFolder(name + u'x');
+    makeFolder(name + u"/deep"_qs);
+    const QString exact = base + name;
+    ASSERT_EQ(exact.size(), TEXTRSPortfolioList::CutPathLength);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        auto l = list();
+        ASSERT_EQ(l->RecordCount(), 4);
+        QSet<int32_t> ids;
+        for (l->MoveFirst(); !l->IsEOF(); l->MoveNext())
+            ids.insert(l->GetData(2).toInt32());
+        EXPECT_EQ(ids.size(), 4);
+        EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Portfolio WHERE nDirectDataSourceID = 4"_qs).toInt(), 4);
+    }
+    const int32_t own = t.scalar(u"SELECT nPortfolioID FROM Portfolio WHERE sTEXTPath = ?"_qs, {exact}).toInt();
+    ASSERT_NE(own, 0);
+    auto l = list();
+    ASSERT_TRUE(l->Find(u"="_qs, Variant(own)));
+    EXPECT_EQ(l->GetData(2).toInt32(), own);
+    EXPECT_EQ(l->GetData(0).toString(), name);
+}
+
 class SourceTest : public TextFileFixture
 {
 };
