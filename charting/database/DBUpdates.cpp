@@ -5,6 +5,7 @@
 #include "charting/core/Language.h"
 #include "charting/core/LogFile.h"
 #include "charting/core/StatusDisplay.h"
+#include "charting/database/ChartCodes.h"
 #include "charting/database/DBSchema.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetDdl.h"
@@ -185,12 +186,8 @@ QHash<qint64, QString> uniqueCodes(const QList<QPair<qint64, QString>> &rows, co
     QHash<qint64, QString> result;
     for (const auto &row : rows) {
         QString code = row.second;
-        if (code.isEmpty() || used.contains(code.toCaseFolded())) {
-            const QString id = QString::number(row.first);
-            code = id;
-            for (int n = 2; used.contains(code.toCaseFolded()); ++n)
-                code = id + QLatin1Char('_') + QString::number(n);
-        }
+        if (code.isEmpty() || used.contains(code.toCaseFolded()))
+            code = ChartCodes::CodeFromId(row.first, [&](const QString &c) { return used.contains(c.toCaseFolded()); });
         used.insert(code.toCaseFolded());
         result.insert(row.first, code);
     }

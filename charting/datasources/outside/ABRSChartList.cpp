@@ -1,6 +1,7 @@
 #include "charting/datasources/outside/ABRSChartList.h"
 
 #include "charting/core/Errors.h"
+#include "charting/database/ChartCodes.h"
 #include "charting/database/DBSchema.h"
 #include "charting/datasources/DataSourceIds.h"
 #include "charting/datasources/outside/AB.h"
@@ -244,7 +245,7 @@ bool ABRSChartList::CreateHardRecord()
     const bool ok = err.step(10, [&] { return m_charts->AddNew(); })
                  && err.step(20, [&] { return m_charts->setValue(C::nDirectDataSourceID, DataSourceIds::AmiBroker); })
                  && err.step(30, [&] { return m_charts->setValue(C::sABCode, m_current->Ticker()); })
-                 && err.step(40, [&] { return m_charts->setValue(C::sCode, m_charts->value(C::nChartID).toString()); })
+                 && err.step(40, [&] { return ChartCodes::SetCodeFromId(*m_db, *m_charts); })
                  && err.step(50, [&] { return m_charts->Update(); })
                  && err.step(60, [&] { return m_charts->MoveToLastModified(); });
     if (!ok || err.failed()) {

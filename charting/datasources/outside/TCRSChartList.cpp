@@ -1,6 +1,7 @@
 #include "charting/datasources/outside/TCRSChartList.h"
 
 #include "charting/core/Errors.h"
+#include "charting/database/ChartCodes.h"
 #include "charting/database/DBSchema.h"
 #include "charting/datasources/DataSourceIds.h"
 #include "charting/datasources/outside/TCRSPortfolioList.h"
@@ -124,7 +125,7 @@ bool TCRSChartList::CreateHardRecord()
     const bool ok = err.step(10, [&] { return m_charts->AddNew(); })
                  && err.step(20, [&] { return m_charts->setValue(C::nDirectDataSourceID, DataSourceIds::TC2000); })
                  && err.step(30, [&] { return m_charts->setValue(C::nTCNo, m_numbers.at(m_position - 1)); })
-                 && err.step(40, [&] { return m_charts->setValue(C::sCode, m_charts->value(C::nChartID).toString()); })
+                 && err.step(40, [&] { return ChartCodes::SetCodeFromId(*m_db, *m_charts); })
                  && err.step(50, [&] { return m_charts->Update(); })
                  && err.step(60, [&] { return m_charts->MoveToLastModified(); });
     if (!ok || err.failed()) {

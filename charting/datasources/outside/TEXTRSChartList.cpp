@@ -1,6 +1,7 @@
 #include "charting/datasources/outside/TEXTRSChartList.h"
 
 #include "charting/core/Errors.h"
+#include "charting/database/ChartCodes.h"
 #include "charting/database/DBSchema.h"
 #include "charting/datasources/DataSourceIds.h"
 #include "charting/datasources/outside/TEXTChartInfo.h"
@@ -213,7 +214,7 @@ bool TEXTRSChartList::CreateHardRecord()
     ok = ok && err.step(30, [&] {
         return m_hard->setValue(C::sTEXTPath, GetShortenedFilePath(m_root, m_currentFile));
     });
-    ok = ok && err.step(40, [&] { return m_hard->setValue(C::sCode, m_hard->value(C::nChartID).toString()); });
+    ok = ok && err.step(40, [&] { return ChartCodes::SetCodeFromId(*m_db, *m_hard); });
     ok = ok && err.step(50, [&] { return m_hard->Update(); });
     ok = ok && err.step(60, [&] { return m_hard->MoveToLastModified(); });
     if (!ok || err.failed()) {

@@ -73,6 +73,26 @@ TEST_F(ChartListTest, WalksEveryFileOfTheTreeButHiddenFoldersAndMirrorsThemOnce)
     EXPECT_EQ(again->GetStatus(), 1.0f);
 }
 
+TEST_F(ChartListTest, ANewRowTakesACodeNoChartHolds)
+{
+    // Numeric tickers ("7203") are codes of their own: a user's chart holds the next row's id
+    // as its code, and a deleted chart the id with the first suffix.
+    const int32_t user = t.addChart(u"USER"_qs);
+    const int32_t deleted = t.addChart(u"GONE"_qs);
+    const QString next = QString::number(deleted + 1);
+    ASSERT_FALSE(t.db()->execute(u"UPDATE Charts SET sCode = ? WHERE nChartID = ?"_qs, {next, user}));
+    ASSERT_FALSE(t.db()->execute(u"UPDATE Charts SET sCode = ?, bDeleted = 1 WHERE nChartID = ?"_qs,
+                                 {next + u"_2"_qs, deleted}));
+    writeFile(u"A.txt"_qs, {});
+    auto l = list();
+    l->MoveFirst();
+    const int32_t id = l->GetData(1).toInt32();
+    ASSERT_EQ(id, deleted + 1);
+    EXPECT_EQ(presenter.locations, QStringList());
+    EXPECT_EQ(t.scalar(u"SELECT sCode FROM Charts WHERE nChartID = ?"_qs, {id}).toString(), next + u"_3"_qs);
+    EXPECT_EQ(t.scalar(u"SELECT sCode FROM Charts WHERE nChartID = ?"_qs, {user}).toString(), next);
+}
+
 TEST_F(ChartListTest, EmptyRootAndMissingFolders)
 {
     auto empty = list();
