@@ -36,6 +36,7 @@ void clsMovingAverage::Load(const JetDynaset &rs)
 
 RtStatus clsMovingAverage::Save(JetTable &rs)
 {
+    int32_t newId = 0;
     if (m_id != 0) {
         if (RtStatus s = rs.Seek({m_id}))
             return s;
@@ -46,7 +47,7 @@ RtStatus clsMovingAverage::Save(JetTable &rs)
     } else {
         if (RtStatus s = rs.AddNew())
             return s;
-        m_id = rs.value(S::nMovingAverageID).toInt();
+        newId = rs.value(S::nMovingAverageID).toInt();
     }
     for (const auto &[column, value] : {std::pair{S::nType, m_type}, {S::nBoxes, m_boxes}, {S::nColor, m_color}}) {
         if (RtStatus s = rs.setValue(column, value)) {
@@ -58,6 +59,9 @@ RtStatus clsMovingAverage::Save(JetTable &rs)
         rs.CancelUpdate();
         return s;
     }
+    // The id is the average's only once its row is stored: a refused insert is tried again.
+    if (newId != 0)
+        m_id = newId;
     m_dirty = false;
     return std::nullopt;
 }

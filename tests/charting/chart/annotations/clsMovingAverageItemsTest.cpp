@@ -122,6 +122,28 @@ TEST_F(clsMovingAverageItemsTest, SaveOfARowDeletedElsewhereIsReported)
     EXPECT_EQ(presenter.reports[0].second, QStringLiteral("clsMovingAverageItems.SaveItems"));
 }
 
+TEST_F(clsMovingAverageItemsTest, AnOverlayTheDatabaseRefusedIsStoredByTheNextSave)
+{
+    ASSERT_FALSE(db.execute(u"CREATE TRIGGER Refuse BEFORE INSERT ON MovingAverages "
+                            u"BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                     .has_value());
+    clsMovingAverageItems list(facade);
+    list.Load();
+    list.Add(overlay(5));
+    ASSERT_EQ(presenter.reports.size(), 1u);
+    EXPECT_EQ(presenter.reports[0].second, QStringLiteral("clsMovingAverageItems.SaveItems"));
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(list.Item(1)->id(), 0);
+    EXPECT_TRUE(list.Item(1)->Dirty());
+
+    ASSERT_FALSE(db.execute(u"DROP TRIGGER Refuse").has_value());
+    list.SaveItems();
+    EXPECT_EQ(presenter.reports.size(), 1u);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_NE(list.Item(1)->id(), 0);
+    EXPECT_FALSE(list.Item(1)->Dirty());
+}
+
 TEST_F(clsMovingAverageItemsTest, SwitchesWriteBothKeysOnEveryAssignment)
 {
     clsMovingAverageItems list(facade);
