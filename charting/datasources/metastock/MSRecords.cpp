@@ -44,6 +44,13 @@ bool locked(int32_t handle, const QString &sub, bool withDetails)
     return false;
 }
 
+// The last key a range of records reaches: the whole end day; no end date reads to the end.
+MetaStockDateTime rangeEnd(double end)
+{
+    return end == 0.0 ? MetaStockDateTime{MsflLimits::LastDate, MsflLimits::LastTime}
+                      : MetaStockDateTime{MS::GetMetastockDate(end), MsflLimits::LastTime};
+}
+
 bool located(int32_t code)
 {
     return code == MsflCode::Ok || code == MsflCode::DateNotExact || code == MsflCode::BeforeFirstRecord ||
@@ -115,7 +122,8 @@ int32_t GetDataRecordCount(int32_t handle, double start, double end)
     if (!locked(handle, QStringLiteral("GetDataRecordCount"), false))
         return 0;
     const MetaStockDateTime from{GetMetastockDate(start), 0};
-    const MetaStockDateTime to{GetMetastockDate(end), 0};
+    // Counted over the records the cursor reads.
+    const MetaStockDateTime to = rangeEnd(end);
     MSFL1_GetRecordCountForDateRange(handle, &from, &to, &count);
     MSFL1_UnlockSecurity(handle);
     return count;
@@ -140,8 +148,7 @@ bool ReadMultipleRecs(int32_t handle, MetaStockPriceRecord *buffer, double start
     bool answer = true;
     if (key.date == 0)
         key = MetaStockDateTime{GetMetastockDate(start), 0};
-    const MetaStockDateTime last = end == 0.0 ? MetaStockDateTime{MsflLimits::LastDate, MsflLimits::LastTime}
-                                              : MetaStockDateTime{GetMetastockDate(end), MsflLimits::LastTime};
+    const MetaStockDateTime last = rangeEnd(end);
     const int32_t code = MSFL2_ReadMultipleRecsByDates(handle, buffer, &key, &last, &count, 1);
     if (code != MsflCode::Ok && code != MsflCode::BeforeFirstRecord && code != MsflCode::AfterLastRecord &&
         code != MsflCode::BufferFull) {

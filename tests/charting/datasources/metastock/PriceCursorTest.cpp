@@ -144,6 +144,31 @@ TEST_F(PriceCursorTest, DateRangeBoundsTheWalkAndMoveFirstFindsTheStart)
     EXPECT_TRUE(later->IsEOF());
 }
 
+TEST_F(PriceCursorTest, RecordCountCoversTheRecordsTheCursorReads)
+{
+    // Eight records a day on the intraday security.
+    writeFolder(QString(), {{u"R"_qs, u"R"_qs, 30}, {u"I"_qs, u"Intra"_qs, 40, 30, 8}});
+    ASSERT_TRUE(MS::InitializeCharts());
+    struct Case
+    {
+        const char16_t *symbol;
+        Variant start, end;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {u"R", {}, {}, 30},                                       // open at both ends
+        {u"R", Variant::date(day(2020, 1, 5)), {}, 26},           // open-ended
+        {u"R", {}, Variant::date(day(2020, 1, 10)), 10},
+        {u"I", {}, Variant::date(day(2020, 1, 2)), 16},           // the end day's records all count
+        {u"I", Variant::date(day(2020, 1, 3)), {}, 24},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.symbol).toStdString() + " " + std::to_string(c.count));
+        auto data = cursor(QString::fromUtf16(c.symbol), c.start, c.end);
+        EXPECT_EQ(data->RecordCount(), c.count);
+    }
+}
+
 TEST_F(PriceCursorTest, ZeroValuesReadAsNullAndTheRowIdIsZero)
 {
     {
