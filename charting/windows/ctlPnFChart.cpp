@@ -1095,9 +1095,10 @@ void ctlPnFChart::SaveNote()
         stored = notes->SaveNote(date, offset, m_noteSelection.dblValue, m_noteSelection.nNoteIndex, text);
     m_noteEditorOpen = false;
     if (!stored) {
-        // The text would otherwise vanish without a word.
-        const QString message = Language::GetString(
-            9760, QStringLiteral("The comment could not be stored: the chart has no record in the database."));
+        // The text would otherwise vanish without a word: the chart has no record, or the
+        // database refused the row (that error was reported on its own).
+        const QString message =
+            Language::GetString(9760, QStringLiteral("The comment could not be stored in the database."));
         const QString title = Language::GetString(9761, QStringLiteral("Comment Not Saved"));
         if (m_tell)
             m_tell(message, title);

@@ -34,6 +34,9 @@ public:
     // The row id of the key; 0 for an incomplete key, or when no row exists and vbCreate is
     // false. With vbCreate a missing row is added.
     int32_t GetChartInstanceID(bool vbCreate);
+    // Whether the last GetChartInstanceID met a database error (reported) rather than
+    // answering 0 for the key.
+    bool lastLookupFailed() const { return m_failed; }
 
     int32_t nDataSeries() const { return m_dataSeries; }
     // Series 0 (whatever is available) and 1 (daily high and low) are one instance.
@@ -43,4 +46,5 @@ private:
     JetDatabase *m_db = nullptr;
     std::unique_ptr<JetTable> m_table;
     int32_t m_dataSeries = 1;
+    bool m_failed = false;
 };

@@ -201,8 +201,9 @@ void clsChartLines::AddLineDo(const QVariant &startDate, int32_t colOffset, doub
     line->LoadSettings(lineColour, lineThickness, lineStyle);
     line->bAutoLine = automatic;
     m_lines.push_back(std::move(line));
-    if (storeAtOnce)
-        SaveLine(TotLines());
+    // A rewrite the database refuses is tried again by the next save.
+    if (storeAtOnce && !SaveLine(TotLines()))
+        m_lines.back()->bDirty = true;
 }
 
 void clsChartLines::AddLine(int32_t nStartCol, double sngStartPrice, int32_t nLength)
@@ -236,40 +237,41 @@ void clsChartLines::SaveLines()
 {
     for (int32_t i = 1; i <= TotLines(); ++i) {
         clsChartLine *line = Line(i);
-        if (line->bDirty || line->bAutoLine) {
-            SaveLine(i);
+        // A line the database refused keeps its flags: the next save stores it.
+        if ((line->bDirty || line->bAutoLine) && SaveLine(i)) {
             line->bDirty = false;
             line->bAutoLine = false;
         }
     }
 }
 
-void clsChartLines::SaveLine(int32_t position)
+bool clsChartLines::SaveLine(int32_t position)
 {
     if (m_lines.empty() || position < 1 || position > TotLines()) {
         CorvaneGen::ReportError(QStringLiteral("Subscript out of range error in clsChartLines.SaveLine. nLineNo = ")
                                 + QString::number(position) + QStringLiteral(". Count of collection is: ")
                                 + QString::number(TotLines()) + QStringLiteral(". mnSelectedLine is: ")
                                 + QString::number(mnSelectedLine));
-        return;
+        return true;
     }
     if (!m_rsLines || !m_rsLines->isOpen())
-        return;
+        return true;
     ErrorScope err(QStringLiteral("clsChartLines.SaveLine"));
     clsChartLine &line = *Line(position);
     const bool logging = AnnotationLog::enabled();
     const int32_t rowId = static_cast<int32_t>(CorvaneGen::SafeVal(line.nChartLineID));
     bool adding = false;
+    int32_t newId = 0;
     if (rowId != 0) {
-        if (!err.step(3, [&] { return m_rsLines->Seek({rowId}); }))
-            return;
+        if (!err.step(3, [&] { return m_rsLines->Seek({rowId}); }) || err.failed())
+            return false;
         if (m_rsLines->NoMatch()) {
             // The row was deleted elsewhere: touch no other row; the next change adds a row.
             line.nChartLineID = 0;
-            return;
+            return true;
         }
-        if (!err.step(3, [&] { return m_rsLines->Edit(); }))
-            return;
+        if (!err.step(3, [&] { return m_rsLines->Edit(); }) || err.failed())
+            return false;
         if (logging)
             AnnotationLog::write(QStringLiteral("Saving Chart Line - SaveLine - Edit: nChartLineID = ")
                                  + QString::number(rowId));
@@ -291,22 +293,23 @@ void clsChartLines::SaveLine(int32_t position)
                                  + AnnotationLog::text(rsRefused) + QStringLiteral(", nRSChartID = ")
                                  + QString::number(hardRSChartId));
         if (hardChartId == 0 || rsRefused)
-            return;
+            return true;
         FillKey(hardChartId, m_boxSetting, m_reversalBoxes, m_rsChartID, m_rsRatioMultiplier);
         const int32_t instanceId = m_chartInstance.GetChartInstanceID(true);
         if (logging)
             AnnotationLog::write(QStringLiteral("Saving Chart Line - SaveLine - GetChartInstanceID: nChartInstanceID = ")
                                  + keyLogText(instanceId));
         if (instanceId == 0)
-            return;   // an incomplete key stores nothing
-        if (!err.step(6, [&] { return m_rsLines->AddNew(); }))
-            return;
+            return !m_chartInstance.lastLookupFailed();   // an incomplete key stores nothing
+        if (!err.step(6, [&] { return m_rsLines->AddNew(); }) || err.failed())
+            return false;
         adding = true;
-        m_rsLines->setValue(S::nChartInstanceID, instanceId);
-        const int32_t newId = m_rsLines->value(S::nChartLineID).toInt();
-        if (line.lneControl)
-            line.lneControl->Tag = QString::number(newId);
-        line.nChartLineID = newId;
+        if (!err.step(6, [&] { return m_rsLines->setValue(S::nChartInstanceID, instanceId); }) || err.failed()) {
+            m_rsLines->CancelUpdate();
+            return false;
+        }
+        // The line takes the row's id once the row is stored.
+        newId = m_rsLines->value(S::nChartLineID).toInt();
     }
 
     double date = 0;
@@ -314,11 +317,9 @@ void clsChartLines::SaveLine(int32_t position)
     if (m_chartLookup)
         m_chartLookup->GetDate(line.nStartCol, date, offset);
     if (date == 0) {
+        // The new row never comes to be: the line's next change adds it.
         m_rsLines->CancelUpdate();
-        // The new row never came to be: the line's next change adds it again.
-        if (adding)
-            line.nChartLineID = 0;
-        return;
+        return true;
     }
     const QList<std::pair<QString, QVariant>> fields{
         {S::dteStart, date},
@@ -331,15 +332,22 @@ void clsChartLines::SaveLine(int32_t position)
         {S::nColour, line.Colour()},
         {S::nStyle, line.Style()},
     };
+    // Any error met, even one the user let pass, stores nothing: the row keeps what it had
+    // and the line its flags, to be stored whole by the next save.
     for (const auto &[column, value] : fields) {
-        if (!err.step(7, [&] { return m_rsLines->setValue(column, value); })) {
+        if (!err.step(7, [&] { return m_rsLines->setValue(column, value); }) || err.failed()) {
             m_rsLines->CancelUpdate();
-            return;
+            return false;
         }
     }
-    if (!err.step(7, [&] { return m_rsLines->Update(); })) {
+    if (!err.step(7, [&] { return m_rsLines->Update(); }) || err.failed()) {
         m_rsLines->CancelUpdate();
-        return;
+        return false;
+    }
+    if (adding) {
+        if (line.lneControl)
+            line.lneControl->Tag = QString::number(newId);
+        line.nChartLineID = newId;
     }
     if (logging)
         AnnotationLog::write(QStringLiteral("Saving Chart Line - SaveLine - Update: Details:")
@@ -349,6 +357,7 @@ void clsChartLines::SaveLine(int32_t position)
                                            AnnotationLog::text(line.Thickness()), QString::number(line.Colour()),
                                            QString::number(line.Style())}
                                    .join(QStringLiteral(", ")));
+    return true;
 }
 
 void clsChartLines::SaveLineSettings(clsChartLine &line)
@@ -620,7 +629,8 @@ void clsChartLines::EndResize()
     if (!Line(m_resizeLine))
         return;
     SelectLine(m_resizeLine);
-    SaveLine(m_resizeLine);
+    if (!SaveLine(m_resizeLine))
+        Line(m_resizeLine)->bDirty = true;
 }
 
 // A line without a row (never stored, or deleted elsewhere) still leaves the chart.

@@ -45,10 +45,12 @@ public:
     void LoadLines();
     // An automatic 45-degree line, neither drawn nor stored here.
     void AddLine(int32_t nStartCol, double sngStartPrice, int32_t nLength);
-    // Stores every changed or automatic line and clears both flags.
+    // Stores every changed or automatic line and clears both flags, except on a line the
+    // database refused.
     void SaveLines();
-    // Stores the line at the position; a position outside the lines is only logged.
-    void SaveLine(int32_t position);
+    // Stores the line at the position; a position outside the lines is only logged. False: a
+    // database error (reported) stored nothing of it.
+    bool SaveLine(int32_t position);
     // The line's columns and values from its element's ends (after a mouse edit).
     void SaveLineSettings(clsChartLine &line);
 

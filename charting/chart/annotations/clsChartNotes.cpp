@@ -230,9 +230,12 @@ bool clsChartNotes::SaveNote(double dteNote, int32_t nColOffset, double dblValue
         JetTable rs(*m_db);
         if (!err.step(4, [&] { return rs.Open(S::Table); }) || !err.step(4, [&] { return rs.AddNew(); }))
             return false;
+        // Any error met, even one the user let pass, stores nothing and keeps no note: the next
+        // save adds it whole.
         if (!err.step(4, [&] { return rs.setValue(S::nChartID, m_chartID); })
             || !err.step(4, [&] { return rs.setValue(S::nRSChartID, m_rsChartID); })
-            || !err.step(4, [&] { return note->Save(rs); }) || !err.step(4, [&] { return rs.Update(); })) {
+            || !err.step(4, [&] { return note->Save(rs); }) || err.failed()
+            || !err.step(4, [&] { return rs.Update(); }) || err.failed()) {
             rs.CancelUpdate();
             return false;
         }
@@ -255,10 +258,13 @@ bool clsChartNotes::SaveNote(double dteNote, int32_t nColOffset, double dblValue
             err.report(4, RtError::fromNumber(3021));   // the row was deleted elsewhere
             return false;
         }
+        // The note keeps the text its row keeps.
+        const QString stored = target->NoteText;
         target->NoteText = sNote;
         if (!err.step(4, [&] { return rs.Edit(); }) || !err.step(4, [&] { return target->Save(rs); })
-            || !err.step(4, [&] { return rs.Update(); })) {
+            || err.failed() || !err.step(4, [&] { return rs.Update(); }) || err.failed()) {
             rs.CancelUpdate();
+            target->NoteText = stored;
             return false;
         }
     }
@@ -297,7 +303,8 @@ void clsChartNotes::SaveNoteAppearance(int32_t nNoteIndex)
     note->PosPrice = static_cast<float>(m_view->GetBoxValue(y));
     note->Width = static_cast<int32_t>(box.width());
     note->Height = static_cast<int32_t>(box.height());
-    if (!err.step(7, [&] { return note->Save(rs); }) || !err.step(7, [&] { return rs.Update(); }))
+    if (!err.step(7, [&] { return note->Save(rs); }) || err.failed() || !err.step(7, [&] { return rs.Update(); })
+        || err.failed())
         rs.CancelUpdate();
 }
 

@@ -239,6 +239,48 @@ TEST_F(clsChartLinesTest, RefusedSavesStoreNothingAndClearTheFlags)
     EXPECT_TRUE(presenter.reports.empty());
 }
 
+TEST_F(clsChartLinesTest, ALineTheDatabaseRefusesIsToldAndStoredOnceByTheNextSave)
+{
+    for (const ErrorAction answer : {ErrorAction::Abort, ErrorAction::Ignore}) {
+        SCOPED_TRACE(int(answer));
+        ASSERT_FALSE(db.execute(u"DELETE FROM ChartLines").has_value());
+        presenter.reports.clear();
+        presenter.answer = answer;
+        auto lines = bound();
+        lines->AddLine(8, 10, 2);
+        lines->AddLine(12, 10, 2);
+        lines->SaveLines();
+        clsChartLine &stored = *lines->Line(1);
+        ASSERT_GT(stored.nChartLineID, 0);
+
+        // A new line and a change of a stored one, both refused.
+        ASSERT_FALSE(db.executeScript(QStringLiteral(
+            "CREATE TRIGGER RefuseAdd BEFORE INSERT ON ChartLines BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+            "CREATE TRIGGER RefuseChange BEFORE UPDATE ON ChartLines BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+                         .has_value());
+        lines->AddLine(16, 10, 2);
+        stored.setColour(0x0000FF);
+        lines->SaveLines();
+        EXPECT_EQ(presenter.reports.size(), 2u);
+        EXPECT_EQ(lineRows(), 2);
+        EXPECT_EQ(lines->Line(3)->nChartLineID, 0);
+        EXPECT_TRUE(lines->Line(3)->bAutoLine);
+        EXPECT_TRUE(stored.bDirty);
+        EXPECT_EQ(rowValue(QStringLiteral("SELECT nColour FROM ChartLines WHERE nChartLineID = ?"), {stored.nChartLineID}),
+                  QVariant(qlonglong(0)));
+
+        // The database takes them again: each is stored once, as it is now.
+        ASSERT_FALSE(db.executeScript(QStringLiteral("DROP TRIGGER RefuseAdd; DROP TRIGGER RefuseChange")).has_value());
+        lines->SaveLines();
+        lines->SaveLines();
+        EXPECT_EQ(presenter.reports.size(), 2u);
+        EXPECT_EQ(lineRows(), 3);
+        EXPECT_GT(lines->Line(3)->nChartLineID, 0);
+        EXPECT_EQ(rowValue(QStringLiteral("SELECT nColour FROM ChartLines WHERE nChartLineID = ?"), {stored.nChartLineID}),
+                  QVariant(qlonglong(0xFF)));
+    }
+}
+
 TEST_F(clsChartLinesTest, RelativeStrengthLinesAreStoredUnderTheMarketAveragesNewId)
 {
     host.hardRSChartId = 33;

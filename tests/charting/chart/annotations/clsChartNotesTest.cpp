@@ -102,6 +102,44 @@ TEST_F(clsChartNotesTest, NewNoteIsFoundAtOnceEditedThenDeletedByAnEmptyText)
     EXPECT_TRUE(presenter.reports.empty());
 }
 
+TEST_F(clsChartNotesTest, ANoteTheDatabaseRefusesIsToldAndStoredOnceByTheNextSave)
+{
+    const double date = lookup.dateOf(9);
+    for (const ErrorAction answer : {ErrorAction::Abort, ErrorAction::Ignore}) {
+        SCOPED_TRACE(int(answer));
+        ASSERT_FALSE(db.execute(u"DELETE FROM ChartNotes").has_value());
+        presenter.reports.clear();
+        presenter.answer = answer;
+        auto notes = bound();
+        notes->LoadNotes();
+        ASSERT_FALSE(db.execute(u"CREATE TRIGGER Refuse BEFORE INSERT ON ChartNotes "
+                                u"BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                         .has_value());
+        EXPECT_FALSE(notes->SaveNote(date, 0, 12.25, -1, QStringLiteral("first")));
+        EXPECT_EQ(presenter.reports.size(), 1u);
+        EXPECT_EQ(noteRows(), 0);
+        EXPECT_FALSE(notes->NoteExists(date, 0, 12.25));
+
+        ASSERT_FALSE(db.execute(u"DROP TRIGGER Refuse").has_value());
+        EXPECT_TRUE(notes->SaveNote(date, 0, 12.25, -1, QStringLiteral("first")));
+        EXPECT_EQ(noteRows(), 1);
+        EXPECT_EQ(notes->NoteCount(), 1);
+
+        // A changed text the database refuses leaves the note and its row as they were.
+        ASSERT_FALSE(db.execute(u"CREATE TRIGGER Refuse BEFORE UPDATE ON ChartNotes "
+                                u"BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                         .has_value());
+        EXPECT_FALSE(notes->SaveNote(date, 0, 12.25, -1, QStringLiteral("second")));
+        EXPECT_EQ(notes->GetNote(date, 0, 12.25, -1), QStringLiteral("first"));
+        EXPECT_EQ(rowValue(QStringLiteral("SELECT sNote FROM ChartNotes")), QVariant(QStringLiteral("first")));
+        ASSERT_FALSE(db.execute(u"DROP TRIGGER Refuse").has_value());
+        EXPECT_TRUE(notes->SaveNote(date, 0, 12.25, -1, QStringLiteral("second")));
+        EXPECT_EQ(noteRows(), 1);
+        EXPECT_EQ(rowValue(QStringLiteral("SELECT sNote FROM ChartNotes")), QVariant(QStringLiteral("second")));
+        EXPECT_EQ(presenter.reports.size(), 2u);
+    }
+}
+
 TEST_F(clsChartNotesTest, NumbersLeaveGapsUntilTheNextUnload)
 {
     for (int col : {8, 9, 10})
