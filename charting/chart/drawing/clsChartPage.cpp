@@ -27,6 +27,7 @@ void clsChartPage::Setup(bool bForPrinter, const ChartSurfaces &surfaces, DrawSu
                          float fVolumePos, bool bUsePrintSettings)
 {
     m_usePrintSettings = bUsePrintSettings;
+    m_windowReported = false;
     m_forPrinter = bForPrinter && printerSurface != nullptr;
     m_surfaces = surfaces;
     m_chart = surfaces.chart;
@@ -87,8 +88,10 @@ bool clsChartPage::SetupWindowDimensions(double s)
     const double w = screen.width();
     const double h = screen.height();
     const double v = screen.scaleHeight();
+    m_windowReported = false;
     if (w == 0 || h == 0 || s == 0) {
         reportDivisionByZero("clsChartPage.SetupWindowDimensions");
+        m_windowReported = true;
         return false;
     }
     m_windowLeft = rnd(viewport.scrollLeft / w * m_screenWidth);
@@ -112,7 +115,8 @@ bool clsChartPage::SetupWindowDimensions(double s)
 bool clsChartPage::windowReady(const char *location) const
 {
     if (m_windowWidth == 0 || m_windowHeight == 0) {
-        reportDivisionByZero(location);
+        if (!std::exchange(m_windowReported, true))
+            reportDivisionByZero(location);
         return false;
     }
     return true;

@@ -102,6 +102,8 @@ private:
     int32_t m_windowTop = 0;
     int32_t m_windowWidth = 0;
     int32_t m_windowHeight = 0;
+    // A window of zero is reported once per set-up, not for every primitive dropped for it.
+    mutable bool m_windowReported = false;
     int32_t m_pageWidth = 0;
     int32_t m_pageHeight = 0;
     int32_t m_yAxisWidth = 0;

@@ -1,6 +1,7 @@
 #include "ChartDrawingFixture.h"
 
 #include "charting/chart/drawing/clsChartPage.h"
+#include "charting/core/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,48 @@ TEST(clsChartPageTest, PrinterPageTouchesOnlyThePrinterSurface)
     ASSERT_EQ(p.items().size(), 1u);
     EXPECT_EQ(p.items().front().y1, 30);
     EXPECT_EQ(p.items().front().brushStyle, DrawSurface::BrushHollow);
+}
+
+TEST(clsChartPageTest, AWindowOfZeroIsReportedOnceNotForEveryPrimitive)
+{
+    struct CountingPresenter : ErrorPresenter
+    {
+        QStringList reports;
+        ErrorAction askUser(int number, const QString &, int, const QString &location) override
+        {
+            reports << QString::number(number) + u' ' + location;
+            return ErrorAction::Ignore;
+        }
+        void showOutOfMemory(const QString &, const QString &) override {}
+        void exitApplication() override {}
+    } presenter;
+    Errors::setPresenter(&presenter);
+    // A viewport with no room left inside its margins leaves the window at zero.
+    IdentityPage p;
+    p.s.viewport.width = 300;
+    p.s.viewport.height = 300;
+    p.page.SetSquareSize(1);
+    ASSERT_EQ(p.page.windowWidth(), 0);
+    for (int i = 0; i < 3; ++i) {
+        p.page.DrawLine(0, 100 * i, 5000, 100 * i, 0, 1, 0);
+        p.page.PrintText(100, 100 * i, QStringLiteral("text"), 10, 0);
+    }
+    EXPECT_TRUE(p.items().empty());
+    EXPECT_EQ(presenter.reports, QStringList{QStringLiteral("11 clsChartPage.DrawLine")});
+
+    // The next printing with a window draws again; a new zero window is told again.
+    p.s.viewport.width = 10060;
+    p.s.viewport.height = 8060;
+    p.page.SetSquareSize(1);
+    p.page.DrawLine(0, 100, 5000, 100, 0, 1, 0);
+    EXPECT_EQ(p.items().size(), 1u);
+    p.page.Setup(true, p.s.all(), &p.s.printer, 0.2f, false);
+    p.s.viewport.width = 300;
+    p.page.SetSquareSize(1);
+    p.page.DrawLine(0, 100, 5000, 100, 0, 1, 0);
+    p.page.DrawLine(0, 200, 5000, 200, 0, 1, 0);
+    EXPECT_EQ(presenter.reports.size(), 2);
+    Errors::setPresenter(nullptr);
 }
 
 TEST(clsChartPageTest, QuadrantsAreCountedAroundTheBandsTopLeft)
