@@ -437,7 +437,11 @@ StatusRow ReportRowValues(const PatternRecogCriteria &criteria, clsChart &priceC
 
     MatchChart(rsChart, criteria, criteria.oRSPatterns, loadDate, true);
     values.percent = priceChart.IsBullishP();
-    values.lastClose = priceChart.GetLastClose();
+    // A chart without prices since the load date still has a last price: its last before it.
+    if (priceChart.GetLastDate() == 0)
+        priceChart.LoadChartForAnalysis(0, 0, true, false, true);
+    if (priceChart.GetLastDate() != 0)
+        values.lastClose = priceChart.GetLastClose();
     values.rsState = rsChart.State();
     if (const auto &rsFound = rsChart.PatternMatches(); rsFound) {
         for (auto it = rsFound->crbegin(); it != rsFound->crend(); ++it)

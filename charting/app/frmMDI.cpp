@@ -23,6 +23,7 @@
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/core/ui/GridHelpers.h"
 #include "charting/core/ui/HelpViewer.h"
+#include "charting/core/ui/ScreenPlacement.h"
 #include "charting/core/ui/frmDontShowAgainDialog.h"
 #include "charting/core/ui/WidgetMousePointer.h"
 #include "charting/core/ui/WindowedErrorPresenter.h"
@@ -221,6 +222,10 @@ frmMDI::frmMDI(QWidget *parent)
     setObjectName(QStringLiteral("frmMDI"));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    // A window opened or activated beside the maximised chart window keeps its own size and
+    // frame: the area would otherwise maximise it too, and a fixed-size form drew as a block
+    // in a large empty window while the chart window fell back to a small frame.
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { ActiveFormChange(); });
 
@@ -345,21 +350,17 @@ bool frmMDI::Load(const QString &appPath, const QString &commandLine)
 
 void frmMDI::placeMainWindow()
 {
+    // Most of the screen, maximised, unless a placement is stored; bounds stored as 0 (as a first
+    // run that ended maximised once stored them) keep these rather than the small design size.
+    ScreenPlacement::maximise(this);
     const QString key = QString::fromUtf16(General::kFormSizeKey);
-    const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    if (General::ReadIni(QStringLiteral("MDI"), key).isEmpty()) {
-        // Nothing stored: most of the screen, then maximised where the window system allows.
-        const int marginX = screenArea.width() / 20;
-        const int marginY = screenArea.height() / 20;
-        setGeometry(screenArea.adjusted(marginX, marginY, -marginX, -marginY));
-        setWindowState(Qt::WindowMaximized);
+    if (General::ReadIni(QStringLiteral("MDI"), key).isEmpty())
         return;
-    }
-    resize(9825 / kTwipsPerPixel, 7740 / kTwipsPerPixel);
-    move(60 / kTwipsPerPixel, 60 / kTwipsPerPixel);
     General::ReadFormDefaults(this, QStringLiteral("MDI"), key);
     // A placement stored on a larger or another screen is brought onto this one.
+    const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     const Qt::WindowStates state = windowState();
+    setWindowState(Qt::WindowNoState);
     QRect placed = geometry();
     placed.setSize(placed.size().boundedTo(screenArea.size()).expandedTo(minimumSizeHint()));
     placed.moveLeft(std::clamp(placed.left(), screenArea.left(), std::max(screenArea.left(), screenArea.right() - placed.width() + 1)));
@@ -898,10 +899,18 @@ void frmMDI::addChild(QWidget *child)
     }
     // The window's own stored placement chose its size and whether it is maximised; a child
     // opens normal or maximised (the chart window always maximised), never below its minimum.
-    const bool maximised = child->windowState().testFlag(Qt::WindowMaximized) || qobject_cast<frmViewCharts *>(child);
-    const QSize size = child->size().expandedTo(child->minimumSizeHint()).expandedTo(child->sizeHint());
+    // A form of fixed size gets a frame of exactly its size, never maximised and without a
+    // maximise box: a larger frame would show it as a block in an empty band.
+    const bool fixedSize = child->minimumSize() == child->maximumSize();
+    const bool maximised = (child->windowState().testFlag(Qt::WindowMaximized) && !fixedSize)
+                           || qobject_cast<frmViewCharts *>(child);
+    const QSize size = fixedSize ? child->maximumSize()
+                                 : child->size().expandedTo(child->minimumSizeHint()).expandedTo(child->sizeHint());
     child->setWindowState(Qt::WindowNoState);
     QMdiSubWindow *sub = m_mdi->addSubWindow(child);
+    if (fixedSize)
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // A window that closed itself takes its frame along (queued: dropped when the frame went
     // first and took the window with it).
     connect(child, &QObject::destroyed, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
@@ -909,12 +918,14 @@ void frmMDI::addChild(QWidget *child)
         if (!m_exited)
             FormUnload();
     });
-    sub->resize(sub->size().expandedTo(size + (sub->size() - sub->contentsRect().size())));
+    const QSize frame = sub->size() - sub->contentsRect().size();
+    sub->resize(fixedSize ? size + frame : sub->size().expandedTo(size + frame));
     if (maximised)
         sub->setWindowState(Qt::WindowMaximized);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     child->setAttribute(Qt::WA_DeleteOnClose);
     child->show();
+    sub->show();
     m_mdi->setActiveSubWindow(sub);
 }
 

@@ -333,7 +333,7 @@ RtStatus ImportLineStore::nextBarId(int64_t &id)
 }
 
 void ImportLineStore::queueBar(int32_t chartId, double dayNumber, float open, float high,
-                               float low, float close, float volume)
+                               float low, float close, double volume)
 {
     m_bars.push_back(Bar{chartId, dayNumber, open, high, low, close, volume, 0});
 }

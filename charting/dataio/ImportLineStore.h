@@ -50,7 +50,8 @@ public:
         bool isIndex;            // for a new chart
         bool hasPrices;
         double dayNumber;
-        float open, high, low, close, volume;
+        float open, high, low, close;
+        double volume;
     };
     enum class Outcome : uint8_t { Bar, NoBar, Failed };
     // What became of the lines of one handing: a bar stored, the line accepted without one
@@ -78,7 +79,7 @@ public:
     RtStatus renameChart(int32_t id, const QString &name);
     // A price of 0 leaves a stored price alone; the volume is always written.
     void queueBar(int32_t chartId, double dayNumber, float open, float high, float low,
-                  float close, float volume);
+                  float close, double volume);
     // Writes the queued bars on the calling thread and empties the queue.
     void flushBars(const BarFailure &failed);
 
@@ -116,7 +117,8 @@ private:
     {
         int32_t chartId;
         double dayNumber;
-        float open, high, low, close, volume;
+        float open, high, low, close;
+        double volume;
         int64_t id;
     };
     // Statements of 1, 2, 4 ... 64 rows, and one of a whole commit's.

@@ -138,6 +138,8 @@ void ImportRun::SetupProcessFiles(const QString &scratchFolder)
         letEventsRun();
     }
     m_host.setMainStatus(1);
+    // The files are ready: the status line would otherwise go on saying they are unpacked.
+    m_host.setMainStatusText(QString());
 }
 
 void ImportRun::AddZipFiles(const QString &archive, int position, const QString &scratchFolder)

@@ -17,7 +17,7 @@ struct ParsedLine
     float high = 0;
     float low = 0;
     float close = 0;
-    float volume = 0;
+    double volume = 0;       // shares: whole values beyond a float's 24 bits stay exact
     QString error;
     QString warning;
     int errorId = 0;

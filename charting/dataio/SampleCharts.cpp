@@ -59,12 +59,13 @@ bool addSampleCharts(const QString &databasePath, const QString &sampleFolder, Q
                 continue;
             const QDate date = QDate::fromString(QString::fromLatin1(fields.value(0)), Qt::ISODate);
             bool ok = fields.size() == 6 && date.isValid();
-            float values[5] = {};
-            for (int i = 0; ok && i < 5; ++i)
-                values[i] = fields[i + 1].toFloat(&ok);
+            float prices[4] = {};
+            for (int i = 0; ok && i < 4; ++i)
+                prices[i] = fields[i + 1].toFloat(&ok);
+            const double volume = ok ? fields[5].toDouble(&ok) : 0;
             if (!ok)
                 return fail(error, QStringLiteral("%1 line %2 is not a daily bar").arg(file.fileName()).arg(line));
-            store.queueBar(chartId, OleDate::fromDate(date), values[0], values[1], values[2], values[3], values[4]);
+            store.queueBar(chartId, OleDate::fromDate(date), prices[0], prices[1], prices[2], prices[3], volume);
         }
         RtStatus barFailure;
         store.flushBars([&](qsizetype, const RtError &e) {

@@ -839,7 +839,7 @@ void clsFileFormat::parseText(QStringView text, ParsedLine &line)
             if (readNumber(field, number)) {
                 const double volume = number * m_volumeUnits;
                 if (std::fabs(volume) <= FloatMax)
-                    line.volume = static_cast<float>(volume);
+                    line.volume = volume;
                 else
                     setParseMessage(line, true, FormatMessages::ColumnOverflow,
                                     {m_columns[i], FieldText::RemoveChr(u',', field)});

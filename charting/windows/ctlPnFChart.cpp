@@ -1011,7 +1011,7 @@ void ctlPnFChart::ShowInfo(const QString &text, frmInfo *popup)
         if (popup->widthTwips() + left > screenWidth)
             left = m_selection.nScreenX - 90 - popup->widthTwips();
     }
-    if (m_hasMouseOverFocus) {
+    if (m_hasMouseOverFocus && !m_noteEditorOpen) {
         popup->moveTwips(left, top);
         popup->show();
     }
@@ -1069,6 +1069,10 @@ void ctlPnFChart::LoadNotesForm(const QString &text)
     if (!editor)
         return;
     m_noteEditorOpen = true;
+    // The box details stay on top of every window: left up, they would cover the editor.
+    for (frmInfo *popup : {mfrmBoxInfo, mfrmNoteInfo})
+        if (popup)
+            popup->hide();
     const QSize size = editor->Load();
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->size() : QSize(1024, 768);

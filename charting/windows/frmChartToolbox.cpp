@@ -11,6 +11,7 @@
 #include "charting/core/DatePeriods.h"
 #include "charting/core/General.h"
 #include "charting/core/HelpTopics.h"
+#include "charting/core/ui/FormHelpers.h"
 #include "charting/core/Language.h"
 #include "charting/core/StatusDisplay.h"
 #include "charting/database/Charts.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -520,10 +522,16 @@ void frmChartToolbox::LoadFormSettings()
     const double h = height() * kTwips;
     double top = CorvaneGen::SafeVal(setting(kFormSection, kTop));
     double left = CorvaneGen::SafeVal(setting(kFormSection, kLeft));
+    // By default at the bottom right of the window area: near the top it covered the chart
+    // window's buttons, its chart counter and the message of the first relative-strength pane.
+    QRect area(screen.topLeft(), screen.size());
+    if (const QWidget *main = General::mainWindow())
+        if (const auto *mdi = main->findChild<QMdiArea *>())
+            area = QRect(mdi->viewport()->mapToGlobal(QPoint(0, 0)), mdi->viewport()->size());
     if (top == 0)
-        top = 600;
+        top = (area.bottom() + 1 - screen.top()) * kTwips - h - 300;
     if (left == 0)
-        left = screenW - w - 300;
+        left = (area.right() + 1 - screen.left()) * kTwips - w - 300;
     if (top + h / 2 > screenH)
         top = screenH - h;
     if (left + w / 2 > screenW)
@@ -1047,7 +1055,9 @@ void frmChartToolbox::LoadMovingAverageList()
 
 void frmChartToolbox::MovingAverageChanged()
 {
-    m_charts->RedrawRequired(QString(), true);
+    // Drawn at once like any other change of the chart shown: a refresh held for the user would
+    // take the trend lines and comments off the chart until then.
+    m_charts->RedrawRequired(QString(), false);
 }
 
 void frmChartToolbox::cmdMAAdd_Click()

@@ -109,6 +109,8 @@ frmDataValidator::frmDataValidator(QWidget *parent) : QWidget(parent)
     m_close = new QPushButton(Language::GetString(191, QStringLiteral("Close")), this);
     layout->addWidget(m_run, row, 2);
     layout->addWidget(m_close, row, 3);
+    // Room to spare goes below the buttons, not into a band around the wrapped prompt.
+    layout->setRowStretch(row + 1, 1);
 
     connect(m_run, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
     connect(m_close, &QPushButton::clicked, this, [this] { close(); });

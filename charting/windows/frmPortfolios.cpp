@@ -808,16 +808,20 @@ void frmPortfolios::resizeEvent(QResizeEvent *event)
     m_cmdSetup->setGeometry(buttonLeft, twips(990), twips(1095), twips(360));
     m_grid->setGeometry(twips(150), twips(150), iw - twips(150) - twips(1095) - twips(360),
                         ih - twips(150) - twips(90));
-    const int lw = (iw - twips(120) - twips(1320) - twips(270)) / 2;
+    // The four move buttons share one width, wide enough for the longest caption.
+    int bw = twips(1320);
+    for (const QPushButton *button : {m_cmdAdd, m_cmdRemove, m_cmdAddAll, m_cmdRemoveAll})
+        bw = std::max(bw, button->sizeHint().width());
+    const int lw = (iw - twips(120) - bw - twips(270)) / 2;
     const int listHeight = ih - twips(1065) - twips(90);
     m_available->setGeometry(twips(120), twips(1065), lw, listHeight);
-    m_selected->setGeometry(twips(120) + lw + twips(1320) + twips(180), twips(1050), lw, listHeight);
+    m_selected->setGeometry(twips(120) + lw + bw + twips(180), twips(1050), lw, listHeight);
     const int addLeft = twips(120) + lw + twips(90);
-    m_cmdAdd->setGeometry(addLeft, twips(1440), twips(1320), twips(495));
-    m_cmdRemove->setGeometry(addLeft, twips(1935), twips(1320), twips(495));
+    m_cmdAdd->setGeometry(addLeft, twips(1440), bw, twips(495));
+    m_cmdRemove->setGeometry(addLeft, twips(1935), bw, twips(495));
     const int removeAllTop = twips(1065) + listHeight - twips(495) - twips(120);
-    m_cmdRemoveAll->setGeometry(addLeft, removeAllTop, twips(1320), twips(495));
-    m_cmdAddAll->setGeometry(addLeft, removeAllTop - twips(495), twips(1320), twips(495));
+    m_cmdRemoveAll->setGeometry(addLeft, removeAllTop, bw, twips(495));
+    m_cmdAddAll->setGeometry(addLeft, removeAllTop - twips(495), bw, twips(495));
 }
 
 bool frmPortfolios::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,7 @@
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
+#include "charting/core/ui/ScreenPlacement.h"
 #include "charting/core/ui/GridHelpers.h"
 #include "charting/windows/ShellHooks.h"
 #include "platform/grid/SpreadGrid.h"
@@ -171,7 +172,7 @@ frmPrintPreview::frmPrintPreview()
 
     // Load steps.
     setWindowTitle(Language::GetString(316, QStringLiteral("Print Preview")));
-    setWindowState(Qt::WindowMaximized);
+    ScreenPlacement::maximise(this);
     m_chart->move(0, m_toolbar->height());
     m_data->move(0, m_toolbar->height());
     setMode(s_mode);

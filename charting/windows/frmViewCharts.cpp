@@ -64,6 +64,7 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPixmap>
 #include <QPdfWriter>
 #include <QPrinter>
 
@@ -167,8 +168,11 @@ SearchableCombo *makeCombo(QWidget *parent, bool allowBlank)
     auto *combo = new SearchableCombo(parent);
     combo->setSorted(true);
     combo->setLimitToList(true);
-    // Widths of the design (twips): portfolio 2700, name 3300 at least, code 2300.
-    combo->setFixedWidth(allowBlank ? 200 : 180);
+    // Widths of the design (twips): portfolio 2700, name 3300 at least, code 2300. On a narrow
+    // screen they give way, so the buttons and the chart counter beside them stay clear.
+    combo->setMinimumWidth(allowBlank ? 110 : 90);
+    combo->setMaximumWidth(allowBlank ? 200 : 180);
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return combo;
 }
 
@@ -209,7 +213,8 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
     lblCode = new QLabel(Language::GetString(75, QStringLiteral("Co&de:")), m_picTop);
     top->addWidget(lblCode);
     m_scboCode = makeCombo(m_picTop, true);
-    m_scboCode->setFixedWidth(153);
+    m_scboCode->setMinimumWidth(75);
+    m_scboCode->setMaximumWidth(153);
     lblCode->setBuddy(m_scboCode);
     top->addWidget(m_scboCode);
     toolRefresh = new QToolBar(m_picTop);
@@ -1075,7 +1080,11 @@ void frmViewCharts::MenuViewRefresh()
 void frmViewCharts::setRefreshImage(int32_t image)
 {
     m_btnRefresh->setData(image == 1 ? QStringLiteral("Refresh1") : QStringLiteral("Refresh2"));
-    m_btnRefresh->setIcon(image == 1 ? style()->standardIcon(QStyle::SP_BrowserReload) : QIcon());
+    // The dark phase shows an empty image of the same size, so the button keeps its size and
+    // a click meant for it does not miss.
+    QPixmap blank(64, 64);
+    blank.fill(Qt::transparent);
+    m_btnRefresh->setIcon(image == 1 ? style()->standardIcon(QStyle::SP_BrowserReload) : QIcon(blank));
 }
 
 // One blink step of the Refresh button.

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QStyle>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QValidator>
@@ -410,10 +411,18 @@ void SpreadGrid::setColumnWidthChars(int32_t col, double width)
 
 double SpreadGrid::maxTextColWidth(int32_t col) const
 {
+    // A cell draws its text inside margins, and a heading as its header lays it out: measured
+    // without them, the widest entry of a column sized to it shows as "...".
     const QFontMetricsF metrics(font());
+    const double cellMargins = 2.0 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
     double widest = 0;
-    for (int32_t row = 0; row <= rowCount(); ++row)
-        widest = std::max(widest, metrics.horizontalAdvance(text(col, row)));
+    if (col >= 1 && col <= columnCount() && !text(col, 0).isEmpty())
+        widest = horizontalHeader()->sectionSizeHint(col - 1);
+    for (int32_t row = 1; row <= rowCount(); ++row) {
+        const QString shown = text(col, row);
+        if (!shown.isEmpty())
+            widest = std::max(widest, metrics.horizontalAdvance(shown) + cellMargins);
+    }
     return widest / metrics.averageCharWidth();
 }
 

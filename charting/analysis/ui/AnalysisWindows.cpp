@@ -10,6 +10,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
+
 AnalysisWindows::AnalysisWindows(std::function<void(int32_t)> refreshForms)
     : m_refreshForms(std::move(refreshForms))
 {
@@ -94,8 +97,6 @@ void AnalysisWindows::fillReport(frmReport *window, const ReportGrid &grid)
         sheet->horizontalHeader()->setFixedHeight(grid.headingHeight * 4 / 3);
     for (int32_t col = 1; col <= grid.maxCols(); ++col) {
         sheet->setText(col, 0, grid.text(col, 0));
-        if (grid.colWidth(col) > 0)
-            sheet->setColumnWidthChars(col, grid.colWidth(col));
         sheet->setColumnHidden(col - 1, grid.colHidden(col));
     }
     for (int32_t row = 1; row <= grid.maxRows(); ++row) {
@@ -117,4 +118,8 @@ void AnalysisWindows::fillReport(frmReport *window, const ReportGrid &grid)
             }
         }
     }
+    // A width in characters leaves no room for a cell's margins: a column is at least as wide
+    // as its heading and entries ask, so neither a short code nor a long heading is cut to "...".
+    for (int32_t col = 1; col <= grid.maxCols(); ++col)
+        sheet->setColumnWidthChars(col, std::max<double>(grid.colWidth(col), std::ceil(sheet->maxTextColWidth(col))));
 }

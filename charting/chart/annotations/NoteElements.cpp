@@ -4,6 +4,7 @@
 #include "charting/chart/annotations/clsChartNote.h"
 #include "charting/database/clsCVNOptions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -87,7 +88,12 @@ bool NoteElements::DrawNote(clsChartNote &note, int32_t index)
     }
     const double x2 = X(col2);
     const double y2 = Y(price) + rowShift * sqH;
-    box.rect = QRectF(x2 + sqW / 2.0, y2 + sqW / 2.0, width, height);
+    double left = x2 + sqW / 2.0;
+    // A note of the last columns would run off the chart's right edge and be cut on the screen
+    // and in exports: unplaced, it comes back left until it ends half a square inside the edge.
+    if (note.PosDate == 0 && left + width > SurfaceWidth() - sqW / 2.0)
+        left = std::max(0.0, SurfaceWidth() - sqW / 2.0 - width);
+    box.rect = QRectF(left, y2 + sqW / 2.0, width, height);
     m_textBoxes[index] = box;
     m_connectors[index] = Connector{double(X(col + 1)), double(y), box.rect.left(), box.rect.top(), attach};
     return true;

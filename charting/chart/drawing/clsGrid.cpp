@@ -362,6 +362,8 @@ void clsGrid::DrawYAxis(int32_t priceDecimalPlaces, bool useChartcraftDisplay)
             const double offset = std::max(0.0, (squareOnAxis - labelHeight) / 2);
             labelY = rnd(y - labelHeight - offset);
         }
+        // The top row's label would stand half above the axis and be cut: it stays inside.
+        labelY = std::max(labelY, 0);
         const float value = static_cast<float>(m_values[static_cast<size_t>(n - 1)]);
         m_page->PrintYAxisText(x, labelY, formatLabel(value, GetFormat(value, priceDecimalPlaces)),
                                static_cast<float>(textHeight));

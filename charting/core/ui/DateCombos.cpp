@@ -7,6 +7,8 @@
 #include "platform/searchable/SearchableCombo.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -30,6 +32,42 @@ Data::ComboChoice choiceOf(const QComboBox *combo)
     return choice;
 }
 
+// The "__/__/__" a date box shows is a placeholder: the first key typed over it replaces it
+// rather than going in front of it, and a click into it selects it whole.
+class PlaceholderReplacer : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *edit = qobject_cast<QLineEdit *>(watched);
+        if (!edit || edit->text() != QString::fromUtf16(Data::kTypedEntryText))
+            return false;
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint()
+                                && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (typing || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+                edit->selectAll();
+        } else if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease) {
+            edit->selectAll();
+        }
+        return false;
+    }
+};
+
+void replacePlaceholderWhenTyping(QComboBox *combo)
+{
+    QLineEdit *edit = combo->lineEdit();
+    const char *const installed = "placeholderReplacer";
+    if (!edit || edit->property(installed).toBool())
+        return;
+    edit->setProperty(installed, true);
+    edit->installEventFilter(new PlaceholderReplacer(edit));
+}
+
 } // namespace
 
 namespace Data {
@@ -43,8 +81,10 @@ void LoadDateCombo(QComboBox *combo, bool addLastBullishP)
         combo->addItem(Language::GetString(entry.textId, QString::fromUtf16(entry.english)),
                        entry.itemValue);
     }
-    if (combo->isEditable())
+    if (combo->isEditable()) {
         combo->setEditText(QString::fromUtf16(kTypedEntryText));
+        replacePlaceholderWhenTyping(combo);
+    }
     refresh(combo);
 }
 

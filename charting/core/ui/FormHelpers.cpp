@@ -178,13 +178,18 @@ void ReadFormDefaults(QWidget *window, const QString &section, const QString &ke
 
 void WriteFormDefaults(const QWidget *window, const QString &section, const QString &key)
 {
-    const QRect g = window->geometry();
+    const int state = window->isMaximized() ? 2 : window->isMinimized() ? 1 : 0;
+    // A maximised or minimised top-level window still knows its normal bounds; they are stored
+    // in place of what was stored before (nothing on a first run), so that a restore, or a start
+    // where the window system does not maximise, gets the user's size back.
+    const bool boundsKnown = state != 0 && window->isWindow() && window->normalGeometry().isValid();
+    const QRect g = boundsKnown ? window->normalGeometry() : window->geometry();
     const auto twips = [](int pixels) {
         return int16_t(std::clamp(pixels * kTwipsPerPixel, -32768, 32767));
     };
     const FormPlacement normal{twips(g.height()), twips(g.width()), twips(g.y()), twips(g.x()), 0};
-    const int state = window->isMaximized() ? 2 : window->isMinimized() ? 1 : 0;
-    WriteIni(section, key, formSizeValue(normal, state, state ? ReadIni(section, key) : QString()));
+    const QString stored = boundsKnown ? formSizeValue(normal, 0, QString()) : state ? ReadIni(section, key) : QString();
+    WriteIni(section, key, formSizeValue(normal, state, stored));
 }
 
 QList<QWidget *> loadedForms()

@@ -6,6 +6,7 @@
 #include "charting/core/Language.h"
 #include "charting/core/Utilities.h"
 #include "charting/core/ui/DateCombos.h"
+#include "charting/core/ui/FolderList.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/database/Charts.h"
 #include "charting/database/ui/SearchableComboPicker.h"
@@ -39,7 +40,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("ExportData");
-const QString kParent = QStringLiteral("..");
 constexpr int kTwipsPerPixel = 15;
 constexpr int kMethodOneFile = 1;
 
@@ -291,17 +291,7 @@ void frmExport::setFolder(const QString &folder)
 
 void frmExport::readFolders()
 {
-    m_dirList->clear();
-    const QDir dir(m_folder);
-    if (!dir.isRoot()) {
-        auto *up = new QListWidgetItem(kParent, m_dirList);
-        up->setData(Qt::UserRole, QFileInfo(m_folder).path());
-    }
-    for (const QFileInfo &sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-        auto *item = new QListWidgetItem(sub.fileName(), m_dirList);
-        item->setData(Qt::UserRole, sub.absoluteFilePath());
-    }
-    m_dirList->setToolTip(m_folder);
+    FolderList::fill(m_dirList, m_folder);
 }
 
 void frmExport::drvListChange()

@@ -160,6 +160,11 @@ frmImport::frmImport(ctlDataImport &control, QString programFolder, Callbacks ca
     connect(m_cmdPrint, &QPushButton::clicked, this, [this] { cmdPrintClick(); });
 
     InitialiseControls();
+    // A caption wider than the design (another font or language) widens its button; Print
+    // moves along so the two stay apart.
+    m_cmdFiles->resize(std::max(m_cmdFiles->width(), m_cmdFiles->sizeHint().width()), m_cmdFiles->height());
+    m_cmdPrint->setGeometry(std::max(m_cmdPrint->x(), m_cmdFiles->geometry().right() + 1 + px(60)), m_cmdPrint->y(),
+                            std::max(m_cmdPrint->width(), m_cmdPrint->sizeHint().width()), m_cmdPrint->height());
     InitialiseGrid();
     if (QWidget *main = General::mainWindow(); main && main != this)
         General::CenterForm(this, main);

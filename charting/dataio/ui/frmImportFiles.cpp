@@ -3,6 +3,7 @@
 #include "charting/core/Errors.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
+#include "charting/core/ui/FolderList.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/dataio/ImportSelection.h"
 #include "charting/dataio/clsFileFormat.h"
@@ -36,7 +37,6 @@ const QString kKeyFileFormat = QStringLiteral("FileFormat");
 const QString kKeyFileFormatId = QStringLiteral("FileFormatID");
 const QString kFormSection = QStringLiteral("ImportFiles");
 const QString kFormKey = QStringLiteral("FormSize");
-const QString kParent = QStringLiteral("..");
 
 int px(double twips)
 {
@@ -292,18 +292,7 @@ void frmImportFiles::drvListChange()
 
 void frmImportFiles::readFolders()
 {
-    m_dirList->clear();
-    const QDir dir(m_folder);
-    if (!dir.isRoot()) {
-        auto *up = new QListWidgetItem(kParent, m_dirList);
-        up->setData(Qt::UserRole, QFileInfo(m_folder).path());
-    }
-    const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &sub : folders) {
-        auto *item = new QListWidgetItem(sub.fileName(), m_dirList);
-        item->setData(Qt::UserRole, sub.absoluteFilePath());
-    }
-    m_dirList->setToolTip(m_folder);
+    FolderList::fill(m_dirList, m_folder);
 }
 
 void frmImportFiles::readFiles()

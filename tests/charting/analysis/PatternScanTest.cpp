@@ -422,6 +422,29 @@ TEST_F(AnalysisRunTest, ChartStatusReport)
     EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u',').toStdString();
 }
 
+TEST_F(AnalysisRunTest, ChartStatusReportGivesTheLastPriceOfAChartWithoutRecentPrices)
+{
+    // Loaded from nine months before today, the charts of 2004 read no bar; their last price is
+    // still the last close they have, and a chart without any price says it has none.
+    const int32_t old = data.addChart(QStringLiteral("OLD"), AnalysisDatabase::zigzag({10, 20, 16}), start());
+    const int32_t none = data.addChart(QStringLiteral("NON"), {}, start());
+    PatternRecogCriteria criteria;
+    criteria.bReport = true;
+    criteria.nSearchPortfolioID = data.addPortfolio(QStringLiteral("Search"), {old, none});
+    criteria.nReversalChoice = -2;
+    criteria.nMarketAverageID = -1;
+    criteria.oPatterns = patterns({DoubleTop});
+    criteria.nReportSort = SortByChart;
+    criteria.nReportInclude = IncludeAll;
+    Process(criteria, data.facade(), &windows);
+    ASSERT_TRUE(windows.report);
+    ASSERT_EQ(windows.report->maxRows(), 2);
+    EXPECT_EQ(windows.report->text(1, 1), QStringLiteral("NON"));
+    EXPECT_EQ(windows.report->text(7, 1), CorvaneGen::FormatValue(QVariant(), false, false));   // "N/A"
+    EXPECT_EQ(windows.report->text(1, 2), QStringLiteral("OLD"));
+    EXPECT_EQ(windows.report->text(7, 2), CorvaneGen::FormatValue(QVariant(16.0), false, false));
+}
+
 TEST_F(AnalysisRunTest, CancelledChartStatusReportKeepsItsRowsUnsorted)
 {
     const int32_t bbb = data.addChart(QStringLiteral("BBB"), topThenBottom(), start());

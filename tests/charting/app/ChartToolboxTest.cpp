@@ -45,6 +45,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // Closes rising and falling by one between the turning values given.
@@ -539,7 +541,11 @@ TEST_F(ChartToolboxTest, MovingAveragesAreAddedEditedAndDeletedThroughTheDialog)
     ASSERT_EQ(list->count(), 2);
     EXPECT_TRUE(list->item(1)->text().startsWith(QStringLiteral("30")));
     EXPECT_EQ(charts->MovingAverages()->Items().size(), 2u);
-    settle();
+    // The averages are drawn at once: no refresh is left waiting for the user.
+    EXPECT_TRUE(settle());
+    EXPECT_FALSE(charts->refreshPending());
+    EXPECT_FALSE(charts->tmrRefresh()->isActive());
+    EXPECT_TRUE(charts->toolButton(QStringLiteral("TrendLine"))->isEnabled());
     // Cancelled: nothing added, a redraw all the same.
     answer(nullptr);
     toolbox->cmdMAAdd()->click();
@@ -649,11 +655,12 @@ TEST_F(ChartToolboxTest, PlacementAndPageComeBackInsideTheScreen)
         int x, y, expectedPage;
     };
     const int w = 5850 / 15, h = 3300 / 15;
+    constexpr int byDefault = std::numeric_limits<int>::min();
     const Case cases[] = {
-        {"nothing stored", "", "", "", (screen.width() * 15 - w * 15 - 300) / 15, 600 / 15, 0},
+        {"nothing stored", "", "", "", byDefault, byDefault, 0},
         {"off the bottom right", "999999", "999999", "5", screen.width() - w, screen.height() - h, 5},
         {"off the top left stays", "-300", "-150", "9", -10, -20, 0},
-        {"no numbers", "abc", "x", "-1", (screen.width() * 15 - w * 15 - 300) / 15, 40, 0},
+        {"no numbers", "abc", "x", "-1", byDefault, byDefault, 0},
     };
     open();
     for (const Case &c : cases) {
@@ -663,8 +670,19 @@ TEST_F(ChartToolboxTest, PlacementAndPageComeBackInsideTheScreen)
         writeSetting("frmChartToolbox", "Left", QString::fromLatin1(c.left));
         writeSetting("ChartOptions", "CurToolboxTab", QString::fromLatin1(c.page));
         openCharts();
-        EXPECT_EQ(toolbox->pos(), QPoint(screen.left() + c.x, screen.top() + c.y));
         EXPECT_EQ(toolbox->currentPage(), c.expectedPage);
+        if (c.x != byDefault) {
+            EXPECT_EQ(toolbox->pos(), QPoint(screen.left() + c.x, screen.top() + c.y));
+            continue;
+        }
+        // By default at the bottom right of the window area, clear of the chart window's bar
+        // with its buttons and chart counter.
+        const QWidget *viewport = window->mdiArea()->viewport();
+        const QRect area(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+        const QRect bar(charts->mapToGlobal(QPoint(0, 0)), QSize(charts->width(), 30));
+        const QRect placed(toolbox->pos(), QSize(w, h));
+        EXPECT_TRUE(area.contains(placed)) << placed.x() << ',' << placed.y() << " in " << area.width() << 'x' << area.height();
+        EXPECT_FALSE(placed.intersects(bar));
     }
     EXPECT_EQ(toolbox->txtRatioMultiplier(0)->text(), QStringLiteral("1000"));
 }

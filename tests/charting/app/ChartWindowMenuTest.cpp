@@ -12,6 +12,7 @@
 #include "charting/windows/ColourDialog.h"
 #include "charting/windows/frmChartOptions.h"
 #include "charting/windows/frmChartToolbox.h"
+#include "charting/windows/frmInfo.h"
 #include "charting/windows/frmNotes.h"
 #include "charting/windows/frmPrintPreview.h"
 #include "platform/printing/ProgramPrinter.h"
@@ -514,10 +515,13 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     for (int32_t off : {72, 73, 74, 75})
         EXPECT_FALSE(item(off)->isEnabled()) << off;
 
+    // The box details would stand where the editor opens: none shows while it is open.
     choose(71);
     auto *editor = charts->findChild<frmNotes *>();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible());
+    for (const frmInfo *popup : control->findChildren<frmInfo *>())
+        EXPECT_FALSE(popup->isVisible());
     editor->txtNote()->setPlainText(QStringLiteral("Breakout above resistance"));
     editor->close();
     QCoreApplication::processEvents();

@@ -220,7 +220,24 @@ TEST_F(ShellStartTest, PlacementFillsTheScreenAndKeepsWindowsUsable)
     EXPECT_GE(sub->widget()->width(), sub->widget()->minimumSizeHint().width());
     EXPECT_GE(sub->widget()->height(), sub->widget()->minimumSizeHint().height());
     window.MenuClicked(25);   // the chart window opens maximised
-    EXPECT_TRUE(window.mdiArea()->currentSubWindow()->isMaximized());
+    QMdiSubWindow *charts = window.mdiArea()->currentSubWindow();
+    EXPECT_TRUE(charts->isMaximized());
+
+    // Forms opened beside it stand framed at their designed size, the chart window staying
+    // maximised behind them: Export (fixed size), Calculate Bullish %, Pattern Recognizer.
+    for (int32_t item : {3, 53, 51}) {
+        SCOPED_TRACE(item);
+        window.MenuClicked(item);
+        QMdiSubWindow *form = window.mdiArea()->currentSubWindow();
+        ASSERT_NE(form, charts);
+        EXPECT_FALSE(form->isMaximized());
+        EXPECT_TRUE(charts->isMaximized());
+        const QWidget *inside = form->widget();
+        EXPECT_TRUE(form->contentsRect().contains(inside->geometry()));
+        if (inside->minimumSize() == inside->maximumSize()) {
+            EXPECT_EQ(form->contentsRect().size(), inside->size());
+        }
+    }
 }
 
 // F1 opens the topic of the window the user is in; Help > Contents the contents page.
@@ -335,6 +352,16 @@ TEST_F(ShellStartTest, SampleChartsComeWithANewDatabase)
                                           "(SELECT nChartID FROM Charts WHERE sCode = ?)"),
                            {bars.value(1), QStringLiteral("AAPL")}).has_value());
     EXPECT_FLOAT_EQ(last.value(0).toFloat(), lines.last().split(',').at(4).toFloat());
+    // Volumes exactly as the file gives them, beyond a float's precision too.
+    JetDynaset volumes(db);
+    ASSERT_FALSE(volumes.Open(QStringLiteral("SELECT sngVolume FROM DataDaily WHERE nChartID = "
+                                             "(SELECT nChartID FROM Charts WHERE sCode = ?) ORDER BY dteData"),
+                              {QStringLiteral("AAPL")}).has_value());
+    for (const QByteArray &line : lines.mid(1)) {
+        ASSERT_FALSE(volumes.Eof());
+        ASSERT_EQ(volumes.value(0).toDouble(), line.trimmed().split(',').at(5).toDouble()) << line.toStdString();
+        volumes.MoveNext();
+    }
     window.ExitApplication();
 
     // The clean-up's samples-only deletion takes exactly these.

@@ -44,6 +44,9 @@
 #include <QUuid>
 #include <QToolButton>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -276,9 +279,16 @@ TEST_F(frmMDITest, CloseBoxStoresThePlacementAndShutsDown)
     ASSERT_TRUE(window.FirstActivation());
     window.show();
     EXPECT_TRUE(General::ReadIni(QStringLiteral("MDI"), QStringLiteral("FormSize")).isEmpty());
+    ASSERT_TRUE(window.isMaximized());   // a first run
     window.close();
     EXPECT_EQ(ends, QList<int>{0});
-    EXPECT_FALSE(General::ReadIni(QStringLiteral("MDI"), QStringLiteral("FormSize")).isEmpty());
+    // Maximised, and its normal bounds with it: a restore gets most of the screen back.
+    const QStringList stored = General::ReadIni(QStringLiteral("MDI"), QStringLiteral("FormSize")).split(u',');
+    ASSERT_EQ(stored.size(), 5);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(stored[0].toInt(), screen.height() * 15 * 8 / 10);
+    EXPECT_GE(stored[1].toInt(), screen.width() * 15 * 8 / 10);
+    EXPECT_EQ(stored[4], QStringLiteral("2"));
     EXPECT_EQ(window.database(), nullptr);
 }
 

@@ -31,7 +31,9 @@ public:
     QList<AutoBullishPRequest> requests;
     BullishPOutcome outcome = BullishPOutcome::Completed;
     bool stoppedAtEnd = false;
+    QString mainStatusText;
 
+    void setMainStatusText(const QString &text) override { mainStatusText = text; }
     void LogClear() override { log.clear(); }
     void LogStatus(const QString &t) override { log.append(QStringLiteral("S: ") + t); }
     void LogError(const QString &t) override { log.append(QStringLiteral("E: ") + t); }
@@ -116,6 +118,8 @@ TEST_F(ImportRunTest, ImportsFilesAndArchivesAndReportsTheTotals)
     EXPECT_FALSE(QFileInfo::exists(m_program + QStringLiteral("TempZip")));
     EXPECT_FALSE(m_host.stoppedAtEnd);
     EXPECT_TRUE(m_host.requests.isEmpty());
+    // The main window's status line does not go on saying the files are being unpacked.
+    EXPECT_EQ(m_host.mainStatusText, QString());
 }
 
 TEST_F(ImportRunTest, OnlyFailedArchivesImportNothingAndSendNoRefresh)

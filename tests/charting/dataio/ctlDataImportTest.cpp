@@ -246,6 +246,18 @@ TEST_F(ctlDataImportTest, ZeroPricesLeaveStoredValuesAndVolumeIsAlwaysWritten)
     EXPECT_EQ(m_records, 0);
 }
 
+TEST_F(ctlDataImportTest, VolumesAreStoredExactlyBeyondAFloatsPrecision)
+{
+    // The built-in format counts volumes in hundreds: 290,954,000 and 3,865,960,000 shares,
+    // which a 32-bit float would turn into 290,953,984 and 3,865,959,936.
+    ASSERT_TRUE(importText("BIG,,05/03/2024,10,12,9,10,2909540\r\nBIG,,06/03/2024,10,12,9,10,38659600\r\n"));
+    const auto first = bar(QStringLiteral("BIG"), QDate(2024, 3, 5));
+    const auto second = bar(QStringLiteral("BIG"), QDate(2024, 3, 6));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->volume.toDouble(), 290954000.0);
+    EXPECT_EQ(second->volume.toDouble(), 3865960000.0);
+}
+
 TEST_F(ctlDataImportTest, CodesAndNamesOfLines)
 {
     ASSERT_TRUE(importText(",FifteenCharName,05/03/2024,1,1,1,1,1\r\n"

@@ -12,6 +12,10 @@
 #include <QListView>
 #include <QTabWidget>
 
+#include <QHeaderView>
+
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -92,6 +96,27 @@ TEST_F(PortfolioWindowTest, GridListsPortfoliosSortedWithTheirBullishChoices)
     QStringList sorted = names;
     sorted.sort(Qt::CaseInsensitive);
     EXPECT_EQ(names, sorted);
+}
+
+TEST_F(PortfolioWindowTest, ButtonsAndColumnsShowTheirWholeTexts)
+{
+    // The move buttons fit their captions, at the design size and at the smallest.
+    for (const QSize size : {QSize(640, 420), QSize(460, 345)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    }
+    // Every column of the grid is as wide as its heading and its entries ask.
+    SpreadGrid *grid = window->grid();
+    const QAbstractItemView &view = *grid;
+    for (int col = 0; col < grid->columnCount(); ++col) {
+        if (grid->isColumnHidden(col))
+            continue;
+        SCOPED_TRACE(grid->text(col + 1, 0).toStdString());
+        EXPECT_GE(grid->columnWidth(col), view.sizeHintForColumn(col));
+        EXPECT_GE(grid->columnWidth(col), grid->horizontalHeader()->sectionSizeHint(col));
+    }
 }
 
 TEST_F(PortfolioWindowTest, InsertedRowIsSavedAndDuplicateNameRefused)

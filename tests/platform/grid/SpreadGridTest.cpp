@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -35,6 +38,28 @@ TEST(SpreadGridTest, CellsHeadersAndLocks)
     EXPECT_TRUE(grid.isLocked(1, 1));
     grid.setText(4, 1, s(u"outside"));   // past the last column: dropped
     EXPECT_EQ(grid.MaxCols(), 3);
+}
+
+TEST(SpreadGridTest, ColumnsSizedToTheirWidestTextShowItWhole)
+{
+    // Short codes and long headings alike: a column as wide as its widest text measures shows
+    // every cell and its heading without "...".
+    SpreadGrid grid;
+    grid.setMaxCols(2);
+    grid.setMaxRows(2);
+    grid.setText(1, 0, s(u"Code"));
+    grid.setText(1, 1, s(u"AAA"));
+    grid.setText(1, 2, s(u"BHP"));
+    grid.setText(2, 0, s(u"Last Pattern Price"));
+    grid.setText(2, 1, s(u"$1.2500"));
+    grid.show();
+    for (int32_t col = 1; col <= 2; ++col) {
+        SCOPED_TRACE(col);
+        grid.setColumnWidthChars(col, std::ceil(grid.maxTextColWidth(col)));
+        const QAbstractItemView &view = grid;
+        EXPECT_GE(grid.columnWidth(col - 1), view.sizeHintForColumn(col - 1));
+        EXPECT_GE(grid.columnWidth(col - 1), grid.horizontalHeader()->sectionSizeHint(col - 1));
+    }
 }
 
 TEST(SpreadGridTest, SelectionBlocksUseMinusOneForWholeRowsAndColumns)

@@ -5,6 +5,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,33 @@ TEST(AnalysisWindowsTest, ReportGridIsShownInANewReportWindow)
     EXPECT_TRUE(sheet->item(1, 0)->font().bold());
     EXPECT_EQ(sheet->item(0, 1)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
     report->close();
+}
+
+TEST(AnalysisWindowsTest, ReportColumnsShowShortCodesAndLongHeadingsWhole)
+{
+    // The chart status report: three-letter codes, long headings, no widths of its own.
+    auto grid = std::make_shared<ReportGrid>();
+    grid->setMaxCols(3);
+    grid->setMaxRows(2);
+    grid->setText(1, 0, QStringLiteral("Code"));
+    grid->setText(2, 0, QStringLiteral("Last Pattern Price"));
+    grid->setText(3, 0, QStringLiteral("RS Last Column Contains"));
+    grid->setText(1, 1, QStringLiteral("BHP"));
+    grid->setText(1, 2, QStringLiteral("WOW"));
+    grid->setText(2, 1, QStringLiteral("$12.5000"));
+    grid->setText(3, 1, QStringLiteral("X"));
+
+    AnalysisWindows windows;
+    windows.showReport(grid);
+    ASSERT_EQ(windows.reports().size(), 1);
+    SpreadGrid *sheet = windows.reports().first()->ssReport();
+    const QAbstractItemView &view = *sheet;
+    for (int col = 0; col < 3; ++col) {
+        SCOPED_TRACE(col);
+        EXPECT_GE(sheet->columnWidth(col), view.sizeHintForColumn(col));
+        EXPECT_GE(sheet->columnWidth(col), sheet->horizontalHeader()->sectionSizeHint(col));
+    }
+    windows.reports().first()->close();
 }
 
 TEST(AnalysisWindowsTest, ProgressGoesToTheProgramsStatusWindow)

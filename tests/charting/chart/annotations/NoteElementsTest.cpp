@@ -104,6 +104,18 @@ TEST_F(NoteElementsTest, UnplacedNoteSitsThreeColumnsRightAndTwoRowsUp)
     EXPECT_TRUE(line.Visible);
 }
 
+TEST_F(NoteElementsTest, UnplacedNoteNearTheRightEdgeStaysOnTheChart)
+{
+    // Column 95 of 100: three columns right, the 2000-twip box would end at 16625 of 15000.
+    lookup.columns = 95;
+    clsChartNote n = note(95, 0, 10.3f);
+    ASSERT_TRUE(view.DrawNote(n, 2));
+    const NoteElements::TextBox &box = view.TextBoxes().at(2);
+    EXPECT_EQ(box.rect, QRectF(15000 - 75 - 2000, 1275, 2000, 260));
+    const NoteElements::Connector &line = view.Connectors().at(2);
+    EXPECT_EQ(QPointF(line.X2, line.Y2), box.rect.topLeft());
+}
+
 TEST_F(NoteElementsTest, PlacedNoteKeepsItsStoredSquareAndSize)
 {
     clsChartNote n = note(8, 0, 10);

@@ -194,6 +194,20 @@ TEST(FormHelpersTest, PlacementValuesRoundTrip)
     General::WriteIni(s(u"MDI"), s(u"FormSize"), s(u"0,0,1500,0,0"));
     General::ReadFormDefaults(&window, s(u"MDI"), s(u"FormSize"));
     EXPECT_EQ(window.geometry(), QRect(50, 100, 300, 200));
+
+    // Closed maximised, the window keeps its normal bounds, also when nothing was stored yet.
+    General::WriteIni(s(u"MDI"), s(u"FormSize"), QString());
+    QWidget big;
+    big.setGeometry(40, 50, 400, 300);
+    big.showMaximized();
+    ASSERT_TRUE(big.isMaximized());
+    General::WriteFormDefaults(&big, s(u"MDI"), s(u"FormSize"));
+    EXPECT_EQ(General::ReadIni(s(u"MDI"), s(u"FormSize")), s(u"4500,6000,750,600,2"));
+    QWidget restored;
+    General::ReadFormDefaults(&restored, s(u"MDI"), s(u"FormSize"));
+    EXPECT_TRUE(restored.windowState().testFlag(Qt::WindowMaximized));
+    restored.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(restored.geometry(), QRect(40, 50, 400, 300));
 }
 
 TEST(FormHelpersTest, BusyFormsAndUnloading)
@@ -276,6 +290,20 @@ TEST(DateCombosTest, FillDetermineAndValidate)
         static_cast<QMessageBox *>(w)->accept();
     });
     EXPECT_FALSE(Data::ValidateDates(&from, &to, Data::DetermineDate(&from), Data::DetermineDate(&to)));
+
+    // Typing into the untouched box replaces the placeholder, as the user expects.
+    for (int key : {0, int(Qt::Key_Backspace)}) {
+        SCOPED_TRACE(key);
+        QComboBox typed;
+        typed.setEditable(true);
+        Data::LoadDateCombo(&typed, false);
+        typed.lineEdit()->setCursorPosition(0);
+        if (key)
+            QTest::keyClick(typed.lineEdit(), Qt::Key(key));
+        QTest::keyClicks(typed.lineEdit(), s(u"01/01/2007"));
+        EXPECT_EQ(typed.currentText(), s(u"01/01/2007"));
+        EXPECT_EQ(Data::DetermineDate(&typed), s(u"01-Jan-2007"));
+    }
 
     QComboBox formats;
     formats.setEditable(true);

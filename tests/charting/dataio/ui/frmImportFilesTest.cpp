@@ -124,6 +124,30 @@ TEST_F(frmImportFilesTest, AddAndRemoveMirrorTheSelection)
     EXPECT_EQ(m_window->selectedList()->count(), 0);
 }
 
+TEST_F(frmImportFilesTest, FolderListShowsTheFolderListedAndItsWayUp)
+{
+    // The open folders from the root down, the one listed current, then its sub-folders.
+    QDir().mkpath(m_data + QStringLiteral("/sub"));
+    m_window->Form_Activate();
+    QListWidget *folders = m_window->folderList();
+    ASSERT_NE(folders->currentItem(), nullptr);
+    EXPECT_EQ(folders->currentItem()->data(Qt::UserRole).toString(), QDir::cleanPath(m_data));
+    EXPECT_EQ(folders->currentItem()->text().trimmed(), QStringLiteral("data"));
+    EXPECT_EQ(folders->item(0)->text(), QStringLiteral("/"));
+    const int current = folders->currentRow();
+    ASSERT_EQ(folders->count(), current + 2);
+    EXPECT_EQ(folders->item(current + 1)->text().trimmed(), QStringLiteral("sub"));
+    EXPECT_GT(folders->item(current + 1)->text().indexOf(u's'), folders->currentItem()->text().indexOf(u'd'));
+
+    // Enter on an open folder above goes up to it; on a sub-folder, down into it.
+    folders->setFocus();
+    folders->setCurrentRow(current - 1);
+    QTest::keyClick(folders, Qt::Key_Return);
+    EXPECT_EQ(m_window->folder(), QDir::cleanPath(m_env.path()));
+    EXPECT_EQ(folders->currentItem()->data(Qt::UserRole).toString(), QDir::cleanPath(m_env.path()));
+    EXPECT_FALSE(entries(m_window->fileList()).contains(QStringLiteral("a.CVD")));
+}
+
 TEST_F(frmImportFilesTest, BeginChecksFilesThenFormatAndPassesTheChosenId)
 {
     SettingsStore::corvane().setValue(QStringLiteral("Import"), QStringLiteral("FileFormatID"), QStringLiteral("7"));

@@ -263,6 +263,22 @@ TEST_F(frmImportTest, AFailedFinalCommitKeepsTheCleanFiles)
     EXPECT_TRUE(QFileInfo::exists(clean));
 }
 
+TEST_F(frmImportTest, ButtonsShowTheirWholeCaptionsApart)
+{
+    QList<QPushButton *> row;
+    for (QPushButton *button : m_window->findChildren<QPushButton *>()) {
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        row.append(button);
+    }
+    for (const QPushButton *a : row) {
+        for (const QPushButton *b : row) {
+            if (a != b && a->isVisibleTo(m_window.get()) && b->isVisibleTo(m_window.get())) {
+                EXPECT_FALSE(a->geometry().intersects(b->geometry())) << a->text().toStdString() << " / " << b->text().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(frmImportTest, ProgressStatusRefreshAndClosing)
 {
     const struct { float fraction; int expected; } cases[] = {{1.5f, 1000}, {-0.2f, 0}, {0.25f, 250}};
