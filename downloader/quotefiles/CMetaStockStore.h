@@ -25,6 +25,7 @@ public:
                         float openInterest);
     int32_t StoreArrays(const MetaStockColumns &columns);
     int32_t SortRecords();
+    // Sorts the security when it was left out of order and closes it; 0, or the sort's failure.
     int32_t FinishSecurity();
     // Records stored between these two reach the data file in one write.
     void BeginAppends() { m_writer.BeginAppends(); }
