@@ -89,10 +89,12 @@ CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles 
     }
     fill(m_errorList, true);
     fill(m_warningList, false);
-    // Symbols and list names are shown whole; the descriptions get what is left.
+    // Symbols and list names are shown whole, the descriptions as far as the screen allows.
     for (QTreeWidget *list : {m_errorList, m_warningList}) {
         list->resizeColumnToContents(0);
         list->setColumnWidth(0, std::max(list->columnWidth(0), 140));
+        list->resizeColumnToContents(1);
+        list->setColumnWidth(1, std::clamp(list->columnWidth(1), 285, 640));
     }
     const int errors = m_errorList->topLevelItemCount();
     const int warnings = m_warningList->topLevelItemCount();
