@@ -1,5 +1,8 @@
 #include "downloader/quotefiles/MetaStockMaintenance.h"
 
+#include "downloader/base/CShellFileTask.h"
+#include "downloader/quotefiles/TextHelpers.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -37,10 +40,18 @@ bool FolderExists(const QString &path)
     return info.exists() && info.isDir() && !info.isSymLink() && info.isWritable() && !info.isHidden();
 }
 
-bool DeleteFolderFiles(const QString &folder)
+bool DeleteFolderFiles(const QString &folderText)
 {
-    QDir dir(folder);
-    if (!dir.exists())
+    const QString folder = TextHelpers::StripTrailingBackslash(folderText);
+    if (!CShellFileTask::MayRemove(folder))
+        return false;
+    const QFileInfo info(folder);
+    if (!info.exists() && !info.isSymLink())
         return true;
-    return dir.removeRecursively();
+    CShellFileTask task;
+    task.AddSource(info.isSymLink() ? folder : folder + QStringLiteral("/*.*"));
+    task.SetOperation(CShellFileTask::Delete, true, false, false, true, false, false, false);
+    if (!task.Execute())
+        return false;
+    return info.isSymLink() || QDir().rmdir(folder);
 }

@@ -10,5 +10,6 @@
 // is marked deleted (close -1).
 bool SortColumns(MetaStockColumns &columns, bool removeDuplicates, bool byDateOnly);
 bool FolderExists(const QString &path);
-// Deletes the files of a folder tree and removes the folder.
+// Deletes the files of a folder tree and removes the folder; false, touching nothing, for a
+// folder that may not be removed (CShellFileTask::MayRemove). A linked folder loses its link only.
 bool DeleteFolderFiles(const QString &folder);
