@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const char *const Lists[][2] = {
@@ -81,6 +83,30 @@ void SymbolListUpdate::addLine(const QString &line, bool replaceLast) const
         m_addLine(line, replaceLast);
 }
 
+bool SymbolListUpdate::IsSymbolList(const QStringList &lines)
+{
+    constexpr qsizetype HeaderLines = 11;
+    if (lines.size() < HeaderLines)
+        return false;
+    bool number = false;
+    const int count = lines.at(1).trimmed().toInt(&number);
+    if (!number || count <= 0 || lines.size() < HeaderLines + 3 * qsizetype(count))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (lines.at(HeaderLines + 3 * i + 2).trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+SymbolListUpdate::Outcome SymbolListUpdate::refuse(const QString &inspecting, const QString &tempPath)
+{
+    if (!tempPath.isEmpty())
+        QFile::remove(tempPath);
+    addLine(inspecting + QStringLiteral(" ") + QString::fromUtf16(InvalidListText), true);
+    return Outcome::Invalid;
+}
+
 SymbolListUpdate::Outcome SymbolListUpdate::UpdateList(const StandardList &list)
 {
     const QString inspecting = QStringLiteral("Inspecting ") + list.name + QStringLiteral("...");
@@ -94,6 +120,10 @@ SymbolListUpdate::Outcome SymbolListUpdate::UpdateList(const StandardList &list)
         addLine(inspecting + QStringLiteral(" Failed to connect to the Internet!"), true);
         return Outcome::ConnectFailed;
     }
+    // A captive portal's page, a proxy notice or a cut transfer is no list: nothing is touched.
+    const QStringList lines = HttpGet::Lines(*body);
+    if (!IsSymbolList(lines))
+        return refuse(inspecting, QString());
     QDir().mkpath(QFileInfo(tempPath).path());
     {
         QFile temp(tempPath);
@@ -101,11 +131,20 @@ SymbolListUpdate::Outcome SymbolListUpdate::UpdateList(const StandardList &list)
             addLine(inspecting + QStringLiteral(" Failed to create temporary symbol list file!"), true);
             return Outcome::FileFailed;
         }
-        for (const QString &line : HttpGet::Lines(*body))
+        for (const QString &line : lines)
             temp.write(AnsiText::encode(line) + '\n');
+        if (!temp.flush() || temp.error() != QFileDevice::NoError) {
+            temp.close();
+            QFile::remove(tempPath);
+            addLine(inspecting + QStringLiteral(" Failed to create temporary symbol list file!"), true);
+            return Outcome::FileFailed;
+        }
     }
     if (!QFileInfo::exists(listPath)) {
-        QFile::rename(tempPath, listPath);
+        if (!QFile::rename(tempPath, listPath)) {
+            addLine(inspecting + QStringLiteral(" Failed to create temporary symbol list file!"), true);
+            return Outcome::FileFailed;
+        }
         addLine(QStringLiteral("Downloading list ") + list.name + QStringLiteral("... New list created - OK!"), true);
         return Outcome::Created;
     }
@@ -118,12 +157,17 @@ SymbolListUpdate::Outcome SymbolListUpdate::UpdateList(const StandardList &list)
         QFile::remove(tempPath);
         return Outcome::Unchanged;
     }
+    // An index does not lose all its members at once: such an answer is not the list.
+    const bool anyKept = std::any_of(existing.m_arrDownloadSymbols.cbegin(), existing.m_arrDownloadSymbols.cend(),
+                                     [&downloaded](const QString &symbol) { return downloaded.m_arrDownloadSymbols.contains(symbol); });
+    if (existing.GetCount() > 0 && !anyKept)
+        return refuse(inspecting, tempPath);
     QString text = list.name + QStringLiteral("\r\n\r\n");
     for (const QString &change : std::as_const(changes)) {
         addLine(change, false);
         text += change + QStringLiteral("\r\n");
     }
-    if (m_bConfirmChanges && m_confirm && !m_confirm(text))
+    if (m_bConfirmChanges && (!m_confirm || !m_confirm(text)))
         return Outcome::Declined;
 
     for (const QString &change : std::as_const(changes)) {
@@ -144,8 +188,6 @@ SymbolListUpdate::Outcome SymbolListUpdate::UpdateList(const StandardList &list)
         }
         writer.CloseDirectory();
     }
-    QFile::remove(listPath);
-    QFile::rename(tempPath, listPath);
     // The user's folders and settings of the old list stay; the entries are the new ones.
     downloaded.m_strVersion = existing.m_strVersion;
     downloaded.m_strMetaStockFolder = existing.m_strMetaStockFolder;
@@ -153,6 +195,11 @@ SymbolListUpdate::Outcome SymbolListUpdate::UpdateList(const StandardList &list)
     downloaded.m_strServer = existing.m_strServer;
     downloaded.m_bMetaStockSubDirs = existing.m_bMetaStockSubDirs;
     downloaded.m_bAsciiSubDirs = existing.m_bAsciiSubDirs;
-    downloaded.Write(listPath);
+    // Written in one step over the old file, which stays whole when the write fails.
+    if (!downloaded.Write(listPath)) {
+        addLine(inspecting + QStringLiteral(" Failed to create temporary symbol list file!"), true);
+        return Outcome::FileFailed;
+    }
+    QFile::remove(tempPath);
     return Outcome::Changed;
 }

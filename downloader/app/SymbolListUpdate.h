@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -17,7 +18,8 @@ public:
         QString name;
         QString country;
     };
-    enum class Outcome { Created, Unchanged, Changed, Declined, ConnectFailed, FileFailed };
+    enum class Outcome { Created, Unchanged, Changed, Declined, ConnectFailed, FileFailed, Invalid };
+    static constexpr char16_t InvalidListText[] = u"Invalid symbol list, list kept!";
 
     // The 127 standard lists in their fixed order; the position is the stored check state's name.
     static const QList<StandardList> &StandardLists();
@@ -30,12 +32,16 @@ public:
 
     // A line for the inspection window; replaceLast swaps the last line.
     std::function<void(const QString &line, bool replaceLast)> m_addLine;
-    // Asked with the changes when they are to be confirmed; false declines them.
+    // Asked with the changes when they are to be confirmed; false (or none set) declines them.
     std::function<bool(const QString &changes)> m_confirm;
 
     Outcome UpdateList(const StandardList &list);
+    // Whether a server's answer is a symbol list: the eleven header lines, a count above 0 and
+    // that many entries of three lines, each with a download symbol.
+    static bool IsSymbolList(const QStringList &lines);
     QString ListPath(const StandardList &list) const;
 
 private:
     void addLine(const QString &line, bool replaceLast) const;
+    Outcome refuse(const QString &inspecting, const QString &tempPath);
 };

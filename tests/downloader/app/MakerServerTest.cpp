@@ -125,7 +125,9 @@ protected:
     }
     static QByteArray listFile(const QByteArray &entries)
     {
-        return "Tickhaul V7.1\r\n2\r\nServerFolder\r\nYahoo USA\r\n0\r\n0\r\nReserved\r\nReserved\r\n\r\n0\r\nReserved\r\n" + entries;
+        const QByteArray count = QByteArray::number(entries.count("\r\n") / 3);
+        return "Tickhaul V7.1\r\n" + count + "\r\nServerFolder\r\nYahoo USA\r\n0\r\n0\r\nReserved\r\nReserved\r\n\r\n0\r\nReserved\r\n"
+            + entries;
     }
 
     TestEnvironment env;
@@ -191,7 +193,7 @@ TEST_F(SymbolListUpdateTest, ChangesReplaceEntriesKeepFoldersAndDeleteLeavers)
 TEST_F(SymbolListUpdateTest, DeclinedAndUnreachable)
 {
     writeList(update.ListPath(dow), path(env, u"ms"_qs), {{u"IBM"_qs, u"IBM"_qs}});
-    answer = listFile("Apple\r\nAAPL\r\nAAPL\r\n");
+    answer = listFile("IBM\r\nIBM\r\nIBM\r\nApple\r\nAAPL\r\nAAPL\r\n");
     update.m_bConfirmChanges = true;
     update.m_confirm = [](const QString &) { return false; };
     EXPECT_EQ(update.UpdateList(dow), SymbolListUpdate::Outcome::Declined);
@@ -203,6 +205,61 @@ TEST_F(SymbolListUpdateTest, DeclinedAndUnreachable)
     update.m_strServer = LoopbackServer::ClosedPortBase();
     EXPECT_EQ(update.UpdateList(dow), SymbolListUpdate::Outcome::ConnectFailed);
     EXPECT_EQ(lines, QStringList{u"Inspecting Dow Jones 30 Industrials... Failed to connect to the Internet!"_qs});
+}
+
+// A captive portal, a proxy notice or a broken transfer answers 200 with something that is no
+// symbol list: the list, its MetaStock data and the folder stay exactly as they were.
+TEST_F(SymbolListUpdateTest, AnswersThatAreNoListChangeNothing)
+{
+    const QString folder = path(env, u"ms"_qs);
+    {
+        CMetaStockWriter writer;
+        ASSERT_GE(writer.CreateDirectory(folder, false), 0);
+        ASSERT_GE(writer.CreateSecurity(u"IBM"_qs, u"Intl Business Machines"_qs, 1), 0);
+        ASSERT_GE(writer.AppendRecord(20240102, 0, 187.15f, 188.44f, 183.89f, 185.64f, 4048492, 0), 0);
+        ASSERT_GE(writer.CreateSecurity(u"AAPL"_qs, u"Apple"_qs, 1), 0);
+        writer.CloseDirectory();
+    }
+    writeList(update.ListPath(dow), folder, {{u"Apple"_qs, u"AAPL"_qs}, {u"Intl Business Machines"_qs, u"IBM"_qs}});
+    QFile listFileOnDisk(update.ListPath(dow));
+    ASSERT_TRUE(listFileOnDisk.open(QIODevice::ReadOnly));
+    const QByteArray before = listFileOnDisk.readAll();
+    listFileOnDisk.close();
+
+    const QByteArray header = "Tickhaul V7.1\r\n3\r\nServerFolder\r\nYahoo USA\r\n0\r\n0\r\nReserved\r\nReserved\r\n\r\n0\r\nReserved\r\n";
+    struct Case { const char *name; QByteArray body; };
+    const Case cases[] = {
+        {"an HTML page", "<!DOCTYPE html>\r\n<html><head><title>Sign in to the network</title></head>\r\n<body>Accept the terms"
+                         "</body></html>\r\n"},
+        {"an empty answer", ""},
+        {"fewer lines than the header", "Tickhaul V7.1\r\n2\r\nServerFolder\r\n"},
+        {"entries cut short", header + "Apple\r\nAAPL\r\nAAPL\r\nIntl Business Machines\r\nIBM\r\n"},
+        {"a count of 0", listFile("")},
+        {"a count that is no number", QByteArray(header).replace("\r\n3\r\n", "\r\nabc\r\n") + "Apple\r\nAAPL\r\nAAPL\r\n"},
+        {"an entry without download symbol", listFile("Apple\r\nAAPL\r\n\r\n")},
+        {"every security gone", listFile("Oracle\r\nORCL\r\nORCL\r\nCisco\r\nCSCO\r\nCSCO\r\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answer = c.body;
+        lines.clear();
+        EXPECT_EQ(update.UpdateList(dow), SymbolListUpdate::Outcome::Invalid);
+        EXPECT_EQ(lines, QStringList{u"Inspecting Dow Jones 30 Industrials... Invalid symbol list, list kept!"_qs});
+        ASSERT_TRUE(listFileOnDisk.open(QIODevice::ReadOnly));
+        EXPECT_EQ(listFileOnDisk.readAll(), before);
+        listFileOnDisk.close();
+        EXPECT_FALSE(QFile::exists(path(env, u"lists/USA/Dow Jones 30 Industrials.tk_"_qs)));
+        CMetaStockReader reader;
+        ASSERT_GE(reader.OpenDirectory(folder), 0);
+        EXPECT_TRUE(reader.HasSymbol(u"IBM"_qs));
+        EXPECT_TRUE(reader.HasSymbol(u"AAPL"_qs));
+    }
+
+    // A page where a list that is not on disk yet would be created makes no list either.
+    QFile::remove(update.ListPath(dow));
+    answer = cases[0].body;
+    EXPECT_EQ(update.UpdateList(dow), SymbolListUpdate::Outcome::Invalid);
+    EXPECT_FALSE(QFile::exists(update.ListPath(dow)));
 }
 
 } // namespace
