@@ -50,13 +50,16 @@ struct CTreeItemData
         selectedImage = SelectedSecurityImage;
         kind = Security;
     }
-    // The symbol of a security node "Name (SYMBOL)": after the first "(", less the last character.
-    QString GetSymbol() const
+    // The symbol of a security node "Name (SYMBOL)": the text in the last brackets, as names may
+    // hold brackets of their own ("Berkshire (Class B) (BRK-B)"); a node without brackets (an
+    // opened MetaStock folder's) is the symbol alone.
+    static QString SymbolOfText(const QString &nodeText)
     {
-        const qsizetype open = text.indexOf(u'(');
+        const qsizetype open = nodeText.lastIndexOf(u'(');
         if (open < 0)
-            return {};
-        const QString second = text.mid(open + 1).section(u'(', 0, 0);
-        return second.left(second.size() - 1);
+            return nodeText;
+        const qsizetype close = nodeText.indexOf(u')', open);
+        return nodeText.mid(open + 1, (close < 0 ? nodeText.size() : close) - open - 1);
     }
+    QString GetSymbol() const { return SymbolOfText(text); }
 };

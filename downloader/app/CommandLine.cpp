@@ -4,6 +4,8 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 
 namespace CommandLine {
@@ -30,19 +32,20 @@ QString trimmedStart(const QString &text)
 
 } // namespace
 
-QString Join(const QStringList &arguments)
+CStringArrayEx SplitArguments(const QStringList &arguments)
 {
-    return arguments.join(u' ');
-}
-
-CStringArrayEx SplitArguments(QString commandLine, const QString &programFile)
-{
-    const qsizetype program = commandLine.indexOf(programFile);
-    for (qsizetype i = 0; i < program; ++i) {
-        if (commandLine.at(i) == u'-')
-            commandLine[i] = u'_';
+    CStringArrayEx split;
+    if (arguments.isEmpty())
+        return split;
+    split.Add(arguments.first());
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument.startsWith(u'-') || split.size() == 1)
+            split.Add(argument.startsWith(u'-') ? argument.mid(1) : argument);
+        else
+            split[split.size() - 1] += u' ' + argument;
     }
-    return CStringArrayEx(commandLine.split(u'-'));
+    return split;
 }
 
 Command Parse(const CStringArrayEx &arguments)
@@ -120,6 +123,16 @@ ScheduledRun ReadScheduledRun(const QString &workItem, const QDate &today)
     }
     run.closeWhenFinished = !run.LeavesOpen();
     return run;
+}
+
+QStringList ApplicationCommand(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    if (QFileInfo(trimmed).isFile())
+        return {trimmed};
+    return QProcess::splitCommand(trimmed);
 }
 
 } // namespace CommandLine

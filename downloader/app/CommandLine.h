@@ -11,16 +11,16 @@
 // settings lie in the "Scheduling" section.
 namespace CommandLine {
 
-inline const QString ProgramFileName = QStringLiteral("Tickhaul.exe");
 inline const QString SchedulingSection = QStringLiteral("Scheduling");
 inline const QString OneShotSuffix = QStringLiteral("DEL_");
 // Where the intraday service's password lives in the secret store.
 inline const QString PasswordSecretKey = GetQuotes::IntradayPasswordKey;
 
-// The arguments of the program as one line, the way the task scheduler hands them over.
-QString Join(const QStringList &arguments);
-// Split at every "-"; dashes in front of the program file's name do not split.
-CStringArrayEx SplitArguments(QString commandLine, const QString &programFile = ProgramFileName);
+// The program's arguments as it received them (the program path first), as command-line
+// arguments: each one that begins with "-" starts a new argument without its dash, and the
+// others (the words of a path with blanks) join the one before. A dash inside a path never
+// splits it.
+CStringArrayEx SplitArguments(const QStringList &arguments);
 
 enum class Kind { Normal, OpenSymbolList, UpdateSymbolLists, ScheduledRun };
 
@@ -58,6 +58,10 @@ struct ScheduledRun
 };
 
 ScheduledRun ReadScheduledRun(const QString &workItem, const QDate &today);
+// The program and its arguments of a task's "a" action: a path naming an existing file is the
+// program alone (blanks and all); otherwise the text is split at blanks, a part in double quotes
+// kept together, and no shell runs it.
+QStringList ApplicationCommand(const QString &text);
 // Replaces every portfolio (.pfl) by its symbol lists, appended at the end; each portfolio is
 // expanded once, so a portfolio naming itself ends.
 void ExpandPortfolios(CStringArrayEx &lists);

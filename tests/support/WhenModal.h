@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -74,4 +76,18 @@ inline void closingPopup(const std::function<void()> &call)
     });
     closer.start();
     call();
+}
+
+// Runs the event loop until the condition holds or the time is up, and says whether it held; a
+// failure is the caller's to report (QtTest's QTRY macros do not report to GoogleTest).
+inline bool waitUntil(const std::function<bool()> &condition, int milliseconds = 30000)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
 }

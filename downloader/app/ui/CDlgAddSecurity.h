@@ -2,8 +2,11 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 
 // "Add Security" / "Modify Security": one security of a symbol list, its name, its symbol and
 // the symbol the quote server knows.
@@ -20,11 +23,15 @@ public:
     bool m_bAutoFill = false;          // enter the download symbol only
     bool m_bCheckForDuplicates = false;
     bool m_bEditMode = false;
+    // In add mode, when set: Add hands each security to this and, when it answers true, clears
+    // the fields for the next one; the dialog stays open until closed.
+    std::function<bool()> m_addSecurity;
 
     QLineEdit *nameEdit() const { return m_name; }
     QLineEdit *symbolEdit() const { return m_symbol; }
     QLineEdit *downloadSymbolEdit() const { return m_downloadSymbol; }
     QCheckBox *autoFillBox() const { return m_autoFill; }
+    QCheckBox *duplicatesBox() const { return m_duplicates; }
     void accept() override;
 
 protected:
@@ -35,4 +42,5 @@ private:
 
     QLineEdit *m_name, *m_symbol, *m_downloadSymbol;
     QCheckBox *m_autoFill, *m_duplicates;
+    QPushButton *m_close;
 };

@@ -1,5 +1,6 @@
 #include "downloader/app/ui/CDlgDownloadOptions.h"
 
+#include "downloader/app/ui/CDlgMetaStockFormat.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/quotefiles/TextHelpers.h"
@@ -45,6 +46,7 @@ CDlgDownloadOptions::CDlgDownloadOptions(QWidget *parent) : COptionsPage(parent)
     m_metaStock = new QCheckBox(QStringLiteral("&MetaStock format"), this);
     m_capacity = new QLabel(this);
     auto *change = new QPushButton(QStringLiteral("Change"), this);
+    change->setObjectName(QStringLiteral("changeMetaStockFormat"));
     grid->addWidget(m_metaStock, row, 0);
     grid->addWidget(m_capacity, row, 1);
     grid->addWidget(change, row++, 2);
@@ -104,8 +106,11 @@ CDlgDownloadOptions::CDlgDownloadOptions(QWidget *parent) : COptionsPage(parent)
     enableWhile(m_report, {m_reportFile, browseReport});
     enableWhile(m_refill, {m_refillDays});
     enableWhile(m_divide, {m_dividend});
-    // The capacity is changed in its own dialog, not built here: the button stays but is off.
-    change->setEnabled(false);
+    connect(change, &QPushButton::clicked, this, [this] {
+        CDlgMetaStockFormat dialog(this);
+        if (dialog.exec() == QDialog::Accepted)
+            ShowCapacity();
+    });
 }
 
 void CDlgDownloadOptions::Load()

@@ -19,6 +19,7 @@
 #include "downloader/app/ui/CDlgTipOfTheDay.h"
 #include "downloader/app/ui/CDlgURLSettings.h"
 #include "downloader/app/ui/CDlgUpdateSymbolLists.h"
+#include "downloader/app/ui/CDownloaderApp.h"
 #include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/app/ui/CRecordList.h"
 #include "downloader/app/ui/CRecordListPrint.h"
@@ -53,7 +54,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -70,7 +70,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -96,13 +95,6 @@ QString profileText(const QString &section, const char *entry, const QString &de
 int profileInt(const QString &section, const char *entry, int defaultValue)
 {
     return TickhaulProfile::GetProfileInt(section, QString::fromLatin1(entry), defaultValue);
-}
-
-// The symbol inside the last brackets of a security node's text; the whole text without any.
-QString symbolInBrackets(const QString &text)
-{
-    const qsizetype open = text.lastIndexOf(u'(');
-    return open < 0 ? text : text.mid(open + 1, text.size() - open - 2);
 }
 
 // A message box that closes itself after the given time.
@@ -382,8 +374,12 @@ bool CDlgPortfolio::OpenPortfolio(const QString &path)
     m_bLoading = true;
     const bool loaded = m_treePortfolio->LoadPortfolio(path);
     m_bLoading = false;
-    SetPortfolioPath(path);
-    m_bPortfolioChanged = false;
+    // A file that was not read (missing, or its loading cancelled) is not the open portfolio,
+    // so nothing writes the tree shown over it.
+    if (loaded) {
+        SetPortfolioPath(path);
+        m_bPortfolioChanged = false;
+    }
     ShowSelection();
     return loaded;
 }
@@ -405,9 +401,7 @@ bool CDlgPortfolio::runCommandLine()
 {
     if (m_arguments.isEmpty())
         return true;
-    const QString program = QFileInfo(m_arguments.first()).fileName();
-    const CommandLine::Command command =
-        CommandLine::Parse(CommandLine::SplitArguments(CommandLine::Join(m_arguments), program));
+    const CommandLine::Command command = CommandLine::Parse(CommandLine::SplitArguments(m_arguments));
     switch (command.kind) {
     case CommandLine::Kind::Normal:
         return true;
@@ -457,16 +451,21 @@ bool CDlgPortfolio::runCommandLine()
         r.m_strFrom = run.from;
         r.m_strTo = run.to;
     }
-    r.m_bCloseWhenDone = run.closeWhenFinished;
+    // Without a display nobody could use a window left open: the run ends as with "exit".
+    const bool closes = run.closeWhenFinished || !CDownloaderApp::HasDisplay();
+    r.m_bCloseWhenDone = closes;
     // Nobody is there to answer the report or the errors window of a run that closes by itself.
-    r.m_bQuietEnd = run.closeWhenFinished;
+    r.m_bQuietEnd = closes;
     downloading.m_bHideToTray = run.startMinimized;
     downloading.exec();
-    if (run.ShutsDown())
+    if (run.ShutsDown()) {
         ScheduledTasks::PowerOff();
-    else if (run.StartsApplication() && !run.Application().isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(run.Application()));
-    return run.LeavesOpen();
+    } else if (run.StartsApplication()) {
+        const QStringList command = CommandLine::ApplicationCommand(run.Application());
+        if (!command.isEmpty())
+            Launcher::StartProgram(command.first(), command.mid(1));
+    }
+    return !closes;
 }
 
 void CDlgPortfolio::loadStartPortfolio()
@@ -667,11 +666,12 @@ void CDlgPortfolio::OnPortfolioCreated(const QString &path)
     m_treePortfolio->clear();
     m_hSelectedItem = nullptr;
     m_pSelectedData = nullptr;
-    m_treePortfolio->LoadPortfolio(path);
-    SetPortfolioPath(path);
-    TickhaulProfile::WriteProfileString(Directories, QStringLiteral("Openportfolio"), path);
+    if (m_treePortfolio->LoadPortfolio(path)) {
+        SetPortfolioPath(path);
+        TickhaulProfile::WriteProfileString(Directories, QStringLiteral("Openportfolio"), path);
+        m_bPortfolioChanged = false;
+    }
     m_bLoading = false;
-    m_bPortfolioChanged = false;
 }
 
 void CDlgPortfolio::connectCommands()
@@ -760,6 +760,14 @@ void CDlgPortfolio::StorePortfolioSettings()
         + profileText(DownloadQuotes, "m_strPortfolioAsciiDirectory", TextHelpers::DefaultAsciiFolder());
     if (m_strPortfolioFile.isEmpty() || m_strPortfolioFile == QString::fromUtf16(Untitled))
         return;
+    // A tree without groups and lists never replaces a file that holds lists.
+    CStringArrayEx stored;
+    if (!m_treePortfolio->HasPortfolioNodes() && CPortfolioFile::ReadLists(m_strPortfolioFile, stored) && !stored.isEmpty()) {
+        UiPrompts::Message(this, QMessageBox::Warning,
+                           QStringLiteral("The portfolio shown is empty. The portfolio file \"") + m_strPortfolioFile
+                               + QStringLiteral("\" holds symbol lists and was left as it was."));
+        return;
+    }
     if (m_treePortfolio->SavePortfolio(m_strPortfolioFile, settings))
         m_bPortfolioChanged = false;
 }
@@ -905,12 +913,16 @@ void CDlgPortfolio::onOpenPortfolio()
                                              QStringLiteral("Tickhaul Portfolio Files (*.pfl)"), false);
     if (path.isEmpty())
         return;
+    // The portfolio shown stays open until the chosen one has been read: a file that cannot be
+    // read, or whose loading is cancelled, changes nothing.
     m_bIgnoreSelChange = true;
-    onNewPortfolio();
-    m_bIgnoreSelChange = true;
-    OpenPortfolio(path);
-    TickhaulProfile::WriteProfileString(Directories, QStringLiteral("Openportfolio"), TextHelpers::GetDirectoryPart(path));
+    const bool opened = OpenPortfolio(path);
     m_bIgnoreSelChange = false;
+    if (!opened)
+        return;
+    m_listRecords->Clear();
+    m_listPanel->clear();
+    TickhaulProfile::WriteProfileString(Directories, QStringLiteral("Openportfolio"), TextHelpers::GetDirectoryPart(path));
     if (QTreeWidgetItem *first = m_treePortfolio->topLevelItem(0))
         m_treePortfolio->setCurrentItem(m_treePortfolio->GetNextItem(first) ? m_treePortfolio->GetNextItem(first) : first);
 }
@@ -940,6 +952,11 @@ void CDlgPortfolio::onOpenMetaStockDirectory()
     reader.CloseDirectory();
     top->setExpanded(true);
     m_wndProgress->setValue(0);
+    // The portfolio is gone from the tree, so it is closed: no later store writes the folder's
+    // tree over its file. The next start still opens it.
+    m_strPortfolioFile = QString::fromUtf16(Untitled);
+    setWindowTitle(QStringLiteral("Tickhaul - ") + m_strPortfolioFile);
+    m_bPortfolioChanged = false;
     m_bIgnoreSelChange = false;
     ShowSelection();
 }
@@ -986,7 +1003,7 @@ void CDlgPortfolio::onOpenInMetaStock()
             return;
         TickhaulProfile::WriteProfileString(QStringLiteral("Options"), QStringLiteral("MsWin"), program);
     }
-    const QString symbol = symbolInBrackets(data->text);
+    const QString symbol = data->GetSymbol();
     CMetaStockReader reader;
     if (reader.OpenDirectory(data->metaStockFolder) < 0 || reader.FindSecurity(symbol) < 0) {
         UiPrompts::Message(this, QMessageBox::Critical, QStringLiteral("Failed to open the MetaStock directory!"));
@@ -1117,7 +1134,7 @@ void CDlgPortfolio::onDelete()
         m_bPortfolioChanged = false;
         TickhaulApp::CSymbolList list;
         list.Read(data->listPath, true, false);
-        const QString symbol = symbolInBrackets(data->text);
+        const QString symbol = data->GetSymbol();
         const int index = list.m_arrSymbols.indexOf(symbol);
         if (index < 0) {
             UiPrompts::Message(this, QMessageBox::Critical, QStringLiteral("Failed to delete the security!"));
@@ -1455,7 +1472,17 @@ void CDlgPortfolio::runSplitScan(const QString &server, bool quiet)
         const std::optional<QStringList> symbols = SplitScan::FetchEventSymbols(server, QDate::currentDate());
         return symbols ? SplitScan::MarkLists(lists, *symbols) : SplitScan::Marks();
     };
+    // Two scans would write the same lists at once.
+    if (m_splitScanRunning) {
+        if (!quiet)
+            UiPrompts::Message(this, QMessageBox::Information,
+                               QStringLiteral("The search for splits and dividends started with the program is still running. "
+                                              "Try again when it has finished."));
+        return;
+    }
+    m_splitScanRunning = true;
     const auto offer = [this](const SplitScan::Marks &marks) {
+        m_splitScanRunning = false;
         if (marks.listPaths.isEmpty())
             return;
         CDlgApplyChanges question(QStringLiteral("A dividend was distributed for the symbols below.\r\nDo you want to recalculate the "
@@ -1473,6 +1500,7 @@ void CDlgPortfolio::runSplitScan(const QString &server, bool quiet)
     if (WorkerProgress::Run(this, QStringLiteral("Searching symbols where split/dividend occurred..."),
                             [&](const std::atomic_bool &) { marks = scan(); }))
         offer(marks);
+    m_splitScanRunning = false;
 }
 
 void CDlgPortfolio::RedownloadHistory(const QStringList &lists)

@@ -8,6 +8,7 @@
 #include "downloader/app/ui/CDlgExportToAscii.h"
 #include "downloader/app/ui/CDlgImportAsciiFile.h"
 #include "downloader/app/ui/CDlgIsinWKN.h"
+#include "downloader/app/ui/CDlgSaveSymbolList.h"
 #include "downloader/app/ui/CDlgSelectExchange.h"
 #include "downloader/app/ui/WorkerProgress.h"
 #include "downloader/base/TickhaulProfile.h"
@@ -17,6 +18,7 @@
 #include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/metastock/MetaStockErrors.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -50,6 +52,29 @@ QString withoutTrailingSeparator(QString folder)
     return TextHelpers::StripTrailingBackslash(folder);
 }
 
+// A folder of the list as the downloads use it: a relative folder lies below the data-folder
+// root, never below the working folder; empty stays empty.
+QString resolvedFolder(const QString &text, bool metaStock)
+{
+    const QString folder = withoutTrailingSeparator(text);
+    if (folder.isEmpty())
+        return {};
+    TickhaulApp::CSymbolList list;
+    if (metaStock) {
+        list.SetMetaStockFolder(folder);
+        return list.GetMetaStockFolder(true);
+    }
+    list.SetAsciiFolder(folder);
+    return list.GetAsciiFolder(true);
+}
+
+// Whether a failed MetaStock call means more than a security that is not (yet) in the folder.
+bool realFailure(int32_t result)
+{
+    return result < 0 && result != MsError::SymbolMissing && result != MsError::DirectoryMissing
+        && result != MsError::NoMetaStockFiles;
+}
+
 } // namespace
 
 CDlgSymbolListEditor::CDlgSymbolListEditor(QWidget *parent)
@@ -77,7 +102,7 @@ CDlgSymbolListEditor::CDlgSymbolListEditor(QWidget *parent)
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    const auto dropButton = [this](const QString &text, auto slot, const QList<std::pair<QString, void (CDlgSymbolListEditor::*)()>> &items) {
+    const auto dropButton = [this](const QString &text, auto slot, const QList<std::pair<QString, std::function<void()>>> &items) {
         auto *b = new QToolButton(this);
         b->setText(text);
         b->setPopupMode(QToolButton::MenuButtonPopup);
@@ -85,7 +110,7 @@ CDlgSymbolListEditor::CDlgSymbolListEditor(QWidget *parent)
         connect(b, &QToolButton::clicked, this, slot);
         auto *menu = new QMenu(b);
         for (const auto &[itemText, itemSlot] : items)
-            connect(menu->addAction(itemText), &QAction::triggered, this, itemSlot);
+            connect(menu->addAction(itemText), &QAction::triggered, this, [itemSlot = itemSlot] { itemSlot(); });
         b->setMenu(menu);
         return b;
     };
@@ -98,11 +123,9 @@ CDlgSymbolListEditor::CDlgSymbolListEditor(QWidget *parent)
     m_modify = button(QStringLiteral("&Modify"), &CDlgSymbolListEditor::OnModify);
     rowButtons->addWidget(m_modify);
     m_remove = dropButton(QStringLiteral("&Remove"), &CDlgSymbolListEditor::OnRemove,
-                          {{QStringLiteral("Remove securities only from symbol list"), &CDlgSymbolListEditor::OnRemoveFromListOnly},
-                           {QStringLiteral("Remove securities only from MetaStock database"),
-                            &CDlgSymbolListEditor::OnRemoveFromDatabaseOnly},
-                           {QStringLiteral("Remove securities from symbol list and MetaStock database"),
-                            &CDlgSymbolListEditor::OnRemove}});
+                          {{QStringLiteral("Remove securities only from symbol list"), [this] { OnRemoveFromListOnly(); }},
+                           {QStringLiteral("Remove securities only from MetaStock database"), [this] { OnRemoveFromDatabaseOnly(); }},
+                           {QStringLiteral("Remove securities from symbol list and MetaStock database"), [this] { OnRemove(); }}});
     rowButtons->addWidget(m_remove);
     m_filter = button(QStringLiteral("&Filter"), &CDlgSymbolListEditor::OnFilter);
     rowButtons->addWidget(m_filter);
@@ -154,8 +177,8 @@ CDlgSymbolListEditor::CDlgSymbolListEditor(QWidget *parent)
     fileButtons->addWidget(button(QStringLiteral("&New symbol list"), &CDlgSymbolListEditor::OnNew));
     fileButtons->addWidget(button(QStringLiteral("O&pen symbol list"), &CDlgSymbolListEditor::OnOpen));
     m_save = dropButton(QStringLiteral("Sa&ve symbol list"), &CDlgSymbolListEditor::OnSave,
-                        {{QStringLiteral("Save Symbol List"), &CDlgSymbolListEditor::OnSave},
-                         {QStringLiteral("Save Symbol List as..."), &CDlgSymbolListEditor::OnSaveAs}});
+                        {{QStringLiteral("Save Symbol List"), [this] { OnSave(); }},
+                         {QStringLiteral("Save Symbol List as..."), [this] { OnSaveAs(); }}});
     fileButtons->addWidget(m_save);
     fileButtons->addStretch(1);
     fileButtons->addWidget(button(QStringLiteral("&Close"), &CDlgSymbolListEditor::closeEditor));
@@ -256,6 +279,8 @@ void CDlgSymbolListEditor::OnNew()
     m_asciiFolder->clear();
     m_splitMetaStock->setChecked(false);
     m_splitAscii->setChecked(false);
+    m_strServer = QString::fromUtf16(TickhaulApp::CSymbolList::DefaultServer);
+    m_iExtra = 0;
     setCaption(QString());
     m_bModified = false;
     updateButtons();
@@ -284,6 +309,8 @@ bool CDlgSymbolListEditor::Load(const QString &path)
     m_asciiFolder->setText(list.GetAsciiFolder(false));
     m_splitMetaStock->setChecked(list.m_bMetaStockSubDirs != 0);
     m_splitAscii->setChecked(list.m_bAsciiSubDirs != 0);
+    m_strServer = list.GetServerName();
+    m_iExtra = list.m_iExtra;
     updateCount();
     setCaption(path);
     m_bModified = false;
@@ -310,7 +337,9 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
     }
     list.SetMetaStockFolder(withoutTrailingSeparator(m_metaStockFolder->text()));
     list.SetAsciiFolder(withoutTrailingSeparator(m_asciiFolder->text()));
-    list.SetServerName(QStringLiteral("Yahoo USA"));
+    // The list's own server and header line 10 stay as they were read.
+    list.SetServerName(m_strServer);
+    list.m_iExtra = m_iExtra;
     list.m_bMetaStockSubDirs = m_splitMetaStock->isChecked() ? 1 : 0;
     list.m_bAsciiSubDirs = m_splitAscii->isChecked() ? 1 : 0;
     const bool written = list.Write(path + QStringLiteral(".tkh"));
@@ -322,26 +351,33 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
                            QStringLiteral("Failed to store the file \"") + path
                                + QStringLiteral("\"! Make sure that the file is not marked as read only."));
     }
-    m_bModified = false;
+    // Changes that were not written are still to be saved.
+    if (written)
+        m_bModified = false;
     return written;
 }
 
-void CDlgSymbolListEditor::OnSave()
+bool CDlgSymbolListEditor::OnSave()
 {
     if (m_strCurrentPath.isEmpty())
-        OnSaveAs();
-    else
-        Save(m_strCurrentPath);
+        return OnSaveAs();
+    return Save(m_strCurrentPath);
 }
 
-void CDlgSymbolListEditor::OnSaveAs()
+bool CDlgSymbolListEditor::OnSaveAs()
 {
-    const QString path = UiPrompts::FileName(this, QStringLiteral("Save Symbol List as"),
-                                             m_strCurrentPath.isEmpty() ? TextHelpers::GetProgramDirectory() + QStringLiteral("/Symbol Lists")
-                                                                        : m_strCurrentPath,
-                                             ListFilter, true);
-    if (!path.isEmpty())
-        Save(path);
+    const QString start = m_strCurrentPath.isEmpty() ? TextHelpers::GetProgramDirectory() + QStringLiteral("/Symbol Lists")
+                                                     : m_strCurrentPath;
+    // Without a MetaStock folder the name and the folder are asked together, so neither is lost.
+    if (m_metaStockFolder->text().trimmed().isEmpty()) {
+        CDlgSaveSymbolList dialog(start, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        m_metaStockFolder->setText(dialog.MetaStockFolder());
+        return Save(dialog.FileName());
+    }
+    const QString path = UiPrompts::FileName(this, QStringLiteral("Save Symbol List as"), start, ListFilter, true);
+    return !path.isEmpty() && Save(path);
 }
 
 void CDlgSymbolListEditor::closeEditor()
@@ -352,24 +388,29 @@ void CDlgSymbolListEditor::closeEditor()
                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel)
             return;
-        if (answer == QMessageBox::Yes)
-            OnSave();
+        // A save that did not happen keeps the editor open with its changes.
+        if (answer == QMessageBox::Yes && !OnSave())
+            return;
     }
     accept();
 }
 
 void CDlgSymbolListEditor::OnAdd()
 {
+    // The dialog stays open for the next security until the user closes it.
     CDlgAddSecurity dialog(this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (dialog.m_bCheckForDuplicates && findSymbol(dialog.m_strSymbol) >= 0) {
-        UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("The symbol \"") + dialog.m_strSymbol + QStringLiteral("\" already exists!"));
-        return;
-    }
-    appendRow({dialog.m_strName, dialog.m_strSymbol, dialog.m_strDownloadSymbol});
-    m_bModified = true;
-    updateCount();
+    dialog.m_addSecurity = [this, &dialog] {
+        if (dialog.m_bCheckForDuplicates && findSymbol(dialog.m_strSymbol) >= 0) {
+            UiPrompts::Message(&dialog, QMessageBox::NoIcon,
+                               QStringLiteral("The symbol \"") + dialog.m_strSymbol + QStringLiteral("\" already exists!"));
+            return false;
+        }
+        appendRow({dialog.m_strName, dialog.m_strSymbol, dialog.m_strDownloadSymbol});
+        m_bModified = true;
+        updateCount();
+        return true;
+    };
+    dialog.exec();
 }
 
 void CDlgSymbolListEditor::OnModify()
@@ -378,14 +419,19 @@ void CDlgSymbolListEditor::OnModify()
     if (!item)
         return;
     CMetaStockWriter writer;
-    writer.OpenDirectory(m_metaStockFolder->text());
+    const QString folder = resolvedFolder(m_metaStockFolder->text(), true);
+    const bool opened = !folder.isEmpty() && writer.OpenDirectory(folder) >= 0;
     CDlgAddSecurity dialog(this);
     dialog.m_bEditMode = true;
     dialog.m_strName = item->text(0);
     dialog.m_strSymbol = item->text(1);
     dialog.m_strDownloadSymbol = item->text(2).section(u';', 0, 0);
     if (dialog.exec() == QDialog::Accepted) {
-        writer.ChangeSecurity(item->text(1), dialog.m_strName, dialog.m_strSymbol);
+        const int32_t changed = opened ? writer.ChangeSecurity(item->text(1), dialog.m_strName, dialog.m_strSymbol) : 0;
+        if (realFailure(changed))
+            UiPrompts::Message(this, QMessageBox::Warning,
+                               QStringLiteral("Failed to change the security ") + item->text(1) + QStringLiteral(" in the MetaStock directory \"")
+                                   + folder + QStringLiteral("\": ") + MetaStockErrorText(changed));
         item->setText(0, dialog.m_strName);
         item->setText(1, dialog.m_strSymbol);
         item->setText(2, dialog.m_strDownloadSymbol);
@@ -396,7 +442,8 @@ void CDlgSymbolListEditor::OnModify()
 
 void CDlgSymbolListEditor::OnRemove()
 {
-    const QString folder = m_metaStockFolder->text();
+    const QString folder = resolvedFolder(m_metaStockFolder->text(), true);
+    const QString asciiFolder = resolvedFolder(m_asciiFolder->text(), false);
     if (QFile::exists(folder + QStringLiteral("/A/f1.dat")) || QFile::exists(folder + QStringLiteral("/f1.dat"))
         || QFile::exists(folder + QStringLiteral("/A/F1.DAT")) || QFile::exists(folder + QStringLiteral("/F1.DAT"))) {
         if (UiPrompts::Message(this, QMessageBox::Warning,
@@ -414,20 +461,26 @@ void CDlgSymbolListEditor::OnRemove()
         const QString fileName = textFile.ExpandNameTemplate(textFile.m_format.m_strFileName, item->text(0), symbol, QString(), QString());
         const QString letter = symbol.left(1);
         const QString securityFolder = split ? folder + u'/' + letter : folder;
-        QFile::remove((split ? m_asciiFolder->text() + u'/' + letter : m_asciiFolder->text()) + u'/' + fileName);
-        if (metaStock) {
+        if (!asciiFolder.isEmpty())
+            QFile::remove((split ? asciiFolder + u'/' + letter : asciiFolder) + u'/' + fileName);
+        if (metaStock && !folder.isEmpty()) {
             CMetaStockWriter writer;
-            bool deleted = writer.OpenDirectory(securityFolder) >= 0 && writer.DeleteSecurity(symbol) >= 0;
+            int32_t result = writer.OpenDirectory(securityFolder);
+            if (result >= 0)
+                result = writer.DeleteSecurity(symbol);
+            bool deleted = result >= 0;
             writer.CloseDirectory();
             if (!deleted && split) {
                 CMetaStockWriter second;
                 deleted = second.OpenDirectory(folder + u'/' + letter + u'1') >= 0 && second.DeleteSecurity(symbol) >= 0;
                 second.CloseDirectory();
-                if (!deleted
-                    && UiPrompts::Message(this, QMessageBox::NoIcon,
-                                          QStringLiteral("Failed to delete the security ") + symbol + QStringLiteral("! Continue?"),
-                                          QMessageBox::Ok | QMessageBox::Cancel)
-                           == QMessageBox::Cancel)
+            }
+            // A security that is not in the folder has nothing to delete; any other failure is told.
+            if (!deleted && (split || realFailure(result))) {
+                if (UiPrompts::Message(this, QMessageBox::NoIcon,
+                                       QStringLiteral("Failed to delete the security ") + symbol + QStringLiteral("! Continue?"),
+                                       QMessageBox::Ok | QMessageBox::Cancel)
+                    == QMessageBox::Cancel)
                     break;
             }
         }
@@ -446,7 +499,16 @@ void CDlgSymbolListEditor::OnRemoveFromListOnly()
 
 void CDlgSymbolListEditor::OnRemoveFromDatabaseOnly()
 {
-    const QString folder = m_metaStockFolder->text();
+    const QString folder = resolvedFolder(m_metaStockFolder->text(), true);
+    CMetaStockWriter check;
+    const int32_t opened = folder.isEmpty() ? MsError::DirectoryMissing : check.OpenDirectory(folder);
+    check.CloseDirectory();
+    if (opened < 0) {
+        UiPrompts::Message(this, QMessageBox::Warning,
+                           QStringLiteral("The MetaStock directory \"") + folder + QStringLiteral("\" could not be opened: ")
+                               + MetaStockErrorText(opened));
+        return;
+    }
     // The index files as they were are kept beside the new ones.
     for (const char *name : {"Master", "EMaster", "XMaster"}) {
         const QString index = QString::fromLatin1(name);
@@ -459,16 +521,24 @@ void CDlgSymbolListEditor::OnRemoveFromDatabaseOnly()
         QFile::remove(folder + u'/' + existing + QStringLiteral("_old"));
         QFile::copy(folder + u'/' + existing, folder + u'/' + existing + QStringLiteral("_old"));
     }
+    QStringList failed;
     for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = m_table->topLevelItem(i);
         if (!item->isSelected())
             continue;
         CMetaStockWriter writer;
-        if (writer.OpenDirectory(folder) >= 0)
-            writer.DeleteSecurity(item->text(1));
+        int32_t result = writer.OpenDirectory(folder);
+        if (result >= 0)
+            result = writer.DeleteSecurity(item->text(1));
         writer.CloseDirectory();
+        if (realFailure(result))
+            failed << item->text(1) + QStringLiteral(": ") + MetaStockErrorText(result);
     }
     m_bModified = true;
+    if (!failed.isEmpty())
+        UiPrompts::Message(this, QMessageBox::Warning,
+                           QStringLiteral("Failed to delete these securities from the MetaStock directory \"") + folder
+                               + QStringLiteral("\":\n") + failed.join(u'\n'));
 }
 
 void CDlgSymbolListEditor::OnFilter()
@@ -477,10 +547,11 @@ void CDlgSymbolListEditor::OnFilter()
     if (filter.exec() != QDialog::Accepted)
         return;
     QStringList folders;
-    if (m_splitMetaStock->isChecked())
-        CollectSubfolders(m_metaStockFolder->text(), folders);
-    else
-        folders << m_metaStockFolder->text();
+    const QString metaStockFolder = resolvedFolder(m_metaStockFolder->text(), true);
+    if (!metaStockFolder.isEmpty() && m_splitMetaStock->isChecked())
+        CollectSubfolders(metaStockFolder, folders);
+    else if (!metaStockFolder.isEmpty())
+        folders << metaStockFolder;
     const int days = TextHelpers::TextToInt(filter.m_strDays);
     const QDate today = QDate::currentDate();
     int found = 0;
@@ -524,7 +595,11 @@ void CDlgSymbolListEditor::OnChangePrefix()
         for (int column : {1, 2}) {
             if ((column == 1 && !dialog.ApplyToSymbols()) || (column == 2 && !dialog.ApplyToDownloadSymbols()))
                 continue;
-            item->setText(column, SymbolListEdits::ChangeAffix(item->text(column), dialog.Affix(), dialog.Suffix(), dialog.Remove()));
+            const QString changed = SymbolListEdits::ChangeAffix(item->text(column), dialog.Affix(), dialog.Suffix(), dialog.Remove());
+            if (changed != item->text(column)) {
+                item->setText(column, changed);
+                m_bModified = true;
+            }
         }
     }
 }
@@ -534,6 +609,7 @@ void CDlgSymbolListEditor::OnImportAscii()
     CDlgImportAsciiFile dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    QStringList renameFailures;
     for (const Row &row : std::as_const(dialog.m_rows)) {
         const int existing = findSymbol(row.symbol);
         if (existing < 0) {
@@ -543,14 +619,20 @@ void CDlgSymbolListEditor::OnImportAscii()
         }
         QTreeWidgetItem *item = m_table->topLevelItem(existing);
         CMetaStockWriter writer;
-        if (writer.OpenDirectory(m_metaStockFolder->text()) >= 0)
-            writer.ChangeSecurity(item->text(1), row.name, row.symbol);
+        const QString folder = resolvedFolder(m_metaStockFolder->text(), true);
+        const int32_t changed = folder.isEmpty() || writer.OpenDirectory(folder) < 0
+            ? 0 : writer.ChangeSecurity(item->text(1), row.name, row.symbol);
         writer.CloseDirectory();
+        if (realFailure(changed))
+            renameFailures << item->text(1) + QStringLiteral(": ") + MetaStockErrorText(changed);
         item->setText(0, row.name);
         item->setText(1, row.symbol);
         item->setText(2, row.symbol);
     }
     updateCount();
+    if (!renameFailures.isEmpty())
+        UiPrompts::Message(this, QMessageBox::Warning,
+                           QStringLiteral("Failed to rename these securities in the MetaStock directory:\n") + renameFailures.join(u'\n'));
 }
 
 void CDlgSymbolListEditor::OnImportMetaStock()
@@ -637,8 +719,10 @@ void CDlgSymbolListEditor::OnImportExchange()
     for (const Row &row : Rows())
         symbols << row.symbol;
     QString report;
-    for (const Row &row : ExchangeLookups::ExchangeRows(*lines, symbols, choice.m_bCheckDupSec, choice.m_bReturnISIN, report))
+    for (const Row &row : ExchangeLookups::ExchangeRows(*lines, symbols, choice.m_bCheckDupSec, choice.m_bReturnISIN, report)) {
         appendRow(row);
+        m_bModified = true;
+    }
     updateCount();
     if (!report.isEmpty())
         UiPrompts::Message(this, QMessageBox::Information, report.left(3000));
@@ -666,8 +750,11 @@ void CDlgSymbolListEditor::OnIsinCodes()
     }
     const QStringList codes = ExchangeLookups::CodesOfRows(*lines, m_table->topLevelItemCount());
     for (qsizetype i = 0; i < codes.size(); ++i) {
-        if (!codes.at(i).isEmpty())
-            m_table->topLevelItem(int(i))->setText(1, codes.at(i));
+        QTreeWidgetItem *item = m_table->topLevelItem(int(i));
+        if (!codes.at(i).isEmpty() && item->text(1) != codes.at(i)) {
+            item->setText(1, codes.at(i));
+            m_bModified = true;
+        }
     }
 }
 

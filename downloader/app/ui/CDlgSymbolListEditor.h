@@ -37,8 +37,9 @@ public:
     void OnNew();
     void OnOpen();
     bool Load(const QString &path);
-    void OnSave();
-    void OnSaveAs();
+    // False when nothing was written (cancelled, or the save failed).
+    bool OnSave();
+    bool OnSaveAs();
     bool Save(const QString &path);
     void OnAdd();
     void OnModify();
@@ -74,6 +75,8 @@ private:
     void closeEditor();
 
     QString m_strCurrentPath;
+    QString m_strServer;                   // the list's own, kept by Save
+    int m_iExtra = 0;                      // header line 10, kept by Save
     bool m_bSortAscending = false;
     bool m_bShown = false;
     QTreeWidget *m_table;

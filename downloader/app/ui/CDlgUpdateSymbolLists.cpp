@@ -2,6 +2,7 @@
 
 #include "downloader/app/SymbolListUpdate.h"
 #include "downloader/app/ui/CDlgApplyChanges.h"
+#include "downloader/app/ui/CDownloaderApp.h"
 #include "downloader/app/ui/CUpdateSLOptions.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/TextHelpers.h"
@@ -227,9 +228,13 @@ void CDlgUpdateSymbolLists::OnUpdateLists()
     update->m_addLine = [this](const QString &line, bool replaceLast) {
         QMetaObject::invokeMethod(this, [this, line, replaceLast] { addLine(line, replaceLast); }, Qt::QueuedConnection);
     };
+    // An automatic run without a display has nobody to confirm changes: the lists stay.
+    const bool unattended = m_bAuto && !CDownloaderApp::HasDisplay();
     // The question is asked on the window thread while the worker waits for the answer, or for
     // a stop, which answers No: the window thread never waits for a worker that waits for it.
-    update->m_confirm = [this](const QString &changes) {
+    update->m_confirm = [this, unattended](const QString &changes) {
+        if (unattended)
+            return false;
         auto answer = std::make_shared<WorkerAnswer>();
         QMetaObject::invokeMethod(this, [this, changes, answer] {
             bool yes = false;
@@ -241,17 +246,34 @@ void CDlgUpdateSymbolLists::OnUpdateLists()
         }, Qt::QueuedConnection);
         return answer->await(m_bCancel);
     };
-    m_thread = QThread::create([this, update, chosen] {
+    m_thread = QThread::create([this, update, chosen, unattended] {
         for (const SymbolListUpdate::StandardList &list : chosen) {
             if (m_bCancel)
                 break;
             const SymbolListUpdate::Outcome outcome = update->UpdateList(list);
-            if (outcome == SymbolListUpdate::Outcome::Changed)
+            QString failure;
+            switch (outcome) {
+            case SymbolListUpdate::Outcome::Changed:
                 m_bChanged = true;
-            if (outcome == SymbolListUpdate::Outcome::ConnectFailed || outcome == SymbolListUpdate::Outcome::FileFailed) {
-                const QString failure = list.name + (outcome == SymbolListUpdate::Outcome::ConnectFailed
-                                                         ? QStringLiteral(": failed to connect to the server")
-                                                         : QStringLiteral(": failed to create the temporary list file"));
+                break;
+            case SymbolListUpdate::Outcome::ConnectFailed:
+                failure = QStringLiteral("failed to connect to the server");
+                break;
+            case SymbolListUpdate::Outcome::FileFailed:
+                failure = QStringLiteral("failed to create the temporary list file");
+                break;
+            case SymbolListUpdate::Outcome::Invalid:
+                failure = QString::fromUtf16(SymbolListUpdate::InvalidListText);
+                break;
+            case SymbolListUpdate::Outcome::Declined:
+                if (unattended)
+                    failure = QStringLiteral("the changes are to be confirmed and nobody can see them; list kept");
+                break;
+            default:
+                break;
+            }
+            if (!failure.isEmpty()) {
+                failure = list.name + QStringLiteral(": ") + failure;
                 QMetaObject::invokeMethod(this, [this, failure] { m_failures << failure; }, Qt::QueuedConnection);
             }
         }

@@ -5,11 +5,18 @@
 #include "platform/settings/ProgramFolder.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStyle>
 
 CDownloaderApp::CDownloaderApp(const QStringList &arguments) : m_arguments(arguments) {}
+
+bool CDownloaderApp::HasDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != u"offscreen" && platform != u"minimal";
+}
 
 int CDownloaderApp::InitInstance()
 {

@@ -11,6 +11,9 @@ public:
 
     // Runs the main window; returns the process's exit code.
     int InitInstance();
+    // False when the program runs without a screen (offscreen): a scheduled start from cron
+    // whose display is gone. Nothing may then wait on a window.
+    static bool HasDisplay();
 
 private:
     QStringList m_arguments;

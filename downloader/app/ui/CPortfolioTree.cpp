@@ -139,9 +139,31 @@ bool CPortfolioTree::LoadPortfolio(const QString &path)
         return false;
     }
     const bool expandGroups = TickhaulProfile::GetProfileInt(DownloadOptions, QStringLiteral("m_bExpandGroupItems"), 1) == 1;
-    clear();
     if (lines.isEmpty())
         return false;
+
+    // Every list is read on a worker thread first, behind a progress window with Cancel. The
+    // tree and the settings change only once that has finished: a cancelled load leaves the
+    // portfolio shown as it was.
+    std::vector<std::unique_ptr<TickhaulApp::CSymbolList>> lists;
+    QStringList listPaths;
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        const QStringList fields = lines.at(n).trimmed().split(u';');
+        const QString listPath = TextHelpers::LocalPath(fields.value(1));
+        if (fields.value(0) == u"1" && !listPaths.contains(listPath)) {
+            listPaths << listPath;
+            lists.push_back(std::make_unique<TickhaulApp::CSymbolList>());
+        }
+    }
+    std::vector<bool> read(lists.size(), false);
+    const bool finished = WorkerProgress::Run(this, QStringLiteral("Loading the symbol lists of the portfolio..."),
+                                              [&](const std::atomic_bool &cancel) {
+        for (size_t i = 0; i < lists.size() && !cancel; ++i)
+            read[i] = lists[i]->Read(listPaths.at(qsizetype(i)), true, false);
+    });
+    if (!finished)
+        return false;
+    clear();
 
     const QStringList header = lines.first().split(u';');
     QString oneMsFolder, oneAsciiFolder;
@@ -166,26 +188,6 @@ bool CPortfolioTree::LoadPortfolio(const QString &path)
                                                            TextHelpers::DefaultAsciiFolder());
     oneMsFolder = TextHelpers::LocalPath(oneMsFolder);
     oneAsciiFolder = TextHelpers::LocalPath(oneAsciiFolder);
-
-    // Every list is read on a worker thread first, behind a progress window with Cancel.
-    std::vector<std::unique_ptr<TickhaulApp::CSymbolList>> lists;
-    QStringList listPaths;
-    for (qsizetype n = 1; n < lines.size(); ++n) {
-        const QStringList fields = lines.at(n).trimmed().split(u';');
-        const QString listPath = TextHelpers::LocalPath(fields.value(1));
-        if (fields.value(0) == u"1" && !listPaths.contains(listPath)) {
-            listPaths << listPath;
-            lists.push_back(std::make_unique<TickhaulApp::CSymbolList>());
-        }
-    }
-    std::vector<bool> read(lists.size(), false);
-    const bool finished = WorkerProgress::Run(this, QStringLiteral("Loading the symbol lists of the portfolio..."),
-                                              [&](const std::atomic_bool &cancel) {
-        for (size_t i = 0; i < lists.size() && !cancel; ++i)
-            read[i] = lists[i]->Read(listPaths.at(qsizetype(i)), true, false);
-    });
-    if (!finished)
-        return false;
     for (size_t i = 0; i < lists.size(); ++i) {
         if (read[i])
             m_readAhead.insert(listPaths.at(qsizetype(i)), lists[i].get());
@@ -247,6 +249,16 @@ bool CPortfolioTree::LoadPortfolio(const QString &path)
             scrollToItem(next);
     }
     return true;
+}
+
+bool CPortfolioTree::HasPortfolioNodes() const
+{
+    for (QTreeWidgetItem *item = topLevelItem(0); item; item = GetNextItem(item)) {
+        const CTreeItemData *data = ItemData(item);
+        if (data && !data->IsSecurity())
+            return true;
+    }
+    return false;
 }
 
 bool CPortfolioTree::SavePortfolio(const QString &path, const QString &settings)

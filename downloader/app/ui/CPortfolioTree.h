@@ -24,8 +24,10 @@ public:
     static constexpr char16_t InvalidDescription[] = u"Invalid";
 
     // Replaces the tree by the portfolio file; false (with a message for a non-empty path)
-    // when it cannot be read.
+    // when it cannot be read, and when the user cancels the loading: the tree then stays.
     bool LoadPortfolio(const QString &path);
+    // Whether the tree holds a group or a symbol list, the nodes a portfolio file keeps.
+    bool HasPortfolioNodes() const;
     // False when the file cannot be written; the message has been shown.
     bool SavePortfolio(const QString &path, const QString &settings);
     QTreeWidgetItem *InsertNode(QTreeWidgetItem *parent, const CTreeItemData &data, bool expand);

@@ -15,29 +15,32 @@ namespace {
 
 TEST(CommandLineTest, SplitAndParse)
 {
-    struct Row { const char *line; Kind kind; const char *file; const char *workItem; };
+    struct Row { QStringList arguments; Kind kind; const char *file; const char *workItem; };
     const Row rows[] = {
-        {"C:\\Prog\\Tickhaul.exe -OSLL C:\\Lists\\Dow.tkh", Kind::OpenSymbolList, "C:\\Lists\\Dow.tkh", ""},
-        {"C:\\My-Programs\\Tickhaul.exe -OSLL C:\\Lists\\Dow.tkh", Kind::OpenSymbolList, "C:\\Lists\\Dow.tkh", ""},
-        // A dash after the program name cuts the file name short.
-        {"C:\\Prog\\Tickhaul.exe -OSLL C:\\My-Lists\\Dow.tkh", Kind::OpenSymbolList, "C:\\My", ""},
-        {"C:\\Prog\\Tickhaul.exe -UpdateSLnow", Kind::UpdateSymbolLists, "", ""},
-        {"C:\\Prog\\Tickhaul.exe -TKH_Evening", Kind::ScheduledRun, "", "TKH_Evening"},
-        {"C:\\Prog\\Tickhaul.exe", Kind::Normal, "", ""},
+        {{u"/opt/prog/Tickhaul"_qs, u"-OSLL"_qs, u"/data/Lists/Dow.tkh"_qs}, Kind::OpenSymbolList, "/data/Lists/Dow.tkh", ""},
+        {{u"/opt/my-programs/Tickhaul"_qs, u"-OSLL"_qs, u"/data/Lists/Dow.tkh"_qs}, Kind::OpenSymbolList,
+         "/data/Lists/Dow.tkh", ""},
+        // A dash inside the file's path, or a path with blanks, keeps the path whole.
+        {{u"/opt/prog/Tickhaul"_qs, u"-OSLL"_qs, u"/data/My-Lists/Dow-Jones 30.tkh"_qs}, Kind::OpenSymbolList,
+         "/data/My-Lists/Dow-Jones 30.tkh", ""},
+        {{u"/opt/prog/Tickhaul"_qs, u"-OSLL"_qs, u"/data/My"_qs, u"Lists/Dow.tkh"_qs}, Kind::OpenSymbolList,
+         "/data/My Lists/Dow.tkh", ""},
+        {{u"/opt/prog/Tickhaul"_qs, u"-OSLL /data/a-b/Dow.tkh"_qs}, Kind::OpenSymbolList, "/data/a-b/Dow.tkh", ""},
+        {{u"/opt/prog/Tickhaul"_qs, u"-UpdateSLnow"_qs}, Kind::UpdateSymbolLists, "", ""},
+        {{u"/opt/prog/Tickhaul"_qs, u"-TKH_Evening-Run"_qs}, Kind::ScheduledRun, "", "TKH_Evening-Run"},
+        {{u"/opt/prog/Tickhaul"_qs}, Kind::Normal, "", ""},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(row.line);
-        const CStringArrayEx arguments = SplitArguments(QString::fromLatin1(row.line));
-        EXPECT_FALSE(arguments.at(0).contains(u'-'));
+        SCOPED_TRACE(row.arguments.join(u' ').toStdString());
+        const CStringArrayEx arguments = SplitArguments(row.arguments);
+        EXPECT_EQ(arguments.at(0), row.arguments.first());
         const Command command = Parse(arguments);
         EXPECT_EQ(command.kind, row.kind);
         EXPECT_EQ(command.file, QString::fromLatin1(row.file));
         EXPECT_EQ(command.workItem, QString::fromLatin1(row.workItem));
     }
-    // Without the program file's name every dash splits.
-    EXPECT_EQ(SplitArguments(u"/opt/my-app/Tickhaul -TKH_A"_qs).size(), 3);
-    EXPECT_EQ(SplitArguments(u"/opt/my-app/Tickhaul -TKH_A"_qs, u"Tickhaul"_qs).size(), 2);
-    EXPECT_EQ(Join({u"/opt/Tickhaul"_qs, u"-TKH_A"_qs}), u"/opt/Tickhaul -TKH_A"_qs);
+    EXPECT_EQ(SplitArguments({u"/opt/my-app/Tickhaul"_qs, u"-TKH_A"_qs}).size(), 2);
+    EXPECT_TRUE(SplitArguments({}).isEmpty());
 }
 
 class ScheduledRunTest : public ::testing::Test

@@ -149,11 +149,12 @@ TEST_F(CDlgPortfolioTest, SecuritiesMarkerAndPortfolioSettings)
     EXPECT_FALSE(tree.LoadPortfolio(QString()));
     EXPECT_TRUE(messages.isEmpty());
 
-    // Cancelling the reading of the lists leaves an empty tree, not a part of the portfolio.
+    // Cancelling the reading of the lists leaves the tree as it was, not a part of the portfolio.
     WorkerProgress::SetCancelHook([] { return true; });
-    EXPECT_FALSE(tree.LoadPortfolio(file(u"shifted.pfl"_qs)));
+    EXPECT_FALSE(tree.LoadPortfolio(file(u"main.pfl"_qs)));
     WorkerProgress::SetCancelHook(nullptr);
-    EXPECT_EQ(tree.topLevelItemCount(), 0);
+    ASSERT_EQ(tree.topLevelItemCount(), 2);
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), u"Top"_qs);
 }
 
 TEST_F(CDlgPortfolioTest, FirstStartWritesDefaultPortfolioWhenWizardIsCancelled)

@@ -3,6 +3,7 @@
 #include "downloader/app/ui/CDlgExportToAscii.h"
 #include "downloader/app/ui/CDlgImportAsciiFile.h"
 #include "downloader/app/ui/CDlgIsinWKN.h"
+#include "downloader/app/ui/CDlgSaveSymbolList.h"
 #include "downloader/app/ui/CDlgSelectExchange.h"
 #include "downloader/app/ui/CDlgSymbolListEditor.h"
 #include "downloader/app/ui/CPortfolioTree.h"
@@ -12,6 +13,9 @@
 #include "tests/support/WhenModal.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -26,6 +30,38 @@ namespace {
 class CDlgSymbolListEditorTest : public PortfolioFixture
 {
 protected:
+    void TearDown() override
+    {
+        UiPrompts::SetFileHandler(nullptr);
+        PortfolioFixture::TearDown();
+    }
+    static QAbstractButton *button(const QWidget *window, const QString &text)
+    {
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+            if (b->text() == text)
+                return b;
+        }
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return nullptr;
+    }
+    static void click(const QWidget *window, const QString &text)
+    {
+        if (QAbstractButton *b = button(window, text))
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+    }
+    static void selectRow(CDlgSymbolListEditor &editor, int row)
+    {
+        editor.table()->clearSelection();
+        QTreeWidgetItem *item = editor.table()->topLevelItem(row);
+        QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, editor.table()->visualItemRect(item).center());
+    }
+    static QString nameInFolder(const QString &folder, const QString &symbol)
+    {
+        CMetaStockReader reader;
+        if (reader.OpenDirectory(folder) < 0 || reader.FindSecurity(symbol) < 0)
+            return {};
+        return reader.GetSecurityName();
+    }
     static QStringList column(const QTreeWidget *table, int column)
     {
         QStringList texts;
@@ -60,6 +96,9 @@ TEST_F(CDlgSymbolListEditorTest, EditsAListFromTheTreeAndRebuildsItsNode)
             add->downloadSymbolEdit()->setText(u"IBM"_qs);
             add->findChildren<QCheckBox *>().at(1)->setChecked(true);
             add->accept();
+            // The refused symbol keeps the dialog open for a correction.
+            EXPECT_TRUE(add->isVisible());
+            add->reject();
         });
         messages.clear();
         editor->OnAdd();
@@ -85,7 +124,9 @@ TEST_F(CDlgSymbolListEditorTest, EditsAListFromTheTreeAndRebuildsItsNode)
             prefix->affixEdit()->setText(u".US"_qs);
             prefix->accept();
         });
+        editor->m_bModified = false;
         editor->OnChangePrefix();
+        EXPECT_TRUE(editor->m_bModified);
         EXPECT_EQ(column(editor->table(), 2), (QStringList{u"MSFT.US"_qs, u"IBM.US"_qs, u"ORCL.US"_qs}));
         EXPECT_EQ(column(editor->table(), 1), (QStringList{u"MSFT"_qs, u"IBM"_qs, u"ORCL"_qs}));
 
@@ -169,6 +210,8 @@ TEST_F(CDlgSymbolListEditorTest, ExchangeImportAndCodesComeFromTheServer)
         choice->accept();
     });
     editor.OnImportExchange();
+    EXPECT_TRUE(editor.m_bModified);
+    editor.m_bModified = false;
     EXPECT_EQ(column(editor.table(), 1), (QStringList{u"DE0001234567"_qs, u"BET.DE"_qs}));
     EXPECT_EQ(column(editor.table(), 2), (QStringList{u"ACM.DE"_qs, u"BET.DE"_qs}));
 
@@ -179,6 +222,7 @@ TEST_F(CDlgSymbolListEditorTest, ExchangeImportAndCodesComeFromTheServer)
         choice->accept();
     });
     editor.OnIsinCodes();
+    EXPECT_TRUE(editor.m_bModified);
     EXPECT_EQ(column(editor.table(), 1), (QStringList{u"123456"_qs, u"BET.DE"_qs}));
 
     // Without a server the look-ups stop after the caller's message.
@@ -188,6 +232,140 @@ TEST_F(CDlgSymbolListEditorTest, ExchangeImportAndCodesComeFromTheServer)
     };
     editor.OnIsinCodes();
     EXPECT_EQ(asked, u"no server"_qs);
+}
+
+// A list whose MetaStock folder is relative ("USA") keeps its data below the data-folder root:
+// every command that reaches into the data acts there, never below the working folder, and
+// says when it could not.
+TEST_F(CDlgSymbolListEditorTest, CommandsOfAListWithARelativeFolderReachItsDataFolder)
+{
+    const QString data = file(u"ms/USA"_qs);
+    writeRecords(data, u"IBM"_qs, u"Intl Business Machines"_qs, {{20240102, 163.27f}});
+    TickhaulApp::CSymbolList stored;
+    ASSERT_TRUE(stored.Read(file(u"Dow.tkh"_qs), true, false));
+    stored.SetServerName(u"Yahoo Germany"_qs);
+    stored.m_iExtra = 7;
+    ASSERT_TRUE(stored.Write(file(u"Dow.tkh"_qs)));
+
+    CDlgSymbolListEditor editor;
+    editor.m_strPathToOpen = file(u"Dow.tkh"_qs);
+    editor.show();
+    ASSERT_EQ(column(editor.table(), 1), (QStringList{u"MSFT"_qs, u"IBM"_qs}));
+    ASSERT_EQ(editor.metaStockFolderEdit()->text(), u"USA"_qs);
+
+    // Modify renames the security in the list's data.
+    selectRow(editor, 0);
+    whenModalOf<CDlgAddSecurity>([](CDlgAddSecurity *modify) {
+        modify->nameEdit()->setText(u"Microsoft Corp"_qs);
+        click(modify, u"&Apply changes"_qs);
+    });
+    click(&editor, u"&Modify"_qs);
+    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft Corp"_qs);
+
+    // Only from the MetaStock database: the row stays, the security goes, the index is kept.
+    selectRow(editor, 1);
+    editor.m_bModified = false;
+    qobject_cast<QToolButton *>(button(&editor, u"&Remove"_qs))->menu()->actions().at(1)->trigger();
+    EXPECT_TRUE(editor.m_bModified);
+    EXPECT_EQ(editor.table()->topLevelItemCount(), 2);
+    EXPECT_EQ(nameInFolder(data, u"IBM"_qs), QString());
+    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft Corp"_qs);
+    EXPECT_TRUE(QFile::exists(data + u"/MASTER_old"_qs) || QFile::exists(data + u"/Master_old"_qs));
+
+    // Remove takes row and security.
+    selectRow(editor, 0);
+    messages.clear();
+    click(&editor, u"&Remove"_qs);
+    EXPECT_EQ(messages, QStringList{u"Warning: The securities will also be removed from the MetaStock and ASCII directory!"_qs});
+    EXPECT_EQ(column(editor.table(), 1), QStringList{u"IBM"_qs});
+    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), QString());
+
+    // The list's own server and header line 10 survive the save.
+    click(&editor, u"Sa&ve symbol list"_qs);
+    TickhaulApp::CSymbolList saved;
+    ASSERT_TRUE(saved.Read(file(u"Dow.tkh"_qs), true, false));
+    EXPECT_EQ(saved.GetServerName(), u"Yahoo Germany"_qs);
+    EXPECT_EQ(saved.m_iExtra, 7);
+    EXPECT_EQ(saved.GetMetaStockFolder(false), u"USA"_qs);
+
+    // A folder that cannot be opened is reported.
+    editor.metaStockFolderEdit()->setText(u"Nowhere"_qs);
+    selectRow(editor, 0);
+    messages.clear();
+    qobject_cast<QToolButton *>(button(&editor, u"&Remove"_qs))->menu()->actions().at(1)->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(u"The MetaStock directory \""_qs + file(u"ms/Nowhere"_qs))) << messages.first().toStdString();
+}
+
+TEST_F(CDlgSymbolListEditorTest, AFailedSaveKeepsTheChangesAndCloseStillAsks)
+{
+    CDlgSymbolListEditor editor;
+    editor.m_arrPreloadNames = {u"Apple"_qs};
+    editor.m_arrPreloadSymbols = {u"AAPL"_qs};
+    editor.show();
+    editor.metaStockFolderEdit()->setText(u"Tech"_qs);
+    // The chosen file lies in a folder that does not exist: nothing can be written.
+    UiPrompts::SetFileHandler([this](QWidget *, const QString &, const QString &, const QString &, bool) {
+        return file(u"missing/Tech.tkh"_qs);
+    });
+    click(&editor, u"Sa&ve symbol list"_qs);
+    EXPECT_TRUE(editor.m_bModified);
+    EXPECT_TRUE(messages.last().startsWith(u"Failed to store the file"_qs));
+
+    // Close asks; Yes tries to save again, and as that fails too the editor stays open.
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Yes;
+    });
+    messages.clear();
+    click(&editor, u"&Close"_qs);
+    EXPECT_EQ(messages.value(0), u"Do you want to save the changes you have made?"_qs);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_TRUE(editor.m_bModified);
+    EXPECT_FALSE(QFile::exists(file(u"missing/Tech.tkh"_qs)));
+}
+
+// A new list is filled by adding several securities in a row, then saved by naming the file and
+// the MetaStock folder in one window.
+TEST_F(CDlgSymbolListEditorTest, SecuritiesAreAddedInARowAndANewListAsksNameAndFolderTogether)
+{
+    CDlgSymbolListEditor editor;
+    editor.show();
+    int shown = 0;
+    whenModalOf<CDlgAddSecurity>([&shown](CDlgAddSecurity *add) {
+        ++shown;
+        const QStringList rows[] = {{u"Siemens"_qs, u"SIE"_qs, u"SIE.DE"_qs}, {u"BASF"_qs, u"BAS"_qs, u"BAS.DE"_qs}};
+        for (const QStringList &row : rows) {
+            QTest::keyClicks(add->nameEdit(), row.at(0));
+            QTest::keyClicks(add->symbolEdit(), row.at(1));
+            QTest::keyClicks(add->downloadSymbolEdit(), row.at(2));
+            click(add, u"&Add"_qs);
+            ASSERT_TRUE(add->isVisible());
+            EXPECT_TRUE(add->nameEdit()->text().isEmpty());
+        }
+        click(add, u"&Close"_qs);
+    });
+    click(&editor, u"&Add"_qs);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(column(editor.table(), 2), (QStringList{u"SIE.DE"_qs, u"BAS.DE"_qs}));
+    EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (2)"_qs);
+
+    whenModalOf<CDlgSaveSymbolList>([this](CDlgSaveSymbolList *save) {
+        QTest::keyClicks(save->fileNameEdit(), file(u"DAX.tkh"_qs));
+        // OK without a folder keeps the name typed.
+        save->accept();
+        EXPECT_TRUE(save->isVisible());
+        EXPECT_EQ(save->fileNameEdit()->text(), file(u"DAX.tkh"_qs));
+        QTest::keyClicks(save->metaStockFolderEdit(), u"Germany"_qs);
+        save->accept();
+    });
+    click(&editor, u"Sa&ve symbol list"_qs);
+    EXPECT_FALSE(editor.m_bModified);
+    TickhaulApp::CSymbolList saved;
+    ASSERT_TRUE(saved.Read(file(u"DAX.tkh"_qs), true, false));
+    EXPECT_EQ(saved.m_arrNames, (QStringList{u"Siemens"_qs, u"BASF"_qs}));
+    EXPECT_EQ(saved.GetMetaStockFolder(false), u"Germany"_qs);
+    EXPECT_EQ(editor.metaStockFolderEdit()->text(), u"Germany"_qs);
 }
 
 } // namespace

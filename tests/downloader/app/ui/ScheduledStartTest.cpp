@@ -6,66 +6,170 @@
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenModal.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Cron starts the built program with the task's work item and no display at all: it must run the
-// task's lists without windows anyone could see and end by itself, even when the run had problems.
-TEST(ScheduledStartTest, WithoutADisplayTheTaskRunsOffscreenAndTheProgramExits)
+// Cron starts the built program with the task's work item, with no display at all or with the
+// display of the day the task was saved, which may be gone: the task's lists must be run
+// without windows anyone could see, and the program must end by itself, even when the run had
+// problems or the task says to stay open.
+class ScheduledStartTest : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer", "m_strReferenceServer", "m_strMakerServer"})
+            TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), server.base());
+        TickhaulApp::CSymbolList list;
+        list.SetMetaStockFolder(folder);
+        list.m_arrNames = QStringList{u"Microsoft"_qs};
+        list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"MSFT"_qs};
+        ASSERT_TRUE(list.Write(listPath));
+    }
+    QString file(const QString &name) const { return QDir(env.path()).filePath(name); }
+
+    struct Ended
+    {
+        bool ended = false;
+        int exitCode = -1;
+    };
+    // Runs the program as cron would, with the given display variables only; a bound against
+    // hanging only: a run itself takes well under a second.
+    Ended runProgram(const QStringList &arguments, const QStringList &display = {}) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(variable));
+        for (const QString &pair : display)
+            environment.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(TICKHAUL_EXECUTABLE), arguments);
+        Ended result;
+        if (!program.waitForStarted(10000))
+            return result;
+        result.ended = program.waitForFinished(60000);
+        if (!result.ended) {
+            program.kill();
+            program.waitForFinished();
+            return result;
+        }
+        result.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
+        return result;
+    }
+    void expectStoredQuote()
+    {
+        CMetaStockReader reader;
+        reader.OpenDirectory(folder);
+        ASSERT_GE(reader.FindSecurity(u"MSFT"_qs), 0);
+        reader.ReadAllRecords(1.0f);
+        const MetaStockColumns stored = reader.GetArrays();
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored.dates[0], 20100510);
+        EXPECT_FLOAT_EQ(stored.close[0], 24.5f);
+    }
+
     TestEnvironment env;
-    LoopbackServer server([](const QString &path) -> QByteArray {
+    LoopbackServer server{[](const QString &path) -> QByteArray {
         if (path.startsWith(u"/d/quotes.csv"_qs))
             return "MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n";
+        if (QUrl::fromPercentEncoding(path.toLatin1()) == u"/tkh/symbol lists71/Argentina/BUSE Merval.txt")
+            return "Tickhaul V7.1\r\n2\r\nMerval\r\nYahoo USA\r\n0\r\n0\r\nReserved\r\nReserved\r\n\r\n0\r\nReserved\r\n"
+                   "Acindar\r\nACI\r\nACI.BA\r\nAluar\r\nALUA\r\nALUA.BA\r\n";
         return {};
-    });
-    for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer", "m_strReferenceServer"})
-        TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), server.base());
-
+    }};
     const QString folder = QDir(env.path()).filePath(u"ms"_qs);
     const QString listPath = QDir(env.path()).filePath(u"Dow.tkh"_qs);
-    TickhaulApp::CSymbolList list;
-    list.SetMetaStockFolder(folder);
-    list.m_arrNames = QStringList{u"Microsoft"_qs};
-    list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"MSFT"_qs};
-    ASSERT_TRUE(list.Write(listPath));
+};
+
+TEST_F(ScheduledStartTest, WithoutADisplayTheTaskRunsOffscreenAndTheProgramExits)
+{
     // A second list that is gone gives the run an error: it still ends without anybody.
-    const QString gone = QDir(env.path()).filePath(u"gone.tkh"_qs);
-    TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs,
-                                        u" |e |"_qs + listPath + u';' + gone);
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(variable));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(TICKHAUL_EXECUTABLE), {u"-TKH_Nightly"_qs});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    // A bound against hanging only: the run itself takes well under a second.
-    const bool ended = program.waitForFinished(60000);
-    if (!ended) {
-        program.kill();
-        program.waitForFinished();
-    }
-    ASSERT_TRUE(ended) << "the scheduled start did not end by itself";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-
+    TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs, u" |e |"_qs + listPath + u';' + file(u"gone.tkh"_qs));
+    const Ended run = runProgram({u"-TKH_Nightly"_qs});
+    ASSERT_TRUE(run.ended) << "the scheduled start did not end by itself";
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_GE(server.requestCount(), 1);
-    CMetaStockReader reader;
-    reader.OpenDirectory(folder);
-    ASSERT_GE(reader.FindSecurity(u"MSFT"_qs), 0);
-    reader.ReadAllRecords(1.0f);
-    const MetaStockColumns stored = reader.GetArrays();
-    ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored.dates[0], 20100510);
-    EXPECT_FLOAT_EQ(stored.close[0], 24.5f);
+    expectStoredQuote();
+}
+
+TEST_F(ScheduledStartTest, AGoneDisplayRunsTheTaskOffscreen)
+{
+    TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs, u" |e |"_qs + listPath);
+    // No X server answers on display 7301 of this machine.
+    ASSERT_FALSE(QFile::exists(u"/tmp/.X11-unix/X7301"_qs));
+    const Ended run = runProgram({u"-TKH_Nightly"_qs}, {u"DISPLAY=:7301"_qs});
+    ASSERT_TRUE(run.ended) << "the scheduled start did not end by itself";
+    EXPECT_EQ(run.exitCode, 0);
+    expectStoredQuote();
+}
+
+TEST_F(ScheduledStartTest, StayOpenWithoutADisplayEndsLikeExit)
+{
+    TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs, u" |r |"_qs + listPath);
+    const Ended run = runProgram({u"-TKH_Nightly"_qs});
+    ASSERT_TRUE(run.ended) << "a task that stays open waits for ever without a display";
+    EXPECT_EQ(run.exitCode, 0);
+    expectStoredQuote();
+}
+
+TEST_F(ScheduledStartTest, StartAProgramRunsItWithItsArguments)
+{
+    const QString marker = file(u"started.txt"_qs);
+    const QString script = file(u"after-download.sh"_qs);
+    QFile scriptFile(script);
+    ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly));
+    scriptFile.write("#!/bin/sh\necho \"$@\" > '" + marker.toUtf8() + "'\n");
+    scriptFile.close();
+    scriptFile.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs,
+                                        u" |a"_qs + script + u" --list \"Dow Jones\" |"_qs + listPath);
+    const Ended run = runProgram({u"-TKH_Nightly"_qs});
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0);
+    // The program runs apart from the downloader and may finish after it.
+    const auto written = [&marker] {
+        QFile file(marker);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(waitUntil([&] { return written().endsWith('\n'); })) << "the program was not started";
+    EXPECT_EQ(written(), "--list Dow Jones\n");
+}
+
+// "Manually confirm changes" has nobody to ask in an unattended update without a display: the
+// list is kept and the run says why, instead of waiting on a dialog nobody can see.
+TEST_F(ScheduledStartTest, AnUnattendedListUpdateWithoutADisplayKeepsListsThatNeedConfirming)
+{
+    const QString listFile = file(u"standard/Argentina/BUSE Merval.tkh"_qs);
+    QDir().mkpath(file(u"standard/Argentina"_qs));
+    TickhaulApp::CSymbolList merval;
+    merval.SetMetaStockFolder(folder);
+    merval.m_arrNames = QStringList{u"Acindar"_qs};
+    merval.m_arrSymbols = QStringList{u"ACI"_qs};
+    merval.m_arrDownloadSymbols = QStringList{u"ACI.BA"_qs};
+    ASSERT_TRUE(merval.Write(listFile));
+    QFile before(listFile);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    TickhaulProfile::WriteProfileString(u"UpdateSymbolList"_qs, u"m_strRootDir"_qs, file(u"standard"_qs));
+    TickhaulProfile::WriteProfileInt(u"UpdateSymbolList"_qs, u"0"_qs, 1);
+    TickhaulProfile::WriteProfileInt(u"UpdateSymbolList"_qs, u"m_bConfirmChanges"_qs, 1);
+
+    const Ended run = runProgram({u"-UpdateSL"_qs});
+    ASSERT_TRUE(run.ended) << "the unattended update waited on a confirmation nobody can see";
+    EXPECT_NE(run.exitCode, 0);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before.readAll(), bytes);
 }
 
 } // namespace

@@ -1,0 +1,229 @@
+#include "downloader/app/CPortfolioFile.h"
+#include "downloader/app/ui/CDlgApplyChanges.h"
+#include "downloader/app/ui/CDlgDataFolders.h"
+#include "downloader/app/ui/CDlgDownloadOptions.h"
+#include "downloader/app/ui/CDlgMetaStockFormat.h"
+#include "downloader/app/ui/CDlgOptions.h"
+#include "downloader/app/ui/CPortfolioTree.h"
+#include "downloader/app/ui/Launcher.h"
+#include "downloader/app/ui/WorkerProgress.h"
+
+#include "tests/downloader/app/ui/PortfolioFixture.h"
+#include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/WhenModal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+// The main window's commands leave the user's portfolios, lists and prices whole whatever
+// happens on the way: a cancelled load, another folder shown, a server that answers nonsense,
+// a scan that is still running.
+class CDlgPortfolioSafetyTest : public PortfolioFixture
+{
+protected:
+    void TearDown() override
+    {
+        WorkerProgress::SetCancelHook(nullptr);
+        UiPrompts::SetFileHandler(nullptr);
+        UiPrompts::SetFolderHandler(nullptr);
+        Launcher::SetHandler(nullptr);
+        PortfolioFixture::TearDown();
+    }
+    static QByteArray bytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Keys go where the user's would: to the focused tree of the active window.
+    static void pressKey(CDlgPortfolio &window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.Tree()->setFocus();
+        QTest::keyClick(window.Tree(), key, modifiers);
+    }
+    static void pressOkInOptions(CDlgPortfolio &window)
+    {
+        whenModalOf<CDlgOptions>([](CDlgOptions *options) { options->accept(); });
+        window.Action(CDlgPortfolio::IdOptions)->trigger();
+    }
+};
+
+TEST_F(CDlgPortfolioSafetyTest, AnOpenedMetaStockFolderClosesThePortfolioSoOptionsKeepItsFile)
+{
+    auto window = openWindow();
+    const QByteArray before = bytes(file(u"main.pfl"_qs));
+    UiPrompts::SetFolderHandler([this](const QString &, QWidget *, const QString &) { return file(u"ms/USA"_qs); });
+    UiPrompts::SetFileHandler([](QWidget *, const QString &, const QString &, const QString &, bool) { return QString(); });
+    window->Action(CDlgPortfolio::IdOpenMetaStockDirectory)->trigger();
+    ASSERT_EQ(window->Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->Tree()->topLevelItem(0)->child(0)->text(0), u"MSFT"_qs);
+    EXPECT_EQ(window->PortfolioFile(), u"Untitled"_qs);
+
+    pressOkInOptions(*window);
+    pressKey(*window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(bytes(file(u"main.pfl"_qs)), before);
+}
+
+TEST_F(CDlgPortfolioSafetyTest, ACancelledLoadLeavesTheOpenPortfolioAndItsFileAsTheyWere)
+{
+    QFile::copy(file(u"main.pfl"_qs), file(u"other.pfl"_qs));
+    const QByteArray other = bytes(file(u"other.pfl"_qs));
+    auto window = openWindow();
+
+    // Data Folders OK reloads the portfolio; the reload is cancelled.
+    whenModalOf<CDlgDataFolders>([](CDlgDataFolders *dialog) { dialog->accept(); });
+    WorkerProgress::SetCancelHook([] { return true; });
+    window->Action(CDlgPortfolio::IdDataFolders)->trigger();
+    WorkerProgress::SetCancelHook(nullptr);
+    EXPECT_EQ(window->PortfolioFile(), file(u"main.pfl"_qs));
+    ASSERT_GE(window->Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->Tree()->topLevelItem(0)->text(0), u"USA"_qs);
+    EXPECT_EQ(window->Tree()->topLevelItem(0)->child(0)->childCount(), 2);
+    pressOkInOptions(*window);
+    CStringArrayEx lists;
+    ASSERT_TRUE(CPortfolioFile::ReadLists(file(u"main.pfl"_qs), lists));
+    EXPECT_EQ(lists, (QStringList{file(u"Dow.tkh"_qs), file(u"Tech.tkh"_qs), file(u"none.tkh"_qs)}));
+    const QByteArray main = bytes(file(u"main.pfl"_qs));
+
+    // Open Portfolio whose loading is cancelled does not make that file the open one.
+    UiPrompts::SetFileHandler([this](QWidget *, const QString &, const QString &, const QString &, bool) {
+        return file(u"other.pfl"_qs);
+    });
+    WorkerProgress::SetCancelHook([] { return true; });
+    pressKey(*window, Qt::Key_O, Qt::ControlModifier);
+    WorkerProgress::SetCancelHook(nullptr);
+    EXPECT_EQ(window->PortfolioFile(), file(u"main.pfl"_qs));
+    EXPECT_EQ(window->Tree()->topLevelItem(0)->text(0), u"USA"_qs);
+    pressOkInOptions(*window);
+    EXPECT_EQ(bytes(file(u"other.pfl"_qs)), other);
+    EXPECT_EQ(bytes(file(u"main.pfl"_qs)), main);
+}
+
+TEST_F(CDlgPortfolioSafetyTest, TheSymbolOfANameWithBracketsIsInTheLastBrackets)
+{
+    writeList(u"Dow.tkh"_qs, {u"Microsoft"_qs, u"Berkshire Hathaway (Class B)"_qs}, {u"MSFT"_qs, u"BRK-B"_qs});
+    QStringList launches;
+    Launcher::SetHandler([&launches](const Launcher::Launch &launch) {
+        launches << launch.target;
+        return true;
+    });
+    auto window = openWindow();
+    QTreeWidgetItem *berkshire = window->Tree()->topLevelItem(0)->child(0)->child(1);
+    ASSERT_EQ(berkshire->text(0), u"Berkshire Hathaway (Class B) (BRK-B)"_qs);
+    window->Tree()->setCurrentItem(berkshire);
+    pressKey(*window, Qt::Key_F10);
+    EXPECT_EQ(launches, QStringList{u"http://finance.yahoo.com/q/bc?s=BRK-B"_qs});
+    EXPECT_EQ(CTreeItemData::SymbolOfText(u"MSFT"_qs), u"MSFT"_qs);
+}
+
+// The split scan started with the program may still be writing the lists when the user asks
+// for one from the menu: the second is refused, the first one's offer still comes.
+TEST_F(CDlgPortfolioSafetyTest, AMenuSplitScanWaitsForTheOneStartedWithTheProgram)
+{
+    const QString reference = (QDate::currentDate().dayOfWeek() == Qt::Sunday ? QDate::currentDate().addDays(-2)
+                                                                               : QDate::currentDate().addDays(-1))
+                                  .toString(u"yyyyMMdd"_qs);
+    LoopbackServer server([reference](const QString &requested) -> QByteArray {
+        if (requested == u"/getdivandsplits.php?0")
+            return (reference + u"|x|MSFT|2:1\n"_qs).toLatin1();
+        return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+    });
+    // Long enough for the menu command to come while the first scan waits for its answer.
+    server.SetDelay(std::chrono::seconds(3));
+    TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strMakerServer"_qs, server.base());
+    int offers = 0;
+    auto window = openWindow();
+    messages.clear();
+    window->Action(CDlgPortfolio::IdSearchSplits)->trigger();
+    EXPECT_EQ(messages, QStringList{u"The search for splits and dividends started with the program is still running. "
+                                    "Try again when it has finished."_qs});
+
+    whenModalOf<CDlgApplyChanges>([&offers](CDlgApplyChanges *question) {
+        ++offers;
+        question->reject();
+    });
+    EXPECT_TRUE(waitUntil([&offers] { return offers == 1; })) << "the first scan's offer never came";
+    int scans = 0;
+    for (const LoopbackServer::Request &request : server.requests())
+        scans += request.path == u"/getdivandsplits.php?0" ? 1 : 0;
+    EXPECT_EQ(scans, 1);
+}
+
+TEST_F(CDlgPortfolioSafetyTest, MetaStockFormatOptionsAreSetFromTheDownloadOptionsPage)
+{
+    auto window = openWindow();
+    whenModalOf<CDlgOptions>([](CDlgOptions *options) {
+        auto *page = options->findChild<CDlgDownloadOptions *>();
+        ASSERT_NE(page, nullptr);
+        options->Pages()->setCurrentWidget(page);
+        EXPECT_EQ(page->m_capacity->text(), u"(6000 symbols per directory)"_qs);
+        auto *change = page->findChild<QPushButton *>(u"changeMetaStockFormat"_qs);
+        ASSERT_NE(change, nullptr);
+        ASSERT_TRUE(change->isEnabled());
+        whenModalOf<CDlgMetaStockFormat>([](CDlgMetaStockFormat *format) {
+            EXPECT_EQ(format->windowTitle(), u"MetaStock Format Options"_qs);
+            EXPECT_TRUE(format->capacityChoice(2)->isChecked());
+            EXPECT_FALSE(format->fiveFieldsBox()->isChecked());
+            QTest::mouseClick(format->capacityChoice(0), Qt::LeftButton);
+            QTest::mouseClick(format->fiveFieldsBox(), Qt::LeftButton);
+            format->accept();
+        });
+        QTest::mouseClick(change, Qt::LeftButton);
+        EXPECT_EQ(page->m_capacity->text(), u"(255 symbols per directory)"_qs);
+        options->accept();
+    });
+    window->Action(CDlgPortfolio::IdOptions)->trigger();
+    EXPECT_EQ(TickhaulProfile::GetProfileInt(u"DownloadOptions"_qs, u"m_iMSFormat"_qs, 2), 0);
+    EXPECT_EQ(TickhaulProfile::GetProfileInt(u"DownloadOptions"_qs, u"m_b5DataFields"_qs, 0), 1);
+
+    // Cancel writes nothing.
+    whenModalOf<CDlgOptions>([](CDlgOptions *options) {
+        auto *page = options->findChild<CDlgDownloadOptions *>();
+        whenModalOf<CDlgMetaStockFormat>([](CDlgMetaStockFormat *format) {
+            EXPECT_TRUE(format->capacityChoice(0)->isChecked());
+            format->capacityChoice(1)->setChecked(true);
+            format->reject();
+        });
+        QTest::mouseClick(page->findChild<QPushButton *>(u"changeMetaStockFormat"_qs), Qt::LeftButton);
+        options->reject();
+    });
+    window->Action(CDlgPortfolio::IdOptions)->trigger();
+    EXPECT_EQ(TickhaulProfile::GetProfileInt(u"DownloadOptions"_qs, u"m_iMSFormat"_qs, 2), 0);
+}
+
+// An update against a server that answers a page instead of the list keeps the list and its
+// securities, and the unattended run says it failed.
+TEST_F(CDlgPortfolioSafetyTest, AnUnattendedListUpdateRefusesAPageInsteadOfTheList)
+{
+    LoopbackServer server([](const QString &) -> QByteArray {
+        return "<html><body><h1>Network login</h1><p>Please accept the terms of use.</p></body></html>\r\n";
+    });
+    TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strMakerServer"_qs, server.base());
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoSplit"_qs, 0);
+    TickhaulProfile::WriteProfileString(u"UpdateSymbolList"_qs, u"m_strRootDir"_qs, file(u"standard"_qs));
+    TickhaulProfile::WriteProfileInt(u"UpdateSymbolList"_qs, u"0"_qs, 1);
+    QDir().mkpath(file(u"standard/Argentina"_qs));
+    writeList(u"standard/Argentina/BUSE Merval.tkh"_qs, {u"Microsoft"_qs}, {u"MSFT"_qs});
+    const QByteArray before = bytes(file(u"standard/Argentina/BUSE Merval.tkh"_qs));
+
+    CDlgPortfolio automatic({u"Tickhaul"_qs, u"-UpdateSL"_qs});
+    EXPECT_FALSE(automatic.OnInitDialog());
+    EXPECT_NE(automatic.ExitCode(), 0);
+    EXPECT_EQ(bytes(file(u"standard/Argentina/BUSE Merval.tkh"_qs)), before);
+    CMetaStockReader reader;
+    ASSERT_GE(reader.OpenDirectory(file(u"ms/USA"_qs)), 0);
+    EXPECT_TRUE(reader.HasSymbol(u"MSFT"_qs));
+}
+
+} // namespace
