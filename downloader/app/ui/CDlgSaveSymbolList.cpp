@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -27,14 +28,19 @@ CDlgSaveSymbolList::CDlgSaveSymbolList(const QString &startFolder, QWidget *pare
         return row;
     };
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Symbol list &file:"), browseRow(m_fileName, QStringLiteral("&Browse..."), [this] {
+    const auto label = [this](const QString &text, QLineEdit *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    form->addRow(label(QStringLiteral("Symbol list &file:"), m_fileName), browseRow(m_fileName, QStringLiteral("&Browse..."), [this] {
         const QString path = UiPrompts::FileName(this, QStringLiteral("Save Symbol List as"),
                                                  m_fileName->text().isEmpty() ? m_startFolder : m_fileName->text(),
                                                  QStringLiteral("Tickhaul Symbol Lists (*.tkh)"), true);
         if (!path.isEmpty())
             m_fileName->setText(path);
     }));
-    form->addRow(QStringLiteral("&MetaStock directory:"), browseRow(m_metaStockFolder, QStringLiteral("Bro&wse..."), [this] {
+    form->addRow(label(QStringLiteral("&MetaStock directory:"), m_metaStockFolder), browseRow(m_metaStockFolder, QStringLiteral("Bro&wse..."), [this] {
         const QString folder = UiPrompts::BrowseForFolder(
             QStringLiteral("Select a directory where you want to store the MetaStock files!"), this, m_metaStockFolder->text());
         if (!folder.isEmpty())
