@@ -167,7 +167,7 @@ SymbolListUpdate::Outcome SymbolListUpdate::UpdateList(const StandardList &list)
         addLine(change, false);
         text += change + QStringLiteral("\r\n");
     }
-    if (m_bConfirmChanges && (!m_confirm || !m_confirm(text)))
+    if (m_bConfirmChanges && (m_bUnattended || !m_confirm || !m_confirm(text)))
         return Outcome::Declined;
 
     for (const QString &change : std::as_const(changes)) {

@@ -29,6 +29,7 @@ public:
     bool m_bConfirmChanges = false;
     bool m_bStoreDeletedSec = false;
     QString m_strDeletedDirectory;
+    bool m_bUnattended = false;        // nobody can confirm: changes to confirm are declined
 
     // A line for the inspection window; replaceLast swaps the last line.
     std::function<void(const QString &line, bool replaceLast)> m_addLine;

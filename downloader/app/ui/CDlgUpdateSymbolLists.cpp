@@ -225,16 +225,14 @@ void CDlgUpdateSymbolLists::OnUpdateLists()
     update->m_bConfirmChanges = stored(QStringLiteral("m_bConfirmChanges"), 0) != 0;
     update->m_bStoreDeletedSec = stored(QStringLiteral("m_bStoreDeletedSec"), 0) != 0;
     update->m_strDeletedDirectory = CUpdateSLOptions::DeletedItemsFolder();
+    // An automatic run without a display has nobody to confirm changes: those lists stay.
+    update->m_bUnattended = m_bAuto && !CDownloaderApp::HasDisplay();
     update->m_addLine = [this](const QString &line, bool replaceLast) {
         QMetaObject::invokeMethod(this, [this, line, replaceLast] { addLine(line, replaceLast); }, Qt::QueuedConnection);
     };
-    // An automatic run without a display has nobody to confirm changes: the lists stay.
-    const bool unattended = m_bAuto && !CDownloaderApp::HasDisplay();
     // The question is asked on the window thread while the worker waits for the answer, or for
     // a stop, which answers No: the window thread never waits for a worker that waits for it.
-    update->m_confirm = [this, unattended](const QString &changes) {
-        if (unattended)
-            return false;
+    update->m_confirm = [this](const QString &changes) {
         auto answer = std::make_shared<WorkerAnswer>();
         QMetaObject::invokeMethod(this, [this, changes, answer] {
             bool yes = false;
@@ -246,7 +244,7 @@ void CDlgUpdateSymbolLists::OnUpdateLists()
         }, Qt::QueuedConnection);
         return answer->await(m_bCancel);
     };
-    m_thread = QThread::create([this, update, chosen, unattended] {
+    m_thread = QThread::create([this, update, chosen] {
         for (const SymbolListUpdate::StandardList &list : chosen) {
             if (m_bCancel)
                 break;
@@ -266,7 +264,7 @@ void CDlgUpdateSymbolLists::OnUpdateLists()
                 failure = QString::fromUtf16(SymbolListUpdate::InvalidListText);
                 break;
             case SymbolListUpdate::Outcome::Declined:
-                if (unattended)
+                if (update->m_bUnattended)
                     failure = QStringLiteral("the changes are to be confirmed and nobody can see them; list kept");
                 break;
             default:
