@@ -423,12 +423,9 @@ void frmViewCharts::Form_Activate()
     setMenuChecked(kMenuViewBoxDetails, boxDetails);
     SetAlwaysShowBoxInfo(boxDetails);
     RedrawRequired(QString());
-    {
-        BusyWork work(this);
-        for (ctlPnFChart *control : m_ctlChart)
-            control->Display();
-        QCoreApplication::processEvents();
-    }
+    for (ctlPnFChart *control : m_ctlChart)
+        control->Display();
+    QCoreApplication::processEvents();
     if (gnViewChartID > 0) {
         SearchableCombo *driving = GetCurCombo();
         driving->setCurrentIndex(driving->findEntryData(gnViewChartID));
