@@ -111,7 +111,7 @@ TEST_F(RegistryTest, FolderPathsWithApostrophesAreStoredAndFound)
     EXPECT_TRUE(presenter.locations.isEmpty());
 }
 
-TEST_F(RegistryTest, AddDirectoryUpdatesInAnyCaseAndSharedPortfoliosStay)
+TEST_F(RegistryTest, AddDirectoryUpdatesItsOwnRowAndSharedPortfoliosStay)
 {
     Metastock first, second;
     const int32_t id = first.AddDirectory(1, u"/data/One/"_qs, u"Shared"_qs);
