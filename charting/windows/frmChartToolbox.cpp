@@ -638,9 +638,11 @@ void frmChartToolbox::setTabOrderOfMarketAverages()
         m_rs[i].marketAverage->setFocusPolicy(m_tabs->currentIndex() == RSPage + i ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
+// The chart window's own switches say what is shown: a page stays visible after its chart is
+// switched off.
 bool frmChartToolbox::rsChartShown(int index) const
 {
-    return isPageVisible(RSPage) && (index == 0 || isPageVisible(RS2Page));
+    return m_charts->showRS(0) && (index == 0 || m_charts->showRS(1));
 }
 
 // ---- Refresh ----
@@ -652,7 +654,7 @@ bool frmChartToolbox::RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh)
         BoxSettingCombo::Refresh(*m_boxSetting);
         if (isPageVisible(RSPage))
             BoxSettingCombo::Refresh(*m_rs[0].boxSetting);
-        if (rsChartShown(1))
+        if (isPageVisible(RSPage) && isPageVisible(RS2Page))
             BoxSettingCombo::Refresh(*m_rs[1].boxSetting);
     }
     if (m == kRefreshDataSource || m == kRefreshChartOptions) {
@@ -768,12 +770,13 @@ void frmChartToolbox::SaveChartSettings(bool vbForceSave)
         return;
     ChartSettingsStore::Settings settings;
     settings.boxSetting = m_boxSetting.get();
-    settings.rsBoxSetting[0] = m_rs[0].boxSetting.get();
-    settings.rsBoxSetting[1] = m_rs[1].boxSetting.get();
     settings.reversalBoxes = ReversalBoxes();
     for (int i = 0; i < 2; ++i) {
+        // A relative-strength chart not shown was not set up for this chart: its box holds
+        // another chart's setting or none.
         if (!rsChartShown(i))
             continue;
+        settings.rsBoxSetting[i] = m_rs[i].boxSetting.get();
         if (saveMarketAverage(i)) {
             const int32_t id = m_rs[i].list->GetSelectedHardChartID();
             if (id >= 1)
