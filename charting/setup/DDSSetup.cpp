@@ -1,6 +1,7 @@
 #include "charting/setup/DDSSetup.h"
 
 #include "charting/core/Errors.h"
+#include "charting/core/Language.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/metastock/Metastock.h"
 
@@ -37,6 +38,22 @@ std::vector<std::pair<QString, int32_t>> DDSSetup::sourceList(const std::functio
             list.emplace_back(name, id);
     }
     return list;
+}
+
+QString DDSSetup::unavailableMark(int32_t sourceId)
+{
+    return unavailable(sourceId) ? Language::GetString(9780, QStringLiteral("(not available on this system)")) : QString();
+}
+
+QString DDSSetup::unavailableNote(int32_t sourceId)
+{
+    if (sourceId == 2)
+        return Language::GetString(9781, QStringLiteral("TC2000 cannot be opened on this system, so its charts cannot be read "
+                                                         "here: choose another data source."));
+    if (sourceId == 3)
+        return Language::GetString(9782, QStringLiteral("AmiBroker cannot be opened on this system, so its charts cannot be "
+                                                         "read here: choose another data source."));
+    return {};
 }
 
 int32_t DDSSetup::setupPage(int32_t selectedId)

@@ -50,6 +50,13 @@ public:
     // Names and ids of the sources in id order; blank names are left out.
     static std::vector<std::pair<QString, int32_t>> sourceList(const std::function<QString(int32_t)> &nameOf,
                                                                int32_t totalSources);
+    // Sources read through another program that this system cannot open (TC2000, AmiBroker):
+    // offered, so that a stored choice shows, but each start would fail. The short note the
+    // lists add to the name, and the longer one beside the source's settings; empty for the
+    // sources that work here.
+    static bool unavailable(int32_t sourceId) { return sourceId == 2 || sourceId == 3; }
+    static QString unavailableMark(int32_t sourceId);
+    static QString unavailableNote(int32_t sourceId);
     static bool setupEnabled(int32_t selectedId) { return selectedId != kNoSelection && selectedId != 0; }
     // The MetaStock source a selection implies: the online folders for "Online", else source 1.
     static int32_t metastockSource(int32_t selectedId) { return selectedId == 5 ? 5 : 1; }

@@ -1,6 +1,7 @@
 #include "charting/setup/SetupPageControls.h"
 
 #include "charting/core/Language.h"
+#include "charting/setup/DDSSetup.h"
 #include "platform/searchable/SearchableCombo.h"
 
 #include <QFrame>
@@ -19,6 +20,16 @@ QLabel *wrappedLabel(const QString &caption, QWidget *parent)
 {
     auto *label = new QLabel(caption, parent);
     label->setWordWrap(true);
+    return label;
+}
+
+QLabel *unavailableLabel(int32_t sourceId, QWidget *parent)
+{
+    QLabel *label = wrappedLabel(DDSSetup::unavailableNote(sourceId), parent);
+    label->setObjectName(QStringLiteral("lblUnavailable"));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
     return label;
 }
 

@@ -23,6 +23,8 @@ namespace SetupPageControls {
 QString text(int id, const char *english);
 QLabel *wrappedLabel(const QString &caption, QWidget *parent);
 QFrame *etchedLine(QWidget *parent);
+// The note beside a source this system cannot open (DDSSetup::unavailableNote), in bold.
+QLabel *unavailableLabel(int32_t sourceId, QWidget *parent);
 
 // Fills the list with the TC2000 types, each ticked by its include mark; answers what was
 // read (the stored type included).

@@ -25,6 +25,7 @@ namespace {
 QString msLastFolder;
 
 using SetupPageControls::text;
+using SetupPageControls::unavailableLabel;
 using SetupPageControls::wrappedLabel;
 
 } // namespace
@@ -224,8 +225,10 @@ int32_t frmDDSSetup::selectedSource() const
 void frmDDSSetup::LoadDDSList()
 {
     for (const auto &[name, id] : DDSSetup::sourceList(m_hooks.sourceName, m_hooks.totalSources)) {
-        auto *item = new QListWidgetItem(name, m_lstDDS);
+        auto *item = new QListWidgetItem(DDSSetup::unavailable(id) ? name + u' ' + DDSSetup::unavailableMark(id) : name,
+                                         m_lstDDS);
         item->setData(Qt::UserRole, id);
+        item->setToolTip(DDSSetup::unavailableNote(id));
     }
 }
 
@@ -351,6 +354,7 @@ QWidget *frmDDSSetup::buildTC2000Page()
     buttons->addWidget(m_cmdSelectAll);
     buttons->addWidget(m_cmdClear);
     buttons->addStretch(1);
+    layout->addWidget(unavailableLabel(2, page));
     layout->addLayout(typeRow);
     layout->addWidget(new QLabel(text(339, "Select the TC2000 portfolio types to include:"), page));
     layout->addWidget(m_lstTC2000);
@@ -420,6 +424,7 @@ QWidget *frmDDSSetup::buildAmiBrokerPage()
     row->addWidget(m_txtAmibrokerFolder, 1);
     row->addWidget(m_cmdAmibrokerFolder);
     row->addWidget(m_cmdClearAmiBrokerPath);
+    layout->addWidget(unavailableLabel(3, page));
     layout->addLayout(row);
     layout->addWidget(
         wrappedLabel(text(1094, "If you leave this workspace blank the default AmiBroker workspace will be loaded"), page));

@@ -263,6 +263,7 @@ QWidget *frmWizard::buildTC2000Page()
     buttons->addWidget(m_cmdTC2000[0]);
     buttons->addWidget(m_cmdTC2000[1]);
     buttons->addStretch(1);
+    layout->addWidget(SetupPageControls::unavailableLabel(2, page));
     layout->addWidget(new QLabel(text(339, "Select the TC2000 portfolio types to include:"), page));
     layout->addWidget(m_lstTC2000);
     layout->addLayout(buttons);
@@ -356,7 +357,11 @@ void frmWizard::EnableState()
         for (int i = 0; i < kOptions; ++i) {
             QRadioButton *option = m_optWhich[static_cast<size_t>(i)];
             option->setVisible(options);
-            option->setText(m_flow.GetTickText(s, static_cast<int16_t>(i)));
+            QString caption = m_flow.GetTickText(s, static_cast<int16_t>(i));
+            if (s == S::kSelectDataSource && DDSSetup::unavailable(sourceOfOption(i)))
+                caption += u' ' + DDSSetup::unavailableMark(sourceOfOption(i));
+            option->setText(caption);
+            option->setToolTip(s == S::kSelectDataSource ? DDSSetup::unavailableNote(sourceOfOption(i)) : QString());
             option->setChecked(false);
         }
         m_optWhich[0]->group()->setExclusive(true);

@@ -4,6 +4,7 @@
 #include "tests/charting/datasources/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -104,6 +105,26 @@ TEST_F(DDSSetupWindowTest, LoadsTheSourceInUseAndItsRootFolder)
 
     window->sourceList()->setCurrentRow(0);
     EXPECT_FALSE(window->setupButton()->isEnabled());
+}
+
+// TC2000 and AmiBroker cannot be opened on this system: the list and their pages say so.
+TEST_F(DDSSetupWindowTest, SourcesThatCannotOpenHereSaySo)
+{
+    auto window = open();
+    const QString mark = u"(not available on this system)"_qs;
+    for (int row = 0; row < window->sourceList()->count(); ++row) {
+        const QListWidgetItem *item = window->sourceList()->item(row);
+        const int32_t id = item->data(Qt::UserRole).toInt();
+        SCOPED_TRACE(id);
+        EXPECT_EQ(item->text().contains(mark), id == 2 || id == 3) << item->text().toStdString();
+    }
+    for (const auto &[page, name] : {std::pair{2, "TC2000"}, std::pair{4, "AmiBroker"}}) {
+        window->tabs()->setCurrentIndex(page);
+        auto *note = window->tabs()->widget(page)->findChild<QLabel *>(u"lblUnavailable"_qs);
+        ASSERT_NE(note, nullptr) << name;
+        EXPECT_TRUE(note->isVisible()) << name;
+        EXPECT_TRUE(note->text().startsWith(QString::fromLatin1(name) + u" cannot be opened"_qs)) << note->text().toStdString();
+    }
 }
 
 TEST_F(DDSSetupWindowTest, UnknownSourceInUseSelectsTheFirstEntry)

@@ -196,6 +196,27 @@ TEST_F(frmWizardTest, MetaStockPathStoresOnEveryPassingCheckAndFinishRefreshesOn
     EXPECT_FALSE(wizard->isVisible());
 }
 
+// TC2000 and AmiBroker cannot be opened on this system: their choices and the TC2000 page say
+// so; the others carry no such note.
+TEST_F(frmWizardTest, SourcesThatCannotOpenHereSaySo)
+{
+    auto wizard = open();
+    next(*wizard);
+    const QString mark = u"(not available on this system)"_qs;
+    for (int option = 0; option <= 4; ++option) {
+        SCOPED_TRACE(option);
+        const bool unavailable = option == 2 || option == 3;
+        EXPECT_EQ(wizard->option(option)->text().contains(mark), unavailable) << wizard->option(option)->text().toStdString();
+        EXPECT_EQ(wizard->option(option)->toolTip().isEmpty(), !unavailable);
+    }
+    wizard->option(2)->click();
+    next(*wizard);
+    auto *note = wizard->findChild<QLabel *>(u"lblUnavailable"_qs);
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(u"TC2000 cannot be opened on this system"_qs));
+}
+
 TEST_F(frmWizardTest, TextAndTC2000PagesStoreOnNextOnly)
 {
     const QString existing = folder.path();
