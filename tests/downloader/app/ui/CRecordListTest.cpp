@@ -45,6 +45,19 @@ protected:
             texts << list->topLevelItem(i)->text(column);
         return texts;
     }
+    // Records are kept in comma-separated text files "<SYMBOL>_D.txt" of the folder "text".
+    void useCommaTextFiles()
+    {
+        CTextFormat format;
+        format.SetDefaults();
+        format.m_iDelimeter = 2;
+        format.m_strFileName = u"<SYMBOL>_D.txt"_qs;
+        format.DeriveSeparator();
+        ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
+        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+        QDir().mkpath(file(u"text"_qs));
+    }
     static QString day(int yyyymmdd) { return EngineTexts::FormatDateLocale(yyyymmdd); }
     // A click on a column heading, as the user sorts.
     static void clickHeading(CRecordList *list, int column)
@@ -279,15 +292,7 @@ TEST_F(CRecordListTest, CtrlASelectsEveryRowAndPrintoutsNameTheSecurity)
 
 TEST_F(CRecordListTest, TextStoreKeepsTheDigitsOfEveryRowAndReplacesTheFileOnlyWhenWritten)
 {
-    CTextFormat format;
-    format.SetDefaults();
-    format.m_iDelimeter = 2;
-    format.m_strFileName = u"<SYMBOL>_D.txt"_qs;
-    format.DeriveSeparator();
-    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
-    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
-    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
-    QDir().mkpath(file(u"text"_qs));
+    useCommaTextFiles();
     QFile daily(file(u"text/AAPL_D.TXT"_qs));
     ASSERT_TRUE(daily.open(QIODevice::WriteOnly));
     daily.write("20240105,1234.5678,1240.125,1229.875,1238.7431,9876543\r\n"
@@ -374,15 +379,7 @@ TEST_F(CRecordListTest, FindDateMarksTheRowOrSaysItIsMissing)
 
 TEST_F(CRecordListTest, TextRecordsFallBackToWeeklyFilesAndStore)
 {
-    CTextFormat format;
-    format.SetDefaults();
-    format.m_iDelimeter = 2;
-    format.m_strFileName = u"<SYMBOL>_D.txt"_qs;
-    format.DeriveSeparator();
-    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
-    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
-    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
-    QDir().mkpath(file(u"text"_qs));
+    useCommaTextFiles();
     QFile weekly(file(u"text/AAPL_W.TXT"_qs));
     ASSERT_TRUE(weekly.open(QIODevice::WriteOnly));
     weekly.write("20240105,10.00,11.00,9.00,10.50,1000\r\n20240112,10.50,12.00,10.00,11.50,2000\r\n");
