@@ -226,6 +226,9 @@ frmMDI::frmMDI(QWidget *parent)
     // frame: the area would otherwise maximise it too, and a fixed-size form drew as a block
     // in a large empty window while the chart window fell back to a small frame.
     m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    // A closing child hands over to the window used before it (File Format Setup back to the
+    // import window that opened it), not to the next one in the order they were opened.
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { ActiveFormChange(); });
 

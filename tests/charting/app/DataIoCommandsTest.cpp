@@ -304,6 +304,33 @@ TEST_F(DataIoCommandsTest, StartUpScreensAndTheMainMenuOpenTheWindows)
     EXPECT_NE(child<frmImportFiles>(), nullptr);
 }
 
+// File Format Setup opened from the import window hands back to that window when it closes,
+// not to the main-menu screen opened before both; the import window reads its folder again.
+TEST_F(DataIoCommandsTest, ClosingFileFormatSetupReturnsToTheImportWindowItWasOpenedFrom)
+{
+    General::WriteIni(QStringLiteral("Options"), QStringLiteral("StartupScreen"), QStringLiteral("1"));
+    start();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_NE(child<frmMainMenu>(), nullptr);
+    trigger("mnuFileImport");
+    frmImportFiles *files = child<frmImportFiles>();
+    ASSERT_NE(files, nullptr);
+    files->setFolder(env.path());
+    QTest::mouseClick(files->cmdSetup(), Qt::LeftButton);
+    auto *setup = child<frmFileFormatSetup>();
+    ASSERT_NE(setup, nullptr);
+    ASSERT_EQ(window->mdiArea()->activeSubWindow()->widget(), setup);
+    dataFile(QStringLiteral("arrived.csv"), "x");
+
+    window->mdiArea()->activeSubWindow()->close();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return child<frmFileFormatSetup>() == nullptr; }, 5000));
+    ASSERT_NE(window->mdiArea()->activeSubWindow(), nullptr);
+    EXPECT_EQ(window->mdiArea()->activeSubWindow()->widget(), files);
+    EXPECT_TRUE(QTest::qWaitFor([files] {
+        return !files->fileList()->findItems(QStringLiteral("arrived.csv"), Qt::MatchExactly).isEmpty();
+    }, 5000));
+}
+
 // The main window over a database with one bullish-percent chart whose portfolio holds three
 // charts with prices (1 March 2004 on).
 TEST(DataIoBullishPTest, CalculateFromTheMenuWritesValuesAndViewReportOpensTheReport)
