@@ -122,6 +122,10 @@ float clsGrid::GetSquareSize(double &min, double &max, int32_t nColumns, bool bu
     if (!bullishP) {
         m_marginSquares = n <= 20 ? 30 : (n <= 35 ? 20 : 10);
         n += m_marginSquares;
+    } else {
+        // The steps from 0 to 100 leave out the top row: the 100 % row stood above the surface,
+        // cut off with no way to scroll to it. The height holds both ends.
+        ++n;
     }
     DrawSurface &chart = *m_surfaces.chart;
     if (n <= 0)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace DrawingTest;
 
 namespace {
@@ -97,7 +99,19 @@ TEST(clsGridTest, BullishPercentChartSpansZeroToHundredAndWidensTheSurface)
     EXPECT_FLOAT_EQ(f.grid.GetValueFromSquareNo(1), 0);
     // 200 columns would make the squares narrow: the surface grows sideways instead.
     EXPECT_GT(f.s.chart.width(), widthBefore);
-    EXPECT_NEAR(f.grid.msngSquareSize, f.s.chart.scaleHeight() / 50.0, 1e-3);
+    // The height holds the rows of 0 and of 100: 51 rows, the 100 % row at the surface's top.
+    EXPECT_NEAR(f.grid.msngSquareSize, f.s.chart.scaleHeight() / 51.0, 1e-3);
+    EXPECT_EQ(f.grid.GetSquareNoFromValue(100), 51);
+    EXPECT_NEAR(f.grid.GetTopFromValue(100), 0, 1);
+    // Its label is printed whole, inside the axis, above the label of 90.
+    f.grid.DrawYAxis(2, false);
+    std::map<QString, double> labelTop;
+    for (const DrawSurface::Item &item : f.s.yAxis.items())
+        if (item.shape == DrawSurface::Shape::Text)
+            labelTop[item.text] = item.y1;
+    ASSERT_TRUE(labelTop.count(QStringLiteral("100.00")));
+    EXPECT_GE(labelTop[QStringLiteral("100.00")], 0);
+    EXPECT_LT(labelTop[QStringLiteral("100.00")], labelTop[QStringLiteral("90.00")]);
 
     // A zoom keeps that widening: the width follows the height's change.
     const double widened = f.s.chart.width();
