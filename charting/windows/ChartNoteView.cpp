@@ -14,6 +14,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 
 #include <cmath>
 
@@ -73,6 +74,23 @@ bool ChartNoteView::DrawNote(clsChartNote &note, int32_t index)
     const bool loaded = NoteElements::DrawNote(note, index);
     sync();
     return loaded;
+}
+
+void ChartNoteView::BringIntoView(int32_t index)
+{
+    QPlainTextEdit *widget = textBoxWidget(index);
+    if (!widget || widget->isHidden())
+        return;
+    for (QWidget *parent = m_surface.parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(parent)) {
+            // The whole box, its top left first where the view is smaller: a text box's own
+            // focus would bring only its cursor into view.
+            const QRect box(widget->mapTo(area->widget(), QPoint(0, 0)), widget->size());
+            area->ensureVisible(box.right(), box.bottom(), kFrame, kFrame);
+            area->ensureVisible(box.left(), box.top(), kFrame, kFrame);
+            return;
+        }
+    }
 }
 
 void ChartNoteView::HideMarker(int32_t index)

@@ -30,6 +30,7 @@ public:
     void bind(const clsGrid *grid, ChartDisplay *display, const clsChart *chart);
 
     bool DrawNote(clsChartNote &note, int32_t index) override;
+    void BringIntoView(int32_t index) override;
     void HideMarker(int32_t index) override;
     void UnloadMarker(int32_t index) override;
     void HideTextBox(int32_t index) override;

@@ -204,6 +204,8 @@ public:
     {
         return m_page.DrawNote(x1, y1, x2, y2, text);
     }
+    int32_t LeftEdge() const override { return m_page.windowLeft(); }
+    int32_t RightEdge() const override { return m_page.windowLeft() + m_page.windowWidth(); }
     void DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour, int32_t brushStyle) override
     {
         m_page.DrawRectangle(x1, y1, x2, y2, colour, brushStyle);

@@ -38,6 +38,8 @@ public:
     virtual QRectF MarkerGeometry(int32_t index) const = 0;
     // The text box's text with a CR wherever the box wraps it.
     virtual QString WrappedText(int32_t index) const = 0;
+    // A note just added: its text box comes into view whole (a view that scrolls scrolls).
+    virtual void BringIntoView(int32_t) {}
 
     // Surface size in twips and its logical extents (the surface's own units).
     virtual double SurfaceWidth() const = 0;

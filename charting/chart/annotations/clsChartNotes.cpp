@@ -243,8 +243,11 @@ bool clsChartNotes::SaveNote(double dteNote, int32_t nColOffset, double dblValue
         note->NoteIndex = m_lastNoteIndex;
         target = note.get();
         m_notes.push_back(std::move(note));
-        if (m_view && m_view->DrawNote(*target, m_lastNoteIndex))
+        if (m_view && m_view->DrawNote(*target, m_lastNoteIndex)) {
             m_textBoxesLoaded = true;
+            // Added near the edge of the part of the chart shown, its text would stand cut there.
+            m_view->BringIntoView(m_lastNoteIndex);
+        }
     } else {
         target = Note(number);
         if (!target) {
@@ -440,25 +443,47 @@ void clsChartNotes::PrintNotes(INotePage &page)
         if (i == 0)
             continue;
         bool drawn = true;
-        int32_t x1 = 0, y1 = 0;
+        const QRectF marker = m_view->MarkerGeometry(i);
+        const int32_t mx1 = unit(marker.left()), my1 = unit(marker.top());
+        const int32_t mx2 = unit(marker.left() + marker.width()), my2 = unit(marker.top() + marker.height());
+        // The connector runs from the marker's top right to the text's top left.
+        int32_t lineX1 = mx2, lineX2 = 0, lineY2 = 0;
         if (display) {
             const QRectF box = m_view->TextBoxGeometry(i);
-            x1 = unit(box.left());
-            y1 = unit(box.top());
+            int32_t x1 = unit(box.left());
+            int32_t x2 = unit(box.left() + box.width());
+            lineY2 = unit(box.top());
+            lineX2 = x1;
+            // A note of the page whose text runs past the page's right edge would be cut there.
+            // The text goes to the left of its marker, the connector from corner to corner; without
+            // room there it moves left until it ends at the edge (never past the left one).
+            const auto onPage = [&](int32_t x) { return x >= page.LeftEdge() && x < page.RightEdge(); };
+            if (x2 > page.RightEdge() && (onPage(x1) || onPage(mx1))) {
+                const int32_t width = x2 - x1;
+                const int32_t gap = std::max(x1 - mx2, (mx2 - mx1) / 2);
+                if (mx1 - gap - width >= page.LeftEdge()) {
+                    x2 = mx1 - gap;
+                    x1 = x2 - width;
+                    lineX1 = mx1;
+                    lineX2 = x2;
+                } else {
+                    const int32_t shift = std::min(x2 - page.RightEdge(), std::max(0, x1 - page.LeftEdge()));
+                    x1 -= shift;
+                    x2 -= shift;
+                    lineX2 = x1;
+                }
+            }
             QString text = m_view->WrappedText(i);
             while (text.startsWith(QChar(u' ')))
                 text.remove(0, 1);
             while (text.endsWith(QChar(u' ')))
                 text.chop(1);
-            drawn = page.DrawNote(x1, y1, unit(box.left() + box.width()), unit(box.top() + box.height()), text);
+            drawn = page.DrawNote(x1, lineY2, x2, unit(box.top() + box.height()), text);
         }
         if (attach && drawn) {
-            const QRectF marker = m_view->MarkerGeometry(i);
-            const int32_t mx1 = unit(marker.left()), my1 = unit(marker.top());
-            const int32_t mx2 = unit(marker.left() + marker.width()), my2 = unit(marker.top() + marker.height());
             page.DrawRectangle(mx1, my1, mx2, my2, 0xFFFFFF, 1);
             if (display)
-                page.DrawLine(mx2, my1, x1, y1, 0, 0, 0);
+                page.DrawLine(lineX1, my1, lineX2, lineY2, 0, 0, 0);
         }
     }
 }

@@ -490,6 +490,39 @@ TEST(ChartFileNameTest, NamesBecomeFileNames)
         EXPECT_EQ(frmViewCharts::WithExtension(QString::fromLatin1(e.typed), e.format), QString::fromLatin1(e.file));
 }
 
+// A comment added at a box by the right edge of the part of the chart shown stands whole in
+// view: the chart scrolls to its text, which would otherwise run past the edge.
+TEST_F(ChartWindowMenuTest, ACommentAddedByTheRightEdgeStandsWholeInView)
+{
+    ctlPnFChart *control = charts->ctlChart(0);
+    ChartSurfaceWidget *surface = control->vsdChartControl();
+    QWidget *view = control->vsvChartControl()->viewport();
+    const QPoint box = surface->mapFrom(view, QPoint(view->width() - 12, view->height() / 2));
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseMove(control->picCornerControl(), QPoint(2, 2));
+    QTest::mouseMove(surface, box);
+    ASSERT_TRUE(control->CurrentSelection().bSelected);
+    closingPopup([&] {
+        QTest::mousePress(surface, Qt::RightButton, {}, box);
+        QTest::mouseRelease(surface, Qt::RightButton, {}, box);
+    });
+    choose(71);
+    auto *editor = charts->findChild<frmNotes *>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    QTest::keyClicks(editor->txtNote(), QStringLiteral("Resistance near the old high"));
+    editor->close();
+    QCoreApplication::processEvents();
+
+    auto *text = surface->findChild<QPlainTextEdit *>(QStringLiteral("txtNote1"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->isVisible());
+    const QRect shown(text->mapTo(view, QPoint(0, 0)), text->size());
+    EXPECT_TRUE(view->rect().contains(shown))
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height() << " in "
+        << view->width() << "x" << view->height();
+}
+
 // A right press on a box opens the pop-up with the comment items as the box allows; Add
 // Comment opens the editor, and leaving it stores the comment, which the box then shows.
 TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)

@@ -41,7 +41,11 @@ class RecordingPage : public INotePage
 {
 public:
     bool accept = true;
+    int32_t left = 0;
+    int32_t right = 1 << 30;
     QStringList calls;
+    int32_t LeftEdge() const override { return left; }
+    int32_t RightEdge() const override { return right; }
     bool DrawNote(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const QString &text) override
     {
         calls << QStringLiteral("note %1 %2 %3 %4 [%5]").arg(x1).arg(y1).arg(x2).arg(y2).arg(text);
@@ -226,6 +230,47 @@ TEST_F(NoteElementsTest, PrintedNotesFollowTheSurfaceAndThePage)
     EXPECT_EQ(view.Markers().size(), 1u);
     EXPECT_EQ(view.TextBoxes().size(), 1u);
     EXPECT_EQ(view.Connectors().size(), 1u);
+}
+
+// A note prints its text from 35 units right of its marker's left (column 8: marker 70 to 80,
+// text 105 to 238; column 20: marker 190 to 200, text 225 to 358).
+TEST_F(NoteElementsTest, PrintedNoteNearThePagesRightEdgeKeepsItsWholeText)
+{
+    auto facade = std::make_shared<JetDatabase>();
+    ASSERT_FALSE(facade->open(dbPath).has_value());
+    struct Case
+    {
+        const char *name;
+        int32_t column, left, right;
+        const char *note, *line;
+    };
+    const Case cases[] = {
+        {"goes left of its marker", 20, 0, 300, "note 32 85 165 102 [note]", "line 190 100 165 85 0 0 0"},
+        {"without room there ends at the edge", 8, 0, 200, "note 67 85 200 102 [note]", "line 80 100 67 85 0 0 0"},
+        {"never past the left edge", 8, 90, 200, "note 90 85 223 102 [note]", "line 80 100 90 85 0 0 0"},
+        {"inside the page stays", 8, 0, 300, "note 105 85 238 102 [note]", "line 80 100 105 85 0 0 0"},
+        {"off the page stays", 8, 0, 60, "note 105 85 238 102 [note]", "line 80 100 105 85 0 0 0"},
+    };
+    int32_t chartId = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++chartId;
+        ASSERT_FALSE(db.execute(u"INSERT INTO ChartNotes (nChartID, dteNote, nColOffset, dblValue, sNote) "
+                                u"VALUES (?, ?, 0, 10, 'note')",
+                                {chartId, lookup.dateOf(c.column)})
+                         .has_value());
+        clsChartNotes notes(facade);
+        notes.Initialise(&view, chartId, {}, &lookup, nullptr, 0);
+        notes.LoadNotes();
+        RecordingPage page;
+        page.left = c.left;
+        page.right = c.right;
+        notes.PrintNotes(page);
+        ASSERT_EQ(page.calls.size(), 3);
+        EXPECT_EQ(page.calls[0], QString::fromLatin1(c.note));
+        EXPECT_EQ(page.calls[2], QString::fromLatin1(c.line));
+        notes.UnloadNotes();
+    }
 }
 
 TEST_F(NoteElementsTest, ChangedTextRefitsTheHeight)
