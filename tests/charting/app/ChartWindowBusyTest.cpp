@@ -15,6 +15,7 @@
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
+#include "tests/charting/app/ChartCommentSteps.h"
 #include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WhenModal.h"
@@ -197,25 +198,8 @@ TEST_F(ChartWindowBusyTest, RefreshKeyDuringCopyLeavesThePageAsAnUndisturbedCopy
 TEST_F(ChartWindowBusyTest, CommentsFollowTheChartShownAndCloseWithTheWindow)
 {
     const auto addComment = [this](const QString &text) {
-        ctlPnFChart *control = charts->ctlChart(0);
-        ChartSurfaceWidget *surface = control->vsdChartControl();
-        QWidget *view = control->vsvChartControl()->viewport();
-        const QPoint box = surface->mapFrom(view, view->rect().center());
-        QTest::mouseMove(control->picCornerControl(), QPoint(2, 2));
-        QTest::mouseMove(surface, box);
-        ASSERT_TRUE(control->CurrentSelection().bSelected);
-        closingPopup([&] {
-            QTest::mousePress(surface, Qt::RightButton, {}, box);
-            QTest::mouseRelease(surface, Qt::RightButton, {}, box);
-        });
-        ASSERT_TRUE(window->GetMenu(71)->isEnabled());
-        window->GetMenu(71)->trigger();
-        auto *editor = charts->findChild<frmNotes *>();
-        ASSERT_NE(editor, nullptr);
-        ASSERT_TRUE(editor->isVisible());
-        QTest::keyClicks(editor->txtNote(), text);
-        editor->close();
-        QCoreApplication::processEvents();
+        QWidget *view = charts->ctlChart(0)->vsvChartControl()->viewport();
+        ASSERT_NO_FATAL_FAILURE(addCommentThroughThePopUp(*window, *charts, view->rect().center(), text));
     };
     const auto shownText = [this]() -> QString {
         auto *text = charts->ctlChart(0)->vsdChartControl()->findChild<QPlainTextEdit *>(QStringLiteral("txtNote1"));

@@ -22,6 +22,7 @@
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
+#include "tests/charting/app/ChartCommentSteps.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
 
@@ -494,25 +495,11 @@ TEST(ChartFileNameTest, NamesBecomeFileNames)
 // view: the chart scrolls to its text, which would otherwise run past the edge.
 TEST_F(ChartWindowMenuTest, ACommentAddedByTheRightEdgeStandsWholeInView)
 {
-    ctlPnFChart *control = charts->ctlChart(0);
-    ChartSurfaceWidget *surface = control->vsdChartControl();
-    QWidget *view = control->vsvChartControl()->viewport();
-    const QPoint box = surface->mapFrom(view, QPoint(view->width() - 12, view->height() / 2));
+    ChartSurfaceWidget *surface = charts->ctlChart(0)->vsdChartControl();
+    QWidget *view = charts->ctlChart(0)->vsvChartControl()->viewport();
     QApplication::setActiveWindow(main.get());
-    QTest::mouseMove(control->picCornerControl(), QPoint(2, 2));
-    QTest::mouseMove(surface, box);
-    ASSERT_TRUE(control->CurrentSelection().bSelected);
-    closingPopup([&] {
-        QTest::mousePress(surface, Qt::RightButton, {}, box);
-        QTest::mouseRelease(surface, Qt::RightButton, {}, box);
-    });
-    choose(71);
-    auto *editor = charts->findChild<frmNotes *>();
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(editor->isVisible());
-    QTest::keyClicks(editor->txtNote(), QStringLiteral("Resistance near the old high"));
-    editor->close();
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(addCommentThroughThePopUp(*main, *charts, QPoint(view->width() - 12, view->height() / 2),
+                                                      QStringLiteral("Resistance near the old high")));
 
     auto *text = surface->findChild<QPlainTextEdit *>(QStringLiteral("txtNote1"));
     ASSERT_NE(text, nullptr);
