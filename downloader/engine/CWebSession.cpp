@@ -42,12 +42,7 @@ void reportRate(Transfer &transfer)
         return;
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now()
                                                                            - transfer.start).count();
-    const qsizetype bytes = transfer.answer->size();
-    if (seconds > 0)
-        transfer.status->SetText(QString::asprintf("Read %d bytes (%0.1f Kb/s)", int(bytes),
-                                                   double(bytes) / double(seconds) / 1024.0));
-    else
-        transfer.status->SetText(QString::asprintf("Read %d bytes", int(bytes)));
+    transfer.status->SetText(CWebSession::ReadText(transfer.answer->size(), seconds));
 }
 
 size_t collect(char *data, size_t size, size_t count, void *target)
@@ -151,6 +146,13 @@ void CWebSession::SetProxy(const QString &hostAndPort)
     m_strProxyHost = colon < 0 ? QString() : hostAndPort.left(colon);
     m_nProxyPort = TextHelpers::TextToInt(colon < 0 ? hostAndPort : hostAndPort.mid(colon + 1));
     m_bProxySet = true;
+}
+
+QString CWebSession::ReadText(qsizetype bytes, qint64 seconds)
+{
+    if (seconds > 0)
+        return QString::asprintf("Read %d bytes (%0.1f Kb/s)", int(bytes), double(bytes) / double(seconds) / 1024.0);
+    return QString::asprintf("Read %d bytes", int(bytes));
 }
 
 QString CWebSession::StatusText(int code, const QString &information)

@@ -45,6 +45,9 @@ public:
 
     // The text shown for a status code of the connection (resolving, connecting, ...).
     static QString StatusText(int code, const QString &information);
+    // The text shown while an answer arrives: the bytes so far, with the rate once a whole second
+    // has passed.
+    static QString ReadText(qsizetype bytes, qint64 seconds);
 
 private:
     bool Open(const QString &userAgent);

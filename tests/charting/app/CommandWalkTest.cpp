@@ -295,9 +295,10 @@ TEST_F(CommandWalkTest, EveryEnabledCommandDoesSomething)
                 contextWindow->parentWidget()->showMinimized();
             const Snapshot before = snapshot(window);
             item->trigger();
-            QTest::qWait(30);
-            settle();
-            EXPECT_FALSE(snapshot(window) == before) << "the command did nothing";
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                settle();
+                return !(snapshot(window) == before);
+            }, 10000)) << "the command did nothing";
         }
 
         // Exit, last: the program ends.

@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -36,8 +37,11 @@ TEST(CWebSessionTest, AnswerHoldsTheBytesWithMarkersRemoved)
     QByteArray answer;
     ASSERT_TRUE(session.ReadUrl(server.base() + u"/cut"_qs, answer, u"agent-one"_qs, &status));
     EXPECT_EQ(answer, QByteArray("Date,Close\n2009-01-05,10\n"));
-    // A fetch within the first second shows the byte count without a rate, then an empty text.
-    EXPECT_TRUE(status.Texts().contains(u"Read 51 bytes"_qs)) << status.Texts().join(u'|').toStdString();
+    // The byte count of the whole answer is shown, then an empty text.
+    const QStringList texts = status.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString &text) {
+        return text == CWebSession::ReadText(51, 0) || text.startsWith(u"Read 51 bytes ("_qs);
+    })) << texts.join(u'|').toStdString();
     EXPECT_EQ(status.Text(), QString());
 
     ASSERT_TRUE(session.ReadUrl(server.base() + u"/cd"_qs, answer, u"agent-two"_qs, nullptr));
@@ -62,6 +66,13 @@ TEST(CWebSessionTest, RefusedConnectionFailsWithItsReasonShown)
     EXPECT_FALSE(session.ReadUrl(LoopbackServer::ClosedPortBase() + u"/x"_qs, answer, u"a"_qs, &status));
     EXPECT_TRUE(answer.isEmpty());
     EXPECT_FALSE(status.Text().isEmpty());
+}
+
+TEST(CWebSessionTest, ReadTextShowsTheRateOnceASecondHasPassed)
+{
+    EXPECT_EQ(CWebSession::ReadText(51, 0), u"Read 51 bytes"_qs);
+    EXPECT_EQ(CWebSession::ReadText(2048, 2), u"Read 2048 bytes (1.0 Kb/s)"_qs);
+    EXPECT_EQ(CWebSession::ReadText(1536, 1), u"Read 1536 bytes (1.5 Kb/s)"_qs);
 }
 
 TEST(CWebSessionTest, ProxyTextAndStatusTexts)

@@ -84,6 +84,12 @@ int LoopbackServer::requestCount()
     return int(m_requests.size());
 }
 
+int LoopbackServer::hangUpCount()
+{
+    std::lock_guard lock(m_mutex);
+    return m_hangUps;
+}
+
 QString LoopbackServer::ClosedPortBase()
 {
     int port = 0;
@@ -146,8 +152,14 @@ void LoopbackServer::answer(int client)
     if (stall) {
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n";
         ::send(client, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
-        std::unique_lock lock(m_mutex);
-        m_stopping.wait(lock, [this] { return m_stop; });
+        while (!stopped()) {
+            pollfd closing{client, POLLIN | POLLRDHUP, 0};
+            if (::poll(&closing, 1, 50) > 0 && ::recv(client, buffer, sizeof buffer, 0) <= 0) {
+                std::lock_guard lock(m_mutex);
+                ++m_hangUps;
+                break;
+            }
+        }
     } else {
         const QByteArray body = m_script(kept.path);
         const QByteArray reply = body.startsWith("HTTP/")

@@ -14,7 +14,7 @@
 // Each connection is served on a thread of its own, at most a bounded number of requests, and
 // everything stops when the server is destroyed. Requests are kept with their path and user
 // agent. An answer can wait a fixed delay first; a stalled server sends the status line and
-// headers and then nothing more until it is destroyed.
+// headers and then nothing more until it is destroyed or the client hangs up.
 class LoopbackServer
 {
 public:
@@ -35,6 +35,7 @@ public:
     QString base() const;               // "http://127.0.0.1:port"
     QList<Request> requests();
     int requestCount();
+    int hangUpCount();                  // stalled requests the client gave up
 
     static QString ClosedPortBase();    // a loopback address where nothing listens
 
@@ -53,6 +54,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_stopping;
     QList<Request> m_requests;
+    int m_hangUps = 0;
     int m_active = 0;                     // handlers still answering, guarded by m_mutex
     std::thread m_thread;
 };

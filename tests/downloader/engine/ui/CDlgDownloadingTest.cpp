@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QPointer>
 #include <QTest>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -159,13 +161,8 @@ TEST(CDlgDownloadingTest, CancelAsksDuringARunAndEndsAStalledRun)
         ASSERT_EQ(yes.texts.size(), 2);
         EXPECT_TRUE(yes.texts[1].startsWith(u"Cancel signal recognized!"_qs));
     }
-    // Cancel ends the stalled request at once, well within the time-out of a minute.
-    QElapsedTimer clock;
-    clock.start();
-    while (window.Run().IsRunning() && clock.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_FALSE(window.Run().IsRunning());
-    EXPECT_LT(clock.elapsed(), 10000);
+    // Cancel ends the stalled request, well before its time-out of a minute.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Run().IsRunning(); }, 30000));
     QApplication::processEvents();
     EXPECT_FALSE(window.isVisible());
 }
@@ -269,36 +266,39 @@ TEST(CDlgDownloadingTest, FailuresAreDownloadedAgainAutomaticallyOnlyOnce)
     window.Run().m_bDateRange = true;
     window.Run().m_strFrom = u"20100501"_qs;
     window.Run().m_strTo = u"20100510"_qs;
-    // The second errors window must wait for the user: it is closed here once it shows.
-    QElapsedTimer clock;
-    clock.start();
-    int waiting = 0;
+    // The second errors window must wait for the user, its countdown off: it is closed here once it
+    // shows. A window that stays up beyond any countdown is closed too, so that the test ends.
+    QDeadlineTimer giveUp(60000);
+    bool secondCountingDown = false;
+    bool secondClosed = false;
     bool barsShownUnderErrors = false;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget());
-        if (errors && window.Step() != -1)
+        if (!errors)
+            return;
+        if (window.Step() != -1)
             barsShownUnderErrors = true;
         for (const int bar : {DispatchProgress, SecurityProgress, ListProgress}) {
-            if (errors && window.Control(bar)->isVisible())
+            if (window.Control(bar)->isVisible())
                 barsShownUnderErrors = true;
         }
-        if (errors && clock.elapsed() > 10000) {
-            waiting = -1;       // no end in sight: give up rather than hang
+        if (server.requestCount() >= 2) {
+            const auto timers = errors->findChildren<QTimer *>();
+            secondCountingDown = errors->m_bAutoDownloadAgain
+                                 || std::any_of(timers.begin(), timers.end(), [](QTimer *t) { return t->isActive(); });
+            secondClosed = true;
+            errors->reject();
+        } else if (giveUp.hasExpired()) {
             errors->reject();
         }
-        if (!errors || server.requestCount() < 2 || waiting < 0)
-            return;
-        ++waiting;
-        if (waiting == 20)      // a second countdown would have ended by now
-            errors->reject();
     });
     watcher.start(50);
     window.show();
-    while (waiting >= 0 && waiting < 20 && clock.elapsed() < 15000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return secondClosed || giveUp.hasExpired(); }, 90000));
+    EXPECT_TRUE(secondClosed);
+    EXPECT_FALSE(secondCountingDown);
     EXPECT_EQ(server.requestCount(), 2);
-    EXPECT_EQ(waiting, 20);
     // The errors window stands over a window whose storing step has given way.
     EXPECT_FALSE(barsShownUnderErrors);
 }

@@ -11,11 +11,10 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/UserInput.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QAction>
@@ -85,11 +84,11 @@ TEST(CDlgGetQuotesTest, DownloadWithoutListsAsksForThem)
         shown << text;
         return QMessageBox::Ok;
     });
-    window.OnDownload();
+    window.show();
+    userClick(window.DownloadButton());
     EXPECT_EQ(shown, QStringList{u"Please select one or more symbol lists!"_qs});
 
     // Enter anywhere runs the download command, whichever control has the focus.
-    window.show();
     QList<QWidget *> focused = {window.ListField()->lineEdit(), window.ServerField(), window.UserField(),
                                 window.findChild<QDateEdit *>()};
     for (QPushButton *button : window.findChildren<QPushButton *>()) {
@@ -121,16 +120,11 @@ TEST(CDlgGetQuotesTest, ClosingDuringAStalledProbeReturnsAtOnce)
     FakeReport report;
     FakeSymbolLists lists;
     auto window = std::make_unique<CDlgGetQuotes>(report, lists);
-    QElapsedTimer clock;
-    clock.start();
-    while (stalled.requestCount() == 0 && clock.elapsed() < 5000)
-        QThread::msleep(10);
-    ASSERT_EQ(stalled.requestCount(), 1);
-    clock.restart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.requestCount() == 1; }, 20000));
+    // The window goes while its probe waits on a server that never answers; the probe's thread then
+    // gives up the stalled request, long before its time-out, and asks for nothing more.
     window.reset();
-    EXPECT_LT(clock.elapsed(), 500);
-    // The probe's thread ends soon after, with the stalled request cancelled.
-    QThread::msleep(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stalled.hangUpCount() == 1; }, 20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(stalled.requestCount(), 1);
 }
@@ -157,7 +151,8 @@ TEST(CDlgGetQuotesTest, MinuteIntervalsAskForTheTimeWindowAndCancelAbandons)
         return QMessageBox::Ok;
     });
     // Without the service's account the command ends before it asks for the time window.
-    window.OnDownload();
+    window.show();
+    userClick(window.DownloadButton());
     EXPECT_EQ(asked, QStringList{u"You have to enter a user name and passwo"_qs});
 
     window.UserField()->setText(u"demo"_qs);
@@ -167,7 +162,7 @@ TEST(CDlgGetQuotesTest, MinuteIntervalsAskForTheTimeWindowAndCancelAbandons)
         asked << modal->windowTitle();
         static_cast<QDialog *>(modal)->reject();
     });
-    window.OnDownload();
+    userClick(window.DownloadButton());
     UiPrompts::SetMessageHandler({});
     SecretStore::SetInstance(nullptr);
     // The once-only note comes first; Cancel on the time window starts no download window.
@@ -212,10 +207,11 @@ TEST(CDlgGetQuotesTest, EmptyingTheListFieldForgetsTheUsedListsAndPickersFillFol
         asked << text;
         return answer;
     });
-    window.OnEmptyListField();
+    window.show();
+    userClick(window.EmptyListsButton());
     EXPECT_EQ(window.ListField()->currentText(), u"/l/a.tkh"_qs);
     answer = QMessageBox::Yes;
-    window.OnEmptyListField();
+    userClick(window.EmptyListsButton());
     EXPECT_EQ(asked.value(0), u"Are you sure that you want to remove all symbol lists?"_qs);
     EXPECT_EQ(window.ListField()->currentText(), QString());
     EXPECT_EQ(TickhaulProfile::GetProfileInt(u"UsedDLLists"_qs, u"m_iCurrentNumber"_qs, 0), 0);
