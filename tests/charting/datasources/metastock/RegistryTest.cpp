@@ -5,6 +5,7 @@
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "tests/charting/datasources/metastock/MetaStockFixture.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 #include <QDir>
 
@@ -314,14 +315,13 @@ TEST_F(RegistryTest, ARootUnderTheHomeIsExpanded)
 TEST_F(RegistryTest, AFolderWithoutWriteAccessOpensReadOnly)
 {
     const QString dir = writeFolder(u"Locked"_qs, {{u"L"_qs, u"L"_qs, 2}});
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
-    if (QFileInfo(dir).isWritable()) {
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "permissions do not bind this user";
-    }
+    uint8_t number = 0;
     int16_t code = 0;
-    const uint8_t number = MS::OpenDirectory(dir, code, 77);
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        ReadOnlyFolder locked(dir);
+        ASSERT_TRUE(locked.ReadOnly()) << "neither permissions nor a read-only mount bind this user";
+        number = MS::OpenDirectory(dir, code, 77);
+    }
     EXPECT_NE(number, 0);
     EXPECT_EQ(code, 0);
     MS::CloseDirectory(number, 77);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Takes the write access to a folder away from this process while it lives. Its permissions do
+// it for an ordinary user; permissions do not bind root, so there the folder is bound read-only
+// onto itself in a mount namespace of the calling thread's own (only that thread sees it).
+// ReadOnly() is false when neither way was open (root without the right to mount).
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &path);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+    bool ReadOnly() const { return m_readOnly; }
+
+private:
+    QString m_path;
+    bool m_readOnly = false;
+    bool m_mounted = false;
+};
