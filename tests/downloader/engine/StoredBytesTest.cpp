@@ -4,15 +4,15 @@
 #include "downloader/engine/QuoteStoring.h"
 #include "downloader/quotefiles/CQuoteSeries.h"
 
+#include "DecodedFolder.h"
 #include "EngineFakes.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -65,24 +65,22 @@ CQuoteSeries adjustedSeries(QDate day, int count, double base)
     return series;
 }
 
-// Every file below a folder, hidden ones too, by relative path: name, length and bytes.
-std::string folderDigest(const QString &root)
+// The folder's files, decoded, against those kept in the test data; each record that differs is
+// named. CORVANE_WRITE_EXPECTED=1 writes what is found as the new expectation instead.
+void expectFolder(const QString &root, const QString &expectedName)
 {
-    QStringList paths;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths << it.next();
-    paths.sort();
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const QString &path : std::as_const(paths)) {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QByteArray bytes = file.readAll();
-        hash.addData(QDir(root).relativeFilePath(path).toUtf8());
-        hash.addData(QByteArray::number(bytes.size()));
-        hash.addData(bytes);
+    const DecodedFolder found = DecodeFolder(root);
+    const QString path = TestEnvironment::dataFile(u"StoredBytes/"_qs + expectedName + u".txt"_qs);
+    QFile file(path);
+    if (qEnvironmentVariableIntValue("CORVANE_WRITE_EXPECTED") == 1) {
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(FormatDecodedFolder(found).toUtf8());
+        return;
     }
-    return hash.result().toHex().left(16).toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const DecodedFolder expected = ParseDecodedFolder(QString::fromUtf8(file.readAll()));
+    EXPECT_EQ(DescribeDifferences(expected, found), std::string()) << "in " << expectedName.toStdString();
 }
 
 class StoredBytesTest : public ::testing::Test
@@ -122,7 +120,8 @@ protected:
     CDownloadList list;
 };
 
-// The bytes a download leaves in a MetaStock folder and its text files, pinned: a first
+// The records a download leaves in a MetaStock folder and its text files, kept in the test data
+// (the index records byte for byte): a first
 // download, then a second one over it (re-downloaded days, appends, a replaced range, new
 // securities), past the 255 securities of MASTER into XMASTER.
 TEST_F(StoredBytesTest, TwoDownloadsLeaveTheseBytes)
@@ -164,8 +163,8 @@ TEST_F(StoredBytesTest, TwoDownloadsLeaveTheseBytes)
         store(u"X"_qs + QString::number(i), weekdays(start, 2, [i](QDate d, int) { return sevenFields(d, 1 + i, 0); }),
               other);
     run->m_msStore.Writer().CloseDirectory();
-    const std::string firstMetaStock = folderDigest(list.m_strMetaStockFolder);
-    const std::string firstText = folderDigest(list.m_strTextFolder);
+    expectFolder(list.m_strMetaStockFolder, u"first-metastock"_qs);
+    expectFolder(list.m_strTextFolder, u"first-text"_qs);
 
     store(u"A"_qs, weekdays(start.addDays(28), 20, [](QDate d, int n) { return sevenFields(d, 30 + n * 0.2, 0); }),
           other);
@@ -181,11 +180,8 @@ TEST_F(StoredBytesTest, TwoDownloadsLeaveTheseBytes)
     store(u"G"_qs, weekdays(start, 4, [](QDate d, int n) { return sevenFields(d, 9 + n, 0); }), other);
     store(u"X254"_qs, weekdays(start.addDays(7), 3, [](QDate d, int n) { return sevenFields(d, 7 + n, 0); }), other);
     run->m_msStore.Writer().CloseDirectory();
-
-    EXPECT_EQ(firstMetaStock, "f71c474ae8f1f226");
-    EXPECT_EQ(firstText, "7b5e1d37316ca768");
-    EXPECT_EQ(folderDigest(list.m_strMetaStockFolder), "2ccceeadb74bbbe8");
-    EXPECT_EQ(folderDigest(list.m_strTextFolder), "ef6f9a6ede5282b9");
+    expectFolder(list.m_strMetaStockFolder, u"second-metastock"_qs);
+    expectFolder(list.m_strTextFolder, u"second-text"_qs);
 }
 
 } // namespace
