@@ -81,6 +81,8 @@ public:
     SearchableList *availableList() const { return m_available; }
     SearchableList *selectedList() const { return m_selected; }
     QLabel *selectedLabel() const { return m_lblSelected; }
+    QPushButton *newButton() const { return m_cmdNew; }
+    QPushButton *deleteButton() const { return m_cmdDelete; }
     QPushButton *setupButton() const { return m_cmdSetup; }
 
 protected:

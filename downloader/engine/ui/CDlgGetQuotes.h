@@ -63,6 +63,7 @@ public:
     QLineEdit *AsciiDirectoryField() const { return m_asciiDirectory; }
     QRadioButton *ListChoice() const { return m_useLists; }
     QPushButton *DownloadButton() const { return m_download; }
+    QPushButton *EmptyListsButton() const { return m_emptyLists; }
     QString ProbeText(int position) const;
     void SetServices(GetQuotesServices services);
     QPushButton *EditButton() const { return m_edit; }

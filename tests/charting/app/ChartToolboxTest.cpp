@@ -19,6 +19,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -167,11 +168,8 @@ protected:
     }
     void pick(const QString &code)
     {
-        SearchableCombo *combo = charts->scboCode();
-        const int at = combo->findText(code);
-        ASSERT_GE(at, 0);
-        combo->setCurrentIndex(at);
-        Q_EMIT combo->activated(at);
+        ASSERT_GE(charts->scboCode()->findText(code), 0);
+        userChoose(charts->scboCode(), code);
         settle();
     }
     // Runs a display that has been asked for; false when none was.
@@ -283,18 +281,14 @@ TEST_F(ChartToolboxTest, EveryPageChangeAsksForItsRedrawAndSavesTheRow)
         {"box setting", [&] { typeAndEnter(toolbox->scboBoxSetting(), QStringLiteral("2")); }, "MainChartOnly"},
         {"reversal", [&] {
              QComboBox *list = toolbox->cboReversalBoxes();
-             list->setCurrentIndex(list->findData(5));
-             Q_EMIT list->activated(list->currentIndex());
+             userChoose(list, list->itemText(list->findData(5)));
          }, ""},
         {"data series", [&] {
              SearchableCombo *list = toolbox->scboDataSeries();
-             list->setCurrentIndex(list->findEntryData(3));
-             Q_EMIT list->itemSelected(list->currentIndex());
+             userChoose(list, list->itemText(list->findEntryData(3)));
          }, ""},
         {"market average", [&] {
-             SearchableCombo *list = toolbox->scboMarketAverage(0);
-             list->setCurrentIndex(list->findText(QStringLiteral("BBB Ltd")));
-             Q_EMIT list->itemSelected(list->currentIndex());
+             userChoose(toolbox->scboMarketAverage(0), QStringLiteral("BBB Ltd"));
          }, "RelStrengthChartOnly"},
         {"ratio multiplier", [&] {
              focus(toolbox->txtRatioMultiplier(0));
@@ -368,8 +362,7 @@ TEST_F(ChartToolboxTest, ManualSavingWritesTheRowOnlyThroughTheSaveButton)
     EXPECT_TRUE(save->isVisible());
 
     QComboBox *reversal = toolbox->cboReversalBoxes();
-    reversal->setCurrentIndex(reversal->findData(7));
-    Q_EMIT reversal->activated(reversal->currentIndex());
+    userChoose(reversal, reversal->itemText(reversal->findData(7)));
     EXPECT_EQ(column(QStringLiteral("nReversalBoxes"), aaa), QVariant(QStringLiteral("3")));
     EXPECT_TRUE(save->isEnabled());
     // The next display draws with the toolbox's setting and keeps it.
@@ -380,8 +373,7 @@ TEST_F(ChartToolboxTest, ManualSavingWritesTheRowOnlyThroughTheSaveButton)
     EXPECT_EQ(column(QStringLiteral("nReversalBoxes"), aaa), QVariant(QStringLiteral("7")));
     EXPECT_FALSE(save->isEnabled());
     // A new chart picked takes its own settings and leaves Save off.
-    reversal->setCurrentIndex(reversal->findData(1));
-    Q_EMIT reversal->activated(reversal->currentIndex());
+    userChoose(reversal, reversal->itemText(reversal->findData(1)));
     EXPECT_TRUE(save->isEnabled());
     pick(QStringLiteral("BBB"));
     EXPECT_FALSE(save->isEnabled());
@@ -558,7 +550,7 @@ TEST_F(ChartToolboxTest, MovingAveragesAreAddedEditedAndDeletedThroughTheDialog)
     toolbox->cmdMAEdit()->click();
     EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("25")));
     answer("26");
-    Q_EMIT list->itemDoubleClicked(list->item(0));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("26")));
     settle();
 

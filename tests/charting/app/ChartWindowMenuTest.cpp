@@ -25,6 +25,7 @@
 #include "tests/charting/app/ChartCommentSteps.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -124,9 +125,7 @@ protected:
         qobject_cast<QMdiSubWindow *>(charts->parentWidget())->showMaximized();
         QCoreApplication::processEvents();
         settle();
-        SearchableCombo *codes = charts->scboCode();
-        codes->setCurrentIndex(codes->findText(QStringLiteral("AAA")));
-        Q_EMIT codes->activated(codes->currentIndex());
+        userChoose(charts->scboCode(), QStringLiteral("AAA"));
         settle();
     }
     void TearDown() override
@@ -159,9 +158,7 @@ protected:
     QAction *item(int32_t number) const { return main->GetMenu(number); }
     void pick(const QString &code)
     {
-        SearchableCombo *codes = charts->scboCode();
-        codes->setCurrentIndex(codes->findText(code));
-        Q_EMIT codes->activated(codes->currentIndex());
+        userChoose(charts->scboCode(), code);
         settle();
     }
     int64_t storedLines() const

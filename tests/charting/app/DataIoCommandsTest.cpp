@@ -30,6 +30,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/ZipMember.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -300,7 +301,7 @@ TEST_F(DataIoCommandsTest, StartUpScreensAndTheMainMenuOpenTheWindows)
     auto *menu = child<frmMainMenu>();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->cmdMenu[frmMainMenu::kImportEntry]->isEnabled());
-    menu->cmdMenu_Click(frmMainMenu::kImportEntry);
+    userClick(menu->cmdMenu[frmMainMenu::kImportEntry]);
     EXPECT_NE(child<frmImportFiles>(), nullptr);
 }
 

@@ -22,6 +22,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
 #include "tests/charting/app/ShellFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -330,8 +331,8 @@ TEST_F(frmMDITest, MainMenuScreenStoresTheStartUpChoice)
     EXPECT_FALSE(menu->RefreshForm(RefreshMessage::RefreshCharts, true));
 
     // "(None)" chosen and closed: stored as 0, and no window opens.
-    menu->scboStartupScreen->setCurrentIndex(menu->scboStartupScreen->findEntryData(0));
-    menu->cmdClose_Click();
+    userChoose(menu->scboStartupScreen, menu->scboStartupScreen->itemText(menu->scboStartupScreen->findEntryData(0)));
+    userClick(menu->cmdClose);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(clsCVNOptions::current()->nStartupScreen, 0);
     EXPECT_EQ(General::ReadIni(QStringLiteral("Options"), QStringLiteral("StartupScreen")), QStringLiteral("0"));
@@ -342,7 +343,7 @@ TEST_F(frmMDITest, MainMenuScreenStoresTheStartUpChoice)
     ASSERT_EQ(window.mdiArea()->subWindowList().size(), 1);
     menu = qobject_cast<frmMainMenu *>(window.mdiArea()->subWindowList().first()->widget());
     ASSERT_NE(menu, nullptr);
-    menu->cmdMenu_Click(frmMainMenu::kEntries - 1);
+    userClick(menu->cmdMenu[frmMainMenu::kEntries - 1]);
     EXPECT_EQ(ends, QList<int>{0});
 }
 
@@ -600,7 +601,7 @@ TEST_F(DataWizardMenuTest, MainMenuButtonOpensItAndCancelKeepsTheFolderStoredOnN
         ASSERT_EQ(wizard->state(), 6);
         step(*wizard, frmWizard::kCancel);
     });
-    menu->cmdMenu_Click(0);
+    userClick(menu->cmdMenu[0]);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(storedRoot(1), root);
     EXPECT_EQ(window.database()->DirectDataSource(), 0);

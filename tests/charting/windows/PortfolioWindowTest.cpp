@@ -7,9 +7,11 @@
 #include "tests/charting/portfolios/PortfolioTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <QHeaderView>
@@ -60,6 +62,16 @@ protected:
             return answer;
         });
         window->resize(640, 420);
+    }
+
+    // The user's click on one of the window's buttons: the window is on the screen by then.
+    void click(QPushButton *button)
+    {
+        if (!window->isVisible()) {
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        }
+        userClick(button);
     }
 
     int rowOf(const QString &name) const
@@ -122,7 +134,7 @@ TEST_F(PortfolioWindowTest, ButtonsAndColumnsShowTheirWholeTexts)
 TEST_F(PortfolioWindowTest, InsertedRowIsSavedAndDuplicateNameRefused)
 {
     SpreadGrid *grid = window->grid();
-    window->cmdNew_Click();
+    click(window->newButton());
     const int row = grid->MaxRows();
     EXPECT_EQ(grid->text(2, row), u"CorvaneApp"_qs);
     grid->setText(1, row, u"Growth"_qs);
@@ -131,7 +143,7 @@ TEST_F(PortfolioWindowTest, InsertedRowIsSavedAndDuplicateNameRefused)
     EXPECT_TRUE(refreshes.contains(2));
     EXPECT_TRUE(shown.empty());
 
-    window->cmdNew_Click();
+    click(window->newButton());
     const int second = grid->MaxRows();
     grid->setText(1, second, u"TECH"_qs);   // the user's edit: checked at once
     ASSERT_EQ(shown.size(), 1u);
@@ -155,10 +167,10 @@ TEST_F(PortfolioWindowTest, DeleteRemovesTheRowAndItsPortfolioAfterTheQuestion)
     const int row = rowOf(u"Tech"_qs);
     grid->setActiveCell(1, row);
     answer = QMessageBox::No;
-    window->cmdDelete_Click();
+    click(window->deleteButton());
     EXPECT_GT(rowOf(u"Tech"_qs), 0);
     answer = QMessageBox::Yes;
-    window->cmdDelete_Click();
+    click(window->deleteButton());
     EXPECT_EQ(rowOf(u"Tech"_qs), 0);
     EXPECT_EQ(data.scalar(u"SELECT COUNT(*) FROM Portfolio WHERE nPortfolioID = ?"_qs, {tech}).toInt(), 0);
     EXPECT_TRUE(data.charts(tech).isEmpty());
@@ -253,7 +265,7 @@ TEST_F(PortfolioWindowTest, InsertOverWholeRowsAddsThatManyBlankRowsAbove)
     const int rows = grid->MaxRows();
     const QString second = grid->text(1, 2);
     grid->selectBlock({-1, 2, -1, 3}, false);
-    window->cmdNew_Click();
+    click(window->newButton());
     EXPECT_EQ(grid->MaxRows(), rows + 2);
     EXPECT_EQ(grid->text(1, 2), QString());
     EXPECT_EQ(grid->text(5, 3), u"No"_qs);

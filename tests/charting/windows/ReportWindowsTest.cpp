@@ -9,6 +9,7 @@
 #include "tests/charting/windows/WindowsTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ZipMember.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -221,10 +222,10 @@ TEST(frmReportTest, ChartSelectorReloadsUnlessIgnored)
     f.report->setReportType(frmReport::kReportBullishDetail);
     f.report->scboPortfolio()->addEntry(s("Bullish % NYSE"), 12);
     f.report->setIgnoreEvent(true);
-    Q_EMIT f.report->scboPortfolio()->itemSelected(0);
+    userChoose(f.report->scboPortfolio(), s("Bullish % NYSE"));
     EXPECT_EQ(loads, 0);
     f.report->setIgnoreEvent(false);
-    Q_EMIT f.report->scboPortfolio()->itemSelected(0);
+    userChoose(f.report->scboPortfolio(), s("Bullish % NYSE"));
     EXPECT_EQ(loads, 1);
 }
 

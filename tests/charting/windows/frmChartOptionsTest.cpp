@@ -6,6 +6,7 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/charting/chart/ui/ChartUiTestSupport.h"
+#include "tests/support/UserInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,9 +109,9 @@ TEST_F(ChartOptionsTest, OkStoresTheOptionsAsTheOldDialogConvertedThem)
     dialog->txtVolumeScaling->setText(QStringLiteral("5"));
     dialog->txtNoOfDays->setText(QStringLiteral("3.5"));
     dialog->txtBoxSpacing->setText(QStringLiteral("3.5"));
-    dialog->chkShowCrosshair->setChecked(true);
-    dialog->optGridLineStyle[2]->setChecked(true);
-    dialog->cmdOK_Click();
+    userCheck(dialog->chkShowCrosshair, true);
+    userCheck(dialog->optGridLineStyle[2], true);
+    userClick(dialog->cmdOK);
 
     EXPECT_EQ(options.fChartBoxDisplaySize, 2.0f);
     EXPECT_EQ(options.nBoxSpacingRHS, 4.0f);
@@ -131,7 +132,7 @@ TEST_F(ChartOptionsTest, OkStoresTheOptionsAsTheOldDialogConvertedThem)
     // Wyckoff stores 0.
     open();
     dialog->cboReversalBoxes->setCurrentIndex(dialog->cboReversalBoxes->findData(0));
-    dialog->cmdOK_Click();
+    userClick(dialog->cmdOK);
     JetDatabase db;
     ASSERT_FALSE(db.open(path));
     EXPECT_EQ(Charts::GetDefaultReversalBoxes(path), 0);
@@ -145,20 +146,20 @@ TEST_F(ChartOptionsTest, EnablingFollowsTheColourAndTrendLineSwitches)
     open();
     EXPECT_TRUE(dialog->cmdChange[0]->isEnabled());
     EXPECT_FALSE(dialog->txtNoOfDays->isEnabled());
-    dialog->chkColourLastXDays->setChecked(true);
+    userCheck(dialog->chkColourLastXDays, true);
     EXPECT_TRUE(dialog->txtNoOfDays->isEnabled());
-    dialog->chkUseColor->setChecked(false);
+    userCheck(dialog->chkUseColor, false);
     EXPECT_FALSE(dialog->cmdChange[1]->isEnabled());
     EXPECT_FALSE(dialog->chkColourLastXDays->isEnabled());
     EXPECT_FALSE(dialog->txtNoOfDays->isEnabled());
-    dialog->chkUseColor->setChecked(true);
+    userCheck(dialog->chkUseColor, true);
     EXPECT_TRUE(dialog->txtNoOfDays->isEnabled());
 
-    dialog->chkAutoPlotTrendLines->setChecked(false);
+    userCheck(dialog->chkAutoPlotTrendLines, false);
     EXPECT_FALSE(dialog->txtTrendLineMinSize->isEnabled());
     EXPECT_FALSE(dialog->chkOverrideSavedTrendLines->isEnabled());
     dialog->txtTrendLineMinSize->setText(QStringLiteral("7"));
-    dialog->cmdOK_Click();
+    userClick(dialog->cmdOK);
     EXPECT_EQ(options.nTrendLineMinSize, 7);
 }
 
@@ -168,17 +169,17 @@ TEST_F(ChartOptionsTest, ColoursAreKeptUntilOk)
     options.SaveOptions();
     open();
     pickedColour.reset();
-    dialog->chooseColour(0);
+    userClick(dialog->cmdChange[0]);
     EXPECT_EQ(dialog->colour(0), 0xFF0000);
     pickedColour = 0x00FF00;
     QTest::mouseDClick(dialog->picColor[0], Qt::LeftButton);
     EXPECT_EQ(dialog->colour(0), 0x00FF00);
-    dialog->reject();
+    userClick(dialog->cmdCancel);
     EXPECT_EQ(options.nColorX, 0xFF0000);
     open();
     pickedColour = 0x123456;
-    dialog->chooseColour(0);
-    dialog->cmdOK_Click();
+    userClick(dialog->cmdChange[0]);
+    userClick(dialog->cmdOK);
     EXPECT_EQ(options.nColorX, 0x123456);
 }
 
@@ -188,12 +189,12 @@ TEST_F(ChartOptionsTest, ClearHistoryEmptiesTheRecentBoxSettingsAtOnce)
     SettingsStore::corvane().setValue(section, QStringLiteral("Item1"), QStringLiteral("2.5"));
     open();
     answerOk = false;
-    dialog->cmdClearHistory_Click();
+    userClick(dialog->cmdClearHistory);
     EXPECT_TRUE(SettingsStore::corvane().sections().contains(section));
     EXPECT_TRUE(refreshes.isEmpty());
     answerOk = true;
-    dialog->cmdClearHistory_Click();
-    dialog->cmdClearHistory_Click();
+    userClick(dialog->cmdClearHistory);
+    userClick(dialog->cmdClearHistory);
     EXPECT_FALSE(SettingsStore::corvane().sections().contains(section));
     EXPECT_EQ(refreshes, (QList<int32_t>{5, 5}));
 }

@@ -7,6 +7,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "tests/charting/chart/ui/ChartUiTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/UserInput.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -114,10 +115,7 @@ TEST_F(BoxSettingComboTest, TypedPercentageEntersTheRecentListAndTellsTheOtherWi
     EXPECT_EQ(QApplication::focusWidget(), next);
 
     // Picking the older entry moves it to the front of the stored list; the chooser stays sorted.
-    combo->setFocus();
-    const int five = combo->findText(QStringLiteral("5%"));
-    combo->setCurrentIndex(five);
-    Q_EMIT combo->activated(five);
+    userChoose(combo, QStringLiteral("5%"));
     EXPECT_EQ(BoxSettingRecentList::GetRecentBoxSettingList(false), (QStringList{QStringLiteral("5%"), QStringLiteral("3%")}));
     EXPECT_EQ(combo->findText(QStringLiteral("3%")), 4);
     EXPECT_EQ(refreshes.size(), 1);

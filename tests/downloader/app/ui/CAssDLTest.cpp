@@ -11,6 +11,7 @@
 
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -134,11 +135,11 @@ TEST_F(CAssDLTest, ListsFromMetaStockFolders)
     root->DirectoryField()->setText(file(u"ms"_qs));
     // A cancelled scan leaves no partial result and no message.
     WorkerProgress::SetCancelHook([] { return true; });
-    root->OnStartScan();
+    ASSERT_TRUE(userClick(root, u"&Start scan"_qs));
     WorkerProgress::SetCancelHook(nullptr);
     EXPECT_EQ(root->FolderList()->topLevelItemCount(), 0);
     EXPECT_TRUE(messages.isEmpty());
-    root->OnStartScan();
+    ASSERT_TRUE(userClick(root, u"&Start scan"_qs));
     ASSERT_EQ(root->FolderList()->topLevelItemCount(), 2);
     clickNext(wizard);
     EXPECT_EQ(messages.value(0), u"Select at least one MetaStock directory!"_qs);

@@ -9,6 +9,7 @@
 
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,7 +107,7 @@ TEST_F(CDlgOptionsTest, ConnectionChecks)
         SCOPED_TRACE(row.downloads);
         messages.clear();
         page->m_simDownloads->setText(QString::fromLatin1(row.downloads));
-        EXPECT_EQ(sheet.OnApply(), row.message == nullptr);
+        ASSERT_TRUE(userClick(&sheet, u"Apply"_qs));
         EXPECT_EQ(messages.value(0), row.message ? QString::fromLatin1(row.message) : QString());
     }
     EXPECT_EQ(option("m_strSimDownloads"), u"20"_qs);
@@ -116,13 +117,15 @@ TEST_F(CDlgOptionsTest, ConnectionChecks)
     page->m_proxy->setChecked(true);
     page->m_proxyName->clear();
     page->m_proxyUser->setText(u"joe"_qs);
-    EXPECT_FALSE(sheet.OnApply());
+    ASSERT_TRUE(userClick(&sheet, u"Apply"_qs));
     EXPECT_EQ(messages.value(0), u"You have to enter a proxy server name!"_qs);
     EXPECT_EQ(sheet.Pages()->currentIndex(), 1);
 
     page->m_proxyName->setText(u"proxy.example"_qs);
     page->m_proxyPassword->setText(u"s3cret"_qs);
-    EXPECT_TRUE(sheet.OnApply());
+    messages.clear();
+    ASSERT_TRUE(userClick(&sheet, u"Apply"_qs));
+    EXPECT_EQ(messages, QStringList());
     // The password goes to the secret store, never to the settings.
     EXPECT_EQ(option("m_strProxyPassword"), u"unset"_qs);
     EXPECT_EQ(secrets.Read(u"DownloadOptions/m_strProxyPassword"_qs).value_or(QString()), u"s3cret"_qs);
@@ -131,7 +134,7 @@ TEST_F(CDlgOptionsTest, ConnectionChecks)
     messages.clear();
     page->m_dialUp->setChecked(true);
     page->m_connection->setCurrentIndex(-1);
-    EXPECT_FALSE(sheet.OnApply());
+    ASSERT_TRUE(userClick(&sheet, u"Apply"_qs));
     EXPECT_EQ(messages.value(0), u"Please select a valid dial-up connection!"_qs);
 }
 
@@ -146,10 +149,11 @@ TEST_F(CDlgOptionsTest, PreferencesStoreComboIndex)
     EXPECT_EQ(page->m_chartProgram->currentText(), u"Glintchart"_qs);
     EXPECT_EQ(page->m_daysAgo->currentText(), u"10"_qs);
     page->m_seconds->setCurrentText(u"31"_qs);
-    EXPECT_TRUE(sheet.OnApply());
+    messages.clear();
+    ASSERT_TRUE(userClick(&sheet, u"Apply"_qs));
+    EXPECT_EQ(messages, QStringList());
     EXPECT_EQ(option("m_iSecondsStart"), u"30"_qs);
     EXPECT_EQ(option("m_bExpandGroupItems"), u"1"_qs);
-    sheet.grab().save(u"/tmp/tkshell-options.png"_qs);
 }
 
 } // namespace

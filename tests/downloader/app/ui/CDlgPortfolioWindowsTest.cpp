@@ -18,6 +18,7 @@
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,7 +98,7 @@ TEST_F(CDlgPortfolioWindowsTest, GroupsAndListsAreAddedRenamedDeletedAndSaved)
         auto *dialog = qobject_cast<CDlgAddSymbolList *>(modal);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), u"Add a Symbol List to the Group \"Europe\""_qs);
-        dialog->OnBrowse();
+        ASSERT_TRUE(userClick(dialog, u"B&rowse..."_qs));
         dialog->accept();
     });
     window->Action(CDlgPortfolio::IdAddSymbolList)->trigger();
@@ -178,7 +179,7 @@ TEST_F(CDlgPortfolioWindowsTest, MissingListIsRepairedFromTheTree)
         auto *dialog = qobject_cast<CDlgAddSymbolList *>(modal);
         ASSERT_NE(dialog, nullptr);
         asked = true;
-        dialog->OnBrowse();
+        ASSERT_TRUE(userClick(dialog, u"B&rowse..."_qs));
         dialog->accept();
     });
     window->Tree()->setCurrentItem(missing);
@@ -197,12 +198,12 @@ TEST_F(CDlgPortfolioWindowsTest, FindSymbolSelectsMatchesAndSaysWhenNoneIs)
     ASSERT_NE(find, nullptr);
     ASSERT_TRUE(find->isVisible());
     find->searchEdit()->setText(u"aapl"_qs);
-    find->OnFindNext();
+    ASSERT_TRUE(userClick(find, u"&Find next"_qs));
     EXPECT_EQ(window->Tree()->currentItem()->text(0), u"Apple (AAPL)"_qs);
     EXPECT_TRUE(window->StatusText().startsWith(u"Found in: "_qs));
     messages.clear();
     find->searchEdit()->setText(u"XYZ"_qs);
-    find->OnFindNext();
+    ASSERT_TRUE(userClick(find, u"&Find next"_qs));
     EXPECT_EQ(messages, QStringList{u"Symbol not found!"_qs});
     EXPECT_EQ(window->Tree()->currentItem()->text(0), u"Apple (AAPL)"_qs);
 }
@@ -332,8 +333,9 @@ TEST_F(CDlgPortfolioWindowsTest, TipsCycleAndTheStartUpChoiceIsKept)
     tips.close();
     {
         CDlgTipOfTheDay dialog;
+        dialog.show();
         EXPECT_EQ(dialog.Tip(), u"First tip"_qs);
-        dialog.OnNextTip();
+        ASSERT_TRUE(userClick(&dialog, u"&Next Tip"_qs));
         EXPECT_EQ(dialog.Tip(), u"Second tip"_qs);
         dialog.startUpBox()->setChecked(true);
         dialog.accept();

@@ -11,6 +11,7 @@
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QMenu>
@@ -101,7 +102,7 @@ TEST_F(CDlgSymbolListEditorTest, EditsAListFromTheTreeAndRebuildsItsNode)
             add->reject();
         });
         messages.clear();
-        editor->OnAdd();
+        ASSERT_TRUE(userClick(editor, u"&Add"_qs));
         EXPECT_EQ(messages, QStringList{u"The symbol \"IBM\" already exists!"_qs});
         EXPECT_EQ(editor->table()->topLevelItemCount(), 2);
 
@@ -112,9 +113,9 @@ TEST_F(CDlgSymbolListEditorTest, EditsAListFromTheTreeAndRebuildsItsNode)
             import->skipBox()->setChecked(true);
             import->field(u"m_strNrRowsToSkip"_qs)->setText(u"1"_qs);
             import->separatorBox()->setCurrentText(u";"_qs);
-            import->OnImport();
+            ASSERT_TRUE(userClick(import, u"Import"_qs));
         });
-        editor->OnImportAscii();
+        ASSERT_TRUE(userClick(editor, u"Import ASCII file"_qs));
         EXPECT_EQ(column(editor->table(), 0), (QStringList{u"Microsoft Corp"_qs, u"Intl Business Machines"_qs, u"Oracle"_qs}));
         EXPECT_EQ(editor->securitiesBox()->title(), u"Securities (3)"_qs);
 
@@ -125,14 +126,15 @@ TEST_F(CDlgSymbolListEditorTest, EditsAListFromTheTreeAndRebuildsItsNode)
             prefix->accept();
         });
         editor->m_bModified = false;
-        editor->OnChangePrefix();
+        ASSERT_TRUE(userClick(editor, u"Change symbol prefix/suffi&x"_qs));
         EXPECT_TRUE(editor->m_bModified);
         EXPECT_EQ(column(editor->table(), 2), (QStringList{u"MSFT.US"_qs, u"IBM.US"_qs, u"ORCL.US"_qs}));
         EXPECT_EQ(column(editor->table(), 1), (QStringList{u"MSFT"_qs, u"IBM"_qs, u"ORCL"_qs}));
 
         // Removing only from the list takes the row out.
         editor->table()->topLevelItem(1)->setSelected(true);
-        editor->OnRemoveFromListOnly();
+        ASSERT_TRUE(userChooseFromMenu(qobject_cast<QToolButton *>(buttonOf(editor, u"&Remove"_qs)),
+                                       u"Remove securities only from symbol list"_qs));
         EXPECT_EQ(editor->table()->topLevelItemCount(), 2);
 
         // Export without line breaks.
@@ -143,12 +145,12 @@ TEST_F(CDlgSymbolListEditorTest, EditsAListFromTheTreeAndRebuildsItsNode)
             exportDialog->noLineBreaksBox()->setChecked(true);
             exportDialog->accept();
         });
-        editor->OnExport();
+        ASSERT_TRUE(userClick(editor, u"Export to ASCII file"_qs));
         QFile exported(file(u"export.txt"_qs));
         EXPECT_TRUE(exported.open(QIODevice::ReadOnly));
         EXPECT_EQ(exported.readAll(), QByteArray("Microsoft Corp|MSFT|MSFT.US|Oracle|ORCL|ORCL.US"));
 
-        editor->OnSave();
+        ASSERT_TRUE(userClick(editor, u"Sa&ve symbol list"_qs));
         EXPECT_EQ(messages.last(), file(u"Dow"_qs) + u".tkh successfully saved!"_qs);
         EXPECT_FALSE(editor->m_bModified);
         for (QPushButton *button : editor->findChildren<QPushButton *>()) {
@@ -201,6 +203,7 @@ TEST_F(CDlgSymbolListEditorTest, ExchangeImportAndCodesComeFromTheServer)
     CDlgSymbolListEditor editor;
     QString asked;
     editor.m_requireServer = [&] { return server.base(); };
+    editor.show();
     whenModal([](QWidget *modal) {
         auto *choice = qobject_cast<CDlgSelectExchange *>(modal);
         ASSERT_NE(choice, nullptr);
@@ -209,7 +212,7 @@ TEST_F(CDlgSymbolListEditorTest, ExchangeImportAndCodesComeFromTheServer)
         choice->isinBox()->setChecked(true);
         choice->accept();
     });
-    editor.OnImportExchange();
+    ASSERT_TRUE(userClick(&editor, u"Import securities by exchange"_qs));
     EXPECT_TRUE(editor.m_bModified);
     editor.m_bModified = false;
     EXPECT_EQ(column(editor.table(), 1), (QStringList{u"DE0001234567"_qs, u"BET.DE"_qs}));
@@ -221,7 +224,7 @@ TEST_F(CDlgSymbolListEditorTest, ExchangeImportAndCodesComeFromTheServer)
         choice->wknChoice()->setChecked(true);
         choice->accept();
     });
-    editor.OnIsinCodes();
+    ASSERT_TRUE(userClick(&editor, u"Get &ISIN codes"_qs));
     EXPECT_TRUE(editor.m_bModified);
     EXPECT_EQ(column(editor.table(), 1), (QStringList{u"123456"_qs, u"BET.DE"_qs}));
 
@@ -230,7 +233,7 @@ TEST_F(CDlgSymbolListEditorTest, ExchangeImportAndCodesComeFromTheServer)
         asked = u"no server"_qs;
         return QString();
     };
-    editor.OnIsinCodes();
+    ASSERT_TRUE(userClick(&editor, u"Get &ISIN codes"_qs));
     EXPECT_EQ(asked, u"no server"_qs);
 }
 

@@ -8,6 +8,7 @@
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -337,7 +338,7 @@ TEST_F(CRecordListTest, InsertedRowWithBadDateCancelsTheStore)
     window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
     // Insert Row with no selection mark puts the new row at the top.
     list->setCurrentItem(nullptr);
-    list->OnInsertRow();
+    window->Action(CDlgPortfolio::IdInsertRow)->trigger();
     EXPECT_EQ(list->topLevelItem(0)->text(CRecordList::Time), u"00:00:00"_qs);
     EXPECT_TRUE(list->topLevelItem(0)->text(CRecordList::OpenInterest).isEmpty());
     list->topLevelItem(0)->setText(CRecordList::Date, u"no date"_qs);

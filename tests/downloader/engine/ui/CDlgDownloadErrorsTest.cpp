@@ -11,6 +11,7 @@
 #include "tests/downloader/engine/EngineFakes.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -36,6 +37,7 @@ TEST(CDlgDownloadErrorsTest, ListsEntriesAndCopiesThem)
     log.AddWarning(1099, QString(), u"note"_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
     FakeSymbolLists lists;
     CDlgDownloadErrors window(log, lists);
+    window.show();
     EXPECT_EQ(window.windowTitle(), u"Download Report - Errors (2), Warnings (1)"_qs);
     ASSERT_EQ(window.ErrorList()->topLevelItemCount(), 2);
     // "Select all items" off is applied after the rows are filled: no row stays checked.
@@ -44,18 +46,18 @@ TEST(CDlgDownloadErrorsTest, ListsEntriesAndCopiesThem)
     EXPECT_EQ(window.WarningList()->topLevelItem(0)->text(0), u"-"_qs);
 
     // Header clicks flip the order of the errors list.
-    window.ErrorList()->header()->sectionClicked(0);
+    userClickHeader(window.ErrorList()->header(), 0);
     EXPECT_EQ(window.ErrorList()->topLevelItem(0)->text(0), u"BAD"_qs);
-    window.ErrorList()->header()->sectionClicked(0);
+    userClickHeader(window.ErrorList()->header(), 0);
     EXPECT_EQ(window.ErrorList()->topLevelItem(0)->text(0), u"SLOW"_qs);
-    window.ErrorList()->header()->sectionClicked(0);
+    userClickHeader(window.ErrorList()->header(), 0);
 
     QStringList shown;
     UiPrompts::SetMessageHandler([&shown](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
         shown << text;
         return QMessageBox::Ok;
     });
-    window.OnCopyErrors();
+    ASSERT_TRUE(userChooseMenuItem(&window, u"&Copy Errors to Clipboard"_qs));
     UiPrompts::SetMessageHandler({});
     EXPECT_EQ(QApplication::clipboard()->text(),
               u"BAD\tInvalid download symbol.\t/ms\r\nSLOW\tCould not connect to the Internet! (time out)\t/ms\r\n"_qs);
@@ -109,11 +111,12 @@ TEST(CDlgDownloadErrorsTest, CountdownDownloadsTheFailedSecuritiesAgain)
     list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
     lists.m_lists.insert(u"/l/A.tkh"_qs, list);
     CDlgDownloadErrors window(log, lists);
-    window.OnTimer();
+    window.show();
+    // The countdown's own timer: one second to go, then the download again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Status().isEmpty(); }, 20000));
     EXPECT_EQ(window.Status(), u"Downloading erroneous securities again in 1 seconds."_qs);
     EXPECT_TRUE(window.m_againLists.isEmpty());
-    window.OnTimer();
-    EXPECT_EQ(window.result(), int(QDialog::Accepted));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.result() == int(QDialog::Accepted); }, 20000));
     EXPECT_TRUE(window.AgainWasAutomatic());
     EXPECT_EQ(window.m_againLists, QStringList{u"/l/A.tk"_qs});
     EXPECT_EQ(lists.m_lists.value(u"/l/A.tk"_qs).m_downloadSymbols, QStringList{u"MSFT"_qs});
@@ -176,7 +179,8 @@ TEST(CDlgDownloadErrorsTest, DownloadAgainNowOrLaterWithTheChosenOptions)
         EXPECT_TRUE(trigger.m_task.name.endsWith(u"_DEL_"_qs));
         EXPECT_EQ(trigger.m_task.action, int(ScheduledTasks::CloseProgram));
     };
-    later.OnScheduleAgain();
+    later.show();
+    ASSERT_TRUE(userChooseMenuItem(&later, u"&Timer"_qs));
     EXPECT_EQ(storedLists, u"/l/A.tk"_qs);
     EXPECT_NE(later.result(), int(QDialog::Accepted));
 
@@ -186,7 +190,8 @@ TEST(CDlgDownloadErrorsTest, DownloadAgainNowOrLaterWithTheChosenOptions)
         options.accept();
         return true;
     };
-    now.OnDownloadAgain();
+    now.show();
+    ASSERT_TRUE(userChooseMenuItem(&now, u"&Download again"_qs));
     EXPECT_EQ(now.result(), int(QDialog::Accepted));
     EXPECT_TRUE(now.m_bAgainDateRange);
     EXPECT_EQ(now.m_strAgainFrom, TextHelpers::TodayText());
@@ -230,7 +235,7 @@ TEST(CDlgDownloadErrorsTest, BuildingTheAgainListsByHandShowsItsProgress)
         options.accept();
         return true;
     };
-    window.OnDownloadAgain();
+    ASSERT_TRUE(userChooseMenuItem(&window, u"&Download again"_qs));
     // The bar steps before each entry is worked on: one of three, then two of three.
     EXPECT_EQ(lists.seen, (QStringList{u"Building symbol list|33%"_qs, u"Building symbol list|66%"_qs}));
     EXPECT_FALSE(lists.ownerEnabled);

@@ -8,6 +8,7 @@
 
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -160,8 +161,9 @@ TEST(CDlgSchedulingTest, TaskAddedThroughTheTriggerWindowIsListedEditedAndDelete
     EXPECT_EQ(edit.ListsField()->text(), u"/l/a.tkh"_qs);
     EXPECT_EQ(edit.Settings().action, ScheduledTasks::CloseProgram);
 
+    window.show();
     window.TaskList()->setCurrentItem(window.TaskList()->topLevelItem(0));
-    window.OnDeleteTask();
+    ASSERT_TRUE(userClick(&window, u"&Delete task"_qs));
     EXPECT_EQ(window.TaskList()->topLevelItemCount(), 0);
     EXPECT_EQ(TickhaulProfile::GetProfileString(ScheduledTasks::Section, u"TKH_Evening"_qs, u"<none>"_qs), QString());
 }

@@ -5,6 +5,7 @@
 #include "downloader/quotefiles/ui/CDlgMakeSplit.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -96,7 +97,7 @@ TEST(CDlgAnnouncedSplitsTest, TabsFetchTheirListAndDividendsPassTheAmount)
     EXPECT_EQ(dialog.list()->headerItem()->text(3), QStringLiteral("Amount"));
     ASSERT_EQ(dialog.list()->topLevelItemCount(), 1);
     dialog.list()->setCurrentItem(dialog.list()->topLevelItem(0));
-    dialog.OnPerformSplit();
+    ASSERT_TRUE(userClick(&dialog, u"Perform &split"_qs));
     EXPECT_EQ(dialog.ratioA, QStringLiteral("0.25"));
     EXPECT_EQ(dialog.ratioB, QString());
 
@@ -120,9 +121,9 @@ TEST(CDlgAnnouncedSplitsTest, ColumnClicksSortWithoutCaseAscendingThenDescending
             result.append(dialog.list()->topLevelItem(i)->text(1));
         return result;
     };
-    dialog.OnColumnClick(1);
+    userClickHeader(dialog.list()->header(), 1);
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("Gamma")}));
-    dialog.OnColumnClick(1);
+    userClickHeader(dialog.list()->header(), 1);
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Gamma"), QStringLiteral("beta"), QStringLiteral("Alpha")}));
 }
 

@@ -7,6 +7,7 @@
 #include "tests/downloader/quotefiles/MemoryListFiles.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -206,8 +207,8 @@ TEST_F(TestResultsTest, DoubleClickAsksToFindTheSymbol)
 {
     QStringList found;
     QObject::connect(&results, &CDlgTestResults::findSymbol, [&found](const QString &symbol) { found.append(symbol); });
-    results.list()->setCurrentItem(results.list()->topLevelItem(2));
-    results.OnDblClkList();
+    QTreeWidget *list = results.list();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(2)).center());
     EXPECT_EQ(found, QStringList{QStringLiteral("XYZ")});
 }
 

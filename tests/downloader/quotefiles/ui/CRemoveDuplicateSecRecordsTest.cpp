@@ -5,6 +5,7 @@
 #include "tests/downloader/quotefiles/MemoryListFiles.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -73,8 +74,7 @@ TEST_F(DuplicatesDialogTest, ListsOccurrencesAndChecksThoseOfTheSelectedList)
     QTest::mouseClick(dialog.selectListButton(), Qt::LeftButton);
     EXPECT_EQ(checkedRows(dialog), (QStringList{QStringLiteral("BRK-B - ") + nyse, QStringLiteral("ABC - ") + nyse}));
 
-    dialog.selectAllBox()->setChecked(true);
-    dialog.OnSelectAll();
+    userCheck(dialog.selectAllBox(), true);
     EXPECT_EQ(checkedRows(dialog).size(), 4);
 }
 

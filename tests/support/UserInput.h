@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QWidget>
+
+// A user's clicks and keys on a window under test, sent as real events: a control that is hidden,
+// disabled or wired to nothing does not act, so a test that uses it sees that.
+
+// Brings the pages holding the widget to the front, outermost first, by clicking their tabs.
+inline void showPageOf(QWidget *widget)
+{
+    QList<QTabWidget *> tabs;
+    for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget())
+        if (auto *tab = qobject_cast<QTabWidget *>(up))
+            tabs.prepend(tab);
+    for (QTabWidget *tab : tabs) {
+        for (int page = 0; page < tab->count(); ++page) {
+            if (tab->widget(page)->isAncestorOf(widget) && tab->currentIndex() != page) {
+                QTabBar *bar = tab->tabBar();
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+            }
+        }
+    }
+}
+
+// Clicks the button with the left mouse button, on its page.
+inline void userClick(QAbstractButton *button)
+{
+    showPageOf(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+}
+
+// Clicks a check box or option button when it is not yet in the state asked for.
+inline void userCheck(QAbstractButton *button, bool on)
+{
+    if (button->isChecked() != on)
+        userClick(button);
+}
+
+// Picks the combo box's entry of that text as a user does with the keys: F4 opens its list, the
+// arrow keys step to the entry and Enter takes it. A disabled box does not open.
+inline void userChoose(QComboBox *combo, const QString &text)
+{
+    showPageOf(combo);
+    combo->setFocus(Qt::OtherFocusReason);
+    const int wanted = combo->findText(text);
+    QTest::keyClick(combo, Qt::Key_F4);
+    QAbstractItemView *view = combo->view();
+    if (wanted < 0 || !view->isVisible()) {
+        combo->hidePopup();
+        return;
+    }
+    for (int guard = combo->count() + 1; view->currentIndex().row() != wanted && guard > 0; --guard)
+        QTest::keyClick(view, view->currentIndex().row() < wanted ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+// The window's button of that caption, the exact caption first ("&Browse" before "B&rowse"),
+// then one that reads alike without its "&"; nullptr when it has none.
+inline QAbstractButton *buttonOf(QWidget *window, const QString &caption)
+{
+    const auto buttons = window->findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons)
+        if (button->text() == caption)
+            return button;
+    const QString plain = QString(caption).remove(u'&');
+    for (QAbstractButton *button : buttons)
+        if (QString(button->text()).remove(u'&') == plain)
+            return button;
+    return nullptr;
+}
+
+// Clicks the window's button of that caption; false when the window has no such button.
+[[nodiscard]] inline bool userClick(QWidget *window, const QString &caption)
+{
+    QAbstractButton *button = buttonOf(window, caption);
+    if (!button)
+        return false;
+    userClick(button);
+    return true;
+}
+
+// Picks the item of a button's drop-down menu, as far as the button lets the user reach it:
+// nothing happens when the button is hidden or disabled. False when the menu has no such item.
+[[nodiscard]] inline bool userChooseFromMenu(QToolButton *button, const QString &item)
+{
+    showPageOf(button);
+    if (!button->menu())
+        return false;
+    for (QAction *action : button->menu()->actions()) {
+        if (action->text() == item || QString(action->text()).remove(u'&') == QString(item).remove(u'&')) {
+            if (button->isVisible() && button->isEnabled())
+                action->trigger();
+            QCoreApplication::processEvents();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Picks a menu item of the window (its menu bar or a button's menu) by its text, as far as the
+// menu lets the user reach it: a disabled item does nothing. False when there is no such item.
+[[nodiscard]] inline bool userChooseMenuItem(QWidget *window, const QString &item)
+{
+    const QString plain = QString(item).remove(u'&');
+    for (QMenu *menu : window->findChildren<QMenu *>()) {
+        for (QAction *action : menu->actions()) {
+            if (action->text() == item || QString(action->text()).remove(u'&') == plain) {
+                if (menu->menuAction()->isEnabled())
+                    action->trigger();
+                QCoreApplication::processEvents();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Clicks the header of a column (a section of a header view).
+inline void userClickHeader(QHeaderView *header, int section)
+{
+    showPageOf(header);
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+}
