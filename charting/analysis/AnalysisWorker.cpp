@@ -41,8 +41,7 @@ int threadsFor(const CVNDatabase &facade, bool debugLogging)
 {
     const int32_t source = facade.DirectDataSource();
     if (debugLogging
-        || (source != DataSourceIds::OwnDatabase && source != DataSourceIds::MetaStock
-            && source != DataSourceIds::Online))
+        || (source != DataSourceIds::OwnDatabase && !DataSourceIds::isMetaStockFormat(source)))
         return 1;
     return ChartPipelineThreads::count();
 }

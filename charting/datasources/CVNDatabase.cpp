@@ -235,7 +235,7 @@ void CVNDatabase::RefreshDirectDataSoure()
 
 void CVNDatabase::RefreshMetastockCharts(bool quiet)
 {
-    if (m_directDataSource != DataSourceIds::MetaStock && m_directDataSource != DataSourceIds::Online)
+    if (!DataSourceIds::isMetaStockFormat(m_directDataSource))
         return;
     auto *composite = dynamic_cast<COMPData *>(m_source.get());
     if (composite && composite->DataSourceObject())

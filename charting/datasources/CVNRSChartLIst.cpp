@@ -176,7 +176,7 @@ void CVNRSChartLIst::SetValid()
 
 std::shared_ptr<IChartInfo> CVNRSChartLIst::GetChartInfoObject()
 {
-    if (m_sourceId != DataSourceIds::MetaStock || IsEOF())
+    if (!DataSourceIds::isMetaStockFormat(m_sourceId) || IsEOF())
         return nullptr;
     if (!m_chartInfo) {
         const Row &row = m_rows[m_index];

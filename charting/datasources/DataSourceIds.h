@@ -16,6 +16,9 @@ constexpr int32_t TextFiles = 4;
 constexpr int32_t Online = 5;
 constexpr int32_t TotalDataSources = 5;
 
+// The downloader's "Online" folders are MetaStock folders: both are read through the same layer.
+inline bool isMetaStockFormat(int32_t source) { return source == MetaStock || source == Online; }
+
 // The composite shows an outside item's soft id raised by this; an id at or above it names
 // the outside side.
 constexpr int32_t CompositeOffset = 10'000'000;

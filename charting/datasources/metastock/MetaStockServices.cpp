@@ -8,7 +8,7 @@
 std::shared_ptr<IDirectDataSource>
 MetaStockServices::createOutsideSource(int32_t sourceId, const std::shared_ptr<JetDatabase> &db, bool &ok)
 {
-    if (sourceId != DataSourceIds::MetaStock && sourceId != DataSourceIds::Online)
+    if (!DataSourceIds::isMetaStockFormat(sourceId))
         return next().createOutsideSource(sourceId, db, ok);
     auto source = std::make_shared<MSData>();
     ok = source->Initialise(db, sourceId);
@@ -63,7 +63,7 @@ std::shared_ptr<void> MetaStockServices::holdChartReads()
 std::shared_ptr<IDirectDataSource> MetaStockServices::createWorkerSource(int32_t sourceId,
                                                                          const std::shared_ptr<JetDatabase> &db)
 {
-    if (sourceId != DataSourceIds::MetaStock && sourceId != DataSourceIds::Online)
+    if (!DataSourceIds::isMetaStockFormat(sourceId))
         return next().createWorkerSource(sourceId, db);
     return MSData::heldReader(db, sourceId);
 }

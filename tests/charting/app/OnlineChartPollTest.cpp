@@ -6,6 +6,8 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ShellFixture.h"
+#include "tests/support/UserInput.h"
+#include "tests/support/WhenModal.h"
 
 #include <QAction>
 #include <QDate>
@@ -61,8 +63,7 @@ protected:
         SearchableCombo *codes = charts->scboCode();
         const int index = codes->findText(QStringLiteral("XYZ"));
         ASSERT_GE(index, 0) << codes->count();
-        codes->setCurrentIndex(index);
-        Q_EMIT codes->activated(index);
+        userChoose(codes, QStringLiteral("XYZ"));
         settleDisplay();
         ASSERT_NE(shown(), nullptr);
         ASSERT_EQ(shown()->GetLastClose().toDouble(), double(close));
@@ -119,7 +120,7 @@ TEST_F(OnlineChartPollTest, ADownloadThatExtendsOrRewritesTheDataFileIsShownByTh
         ASSERT_EQ(writer.AppendRecord(day(1), 0, 30, 30, 30, 30, 1000, 0), 0);
         writer.CloseDirectory();
     }
-    QTRY_COMPARE_WITH_TIMEOUT(lastClose(), 30.0, 10000);
+    EXPECT_TRUE(waitUntil([&] { return lastClose() == 30.0; })) << lastClose();
 
     // The same number of records and the same size, the last day's prices replaced.
     ageDataFile();
@@ -132,7 +133,7 @@ TEST_F(OnlineChartPollTest, ADownloadThatExtendsOrRewritesTheDataFileIsShownByTh
         writer.CloseDirectory();
     }
     ASSERT_EQ(QFileInfo(dataFile()).size(), size);
-    QTRY_COMPARE_WITH_TIMEOUT(lastClose(), 34.0, 10000);
+    EXPECT_TRUE(waitUntil([&] { return lastClose() == 34.0; })) << lastClose();
 }
 
 TEST_F(OnlineChartPollTest, AFileTheDownloaderHoldsIsReadAgainAMomentLater)
