@@ -183,7 +183,7 @@ TEST_F(CDlgPortfolioWindowsTest, MissingListIsRepairedFromTheTree)
         dialog->accept();
     });
     window->Tree()->setCurrentItem(missing);
-    QTRY_VERIFY(asked);
+    EXPECT_TRUE(waitUntil([&asked] { return asked; }));
     EXPECT_EQ(messages.value(0), u"The symbol list \""_qs + file(u"none.tkh"_qs) + u"\" does not exist! Enter a valid file name!"_qs);
     EXPECT_EQ(missing->text(0), u"Tech.tkh"_qs);
     ASSERT_EQ(missing->childCount(), 1);
@@ -474,7 +474,8 @@ TEST_F(CDlgPortfolioWindowsTest, ServerCommandsAskTheConfiguredServer)
     TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoSplit"_qs, 0);
     auto window = openWindow();
     // The quiet check at start-up only changes the title.
-    QTRY_VERIFY(window->windowTitle().startsWith(u"Tickhaul - NEW VERSION AVAILABLE! (7.3.0.0)"_qs));
+    EXPECT_TRUE(waitUntil([&] { return window->windowTitle().startsWith(u"Tickhaul - NEW VERSION AVAILABLE! (7.3.0.0)"_qs); }))
+        << window->windowTitle().toStdString();
 
     messages.clear();
     window->Action(CDlgPortfolio::IdCheckForUpdates)->trigger();
