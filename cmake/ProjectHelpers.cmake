@@ -84,10 +84,12 @@ function(project_tests name)
     # compile alike in every checkout and share the compiler cache.
     target_compile_definitions(${name} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     project_use_pch(${name} ${arg_WIDGETS})
+    # One variable only: the discovered tests' properties lose every entry of a list after the
+    # first. The tests run in their source folder, where TestEnvironment finds data/.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;CORVANE_RESOURCES=${PROJECT_SOURCE_DIR}/resources")
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # project_benchmark(<name> SOURCES ... LIBS ...)

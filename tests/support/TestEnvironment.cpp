@@ -56,7 +56,8 @@ QString TestEnvironment::configDir() const
 
 QString TestEnvironment::dataFile(const QString &name)
 {
-    return QDir(QString::fromLocal8Bit(qgetenv("CORVANE_TEST_DATA"))).filePath(name);
+    const QString folder = QString::fromLocal8Bit(qgetenv("CORVANE_TEST_DATA"));
+    return QDir(folder.isEmpty() ? QStringLiteral("data") : folder).filePath(name);
 }
 
 QString TestEnvironment::resourceFile(const QString &name)

@@ -16,7 +16,8 @@ public:
     QString tickhaulDir() const;  // what TICKHAUL_PROGRAM_DIR points at
     QString configDir() const;    // what XDG_CONFIG_HOME points at
 
-    // A file of the test folder's data/ (set by CTest as CORVANE_TEST_DATA).
+    // A file of the test folder's data/: $CORVANE_TEST_DATA, else data/ of the folder the test runs
+    // in (CTest runs each in its source folder).
     static QString dataFile(const QString &name);
     // A file of the shipped resources/ folder.
     static QString resourceFile(const QString &name);
