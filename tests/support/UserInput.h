@@ -2,6 +2,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyle>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -32,11 +36,19 @@ inline void showPageOf(QWidget *widget)
     }
 }
 
-// Clicks the button with the left mouse button, on its page.
+// Clicks the button with the left mouse button, on its page: a check box or option button on its
+// box or circle (a wide one takes clicks only there and on its text), any other in its middle.
 inline void userClick(QAbstractButton *button)
 {
     showPageOf(button);
-    QTest::mouseClick(button, Qt::LeftButton);
+    QPoint at = button->rect().center();
+    if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)) {
+        const int indicator = button->style()->pixelMetric(
+            qobject_cast<QCheckBox *>(button) ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr,
+            button);
+        at.setX(button->isRightToLeft() ? button->width() - indicator / 2 - 1 : indicator / 2 + 1);
+    }
+    QTest::mouseClick(button, Qt::LeftButton, {}, at);
     QCoreApplication::processEvents();
 }
 
@@ -47,14 +59,15 @@ inline void userCheck(QAbstractButton *button, bool on)
         userClick(button);
 }
 
-// Picks the combo box's entry of that text as a user does with the keys: F4 opens its list, the
-// arrow keys step to the entry and Enter takes it. A disabled box does not open.
+// Picks the combo box's entry of that text as a user does with the keys: Alt+Down opens its list
+// (F4 may be a command of the window), the arrow keys step to the entry and Enter takes it. A
+// disabled box does not open.
 inline void userChoose(QComboBox *combo, const QString &text)
 {
     showPageOf(combo);
     combo->setFocus(Qt::OtherFocusReason);
     const int wanted = combo->findText(text);
-    QTest::keyClick(combo, Qt::Key_F4);
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
     QAbstractItemView *view = combo->view();
     if (wanted < 0 || !view->isVisible()) {
         combo->hidePopup();
@@ -64,6 +77,13 @@ inline void userChoose(QComboBox *combo, const QString &text)
         QTest::keyClick(view, view->currentIndex().row() < wanted ? Qt::Key_Down : Qt::Key_Up);
     QTest::keyClick(view, Qt::Key_Return);
     QCoreApplication::processEvents();
+    // A desktop gives the activation back to the box's window when its list closes; the
+    // offscreen platform of the tests leaves the closed list active.
+    QWidget *window = combo->window();
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window);
+    }
 }
 
 // The window's button of that caption, the exact caption first ("&Browse" before "B&rowse"),

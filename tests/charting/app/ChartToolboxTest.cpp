@@ -297,6 +297,9 @@ TEST_F(ChartToolboxTest, EveryPageChangeAsksForItsRedrawAndSavesTheRow)
          }, "RelStrengthChartOnly"},
         {"from date", [&] { typeAndEnter(toolbox->scboDateFrom(), QStringLiteral("1 Week Ago")); }, ""},
     };
+    // The asked-for display waits for settle(): a pick through the keys lets events run, in which
+    // the display timer of a millisecond would fire before the request is read.
+    charts->tmrDisplayChart()->setInterval(600000);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         settle();
@@ -550,7 +553,9 @@ TEST_F(ChartToolboxTest, MovingAveragesAreAddedEditedAndDeletedThroughTheDialog)
     toolbox->cmdMAEdit()->click();
     EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("25")));
     answer("26");
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    const QPoint first = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
     EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("26")));
     settle();
 

@@ -336,18 +336,20 @@ TEST_F(CRecordListTest, InsertedRowWithBadDateCancelsTheStore)
     auto window = openWindow();
     CRecordList *list = window->RecordList();
     window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
-    // Insert Row with no selection mark puts the new row at the top.
-    list->setCurrentItem(nullptr);
+    // Insert Row puts the new row below the marked one (without a mark it is not offered).
+    list->setCurrentItem(list->topLevelItem(0));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->Action(CDlgPortfolio::IdInsertRow)->isEnabled());
     window->Action(CDlgPortfolio::IdInsertRow)->trigger();
-    EXPECT_EQ(list->topLevelItem(0)->text(CRecordList::Time), u"00:00:00"_qs);
-    EXPECT_TRUE(list->topLevelItem(0)->text(CRecordList::OpenInterest).isEmpty());
-    list->topLevelItem(0)->setText(CRecordList::Date, u"no date"_qs);
+    EXPECT_EQ(list->topLevelItem(1)->text(CRecordList::Time), u"00:00:00"_qs);
+    EXPECT_TRUE(list->topLevelItem(1)->text(CRecordList::OpenInterest).isEmpty());
+    list->topLevelItem(1)->setText(CRecordList::Date, u"no date"_qs);
     const QString dataFile = file(u"ms/USA/"_qs) + QDir(file(u"ms/USA"_qs)).entryList({u"f1.dat"_qs}).value(0);
     const QByteArray before = [&] { QFile f(dataFile); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     messages.clear();
     window->Action(CDlgPortfolio::IdSave)->trigger();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().startsWith(u"Failed to store the price record number 1!"_qs));
+    EXPECT_TRUE(messages.first().startsWith(u"Failed to store the price record number 2!"_qs)) << messages.first().toStdString();
     QFile after(dataFile);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);

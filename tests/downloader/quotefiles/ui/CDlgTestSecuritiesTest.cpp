@@ -208,7 +208,9 @@ TEST_F(TestResultsTest, DoubleClickAsksToFindTheSymbol)
     QStringList found;
     QObject::connect(&results, &CDlgTestResults::findSymbol, [&found](const QString &symbol) { found.append(symbol); });
     QTreeWidget *list = results.list();
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(2)).center());
+    const QPoint at = list->visualItemRect(list->topLevelItem(2)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(found, QStringList{QStringLiteral("XYZ")});
 }
 
