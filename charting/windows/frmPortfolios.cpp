@@ -133,6 +133,10 @@ frmPortfolios::frmPortfolios(QString databasePath, Hooks hooks, QWidget *parent)
     m_selected->setMultiSelection(true);
     m_available->searchBox()->setPlaceholderText(text(845, "(To add a chart type here and press enter)"));
     m_selected->searchBox()->setPlaceholderText(text(846, "(To delete a chart type here and press enter)"));
+    m_available->setNoMatchMessage(text(847, "The Chart you specified does not exist or is already in the current portfolio. Please specify another chart."),
+                                   text(620, "Invalid Chart"));
+    m_selected->setNoMatchMessage(text(848, "The Chart you specified does not exist or is not in the current portfolio. Please specify another chart."),
+                                  text(620, "Invalid Chart"));
     lblPortfolio->setBuddy(m_combo);
     // The label's font may be wider than designed: the combo then starts after it.
     lblPortfolio->adjustSize();
@@ -153,8 +157,18 @@ frmPortfolios::frmPortfolios(QString databasePath, Hooks hooks, QWidget *parent)
     // Enter on an entry of a list moves it, as its button would.
     connect(m_available, &SearchableList::itemActivated, this, [this](int) { AddCharts(false); });
     connect(m_selected, &SearchableList::itemActivated, this, [this](int) { RemoveCharts(false); });
+    // So does a chart typed into a list's search box and entered.
+    connect(m_available, &SearchableList::itemEntered, this, [this](int) { AddCharts(false); });
+    connect(m_selected, &SearchableList::itemEntered, this, [this](int) { RemoveCharts(false); });
     connect(m_combo, &SearchableCombo::itemSelected, this, [this](int index) { choosePortfolio(index); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
+    // A row counts as edited once editing of one of its cells begins.
+    connect(m_grid, &SpreadGrid::editStarted, this, [this](int32_t col, int32_t row) {
+        if (!mbLoadingGrid) {
+            mvCellText = m_grid->text(col, row);
+            mbRowChanged = true;
+        }
+    });
     connect(m_grid, &QTableWidget::cellChanged, this,
             [this](int row, int col) { gridCellChanged(col + 1, row + 1); });
     connect(m_grid, &QTableWidget::currentCellChanged, this,
@@ -276,6 +290,9 @@ void frmPortfolios::SetupGrid()
     m_grid->setItemDelegateForColumn(kColRSBP - 1, choices);
     m_grid->setColumnHidden(kColBPId - 1, true);
     m_grid->setColumnHidden(kColRSId - 1, true);
+    m_grid->setColumnKind(kColName, CellKind::text(80));
+    m_grid->setColumnKind(kColBPCode, CellKind::text(8));
+    m_grid->setColumnKind(kColRSCode, CellKind::text(8));
     SetupColumnHeadings();
 }
 

@@ -3,6 +3,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -35,6 +36,7 @@ SearchableList::SearchableList(QWidget *parent)
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { Q_EMIT currentChanged(toSource(current)); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { enterTyped(); });
     connect(m_view, &QListView::activated, this,
             [this](const QModelIndex &index) { Q_EMIT itemActivated(toSource(index)); });
 }
@@ -124,6 +126,36 @@ QString SearchableList::filterText() const
 int SearchableList::filteredCount() const
 {
     return m_filter->rowCount();
+}
+
+void SearchableList::setNoMatchMessage(const QString &text, const QString &title)
+{
+    m_noMatchText = text;
+    m_noMatchTitle = title;
+}
+
+// The entry whose whole text was typed, letter case aside; else the only one the text leaves
+// in view.
+void SearchableList::enterTyped()
+{
+    const QString typed = m_search->text().trimmed();
+    if (typed.isEmpty())
+        return;
+    int entered = -1;
+    for (int i = 0; i < count() && entered < 0; ++i)
+        if (entryText(i).compare(typed, Qt::CaseInsensitive) == 0)
+            entered = i;
+    if (entered < 0 && m_filter->rowCount() == 1)
+        entered = toSource(m_filter->index(0, 0));
+    if (entered < 0) {
+        if (!m_noMatchText.isEmpty())
+            QMessageBox::warning(this, m_noMatchTitle, m_noMatchText);
+        m_search->selectAll();
+        return;
+    }
+    m_search->clear();
+    setCurrentIndex(entered);
+    Q_EMIT itemEntered(entered);
 }
 
 int SearchableList::toSource(const QModelIndex &proxyIndex) const

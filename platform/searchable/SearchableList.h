@@ -35,18 +35,27 @@ public:
     QString filterText() const;
     int filteredCount() const;
 
+    // What Enter in the search box says when the typed text names no entry.
+    void setNoMatchMessage(const QString &text, const QString &title);
+
     QLineEdit *searchBox() const { return m_search; }
     QListView *view() const { return m_view; }
 
 Q_SIGNALS:
     void currentChanged(int index);
     void itemActivated(int index);
+    // The user typed an entry's text into the search box and pressed Enter: that entry alone is
+    // now selected.
+    void itemEntered(int index);
 
 private:
     int toSource(const QModelIndex &proxyIndex) const;
+    void enterTyped();
 
     QStandardItemModel *m_model = nullptr;
     QSortFilterProxyModel *m_filter = nullptr;
     QLineEdit *m_search = nullptr;
     QListView *m_view = nullptr;
+    QString m_noMatchText;
+    QString m_noMatchTitle;
 };

@@ -8,11 +8,16 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WhenModal.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QMessageBox>
 #include <QTabWidget>
+#include <QTest>
 
 #include <QHeaderView>
 
@@ -201,6 +206,74 @@ TEST_F(PortfolioWindowTest, SetupTabAddsAChartToThePortfolio)
         window->grab().save(png + u"-setup.png"_qs);
         window->tabs()->setCurrentIndex(0);
         window->grab().save(png + u"-grid.png"_qs);
+    }
+}
+
+// A chart typed into a list's search box and entered moves as its button would; a text that
+// names no chart of that list is told and moves nothing.
+TEST_F(PortfolioWindowTest, TypedChartIsAddedOrRemovedByEnter)
+{
+    window->show();
+    window->grid()->setActiveCell(1, rowOf(u"Tech"_qs));
+    window->tabs()->setCurrentIndex(1);
+    SearchableList *available = window->availableList();
+    SearchableList *selected = window->selectedList();
+    const QString bbbText = available->entryText(available->findEntryData(bbb));
+    const QString aaaText = selected->entryText(selected->findEntryData(aaa));
+    ASSERT_FALSE(bbbText.isEmpty());
+
+    const auto enter = [](SearchableList *list, const QString &typed) {
+        list->searchBox()->setFocus();
+        list->searchBox()->clear();
+        QTest::keyClicks(list->searchBox(), typed);
+        QTest::keyClick(list->searchBox(), Qt::Key_Return);
+    };
+    enter(available, bbbText.toLower());
+    EXPECT_EQ(data.charts(tech), (QList<int32_t>{aaa, bbb}));
+    EXPECT_LT(available->findEntryData(bbb), 0);
+
+    struct Refusal { SearchableList *list; QString typed; const char *text; };
+    const Refusal refusals[] = {
+        {available, u"ZZZ"_qs, "already in the current portfolio"},
+        {available, aaaText, "already in the current portfolio"},
+        {selected, u"ZZZ"_qs, "is not in the current portfolio"},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.typed.toStdString());
+        QString title, text;
+        whenModalOf<QMessageBox>([&](QMessageBox *box) {
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        });
+        enter(r.list, r.typed);
+        EXPECT_EQ(title, u"Invalid Chart"_qs);
+        EXPECT_TRUE(text.contains(QString::fromLatin1(r.text))) << text.toStdString();
+        EXPECT_EQ(data.charts(tech), (QList<int32_t>{aaa, bbb}));
+    }
+
+    enter(selected, aaaText);
+    EXPECT_EQ(data.charts(tech), QList<int32_t>{bbb});
+}
+
+// A portfolio name takes at most 80 characters as typed, a bullish % chart code 8.
+TEST_F(PortfolioWindowTest, TypedNamesAndCodesStopAtTheirLength)
+{
+    window->show();
+    SpreadGrid *grid = window->grid();
+    const int row = rowOf(u"Tech"_qs);
+    for (const auto &[col, length] : {std::pair{1, 80}, std::pair{4, 8}}) {
+        SCOPED_TRACE(col);
+        grid->setLocked(col, row, false);
+        grid->setFocus();
+        grid->setActiveCell(col, row);
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString(100, u'x'));
+        EXPECT_EQ(editor->text().size(), length);
+        QTest::keyClick(editor, Qt::Key_Escape);
     }
 }
 
