@@ -52,7 +52,7 @@ QSize frmNotes::Load()
 void frmNotes::Open(const QString &text, int32_t left, int32_t top)
 {
     move(left / kTwips, top / kTwips);
-    m_txtNote->setPlainText(text);
+    m_txtNote->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     m_open = true;
     show();
     raise();
@@ -60,9 +60,10 @@ void frmNotes::Open(const QString &text, int32_t left, int32_t top)
     m_txtNote->setFocus();
 }
 
+// Stored comments break their lines with CR LF, as the printed page and the word wrap read them.
 QString frmNotes::Note() const
 {
-    return m_txtNote->toPlainText();
+    return m_txtNote->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
 }
 
 void frmNotes::Unload()

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -132,14 +133,13 @@ void DrawSurface::render(QPainter &painter, const QRectF &target, const QRectF &
             if (item.text.isEmpty())
                 continue;
             const double size = item.textSize * sy;
-            const QStringList lines = item.text.split(u'\r');
+            static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+            const QStringList lines = item.text.split(lineBreak);
             if (size < smallestGlyph) {
                 // Too small for glyphs to show: a mark in the text's colour where the text stands,
                 // so that characters drawn for tiny boxes stay visible.
                 double y = mapY(item.y1) + 0.15 * size;
-                for (QString line : lines) {
-                    if (line.startsWith(u'\n'))
-                        line.remove(0, 1);
+                for (const QString &line : lines) {
                     const double w = std::max(1.0, 0.6 * size * line.size());
                     const double x = m_labelMode == 2 ? mapX(item.x1) - w : mapX(item.x1);
                     if (!line.isEmpty())
@@ -153,9 +153,7 @@ void DrawSurface::render(QPainter &painter, const QRectF &target, const QRectF &
             painter.setPen(fromBgr(item.textColor));
             const QFontMetricsF metrics(font);
             double y = mapY(item.y1) + metrics.ascent();
-            for (QString line : lines) {
-                if (line.startsWith(u'\n'))
-                    line.remove(0, 1);
+            for (const QString &line : lines) {
                 // Label mode 2 sets texts to end at their anchor, as the axes want them.
                 const double x = m_labelMode == 2 ? mapX(item.x1) - metrics.horizontalAdvance(line)
                                                   : mapX(item.x1);

@@ -4,6 +4,8 @@
 #include "charting/chart/annotations/clsChartNote.h"
 #include "charting/database/clsCVNOptions.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -193,7 +195,9 @@ int32_t NoteElements::GetBestHeight(const TextBox &box) const
 QString NoteElements::WordWrap(const QString &text, double boxWidth, const TextWidthFn &width)
 {
     QStringList wrapped;
-    for (const QString &paragraph : text.split(QStringLiteral("\r\n")))
+    // Comments stored before lines were kept as CR LF break them with LF alone.
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n"));
+    for (const QString &paragraph : text.split(lineBreak))
         wrapped << WordWrapLine(paragraph, boxWidth, width);
     return wrapped.join(QChar(u'\r'));
 }

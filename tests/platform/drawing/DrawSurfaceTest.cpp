@@ -99,6 +99,31 @@ TEST(DrawSurfaceTest, TellsOfChangesOnceUntilShownAndAtTheDrawStep)
     EXPECT_EQ(told, (QList<bool>{false, true, false, false}));
 }
 
+// A text of several lines starts each on a line of its own, whichever line break it carries.
+TEST(DrawSurfaceTest, EveryLineBreakStartsANewLine)
+{
+    const auto inkBottom = [](const QString &text) {
+        DrawSurface surface;
+        surface.setScaleWidth(200);
+        surface.setScaleHeight(200);
+        surface.setTextSize(20);
+        surface.printText(10, 10, text);
+        const QImage image = surface.toImage(200, 200);
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != QColor(Qt::white))
+                    bottom = y;
+        return bottom;
+    };
+    const int oneLine = inkBottom(QStringLiteral("MM"));
+    ASSERT_GT(oneLine, 0);
+    for (const char *lineBreak : {"\r\n", "\r", "\n"}) {
+        SCOPED_TRACE(QByteArray(lineBreak).toHex().toStdString());
+        EXPECT_GT(inkBottom(QStringLiteral("MM") + QString::fromLatin1(lineBreak) + QStringLiteral("MM")), oneLine + 10);
+    }
+}
+
 // A character too small for a glyph (a box's letter on tiny squares) still leaves its colour.
 TEST(DrawSurfaceTest, TextTooSmallForGlyphsShowsAsAMark)
 {

@@ -181,6 +181,7 @@ TEST_F(NoteElementsTest, WordWrapBreaksBetweenWordsOnly)
          QStringLiteral(" ab\rabcdefghijkl\rcd")},
         {"paragraphs wrap apart", QStringLiteral("alpha\r\nbeta"), 1000, QStringLiteral(" alpha\r beta")},
         {"a lone CR does not split", QStringLiteral("ab\rcd"), 1000, QStringLiteral(" ab\rcd")},
+        {"the editor's lone LF splits too", QStringLiteral("alpha\nbeta"), 1000, QStringLiteral(" alpha\r beta")},
         {"two spaces give an empty word", QStringLiteral("ab  cd"), 1000, QStringLiteral(" ab  cd")},
     };
     for (const Case &c : cases) {
