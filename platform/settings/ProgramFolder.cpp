@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace ProgramFolder {
 
@@ -33,6 +34,19 @@ QString corvane()
 QString tickhaul()
 {
     return folderFrom("TICKHAUL_PROGRAM_DIR", QStringLiteral("Tickhaul"));
+}
+
+QStringList tickhaulPlaces()
+{
+    const QString name = QStringLiteral("Tickhaul");
+    QStringList places;
+    if (QCoreApplication::instance())
+        places << QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    const QString onPath = QStandardPaths::findExecutable(name);
+    if (!onPath.isEmpty())
+        places << onPath;
+    places << QStringLiteral(CORVANE_BUILT_TICKHAUL);
+    return places;
 }
 
 QString resources(const QString &program)

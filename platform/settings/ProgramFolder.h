@@ -11,6 +11,10 @@ QString corvane();
 // $TICKHAUL_PROGRAM_DIR, else $XDG_DATA_HOME/Tickhaul.
 QString tickhaul();
 
+// Where CorvaneApp looks for the downloader Tickhaul, in order: beside the running program (the
+// installed layout), on the search path, and in the build the program was built in.
+QStringList tickhaulPlaces();
+
 // The installed resources of a program: $CORVANE_RESOURCES when set, else the folder
 // share/<program> beside the executable's folder, else the build folder's resources (a copy of
 // resources/ with the generated initial database) once the build made it, else resources/.

@@ -25,8 +25,11 @@ int CDownloaderApp::InitInstance()
     // The program's icon: every window and the notification-area icon of a hidden download show it.
     QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon));
     const QString programDir = ProgramFolder::tickhaul();
-    // The downloader's own shipped files lie in their own sub-folder of the resources.
-    const QString shipped = ProgramFolder::resources(QString::fromUtf16(TickhaulProfile::ProductName)) + QStringLiteral("/Tickhaul");
+    // The downloader's own shipped files: installed, <prefix>/share/Tickhaul holds them; in the
+    // build and source trees they lie in a sub-folder of the shared resources.
+    QString shipped = ProgramFolder::resources(QString::fromUtf16(TickhaulProfile::ProductName));
+    if (QFileInfo(shipped + QStringLiteral("/Tickhaul")).isDir())
+        shipped += QStringLiteral("/Tickhaul");
     if (QFileInfo(shipped).isDir())
         ProgramFolder::installShippedFiles(shipped, programDir);
     // The copy takes files only; the lists the user makes go into this folder.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QTest>
 
@@ -43,6 +44,12 @@ protected:
         };
         frmMDI::hooks().endProcess = [this](int code) { ends.append(code); };
         frmMDI::hooks().presenter = &presenter;
+        // No test starts a real program: what would start is recorded; a file that cannot run
+        // fails as its start would.
+        frmMDI::hooks().startProgram = [this](const QString &program) {
+            started.append(program);
+            return QFileInfo(program).isExecutable();
+        };
     }
     void TearDown() override
     {
@@ -112,6 +119,7 @@ protected:
     RecordingPresenter presenter;
     QStringList fatal;
     QList<int> ends;
+    QStringList started;
 
 private:
     frmMDI::Hooks m_saved;
