@@ -70,6 +70,8 @@
 #include "platform/mail/MailClient.h"
 #include "platform/runtime/BusyScope.h"
 #include "platform/runtime/ui/BusyGuard.h"
+#include "platform/settings/ProgramFolder.h"
+#include "platform/settings/SettingsStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,6 +94,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -209,6 +213,7 @@ frmMDI::Hooks &frmMDI::hooks()
             QMessageBox::warning(QApplication::activeWindow(), title, text);
         },
         nullptr,
+        [](const QString &program) { return QProcess::startDetached(program, {}); },
     };
     return hooks;
 }
@@ -230,6 +235,8 @@ frmMDI::frmMDI(QWidget *parent)
     // import window that opened it), not to the next one in the order they were opened.
     m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_mdi);
+    m_mdi->viewport()->setMouseTracking(true);
+    m_mdi->viewport()->installEventFilter(this);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { ActiveFormChange(); });
 
     m_tmrChildFormUnloaded = new QTimer(this);
@@ -540,6 +547,13 @@ void frmMDI::InitialiseToolbar()
     strip->addPermanentWidget(m_pgbStatus);
     strip->addPermanentWidget(m_lblBoxValue);
     strip->addPermanentWidget(m_lblHelp);
+    // The chart window learns when the mouse is over the toolbar or the status strip.
+    QList<QWidget *> relayed{m_toolMain, strip, m_lblStatus, m_pgbStatus, m_lblHelp, m_lblBoxValue};
+    relayed += m_toolMain->findChildren<QWidget *>();
+    for (QWidget *control : relayed) {
+        control->setMouseTracking(true);
+        control->installEventFilter(this);
+    }
     EnableToolbar();
 }
 
@@ -955,6 +969,20 @@ bool frmMDI::event(QEvent *event)
     return handled;
 }
 
+bool frmMDI::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Enter || type == QEvent::MouseMove || type == QEvent::HoverMove)
+        RelayMouseMove(watched);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMDI::RelayMouseMove(QObject *control)
+{
+    if (auto *charts = qobject_cast<frmViewCharts *>(activeChild()))
+        charts->MouseMove(control);
+}
+
 void frmMDI::fatalEnd(const QString &logLine)
 {
     LogFile::WriteLogLine(logLine);
@@ -1282,6 +1310,7 @@ void frmMDI::openPatternRecog()
 {
     if (!m_database)
         return;
+    StatusDisplay::setText(Language::GetString(763, QStringLiteral("Loading Pattern Recognizer...")));
     General::FormBusy(this, true);
     QWidget *window = openedChild<frmPatternRecog>();
     if (!window) {
@@ -1293,6 +1322,8 @@ void frmMDI::openPatternRecog()
     }
     General::FormBusy(this, false);
     showChild(window, true);
+    // Beyond the end of the range: the progress bar and the status text go.
+    StatusDisplay::setFraction(100);
 }
 
 void frmMDI::openData()
@@ -1406,20 +1437,38 @@ void frmMDI::mnuDataOnlineUpdate_Click()
                        Language::GetString(1123, QStringLiteral("Downloading is only available when the direct data source is the downloader's folders. Choose it under Data > Direct Data Source Setup first.")));
         return;
     }
-    const QString defaultPath = QDir(AppStart::gsAppPath).filePath(QStringLiteral("Tickhaul/Tickhaul"));
+    // The setting, when there is one, names the downloader; else the first of its usual places.
     QString path = General::ReadIni(QStringLiteral("DDS"), QStringLiteral("TickhaulPath"));
-    if (path.isEmpty())
-        path = defaultPath;
-    if (!QFileInfo(path).isFile()) {
+    QStringList looked{path};
+    if (path.isEmpty()) {
+        looked = downloaderPlaces();
+        const auto found = std::find_if(looked.cbegin(), looked.cend(), [](const QString &place) {
+            const QFileInfo file(place);
+            return file.isFile() && file.isExecutable();
+        });
+        path = found == looked.cend() ? QString() : *found;
+    } else if (!QFileInfo(path).isFile()) {
+        path.clear();
+    }
+    if (path.isEmpty()) {
         hooks().notice(Language::GetString(1126, QStringLiteral("Downloader Not Found")),
-                       Language::GetMessage(1125, {path}));
+                       Language::GetMessage(1125, {u'\n' + looked.join(u'\n') + u'\n',
+                                                   SettingsStore::corvane().filePath()}));
         return;
     }
     frmDontShowAgainDialog::Show(QString::fromUtf16(Dialog::kTickhaul));
     // The path is the whole command: started as it stands, never through a shell.
-    if (!QProcess::startDetached(path, {}))
+    if (!hooks().startProgram(path))
         hooks().notice(Language::GetString(1124, QStringLiteral("Download")),
                        Language::GetMessage(9803, {path}));
+}
+
+QStringList frmMDI::downloaderPlaces()
+{
+    QStringList places = ProgramFolder::tickhaulPlaces();
+    places << QDir(AppStart::gsAppPath).filePath(QStringLiteral("Tickhaul/Tickhaul"));
+    places.removeDuplicates();
+    return places;
 }
 
 void frmMDI::mnuHelpContents_Click()

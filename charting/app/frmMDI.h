@@ -43,6 +43,8 @@ public:
         std::function<void(const QString &title, const QString &text)> notice;
         // The error handler's face; nullptr: the program's windowed one.
         ErrorPresenter *presenter = nullptr;
+        // Starts a program without waiting for it; false when it could not be started.
+        std::function<bool(const QString &program)> startProgram;
     };
     static Hooks &hooks();
 
@@ -50,6 +52,10 @@ public:
     ~frmMDI() override;
 
     static frmMDI *current();
+    // Where Data > Download looks for the downloader when no setting names it, in order: beside
+    // this program, on the search path, in the build this program was built in, in the
+    // per-user program folder.
+    static QStringList downloaderPlaces();
 
     // The load handler: start-up of the program's values, the captions, the toolbar and the
     // placement. False when the language table is missing: the shut-down has run.
@@ -103,6 +109,8 @@ public:
     // The box value under the mouse over a chart; hidden when empty.
     void SetBoxValue(const QString &text);
     QLabel *boxValueLabel() const { return m_lblBoxValue; }
+    // The mouse over one of the main window's own controls has left the charts.
+    void RelayMouseMove(QObject *control);
     QProgressBar *statusBar_() const { return m_pgbStatus; }
     QLabel *statusLabel() const { return m_lblStatus; }
     QToolBar *toolbar() const { return m_toolMain; }
@@ -120,6 +128,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

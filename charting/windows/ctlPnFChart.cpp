@@ -1000,16 +1000,9 @@ void ctlPnFChart::ShowInfo(const QString &text, frmInfo *popup)
         top = mfrmNoteInfo->topTwips() + mfrmNoteInfo->heightTwips() + 45;
         left = mfrmNoteInfo->leftTwips();
     } else {
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        const QSize size = screen ? screen->size() : QSize(1024, 768);
-        const double screenWidth = size.width() * twips;
-        const double screenHeight = size.height() * twips;
-        top = m_selection.nScreenY + 90;
-        if (popup->heightTwips() + top > screenHeight)
-            top = m_selection.nScreenY - 90 - popup->heightTwips();
-        left = rnd(m_selection.sngBoxSize + m_selection.nScreenX + 90);
-        if (popup->widthTwips() + left > screenWidth)
-            left = m_selection.nScreenX - 90 - popup->widthTwips();
+        const QPoint place = besideSelection(popup->widthTwips(), popup->heightTwips());
+        left = place.x();
+        top = place.y();
     }
     if (m_hasMouseOverFocus && !m_noteEditorOpen) {
         popup->moveTwips(left, top);
@@ -1063,6 +1056,23 @@ void ctlPnFChart::EditNote()
     LoadNotesForm(text);
 }
 
+// Right of and below the selected box, in screen twips, or left of and above it where the
+// window would pass the edge of the screen the chart is on.
+QPoint ctlPnFChart::besideSelection(int32_t widthTwips, int32_t heightTwips) const
+{
+    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = shown ? shown->geometry() : QRect(0, 0, 1024, 768);
+    const double right = (area.x() + area.width()) * twips;
+    const double bottom = (area.y() + area.height()) * twips;
+    int32_t top = m_selection.nScreenY + 90;
+    if (heightTwips + top > bottom)
+        top = m_selection.nScreenY - 90 - heightTwips;
+    int32_t left = rnd(m_selection.sngBoxSize + m_selection.nScreenX + 90);
+    if (widthTwips + left > right)
+        left = m_selection.nScreenX - 90 - widthTwips;
+    return {left, top};
+}
+
 void ctlPnFChart::LoadNotesForm(const QString &text)
 {
     INoteEditor *editor = m_host->noteEditor();
@@ -1074,15 +1084,8 @@ void ctlPnFChart::LoadNotesForm(const QString &text)
         if (popup)
             popup->hide();
     const QSize size = editor->Load();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = screen ? screen->size() : QSize(1024, 768);
-    int32_t top = m_selection.nScreenY + 90;
-    if (size.height() + top > screenSize.height() * twips)
-        top = m_selection.nScreenY - 90 - size.height();
-    int32_t left = rnd(m_selection.sngBoxSize + m_selection.nScreenX + 90);
-    if (size.width() + left > screenSize.width() * twips)
-        left = m_selection.nScreenX - 90 - size.width();
-    editor->Open(text, left, top);
+    const QPoint place = besideSelection(size.width(), size.height());
+    editor->Open(text, place.x(), place.y());
 }
 
 void ctlPnFChart::SaveNote()

@@ -185,6 +185,7 @@ private:
     void ShowInfo(const QString &text, frmInfo *popup);
     bool chartHasPoints() const;
     void LoadNotesForm(const QString &text);
+    QPoint besideSelection(int32_t widthTwips, int32_t heightTwips) const;
     void EndNoteResize();
     bool noteTextBoxEvent(QWidget *box, QEvent *event);
     bool handleEvent(int index, QEvent *event);

@@ -119,6 +119,7 @@ frmChartDetails::frmChartDetails(CVNDatabase &facade, const QString &databasePat
 {
     setObjectName(QStringLiteral("frmChartDetails"));
     setWindowTitle(Language::GetString(80, QStringLiteral("Chart Details")));
+    const StatusTask loading(Language::GetString(653, QStringLiteral("Loading Chart Details...")));
     resize(700, 450);
     General::ReadFormDefaults(this, kSection, kFormSize);
     auto *layout = new QVBoxLayout(this);
@@ -541,11 +542,7 @@ void frmChartDetails::leaveCell(int32_t row, int32_t previousRow)
 
 void frmChartDetails::CheckSave()
 {
-    if (m_grid->isEditMode()) {
-        // The editor's text goes into the cell first, as ending the edit would put it.
-        if (QWidget *editor = QApplication::focusWidget(); editor && editor != m_grid)
-            QMetaObject::invokeMethod(m_grid, "commitData", Q_ARG(QWidget *, editor));
-    }
+    m_grid->commitOpenEdit();
     if (m_rowChanged) {
         SaveRow(m_grid->activeRow());
         m_rowChanged = false;
@@ -573,6 +570,8 @@ void frmChartDetails::MenuEditInsertCharts()
     m_loading = false;
     m_grid->setActiveCell(colCode, row);
     m_grid->setFocus();
+    // The new chart's code is typed at once.
+    m_grid->edit(m_grid->model()->index(row - 1, colCode - 1));
 }
 
 void frmChartDetails::DeleteCharts()

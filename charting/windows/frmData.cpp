@@ -124,6 +124,8 @@ frmData::frmData(CVNDatabase &facade, QWidget *parent) : QWidget(parent), m_faca
     for (int32_t col : {mnColOpen, mnColHigh, mnColLow, mnColClose, mnColRSValue})
         m_grid->setColumnKind(col, CellKind::number(0, 1000000000, priceDecimals));
     m_grid->setColumnKind(mnColVolume, CellKind::wholeNumber(0, 1000000000));
+    // The key columns stay in view while the prices scroll sideways.
+    m_grid->setFrozenColumns(mnColOpen - 1);
 
     connect(m_run, &QPushButton::clicked, this, [this] { Run(); });
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
@@ -135,6 +137,8 @@ frmData::frmData(CVNDatabase &facade, QWidget *parent) : QWidget(parent), m_faca
             SaveRow(row);
         else
             ValidateData(item->column() + 1, row);
+        // The Edit items follow the cell as it now stands.
+        SetControlsStatus();
     });
     m_grid->installEventFilter(this);
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
@@ -186,6 +190,7 @@ bool frmData::CriteriaValid(const QString &dateFrom, const QString &dateTo)
 
 void frmData::Run()
 {
+    m_grid->commitOpenEdit();
     if (m_rowChanged)
         SaveRow(m_grid->activeRow());
     selectByText(m_chart);
@@ -196,10 +201,14 @@ void frmData::Run()
     if (!CriteriaValid(dateFrom, dateTo))
         return;
     const StatusTask loading(Language::GetString(701, QStringLiteral("Loading Grid...")));
+    // One chart run is the chart the chart window shows when it next opens.
+    if (const int32_t itemData = m_chart->entryData(m_chart->currentIndex()); itemData > 0)
+        WindowsShell::setViewChartId(itemData);
     m_grid->setRedraw(false);
     LoadGrid(dateFrom, dateTo);
     for (int32_t col = 1; col <= mnMaxCols; ++col)
         m_grid->setColumnWidthChars(col, m_grid->maxTextColWidth(col) + (col < mnColOpen ? 1.5 : 4.0));
+    m_grid->setFrozenColumns(mnColOpen - 1);
     m_grid->setRedraw(true);
     m_grid->setActiveCell(mnColOpen, 1);
     m_grid->setFocus();
@@ -241,6 +250,8 @@ void frmData::LoadGrid(const QString &dateFrom, const QString &dateTo)
             CorvaneGen::SafeVal(chartOption(QStringLiteral("RatioMultiplier"), QStringLiteral("1000")))));
     }
     int32_t filled = 0;
+    const int32_t charts = list ? list->RecordCount() : 0;
+    int32_t loaded = 0;
     while (list && !list->IsEOF()) {
         const int32_t chartId = list->GetData(ChartField::SoftId).toInt32();
         const QString code = list->GetData(ChartField::Code).toString();
@@ -249,6 +260,9 @@ void frmData::LoadGrid(const QString &dateFrom, const QString &dateTo)
             end.isValid() ? Variant(OleDate::fromDate(end)) : Variant(0.0));
         if (!bars)
             break;
+        // A single chart whose data could not be read says why; in a portfolio the others go on.
+        if (charts == 1)
+            bars->DisplayErrorMessage();
         const bool editable = bars->IsEditable();
         if (editable && !m_editable) {
             m_editable = m_facade.GetEditableChartData();
@@ -289,6 +303,8 @@ void frmData::LoadGrid(const QString &dateFrom, const QString &dateTo)
             for (int32_t col = 1; col <= mnMaxCols; ++col)
                 m_grid->setLocked(col, row, col < mnColOpen || col == mnColRSValue || !editable);
         }
+        if (charts > 0)
+            StatusDisplay::setFraction(float(++loaded) / float(charts));
         QCoreApplication::processEvents();
         if (CorvaneGen::gbAbort)
             break;
@@ -452,6 +468,7 @@ void frmData::keyPressEvent(QKeyEvent *event)
 
 void frmData::closeEvent(QCloseEvent *event)
 {
+    m_grid->commitOpenEdit();
     if (m_rowChanged)
         SaveRow(m_grid->activeRow());
     General::WriteFormDefaults(this, kSection, kFormSize);

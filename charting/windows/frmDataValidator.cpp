@@ -3,6 +3,7 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
+#include "charting/core/StatusDisplay.h"
 #include "charting/core/ui/DateCombos.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/database/Charts.h"
@@ -119,6 +120,7 @@ frmDataValidator::frmDataValidator(QWidget *parent) : QWidget(parent)
     connect(m_reportBlankDays, &QCheckBox::toggled, this, [this](bool on) { m_blankDays->setEnabled(on); });
 
     General::FormBusy(this, true);
+    const StatusTask loading(Language::GetString(709, QStringLiteral("Loading Data Validator...")));
     Data::LoadDateCombo(m_from, false);
     Data::LoadDateCombo(m_to, false);
     loadChartSelector();

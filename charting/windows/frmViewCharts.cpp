@@ -1,6 +1,7 @@
 #include "charting/windows/frmViewCharts.h"
 
 #include "charting/chart/ChartDataServices.h"
+#include "charting/chart/ChartModelOptions.h"
 #include "charting/chart/ChartSettingsStore.h"
 #include "charting/chart/annotations/ChartAnnotations.h"
 #include "charting/chart/annotations/clsMovingAverageItems.h"
@@ -12,7 +13,7 @@
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
 #include "charting/core/StatusDisplay.h"
-#include "charting/core/StatusDisplay.h"
+#include "charting/core/Utilities.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/datasources/CVNDatabase.h"
@@ -80,6 +81,7 @@ constexpr char16_t kLoadLinesOnly[] = u"LoadLinesOnly";
 
 // Settings sections and keys.
 constexpr char16_t kViewCharts[] = u"ViewCharts";
+constexpr char16_t kFormSize[] = u"FormSize";
 constexpr char16_t kFormSection[] = u"frmViewCharts";
 constexpr char16_t kChartOptions[] = u"ChartOptions";
 constexpr char16_t kPortfolioID[] = u"PortfolioID";
@@ -241,7 +243,7 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
         tool->setObjectName(tool->text());
         tool->setCheckable(true);
         tools->addAction(tool);
-        connect(tool, &QAction::triggered, this, [this, tool] { msCurrentTool = tool->objectName(); });
+        connect(tool, &QAction::triggered, this, [this, tool] { setCurrentTool(tool->objectName()); });
     }
     m_btnTrendLine->setChecked(true);
     m_btnTrendLine->setToolTip(Language::GetString(888, QStringLiteral("Trend Line Tool")));
@@ -334,10 +336,15 @@ void frmViewCharts::Form_Load()
     mbShowVolume = readFlag(kFormSection, kVolumeHistogram);
     msngVSplitterPos = readFraction(kSplitterPos, 0.67f);
     msngHSplitterPos = readFraction(kHorizontalSplitterPos, 0.5f);
-    mnRSChartID[0] = readSetting(kChartOptions, kRSMarketAverage, QStringLiteral("-1")).toInt();
-    msRSChartCode[0] = readSetting(kChartOptions, kRSMarketAverageCode, {});
-    mnRSChartID[1] = readSetting(kChartOptions, kRS2MarketAverage, QStringLiteral("-1")).toInt();
-    msRSChartCode[1] = readSetting(kChartOptions, kRS2MarketAverageCode, {});
+    // The stored market averages; the default (-1 without a code) is none chosen.
+    const char16_t *averageKeys[2][2] = {{kRSMarketAverage, kRSMarketAverageCode},
+                                         {kRS2MarketAverage, kRS2MarketAverageCode}};
+    for (int i = 0; i < 2; ++i) {
+        const int32_t id = readSetting(kChartOptions, averageKeys[i][0], QStringLiteral("-1")).toInt();
+        const QString code = readSetting(kChartOptions, averageKeys[i][1], {});
+        mnRSChartID[i] = id == -1 && code.isEmpty() ? 0 : id;
+        msRSChartCode[i] = code;
+    }
 
     for (int i = 0; i < 3; ++i) {
         m_ctlChart[i]->Initialise(mobjDB, i > 0, i > 0 ? i - 1 : 0);
@@ -347,7 +354,7 @@ void frmViewCharts::Form_Load()
     mnCurChartIndex = -1;
     mbChartLoaded = false;
     mbReloadOnActivate = false;
-    msCurrentTool = QStringLiteral("TrendLine");
+    setCurrentTool(QStringLiteral("TrendLine"));
 
     if (!mbMenuDefaultsSet)
         SetFormMenuDefaults(MenuState{});
@@ -422,6 +429,14 @@ void frmViewCharts::Form_Activate()
     setMenuChecked(kMenuPopupAlwaysShowDetails, boxDetails);
     setMenuChecked(kMenuViewBoxDetails, boxDetails);
     SetAlwaysShowBoxInfo(boxDetails);
+    // The window opens maximised unless a placement of its own was stored.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        General::ReadFormDefaults(frame, QString::fromUtf16(kViewCharts), QString::fromUtf16(kFormSize));
+    // The user starts by picking a chart: the name list when it shows, else the code list.
+    if (m_scboChart->isVisibleTo(this) && m_scboChart->isEnabled())
+        m_scboChart->setFocus();
+    else if (m_scboCode->isVisibleTo(this) && m_scboCode->isEnabled())
+        m_scboCode->setFocus();
     RedrawRequired(QString());
     for (ctlPnFChart *control : m_ctlChart)
         control->Display();
@@ -450,6 +465,9 @@ void frmViewCharts::Form_Unload()
     m_tmrCheckLastModified->stop();
     m_tmrAutoRefresh->stop();
     setCurChart(nullptr);
+    auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+    General::WriteFormDefaults(frame ? static_cast<QWidget *>(frame) : this, QString::fromUtf16(kViewCharts),
+                               QString::fromUtf16(kFormSize));
     // The preview of the page reads this window's charts.
     if (frmPrintPreview *preview = frmPrintPreview::instance())
         preview->close();
@@ -628,6 +646,14 @@ void frmViewCharts::SetChartInfo(const std::shared_ptr<IChartInfo> &info)
         mdteLastModified = moChartInfo->LastModified();
 }
 
+// The zoom tool shows its own pointer over the charts; the trend-line tool the arrow.
+void frmViewCharts::setCurrentTool(const QString &key)
+{
+    msCurrentTool = key;
+    for (ctlPnFChart *control : m_ctlChart)
+        control->SetMousePointer(key == u"Zoom" ? 99 : 1);
+}
+
 void frmViewCharts::setCurChart(clsChart *chart)
 {
     mobjCurChart = chart;
@@ -741,23 +767,31 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
             model->LoadChart(float(k) / n * 0.5f, 0.5f / n);
     }
 
+    // Every display offers the page, drawn or waiting for a manual refresh.
+    enableChartCommands();
     if (draw) {
         Q_EMIT boxValueChanged(QString());
-        enableChartCommands();
+        const bool debugLogging = ChartModelOptions::current().bDebugLogging;
         for (size_t k = 0; k < covered.size(); ++k) {
             const int i = covered[k];
             setCurChart(m_ctlChart[i]->Chart());
+            if (debugLogging)
+                Utilities::PrintLogFileMessage(QStringLiteral("Starting DisplayChart call for chart index: ") + QString::number(i));
             if (ChartDisplay *display = m_ctlChart[i]->chartDisplay())
                 display->DisplayChart(0.5f + float(k) / n * 0.5f, 0.5f / n, false, !keepView,
                                       !keepView, zoom[i]);
+            if (debugLogging)
+                Utilities::PrintLogFileMessage(QStringLiteral("Finished DisplayChart call for chart index: ") + QString::number(i));
         }
+        if (debugLogging)
+            Utilities::PrintLogFileMessage(QStringLiteral("Finished All DisplayChart calls"));
         // The whole range hides the progress bar and its text again.
         StatusDisplay::setFraction(1);
         clsChart *main = m_ctlChart[0]->Chart();
         if (!main || main->noPoints()) {
             if (m_btnZoom->isChecked()) {
                 m_btnTrendLine->setChecked(true);
-                msCurrentTool = QStringLiteral("TrendLine");
+                setCurrentTool(QStringLiteral("TrendLine"));
             }
             m_btnZoom->setEnabled(false);
         } else {
@@ -955,7 +989,14 @@ int32_t frmViewCharts::GetHardChartIDDo(int32_t vnChartIDSoft, const QString &vs
         list = moChartList.get();
     if (!list)
         return 0;
+    const bool debugLogging = ChartModelOptions::current().bDebugLogging;
+    if (debugLogging)
+        Utilities::PrintLogFileMessage(QStringLiteral("Calling oRSList.Find from GetHardChartIDDo vnChartIDSoft = ")
+                                       + QString::number(vnChartIDSoft) + QStringLiteral(" vsChartCode = ") + vsChartCode);
     const bool found = list->Find(QStringLiteral("="), Variant(vnChartIDSoft), Variant(vsChartCode));
+    if (debugLogging)
+        Utilities::PrintLogFileMessage(QStringLiteral("Finished calling oRSList.Find from GetHardChartIDDo bFound = ")
+                                       + (found ? QStringLiteral("True") : QStringLiteral("False")));
     if (found && (list->IsHardRecord() || vbCreate))
         return list->GetData(ChartField::HardId).toInt32();
     return 0;
@@ -2202,8 +2243,20 @@ void frmViewCharts::MenuFileExportChart()
     }
     if (fileName.isEmpty() || format < kFormatPdf || format > kFormatWmf)
         return;
-    ExportChart(WithExtension(fileName, format), format);
+    const QString path = WithExtension(fileName, format);
+    if (!ExportChart(path, format))
+        tellExportFailed(path);
     General::WriteIni(QString::fromUtf16(kViewCharts), QStringLiteral("ExportFormat"), QString::number(format));
+}
+
+void frmViewCharts::tellExportFailed(const QString &path)
+{
+    const QString text = Language::GetMessage(9783, {path}, QStringLiteral("The chart could not be written to [!Path]."));
+    const QString title = Language::GetString(9784, QStringLiteral("Export Failed"));
+    if (m_showMessage)
+        m_showMessage(text, title);
+    else
+        QMessageBox::warning(this, title, text);
 }
 
 // Writes the page drawn as on screen; the clipboard is left alone.
@@ -2245,8 +2298,10 @@ bool frmViewCharts::ExportChart(const QString &vsFileName, int32_t vnFormat)
 void frmViewCharts::EmailChart(int32_t vnFormat)
 {
     const QString path = QDir(MailClient::attachmentFolder()).filePath(GetFileName() + QString::fromUtf16(extensionOf(vnFormat)));
-    if (!ExportChart(path, vnFormat))
+    if (!ExportChart(path, vnFormat)) {
+        tellExportFailed(path);
         return;
+    }
     StatusDisplay::setText(Language::GetString(882, QStringLiteral("Opening Email Software...")));
     StatusDisplay::setFraction(0);
     clsChart *main = m_ctlChart[0]->Chart();

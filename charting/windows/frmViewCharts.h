@@ -131,6 +131,8 @@ public:
         m_showMessage = std::move(handler);
     }
     void ShowRS(int32_t vnIndex, bool vbShow);
+    // The mouse is over another control than the charts: the active chart drops its selection.
+    void MouseMove(const QObject *focus);
 
     // Layout and zoom.
     void SetVolume(bool vbShow);
@@ -239,6 +241,8 @@ public:
     bool showVolume() const { return mbShowVolume; }
     bool refreshPending() const { return mbRefreshPending; }
     int32_t rsChartID(int index) const { return mnRSChartID[index]; }
+    // The page the last print, preview, export, copy or mail laid out.
+    const ChartPrintPage *printPage() const { return m_printPage.get(); }
     QString pageText() const;
 
     // Selection handlers of the pickers (the program calls them too when it sets a selection).
@@ -272,7 +276,6 @@ private:
     void setMenuChecked(int32_t item, bool checked);
     void SetAlwaysShowBoxInfo(bool value);
     void ShowBoxInfo();
-    void MouseMove(const QObject *focus);
     void MenuEditDeleteLine();
     void MenuEditLineSettings();
     void MenuEditDeleteAllChartLines();
@@ -284,6 +287,8 @@ private:
     void paintChartPage(QPainter &painter, const QRectF &target, double dotsPerInch) const;
     QImage chartPageImage() const;
     void enableChartCommands();
+    void tellExportFailed(const QString &path);
+    void setCurrentTool(const QString &key);
     clsChartLines *currentLines() const;
     void refreshMovingAverageList();
     void displayNow();

@@ -1,5 +1,6 @@
 #include "platform/grid/SpreadGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QStyle>
@@ -11,7 +12,9 @@
 #include <QCoreApplication>
 #include <QProgressDialog>
 #include <QPrinter>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <QTableView>
 
 #include <algorithm>
 #include <cmath>
@@ -165,6 +168,19 @@ public:
         return editor;
     }
 
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!index.data(SpreadGrid::kRuledRole).toBool())
+            return;
+        painter->save();
+        painter->setPen(QPen(Qt::black, 1, Qt::SolidLine));
+        const QRect cell = option.rect;
+        painter->drawLine(cell.topLeft(), cell.topRight());
+        painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+        painter->restore();
+    }
+
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
@@ -212,7 +228,11 @@ SpreadGrid::SpreadGrid(QWidget *parent)
     });
 }
 
-SpreadGrid::~SpreadGrid() = default;
+// The frozen view goes first: it shares the grid's model and selection.
+SpreadGrid::~SpreadGrid()
+{
+    delete m_frozen;
+}
 
 QPrinter *SpreadGrid::printer()
 {
@@ -230,9 +250,138 @@ void SpreadGrid::setColumnKind(int32_t col, const CellKind &kind)
     m_kinds[col - 1] = kind;
 }
 
+bool SpreadGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool editingAlready = isEditMode() && currentIndex() == index;
+    const bool editing = QTableWidget::edit(index, trigger, event);
+    if (editing && !editingAlready && index.isValid())
+        Q_EMIT editStarted(index.column() + 1, index.row() + 1);
+    return editing;
+}
+
+// A second view over the same cells, laid over the first columns, stands still while the grid
+// scrolls sideways beneath it; it shares the grid's selection, so a click there picks cells of
+// the grid.
+void SpreadGrid::setFrozenColumns(int32_t count)
+{
+    m_frozenCount = std::max(0, count);
+    if (m_frozenCount == 0) {
+        delete m_frozen;
+        m_frozen = nullptr;
+        return;
+    }
+    if (!m_frozen) {
+        m_frozen = new QTableView(this);
+        m_frozen->setObjectName(QStringLiteral("frozenColumns"));
+        m_frozen->setModel(model());
+        m_frozen->setSelectionModel(selectionModel());
+        m_frozen->setItemDelegate(itemDelegate());
+        m_frozen->setFocusPolicy(Qt::NoFocus);
+        m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_frozen->setSelectionMode(selectionMode());
+        m_frozen->verticalHeader()->hide();
+        m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollMode(verticalScrollMode());
+        m_frozen->setFrameShape(QFrame::NoFrame);
+        viewport()->stackUnder(m_frozen);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical) {
+            if (logical < m_frozenCount)
+                matchFrozenColumns();
+        });
+        connect(verticalHeader(), &QHeaderView::sectionResized, this,
+                [this](int logical, int, int size) { m_frozen->setRowHeight(logical, size); });
+        connect(model(), &QAbstractItemModel::columnsInserted, this, [this] { matchFrozenColumns(); });
+        connect(model(), &QAbstractItemModel::modelReset, this, [this] { matchFrozenColumns(); });
+    }
+    matchFrozenColumns();
+}
+
+void SpreadGrid::matchFrozenColumns()
+{
+    if (!m_frozen)
+        return;
+    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    for (int col = 0; col < columnCount(); ++col) {
+        m_frozen->setColumnHidden(col, col >= m_frozenCount || isColumnHidden(col));
+        if (col < m_frozenCount)
+            m_frozen->setColumnWidth(col, columnWidth(col));
+    }
+    placeFrozenView();
+}
+
+void SpreadGrid::placeFrozenView()
+{
+    if (!m_frozen)
+        return;
+    int width = 0;
+    for (int col = 0; col < std::min<int>(m_frozenCount, columnCount()); ++col)
+        if (!isColumnHidden(col))
+            width += columnWidth(col);
+    m_frozen->setVisible(width > 0);
+    const int left = frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
+    m_frozen->setGeometry(left, frameWidth(), width, viewport()->height() + horizontalHeader()->height());
+}
+
+void SpreadGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableWidget::resizeEvent(event);
+    placeFrozenView();
+}
+
+// A cell reached by the keyboard is scrolled out from under the frozen columns.
+QModelIndex SpreadGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = QTableWidget::moveCursor(cursorAction, modifiers);
+    if (m_frozen && cursorAction == MoveLeft && current.column() >= m_frozenCount) {
+        const int frozenWidth = m_frozen->width();
+        if (visualRect(current).topLeft().x() < frozenWidth) {
+            const int newValue = horizontalScrollBar()->value() + visualRect(current).topLeft().x() - frozenWidth;
+            horizontalScrollBar()->setValue(newValue);
+        }
+    }
+    return current;
+}
+
 CellKind SpreadGrid::columnKind(int32_t col) const
 {
     return col >= 1 && col <= m_kinds.size() ? m_kinds[col - 1] : CellKind();
+}
+
+void SpreadGrid::commitOpenEdit()
+{
+    if (!isEditMode())
+        return;
+    QWidget *editor = QApplication::focusWidget();
+    if (!editor || editor == this || !isAncestorOf(editor))
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void SpreadGrid::setRowRuled(int32_t row, bool ruled)
+{
+    if (row < 1 || row > rowCount())
+        return;
+    for (int col = 0; col < columnCount(); ++col) {
+        QTableWidgetItem *cell = item(row - 1, col);
+        if (!cell) {
+            cell = new QTableWidgetItem;
+            setItem(row - 1, col, cell);
+        }
+        cell->setData(kRuledRole, ruled);
+    }
+}
+
+bool SpreadGrid::isRowRuled(int32_t row) const
+{
+    const QTableWidgetItem *cell = row >= 1 && row <= rowCount() ? item(row - 1, 0) : nullptr;
+    return cell && cell->data(kRuledRole).toBool();
 }
 
 QString SpreadGrid::text(int32_t col, int32_t row) const

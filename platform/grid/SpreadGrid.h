@@ -10,6 +10,7 @@
 
 class QPainter;
 class QPrinter;
+class QTableView;
 
 // One rectangular block of cells, 1-based; -1 as first column means whole rows (every
 // column), -1 as first row whole columns (every row).
@@ -72,6 +73,7 @@ class SpreadGrid : public QTableWidget
 public:
     explicit SpreadGrid(QWidget *parent = nullptr);
     ~SpreadGrid() override;
+    using QTableWidget::edit;
 
     int32_t MaxCols() const { return columnCount(); }
     int32_t MaxRows() const { return rowCount(); }
@@ -85,6 +87,14 @@ public:
     bool isColHidden(int32_t col) const { return col >= 1 && isColumnHidden(col - 1); }
     bool isRowHiddenAt(int32_t row) const { return row >= 1 && isRowHidden(row - 1); }
     bool isEditMode() const { return state() == QAbstractItemView::EditingState; }
+    // Ends an open edit, the editor's text going into the cell as ending it would put it.
+    void commitOpenEdit();
+
+    // A row ruled off above and below by a solid black line along every cell (a total row);
+    // the rule moves with the row when the rows are sorted.
+    void setRowRuled(int32_t row, bool ruled);
+    bool isRowRuled(int32_t row) const;
+    static constexpr int kRuledRole = Qt::UserRole + 77;
 
     // The kind of a column's cells (1-based); columns without one take any text.
     void setColumnKind(int32_t col, const CellKind &kind);
@@ -109,6 +119,11 @@ public:
     // Writes TAB-separated fields rightwards and CR LF-separated lines downwards from the active
     // cell; what falls outside the grid is dropped.
     void pasteText(const QString &text);
+
+    // The first columns stay in view when the grid scrolls sideways (0: none).
+    void setFrozenColumns(int32_t count);
+    int32_t frozenColumns() const { return m_frozenCount; }
+    QTableView *frozenView() const { return m_frozen; }
 
     // Column widths in characters of the grid's font, and the width the widest text needs.
     double columnWidthChars(int32_t col) const;
@@ -136,8 +151,22 @@ public:
     QPrinter *printer();
     void paintRange(QPainter &painter, const QRectF &page) const;
 
+Q_SIGNALS:
+    // Editing of a cell (1-based column and row) began, whether or not anything is changed.
+    void editStarted(int32_t col, int32_t row);
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
 private:
+    void placeFrozenView();
+    void matchFrozenColumns();
+
     QList<CellKind> m_kinds;
+    QTableView *m_frozen = nullptr;
+    int32_t m_frozenCount = 0;
     QString m_printHeader;
     QString m_printFooter;
     QString m_printMessage;

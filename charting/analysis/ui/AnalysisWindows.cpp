@@ -117,6 +117,8 @@ void AnalysisWindows::fillReport(frmReport *window, const ReportGrid &grid)
                 item->setFont(font);
             }
         }
+        if (grid.totalRow(row))
+            sheet->setRowRuled(row, true);
     }
     // A width in characters leaves no room for a cell's margins: a column is at least as wide
     // as its heading and entries ask, so neither a short code nor a long heading is cut to "...".

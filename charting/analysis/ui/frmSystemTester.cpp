@@ -301,7 +301,7 @@ void frmSystemTester::ReadFormSettings()
             return;
     }
     if (!err.step(60, [&] {
-            txtTradeValue->setText(value(Key::TradeValue, QStringLiteral("10,000")));
+            txtTradeValue->setText(value(Key::TradeValue, QStringLiteral("10000")));
             txtBrokerage->setText(value(Key::Brokerage, QString()));
         }))
         return;

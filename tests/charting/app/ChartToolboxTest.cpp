@@ -9,6 +9,8 @@
 #include "charting/core/Language.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/database/clsCVNOptions.h"
+#include "charting/windows/ChartSurfaceWidget.h"
+#include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmMovingAverage.h"
 #include "charting/windows/frmViewCharts.h"
@@ -403,6 +405,32 @@ TEST_F(ChartToolboxTest, BullishPercentRowKeepsItsRelativeStrengthBoxColumns)
     }
 }
 
+// Relative strength switched off after it was shown: its pages stay in the toolbox, but a change
+// to another chart must leave that chart's market average, ratio and box setting alone.
+TEST_F(ChartToolboxTest, ChartWithRelativeStrengthOffKeepsItsOwnRelativeStrengthColumns)
+{
+    ASSERT_FALSE(db.execute(u"UPDATE Charts SET nRSMarketAverage = ?, nRSRatioMultiplier = 500, "
+                            u"nRSBoxValue = 30000 WHERE nChartID = ?",
+                            {aaa, bbb}).has_value());
+    open();
+    clsCVNOptions::current()->bSaveRSMarketAverage = true;
+    clsCVNOptions::current()->bSaveRSRatioMultiplier = true;
+    typeAndEnter(toolbox->scboRSBoxSetting(0), QStringLiteral("7"));
+    settle();
+    window->GetMenu(32)->trigger();
+    settle();
+    ASSERT_FALSE(charts->showRS(0));
+    ASSERT_TRUE(toolbox->isPageVisible(frmChartToolbox::RSPage));
+
+    pick(QStringLiteral("BBB"));
+    typeAndEnter(toolbox->scboBoxSetting(), QStringLiteral("3"));
+    settle();
+    EXPECT_EQ(column(QStringLiteral("nBoxValue"), bbb), QVariant(QStringLiteral("30000")));
+    EXPECT_EQ(column(QStringLiteral("nRSMarketAverage"), bbb), QVariant(QString::number(aaa)));
+    EXPECT_EQ(column(QStringLiteral("nRSRatioMultiplier"), bbb), QVariant(QStringLiteral("500")));
+    EXPECT_EQ(column(QStringLiteral("nRSBoxValue"), bbb), QVariant(QStringLiteral("30000")));
+}
+
 TEST_F(ChartToolboxTest, DateChoicesComeBackFromTheSettingsOfEveryVersion)
 {
     struct Case
@@ -700,4 +728,71 @@ TEST_F(ChartToolboxTest, MissingMarketAverageOpensTheRelativeStrengthPage)
     EXPECT_TRUE(window->GetMenu(42)->isChecked());
     EXPECT_TRUE(toolbox->isVisible());
     EXPECT_EQ(toolbox->currentPage(), int(frmChartToolbox::RSPage));
+}
+
+// On a fresh profile no market average is stored: the first display asks for one.
+TEST_F(ChartToolboxTest, FreshProfileAsksForAMarketAverage)
+{
+    writeSetting("ChartOptions", "RSMarketAverage", QString());
+    writeSetting("ChartOptions", "RS2MarketAverage", QString());
+    QString shown;
+    beforePick = [&] { charts->setMessageHandler([&](const QString &, const QString &title) { shown = title; }); };
+    open();
+    EXPECT_EQ(shown, QStringLiteral("Select Market Average"));
+    EXPECT_EQ(charts->rsChartID(0), 0);
+}
+
+// The chart window's own placement: maximised at first, then as the user left it.
+TEST_F(ChartToolboxTest, ChartWindowComesBackWhereItWasLeft)
+{
+    open();
+    auto *frame = qobject_cast<QMdiSubWindow *>(charts->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isMaximized());
+    // The first activation hands the focus to the chart list the user picks from.
+    QWidget *picked = charts->focusWidget();
+    ASSERT_NE(picked, nullptr);
+    EXPECT_TRUE(charts->scboCode()->isAncestorOf(picked) || picked == charts->scboCode()
+                || charts->scboChart()->isAncestorOf(picked) || picked == charts->scboChart());
+
+    frame->showNormal();
+    const QRect placed(20, 30, 700, 500);
+    frame->setGeometry(placed);
+    closeCharts();
+    EXPECT_FALSE(setting("ViewCharts", "FormSize").isEmpty());
+    openCharts();
+    frame = qobject_cast<QMdiSubWindow *>(charts->parentWidget());
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(frame->geometry(), placed);
+
+    frame->showMaximized();
+    closeCharts();
+    openCharts();
+    EXPECT_TRUE(qobject_cast<QMdiSubWindow *>(charts->parentWidget())->isMaximized());
+}
+
+// Under manual refreshing a display draws nothing until Refresh, but the page can be printed,
+// exported, copied and mailed as soon as a chart is chosen.
+TEST_F(ChartToolboxTest, ManualRefreshOffersThePageCommandsAtOnce)
+{
+    beforePick = [] { clsCVNOptions::current()->nChartRefreshing = 1; };
+    open();
+    for (int32_t item : {4, 10, 12, 16, 57})
+        EXPECT_TRUE(window->GetMenu(item)->isEnabled()) << item;
+    clsCVNOptions::current()->nChartRefreshing = 2;
+}
+
+// The zoom tool shows its own pointer over the charts; the trend-line tool the arrow.
+TEST_F(ChartToolboxTest, ZoomToolShowsItsPointer)
+{
+    open();
+    QAction *zoom = charts->toolButton(QStringLiteral("Zoom"));
+    QAction *line = charts->toolButton(QStringLiteral("TrendLine"));
+    ASSERT_TRUE(zoom->isEnabled());
+    zoom->trigger();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(charts->ctlChart(i)->vsdChartControl()->cursor().shape(), Qt::CrossCursor) << i;
+    line->trigger();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(charts->ctlChart(i)->vsdChartControl()->cursor().shape(), Qt::ArrowCursor) << i;
 }

@@ -1,15 +1,18 @@
 #include "charting/app/AppStart.h"
 #include "charting/app/frmMDI.h"
 #include "charting/chart/clsChart.h"
+#include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
 #include "charting/chart/annotations/ChartAnnotations.h"
 #include "charting/chart/drawing/ChartDisplay.h"
+#include "charting/chart/drawing/ChartPrintPage.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/setup/Rillfeed.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/ColourDialog.h"
+#include "charting/windows/ShellHooks.h"
 #include "charting/windows/frmChartOptions.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmInfo.h"
@@ -44,7 +47,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -252,6 +257,24 @@ TEST_F(ChartWindowMenuTest, BoxDetailsAndBoxValue)
     QTest::mouseMove(charts, QPoint(2, charts->height() - 2));
     QCoreApplication::processEvents();
     EXPECT_FALSE(boxValue->isVisibleTo(main.get()));
+
+    // So does leaving them for the main window's toolbar or status strip; the box the mouse
+    // was over is no longer selected either.
+    QWidget *printButton = main->toolbar()->widgetForAction(main->findChild<QAction *>(QStringLiteral("Print")));
+    auto *help = main->findChild<QLabel *>(QStringLiteral("lblHelp"));
+    ASSERT_NE(printButton, nullptr);
+    ASSERT_NE(help, nullptr);
+    for (QWidget *place : {printButton, static_cast<QWidget *>(main->statusBar()), static_cast<QWidget *>(help)}) {
+        SCOPED_TRACE(place->objectName().toStdString() + place->metaObject()->className());
+        QTest::mouseMove(surface, surface->mapFrom(view, view->rect().center()));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(boxValue->isVisibleTo(main.get()));
+        ASSERT_TRUE(charts->ctlChart(0)->CurrentSelection().bSelected);
+        QTest::mouseMove(place, place->rect().center());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(boxValue->isVisibleTo(main.get()));
+        EXPECT_FALSE(charts->ctlChart(0)->CurrentSelection().bSelected);
+    }
 }
 
 // The trend-line tool on the main chart's surface, with the mouse as a user moves it. Points
@@ -420,6 +443,18 @@ TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     choose(16);
     EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+    // The page laid out for it: the chart's title centred in the header; the last values and
+    // the settings on the left of the footer, the program's notice and web address beside them.
+    const ChartPrintPage *page = charts->printPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->header, QStringLiteral("|AAA Ltd (AAA)"));
+    const QStringList footer = page->footer.split(u'|');
+    ASSERT_EQ(footer.size(), 3);
+    EXPECT_EQ(footer[0].split(QStringLiteral("\r\n")).size(), 3);
+    EXPECT_TRUE(footer[0].contains(CorvaneGen::FormatValue(charts->ctlChart(0)->Chart()->GetLastClose(), false)))
+        << footer[0].toStdString();
+    EXPECT_TRUE(footer[1].endsWith(WindowsShell::applicationWebAddress())) << footer[1].toStdString();
+    EXPECT_GE(page->panes.size(), 1u);
 
     // The main toolbar's Print goes to the program's printer, here a PDF file.
     QPrinter *printer = ProgramPrinter::printer();
@@ -470,6 +505,23 @@ TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
     });
     choose(9);
     EXPECT_EQ(tab, 4);
+}
+
+// An export that cannot be written is told, in every format.
+TEST_F(ChartWindowMenuTest, AnExportThatCannotBeWrittenIsTold)
+{
+    QStringList told;
+    charts->setMessageHandler([&told](const QString &, const QString &title) { told << title; });
+    for (int32_t chosen : {1, 2, 3, 4}) {
+        SCOPED_TRACE(chosen);
+        told.clear();
+        charts->setSaveDialog([&](const QString &, const QStringList &, int32_t &format) {
+            format = chosen;
+            return env.path() + QStringLiteral("/no such folder/page");
+        });
+        choose(4);
+        EXPECT_EQ(told, QStringList{QStringLiteral("Export Failed")});
+    }
 }
 
 TEST(ChartFileNameTest, NamesBecomeFileNames)
@@ -539,7 +591,11 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     ASSERT_TRUE(editor->isVisible());
     for (const frmInfo *popup : control->findChildren<frmInfo *>())
         EXPECT_FALSE(popup->isVisible());
-    editor->txtNote()->setPlainText(QStringLiteral("Breakout above resistance"));
+    // Two lines, typed with Enter between them: the editor hands them back broken by LF.
+    editor->txtNote()->setFocus();
+    QTest::keyClicks(editor->txtNote(), QStringLiteral("Breakout above"));
+    QTest::keyClick(editor->txtNote(), Qt::Key_Return);
+    QTest::keyClicks(editor->txtNote(), QStringLiteral("resistance"));
     editor->close();
     QCoreApplication::processEvents();
     EXPECT_FALSE(editor->isVisible());
@@ -548,7 +604,7 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     ASSERT_FALSE(db.open(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))).has_value());
     JetStatement note(db, QStringLiteral("SELECT sNote FROM ChartNotes"));
     ASSERT_TRUE(note.next());
-    EXPECT_EQ(note.columnText(0), QStringLiteral("Breakout above resistance"));
+    EXPECT_EQ(note.columnText(0), QStringLiteral("Breakout above\r\nresistance"));
     EXPECT_FALSE(note.next());
 
     // The same box now offers Edit and Delete; Delete All Comments needs a note on the chart.
@@ -564,7 +620,7 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     auto *text = surface->findChild<QPlainTextEdit *>(QStringLiteral("txtNote1"));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->isVisible());
-    EXPECT_EQ(text->toPlainText(), QStringLiteral("Breakout above resistance"));
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("Breakout above\nresistance"));
     EXPECT_GT(text->x(), box.x());
     EXPECT_LT(text->y(), box.y());
     // Dragged by its grab point, it lands there and the place is stored. It goes up, clear of

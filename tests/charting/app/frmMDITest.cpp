@@ -7,6 +7,7 @@
 #include "charting/core/General.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
+#include "charting/core/StatusDisplay.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/database/DataFacadeLink.h"
 #include "charting/datasources/CVNDatabase.h"
@@ -16,6 +17,7 @@
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetDynaset.h"
+#include "platform/settings/ProgramFolder.h"
 #include "platform/winmsg/WinMsgClient.h"
 #include "tests/charting/app/RecordingPresenter.h"
 #include "tests/support/OpenedUrls.h"
@@ -171,6 +173,27 @@ TEST_F(frmMDITest, StatusAreaShowsProgressBelowTheEnd)
     window.SetStatus(0.99f);
     EXPECT_TRUE(window.statusLabel()->isHidden());
     EXPECT_TRUE(window.statusBar_()->isHidden());
+}
+
+// The windows that take a while to open say so in the status area while they load.
+TEST_F(frmMDITest, LoadingWindowsSaySoInTheStatusArea)
+{
+    frmMDI window;
+    start(window);
+    struct Recording : StatusDisplay
+    {
+        QStringList texts;
+        void SetStatusText(const QString &text) override { texts << text; }
+        void SetStatus(float) override {}
+    } status;
+    StatusDisplay::install(&status);
+    window.GetMenu(27)->trigger();
+    window.GetMenu(6)->trigger();
+    window.GetMenu(51)->trigger();
+    StatusDisplay::install(&window);
+    for (const char *text : {"Loading Chart Details...", "Loading Data Validator...", "Loading Pattern Recognizer..."})
+        EXPECT_TRUE(status.texts.contains(QString::fromLatin1(text))) << text << " in " << status.texts.join(u'|').toStdString();
+    window.ExitApplication();
 }
 
 TEST_F(frmMDITest, MissingLanguageTableEndsStartUp)
@@ -423,8 +446,55 @@ TEST_F(DataSetupMenuTest, OnlineChosenAndSavedLetsDownloadPastItsSourceCheck)
     window.GetMenu(48)->trigger();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(window.database()->DirectDataSource(), 5);
-    // Past the source check, the program is looked for.
-    EXPECT_EQ(boxShownBy([&] { window.GetMenu(45)->trigger(); }), QStringLiteral("Downloader Not Found"));
+    // Past the source check, the program is looked for: the notice first, then the start.
+    EXPECT_EQ(boxShownBy([&] { window.GetMenu(45)->trigger(); }), QStringLiteral("Download Data"));
+    EXPECT_EQ(started.size(), 1);
+    window.ExitApplication();
+}
+
+// The downloader as the build lays it out is found without any setting; a copy on the search
+// path comes before it, and the setting, when given, overrides both.
+TEST_F(DataSetupMenuTest, DownloadFindsTheDownloaderOfTheBuildOnThePathOrByItsSetting)
+{
+    frmMDI window;
+    start(window);
+    QStringList notices;
+    frmMDI::hooks().notice = [&notices](const QString &, const QString &text) { notices << text; };
+    ASSERT_FALSE(window.database()->setDirectDataSource(5).has_value());
+    General::WriteIni(QStringLiteral("Dialogs"), QStringLiteral("Tickhaul"), QStringLiteral("True"));
+    const QString built = QFileInfo(QStringLiteral(CORVANE_BUILT_TICKHAUL)).canonicalFilePath();
+    ASSERT_TRUE(QFileInfo(built).isExecutable());
+
+    window.GetMenu(45)->trigger();
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(QFileInfo(started.last()).canonicalFilePath(), built);
+    EXPECT_EQ(ProgramFolder::tickhaulPlaces().first(),
+              QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Tickhaul")));
+
+    QTemporaryDir bin;
+    const QString onPath = bin.filePath(QStringLiteral("Tickhaul"));
+    QFile stand(onPath);
+    ASSERT_TRUE(stand.open(QIODevice::WriteOnly));
+    stand.write("#!/bin/sh\n");
+    stand.close();
+    stand.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8());
+    window.GetMenu(45)->trigger();
+    qputenv("PATH", savedPath);
+    EXPECT_EQ(started.last(), onPath);
+
+    const QString set = env.path() + QStringLiteral("/elsewhere/Tickhaul");
+    General::WriteIni(QStringLiteral("DDS"), QStringLiteral("TickhaulPath"), set);
+    window.GetMenu(45)->trigger();
+    EXPECT_EQ(started.size(), 2);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(set)) << notices.first().toStdString();
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("TickhaulPath"))) << notices.first().toStdString();
+    General::WriteIni(QStringLiteral("DDS"), QStringLiteral("TickhaulPath"), onPath);
+    window.GetMenu(45)->trigger();
+    EXPECT_EQ(started.size(), 3);
+    EXPECT_EQ(started.last(), onPath);
     window.ExitApplication();
 }
 

@@ -3,6 +3,7 @@
 #include "charting/windows/ShellHooks.h"
 
 #include "charting/core/CorvaneGen.h"
+#include "charting/core/StatusDisplay.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "platform/grid/SpreadGrid.h"
@@ -169,6 +170,40 @@ TEST_F(frmChartDetailsTest, InsertedRowBecomesAChartAndDeletedRowsGo)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(grid->MaxRows(), 2);
     EXPECT_EQ(chartValue(u"SELECT COUNT(*) FROM Charts WHERE nChartID = ?"_qs, {id.toInt()}).toInt(), 0);
+}
+
+// Insert Chart(s) with nothing selected leaves the new row's Code cell in edit mode, so the
+// code is typed at once.
+TEST_F(frmChartDetailsTest, InsertedRowTakesItsCodeAsTyped)
+{
+    auto window = open();
+    window->show();
+    SpreadGrid *grid = window->ssCharts();
+    window->MenuClicked(19);
+    ASSERT_EQ(grid->MaxRows(), 3);
+    EXPECT_TRUE(grid->isEditMode());
+    EXPECT_EQ(grid->activeRow(), 3);
+    EXPECT_EQ(grid->activeCol(), int32_t(Col::colCode));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, u"NEW"_qs);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(grid->text(Col::colCode, 3), u"NEW"_qs);
+}
+
+// While the window loads, the main window says so.
+TEST_F(frmChartDetailsTest, LoadingIsShownInTheStatusArea)
+{
+    struct Recording : StatusDisplay
+    {
+        QStringList texts;
+        void SetStatusText(const QString &text) override { texts << text; }
+        void SetStatus(float) override {}
+    } status;
+    StatusDisplay::install(&status);
+    auto window = open();
+    StatusDisplay::install(nullptr);
+    EXPECT_TRUE(status.texts.contains(u"Loading Chart Details..."_qs)) << status.texts.join(u'|').toStdString();
 }
 
 TEST_F(frmChartDetailsTest, ReversalsBeyondSevenSurviveAnEditedNote)

@@ -4,6 +4,7 @@
 #include "charting/database/DBUpdates.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/maintenance/PriceGridRows.h"
+#include "charting/windows/ShellHooks.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/jet/JetDatabase.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,47 @@ TEST(frmDataTest, VolumeZeroSurvivesAnEditAndRelativeStrengthShowsWithTheOption)
         EXPECT_EQ(bar.columnDouble(1), 0.0);
     }
     clsCVNOptions::setCurrent(nullptr);
+}
+
+// A value still being typed when the window closes is saved like any other edit; a run for one
+// chart names it as the chart the chart window opens on.
+TEST(frmDataTest, OpenEditIsSavedOnCloseAndARunNamesTheChartToView)
+{
+    TestEnvironment env;
+    const QString path = QDir(env.programDir()).filePath(u"CVN.mdb"_qs);
+    ASSERT_TRUE(DBUpdates::CreateDatabase(path));
+    JetDatabase db;
+    ASSERT_FALSE(db.open(path));
+    db.execute(u"INSERT INTO Charts (sCode, sChartName) VALUES ('AAA', 'Alpha')"_qs);
+    const int32_t chart = int32_t(db.lastInsertId());
+    db.execute(u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngClose) VALUES (1, ?, ?, 10)"_qs,
+               {chart, OleDate::fromDate(QDate(2024, 1, 5))});
+    CVNDatabase facade;
+    ASSERT_TRUE(facade.Initialise(path, {}, {}, env.programDir(), {}));
+    WindowsShell::setViewChartId(0);
+
+    frmData window(facade);
+    window.show();
+    window.scboChart()->setCurrentIndex(window.scboChart()->addEntry(u"AAA"_qs, chart));
+    window.scbodteFrom()->setCurrentIndex(0);
+    window.scbodteTo()->setCurrentIndex(0);
+    window.Run();
+    EXPECT_EQ(WindowsShell::viewChartId(), chart);
+    WindowsShell::setViewChartId(0);
+
+    SpreadGrid *grid = window.ssData();
+    ASSERT_EQ(grid->MaxRows(), 1);
+    grid->setFocus();
+    grid->setActiveCell(frmData::mnColClose, 1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"12"_qs);
+    window.close();
+    JetStatement bar(db, u"SELECT sngClose FROM DataDaily WHERE nDataDailyID = 1"_qs);
+    ASSERT_TRUE(bar.next());
+    EXPECT_EQ(bar.columnDouble(0), 12.0);
 }
 
 } // namespace

@@ -3,11 +3,16 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -60,6 +65,71 @@ TEST(SpreadGridTest, ColumnsSizedToTheirWidestTextShowItWhole)
         EXPECT_GE(grid.columnWidth(col - 1), view.sizeHintForColumn(col - 1));
         EXPECT_GE(grid.columnWidth(col - 1), grid.horizontalHeader()->sectionSizeHint(col - 1));
     }
+}
+
+// A ruled row shows a black line along the top and the bottom of every cell, and keeps it when
+// the rows are sorted.
+TEST(SpreadGridTest, RuledRowIsLinedAboveAndBelowAndSortsWithItsRow)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(2);
+    grid.setMaxRows(3);
+    grid.setShowGrid(false);
+    for (int row = 1; row <= 3; ++row)
+        grid.setText(1, row, QString::number(4 - row));
+    grid.setRowRuled(1, true);
+    grid.resize(300, 200);
+    grid.show();
+    const auto blackAcross = [&grid](int y) {
+        const QImage image = grid.viewport()->grab().toImage();
+        int black = 0;
+        for (int x = 0; x < image.width(); ++x)
+            black += image.pixelColor(x, y) == QColor(Qt::black);
+        return black;
+    };
+    const QRect cell = grid.visualRect(grid.model()->index(0, 0));
+    EXPECT_GT(blackAcross(cell.top()), cell.width());
+    EXPECT_GT(blackAcross(cell.bottom()), cell.width());
+    const QRect plain = grid.visualRect(grid.model()->index(2, 0));
+    EXPECT_EQ(blackAcross(plain.top()), 0);
+    EXPECT_EQ(blackAcross(plain.bottom()), 0);
+
+    grid.sortItems(0, Qt::AscendingOrder);
+    EXPECT_EQ(grid.text(1, 3), QStringLiteral("3"));
+    EXPECT_TRUE(grid.isRowRuled(3));
+    EXPECT_FALSE(grid.isRowRuled(1));
+}
+
+// Frozen columns stay in view when the grid scrolls sideways; a hidden one stays hidden there,
+// and a click on them picks the grid's cell.
+TEST(SpreadGridTest, FrozenColumnsStayInViewWhileTheGridScrollsSideways)
+{
+    SpreadGrid grid;
+    grid.setMaxCols(12);
+    grid.setMaxRows(3);
+    for (int col = 1; col <= 12; ++col)
+        grid.setText(col, 1, QString::number(col));
+    grid.resize(300, 200);
+    grid.setFrozenColumns(3);
+    grid.setColumnHidden(2, true);   // the third column
+    grid.show();
+    QTableView *frozen = grid.frozenView();
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->width(), grid.columnWidth(0) + grid.columnWidth(1));
+    for (int col = 0; col < 12; ++col)
+        EXPECT_EQ(frozen->isColumnHidden(col), col >= 2) << col;
+
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    ASSERT_GT(grid.horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(frozen->visualRect(grid.model()->index(0, 0)).left(), 0);
+    EXPECT_EQ(frozen->geometry().left(), grid.frameWidth() + grid.verticalHeader()->width());
+
+    const QRect cell = frozen->visualRect(grid.model()->index(1, 1));
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(grid.activeCol(), 2);
+    EXPECT_EQ(grid.activeRow(), 2);
 }
 
 TEST(SpreadGridTest, SelectionBlocksUseMinusOneForWholeRowsAndColumns)

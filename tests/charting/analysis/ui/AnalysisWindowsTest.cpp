@@ -34,6 +34,8 @@ TEST(AnalysisWindowsTest, ReportGridIsShownInANewReportWindow)
     EXPECT_EQ(sheet->text(2, 0), QStringLiteral("Profit"));
     EXPECT_EQ(sheet->text(2, 1), QStringLiteral("12.50"));
     EXPECT_TRUE(sheet->item(1, 0)->font().bold());
+    EXPECT_TRUE(sheet->isRowRuled(2));   // the total row ruled off above and below
+    EXPECT_FALSE(sheet->isRowRuled(1));
     EXPECT_EQ(sheet->item(0, 1)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
     report->close();
 }

@@ -1,4 +1,5 @@
 #include "charting/analysis/ReportGrid.h"
+#include "charting/analysis/SystemTesterRun.h"
 #include "charting/analysis/ui/AnalysisWindows.h"
 #include "charting/analysis/ui/frmSystemTester.h"
 #include "charting/core/CorvaneGen.h"
@@ -107,6 +108,19 @@ TEST_F(SystemTesterWindowTest, FirstOpeningShowsTheDefaultsAndSplitsPatternsByDi
     EXPECT_TRUE(checked(window->lstPatterns[frmSystemTester::Buy]).isEmpty());
     window->cmdClear[frmSystemTester::Sell]->click();
     EXPECT_TRUE(checked(window->lstRSPatterns[frmSystemTester::Sell]).isEmpty());
+}
+
+// Under a locale whose decimal mark is the comma, the default trade value is still ten thousand.
+TEST_F(SystemTesterWindowTest, DefaultTradeValueIsTenThousandInEveryLocale)
+{
+    for (const QLocale &locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France),
+                                  QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        auto window = open();
+        EXPECT_EQ(SystemTesterRun::parseAmount(window->txtTradeValue->text()), std::optional<double>(10000));
+        EXPECT_EQ(window->txtTradeValue->text(), CorvaneGen::FormatCur(10000, 0));
+    }
 }
 
 TEST_F(SystemTesterWindowTest, StoredListsSkipUnknownIdsAndTheMisspeltKeyIsKept)
