@@ -336,15 +336,10 @@ void frmViewCharts::Form_Load()
     mbShowVolume = readFlag(kFormSection, kVolumeHistogram);
     msngVSplitterPos = readFraction(kSplitterPos, 0.67f);
     msngHSplitterPos = readFraction(kHorizontalSplitterPos, 0.5f);
-    // The stored market averages; the default (-1 without a code) is none chosen.
-    const char16_t *averageKeys[2][2] = {{kRSMarketAverage, kRSMarketAverageCode},
-                                         {kRS2MarketAverage, kRS2MarketAverageCode}};
-    for (int i = 0; i < 2; ++i) {
-        const int32_t id = readSetting(kChartOptions, averageKeys[i][0], QStringLiteral("-1")).toInt();
-        const QString code = readSetting(kChartOptions, averageKeys[i][1], {});
-        mnRSChartID[i] = id == -1 && code.isEmpty() ? 0 : id;
-        msRSChartCode[i] = code;
-    }
+    mnRSChartID[0] = readSetting(kChartOptions, kRSMarketAverage, QStringLiteral("-1")).toInt();
+    msRSChartCode[0] = readSetting(kChartOptions, kRSMarketAverageCode, {});
+    mnRSChartID[1] = readSetting(kChartOptions, kRS2MarketAverage, QStringLiteral("-1")).toInt();
+    msRSChartCode[1] = readSetting(kChartOptions, kRS2MarketAverageCode, {});
 
     for (int i = 0; i < 3; ++i) {
         m_ctlChart[i]->Initialise(mobjDB, i > 0, i > 0 ? i - 1 : 0);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -232,6 +233,7 @@ SpreadGrid::SpreadGrid(QWidget *parent)
 SpreadGrid::~SpreadGrid()
 {
     delete m_frozen;
+    m_frozen = nullptr;
 }
 
 QPrinter *SpreadGrid::printer()
@@ -266,8 +268,7 @@ void SpreadGrid::setFrozenColumns(int32_t count)
 {
     m_frozenCount = std::max(0, count);
     if (m_frozenCount == 0) {
-        delete m_frozen;
-        m_frozen = nullptr;
+        delete std::exchange(m_frozen, nullptr);
         return;
     }
     if (!m_frozen) {
@@ -290,14 +291,19 @@ void SpreadGrid::setFrozenColumns(int32_t count)
                 &QAbstractSlider::setValue);
         connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
                 &QAbstractSlider::setValue);
-        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical) {
-            if (logical < m_frozenCount)
-                matchFrozenColumns();
+        // A column hidden comes here sized 0 before the grid counts it as hidden.
+        connect(horizontalHeader(), &QHeaderView::sectionResized, m_frozen, [this](int logical, int, int size) {
+            if (logical >= m_frozenCount)
+                return;
+            m_frozen->setColumnHidden(logical, size == 0);
+            if (size > 0)
+                m_frozen->setColumnWidth(logical, size);
+            placeFrozenView();
         });
-        connect(verticalHeader(), &QHeaderView::sectionResized, this,
+        connect(verticalHeader(), &QHeaderView::sectionResized, m_frozen,
                 [this](int logical, int, int size) { m_frozen->setRowHeight(logical, size); });
-        connect(model(), &QAbstractItemModel::columnsInserted, this, [this] { matchFrozenColumns(); });
-        connect(model(), &QAbstractItemModel::modelReset, this, [this] { matchFrozenColumns(); });
+        connect(model(), &QAbstractItemModel::columnsInserted, m_frozen, [this] { matchFrozenColumns(); });
+        connect(model(), &QAbstractItemModel::modelReset, m_frozen, [this] { matchFrozenColumns(); });
     }
     matchFrozenColumns();
 }
@@ -321,8 +327,8 @@ void SpreadGrid::placeFrozenView()
         return;
     int width = 0;
     for (int col = 0; col < std::min<int>(m_frozenCount, columnCount()); ++col)
-        if (!isColumnHidden(col))
-            width += columnWidth(col);
+        if (!m_frozen->isColumnHidden(col))
+            width += m_frozen->columnWidth(col);
     m_frozen->setVisible(width > 0);
     const int left = frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
     m_frozen->setGeometry(left, frameWidth(), width, viewport()->height() + horizontalHeader()->height());

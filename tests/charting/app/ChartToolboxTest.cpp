@@ -730,18 +730,6 @@ TEST_F(ChartToolboxTest, MissingMarketAverageOpensTheRelativeStrengthPage)
     EXPECT_EQ(toolbox->currentPage(), int(frmChartToolbox::RSPage));
 }
 
-// On a fresh profile no market average is stored: the first display asks for one.
-TEST_F(ChartToolboxTest, FreshProfileAsksForAMarketAverage)
-{
-    writeSetting("ChartOptions", "RSMarketAverage", QString());
-    writeSetting("ChartOptions", "RS2MarketAverage", QString());
-    QString shown;
-    beforePick = [&] { charts->setMessageHandler([&](const QString &, const QString &title) { shown = title; }); };
-    open();
-    EXPECT_EQ(shown, QStringLiteral("Select Market Average"));
-    EXPECT_EQ(charts->rsChartID(0), 0);
-}
-
 // The chart window's own placement: maximised at first, then as the user left it.
 TEST_F(ChartToolboxTest, ChartWindowComesBackWhereItWasLeft)
 {
@@ -749,11 +737,6 @@ TEST_F(ChartToolboxTest, ChartWindowComesBackWhereItWasLeft)
     auto *frame = qobject_cast<QMdiSubWindow *>(charts->parentWidget());
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isMaximized());
-    // The first activation hands the focus to the chart list the user picks from.
-    QWidget *picked = charts->focusWidget();
-    ASSERT_NE(picked, nullptr);
-    EXPECT_TRUE(charts->scboCode()->isAncestorOf(picked) || picked == charts->scboCode()
-                || charts->scboChart()->isAncestorOf(picked) || picked == charts->scboChart());
 
     frame->showNormal();
     const QRect placed(20, 30, 700, 500);

@@ -116,6 +116,7 @@ TEST_F(SystemTesterWindowTest, DefaultTradeValueIsTenThousandInEveryLocale)
     for (const QLocale &locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France),
                                   QLocale(QLocale::English, QLocale::UnitedStates)}) {
         SCOPED_TRACE(locale.name().toStdString());
+        SettingsStore::corvane().remove(QStringLiteral("SystemTester"), QStringLiteral("TradeValue"));
         QLocale::setDefault(locale);
         auto window = open();
         EXPECT_EQ(SystemTesterRun::parseAmount(window->txtTradeValue->text()), std::optional<double>(10000));
