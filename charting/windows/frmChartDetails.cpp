@@ -719,7 +719,8 @@ void frmChartDetails::closeEvent(QCloseEvent *event)
 bool frmChartDetails::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_grid) {
-        if (event->type() == QEvent::FocusOut)
+        // The grid's own cell editor taking the focus is no leaving of the grid.
+        if (event->type() == QEvent::FocusOut && !m_grid->isAncestorOf(QApplication::focusWidget()))
             CheckSave();
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);

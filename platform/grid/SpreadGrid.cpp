@@ -206,8 +206,13 @@ public:
                 model->setData(index, combo->currentText(), Qt::EditRole);
             return;
         }
-        if (auto *line = qobject_cast<QLineEdit *>(editor); line && !line->hasAcceptableInput())
-            return; // a number below its range is not taken
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            if (!line->hasAcceptableInput())
+                return; // a number below its range is not taken
+            // An edit left as it began changes nothing, not even an empty cell into a blank text.
+            if (line->text() == index.data(Qt::EditRole).toString())
+                return;
+        }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 

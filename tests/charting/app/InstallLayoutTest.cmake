@@ -2,6 +2,8 @@
 # both programs side by side, each one's shipped files in share/<program>, desktop entries
 # with their icons. Run by CTest with -DBUILD=<build folder> -DPREFIX=<scratch folder>
 # -DSOURCE=<checkout>.
+# A script run with -P starts with old policies; take the project's own (IN_LIST needs them).
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
     RESULT_VARIABLE result OUTPUT_QUIET)

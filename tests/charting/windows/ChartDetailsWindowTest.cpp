@@ -178,6 +178,7 @@ TEST_F(frmChartDetailsTest, InsertedRowTakesItsCodeAsTyped)
 {
     auto window = open();
     window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     SpreadGrid *grid = window->ssCharts();
     window->MenuClicked(19);
     ASSERT_EQ(grid->MaxRows(), 3);
@@ -188,6 +189,8 @@ TEST_F(frmChartDetailsTest, InsertedRowTakesItsCodeAsTyped)
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, u"NEW"_qs);
     QTest::keyClick(editor, Qt::Key_Return);
+    // Enter ends the edit once the key has been handled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->isEditMode(); }, 5000));
     EXPECT_EQ(grid->text(Col::colCode, 3), u"NEW"_qs);
 }
 

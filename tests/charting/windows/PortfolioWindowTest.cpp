@@ -260,6 +260,7 @@ TEST_F(PortfolioWindowTest, TypedChartIsAddedOrRemovedByEnter)
 TEST_F(PortfolioWindowTest, TypedNamesAndCodesStopAtTheirLength)
 {
     window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     SpreadGrid *grid = window->grid();
     const int row = rowOf(u"Tech"_qs);
     for (const auto &[col, length] : {std::pair{1, 80}, std::pair{4, 8}}) {

@@ -7,13 +7,16 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,42 @@ TEST(SpreadGridTest, CellsHeadersAndLocks)
     EXPECT_TRUE(grid.isLocked(1, 1));
     grid.setText(4, 1, s(u"outside"));   // past the last column: dropped
     EXPECT_EQ(grid.MaxCols(), 3);
+}
+
+// An editor opened for the user and left as it began changes no cell when the focus moves on,
+// so a window's checks of a changed cell stay silent; a typed text is taken on Enter.
+TEST(SpreadGridTest, AnEditLeftAsItBeganChangesNothing)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *grid = new SpreadGrid(&window);
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(grid);
+    layout->addWidget(other);
+    grid->setMaxCols(2);
+    grid->setMaxRows(2);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy changed(grid, &QTableWidget::itemChanged);
+
+    grid->setFocus();
+    grid->setActiveCell(1, 2);
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_TRUE(grid->isEditMode());
+    other->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->isEditMode(); }, 5000));
+    EXPECT_EQ(changed.size(), 0);
+
+    grid->setFocus();
+    grid->setActiveCell(1, 2);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, s(u"AB"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->isEditMode(); }, 5000));
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(grid->text(1, 2), s(u"AB"));
 }
 
 TEST(SpreadGridTest, ColumnsSizedToTheirWidestTextShowItWhole)
