@@ -971,8 +971,10 @@ bool frmMDI::event(QEvent *event)
 
 bool frmMDI::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only a move of the mouse counts: a window that closes over a control hands it an Enter
+    // though the mouse stayed where it was.
     const QEvent::Type type = event->type();
-    if (type == QEvent::Enter || type == QEvent::MouseMove || type == QEvent::HoverMove)
+    if (type == QEvent::MouseMove || type == QEvent::HoverMove)
         RelayMouseMove(watched);
     return QMainWindow::eventFilter(watched, event);
 }

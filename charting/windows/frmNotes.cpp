@@ -33,10 +33,11 @@ frmNotes::frmNotes(std::function<void()> handOver, QWidget *parent)
     resize(kDesignWidth / kTwips, kDesignHeight / kTwips);
 }
 
-// A stored size of half the screen or more, or none, leaves the design size.
+// A stored size of half the chart's screen or more, or none, leaves the design size.
 QSize frmNotes::Load()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QScreen *screen = parentWidget() && parentWidget()->screen() ? parentWidget()->screen()
+                                                                        : QGuiApplication::primaryScreen();
     const QSize half = screen ? screen->size() * kTwips / 2 : QSize(1024, 768) * kTwips / 2;
     QSize size(kDesignWidth, kDesignHeight);
     const int width = storedTwips(QStringLiteral("Width"));

@@ -444,7 +444,8 @@ TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
     choose(16);
     EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
     // The page laid out for it: the chart's title centred in the header; the last values and
-    // the settings on the left of the footer, the program's notice and web address beside them.
+    // the settings on the left of the footer; without relative strength the centre stays empty
+    // and the program's notice with its web address stands on the right.
     const ChartPrintPage *page = charts->printPage();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->header, QStringLiteral("|AAA Ltd (AAA)"));
@@ -453,7 +454,8 @@ TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
     EXPECT_EQ(footer[0].split(QStringLiteral("\r\n")).size(), 3);
     EXPECT_TRUE(footer[0].contains(CorvaneGen::FormatValue(charts->ctlChart(0)->Chart()->GetLastClose(), false)))
         << footer[0].toStdString();
-    EXPECT_TRUE(footer[1].endsWith(WindowsShell::applicationWebAddress())) << footer[1].toStdString();
+    EXPECT_EQ(footer[1], QString());
+    EXPECT_EQ(footer[2], WindowsShell::applicationNotice() + QStringLiteral("\r\n") + WindowsShell::applicationWebAddress());
     EXPECT_GE(page->panes.size(), 1u);
 
     // The main toolbar's Print goes to the program's printer, here a PDF file.
@@ -591,8 +593,10 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     ASSERT_TRUE(editor->isVisible());
     for (const frmInfo *popup : control->findChildren<frmInfo *>())
         EXPECT_FALSE(popup->isVisible());
-    // Two lines, typed with Enter between them: the editor hands them back broken by LF.
-    editor->txtNote()->setFocus();
+    // The editor comes up on top with the focus in its text, so typing goes straight in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor->txtNote(); }, 5000));
+    EXPECT_TRUE(editor->isActiveWindow());
+    // Two lines, typed with Enter between them, are stored broken by CR LF.
     QTest::keyClicks(editor->txtNote(), QStringLiteral("Breakout above"));
     QTest::keyClick(editor->txtNote(), Qt::Key_Return);
     QTest::keyClicks(editor->txtNote(), QStringLiteral("resistance"));
