@@ -21,6 +21,7 @@
 #include "platform/winmsg/WinMsgClient.h"
 #include "tests/charting/app/RecordingPresenter.h"
 #include "tests/support/OpenedUrls.h"
+#include "tests/support/RecordingStatus.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
 #include "tests/charting/app/ShellFixture.h"
@@ -180,19 +181,16 @@ TEST_F(frmMDITest, LoadingWindowsSaySoInTheStatusArea)
 {
     frmMDI window;
     start(window);
-    struct Recording : StatusDisplay
+    QStringList texts;
     {
-        QStringList texts;
-        void SetStatusText(const QString &text) override { texts << text; }
-        void SetStatus(float) override {}
-    } status;
-    StatusDisplay::install(&status);
-    window.GetMenu(27)->trigger();
-    window.GetMenu(6)->trigger();
-    window.GetMenu(51)->trigger();
-    StatusDisplay::install(&window);
+        RecordingStatus status;
+        window.GetMenu(27)->trigger();
+        window.GetMenu(6)->trigger();
+        window.GetMenu(51)->trigger();
+        texts = status.texts;
+    }
     for (const char *text : {"Loading Chart Details...", "Loading Data Validator...", "Loading Pattern Recognizer..."})
-        EXPECT_TRUE(status.texts.contains(QString::fromLatin1(text))) << text << " in " << status.texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(text))) << text << " in " << texts.join(u'|').toStdString();
     window.ExitApplication();
 }
 

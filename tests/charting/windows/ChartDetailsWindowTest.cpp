@@ -12,6 +12,7 @@
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/datasources/ScriptedPresenter.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingStatus.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -197,15 +198,8 @@ TEST_F(frmChartDetailsTest, InsertedRowTakesItsCodeAsTyped)
 // While the window loads, the main window says so.
 TEST_F(frmChartDetailsTest, LoadingIsShownInTheStatusArea)
 {
-    struct Recording : StatusDisplay
-    {
-        QStringList texts;
-        void SetStatusText(const QString &text) override { texts << text; }
-        void SetStatus(float) override {}
-    } status;
-    StatusDisplay::install(&status);
+    RecordingStatus status;
     auto window = open();
-    StatusDisplay::install(nullptr);
     EXPECT_TRUE(status.texts.contains(u"Loading Chart Details..."_qs)) << status.texts.join(u'|').toStdString();
 }
 

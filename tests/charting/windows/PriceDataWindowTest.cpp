@@ -24,19 +24,36 @@
 
 namespace {
 
-TEST(frmDataTest, RunShowsWeekdaysAndTypedCloseAddsABar)
+// A fresh program folder with its database open.
+class frmDataTest : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(DBUpdates::CreateDatabase(path));
+        ASSERT_FALSE(db.open(path));
+    }
+
+    // The chart AAA "Alpha" with a close of 10 on each of the days; its id.
+    int32_t addAlpha(const QList<QDate> &days)
+    {
+        db.execute(u"INSERT INTO Charts (sCode, sChartName) VALUES ('AAA', 'Alpha')"_qs);
+        const int32_t chart = int32_t(db.lastInsertId());
+        for (const QDate &day : days)
+            db.execute(u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngClose) VALUES"
+                       u" ((SELECT COALESCE(MAX(nDataDailyID), 0) + 1 FROM DataDaily), ?, ?, 10)"_qs,
+                       {chart, OleDate::fromDate(day)});
+        return chart;
+    }
+
     TestEnvironment env;
     const QString path = QDir(env.programDir()).filePath(u"CVN.mdb"_qs);
-    ASSERT_TRUE(DBUpdates::CreateDatabase(path));
     JetDatabase db;
-    ASSERT_FALSE(db.open(path));
-    db.execute(u"INSERT INTO Charts (sCode, sChartName) VALUES ('AAA', 'Alpha')"_qs);
-    const int32_t chart = int32_t(db.lastInsertId());
-    for (const QDate &day : {QDate(2024, 1, 5), QDate(2024, 1, 9)})   // Friday, Tuesday
-        db.execute(u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngClose) VALUES"
-                   u" ((SELECT COALESCE(MAX(nDataDailyID), 0) + 1 FROM DataDaily), ?, ?, 10)"_qs,
-                   {chart, OleDate::fromDate(day)});
+};
+
+TEST_F(frmDataTest, RunShowsWeekdaysAndTypedCloseAddsABar)
+{
+    const int32_t chart = addAlpha({QDate(2024, 1, 5), QDate(2024, 1, 9)});   // Friday, Tuesday
     CVNDatabase facade;
     ASSERT_TRUE(facade.Initialise(path, {}, {}, env.programDir(), {}));
 
@@ -78,13 +95,8 @@ TEST(frmDataTest, RunShowsWeekdaysAndTypedCloseAddsABar)
 }
 
 // A chart whose close doubles a market average's close, one bar a weekday; its volume is 0.
-TEST(frmDataTest, VolumeZeroSurvivesAnEditAndRelativeStrengthShowsWithTheOption)
+TEST_F(frmDataTest, VolumeZeroSurvivesAnEditAndRelativeStrengthShowsWithTheOption)
 {
-    TestEnvironment env;
-    const QString path = QDir(env.programDir()).filePath(u"CVN.mdb"_qs);
-    ASSERT_TRUE(DBUpdates::CreateDatabase(path));
-    JetDatabase db;
-    ASSERT_FALSE(db.open(path));
     QList<int32_t> charts;
     for (const auto &[code, close] : {std::pair{u"AAA"_qs, 20.0}, std::pair{u"MKT"_qs, 10.0}}) {
         db.execute(u"INSERT INTO Charts (sCode, sChartName) VALUES (?, ?)"_qs, {code, code});
@@ -130,17 +142,9 @@ TEST(frmDataTest, VolumeZeroSurvivesAnEditAndRelativeStrengthShowsWithTheOption)
 
 // A value still being typed when the window closes is saved like any other edit; a run for one
 // chart names it as the chart the chart window opens on.
-TEST(frmDataTest, OpenEditIsSavedOnCloseAndARunNamesTheChartToView)
+TEST_F(frmDataTest, OpenEditIsSavedOnCloseAndARunNamesTheChartToView)
 {
-    TestEnvironment env;
-    const QString path = QDir(env.programDir()).filePath(u"CVN.mdb"_qs);
-    ASSERT_TRUE(DBUpdates::CreateDatabase(path));
-    JetDatabase db;
-    ASSERT_FALSE(db.open(path));
-    db.execute(u"INSERT INTO Charts (sCode, sChartName) VALUES ('AAA', 'Alpha')"_qs);
-    const int32_t chart = int32_t(db.lastInsertId());
-    db.execute(u"INSERT INTO DataDaily (nDataDailyID, nChartID, dteData, sngClose) VALUES (1, ?, ?, 10)"_qs,
-               {chart, OleDate::fromDate(QDate(2024, 1, 5))});
+    const int32_t chart = addAlpha({QDate(2024, 1, 5)});
     CVNDatabase facade;
     ASSERT_TRUE(facade.Initialise(path, {}, {}, env.programDir(), {}));
     WindowsShell::setViewChartId(0);

@@ -5,6 +5,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "tests/charting/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingStatus.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -47,15 +48,6 @@ public:
 
     SpreadGrid *grid;
     std::vector<int32_t> saved;
-};
-
-class RecordingStatus : public StatusDisplay
-{
-public:
-    void SetStatusText(const QString &text) override { texts.append(text); }
-    void SetStatus(float fraction) override { fractions.push_back(fraction); }
-    QStringList texts;
-    std::vector<float> fractions;
 };
 
 TEST(GridPasteTest, OneValueFillsTheBlock)
@@ -125,7 +117,6 @@ TEST(GridPasteTest, SeveralBlocksEachTakeTheTextAndReportTheirShare)
 {
     CoreFixture f;
     RecordingStatus status;
-    StatusDisplay::install(&status);
     GridWindow w;
     w.grid->selectBlock({1, 1, 1, 1}, false);
     w.grid->selectBlock({3, 3, 4, 4}, true);
@@ -134,14 +125,12 @@ TEST(GridPasteTest, SeveralBlocksEachTakeTheTextAndReportTheirShare)
     EXPECT_EQ(w.saved, (std::vector<int32_t>{1, 3, 4}));
     EXPECT_EQ(status.fractions, (std::vector<float>{0.5f, 1.0f, 1.0f}));
     EXPECT_EQ(w.grid->selectedBlocks(), (QList<GridBlock>{{1, 1, 1, 1}, {3, 3, 4, 4}}));
-    StatusDisplay::install(nullptr);
 }
 
 TEST(GridPasteTest, RowsBeyondSixteenBitsAndProgress)
 {
     CoreFixture f;
     RecordingStatus status;
-    StatusDisplay::install(&status);
     GridWindow w(1, 40000);
     w.grid->selectBlock({1, 32760, 1, 32771}, false);
     CorvaneGen::GridPasteText(w.grid, s(u"v\r\nw\r\n"));
@@ -150,7 +139,6 @@ TEST(GridPasteTest, RowsBeyondSixteenBitsAndProgress)
     EXPECT_EQ(w.saved.size(), 12u);
     EXPECT_EQ(status.texts, QStringList{s(u"Pasting...")});
     EXPECT_EQ(status.fractions.back(), 1.0f);
-    StatusDisplay::install(nullptr);
 }
 
 TEST(GridDeleteTest, ClearsVisibleUnlockedCellsAndSavesTheirRows)
