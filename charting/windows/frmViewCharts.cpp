@@ -336,10 +336,18 @@ void frmViewCharts::Form_Load()
     mbShowVolume = readFlag(kFormSection, kVolumeHistogram);
     msngVSplitterPos = readFraction(kSplitterPos, 0.67f);
     msngHSplitterPos = readFraction(kHorizontalSplitterPos, 0.5f);
-    mnRSChartID[0] = readSetting(kChartOptions, kRSMarketAverage, QStringLiteral("-1")).toInt();
-    msRSChartCode[0] = readSetting(kChartOptions, kRSMarketAverageCode, {});
-    mnRSChartID[1] = readSetting(kChartOptions, kRS2MarketAverage, QStringLiteral("-1")).toInt();
-    msRSChartCode[1] = readSetting(kChartOptions, kRS2MarketAverageCode, {});
+    // A market average counts as chosen once the settings hold its id or its code; without either
+    // the relative-strength chart has none, and its first display asks the user to pick one.
+    const char16_t *const averageIds[] = {kRSMarketAverage, kRS2MarketAverage};
+    const char16_t *const averageCodes[] = {kRSMarketAverageCode, kRS2MarketAverageCode};
+    for (int i = 0; i < 2; ++i) {
+        const int32_t id = readSetting(kChartOptions, averageIds[i], QStringLiteral("-1")).toInt();
+        const QString code = readSetting(kChartOptions, averageCodes[i], {});
+        if (id == -1 && code.isEmpty())
+            continue;
+        mnRSChartID[i] = id;
+        msRSChartCode[i] = code;
+    }
 
     for (int i = 0; i < 3; ++i) {
         m_ctlChart[i]->Initialise(mobjDB, i > 0, i > 0 ? i - 1 : 0);

@@ -187,6 +187,22 @@ protected:
         displaysFired = 0;
         return true;
     }
+    // The chart window opened with relative strength on: its first display asks for a market
+    // average and shows the toolbox, hidden until then, at its relative-strength page.
+    void expectAskedForAMarketAverage()
+    {
+        writeSetting("frmViewCharts", "ViewChartToolbox", QStringLiteral("False"));
+        beforePick = [this] {
+            hiddenBeforeThePick = !toolbox->isVisible();
+            charts->setMessageHandler([this](const QString &, const QString &title) { told << title; });
+        };
+        open();
+        EXPECT_TRUE(hiddenBeforeThePick);
+        EXPECT_EQ(told, QStringList{QStringLiteral("Select Market Average")});
+        EXPECT_TRUE(window->GetMenu(42)->isChecked());
+        EXPECT_TRUE(toolbox->isVisible());
+        EXPECT_EQ(toolbox->currentPage(), int(frmChartToolbox::RSPage));
+    }
     // Makes the toolbox the active window with the focus in the control, as a click would.
     void focus(QWidget *control)
     {
@@ -220,6 +236,10 @@ protected:
     int displaysFired = 0;
     frmChartToolbox *toolbox = nullptr;
     std::function<void()> beforePick;
+    // What the chart window told through its message handler, and whether the toolbox was
+    // hidden before the first pick.
+    QStringList told;
+    bool hiddenBeforeThePick = false;
 };
 
 } // namespace
@@ -715,19 +735,15 @@ TEST_F(ChartToolboxTest, PlacementAndPageComeBackInsideTheScreen)
 TEST_F(ChartToolboxTest, MissingMarketAverageOpensTheRelativeStrengthPage)
 {
     writeSetting("ChartOptions", "RSMarketAverage", QStringLiteral("0"));
-    writeSetting("frmViewCharts", "ViewChartToolbox", QStringLiteral("False"));
-    QString shown;
-    bool hiddenBefore = false;
-    beforePick = [&] {
-        hiddenBefore = !toolbox->isVisible();
-        charts->setMessageHandler([&](const QString &, const QString &title) { shown = title; });
-    };
-    open();
-    EXPECT_TRUE(hiddenBefore);
-    EXPECT_EQ(shown, QStringLiteral("Select Market Average"));
-    EXPECT_TRUE(window->GetMenu(42)->isChecked());
-    EXPECT_TRUE(toolbox->isVisible());
-    EXPECT_EQ(toolbox->currentPage(), int(frmChartToolbox::RSPage));
+    expectAskedForAMarketAverage();
+}
+
+// A profile where no market average was ever chosen holds none either: the first display asks.
+TEST_F(ChartToolboxTest, AFreshProfileAsksForAMarketAverage)
+{
+    writeSetting("ChartOptions", "RSMarketAverage", QString());
+    writeSetting("ChartOptions", "RSMarketAverageCode", QString());
+    expectAskedForAMarketAverage();
 }
 
 // The chart window's own placement: maximised at first, then as the user left it.

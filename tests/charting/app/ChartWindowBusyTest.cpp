@@ -99,6 +99,9 @@ protected:
         ASSERT_FALSE(db.commitTrans().has_value());
         General::WriteIni(QStringLiteral("ViewCharts"), QStringLiteral("PortfolioID"), QString::number(portfolio));
         General::WriteIni(QStringLiteral("Options"), QStringLiteral("StartupScreen"), QStringLiteral("0"));
+        // The relative-strength charts measure against BBB, chosen as the market average.
+        General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverage"), QString::number(ids[1]));
+        General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverageCode"), QStringLiteral("BBB"));
 
         start();
         clsCVNOptions::current()->bAutoPlotTrendLines = false;

@@ -110,6 +110,19 @@ protected:
                                         {portfolio, chart})
                                  .has_value());
             General::WriteIni(QStringLiteral("ViewCharts"), QStringLiteral("PortfolioID"), QString::number(portfolio));
+            // The relative-strength charts measure against a flat market average outside the
+            // portfolio, chosen in the settings as a user would have chosen it.
+            ASSERT_FALSE(db.execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted, nBoxValue, nReversalBoxes) "
+                                    u"VALUES ('MKT', 'Market', 0, 10000, 3)")
+                             .has_value());
+            const int32_t market = int32_t(db.lastInsertId());
+            for (int day = 0; day < 60; ++day)
+                ASSERT_FALSE(db.execute(u"INSERT INTO DataDaily (nChartID, dteData, sngHigh, sngLow, sngClose, "
+                                        u"sngVolume) VALUES (?, ?, 10, 10, 10, 1000)",
+                                        {market, first + day})
+                                 .has_value());
+            General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverage"), QString::number(market));
+            General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverageCode"), QStringLiteral("MKT"));
         }
         main = std::make_unique<frmMDI>();
         ASSERT_TRUE(main->Load(env.programDir(), QString()));
@@ -443,20 +456,6 @@ TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     choose(16);
     EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
-    // The page laid out for it: the chart's title centred in the header; the last values and
-    // the settings on the left of the footer; without relative strength the centre stays empty
-    // and the program's notice with its web address stands on the right.
-    const ChartPrintPage *page = charts->printPage();
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->header, QStringLiteral("|AAA Ltd (AAA)"));
-    const QStringList footer = page->footer.split(u'|');
-    ASSERT_EQ(footer.size(), 3);
-    EXPECT_EQ(footer[0].split(QStringLiteral("\r\n")).size(), 3);
-    EXPECT_TRUE(footer[0].contains(CorvaneGen::FormatValue(charts->ctlChart(0)->Chart()->GetLastClose(), false)))
-        << footer[0].toStdString();
-    EXPECT_EQ(footer[1], QString());
-    EXPECT_EQ(footer[2], WindowsShell::applicationNotice() + QStringLiteral("\r\n") + WindowsShell::applicationWebAddress());
-    EXPECT_GE(page->panes.size(), 1u);
 
     // The main toolbar's Print goes to the program's printer, here a PDF file.
     QPrinter *printer = ProgramPrinter::printer();
@@ -507,6 +506,49 @@ TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
     });
     choose(9);
     EXPECT_EQ(tab, 4);
+}
+
+// The page a copy lays out: the chart's title centred in the header, the last values and the
+// settings on the left of the footer. With relative strength printed the program's notice
+// stands in the centre and the market average with its box setting on the right; without it
+// the centre stays empty and the notice stands on the right.
+TEST_F(ChartWindowMenuTest, ThePageCarriesTheTitleAndAFooterOfThreeColumns)
+{
+    const QString notice = WindowsShell::applicationNotice() + QStringLiteral("\r\n") + WindowsShell::applicationWebAddress();
+    const QString close = CorvaneGen::FormatValue(charts->ctlChart(0)->Chart()->GetLastClose(), false);
+    choose(16);
+    const ChartPrintPage *page = charts->printPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->header, QStringLiteral("|AAA Ltd (AAA)"));
+    QStringList footer = page->footer.split(u'|');
+    ASSERT_EQ(footer.size(), 3) << page->footer.toStdString();
+    QStringList left = footer[0].split(QStringLiteral("\r\n"));
+    ASSERT_EQ(left.size(), 3);
+    EXPECT_TRUE(left[0].contains(close)) << left[0].toStdString();
+    EXPECT_TRUE(left[2].contains(charts->toolbox()->scboBoxSetting()->currentText())) << left[2].toStdString();
+    EXPECT_EQ(footer[1], notice);
+    const QStringList right = footer[2].split(QStringLiteral("\r\n"));
+    ASSERT_EQ(right.size(), 2) << footer[2].toStdString();
+    EXPECT_TRUE(right[0].endsWith(QStringLiteral("Market"))) << right[0].toStdString();
+    EXPECT_EQ(page->panes.size(), 2u);
+    // Both charts side by side in the picture area, the main chart on the left.
+    const ChartPrintPage::Layout placed = page->layout(QSizeF(15840, 12240));
+    ASSERT_EQ(placed.charts.size(), 2u);
+    EXPECT_EQ(placed.charts[0].left(), placed.picture.left());
+    EXPECT_EQ(placed.charts[0].right(), placed.charts[1].left());
+    EXPECT_EQ(placed.charts[1].right(), placed.picture.right());
+
+    choose(32);   // relative strength off
+    settle();
+    choose(16);
+    page = charts->printPage();
+    ASSERT_NE(page, nullptr);
+    footer = page->footer.split(u'|');
+    ASSERT_EQ(footer.size(), 3) << page->footer.toStdString();
+    EXPECT_TRUE(footer[0].contains(close)) << footer[0].toStdString();
+    EXPECT_EQ(footer[1], QString());
+    EXPECT_EQ(footer[2], notice);
+    EXPECT_EQ(page->panes.size(), 1u);
 }
 
 // An export that cannot be written is told, in every format.

@@ -1,4 +1,5 @@
 #include "charting/chart/clsChart.h"
+#include "charting/core/General.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmViewCharts.h"
@@ -8,15 +9,20 @@
 #include "tests/charting/app/ShellFixture.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/RecordingStatus.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -44,7 +50,23 @@ protected:
             close += ((59 - i) / 6) % 2 == 0 ? 1.0f : -0.6f;
             ASSERT_EQ(writer.AppendRecord(day(-i), 0, close, close, close, close, 1000, 0), 0);
         }
+        // Today's five-minute bars of a second security, rising and falling in turns of six.
+        ASSERT_EQ(writer.CreateIntradaySecurity(QStringLiteral("INT"), QStringLiteral("Int Ltd"), 5, 93000, 160000), 0);
+        float price = 50;
+        for (int bar = 0; bar < 60; ++bar) {
+            price += (bar / 6) % 2 == 0 ? 1.0f : -0.6f;
+            const int minutes = 9 * 60 + 30 + bar * 5;
+            ASSERT_EQ(writer.AppendRecord(day(0), minutes / 60 * 10000 + minutes % 60 * 100, price, price, price, price,
+                                          1000, 0),
+                      0);
+        }
         writer.CloseDirectory();
+        // Auto-refresh every 50 ms, as an intraday user sets it in the program folder.
+        {
+            QFile ini(QDir(env.programDir()).filePath(QStringLiteral("AutoRefresh.ini")));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[AutoRefresh]\r\nInterval=50\r\n");
+        }
         {
             JetDatabase db;
             ASSERT_FALSE(db.open(databasePath()).has_value());
@@ -52,6 +74,8 @@ protected:
                                     {env.path() + QStringLiteral("/online/")})
                              .has_value());
         }
+        // The one security is its own market average: one is chosen, so no display stops to ask.
+        General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverageCode"), QStringLiteral("XYZ"));
         start(window);
         window.GetMenu(25)->trigger();
         QCoreApplication::processEvents();
@@ -68,6 +92,7 @@ protected:
         ASSERT_NE(shown(), nullptr);
         ASSERT_EQ(shown()->GetLastClose().toDouble(), double(close));
         ASSERT_TRUE(charts->tmrCheckLastModified()->isActive());
+        EXPECT_EQ(charts->tmrCheckLastModified()->interval(), 10000);
     }
     void TearDown() override
     {
@@ -103,6 +128,33 @@ protected:
     }
     // The 10-second poll, ticking at once: its timer, not a call of its handler.
     void pollSoon() { charts->tmrCheckLastModified()->setInterval(50); }
+    // The text typed into a picker and Enter, as a user chooses an entry.
+    void typeAndEnter(SearchableCombo *combo, const QString &text)
+    {
+        combo->window()->activateWindow();
+        combo->setFocus(Qt::MouseFocusReason);
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), text);
+        if (QCompleter *matches = combo->lineEdit()->completer())
+            matches->popup()->hide();
+        QTest::keyClick(combo, Qt::Key_Return);
+        settleDisplay();
+    }
+    // A record of the security added after its last one, as a download adds it.
+    void append(const QString &code, int date, int time, float close)
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.OpenDirectory(folder()), 0);
+        ASSERT_EQ(writer.FindSecurity(code), 0);
+        ASSERT_EQ(writer.AppendRecord(date, time, close, close, close, close, 1000, 0), 0);
+        writer.CloseDirectory();
+    }
+    // Waits until the timer has fired that many more times.
+    static bool ticks(QTimer *timer, int count)
+    {
+        QSignalSpy fired(timer, &QTimer::timeout);
+        return QTest::qWaitFor([&] { return fired.size() >= count; }, 10000);
+    }
 
     frmMDI window;
     frmViewCharts *charts = nullptr;
@@ -153,6 +205,49 @@ TEST_F(OnlineChartPollTest, AFileTheDownloaderHoldsIsReadAgainAMomentLater)
     letGo.join();
     EXPECT_EQ(lastClose(), 31.0);
     EXPECT_TRUE(presenter.reports.isEmpty()) << presenter.reports.join(u'\n').toStdString();
+}
+
+// The poll leaves a chart alone while its date range ends before today, however its data change;
+// once the range reaches today again the next change shows.
+TEST_F(OnlineChartPollTest, ThePollRedrawsOnlyARangeThatReachesToday)
+{
+    typeAndEnter(charts->toolbox()->scboDateTo(), QStringLiteral("1 Day Ago"));
+    ageDataFile();
+    pollSoon();
+    {
+        RecordingStatus status;
+        append(QStringLiteral("XYZ"), day(1), 0, 30);
+        ASSERT_TRUE(ticks(charts->tmrCheckLastModified(), 3));
+        EXPECT_FALSE(status.texts.contains(QStringLiteral("Loading Chart..."))) << status.texts.join(u'|').toStdString();
+    }
+
+    typeAndEnter(charts->toolbox()->scboDateTo(), QStringLiteral("(None)"));
+    ASSERT_EQ(lastClose(), 30.0);
+    ageDataFile();
+    pollSoon();
+    append(QStringLiteral("XYZ"), day(2), 0, 32);
+    EXPECT_TRUE(waitUntil([&] { return lastClose() == 32.0; })) << lastClose();
+}
+
+// The auto-refresh tick redraws an intraday chart with the bars added since, and leaves a daily
+// chart to the poll.
+TEST_F(OnlineChartPollTest, TheAutoRefreshTickRedrawsIntradayChartsOnly)
+{
+    ASSERT_TRUE(charts->tmrAutoRefresh()->isActive());
+    EXPECT_EQ(charts->tmrAutoRefresh()->interval(), 50);
+    // The poll is kept out of the way: its next tick is an hour off.
+    charts->tmrCheckLastModified()->setInterval(3600 * 1000);
+    charts->tmrCheckLastModified()->start();
+    ageDataFile();
+    append(QStringLiteral("XYZ"), day(1), 0, 30);
+    ASSERT_TRUE(ticks(charts->tmrAutoRefresh(), 3));
+    EXPECT_NE(lastClose(), 30.0);
+
+    typeAndEnter(charts->scboCode(), QStringLiteral("INT"));
+    ASSERT_NE(shown(), nullptr);
+    ASSERT_TRUE(shown()->IsIntradayData());
+    append(QStringLiteral("INT"), day(0), 150000, 70);
+    EXPECT_TRUE(waitUntil([&] { return lastClose() == 70.0; })) << lastClose();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "charting/chart/JetBoxScaleStore.h"
 #include "charting/chart/clsChart.h"
 #include "charting/chart/drawing/ChartDisplay.h"
+#include "charting/core/General.h"
 #include "charting/core/StatusDisplay.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/datasources/CVNDatabase.h"
@@ -130,7 +131,10 @@ protected:
         BoxScaleStore::setCurrent(std::make_shared<JetBoxScaleStore>(path));
         GridPaper::ResetCache();
         const QString code = QString::fromLatin1(GetParam().code);
-        addChart(code, code == u"TENY" ? tenYears() : sampleBars(code));
+        const int32_t id = addChart(code, code == u"TENY" ? tenYears() : sampleBars(code));
+        // The chart is its own market average: one is chosen, so no display stops to ask.
+        General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverage"), QString::number(id));
+        General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverageCode"), code);
         EXPECT_TRUE(facade.Initialise(path, {}, {}, env.programDir(), {}));
     }
     ~ChartRenderingTest() override
@@ -143,7 +147,7 @@ protected:
         frmViewCharts::gnViewChartID = 0;
     }
 
-    void addChart(const QString &code, const std::vector<Bar> &bars)
+    int32_t addChart(const QString &code, const std::vector<Bar> &bars)
     {
         EXPECT_FALSE(db.execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted) VALUES (?, ?, 0)",
                                 {code, code + QStringLiteral(" (Sample)")})
@@ -156,6 +160,7 @@ protected:
                                     {id, b.date, b.open, b.high, b.low, b.close, b.volume})
                              .has_value());
         db.commitTrans();
+        return id;
     }
 
     // The chart window at the case's size, the chart picked in the code list as a user does.
