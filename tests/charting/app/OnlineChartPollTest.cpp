@@ -246,7 +246,7 @@ TEST_F(OnlineChartPollTest, TheAutoRefreshTickRedrawsIntradayChartsOnly)
     typeAndEnter(charts->scboCode(), QStringLiteral("INT"));
     ASSERT_NE(shown(), nullptr);
     ASSERT_TRUE(shown()->IsIntradayData());
-    append(QStringLiteral("INT"), day(0), 150000, 70);
+    append(QStringLiteral("INT"), day(1), 93000, 70);
     EXPECT_TRUE(waitUntil([&] { return lastClose() == 70.0; })) << lastClose();
 }
 
