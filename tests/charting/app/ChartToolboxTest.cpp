@@ -7,6 +7,7 @@
 #include "charting/core/Errors.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
+#include "charting/core/LogFile.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/windows/ChartSurfaceWidget.h"
@@ -140,7 +141,7 @@ protected:
     // Starts the program and opens the chart window through View > Charts.
     void open()
     {
-        start();
+        start(commandLine);
         BoxScaleMessages::setPresenter([this](const BoxScaleMessages::Message &m) { boxMessages.append(m.title); });
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         openCharts();
@@ -236,6 +237,8 @@ protected:
     int displaysFired = 0;
     frmChartToolbox *toolbox = nullptr;
     std::function<void()> beforePick;
+    // The program's command line for open().
+    QString commandLine;
     // What the chart window told through its message handler, and whether the toolbox was
     // hidden before the first pick.
     QStringList told;
@@ -744,6 +747,22 @@ TEST_F(ChartToolboxTest, AFreshProfileAsksForAMarketAverage)
     writeSetting("ChartOptions", "RSMarketAverage", QString());
     writeSetting("ChartOptions", "RSMarketAverageCode", QString());
     expectAskedForAMarketAverage();
+}
+
+// With the debug-logging switch the session log follows each display and each look-up of a
+// chart's own row.
+TEST_F(ChartToolboxTest, DebugLoggingFollowsTheDisplayAndTheLookUps)
+{
+    commandLine = QStringLiteral("-DEBUGLOGGING");
+    open();
+    QFile log(LogFile::LogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QString text = QString::fromUtf8(log.readAll());
+    for (const char *line : {"Starting DisplayChart call for chart index: 0", "Finished DisplayChart call for chart index: 0",
+                             "Starting DisplayChart call for chart index: 1", "Finished All DisplayChart calls",
+                             "Calling oRSList.Find from GetHardChartIDDo vnChartIDSoft = ",
+                             "Finished calling oRSList.Find from GetHardChartIDDo bFound = True"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
 }
 
 // The chart window's own placement: maximised at first, then as the user left it.
