@@ -5,6 +5,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -181,8 +182,8 @@ TEST_F(frmImportFilesTest, FormatAndFolderAreRememberedAndRefreshKeepsTheFormat)
 {
     auto *combo = m_window->formatCombo();
     const int index = combo->findData(1);
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->itemSelected(index);
+    userChoose(combo, combo->itemText(index));
+    ASSERT_EQ(combo->currentIndex(), index);
     const SettingsStore store = SettingsStore::corvane();
     EXPECT_EQ(store.value(QStringLiteral("Import"), QStringLiteral("FileFormatID")), QStringLiteral("1"));
     const QString name = store.value(QStringLiteral("Import"), QStringLiteral("FileFormat"));
