@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -106,9 +108,11 @@ TEST(LadderCursorTest, RoundingAtTheEdgesOfABoxMatchesTheLaddersOwn)
         c.build(theirs);
         LadderCursor cursor(mine);
         const int rungs = mine.rungCount();
-        for (const int i : {0, 1, rungs / 2, rungs - 2, rungs - 1}) {
-            const double start = mine.startPoint(i < 0 ? 0 : i);
-            const double box = mine.increment(i < 0 ? 0 : i);
+        // A fixed ladder has one rung: the picks stay within the rungs there is.
+        for (const int pick : {0, 1, rungs / 2, rungs - 2, rungs - 1}) {
+            const int i = std::clamp(pick, 0, rungs - 1);
+            const double start = mine.startPoint(i);
+            const double box = mine.increment(i);
             for (const double f : fractions) {
                 const double line = start + f * box;
                 for (const double p : {std::nextafter(line, 0.0), line, std::nextafter(line, 1e300)}) {
