@@ -33,6 +33,13 @@ SearchableCombo::SearchableCombo(QWidget *parent)
         m_filter->setFilterFixedString(QString());
         Q_EMIT itemSelected(index);
     });
+    connect(this, &QComboBox::currentIndexChanged, this, &SearchableCombo::showTextStart);
+}
+
+// A selected text longer than the box shows its start, not its end.
+void SearchableCombo::showTextStart()
+{
+    lineEdit()->setCursorPosition(0);
 }
 
 int SearchableCombo::addEntry(const QString &text, int32_t itemData)
@@ -104,6 +111,7 @@ void SearchableCombo::refreshList()
     m_filter->setFilterFixedString(QString());
     const QSignalBlocker block(this);
     setEditText(currentIndex() >= 0 ? itemText(currentIndex()) : QString());
+    showTextStart();
 }
 
 QString SearchableCombo::filterText() const

@@ -59,6 +59,7 @@ private:
     void onTextEdited(const QString &text);
     void onCompleterActivated(const QModelIndex &proxyIndex);
     bool commitTypedText(bool showMessage);
+    void showTextStart();
 
     QSortFilterProxyModel *m_filter = nullptr;
     QCompleter *m_completer = nullptr;

@@ -128,4 +128,19 @@ TEST(SearchableComboTest, ResetAndRefreshFollowTheSelection)
     EXPECT_EQ(w.combo->newIndex(), -1);
 }
 
+// A narrow box shows the start of a long name, whether the selection was set or refreshed.
+TEST(SearchableComboTest, ALongSelectedTextShowsItsStart)
+{
+    ComboWindow w;
+    w.combo->setFixedWidth(60);
+    w.combo->addEntry(QStringLiteral("Apple Incorporated (Sample)"), 1);
+    w.combo->addEntry(QStringLiteral("Berkshire Hathaway Class B (Sample)"), 2);
+    w.next->setFocus();
+    w.combo->setCurrentIndex(1);
+    EXPECT_EQ(w.combo->lineEdit()->cursorPosition(), 0);
+    w.combo->lineEdit()->end(false);
+    w.combo->refreshList();
+    EXPECT_EQ(w.combo->lineEdit()->cursorPosition(), 0);
+}
+
 } // namespace
