@@ -62,6 +62,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
+    // Declared before the window: the chooser reads its setting when the window goes and its
+    // focus leaves, so the setting must outlive the window.
+    clsBoxSetting setting;
     QWidget window;
     SearchableCombo *combo = nullptr;
     QLineEdit *next = nullptr;
@@ -72,7 +75,6 @@ protected:
 TEST_F(BoxSettingComboTest, EntriesFromTheTopAndTheDefaultObjectsOwnList)
 {
     storeRecent({QStringLiteral("5%"), QStringLiteral("$2.0000"), QStringLiteral("1.5%")});
-    clsBoxSetting setting;
     chooser->Initialise(setting, clsBoxSetting::Primary, false, true);
     BoxSettingCombo::LoadCombo(setting, true);
     const QString defaultEntry = Language::GetMessage(445, {setting.DefaultBoxSetting()->Text()});
@@ -97,7 +99,6 @@ TEST_F(BoxSettingComboTest, EntriesFromTheTopAndTheDefaultObjectsOwnList)
 TEST_F(BoxSettingComboTest, TypedPercentageEntersTheRecentListAndTellsTheOtherWindows)
 {
     storeRecent({QStringLiteral("5%")});
-    clsBoxSetting setting;
     chooser->Initialise(setting, clsBoxSetting::Primary, false, false);
     BoxSettingCombo::LoadCombo(setting, true);
     setting.setHandleEvents(true);
@@ -123,7 +124,6 @@ TEST_F(BoxSettingComboTest, TypedPercentageEntersTheRecentListAndTellsTheOtherWi
 
 TEST_F(BoxSettingComboTest, EnterWithoutEditMovesOnAndAnInvalidEditKeepsTheFocus)
 {
-    clsBoxSetting setting;
     chooser->Initialise(setting, clsBoxSetting::Primary, false, false);
     BoxSettingCombo::LoadCombo(setting, true);
     setting.setHandleEvents(true);
@@ -148,7 +148,6 @@ TEST_F(BoxSettingComboTest, EnterWithoutEditMovesOnAndAnInvalidEditKeepsTheFocus
 
 TEST_F(BoxSettingComboTest, LeavingTheChooserAppliesAnEditedText)
 {
-    clsBoxSetting setting;
     chooser->Initialise(setting, clsBoxSetting::RelativeStrength, false, false);
     BoxSettingCombo::LoadCombo(setting, true);
     setting.setHandleEvents(true);
@@ -175,7 +174,6 @@ TEST_F(BoxSettingComboTest, LeavingTheChooserAppliesAnEditedText)
 
 TEST_F(BoxSettingComboTest, RefreshShowsNewGridPapersAndKeepsTheSetting)
 {
-    clsBoxSetting setting;
     chooser->Initialise(setting, clsBoxSetting::Primary, false, false);
     BoxSettingCombo::LoadCombo(setting, true);
     ASSERT_TRUE(setting.SetValue(QStringLiteral("Penny Shares"), true));
@@ -192,7 +190,6 @@ TEST_F(BoxSettingComboTest, RefreshShowsNewGridPapersAndKeepsTheSetting)
 
 TEST_F(BoxSettingComboTest, RecentListKeepsTwentyAndIgnoresGridPapersAndDefaults)
 {
-    clsBoxSetting setting;
     setting.InitialiseWithoutInterface(clsBoxSetting::RelativeStrength, false);
     for (int i = 1; i <= 21; ++i)
         ASSERT_TRUE(setting.SetValue(QString::number(i) + u'%', true));
@@ -234,7 +231,6 @@ struct TestCell : BoxSettingGrid::Cell
 TEST_F(BoxSettingComboTest, SpreadsheetCellListAndItsTexts)
 {
     storeRecent({QStringLiteral("5%")});
-    clsBoxSetting setting;
     setting.InitialiseWithoutInterface(clsBoxSetting::Primary, false);
     TestCell cell;
     cell.list = BoxSettingGrid::GetGridList(setting);
