@@ -134,7 +134,9 @@ void DrawSurface::render(QPainter &painter, const QRectF &target, const QRectF &
                 continue;
             const double size = item.textSize * sy;
             static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-            const QStringList lines = item.text.split(lineBreak);
+            // Most texts are one line (box marks, labels): split only those that break.
+            const bool breaks = item.text.contains(u'\r') || item.text.contains(u'\n');
+            const QStringList lines = breaks ? item.text.split(lineBreak) : QStringList{item.text};
             if (size < smallestGlyph) {
                 // Too small for glyphs to show: a mark in the text's colour where the text stands,
                 // so that characters drawn for tiny boxes stay visible.
