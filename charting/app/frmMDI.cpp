@@ -70,6 +70,7 @@
 #include "platform/mail/MailClient.h"
 #include "platform/runtime/BusyScope.h"
 #include "platform/runtime/ui/BusyGuard.h"
+#include "platform/runtime/ui/ChildActivation.h"
 #include "platform/settings/ProgramFolder.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -690,18 +691,7 @@ void frmMDI::ActiveFormChange()
         ApplyMenu(m_state);
     ChartToolboxChange();
     if (current)
-        runActivationStep(current);
-}
-
-// A child window inside the window area never becomes the active window itself: the area's
-// activation, and the program's return to the foreground, reach its activation step as the
-// activation change a top-level window gets. Work under way finishes first.
-void frmMDI::runActivationStep(QWidget *child)
-{
-    BusyScope::whenIdle(child, [child] {
-        QEvent change(QEvent::ActivationChange);
-        QCoreApplication::sendEvent(child, &change);
-    });
+        runChildActivationStep(current);
 }
 
 // View > Chart Toolbox belongs to the chart window: usable and ticked as it says while it is
@@ -958,7 +948,7 @@ bool frmMDI::event(QEvent *event)
         QWidget *before = m_activeChild.data();
         ActiveFormChange();
         if (event->type() == QEvent::WindowActivate && before && before == activeChild())
-            runActivationStep(before);
+            runChildActivationStep(before);
         GetMenu(MenuItems::kViewToolbar)->setChecked(m_toolMain && m_toolMain->isVisible());
         if (m_firstActivation)
             QTimer::singleShot(0, this, [this] {
@@ -1282,9 +1272,9 @@ void frmMDI::openViewCharts()
             if (QAction *item = GetMenu(MenuItems::kViewChartToolbox))
                 item->setChecked(ticked);
         });
-        window->Form_Load();
     }
     General::FormBusy(this, false);
+    // Shown, the window loads; activated in the window area, it runs its first activation step.
     showChild(window, true);
     if (opened) {
         // Minimising or restoring the chart window hides or shows its toolbox.
@@ -1292,7 +1282,6 @@ void frmMDI::openViewCharts()
             connect(sub, &QMdiSubWindow::windowStateChanged, window, [window] {
                 QTimer::singleShot(0, window, [window] { window->ShowHideChartToolbox(); });
             });
-        window->Form_Activate();
     }
 }
 

@@ -84,7 +84,6 @@ public:
     void SaveMenu(MenuItems::StateArray &state) const;
     void ApplyMenu(const MenuItems::StateArray &state);
     void ActiveFormChange();
-    void runActivationStep(QWidget *child);
     // After a child window closed: the hand-over once the next child (or none) is active.
     void FormUnload();
     bool ActiveFormHasOwnMenu(QWidget *window) const;

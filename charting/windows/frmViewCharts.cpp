@@ -37,6 +37,7 @@
 #include "charting/windows/frmChartToolbox.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/ui/BusyGuard.h"
+#include "platform/runtime/ui/ChildActivation.h"
 #include "platform/settings/ProgramFolder.h"
 #include "platform/searchable/SearchableCombo.h"
 
@@ -325,6 +326,7 @@ frmViewCharts::~frmViewCharts()
 
 void frmViewCharts::Form_Load()
 {
+    mbLoaded = true;
     mbFirstActivate = true;
     mobjDB = m_facade ? m_facade->Database() : nullptr;
     m_services = std::make_unique<ChartDataServices>(m_facade, mobjDB);
@@ -483,12 +485,32 @@ void frmViewCharts::Form_Unload()
     gbViewChartsLoaded = false;
 }
 
+void frmViewCharts::showEvent(QShowEvent *event)
+{
+    // Shown for the first time, the window loads before it is seen.
+    if (!mbLoaded)
+        Form_Load();
+    QWidget::showEvent(event);
+    // The window area can activate a window before it shows it: that activation runs once the
+    // window is on the screen.
+    if (std::exchange(mbActivationPending, false))
+        QMetaObject::invokeMethod(this, [this] { runChildActivationStep(this); }, Qt::QueuedConnection);
+}
+
 void frmViewCharts::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    // Coming back to the window; the first activation belongs to its opening.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && gbViewChartsLoaded && !mbFirstActivate)
-        Form_Activate();
+    // The first activation opens the window on its chart; later ones are coming back to it.
+    // One that comes while the first runs (its message run) is part of it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (!mbLoaded || !isVisible()) {
+            mbActivationPending = true;
+        } else if (gbViewChartsLoaded && !mbActivating) {
+            mbActivating = true;
+            Form_Activate();
+            mbActivating = false;
+        }
+    }
 }
 
 void frmViewCharts::Form_Deactivate()

@@ -268,6 +268,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool previewKey(QKeyEvent *event);
 
 private:
@@ -351,6 +352,9 @@ private:
     int32_t mnCurChartIndex = -1;
     bool mbLoadingLists = false;
     bool mbReloadOnActivate = false;
+    bool mbLoaded = false;
+    bool mbActivationPending = false;
+    bool mbActivating = false;
     bool mbFirstActivate = true;
     bool mbShowRS = true;
     bool mbShowRS2 = true;
