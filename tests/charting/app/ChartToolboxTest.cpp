@@ -22,6 +22,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/TimerTicks.h"
 #include "tests/support/UserInput.h"
 
 #include <QAction>
@@ -183,7 +184,7 @@ protected:
         displaysFired = 0;
         if (!charts->tmrDisplayChart()->isActive())
             return firedMeanwhile;
-        charts->tmrDisplayChart_Timer();
+        EXPECT_TRUE(waitForTick(charts->tmrDisplayChart()));
         QCoreApplication::processEvents();
         displaysFired = 0;
         return true;
@@ -322,15 +323,19 @@ TEST_F(ChartToolboxTest, EveryPageChangeAsksForItsRedrawAndSavesTheRow)
          }, "RelStrengthChartOnly"},
         {"from date", [&] { typeAndEnter(toolbox->scboDateFrom(), QStringLiteral("1 Week Ago")); }, ""},
     };
-    // The asked-for display waits for settle(): a pick through the keys lets events run, in which
-    // the display timer of a millisecond would fire before the request is read.
-    charts->tmrDisplayChart()->setInterval(600000);
+    // The asked-for display is held back until its request is read: a pick through the keys lets
+    // events run, in which the display timer of a millisecond would fire first. Due again, the
+    // timer fires and the display runs.
+    QTimer *display = charts->tmrDisplayChart();
+    const int due = display->interval();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         settle();
+        display->setInterval(600000);
         c.change();
-        EXPECT_TRUE(charts->tmrDisplayChart()->isActive());
+        EXPECT_TRUE(display->isActive());
         EXPECT_EQ(charts->displayRequest(), QString::fromLatin1(c.request));
+        display->setInterval(due);
         settle();
     }
     // Automatic saving wrote the chart's own row; the program-wide choices went to the settings.
@@ -343,6 +348,7 @@ TEST_F(ChartToolboxTest, EveryPageChangeAsksForItsRedrawAndSavesTheRow)
 
     // An invalid box setting shows the box-scale message and changes nothing.
     const QString shown = toolbox->scboBoxSetting()->currentText();
+    display->setInterval(600000);
     typeAndEnter(toolbox->scboBoxSetting(), QStringLiteral("nonsense"));
     EXPECT_EQ(boxMessages.size(), 1);
     EXPECT_FALSE(charts->tmrDisplayChart()->isActive());

@@ -27,6 +27,7 @@
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ChartCommentSteps.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TimerTicks.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
 
@@ -166,12 +167,11 @@ protected:
         action->trigger();
         QCoreApplication::processEvents();
     }
+    // Lets the displays asked for run, each when its timer fires.
     void settle()
     {
-        for (int i = 0; i < 5 && charts->tmrDisplayChart()->isActive(); ++i) {
-            charts->tmrDisplayChart_Timer();
-            QCoreApplication::processEvents();
-        }
+        EXPECT_TRUE(waitWhileTicking(charts->tmrDisplayChart()));
+        QCoreApplication::processEvents();
     }
     QAction *item(int32_t number) const { return main->GetMenu(number); }
     void pick(const QString &code)

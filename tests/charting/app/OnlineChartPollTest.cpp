@@ -7,6 +7,7 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ShellFixture.h"
+#include "tests/support/TimerTicks.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/RecordingStatus.h"
@@ -112,12 +113,11 @@ protected:
     }
     clsChart *shown() const { return charts->ctlChart(0)->Chart(); }
     double lastClose() const { return shown() ? shown()->GetLastClose().toDouble() : -1; }
+    // Lets the displays asked for run, each when its timer fires.
     void settleDisplay()
     {
-        for (int i = 0; i < 5 && charts->tmrDisplayChart()->isActive(); ++i) {
-            charts->tmrDisplayChart_Timer();
-            QCoreApplication::processEvents();
-        }
+        EXPECT_TRUE(waitWhileTicking(charts->tmrDisplayChart()));
+        QCoreApplication::processEvents();
     }
     // The file as last written an hour ago: a write now gives it another change time for sure.
     void ageDataFile()

@@ -13,8 +13,11 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
+#include "tests/support/MdiHost.h"
 #include "tests/support/NewDatabase.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TimerTicks.h"
+#include "tests/support/UserInput.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -163,27 +166,27 @@ protected:
         return id;
     }
 
-    // The chart window at the case's size, the chart picked in the code list as a user does.
+    // The chart window opened in a window area, maximised at the case's size, the chart picked
+    // in the code list as a user does.
     void open()
     {
         window = std::make_unique<frmViewCharts>(&facade);
-        window->resize(GetParam().window);
-        window->Form_Load();
-        window->show();
-        window->Form_Activate();
-        if (window->tmrDisplayChart()->isActive())
-            runDisplay();
+        host.show(window.get(), true);
+        host.fitChild(window.get(), GetParam().window);
+        ASSERT_EQ(window->size(), GetParam().window);
+        ASSERT_TRUE(waitWhileTicking(window->tmrDisplayChart()));
         SearchableCombo *combo = window->scboCode();
-        const int index = combo->findText(QString::fromLatin1(GetParam().code));
-        ASSERT_GE(index, 0);
-        combo->setCurrentIndex(index);
-        Q_EMIT combo->activated(index);
-        runDisplay();
+        const QString code = QString::fromLatin1(GetParam().code);
+        ASSERT_GE(combo->findText(code), 0);
+        ASSERT_TRUE(tickAfter(window->tmrDisplayChart(), [&] { userChoose(combo, code); }));
+        ASSERT_TRUE(waitWhileTicking(window->tmrDisplayChart()));
+        QCoreApplication::processEvents();
     }
+    // The display timer fires from the event loop and its display runs.
     void runDisplay()
     {
         ASSERT_TRUE(window->tmrDisplayChart()->isActive());
-        window->tmrDisplayChart_Timer();
+        ASSERT_TRUE(waitForTick(window->tmrDisplayChart()));
         QCoreApplication::processEvents();
     }
 
@@ -229,10 +232,10 @@ protected:
         // What reached the screen, not a fresh rendering of the widgets: a surface that does
         // not repaint after it was drawn on shows stale pixels there.
         QWidget *viewport = control()->vsvChartControl()->viewport();
-        const QRect shown(viewport->mapTo(window.get(), QPoint(0, 0)), viewport->size());
-        const QImage image = window->screen()
-                                 ->grabWindow(window->winId(), shown.x(), shown.y(), shown.width(),
-                                              shown.height())
+        QWidget *top = window->window();
+        const QRect shown(viewport->mapTo(top, QPoint(0, 0)), viewport->size());
+        const QImage image = top->screen()
+                                 ->grabWindow(top->winId(), shown.x(), shown.y(), shown.width(), shown.height())
                                  .toImage();
         const clsGrid &grid = control()->chartDisplay()->grid();
         const int32_t gridColumns = control()->chartDisplay()->totGridColumns();
@@ -303,6 +306,7 @@ protected:
     QString path;
     JetDatabase db;
     CVNDatabase facade;
+    MdiHost host{GetParam().window};
     std::unique_ptr<frmViewCharts> window;
 };
 

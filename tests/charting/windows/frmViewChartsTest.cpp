@@ -12,15 +12,21 @@
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "platform/jet/JetDatabase.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
+#include "tests/support/MdiHost.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TimerTicks.h"
+#include "tests/support/UserInput.h"
+#include "tests/support/WhileWorking.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -42,7 +48,7 @@ QList<double> zigzag(const QList<double> &turns)
 }
 
 // A program database with two charts in one portfolio and a market average outside it; the
-// chart window opened on it, its first display run.
+// chart window opened on it in a window area, its first display run.
 class ChartWindowTest : public ::testing::Test
 {
 protected:
@@ -111,36 +117,37 @@ protected:
 
     void open()
     {
-        window = std::make_unique<frmViewCharts>(&facade);
-        window->resize(1200, 800);
-        window->Form_Load();
-        window->show();
-        window->Form_Activate();
-        settle();
+        show();
         EXPECT_EQ(window->scboCode()->currentIndex(), -1);   // no chart until one is picked
         pick(QStringLiteral("AAA"));
     }
-    // The user picks a chart in the code list.
+    // The chart window shown in the area, which loads it, and activated there, which opens it
+    // maximised at the size given; its first display run.
+    void show(QSize size = {1200, 800})
+    {
+        window = std::make_unique<frmViewCharts>(&facade);
+        host.show(window.get(), true);
+        ASSERT_TRUE(frmViewCharts::gbViewChartsLoaded);
+        host.fitChild(window.get(), size);
+        ASSERT_EQ(window->size(), size);
+        settle();
+    }
+    // The user picks a chart in the code list, which asks for a display; the display runs when
+    // its timer fires, during the pick's own events or after them.
     void pick(const QString &code)
     {
         SearchableCombo *combo = window->scboCode();
-        const int index = combo->findText(code);
-        ASSERT_GE(index, 0);
-        combo->setCurrentIndex(index);
-        Q_EMIT combo->activated(index);
-        runDisplay();
+        ASSERT_GE(combo->findText(code), 0);
+        ASSERT_TRUE(tickAfter(window->tmrDisplayChart(), [&] { userChoose(combo, code); }));
+        settle();
     }
-    // Runs a display the activation's message loop has not run yet.
-    void settle()
-    {
-        if (window->tmrDisplayChart()->isActive())
-            runDisplay();
-    }
-    // The display timer's tick, run at once instead of waiting for the event loop.
+    // Lets the displays asked for run.
+    void settle() { ASSERT_TRUE(waitWhileTicking(window->tmrDisplayChart())); }
+    // The display timer fires from the event loop and its display runs.
     void runDisplay()
     {
         ASSERT_TRUE(window->tmrDisplayChart()->isActive());
-        window->tmrDisplayChart_Timer();
+        ASSERT_TRUE(waitForTick(window->tmrDisplayChart()));
         QCoreApplication::processEvents();
     }
     QString shownCode(int pane) const
@@ -155,6 +162,7 @@ protected:
     JetDatabase db;
     CVNDatabase facade;
     int32_t aaa = 0, bbb = 0, index = 0, portfolio = 0;
+    MdiHost host;
     std::unique_ptr<frmViewCharts> window;
 };
 
@@ -263,24 +271,24 @@ TEST_F(ChartWindowTest, RequestsCoverOnlyTheChartsShown)
 TEST_F(ChartWindowTest, ManualRefreshBindsWithoutDrawingUntilRefresh)
 {
     options.nChartRefreshing = 1;
-    window = std::make_unique<frmViewCharts>(&facade);
-    window->resize(1000, 700);
-    window->Form_Load();
-    window->show();
-    window->Form_Activate();
-    settle();
-    SearchableCombo *combo = window->scboCode();
-    combo->setCurrentIndex(combo->findText(QStringLiteral("AAA")));
-    Q_EMIT combo->activated(combo->currentIndex());
+    show({1000, 700});
+    // The blink runs on its own timer: each of its ticks turns the image over.
+    QSignalSpy blinks(window->tmrRefresh(), &QTimer::timeout);
+    const auto blinkImage = [&blinks] {
+        return blinks.count() % 2 == 0 ? QStringLiteral("Refresh2") : QStringLiteral("Refresh1");
+    };
+    pick(QStringLiteral("AAA"));
     EXPECT_TRUE(window->refreshPending());
-    runDisplay();
+    EXPECT_TRUE(window->tmrRefresh()->isActive());
+    EXPECT_EQ(window->refreshImage(), blinkImage());   // the first blink shows at once
     EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
     EXPECT_TRUE(window->ctlChart(0)->Chart()->noPoints());   // bound, not loaded
 
     EXPECT_TRUE(window->tmrRefresh()->isActive());
-    EXPECT_EQ(window->refreshImage(), QStringLiteral("Refresh2"));   // the first blink shows at once
-    window->tmrRefresh_Timer();
-    EXPECT_EQ(window->refreshImage(), QStringLiteral("Refresh1"));
+    const QString beforeTick = window->refreshImage();
+    ASSERT_TRUE(blinks.wait(30000));
+    EXPECT_NE(window->refreshImage(), beforeTick);
+    EXPECT_EQ(window->refreshImage(), blinkImage());
     EXPECT_FALSE(window->toolButton(QStringLiteral("Zoom"))->isEnabled());
     EXPECT_FALSE(window->toolButton(QStringLiteral("TrendLine"))->isEnabled());
 
@@ -316,27 +324,23 @@ TEST_F(ChartWindowTest, AutoRefreshPeriodIsReadAtLoad)
             file.write(QByteArray("[AutoRefresh]\r\nInterval=") + row.value + "\r\n");
         }
         window = std::make_unique<frmViewCharts>(&facade);
-        window->Form_Load();
+        host.show(window.get(), true);
         EXPECT_EQ(window->tmrAutoRefresh()->isActive(), row.interval != 0);
         if (row.interval) {
             EXPECT_EQ(window->tmrAutoRefresh()->interval(), row.interval);
         }
-        window->Form_Unload();
+        EXPECT_TRUE(host.close(window.get()));
+        EXPECT_FALSE(window->tmrAutoRefresh()->isActive());
     }
 }
 
 TEST_F(ChartWindowTest, OpeningWithAChartToViewSelectsIt)
 {
     frmViewCharts::gnViewChartID = bbb;
-    window = std::make_unique<frmViewCharts>(&facade);
-    window->resize(1000, 700);
-    window->Form_Load();
-    window->show();
-    window->Form_Activate();
-    settle();
+    show({1000, 700});
     EXPECT_EQ(window->scboCategory()->entryData(window->scboCategory()->currentIndex()), 1);
     EXPECT_EQ(shownCode(0), QStringLiteral("BBB"));
-    window->Form_Unload();
+    EXPECT_TRUE(host.close(window.get()));
     EXPECT_FALSE(frmViewCharts::gbViewChartsLoaded);
     EXPECT_EQ(General::ReadIni(QStringLiteral("ViewCharts"), QStringLiteral("PortfolioID")),
               window->scboCategory()->currentIndex() >= 0
@@ -352,21 +356,16 @@ namespace {
 TEST_F(ChartWindowTest, MissingMarketAverageIsToldAfterTheDisplay)
 {
     General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverage"), QStringLiteral("0"));
-    window = std::make_unique<frmViewCharts>(&facade);
     QStringList messages;
+    window = std::make_unique<frmViewCharts>(&facade);
     window->setMessageHandler([&](const QString &text, const QString &title) {
         messages << title + QStringLiteral(": ") + text;
     });
-    window->resize(1000, 700);
-    window->Form_Load();
-    window->show();
-    window->Form_Activate();
+    host.show(window.get(), true);
+    host.fitChild(window.get(), {1000, 700});
     settle();
     EXPECT_TRUE(messages.isEmpty());   // nothing picked, nothing displayed
-    SearchableCombo *combo = window->scboCode();
-    combo->setCurrentIndex(combo->findText(QStringLiteral("AAA")));
-    Q_EMIT combo->activated(combo->currentIndex());
-    runDisplay();
+    pick(QStringLiteral("AAA"));
     EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Select Market Average: To display")));
@@ -420,18 +419,20 @@ namespace {
 TEST_F(ChartWindowTest, ARequestDuringADisplayRunsAfterIt)
 {
     open();
-    bool ran = false, busy = false, sameModel = false;
+    bool busy = false, sameModel = false, firedMidDraw = false;
     window->RedrawRequired(QString());
-    QTimer::singleShot(0, window.get(), [&] {
-        ran = true;
+    // Once the draw pumps messages: a request, and its timer coming due and firing from the
+    // draw's own message runs.
+    WhileWorking midDraw([&] { return BusyScope::holds(window.get()); }, [&] {
         busy = !window->isEnabled();
         clsChart *drawn = window->ctlChart(0)->Chart();
         window->RedrawRequired(QStringLiteral("MainChartOnly"));
-        window->tmrDisplayChart_Timer();   // the timer firing mid-draw
+        firedMidDraw = waitForTick(window->tmrDisplayChart());
         sameModel = window->ctlChart(0)->Chart() == drawn;
     });
     runDisplay();
-    ASSERT_TRUE(ran);
+    ASSERT_TRUE(midDraw.done());
+    EXPECT_TRUE(firedMidDraw);
     EXPECT_TRUE(busy);
     EXPECT_TRUE(sameModel);
     EXPECT_TRUE(window->isEnabled());

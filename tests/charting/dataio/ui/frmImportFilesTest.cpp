@@ -3,6 +3,7 @@
 #include "charting/dataio/ui/frmImportFiles.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/SettingsStore.h"
+#include "tests/support/MdiHost.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UserInput.h"
@@ -44,7 +45,7 @@ protected:
         callbacks.beginImport = [this](int16_t formatId) { m_begun.append(formatId); };
         callbacks.doMetastockFileCheck = [this] { return m_metastockAnswer; };
         m_window = std::make_unique<frmImportFiles>(m_ctl, m_selection, m_program, callbacks);
-        m_window->show();
+        m_host.show(m_window.get());
     }
     void write(const QString &name)
     {
@@ -82,6 +83,7 @@ protected:
     QString m_data;
     ctlDataImport m_ctl;
     ImportSelection m_selection;
+    MdiHost m_host;
     std::unique_ptr<frmImportFiles> m_window;
     int m_closeForms = 0;
     QList<int16_t> m_begun;
@@ -106,9 +108,11 @@ TEST_F(frmImportFilesTest, AddAndRemoveMirrorTheSelection)
     EXPECT_EQ(m_selection.files(), (QStringList{path("b.CVD"), path("a.CVD"), path("c.txt")}));
     EXPECT_EQ(entries(m_window->selectedList()).first(), QStringLiteral("b.CVD (") + path("b.CVD") + u')');
 
-    // A file gone from disk after the list was read is skipped.
+    // A file gone from disk after the list was read (when the user came back to the window)
+    // is skipped.
     write(QStringLiteral("late.CVD"));
-    m_window->Form_Activate();
+    m_host.comeBackTo(m_window.get());
+    ASSERT_TRUE(entries(m_window->fileList()).contains(QStringLiteral("late.CVD")));
     QFile::remove(path("late.CVD"));
     selectFiles(m_window->fileList(), {QStringLiteral("late.CVD")});
     QTest::mouseClick(m_window->cmdAdd(), Qt::LeftButton);
@@ -129,7 +133,7 @@ TEST_F(frmImportFilesTest, FolderListShowsTheFolderListedAndItsWayUp)
 {
     // The open folders from the root down, the one listed current, then its sub-folders.
     QDir().mkpath(m_data + QStringLiteral("/sub"));
-    m_window->Form_Activate();
+    m_host.comeBackTo(m_window.get());
     QListWidget *folders = m_window->folderList();
     ASSERT_NE(folders->currentItem(), nullptr);
     EXPECT_EQ(folders->currentItem()->data(Qt::UserRole).toString(), QDir::cleanPath(m_data));
@@ -195,7 +199,7 @@ TEST_F(frmImportFilesTest, FormatAndFolderAreRememberedAndRefreshKeepsTheFormat)
 
     // Closing by the user closes both import windows; at the next opening the format is back.
     m_selection.AddToSelectedFiles({path("a.CVD")});
-    m_window->close();
+    EXPECT_TRUE(m_host.close(m_window.get()));
     EXPECT_EQ(m_closeForms, 1);
     EXPECT_EQ(m_selection.count(), 0);
     open();
