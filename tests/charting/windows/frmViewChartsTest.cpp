@@ -419,19 +419,31 @@ namespace {
 TEST_F(ChartWindowTest, ARequestDuringADisplayRunsAfterIt)
 {
     open();
-    bool busy = false, sameModel = false, firedMidDraw = false;
+    QTimer *display = window->tmrDisplayChart();
+    const int due = display->interval();
+    bool busy = false, sameModel = false, firedMidDraw = false, ticked = false;
+    clsChart *drawn = nullptr;
     window->RedrawRequired(QString());
-    // Once the draw pumps messages: a request, and its timer coming due and firing from the
-    // draw's own message runs.
+    // Once the draw pumps messages: a request whose timer is due at once, so that it fires from
+    // the draw's own message runs.
     WhileWorking midDraw([&] { return BusyScope::holds(window.get()); }, [&] {
         busy = !window->isEnabled();
-        clsChart *drawn = window->ctlChart(0)->Chart();
+        drawn = window->ctlChart(0)->Chart();
+        display->setInterval(0);
         window->RedrawRequired(QStringLiteral("MainChartOnly"));
-        firedMidDraw = waitForTick(window->tmrDisplayChart());
+    });
+    // The first tick after the request: the draw still runs and still draws the same model.
+    const QMetaObject::Connection tick = QObject::connect(display, &QTimer::timeout, [&] {
+        if (!midDraw.done() || std::exchange(ticked, true))
+            return;
+        firedMidDraw = BusyScope::holds(window.get());
         sameModel = window->ctlChart(0)->Chart() == drawn;
+        display->setInterval(due);
     });
     runDisplay();
+    QObject::disconnect(tick);
     ASSERT_TRUE(midDraw.done());
+    ASSERT_TRUE(ticked);
     EXPECT_TRUE(firedMidDraw);
     EXPECT_TRUE(busy);
     EXPECT_TRUE(sameModel);
