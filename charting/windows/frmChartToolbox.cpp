@@ -26,6 +26,7 @@
 #include "platform/runtime/VbNumbers.h"
 #include "platform/searchable/SearchableCombo.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -52,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -596,9 +598,30 @@ void frmChartToolbox::SaveFormSettings()
 
 bool frmChartToolbox::event(QEvent *event)
 {
+    if (event->type() == QEvent::WindowActivate) {
+        // Activated by its own appearing (a window system that activates every window it shows):
+        // the activation goes back, so that keys typed after opening reach the chart window.
+        if (const QPointer<QWidget> keeps = std::exchange(m_keepsActivation, nullptr); keeps && keeps->isVisible()) {
+            keeps->activateWindow();
+            return QWidget::event(event);
+        }
+    }
     if (event->type() == QEvent::WindowDeactivate && m_loaded)
         SaveFormSettings();
     return QWidget::event(event);
+}
+
+// The toolbox appears beside the chart window without taking the keyboard from it. Only an
+// activation that follows the showing before the program waits for input is handed back: a
+// later one is the user's click.
+void frmChartToolbox::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QWidget *active = QApplication::activeWindow();
+    m_keepsActivation = active && active != this ? active : parentWidget();
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { m_keepsActivation = nullptr; },
+                Qt::SingleShotConnection);
 }
 
 // ---- Pages ----

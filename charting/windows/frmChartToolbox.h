@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -119,6 +120,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct RSPageControls
@@ -167,6 +169,8 @@ private:
     void installKeyPreview(QWidget *widget);
 
     frmViewCharts *m_charts;
+    // The window that keeps the activation while the toolbox appears (see showEvent).
+    QPointer<QWidget> m_keepsActivation;
     QTabWidget *m_tabs = nullptr;
     std::array<QWidget *, PageCount> m_pages{};
     QTextEdit *m_txtInfo = nullptr;

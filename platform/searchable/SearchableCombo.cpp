@@ -36,10 +36,16 @@ SearchableCombo::SearchableCombo(QWidget *parent)
     connect(this, &QComboBox::currentIndexChanged, this, &SearchableCombo::showTextStart);
 }
 
-// A selected text longer than the box shows its start, not its end.
+// A selected text longer than the box shows its start, not its end. While the box has the
+// focus the whole text is marked as well, so that typing replaces it, as with a desktop's
+// drop-down box.
 void SearchableCombo::showTextStart()
 {
-    lineEdit()->setCursorPosition(0);
+    QLineEdit *edit = lineEdit();
+    if (hasFocus() && !edit->text().isEmpty())
+        edit->setSelection(int(edit->text().size()), -int(edit->text().size()));
+    else
+        edit->setCursorPosition(0);
 }
 
 int SearchableCombo::addEntry(const QString &text, int32_t itemData)

@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -138,19 +139,83 @@ int32_t GetListIndex(const QListWidget *list, int32_t value)
     return CorvaneGen::findItemData(listData(list), value);
 }
 
+namespace {
+
+// The control that had the focus when its window became busy, with the marked part of its text.
+struct BusyFocus
+{
+    QPointer<QWidget> widget;
+    QString text;
+    int cursor = 0;
+    int selectionStart = -1;
+    int selectionLength = 0;
+};
+
+QLineEdit *textBoxOf(QWidget *widget)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        return edit;
+    if (auto *combo = qobject_cast<QComboBox *>(widget))
+        return combo->lineEdit();
+    return nullptr;
+}
+
+} // namespace
+
 void FormBusy(QWidget *form, bool busy)
 {
     if (!form)
         return;
+    // Disabling a window takes the focus from its control, and its window forgets that control;
+    // the control gets the focus back, its marked text as it was, when the work ends, unless the
+    // focus went elsewhere meanwhile. Meanwhile a child of the window area keeps the focus on its
+    // frame: the area keeps it the active child, also when the main window is activated again
+    // while the work runs.
+    static std::map<const QWidget *, BusyFocus> focusWhileBusy;
+    auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget());
     if (busy) {
         SetMouseBusy(true);
+        QWidget *focus = form->window()->focusWidget();
+        const bool inside = form->isEnabled() && focus && (focus == form || form->isAncestorOf(focus));
+        if (inside) {
+            BusyFocus kept;
+            kept.widget = focus;
+            if (const QLineEdit *edit = textBoxOf(focus)) {
+                kept.text = edit->text();
+                kept.cursor = edit->cursorPosition();
+                kept.selectionStart = edit->selectionStart();
+                kept.selectionLength = int(edit->selectedText().size());
+            }
+            focusWhileBusy[form] = kept;
+        }
         form->setEnabled(false);
+        if (inside && frame && !form->window()->focusWidget())
+            frame->setFocus(Qt::OtherFocusReason);
         return;
     }
     // Clicks queued while the window was busy reach a disabled window and are dropped.
     QCoreApplication::processEvents();
     SetMouseBusy(false);
     form->setEnabled(true);
+    if (const auto found = focusWhileBusy.find(form); found != focusWhileBusy.end()) {
+        const BusyFocus kept = found->second;
+        focusWhileBusy.erase(found);
+        QWidget *focus = kept.widget;
+        // An inactive window only takes the control as the one to focus on its activation.
+        const QWidget *now = focus ? focus->window()->focusWidget() : nullptr;
+        if (focus && focus->isVisible() && focus->isEnabled() && (!now || (frame && now == frame))) {
+            focus->setFocus(Qt::OtherFocusReason);
+            QLineEdit *edit = textBoxOf(focus);
+            if (edit && edit->text() == kept.text) {
+                if (kept.selectionStart < 0)
+                    edit->setCursorPosition(kept.cursor);
+                else if (kept.cursor == kept.selectionStart)
+                    edit->setSelection(kept.selectionStart + kept.selectionLength, -kept.selectionLength);
+                else
+                    edit->setSelection(kept.selectionStart, kept.selectionLength);
+            }
+        }
+    }
     if (form != mainWindow())
         form->repaint();
 }

@@ -40,6 +40,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QCoreApplication>
 #include <QDate>
@@ -237,6 +238,61 @@ TEST_F(ChartWindowMenuTest, MenusFollowTheChartWindowAndComeBackToIt)
     EXPECT_EQ(charts->toolButton(QStringLiteral("Volume"))->isChecked(), !volume);
     charts->toolButton(QStringLiteral("Volume"))->trigger();
     EXPECT_EQ(item(34)->isChecked(), volume);
+}
+
+// Right after View > Charts the keys go to the name picker, the toolbox showing beside the
+// window; so they do at every opening after the window was closed through its frame, also when
+// the opening selects a chart handed over by another window: the typed name replaces its name.
+TEST_F(ChartWindowMenuTest, TypingRightAfterOpeningGoesToTheNamePicker)
+{
+    QMdiArea *area = main->mdiArea();
+    const int32_t aaa = charts->scboChart()->entryData(charts->scboChart()->findText(QStringLiteral("AAA Ltd")));
+    struct Opening
+    {
+        int32_t handedOver;
+        QString shown;
+        QString typed;
+        QString picked;
+    };
+    const Opening openings[] = {
+        {0, QString(), QStringLiteral("BBB"), QStringLiteral("BBB Ltd")},
+        {aaa, QStringLiteral("AAA Ltd"), QStringLiteral("BBB"), QStringLiteral("BBB Ltd")},
+    };
+    for (const Opening &opening : openings) {
+        SCOPED_TRACE(opening.handedOver);
+        QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(charts->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        frame->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isNull(); }, 30000));
+        ASSERT_FALSE(frmViewCharts::gbViewChartsLoaded);
+        frmViewCharts::gnViewChartID = opening.handedOver;
+
+        choose(25);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return area->activeSubWindow() && qobject_cast<frmViewCharts *>(area->activeSubWindow()->widget());
+        }, 30000));
+        charts = qobject_cast<frmViewCharts *>(area->activeSubWindow()->widget());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return charts->isVisible() && QApplication::activeWindow() == main.get(); }, 30000))
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "no window");
+        settle();
+        ASSERT_NE(charts->toolbox(), nullptr);
+        EXPECT_TRUE(charts->toolbox()->isVisible());
+        EXPECT_EQ(charts->scboChart()->currentText(), opening.shown);
+
+        QWidget *typedInto = QApplication::focusWidget();
+        ASSERT_NE(typedInto, nullptr);
+        QTest::keyClicks(typedInto, opening.typed);
+        EXPECT_TRUE(typedInto == charts->scboChart() || charts->scboChart()->isAncestorOf(typedInto))
+            << typedInto->metaObject()->className() << ' ' << typedInto->objectName().toStdString();
+        EXPECT_EQ(charts->scboChart()->filterText(), opening.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(charts->scboChart()->currentText(), opening.picked);
+        EXPECT_EQ(charts->ctlChart(0)->Chart()->GetChartName(), opening.picked);
+        // The window stays the active one of the area: the keys never brought another forward.
+        EXPECT_EQ(area->activeSubWindow()->widget(), charts);
+    }
+    frmViewCharts::gnViewChartID = 0;
 }
 
 TEST_F(ChartWindowMenuTest, BoxDetailsAndBoxValue)

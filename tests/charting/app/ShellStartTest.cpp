@@ -279,6 +279,8 @@ TEST_F(ShellStartTest, HelpOpensTheTopicOfTheWindowInUse)
     // A modal dialog: the page of its current tab, and a box-setting list's own topic.
     QString onTab, onBoxList;
     whenModalOf<frmChartOptions>([&](frmChartOptions *options) {
+        // The user presses F1 once the dialog is up and has the keyboard.
+        EXPECT_TRUE(QTest::qWaitFor([options] { return QApplication::activeWindow() == options; }, 30000));
         auto *tabs = options->findChild<QTabWidget *>();
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : options, Qt::Key_F1);

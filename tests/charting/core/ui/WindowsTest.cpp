@@ -17,6 +17,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -238,6 +242,68 @@ TEST(FormHelpersTest, BusyFormsAndUnloading)
     General::UnloadChildForms();
     EXPECT_FALSE(keep.isVisible());
     EXPECT_TRUE(main.isVisible());
+    General::setMainWindow(nullptr);
+    General::setMousePointer(nullptr);
+}
+
+// A child of the window area that was busy keeps its control focused and stays the active
+// child, also when the main window lost and regained the activation while the work ran.
+TEST(FormHelpersTest, ABusyChildKeepsItsFocusAndStaysActive)
+{
+    CoreFixture f;
+    WidgetMousePointer pointer;
+    General::setMousePointer(&pointer);
+    General::resetBusyCount();
+    QMainWindow main;
+    auto *area = new QMdiArea;
+    area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    main.setCentralWidget(area);
+    General::setMainWindow(&main);
+    const auto addChild = [area] {
+        auto *child = new QWidget;
+        auto *layout = new QVBoxLayout(child);
+        auto *edit = new QLineEdit;
+        layout->addWidget(new QPushButton(QStringLiteral("First")));
+        layout->addWidget(edit);
+        QMdiSubWindow *sub = area->addSubWindow(child);
+        sub->show();
+        return std::make_pair(sub, edit);
+    };
+    const auto [other, otherEdit] = addChild();
+    const auto [sub, edit] = addChild();
+    main.resize(800, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    area->setActiveSubWindow(sub);
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    for (const bool awayMeanwhile : {false, true}) {
+        SCOPED_TRACE(awayMeanwhile);
+        General::FormBusy(sub->widget(), true);
+        EXPECT_FALSE(sub->widget()->isEnabled());
+        EXPECT_EQ(area->activeSubWindow(), sub);
+        QWidget elsewhere;
+        if (awayMeanwhile) {
+            elsewhere.show();
+            elsewhere.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+            main.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+            EXPECT_EQ(area->activeSubWindow(), sub);
+        }
+        General::FormBusy(sub->widget(), false);
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+        EXPECT_EQ(area->activeSubWindow(), sub);
+    }
+
+    // Focus the work put elsewhere stays there.
+    General::FormBusy(sub->widget(), true);
+    area->setActiveSubWindow(other);
+    otherEdit->setFocus();
+    General::FormBusy(sub->widget(), false);
+    EXPECT_EQ(QApplication::focusWidget(), otherEdit);
+    EXPECT_EQ(area->activeSubWindow(), other);
     General::setMainWindow(nullptr);
     General::setMousePointer(nullptr);
 }
