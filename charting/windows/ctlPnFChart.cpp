@@ -1056,21 +1056,24 @@ void ctlPnFChart::EditNote()
     LoadNotesForm(text);
 }
 
-// Right of and below the selected box, in screen twips, or left of and above it where the
-// window would pass the edge of the screen the chart is on.
+QPoint ctlPnFChart::besideBox(const BoxSelection &selection, int32_t widthTwips, int32_t heightTwips,
+                              const QRect &screenArea)
+{
+    const double right = (screenArea.x() + screenArea.width()) * twips;
+    const double bottom = (screenArea.y() + screenArea.height()) * twips;
+    int32_t top = selection.nScreenY + 90;
+    if (heightTwips + top > bottom)
+        top = selection.nScreenY - 90 - heightTwips;
+    int32_t left = rnd(selection.sngBoxSize + selection.nScreenX + 90);
+    if (widthTwips + left > right)
+        left = selection.nScreenX - 90 - widthTwips;
+    return {left, top};
+}
+
 QPoint ctlPnFChart::besideSelection(int32_t widthTwips, int32_t heightTwips) const
 {
     const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QRect area = shown ? shown->geometry() : QRect(0, 0, 1024, 768);
-    const double right = (area.x() + area.width()) * twips;
-    const double bottom = (area.y() + area.height()) * twips;
-    int32_t top = m_selection.nScreenY + 90;
-    if (heightTwips + top > bottom)
-        top = m_selection.nScreenY - 90 - heightTwips;
-    int32_t left = rnd(m_selection.sngBoxSize + m_selection.nScreenX + 90);
-    if (widthTwips + left > right)
-        left = m_selection.nScreenX - 90 - widthTwips;
-    return {left, top};
+    return besideBox(m_selection, widthTwips, heightTwips, shown ? shown->geometry() : QRect(0, 0, 1024, 768));
 }
 
 void ctlPnFChart::LoadNotesForm(const QString &text)

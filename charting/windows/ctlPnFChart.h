@@ -42,6 +42,12 @@ public:
     explicit ctlPnFChart(QWidget *parent = nullptr);
     ~ctlPnFChart() override;
 
+    // Where a box-details window or the comment editor of that size (twips) goes: right of and
+    // below the selected box, or left of and above it where it would pass an edge of the screen
+    // the chart is on (its area in pixels); screen twips.
+    static QPoint besideBox(const BoxSelection &selection, int32_t widthTwips, int32_t heightTwips,
+                            const QRect &screenArea);
+
     // Not owned; without one the defaults of IChartControlHost stand.
     void setHost(IChartControlHost *host) { m_host = host ? host : &m_noHost; }
 

@@ -533,6 +533,34 @@ TEST_F(ChartControlTest, BoxInformationStandsBesideThePointOrUnderTheNotePreview
     EXPECT_EQ(info->leftTwips(), note->leftTwips());
 }
 
+// The box details and the comment editor keep to the screen the chart is on, wherever that
+// screen stands among the others: beside the box, or flipped where they would pass its edge.
+TEST(ChartControlPlacementTest, PopupsKeepToTheScreenTheChartIsOn)
+{
+    struct Case
+    {
+        const char *name;
+        QRect screen;   // pixels
+        QPoint box;     // pixels
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"near the primary screen's corner", QRect(0, 0, 1024, 768), QPoint(1000, 700), QPoint(11910, 8910)},
+        {"on a screen right of the primary one", QRect(1024, 0, 1280, 1024), QPoint(1100, 700), QPoint(16740, 10590)},
+        {"near that screen's corner", QRect(1024, 0, 1280, 1024), QPoint(2250, 1000), QPoint(30660, 13410)},
+        {"on a screen left of the primary one", QRect(-1280, 0, 1280, 1024), QPoint(-100, 500), QPoint(-4590, 7590)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxSelection selection;
+        selection.bSelected = true;
+        selection.nScreenX = c.box.x() * 15;
+        selection.nScreenY = c.box.y() * 15;
+        selection.sngBoxSize = 150;
+        EXPECT_EQ(ctlPnFChart::besideBox(selection, 3000, 1500, c.screen), c.expected);
+    }
+}
+
 TEST_F(ChartControlTest, AlwaysShownBoxInformationFollowsTheSelection)
 {
     loadChart();
