@@ -285,8 +285,17 @@ TEST_F(ChartWindowMenuTest, TypingRightAfterOpeningGoesToTheNamePicker)
         EXPECT_TRUE(typedInto == charts->scboChart() || charts->scboChart()->isAncestorOf(typedInto))
             << typedInto->metaObject()->className() << ' ' << typedInto->objectName().toStdString();
         EXPECT_EQ(charts->scboChart()->filterText(), opening.typed);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Enter goes where a desktop sends it: to the list of matching names while it is open.
+        QWidget *list = QApplication::activePopupWidget();
+        QTest::keyClick(list ? list : QApplication::focusWidget(), Qt::Key_Return);
         settle();
+        // A desktop gives the activation back to the main window when the name list closes;
+        // the offscreen platform of the tests activates the list late, after it closed.
+        QCoreApplication::processEvents();
+        if (QGuiApplication::focusWindow() != main->windowHandle()) {
+            main->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        }
         EXPECT_EQ(charts->scboChart()->currentText(), opening.picked);
         EXPECT_EQ(charts->ctlChart(0)->Chart()->GetChartName(), opening.picked);
         // The window stays the active one of the area: the keys never brought another forward.
