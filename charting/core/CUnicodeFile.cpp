@@ -2,7 +2,7 @@
 
 namespace {
 
-const QString crlf = QStringLiteral("\r\n");
+const QString lineEnd = QStringLiteral("\r\n");
 constexpr qint64 kPieceBytes = 512;
 
 QString fromUtf16Bytes(const QByteArray &bytes)
@@ -55,7 +55,7 @@ QString CUnicodeFile::GetLine()
 {
     QString line;
     for (;;) {
-        const qsizetype end = m_buffer.indexOf(crlf);
+        const qsizetype end = m_buffer.indexOf(lineEnd);
         if (end >= 0) {
             line += QStringView(m_buffer).left(end);
             m_buffer.remove(0, end + 2);

@@ -15,7 +15,7 @@ struct ErrorModule
     ErrorPresenter *presenter = nullptr;
 };
 
-ErrorModule &module()
+ErrorModule &errorModule()
 {
     static ErrorModule m;
     return m;
@@ -83,7 +83,7 @@ ErrorAction HandleError(int number, const QString &description, int line, const 
         trap->count();
         return ErrorAction::Abort;
     }
-    ErrorPresenter *p = module().presenter;
+    ErrorPresenter *p = errorModule().presenter;
     ErrorAction action = ErrorAction::Ignore;
     const clsApplicationState &state = clsApplicationState::current();
     try {
@@ -119,39 +119,39 @@ ErrorAction HandleError(int number, const QString &description, int line, const 
 
 void SetVersion(const QString &major, const QString &minor, const QString &revision)
 {
-    module().major = major;
-    module().minor = minor;
-    module().revision = revision;
+    errorModule().major = major;
+    errorModule().minor = minor;
+    errorModule().revision = revision;
 }
 
 void AppName(const QString &name)
 {
-    module().appName = name;
+    errorModule().appName = name;
 }
 
 QString appName()
 {
-    return module().appName;
+    return errorModule().appName;
 }
 
 QString versionText()
 {
-    return module().major + u'.' + module().minor + u'.' + module().revision;
+    return errorModule().major + u'.' + errorModule().minor + u'.' + errorModule().revision;
 }
 
 QString revision()
 {
-    return module().revision;
+    return errorModule().revision;
 }
 
 void setPresenter(ErrorPresenter *presenter)
 {
-    module().presenter = presenter;
+    errorModule().presenter = presenter;
 }
 
 ErrorPresenter *presenter()
 {
-    return module().presenter;
+    return errorModule().presenter;
 }
 
 } // namespace Errors

@@ -32,13 +32,13 @@ struct LanguageModule
     int depth = 0;   // nesting of embedded lookups
 };
 
-LanguageModule &module()
+LanguageModule &languageModule()
 {
     static LanguageModule m;
     return m;
 }
 
-const QString crlf = QStringLiteral("\r\n");
+const QString lineBreak = QStringLiteral("\r\n");
 
 // Fills count cells with the pieces between separators; missing cells are empty.
 QStringList SplitIt(const QString &text, QChar separator, int count)
@@ -132,7 +132,7 @@ void SetupStringLocations(LanguageModule &m)
 
 QString ReplaceControlStrings(QString text)
 {
-    text.replace(QLatin1String("[CR]"), crlf);
+    text.replace(QLatin1String("[CR]"), lineBreak);
     text.replace(QLatin1String("[TAB]"), QStringLiteral("\t"));
     return text;
 }
@@ -143,7 +143,7 @@ QString ReplaceControlStrings(QString text)
 // table can make a text grow without end.
 QString ReplaceEmbededStrings(QString text, int id)
 {
-    LanguageModule &m = module();
+    LanguageModule &m = languageModule();
     if (m.depth == 0)
         m.expansionBudget = Language::kMaxEmbedExpansions;
     m.expanding.append(id);
@@ -211,7 +211,7 @@ bool InitialiseLanguage(const QString &folder, QString &languageCode)
             p->showMessage(QStringLiteral("Fatal Error"), missingFileText(path));
         return false;
     }
-    LanguageModule &m = module();
+    LanguageModule &m = languageModule();
     m.code = languageCode;
     m.path = path;
     m.reader = std::make_unique<CUnicodeFile>();
@@ -231,7 +231,7 @@ QString LookupString(int id, int column)
     // One reader seeks through the table: the worker threads of an analysis run take turns.
     static std::recursive_mutex guard;
     const std::lock_guard lock(guard);
-    LanguageModule &m = module();
+    LanguageModule &m = languageModule();
     if (!m.ready || !m.reader)
         return {};
     const int col = column > 0 ? column : m.column;
@@ -317,7 +317,7 @@ QString fillPlaceholders(const QString &text, const QString &master, const QStri
 
 QString GetMessage(int id, const QStringList &values)
 {
-    LanguageModule &m = module();
+    LanguageModule &m = languageModule();
     const QString text = LookupString(id);
     const QString master = m.column == 2 ? text : LookupString(id, 2);
     return fillPlaceholders(text, master, values);
@@ -333,7 +333,7 @@ QString GetMessage(int id, const QStringList &values, const QString &defaultText
 
 int GetLanguageIndex()
 {
-    const LanguageModule &m = module();
+    const LanguageModule &m = languageModule();
     const QString name = m.names.value(m.column - 1).toUpper();
     if (name.contains(QLatin1String("ENGLISH")))
         return 0;
@@ -356,22 +356,22 @@ QString ConvertToVBString(const QString &text)
 
 QString languageCode()
 {
-    return module().code;
+    return languageModule().code;
 }
 
 int column()
 {
-    return module().column;
+    return languageModule().column;
 }
 
 bool isReady()
 {
-    return module().ready;
+    return languageModule().ready;
 }
 
 void unload()
 {
-    LanguageModule &m = module();
+    LanguageModule &m = languageModule();
     m.reader.reset();
     m.ready = false;
     m.positions.clear();

@@ -13,7 +13,7 @@ struct LogModule
     QString registryAppName;
 };
 
-LogModule &module()
+LogModule &logModule()
 {
     static LogModule m;
     return m;
@@ -46,7 +46,7 @@ namespace LogFile {
 
 void WriteLogLine(const QString &text)
 {
-    LogModule &m = module();
+    LogModule &m = logModule();
     if (m.folder.isEmpty())
         return;
     const QString path = m.folder + logName();
@@ -70,7 +70,7 @@ void WriteLogLine(const QString &text)
 
 QString LogFilePath()
 {
-    LogModule &m = module();
+    LogModule &m = logModule();
     if (m.fileName.isEmpty())
         m.fileName = logName();
     return m.folder + m.fileName;
@@ -78,17 +78,17 @@ QString LogFilePath()
 
 void setLogFolder(const QString &folder)
 {
-    module().folder = folder;
+    logModule().folder = folder;
 }
 
 QString logFolder()
 {
-    return module().folder;
+    return logModule().folder;
 }
 
 void setRegistryAppName(const QString &name)
 {
-    module().registryAppName = name;
+    logModule().registryAppName = name;
 }
 
 } // namespace LogFile

@@ -1,6 +1,7 @@
 #include "platform/jet/JetDatabase.h"
 
 #include "platform/jet/JetConnection.h"
+#include "platform/jet/JetDdl.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetStatement.h"
 
@@ -307,8 +308,8 @@ RtStatus JetDatabase::rollback()
 
 RtStatus JetDatabase::reserveCounter(const QString &table, const QString &column, int64_t count, int64_t *first)
 {
-    const QString quotedTable = QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-    const QString quotedColumn = QLatin1Char('"') + QString(column).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    const QString quotedTable = JetDdl::quoted(table);
+    const QString quotedColumn = JetDdl::quoted(column);
     // The counter lives in sqlite_sequence, where SQLite's own AUTOINCREMENT keeps it.
     RtStatus status = execute(
         QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, (SELECT coalesce(max(%1), 0) FROM %2)) + ?2 WHERE name = ?1")

@@ -1,6 +1,7 @@
 #include "platform/jet/JetTable.h"
 
 #include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetDdl.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetStatement.h"
 
@@ -8,17 +9,11 @@
 
 namespace {
 
-QString quoted(const QString &name)
-{
-    QString copy = name;
-    return QLatin1Char('"') + copy.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
 QString joined(const QStringList &names)
 {
     QStringList parts;
     for (const QString &n : names)
-        parts.append(n == QLatin1String("rowid") ? n : quoted(n));
+        parts.append(n == QLatin1String("rowid") ? n : JetDdl::quoted(n));
     return parts.join(QLatin1String(", "));
 }
 
@@ -134,10 +129,10 @@ QString JetTable::orderBy() const
 {
     QStringList parts;
     for (const QString &c : m_indexColumns)
-        parts.append(quoted(c));
+        parts.append(JetDdl::quoted(c));
     for (const QString &c : m_identity)
         if (!m_indexColumns.contains(c))
-            parts.append(c == QLatin1String("rowid") ? c : quoted(c));
+            parts.append(c == QLatin1String("rowid") ? c : JetDdl::quoted(c));
     return parts.join(QLatin1String(", "));
 }
 
@@ -145,14 +140,14 @@ QString JetTable::whereIdentity() const
 {
     QStringList parts;
     for (const QString &c : m_identity)
-        parts.append((c == QLatin1String("rowid") ? c : quoted(c)) + QLatin1String(" = ?"));
+        parts.append((c == QLatin1String("rowid") ? c : JetDdl::quoted(c)) + QLatin1String(" = ?"));
     return parts.join(QLatin1String(" AND "));
 }
 
 RtStatus JetTable::loadOrder()
 {
     m_order.clear();
-    JetStatement s(*m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(joined(m_identity), quoted(m_table), orderBy()));
+    JetStatement s(*m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(joined(m_identity), JetDdl::quoted(m_table), orderBy()));
     const int n = int(m_identity.size());
     while (s.next()) {
         QVariantList id;
@@ -169,7 +164,7 @@ RtStatus JetTable::loadOrder()
 
 RtStatus JetTable::loadByIdentity(const QVariantList &identity)
 {
-    JetStatement s(*m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(joined(m_columns), quoted(m_table), whereIdentity()));
+    JetStatement s(*m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(joined(m_columns), JetDdl::quoted(m_table), whereIdentity()));
     s.bindAll(identity);
     if (!s.next()) {
         m_hasCurrent = false;
@@ -235,7 +230,7 @@ RtStatus JetTable::moveToEnd(bool last)
     if (last)
         order = order.replace(QLatin1String(", "), QLatin1String(" DESC, ")) + QLatin1String(" DESC");
     JetStatement s(*m_db, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %4 LIMIT 1")
-                              .arg(joined(m_identity), joined(m_columns), quoted(m_table), order));
+                              .arg(joined(m_identity), joined(m_columns), JetDdl::quoted(m_table), order));
     m_orderLoaded = false;
     m_order.clear();
     m_currentDeleted = false;
@@ -299,7 +294,7 @@ bool JetTable::Bof() const
 
 int64_t JetTable::RecordCount() const
 {
-    JetStatement s(*m_db, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(m_table)));
+    JetStatement s(*m_db, QStringLiteral("SELECT count(*) FROM %1").arg(JetDdl::quoted(m_table)));
     return s.next() ? s.columnInt64(0) : 0;
 }
 
@@ -319,9 +314,9 @@ RtStatus JetTable::Seek(const QVariantList &keys)
     if (sql.isEmpty()) {
         QStringList conditions;
         for (int i = 0; i < keys.size(); ++i)
-            conditions.append(quoted(m_indexColumns.at(i)) + QLatin1String(" IS ?"));
+            conditions.append(JetDdl::quoted(m_indexColumns.at(i)) + QLatin1String(" IS ?"));
         sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT 1")
-                  .arg(joined(m_identity), joined(m_columns), quoted(m_table),
+                  .arg(joined(m_identity), joined(m_columns), JetDdl::quoted(m_table),
                        conditions.join(QLatin1String(" AND ")), orderBy());
     }
     JetStatement s(*m_db, sql);
@@ -435,11 +430,11 @@ RtStatus JetTable::Update()
     if (m_mode == Mode::Add) {
         QString sql;
         if (names.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table));
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(JetDdl::quoted(m_table));
         } else {
             QStringList marks(names.size(), QStringLiteral("?"));
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoted(m_table), joined(names), marks.join(QLatin1String(", ")));
+                      .arg(JetDdl::quoted(m_table), joined(names), marks.join(QLatin1String(", ")));
         }
         if (RtStatus status = m_db->execute(sql, values))
             return status;
@@ -454,10 +449,10 @@ RtStatus JetTable::Update()
         if (!names.isEmpty()) {
             QStringList sets;
             for (const QString &n : names)
-                sets.append(quoted(n) + QLatin1String(" = ?"));
+                sets.append(JetDdl::quoted(n) + QLatin1String(" = ?"));
             values.append(m_currentId);
             const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                    .arg(quoted(m_table), sets.join(QLatin1String(", ")), whereIdentity());
+                                    .arg(JetDdl::quoted(m_table), sets.join(QLatin1String(", ")), whereIdentity());
             if (RtStatus status = m_db->execute(sql, values))
                 return status;
         }
@@ -479,7 +474,7 @@ RtStatus JetTable::Delete()
     CancelUpdate();
     if (RtStatus status = locateCurrent())
         return status;
-    if (RtStatus status = m_db->execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(m_table), whereIdentity()),
+    if (RtStatus status = m_db->execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(JetDdl::quoted(m_table), whereIdentity()),
                                         m_currentId))
         return status;
     if (m_position >= 0 && m_position < m_order.size())

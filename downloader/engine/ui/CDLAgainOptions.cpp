@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString Options = QStringLiteral("DownloadOptions");
+const QString againOptionsSection = QStringLiteral("DownloadOptions");
 
 } // namespace
 
@@ -42,7 +42,7 @@ CDLAgainOptions::CDLAgainOptions(QWidget *parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &CDLAgainOptions::reject);
     connect(m_history, &QCheckBox::toggled, this, &CDLAgainOptions::OnHistorical);
 
-    m_iSecType = std::clamp(TickhaulProfile::GetProfileInt(Options, QStringLiteral("m_iSecType"), 0), 0, 2);
+    m_iSecType = std::clamp(TickhaulProfile::GetProfileInt(againOptionsSection, QStringLiteral("m_iSecType"), 0), 0, 2);
     m_kinds[m_iSecType]->setChecked(true);
     OnHistorical();
 }
@@ -68,8 +68,8 @@ void CDLAgainOptions::accept()
     }
     m_strStartDate = m_start->date().toString(QStringLiteral("yyyyMMdd"));
     m_strEndDate = m_end->date().toString(QStringLiteral("yyyyMMdd"));
-    TickhaulProfile::WriteProfileInt(Options, QStringLiteral("m_iSecType"), m_iSecType);
-    TickhaulProfile::WriteProfileString(Options, QStringLiteral("m_strStartDate"), m_strStartDate);
-    TickhaulProfile::WriteProfileString(Options, QStringLiteral("m_strEndDate"), m_strEndDate);
+    TickhaulProfile::WriteProfileInt(againOptionsSection, QStringLiteral("m_iSecType"), m_iSecType);
+    TickhaulProfile::WriteProfileString(againOptionsSection, QStringLiteral("m_strStartDate"), m_strStartDate);
+    TickhaulProfile::WriteProfileString(againOptionsSection, QStringLiteral("m_strEndDate"), m_strEndDate);
     QDialog::accept();
 }

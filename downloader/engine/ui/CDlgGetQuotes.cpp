@@ -10,6 +10,7 @@
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
 #include "downloader/engine/ui/CSmallDownloadDialogs.h"
+#include "downloader/engine/ui/DownloadPeriods.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 #include "platform/secrets/SecretStore.h"
@@ -49,11 +50,6 @@ const QStringList LatestMarkets = {
     QStringLiteral("Yahoo USA")};
 const QStringList HistoricalMarkets = {QStringLiteral("Yahoo Canada"), QStringLiteral("Yahoo Germany"),
                                        QStringLiteral("Yahoo United Kingdom"), QStringLiteral("Yahoo USA")};
-const QStringList IntradayPeriods = {QStringLiteral("Daily"), QStringLiteral("1 minute"), QStringLiteral("5 minute"),
-                                     QStringLiteral("10 minute"), QStringLiteral("15 minute"), QStringLiteral("20 minute"),
-                                     QStringLiteral("30 minute"), QStringLiteral("60 minute")};
-const QStringList DailyPeriods = {QStringLiteral("Daily"), QStringLiteral("Weekly"), QStringLiteral("Monthly")};
-
 QString text(const char *key, const QString &defaultValue = {})
 {
     return TickhaulProfile::GetProfileString(Quotes, QString::fromLatin1(key), defaultValue);

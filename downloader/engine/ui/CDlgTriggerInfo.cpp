@@ -2,6 +2,7 @@
 
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/QuoteSources.h"
+#include "downloader/engine/ui/DownloadPeriods.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 #include "platform/scheduler/CronScheduler.h"
@@ -23,11 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QStringList IntradayPeriods = {QStringLiteral("Daily"), QStringLiteral("1 minute"), QStringLiteral("5 minute"),
-                                     QStringLiteral("10 minute"), QStringLiteral("15 minute"), QStringLiteral("20 minute"),
-                                     QStringLiteral("30 minute"), QStringLiteral("60 minute")};
-const QStringList DailyPeriods = {QStringLiteral("Daily"), QStringLiteral("Weekly"), QStringLiteral("Monthly")};
 
 // Both pickers start where the last symbol lists were picked, else in the home folder.
 QString browseStart()

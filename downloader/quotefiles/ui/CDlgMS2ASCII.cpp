@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString section = QStringLiteral("MS2ASCII");
+const QString ms2AsciiSection = QStringLiteral("MS2ASCII");
 
 int dateNumber(const QDate &date)
 {
@@ -66,17 +66,17 @@ CDlgMS2ASCII::CDlgMS2ASCII(const QString &metaStockFolder, const QString &textFo
     grid->addWidget(m_closeButton, 8, 3);
 
     m_metaStock->setText(metaStockFolder.isEmpty()
-                             ? GetProfileString(section, QStringLiteral("m_strMSDir"), QDir::homePath() + QStringLiteral("/MetaStock"))
+                             ? GetProfileString(ms2AsciiSection, QStringLiteral("m_strMSDir"), QDir::homePath() + QStringLiteral("/MetaStock"))
                              : metaStockFolder);
     m_text->setText(textFolder.isEmpty()
-                        ? GetProfileString(section, QStringLiteral("m_strASCIIDir"), QDir::homePath() + QStringLiteral("/ASCII"))
+                        ? GetProfileString(ms2AsciiSection, QStringLiteral("m_strASCIIDir"), QDir::homePath() + QStringLiteral("/ASCII"))
                         : textFolder);
-    m_format->setText(GetProfileString(section, QStringLiteral("m_strAsciiConfigFile"),
+    m_format->setText(GetProfileString(ms2AsciiSection, QStringLiteral("m_strAsciiConfigFile"),
                                        TextHelpers::GetProgramDirectory() + QStringLiteral("/aps.cfg")));
-    m_includeSubfolders->setChecked(GetProfileInt(section, QStringLiteral("m_bIncludeSubDirs"), 0) != 0);
-    m_splitInSubfolders->setChecked(GetProfileInt(section, QStringLiteral("m_bSplitInSubDir"), 0) != 0);
-    m_overwrite->setChecked(GetProfileInt(section, QStringLiteral("m_bOverwriteOldData"), 1) != 0);
-    m_dateRange->setChecked(GetProfileInt(section, QStringLiteral("m_bExportDateRange"), 0) != 0);
+    m_includeSubfolders->setChecked(GetProfileInt(ms2AsciiSection, QStringLiteral("m_bIncludeSubDirs"), 0) != 0);
+    m_splitInSubfolders->setChecked(GetProfileInt(ms2AsciiSection, QStringLiteral("m_bSplitInSubDir"), 0) != 0);
+    m_overwrite->setChecked(GetProfileInt(ms2AsciiSection, QStringLiteral("m_bOverwriteOldData"), 1) != 0);
+    m_dateRange->setChecked(GetProfileInt(ms2AsciiSection, QStringLiteral("m_bExportDateRange"), 0) != 0);
     auto enableDates = [this] {
         m_start->setEnabled(m_dateRange->isChecked());
         m_end->setEnabled(m_dateRange->isChecked());
@@ -158,13 +158,13 @@ void CDlgMS2ASCII::OnStartConversion()
     m_metaStock->setText(options.metaStockFolder);
     m_text->setText(options.textFolder);
     using namespace TickhaulProfile;
-    WriteProfileString(section, QStringLiteral("m_strMSDir"), options.metaStockFolder);
-    WriteProfileInt(section, QStringLiteral("m_bIncludeSubDirs"), options.includeSubfolders);
-    WriteProfileString(section, QStringLiteral("m_strASCIIDir"), options.textFolder);
-    WriteProfileString(section, QStringLiteral("m_strAsciiConfigFile"), options.formatFile);
-    WriteProfileInt(section, QStringLiteral("m_bSplitInSubDir"), options.splitInSubfolders);
-    WriteProfileInt(section, QStringLiteral("m_bOverwriteOldData"), options.overwrite);
-    WriteProfileInt(section, QStringLiteral("m_bExportDateRange"), options.dateRange);
+    WriteProfileString(ms2AsciiSection, QStringLiteral("m_strMSDir"), options.metaStockFolder);
+    WriteProfileInt(ms2AsciiSection, QStringLiteral("m_bIncludeSubDirs"), options.includeSubfolders);
+    WriteProfileString(ms2AsciiSection, QStringLiteral("m_strASCIIDir"), options.textFolder);
+    WriteProfileString(ms2AsciiSection, QStringLiteral("m_strAsciiConfigFile"), options.formatFile);
+    WriteProfileInt(ms2AsciiSection, QStringLiteral("m_bSplitInSubDir"), options.splitInSubfolders);
+    WriteProfileInt(ms2AsciiSection, QStringLiteral("m_bOverwriteOldData"), options.overwrite);
+    WriteProfileInt(ms2AsciiSection, QStringLiteral("m_bExportDateRange"), options.dateRange);
 
     m_running = true;
     m_cancel = false;

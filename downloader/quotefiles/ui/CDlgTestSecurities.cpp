@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString section = QStringLiteral("SecurityDlg");
+const QString securitiesSection = QStringLiteral("SecurityDlg");
 constexpr int DataPathRole = Qt::UserRole;
 
 } // namespace
@@ -66,11 +66,11 @@ CDlgTestSecurities::CDlgTestSecurities(Mode mode, const QString &folder, QWidget
     connect(m_action, &QPushButton::clicked, this, &CDlgTestSecurities::OnAction);
     connect(close, &QPushButton::clicked, this, &CDlgTestSecurities::reject);
 
-    m_includeSubfolders->setChecked(GetProfileInt(section, QStringLiteral("m_bIncludeSubDirs"), 0) != 0);
-    m_removeDuplicates->setChecked(GetProfileInt(section, QStringLiteral("m_bRemoveDupRecords"), 1) != 0);
+    m_includeSubfolders->setChecked(GetProfileInt(securitiesSection, QStringLiteral("m_bIncludeSubDirs"), 0) != 0);
+    m_removeDuplicates->setChecked(GetProfileInt(securitiesSection, QStringLiteral("m_bRemoveDupRecords"), 1) != 0);
     m_removeDuplicates->setVisible(mode == Mode::Sort);
     if (m_folder.isEmpty())
-        m_folder = GetProfileString(section, QStringLiteral("m_strDirectory"));
+        m_folder = GetProfileString(securitiesSection, QStringLiteral("m_strDirectory"));
     m_folderLabel->setText(m_folder);
     m_list->clear();
     ListFolder(m_folder);
@@ -135,8 +135,8 @@ void CDlgTestSecurities::OnBrowse()
         return;
     m_folder = chosen;
     m_folderLabel->setText(chosen);
-    TickhaulProfile::WriteProfileString(section, QStringLiteral("m_strDirectory"), chosen);
-    TickhaulProfile::WriteProfileInt(section, QStringLiteral("m_bIncludeSubDirs"), m_includeSubfolders->isChecked());
+    TickhaulProfile::WriteProfileString(securitiesSection, QStringLiteral("m_strDirectory"), chosen);
+    TickhaulProfile::WriteProfileInt(securitiesSection, QStringLiteral("m_bIncludeSubDirs"), m_includeSubfolders->isChecked());
     fill();
 }
 
@@ -151,7 +151,7 @@ void CDlgTestSecurities::OnAction()
         m_list->setFocus();
     }
     if (m_mode == Mode::Sort) {
-        TickhaulProfile::WriteProfileInt(section, QStringLiteral("m_bRemoveDupRecords"), m_removeDuplicates->isChecked());
+        TickhaulProfile::WriteProfileInt(securitiesSection, QStringLiteral("m_bRemoveDupRecords"), m_removeDuplicates->isChecked());
         CMetaStockWriter writer;
         QProgressDialog progress(QStringLiteral("Sorting Items..."), QString(), 0, m_list->topLevelItemCount(), this);
         progress.setWindowModality(Qt::WindowModal);
@@ -201,6 +201,6 @@ void CDlgTestSecurities::OnAction()
 
 void CDlgTestSecurities::closeEvent(QCloseEvent *event)
 {
-    TickhaulProfile::WriteProfileInt(section, QStringLiteral("m_bIncludeSubDirs"), m_includeSubfolders->isChecked());
+    TickhaulProfile::WriteProfileInt(securitiesSection, QStringLiteral("m_bIncludeSubDirs"), m_includeSubfolders->isChecked());
     QDialog::closeEvent(event);
 }

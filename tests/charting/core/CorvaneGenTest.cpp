@@ -4,6 +4,7 @@
 #include "charting/core/Language.h"
 #include "tests/charting/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Utf16Text.h"
 
 #include <QTemporaryDir>
 #include <QUrl>
@@ -11,11 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 // The US locale, "$" and the given options for the life of the object.
 struct FormatFixture : CoreFixture

@@ -3,15 +3,11 @@
 #include "charting/core/General.h"
 #include "tests/charting/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Utf16Text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 TEST(DatePeriodsTest, PeriodsFromAFixedClock)
 {

@@ -3,17 +3,13 @@
 #include "charting/core/genFileList.h"
 #include "tests/charting/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Utf16Text.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 TEST(DialogTest, KeysTextsAndFlags)
 {
@@ -31,7 +27,7 @@ TEST(DialogTest, KeysTextsAndFlags)
     EXPECT_FALSE(Dialog::isSilenced(s(u"EditFileFormat")));
 }
 
-void touch(const QString &path)
+void createEmptyFile(const QString &path)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -43,10 +39,10 @@ TEST(FileListTest, FilesFoldersAndPatterns)
     const QString dir = f.env.path() + s(u"/data/");
     QDir().mkpath(dir + s(u"sub1"));
     QDir().mkpath(dir + s(u"sub2"));
-    touch(dir + s(u"a.csv"));
-    touch(dir + s(u"B.CSV"));
-    touch(dir + s(u"readme"));
-    touch(dir + s(u".hidden.csv"));
+    createEmptyFile(dir + s(u"a.csv"));
+    createEmptyFile(dir + s(u"B.CSV"));
+    createEmptyFile(dir + s(u"readme"));
+    createEmptyFile(dir + s(u".hidden.csv"));
 
     const auto list = [&](const QString &folder, const QString &spec, bool folders) {
         genFileList files;
@@ -81,7 +77,7 @@ TEST(FileListTest, ListsBeyondSixteenBits)
     const QString dir = f.env.path() + s(u"/many/");
     QDir().mkpath(dir);
     for (int i = 0; i < 32800; ++i)
-        touch(dir + QString::number(i) + s(u".txt"));
+        createEmptyFile(dir + QString::number(i) + s(u".txt"));
     genFileList files;
     files.setDirectory(dir);
     files.SetupFilenames();

@@ -6,17 +6,13 @@
 #include "charting/core/Utilities.h"
 #include "tests/charting/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Utf16Text.h"
 
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 TEST(SettingsTest, ReadAndWriteThroughTheStore)
 {

@@ -2,15 +2,11 @@
 
 #include "tests/charting/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Utf16Text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 // English and German columns; German code cell in quotes to show the cleaning.
 QList<QStringList> germanTable()

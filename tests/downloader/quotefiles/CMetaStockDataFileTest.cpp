@@ -22,9 +22,9 @@
 namespace {
 
 // A folder with one daily security holding the given dates (close = date % 100).
-struct Folder
+struct DatedFolder
 {
-    explicit Folder(const QList<int> &dates, int code = 1)
+    explicit DatedFolder(const QList<int> &dates, int code = 1)
     {
         writer.CreateDirectory(dir.path(), false);
         writer.CreateSecurity(u"X"_qs, u"X"_qs, code);
@@ -54,7 +54,7 @@ TEST(CMetaStockDataFileTest, SortKeepsLastAddedOfEqualDates)
     EXPECT_EQ(c.dates, QList<int32_t>({20050101, 20050101, 20050102}));
     EXPECT_EQ(c.close, QList<float>({-1.0f, 3.0f, 1.0f}));
 
-    Folder folder({20050102, 20050101, 20050101});
+    DatedFolder folder({20050102, 20050101, 20050101});
     ASSERT_EQ(folder.writer.RemoveDuplicateRecords(), 0);
     EXPECT_EQ(folder.dates(), QList<int32_t>({20050101, 20050102}));
     folder.writer.CloseDirectory();
@@ -66,7 +66,7 @@ TEST(CMetaStockDataFileTest, FailedRewritesLeaveTheHistoryAsItWas)
 {
     // The new file cannot be made (its name is taken by a folder): sorting, deleting and
     // splitting report the failure and the data file keeps every byte.
-    Folder folder({20050103, 20050101, 20050102});
+    DatedFolder folder({20050103, 20050101, 20050102});
     const QString data = folder.dir.filePath(u"F1.DAT"_qs);
     QFile file(data);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -90,7 +90,7 @@ TEST(CMetaStockDataFileTest, DamagedRecordsDoNotEndACopy)
 {
     // A record without a real date in the middle of the file: deleting a range and splitting
     // keep it as it stands and keep every record after it.
-    Folder folder({20050101, 20050102, 20050103, 20050104});
+    DatedFolder folder({20050101, 20050102, 20050103, 20050104});
     folder.writer.CloseDirectory();
     const QString data = folder.dir.filePath(u"F1.DAT"_qs);
     QFile file(data);
@@ -112,7 +112,7 @@ TEST(CMetaStockDataFileTest, SortingKeepsDamagedRecords)
 {
     // A record without a real date among records out of order: the sort keeps it as it stands
     // (ahead of the sorted ones) and counts it.
-    Folder folder({20050103, 20050101, 20050104, 20050102});
+    DatedFolder folder({20050103, 20050101, 20050104, 20050102});
     folder.writer.CloseDirectory();
     const QString data = folder.dir.filePath(u"F1.DAT"_qs);
     QByteArray bytes = ReadFileBytes(data);
@@ -140,7 +140,7 @@ TEST(CMetaStockDataFileTest, SortingKeepsDamagedRecords)
 
 TEST(CMetaStockDataFileTest, DeleteRecordsByDateAndTime)
 {
-    Folder folder({20050101, 20050102, 20050103, 20050104});
+    DatedFolder folder({20050101, 20050102, 20050103, 20050104});
     EXPECT_EQ(folder.writer.DeleteRecords(20050110, 20050120), MsError::DateMissing);
     EXPECT_EQ(folder.dates().size(), 4);
     ASSERT_EQ(folder.writer.DeleteRecords(20050103, 20050104), 0);
@@ -172,7 +172,7 @@ TEST(CMetaStockDataFileTest, DeleteRecordsByDateAndTime)
 
 TEST(CMetaStockDataFileTest, SplitHalvesPricesAndDoublesVolume)
 {
-    Folder folder({20050101, 20050102});
+    DatedFolder folder({20050101, 20050102});
     ASSERT_EQ(folder.writer.SplitRecordsInRange(2, 1, 20050102, -1, true), 0);
     folder.writer.CloseDataFile();
     CMetaStockReader reader;
@@ -199,7 +199,7 @@ TEST(CMetaStockDataFileTest, ChangeRecordKeepsHeaderAndSeeksGappyFiles)
     QList<int> weeks;
     for (int i = 0; i < 600; ++i)
         weeks.append(QDate(2000, 1, 7).addDays(7 * i).toString(u"yyyyMMdd"_qs).toInt());
-    Folder folder(weeks, 2);
+    DatedFolder folder(weeks, 2);
     ASSERT_EQ(folder.writer.ChangeRecord(weeks[450], -1, -1, -1, -1, -1, 99.0f, -1, -1), 0);
     ASSERT_EQ(folder.writer.AppendRecord(20200101, 0, 1, 1, 1, 1, 1, 0), 0);
     folder.writer.CloseDirectory();
@@ -330,7 +330,7 @@ TEST(CMetaStockDataFileTest, AFailedAppendLeavesNoPartialRecord)
 {
     // One append and one gathered batch meet a disk with room for part of a record: each
     // reports the disk full, and the appends after it land where they belong.
-    Folder folder({20050103, 20050104});
+    DatedFolder folder({20050103, 20050104});
     QList<int> sent{20050103, 20050104};
     {
         const WriteLimit limit(10);
@@ -386,7 +386,7 @@ TEST(CMetaStockDataFileTest, AFileThatCannotBeTrimmedTakesNoMoreRecords)
 {
     // Its count stands at the trim mark and the rewrite cannot be made (a folder holds the
     // copy's name): the append is refused rather than let the 16-bit count run on and wrap.
-    Folder folder({});
+    DatedFolder folder({});
     QDate day(1920, 1, 1);
     const MetaStockColumns c = daysUpToTheTrim(day);
     ASSERT_EQ(folder.writer.AppendArrays(c), 0);
@@ -402,7 +402,7 @@ TEST(CMetaStockDataFileTest, ARewriteCarriesItsCountIntoTheCopy)
 {
     // The disk takes the copy and not one byte more: the count must already be in the copy
     // that replaced the data file, not written into it afterwards.
-    Folder folder({20050101, 20050102, 20050103, 20050104});
+    DatedFolder folder({20050101, 20050102, 20050103, 20050104});
     {
         const WriteLimit limit(4 * 28);
         ASSERT_EQ(folder.writer.DeleteRecords(20050101, 20050101), 0);

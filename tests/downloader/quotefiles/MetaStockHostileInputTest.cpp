@@ -35,9 +35,9 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 }
 
 // A folder of `count` daily securities written by the writer, with a fingerprint of its files.
-struct Folder
+struct WrittenFolder
 {
-    explicit Folder(int count)
+    explicit WrittenFolder(int count)
     {
         CMetaStockWriter writer;
         writer.CreateDirectory(dir.path(), false);
@@ -90,7 +90,7 @@ TEST(MetaStockHostileInputTest, IndexCountsBeyondTheFileAreRefusedOrClamped)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Folder folder(c.securities);
+        WrittenFolder folder(c.securities);
         if (QString::fromLatin1(c.file) == u"MASTER")
             QFile::remove(folder.path(u"EMASTER"_qs));
         folder.setCount(QString::fromLatin1(c.file), c.offset, c.count, c.width);
@@ -123,7 +123,7 @@ TEST(MetaStockHostileInputTest, NumbersAreAlwaysFinite)
 
 TEST(MetaStockHostileInputTest, RecordsWithoutARealDateOrTimeAreLeftOutAndCounted)
 {
-    Folder folder(1);
+    WrittenFolder folder(1);
     const QString data = folder.path(u"F1.DAT"_qs);
     QByteArray bytes = bytesOf(data);
     const int length = 28;                      // seven fields of a daily record

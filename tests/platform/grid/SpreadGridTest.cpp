@@ -1,6 +1,7 @@
 #include "platform/grid/SpreadGrid.h"
 
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Utf16Text.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,11 +24,6 @@
 #include <cmath>
 
 namespace {
-
-QString s(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 TEST(SpreadGridTest, CellsHeadersAndLocks)
 {

@@ -2,17 +2,13 @@
 
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Utf16Text.h"
 
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 TEST(SettingsStoreTest, TextValuesAreKeptAsWritten)
 {

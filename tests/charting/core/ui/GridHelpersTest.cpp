@@ -6,6 +6,7 @@
 #include "tests/charting/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingStatus.h"
+#include "tests/support/Utf16Text.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -14,11 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 // A window hosting a grid that records the rows it is asked to save.
 class GridWindow : public QWidget, public IGridRowSaver

@@ -11,6 +11,7 @@
 #include "tests/charting/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/Utf16Text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,11 +35,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 TEST(frmErrorTest, DetailsTexts)
 {

@@ -6,6 +6,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "tests/charting/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Utf16Text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,11 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString s(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 // Answers the modal windows the window opens, one action per window, in order.
 class ModalScript
