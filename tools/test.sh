@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors, and runs every test.
-# Extra arguments go to ctest (for example -R core_tests). BUILD_DIR picks the build folder.
+# Installs what is missing, builds everything with warnings as errors in the Check configuration
+# (AddressSanitizer and UndefinedBehaviorSanitizer built in: any report fails its test), and runs
+# every test once. Extra arguments go to ctest (for example -R core_tests); BUILD_DIR picks the
+# build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./tools/setup-debian.sh
 build_dir=${BUILD_DIR:-build-check}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Check -DWARNINGS_AS_ERRORS=ON
+# Each folder's sources compile in batches (cmake/UnitySolo.cmake), objects start before the
+# libraries they will link with are built, and the benchmarks are left to the optimised build
+# they are measured in: together these keep a cold run on two cores well within half an hour.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Check -DWARNINGS_AS_ERRORS=ON -DBUILD_BENCHMARKS=OFF \
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
+    -DCMAKE_OPTIMIZE_DEPENDENCIES=ON -DCMAKE_AUTOGEN_ORIGIN_DEPENDS=OFF
 cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"

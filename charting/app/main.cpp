@@ -2,6 +2,7 @@
 // window and runs the message loop.
 #include "charting/app/CorvaneApplication.h"
 #include "charting/app/frmMDI.h"
+#include "platform/runtime/SanitizerDefaults.h"
 #include "platform/settings/ProgramFolder.h"
 
 int main(int argc, char **argv)

@@ -1,6 +1,8 @@
 // Lays a help page out as a PDF at build time: the downloader's Help > Contents (PDF File)
 // opens the document this makes of its HTML help.
 //     make_help_pdf <page.html> <out.pdf>
+#include "platform/runtime/SanitizerDefaults.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -1,3 +1,5 @@
+#include "platform/runtime/SanitizerDefaults.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>

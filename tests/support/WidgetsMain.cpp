@@ -1,3 +1,5 @@
+#include "platform/runtime/SanitizerDefaults.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "downloader/app/ui/CDownloaderApp.h"
+#include "platform/runtime/SanitizerDefaults.h"
 
 #include <QApplication>
 

@@ -1,0 +1,102 @@
+# The test build compiles each folder's sources in batches (CMAKE_UNITY_BUILD, set by
+# tools/test.sh), which spares most of the header parsing on a small machine. A source whose
+# file-local names (helpers and constants in its anonymous namespace) meet a neighbour's in
+# the same batch is compiled on its own instead.
+set(PROJECT_UNITY_SOLO_SOURCES
+    charting/analysis/ui/frmPatternRecog.cpp
+    charting/analysis/ui/frmStatusBullishP.cpp
+    charting/analysis/ui/frmSystemTester.cpp
+    charting/app/frmMDI.cpp
+    charting/app/frmMainMenu.cpp
+    charting/chart/annotations/clsChartLines.cpp
+    charting/chart/annotations/clsChartNotes.cpp
+    charting/chart/annotations/clsMovingAverage.cpp
+    charting/chart/annotations/clsMovingAverageItems.cpp
+    charting/chart/drawing/ChartPrintPage.cpp
+    charting/chart/drawing/clsChartPage.cpp
+    charting/chart/drawing/clsGrid.cpp
+    charting/database/ui/frmOptions.cpp
+    charting/dataio/ImportRun.cpp
+    charting/dataio/ImportSelection.cpp
+    charting/dataio/clsFileFormat.cpp
+    charting/dataio/ctlDataImport.cpp
+    charting/dataio/ui/frmFileFormatSetup.cpp
+    charting/dataio/ui/frmImport.cpp
+    charting/dataio/ui/frmImportFiles.cpp
+    charting/datasources/CVNRSChartDataEditable.cpp
+    charting/datasources/metastock/MSCodes.cpp
+    charting/datasources/outside/ABRSChartList.cpp
+    charting/datasources/outside/TCData.cpp
+    charting/datasources/outside/TCRSChartData.cpp
+    charting/datasources/outside/TCRSChartList.cpp
+    charting/datasources/outside/TCRSPortfolioList.cpp
+    charting/datasources/outside/TEXTRSPortfolioList.cpp
+    charting/portfolios/PortfolioRowStore.cpp
+    charting/setup/MSFolderSettings.cpp
+    charting/windows/ChartTrendLineView.cpp
+    charting/windows/ctlPnFChart.cpp
+    charting/windows/frmData.cpp
+    charting/windows/frmDataValidator.cpp
+    charting/windows/frmMovingAverage.cpp
+    charting/windows/frmNotes.cpp
+    charting/windows/frmPortfolios.cpp
+    charting/windows/frmStatus.cpp
+    charting/windows/frmStatusDetailed.cpp
+    charting/windows/frmStatusModal.cpp
+    charting/windows/frmTrendLineSettings.cpp
+    charting/windows/frmViewCharts.cpp
+    downloader/app/ui/CAssDefineRules.cpp
+    downloader/app/ui/CDlgAddSecurity.cpp
+    downloader/app/ui/CDlgDefineFilter.cpp
+    downloader/app/ui/CDlgExportToAscii.cpp
+    downloader/app/ui/CDlgImportAsciiFile.cpp
+    downloader/app/ui/CDlgInetConSett.cpp
+    downloader/app/ui/CDlgMetaStockFormat.cpp
+    downloader/app/ui/CDlgOpenSymbolList.cpp
+    downloader/app/ui/CDlgPreferences.cpp
+    downloader/app/ui/CDlgSelectExchange.cpp
+    downloader/app/ui/CDlgTipOfTheDay.cpp
+    downloader/app/ui/CDlgUpdateSymbolLists.cpp
+    downloader/app/ui/CUpdateSLOptions.cpp
+    tests/charting/analysis/ParallelMetaStockRunTest.cpp
+    tests/charting/analysis/ParallelRunTest.cpp
+    tests/charting/analysis/PatternScanTest.cpp
+    tests/charting/analysis/ui/SystemTesterWindowTest.cpp
+    tests/charting/app/ChartToolboxTest.cpp
+    tests/charting/app/ChartWindowMenuTest.cpp
+    tests/charting/app/CommandWalkTest.cpp
+    tests/charting/app/MenuProtocolTest.cpp
+    tests/charting/app/ShellStartTest.cpp
+    tests/charting/app/frmMDITest.cpp
+    tests/charting/chart/LadderCursorTest.cpp
+    tests/charting/dataio/LineParserTest.cpp
+    tests/charting/dataio/LinePrinterTest.cpp
+    tests/charting/dataio/clsExportFormatTest.cpp
+    tests/charting/dataio/clsFileFormatTest.cpp
+    tests/charting/dataio/clsImportFileTest.cpp
+    tests/charting/dataio/clsImportFormatTest.cpp
+    tests/charting/dataio/ctlDataImportTest.cpp
+    tests/charting/datasources/FacadeTest.cpp
+    tests/charting/datasources/OwnDatabaseTest.cpp
+    tests/charting/datasources/outside/AmiBrokerTest.cpp
+    tests/charting/datasources/outside/TC2000Test.cpp
+    tests/charting/datasources/outside/TextChartListTest.cpp
+    tests/charting/setup/DDSSetupTest.cpp
+    tests/charting/setup/DDSSetupWindowTest.cpp
+    tests/charting/setup/FindMSFoldersTest.cpp
+    tests/charting/setup/MSFolderSettingsTest.cpp
+    tests/charting/setup/OutsideSourceSettingsTest.cpp
+    tests/charting/setup/RillfeedTest.cpp
+    tests/charting/setup/TickhaulTest.cpp
+    tests/charting/setup/WizardFlowTest.cpp
+    tests/charting/setup/frmWizardTest.cpp
+    tests/downloader/app/CPortfolioFileTest.cpp
+)
+foreach(source IN LISTS PROJECT_UNITY_SOLO_SOURCES)
+    get_filename_component(folder ${source} DIRECTORY)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/${source}
+            DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+endforeach()
