@@ -59,27 +59,36 @@ frmStatusBullishP *openProgressWindow()
     return nullptr;
 }
 
+// What the run showed, kept by the test: the window frees its run's windows when the run ends.
+struct WatchedSteps
+{
+    QStringList messages, charts;
+    QList<int32_t> portfolioPercents;
+};
+
 // The run's windows as the user sees them, with every progress step recorded.
 class WatchedWindows : public BullishPWindows
 {
 public:
-    explicit WatchedWindows(std::function<void()> viewLastReport = {})
+    WatchedWindows(WatchedSteps &steps, std::function<void()> viewLastReport = {})
         : BullishPWindows(nullptr, std::move(viewLastReport))
+        , m_steps(steps)
     {
     }
-    void showMessage(const QString &text, const QString &, Icon) override { messages.append(text); }
+    void showMessage(const QString &text, const QString &, Icon) override { m_steps.messages.append(text); }
     void setPortfoliosProgress(int32_t percent) override
     {
         BullishPWindows::setPortfoliosProgress(percent);
-        portfolioPercents.append(percent);
+        m_steps.portfolioPercents.append(percent);
     }
     void SetCurrentChart(const QString &code) override
     {
         BullishPWindows::SetCurrentChart(code);
-        charts.append(code);
+        m_steps.charts.append(code);
     }
-    QStringList messages, charts;
-    QList<int32_t> portfolioPercents;
+
+private:
+    WatchedSteps &m_steps;
 };
 
 } // namespace
@@ -210,13 +219,13 @@ TEST(CalcBullishPWindowTest, RunCalculatesWithProgressAndStoresTheChoices)
 {
     CalcFixture f;
     const double kDay0 = day0();
-    WatchedWindows *watched = nullptr;
+    WatchedSteps steps;
+    bool started = false;
     frmReport *report = nullptr;
-    auto window = f.open([&watched, &f, &report] {
-        auto windows = std::make_unique<WatchedWindows>(
-            [&f, &report] { report = BullishPReportWindows::DoDetailedReport(f.data.facade(), nullptr); });
-        watched = windows.get();
-        return windows;
+    auto window = f.open([&steps, &started, &f, &report] {
+        started = true;
+        return std::make_unique<WatchedWindows>(
+            steps, [&f, &report] { report = BullishPReportWindows::DoDetailedReport(f.data.facade(), nullptr); });
     });
     window->scboCharts->setCurrentIndex(window->scboCharts->findData(f.bp));
     const QString from = QLocale::c().toString(OleDate::toDate(kDay0 + 20), QStringLiteral("dd-MMM-yyyy"));
@@ -225,10 +234,10 @@ TEST(CalcBullishPWindowTest, RunCalculatesWithProgressAndStoresTheChoices)
     window->scboFrequency->setCurrentIndex(window->scboFrequency->findData(BullishP::Daily));
     QTest::mouseClick(window->cmdRun, Qt::LeftButton);
 
-    ASSERT_NE(watched, nullptr);
-    EXPECT_TRUE(watched->messages.isEmpty()) << watched->messages.join(u'|').toStdString();
-    EXPECT_EQ(watched->charts, (QStringList{QStringLiteral("AAA"), QStringLiteral("BBB"), QStringLiteral("CCC")}));
-    ASSERT_FALSE(watched->portfolioPercents.isEmpty());
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(steps.messages.isEmpty()) << steps.messages.join(u'|').toStdString();
+    EXPECT_EQ(steps.charts, (QStringList{QStringLiteral("AAA"), QStringLiteral("BBB"), QStringLiteral("CCC")}));
+    ASSERT_FALSE(steps.portfolioPercents.isEmpty());
     // Two of three members bullish on the last day.
     EXPECT_EQ(f.data.closeOn(f.bp, kDay0 + 25), QVariant(double(float(200.0 / 3))));
 
