@@ -443,8 +443,13 @@ void frmViewCharts::Form_Activate()
     else if (m_scboCode->isVisibleTo(this) && m_scboCode->isEnabled())
         m_scboCode->setFocus();
     RedrawRequired(QString());
-    for (ctlPnFChart *control : m_ctlChart)
-        control->Display();
+    {
+        // The first drawing lets messages run: a display tick then would free the drawing in use,
+        // so it waits until the drawing ends.
+        BusyWork work(this);
+        for (ctlPnFChart *control : m_ctlChart)
+            control->Display();
+    }
     QCoreApplication::processEvents();
     if (gnViewChartID > 0) {
         SearchableCombo *driving = GetCurCombo();

@@ -240,6 +240,8 @@ public:
     bool showRS(int index) const { return index == 0 ? mbShowRS : mbShowRS2; }
     bool showVolume() const { return mbShowVolume; }
     bool refreshPending() const { return mbRefreshPending; }
+    // Its first activation has run: the window is placed and shows its first chart.
+    bool opened() const { return !mbFirstActivate; }
     int32_t rsChartID(int index) const { return mnRSChartID[index]; }
     // The page the last print, preview, export, copy or mail laid out.
     const ChartPrintPage *printPage() const { return m_printPage.get(); }

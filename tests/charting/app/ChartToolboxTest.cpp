@@ -149,6 +149,10 @@ protected:
     }
     void openCharts()
     {
+        // The user reaches the menu in the active main window (a closed chart window's toolbox
+        // took the activation with it).
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         window->GetMenu(25)->trigger();
         charts = child<frmViewCharts>();
         ASSERT_NE(charts, nullptr);
@@ -160,6 +164,8 @@ protected:
         ASSERT_NE(toolbox, nullptr);
         if (beforePick)
             beforePick();
+        // The window area delivers the first activation in its own time on a loaded machine.
+        ASSERT_TRUE(waitUntil([this] { return charts->opened(); }));
         settle();
         pick(QStringLiteral("AAA"));
     }
