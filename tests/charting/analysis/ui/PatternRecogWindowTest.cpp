@@ -193,13 +193,13 @@ TEST_F(PatternRecogWindowTest, ValidationStopsAtTheFirstFailingCheck)
          QString(), {}},
         {"report asks for a market average",
          [](frmPatternRecog &w) { w.tabPatternRecog->setCurrentIndex(1); },
-         QStringLiteral("Your search specification includes relative strength pattern(s) however you have not"
+         QStringLiteral("Your search criteria include relative strength pattern(s) however you have not"
                         " specified a Market Average."),
          [](frmPatternRecog &w) -> QWidget * { return w.scboRSMarketAverage; }},
         {"find without relative strength needs no market average", findReady, QString(), {}},
         {"a relative-strength pattern asks for one",
          [&](frmPatternRecog &w) { findReady(w), check(w.lstRSPatterns, {17}); },
-         QStringLiteral("Your search specification includes relative strength pattern(s) however you have not"
+         QStringLiteral("Your search criteria include relative strength pattern(s) however you have not"
                         " specified a Market Average."),
          [](frmPatternRecog &w) -> QWidget * { return w.scboRSMarketAverage; }},
         {"No RS removes the need again",

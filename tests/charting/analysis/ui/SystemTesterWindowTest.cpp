@@ -170,7 +170,7 @@ TEST_F(SystemTesterWindowTest, ChecksRunInOrderAndARunOpensItsResults)
     window->scboPortfolio->setCurrentIndex(window->scboPortfolio->findData(search));
     // Check 5: a relative-strength pattern without a market average.
     checkFirst(window->lstRSPatterns[frmSystemTester::Buy]);
-    EXPECT_EQ(run(*window), QStringLiteral("Your search specification includes relative strength pattern(s) however"
+    EXPECT_EQ(run(*window), QStringLiteral("Your search criteria include relative strength pattern(s) however"
                                            " you have not specified a Market Average."));
     EXPECT_TRUE(reports.isEmpty());
     // Check 6 once a market average is chosen.
