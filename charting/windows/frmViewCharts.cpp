@@ -70,6 +70,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <optional>
+
 namespace {
 
 // Requests the display timer carries.
@@ -203,7 +205,8 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
     m_picTop = new QWidget(this);
     auto *top = new QHBoxLayout(m_picTop);
     top->setContentsMargins(4, 2, 4, 2);
-    auto *lblPortfolio = new QLabel(Language::GetString(79, QStringLiteral("&Portfolio:")), m_picTop);
+    m_picTop->setObjectName(QStringLiteral("picTop"));
+    lblPortfolio = new QLabel(Language::GetString(79, QStringLiteral("&Portfolio:")), m_picTop);
     top->addWidget(lblPortfolio);
     m_scboCategory = makeCombo(m_picTop, false);
     lblPortfolio->setBuddy(m_scboCategory);
@@ -265,7 +268,14 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
     connect(m_btnRelStrength2, &QAction::triggered, this, [this] { ShowRS(1, !mbShowRS2); });
     connect(m_btnVolume, &QAction::triggered, this, [this] { SetVolume(!mbShowVolume); });
     toolCharts->setMinimumWidth(toolCharts->sizeHint().width());
+    toolCharts->setObjectName(QStringLiteral("toolCharts"));
     top->addWidget(toolCharts);
+    // Moving up from a chart over the bar or the chart toolbar tells the chart the mouse left
+    // it (eventFilter); the pickers, the Refresh button and the labels tell nothing.
+    m_picTop->setMouseTracking(true);
+    toolCharts->setMouseTracking(true);
+    for (QWidget *button : toolCharts->findChildren<QWidget *>())
+        button->setMouseTracking(true);
     m_lblPage = new QLabel(m_picTop);
     top->addWidget(m_lblPage);
     top->addStretch(1);
@@ -328,6 +338,8 @@ void frmViewCharts::Form_Load()
 {
     mbLoaded = true;
     mbFirstActivate = true;
+    StatusDisplay::setFraction(0);
+    StatusDisplay::setText(Language::GetString(885, QStringLiteral("Loading View Charts...")));
     mobjDB = m_facade ? m_facade->Database() : nullptr;
     m_services = std::make_unique<ChartDataServices>(m_facade, mobjDB);
     mobjMovingAverages = std::make_unique<clsMovingAverageItems>(mobjDB);
@@ -364,7 +376,7 @@ void frmViewCharts::Form_Load()
     if (!mbMenuDefaultsSet)
         SetFormMenuDefaults(MenuState{});
     mMenuItems[kMenuViewRS].Checked = mbShowRS;
-    mMenuItems[kMenuViewRS2].Checked = mbShowRS2;
+    mMenuItems[kMenuViewRS2].Checked = mbShowRS && mbShowRS2;
     mMenuItems[kMenuViewRS2].Enabled = mbShowRS;
     mMenuItems[kMenuViewVolumeHistogram].Checked = mbShowVolume;
     mMenuItems[kMenuViewChartToolbox].Checked = readFlag(kFormSection, kViewChartToolbox);
@@ -413,14 +425,18 @@ void frmViewCharts::Form_Load()
     m_toolbox->setPageVisible(frmChartToolbox::RS2Page, false);
     showRSPages();
     SetPageButtonStatus();
+    StatusDisplay::setFraction(1);
     gbViewChartsLoaded = true;
 }
 
 void frmViewCharts::Form_Activate()
 {
     if (mbReloadOnActivate) {
-        mbReloadOnActivate = false;
+        StatusDisplay::setFraction(0);
+        StatusDisplay::setText(Language::GetString(702, QStringLiteral("Reloading Charts...")));
         SetupChartCombos();
+        StatusDisplay::setFraction(1);
+        mbReloadOnActivate = false;
     }
     ShowHideChartToolbox();
     if (!mbFirstActivate)
@@ -478,7 +494,7 @@ void frmViewCharts::Form_Unload()
     auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
     General::WriteFormDefaults(frame ? static_cast<QWidget *>(frame) : this, QString::fromUtf16(kViewCharts),
                                QString::fromUtf16(kFormSize));
-    // The preview of the page reads this window's charts.
+    // The preview shows this window's page.
     if (frmPrintPreview *preview = frmPrintPreview::instance())
         preview->close();
     WindowsShell::hooks().drawChartPage = {};
@@ -608,11 +624,12 @@ void frmViewCharts::ReversalBoxesChanged()
 void frmViewCharts::tmrDisplayChart_Timer()
 {
     m_tmrDisplayChart->stop();
-    if (mbDisplaying || BusyScope::isBusy()) {
-        // Events run while a chart loads and draws or other work runs (a page being built, an
-        // import); a display now would throw away the models in use, so the request waits.
+    if (mbDisplaying || !BusyScope::isSettled()) {
+        // Events run while a chart loads and draws, other work runs (a page being built, an
+        // import) or a dialog is open (a line's properties, a question); a display now would
+        // throw away the models in use, so the request waits.
         mbRequestWhileDisplaying = true;
-        BusyScope::whenIdle(this, [this] { m_tmrDisplayChart->start(); });
+        BusyScope::whenSettled(this, [this] { m_tmrDisplayChart->start(); });
         return;
     }
     const QString request = std::exchange(m_displayTag, QString());
@@ -706,7 +723,8 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
             if (toolbox)
                 toolbox->setEnabled(true);
         }
-    } toolboxBusy(m_toolbox);
+    };
+    std::optional<ToolboxBusy> toolboxBusy(std::in_place, m_toolbox);
     CorvaneGen::gbAbort = false;
     m_tmrCheckLastModified->stop();
     for (ctlPnFChart *control : m_ctlChart)
@@ -852,6 +870,8 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
     mbForceDisplay = true;
     m_tmrCheckLastModified->start();
     if (!marketAverageOk) {
+        // The message sends the user to the toolbox's market averages, which take input again.
+        toolboxBusy.reset();
         QCoreApplication::processEvents();
         CheckRSMarketAverage(true);
     }
@@ -1255,12 +1275,14 @@ void frmViewCharts::ShowRS(int32_t vnIndex, bool vbShow)
     if (vnIndex == 0) {
         mbShowRS = vbShow;
         setMenuChecked(kMenuViewRS, vbShow);
+        // The additional chart shows only beside the first.
+        setMenuChecked(kMenuViewRS2, mbShowRS && mbShowRS2);
         setMenuEnabled(kMenuViewRS2, vbShow);
         General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kRelStrength),
                           vbShow ? QStringLiteral("True") : QStringLiteral("False"));
     } else {
         mbShowRS2 = vbShow;
-        setMenuChecked(kMenuViewRS2, vbShow);
+        setMenuChecked(kMenuViewRS2, mbShowRS && mbShowRS2);
         General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kRelStrength2),
                           vbShow ? QStringLiteral("True") : QStringLiteral("False"));
     }
@@ -1405,6 +1427,15 @@ void frmViewCharts::ResizeHorizontalSplitter(float vsngTop)
 // A splitter is dragged with the mouse and dropped where the button is released.
 bool frmViewCharts::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseMove && watched->isWidgetType()) {
+        if (watched == m_picTop)
+            MouseMove(m_picTop);
+        else if (watched == toolCharts || toolCharts->isAncestorOf(static_cast<QWidget *>(watched)))
+            MouseMove(toolCharts);
+    }
+    // A click on a prompt counts as the mouse leaving the charts; a mere move over it does not.
+    if (event->type() == QEvent::MouseButtonPress && (watched == lblPortfolio || watched == lblName || watched == lblCode))
+        MouseMove(watched);
     if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType()
         && isAncestorOf(static_cast<QWidget *>(watched)))
         return previewKey(static_cast<QKeyEvent *>(event));
@@ -1560,7 +1591,7 @@ void frmViewCharts::PrepareChart(clsChart &chart, const std::shared_ptr<JetDatab
     }
     ChartAnnotations *annotations = nullptr;
     if (database) {
-        auto set = std::make_unique<ChartOverlaySet>();
+        auto set = std::make_shared<ChartOverlaySet>();
         set->annotations = std::make_unique<ChartAnnotations>(database->path(), database, this);
         annotations = set->annotations.get();
         m_annotations[&chart] = std::move(set);
@@ -1589,6 +1620,12 @@ void frmViewCharts::PrepareDisplay(ChartDisplay &display)
         display.setOverlays(set.lines.get(), set.notes.get(), &m_movingAverageList);
         break;
     }
+}
+
+std::weak_ptr<frmViewCharts::ChartOverlaySet> frmViewCharts::overlaysOf(const clsChart *chart) const
+{
+    const auto found = m_annotations.find(chart);
+    return found == m_annotations.end() ? std::weak_ptr<ChartOverlaySet>() : found->second;
 }
 
 ChartAnnotations *frmViewCharts::annotationsOf(const clsChart *chart) const
@@ -1838,14 +1875,31 @@ void frmViewCharts::MenuEditDeleteLine()
 
 void frmViewCharts::MenuEditLineSettings()
 {
-    clsChartLines *lines = currentLines();
-    clsChartLine *line = lines ? lines->SelectedLine() : nullptr;
-    if (!line)
+    const std::weak_ptr<ChartOverlaySet> held = overlaysOf(mobjCurChart);
+    const std::shared_ptr<ChartOverlaySet> set = held.lock();
+    const int32_t position = set ? set->annotations->mobjLines().mnSelectedLine : 0;
+    const clsChartLine *selected = set ? set->annotations->mobjLines().Line(position) : nullptr;
+    if (!selected)
         return;
+    // The dialog edits a copy of the look; the line is looked up again when it closes.
+    const int32_t lineId = selected->nChartLineID;
+    clsChartLine look;
+    look.LoadSettings(selected->Colour(), selected->Thickness(), selected->Style());
     frmTrendLineSettings dialog(this);
-    dialog.setSelectedLine(line);
+    dialog.setSelectedLine(&look);
     General::CenterForm(&dialog, nullptr);
-    dialog.exec();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::shared_ptr<ChartOverlaySet> after = held.lock();
+    clsChartLine *line = after ? after->annotations->mobjLines().Line(position) : nullptr;
+    if (!line || line->nChartLineID != lineId)
+        return;
+    line->setThickness(look.Thickness());
+    line->setColour(look.Colour());
+    line->setStyle(look.Style());
+    line->bDirty = true;
+    line->Refresh();
+    line->Save();
 }
 
 bool frmViewCharts::askDeleteAllLines(int32_t lines)
@@ -1859,13 +1913,13 @@ bool frmViewCharts::askDeleteAllLines(int32_t lines)
 
 void frmViewCharts::MenuEditDeleteAllChartLines()
 {
-    ChartAnnotations *annotations = annotationsOf(mobjCurChart);
-    if (!annotations)
-        return;
-    const int32_t lines = annotations->mobjLines().TotLines();
+    const std::weak_ptr<ChartOverlaySet> held = overlaysOf(mobjCurChart);
+    const std::shared_ptr<ChartOverlaySet> set = held.lock();
+    const int32_t lines = set ? set->annotations->mobjLines().TotLines() : 0;
     if (lines <= 0 || !askDeleteAllLines(lines))
         return;
-    annotations->mobjLines().DeleteAllLines();
+    if (const std::shared_ptr<ChartOverlaySet> after = held.lock())
+        after->annotations->mobjLines().DeleteAllLines();
     SetChartLineMenuStatus();
 }
 
@@ -1885,16 +1939,19 @@ void frmViewCharts::MenuEditDeleteAllLines()
 
 void frmViewCharts::MenuDeleteAllNotes()
 {
-    ChartAnnotations *annotations = annotationsOf(mobjCurChart);
-    if (!annotations || annotations->mobjNotes().NoteCount() <= 0)
+    const std::weak_ptr<ChartOverlaySet> held = overlaysOf(mobjCurChart);
+    const std::shared_ptr<ChartOverlaySet> set = held.lock();
+    if (!set || set->annotations->mobjNotes().NoteCount() <= 0)
         return;
     const QString question = Language::GetString(1137, QStringLiteral("Do you want to delete all the comments of this chart?"));
     const QString title = Language::GetString(1138, QStringLiteral("Delete All Comments"));
     const bool yes = m_askYesNo ? m_askYesNo(question, title)
                                 : QMessageBox::question(this, title, question, QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::Yes;
-    if (yes)
-        annotations->mobjNotes().DeleteAllNotes();
+    if (!yes)
+        return;
+    if (const std::shared_ptr<ChartOverlaySet> after = held.lock())
+        after->annotations->mobjNotes().DeleteAllNotes();
 }
 
 // The comment items follow what is under the mouse; the line items keep their last state.
@@ -2160,9 +2217,14 @@ bool frmViewCharts::BuildChartPage(bool usePrintSettings)
 
 void frmViewCharts::paintChartPage(QPainter &painter, const QRectF &target, double dotsPerInch) const
 {
-    if (!m_printPage || dotsPerInch <= 0)
-        return;
-    m_printPage->paint(painter, target.size() / dotsPerInch * 1440, target);
+    if (m_printPage)
+        paintPage(*m_printPage, painter, target, dotsPerInch);
+}
+
+void frmViewCharts::paintPage(const ChartPrintPage &page, QPainter &painter, const QRectF &target, double dotsPerInch)
+{
+    if (dotsPerInch > 0)
+        page.paint(painter, target.size() / dotsPerInch * 1440, target);
 }
 
 // The page on the printer, landscape while it prints; the printer keeps its orientation.
@@ -2191,8 +2253,12 @@ void frmViewCharts::MenuFilePrintPreview()
 {
     General::FormBusy(this, true);
     if (BuildChartPage(true)) {
-        WindowsShell::hooks().drawChartPage = [this](QPainter &painter, const QRectF &page) {
-            paintChartPage(painter, page, painter.device() ? painter.device()->logicalDpiX() : 0);
+        // The preview stays open while the window copies, exports, sends or shows another
+        // chart: it keeps the page it shows, and its Print prints that page.
+        auto shown = std::make_shared<ChartPrintPage>(*m_printPage);
+        shown->keepPictures();
+        WindowsShell::hooks().drawChartPage = [shown](QPainter &painter, const QRectF &page) {
+            paintPage(*shown, painter, page, painter.device() ? painter.device()->logicalDpiX() : 0);
         };
         frmPrintPreview::PreviewChart();
     }

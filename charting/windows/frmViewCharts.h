@@ -274,6 +274,8 @@ protected:
     bool previewKey(QKeyEvent *event);
 
 private:
+    struct ChartOverlaySet;
+
     void DisplayChart(const QString &vsDisplayWhat);
     void setMenuEnabled(int32_t item, bool enabled);
     void setMenuChecked(int32_t item, bool checked);
@@ -284,10 +286,12 @@ private:
     void MenuEditDeleteAllChartLines();
     void MenuEditDeleteAllLines();
     bool askDeleteAllLines(int32_t lines);
+    std::weak_ptr<ChartOverlaySet> overlaysOf(const clsChart *chart) const;
     void MenuDeleteAllNotes();
     void MenuFilePrintSetup();
     bool BuildChartPage(bool usePrintSettings);
     void paintChartPage(QPainter &painter, const QRectF &target, double dotsPerInch) const;
+    static void paintPage(const ChartPrintPage &page, QPainter &painter, const QRectF &target, double dotsPerInch);
     QImage chartPageImage() const;
     void enableChartCommands();
     void tellExportFailed(const QString &path);
@@ -328,6 +332,7 @@ private:
     SearchableCombo *m_scboCode = nullptr;
     QWidget *m_picTop = nullptr;
     QLabel *m_lblPage = nullptr;
+    QLabel *lblPortfolio = nullptr;
     QLabel *lblName = nullptr;
     QLabel *lblCode = nullptr;
     QFrame *m_cmdVerticalSplitter = nullptr;
@@ -381,8 +386,9 @@ private:
     QPointer<frmNotes> m_noteEditor;
     SaveDialog m_saveDialog;
     QString m_mailCommand;
-    struct ChartOverlaySet;
-    std::map<const clsChart *, std::unique_ptr<ChartOverlaySet>> m_annotations;
+    // Shared so a command that asks the user first holds a handle that knows when a display has
+    // replaced the model, never a pointer into it.
+    std::map<const clsChart *, std::shared_ptr<ChartOverlaySet>> m_annotations;
     MovingAverageList m_movingAverageList;
     std::unique_ptr<IChartNoteCommands> m_noteCommands;
     const clsChart *m_noteCommandsChart = nullptr;
