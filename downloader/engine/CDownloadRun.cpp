@@ -718,7 +718,13 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
             probe.SetTimeout(m_nTimeOut);
         probe.SetCancelFlag(&m_bCancel);
         QString reference;
-        if (probe.ReadUrl(url, reference, agent, nullptr) && !reference.isEmpty()) {
+        const bool answered = probe.ReadUrl(url, reference, agent, nullptr);
+        if (!answered) {
+            // The reference series cannot tell (no server for it, or none in time): the list is
+            // days behind, so its missing days are downloaded as the option asks.
+            list.m_bDownload = true;
+            m_view.Show(SkipButton, true);
+        } else if (!reference.isEmpty()) {
             const QStringList probeLines = reference.split(u'\n');
             const QString head = probeLines.value(0);
             if (head.startsWith(QLatin1String("<html><head><title>Yahoo!"))

@@ -533,6 +533,23 @@ TEST_F(DownloadRunTest, ListRequestProbesTheReferenceSeriesAndRefills)
     EXPECT_EQ(run->m_errors.GetProblemCount(), 0);
 }
 
+// A list days behind gets its missing days when the option asks for them, also when the
+// reference series cannot say which days there are (no server for it, or none answering).
+TEST_F(DownloadRunTest, MissingDaysAreDownloadedWhenTheReferenceSeriesCannotBeAsked)
+{
+    run->m_bAutoFillDays = true;
+    for (const QString &reference : {QString(), LoopbackServer::ClosedPortBase()}) {
+        SCOPED_TRACE(reference.toStdString());
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strReferenceServer"_qs, reference);
+        CDownloadList list;
+        list.m_strFrom = u"20100503"_qs;
+        list.m_strRequestUrl = server.base() + u"/d/quotes.csv?s=MSFT"_qs;
+        ASSERT_TRUE(run->RequestListQuotes(list));
+        EXPECT_EQ(list.m_strTo, u"20100510"_qs);
+        EXPECT_TRUE(list.m_bDownload);
+    }
+}
+
 TEST_F(DownloadRunTest, SingleSecurityRunStoresIntoItsFolders)
 {
     run->m_strSymbol = u"IBM"_qs;
