@@ -122,6 +122,31 @@ TEST_F(DownloadRunTest, ListRunStoresTheSnapshotAnswers)
     EXPECT_EQ(view.Line(DownloadControls::CancelButton).Text(), u"Close"_qs);
 }
 
+// A symbol the server does not know answers a row without a price: it is listed as an error
+// and leaves no empty security in the folder, which would show as a chart without prices.
+TEST_F(DownloadRunTest, AnUnknownSymbolLeavesNoEmptySecurity)
+{
+    LoopbackServer unknown([](const QString &path) -> QByteArray {
+        if (path.startsWith(u"/d/quotes.csv"_qs))
+            return "MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n"
+                   "NOSUCH,0.00,N/A,N/A,N/A,N/A,N/A,N/A,N/A\n";
+        return {};
+    });
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_us"_qs, unknown.base());
+    addList({u"MSFT"_qs, u"NOSUCH"_qs});
+    run->SetUp();
+    run->WaitForRun();
+    const auto errors = run->m_errors.Errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].symbol, u"NOSUCH"_qs);
+    EXPECT_EQ(errors[0].code, 1003);
+    CMetaStockReader reader;
+    ASSERT_GE(reader.OpenDirectory(root), 0);
+    EXPECT_TRUE(reader.HasSymbol(u"MSFT"_qs));
+    EXPECT_FALSE(reader.HasSymbol(u"NOSUCH"_qs));
+    EXPECT_EQ(stored(u"MSFT"_qs).size(), 1);
+}
+
 TEST_F(DownloadRunTest, ListAndGapRunsClosingWhenDoneCloseTheWindow)
 {
     // A scheduled run ends only when its window closes.
