@@ -25,18 +25,13 @@
 #include "charting/windows/ChartAnnotationCommands.h"
 #include "charting/windows/ChartPageBuilder.h"
 #include "charting/windows/RelativeStrengthPanes.h"
-#include "charting/windows/ChartTrendLineView.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartOptions.h"
 #include "charting/windows/ShellHooks.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmNotes.h"
 #include "charting/windows/frmPrintPreview.h"
-#include "charting/windows/frmTrendLineSettings.h"
-#include "platform/drawing/WmfWriter.h"
-#include "platform/mail/MailClient.h"
 #include "platform/printing/ProgramPrinter.h"
-#include "charting/windows/frmChartToolbox.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/ui/BusyGuard.h"
 #include "platform/runtime/ui/ChildActivation.h"
@@ -63,13 +58,9 @@
 #include <QMessageBox>
 #include <QCoreApplication>
 #include <QTimer>
-#include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPixmap>
-#include <QPdfWriter>
 #include <QPrinter>
 
 #include <optional>
@@ -90,16 +81,10 @@ constexpr char16_t kFormSize[] = u"FormSize";
 constexpr char16_t kFormSection[] = u"frmViewCharts";
 constexpr char16_t kChartOptions[] = u"ChartOptions";
 constexpr char16_t kPortfolioID[] = u"PortfolioID";
-constexpr char16_t kRelStrength[] = u"RelStrength";
-constexpr char16_t kRelStrength2[] = u"RelStrength2";
 constexpr char16_t kVolumeHistogram[] = u"VolumeHistogram";
 constexpr char16_t kShowBoxDetails[] = u"ShowBoxDetails";
 constexpr char16_t kSplitterPos[] = u"SplitterPos";
 constexpr char16_t kHorizontalSplitterPos[] = u"HorizontalSplitterPos";
-constexpr char16_t kRSMarketAverage[] = u"RSMarketAverage";
-constexpr char16_t kRSMarketAverageCode[] = u"RSMarketAverageCode";
-constexpr char16_t kRS2MarketAverage[] = u"RS2MarketAverage";
-constexpr char16_t kRS2MarketAverageCode[] = u"RS2MarketAverageCode";
 constexpr char16_t kViewChartToolbox[] = u"ViewChartToolbox";
 
 // Menu items the window answers and keeps.
