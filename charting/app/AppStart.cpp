@@ -9,6 +9,7 @@
 #include "charting/database/CleanDB.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/dataio/ImportSelection.h"
+#include "charting/dataio/SampleCharts.h"
 #include "platform/settings/SettingsStore.h"
 
 #include <QDir>
@@ -125,12 +126,30 @@ bool InitialiseApplication(const QString &appPath, const QString &commandLine)
 
     if (General::ReadIni(QStringLiteral("General"), QStringLiteral("UsedV4Before")).compare(u"True", Qt::CaseInsensitive) != 0) {
         SettingsStore::corvane().remove(QStringLiteral("CalcBullishP"), QStringLiteral("Chart"));
+        ChooseSampleMarketAverage();
         General::WriteIni(QStringLiteral("General"), QStringLiteral("UsedV4Before"), QStringLiteral("True"));
     }
 
     gbSetLastValuesDifferently = fileFound(inFolder(QString::fromUtf16(kSetLastValuesDifferentlyMarker)));
     ChartModelOptions::setSwitches(gbSetLastValuesDifferently, gbDebugLogging);
     return true;
+}
+
+void ChooseSampleMarketAverage()
+{
+    // The relative-strength pane is on from the start; without a market average every chart
+    // change would ask for one. The shipped index sample serves until the user picks another.
+    SettingsStore store = SettingsStore::corvane();
+    const QString section = QStringLiteral("ChartOptions");
+    if (!store.value(section, QStringLiteral("RSMarketAverage")).isEmpty()
+        || !store.value(section, QStringLiteral("RSMarketAverageCode")).isEmpty())
+        return;
+    for (const SampleCharts::Sample &sample : SampleCharts::kSamples) {
+        if (sample.index) {
+            store.setValue(section, QStringLiteral("RSMarketAverageCode"), QString::fromUtf8(sample.code));
+            return;
+        }
+    }
 }
 
 DatabaseFileCheck checkDatabaseFile(const QString &path)

@@ -755,8 +755,13 @@ void clsFileFormat::parseText(QStringView text, ParsedLine &line)
     }
 
     QStringView rest = text;
-    for (qsizetype i = 0; !rest.isEmpty() && i < columnCount; ++i) {
+    qsizetype fields = 0;
+    bool trailingSeparator = false;
+    for (qsizetype i = 0; !rest.isEmpty() && i < columnCount; ++i, fields = i) {
         QStringView field = FieldText::nextItem(rest, m_separator, m_collapseSeparators);
+        // A separator that ends the line opens one more, empty, field.
+        trailingSeparator = rest.isEmpty() && !m_collapseSeparators
+                            && field.data() + field.size() < text.data() + text.size();
         if (splitShows && i == 0 && rest.isEmpty() && field.size() == text.size()) {
             noSeparator();
             return;
@@ -863,6 +868,18 @@ void clsFileFormat::parseText(QStringView text, ParsedLine &line)
         }
         case Column::Other:
             break;
+        }
+    }
+
+    // A line that ends before a column its layout reads would be stored without that value
+    // (no low, no close, volume 0); it is refused like any other line the format cannot read.
+    if (m_errorIfIncompleteLine && line.errorId == 0) {
+        for (qsizetype i = trailingSeparator ? fields + 1 : fields; i < columnCount; ++i) {
+            if (kinds[i] != Column::Other) {
+                setParseMessage(line, false, FormatMessages::MissingColumn,
+                                {QString::number(i + 1), m_columns[i]});
+                return;
+            }
         }
     }
 
