@@ -771,6 +771,9 @@ TEST_F(ChartToolboxTest, AFreshProfileTakesTheSampleIndexAsItsMarketAverage)
     open();
     pick(QStringLiteral("BBB"));
     EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    JetStatement sample(db, u"SELECT nChartID FROM Charts WHERE sCode = 'SP500'");
+    ASSERT_TRUE(sample.next());
+    EXPECT_EQ(setting("ChartOptions", "RSMarketAverage"), QString::number(sample.columnInt64(0)));
     EXPECT_EQ(setting("ChartOptions", "RSMarketAverageCode"), QStringLiteral("SP500"));
     EXPECT_EQ(toolbox->scboMarketAverage(0)->currentText(), QStringLiteral("S&P 500 (Sample)"));
 }
