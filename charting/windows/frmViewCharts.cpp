@@ -35,6 +35,7 @@
 #include "platform/mail/MailClient.h"
 #include "platform/printing/ProgramPrinter.h"
 #include "charting/windows/frmChartToolbox.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/ui/BusyGuard.h"
 #include "platform/runtime/ui/ChildActivation.h"
@@ -1175,7 +1176,7 @@ QString frmViewCharts::refreshImage() const
 bool frmViewCharts::DateRangeIncludesToday() const
 {
     const double end = m_toolbox ? m_toolbox->DateTo() : 0;
-    return end == 0 || end >= OleDate::fromDate(QDate::currentDate());
+    return end == 0 || end >= OleDate::fromDate(Clock::now().date());
 }
 
 void frmViewCharts::tmrCheckLastModified_Timer()

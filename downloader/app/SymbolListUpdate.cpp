@@ -4,6 +4,7 @@
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/HttpGet.h"
 #include "platform/runtime/AnsiText.h"
+#include "platform/runtime/Clock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -178,7 +179,7 @@ SymbolListUpdate::Outcome SymbolListUpdate::UpdateList(const StandardList &list)
             continue;
         const QString symbol = symbolOfChange(change);
         if (m_bStoreDeletedSec) {
-            const QDateTime now = QDateTime::currentDateTime();
+            const QDateTime now = Clock::now();
             const QString folder = m_strDeletedDirectory + u'/' + now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
             QDir().mkpath(folder);
             if (writer.FindSecurity(symbol) >= 0)

@@ -27,7 +27,9 @@ public:
     }
     ~MdiHost()
     {
-        // The children belong to the tests that made them.
+        // The other window is the host's own and goes with it; the children belong to the tests
+        // that made them.
+        delete m_other;
         for (QMdiSubWindow *sub : m_area.subWindowList())
             if (QWidget *child = sub->widget())
                 child->setParent(nullptr);

@@ -19,6 +19,7 @@
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/WhenModal.h"
@@ -221,10 +222,20 @@ protected:
         control->setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
     }
+    // The user moves on to the next control of the toolbox that takes the focus: it leaves this one.
     void leave(QWidget *control)
     {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(control, &out);
+        QWidget *had = QApplication::focusWidget();
+        ASSERT_TRUE(had == control || control->isAncestorOf(had));
+        QWidget *next = control->nextInFocusChain();
+        while (next != control
+               && (control->isAncestorOf(next) || next->window() != control->window() || !next->isVisible()
+                   || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus)))
+            next = next->nextInFocusChain();
+        ASSERT_NE(next, control);
+        next->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), had);
     }
     void typeAndEnter(SearchableCombo *combo, const QString &text)
     {
@@ -285,7 +296,7 @@ TEST_F(ChartToolboxTest, ViewChartToolboxShowsAndHidesItWithTheChartWindow)
 
     // Another child window active, or the chart window minimised: hidden.
     QMdiSubWindow *chartsWindow = window->mdiArea()->currentSubWindow();
-    window->MenuClicked(63);
+    ASSERT_TRUE(userChooseMenu(window.get(), {u"&Tools"_qs, u"&Setup Grid Paper..."_qs}));
     EXPECT_FALSE(toolbox->isVisible());
     EXPECT_FALSE(item->isEnabled());
     window->mdiArea()->setActiveSubWindow(chartsWindow);
@@ -698,7 +709,7 @@ TEST_F(ChartToolboxTest, RefreshWindowsReloadsTheMarketAveragesWhenForced)
     EXPECT_TRUE(toolbox->RefreshForm(3, false));
     addChart(QStringLiteral("NEW"), {1, 2, 3}, OleDate::fromDate(QDate(2024, 1, 2)));
     EXPECT_EQ(toolbox->scboMarketAverage(0)->findText(QStringLiteral("NEW Ltd")), -1);
-    window->MenuClicked(29);
+    ASSERT_TRUE(userChooseMenu(window.get(), {u"&View"_qs, u"Refresh &Windows"_qs}));
     EXPECT_GE(toolbox->scboMarketAverage(0)->findText(QStringLiteral("NEW Ltd")), 0);
     EXPECT_GE(toolbox->scboMarketAverage(1)->findText(QStringLiteral("NEW Ltd")), 0);
     // Messages it has nothing to do with.

@@ -61,6 +61,27 @@ void LoopbackServer::SetStall(bool stall)
     m_stall = stall;
 }
 
+void LoopbackServer::Hold()
+{
+    std::lock_guard lock(m_mutex);
+    m_hold = true;
+}
+
+void LoopbackServer::Release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_hold = false;
+    }
+    m_stopping.notify_all();
+}
+
+int LoopbackServer::heldCount()
+{
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
 bool LoopbackServer::stopped()
 {
     std::lock_guard lock(m_mutex);
@@ -148,6 +169,9 @@ void LoopbackServer::answer(int client)
         stall = m_stall;
         // The delay ends early when the server stops.
         m_stopping.wait_for(lock, m_delay, [this] { return m_stop; });
+        ++m_held;
+        m_stopping.wait(lock, [this] { return m_stop || !m_hold; });
+        --m_held;
     }
     if (stall) {
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n";
