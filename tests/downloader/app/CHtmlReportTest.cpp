@@ -144,7 +144,7 @@ TEST_F(CHtmlReportTest, WeekFileFollowsTheClockInUniversalTime)
 {
     const QTimeZone berlin("Europe/Berlin");
     ASSERT_TRUE(berlin.isValid());
-    const auto utc = [](QDate date, int hour, int minute = 0) { return QDateTime(date, QTime(hour, minute), QTimeZone::UTC); };
+    const auto utc = [](QDate date, int hour) { return QDateTime(date, QTime(hour, 0), Qt::UTC); };
     struct Row { const char *name; QDateTime stored, now; const char *expected; };
     const Row rows[] = {
         {"a Monday seven days on", utc(QDate(2026, 12, 7), 12), utc(QDate(2026, 12, 14), 12), "w20261214.html"},
