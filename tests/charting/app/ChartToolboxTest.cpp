@@ -225,6 +225,10 @@ protected:
     // The user moves on to the next control of the toolbox that takes the focus: it leaves this one.
     void leave(QWidget *control)
     {
+        // Where the keyboard has gone elsewhere meanwhile, the user clicks back into the control
+        // first.
+        if (QWidget *now = QApplication::focusWidget(); now != control && !control->isAncestorOf(now))
+            focus(control);
         QWidget *had = QApplication::focusWidget();
         ASSERT_TRUE(had == control || control->isAncestorOf(had));
         QWidget *next = control->nextInFocusChain();

@@ -391,13 +391,15 @@ TEST_F(ChartControlTest, PointingSelectsTheBoxAndMarksIt)
     // fifteen squares, and with so few the margin above is 30 squares: 45 squares share the
     // surface's height. Across, the 5 columns rounded to 5 and 30 margin columns on each side give
     // squares wider than that, so the height decides and a square is a 45th of the surface's height.
+    // Within what the surface's whole-number extents and single precision leave over.
     const DrawSurface &s = *control.surfaces().chart;
     const double square = s.height() / 45.0;
+    const double rounding = square * 1e-4;
     EXPECT_TRUE(control.highlight().visible);
     // Column 8 starts seven squares from the left edge.
-    EXPECT_NEAR(control.highlight().x1, 7 * square, 0.01);
-    EXPECT_NEAR(control.highlight().x2, square, 0.01);
-    EXPECT_NEAR(selection.sngBoxSize, square, 0.01);
+    EXPECT_NEAR(control.highlight().x1, 7 * square, 7 * rounding);
+    EXPECT_NEAR(control.highlight().x2, square, rounding);
+    EXPECT_NEAR(selection.sngBoxSize, square, rounding);
     EXPECT_TRUE(control.crosshairV().visible);
     EXPECT_NEAR(control.xAxisCrosshair().x1, control.crosshairV().x1 + 15, 1e-9);
     EXPECT_NEAR(control.yAxisCrosshair().y1, control.crosshairH().y1, 1e-9);
