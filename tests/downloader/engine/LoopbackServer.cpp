@@ -76,12 +76,6 @@ void LoopbackServer::Release()
     m_stopping.notify_all();
 }
 
-int LoopbackServer::heldCount()
-{
-    std::lock_guard lock(m_mutex);
-    return m_held;
-}
-
 bool LoopbackServer::stopped()
 {
     std::lock_guard lock(m_mutex);
@@ -169,9 +163,7 @@ void LoopbackServer::answer(int client)
         stall = m_stall;
         // The delay ends early when the server stops.
         m_stopping.wait_for(lock, m_delay, [this] { return m_stop; });
-        ++m_held;
         m_stopping.wait(lock, [this] { return m_stop || !m_hold; });
-        --m_held;
     }
     if (stall) {
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n";

@@ -35,7 +35,6 @@ public:
     void SetStall(bool stall);
     void Hold();
     void Release();
-    int heldCount();                    // requests waiting for Release
 
     QString base() const;               // "http://127.0.0.1:port"
     QList<Request> requests();
@@ -56,7 +55,6 @@ private:
     bool m_stop = false;
     bool m_stall = false;
     bool m_hold = false;
-    int m_held = 0;
     std::chrono::milliseconds m_delay{0};
     std::mutex m_mutex;
     std::condition_variable m_stopping;

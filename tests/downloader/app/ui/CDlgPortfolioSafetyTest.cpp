@@ -146,7 +146,13 @@ TEST_F(CDlgPortfolioSafetyTest, AMenuSplitScanWaitsForTheOneStartedWithTheProgra
     int offers = 0;
     QString offered;
     auto window = openWindow();
-    ASSERT_TRUE(waitUntil([&server] { return server.heldCount() == 1; })) << "the scan never asked the server";
+    const auto scans = [&server] {
+        int count = 0;
+        for (const LoopbackServer::Request &request : server.requests())
+            count += request.path == u"/getdivandsplits.php?0" ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(waitUntil([&scans] { return scans() == 1; })) << "the scan never asked the server";
     messages.clear();
     window->Action(CDlgPortfolio::IdSearchSplits)->trigger();
     EXPECT_EQ(messages, QStringList{u"The search for splits and dividends started with the program is still running. "
@@ -161,10 +167,7 @@ TEST_F(CDlgPortfolioSafetyTest, AMenuSplitScanWaitsForTheOneStartedWithTheProgra
     EXPECT_TRUE(waitUntil([&offers] { return offers == 1; })) << "the first scan's offer never came";
     EXPECT_TRUE(offered.contains(u"MSFT - ("_qs)) << offered.toStdString();
     EXPECT_FALSE(offered.contains(u"IBM"_qs)) << offered.toStdString();
-    int scans = 0;
-    for (const LoopbackServer::Request &request : server.requests())
-        scans += request.path == u"/getdivandsplits.php?0" ? 1 : 0;
-    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(scans(), 1);
 }
 
 TEST_F(CDlgPortfolioSafetyTest, MetaStockFormatOptionsAreSetFromTheDownloadOptionsPage)
