@@ -23,6 +23,7 @@
 #include "charting/datasources/MarketAverageCache.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 
 #include <QDateTime>
@@ -139,7 +140,7 @@ QString positionText(int64_t position, int64_t total)
 
 int32_t secondsSinceMidnight()
 {
-    return int32_t(std::lround(QTime::currentTime().msecsSinceStartOfDay() / 1000.0));
+    return int32_t(std::lround(Clock::now().time().msecsSinceStartOfDay() / 1000.0));
 }
 
 } // namespace
@@ -212,7 +213,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
         }
     }
 
-    const double startDateTime = OleDate::fromDateTime(QDateTime::currentDateTime());
+    const double startDateTime = OleDate::fromDateTime(Clock::now());
     const int32_t startTimer = secondsSinceMidnight();
     const double loadStart = PatternRecog::GetLoadDate(s.dates.first(), true, m_options.nBPIgnoreWeeks);
 

@@ -1,6 +1,7 @@
 #include "charting/chart/PatternRecog.h"
 
 #include "charting/core/Language.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 
 #include <QDate>
@@ -92,7 +93,7 @@ void SortPatternArray(PatternArray &patterns)
 
 double GetLoadDate(double vdteDate, bool vbBullishPercent, int bpIgnoreWeeks)
 {
-    const QDate from = vdteDate == 0 ? QDate::currentDate() : OleDate::toDate(vdteDate);
+    const QDate from = vdteDate == 0 ? Clock::now().date() : OleDate::toDate(vdteDate);
     QDate d = from.addMonths(-9);
     if (vbBullishPercent && bpIgnoreWeeks != 0) {
         // Sundays after d up to and including the date.

@@ -1,10 +1,10 @@
 #include "charting/core/DatePeriods.h"
 
-#include "charting/core/Clock.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/VbNumbers.h"
 

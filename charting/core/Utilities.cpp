@@ -1,10 +1,10 @@
 #include "charting/core/Utilities.h"
 
-#include "charting/core/Clock.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/core/LogFile.h"
 #include "charting/core/Registry.h"
+#include "platform/runtime/Clock.h"
 
 #include <QLocale>
 

@@ -1,6 +1,5 @@
 #include "charting/database/Charts.h"
 
-#include "charting/core/Clock.h"
 #include "charting/core/DatePeriods.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
@@ -8,6 +7,7 @@
 #include "charting/database/clsCVNOptions.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 
 namespace {

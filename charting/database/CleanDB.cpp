@@ -1,6 +1,5 @@
 #include "charting/database/CleanDB.h"
 
-#include "charting/core/Clock.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
@@ -13,6 +12,7 @@
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/jet/JetTransaction.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/VbNumbers.h"
 

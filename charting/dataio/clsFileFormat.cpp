@@ -7,6 +7,7 @@
 #include "charting/dataio/UserLocale.h"
 #include "charting/dataio/clsImportFile.h"
 #include "platform/inifile/IniFile.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/VbNumbers.h"
 
@@ -108,7 +109,7 @@ clsFileFormat::clsFileFormat(Rules rules)
     if (m_localeDecimal.isEmpty())
         m_localeDecimal = QStringLiteral(".");
     setDecimalSeparator(QString());
-    m_currentYear = QDate::currentDate().year();
+    m_currentYear = Clock::now().date().year();
 }
 
 void clsFileFormat::setDecimalSeparator(const QString &decimal)

@@ -1,6 +1,5 @@
 #include "charting/dataio/ctlDataImport.h"
 
-#include "charting/core/Clock.h"
 #include "charting/core/Errors.h"
 #include "charting/dataio/DataImportEvents.h"
 #include "charting/dataio/ctlDataExport.h"
@@ -12,6 +11,7 @@
 #include "charting/dataio/clsFileFormat.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/runtime/AnsiText.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/settings/SettingsStore.h"
 

@@ -1,6 +1,5 @@
 #include "charting/maintenance/DataValidator.h"
 
-#include "charting/core/Clock.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
@@ -11,6 +10,7 @@
 #include "charting/maintenance/ValidatorProgress.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 
 #include <QLocale>

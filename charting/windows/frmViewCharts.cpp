@@ -32,6 +32,7 @@
 #include "charting/windows/frmNotes.h"
 #include "charting/windows/frmPrintPreview.h"
 #include "platform/printing/ProgramPrinter.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/ui/BusyGuard.h"
 #include "platform/runtime/ui/ChildActivation.h"
@@ -1168,7 +1169,7 @@ QString frmViewCharts::refreshImage() const
 bool frmViewCharts::DateRangeIncludesToday() const
 {
     const double end = m_toolbox ? m_toolbox->DateTo() : 0;
-    return end == 0 || end >= OleDate::fromDate(QDate::currentDate());
+    return end == 0 || end >= OleDate::fromDate(Clock::now().date());
 }
 
 void frmViewCharts::tmrCheckLastModified_Timer()

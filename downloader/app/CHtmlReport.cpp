@@ -5,6 +5,7 @@
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "platform/runtime/AnsiText.h"
+#include "platform/runtime/Clock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,7 +90,7 @@ bool CHtmlReport::OpenReport()
 
 QString CHtmlReport::ExpandFileName(const QString &nameTemplate)
 {
-    return ExpandFileNameAt(nameTemplate, QDateTime::currentDateTime());
+    return ExpandFileNameAt(nameTemplate, Clock::now());
 }
 
 QString CHtmlReport::ExpandFileNameAt(const QString &nameTemplate, const QDateTime &now)
@@ -113,7 +114,7 @@ QString CHtmlReport::ExpandFileNameAt(const QString &nameTemplate, const QDateTi
 
 QString CHtmlReport::StartTitle()
 {
-    return StartTitleAt(QDateTime::currentDateTime());
+    return StartTitleAt(Clock::now());
 }
 
 QString CHtmlReport::StartTitleAt(const QDateTime &now)
@@ -192,7 +193,7 @@ QString CHtmlReport::DurationText(int64_t startOfDay, int64_t nowOfDay)
 
 void CHtmlReport::WriteSummary(bool cancelled, const QString &errorLogPath)
 {
-    WriteSummaryAt(cancelled, errorLogPath, QDateTime::currentDateTime());
+    WriteSummaryAt(cancelled, errorLogPath, Clock::now());
 }
 
 void CHtmlReport::WriteSummaryAt(bool cancelled, const QString &errorLogPath, const QDateTime &now)

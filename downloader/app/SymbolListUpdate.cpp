@@ -4,6 +4,7 @@
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/HttpGet.h"
 #include "platform/runtime/AnsiText.h"
+#include "platform/runtime/Clock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -191,7 +192,7 @@ SymbolListUpdate::Outcome SymbolListUpdate::UpdateList(const StandardList &list)
             if (writer.OpenDirectory(securityFolder) < 0 || !writer.HasSymbol(symbol))
                 continue;
             if (m_bStoreDeletedSec) {
-                const QDateTime now = QDateTime::currentDateTime();
+                const QDateTime now = Clock::now();
                 const QString folder = m_strDeletedDirectory + u'/' + now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
                 QDir().mkpath(folder);
                 if (writer.FindSecurity(symbol) >= 0)

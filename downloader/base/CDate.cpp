@@ -1,5 +1,6 @@
 #include "downloader/base/CDate.h"
 
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 
 #include <QDate>
@@ -143,7 +144,7 @@ QString CDate::GetShortTimeText(bool withAmPm)
 
 void CDate::SetToday()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::now().date();
     m_year = today.year();
     m_month = today.month();
     m_day = today.day();
@@ -234,7 +235,7 @@ void CDate::ClampDay()
 
 void CDate::ReadClock()
 {
-    const QTime now = QTime::currentTime();
+    const QTime now = Clock::now().time();
     m_minute = now.minute();
     m_second = now.second();
     const int hour = now.hour();

@@ -1,6 +1,7 @@
 #include "downloader/engine/CDownloadErrorLog.h"
 
 #include "platform/runtime/AnsiText.h"
+#include "platform/runtime/Clock.h"
 
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/TextHelpers.h"
@@ -30,7 +31,7 @@ bool containsSymbol(const QList<CDownloadErrorLog::Entry> &entries, const QStrin
 
 QString NowHHMMSS()
 {
-    return QTime::currentTime().toString(QStringLiteral("HHmmss"));
+    return Clock::now().time().toString(QStringLiteral("HHmmss"));
 }
 
 void CDownloadErrorLog::AddError(int code, const QString &symbol, const QString &reason, const QString &folder,

@@ -1,6 +1,7 @@
 #include "downloader/quotefiles/TextHelpers.h"
 
 #include "platform/runtime/AnsiText.h"
+#include "platform/runtime/Clock.h"
 #include "platform/settings/ProgramFolder.h"
 
 #include <QDate>
@@ -156,7 +157,7 @@ bool TextLess(const QString &a, const QString &b)
 
 QString TodayText()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::now().date();
     return IntToText(today.year()) + IntToText(today.month(), true) + IntToText(today.day(), true);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/runtime/OleDate.h"
 
+#include "platform/runtime/Clock.h"
+
 #include <cmath>
 
 namespace OleDate {
@@ -67,7 +69,7 @@ int expandTwoDigitYear(int year, int currentYear)
 
 int expandTwoDigitYear(int year)
 {
-    return expandTwoDigitYear(year, QDate::currentDate().year());
+    return expandTwoDigitYear(year, Clock::now().date().year());
 }
 
 } // namespace OleDate

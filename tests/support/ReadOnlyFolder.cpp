@@ -3,8 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,11 +34,22 @@ ReadOnlyFolder::ReadOnlyFolder(const QString &path)
     }
     QFile::setPermissions(path, Writable);
     const QByteArray native = QFile::encodeName(path);
-    if (!ownMountNamespace() || ::mount(native.constData(), native.constData(), nullptr, MS_BIND, nullptr) != 0)
+    m_reason = ::geteuid() == 0 ? QStringLiteral("permissions do not bind root")
+                                : QStringLiteral("permissions do not take write access from this user");
+    if (!ownMountNamespace()) {
+        m_reason += QStringLiteral(", and it has no right to a mount namespace of its own");
         return;
+    }
+    if (::mount(native.constData(), native.constData(), nullptr, MS_BIND, nullptr) != 0) {
+        m_reason += QStringLiteral(", and it may not bind the folder onto itself: ")
+            + QString::fromLocal8Bit(::strerror(errno));
+        return;
+    }
     m_mounted = true;
     ::mount(nullptr, native.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
     m_readOnly = !QFileInfo(path).isWritable();
+    if (!m_readOnly)
+        m_reason += QStringLiteral(" and the folder bound read-only onto itself stayed writable");
 }
 
 ReadOnlyFolder::~ReadOnlyFolder()

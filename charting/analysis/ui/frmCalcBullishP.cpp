@@ -22,6 +22,7 @@
 #include "charting/datasources/IRSChart.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/VbNumbers.h"
 #include "platform/searchable/SearchableCombo.h"
@@ -454,7 +455,7 @@ void frmCalcBullishP::Run()
     const QString fromText = Data::DetermineDate(scbodteFrom);
     QString toText = Data::DetermineDate(scbodteTo);
     if (toText.isEmpty())
-        toText = QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yy"));
+        toText = QLocale::c().toString(Clock::now().date(), QStringLiteral("dd-MMM-yy"));
     if (!CriteriaValid(fromText, toText))
         return;
 

@@ -4,6 +4,7 @@
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/VbNumbers.h"
 
@@ -213,7 +214,7 @@ void frmStatusBullishP::cmdViewReport_Click()
 
 void frmStatusBullishP::UpdateTimeStats(double startDate, int32_t startTimer)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
     const double secondsNow = now.time().msecsSinceStartOfDay() / 1000.0;
     UpdateTimeStats(*this, startDate, startTimer, OleDate::fromDate(now.date()), secondsNow);
 }

@@ -1,12 +1,12 @@
 #include "charting/database/ui/frmOptions.h"
 #include "charting/core/HelpTopics.h"
 
-#include "charting/core/Clock.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/database/ui/DatabaseWindows.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/VbNumbers.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/SettingsStore.h"

@@ -15,6 +15,7 @@
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/windows/frmStatus.h"
+#include "platform/runtime/Clock.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -275,7 +276,7 @@ void frmExport::SetDefaultFileName()
         return;
     const QString extension = m_control.GetFilenameExtention(int16_t(itemData(m_cboFormat)));
     const QString current = m_txtFilename->text();
-    const QString stem = current.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+    const QString stem = current.isEmpty() ? Clock::now().date().toString(QStringLiteral("yyyyMMdd"))
                                            : current.section(u'.', 0, 0);
     m_txtFilename->setText(stem + u'.' + extension);
 }

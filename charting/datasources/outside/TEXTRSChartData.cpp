@@ -9,6 +9,7 @@
 #include "charting/datasources/outside/clsDDSFile.h"
 #include "charting/datasources/outside/TextFolders.h"
 #include "platform/jet/JetTable.h"
+#include "platform/runtime/Clock.h"
 #include "platform/settings/ProgramFolder.h"
 
 #include <QDateTime>
@@ -82,7 +83,7 @@ void TEXTRSChartData::OpenDataFile()
     m_data = std::make_unique<clsDDSFile>();
     m_data->onErrorMessage = [this](const QString &text) { m_lastReaderError = text; };
     m_data->onLogFileError = [](const QString &text) {
-        Utilities::PrintLogFileMessage(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)
+        Utilities::PrintLogFileMessage(QLocale::system().toString(Clock::now(), QLocale::ShortFormat)
                                        + QStringLiteral(" - Error reading TEXTFILES directly: ") + text);
     };
     m_errorMessage = m_data->Initialise(m_path, m_formatName, ProgramFolder::corvane());

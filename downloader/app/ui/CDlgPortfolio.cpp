@@ -47,6 +47,7 @@
 #include "downloader/quotefiles/ui/CDlgTestSecurities.h"
 #include "downloader/quotefiles/ui/CRemoveDuplicateSecRecords.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/ui/BusyGuard.h"
 #include "platform/scheduler/CronScheduler.h"
 #include "platform/secrets/SecretStore.h"
@@ -428,7 +429,7 @@ bool CDlgPortfolio::runCommandLine()
     case CommandLine::Kind::ScheduledRun:
         break;
     }
-    const CommandLine::ScheduledRun run = CommandLine::ReadScheduledRun(command.workItem, QDate::currentDate());
+    const CommandLine::ScheduledRun run = CommandLine::ReadScheduledRun(command.workItem, Clock::now().date());
     CDlgDownloading downloading(m_report, m_symbolListFiles, this);
     CDownloadRun &r = downloading.Run();
     r.m_listFiles = run.lists;
@@ -567,8 +568,8 @@ void CDlgPortfolio::remindListUpdate()
     }
     const QDate lastDate = QDate::fromString(last, QStringLiteral("yyyyMMdd"));
     // A stored text that is no date counts as day 0, a very long time ago.
-    const qint64 days = lastDate.isValid() ? lastDate.daysTo(QDate::currentDate())
-                                           : QDate(1899, 12, 30).daysTo(QDate::currentDate());
+    const qint64 days = lastDate.isValid() ? lastDate.daysTo(Clock::now().date())
+                                           : QDate(1899, 12, 30).daysTo(Clock::now().date());
     if (days > 20
         && UiPrompts::Message(this, QMessageBox::Question,
                               QStringLiteral("You have not updated the components of your symbol lists since ")
@@ -1533,7 +1534,7 @@ void CDlgPortfolio::runSplitScan(const QString &server, bool quiet)
     CPortfolioFile::ReadLists(profileText(Directories, "IntradayDLList", TextHelpers::GetProgramDirectory() + QStringLiteral("/default.pfl")),
                               lists);
     const auto scan = [server, lists]() -> SplitScan::Marks {
-        const std::optional<QStringList> symbols = SplitScan::FetchEventSymbols(server, QDate::currentDate());
+        const std::optional<QStringList> symbols = SplitScan::FetchEventSymbols(server, Clock::now().date());
         return symbols ? SplitScan::MarkLists(lists, *symbols) : SplitScan::Marks();
     };
     // Two scans would write the same lists at once.

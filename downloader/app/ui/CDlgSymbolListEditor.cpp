@@ -19,6 +19,7 @@
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 #include "platform/metastock/MetaStockErrors.h"
+#include "platform/runtime/Clock.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -553,7 +554,7 @@ void CDlgSymbolListEditor::OnFilter()
     else if (!metaStockFolder.isEmpty())
         folders << metaStockFolder;
     const int days = TextHelpers::TextToInt(filter.m_strDays);
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::now().date();
     int found = 0;
     for (const QString &folder : std::as_const(folders)) {
         CMetaStockReader reader;

@@ -11,6 +11,7 @@
 #include "downloader/quotefiles/ui/CDlgEnterValue.h"
 #include "downloader/quotefiles/ui/CDlgFindRecord.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/runtime/Clock.h"
 
 #include <QDate>
 #include <QDir>
@@ -190,7 +191,7 @@ int CRecordList::ParseShortDate(const QString &text)
         (order.at(i) == u'd' ? day : order.at(i) == u'm' ? month : year) = value;
         if (order.at(i) == u'y' && fields.at(i).size() <= 2) {
             // Two-digit years: up to ten years ahead is this century.
-            const int now = QDate::currentDate().year();
+            const int now = Clock::now().date().year();
             year = 2000 + value <= now + 10 ? 2000 + value : 1900 + value;
         }
     }

@@ -1,5 +1,7 @@
 #include "downloader/app/ui/CRecordListPrint.h"
 
+#include "platform/runtime/Clock.h"
+
 #include <QDate>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -79,8 +81,9 @@ bool PrintTo(QPrinter &printer, const QTreeWidget &list, const QString &title)
     const int footerHeight = QFontMetrics(QFont(QStringLiteral("Garamond"), 9), &printer).height();
     const int lineHeight = QFontMetrics(body, &printer).height();
     const QRect rect(0, 2 * headerHeight, page.width(), page.height() - 2 * headerHeight - 2 * footerHeight);
-    const QString printed = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat) + u' '
-        + QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
+    const QDateTime now = Clock::now();
+    const QString printed = QLocale().toString(now.date(), QLocale::ShortFormat) + u' '
+        + QLocale().toString(now.time(), QLocale::ShortFormat);
     int pageNumber = 0;
     bool first = true;
     for (const QList<int> &columns : groups) {

@@ -1,6 +1,7 @@
 #include "downloader/engine/ui/CDLAgainOptions.h"
 
 #include "downloader/base/TickhaulProfile.h"
+#include "platform/runtime/Clock.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -19,8 +20,8 @@ const QString againOptionsSection = QStringLiteral("DownloadOptions");
 CDLAgainOptions::CDLAgainOptions(QWidget *parent)
     : QDialog(parent)
     , m_history(new QCheckBox(QStringLiteral("&Download historical data"), this))
-    , m_start(new QDateEdit(QDate::currentDate(), this))
-    , m_end(new QDateEdit(QDate::currentDate(), this))
+    , m_start(new QDateEdit(Clock::now().date(), this))
+    , m_end(new QDateEdit(Clock::now().date(), this))
 {
     setWindowTitle(QStringLiteral("Select Securities"));
     const char *kinds[] = {"&Errors", "&Warnings", "Errors &and warnings"};

@@ -13,6 +13,7 @@
 #include "downloader/engine/ui/DownloadPeriods.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/runtime/Clock.h"
 #include "platform/secrets/SecretStore.h"
 
 #include <QButtonGroup>
@@ -91,7 +92,7 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
     , m_user(new QLineEdit(this))
     , m_password(new QLineEdit(this))
     , m_start(new QDateEdit(this))
-    , m_end(new QDateEdit(QDate::currentDate(), this))
+    , m_end(new QDateEdit(Clock::now().date(), this))
     , m_periodicityLabel(new QLabel(QStringLiteral("Periodicity"), this))
     , m_download(new QPushButton(this))
     , m_browse(new QToolButton(this))
@@ -236,7 +237,7 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
     m_adjust->setChecked(number("m_bAdjustedClose", 1) == 1);
     m_start->setDate(QDate(number("m_strYear", 1990), number("m_strMonth", 1), number("m_strDay", 1)));
     if (TickhaulProfile::GetProfileInt(QStringLiteral("DownloadOptions"), QStringLiteral("m_bUseDefaultStartDate"), 0) != 0)
-        m_start->setDate(QDate::currentDate().addDays(
+        m_start->setDate(Clock::now().date().addDays(
             -TickhaulProfile::GetProfileString(QStringLiteral("DownloadOptions"), QStringLiteral("m_DaysAgo"),
                                                QStringLiteral("10")).toInt()));
     (number("m_iUse", 0) == 1 ? m_useSymbol : m_useLists)->setChecked(true);

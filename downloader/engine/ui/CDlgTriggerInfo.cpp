@@ -5,6 +5,7 @@
 #include "downloader/engine/ui/DownloadPeriods.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/runtime/Clock.h"
 #include "platform/scheduler/CronScheduler.h"
 
 #include <QButtonGroup>
@@ -59,7 +60,7 @@ CDlgTriggerInfo::CDlgTriggerInfo(CronScheduler &scheduler, const QString &name, 
     , m_history(new QCheckBox(QStringLiteral("&Download historical quotes (disable this option to download today's data only)"), this))
     , m_minimized(new QCheckBox(QStringLiteral("Start Tickhaul minimized"), this))
     , m_adjust(new QCheckBox(QStringLiteral("&Adjust quotes for dividends and splits"), this))
-    , m_date(new QDateEdit(QDate::currentDate(), this))
+    , m_date(new QDateEdit(Clock::now().date(), this))
     , m_periodicityLabel(new QLabel(QStringLiteral("Periodicity"), this))
     , m_browseApplication(new QPushButton(QStringLiteral("..."), this))
 {

@@ -1,6 +1,7 @@
 #include "downloader/quotefiles/ui/CDlgFindRecord.h"
 
 #include "downloader/quotefiles/TextHelpers.h"
+#include "platform/runtime/Clock.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -17,7 +18,7 @@ CDlgFindRecord::CDlgFindRecord(QWidget *parent)
     m_dateMode = new QRadioButton(QStringLiteral("Find &date"), this);
     m_numberMode = new QRadioButton(QStringLiteral("Find &record number"), this);
     m_label = new QLabel(this);
-    m_date = new QDateEdit(QDate::currentDate(), this);
+    m_date = new QDateEdit(Clock::now().date(), this);
     m_date->setCalendarPopup(true);
     m_number = new QLineEdit(this);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

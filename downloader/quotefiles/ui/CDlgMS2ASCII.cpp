@@ -4,6 +4,7 @@
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/CDlgASCIIFileFormat.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/runtime/Clock.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -32,7 +33,7 @@ CDlgMS2ASCII::CDlgMS2ASCII(const QString &metaStockFolder, const QString &textFo
     , m_splitInSubfolders(new QCheckBox(QStringLiteral("Sp&lit in alphabetical sub directories"), this))
     , m_overwrite(new QCheckBox(QStringLiteral("&Overwrite old data"), this))
     , m_dateRange(new QCheckBox(QStringLiteral("&Export data from"), this))
-    , m_start(new QDateEdit(QDate::currentDate(), this)), m_end(new QDateEdit(QDate::currentDate(), this))
+    , m_start(new QDateEdit(Clock::now().date(), this)), m_end(new QDateEdit(Clock::now().date(), this))
     , m_startButton(new QPushButton(QStringLiteral("&Start conversion"), this))
     , m_closeButton(new QPushButton(QStringLiteral("&Close"), this))
 {

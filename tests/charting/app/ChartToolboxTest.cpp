@@ -21,6 +21,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/SettingsStore.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/WhenModal.h"
@@ -223,10 +224,24 @@ protected:
         control->setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
     }
+    // The user moves on to the next control of the toolbox that takes the focus: it leaves this one.
     void leave(QWidget *control)
     {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(control, &out);
+        // Where the keyboard has gone elsewhere meanwhile, the user clicks back into the control
+        // first.
+        if (QWidget *now = QApplication::focusWidget(); now != control && !control->isAncestorOf(now))
+            focus(control);
+        QWidget *had = QApplication::focusWidget();
+        ASSERT_TRUE(had == control || control->isAncestorOf(had));
+        QWidget *next = control->nextInFocusChain();
+        while (next != control
+               && (control->isAncestorOf(next) || next->window() != control->window() || !next->isVisible()
+                   || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus)))
+            next = next->nextInFocusChain();
+        ASSERT_NE(next, control);
+        next->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), had);
     }
     void typeAndEnter(SearchableCombo *combo, const QString &text)
     {
@@ -287,7 +302,7 @@ TEST_F(ChartToolboxTest, ViewChartToolboxShowsAndHidesItWithTheChartWindow)
 
     // Another child window active, or the chart window minimised: hidden.
     QMdiSubWindow *chartsWindow = window->mdiArea()->currentSubWindow();
-    window->MenuClicked(63);
+    ASSERT_TRUE(userChooseMenu(window.get(), {u"&Tools"_qs, u"&Setup Grid Paper..."_qs}));
     EXPECT_FALSE(toolbox->isVisible());
     EXPECT_FALSE(item->isEnabled());
     window->mdiArea()->setActiveSubWindow(chartsWindow);
@@ -700,7 +715,7 @@ TEST_F(ChartToolboxTest, RefreshWindowsReloadsTheMarketAveragesWhenForced)
     EXPECT_TRUE(toolbox->RefreshForm(3, false));
     addChart(QStringLiteral("NEW"), {1, 2, 3}, OleDate::fromDate(QDate(2024, 1, 2)));
     EXPECT_EQ(toolbox->scboMarketAverage(0)->findText(QStringLiteral("NEW Ltd")), -1);
-    window->MenuClicked(29);
+    ASSERT_TRUE(userChooseMenu(window.get(), {u"&View"_qs, u"Refresh &Windows"_qs}));
     EXPECT_GE(toolbox->scboMarketAverage(0)->findText(QStringLiteral("NEW Ltd")), 0);
     EXPECT_GE(toolbox->scboMarketAverage(1)->findText(QStringLiteral("NEW Ltd")), 0);
     // Messages it has nothing to do with.

@@ -583,7 +583,8 @@ TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
 TEST_F(ChartWindowMenuTest, ThePageCarriesTheTitleAndAFooterOfThreeColumns)
 {
     const QString notice = WindowsShell::applicationNotice() + QStringLiteral("\r\n") + WindowsShell::applicationWebAddress();
-    const QString close = CorvaneGen::FormatValue(charts->ctlChart(0)->Chart()->GetLastClose(), false);
+    // AAA's last close by hand: from 10, five runs of six days up by 1 and five down by 0.6.
+    const QString close = CorvaneGen::FormatValue(10 + 5 * 6 * 1.0 - 5 * 6 * 0.6, false);
     choose(16);
     const ChartPrintPage *page = charts->printPage();
     ASSERT_NE(page, nullptr);

@@ -2,6 +2,7 @@
 #include "charting/app/frmMDI.h"
 #include "charting/windows/frmReport.h"
 #include "tests/charting/app/ShellFixture.h"
+#include "tests/support/MenuChoice.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -64,27 +65,27 @@ TEST_F(MenuProtocolTest, EachKindOfWindowShowsItsClassDefaults)
     struct Case
     {
         const char *name;
-        int32_t command;
+        QStringList command;
         std::vector<Expect> expect;
     };
     const std::vector<Case> cases{
-        {"grid paper", 63,
+        {"grid paper", {u"&Tools"_qs, u"&Setup Grid Paper..."_qs},
          {{19, '+'}, {19, 'c', QStringLiteral("&Insert Row(s)")}, {20, 'c', QStringLiteral("D&elete Row(s)")},
           {10, 'e'}, {12, 'e'}, {8, 'd'}, {4, '-'}, {30, '-'}}},
-        {"portfolios", 28,
+        {"portfolios", {u"&View"_qs, u"&Portfolios..."_qs},
          {{19, '+'}, {19, 'c', QStringLiteral("&Insert Portfolio(s)")},
           {20, 'c', QStringLiteral("D&elete Portfolio(s)")}, {10, 'e'}, {12, 'd'}, {8, 'd'}}},
-        {"chart details", 27,
+        {"chart details", {u"&View"_qs, u"Chart D&etails..."_qs},
          {{19, '+'}, {19, 'c', QStringLiteral("&Insert Chart(s)")}, {20, 'c', QStringLiteral("D&elete Chart(s)")},
           {10, 'e'}, {12, 'e'}, {8, 'd'}}},
-        {"price data", 26, {{19, '-'}, {20, '-'}, {21, '-'}, {10, 'e'}, {12, 'e'}, {8, 'd'}, {22, '-'}}},
-        {"chart", 25,
+        {"price data", {u"&View"_qs, u"&Data..."_qs}, {{19, '-'}, {20, '-'}, {21, '-'}, {10, 'e'}, {12, 'e'}, {8, 'd'}, {22, '-'}}},
+        {"chart", {u"&View"_qs, u"&Charts..."_qs},
          {{10, 'c', QStringLiteral("&Print Chart...")}, {4, '+'}, {9, '+'}, {8, 'd'}, {15, 'd'}, {18, 'd'},
           {19, '-'}, {22, '+'}, {30, '+'}, {30, 'e'}, {32, '+'}, {36, '+'}, {42, '+'}, {43, '+'}, {57, '+'}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        window.MenuClicked(c.command);
+        ASSERT_TRUE(userChooseMenu(&window, c.command));
         ASSERT_NE(window.activeChild(), nullptr);
         check(window, c.expect);
         closeChildren(window);
@@ -96,22 +97,22 @@ TEST_F(MenuProtocolTest, SwitchingAndClosingHandTheMenusOver)
 {
     frmMDI window;
     start(window);
-    window.MenuClicked(63);   // grid paper
+    ASSERT_TRUE(userChooseMenu(&window, {u"&Tools"_qs, u"&Setup Grid Paper..."_qs}));   // grid paper
     QWidget *gridPaper = window.activeChild();
     window.EnableMenuItem(20, false);
-    window.MenuClicked(28);   // portfolios: its own state, whatever the grid paper did
+    ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"&Portfolios..."_qs}));   // portfolios: its own state, whatever the grid paper did
     QWidget *portfolios = window.activeChild();
     ASSERT_NE(gridPaper, portfolios);
     check(window, {{19, 'c', QStringLiteral("&Insert Portfolio(s)")}, {20, 'e'}, {12, 'd'}});
     window.EnableMenuItem(16, false);
-    window.MenuClicked(63);   // back: the grid paper's item 20 disabled again
+    ASSERT_TRUE(userChooseMenu(&window, {u"&Tools"_qs, u"&Setup Grid Paper..."_qs}));   // back: the grid paper's item 20 disabled again
     EXPECT_EQ(window.activeChild(), gridPaper);
     check(window, {{19, 'c', QStringLiteral("&Insert Row(s)")}, {20, 'd'}, {16, 'e'}});
-    window.MenuClicked(28);
+    ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"&Portfolios..."_qs}));
     check(window, {{16, 'd'}, {20, 'e'}});
 
     // A window without a state of its own shows the main window's.
-    window.MenuClicked(49);
+    ASSERT_TRUE(userChooseMenu(&window, {u"&Data"_qs, u"&File Format Setup..."_qs}));
     check(window, kMainClass);
 
     // A report keeps the main class's defaults and offers Print, Preview and Copy.

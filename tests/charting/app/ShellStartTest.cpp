@@ -19,6 +19,7 @@
 #include "platform/jet/JetDynaset.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ShellFixture.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/OpenedUrls.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WhenModal.h"
@@ -156,7 +157,7 @@ TEST_F(ShellStartTest, RefusedCloseKeepsTheProgramAndItsEdits)
     window.addChild(edits);
     QPointer<UnsavedEdits> kept(edits);
 
-    window.MenuClicked(13);   // File > Exit, the user cancels
+    ASSERT_TRUE(userChooseMenu(&window, {u"&File"_qs, u"E&xit"_qs}));   // File > Exit, the user cancels
     EXPECT_TRUE(ends.isEmpty());
     ASSERT_FALSE(kept.isNull());
     EXPECT_EQ(kept->asked, 1);
@@ -213,21 +214,24 @@ TEST_F(ShellStartTest, PlacementFillsTheScreenAndKeepsWindowsUsable)
     General::WriteIni(QStringLiteral("MDI"), QStringLiteral("FormSize"), QString());
     frmMDI window;
     start(window);
-    window.MenuClicked(63);
+    ASSERT_TRUE(userChooseMenu(&window, {u"&Tools"_qs, u"&Setup Grid Paper..."_qs}));
     QMdiSubWindow *sub = window.mdiArea()->currentSubWindow();
     ASSERT_NE(sub, nullptr);
     EXPECT_FALSE(sub->isMinimized());
     EXPECT_GE(sub->widget()->width(), sub->widget()->minimumSizeHint().width());
     EXPECT_GE(sub->widget()->height(), sub->widget()->minimumSizeHint().height());
-    window.MenuClicked(25);   // the chart window opens maximised
+    ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"&Charts..."_qs}));   // the chart window opens maximised
     QMdiSubWindow *charts = window.mdiArea()->currentSubWindow();
     EXPECT_TRUE(charts->isMaximized());
 
     // Forms opened beside it stand framed at their designed size, the chart window staying
     // maximised behind them: Export (fixed size), Calculate Bullish %, Pattern Recognizer.
-    for (int32_t item : {3, 53, 51}) {
-        SCOPED_TRACE(item);
-        window.MenuClicked(item);
+    const QList<QStringList> forms{{u"&File"_qs, u"&Export..."_qs},
+                                   {u"&Analysis"_qs, u"&Calculate Bullish % Indices..."_qs},
+                                   {u"&Analysis"_qs, u"&Pattern Recognizer..."_qs}};
+    for (const QStringList &item : forms) {
+        SCOPED_TRACE(item.join(u" > "_qs).toStdString());
+        ASSERT_TRUE(userChooseMenu(&window, item));
         QMdiSubWindow *form = window.mdiArea()->currentSubWindow();
         ASSERT_NE(form, charts);
         EXPECT_FALSE(form->isMaximized());
@@ -244,7 +248,8 @@ TEST_F(ShellStartTest, PlacementFillsTheScreenAndKeepsWindowsUsable)
 TEST_F(ShellStartTest, HelpOpensTheTopicOfTheWindowInUse)
 {
     frmMDI window;
-    start(window);
+    // The System Tester below is offered only to a program started with the debug switch.
+    start(window, QStringLiteral("-DEBUG"));
     ASSERT_TRUE(ProgramFolder::installShippedFiles(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help"),
                                                    HelpTopics::folder()));
     OpenedUrls browser;
@@ -258,7 +263,7 @@ TEST_F(ShellStartTest, HelpOpensTheTopicOfTheWindowInUse)
     EXPECT_EQ(opened(), QStringLiteral("index.html"));
 
     // A child window: F1 to the control that has the focus, and its Help button.
-    window.MenuClicked(52);
+    ASSERT_TRUE(userChooseMenu(&window, {u"&Analysis"_qs, u"&System Tester..."_qs}));
     QWidget *tester = window.mdiArea()->currentSubWindow()->widget();
     tester->activateWindow();
     QApplication::setActiveWindow(&window);
@@ -266,7 +271,7 @@ TEST_F(ShellStartTest, HelpOpensTheTopicOfTheWindowInUse)
     QTest::keyClick(focus, Qt::Key_F1);
     EXPECT_EQ(opened(), QStringLiteral("system-tester.html"));
     browser.urls.clear();
-    window.MenuClicked(51);
+    ASSERT_TRUE(userChooseMenu(&window, {u"&Analysis"_qs, u"&Pattern Recognizer..."_qs}));
     QWidget *patterns = window.mdiArea()->currentSubWindow()->widget();
     QPushButton *help = nullptr;
     for (QPushButton *button : patterns->findChildren<QPushButton *>())
@@ -294,7 +299,7 @@ TEST_F(ShellStartTest, HelpOpensTheTopicOfTheWindowInUse)
             }
         QTest::keyClick(options, Qt::Key_Escape);
     });
-    window.MenuClicked(62);
+    ASSERT_TRUE(userChooseMenu(&window, {u"&Tools"_qs, u"C&hart Options..."_qs}));
     EXPECT_EQ(onTab, QStringLiteral("chart-options.html#functions"));
     EXPECT_EQ(onBoxList, QStringLiteral("box-settings.html"));
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
@@ -304,7 +309,10 @@ TEST_F(ShellStartTest, HelpAndDownloadAlwaysAnswer)
 {
     frmMDI window;
     start(window);
-    window.MenuClicked(80);   // a program folder without its help: said so, naming the page
+    // Without the debug switch the System Tester is not there to be chosen.
+    EXPECT_FALSE(userChooseMenu(&window, {u"&Analysis"_qs, u"&System Tester..."_qs}));
+    EXPECT_EQ(window.activeChild(), nullptr);
+    ASSERT_TRUE(userChooseMenu(&window, {u"&Help"_qs, u"&Contents..."_qs}));   // a program folder without its help: said so, naming the page
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.first().contains(QStringLiteral("Help/index.html"))) << notices.first().toStdString();
     window.findChild<QAction *>(QStringLiteral("Help"))->trigger();   // the toolbar's Help too
@@ -317,7 +325,7 @@ TEST_F(ShellStartTest, HelpAndDownloadAlwaysAnswer)
     General::WriteIni(QStringLiteral("DDS"), QStringLiteral("TickhaulPath"), program);
     General::WriteIni(QStringLiteral("Dialogs"), QStringLiteral("Tickhaul"), QStringLiteral("True"));
     notices.clear();
-    window.MenuClicked(45);
+    ASSERT_TRUE(userChooseMenu(&window, {u"&Data"_qs, u"Down&load..."_qs}));
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.first().contains(program)) << notices.first().toStdString();
 }
@@ -332,7 +340,7 @@ TEST_F(ShellStartTest, SampleChartsComeWithANewDatabase)
     ASSERT_TRUE(window.Load(env.programDir(), QString()));
     ASSERT_TRUE(window.FirstActivation());
     window.show();
-    window.MenuClicked(25);
+    ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"&Charts..."_qs}));
     auto *charts = qobject_cast<frmViewCharts *>(window.activeChild());
     ASSERT_NE(charts, nullptr);
     for (const SampleCharts::Sample &sample : SampleCharts::kSamples)
@@ -400,7 +408,7 @@ TEST_F(ShellStartTest, WindowsReachTheMainWindowThroughItsHooks)
     EXPECT_TRUE(WindowsShell::hooks().chartWindowLoaded());
 
     // Grid paper's "Defaults..." opens the Chart Options.
-    window.MenuClicked(63);
+    ASSERT_TRUE(userChooseMenu(&window, {u"&Tools"_qs, u"&Setup Grid Paper..."_qs}));
     auto *gridPaper = qobject_cast<frmGridPaper *>(window.activeChild());
     ASSERT_NE(gridPaper, nullptr);
     QString opened;

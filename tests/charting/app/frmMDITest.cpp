@@ -20,6 +20,7 @@
 #include "platform/settings/ProgramFolder.h"
 #include "platform/winmsg/WinMsgClient.h"
 #include "tests/charting/app/RecordingPresenter.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/OpenedUrls.h"
 #include "tests/support/RecordingStatus.h"
 #include "tests/support/TestEnvironment.h"
@@ -147,13 +148,13 @@ TEST_F(frmMDITest, RefreshMessagesReachTheChildWindows)
     EXPECT_TRUE(window.refreshButton()->isDown());
 
     // Refresh Windows sends the pending message, forced, to every window.
-    window.MenuClicked(29);
+    ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"Refresh &Windows"_qs}));
     EXPECT_EQ(sender->calls.last(), (std::pair<int32_t, bool>{3, true}));
     EXPECT_EQ(other->calls.last(), (std::pair<int32_t, bool>{3, true}));
     EXPECT_EQ(window.RefreshMessagePending(), 0);
     EXPECT_FALSE(window.refreshButton()->isDown());
     // With nothing pending it sends "everything changed".
-    window.MenuClicked(29);
+    ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"Refresh &Windows"_qs}));
     EXPECT_EQ(other->calls.last(), (std::pair<int32_t, bool>{1, true}));
 }
 
@@ -321,9 +322,9 @@ TEST_F(frmMDITest, ChildWindowCommandsOpenOneWindowEach)
     ASSERT_TRUE(window.Load(env.programDir(), QString()));
     ASSERT_TRUE(window.FirstActivation());
     window.show();
-    window.MenuClicked(63);
-    window.MenuClicked(49);
-    window.MenuClicked(63);
+    ASSERT_TRUE(userChooseMenu(&window, {u"&Tools"_qs, u"&Setup Grid Paper..."_qs}));
+    ASSERT_TRUE(userChooseMenu(&window, {u"&Data"_qs, u"&File Format Setup..."_qs}));
+    ASSERT_TRUE(userChooseMenu(&window, {u"&Tools"_qs, u"&Setup Grid Paper..."_qs}));
     QStringList classes;
     for (QMdiSubWindow *sub : window.mdiArea()->subWindowList(QMdiArea::CreationOrder))
         classes.append(QString::fromLatin1(sub->widget()->metaObject()->className()));
@@ -376,18 +377,18 @@ TEST_F(frmMDITest, ChartWindowsOpenAndTakeRefreshMessages)
     ASSERT_TRUE(window.FirstActivation());
     window.resize(1200, 800);
     window.show();
-    window.MenuClicked(25);
-    window.MenuClicked(27);
-    window.MenuClicked(6);
-    window.MenuClicked(25);   // brought forward, not opened twice
+    ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"&Charts..."_qs}));
+    ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"Chart D&etails..."_qs}));
+    ASSERT_TRUE(userChooseMenu(&window, {u"&File"_qs, u"Data &Validator..."_qs}));
+    ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"&Charts..."_qs}));   // brought forward, not opened twice
     QStringList classes;
     for (QMdiSubWindow *sub : window.mdiArea()->subWindowList(QMdiArea::CreationOrder))
         classes.append(QString::fromLatin1(sub->widget()->metaObject()->className()));
     EXPECT_EQ(classes, (QStringList{QStringLiteral("frmMainMenu"), QStringLiteral("frmViewCharts"),
                                     QStringLiteral("frmChartDetails"), QStringLiteral("frmDataValidator")}));
-    window.MenuClicked(29);   // every window refreshed, forced
+    ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"Refresh &Windows"_qs}));   // every window refreshed, forced
     EXPECT_EQ(window.RefreshMessagePending(), 0);
-    window.MenuClicked(30);   // Refresh Chart goes to the chart window
+    ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"Refres&h Chart"_qs}));   // Refresh Chart goes to the chart window
     window.ExitApplication();
     EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty());
 }

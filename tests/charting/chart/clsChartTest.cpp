@@ -5,11 +5,11 @@
 #include "charting/chart/ChartServices.h"
 #include "charting/chart/GridPaper.h"
 #include "charting/chart/clsChart.h"
-#include "charting/core/Clock.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/datasources/EmptyLists.h"
 #include "charting/datasources/MemoryBarSeries.h"
+#include "platform/runtime/Clock.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/support/TestEnvironment.h"
 

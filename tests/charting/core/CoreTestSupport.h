@@ -1,12 +1,12 @@
 #pragma once
 
-#include "charting/core/Clock.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/core/LanguageTable.h"
 #include "charting/core/LogFile.h"
 #include "charting/core/clsApplicationState.h"
 #include "tests/support/TestEnvironment.h"
+#include "platform/runtime/Clock.h"
 
 #include <QFile>
 #include <QLocale>

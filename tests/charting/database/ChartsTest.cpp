@@ -9,10 +9,12 @@
 #include "tests/charting/database/FakePicker.h"
 #include "tests/charting/database/ScriptedErrors.h"
 #include "tests/charting/database/TestSchema.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,36 @@ TEST(ChartsTest, RestrictionDates)
         SCOPED_TRACE(c.code);
         EXPECT_EQ(Charts::GetRestrictionDate(c.code, c.today), c.expected);
     }
+}
+
+// "1 Day Ago" is the day before the clock's date at the moment it is asked, whatever the weekday,
+// the month or year it falls in, the night the clocks change or a run that crosses midnight.
+TEST(ChartsTest, OneDayAgoIsTheDayBeforeTheClocksDate)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    struct Case { const char *name; QDateTime now; QDate expected; };
+    const Case cases[] = {
+        {"a Monday", QDateTime(QDate(2026, 12, 14), QTime(9, 0)), QDate(2026, 12, 13)},
+        {"a Saturday", QDateTime(QDate(2026, 12, 12), QTime(9, 0)), QDate(2026, 12, 11)},
+        {"a Sunday", QDateTime(QDate(2026, 12, 13), QTime(9, 0)), QDate(2026, 12, 12)},
+        {"first of a month", QDateTime(QDate(2026, 12, 1), QTime(0, 0, 1)), QDate(2026, 11, 30)},
+        {"first of a leap March", QDateTime(QDate(2028, 3, 1), QTime(12, 0)), QDate(2028, 2, 29)},
+        {"New Year's Day", QDateTime(QDate(2027, 1, 1), QTime(0, 0)), QDate(2026, 12, 31)},
+        {"New Year's Eve at 23:59", QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)), QDate(2026, 12, 30)},
+        {"the clocks go forward", QDateTime(QDate(2026, 3, 29), QTime(3, 30), berlin), QDate(2026, 3, 28)},
+        {"the clocks go back", QDateTime(QDate(2026, 10, 25), QTime(2, 30), berlin), QDate(2026, 10, 24)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedClock clock(c.now);
+        EXPECT_EQ(Charts::GetRestrictionDate(1), c.expected);
+    }
+    // A run that crosses midnight: each asking takes the day it is asked on.
+    FixedClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
+    EXPECT_EQ(Charts::GetRestrictionDate(1), QDate(2026, 12, 30));
+    clock.set(QDateTime(QDate(2027, 1, 1), QTime(0, 0, 1)));
+    EXPECT_EQ(Charts::GetRestrictionDate(1), QDate(2026, 12, 31));
 }
 
 TEST(ChartsTest, RestrictionBoxTakesATypedDateBeforeItsEntry)

@@ -1,6 +1,5 @@
 #include "charting/database/CleanDB.h"
 
-#include "charting/core/Clock.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/LogFile.h"
 #include "charting/core/Utilities.h"
@@ -10,6 +9,7 @@
 #include "charting/database/StatusWindow.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "tests/charting/database/ScriptedErrors.h"
 #include "tests/charting/database/TestSchema.h"

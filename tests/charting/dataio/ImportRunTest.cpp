@@ -1,4 +1,3 @@
-#include "charting/core/Clock.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/dataio/ImportExportTexts.h"
@@ -6,6 +5,7 @@
 #include "charting/dataio/ImportRunHost.h"
 #include "charting/dataio/ImportSelection.h"
 #include "charting/dataio/ctlDataImport.h"
+#include "platform/runtime/Clock.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/charting/dataio/DataIoTestSupport.h"
 #include "tests/support/QtPrinters.h"

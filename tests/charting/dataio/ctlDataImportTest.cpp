@@ -1,4 +1,3 @@
-#include "charting/core/Clock.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/dataio/DataImportEvents.h"
 #include "charting/dataio/ImportExportTexts.h"
@@ -7,6 +6,7 @@
 #include "charting/dataio/ctlDataImport.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/charting/dataio/DataIoTestSupport.h"

@@ -387,13 +387,19 @@ TEST_F(ChartControlTest, PointingSelectsTheBoxAndMarksIt)
     EXPECT_TRUE(values.last().at(0).toString().endsWith(CorvaneGen::FormatValue(15.0, false, false)));
     EXPECT_GE(active.count(), 1);
 
-    const clsGrid &grid = control.chartDisplay()->grid();
+    // The closes 10 to 20 on a one-point box: the grid runs from 5 (five squares below 10) to 20,
+    // fifteen squares, and with so few the margin above is 30 squares: 45 squares share the
+    // surface's height. Across, the 5 columns rounded to 5 and 30 margin columns on each side give
+    // squares wider than that, so the height decides and a square is a 45th of the surface's height.
+    // Within what the surface's whole-number extents and single precision leave over.
     const DrawSurface &s = *control.surfaces().chart;
-    const double square = s.width() * grid.msngSquareSize / s.scaleWidth();
+    const double square = s.height() / 45.0;
+    const double rounding = square * 1e-4;
     EXPECT_TRUE(control.highlight().visible);
-    EXPECT_NEAR(control.highlight().x1, s.width() * grid.GetLeftFromColumn(8) / s.scaleWidth(), 1e-6);
-    EXPECT_NEAR(control.highlight().x2, square, 1e-6);
-    EXPECT_FLOAT_EQ(selection.sngBoxSize, static_cast<float>(square));
+    // Column 8 starts seven squares from the left edge.
+    EXPECT_NEAR(control.highlight().x1, 7 * square, 7 * rounding);
+    EXPECT_NEAR(control.highlight().x2, square, rounding);
+    EXPECT_NEAR(selection.sngBoxSize, square, rounding);
     EXPECT_TRUE(control.crosshairV().visible);
     EXPECT_NEAR(control.xAxisCrosshair().x1, control.crosshairV().x1 + 15, 1e-9);
     EXPECT_NEAR(control.yAxisCrosshair().y1, control.crosshairH().y1, 1e-9);
@@ -457,10 +463,13 @@ TEST_F(ChartControlTest, ZoomClicksStepAroundThePoint)
     EXPECT_EQ(control.chartDisplay()->Zoom(), 1000);
     EXPECT_EQ(host.zoomChanged, 2);
 
+    // From 1000 the right button gives 667.
     QTest::mouseClick(control.vsdChartControl(), Qt::RightButton, {}, at);
-    EXPECT_EQ(control.chartDisplay()->Zoom(), std::max(667, control.chartDisplay()->MinimumZoom()));
+    EXPECT_EQ(control.chartDisplay()->Zoom(), 667);
 
-    const int32_t minimum = control.chartDisplay()->MinimumZoom();
+    // Its squares are far wider than 30 twips at 100 %, so 100 is the smallest zoom.
+    const int32_t minimum = 100;
+    EXPECT_EQ(control.chartDisplay()->MinimumZoom(), minimum);
     control.chartDisplay()->SetZoom(minimum);
     const int changes = host.zoomChanged;
     QTest::mouseClick(control.vsdChartControl(), Qt::RightButton, {}, at);

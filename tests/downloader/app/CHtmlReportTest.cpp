@@ -2,11 +2,13 @@
 #include "downloader/base/CRegistryKey.h"
 #include "downloader/base/TickhaulProfile.h"
 
+#include "tests/support/FixedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,57 @@ TEST_F(CHtmlReportTest, WeekTokenStartsNewFileOnMondayOrAfterElevenDays)
         EXPECT_EQ(CHtmlReport::ExpandFileNameAt(u"w<WEEK>"_qs, QDateTime(row.now, QTime(12, 0), Qt::UTC)),
                   QString::fromLatin1(row.expected));
     }
+}
+
+// The week's file is decided by the clock in universal time: a Monday there, at least seven whole
+// days after the week began, or eleven days whatever the weekday, starts a new file.
+TEST_F(CHtmlReportTest, WeekFileFollowsTheClockInUniversalTime)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    const auto utc = [](QDate date, int hour) { return QDateTime(date, QTime(hour, 0), Qt::UTC); };
+    struct Row { const char *name; QDateTime stored, now; const char *expected; };
+    const Row rows[] = {
+        {"a Monday seven days on", utc(QDate(2026, 12, 7), 12), utc(QDate(2026, 12, 14), 12), "w20261214.html"},
+        {"a Monday six days on", utc(QDate(2026, 12, 8), 12), utc(QDate(2026, 12, 14), 12), "w20261208.html"},
+        {"a Monday two hours short of seven days", utc(QDate(2026, 12, 7), 12), utc(QDate(2026, 12, 14), 10),
+         "w20261207.html"},
+        {"Monday 00:30 in Berlin is still Sunday in universal time",
+         utc(QDate(2026, 12, 6), 12), QDateTime(QDate(2026, 12, 14), QTime(0, 30), berlin), "w20261206.html"},
+        {"Monday 01:30 in Berlin is Monday in universal time",
+         utc(QDate(2026, 12, 6), 12), QDateTime(QDate(2026, 12, 14), QTime(1, 30), berlin), "w20261214.html"},
+        {"a weekend ten days on", utc(QDate(2026, 12, 3), 12), utc(QDate(2026, 12, 13), 12), "w20261203.html"},
+        {"eleven days on, across the year's end", utc(QDate(2026, 12, 22), 12), utc(QDate(2027, 1, 2), 12),
+         "w20270102.html"},
+        {"the Monday after the clocks go forward", utc(QDate(2026, 3, 23), 11),
+         QDateTime(QDate(2026, 3, 30), QTime(13, 0), berlin), "w20260330.html"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        storeWeekStart(row.stored);
+        FixedClock clock(row.now);
+        CHtmlReport report;
+        EXPECT_EQ(report.ExpandFileName(u"w<WEEK>.html"_qs), QString::fromLatin1(row.expected));
+    }
+}
+
+// A run started at 23:59 and ended after midnight: its file and title carry the day it started,
+// its duration the minutes it took.
+TEST_F(CHtmlReportTest, ARunFrom2359AcrossMidnight)
+{
+    enable(file(u"<DATE>_report.html"_qs));
+    FixedClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 0)));
+    {
+        CHtmlReport report;
+        ASSERT_TRUE(report.OpenReport());
+        clock.set(QDateTime(QDate(2027, 1, 1), QTime(0, 1, 30)));
+        report.WriteSummary(false, {});
+    }
+    const QString html = content(file(u"20261231_report.html"_qs));
+    EXPECT_TRUE(html.contains(u"31. December 2026, 23:59:00"_qs)) << html.toStdString();
+    EXPECT_TRUE(html.contains(u"Duration</font></b></td>\n  <td width=\"70%\"><font face=\"Arial\">00:02:30<"_qs))
+        << html.toStdString();
+    EXPECT_FALSE(QFile::exists(file(u"20270101_report.html"_qs)));
 }
 
 } // namespace

@@ -38,10 +38,23 @@ void writeList(const QString &file, const QString &folder, const QList<std::pair
 
 TEST(SplitScanTest, ReferenceDayAndEvents)
 {
-    struct Case { QDate today; QDate reference; };
-    for (const Case &c : {Case{QDate(2026, 12, 14), QDate(2026, 12, 13)}, Case{QDate(2026, 12, 13), QDate(2026, 12, 11)},
-                          Case{QDate(2026, 12, 16), QDate(2026, 12, 15)}})
-        EXPECT_EQ(SplitScan::ReferenceDate(c.today), c.reference) << c.today.toString().toStdString();
+    // The server lists the events of the day before; only on a Sunday does the scan step back two
+    // days, to the Friday. A Monday therefore asks for the Sunday, not for the Friday's events.
+    struct Case { const char *name; QDate today; QDate reference; };
+    const Case cases[] = {
+        {"a Monday", QDate(2026, 12, 14), QDate(2026, 12, 13)},
+        {"a Sunday", QDate(2026, 12, 13), QDate(2026, 12, 11)},
+        {"a Saturday", QDate(2026, 12, 12), QDate(2026, 12, 11)},
+        {"a Wednesday", QDate(2026, 12, 16), QDate(2026, 12, 15)},
+        {"New Year's Day, a Friday", QDate(2027, 1, 1), QDate(2026, 12, 31)},
+        {"the first Sunday of a year", QDate(2027, 1, 3), QDate(2027, 1, 1)},
+        {"a Sunday the first of March", QDate(2026, 3, 1), QDate(2026, 2, 27)},
+        {"the first of a leap March", QDate(2028, 3, 1), QDate(2028, 2, 29)},
+        {"the Sunday the clocks go forward", QDate(2026, 3, 29), QDate(2026, 3, 27)},
+        {"the Monday after the clocks go back", QDate(2026, 10, 26), QDate(2026, 10, 25)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SplitScan::ReferenceDate(c.today), c.reference) << c.name;
     const QStringList lines{u"20261211|x|AAPL|2:1"_qs, u"20261210|x|MSFT"_qs, u"20261211|short"_qs, u"20261211|y|IBM"_qs};
     EXPECT_EQ(SplitScan::EventSymbols(lines, QDate(2026, 12, 11)), (QStringList{u"AAPL"_qs, u"IBM"_qs}));
 }

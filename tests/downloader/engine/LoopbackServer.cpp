@@ -61,6 +61,21 @@ void LoopbackServer::SetStall(bool stall)
     m_stall = stall;
 }
 
+void LoopbackServer::Hold()
+{
+    std::lock_guard lock(m_mutex);
+    m_hold = true;
+}
+
+void LoopbackServer::Release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_hold = false;
+    }
+    m_stopping.notify_all();
+}
+
 bool LoopbackServer::stopped()
 {
     std::lock_guard lock(m_mutex);
@@ -164,6 +179,7 @@ void LoopbackServer::answer(int client)
         stall = m_stall;
         // The delay ends early when the server stops.
         m_stopping.wait_for(lock, m_delay, [this] { return m_stop; });
+        m_stopping.wait(lock, [this] { return m_stop || !m_hold; });
     }
     if (stall) {
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n";

@@ -14,7 +14,9 @@
 // Each connection is served on a thread of its own, at most a bounded number of requests, and
 // everything stops when the server is destroyed. Requests are kept with their path and user
 // agent. An answer can wait a fixed delay first; a stalled server sends the status line and
-// headers and then nothing more until it is destroyed or the client hangs up.
+// headers and then nothing more until it is destroyed or the client hangs up. A held server keeps
+// every answer back until the test releases it, so a request stays in flight for exactly as long as
+// the test needs.
 class LoopbackServer
 {
 public:
@@ -31,6 +33,8 @@ public:
 
     void SetDelay(std::chrono::milliseconds delay);
     void SetStall(bool stall);
+    void Hold();
+    void Release();
 
     QString base() const;               // "http://127.0.0.1:port"
     QList<Request> requests();
@@ -56,6 +60,7 @@ private:
     int m_port = 0;
     bool m_stop = false;
     bool m_stall = false;
+    bool m_hold = false;
     std::chrono::milliseconds m_delay{0};
     std::mutex m_mutex;
     std::condition_variable m_stopping;

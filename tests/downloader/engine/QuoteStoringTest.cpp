@@ -12,6 +12,7 @@
 #include "EngineFakes.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "platform/runtime/FileWrites.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -91,12 +92,14 @@ TEST_F(StoringTest, AnswerLineLayoutsAndRejections)
 
 TEST_F(StoringTest, EightFieldAnswerIsTodaysQuote)
 {
-    // Symbol, last, time, change, low, high, open, volume.
+    // Symbol, last, time, change, low, high, open, volume: dated the clock's day, even a minute
+    // before midnight.
+    FixedClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 30)));
     open(u"OSL"_qs);
     EXPECT_TRUE(storeLine(u"\"STL.OL\",101.5,17h35,+1.5,99.5,102,100,123456"_qs, u"OSL"_qs));
     const MetaStockColumns c = stored(u"OSL"_qs);
     ASSERT_EQ(c.size(), 1);
-    EXPECT_EQ(c.dates[0], TextHelpers::TextToInt(TextHelpers::TodayText()));
+    EXPECT_EQ(c.dates[0], 20261231);
     EXPECT_FLOAT_EQ(c.open[0], 100.0f);
     EXPECT_FLOAT_EQ(c.high[0], 102.0f);
     EXPECT_FLOAT_EQ(c.low[0], 99.5f);

@@ -1,8 +1,8 @@
 #include "ChartDrawingFixture.h"
 
 #include "charting/chart/drawing/DrawingMath.h"
-#include "charting/core/Clock.h"
 #include "tests/support/TestEnvironment.h"
+#include "platform/runtime/Clock.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "charting/database/ui/frmOptions.h"
 
-#include "charting/core/Clock.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/database/ui/DatabaseWindows.h"
+#include "platform/runtime/Clock.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/charting/database/ScriptedErrors.h"

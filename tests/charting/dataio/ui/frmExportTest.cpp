@@ -1,4 +1,3 @@
-#include "charting/core/Clock.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/dataio/UserLocale.h"
 #include "charting/dataio/clsImportFile.h"
@@ -8,6 +7,7 @@
 #include "charting/windows/frmStatus.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/runtime/Clock.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/support/QtPrinters.h"

@@ -1,4 +1,3 @@
-#include "charting/core/Clock.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/dataio/ImportRun.h"
@@ -10,6 +9,7 @@
 #include "charting/analysis/BullishPRun.h"
 #include "charting/analysis/IBullishPWindows.h"
 #include "charting/chart/clsBoxSetting.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "tests/charting/analysis/BullishPTestDatabase.h"
 #include "charting/datasources/CVNDatabase.h"

@@ -365,7 +365,8 @@ TEST_F(RegistryTest, AFolderWithoutWriteAccessOpensReadOnly)
     int16_t code = 0;
     {
         ReadOnlyFolder locked(dir);
-        ASSERT_TRUE(locked.ReadOnly()) << "neither permissions nor a read-only mount bind this user";
+        if (!locked.ReadOnly())
+            GTEST_SKIP() << "no folder can be made read-only on this machine: " << locked.Reason().toStdString();
         number = MS::OpenDirectory(dir, code, 77);
     }
     EXPECT_NE(number, 0);

@@ -10,6 +10,7 @@
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/WhenModal.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -131,33 +133,41 @@ TEST_F(CDlgPortfolioSafetyTest, TheSymbolOfANameWithBracketsIsInTheLastBrackets)
 // for one from the menu: the second is refused, the first one's offer still comes.
 TEST_F(CDlgPortfolioSafetyTest, AMenuSplitScanWaitsForTheOneStartedWithTheProgram)
 {
-    const QString reference = (QDate::currentDate().dayOfWeek() == Qt::Sunday ? QDate::currentDate().addDays(-2)
-                                                                               : QDate::currentDate().addDays(-1))
-                                  .toString(u"yyyyMMdd"_qs);
-    LoopbackServer server([reference](const QString &requested) -> QByteArray {
+    // Started on a Sunday, the scan asks for the Friday's events.
+    FixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+    LoopbackServer server([](const QString &requested) -> QByteArray {
         if (requested == u"/getdivandsplits.php?0")
-            return (reference + u"|x|MSFT|2:1\n"_qs).toLatin1();
+            return "20261211|x|MSFT|2:1\n20261212|x|IBM|2:1\n";
         return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
     });
-    // Long enough for the menu command to come while the first scan waits for its answer.
-    server.SetDelay(std::chrono::seconds(3));
+    // The first scan's answer is held until the menu command has come.
+    server.Hold();
     TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strMakerServer"_qs, server.base());
     int offers = 0;
+    QString offered;
     auto window = openWindow();
+    const auto scans = [&server] {
+        int count = 0;
+        for (const LoopbackServer::Request &request : server.requests())
+            count += request.path == u"/getdivandsplits.php?0" ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(waitUntil([&scans] { return scans() == 1; })) << "the scan never asked the server";
     messages.clear();
     window->Action(CDlgPortfolio::IdSearchSplits)->trigger();
     EXPECT_EQ(messages, QStringList{u"The search for splits and dividends started with the program is still running. "
                                     "Try again when it has finished."_qs});
+    server.Release();
 
-    whenModalOf<CDlgApplyChanges>([&offers](CDlgApplyChanges *question) {
+    whenModalOf<CDlgApplyChanges>([&offers, &offered](CDlgApplyChanges *question) {
         ++offers;
+        offered = question->textBox()->toPlainText();
         question->reject();
     });
     EXPECT_TRUE(waitUntil([&offers] { return offers == 1; })) << "the first scan's offer never came";
-    int scans = 0;
-    for (const LoopbackServer::Request &request : server.requests())
-        scans += request.path == u"/getdivandsplits.php?0" ? 1 : 0;
-    EXPECT_EQ(scans, 1);
+    EXPECT_TRUE(offered.contains(u"MSFT - ("_qs)) << offered.toStdString();
+    EXPECT_FALSE(offered.contains(u"IBM"_qs)) << offered.toStdString();
+    EXPECT_EQ(scans(), 1);
 }
 
 TEST_F(CDlgPortfolioSafetyTest, MetaStockFormatOptionsAreSetFromTheDownloadOptionsPage)

@@ -149,11 +149,11 @@ TEST_F(CRecordListTest, MetaStockRecordsEditStoreAndReread)
     EXPECT_EQ(column(list, CRecordList::Close), (QStringList{u"20"_qs, u"12"_qs}));
 
     // A header sort refused at the store leaves the file as it was and the grid sorted.
-    list->header()->sectionClicked(CRecordList::Close);
+    userClickHeader(list->header(), CRecordList::Close);
     EXPECT_EQ(column(list, CRecordList::Close), (QStringList{u"12"_qs, u"20"_qs}));
-    list->header()->sectionClicked(CRecordList::Close);
+    userClickHeader(list->header(), CRecordList::Close);
     EXPECT_EQ(column(list, CRecordList::Close), (QStringList{u"20"_qs, u"12"_qs}));
-    list->header()->sectionClicked(CRecordList::Close);
+    userClickHeader(list->header(), CRecordList::Close);
     messages.clear();
     window->Action(CDlgPortfolio::IdSave)->trigger();
     ASSERT_EQ(messages.size(), 2);

@@ -9,6 +9,7 @@
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include "tests/downloader/engine/EngineFakes.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UserInput.h"
@@ -183,6 +184,8 @@ TEST(CDlgDownloadErrorsTest, RemovalAsksFirstAndReportsListsItCouldNotOpen)
 TEST(CDlgDownloadErrorsTest, DownloadAgainNowOrLaterWithTheChosenOptions)
 {
     TestEnvironment env;
+    // A minute before midnight: the task's name and the dates offered are the clock's day.
+    FixedClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 30)));
     TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
     const QString crontab = env.path() + u"/crontab"_qs;
     {
@@ -210,7 +213,7 @@ TEST(CDlgDownloadErrorsTest, DownloadAgainNowOrLaterWithTheChosenOptions)
     later.m_triggerHandler = [&storedLists](CDlgTriggerInfo &trigger) {
         trigger.accept();
         storedLists = trigger.m_task.lists;
-        EXPECT_TRUE(trigger.m_task.name.endsWith(u"_DEL_"_qs));
+        EXPECT_EQ(trigger.m_task.name, u"20261231_235930_DEL_"_qs);
         EXPECT_EQ(trigger.m_task.action, int(ScheduledTasks::CloseProgram));
     };
     later.show();
@@ -228,7 +231,7 @@ TEST(CDlgDownloadErrorsTest, DownloadAgainNowOrLaterWithTheChosenOptions)
     ASSERT_TRUE(userChooseMenuItem(&now, u"&Download again"_qs));
     EXPECT_EQ(now.result(), int(QDialog::Accepted));
     EXPECT_TRUE(now.m_bAgainDateRange);
-    EXPECT_EQ(now.m_strAgainFrom, TextHelpers::TodayText());
+    EXPECT_EQ(now.m_strAgainFrom, u"20261231"_qs);
     EXPECT_EQ(now.m_againLists, QStringList{u"/l/A.tk"_qs});
 }
 

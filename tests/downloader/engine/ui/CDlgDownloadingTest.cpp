@@ -171,7 +171,7 @@ TEST(CDlgDownloadingTest, TheCancelQuestionHoldsFurtherRequests)
 {
     TestEnvironment env;
     LoopbackServer server([](const QString &) { return TwoDays; });
-    server.SetDelay(std::chrono::milliseconds(300));
+    server.Hold();   // the first answer waits until the user has been asked
     HistoricalRun run(env, server, {u"MSFT"_qs, u"IBM"_qs});
     CDlgDownloading window(run.report, run.lists);
     run.prepare(window);
@@ -182,6 +182,7 @@ TEST(CDlgDownloadingTest, TheCancelQuestionHoldsFurtherRequests)
     QStringList texts;
     UiPrompts::SetMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
         texts << text;
+        server.Release();
         // The run stops before its next request and stays there while the question is open.
         waitedForTheAnswer = waitFor([&] { return window.Run().IsWaitingWhileHeld(); });
         requestsWhileAsked = server.requestCount();
@@ -204,7 +205,7 @@ TEST(CDlgDownloadingTest, ARunEndingUnderTheCancelQuestionWaitsForTheAnswerAndIs
 {
     TestEnvironment env;
     LoopbackServer server([](const QString &) { return TwoDays; });
-    server.SetDelay(std::chrono::milliseconds(500));
+    server.Hold();   // the answer waits until the user has been asked
     HistoricalRun run(env, server, {u"MSFT"_qs});
     CDlgDownloading window(run.report, run.lists);
     run.prepare(window);
@@ -217,6 +218,7 @@ TEST(CDlgDownloadingTest, ARunEndingUnderTheCancelQuestionWaitsForTheAnswerAndIs
     UiPrompts::SetMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
         texts << text;
         if (text == CancelQuestion) {
+            server.Release();
             endedWhileAsked = waitFor([&] { return !window.Run().IsRunning(); });
             QApplication::processEvents();
             reportOverTheQuestion = window.DownloadReport() != nullptr;
