@@ -104,15 +104,13 @@ int32_t CMetaStockStore::OpenFolderFor(const QString &symbol, const QString &nam
         m_writer.CloseDataFile();
         return held;
     }
-    // A data file just made holds no record yet: there is nothing to read back.
     // A file put out of date order (by hand or another program) is sorted first: new records go
     // after its last record, which must be its latest, or every date would be appended again.
-    if (created) {
-        m_lastDate = m_lastTime = -1;
-    } else {
+    // A data file just made may have taken another writer's records before it was held: its
+    // last record is read back as well.
+    if (!created)
         m_writer.SortRecordsIfOutOfOrder();
-        m_writer.GetLastRecordDateTime(m_lastDate, m_lastTime);
-    }
+    m_writer.GetLastRecordDateTime(m_lastDate, m_lastTime);
     m_appendOnly = m_periodicityCode == Intraday;
     m_valid = true;
     return result;

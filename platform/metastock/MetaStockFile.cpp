@@ -166,6 +166,8 @@ int32_t MetaStockFile::waitForLock(Lock lock)
             m_lastError = RefuseLock(m_fd, m_path);
             return m_lastError;
         }
+        if (pause == std::chrono::milliseconds(1))
+            PassStep(Step::LockWaitBegins, m_path);
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }

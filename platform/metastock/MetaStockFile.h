@@ -17,8 +17,9 @@ class MetaStockFile
 public:
     enum class Mode { Read, ReadWrite, CreateTruncate, OpenOrCreate };
     enum class Lock { None, Shared, Exclusive };
-    // The points between the steps of one change where a writer may be held up.
-    enum class Step { RecordWritten, InPlaceChange, CopyWritten };
+    // The points between the steps of one change where a writer may be held up, and the moment
+    // a reader or writer finds the file locked by another and begins to wait.
+    enum class Step { RecordWritten, InPlaceChange, CopyWritten, LockWaitBegins };
 
     MetaStockFile() = default;
     ~MetaStockFile() { Close(); }

@@ -25,16 +25,27 @@ private:
 };
 
 // Holds the first writer that passes one step of a change on a file of that name (without
-// regard to case) there, its lock kept, until the test lets it go (or the pause ends).
+// regard to case) there, its lock kept, until the test lets it go, or until another reader or
+// writer of the file begins to wait for it when ReleaseWhenWaitedFor was asked (or the pause ends).
 class WriterPause
 {
 public:
     WriterPause(MetaStockFile::Step step, const QString &fileName) : m_step(step), m_fileName(fileName.toUpper())
     {
         MetaStockFile::SetStepHook([this](MetaStockFile::Step passed, const QString &path) {
-            if (passed != m_step || !path.toUpper().endsWith(u'/' + m_fileName))
+            if (!path.toUpper().endsWith(u'/' + m_fileName))
                 return;
             std::unique_lock lock(m_mutex);
+            if (passed == MetaStockFile::Step::LockWaitBegins) {
+                if (m_releaseWhenWaited && m_reached && !m_released) {
+                    m_released = true;
+                    m_waitedFor = true;
+                    m_changed.notify_all();
+                }
+                return;
+            }
+            if (passed != m_step)
+                return;
             if (m_reached)
                 return;
             m_reached = true;
@@ -56,6 +67,17 @@ public:
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, within, [this] { return m_reached; });
     }
+    // Whether a reader or writer waited for the held writer and so let it go.
+    bool WaitedFor()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_waitedFor;
+    }
+    void ReleaseWhenWaitedFor()
+    {
+        std::lock_guard lock(m_mutex);
+        m_releaseWhenWaited = true;
+    }
     void Release()
     {
         std::lock_guard lock(m_mutex);
@@ -70,4 +92,6 @@ private:
     std::condition_variable m_changed;
     bool m_reached = false;
     bool m_released = false;
+    bool m_releaseWhenWaited = false;
+    bool m_waitedFor = false;
 };
