@@ -620,11 +620,11 @@ QByteArray CMetaStockDataFile::readWholeFile(int32_t &result)
     return bytes;
 }
 
-// The data file is rewritten in a copy of its own name ("F1.DAT_" beside "F1.DAT"), which then
-// replaces it in one rename; a failure before that leaves the data file as it was. The copy
-// carries its own record count, so no write to the data file follows the rename that a stop
-// could leave undone. The copy is locked before it is written and goes on as the data file,
-// still locked: the change stays whole for readers until the writer lets go.
+// The data file is rewritten in a copy of its own name ("F1.DAT~" beside "F1.DAT", a name no
+// other copy takes), which then replaces it in one rename; a failure before that leaves the data
+// file as it was. The copy carries its own record count, so no write to the data file follows
+// the rename that a stop could leave undone. The copy is locked before it is written and goes on
+// as the data file, still locked: the change stays whole for readers until the writer lets go.
 int32_t CMetaStockDataFile::rewriteThroughCopy(const QByteArray &contentWithoutCount, int32_t failure)
 {
     m_knownLength = -1;
@@ -638,7 +638,7 @@ int32_t CMetaStockDataFile::rewriteThroughCopy(const QByteArray &contentWithoutC
     if (held.Result() != 0)
         return held.Result();
     const QString dataPath = m_file.Path();
-    const QString copyPath = dataPath + u'_';
+    const QString copyPath = dataPath + u'~';
     MetaStockFile copy;
     const int32_t opened = copy.Open(copyPath, MetaStockFile::Mode::CreateTruncate, MetaStockFile::Lock::Exclusive);
     if (opened != 0)
@@ -1020,7 +1020,7 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
             // follow, the new names belong to the security that goes.
             for (const auto &[from, to, copy] :
                  {std::tuple(fileOfNumber(movedFrom, QStringLiteral(".MWD")), fileOfNumber(movedTo, QStringLiteral(".DAT")),
-                             fileOfNumber(movedTo, QStringLiteral(".DAT_"))),
+                             fileOfNumber(movedTo, QStringLiteral(".DAT~"))),
                   std::tuple(fileOfNumber(movedFrom, QStringLiteral(".DOP")), fileOfNumber(movedTo, QStringLiteral(".DOP")),
                              fileOfNumber(movedTo, QStringLiteral(".DOP_")))}) {
                 std::optional<QByteArray> moved, replaced;

@@ -413,7 +413,7 @@ TEST(CMetaStockWriterTest, FailedDeletionsLeaveTheFolderAsItWas)
     ASSERT_TRUE(CheckMetaStockFolder(made).isEmpty()) << CheckMetaStockFolder(made).join(u'\n').toStdString();
     struct Case { const char *symbol; const char *blocked; };
     const Case cases[] = {
-        {"SYM1", "EMASTER_"}, {"SYM1", "MASTER_"}, {"SYM1", "XMASTER_"}, {"SYM1", "F1.DAT_"}, {"SYM1", "F1.DOP_"},
+        {"SYM1", "EMASTER_"}, {"SYM1", "MASTER_"}, {"SYM1", "XMASTER_"}, {"SYM1", "F1.DAT~"}, {"SYM1", "F1.DOP_"},
         {"SYM256", "XMASTER_"},
     };
     for (const Case &c : cases) {
@@ -440,7 +440,7 @@ TEST(CMetaStockWriterTest, FailedDeletionsLeaveTheFolderAsItWas)
         EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
     }
     // The moved security keeps its records and companion under the freed number.
-    const QString folder = dir.filePath(u"SYM1F1.DAT_"_qs);
+    const QString folder = dir.filePath(u"SYM1F1.DAT~"_qs);
     EXPECT_EQ(ReadFileBytes(folder + u"/F1.DOP"_qs), QByteArray("F257.DOP"));
     EXPECT_FALSE(QFile::exists(folder + u"/F257.MWD"_qs));
     EXPECT_FALSE(QFile::exists(folder + u"/MSSmart/C1.MWS"_qs));

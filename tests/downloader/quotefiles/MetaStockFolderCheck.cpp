@@ -166,8 +166,8 @@ QStringList CheckMetaStockFolder(const QString &folder)
         if (QFile::exists(folder + u'/' + temp))
             fail(u"temporary file left: "_qs + temp);
     }
-    // Rewritten data files are copied to their own name with "_" added.
-    for (const QString &temp : QDir(folder).entryList({u"F*.DAT_"_qs, u"F*.MWD_"_qs, u"f*.dat_"_qs, u"f*.mwd_"_qs},
+    // Rewritten data files are copied to their own name with "~" added.
+    for (const QString &temp : QDir(folder).entryList({u"F*.DAT~"_qs, u"F*.MWD~"_qs, u"f*.dat~"_qs, u"f*.mwd~"_qs},
                                                       QDir::Files))
         fail(u"temporary file left: "_qs + temp);
     return problems;
