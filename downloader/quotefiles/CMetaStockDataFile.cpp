@@ -128,7 +128,7 @@ void CMetaStockDataFile::Close()
     m_knownLength = -1;
 }
 
-int32_t CMetaStockDataFile::Hold()
+int32_t CMetaStockDataFile::Hold(bool wait)
 {
     if (!m_file.IsOpen())
         return MsError::InvalidFile;
@@ -136,7 +136,7 @@ int32_t CMetaStockDataFile::Hold()
         ++m_holds;
         return 0;
     }
-    const int32_t locked = m_file.LockOpenFile(MetaStockFile::Lock::Exclusive);
+    const int32_t locked = m_file.LockOpenFile(MetaStockFile::Lock::Exclusive, wait);
     if (locked != 0)
         return locked;
     m_holds = 1;

@@ -52,7 +52,8 @@ public:
     // Release (or Close), so a change of several steps is seen whole, before or after, never
     // between. Holds nest; each change below takes one of its own. 0, or LockViolation when
     // another writer kept the file past the wait (or the file's failure).
-    int32_t Hold();
+    // Without waiting, a file held elsewhere gives LockViolation at once.
+    int32_t Hold(bool wait = true);
     void Release();
     bool IsHeld() const { return m_holds > 0; }
     QString DataFilePath() const { return m_file.Path(); }

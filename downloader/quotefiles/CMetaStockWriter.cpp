@@ -110,8 +110,9 @@ void CMetaStockWriter::writeBackDates()
         return;
     // Another writer may have added records since this one's: with the data file held, the
     // index takes the date of the record the file ends with, so the dates written last are
-    // the file's whoever writes them.
-    const bool held = m_dataFile.IsOpen() && m_dataFile.Hold() == 0;
+    // the file's whoever writes them. A file held elsewhere is not waited for: its holder
+    // writes the dates back itself once it is done (a reader's hold changes nothing).
+    const bool held = m_dataFile.IsOpen() && m_dataFile.Hold(false) == 0;
     const auto letGo = qScopeGuard([&] {
         if (held)
             m_dataFile.Release();
@@ -629,11 +630,11 @@ int32_t CMetaStockWriter::MoveSecurity(const QString &destinationFolder)
     if (reader.Open(targetPath) == 0 && reader.GetRecordCount() > 0) {
         reader.ReadNext();
         firstDate = MetaStockFields::StoredDateValueToText(reader.m_date).toInt();
-        reader.Close();
         const int last = destination->GetLastRecordDate();
         destination->m_strFirstDate = MetaStockFields::ToStoredDate(QString::number(firstDate));
         destination->m_strLastDate = QString::number(last);
     }
+    reader.Close();   // before the destination writes its dates back to the file's index
     destination->CloseDirectory();
     // Only the moved entry leaves: the symbol's securities of other periodicities stay.
     settleLastDate();

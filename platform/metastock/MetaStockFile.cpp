@@ -90,7 +90,7 @@ int32_t MetaStockFile::Open(const QString &path, Mode mode, Lock lock)
     m_path = path;
     m_reopenFlags = flags;
     if (lock != Lock::None) {
-        const int32_t locked = waitForLock(lock);
+        const int32_t locked = waitForLock(lock, LockWait());
         if (locked == 0 && truncate && ::ftruncate(m_fd, 0) != 0)
             fail();
         else
@@ -132,9 +132,9 @@ int32_t MetaStockFile::lockFd(Lock lock)
 // Waits for the lock, up to LockWait(). A writer that held the file may have renamed a new one
 // over it meanwhile: the lock then belongs to a file nobody reads any more, so the name is
 // opened again and the new file locked.
-int32_t MetaStockFile::waitForLock(Lock lock)
+int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
 {
-    const auto deadline = std::chrono::steady_clock::now() + LockWait();
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         const int error = lockFd(lock);
@@ -163,7 +163,8 @@ int32_t MetaStockFile::waitForLock(Lock lock)
             return m_lastError;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            m_lastError = RefuseLock(m_fd, m_path);
+            // A caller that would not wait only asks whether the file is free.
+            m_lastError = wait.count() > 0 ? RefuseLock(m_fd, m_path) : MsError::LockViolation;
             return m_lastError;
         }
         if (pause == std::chrono::milliseconds(1))
@@ -195,7 +196,7 @@ void MetaStockFile::Adopt(MetaStockFile &other, const QString &path)
     m_lastError = 0;
 }
 
-int32_t MetaStockFile::LockOpenFile(Lock lock)
+int32_t MetaStockFile::LockOpenFile(Lock lock, bool wait)
 {
     if (m_fd < 0)
         return MsError::InvalidFile;
@@ -203,7 +204,7 @@ int32_t MetaStockFile::LockOpenFile(Lock lock)
         Unlock();
         return 0;
     }
-    return waitForLock(lock);
+    return waitForLock(lock, wait ? LockWait() : std::chrono::milliseconds(0));
 }
 
 void MetaStockFile::Unlock()

@@ -33,8 +33,9 @@ public:
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
     // Locks the open file as Open does, following a file that was replaced under its name (the
-    // file is then opened again and its position is the start); 0 or a library code.
-    int32_t LockOpenFile(Lock lock);
+    // file is then opened again and its position is the start); 0 or a library code. Without
+    // waiting, a lock held elsewhere gives LockViolation at once.
+    int32_t LockOpenFile(Lock lock, bool wait = true);
     void Unlock();
     Lock HeldLock() const { return m_held; }
     // Takes over other's open file (and its lock) under the name path; other is left closed.
@@ -80,7 +81,7 @@ public:
 private:
     bool fail();
     int32_t lockFd(Lock lock);
-    int32_t waitForLock(Lock lock);
+    int32_t waitForLock(Lock lock, std::chrono::milliseconds wait);
 
     int m_fd = -1;
     int m_reopenFlags = 0;
