@@ -109,8 +109,8 @@ void CMetaStockWriter::writeBackDates()
     if (m_writtenRow == m_currentRow && m_writtenFirstDate == m_strFirstDate && m_writtenLastDate == m_strLastDate)
         return;
     // Another writer may have added records since this one's: with the data file held, the
-    // index takes the date of the record the file ends with, so the dates written last are
-    // the file's whoever writes them. A file held elsewhere is not waited for: its holder
+    // index takes the date of the record the file ends with when that is later than this
+    // writer's, so the dates written last are the file's whoever writes them. A file held elsewhere is not waited for: its holder
     // writes the dates back itself once it is done (a reader's hold changes nothing).
     const bool held = m_dataFile.IsOpen() && m_dataFile.Hold(false) == 0;
     const auto letGo = qScopeGuard([&] {
@@ -120,7 +120,9 @@ void CMetaStockWriter::writeBackDates()
     if (held) {
         int date = -1, time = -1;
         lastRecord(date, time);
-        if (date > 0 && QString::number(date) != m_strLastDate) {
+        // The date's text may be in the index's own form (century digit and YYMMDD).
+        const double known = m_strLastDate.toDouble();
+        if (date > 0 && date > (known < 10000000.0 ? known + 19000000.0 : known)) {
             m_strLastDate = QString::number(date);
             if (m_currentRow < RowCount())
                 m_lastDates[m_currentRow] = m_strLastDate;
