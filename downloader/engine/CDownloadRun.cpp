@@ -818,7 +818,7 @@ void CDownloadRun::StoreListAnswers()
                 const int32_t rc = m_msStore.OpenFolderFor(symbol, name);
                 if (rc < 0) {
                     if (!symbol.isEmpty())
-                        logError(1099, symbol, MetaStockErrorText(rc), list->m_strMetaStockFolder, list->m_strListFile);
+                        logError(1099, symbol, MetaStockFailureText(rc), list->m_strMetaStockFolder, list->m_strListFile);
                     continue;
                 }
             }

@@ -108,7 +108,7 @@ void ReportStoreFailure(CDownloadRun &run, int32_t result, const QString &symbol
 {
     if (result >= 0 || result == MsError::LargeGap)
         return;
-    run.m_errors.AddError(1099, symbol, MetaStockErrorText(result), run.m_msStore.Writer().FolderPath(), listFile);
+    run.m_errors.AddError(1099, symbol, MetaStockFailureText(result), run.m_msStore.Writer().FolderPath(), listFile);
 }
 
 double LegacyCurrencyFactor(const QString &downloadSymbol)
@@ -165,7 +165,7 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                          QStringLiteral("No data available. (Invalid symbol or wrong start and end date specified)"),
                          list.m_strMetaStockFolder);
             } else if (ms && (rc = run.m_msStore.OpenFolderFor(symbol, name)) < 0) {
-                logError(1099, symbol, MetaStockErrorText(rc), list.m_strMetaStockFolder);
+                logError(1099, symbol, MetaStockFailureText(rc), list.m_strMetaStockFolder);
             } else {
                 TextOffGuard textOff(run);
                 bool textOpened = false;
@@ -217,7 +217,7 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
     if (ms) {
         const int32_t rc = run.m_msStore.OpenFolderFor(symbol, name);
         if (rc < 0) {
-            logError(1099, symbol, MetaStockErrorText(rc), list.m_strMetaStockFolder);
+            logError(1099, symbol, MetaStockFailureText(rc), list.m_strMetaStockFolder);
             return;
         }
     }
@@ -451,10 +451,13 @@ void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry)
         if (fields.GetSize() < 11)
             continue;
         auto number = [&fields](int n) { return float(TextHelpers::TextToDouble(fields.at(n))); };
-        run.m_msStore.OpenFolderFor(fields.at(0), fields.at(0));
+        symbol = fields.at(0);
+        if (const int32_t opened = run.m_msStore.OpenFolderFor(symbol, symbol); opened < 0) {
+            ReportStoreFailure(run, opened, symbol, list.m_strListFile);
+            continue;
+        }
         const int date = TextHelpers::TextToInt(DateTimeTexts::ConvertDateByTokens(QStringLiteral("DD-MMM-YYYY"),
                                                                                   fields.at(10)));
-        symbol = fields.at(0);
         ReportStoreFailure(run, run.m_msStore.StoreRecord(date, 0, number(2), number(3), number(4), number(5), number(9), 0),
                            symbol, list.m_strListFile);
         if (lastDay)

@@ -4,6 +4,7 @@
 #include "platform/metastock/CMetaStockRecordReader.h"
 #include "platform/metastock/MetaStockBytes.h"
 #include "platform/metastock/MetaStockFields.h"
+#include "platform/metastock/MetaStockFolderLock.h"
 #include "platform/metastock/MetaStockFolderUpdate.h"
 #include "downloader/quotefiles/MetaStockMaintenance.h"
 #include "platform/metastock/MetaStockNames.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <cstring>
 #include <optional>
@@ -47,7 +49,8 @@ void deleteSecurityFiles(const QString &folder, int fileNumber, bool mwd)
 // Opens an index file for a rewrite, holding it exclusively, and reads it whole.
 bool readIndexForRewrite(MetaStockFile &file, const QString &folder, const QString &name, QByteArray &bytes)
 {
-    if (file.Open(MetaStockFile::Resolve(folder, name), MetaStockFile::Mode::Read, MetaStockFile::Lock::Exclusive) != 0)
+    if (file.Open(MetaStockFile::Resolve(folder, name), MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive)
+        != 0)
         return false;
     bytes = QByteArray(qsizetype(qMax<int64_t>(file.Length(), 0)), '\0');
     bytes.resize(qsizetype(qMax<int64_t>(file.ReadAt(0, bytes.data(), bytes.size()), 0)));
@@ -61,6 +64,25 @@ QString symbolOfMaster(const uint8_t *r)
         symbol.chop(1);
     return symbol.toLower();
 }
+
+// One hold of the data file for the length of a change.
+class HeldChange
+{
+public:
+    explicit HeldChange(CMetaStockDataFile &file) : m_file(file), m_result(file.Hold()) {}
+    ~HeldChange()
+    {
+        if (m_result == 0)
+            m_file.Release();
+    }
+    HeldChange(const HeldChange &) = delete;
+    HeldChange &operator=(const HeldChange &) = delete;
+    int32_t Result() const { return m_result; }
+
+private:
+    CMetaStockDataFile &m_file;
+    int32_t m_result;
+};
 
 } // namespace
 
@@ -102,7 +124,36 @@ void CMetaStockDataFile::Close()
 {
     Flush();
     m_file.Close();
+    m_holds = 0;
     m_knownLength = -1;
+}
+
+int32_t CMetaStockDataFile::Hold(bool wait)
+{
+    if (!m_file.IsOpen())
+        return MsError::InvalidFile;
+    if (m_holds > 0) {
+        ++m_holds;
+        return 0;
+    }
+    const int32_t locked = m_file.LockOpenFile(MetaStockFile::Lock::Exclusive, wait);
+    if (locked != 0)
+        return locked;
+    m_holds = 1;
+    // Another writer may have changed the file since this one last held it: its count and end
+    // are read again (records gathered here and not yet written stay counted).
+    uint8_t header[4] = {};
+    if (m_file.ReadAt(0, header, sizeof header) == int64_t(sizeof header))
+        m_recordCount = int(getU16(header + 2)) + int(m_gathered.size() / size_t(qMax(GetRecordLength(), 1)));
+    m_knownLength = -1;
+    m_file.SeekEnd();
+    return 0;
+}
+
+void CMetaStockDataFile::Release()
+{
+    if (m_holds > 0 && --m_holds == 0)
+        m_file.Unlock();
 }
 
 bool CMetaStockDataFile::writeHeader()
@@ -117,9 +168,12 @@ int32_t CMetaStockDataFile::Create(int fileNumber, QString *path)
     Close();
     m_fileNumber = fileNumber;
     const QString filePath = MetaStockFile::Resolve(m_folder, dataFileName());
-    const int32_t result = m_file.Open(filePath, MetaStockFile::Mode::CreateTruncate);
+    // Emptied only once no reader or other writer has it.
+    const int32_t result = m_file.Open(filePath, MetaStockFile::Mode::CreateTruncate, MetaStockFile::Lock::Exclusive);
     if (result != 0)
         return result;
+    m_holds = 1;   // the lock just taken, let go once the header is written
+    const auto letGo = qScopeGuard([this] { Release(); });
     m_recordCount = 1;
     if (!m_fieldsFixed)
         m_fieldCount = m_periodicity != u"I" ? 7 : (m_interval != 0 ? 8 : 4);
@@ -178,6 +232,12 @@ int32_t CMetaStockDataFile::encodeRecord(int date, int time, float open, float h
 int32_t CMetaStockDataFile::AppendRecord(int date, int time, float open, float high, float low, float close,
                                          float volume, float openInterest, bool updateHeader)
 {
+    std::optional<HeldChange> held;
+    if (!m_gathering || !updateHeader) {
+        held.emplace(*this);
+        if (held->Result() != 0)
+            return held->Result();
+    }
     // The header counts in 16 bits: a file that cannot be trimmed takes no more records.
     if (m_recordCount > maxRecordsBeforeTrim && !m_noTrim && !Trim())
         return MsError::DeleteRecordFailed;
@@ -211,10 +271,18 @@ int32_t CMetaStockDataFile::AppendRecord(int date, int time, float open, float h
 // count restored: a partial record would leave every later append misaligned.
 int32_t CMetaStockDataFile::appendAtEnd(const void *records, int64_t size, int count)
 {
+    HeldChange held(*this);
+    if (held.Result() != 0) {
+        m_recordCount -= count;
+        return held.Result();
+    }
     if (m_knownLength < 0)
         m_knownLength = m_file.Length();
     const int64_t end = m_knownLength;
-    if (end >= 0 && m_file.WriteAt(end, records, size) && writeHeader()) {
+    const bool recordsWritten = end >= 0 && m_file.WriteAt(end, records, size);
+    if (recordsWritten)
+        MetaStockFile::PassStep(MetaStockFile::Step::RecordWritten, m_file.Path());
+    if (recordsWritten && writeHeader()) {
         m_knownLength = end + size;
         return 0;
     }
@@ -238,9 +306,15 @@ int32_t CMetaStockDataFile::Flush()
 {
     if (m_gathered.empty())
         return 0;
+    // Held before the gathered records leave memory, so the count read again includes them.
+    HeldChange held(*this);
     const std::vector<uint8_t> gathered = std::exchange(m_gathered, {});
-    const int32_t written =
-        appendAtEnd(gathered.data(), int64_t(gathered.size()), int(gathered.size() / size_t(GetRecordLength())));
+    const int count = int(gathered.size() / size_t(GetRecordLength()));
+    int32_t written = held.Result();
+    if (written != 0)
+        m_recordCount -= count;
+    else
+        written = appendAtEnd(gathered.data(), int64_t(gathered.size()), count);
     if (written != 0 && m_gathering)
         m_gatherFailure = written;
     return written;
@@ -250,6 +324,9 @@ int32_t CMetaStockDataFile::OverwriteLastRecord(int date, int time, float open, 
                                                 float close, float volume, float openInterest)
 {
     Flush();
+    HeldChange held(*this);
+    if (held.Result() != 0)
+        return held.Result();
     m_file.SeekEnd(-GetRecordLength());
     m_recordCount -= 1;
     const int32_t written = AppendRecord(date, time, open, high, low, close, volume, openInterest, false);
@@ -268,6 +345,9 @@ int64_t CMetaStockDataFile::SeekFirstRecord()
 int32_t CMetaStockDataFile::TruncateToHeader()
 {
     Flush();
+    HeldChange held(*this);
+    if (held.Result() != 0)
+        return held.Result();
     m_knownLength = -1;
     m_file.SetLength(GetRecordLength());
     m_file.SeekEnd();
@@ -444,10 +524,20 @@ bool CMetaStockDataFile::UpdateIndexDates(int position, const QString &firstDate
         if (date == u"00000000" || date == u"0" || date.toDouble() == 0.0)
             return false;
     }
+    // Another writer may have rewritten the index since this one read it: dates go only to a
+    // record that still names this security's file.
+    const auto namesThisFile = [this](const MetaStockFile &index, int64_t at, int width) {
+        uint8_t number[4] = {};
+        if (index.ReadAt(at, number, width) != width)
+            return false;
+        return (width == 1 ? int(number[0]) : int(getU32(number))) == m_fileNumber;
+    };
     if (position >= 255) {
         MetaStockFile xmaster;
         if (xmaster.Open(MetaStockFile::Resolve(m_folder, MetaStockNames::Xmaster), MetaStockFile::Mode::ReadWrite,
                          MetaStockFile::Lock::Exclusive) != 0)
+            return false;
+        if (!namesThisFile(xmaster, 150LL * (position - 254) + 65, 4))
             return false;
         uint8_t dates[12] = {};
         const int first = MetaStockFields::StoredDateToText(int64_t(firstDate.toDouble())).toInt();
@@ -465,8 +555,11 @@ bool CMetaStockDataFile::UpdateIndexDates(int position, const QString &firstDate
         uint8_t value[4];
         putFloat(value, first);
         const int64_t record = 192LL * (position + 1);
+        if (!namesThisFile(emaster, record + 2, 1))
+            return false;
         if (!emaster.WriteAt(record + 64, value, 4))
             return false;
+        MetaStockFile::PassStep(MetaStockFile::Step::InPlaceChange, emasterPath);
         putFloat(value, last);
         if (!emaster.WriteAt(record + 72, value, 4))
             return false;
@@ -475,6 +568,8 @@ bool CMetaStockDataFile::UpdateIndexDates(int position, const QString &firstDate
     MetaStockFile master;
     if (master.Open(MetaStockFile::Resolve(m_folder, MetaStockNames::Master), MetaStockFile::Mode::ReadWrite,
                     MetaStockFile::Lock::Exclusive) != 0)
+        return false;
+    if (!namesThisFile(master, 53LL * (position + 1), 1))
         return false;
     uint8_t dates[8];
     MetaStockFields::IeeeToMbf(first, dates);
@@ -485,12 +580,15 @@ bool CMetaStockDataFile::UpdateIndexDates(int position, const QString &firstDate
 bool CMetaStockDataFile::Trim()
 {
     Flush();
+    HeldChange held(*this);
+    if (held.Result() != 0)
+        return false;
     m_noTrim = true;
     CMetaStockRecordReader reader;
     reader.SetFieldCount(m_fieldCount);
     reader.SetPeriodicity(m_periodicity);
     bool trimmed = false;
-    if (reader.Open(m_file.Path()) == 0) {
+    if (reader.Open(m_file.Path(), MetaStockFile::Lock::None) == 0) {
         reader.ReadNext();
         const int first = MetaStockFields::StoredDateValueToText(reader.m_date).toInt();
         reader.Move(trimStep, false);
@@ -522,9 +620,11 @@ QByteArray CMetaStockDataFile::readWholeFile(int32_t &result)
     return bytes;
 }
 
-// The data file is rewritten in the copy "DelFile", which then replaces it in one rename; a
-// failure before that leaves the data file as it was. The copy carries its own record count, so
-// no write to the data file follows the rename that a stop could leave undone.
+// The data file is rewritten in a copy of its own name ("F1.DAT~" beside "F1.DAT", a name no
+// other copy takes), which then replaces it in one rename; a failure before that leaves the data
+// file as it was. The copy carries its own record count, so no write to the data file follows
+// the rename that a stop could leave undone. The copy is locked before it is written and goes on
+// as the data file, still locked: the change stays whole for readers until the writer lets go.
 int32_t CMetaStockDataFile::rewriteThroughCopy(const QByteArray &contentWithoutCount, int32_t failure)
 {
     m_knownLength = -1;
@@ -534,10 +634,13 @@ int32_t CMetaStockDataFile::rewriteThroughCopy(const QByteArray &contentWithoutC
         content.resize(length, '\0');
     const int records = int(content.size() / length);
     putU16(reinterpret_cast<uint8_t *>(content.data()) + 2, uint32_t(records));
+    HeldChange held(*this);
+    if (held.Result() != 0)
+        return held.Result();
     const QString dataPath = m_file.Path();
-    const QString copyPath = MetaStockFile::Resolve(m_folder, MetaStockNames::DeleteCopy);
+    const QString copyPath = dataPath + u'~';
     MetaStockFile copy;
-    const int32_t opened = copy.Open(copyPath, MetaStockFile::Mode::CreateTruncate);
+    const int32_t opened = copy.Open(copyPath, MetaStockFile::Mode::CreateTruncate, MetaStockFile::Lock::Exclusive);
     if (opened != 0)
         return opened;
     if (!copy.Write(content.constData(), content.size()) || !copy.Sync()) {
@@ -545,17 +648,16 @@ int32_t CMetaStockDataFile::rewriteThroughCopy(const QByteArray &contentWithoutC
         QFile::remove(copyPath);
         return failure;
     }
-    copy.Close();
-    m_file.Close();
+    MetaStockFile::PassStep(MetaStockFile::Step::CopyWritten, dataPath);
     if (::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(dataPath).constData()) != 0) {
-        m_file.Open(dataPath, MetaStockFile::Mode::ReadWrite);
+        copy.Close();
+        QFile::remove(copyPath);
         m_file.SeekEnd();
         return failure;
     }
     FileWrites::SyncFolderOf(dataPath);
-    const int32_t reopened = m_file.Open(dataPath, MetaStockFile::Mode::ReadWrite);
-    if (reopened != 0)
-        return reopened;
+    // The old file is let go only now that the new one, locked, holds its name.
+    m_file.Adopt(copy, dataPath);
     m_recordCount = records;
     m_file.SeekEnd();
     return 0;
@@ -566,11 +668,14 @@ int32_t CMetaStockDataFile::DeleteRecords(int fromDate, int toDate, int fromTime
     Flush();
     if (!m_file.IsOpen())
         return MsError::InvalidFile;
+    HeldChange held(*this);
+    if (held.Result() != 0)
+        return held.Result();
     const int length = GetRecordLength();
     CMetaStockRecordReader reader;
     reader.SetFieldCount(m_fieldCount);
     reader.SetPeriodicity(m_periodicity);
-    if (reader.Open(m_file.Path()) != 0)
+    if (reader.Open(m_file.Path(), MetaStockFile::Lock::None) != 0)
         return MsError::DateMissing;
     const int64_t found = reader.SeekDate(QString::number(fromDate), 0, false);
     reader.Close();
@@ -615,6 +720,9 @@ int32_t CMetaStockDataFile::DeleteRecords(int fromDate, int toDate, int fromTime
 int32_t CMetaStockDataFile::SplitRecords(float a, float b, int fromDate, int toDate, bool adjustVolume)
 {
     Flush();
+    HeldChange held(*this);
+    if (held.Result() != 0)
+        return held.Result();
     const int length = GetRecordLength();
     int32_t result = 0;
     const QByteArray original = readWholeFile(result);
@@ -659,10 +767,13 @@ int32_t CMetaStockDataFile::SortRecords(QString &firstDate, QString &lastDate, b
     Flush();
     if (!m_file.IsOpen())
         return MsError::InvalidFile;
+    HeldChange held(*this);
+    if (held.Result() != 0)
+        return held.Result();
     CMetaStockRecordReader reader;
     reader.SetFieldCount(m_fieldCount);
     reader.SetPeriodicity(m_periodicity);
-    const int32_t opened = reader.Open(m_file.Path());
+    const int32_t opened = reader.Open(m_file.Path(), MetaStockFile::Lock::None);
     if (opened != 0)
         return opened;
     MetaStockColumns columns;
@@ -715,6 +826,9 @@ int32_t CMetaStockDataFile::SortRecords(QString &firstDate, QString &lastDate, b
 int32_t CMetaStockDataFile::WriteArrays(const MetaStockColumns &c, bool updateHeaderPerRecord)
 {
     Flush();
+    HeldChange held(*this);
+    if (held.Result() != 0)
+        return held.Result();
     const qsizetype n = c.dates.size();
     if (c.times.size() != n || c.open.size() != n || c.high.size() != n || c.low.size() != n
         || c.close.size() != n || c.volume.size() != n || c.openInterest.size() != n)
@@ -821,6 +935,9 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
     const QString symbol = symbolText.toLower();
     if (symbol.isEmpty() || symbol.size() > 14)
         return MsError::DeleteSecurityFailed;
+    const MetaStockFolderLock folderLock(m_folder);
+    if (folderLock.Result() != 0)
+        return folderLock.Result();
     MetaStockFolderUpdate update(m_folder);
     QList<int> deleted;   // the file numbers whose files go once the index no longer lists them
 
@@ -903,7 +1020,7 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
             // follow, the new names belong to the security that goes.
             for (const auto &[from, to, copy] :
                  {std::tuple(fileOfNumber(movedFrom, QStringLiteral(".MWD")), fileOfNumber(movedTo, QStringLiteral(".DAT")),
-                             MetaStockNames::DeleteCopy),
+                             fileOfNumber(movedTo, QStringLiteral(".DAT~"))),
                   std::tuple(fileOfNumber(movedFrom, QStringLiteral(".DOP")), fileOfNumber(movedTo, QStringLiteral(".DOP")),
                              fileOfNumber(movedTo, QStringLiteral(".DOP_")))}) {
                 std::optional<QByteArray> moved, replaced;

@@ -48,6 +48,14 @@ public:
     bool UpdateIndexDates(int indexPosition, const QString &firstDate, const QString &lastDate);
     void Close();
     bool IsOpen() const { return m_file.IsOpen(); }
+    // The data file stays locked against readers and other writers from Hold to the matching
+    // Release (or Close), so a change of several steps is seen whole, before or after, never
+    // between. Holds nest; each change below takes one of its own. 0, or LockViolation when
+    // another writer kept the file past the wait (or the file's failure).
+    // Without waiting, a file held elsewhere gives LockViolation at once.
+    int32_t Hold(bool wait = true);
+    void Release();
+    bool IsHeld() const { return m_holds > 0; }
     QString DataFilePath() const { return m_file.Path(); }
 
     bool Trim();
@@ -86,6 +94,7 @@ private:
     QByteArray readWholeFile(int32_t &result);
 
     MetaStockFile m_file;
+    int m_holds = 0;
     int64_t m_knownLength = -1;   // the file's length while only our appends changed it
     bool m_gathering = false;
     std::vector<uint8_t> m_gathered;   // appended records not yet written

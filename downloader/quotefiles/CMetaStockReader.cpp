@@ -40,6 +40,7 @@ void CMetaStockReader::indexRows()
 int32_t CMetaStockReader::CloseDirectory()
 {
     m_index.CloseIndexFile();
+    m_records.Close();   // and lets go of the selected security's file
     m_loaded = false;
     return 0;
 }

@@ -86,7 +86,7 @@ int32_t CMetaStockStore::OpenFolderFor(const QString &symbol, const QString &nam
     int32_t result = m_allowDifferentInterval
         ? m_writer.FindSecurityWithInterval(symbol, m_periodicityCode, m_interval)
         : m_writer.FindSecurity(symbol);
-    const bool created = result == MsError::SymbolMissing;
+    bool created = result == MsError::SymbolMissing;
     if (created) {
         const QString securityName = name.isEmpty() ? symbol : name;
         result = m_periodicityCode == Intraday
@@ -94,17 +94,26 @@ int32_t CMetaStockStore::OpenFolderFor(const QString &symbol, const QString &nam
             : m_writer.CreateSecurity(symbol, securityName, m_periodicityCode);
         if (result < 0)
             return result;
-        m_createdSymbol = symbol;
+        created = m_writer.CreatedNew();   // or another writer had just added it
+        if (created)
+            m_createdSymbol = symbol;
     }
-    // A data file just made holds no record yet: there is nothing to read back.
+    if (result < 0)
+        return result;
+    // The security's data file stays locked until FinishSecurity: the records stored (a range cut
+    // out and stored again included) reach readers in one change. A writer that keeps it past
+    // the wait is an error, never a security passed over.
+    if (const int32_t held = m_writer.HoldSelected(); held != 0) {
+        m_writer.CloseDataFile();
+        return held;
+    }
     // A file put out of date order (by hand or another program) is sorted first: new records go
     // after its last record, which must be its latest, or every date would be appended again.
-    if (created) {
-        m_lastDate = m_lastTime = -1;
-    } else {
+    // A data file just made may have taken another writer's records before it was held: its
+    // last record is read back as well.
+    if (!created)
         m_writer.SortRecordsIfOutOfOrder();
-        m_writer.GetLastRecordDateTime(m_lastDate, m_lastTime);
-    }
+    m_writer.GetLastRecordDateTime(m_lastDate, m_lastTime);
     m_appendOnly = m_periodicityCode == Intraday;
     m_valid = true;
     return result;

@@ -3,11 +3,13 @@
 #include "platform/metastock/CMetaStockRecordReader.h"
 #include "platform/metastock/MetaStockBytes.h"
 #include "platform/metastock/MetaStockFields.h"
+#include "platform/metastock/MetaStockFolderLock.h"
 #include "platform/metastock/MetaStockNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <memory>
 #include <vector>
@@ -106,6 +108,26 @@ void CMetaStockWriter::writeBackDates()
         return;
     if (m_writtenRow == m_currentRow && m_writtenFirstDate == m_strFirstDate && m_writtenLastDate == m_strLastDate)
         return;
+    // Another writer may have added records since this one's: with the data file held, the
+    // index takes the date of the record the file ends with when that is later than this
+    // writer's, so the dates written last are the file's whoever writes them. A file held elsewhere is not waited for: its holder
+    // writes the dates back itself once it is done (a reader's hold changes nothing).
+    const bool held = m_dataFile.IsOpen() && m_dataFile.Hold(false) == 0;
+    const auto letGo = qScopeGuard([&] {
+        if (held)
+            m_dataFile.Release();
+    });
+    if (held) {
+        int date = -1, time = -1;
+        lastRecord(date, time);
+        // The date's text may be in the index's own form (century digit and YYMMDD).
+        const double known = m_strLastDate.toDouble();
+        if (date > 0 && date > (known < 10000000.0 ? known + 19000000.0 : known)) {
+            m_strLastDate = QString::number(date);
+            if (m_currentRow < RowCount())
+                m_lastDates[m_currentRow] = m_strLastDate;
+        }
+    }
     if (m_dataFile.UpdateIndexDates(m_currentRow, m_strFirstDate, m_strLastDate)) {
         m_datesUnwritten = false;
         m_writtenRow = m_currentRow;
@@ -295,6 +317,20 @@ int32_t CMetaStockWriter::create(const QString &symbol, const QString &nameText,
         if (rowMatches(row, letter, intervalText))
             return MsError::RecordExists;
     }
+    // Another writer may add securities to the folder meanwhile: from here to the last index
+    // record the folder is this writer's, and the index is read again, so the symbol is not
+    // added twice and no file number is taken twice.
+    const MetaStockFolderLock folderLock(m_folderPath);
+    if (folderLock.Result() != 0)
+        return folderLock.Result();
+    if (const int32_t reloaded = followIndexOnDisk(); reloaded != 0)
+        return reloaded;
+    for (int row = int(m_symbolsLower.indexOf(key)); row >= 0; row = int(m_symbolsLower.indexOf(key, row + 1))) {
+        if (rowMatches(row, letter, intervalText)) {
+            m_createdNew = false;
+            return selectRow(row);
+        }
+    }
 
     // The lowest free number: within 1..255 while MASTER has room (stray data files and numbers
     // of listed securities are passed over), else from 256 on as an XMASTER security.
@@ -328,7 +364,21 @@ int32_t CMetaStockWriter::create(const QString &symbol, const QString &nameText,
         ? std::vector<IndexBefore>{IndexBefore(m_folderPath, MetaStockNames::Xmaster, 150)}
         : std::vector<IndexBefore>{IndexBefore(m_folderPath, MetaStockNames::Master, 53),
                                    IndexBefore(m_folderPath, MetaStockNames::Emaster, 192)};
-    int32_t result;
+    // The data file comes first: a reader never meets an index record whose file is missing.
+    // A failure selects the security that was selected before again.
+    const int selectedBefore = m_currentRow;
+    const auto undoCreate = [&](int32_t failure) {
+        m_dataFile.Close();
+        QFile::remove(MetaStockFile::Resolve(m_folderPath, MetaStockFields::DataFileName(fileNumber)));
+        if (selectedBefore >= 0 && selectedBefore < RowCount())
+            selectRow(selectedBefore);
+        return failure;
+    };
+    QString dataPath;
+    int32_t result = m_dataFile.Create(fileNumber, &dataPath);
+    if (result < 0)
+        return undoCreate(result);
+    result = 0;
     if (fileNumber > firstPartCapacity) {
         result = m_dataFile.AddXmasterEntry(symbol, name, letter, MetaStockFields::CheckInterval(interval),
                                             float(startTime), float(endTime), fileNumber);
@@ -338,18 +388,10 @@ int32_t CMetaStockWriter::create(const QString &symbol, const QString &nameText,
             result = m_dataFile.AddEmasterEntry(symbol, name, letter, MetaStockFields::CheckInterval(interval),
                                                 float(startTime), float(endTime), fileNumber);
     }
-    QString dataPath;
-    if (result == 0) {
-        result = m_dataFile.Create(fileNumber, &dataPath);
-        if (result < 0) {
-            m_dataFile.Close();
-            QFile::remove(MetaStockFile::Resolve(m_folderPath, MetaStockFields::DataFileName(fileNumber)));
-        }
-    }
     if (result < 0) {
         for (const IndexBefore &index : before)
             index.Restore();
-        return result;
+        return undoCreate(result);
     }
 
     m_symbols.append(symbol);
@@ -378,6 +420,40 @@ int32_t CMetaStockWriter::create(const QString &symbol, const QString &nameText,
     m_strPeriodicity = letter;
     m_strInterval = intervalText;
     m_indexChanged = true;
+    m_createdNew = true;
+    return 0;
+}
+
+// The index as another writer may have left it: read again when its rows differ from this
+// writer's, the selected security (and its dates not yet written back) kept. 0 or the failure.
+int32_t CMetaStockWriter::followIndexOnDisk()
+{
+    CMetaStockFolder onDisk;
+    const int32_t loaded = onDisk.LoadIndex(m_folderPath);
+    if (loaded < 0 && loaded != MsError::NoMetaStockFiles)
+        return loaded;
+    if (onDisk.FileNumbers() == m_fileNumbers && onDisk.SymbolsLower() == m_symbolsLower)
+        return 0;
+    settleLastDate();
+    const QString selected = m_currentRow >= 0 && m_currentRow < RowCount() ? m_fileNumbers.at(m_currentRow) : QString();
+    QString *const fields[] = {&m_strName, &m_strSymbol, &m_strDataPath, &m_strFileNumber, &m_strPeriodicity,
+                               &m_strFirstDate, &m_strLastDate, &m_strStartTime, &m_strEndTime, &m_strInterval,
+                               &m_strFieldCount};
+    QStringList kept;
+    for (const QString *field : fields)
+        kept << *field;
+    const int32_t reloaded = LoadIndex(m_folderPath);
+    if (reloaded < 0 && reloaded != MsError::NoMetaStockFiles)
+        return reloaded;
+    m_indexChanged = false;
+    m_writtenRow = -1;
+    m_currentRow = selected.isEmpty() ? -1 : int(m_fileNumbers.indexOf(selected));
+    if (m_currentRow >= 0) {
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            *fields[i] = kept.at(i);
+        m_firstDates[m_currentRow] = m_strFirstDate;
+        m_lastDates[m_currentRow] = m_strLastDate;
+    }
     return 0;
 }
 
@@ -556,11 +632,11 @@ int32_t CMetaStockWriter::MoveSecurity(const QString &destinationFolder)
     if (reader.Open(targetPath) == 0 && reader.GetRecordCount() > 0) {
         reader.ReadNext();
         firstDate = MetaStockFields::StoredDateValueToText(reader.m_date).toInt();
-        reader.Close();
         const int last = destination->GetLastRecordDate();
         destination->m_strFirstDate = MetaStockFields::ToStoredDate(QString::number(firstDate));
         destination->m_strLastDate = QString::number(last);
     }
+    reader.Close();   // before the destination writes its dates back to the file's index
     destination->CloseDirectory();
     // Only the moved entry leaves: the symbol's securities of other periodicities stay.
     settleLastDate();
@@ -612,7 +688,7 @@ int32_t CMetaStockWriter::AppendRecord(int date, int time, float open, float hig
         CMetaStockRecordReader reader;
         reader.SetFieldCount(m_dataFile.m_fieldCount);
         reader.SetPeriodicity(m_dataFile.m_periodicity);
-        if (reader.Open(m_dataFile.DataFilePath()) == 0) {
+        if (reader.Open(m_dataFile.DataFilePath(), ownFileLock()) == 0) {
             reader.GotoEnd();
             reader.Move(-1, false);
             reader.ReadNext();
@@ -714,10 +790,14 @@ int32_t CMetaStockWriter::ChangeRecord(int date, int newDate, int time, float op
     if (!m_dataFile.IsOpen())
         return MsError::NoDirectory;
     m_dataFile.Flush();
+    // The record is read and written back as one change.
+    if (const int32_t held = m_dataFile.Hold(); held != 0)
+        return held;
+    const auto letGo = qScopeGuard([this] { m_dataFile.Release(); });
     CMetaStockRecordReader reader;
     reader.SetFieldCount(m_dataFile.m_fieldCount);
     reader.SetPeriodicity(m_dataFile.m_periodicity);
-    if (reader.Open(m_dataFile.DataFilePath()) != 0)
+    if (reader.Open(m_dataFile.DataFilePath(), MetaStockFile::Lock::None) != 0)
         return MsError::DateMissing;
     const int64_t position = reader.SeekDate(QString::number(date), 0, false);
     if (position == 0)
@@ -734,6 +814,7 @@ int32_t CMetaStockWriter::ChangeRecord(int date, int newDate, int time, float op
     volume = keep(volume, reader.m_volume);
     openInterest = keep(openInterest, reader.m_openInterest);
     reader.Close();
+    MetaStockFile::PassStep(MetaStockFile::Step::InPlaceChange, m_dataFile.DataFilePath());
     m_dataFile.SeekPosition(position);
     // Overwriting in place adds no record: the count the next append writes stays right.
     m_dataFile.m_recordCount -= 1;
@@ -798,7 +879,14 @@ int32_t CMetaStockWriter::openSelected(CMetaStockRecordReader &reader)
     reader.SetFieldCount(m_dataFile.m_fieldCount);
     reader.SetPeriodicity(m_dataFile.m_periodicity);
     const QString name = MetaStockFields::DataFileName(m_dataFile.m_fileNumber);
-    return reader.Open(MetaStockFile::Resolve(m_dataFile.m_folder, name));
+    return reader.Open(MetaStockFile::Resolve(m_dataFile.m_folder, name), ownFileLock());
+}
+
+MetaStockFile::Lock CMetaStockWriter::ownFileLock() const
+{
+    // A file this writer holds is read through a handle of no lock of its own, which would wait
+    // for the writer itself.
+    return m_dataFile.IsHeld() ? MetaStockFile::Lock::None : MetaStockFile::Lock::Shared;
 }
 
 int32_t CMetaStockWriter::SortRecordsIfOutOfOrder()

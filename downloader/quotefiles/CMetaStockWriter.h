@@ -57,6 +57,14 @@ public:
     int32_t EndAppends();
 
     void CloseDataFile() { m_dataFile.Close(); }
+    // Keeps the selected security's data file locked from HoldSelected to ReleaseSelected (or
+    // until another security is selected), so a change made of several calls (a range cut out,
+    // then appended again) is seen by readers whole. 0 or the lock's failure.
+    int32_t HoldSelected() { return m_dataFile.Hold(); }
+    void ReleaseSelected() { m_dataFile.Release(); }
+    // Whether the last create made a security; false when another writer had just added it,
+    // which is then selected.
+    bool CreatedNew() const { return m_createdNew; }
     void SetPriceCheck(bool on, int percent) { m_priceCheck = on; m_pricePercent = percent; }
     bool IsOpen() const { return m_open; }
     QString FolderPath() const { return m_folderPath; }
@@ -81,6 +89,8 @@ private:
     int32_t lastRecord(int &date, int &time);
     // Opens the selected security's data file for reading, its appends written out first.
     int32_t openSelected(CMetaStockRecordReader &reader);
+    MetaStockFile::Lock ownFileLock() const;
+    int32_t followIndexOnDisk();
     int selectedRow() const;
     void reopenSelected(int row);
     int32_t deleteRow(int row, bool onlyThisEntry);
@@ -106,6 +116,7 @@ private:
     // A security created here whose index entry still says 0 for its dates; they are written
     // with its first records, so a reader never meets stored records under a dateless entry.
     bool m_datesUnwritten = false;
+    bool m_createdNew = false;
     bool m_gathering = false;
     // The selected dates and the row's when a batch began.
     QString m_firstDateBefore, m_lastDateBefore, m_rowFirstDateBefore, m_rowLastDateBefore;

@@ -92,7 +92,8 @@ int32_t CMetaStockFolder::openIndexFile(const QString &name, int32_t failureWhen
     if (result != 0) {
         if (!MetaStockFile::FileExists(path))
             return MsError::NoMetaStockFiles;
-        return failureWhenPresent != 0 ? failureWhenPresent : result;
+        // A writer that kept the file past the wait is told as such, with who held it.
+        return failureWhenPresent != 0 && result != MsError::LockViolation ? failureWhenPresent : result;
     }
     const int64_t length = m_indexFile.Length();
     m_indexBytes.resize(qsizetype(qMax<int64_t>(length, 0)));

@@ -17,13 +17,13 @@ int CMetaStockRecordReader::recordLength() const
     return MetaStockFields::RecordLength(m_fieldCount);
 }
 
-int32_t CMetaStockRecordReader::Open(const QString &path)
+int32_t CMetaStockRecordReader::Open(const QString &path, MetaStockFile::Lock lock)
 {
     m_damagedRecords = 0;
     m_isMwd = QFileInfo(path).suffix().toLower() == u"mwd";
     QFileInfo info(path);
     const QString resolved = MetaStockFile::Resolve(info.path(), info.fileName());
-    const int32_t result = m_file.Open(resolved, MetaStockFile::Mode::Read);
+    const int32_t result = m_file.Open(resolved, MetaStockFile::Mode::Read, lock);
     if (result != 0)
         return result;
     const int length = recordLength();

@@ -19,7 +19,9 @@ public:
     void SetFieldCount(int n) { m_fieldCount = n; }
     int GetFieldCount() const { return m_fieldCount; }
     void SetPeriodicity(const QString &letter) { m_periodicity = letter; }
-    int32_t Open(const QString &path);
+    // Holds the file shared until Close, so no change is seen half done; a writer that reads
+    // the file it holds itself opens it with no lock.
+    int32_t Open(const QString &path, MetaStockFile::Lock lock = MetaStockFile::Lock::Shared);
     void Close() { m_file.Close(); }
     bool IsOpen() const { return m_file.IsOpen(); }
     int32_t GotoFirst();

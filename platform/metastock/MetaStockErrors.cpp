@@ -1,5 +1,7 @@
 #include "platform/metastock/MetaStockErrors.h"
 
+#include "platform/metastock/MetaStockFile.h"
+
 #include <cerrno>
 
 QString MetaStockErrorText(int32_t code)
@@ -90,4 +92,13 @@ MsError::FileCause FileCauseFromErrno(int error)
     case EDQUOT: return FileCause::DiskFull;
     default: return FileCause::Generic;
     }
+}
+
+QString MetaStockFailureText(int32_t code)
+{
+    const QString text = MetaStockErrorText(code);
+    const QString refusal = MetaStockFile::LastLockRefusal();
+    if (code != MsError::LockViolation || refusal.isEmpty())
+        return text;
+    return text + u' ' + refusal + u'.';
 }

@@ -51,6 +51,9 @@ enum class FileCause { None, Generic, FileNotFound, BadPath, TooManyOpenFiles, A
 } // namespace MsError
 
 QString MetaStockErrorText(int32_t code);
+// The code's text, and for a lock another writer kept past the wait, which file of which folder
+// and, where the system tells, which process held it.
+QString MetaStockFailureText(int32_t code);
 int32_t FileCauseToError(MsError::FileCause cause);
 // The cause of a failed system call by its errno.
 MsError::FileCause FileCauseFromErrno(int error);

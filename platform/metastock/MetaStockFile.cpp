@@ -7,10 +7,12 @@
 #include <QHash>
 #include <QMutex>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -22,37 +24,86 @@ QByteArray nativePath(const QString &path)
 
 void noteCreated(const QString &path);
 
+std::atomic<int64_t> lockWaitMs{10000};
+thread_local QString lastRefusal;
+QMutex stepHookMutex;
+std::function<void(MetaStockFile::Step, const QString &)> stepHook;
+
+// The process whose open file holds a lock on the file fd names: the system lists the locks
+// of each open file beside it, for processes this user may look at. 0 when none is found.
+qint64 lockHolder(int fd)
+{
+    struct stat own;
+    if (::fstat(fd, &own) != 0)
+        return 0;
+    const QString self = QString::number(::getpid());
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : processes) {
+        bool numeric = false;
+        pid.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        const QString fds = QStringLiteral("/proc/") + pid + QStringLiteral("/fd");
+        for (const QString &entry : QDir(fds).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+            if (pid == self && entry == QString::number(fd))
+                continue;
+            struct stat info;
+            if (::stat(nativePath(fds + u'/' + entry).constData(), &info) != 0 || info.st_dev != own.st_dev
+                || info.st_ino != own.st_ino)
+                continue;
+            QFile fdInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/fdinfo/") + entry);
+            if (fdInfo.open(QIODevice::ReadOnly) && fdInfo.readAll().contains("lock:"))
+                return pid.toLongLong();
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int32_t MetaStockFile::Open(const QString &path, Mode mode, Lock lock)
 {
     Close();
     int flags = O_CLOEXEC;
+    bool truncate = false;
     switch (mode) {
-    case Mode::Read: flags |= O_RDONLY; break;
+    // A change needs the file open for writing to be locked against others.
+    case Mode::Read: flags |= lock == Lock::Exclusive ? O_RDWR : O_RDONLY; break;
     case Mode::ReadWrite: flags |= O_RDWR; break;
-    case Mode::CreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    // A file that is locked is emptied only once the lock is ours.
+    case Mode::CreateTruncate: flags |= O_RDWR | O_CREAT; truncate = true; break;
     case Mode::OpenOrCreate: flags |= O_RDWR | O_CREAT; break;
     }
-    const int fd = ::open(nativePath(path).constData(), flags, 0644);
+    const int fd = ::open(nativePath(path).constData(), flags | (truncate && lock == Lock::None ? O_TRUNC : 0), 0644);
     if (fd < 0) {
         m_lastError = FileCauseToError(FileCauseFromErrno(errno));
         return m_lastError;
     }
+    // A folder under a file's name is no file of the folder (and could not be locked as one).
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        m_lastError = FileCauseToError(FileCauseFromErrno(EISDIR));
+        return m_lastError;
+    }
+    m_fd = fd;
+    m_path = path;
+    m_reopenFlags = flags;
     if (lock != Lock::None) {
-        // Never wait for another program: a held lock is reported as the file being in use.
-        if (::flock(fd, (lock == Lock::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
-            const int error = errno;
-            ::close(fd);
-            m_lastError = error == EWOULDBLOCK ? MsError::SharingViolation
-                                               : FileCauseToError(FileCauseFromErrno(error));
-            return m_lastError;
+        const int32_t locked = waitForLock(lock, LockWait());
+        if (locked == 0 && truncate && ::ftruncate(m_fd, 0) != 0)
+            fail();
+        else
+            m_lastError = locked;
+        if (m_lastError != 0) {
+            const int32_t failure = m_lastError;
+            Close();
+            m_lastError = failure;
+            return failure;
         }
     }
     if (mode == Mode::CreateTruncate || mode == Mode::OpenOrCreate)
         noteCreated(path);
-    m_fd = fd;
-    m_path = path;
     m_lastError = 0;
     return 0;
 }
@@ -60,8 +111,139 @@ int32_t MetaStockFile::Open(const QString &path, Mode mode, Lock lock)
 void MetaStockFile::Close()
 {
     if (m_fd >= 0)
-        ::close(m_fd);   // closing the last descriptor releases its lock
+        ::close(m_fd);   // closing the file releases its lock
     m_fd = -1;
+    m_held = Lock::None;
+}
+
+int32_t MetaStockFile::lockFd(Lock lock)
+{
+    struct flock range = {};
+    range.l_type = short(lock == Lock::Exclusive ? F_WRLCK : lock == Lock::Shared ? F_RDLCK : F_UNLCK);
+    range.l_whence = SEEK_SET;   // the whole file, however long it grows
+    for (;;) {
+        if (::fcntl(m_fd, F_OFD_SETLK, &range) == 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+// Waits for the lock, up to LockWait(). A writer that held the file may have renamed a new one
+// over it meanwhile: the lock then belongs to a file nobody reads any more, so the name is
+// opened again and the new file locked.
+int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        const int error = lockFd(lock);
+        if (error == 0) {
+            struct stat held, named;
+            if (::fstat(m_fd, &held) != 0) {
+                fail();
+                return m_lastError;
+            }
+            if (::stat(nativePath(m_path).constData(), &named) == 0 && named.st_dev == held.st_dev
+                && named.st_ino == held.st_ino) {
+                m_held = lock;
+                return 0;
+            }
+            const int fd = ::open(nativePath(m_path).constData(), m_reopenFlags, 0644);
+            if (fd < 0) {
+                fail();
+                return m_lastError;
+            }
+            ::close(m_fd);
+            m_fd = fd;
+            continue;
+        }
+        if (error != EAGAIN && error != EACCES) {
+            m_lastError = FileCauseToError(FileCauseFromErrno(error));
+            return m_lastError;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // A caller that would not wait only asks whether the file is free.
+            m_lastError = wait.count() > 0 ? RefuseLock(m_fd, m_path) : MsError::LockViolation;
+            return m_lastError;
+        }
+        if (pause == std::chrono::milliseconds(1))
+            PassStep(Step::LockWaitBegins, m_path);
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+int32_t MetaStockFile::RefuseLock(int fd, const QString &path)
+{
+    const QFileInfo info(path);
+    const qint64 holder = lockHolder(fd);
+    const QString who = holder > 0 ? QStringLiteral("process %1").arg(holder) : QStringLiteral("another program");
+    lastRefusal = info.isDir() ? QStringLiteral("The folder %1 is being changed by %2")
+                                     .arg(QDir::toNativeSeparators(path), who)
+                               : QStringLiteral("%1 in the folder %2 is in use by %3")
+                                     .arg(info.fileName(), QDir::toNativeSeparators(info.path()), who);
+    return MsError::LockViolation;
+}
+
+void MetaStockFile::Adopt(MetaStockFile &other, const QString &path)
+{
+    Close();
+    m_fd = std::exchange(other.m_fd, -1);
+    m_held = std::exchange(other.m_held, Lock::None);
+    m_reopenFlags = O_RDWR | O_CLOEXEC;
+    m_path = path;
+    m_lastError = 0;
+}
+
+int32_t MetaStockFile::LockOpenFile(Lock lock, bool wait)
+{
+    if (m_fd < 0)
+        return MsError::InvalidFile;
+    if (lock == Lock::None) {
+        Unlock();
+        return 0;
+    }
+    return waitForLock(lock, wait ? LockWait() : std::chrono::milliseconds(0));
+}
+
+void MetaStockFile::Unlock()
+{
+    if (m_fd >= 0 && m_held != Lock::None)
+        lockFd(Lock::None);
+    m_held = Lock::None;
+}
+
+std::chrono::milliseconds MetaStockFile::LockWait()
+{
+    return std::chrono::milliseconds(lockWaitMs.load());
+}
+
+void MetaStockFile::SetLockWait(std::chrono::milliseconds wait)
+{
+    lockWaitMs = wait.count();
+}
+
+QString MetaStockFile::LastLockRefusal()
+{
+    return lastRefusal;
+}
+
+void MetaStockFile::SetStepHook(std::function<void(Step, const QString &)> hook)
+{
+    QMutexLocker lock(&stepHookMutex);
+    stepHook = std::move(hook);
+}
+
+void MetaStockFile::PassStep(Step step, const QString &path)
+{
+    std::function<void(Step, const QString &)> hook;
+    {
+        QMutexLocker lock(&stepHookMutex);
+        hook = stepHook;
+    }
+    if (hook)
+        hook(step, path);
 }
 
 bool MetaStockFile::fail()
@@ -295,7 +477,10 @@ bool MetaStockFile::IsFileLocked(const QString &path)
     const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return true;
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    struct flock range = {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &range) != 0 || range.l_type != F_UNLCK;
     ::close(fd);
     return locked;
 }

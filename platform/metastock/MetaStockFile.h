@@ -4,26 +4,43 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 
 // One file of a MetaStock folder, opened with the system's calls so reads and writes go
-// straight to the page cache. Failures become library codes; index files carry advisory locks
-// (shared while reading, exclusive while writing) that other readers of the folder honour.
+// straight to the page cache. Failures become library codes. Index and data files carry
+// advisory locks of the open file (shared while reading, exclusive for the whole of a change)
+// that every reader and writer of the folder honours, threads of one program included.
 class MetaStockFile
 {
 public:
     enum class Mode { Read, ReadWrite, CreateTruncate, OpenOrCreate };
     enum class Lock { None, Shared, Exclusive };
+    // The points between the steps of one change where a writer may be held up, and the moment
+    // a reader or writer finds the file locked by another and begins to wait.
+    enum class Step { RecordWritten, InPlaceChange, CopyWritten, LockWaitBegins };
 
     MetaStockFile() = default;
     ~MetaStockFile() { Close(); }
     MetaStockFile(const MetaStockFile &) = delete;
     MetaStockFile &operator=(const MetaStockFile &) = delete;
 
-    // 0 or a library code. A lock held elsewhere gives SharingViolation and leaves the file closed.
+    // 0 or a library code. A lock held elsewhere is waited for up to LockWait(); then the file
+    // is left closed and LockViolation given (LastLockRefusal says who held it). A file that
+    // another writer replaced while this one waited is opened again under its name.
     int32_t Open(const QString &path, Mode mode, Lock lock = Lock::None);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
+    // Locks the open file as Open does, following a file that was replaced under its name (the
+    // file is then opened again and its position is the start); 0 or a library code. Without
+    // waiting, a lock held elsewhere gives LockViolation at once.
+    int32_t LockOpenFile(Lock lock, bool wait = true);
+    void Unlock();
+    Lock HeldLock() const { return m_held; }
+    // Takes over other's open file (and its lock) under the name path; other is left closed.
+    // A copy renamed over the file it replaces goes on as that file, still locked.
+    void Adopt(MetaStockFile &other, const QString &path);
     QString Path() const { return m_path; }
 
     int64_t Read(void *buffer, int64_t count);              // bytes read, -1 on failure
@@ -49,10 +66,26 @@ public:
     // True when another open file holds a lock on the file, or the file cannot be opened.
     static bool IsFileLocked(const QString &path);
 
+    // How long a lock held elsewhere is waited for.
+    static std::chrono::milliseconds LockWait();
+    static void SetLockWait(std::chrono::milliseconds wait);
+    // The file and folder of this thread's last refused lock, with the process that held it
+    // when the system tells.
+    static QString LastLockRefusal();
+    // Notes that the lock on the open file fd (named path) was not got in time; LockViolation.
+    static int32_t RefuseLock(int fd, const QString &path);
+    // Called by writers between the steps of a change, with the lock held; tests hold a writer there.
+    static void SetStepHook(std::function<void(Step, const QString &path)> hook);
+    static void PassStep(Step step, const QString &path);
+
 private:
     bool fail();
+    int32_t lockFd(Lock lock);
+    int32_t waitForLock(Lock lock, std::chrono::milliseconds wait);
 
     int m_fd = -1;
+    int m_reopenFlags = 0;
     QString m_path;
     int32_t m_lastError = 0;
+    Lock m_held = Lock::None;
 };

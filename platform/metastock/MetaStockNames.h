@@ -11,7 +11,6 @@ inline const QString Xmaster = QStringLiteral("XMASTER");
 inline const QString MasterCopy = QStringLiteral("MASTER_");
 inline const QString EmasterCopy = QStringLiteral("EMASTER_");
 inline const QString XmasterCopy = QStringLiteral("XMASTER_");
-inline const QString DeleteCopy = QStringLiteral("DelFile");
 inline const QString ChartFolder = QStringLiteral("MSSmart");
 
 } // namespace MetaStockNames

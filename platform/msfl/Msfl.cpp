@@ -37,9 +37,6 @@ constexpr int kGenerationShift = 24;
 constexpr int kGenerations = 127;   // keeps handles positive
 constexpr int kWaitAttempts = 100;   // 2 s for a writer to let go of the index
 constexpr std::chrono::milliseconds kWaitStep{20};
-// A writer holds a data file only while it stores that security: a reader tries again for 1 s
-// before it reports the security as locked, so a chart shown meanwhile still gets its records.
-constexpr int kDataWaitAttempts = 50;
 // Securities whose records stay parsed while their folder is open: enough for the readers of a
 // run on every core, few enough that a run over a large folder does not keep all of it.
 constexpr int kCachedSecurities = 64;
@@ -334,7 +331,10 @@ int32_t loadIndex(CMetaStockFolder &index, const QString &folder, int32_t flags)
         const int32_t result = index.LoadIndex(folder);
         if (result == 0)
             return MsflCode::Ok;
-        if (result == MsError::SharingViolation || result == MsError::LockViolation) {
+        // The index files' locks were waited for already: a writer that kept one past that is busy.
+        if (result == MsError::LockViolation)
+            return MsflCode::FolderBusy;
+        if (result == MsError::SharingViolation) {
             if (!(flags & MsflOpenFlag::WaitForIndex))
                 return MsflCode::FolderBusy;
             if (attempt >= kWaitAttempts)
@@ -536,13 +536,9 @@ int32_t MSFL1_LockSecurity(int32_t handle, int32_t lockType)
     Lock lock;
     lock.file = std::make_shared<MetaStockFile>();
     const QString dataPath = MetaStockFile::Resolve(info.path(), info.fileName());
-    int32_t opened = lock.file->Open(dataPath, MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared);
-    for (int attempt = 0; (opened == MsError::SharingViolation || opened == MsError::LockViolation)
-                          && attempt < kDataWaitAttempts;
-         ++attempt) {
-        std::this_thread::sleep_for(kWaitStep);
-        opened = lock.file->Open(dataPath, MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared);
-    }
+    // A writer holds a data file only while it stores that security: the open waits for it, so
+    // a chart shown meanwhile gets the records as they are once the change is whole.
+    const int32_t opened = lock.file->Open(dataPath, MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared);
     int64_t size = 0, modified = 0;
     const bool stamped = opened == 0 && fileStamp(lock.file->Path(), size, modified);
     if (stamped && (!records || records->size != size || records->modified != modified))

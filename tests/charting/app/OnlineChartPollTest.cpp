@@ -13,6 +13,7 @@
 #include "platform/jet/JetStatement.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ShellFixture.h"
+#include "tests/support/MetaStockLocks.h"
 #include "tests/support/TimerTicks.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
@@ -200,19 +201,25 @@ TEST_F(OnlineChartPollTest, ADownloadThatExtendsOrRewritesTheDataFileIsShownByTh
 
 TEST_F(OnlineChartPollTest, AFileTheDownloaderHoldsIsReadAgainAMomentLater)
 {
-    // The downloader writes the security while the user refreshes the chart: the file is locked
-    // for the moment of the write and read when it is let go, instead of showing no records.
-    CMetaStockWriter writer;
-    ASSERT_EQ(writer.OpenDirectory(folder()), 0);
-    ASSERT_EQ(writer.FindSecurity(QStringLiteral("XYZ")), 0);
-    ASSERT_EQ(writer.AppendRecord(day(1), 0, 31, 31, 31, 31, 1000, 0), 0);
-    std::thread letGo([&writer] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The downloader writes the security while the user refreshes the chart: it is held between
+    // the record and its count, and goes on only once the chart's read waits for it. The chart
+    // shows the new record, never a file without it or a record beyond its count.
+    WriterPause pause(MetaStockFile::Step::RecordWritten, QFileInfo(dataFile()).fileName());
+    pause.ReleaseWhenWaitedFor();
+    int32_t appended = -1;
+    std::thread store([&] {
+        CMetaStockWriter writer;
+        if (writer.OpenDirectory(folder()) == 0 && writer.FindSecurity(QStringLiteral("XYZ")) == 0)
+            appended = writer.AppendRecord(day(1), 0, 31, 31, 31, 31, 1000, 0);
         writer.CloseDirectory();
     });
+    ASSERT_TRUE(pause.Reached());
     window.GetMenu(30)->trigger();   // View > Refresh Chart
     settleDisplay();
-    letGo.join();
+    EXPECT_TRUE(pause.WaitedFor());
+    pause.Release();
+    store.join();
+    EXPECT_EQ(appended, 0);
     EXPECT_EQ(lastClose(), 31.0);
     EXPECT_TRUE(presenter.reports.isEmpty()) << presenter.reports.join(u'\n').toStdString();
 }

@@ -72,7 +72,7 @@ TEST(CMetaStockDataFileTest, FailedRewritesLeaveTheHistoryAsItWas)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    ASSERT_TRUE(QDir(folder.dir.path()).mkdir(u"DelFile"_qs));
+    ASSERT_TRUE(QDir(folder.dir.path()).mkdir(u"F1.DAT~"_qs));
     EXPECT_LT(folder.writer.SortRecords(), 0);
     EXPECT_LT(folder.writer.DeleteRecords(20050101, 20050101), 0);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -81,7 +81,7 @@ TEST(CMetaStockDataFileTest, FailedRewritesLeaveTheHistoryAsItWas)
     EXPECT_EQ(folder.dates(), QList<int32_t>({20050103, 20050101, 20050102}));
 
     // Once the name is free the sort goes through.
-    ASSERT_TRUE(QDir(folder.dir.path()).rmdir(u"DelFile"_qs));
+    ASSERT_TRUE(QDir(folder.dir.path()).rmdir(u"F1.DAT~"_qs));
     EXPECT_EQ(folder.writer.SortRecords(), 0);
     EXPECT_EQ(folder.dates(), QList<int32_t>({20050101, 20050102, 20050103}));
 }
@@ -390,7 +390,7 @@ TEST(CMetaStockDataFileTest, AFileThatCannotBeTrimmedTakesNoMoreRecords)
     QDate day(1920, 1, 1);
     const MetaStockColumns c = daysUpToTheTrim(day);
     ASSERT_EQ(folder.writer.AppendArrays(c), 0);
-    ASSERT_TRUE(QDir(folder.dir.path()).mkdir(u"DelFile"_qs));
+    ASSERT_TRUE(QDir(folder.dir.path()).mkdir(u"F1.DAT~"_qs));
     EXPECT_LT(folder.writer.AppendRecord(day.toString(u"yyyyMMdd"_qs).toInt(), 0, 1, 1, 1, 1, 1, 0), 0);
     folder.writer.CloseDirectory();
     const QByteArray data = ReadFileBytes(folder.dir.filePath(u"F1.DAT"_qs));

@@ -4,6 +4,7 @@
 #include "downloader/quotefiles/CQuoteTextFile.h"
 
 #include "MetaStockFolderCheck.h"
+#include "tests/support/MetaStockLocks.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QFile>
@@ -118,11 +119,15 @@ TEST(CMetaStockFolderTest, ReadingNeverHoldsTheIndexLocked)
     ASSERT_EQ(writer.OpenDirectory(dir.path()), 0);
     EXPECT_EQ(writer.CreateSecurity(u"NEW"_qs, u"New"_qs, 1), 0);
     writer.CloseDirectory();
-    // A writer holding the index exclusively keeps others out until it is done.
+    // A writer holding the index exclusively keeps others out until it is done: they wait for
+    // it, and are refused once it keeps the index longer than they wait.
     MetaStockFile held;
     ASSERT_EQ(held.Open(dir.filePath(u"MASTER"_qs), MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive), 0);
     ASSERT_EQ(writer.OpenDirectory(dir.path()), 0);
-    EXPECT_EQ(writer.CreateSecurity(u"LATE"_qs, u"Late"_qs, 1), MsError::SharingViolation);
+    {
+        const LockWaitFor brief(std::chrono::milliseconds(200));
+        EXPECT_EQ(writer.CreateSecurity(u"LATE"_qs, u"Late"_qs, 1), MsError::LockViolation);
+    }
     held.Close();
     EXPECT_EQ(writer.CreateSecurity(u"LATE"_qs, u"Late"_qs, 1), 0);
     // FindSecurityByPath opens another folder first and keeps the loaded one otherwise.

@@ -90,7 +90,7 @@ TEST(CMetaStockStoreTest, AFailedSortWhenFinishingIsReported)
             c.close[0] = 1;
             return c;
         }()), 0);
-    ASSERT_TRUE(QDir(root).mkdir(u"DelFile"_qs));
+    ASSERT_TRUE(QDir(root).mkdir(u"F1.DAT~"_qs));
     EXPECT_LT(store.FinishSecurity(), 0);
 }
 

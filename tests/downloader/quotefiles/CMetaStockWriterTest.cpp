@@ -4,6 +4,7 @@
 
 #include "MetaStockFolderCheck.h"
 #include "platform/runtime/FileWrites.h"
+#include "tests/support/MetaStockLocks.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
@@ -308,13 +309,17 @@ TEST(CMetaStockWriterTest, FoldersAreOpenedNeverEmptied)
     EXPECT_TRUE(QFile::exists(folder + u"/notes.txt"_qs));
     writer.CloseDirectory();
 
-    // An index held by another program: the open reports it and the folder stays as it was.
+    // An index held by another program longer than the wait: the open reports it and the
+    // folder stays as it was.
     MetaStockFile holder;
     ASSERT_EQ(holder.Open(folder + u"/EMASTER"_qs, MetaStockFile::Mode::Read, MetaStockFile::Lock::Exclusive), 0);
-    EXPECT_EQ(writer.CreateDirectory(folder, false), MsError::FileInUse);
-    EXPECT_FALSE(writer.IsOpen());
-    CMetaStockReader reader;
-    EXPECT_EQ(reader.OpenDirectory(folder), MsError::FileInUse);
+    {
+        const LockWaitFor brief(std::chrono::milliseconds(200));
+        EXPECT_EQ(writer.CreateDirectory(folder, false), MsError::LockViolation);
+        EXPECT_FALSE(writer.IsOpen());
+        CMetaStockReader reader;
+        EXPECT_EQ(reader.OpenDirectory(folder), MsError::LockViolation);
+    }
     holder.Close();
     EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty());
 
@@ -408,7 +413,7 @@ TEST(CMetaStockWriterTest, FailedDeletionsLeaveTheFolderAsItWas)
     ASSERT_TRUE(CheckMetaStockFolder(made).isEmpty()) << CheckMetaStockFolder(made).join(u'\n').toStdString();
     struct Case { const char *symbol; const char *blocked; };
     const Case cases[] = {
-        {"SYM1", "EMASTER_"}, {"SYM1", "MASTER_"}, {"SYM1", "XMASTER_"}, {"SYM1", "DelFile"}, {"SYM1", "F1.DOP_"},
+        {"SYM1", "EMASTER_"}, {"SYM1", "MASTER_"}, {"SYM1", "XMASTER_"}, {"SYM1", "F1.DAT~"}, {"SYM1", "F1.DOP_"},
         {"SYM256", "XMASTER_"},
     };
     for (const Case &c : cases) {
@@ -435,7 +440,7 @@ TEST(CMetaStockWriterTest, FailedDeletionsLeaveTheFolderAsItWas)
         EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
     }
     // The moved security keeps its records and companion under the freed number.
-    const QString folder = dir.filePath(u"SYM1DelFile"_qs);
+    const QString folder = dir.filePath(u"SYM1F1.DAT~"_qs);
     EXPECT_EQ(ReadFileBytes(folder + u"/F1.DOP"_qs), QByteArray("F257.DOP"));
     EXPECT_FALSE(QFile::exists(folder + u"/F257.MWD"_qs));
     EXPECT_FALSE(QFile::exists(folder + u"/MSSmart/C1.MWS"_qs));

@@ -166,5 +166,9 @@ QStringList CheckMetaStockFolder(const QString &folder)
         if (QFile::exists(folder + u'/' + temp))
             fail(u"temporary file left: "_qs + temp);
     }
+    // Rewritten data files are copied to their own name with "~" added.
+    for (const QString &temp : QDir(folder).entryList({u"F*.DAT~"_qs, u"F*.MWD~"_qs, u"f*.dat~"_qs, u"f*.mwd~"_qs},
+                                                      QDir::Files))
+        fail(u"temporary file left: "_qs + temp);
     return problems;
 }

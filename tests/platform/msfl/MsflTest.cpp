@@ -1,6 +1,7 @@
 #include "platform/msfl/Msfl.h"
 
 #include "downloader/quotefiles/CMetaStockWriter.h"
+#include "tests/support/MetaStockLocks.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDateTime>
@@ -286,17 +287,29 @@ TEST_F(MsflFolder, ASecurityAWriterHoldsIsReadOnceLetGoAndItsStampMovesWithEvery
     MSFL1_UnlockSecurity(h);
     EXPECT_GT(before, 0);
 
-    // The writer keeps the file while it stores, for a moment: the reader waits for it.
-    CMetaStockWriter writer;
-    ASSERT_EQ(writer.OpenDirectory(dir.path()), 0);
-    ASSERT_EQ(writer.FindSecurity(u"S0"_qs), 0);
-    ASSERT_GE(writer.ChangeRecord(20200103, -1, 0, 7, 7, 7, 7, 7, 0), 0);
-    std::thread letGo([&writer] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The writer keeps the file while it stores: it is held in the middle of changing a record
+    // in place. A reader that cannot wait is told the security is locked; one that waits gets
+    // the record once the change is whole.
+    WriterPause pause(MetaStockFile::Step::InPlaceChange, u"F1.DAT"_qs);
+    int32_t changed = -1;
+    std::thread store([&] {
+        CMetaStockWriter writer;
+        if (writer.OpenDirectory(dir.path()) == 0 && writer.FindSecurity(u"S0"_qs) == 0)
+            changed = writer.ChangeRecord(20200103, -1, 0, 7, 7, 7, 7, 7, 0);
         writer.CloseDirectory();
     });
+    ASSERT_TRUE(pause.Reached());
+    {
+        const LockWaitFor brief(std::chrono::milliseconds(200));
+        EXPECT_EQ(MSFL1_LockSecurity(h, 16), MsflCode::SecurityLocked);
+    }
+    // The writer goes on only once this reader waits for it.
+    pause.ReleaseWhenWaitedFor();
     const int32_t locked = MSFL1_LockSecurity(h, 16);
-    letGo.join();
+    EXPECT_TRUE(pause.WaitedFor());
+    pause.Release();
+    store.join();
+    ASSERT_GE(changed, 0);
     ASSERT_EQ(locked, 0);
     // Same count and size, yet another stamp; the changed record is read.
     int32_t count = 0;

@@ -1,0 +1,202 @@
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+
+#include "MetaStockFolderCheck.h"
+#include "platform/metastock/MetaStockErrors.h"
+#include "tests/support/MetaStockLocks.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What a reader of the folder sees of the security "S": each record's date and close (after
+// the index's last date when that is what changes); or the failure that kept it from reading.
+struct Seen
+{
+    int32_t code = 0;
+    QString state;
+};
+
+Seen readSecurity(const QString &folder, bool withIndexDate)
+{
+    Seen seen;
+    CMetaStockReader reader;
+    seen.code = reader.OpenDirectory(folder);
+    if (seen.code == 0)
+        seen.code = reader.FindSecurity(u"S"_qs);
+    if (seen.code != 0)
+        return seen;
+    reader.ReadAllRecords(1.0f);
+    const MetaStockColumns &c = reader.GetArrays();
+    if (withIndexDate)
+        seen.state = reader.GetLastDateText();
+    for (qsizetype i = 0; i < c.size(); ++i)
+        seen.state += (seen.state.isEmpty() ? u""_qs : u" "_qs) + QString::number(c.dates[i]) + u':' + QString::number(c.close[i]);
+    return seen;
+}
+
+QString makeFolder(const QTemporaryDir &dir)
+{
+    const QString folder = dir.filePath(u"Shared"_qs);
+    CMetaStockWriter writer;
+    EXPECT_EQ(writer.CreateDirectory(folder, false), 0);
+    EXPECT_EQ(writer.CreateSecurity(u"S"_qs, u"Shared"_qs, 1), 0);
+    for (int day = 3; day <= 5; ++day)
+        EXPECT_EQ(writer.AppendRecord(20050100 + day, 0, 1, 1, 1, float(day - 2), 100, 0), 0);
+    writer.CloseDirectory();
+    return folder;
+}
+
+int32_t appendLater(CMetaStockWriter &writer)
+{
+    return writer.AppendRecord(20050110, 0, 5, 5, 5, 5, 100, 0);
+}
+
+struct Change
+{
+    const char *name;
+    MetaStockFile::Step step;
+    const char *file;                                // the file the writer is held on
+    std::function<int32_t(CMetaStockWriter &)> make;
+    const char *after;                               // what a reader sees once the change is whole
+    bool index = false;                              // a change of the index
+};
+
+// Stored: 3, 4 and 5 January 2005 closing at 1, 2 and 3; the index's last date is the 5th (in
+// the index's own form, century digit and YYMMDD).
+const Change changes[] = {
+    {"an append, between its record and its count", MetaStockFile::Step::RecordWritten, "F1.DAT",
+     [](CMetaStockWriter &w) { return w.AppendRecord(20050106, 0, 4, 4, 4, 4, 100, 0); },
+     "20050103:1 20050104:2 20050105:3 20050106:4"},
+    {"a record changed in place", MetaStockFile::Step::InPlaceChange, "F1.DAT",
+     [](CMetaStockWriter &w) { return w.ChangeRecord(20050104, -1, 0, 9, 9, 9, 9, 100, 0); },
+     "20050103:1 20050104:9 20050105:3"},
+    {"a rewrite, between its copy and the rename", MetaStockFile::Step::CopyWritten, "F1.DAT",
+     [](CMetaStockWriter &w) { return w.DeleteRecords(20050104, 20050104); },
+     "20050103:1 20050105:3"},
+    {"the index's dates changed in place", MetaStockFile::Step::InPlaceChange, "EMASTER",
+     [](CMetaStockWriter &w) {
+         const int32_t appended = w.AppendRecord(20050106, 0, 4, 4, 4, 4, 100, 0);
+         w.CloseDirectory();   // writes the dates back
+         return appended;
+     },
+     "1050106.00 20050103:1 20050104:2 20050105:3 20050106:4", true},
+};
+
+class SharedFolderTest : public ::testing::TestWithParam<Change>
+{
+protected:
+    // The first writer makes the change and is held at its step.
+    void startChange()
+    {
+        pause = std::make_unique<WriterPause>(GetParam().step, QString::fromLatin1(GetParam().file));
+        first = std::thread([this] {
+            CMetaStockWriter writer;
+            if (writer.OpenDirectory(folder) == 0 && writer.FindSecurity(u"S"_qs) == 0)
+                firstResult = GetParam().make(writer);
+            writer.CloseDirectory();
+        });
+        ASSERT_TRUE(pause->Reached());
+    }
+    void finishChange()
+    {
+        pause->Release();
+        if (first.joinable())
+            first.join();
+        EXPECT_GE(firstResult, 0);
+    }
+    void TearDown() override
+    {
+        if (pause)
+            pause->Release();
+        if (first.joinable())
+            first.join();
+    }
+
+    QTemporaryDir dir;
+    QString folder = makeFolder(dir);
+    std::unique_ptr<WriterPause> pause;
+    std::thread first;
+    int32_t firstResult = -1;
+};
+
+TEST_P(SharedFolderTest, AReaderSeesTheFileWholeBeforeOrAfterNeverBetween)
+{
+    const bool index = GetParam().index;
+    const Seen before = readSecurity(folder, index);
+    ASSERT_EQ(before.code, 0);
+    ASSERT_EQ(before.state, (index ? u"1050105.00 "_qs : QString()) + u"20050103:1 20050104:2 20050105:3"_qs);
+    startChange();
+    {
+        // A reader that cannot wait that long is refused: it reads nothing half changed.
+        const LockWaitFor brief(200ms);
+        const Seen during = readSecurity(folder, index);
+        EXPECT_EQ(during.code, MsError::LockViolation) << during.state.toStdString();
+    }
+    // A reader that waits reads the change whole once the writer lets go.
+    Seen waited;
+    std::thread reader([&] { waited = readSecurity(folder, index); });
+    finishChange();
+    reader.join();
+    EXPECT_EQ(waited.code, 0);
+    EXPECT_EQ(waited.state, QString::fromLatin1(GetParam().after));
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+}
+
+TEST_P(SharedFolderTest, ASecondWriterWaitsOrIsRefusedNamingTheFolderAndStoresNothingHalf)
+{
+    startChange();
+    {
+        const LockWaitFor brief(200ms);
+        CMetaStockWriter second;
+        int32_t refused = second.OpenDirectory(folder);
+        if (refused == 0)
+            refused = second.FindSecurity(u"S"_qs);
+        if (refused == 0)
+            refused = appendLater(second);
+        second.CloseDirectory();
+        EXPECT_EQ(refused, MsError::LockViolation);
+        const QString why = MetaStockFailureText(refused);
+        EXPECT_TRUE(why.contains(folder)) << why.toStdString();
+        EXPECT_TRUE(why.contains(u"process %1"_qs.arg(::getpid()))) << why.toStdString();
+    }
+    // A second writer that waits makes its change after the first one's.
+    int32_t waitedResult = -1;
+    std::thread second([&] {
+        CMetaStockWriter writer;
+        if (writer.OpenDirectory(folder) == 0 && writer.FindSecurity(u"S"_qs) == 0)
+            waitedResult = appendLater(writer);
+        writer.CloseDirectory();
+    });
+    finishChange();
+    second.join();
+    EXPECT_EQ(waitedResult, 0);
+    const Seen after = readSecurity(folder, true);
+    EXPECT_EQ(after.code, 0);
+    // Both changes, and the index's last date is the later append's.
+    QString expected = QString::fromLatin1(GetParam().after) + u" 20050110:5"_qs;
+    expected = u"1050110.00 "_qs + expected.mid(GetParam().index ? 11 : 0);
+    EXPECT_EQ(after.state, expected);
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SharedFolderTest, ::testing::ValuesIn(changes),
+                         [](const ::testing::TestParamInfo<Change> &info) {
+                             std::string name;
+                             for (const char *c = info.param.name; *c; ++c) {
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             }
+                             return name;
+                         });
+
+} // namespace
