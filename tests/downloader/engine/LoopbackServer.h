@@ -14,7 +14,8 @@
 // Each connection is served on a thread of its own, at most a bounded number of requests, and
 // everything stops when the server is destroyed. Requests are kept with their path and user
 // agent. An answer can wait a fixed delay first; a stalled server sends the status line and
-// headers and then nothing more until it is destroyed or the client hangs up.
+// headers and then nothing more until it is destroyed or the client hangs up; a held server
+// answers nothing until the test lets the hold go.
 class LoopbackServer
 {
 public:
@@ -31,6 +32,9 @@ public:
 
     void SetDelay(std::chrono::milliseconds delay);
     void SetStall(bool stall);
+    // While held, a request is taken but not answered until the hold is let go; letting it go
+    // answers every request held so far, and holding again holds only those that come later.
+    void SetHold(bool hold);
 
     QString base() const;               // "http://127.0.0.1:port"
     QList<Request> requests();
@@ -56,6 +60,8 @@ private:
     int m_port = 0;
     bool m_stop = false;
     bool m_stall = false;
+    bool m_hold = false;
+    int m_releases = 0;
     std::chrono::milliseconds m_delay{0};
     std::mutex m_mutex;
     std::condition_variable m_stopping;

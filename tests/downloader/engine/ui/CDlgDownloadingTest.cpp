@@ -511,6 +511,111 @@ TEST(CDlgDownloadingTest, SingleSecurityReportCanBeClosedOverTheModalWindow)
     EXPECT_TRUE(window.isVisible());
 }
 
+// Lists of securities on the disk, each kept in memory by the fake, for a date-range run.
+struct DateRangeLists
+{
+    void add(const QString &path, const QString &folder, const QStringList &symbols)
+    {
+        QFile(path).open(QIODevice::WriteOnly);
+        CSymbolList symbolList;
+        symbolList.m_nServer = 22;
+        symbolList.m_strMetaStockFolder = folder;
+        symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = symbols;
+        lists.m_lists.insert(path, symbolList);
+        paths << path;
+    }
+    void prepare(CDlgDownloading &window) const
+    {
+        window.Run().m_listFiles << paths;
+        window.Run().m_bDateRange = true;
+        window.Run().m_strFrom = u"20100501"_qs;
+        window.Run().m_strTo = u"20100510"_qs;
+    }
+    QStringList paths;
+    FakeReport report;
+    FakeSymbolLists lists;
+};
+
+// A historical download of two lists, one of which fails: the rows name both lists and tell how
+// each came through before the errors window opens over them.
+TEST(CDlgDownloadingTest, TheListRowsTellEachListsOutcome)
+{
+    TestEnvironment env;
+    LoopbackServer server([](const QString &path) -> QByteArray {
+        if (path.contains(u"GONE"_qs))
+            return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        return TwoDays;
+    });
+    server.SetHold(true);
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strSimDownloads"_qs, u"1"_qs);
+    TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
+    DateRangeLists run;
+    run.add(env.path() + u"/Good.tkh"_qs, env.path() + u"/MS"_qs, {u"MSFT"_qs});
+    run.add(env.path() + u"/Bad.tkh"_qs, env.path() + u"/MS"_qs, {u"GONE"_qs});
+    CDlgDownloading window(run.report, run.lists);
+    run.prepare(window);
+    const auto rowTexts = [&window] {
+        QStringList texts;
+        for (const int control : {1118, 1130, 1119, 1131})
+            texts << static_cast<QLabel *>(window.Control(control))->text();
+        return texts;
+    };
+    QStringList underErrors;
+    QObject::connect(&window, &CDlgDownloading::downloadErrorsRequested, [&] { underErrors = rowTexts(); });
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [] {
+        if (auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget()))
+            errors->reject();
+    });
+    watcher.start(50);
+    window.show();
+    // While the first answer is held the rows name the lists being downloaded.
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return rowTexts().value(1) == u"Downloading..."_qs; }));
+    const QStringList during = rowTexts();
+    EXPECT_TRUE(during.value(0).endsWith(u"Good.tkh"_qs)) << during.value(0).toStdString();
+    EXPECT_TRUE(during.value(2).endsWith(u"Bad.tkh"_qs)) << during.value(2).toStdString();
+    EXPECT_EQ(during.value(3), u"Downloading..."_qs);
+    server.SetHold(false);
+    ASSERT_TRUE(waitFor([&] { return !underErrors.isEmpty(); }));
+    EXPECT_TRUE(underErrors.value(0).endsWith(u"Good.tkh"_qs));
+    EXPECT_EQ(underErrors.value(1), u"Succeeded!"_qs);
+    EXPECT_TRUE(underErrors.value(2).endsWith(u"Bad.tkh"_qs));
+    EXPECT_EQ(underErrors.value(3), u"Failed!"_qs);
+    watcher.stop();
+    EXPECT_TRUE(waitFor([&] { return !window.Run().IsRunning(); }));
+}
+
+// Cancel > Yes while the second security's answer is on its way: the first is in the folder, the
+// second is not stored, and the user is told which one was.
+TEST(CDlgDownloadingTest, ACancelledRunSaysWhichSecuritiesWereStored)
+{
+    TestEnvironment env;
+    LoopbackServer server([](const QString &) { return TwoDays; });
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strSimDownloads"_qs, u"1"_qs);
+    DateRangeLists run;
+    run.add(env.path() + u"/a.tkh"_qs, env.path() + u"/MS"_qs, {u"MSFT"_qs, u"IBM"_qs});
+    CDlgDownloading window(run.report, run.lists);
+    run.prepare(window);
+    server.SetHold(true);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
+    server.SetHold(false);
+    // One slot: the second request comes once the first security is stored; it is held.
+    server.SetHold(true);
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 2; }));
+    Prompts yes(QMessageBox::Yes);
+    QTest::mouseClick(static_cast<QPushButton *>(window.Control(CancelButton)), Qt::LeftButton);
+    server.SetHold(false);
+    ASSERT_TRUE(waitFor([&] { return !window.isVisible(); }));
+    ASSERT_EQ(yes.texts.size(), 3) << yes.texts.join(u'|').toStdString();
+    EXPECT_EQ(yes.texts[0], CancelQuestion);
+    EXPECT_TRUE(yes.texts[1].startsWith(u"Cancel signal recognized!"_qs));
+    EXPECT_EQ(yes.texts[2], u"The download was canceled. The quotes of 1 security were stored: MSFT."_qs);
+}
+
 TEST(CDlgDownloadingTest, HangUpQuestionCountsDownAndCanBeCancelled)
 {
     TestEnvironment env;
