@@ -780,18 +780,21 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
                 || head.startsWith(QLatin1String("<!doctype html public")) || !head.startsWith(QLatin1String("Date"))) {
                 list.m_bDownload = false;
             } else {
-                QString second = probeLines.value(1);
-                if (second.endsWith(u'\r'))
-                    second.chop(1);
-                list.m_bDownload = !second.isEmpty();
-                if (list.m_bDownload) {
+                // The newest day of the answer, whichever way its days are sorted: answered
+                // oldest first, the second line is the list's own last day.
+                int newest = 0;
+                bool days = false;
+                for (qsizetype i = 1; i < probeLines.size(); ++i) {
+                    const QString day = probeLines.at(i).trimmed().section(u',', 0, 0);
+                    if (day.isEmpty())
+                        continue;
+                    days = true;
                     // The reference answers dates as 5-Jan-10 or as 2010-01-05.
-                    const QString first = second.section(u',', 0, 0);
-                    const int newest = first.size() == 10 && first.at(4) == u'-'
-                                           ? TextHelpers::TextToInt(QString(first).remove(u'-'))
-                                           : DateTimeTexts::ParseDdMmmYyDate(first);
-                    list.m_bDownload = newest != TextHelpers::TextToInt(list.m_strFrom);
+                    newest = std::max(newest, day.size() == 10 && day.at(4) == u'-'
+                                                  ? TextHelpers::TextToInt(QString(day).remove(u'-'))
+                                                  : DateTimeTexts::ParseDdMmmYyDate(day));
                 }
+                list.m_bDownload = days && newest != TextHelpers::TextToInt(list.m_strFrom);
                 if (list.m_bDownload)
                     m_view.Show(SkipButton, true);
             }

@@ -4,6 +4,8 @@
 #include "downloader/engine/ui/CDlgDownloadErrors.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
 #include "downloader/engine/ui/CSmallDownloadDialogs.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include "tests/downloader/engine/EngineFakes.h"
@@ -614,6 +616,55 @@ TEST(CDlgDownloadingTest, ACancelledRunSaysWhichSecuritiesWereStored)
     EXPECT_EQ(yes.texts[0], CancelQuestion);
     EXPECT_TRUE(yes.texts[1].startsWith(u"Cancel signal recognized!"_qs));
     EXPECT_EQ(yes.texts[2], u"The download was canceled. The quotes of 1 security were stored: MSFT."_qs);
+}
+
+// The daily update of a list stored up to Wednesday 5 May 2010, when the quote of Monday 10 May
+// comes in: the reference series answers with the days after the 5th, in either order, so the
+// missing days are downloaded and stored with the Monday.
+TEST(CDlgDownloadingTest, ADailyUpdateOfAListDaysBehindDownloadsTheMissingDays)
+{
+    const QByteArray newestFirst = "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-10,1,1,1,1,1,1\n"
+                                   "2010-05-07,1,1,1,1,1,1\n2010-05-06,1,1,1,1,1,1\n2010-05-05,1,1,1,1,1,1\n";
+    const QByteArray oldestFirst = "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-05,1,1,1,1,1,1\n"
+                                   "2010-05-06,1,1,1,1,1,1\n2010-05-07,1,1,1,1,1,1\n2010-05-10,1,1,1,1,1,1\n";
+    for (const QByteArray &answer : {newestFirst, oldestFirst}) {
+        SCOPED_TRACE(answer.constData());
+        TestEnvironment env;
+        const QString folder = env.path() + u"/MS"_qs;
+        {
+            CMetaStockWriter writer;
+            ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+            ASSERT_EQ(writer.CreateSecurity(u"MSFT"_qs, u"MSFT"_qs, 1), 0);
+            for (const int day : {20100503, 20100504, 20100505})
+                ASSERT_EQ(writer.AppendRecord(day, 0, 20, 21, 19, 20, 1000, 0), 0);
+            writer.CloseDirectory();
+        }
+        LoopbackServer quotes([](const QString &path) -> QByteArray {
+            if (path.startsWith(u"/d/quotes.csv"_qs))
+                return "MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n";
+            return "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-10,24.3,24.8,24.1,24.5,51234567,24.5\n"
+                   "2010-05-07,22,23,21,22.5,3000,22.5\n2010-05-06,21,22,20,21.5,2000,21.5\n";
+        });
+        LoopbackServer reference([answer](const QString &) { return answer; });
+        for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer"})
+            TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), quotes.base());
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strReferenceServer"_qs, reference.base());
+        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoFillDays"_qs, 1);
+        TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
+        DateRangeLists run;
+        run.add(env.path() + u"/a.tkh"_qs, folder, {u"MSFT"_qs});
+        CDlgDownloading window(run.report, run.lists);
+        window.Run().m_listFiles << run.paths;
+        window.show();
+        ASSERT_TRUE(waitFor([&] { return !window.Run().IsRunning(); }));
+        EXPECT_EQ(window.Run().m_errors.GetProblemCount(), 0);
+        EXPECT_EQ(reference.requestCount(), 1);
+        CMetaStockReader reader;
+        reader.OpenDirectory(folder);
+        reader.FindSecurity(u"MSFT"_qs);
+        reader.ReadAllRecords(1.0f);
+        EXPECT_EQ(reader.GetArrays().dates, (QList<int32_t>{20100503, 20100504, 20100505, 20100506, 20100507, 20100510}));
+    }
 }
 
 TEST(CDlgDownloadingTest, HangUpQuestionCountsDownAndCanBeCancelled)
