@@ -156,17 +156,17 @@ TEST(CDlgDownloadingTest, CancelAsksDuringARunAndEndsAStalledRun)
         EXPECT_EQ(no.texts, QStringList{CancelQuestion});
         EXPECT_TRUE(window.isVisible());
     }
-    {
-        Prompts yes(QMessageBox::Yes);
-        window.reject();
-        EXPECT_TRUE(window.Run().m_bCancel);
-        ASSERT_EQ(yes.texts.size(), 2);
-        EXPECT_TRUE(yes.texts[1].startsWith(u"Cancel signal recognized!"_qs));
-    }
+    Prompts yes(QMessageBox::Yes);
+    window.reject();
+    EXPECT_TRUE(window.Run().m_bCancel);
+    ASSERT_EQ(yes.texts.size(), 2);
+    EXPECT_TRUE(yes.texts[1].startsWith(u"Cancel signal recognized!"_qs));
     // Cancel ends the stalled request, well before its time-out of a minute.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Run().IsRunning(); }, 30000));
     QApplication::processEvents();
     EXPECT_FALSE(window.isVisible());
+    // Nothing came in before the cancel, and the user is told so as the window closes.
+    EXPECT_EQ(yes.texts.value(2), u"The download was canceled. No quotes were stored."_qs);
 }
 
 TEST(CDlgDownloadingTest, TheCancelQuestionHoldsFurtherRequests)
