@@ -574,7 +574,7 @@ TEST(CDlgDownloadingTest, TheListRowsTellEachListsOutcome)
     window.show();
     // While the first answer is held the rows name the lists being downloaded.
     ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
-    ASSERT_TRUE(waitFor([&] { return rowTexts().value(1) == u"Downloading..."_qs; }));
+    EXPECT_TRUE(waitFor([&] { return rowTexts().value(1) == u"Downloading..."_qs; }));
     const QStringList during = rowTexts();
     EXPECT_TRUE(during.value(0).endsWith(u"Good.tkh"_qs)) << during.value(0).toStdString();
     EXPECT_TRUE(during.value(2).endsWith(u"Bad.tkh"_qs)) << during.value(2).toStdString();
