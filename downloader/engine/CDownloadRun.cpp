@@ -22,6 +22,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -246,6 +247,11 @@ void CDownloadRun::StartRun()
     }
     m_msStore.SetPeriodicity(m_nPeriodicity, m_nIntervalMinutes);
     m_nNseDays = 0;
+    {
+        std::lock_guard lock(m_storeLock);
+        m_storedSecurities.clear();
+    }
+    m_strCancelledNote.clear();
 
     if (m_bFillGaps) {
         m_bAsciiFormat = 0;
@@ -449,6 +455,11 @@ void CDownloadRun::SnapshotRunThread(CDownloadRun *run)
         return;
     }
 
+    // A date-range run has no list phase: its rows name the lists it downloads all the same.
+    if (run->m_bDateRange) {
+        for (int k = 0; k < listCount; ++k)
+            view.ListRowIndex(k);
+    }
     run->m_nStep = 1;
     view.PaintStep(1);
     view.EnableListRows(false);
@@ -531,8 +542,46 @@ void CDownloadRun::WaitWhileHeld()
     m_bWaitingHeld = false;
 }
 
+void CDownloadRun::NoteStored(const QString &symbol)
+{
+    if (!m_storedSecurities.contains(symbol))
+        m_storedSecurities.append(symbol);
+}
+
+void CDownloadRun::showListOutcomes()
+{
+    // A single security and gap lists have no list rows of their own.
+    if (!m_strSymbol.isEmpty() || m_bFillGaps)
+        return;
+    QStringList failedLists;
+    for (const CDownloadErrorLog::Entry &entry : m_errors.Errors())
+        failedLists.append(entry.listFile);
+    // The rows show the last six lists, as the list phase left them scrolled.
+    const int count = m_listFiles.GetSize();
+    const int first = std::max(0, count - 6);
+    for (int k = first; k < count; ++k)
+        m_view.SetText(ListRowStatusBase + (k - first), failedLists.contains(m_listFiles.at(k)) ? Failed : Succeeded);
+}
+
 void CDownloadRun::cancelledEnd()
 {
+    QStringList stored;
+    {
+        std::lock_guard lock(m_storeLock);
+        stored = m_storedSecurities;
+    }
+    constexpr qsizetype Named = 20;
+    if (stored.isEmpty()) {
+        m_strCancelledNote = QStringLiteral("The download was canceled. No quotes were stored.");
+    } else {
+        QString names = QStringList(stored.mid(0, Named)).join(QStringLiteral(", "));
+        if (stored.size() > Named)
+            names += QStringLiteral(" and %1 more").arg(stored.size() - Named);
+        m_strCancelledNote = QStringLiteral("The download was canceled. The quotes of %1 %2 were stored: %3.")
+                                 .arg(QString::number(stored.size()),
+                                      stored.size() == 1 ? QStringLiteral("security") : QStringLiteral("securities"),
+                                      names);
+    }
     m_view.SetText(CancelButton, QStringLiteral("Close"));
     m_view.Post(MsgClose);
     m_report.WriteSummary(true, QString());
@@ -731,18 +780,21 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
                 || head.startsWith(QLatin1String("<!doctype html public")) || !head.startsWith(QLatin1String("Date"))) {
                 list.m_bDownload = false;
             } else {
-                QString second = probeLines.value(1);
-                if (second.endsWith(u'\r'))
-                    second.chop(1);
-                list.m_bDownload = !second.isEmpty();
-                if (list.m_bDownload) {
+                // The newest day of the answer, whichever way its days are sorted: answered
+                // oldest first, the second line is the list's own last day.
+                int newest = 0;
+                bool days = false;
+                for (qsizetype i = 1; i < probeLines.size(); ++i) {
+                    const QString day = probeLines.at(i).trimmed().section(u',', 0, 0);
+                    if (day.isEmpty())
+                        continue;
+                    days = true;
                     // The reference answers dates as 5-Jan-10 or as 2010-01-05.
-                    const QString first = second.section(u',', 0, 0);
-                    const int newest = first.size() == 10 && first.at(4) == u'-'
-                                           ? TextHelpers::TextToInt(QString(first).remove(u'-'))
-                                           : DateTimeTexts::ParseDdMmmYyDate(first);
-                    list.m_bDownload = newest != TextHelpers::TextToInt(list.m_strFrom);
+                    newest = std::max(newest, day.size() == 10 && day.at(4) == u'-'
+                                                  ? TextHelpers::TextToInt(QString(day).remove(u'-'))
+                                                  : DateTimeTexts::ParseDdMmmYyDate(day));
                 }
+                list.m_bDownload = days && newest != TextHelpers::TextToInt(list.m_strFrom);
                 if (list.m_bDownload)
                     m_view.Show(SkipButton, true);
             }
@@ -857,6 +909,7 @@ void CDownloadRun::StoreListAnswers()
         m_errors.WriteErrorLog(m_strReportFolder);
         m_report.WriteSummary(false, m_errors.m_strLogFile);
     }
+    showListOutcomes();
     m_view.SetText(CancelButton, QStringLiteral("Close"));
     if (m_bQuietEnd) {
         m_bCancel = true;

@@ -8,6 +8,7 @@
 #include "downloader/quotefiles/CQuoteTextFile.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -66,6 +67,10 @@ public:
     CDownloadList *AddDownloadList();
     bool RequestListQuotes(CDownloadList &list);
     void StoreListAnswers();
+    // A security whose quotes reached the folder in this run; called under m_storeLock.
+    void NoteStored(const QString &symbol);
+    // After a cancelled run: what the user is told of the securities stored before it stopped.
+    QString CancelledNote() const { return m_strCancelledNote; }
 
     // Source and interval are written by workers and read by all: one lock guards them.
     QString Source();
@@ -104,6 +109,7 @@ public:
     std::atomic<bool> m_bHold{false};
     std::atomic<bool> m_bWaitingHeld{false};
     std::mutex m_storeLock;
+    QStringList m_storedSecurities;       // guarded by m_storeLock
     QString m_strStepTitle, m_strListsTitle, m_strListsDoneTitle;
     std::atomic<int> m_nStep{0};
     int m_nNseDays = 0;
@@ -145,6 +151,7 @@ private:
     void logError(int code, const QString &symbol, const QString &reason, const QString &folder,
                   const QString &listFile);
     void cancelledEnd();
+    void showListOutcomes();
     void endRun();
     static bool readList(CDownloadRun *run, int k, bool filter, class CSymbolList &symbolList);
 
@@ -153,4 +160,5 @@ private:
     QString m_strInterval = QStringLiteral("D");
     std::thread m_runThread;
     std::atomic<bool> m_bRunning{false};
+    QString m_strCancelledNote;           // written by the run thread before it posts the close
 };

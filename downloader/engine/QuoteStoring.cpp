@@ -192,7 +192,10 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                 run.m_view.PaintStep(4);
                 if (textOpened)
                     run.m_textFile.Finish(true);
-                ReportStoreFailure(run, run.m_msStore.FinishSecurity(), symbol, list.m_strListFile);
+                const int32_t finished = run.m_msStore.FinishSecurity();
+                ReportStoreFailure(run, finished, symbol, list.m_strListFile);
+                if (finished >= 0 || finished == MsError::LargeGap)
+                    run.NoteStored(symbol);
             }
         }
     }
@@ -236,10 +239,14 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
             logError(1005, symbol, TextFailed + errorText, list.m_strTextFolder);
         }
     }
-    SnapshotLists::StoreAnswerLine(answer, list.m_strMetaStockFolder, run, list.m_bIntraday, name, symbol, list);
+    const bool answerStored =
+        SnapshotLists::StoreAnswerLine(answer, list.m_strMetaStockFolder, run, list.m_bIntraday, name, symbol, list);
     if (textOpened)
         run.m_textFile.Finish(true);
-    ReportStoreFailure(run, run.m_msStore.FinishSecurity(), symbol, list.m_strListFile);
+    const int32_t finished = run.m_msStore.FinishSecurity();
+    ReportStoreFailure(run, finished, symbol, list.m_strListFile);
+    if (answerStored && (finished >= 0 || finished == MsError::LargeGap))
+        run.NoteStored(symbol);
     run.m_view.StepProgress(DownloadControls::ListProgress);
     // The error log and the summary are written once, when the run stores its list answers.
     if (run.m_bDLReportFile && !list.m_strTo.isEmpty()) {

@@ -75,6 +75,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -539,18 +540,27 @@ void CDlgPortfolio::loadStartPortfolio()
         const QString path =
             profileText(Directories, "IntradayDLList", TextHelpers::GetProgramDirectory() + QStringLiteral("/default.pfl"));
         if (!QFileInfo::exists(path)) {
+            // The standard lists come from the server for symbol lists, so a cancelled set-up may
+            // have none of them: the default portfolio names only the lists that are there, and
+            // with none there is no portfolio at all.
             const QString lists = TextHelpers::GetProgramDirectory() + QStringLiteral("/Symbol Lists/");
-            QStringList lines{QString::fromUtf16(CPortfolioFile::Header),
-                              QStringLiteral("0;USA"),
-                              QStringLiteral("\t1;") + lists + QStringLiteral("USA/Dow Jones 30 Industrials.tkh"),
-                              QStringLiteral("\t1;") + lists + QStringLiteral("USA/Nasdaq 100.tkh"),
-                              QStringLiteral("0;Germany"),
-                              QStringLiteral("\t1;") + lists + QStringLiteral("Germany/DAX 30.tkh"),
-                              QStringLiteral("0;France"),
-                              QStringLiteral("\t1;") + lists + QStringLiteral("France/CAC 40.tkh"),
-                              QStringLiteral("0;Australia"),
-                              QStringLiteral("\t1;") + lists + QStringLiteral("Australia/NZSX 50.tkh")};
-            AnsiLines::WriteLines(path, lines);
+            const std::pair<QString, QStringList> groups[] = {
+                {QStringLiteral("USA"), {QStringLiteral("USA/Dow Jones 30 Industrials.tkh"), QStringLiteral("USA/Nasdaq 100.tkh")}},
+                {QStringLiteral("Germany"), {QStringLiteral("Germany/DAX 30.tkh")}},
+                {QStringLiteral("France"), {QStringLiteral("France/CAC 40.tkh")}},
+                {QStringLiteral("Australia"), {QStringLiteral("Australia/NZSX 50.tkh")}}};
+            QStringList lines{QString::fromUtf16(CPortfolioFile::Header)};
+            for (const auto &[group, files] : groups) {
+                QStringList present;
+                for (const QString &file : files) {
+                    if (QFileInfo::exists(lists + file))
+                        present << QStringLiteral("\t1;") + lists + file;
+                }
+                if (!present.isEmpty())
+                    lines << QStringLiteral("0;") + group << present;
+            }
+            if (lines.size() > 1)
+                AnsiLines::WriteLines(path, lines);
         }
         OpenPortfolio(path);
         return;

@@ -423,6 +423,10 @@ void CDlgDownloading::Post(int message)
             return;
         }
         if (message == MsgClose) {
+            // A cancelled run says what it stored before it stopped: the rest is not in the folder.
+            const QString note = m_run->CancelledNote();
+            if (!note.isEmpty())
+                UiPrompts::Message(this, QMessageBox::Information, note);
             delete m_trayIcon;
             m_trayIcon = nullptr;
             done(QDialog::Rejected);
@@ -586,14 +590,15 @@ void CDlgDownloading::reject()
     if (cancel && running)
         m_run->RequestCancel();
     m_run->Hold(false);
-    m_bAsking = false;
-    const QList<int> held = std::exchange(m_heldPosts, {});
-    for (const int message : held)
-        Post(message);
+    // The run's end waits until this message is read too, so the window does not close under it.
     if (cancel && running)
         UiPrompts::Message(this, QMessageBox::Information,
                            QStringLiteral("Cancel signal recognized!\n\nIt may take several minutes until all running "
                                           "download/writing threads have finished!"));
+    m_bAsking = false;
+    const QList<int> held = std::exchange(m_heldPosts, {});
+    for (const int message : held)
+        Post(message);
 }
 
 void CDlgDownloading::OnSkipMissingDays()

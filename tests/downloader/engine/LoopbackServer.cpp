@@ -61,21 +61,6 @@ void LoopbackServer::SetStall(bool stall)
     m_stall = stall;
 }
 
-void LoopbackServer::Hold()
-{
-    std::lock_guard lock(m_mutex);
-    m_hold = true;
-}
-
-void LoopbackServer::Release()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_hold = false;
-    }
-    m_stopping.notify_all();
-}
-
 bool LoopbackServer::stopped()
 {
     std::lock_guard lock(m_mutex);
@@ -179,7 +164,10 @@ void LoopbackServer::answer(int client)
         stall = m_stall;
         // The delay ends early when the server stops.
         m_stopping.wait_for(lock, m_delay, [this] { return m_stop; });
-        m_stopping.wait(lock, [this] { return m_stop || !m_hold; });
+        if (m_hold) {
+            const int releases = m_releases;
+            m_stopping.wait(lock, [this, releases] { return m_stop || m_releases != releases; });
+        }
     }
     if (stall) {
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n";

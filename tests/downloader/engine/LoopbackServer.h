@@ -33,6 +33,8 @@ public:
 
     void SetDelay(std::chrono::milliseconds delay);
     void SetStall(bool stall);
+    // While held, a request is taken but not answered until the test releases it; a release
+    // answers every request held so far, and holding again holds only those that come later.
     void Hold();
     void Release();
 
@@ -61,6 +63,7 @@ private:
     bool m_stop = false;
     bool m_stall = false;
     bool m_hold = false;
+    int m_releases = 0;
     std::chrono::milliseconds m_delay{0};
     std::mutex m_mutex;
     std::condition_variable m_stopping;

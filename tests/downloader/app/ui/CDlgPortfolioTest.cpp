@@ -1,16 +1,27 @@
+#include "downloader/app/AnsiLines.h"
 #include "downloader/app/CSymbolList.h"
+#include "downloader/app/ui/CAssDL.h"
+#include "downloader/app/ui/CAssSelCountries.h"
 #include "downloader/app/ui/CDlgPortfolio.h"
 #include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/app/ui/CRecordList.h"
 #include "downloader/app/ui/WorkerProgress.h"
 #include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/ui/CDlgSearchingDirs.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
+#include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QUrl>
+#include <QWizard>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -159,6 +170,14 @@ TEST_F(CDlgPortfolioTest, SecuritiesMarkerAndPortfolioSettings)
 
 TEST_F(CDlgPortfolioTest, FirstStartWritesDefaultPortfolioWhenWizardIsCancelled)
 {
+    // Two of the five standard lists of the default portfolio are installed.
+    for (const QString &name : {u"USA/Nasdaq 100.tkh"_qs, u"Germany/DAX 30.tkh"_qs}) {
+        const QString path = env.tickhaulDir() + u"/Symbol Lists/"_qs + name;
+        QDir().mkpath(QFileInfo(path).path());
+        TickhaulApp::CSymbolList list;
+        list.m_arrNames = list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"MSFT"_qs};
+        ASSERT_TRUE(list.Write(path));
+    }
     CDlgPortfolio window;
     QString wizardTitle;
     QTimer::singleShot(0, [&wizardTitle] {
@@ -172,11 +191,75 @@ TEST_F(CDlgPortfolioTest, FirstStartWritesDefaultPortfolioWhenWizardIsCancelled)
     const QString path = env.tickhaulDir() + u"/default.pfl"_qs;
     EXPECT_EQ(window.PortfolioFile(), path);
     EXPECT_EQ(TickhaulProfile::GetProfileInt(u"Settings"_qs, u"WizDisp"_qs, 0), 1);
-    ASSERT_EQ(window.Tree()->topLevelItemCount(), 4);
+    // Only the lists that are there are named; groups left without one are left out.
+    ASSERT_EQ(window.Tree()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.Tree()->topLevelItem(0)->text(0), u"USA"_qs);
+    ASSERT_EQ(window.Tree()->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(window.Tree()->topLevelItem(0)->child(0)->text(0), u"Nasdaq 100.tkh"_qs);
     EXPECT_EQ(window.Tree()->topLevelItem(1)->text(0), u"Germany"_qs);
-    EXPECT_EQ(window.Tree()->topLevelItem(0)->child(1)->text(0), u"Nasdaq 100.tkh"_qs);
     EXPECT_FALSE(TickhaulProfile::GetProfileString(u"UpdateSymbolList"_qs, u"LastTimeOpened"_qs).isEmpty());
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// At the first start the user picks the standard lists of the USA, closes the popup while the
+// first list is on its way, and then cancels the wizard: the list that arrived is all the
+// portfolio names, none that never came.
+TEST_F(CDlgPortfolioTest, CancelledSetUpLeavesNoPortfolioOfMissingLists)
+{
+    LoopbackServer server([](const QString &requested) -> QByteArray {
+        if (QUrl::fromPercentEncoding(requested.toLatin1()) == u"/tkh/symbol lists71/USA/Dow Jones 30 Industrials.txt")
+            return "Tickhaul V7.1\r\n1\r\nServerFolder\r\nYahoo USA\r\n0\r\n0\r\nReserved\r\nReserved\r\n\r\n0\r\n"
+                   "Reserved\r\nMicrosoft\r\nMSFT\r\nMSFT\r\n";
+        return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+    });
+    server.Hold();
+    TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strMakerServer"_qs, server.base());
+    // The popup is closed once it shows; then the held list is let go.
+    bool popupClosed = false;
+    QTimer popupWatcher;
+    QObject::connect(&popupWatcher, &QTimer::timeout, [&] {
+        CDlgSearchingDirs *popup = nullptr;
+        for (QWidget *shown : QApplication::topLevelWidgets()) {
+            if (auto *searching = qobject_cast<CDlgSearchingDirs *>(shown); searching && searching->isVisible())
+                popup = searching;
+        }
+        if (popupClosed || !popup || server.requestCount() == 0)
+            return;
+        popupClosed = true;
+        QTest::mouseClick(popup->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        server.Release();
+    });
+    popupWatcher.start(50);
+    bool cancelledOnCountries = false;
+    QTimer::singleShot(0, [&] {
+        auto *wizard = qobject_cast<CAssDL *>(QApplication::activeModalWidget());
+        ASSERT_NE(wizard, nullptr);
+        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
+        ASSERT_EQ(wizard->currentId(), CAssDL::SelectCountries);
+        QCheckBox *usa = wizard->CountriesPage()->CountryBox(24);
+        QTest::mouseClick(usa, Qt::LeftButton, {}, QPoint(6, usa->height() / 2));
+        ASSERT_TRUE(usa->isChecked());
+        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
+        cancelledOnCountries = wizard->currentId() == CAssDL::SelectCountries;
+        QTest::mouseClick(wizard->button(QWizard::CancelButton), Qt::LeftButton);
+    });
+    CDlgPortfolio window;
+    ASSERT_TRUE(window.OnInitDialog());
+    popupWatcher.stop();
+    EXPECT_TRUE(popupClosed);
+    EXPECT_TRUE(cancelledOnCountries);
+    QStringList named;
+    QStringList lines;
+    if (AnsiLines::ReadLines(env.tickhaulDir() + u"/default.pfl"_qs, lines)) {
+        for (const QString &line : std::as_const(lines)) {
+            if (line.trimmed().startsWith(u"1;"_qs))
+                named << line.trimmed().mid(2).section(u';', 0, 0);
+        }
+    }
+    for (const QString &list : std::as_const(named))
+        EXPECT_TRUE(QFileInfo::exists(list)) << list.toStdString();
+    EXPECT_LE(named.size(), 1) << named.join(u'|').toStdString();
+    EXPECT_EQ(window.Tree()->topLevelItemCount(), named.isEmpty() ? 0 : 1);
 }
 
 TEST_F(CDlgPortfolioTest, ReminderAfterTwentyDays)

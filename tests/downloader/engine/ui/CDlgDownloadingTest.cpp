@@ -4,6 +4,8 @@
 #include "downloader/engine/ui/CDlgDownloadErrors.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
 #include "downloader/engine/ui/CSmallDownloadDialogs.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include "tests/downloader/engine/EngineFakes.h"
@@ -154,17 +156,17 @@ TEST(CDlgDownloadingTest, CancelAsksDuringARunAndEndsAStalledRun)
         EXPECT_EQ(no.texts, QStringList{CancelQuestion});
         EXPECT_TRUE(window.isVisible());
     }
-    {
-        Prompts yes(QMessageBox::Yes);
-        window.reject();
-        EXPECT_TRUE(window.Run().m_bCancel);
-        ASSERT_EQ(yes.texts.size(), 2);
-        EXPECT_TRUE(yes.texts[1].startsWith(u"Cancel signal recognized!"_qs));
-    }
+    Prompts yes(QMessageBox::Yes);
+    window.reject();
+    EXPECT_TRUE(window.Run().m_bCancel);
+    ASSERT_EQ(yes.texts.size(), 2);
+    EXPECT_TRUE(yes.texts[1].startsWith(u"Cancel signal recognized!"_qs));
     // Cancel ends the stalled request, well before its time-out of a minute.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Run().IsRunning(); }, 30000));
     QApplication::processEvents();
     EXPECT_FALSE(window.isVisible());
+    // Nothing came in before the cancel, and the user is told so as the window closes.
+    EXPECT_EQ(yes.texts.value(2), u"The download was canceled. No quotes were stored."_qs);
 }
 
 TEST(CDlgDownloadingTest, TheCancelQuestionHoldsFurtherRequests)
@@ -511,6 +513,160 @@ TEST(CDlgDownloadingTest, SingleSecurityReportCanBeClosedOverTheModalWindow)
     QApplication::processEvents();
     EXPECT_TRUE(!shown || !shown->isVisible());
     EXPECT_TRUE(window.isVisible());
+}
+
+// Lists of securities on the disk, each kept in memory by the fake, for a date-range run.
+struct DateRangeLists
+{
+    void add(const QString &path, const QString &folder, const QStringList &symbols)
+    {
+        QFile(path).open(QIODevice::WriteOnly);
+        CSymbolList symbolList;
+        symbolList.m_nServer = 22;
+        symbolList.m_strMetaStockFolder = folder;
+        symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = symbols;
+        lists.m_lists.insert(path, symbolList);
+        paths << path;
+    }
+    void prepare(CDlgDownloading &window) const
+    {
+        window.Run().m_listFiles << paths;
+        window.Run().m_bDateRange = true;
+        window.Run().m_strFrom = u"20100501"_qs;
+        window.Run().m_strTo = u"20100510"_qs;
+    }
+    QStringList paths;
+    FakeReport report;
+    FakeSymbolLists lists;
+};
+
+// A historical download of two lists, one of which fails: the rows name both lists and tell how
+// each came through before the errors window opens over them.
+TEST(CDlgDownloadingTest, TheListRowsTellEachListsOutcome)
+{
+    TestEnvironment env;
+    LoopbackServer server([](const QString &path) -> QByteArray {
+        if (path.contains(u"GONE"_qs))
+            return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        return TwoDays;
+    });
+    server.Hold();
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strSimDownloads"_qs, u"1"_qs);
+    TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
+    DateRangeLists run;
+    run.add(env.path() + u"/Good.tkh"_qs, env.path() + u"/MS"_qs, {u"MSFT"_qs});
+    run.add(env.path() + u"/Bad.tkh"_qs, env.path() + u"/MS"_qs, {u"GONE"_qs});
+    CDlgDownloading window(run.report, run.lists);
+    run.prepare(window);
+    const auto rowTexts = [&window] {
+        QStringList texts;
+        for (const int control : {1118, 1130, 1119, 1131})
+            texts << static_cast<QLabel *>(window.Control(control))->text();
+        return texts;
+    };
+    QStringList underErrors;
+    QObject::connect(&window, &CDlgDownloading::downloadErrorsRequested, [&] { underErrors = rowTexts(); });
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [] {
+        if (auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget()))
+            errors->reject();
+    });
+    watcher.start(50);
+    window.show();
+    // While the first answer is held the rows name the lists being downloaded.
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return rowTexts().value(1) == u"Downloading..."_qs; }));
+    const QStringList during = rowTexts();
+    EXPECT_TRUE(during.value(0).endsWith(u"Good.tkh"_qs)) << during.value(0).toStdString();
+    EXPECT_TRUE(during.value(2).endsWith(u"Bad.tkh"_qs)) << during.value(2).toStdString();
+    EXPECT_EQ(during.value(3), u"Downloading..."_qs);
+    server.Release();
+    ASSERT_TRUE(waitFor([&] { return !underErrors.isEmpty(); }));
+    EXPECT_TRUE(underErrors.value(0).endsWith(u"Good.tkh"_qs));
+    EXPECT_EQ(underErrors.value(1), u"Succeeded!"_qs);
+    EXPECT_TRUE(underErrors.value(2).endsWith(u"Bad.tkh"_qs));
+    EXPECT_EQ(underErrors.value(3), u"Failed!"_qs);
+    watcher.stop();
+    EXPECT_TRUE(waitFor([&] { return !window.Run().IsRunning(); }));
+}
+
+// Cancel > Yes while the second security's answer is on its way: the first is in the folder, the
+// second is not stored, and the user is told which one was.
+TEST(CDlgDownloadingTest, ACancelledRunSaysWhichSecuritiesWereStored)
+{
+    TestEnvironment env;
+    LoopbackServer server([](const QString &) { return TwoDays; });
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strSimDownloads"_qs, u"1"_qs);
+    DateRangeLists run;
+    run.add(env.path() + u"/a.tkh"_qs, env.path() + u"/MS"_qs, {u"MSFT"_qs, u"IBM"_qs});
+    CDlgDownloading window(run.report, run.lists);
+    run.prepare(window);
+    server.Hold();
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
+    server.Release();
+    // One slot: the second request comes once the first security is stored; it is held.
+    server.Hold();
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 2; }));
+    Prompts yes(QMessageBox::Yes);
+    QTest::mouseClick(static_cast<QPushButton *>(window.Control(CancelButton)), Qt::LeftButton);
+    server.Release();
+    ASSERT_TRUE(waitFor([&] { return !window.isVisible(); }));
+    ASSERT_EQ(yes.texts.size(), 3) << yes.texts.join(u'|').toStdString();
+    EXPECT_EQ(yes.texts[0], CancelQuestion);
+    EXPECT_TRUE(yes.texts[1].startsWith(u"Cancel signal recognized!"_qs));
+    EXPECT_EQ(yes.texts[2], u"The download was canceled. The quotes of 1 security were stored: MSFT."_qs);
+}
+
+// The daily update of a list stored up to Wednesday 5 May 2010, when the quote of Monday 10 May
+// comes in: the reference series answers with the days after the 5th, in either order, so the
+// missing days are downloaded and stored with the Monday.
+TEST(CDlgDownloadingTest, ADailyUpdateOfAListDaysBehindDownloadsTheMissingDays)
+{
+    const QByteArray newestFirst = "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-10,1,1,1,1,1,1\n"
+                                   "2010-05-07,1,1,1,1,1,1\n2010-05-06,1,1,1,1,1,1\n2010-05-05,1,1,1,1,1,1\n";
+    const QByteArray oldestFirst = "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-05,1,1,1,1,1,1\n"
+                                   "2010-05-06,1,1,1,1,1,1\n2010-05-07,1,1,1,1,1,1\n2010-05-10,1,1,1,1,1,1\n";
+    for (const QByteArray &answer : {newestFirst, oldestFirst}) {
+        SCOPED_TRACE(answer.constData());
+        TestEnvironment env;
+        const QString folder = env.path() + u"/MS"_qs;
+        {
+            CMetaStockWriter writer;
+            ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+            ASSERT_EQ(writer.CreateSecurity(u"MSFT"_qs, u"MSFT"_qs, 1), 0);
+            for (const int day : {20100503, 20100504, 20100505})
+                ASSERT_EQ(writer.AppendRecord(day, 0, 20, 21, 19, 20, 1000, 0), 0);
+            writer.CloseDirectory();
+        }
+        LoopbackServer quotes([](const QString &path) -> QByteArray {
+            if (path.startsWith(u"/d/quotes.csv"_qs))
+                return "MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n";
+            return "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-10,24.3,24.8,24.1,24.5,51234567,24.5\n"
+                   "2010-05-07,22,23,21,22.5,3000,22.5\n2010-05-06,21,22,20,21.5,2000,21.5\n";
+        });
+        LoopbackServer reference([answer](const QString &) { return answer; });
+        for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer"})
+            TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), quotes.base());
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strReferenceServer"_qs, reference.base());
+        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoFillDays"_qs, 1);
+        TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
+        DateRangeLists run;
+        run.add(env.path() + u"/a.tkh"_qs, folder, {u"MSFT"_qs});
+        CDlgDownloading window(run.report, run.lists);
+        window.Run().m_listFiles << run.paths;
+        window.show();
+        ASSERT_TRUE(waitFor([&] { return !window.Run().IsRunning(); }));
+        EXPECT_EQ(window.Run().m_errors.GetProblemCount(), 0);
+        EXPECT_EQ(reference.requestCount(), 1);
+        CMetaStockReader reader;
+        reader.OpenDirectory(folder);
+        reader.FindSecurity(u"MSFT"_qs);
+        reader.ReadAllRecords(1.0f);
+        EXPECT_EQ(reader.GetArrays().dates, (QList<int32_t>{20100503, 20100504, 20100505, 20100506, 20100507, 20100510}));
+    }
 }
 
 TEST(CDlgDownloadingTest, HangUpQuestionCountsDownAndCanBeCancelled)
