@@ -127,3 +127,19 @@ void BusyScope::whenIdle(QObject *context, std::function<void()> action)
     if (running.empty())
         postDrain();
 }
+
+void BusyScope::pumpMessages(QEventLoop::ProcessEventsFlags flags)
+{
+    if (running.empty() && pumpsAreChecked())
+        qFatal("window messages run outside a busy scope: hold a BusyScope over the work");
+    QCoreApplication::processEvents(flags);
+}
+
+bool BusyScope::pumpsAreChecked()
+{
+#ifdef BUSY_PUMPS_CHECKED
+    return true;
+#else
+    return false;
+#endif
+}

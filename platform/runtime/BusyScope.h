@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QEventLoop>
+
 #include <functional>
 
 class QObject;
@@ -29,4 +31,11 @@ public:
     // Runs the action at once when no work runs; else after the outermost work has ended, from
     // the event loop, in the order asked, and not at all when a context was given and is gone.
     static void whenIdle(QObject *context, std::function<void()> action);
+
+    // The one way work lets window messages run. Only inside a scope: a message run outside one
+    // lets the user start, close or redisplay under the work. The checked build stops the program
+    // there, so the test that reaches it fails; elsewhere the messages run all the same.
+    static void pumpMessages(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+    // Whether this build stops at a message run outside a scope.
+    static bool pumpsAreChecked();
 };
