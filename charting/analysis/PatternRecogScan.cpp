@@ -8,6 +8,7 @@
 #include "charting/chart/PatternRecog.h"
 #include "charting/chart/clsChart.h"
 #include "charting/chart/clsPatternInstance.h"
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
@@ -136,6 +137,8 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
             return !CorvaneGen::gbAbort;
         };
         steps.waiting = [&] { windows.letEventsRunWhileWaiting(); };
+        // The run lets window messages run between charts: it is work.
+        const BusyWork work;
         ChartPipeline<AnalysisWorker, std::optional<bool>>::run(qsizetype(entries.size()), AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging),
                                                             local, steps);
     }
@@ -352,6 +355,8 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
             return !CorvaneGen::gbAbort;
         };
         steps.waiting = [&] { windows.letEventsRunWhileWaiting(); };
+        // The run lets window messages run between charts: it is work.
+        const BusyWork work;
         ChartPipeline<AnalysisWorker, std::optional<StatusRow>>::run(qsizetype(entries.size()), AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging),
                                                                  local, steps);
     }

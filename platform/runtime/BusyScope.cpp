@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace {
 
 struct Work
@@ -117,6 +121,14 @@ void BusyScope::cancelHeldBy(const QObject *object)
     }
 }
 
+void BusyScope::cancelAll()
+{
+    for (const Work &work : running) {
+        if (work.cancel)
+            work.cancel();
+    }
+}
+
 void BusyScope::whenIdle(QObject *context, std::function<void()> action)
 {
     if (running.empty() && waiting.empty()) {
@@ -130,8 +142,16 @@ void BusyScope::whenIdle(QObject *context, std::function<void()> action)
 
 void BusyScope::pumpMessages(QEventLoop::ProcessEventsFlags flags)
 {
-    if (running.empty() && pumpsAreChecked())
+    // Without an application there are no window messages, and no work to guard.
+    if (!QCoreApplication::instance())
+        return;
+    if (running.empty() && pumpsAreChecked()) {
+#ifdef __SANITIZE_ADDRESS__
+        // Names the place that forgot its scope.
+        __sanitizer_print_stack_trace();
+#endif
         qFatal("window messages run outside a busy scope: hold a BusyScope over the work");
+    }
     QCoreApplication::processEvents(flags);
 }
 

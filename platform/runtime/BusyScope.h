@@ -28,6 +28,8 @@ public:
     static bool requestCancel();
     // Asks every work that the object holds to stop.
     static void cancelHeldBy(const QObject *object);
+    // Asks every work that runs to stop, as the program's end does.
+    static void cancelAll();
     // Runs the action at once when no work runs; else after the outermost work has ended, from
     // the event loop, in the order asked, and not at all when a context was given and is gone.
     static void whenIdle(QObject *context, std::function<void()> action);

@@ -2,6 +2,7 @@
 
 #include "charting/core/General.h"
 #include "charting/core/StatusDisplay.h"
+#include "platform/runtime/BusyScope.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -22,8 +23,11 @@ void MainStatusWindow::FormBusy(bool busy)
     General::SetMouseBusy(busy);
     if (m_window)
         m_window->setEnabled(!busy);
-    if (!busy)
-        QCoreApplication::processEvents();
+    if (!busy) {
+        // Clicks queued meanwhile reach the disabled window and start nothing.
+        const BusyScope dropping(m_window);
+        BusyScope::pumpMessages();
+    }
 }
 
 void MainStatusWindow::ShowErrorMessage(const QString &text, const QString &title)
