@@ -869,9 +869,9 @@ void frmMDI::SetStatus(float fraction)
         if (m_pgbStatus->isHidden() || m_lblStatus->isHidden()) {
             m_pgbStatus->show();
             m_lblStatus->show();
-            // Paints the bar; nothing may start or close meanwhile.
-            const BusyScope painting(this);
-            BusyScope::pumpMessages();
+            // Lays the bar out at once while work runs; elsewhere the repaint below serves.
+            if (BusyScope::isBusy())
+                BusyScope::pumpMessages();
         }
     } else {
         m_pgbStatus->hide();

@@ -107,10 +107,15 @@ bool BusyScope::holds(const QObject *object)
 
 bool BusyScope::requestCancel()
 {
-    if (running.empty() || !running.back().cancel)
-        return false;
-    running.back().cancel();
-    return true;
+    // A scope that cannot be stopped (a repaint, a wait on another program) passes the request
+    // to the work around it.
+    for (auto it = running.rbegin(); it != running.rend(); ++it) {
+        if (it->cancel) {
+            it->cancel();
+            return true;
+        }
+    }
+    return false;
 }
 
 void BusyScope::cancelHeldBy(const QObject *object)

@@ -194,12 +194,11 @@ void FormBusy(QWidget *form, bool busy)
             frame->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // Clicks queued while the window was busy reach a disabled window and are dropped; they
-    // start nothing meanwhile.
-    {
-        const BusyScope dropping(form);
+    // Clicks queued while the window was busy reach a disabled window and are dropped. Only
+    // inside work: elsewhere a message run here would let a display or a command start under
+    // the caller.
+    if (BusyScope::isBusy())
         BusyScope::pumpMessages();
-    }
     SetMouseBusy(false);
     form->setEnabled(true);
     if (const auto found = focusWhileBusy.find(form); found != focusWhileBusy.end()) {

@@ -23,11 +23,9 @@ void MainStatusWindow::FormBusy(bool busy)
     General::SetMouseBusy(busy);
     if (m_window)
         m_window->setEnabled(!busy);
-    if (!busy) {
-        // Clicks queued meanwhile reach the disabled window and start nothing.
-        const BusyScope dropping(m_window);
+    // Clicks queued meanwhile reach the disabled window and are dropped; only inside work.
+    if (!busy && BusyScope::isBusy())
         BusyScope::pumpMessages();
-    }
 }
 
 void MainStatusWindow::ShowErrorMessage(const QString &text, const QString &title)

@@ -133,7 +133,8 @@ frmCleanupDatabase::frmCleanupDatabase(QWidget *parent)
     m_running = false;
     applyControlStates();
     loadSettings();
-    SetStatus(0);
+    // Not yet shown, and no work runs: nothing to paint.
+    pgbStatus->setValue(0);
 }
 
 void frmCleanupDatabase::applyControlStates()

@@ -173,7 +173,8 @@ frmImport::frmImport(ctlDataImport &control, QString programFolder, Callbacks ca
     m_totalErrors = 0;
     m_control.setEvents(this);
     err.step(60, [&] { m_control.LoadFormats(m_programFolder); });
-    SetStatus(0);
+    // Not yet shown, and no work runs: nothing to let through.
+    m_progress->setValue(0);
 }
 
 frmImport::~frmImport()

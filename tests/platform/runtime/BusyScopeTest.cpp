@@ -99,6 +99,11 @@ TEST(BusyScopeTest, HoldingAndStopping)
     }
     EXPECT_TRUE(BusyScope::requestCancel());
     EXPECT_EQ(outerStops, 2);
+    {
+        const BusyScope repaint(&other);
+        EXPECT_TRUE(BusyScope::requestCancel()) << "a step that cannot stop passes Escape to its work";
+        EXPECT_EQ(outerStops, 3);
+    }
 }
 
 TEST(BusyScopeTest, MessagesRunInsideAScope)
