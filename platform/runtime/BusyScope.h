@@ -40,4 +40,14 @@ public:
     static void pumpMessages(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
     // Whether this build stops at a message run outside a scope.
     static bool pumpsAreChecked();
+
+    // A modal window of the program (a dialog, a question) holds what it shows or edits of the
+    // windows beneath it until it closes; BusyGuard reports each one shown and hidden.
+    static void modalShown(QObject *window);
+    static void modalHidden(QObject *window);
+    // No work runs and no modal window is open.
+    static bool isSettled();
+    // As whenIdle, but the action also waits until every modal window has closed: for what
+    // would free what a dialog holds, such as a display that replaces a chart's model.
+    static void whenSettled(QObject *context, std::function<void()> action);
 };
