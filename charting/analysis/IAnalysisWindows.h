@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/runtime/BusyScope.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -35,15 +37,13 @@ public:
     // Lets waiting window messages run, so that Cancel can set gbAbort.
     virtual void DoEvents()
     {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+        BusyScope::pumpMessages();
     }
     // Lets window messages run while the run waits for its worker threads; unlike DoEvents it
     // marks no step of the run.
     virtual void letEventsRunWhileWaiting()
     {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+        BusyScope::pumpMessages();
     }
     // frmMDI.RefreshForms with the pattern recognizer window as the sender.
     virtual void RefreshForms(int32_t message) { (void)message; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/runtime/BusyScope.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -48,8 +50,7 @@ public:
     // The same while the run waits for its worker threads; it marks no step of the run.
     virtual void letEventsRunWhileWaiting()
     {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+        BusyScope::pumpMessages();
     }
 
     // The window "Errors" with the run's collected errors.

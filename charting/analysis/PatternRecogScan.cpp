@@ -8,6 +8,7 @@
 #include "charting/chart/PatternRecog.h"
 #include "charting/chart/clsChart.h"
 #include "charting/chart/clsPatternInstance.h"
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
@@ -152,6 +153,8 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
             return !CorvaneGen::gbAbort;
         };
         steps.waiting = [&] { windows.letEventsRunWhileWaiting(); };
+        // The run lets window messages run between charts: it is work.
+        const BusyWork work;
         ChartPipeline<AnalysisWorker, std::optional<Scanned>>::run(qsizetype(entries.size()), AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging),
                                                             local, steps);
     }
@@ -377,6 +380,8 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
             return !CorvaneGen::gbAbort;
         };
         steps.waiting = [&] { windows.letEventsRunWhileWaiting(); };
+        // The run lets window messages run between charts: it is work.
+        const BusyWork work;
         ChartPipeline<AnalysisWorker, std::optional<StatusRow>>::run(qsizetype(entries.size()), AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging),
                                                                  local, steps);
     }

@@ -11,6 +11,7 @@
 #include "charting/chart/PatternRecog.h"
 #include "charting/chart/clsChart.h"
 #include "charting/chart/clsPatternInstance.h"
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
@@ -411,6 +412,8 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
             return !CorvaneGen::gbAbort;
         };
         steps.waiting = [&] { windows.letEventsRunWhileWaiting(); };
+        // The run lets window messages run between charts: it is work.
+        const BusyWork work;
         Pipeline::run(qsizetype(entries.size()), AnalysisRun::threadsFor(m_facade, ChartModelOptions::current().bDebugLogging),
                       local, steps);
         if (failed)

@@ -13,6 +13,7 @@
 #include "charting/chart/ui/BoxScaleRefresh.h"
 #include "charting/chart/ui/BoxSettingCombo.h"
 #include "charting/chart/ui/frmGridPaper.h"
+#include "charting/core/BusyWork.h"
 #include "charting/core/Dialog.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Events.h"
@@ -741,6 +742,11 @@ void frmMDI::saveChildMenu(QWidget *child)
 
 void frmMDI::MenuClicked(int32_t number)
 {
+    // Exit stops the work that runs and then ends the program.
+    if (number == 13) {
+        ExitApplication();
+        return;
+    }
     // A command while work runs would start other work inside it or replace what it uses.
     if (BusyScope::isBusy())
         return;
@@ -750,7 +756,6 @@ void frmMDI::MenuClicked(int32_t number)
     case 26: openData(); return;
     case 28: openPortfolios(); return;
     case 8: openCleanupDatabase(); return;
-    case 13: ExitApplication(); return;
     case 29: mnuViewRefreshWindows_Click(); return;
     case 41: toggleToolbar(); return;
     case 6: openDataValidator(); return;
@@ -867,7 +872,9 @@ void frmMDI::SetStatus(float fraction)
         if (m_pgbStatus->isHidden() || m_lblStatus->isHidden()) {
             m_pgbStatus->show();
             m_lblStatus->show();
-            QCoreApplication::processEvents();
+            // Lays the bar out at once while work runs; elsewhere the repaint below serves.
+            if (BusyScope::isBusy())
+                BusyScope::pumpMessages();
         }
     } else {
         m_pgbStatus->hide();
@@ -1012,12 +1019,16 @@ bool frmMDI::FirstActivation()
         fatalEnd(AppStart::fatalDatabaseLogLine(check, AppStart::gsDBPath));
         return false;
     }
-    QCoreApplication::processEvents();
-
-    General::SetMouseBusy(true);
-    const DBUpdates::UpgradeResult upgrade = DBUpdates::DBUpdates(AppStart::gsDBPath);
-    SetStatus(1);
-    General::SetMouseBusy(false);
+    DBUpdates::UpgradeResult upgrade = DBUpdates::UpgradeResult::Current;
+    {
+        // The upgrade lets messages run; no command starts under it.
+        const BusyScope upgrading;
+        BusyScope::pumpMessages();
+        General::SetMouseBusy(true);
+        upgrade = DBUpdates::DBUpdates(AppStart::gsDBPath);
+        SetStatus(1);
+        General::SetMouseBusy(false);
+    }
     if (upgrade == DBUpdates::UpgradeResult::CannotOpen) {
         hooks().fatalMessage(AppStart::fatalDatabaseTitle(),
                              Language::GetMessage(486, {AppStart::gsDBPath}));
@@ -1100,7 +1111,11 @@ void frmMDI::readPortfolioFile(const QString &path)
     auto *log = new frmStatusDetailed(this);
     log->setAttribute(Qt::WA_DeleteOnClose);
     log->show();
-    Portfolio::ReadPortfolioFile(AppStart::gsDBPath, path, *log);
+    {
+        // No command starts inside the import; closing the log stops it, then closes.
+        const BusyWork work(log);
+        Portfolio::ReadPortfolioFile(AppStart::gsDBPath, path, *log);
+    }
     RefreshForms(RefreshMessage::RefreshPortfolios, nullptr);
 }
 
@@ -1153,6 +1168,14 @@ void frmMDI::ExitApplication()
 {
     if (m_exited)
         return;
+    // Every way out (File > Exit, the main-menu screen, the error window, the close box) asks
+    // the work that runs to stop at its next safe point, and ends the program once it has:
+    // closing the windows under it would free what it uses.
+    if (BusyScope::isBusy()) {
+        BusyScope::cancelAll();
+        BusyScope::whenIdle(this, [this] { ExitApplication(); });
+        return;
+    }
     General::SetMouseBusy(true);
     // A window that refuses to close (its user kept unsaved edits) stops the shut-down: the
     // program and the edits stay.

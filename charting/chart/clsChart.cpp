@@ -9,11 +9,13 @@
 #include "charting/chart/LadderCursor.h"
 #include "charting/chart/PatternRecog.h"
 #include "charting/chart/clsGridPaper.h"
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Utilities.h"
 #include "charting/database/Charts.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSChartData.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/VbNumbers.h"
@@ -23,6 +25,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -311,11 +314,14 @@ void clsChart::SetPoints(float sngInitialStatus, float sngThisStatus, double dte
     settings.setLastValuesDifferently = m_options.bSetLastValuesDifferently;
     settings.debugLogging = m_options.bDebugLogging;
     settings.chartCode = m_chartCode;
+    // A load that shows its progress lets window messages run: it is work.
+    std::optional<BusyWork> work;
     if (sngThisStatus != 0) {
+        work.emplace();
         settings.progress = [this, sngInitialStatus, sngThisStatus](int32_t records, int32_t total) {
             if (total > 0 && m_status)
                 m_status(sngInitialStatus + sngThisStatus * static_cast<float>(records) / static_cast<float>(total));
-            QCoreApplication::processEvents();
+            BusyScope::pumpMessages();
             return !CorvaneGen::gbAbort;
         };
     }

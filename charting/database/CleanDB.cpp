@@ -1,5 +1,6 @@
 #include "charting/database/CleanDB.h"
 
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
@@ -12,6 +13,7 @@
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/jet/JetTransaction.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/VbNumbers.h"
@@ -37,7 +39,7 @@ std::function<void()> g_recreateFacade;
 
 void pumpMessages()
 {
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 // A message of the table, or our wording when the table lacks it.
@@ -178,6 +180,7 @@ void setFacadeHooks(std::function<void()> release, std::function<void()> recreat
 bool DeleteCharts(StatusWindow &status, int32_t months, float share, bool samplesOnly,
                   const QString &databasePath)
 {
+    const BusyWork work;
     std::vector<ChartRow> rows;
     JetDatabase db;
     const double cutOff = OleDate::fromDateTime(Clock::now().addMonths(-months));
@@ -243,6 +246,7 @@ bool DeleteRedundantData(StatusWindow &status, float &start, float &share,
                          const QString &databasePath)
 {
     ErrorScope err(QStringLiteral("CleanDB.DeleteRedundantData"));
+    const BusyWork work;
     DataFacadeLink *facade = DataFacade::current();
     // Which rows mirror a source can only be told by a source that is open: without one, every
     // mirror row (lines, notes, portfolios, folders) would look redundant. The step is left out.
@@ -433,6 +437,7 @@ bool CleanAndCompact(StatusWindow &status, const std::function<void()> &unloadOt
                      const QString &databasePath)
 {
     CorvaneGen::gbAbort = false;
+    const BusyWork work;
     status.SetStatus(0);
     if (unloadOtherWindows)
         unloadOtherWindows();

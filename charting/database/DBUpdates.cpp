@@ -14,6 +14,7 @@
 #include "platform/jet/JetStatement.h"
 #include "platform/jet/JetTable.h"
 #include "platform/jet/JetTransaction.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/VbNumbers.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -51,8 +52,7 @@ void setStatusText(const QString &text)
 
 void processEvents()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 // A step's connection, error trap and transaction. Every statement goes through the trap:
@@ -1148,6 +1148,9 @@ UpgradeResult DBUpdates(const QString &databasePath, float upTo)
     };
     for (int v = 400; v <= int(DBSchema::CurrentVersion); ++v)
         steps.push_back({float(v), [&p, v] { return DBUpdateV4xx(p, v); }});
+    // The steps let window messages run; nothing may start or close under them, and none stops
+    // half done.
+    const BusyScope upgrading;
     for (const Due &due : steps) {
         if (due.threshold > upTo)
             break;

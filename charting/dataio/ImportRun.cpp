@@ -1,5 +1,6 @@
 #include "charting/dataio/ImportRun.h"
 
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/DatePeriods.h"
 #include "charting/core/Language.h"
@@ -10,6 +11,7 @@
 #include "charting/dataio/UserLocale.h"
 #include "charting/dataio/clsImportFile.h"
 #include "charting/dataio/ctlDataImport.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/zip/UnzipFiles.h"
 
@@ -39,8 +41,7 @@ const QString ArchiveExtension = QStringLiteral("ZIP");
 
 void letEventsRun()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 QString autoCalcText(QDate date)
@@ -67,6 +68,7 @@ ImportRun::~ImportRun() = default;
 void ImportRun::Begin(int16_t formatId, const QString &programFolder, const QString &databasePath,
                       const ImportRunOptions &options)
 {
+    const BusyWork work;
     QString root = programFolder;
     if (!root.endsWith(u'/') && !root.endsWith(u'\\'))
         root += u'/';
@@ -117,6 +119,7 @@ void ImportRun::Begin(int16_t formatId, const QString &programFolder, const QStr
 
 void ImportRun::SetupProcessFiles(const QString &scratchFolder)
 {
+    const BusyWork work;
     if (QFileInfo(scratchFolder).isDir())
         ClearFolder(scratchFolder);
     QDir().mkpath(scratchFolder);
@@ -144,6 +147,7 @@ void ImportRun::SetupProcessFiles(const QString &scratchFolder)
 
 void ImportRun::AddZipFiles(const QString &archive, int position, const QString &scratchFolder)
 {
+    const BusyWork work;
     const QString folder = scratchFolder + QString::number(position) + u'/';
     QDir().mkpath(folder);
     UnzipFiles unzip;

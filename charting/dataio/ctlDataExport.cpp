@@ -12,6 +12,7 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/jet/JetTable.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/OleDate.h"
 
 #include <QCoreApplication>
@@ -51,8 +52,7 @@ QString fileNamePart(QString code)
 
 void letEventsRun()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 // A date text of the user's, or an error 13 (type mismatch) as the old conversion gave.
@@ -253,6 +253,7 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
     ErrorScope err(location);
     m_cancel = false;
     m_abortedByHandler = false;
+    const BusyScope work(nullptr, [this] { m_cancel = true; });
     if (m_events)
         m_events->StatusMessage(T::text(T::InitialisingExport));
 
@@ -422,6 +423,7 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
 {
     ErrorScope err(QStringLiteral("ctlDataExport.ExportLinkedData"));
     m_cancel = false;
+    const BusyScope work(nullptr, [this] { m_cancel = true; });
     if (m_events)
         m_events->StatusMessage(T::text(T::InitialisingExport));
     clsExportFormat *format = nullptr;

@@ -11,6 +11,7 @@
 #include "charting/dataio/clsFileFormat.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/runtime/AnsiText.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/settings/SettingsStore.h"
@@ -307,6 +308,7 @@ bool ctlDataImport::ImportNew(const QString &dbName, const QList<clsImportFile *
 
 void ctlDataImport::CountLines()
 {
+    const BusyScope work(nullptr, [this] { m_cancel = true; });
     m_totalLines = 0;
     for (clsImportFile *file : std::as_const(m_files)) {
         m_totalLines += file->Lines();
@@ -318,8 +320,7 @@ void ctlDataImport::CountLines()
 
 void ctlDataImport::letEventsRun()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 void ctlDataImport::BeginAustralianImport(const QString &dbName, const QString &dir,
@@ -395,6 +396,7 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
 {
     ErrorScope err(QStringLiteral("ctlDataImport.ProcessFiles"));
     const auto abort = [this] { m_cancel = true; };
+    const BusyScope work(nullptr, abort);
 
     if (!validId(formatId, err.location()))
         return abort();

@@ -1,5 +1,6 @@
 #include "charting/portfolios/Portfolio.h"
 
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/database/DBSchema.h"
@@ -9,6 +10,7 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/jet/JetTable.h"
+#include "platform/runtime/BusyScope.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -28,7 +30,7 @@ constexpr qsizetype kChartNameLength = 150;
 
 void pumpMessages()
 {
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 QString number(int32_t value)
@@ -219,6 +221,7 @@ void SavePortfolio(PortfolioListFile &file, const QString &databasePath, int32_t
                    const QString &portfolioName, int32_t &lineCounter, ImportLogWindow &window)
 {
     ErrorScope err(QStringLiteral("Portfolio.SavePortfolio"));
+    const BusyWork work;
     QSet<int32_t> keptCharts;
     QSet<int32_t> keptLinks;
     PortfolioBlockCounts counts;
@@ -323,6 +326,7 @@ void ReadPortfolioFile(const QString &databasePath, const QString &path, ImportL
     using namespace PortfolioTexts;
     ErrorScope err(QStringLiteral("Portfolio.ReadPortfolioFile"));
     bool &abort = CorvaneGen::gbAbort;
+    const BusyWork work;
 
     window.ProcessStart();
     window.SetStatusText(text(ImportPreparing));

@@ -1,5 +1,6 @@
 #include "charting/portfolios/PortfolioMembership.h"
 
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/database/DBSchema.h"
@@ -9,6 +10,7 @@
 #include "charting/portfolios/PortfolioTexts.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/runtime/BusyScope.h"
 
 #include <QCoreApplication>
 
@@ -42,7 +44,7 @@ QString textOf(const Variant &value)
 
 void pumpMessages()
 {
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 } // namespace
@@ -65,6 +67,7 @@ bool PortfolioMembership::LoadPortfoliosIntoLists(IRSPortfolio &portfolios, Memb
     if (m_portfolioId == kAllChartsId)
         return true;
     ErrorScope err(location("LoadPortfoliosIntoLists"));
+    const BusyWork work;
     pumpMessages();
     JetDatabase db;
     if (!err.step(10, [&] { return db.open(m_databasePath); }) || !db.isOpen())
@@ -114,6 +117,7 @@ bool PortfolioMembership::LoadChartsIntoLists(IRSChart &members, const std::func
     }
     QList<int32_t> memberIds;
     bool aborted = false;
+    const BusyWork work;
     for (; !members.IsEOF(); members.MoveNext()) {
         const Variant code = members.GetData(ChartField::Code);
         lists.selected.append({chartEntryText(members.GetData(ChartField::Name), code, searchField),

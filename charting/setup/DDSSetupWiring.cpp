@@ -1,5 +1,6 @@
 #include "charting/setup/DDSSetupWiring.h"
 
+#include "charting/core/BusyWork.h"
 #include "charting/core/ui/frmDir.h"
 #include "charting/dataio/clsFileFormat.h"
 #include "charting/dataio/ctlDataImport.h"
@@ -12,6 +13,7 @@
 #include "platform/jet/JetDatabase.h"
 
 #include "charting/core/ui/FormHelpers.h"
+#include "platform/runtime/BusyScope.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,6 +59,8 @@ frmDDSSetup::Hooks programHooks(CurrentDatabase current, ctlDataImport &formats,
         return box.exec() == QMessageBox::Ok;
     };
     ms.runFinder = [](const std::shared_ptr<FolderFinder> &finder) {
+        // The search runs in the window's own message loop and lets messages run: it is work.
+        const BusyWork work;
         frmStatusModal *status = frmStatusModal::Load();
         status->setMode(2);
         status->setOperation(frmStatusModal::kFindMetaStockFolders);
@@ -84,7 +88,8 @@ frmDDSSetup::Hooks programHooks(CurrentDatabase current, ctlDataImport &formats,
             dialog.SetDir(start);
         dialog.exec();
         const QString chosen = dialog.GetDir();
-        QApplication::processEvents();
+        const BusyScope repainting;
+        BusyScope::pumpMessages();
         return chosen;
     };
     hooks.showAdvanced = [links](int32_t source) {
@@ -114,6 +119,7 @@ frmWizard::Hooks wizardHooks(CurrentDatabase current, ctlDataImport &formats, co
     hooks.setup = programHooks(std::move(current), formats, links);
     hooks.deleteSampleCharts = [](QWidget *wizard) {
         General::UnloadAllFormsExcept(wizard);
+        const BusyWork work;
         frmStatusModal *status = frmStatusModal::Load();
         status->setOperation(frmStatusModal::kDeleteSampleCharts);
         status->exec();

@@ -5,6 +5,7 @@
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/windows/CancelTarget.h"
+#include "platform/runtime/BusyScope.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -97,13 +98,18 @@ void ProgressDialog::loadCommon()
 
 void ProgressDialog::setBar(float percent)
 {
+    setBarValue(percent);
+    BusyScope::pumpMessages();
+}
+
+void ProgressDialog::setBarValue(float percent)
+{
     if (percent < 0)
         percent = 0;
     if (percent > 100)
         percent = 100;
     m_barValue = percent;
     m_bar->setValue(qRound(percent * 100.0f));
-    QCoreApplication::processEvents();
 }
 
 QString ProgressDialog::statusText() const
@@ -129,7 +135,7 @@ void ProgressDialog::SetCompleted()
 void ProgressDialog::SetStatusText(const QString &text)
 {
     m_status->setText(text);
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 void ProgressDialog::FormBusy(bool busy)

@@ -47,7 +47,10 @@ protected:
     // Load steps after the controls exist: the flags and the abort flag cleared, Close on
     // Cancel's place, the other windows disabled.
     void loadCommon();
+    // The bar's value, painted at once: messages run, so only inside the work's busy scope.
     void setBar(float percent);
+    // The value alone, for a window not yet shown.
+    void setBarValue(float percent);
     void enableOtherWindows();
     // True for windows of the same kind, which are never disabled.
     virtual bool isSameKind(const QWidget *window) const = 0;

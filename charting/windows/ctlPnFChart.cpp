@@ -8,6 +8,7 @@
 #include "charting/database/clsCVNOptions.h"
 #include "charting/windows/IChartNoteCommands.h"
 #include "charting/windows/frmInfo.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -471,7 +472,7 @@ void ctlPnFChart::hideError()
 
 void ctlPnFChart::processEvents()
 {
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 // ---- Volume pane and splitter ----
@@ -902,7 +903,11 @@ void ctlPnFChart::AdjustZoom(int button, double x, double y)
         m_viewport.scrollLeft = left;
         Scroll();
     }
-    QCoreApplication::processEvents();
+    {
+        // Paints the new zoom; nothing may start or redisplay meanwhile.
+        const BusyScope painting(this);
+        BusyScope::pumpMessages();
+    }
     vsdChart->setMousePointer(1);
     vsdChart->setMousePointer(99);
 }
@@ -1230,11 +1235,16 @@ bool ctlPnFChart::noteTextBoxEvent(QWidget *watched, QEvent *event)
             return false;
         if (m_resizingNote)
             EndNoteResize();
-        QCoreApplication::processEvents();
-        box->setEnabled(false);
-        QCoreApplication::processEvents();
-        box->setEnabled(true);
-        QCoreApplication::processEvents();
+        {
+            // Clicks queued on the note reach it disabled and are dropped; nothing may start or
+            // redisplay meanwhile.
+            const BusyScope dropping(this);
+            BusyScope::pumpMessages();
+            box->setEnabled(false);
+            BusyScope::pumpMessages();
+            box->setEnabled(true);
+            BusyScope::pumpMessages();
+        }
         m_selection.nNoteIndex = box->property("noteIndex").toInt();
         m_host->ShowChartPopupMenu(true);
         m_selection.nNoteIndex = -1;

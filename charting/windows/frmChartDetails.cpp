@@ -4,6 +4,7 @@
 
 #include "charting/chart/clsBoxSetting.h"
 #include "charting/chart/ui/BoxSettingGrid.h"
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Language.h"
 #include "charting/core/StatusDisplay.h"
@@ -22,6 +23,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/searchable/SearchableCombo.h"
 
 #include <QApplication>
@@ -163,9 +165,13 @@ frmChartDetails::frmChartDetails(CVNDatabase &facade, const QString &databasePat
     connect(m_category, &SearchableCombo::itemSelected, this, [this](int) {
         if (m_ignoreListEvents || m_category->currentIndex() < 0)
             return;
-        const StatusTask loading(Language::GetString(655, QStringLiteral("Loading Charts...")));
-        QCoreApplication::processEvents();
-        LoadGrid();
+        // Never inside other work: the grid follows the choice once that has ended.
+        BusyScope::whenIdle(this, [this] {
+            const BusyWork work(this);
+            const StatusTask loading(Language::GetString(655, QStringLiteral("Loading Charts...")));
+            BusyScope::pumpMessages();
+            LoadGrid();
+        });
     });
     connect(m_grid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previousRow, int) { leaveCell(row + 1, previousRow + 1); });
@@ -263,6 +269,8 @@ void frmChartDetails::LoadGrid()
     CorvaneGen::gbAbort = false;
     if (m_category->currentIndex() < 0)
         return;
+    // A close of the window meanwhile stops the load at the next chart and then closes it.
+    const BusyWork work(this);
     General::FormBusy(this, true);
     m_loading = true;
     m_grid->setRedraw(false);
@@ -286,7 +294,7 @@ void frmChartDetails::LoadGrid()
             m_grid->setMaxRows(m_grid->MaxRows() + 100);
         loadRow(row);
         StatusDisplay::setFraction(m_chartList->GetStatus());
-        QCoreApplication::processEvents();
+        BusyScope::pumpMessages();
         if (CorvaneGen::gbAbort)
             break;
         m_chartList->MoveNext();

@@ -2,6 +2,7 @@
 
 #include "charting/windows/ShellHooks.h"
 
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
@@ -18,6 +19,7 @@
 #include "charting/maintenance/PriceGridRows.h"
 #include "charting/maintenance/PriceRowEditing.h"
 #include "platform/grid/SpreadGrid.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 
@@ -190,6 +192,10 @@ bool frmData::CriteriaValid(const QString &dateFrom, const QString &dateTo)
 
 void frmData::Run()
 {
+    // A Run while a load runs would nest a whole load inside it; the outer load would then go on
+    // filling rows whose chart the inner one chose, and their edits be saved under another chart.
+    if (BusyScope::isBusy())
+        return;
     m_grid->commitOpenEdit();
     if (m_rowChanged)
         SaveRow(m_grid->activeRow());
@@ -204,6 +210,8 @@ void frmData::Run()
     // One chart run is the chart the chart window shows when it next opens.
     if (const int32_t itemData = m_chart->entryData(m_chart->currentIndex()); itemData > 0)
         WindowsShell::setViewChartId(itemData);
+    // A close of the window meanwhile stops the load at the next chart and then closes it.
+    const BusyWork work(this);
     m_grid->setRedraw(false);
     LoadGrid(dateFrom, dateTo);
     for (int32_t col = 1; col <= mnMaxCols; ++col)
@@ -305,7 +313,7 @@ void frmData::LoadGrid(const QString &dateFrom, const QString &dateTo)
         }
         if (charts > 0)
             StatusDisplay::setFraction(float(++loaded) / float(charts));
-        QCoreApplication::processEvents();
+        BusyScope::pumpMessages();
         if (CorvaneGen::gbAbort)
             break;
         list->MoveNext();

@@ -1,5 +1,6 @@
 #include "charting/windows/frmDataValidator.h"
 
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
@@ -14,6 +15,7 @@
 #include "charting/windows/frmReport.h"
 #include "charting/windows/frmStatus.h"
 #include "platform/grid/SpreadGrid.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/searchable/SearchableCombo.h"
 
 #include <QCheckBox>
@@ -54,7 +56,7 @@ public:
     explicit StatusProgress(frmStatus *status) : m_status(status) {}
     void SetStatusText(const QString &text) override { m_status->SetStatusText(text); }
     void SetStatus(float fraction) override { m_status->SetStatus(fraction); }
-    void pumpMessages() override { QCoreApplication::processEvents(); }
+    void pumpMessages() override { BusyScope::pumpMessages(); }
 
 private:
     frmStatus *m_status;
@@ -209,6 +211,9 @@ int16_t frmDataValidator::blankDays() const
 
 void frmDataValidator::cmdRun_Click()
 {
+    // A run is never started inside other work, nor inside itself.
+    if (BusyScope::isBusy())
+        return;
     selectByText(m_chart);
     selectByText(m_from);
     selectByText(m_to);
@@ -224,6 +229,7 @@ void frmDataValidator::cmdRun_Click()
                                                                                    : QStringLiteral("0"));
     General::WriteIni(kSection, kBlankDays, m_blankDays->text());
 
+    const BusyWork work(this);
     frmStatus *status = frmStatus::Load();
     status->show();
     CorvaneGen::gbAbort = false;

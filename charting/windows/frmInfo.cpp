@@ -1,6 +1,7 @@
 #include "charting/windows/frmInfo.h"
 
 #include "charting/chart/annotations/TextBoxAutoSize.h"
+#include "platform/runtime/BusyScope.h"
 
 
 #include <QApplication>
@@ -68,7 +69,11 @@ void frmInfo::SetText(const QString &sValue, int32_t nMaxWidth)
     const double textWidth =
         std::min(std::round((widest + margins) * twipsPerPixel), static_cast<double>(nMaxWidth));
     resize(pixels(textWidth + 100), height());
-    QCoreApplication::processEvents();
+    {
+        // Lets the resize take effect; nothing may start or close meanwhile.
+        const BusyScope resizing(this);
+        BusyScope::pumpMessages();
+    }
     // A hidden window gets its resize events only when shown: stretch the text box now.
     txtInfo->resize(width(), height());
     TextBoxAutoSize::TextBox box;

@@ -9,6 +9,7 @@
 #include "charting/windows/ShellHooks.h"
 #include "charting/windows/frmPrintPreview.h"
 #include "platform/grid/SpreadGrid.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/ProgramFolder.h"
 #include "platform/spreadsheet/XlsxWriter.h"
@@ -301,7 +302,11 @@ void frmReport::SortReport(bool descending)
 void frmReport::MenuEditCopy()
 {
     m_grid->setFocus();
-    QCoreApplication::processEvents();
+    {
+        // Lets the focus settle; nothing may start or close meanwhile.
+        const BusyScope settling(this);
+        BusyScope::pumpMessages();
+    }
     QApplication::clipboard()->setText(Spread::GridBlockText(m_grid) + QStringLiteral("\r\n"));
 }
 
@@ -370,7 +375,7 @@ void frmReport::chartPicked()
         return;
     // The grid being filled stays while the load lets messages run.
     BusyWork work(this);
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
     if (reportLoader())
         reportLoader()(this);
 }

@@ -35,7 +35,7 @@ frmStatus::frmStatus(QWidget *parent)
     setObjectName(QStringLiteral("frmStatus"));
     setWindowTitle(QString());
     General::CenterForm(this, General::mainWindow());
-    SetStatus(0);
+    setBarValue(0);
     // A caller of an earlier run must not divert the Cancel of this one.
     setCallerForm(nullptr);
     loadCommon();

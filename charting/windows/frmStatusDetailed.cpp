@@ -6,6 +6,7 @@
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/windows/ProgressDialog.h"
 #include "platform/printing/ProgramPrinter.h"
+#include "platform/runtime/BusyScope.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -99,7 +100,9 @@ frmStatusDetailed::frmStatusDetailed(QWidget *parent)
     setFixedSize(twips(7920), twips(4845) - 30);
     General::CenterForm(this, General::mainWindow());
     m_errors = 0;
-    SetStatus(0);
+    // Not yet shown: nothing to paint, and no messages run before the work has begun.
+    m_barValue = 0;
+    m_bar->setValue(0);
 }
 
 frmStatusDetailed::~frmStatusDetailed() = default;
@@ -192,13 +195,13 @@ void frmStatusDetailed::SetStatus(float ratio)
         ratio = 1;
     m_barValue = ratio;
     m_bar->setValue(qRound(ratio * 10000.0f));
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 void frmStatusDetailed::SetStatusText(const QString &text)
 {
     m_status->setText(text);
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 void frmStatusDetailed::FormBusy(bool busy)

@@ -1,5 +1,6 @@
 #include "charting/windows/frmStatusModal.h"
 
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
@@ -8,6 +9,7 @@
 #include "charting/database/ui/DatabaseWindows.h"
 #include "charting/windows/FolderFinder.h"
 #include "charting/windows/ShellHooks.h"
+#include "platform/runtime/BusyScope.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -53,7 +55,7 @@ frmStatusModal::frmStatusModal()
     m_status2->setGeometry(twips(45), twips(15), twips(10000), twips(270));
 
     General::CenterForm(this, nullptr);
-    SetStatus(0);
+    setBarValue(0);
     m_status2Box->move(m_bar->pos());
     loadCommon();
 }
@@ -68,7 +70,7 @@ void frmStatusModal::SetStatus(float ratio)
 void frmStatusModal::SetStatus2Text(const QString &text)
 {
     m_status2->setText(text);
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 QString frmStatusModal::status2Text() const
@@ -119,7 +121,9 @@ void frmStatusModal::showEvent(QShowEvent *event)
 
 void frmStatusModal::runOperation()
 {
-    QCoreApplication::processEvents();
+    // A close of the window meanwhile waits until the operation has stopped.
+    const BusyWork work(this);
+    BusyScope::pumpMessages();
     if (m_operation == kNone)
         return;
     CorvaneGen::gbAbort = false;

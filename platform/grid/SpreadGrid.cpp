@@ -1,5 +1,7 @@
 #include "platform/grid/SpreadGrid.h"
 
+#include "platform/runtime/BusyScope.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -663,7 +665,9 @@ void SpreadGrid::print(QPrinter *printer) const
         shown->setWindowModality(Qt::WindowModal);
         shown->setMinimumDuration(0);
         shown->show();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Only to paint the message: nothing may start or close meanwhile.
+        const BusyScope painting(shown.get());
+        BusyScope::pumpMessages(QEventLoop::ExcludeUserInputEvents);
     }
     QPainter painter;
     if (!painter.begin(printer))

@@ -1,14 +1,35 @@
 #include "platform/mail/MailClient.h"
 
+#include "platform/runtime/BusyScope.h"
 #include "platform/settings/ProgramFolder.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
 constexpr int kWaitMilliseconds = 60000;
+constexpr int kLookEveryMilliseconds = 100;
+
+// Waits for the mail program while window messages run, so the program keeps painting and
+// answering; the busy scope keeps other work from starting meanwhile. False when it runs on.
+bool waitForEnd(QProcess &process)
+{
+    if (!QCoreApplication::instance())
+        return process.waitForFinished(kWaitMilliseconds);
+    const BusyScope waiting;
+    const QDeadlineTimer deadline(kWaitMilliseconds);
+    // Wakes the wait now and then, also when no message comes.
+    QTimer look;
+    look.start(kLookEveryMilliseconds);
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        BusyScope::pumpMessages(QEventLoop::WaitForMoreEvents);
+    return process.state() == QProcess::NotRunning;
+}
 
 } // namespace
 
@@ -43,8 +64,8 @@ bool MailClient::compose(const QString &command, const QString &subject, const Q
     };
     if (!process.waitForStarted())
         return fail(process.errorString());
-    if (!process.waitForFinished(kWaitMilliseconds))
-        return fail(process.errorString());
+    if (!waitForEnd(process))
+        return fail(QStringLiteral("The mail program did not end within %1 seconds.").arg(kWaitMilliseconds / 1000));
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return fail(QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
     return true;

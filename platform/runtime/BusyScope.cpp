@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace {
 
 struct Work
@@ -116,16 +120,29 @@ bool BusyScope::holds(const QObject *object)
 
 bool BusyScope::requestCancel()
 {
-    if (running.empty() || !running.back().cancel)
-        return false;
-    running.back().cancel();
-    return true;
+    // A scope that cannot be stopped (a repaint, a wait on another program) passes the request
+    // to the work around it.
+    for (auto it = running.rbegin(); it != running.rend(); ++it) {
+        if (it->cancel) {
+            it->cancel();
+            return true;
+        }
+    }
+    return false;
 }
 
 void BusyScope::cancelHeldBy(const QObject *object)
 {
     for (const Work &work : running) {
         if (work.owner && work.cancel && inside(object, work.owner))
+            work.cancel();
+    }
+}
+
+void BusyScope::cancelAll()
+{
+    for (const Work &work : running) {
+        if (work.cancel)
             work.cancel();
     }
 }
@@ -174,4 +191,28 @@ void BusyScope::whenSettled(QObject *context, std::function<void()> action)
     waiting.push_back({context, context != nullptr, true, std::move(action)});
     if (running.empty())
         postDrain();
+}
+
+void BusyScope::pumpMessages(QEventLoop::ProcessEventsFlags flags)
+{
+    // Without an application there are no window messages, and no work to guard.
+    if (!QCoreApplication::instance())
+        return;
+    if (running.empty() && pumpsAreChecked()) {
+#ifdef __SANITIZE_ADDRESS__
+        // Names the place that forgot its scope.
+        __sanitizer_print_stack_trace();
+#endif
+        qFatal("window messages run outside a busy scope: hold a BusyScope over the work");
+    }
+    QCoreApplication::processEvents(flags);
+}
+
+bool BusyScope::pumpsAreChecked()
+{
+#ifdef BUSY_PUMPS_CHECKED
+    return true;
+#else
+    return false;
+#endif
 }

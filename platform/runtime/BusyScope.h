@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QEventLoop>
+
 #include <functional>
 
 class QObject;
@@ -26,9 +28,18 @@ public:
     static bool requestCancel();
     // Asks every work that the object holds to stop.
     static void cancelHeldBy(const QObject *object);
+    // Asks every work that runs to stop, as the program's end does.
+    static void cancelAll();
     // Runs the action at once when no work runs; else after the outermost work has ended, from
     // the event loop, in the order asked, and not at all when a context was given and is gone.
     static void whenIdle(QObject *context, std::function<void()> action);
+
+    // The one way work lets window messages run. Only inside a scope: a message run outside one
+    // lets the user start, close or redisplay under the work. The checked build stops the program
+    // there, so the test that reaches it fails; elsewhere the messages run all the same.
+    static void pumpMessages(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+    // Whether this build stops at a message run outside a scope.
+    static bool pumpsAreChecked();
 
     // A modal window of the program (a dialog, a question) holds what it shows or edits of the
     // windows beneath it until it closes; BusyGuard reports each one shown and hidden.

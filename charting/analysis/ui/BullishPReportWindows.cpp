@@ -5,6 +5,7 @@
 #include "charting/core/Language.h"
 #include "charting/windows/frmReport.h"
 #include "platform/grid/SpreadGrid.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 
@@ -32,7 +33,7 @@ frmReport *openWindow(QWidget *parent, int32_t type, double date)
     window->setReportType(type);
     window->setReportDate(date);
     window->show();
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
     return window;
 }
 

@@ -2,6 +2,7 @@
 
 #include "charting/analysis/ui/frmStatusBullishP.h"
 #include "charting/core/ui/frmLoggedErrors.h"
+#include "platform/runtime/BusyScope.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -107,7 +108,7 @@ void BullishPWindows::UpdateTimeStats(double startDateTime, int32_t startTimer)
 
 void BullishPWindows::letEventsRun()
 {
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 void BullishPWindows::showLoggedErrors(const QString &errors)

@@ -4,6 +4,7 @@
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/VbNumbers.h"
@@ -166,7 +167,7 @@ void frmStatusBullishP::SetDuration(const QString &value) { lblDuration->setText
 void frmStatusBullishP::SetStatusText(const QString &value)
 {
     lblStatus->setText(value);
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 void frmStatusBullishP::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/General.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/searchable/SearchableCombo.h"
 
 #include <QApplication>
@@ -193,8 +194,11 @@ void FormBusy(QWidget *form, bool busy)
             frame->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // Clicks queued while the window was busy reach a disabled window and are dropped.
-    QCoreApplication::processEvents();
+    // Clicks queued while the window was busy reach a disabled window and are dropped. Only
+    // inside work: elsewhere a message run here would let a display or a command start under
+    // the caller.
+    if (BusyScope::isBusy())
+        BusyScope::pumpMessages();
     SetMouseBusy(false);
     form->setEnabled(true);
     if (const auto found = focusWhileBusy.find(form); found != focusWhileBusy.end()) {

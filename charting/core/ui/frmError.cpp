@@ -5,6 +5,7 @@
 #include "charting/core/Language.h"
 #include "charting/core/LogFile.h"
 #include "charting/core/ui/FormHelpers.h"
+#include "platform/runtime/BusyScope.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -153,7 +154,9 @@ void frmError::Activate()
         m_savedCursor = int(cursor->shape());
         QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
     }
-    QCoreApplication::processEvents();
+    // Paints the dialog before it asks; nothing may start or close meanwhile.
+    const BusyScope painting(this);
+    BusyScope::pumpMessages();
 }
 
 int16_t frmError::ask()

@@ -2,6 +2,7 @@
 
 #include "charting/core/General.h"
 #include "charting/core/StatusDisplay.h"
+#include "platform/runtime/BusyScope.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -22,8 +23,9 @@ void MainStatusWindow::FormBusy(bool busy)
     General::SetMouseBusy(busy);
     if (m_window)
         m_window->setEnabled(!busy);
-    if (!busy)
-        QCoreApplication::processEvents();
+    // Clicks queued meanwhile reach the disabled window and are dropped; only inside work.
+    if (!busy && BusyScope::isBusy())
+        BusyScope::pumpMessages();
 }
 
 void MainStatusWindow::ShowErrorMessage(const QString &text, const QString &title)

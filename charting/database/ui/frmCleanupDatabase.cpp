@@ -7,6 +7,7 @@
 #include "charting/core/Language.h"
 #include "charting/database/CleanDB.h"
 #include "charting/database/ui/DatabaseWindows.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/VbNumbers.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -132,7 +133,8 @@ frmCleanupDatabase::frmCleanupDatabase(QWidget *parent)
     m_running = false;
     applyControlStates();
     loadSettings();
-    SetStatus(0);
+    // Not yet shown, and no work runs: nothing to paint.
+    pgbStatus->setValue(0);
 }
 
 void frmCleanupDatabase::applyControlStates()
@@ -226,7 +228,7 @@ void frmCleanupDatabase::cmdBegin_Click()
         if (deleteOK)
             DatabaseWindows::RefreshForms(DatabaseWindows::kRefreshCharts, this);
         SetStatus(share);
-        QCoreApplication::processEvents();
+        BusyScope::pumpMessages();
     };
 
     bool go = true;
@@ -291,13 +293,13 @@ void frmCleanupDatabase::reject()
 void frmCleanupDatabase::SetStatus(float fraction)
 {
     pgbStatus->setValue(static_cast<int>(std::clamp(fraction, 0.0f, 1.0f) * kBarSteps + 0.5f));
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 void frmCleanupDatabase::SetStatusText(const QString &statusText)
 {
     lblStatus->setText(u' ' + statusText);
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 void frmCleanupDatabase::FormBusy(bool busy)

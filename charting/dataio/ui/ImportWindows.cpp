@@ -8,6 +8,7 @@
 #include "charting/dataio/ctlDataImport.h"
 #include "charting/dataio/ui/frmImport.h"
 #include "charting/dataio/ui/frmImportFiles.h"
+#include "platform/runtime/BusyScope.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -122,13 +123,15 @@ void ImportWindows::LoadStatusForm()
         m_status = createStatusForm();
     if (m_hooks.showChild)
         m_hooks.showChild(m_status);
-    QCoreApplication::processEvents();
+    // The files are sorted while messages run; closing the status window waits for the end.
+    const BusyWork work(m_status);
+    BusyScope::pumpMessages();
     m_selection.sortByDate([this](float fraction) {
         if (m_hooks.mainStatus)
             m_hooks.mainStatus(fraction);
         if (fraction == 0 && m_hooks.mainStatusText)
             m_hooks.mainStatusText(T::text(T::SortingFiles));
-        QCoreApplication::processEvents();
+        BusyScope::pumpMessages();
     });
 }
 

@@ -15,6 +15,7 @@
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/windows/frmStatus.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/Clock.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/SettingsStore.h"
@@ -342,6 +343,9 @@ bool frmExport::Validate(QString &dateFrom, QString &dateTo, const QString &fold
 
 void frmExport::cmdBeginClick()
 {
+    // An export is never started inside other work, nor inside itself.
+    if (BusyScope::isBusy())
+        return;
     ErrorScope err(QStringLiteral("frmExport.cmdBegin_Click"));
     for (QComboBox *combo : {static_cast<QComboBox *>(m_cboChart), static_cast<QComboBox *>(m_cboFormat), m_cboFrom, m_cboTo})
         selectTyped(combo);
@@ -361,6 +365,8 @@ void frmExport::cmdBeginClick()
     const auto method = int16_t(itemData(m_cboMethod));
     const bool overwrite = m_chkOverwrite->isChecked();
 
+    // A close of the window meanwhile stops the export at its next chart and then closes it.
+    const BusyScope work(this, [this] { Cancel(); });
     m_status = frmStatus::Load();
     m_status->setCallerForm(this);
     m_status->show();

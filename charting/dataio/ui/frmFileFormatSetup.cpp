@@ -8,6 +8,7 @@
 #include "charting/core/ui/frmDontShowAgainDialog.h"
 #include "charting/dataio/clsFileFormat.h"
 #include "charting/dataio/ctlDataImport.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/VbNumbers.h"
 #include "platform/settings/ProgramFolder.h"
 
@@ -517,7 +518,10 @@ bool frmFileFormatSetup::ValidateAndSave()
     EnableControls();
     if (m_refresh)
         m_refresh(kRefreshFileFormats, this);
-    QCoreApplication::processEvents();
+    {
+        const BusyScope refreshing(this);
+        BusyScope::pumpMessages();
+    }
     General::FormBusy(this, false);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "charting/core/Utilities.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/dataio/ctlDataImport.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/RtError.h"
 #include "charting/dataio/clsFileFormat.h"
 
@@ -172,7 +173,8 @@ frmImport::frmImport(ctlDataImport &control, QString programFolder, Callbacks ca
     m_totalErrors = 0;
     m_control.setEvents(this);
     err.step(60, [&] { m_control.LoadFormats(m_programFolder); });
-    SetStatus(0);
+    // Not yet shown, and no work runs: nothing to let through.
+    m_progress->setValue(0);
 }
 
 frmImport::~frmImport()
@@ -274,13 +276,13 @@ void frmImport::SetStatus(float fraction)
     const float clamped = std::clamp(fraction, 0.0f, 1.0f);
     m_progress->setValue(int(clamped * kProgressSteps + 0.5f));
     // Lets a click on Cancel through while the run goes on.
-    QApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 void frmImport::SetStatusText(const QString &text)
 {
     m_status->setText(text);
-    QApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 void frmImport::FileFinished()

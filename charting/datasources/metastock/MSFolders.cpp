@@ -1,5 +1,6 @@
 #include "charting/datasources/metastock/MS.h"
 
+#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
@@ -9,6 +10,7 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/msfl/Msfl.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/VbNumbers.h"
 
 #include <QCoreApplication>
@@ -237,6 +239,7 @@ void OpenChartsDirectory(int32_t chartId, int32_t &dirId, uint8_t &dirNo)
 bool OpenAllDirectories(float start, float range)
 {
     ErrorScope err(QStringLiteral("MS.OpenAllDirectories"));
+    const BusyWork work;
     label(Language::GetString(MSText::Updating, QStringLiteral("Updating Metastock Charts...")));
     status(0.0f);
     QList<QVariantList> rows;
@@ -262,7 +265,7 @@ bool OpenAllDirectories(float start, float range)
         status(start + float(n) / float(rows.size()) * range);
         if (number != 0)
             CloseDirectory(number, id);
-        QCoreApplication::processEvents();
+        BusyScope::pumpMessages();
         if (CorvaneGen::gbAbort)
             return false;
     }

@@ -216,6 +216,8 @@ bool CDlgDownloadErrors::askAgainOptions()
     m_strAgainFrom = options.m_strStartDate;
     m_strAgainTo = options.m_strEndDate;
     storeSelectAll();
+    // The lists are built while the progress window paints: this window stays until then.
+    BusyScope work(this);
     CDlgProgress progress;
     openProgress(progress, DownloadAgain::WorkingEntries(m_log, options.m_iSecType).size(), this,
                  QStringLiteral("Building symbol list"));
@@ -330,7 +332,7 @@ void CDlgDownloadErrors::InspectInvalidSymbols(bool automatic)
     waiting.exec(QEventLoop::ExcludeUserInputEvents);
     inspector->wait();
     delete inspector;
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
     progress.DestroyWindow();
     if (!report.isEmpty())
         UiPrompts::Message(this, QMessageBox::Information, report.left(2000));

@@ -1,5 +1,7 @@
 #include "downloader/engine/ui/CDlgProgress.h"
 
+#include "platform/runtime/BusyScope.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -64,7 +66,7 @@ QString CDlgProgress::Percent(int position, int lower, int upper)
 
 int CDlgProgress::move(int position)
 {
-    QApplication::processEvents();
+    BusyScope::pumpMessages();
     const int previous = m_bar->value();
     m_bar->setValue(std::clamp(position, m_bar->minimum(), m_bar->maximum()));
     const QString text = Percent(m_bar->value(), m_nLower, m_nUpper);

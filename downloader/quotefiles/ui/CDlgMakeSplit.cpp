@@ -196,17 +196,17 @@ void CDlgMakeSplit::OnSearch()
     // Window-modal: the split dialog takes no input while the search window is up.
     m_searchWindow->setWindowModality(Qt::WindowModal);
     connect(m_searchWindow, &CDlgSearchSecurities::searchWindowClosed, this, &CDlgMakeSplit::onSearchWindowClosed);
-    m_searchWindow->show();
-    QCoreApplication::processEvents();
-
     // The search reads the folders while messages run: this dialog stays until it has ended.
     BusyScope work(this);
+    m_searchWindow->show();
+    BusyScope::pumpMessages();
+
     CDlgSearchSecurities *window = m_searchWindow;
     if (m_search->SearchFirst(m_strSymbol, root, window) < 0) {
         UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("No securities found!"));
     } else {
         while (!window->IsCancelled() && m_search->SearchNext() >= 0)
-            QCoreApplication::processEvents();
+            BusyScope::pumpMessages();
     }
     window->SearchEnded();
     m_search->Close();

@@ -1,5 +1,7 @@
 #include "downloader/quotefiles/ui/CDlgSearchSecurities.h"
 
+#include "platform/runtime/BusyScope.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -70,7 +72,7 @@ void CDlgSearchSecurities::SetStatus(const QString &status, const QString &folde
 {
     m_status->setText(status);
     m_folder->setText(folder);
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 void CDlgSearchSecurities::AddHit(const QString &name, const QString &symbol, const QString &folder)
@@ -83,7 +85,7 @@ void CDlgSearchSecurities::AddHit(const QString &name, const QString &symbol, co
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Checked);
     m_list->addTopLevelItem(item);
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 void CDlgSearchSecurities::SearchEnded()

@@ -19,7 +19,7 @@ ToolProgress::ToolProgress(QWidget *owner, const QString &title)
     // windows, this one among them.
     m_dialog->setWindowModality(Qt::WindowModal);
     m_dialog->show();
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 ToolProgress::~ToolProgress()
@@ -57,7 +57,7 @@ void ToolProgress::StepIt()
         return;
     const int next = m_dialog->value() + m_step;
     m_dialog->setValue(qMin(next, m_dialog->maximum()));
-    QCoreApplication::processEvents();
+    BusyScope::pumpMessages();
 }
 
 void ToolProgress::Close()

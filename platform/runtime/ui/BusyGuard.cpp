@@ -48,7 +48,10 @@ bool BusyGuard::eventFilter(QObject *watched, QEvent *event)
     if (!BusyScope::isBusy())
         return false;
     if (event->type() == QEvent::Close && inUse(widget)) {
-        if (widget->isWindow() && !BusyScope::holds(widget))
+        // A main window's close ends the program: every work stops, as Exit stops it.
+        if (widget->isWindow() && qobject_cast<const QMainWindow *>(widget))
+            BusyScope::cancelAll();
+        else if (widget->isWindow() && !BusyScope::holds(widget))
             BusyScope::requestCancel();
         else
             BusyScope::cancelHeldBy(widget);

@@ -5,6 +5,7 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Language.h"
 #include "charting/database/DBUpdates.h"
+#include "charting/windows/ShellHooks.h"
 #include "tests/charting/app/RecordingPresenter.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -42,6 +43,8 @@ protected:
         window.reset();
         frmMDI::hooks() = m_saved;
         AppStart::reset();
+        // The chart a price-data run named for the chart window belongs to that program run.
+        WindowsShell::setViewChartId(0);
         Language::unload();
     }
 

@@ -1,5 +1,12 @@
 #include "charting/windows/frmDataValidator.h"
 
+#include "charting/app/DataFacadeAdapters.h"
+#include "charting/database/DBUpdates.h"
+#include "charting/database/ui/DatabaseWindows.h"
+#include "charting/datasources/CVNDatabase.h"
+#include "charting/datasources/IDirectDataSource.h"
+#include "charting/datasources/IRSChart.h"
+#include "charting/datasources/IRSPortfolio.h"
 #include "charting/maintenance/DataValidator.h"
 #include "charting/windows/frmReport.h"
 #include "platform/grid/SpreadGrid.h"
@@ -10,11 +17,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -36,14 +47,56 @@ TEST(frmDataValidatorTest, FirstLoadDefaults)
     EXPECT_EQ(window.blankDays(), 0);
 }
 
+// A fresh database that the window's lists and runs reach, the run's report caught.
+class ValidatorDatabase
+{
+public:
+    ValidatorDatabase()
+    {
+        EXPECT_TRUE(DBUpdates::CreateDatabase(path));
+        EXPECT_TRUE(facade.Initialise(path, {}, {}, env.programDir(), {}));
+        link = std::make_unique<DataFacadeOver<CVNDatabase, Variant>>(facade);
+        DataFacade::setCurrent(link.get());
+        DatabaseWindows::setDatabasePath(path);
+        frmDataValidator::setReportSink([this](const ValidatorResult &) { ++reports; });
+    }
+    ~ValidatorDatabase()
+    {
+        frmDataValidator::setReportSink({});
+        DatabaseWindows::setDatabasePath(QString());
+        DataFacade::setCurrent(nullptr);
+    }
+
+    TestEnvironment env;
+    const QString path = QDir(env.programDir()).filePath(u"CVN.mdb"_qs);
+    CVNDatabase facade;
+    std::unique_ptr<DataFacadeLink> link;
+    int reports = 0;
+};
+
+// Clicks Run; the title of the message box it shows (answered with OK), empty when none.
+QString clickRun(frmDataValidator &window)
+{
+    QString title;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            box->accept();
+        }
+    });
+    answer.start();
+    QTest::mouseClick(window.cmdRun(), Qt::LeftButton);
+    return title;
+}
+
 TEST(frmDataValidatorTest, MissingDaysLimitMustLieBetweenOneAndThousand)
 {
-    TestEnvironment env;
+    ValidatorDatabase data;
     frmDataValidator window;
-    window.scboChart()->setCurrentIndex(window.scboChart()->addEntry(u"(All Charts)"_qs, -1));
-    // As Run prepares them: each selector on the entry of its text.
-    for (SearchableCombo *dates : {window.scbodteFrom(), window.scbodteTo()})
-        dates->setCurrentIndex(dates->findText(dates->currentText()));
+    window.show();
+    ASSERT_EQ(window.scboChart()->currentText(), u"(All Charts)"_qs);
     struct Case { const char *text; bool accepted; int16_t days; };
     const Case cases[] = {
         {"1", true, 1}, {"1000", true, 1000}, {"999.5", true, 1000}, {"14.5", true, 14},
@@ -51,33 +104,38 @@ TEST(frmDataValidatorTest, MissingDaysLimitMustLieBetweenOneAndThousand)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        window.txtBlankDays()->setText(QString::fromUtf8(c.text));
-        QString title;
-        if (!c.accepted)
-            whenModal([&title](QWidget *w) {
-                title = w->windowTitle();
-                static_cast<QMessageBox *>(w)->accept();
-            });
-        EXPECT_EQ(window.CriteriaValid(QString(), QString()), c.accepted);
-        if (c.accepted)
+        // The last run's progress window is gone before the user clicks again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QLineEdit *days = window.txtBlankDays();
+        days->setFocus();
+        QTest::keyClick(days, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(days, Qt::Key_Delete);
+        QTest::keyClicks(days, QString::fromUtf8(c.text));
+        const int reportsBefore = data.reports;
+        const QString title = clickRun(window);
+        if (c.accepted) {
+            EXPECT_TRUE(title.isEmpty()) << title.toStdString();
+            EXPECT_EQ(data.reports, reportsBefore + 1) << "the run went on to its report";
             EXPECT_EQ(window.blankDays(), c.days);
-        else
+        } else {
             EXPECT_EQ(title, u"Invalid Entry"_qs);
+            EXPECT_EQ(data.reports, reportsBefore);
+        }
     }
 }
 
 TEST(frmDataValidatorTest, ChartMustBeChosen)
 {
-    TestEnvironment env;
+    ValidatorDatabase data;
     frmDataValidator window;
-    window.scboChart()->setCurrentIndex(-1);
-    QString title;
-    whenModal([&title](QWidget *w) {
-        title = w->windowTitle();
-        static_cast<QMessageBox *>(w)->accept();
-    });
-    EXPECT_FALSE(window.CriteriaValid(QString(), QString()));
-    EXPECT_EQ(title, u"Invalid Chart"_qs);
+    window.show();
+    // The user empties the chart box.
+    QLineEdit *chart = window.scboChart()->lineEdit();
+    chart->setFocus();
+    QTest::keyClick(chart, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(chart, Qt::Key_Delete);
+    EXPECT_EQ(clickRun(window), u"Invalid Chart"_qs);
+    EXPECT_EQ(data.reports, 0);
     // Unforced refreshes of charts are postponed; other messages are not wanted.
     EXPECT_TRUE(window.RefreshForm(3, false));
     EXPECT_FALSE(window.RefreshForm(6, false));

@@ -3,6 +3,7 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/windows/ShellHooks.h"
+#include "platform/runtime/BusyScope.h"
 #include "tests/charting/core/CoreTestSupport.h"
 
 #include <QCoreApplication>
@@ -34,4 +35,6 @@ public:
     }
 
     QWidget main;
+    // The progress windows report for work that runs: the test stands for it.
+    BusyScope work{&main};
 };

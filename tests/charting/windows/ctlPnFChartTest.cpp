@@ -4,6 +4,7 @@
 #include "charting/database/clsCVNOptions.h"
 #include "charting/windows/IChartNoteCommands.h"
 #include "charting/windows/frmInfo.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/charting/chart/drawing/ChartDrawingFixture.h"
 #include "tests/support/QtPrinters.h"
@@ -120,6 +121,8 @@ public:
         ++zoomChanged;
         ChartDisplay *display = control->chartDisplay();
         control->SetZoom(control->surfaces(), display->Zoom());
+        // The chart window displays inside its busy scope.
+        const BusyScope displaying(control);
         display->DisplayChart(0, 1, false, false, false, display->Zoom());
     }
     void ShowChartPopupMenu(bool noteExists) override
@@ -191,6 +194,7 @@ protected:
         QString rsCode;
         control.Chart()->InitialiseChart(list, &box, 3, 0, 0, rsId, rsCode, false);
         control.Chart()->LoadChart(0, 0);
+        const BusyScope displaying(&control);
         control.chartDisplay()->DisplayChart(0, 1, false, false, false, 100);
         QCoreApplication::processEvents();
     }
@@ -284,6 +288,7 @@ TEST_F(ChartControlTest, StoresTheSplitterOfEachControlAndBoundsTheVolumePane)
     control.Initialise(nullptr, false, 0);
     rs1.Initialise(nullptr, true, 0);
     rs2.Initialise(nullptr, true, 1);
+    const BusyScope displaying;
     for (ctlPnFChart *c : {&control, &rs1, &rs2}) {
         c->Display();
         EXPECT_EQ(c->geometryOf(c->picVolumeControl()).height, 780);

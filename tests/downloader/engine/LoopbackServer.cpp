@@ -61,6 +61,22 @@ void LoopbackServer::SetStall(bool stall)
     m_stall = stall;
 }
 
+void LoopbackServer::Hold()
+{
+    std::lock_guard lock(m_mutex);
+    m_hold = true;
+}
+
+void LoopbackServer::Release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_hold = false;
+        ++m_releases;
+    }
+    m_stopping.notify_all();
+}
+
 bool LoopbackServer::stopped()
 {
     std::lock_guard lock(m_mutex);

@@ -1,9 +1,11 @@
 #include "platform/mail/MailClient.h"
 
+#include "platform/runtime/BusyScope.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,33 @@ TEST(MailClientTest, ComposesWithSubjectAndAttachmentAndReportsFailures)
     MailClient::removeAttachments();
     EXPECT_FALSE(QFile::exists(attachment));
     qputenv("TMPDIR", savedTemp);
+}
+
+// The mail program's compose window stays up while the user writes: meanwhile the program
+// keeps answering its messages, and no other work starts.
+TEST(MailClientTest, MessagesRunWhileTheMailProgramIsOpen)
+{
+    TestEnvironment env;
+    const QString go = QDir(env.path()).filePath(QStringLiteral("sent"));
+    const QString path = QDir(env.path()).filePath(QStringLiteral("mail-waits"));
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    // Ends once the program has answered a message, or fails after about ten seconds.
+    script.write(QStringLiteral("#!/bin/sh\nfor i in $(seq 200); do [ -f \"%1\" ] && exit 0; sleep 0.05; done\nexit 1\n")
+                     .arg(go).toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    bool busyMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        busyMeanwhile = BusyScope::isBusy();
+        QFile sent(go);
+        EXPECT_TRUE(sent.open(QIODevice::WriteOnly));
+    });
+    QString error;
+    EXPECT_TRUE(MailClient::compose(path, QStringLiteral("x"), QStringLiteral("none"), &error)) << error.toStdString();
+    EXPECT_TRUE(busyMeanwhile) << "no other work starts while the program waits";
+    EXPECT_FALSE(BusyScope::isBusy());
 }
 
 } // namespace

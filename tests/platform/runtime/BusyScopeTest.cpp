@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include "tests/support/QtPrinters.h"
 
@@ -98,6 +99,33 @@ TEST(BusyScopeTest, HoldingAndStopping)
     }
     EXPECT_TRUE(BusyScope::requestCancel());
     EXPECT_EQ(outerStops, 2);
+    {
+        const BusyScope repaint(&other);
+        EXPECT_TRUE(BusyScope::requestCancel()) << "a step that cannot stop passes Escape to its work";
+        EXPECT_EQ(outerStops, 3);
+    }
+}
+
+TEST(BusyScopeTest, MessagesRunInsideAScope)
+{
+    QObject context;
+    bool delivered = false;
+    QTimer::singleShot(0, &context, [&] { delivered = true; });
+    BusyScope work;
+    BusyScope::pumpMessages();
+    EXPECT_TRUE(delivered);
+}
+
+TEST(BusyScopeDeathTest, AMessageRunOutsideAScopeStopsTheCheckedBuild)
+{
+    if (!BusyScope::pumpsAreChecked())
+        GTEST_SKIP() << "only the test build stops at a message run outside a scope";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(BusyScope::pumpMessages(), "outside a busy scope");
+    {
+        BusyScope work;
+    }
+    EXPECT_DEATH(BusyScope::pumpMessages(), "outside a busy scope") << "after the work has ended";
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "charting/datasources/metastock/ui/MSSetupGrid.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/settings/ProgramFolder.h"
 
 #include <QCloseEvent>
@@ -231,7 +232,11 @@ void frmMSSetup::ssMetastock_ButtonClicked(int32_t, int32_t row)
     const QString picked = picker()(this, start);
     if (!picked.isEmpty())
         folder = picked + u'/';
-    QCoreApplication::processEvents();
+    {
+        // Repaints under the closed picker; nothing may start or close meanwhile.
+        const BusyScope repainting(this);
+        BusyScope::pumpMessages();
+    }
     if (folder.isEmpty())
         return;
     if (CheckMetastockDir(folder, row)) {

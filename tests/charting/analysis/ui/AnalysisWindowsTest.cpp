@@ -3,6 +3,7 @@
 #include "charting/windows/frmReport.h"
 #include "charting/windows/frmStatus.h"
 #include "platform/grid/SpreadGrid.h"
+#include "platform/runtime/BusyScope.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QHeaderView>
@@ -69,6 +70,8 @@ TEST(AnalysisWindowsTest, ReportColumnsShowShortCodesAndLongHeadingsWhole)
 
 TEST(AnalysisWindowsTest, ProgressGoesToTheProgramsStatusWindow)
 {
+    // The run reports while its work runs.
+    const BusyScope run;
     AnalysisWindows windows;
     windows.showProgress();
     frmStatus *status = frmStatus::instance();

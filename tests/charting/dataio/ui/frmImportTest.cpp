@@ -9,6 +9,7 @@
 #include "charting/analysis/BullishPRun.h"
 #include "charting/analysis/IBullishPWindows.h"
 #include "charting/chart/clsBoxSetting.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "tests/charting/analysis/BullishPTestDatabase.h"
@@ -281,15 +282,19 @@ TEST_F(frmImportTest, ButtonsShowTheirWholeCaptionsApart)
 
 TEST_F(frmImportTest, ProgressStatusRefreshAndClosing)
 {
-    const struct { float fraction; int expected; } cases[] = {{1.5f, 1000}, {-0.2f, 0}, {0.25f, 250}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.fraction);
-        m_window->StatusChanged(c.fraction);
-        EXPECT_EQ(m_window->progressBar()->value(), c.expected);
+    {
+        // The import reports while its work runs.
+        const BusyScope work;
+        const struct { float fraction; int expected; } cases[] = {{1.5f, 1000}, {-0.2f, 0}, {0.25f, 250}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.fraction);
+            m_window->StatusChanged(c.fraction);
+            EXPECT_EQ(m_window->progressBar()->value(), c.expected);
+        }
+        m_window->StatusMessage(QStringLiteral("Working"));
+        EXPECT_EQ(m_window->statusLabel()->text(), QStringLiteral("Working"));
+        EXPECT_EQ(m_window->log()->toPlainText(), QStringLiteral("Working"));
     }
-    m_window->StatusMessage(QStringLiteral("Working"));
-    EXPECT_EQ(m_window->statusLabel()->text(), QStringLiteral("Working"));
-    EXPECT_EQ(m_window->log()->toPlainText(), QStringLiteral("Working"));
 
     EXPECT_FALSE(m_window->RefreshForm(frmImport::kRefreshFileFormats, true));
     EXPECT_FALSE(m_window->RefreshForm(3, false));

@@ -1,5 +1,6 @@
 #include "downloader/engine/ui/CDlgProgress.h"
 
+#include "platform/runtime/BusyScope.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QTest>
@@ -22,6 +23,8 @@ TEST(CDlgProgressTest, OwnerDisabledWhileShownAndKeysKeepItOpen)
     QWidget owner;
     owner.show();
     {
+        // The progress window moves while its owner's work runs.
+        const BusyScope work(&owner);
         CDlgProgress progress;
         progress.SetRange(0, 200);
         ASSERT_TRUE(progress.Create(&owner));

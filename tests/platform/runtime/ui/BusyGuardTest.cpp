@@ -88,6 +88,20 @@ TEST(BusyGuardTest, TheMainWindowWaitsForAnyWork)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.main.isVisible(); }, 5000));
 }
 
+// The program's end stops every work, also one whose innermost step cannot be stopped itself
+// (a wait on another program, a repaint).
+TEST(BusyGuardTest, TheMainWindowsCloseStopsEveryWork)
+{
+    Shell shell;
+    bool stopAsked = false;
+    runWork(nullptr, stopAsked, [&] {
+        const BusyScope painting;
+        shell.main.close();
+    });
+    EXPECT_TRUE(stopAsked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.main.isVisible(); }, 5000));
+}
+
 TEST(BusyGuardTest, EscapeStopsTheWorkWhereverTheFocusIs)
 {
     Shell shell;
