@@ -733,17 +733,7 @@ TEST_F(DataWizardMenuTest, DownloaderNoticeListensOnlyWhileOnlineIsInUse)
     auto *child = new ChildWindow;
     window.addChild(child);
     const auto notify = [] {
-        bool found = false;
-        std::atomic<bool> done{false};
-        std::thread sender([&] {
-            WinMsgClient::sendMessage(Tickhaul::socketName(), Tickhaul::kNoticeMessage, 0, 0, found, 2000);
-            done = true;
-        });
-        const QDeadlineTimer deadline(5000);
-        while (!done && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        sender.join();
-        return found;
+        return StandInCollector::notify(Tickhaul::socketName(), Tickhaul::kNoticeMessage, QString());
     };
     EXPECT_FALSE(Tickhaul::isHooked());
     onSetupWindow([](frmDDSSetup &setup) { selectSource(setup, 5); });
