@@ -249,6 +249,20 @@ frmMDI::frmMDI(QWidget *parent)
     m_tmrChildFormUnloaded->setInterval(1);
     connect(m_tmrChildFormUnloaded, &QTimer::timeout, this, [this] { ActiveFormChange(); });
 
+    // Subscribes to a quote collector started later, and notices one that has gone away.
+    m_tmrRillfeed = new QTimer(this);
+    m_tmrRillfeed->setObjectName(QStringLiteral("tmrRillfeed"));
+    m_tmrRillfeed->setInterval(15000);
+    connect(m_tmrRillfeed, &QTimer::timeout, this, [] {
+        if (AppStart::gbDebug)
+            return;
+        if (Rillfeed::IsRegistered())
+            Rillfeed::CheckConnection();
+        else
+            Rillfeed::Register();
+    });
+    m_tmrRillfeed->start();
+
     m_tmrRefresh = new QTimer(this);
     m_tmrRefresh->setInterval(500);
     connect(m_tmrRefresh, &QTimer::timeout, this, &frmMDI::blinkTick);
@@ -310,6 +324,8 @@ frmMDI::~frmMDI()
         WindowsShell::hooks() = ShellHooks{};
         frmChartToolbox::setMovingAverageEditor({});
         Rillfeed::setChartRefresher({});
+        if (!Rillfeed::eventEndpointName().isEmpty())
+            Rillfeed::Terminate();
         frmGridPaper::setEnableMenuItemHook({});
         frmGridPaper::setChartOptionsHook({});
         CorvaneGen::setGridPreviewer({});
@@ -1064,6 +1080,10 @@ bool frmMDI::FirstActivation()
     if (QFileInfo::exists(QDir(AppStart::gsAppPath).filePath(QString::fromUtf16(AppStart::kRefreshDBOnOpenMarker))))
         m_database->RefreshDirectDataSoure();
     Tickhaul::Setup();
+    if (!AppStart::gbDebug) {
+        Rillfeed::Initialise();
+        Rillfeed::Register();
+    }
 
     // Files named on the command line: a portfolio list file is read (data files named beside
     // it stay selected); data files alone are imported; neither opens a start-up screen.
@@ -1191,6 +1211,8 @@ void frmMDI::ExitApplication()
     General::SetMouseBusy(false);
     m_exited = true;
     MailClient::removeAttachments();
+    if (!AppStart::gbDebug)
+        Rillfeed::Terminate();
     Tickhaul::Unhook();
     releaseDatabase();
     AppStart::reset();

@@ -187,6 +187,7 @@ private:
     std::map<const QWidget *, MenuItems::StateArray> m_childMenus;
     QPointer<QWidget> m_activeChild;
     QTimer *m_tmrChildFormUnloaded = nullptr;
+    QTimer *m_tmrRillfeed = nullptr;
     RefreshBus m_refresh;
     bool m_firstActivation = false;
     bool m_closing = false;

@@ -2,13 +2,20 @@
 
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetDynaset.h"
+#include "platform/winmsg/WinMsgClient.h"
 #include "platform/winmsg/WinMsgNames.h"
+#include "platform/winmsg/WinMsgServer.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace {
 
 Rillfeed::Collector collector;
+QString collectorSocketOverride;
+std::unique_ptr<WinMsgServer> mhEventWindow;
 std::function<void(const QString &)> chartRefresher;
 uint32_t mnRegisterMessage = 0;
 uint32_t mnUnregisterMessage = 0;
@@ -17,7 +24,31 @@ bool mbRegistered = false;
 
 bool collectorRunning()
 {
-    return collector.isRunning && collector.isRunning();
+    if (collector.isRunning)
+        return collector.isRunning();
+    return WinMsgClient::isListening(Rillfeed::collectorSocketName());
+}
+
+int64_t sendToCollector(uint32_t message)
+{
+    if (collector.send)
+        return collector.send(message, 0, Rillfeed::eventHandle());
+    bool found = false;
+    return WinMsgClient::sendMessage(Rillfeed::collectorSocketName(), message, 0, Rillfeed::eventHandle(),
+                                     Rillfeed::eventEndpointName(), found);
+}
+
+void RegisterEventHandler()
+{
+    if (mhEventWindow)
+        return;
+    auto endpoint = std::make_unique<WinMsgServer>(
+        [](uint32_t message, int64_t, int64_t, const QString &notice) { return Rillfeed::lEvHandler(message, notice); });
+    // One endpoint per running program, so that two of them never take each other's notices.
+    const QString name =
+        WinMsgServer::socketName(QStringLiteral("CorvaneApp-events-%1").arg(QCoreApplication::applicationPid()));
+    if (endpoint->listen(name))
+        mhEventWindow = std::move(endpoint);
 }
 
 } // namespace
@@ -27,11 +58,33 @@ void Rillfeed::setCollector(Collector newCollector)
     collector = std::move(newCollector);
 }
 
+void Rillfeed::setCollectorSocketName(const QString &name)
+{
+    collectorSocketOverride = name;
+}
+
+QString Rillfeed::collectorSocketName()
+{
+    return collectorSocketOverride.isEmpty() ? WinMsgServer::socketName(QStringLiteral("TRillfeedMain"))
+                                             : collectorSocketOverride;
+}
+
 void Rillfeed::Initialise()
 {
     mnRegisterMessage = WinMsgNames::registerWindowMessage(QStringLiteral("RILLFEED_REGISTER_FOR_FILE_UPDATES"));
     mnUnregisterMessage = WinMsgNames::registerWindowMessage(QStringLiteral("RILLFEED_UNREGISTER_FOR_FILE_UPDATES"));
     mnFileUpdateMessage = WinMsgNames::registerWindowMessage(QStringLiteral("RILLFEED_FILE_UPDATE"));
+    RegisterEventHandler();
+}
+
+QString Rillfeed::eventEndpointName()
+{
+    return mhEventWindow ? mhEventWindow->serverName() : QString();
+}
+
+int64_t Rillfeed::eventHandle()
+{
+    return mhEventWindow ? QCoreApplication::applicationPid() : 0;
 }
 
 uint32_t Rillfeed::registerMessage()
@@ -51,19 +104,20 @@ uint32_t Rillfeed::fileUpdateMessage()
 
 void Rillfeed::Register()
 {
-    if (!collectorRunning())
+    // Nothing is sent before the message names are known.
+    if (mnRegisterMessage == 0 || !collectorRunning())
         return;
-    if (collector.send(mnRegisterMessage, 0, 0) > 0)
+    if (sendToCollector(mnRegisterMessage) > 0)
         mbRegistered = true;
 }
 
 void Rillfeed::Unregister()
 {
-    if (!collectorRunning()) {
+    if (mnUnregisterMessage == 0 || !collectorRunning()) {
         mbRegistered = false;
         return;
     }
-    if (collector.send(mnUnregisterMessage, 0, 0) > 0)
+    if (sendToCollector(mnUnregisterMessage) > 0)
         mbRegistered = false;
 }
 
@@ -81,6 +135,7 @@ void Rillfeed::CheckConnection()
 void Rillfeed::Terminate()
 {
     Unregister();
+    mhEventWindow.reset();
 }
 
 void Rillfeed::setChartRefresher(std::function<void(const QString &)> refresher)

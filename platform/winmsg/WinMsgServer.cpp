@@ -10,7 +10,15 @@ namespace {
 const char *const kBufferProperty = "winmsgBuffer";
 }
 
-WinMsgServer::WinMsgServer(Handler handler, QObject *parent) : QObject(parent), m_handler(std::move(handler))
+WinMsgServer::WinMsgServer(Handler handler, QObject *parent) : QObject(parent)
+{
+    if (handler)
+        m_handler = [handler = std::move(handler)](uint32_t message, int64_t wParam, int64_t lParam, const QString &) {
+            return handler(message, wParam, lParam);
+        };
+}
+
+WinMsgServer::WinMsgServer(TextHandler handler, QObject *parent) : QObject(parent), m_handler(std::move(handler))
 {
 }
 
@@ -65,6 +73,11 @@ bool WinMsgServer::isListening() const
     return m_server && m_server->isListening();
 }
 
+QString WinMsgServer::serverName() const
+{
+    return isListening() ? m_server->serverName() : QString();
+}
+
 void WinMsgServer::onNewConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
@@ -79,7 +92,7 @@ void WinMsgServer::onReadyRead(QLocalSocket *socket)
 {
     QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
     while (const auto message = WinMsgFrame::take(buffer)) {
-        const int64_t answer = m_handler ? m_handler(message->message, message->wParam, message->lParam) : 0;
+        const int64_t answer = m_handler ? m_handler(message->message, message->wParam, message->lParam, message->text) : 0;
         socket->write(WinMsgFrame::encodeAnswer(answer));
         socket->flush();
     }

@@ -11,6 +11,7 @@
 #include "charting/database/DBUpdates.h"
 #include "charting/database/DataFacadeLink.h"
 #include "charting/datasources/CVNDatabase.h"
+#include "charting/setup/Rillfeed.h"
 #include "charting/setup/Tickhaul.h"
 #include "charting/setup/frmDDSSetup.h"
 #include "charting/setup/frmWizard.h"
@@ -19,6 +20,7 @@
 #include "platform/jet/JetDynaset.h"
 #include "platform/settings/ProgramFolder.h"
 #include "platform/winmsg/WinMsgClient.h"
+#include "platform/winmsg/WinMsgNames.h"
 #include "tests/charting/app/RecordingPresenter.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/OpenedUrls.h"
@@ -27,6 +29,8 @@
 #include "tests/support/WhenModal.h"
 #include "tests/charting/app/ShellFixture.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/TimerTicks.h"
+#include "tests/charting/setup/StandInCollector.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -679,23 +683,58 @@ TEST_F(DataWizardMenuTest, MainMenuButtonOpensItAndCancelKeepsTheFolderStoredOnN
         EXPECT_FALSE(Language::LookupString(id).isEmpty()) << id;
 }
 
+TEST_F(frmMDITest, QuoteCollectorIsSubscribedAtStartUpKeptByTheTimerAndLeftAtExit)
+{
+    const QString name = QStringLiteral("rillfeed-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    Rillfeed::setCollectorSocketName(name);
+    StandInCollector collector;
+    ASSERT_TRUE(collector.start(name));
+    layProgramFolder();
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), QString()));
+    ASSERT_TRUE(window.FirstActivation());
+    window.show();
+
+    // Start-up subscribes, naming the endpoint its notices are to go to.
+    ASSERT_TRUE(Rillfeed::IsRegistered());
+    const QString endpoint = Rillfeed::eventEndpointName();
+    ASSERT_FALSE(endpoint.isEmpty());
+    ASSERT_EQ(collector.received().size(), 1u);
+    EXPECT_EQ(collector.received()[0].message, WinMsgNames::registerWindowMessage(
+                                                   QStringLiteral("RILLFEED_REGISTER_FOR_FILE_UPDATES")));
+    EXPECT_NE(collector.received()[0].lParam, 0);
+    EXPECT_EQ(collector.received()[0].text, endpoint);
+
+    auto *timer = window.findChild<QTimer *>(QStringLiteral("tmrRillfeed"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 15000);
+    timer->setInterval(10);   // the ticks themselves, sooner
+    collector.stop();
+    ASSERT_TRUE(waitForTick(timer));
+    EXPECT_FALSE(Rillfeed::IsRegistered());
+    ASSERT_TRUE(collector.start(name));
+    ASSERT_TRUE(waitForTick(timer));
+    EXPECT_TRUE(Rillfeed::IsRegistered());
+
+    window.ExitApplication();
+    const auto received = collector.received();
+    ASSERT_GE(received.size(), 3u);
+    EXPECT_EQ(received.back().message,
+              WinMsgNames::registerWindowMessage(QStringLiteral("RILLFEED_UNREGISTER_FOR_FILE_UPDATES")));
+    EXPECT_EQ(received.back().text, endpoint);
+    EXPECT_FALSE(Rillfeed::IsRegistered());
+    EXPECT_TRUE(Rillfeed::eventEndpointName().isEmpty());
+    EXPECT_FALSE(StandInCollector::notify(endpoint, Rillfeed::fileUpdateMessage(), QStringLiteral("IBM,1;/q/F1.DAT")));
+    Rillfeed::setCollectorSocketName({});
+}
+
 TEST_F(DataWizardMenuTest, DownloaderNoticeListensOnlyWhileOnlineIsInUse)
 {
     Tickhaul::setSocketName(QStringLiteral("corvane-notice-test-") + QUuid::createUuid().toString(QUuid::Id128));
     auto *child = new ChildWindow;
     window.addChild(child);
     const auto notify = [] {
-        bool found = false;
-        std::atomic<bool> done{false};
-        std::thread sender([&] {
-            WinMsgClient::sendMessage(Tickhaul::socketName(), Tickhaul::kNoticeMessage, 0, 0, found, 2000);
-            done = true;
-        });
-        const QDeadlineTimer deadline(5000);
-        while (!done && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        sender.join();
-        return found;
+        return StandInCollector::notify(Tickhaul::socketName(), Tickhaul::kNoticeMessage, QString());
     };
     EXPECT_FALSE(Tickhaul::isHooked());
     onSetupWindow([](frmDDSSetup &setup) { selectSource(setup, 5); });

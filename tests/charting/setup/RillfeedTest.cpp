@@ -1,12 +1,14 @@
 #include "charting/setup/Rillfeed.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/winmsg/WinMsgNames.h"
+#include "tests/charting/setup/StandInCollector.h"
 #include "tests/charting/datasources/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +30,7 @@ protected:
     void TearDown() override
     {
         running = false;
-        Rillfeed::Unregister();
+        Rillfeed::Terminate();
         Rillfeed::setCollector({});
         Rillfeed::setChartRefresher({});
     }
@@ -77,6 +79,54 @@ TEST_F(RillfeedTest, FileUpdateNoticeReachesTheChartWindows)
     EXPECT_EQ(Rillfeed::lEvHandler(Rillfeed::fileUpdateMessage(), u"IBM,x;/q/F1.DAT"_qs), 0);
     Rillfeed::lEvHandler(Rillfeed::registerMessage(), u"other"_qs);
     EXPECT_EQ(notices, QStringList{u"IBM,x;/q/F1.DAT"_qs});
+}
+
+TEST(RillfeedLinkTest, SubscribesAtTheCollectorAndTakesItsNoticeTexts)
+{
+    const QString name = u"rillfeed-link-"_qs + QUuid::createUuid().toString(QUuid::Id128);
+    Rillfeed::setCollectorSocketName(name);
+    Rillfeed::Initialise();
+    const QString endpoint = Rillfeed::eventEndpointName();
+    ASSERT_FALSE(endpoint.isEmpty());
+    Rillfeed::Register();   // no collector yet
+    EXPECT_FALSE(Rillfeed::IsRegistered());
+
+    StandInCollector collector;
+    ASSERT_TRUE(collector.start(name));
+    collector.setAnswer(0);
+    Rillfeed::Register();
+    EXPECT_FALSE(Rillfeed::IsRegistered());
+    collector.setAnswer(1);
+    Rillfeed::Register();
+    EXPECT_TRUE(Rillfeed::IsRegistered());
+    ASSERT_EQ(collector.received().size(), 2u);
+    EXPECT_EQ(collector.received()[1].message, Rillfeed::registerMessage());
+    EXPECT_EQ(collector.received()[1].lParam, Rillfeed::eventHandle());
+    EXPECT_NE(collector.received()[1].lParam, 0);
+    EXPECT_EQ(collector.received()[1].text, endpoint);
+
+    // The collector's notice text arrives whole, with characters beyond ASCII.
+    QStringList notices;
+    Rillfeed::setChartRefresher([&](const QString &notice) { notices << notice; });
+    const QString notice = u"IBM,x;/q/Börse/F1.DAT"_qs;
+    EXPECT_TRUE(StandInCollector::notify(endpoint, Rillfeed::fileUpdateMessage(), notice));
+    EXPECT_EQ(notices, QStringList{notice});
+
+    collector.stop();
+    Rillfeed::CheckConnection();
+    EXPECT_FALSE(Rillfeed::IsRegistered());
+
+    ASSERT_TRUE(collector.start(name));
+    Rillfeed::Register();
+    ASSERT_TRUE(Rillfeed::IsRegistered());
+    Rillfeed::Terminate();
+    EXPECT_FALSE(Rillfeed::IsRegistered());
+    EXPECT_EQ(collector.received().back().message, Rillfeed::unregisterMessage());
+    EXPECT_EQ(collector.received().back().text, endpoint);
+    EXPECT_FALSE(StandInCollector::notify(endpoint, Rillfeed::fileUpdateMessage(), notice));
+    EXPECT_EQ(notices.size(), 1);
+    Rillfeed::setChartRefresher({});
+    Rillfeed::setCollectorSocketName({});
 }
 
 TEST(RillfeedChartTest, NoticeMatchesFolderSymbolAndChart)

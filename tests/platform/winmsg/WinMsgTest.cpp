@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QThread>
 #include <QUuid>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +97,33 @@ TEST(WinMsgTest, FramesSplitAcrossReadsAreJoined)
     EXPECT_EQ(message->wParam, -7);
     EXPECT_EQ(message->lParam, 9);
     EXPECT_TRUE(buffer.isEmpty());
+}
+
+TEST(WinMsgTest, TextRidesAlongAndFramesWithoutOneReadAsBefore)
+{
+    // A frame without a text is the 20 bytes it always was.
+    const QByteArray plain = WinMsgFrame::encode({0xC001, 0, 5});
+    EXPECT_EQ(plain.size(), WinMsgFrame::kMessageSize);
+    const QString text = QStringLiteral("IBM,1;/quotes/Zürich/F1.DAT");
+    QByteArray buffer = WinMsgFrame::encode({0xC002, 0, 7, text}) + plain;
+    for (qsizetype cut = 0; cut < buffer.size() - plain.size(); ++cut) {
+        QByteArray head = buffer.left(cut);
+        EXPECT_FALSE(WinMsgFrame::take(head).has_value()) << cut;
+    }
+    const auto first = WinMsgFrame::take(buffer);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->message, 0xC002u);
+    EXPECT_EQ(first->lParam, 7);
+    EXPECT_EQ(first->text, text);
+    const auto second = WinMsgFrame::take(buffer);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->message, 0xC001u);
+    EXPECT_TRUE(second->text.isEmpty());
+    EXPECT_TRUE(buffer.isEmpty());
+
+    // A length no sender writes is not waited for.
+    QByteArray hostile = WinMsgFrame::encode({0xC002, 0, 0, QStringLiteral("x")});
+    qToBigEndian<quint32>(0x7fffffffu, hostile.data() + WinMsgFrame::kMessageSize);
+    EXPECT_FALSE(WinMsgFrame::take(hostile).has_value());
+    EXPECT_TRUE(hostile.isEmpty());
 }
