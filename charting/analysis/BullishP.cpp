@@ -111,9 +111,13 @@ int32_t GetPortfolioField(int32_t set)
 }
 
 std::vector<int8_t> ChartStates(clsChart &chart, const QList<double> &dates, int32_t set,
-                                const PatternArray &patterns, double loadStart, int32_t ignoreWeeks)
+                                const PatternArray &patterns, double loadStart, int32_t ignoreWeeks,
+                                bool *inactiveAtEnd)
 {
     std::vector<int8_t> states(size_t(dates.size()), -1);
+    bool unused = false;
+    bool &inactiveAtLast = inactiveAtEnd ? *inactiveAtEnd : unused;
+    inactiveAtLast = false;
     if (dates.isEmpty())
         return states;
     const double endDate = dates.last();
@@ -122,7 +126,8 @@ std::vector<int8_t> ChartStates(clsChart &chart, const QList<double> &dates, int
         chart.LoadChartForAnalysis(loadStart, endDate, false, false, true);
         const double lastBar = chart.GetLastDate();
         int32_t state = -1;
-        if (ignoreWeeks == 0 || endDate - lastBar < double(ignoreWeeks) * 7) {
+        inactiveAtLast = ignoreWeeks != 0 && endDate - lastBar >= double(ignoreWeeks) * 7;
+        if (!inactiveAtLast) {
             state = chart.CalculateBullishValue();
             if (state == -1) {
                 chart.LoadChartForAnalysis(0, endDate, false, false, true);
@@ -161,6 +166,7 @@ std::vector<int8_t> ChartStates(clsChart &chart, const QList<double> &dates, int
         }
         states[size_t(i)] = int8_t(inactive ? -1 : signal);
     }
+    inactiveAtLast = inactive;
     return states;
 }
 

@@ -37,9 +37,11 @@ int32_t GetPortfolioField(int32_t set);
 // The chart's state on each date (1 bullish, 0 bearish, -1 none) for the set (1 standard, 2
 // relative strength), judged by the set's signal patterns. chart is initialised for the set and
 // bound to the chart's row; ignoreWeeks is the inactivity option in weeks. Touches no storage,
-// so a worker thread may call it.
+// so a worker thread may call it. inactiveAtEnd, when given, tells whether the chart is inactive
+// on the last date (no price bar yet, or none within ignoreWeeks before it).
 std::vector<int8_t> ChartStates(clsChart &chart, const QList<double> &dates, int32_t set,
-                                const PatternArray &patterns, double loadStart, int32_t ignoreWeeks);
+                                const PatternArray &patterns, double loadStart, int32_t ignoreWeeks,
+                                bool *inactiveAtEnd = nullptr);
 // Stores the states under a new slot of the storage's current set and answers the slot (0 after
 // an error); latestState is the state on the last date.
 int32_t StoreChartStates(BullishPStorage &storage, int32_t chartId, const std::vector<int8_t> &states,

@@ -78,11 +78,27 @@ struct Member
     bool work[2] = {false, false};   // its states are worked out for the set in this run
 };
 
+// Why some charts have no state on the last date: how many, of how many, and the rule.
+QString InactiveChartsText(int32_t inactive, int32_t total, int32_t ignoreWeeks, double lastDate)
+{
+    const QStringList values{QString::number(inactive), QString::number(total),
+                             QLocale().toString(OleDate::toDate(lastDate), QLocale::ShortFormat),
+                             QString::number(ignoreWeeks)};
+    if (ignoreWeeks > 0)
+        return Language::GetMessage(9808, values,
+                                    QStringLiteral("[!Count] of [!Total] charts were left out as inactive on [!Date]: "
+                                                   "they have no price bar in the [!Weeks] weeks before it."));
+    return Language::GetMessage(
+        9809, values,
+        QStringLiteral("[!Count] of [!Total] charts were left out as inactive on [!Date]: their prices begin after it."));
+}
+
 // A member's states of each set, worked out on a worker thread.
 struct MemberStates
 {
     std::vector<int8_t> states[2];
     bool worked[2] = {false, false};
+    bool inactive[2] = {false, false};   // on the last date
 };
 
 // A bullish-percent chart id of the portfolio cursor; 0 when it has none.
@@ -202,6 +218,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
 
     BullishPStorage storage;
     storage.setDates(s.dates);
+    QSet<int32_t> countedCharts, inactiveCharts;
     storage.InitialiseStorage();
     clsApplicationState &state = clsApplicationState::current();
     state.Clear();
@@ -287,7 +304,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                 charts->MoveNext();
             }
 
-            auto chartStates = [&](AnalysisWorker &worker, const Member &m, int set) {
+            auto chartStates = [&](AnalysisWorker &worker, const Member &m, int set, bool &inactive) {
                 clsChart chart;
                 chart.setServices(worker.services.get(), worker.services.get());
                 chart.setOptions(m_options);
@@ -298,7 +315,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                 ChartListEntry entry = m.entry;
                 chart.InitialiseChart(entry, boxes[set - 1], reversals[set - 1], 0, 0, rsId, rsCode, false);
                 return BullishP::ChartStates(chart, s.dates, set, patterns[set - 1], loadStart,
-                                             m_options.nBPIgnoreWeeks);
+                                             m_options.nBPIgnoreWeeks, &inactive);
             };
 
             ChartPipeline<AnalysisWorker, MemberStates>::Steps steps;
@@ -314,7 +331,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                 const Member &m = members[size_t(item)];
                 for (int set = 1; set <= 2; ++set) {
                     if (m.work[set - 1]) {
-                        result.states[set - 1] = chartStates(worker, m, set);
+                        result.states[set - 1] = chartStates(worker, m, set, result.inactive[set - 1]);
                         result.worked[set - 1] = true;
                     }
                 }
@@ -334,7 +351,10 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                     int32_t slot = storage.ChartKey(m.chartId);
                     if (slot == 0) {
                         if (!result.worked[set - 1])
-                            result.states[set - 1] = chartStates(local, m, set);
+                            result.states[set - 1] = chartStates(local, m, set, result.inactive[set - 1]);
+                        countedCharts.insert(m.chartId);
+                        if (result.inactive[set - 1])
+                            inactiveCharts.insert(m.chartId);
                         int32_t latest = -1;
                         slot = BullishP::StoreChartStates(storage, m.chartId, result.states[set - 1], latest);
                         JetStatement &update = latestUpdates[set - 1];
@@ -416,7 +436,13 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
     General::WriteIni(kSection, kLastDate,
                       QLocale::c().toString(OleDate::toDate(s.dates.last()), QStringLiteral("dd-MMM-yy")));
     General::WriteIni(kSection, kLastPortfolioID, QString::number(s.selection));
-    m_windows.SetStatusText(Language::GetString(412, QStringLiteral("Operation Completed!")));
+    QString completed = Language::GetString(412, QStringLiteral("Operation Completed!"));
+    // A report of empty percentages says nothing by itself: the charts without prices near
+    // the last date are named with the reason.
+    if (!inactiveCharts.isEmpty())
+        completed += u' ' + InactiveChartsText(int32_t(inactiveCharts.size()), int32_t(countedCharts.size()),
+                                               m_options.nBPIgnoreWeeks, s.dates.last());
+    m_windows.SetStatusText(completed);
     m_windows.SetCompleted();
     m_windows.setViewReportEnabled(true);
     return Outcome::Completed;

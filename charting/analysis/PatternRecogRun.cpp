@@ -83,6 +83,9 @@ bool GetCriteria(const PatternRecogWindowChoices &choices, const QString &databa
                     criteria.oRSPatterns.clear();
                 if (choices.optRSOnly)
                     criteria.oPatterns.clear();
+            } else if (choices.optNoRS && !choices.marketAverageId) {
+                // A report without a market average cannot tell relative-strength patterns.
+                criteria.oRSPatterns.clear();
             }
         }))
         return false;

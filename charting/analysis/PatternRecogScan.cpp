@@ -85,6 +85,8 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
     windows.SetStatusText(Language::GetString(511, QStringLiteral("Initializing...")));
 
     int32_t matches = 0;
+    int32_t scanned = 0;
+    int32_t ended = 0;   // charts whose prices end before the date the patterns must occur on
     std::unique_ptr<IRSChart> charts;
     if (!err.step(70, [&] {
             charts = facade.GetChartList(Variant(criteria.nSearchPortfolioID));
@@ -96,35 +98,49 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
     if (!charts->IsEOF()) {
         windows.SetStatusText(Language::GetString(512, QStringLiteral("Analyzing charts...")));
         std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
+        struct Scanned
+        {
+            bool matched = false;
+            bool ended = false;
+        };
         auto match = [&](AnalysisWorker &worker, ChartListEntry &entry) {
             bindCharts(worker, entry, criteria, boxSetting, reversal);
             clsChart *rsToTest = &worker.rsChart;
             if (criteria.bMarketAverageOwnDefault && worker.rsChart.RSChartID() <= 0
                 && worker.rsChart.RSChartCode().isEmpty())
                 rsToTest = nullptr;
-            return Match(criteria, worker.priceChart, rsToTest, loadDate);
+            Scanned result;
+            result.matched = Match(criteria, worker.priceChart, rsToTest, loadDate);
+            // The price chart was loaded only when price patterns were looked for.
+            result.ended = criteria.dteFrom > 0 && !criteria.oPatterns.empty()
+                           && worker.priceChart.GetLastDate() < criteria.dteFrom;
+            return result;
         };
-        ChartPipeline<AnalysisWorker, std::optional<bool>>::Steps steps;
+        ChartPipeline<AnalysisWorker, std::optional<Scanned>>::Steps steps;
         steps.makeContext = [databasePath, options = ChartModelOptions::current(),
                              source = facade.DirectDataSource()] {
             return AnalysisWorker::reading(databasePath, options, {}, source);
         };
         // The calling thread works a chart out when it takes it, inside the step that reports
         // for it, as a scan on one thread does.
-        steps.work = [&](AnalysisWorker &worker, qsizetype item) -> std::optional<bool> {
+        steps.work = [&](AnalysisWorker &worker, qsizetype item) -> std::optional<Scanned> {
             if (worker.callingThread)
                 return std::nullopt;
             ChartListEntry entry = entries[size_t(item)];
             return match(worker, entry);
         };
-        steps.take = [&](qsizetype item, std::optional<bool> &matched) {
+        steps.take = [&](qsizetype item, std::optional<Scanned> &scannedChart) {
             ChartListEntry &entry = entries[size_t(item)];
             const bool carryOn = err.step(80, [&] {
                 // This status line is the scan's own and not translated.
                 windows.SetStatusText(QStringLiteral("Analyzing chart - ")
                                       + entry.GetData(ChartField::Code).toString()
                                       + QStringLiteral("..."));
-                if (matched ? *matched : match(local, entry)) {
+                const Scanned result = scannedChart ? *scannedChart : match(local, entry);
+                ++scanned;
+                if (result.ended)
+                    ++ended;
+                if (result.matched) {
                     ++matches;
                     output.AddChart(entry.GetData(ChartField::HardId).toInt32());
                 }
@@ -136,7 +152,7 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
             return !CorvaneGen::gbAbort;
         };
         steps.waiting = [&] { windows.letEventsRunWhileWaiting(); };
-        ChartPipeline<AnalysisWorker, std::optional<bool>>::run(qsizetype(entries.size()), AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging),
+        ChartPipeline<AnalysisWorker, std::optional<Scanned>>::run(qsizetype(entries.size()), AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging),
                                                             local, steps);
     }
     output.endMoves();
@@ -148,14 +164,23 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
         return matches;
     }
     windows.SetStatus(1);
+    QString completed;
     if (matches > 1)
-        windows.SetStatusText(Language::GetMessage(513, {QString::number(matches)}));
+        completed = Language::GetMessage(513, {QString::number(matches)});
     else if (matches == 1)
-        windows.SetStatusText(
-            Language::GetString(514, QStringLiteral("Operation completed! There was 1 match")));
+        completed = Language::GetString(514, QStringLiteral("Operation completed! There was 1 match"));
     else
-        windows.SetStatusText(Language::GetString(
-            515, QStringLiteral("Operation completed, but there were no matches found.")));
+        completed = Language::GetString(515, QStringLiteral("Operation completed, but there were no matches found."));
+    // Charts whose prices stop before the date cannot show a pattern on or after it; saying so
+    // explains an empty result.
+    if (ended > 0)
+        completed += u' '
+                     + Language::GetMessage(9810,
+                                            {QString::number(ended), QString::number(scanned),
+                                             QLocale().toString(OleDate::toDate(criteria.dteFrom), QLocale::ShortFormat)},
+                                            QStringLiteral("[!Count] of [!Total] charts were left out as inactive: "
+                                                           "their prices end before [!Date]."));
+    windows.SetStatusText(completed);
     windows.SetCompleted();
     windows.setViewCharts(true, true, criteria.nOutputPortfolioID);
     return matches;

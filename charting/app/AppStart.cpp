@@ -9,6 +9,9 @@
 #include "charting/database/CleanDB.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/dataio/ImportSelection.h"
+#include "charting/dataio/SampleCharts.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
 #include "platform/settings/SettingsStore.h"
 
 #include <QDir>
@@ -16,6 +19,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace AppStart {
@@ -125,12 +130,39 @@ bool InitialiseApplication(const QString &appPath, const QString &commandLine)
 
     if (General::ReadIni(QStringLiteral("General"), QStringLiteral("UsedV4Before")).compare(u"True", Qt::CaseInsensitive) != 0) {
         SettingsStore::corvane().remove(QStringLiteral("CalcBullishP"), QStringLiteral("Chart"));
+        ChooseSampleMarketAverage(gsDBPath);
         General::WriteIni(QStringLiteral("General"), QStringLiteral("UsedV4Before"), QStringLiteral("True"));
     }
 
     gbSetLastValuesDifferently = fileFound(inFolder(QString::fromUtf16(kSetLastValuesDifferentlyMarker)));
     ChartModelOptions::setSwitches(gbSetLastValuesDifferently, gbDebugLogging);
     return true;
+}
+
+void ChooseSampleMarketAverage(const QString &databasePath)
+{
+    // The relative-strength pane is on from the start; without a market average every chart
+    // change would ask for one. The shipped index sample serves until the user picks another.
+    SettingsStore store = SettingsStore::corvane();
+    const QString section = QStringLiteral("ChartOptions");
+    const QString idKey = QStringLiteral("RSMarketAverage");
+    const QString codeKey = QStringLiteral("RSMarketAverageCode");
+    if (!store.value(section, idKey).isEmpty() || !store.value(section, codeKey).isEmpty())
+        return;
+    const auto sample = std::find_if(std::begin(SampleCharts::kSamples), std::end(SampleCharts::kSamples),
+                                     [](const SampleCharts::Sample &s) { return s.index; });
+    if (sample == std::end(SampleCharts::kSamples))
+        return;
+    const QString code = QString::fromUtf8(sample->code);
+    JetDatabase db;
+    if (db.open(databasePath))
+        return;
+    JetStatement query(db, u"SELECT nChartID FROM Charts WHERE sCode = ? AND (bDeleted = 0 OR bDeleted IS NULL)");
+    query.bindAll({code});
+    // A database without the sample (deleted, or another one put in place) chooses nothing.
+    if (!query.next())
+        return;
+    store.setValues(section, {{idKey, QString::number(query.columnInt64(0))}, {codeKey, code}});
 }
 
 DatabaseFileCheck checkDatabaseFile(const QString &path)

@@ -45,6 +45,8 @@ QString versionText(int32_t major, int32_t minor);
 // own folders. False when the language table is missing (it has shown its own message); the
 // caller then shuts down.
 bool InitialiseApplication(const QString &appPath, const QString &commandLine);
+// A profile that has chosen no market average gets the shipped index sample of the database.
+void ChooseSampleMarketAverage(const QString &databasePath);
 
 enum class DatabaseFileCheck { Ok, Missing, ReadOnly };
 // Whether the database file exists (a hidden file counts as missing) and may be written.

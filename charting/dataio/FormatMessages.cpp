@@ -17,6 +17,8 @@ QString english(int id)
         return QStringLiteral("The field [!Field] is too short to hold a date followed by a code.");
     case NoSeparator:
         return QStringLiteral("The line holds no separator ([!Separator]).");
+    case MissingColumn:
+        return QStringLiteral("The line ends before column [!Number] ([!Column]).");
     case InvalidNumber:
         return QStringLiteral("Invalid number: [!Value]");
     case HighBelowLow:

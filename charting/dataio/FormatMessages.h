@@ -11,6 +11,7 @@ constexpr int InvalidFileName = 938;
 constexpr int InvalidDate = 939;
 constexpr int DateCodeTooShort = 940;
 constexpr int NoSeparator = 941;
+constexpr int MissingColumn = 942;
 constexpr int InvalidNumber = 943;
 constexpr int HighBelowLow = 478;
 constexpr int ColumnOverflow = 1055;

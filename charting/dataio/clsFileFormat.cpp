@@ -755,8 +755,17 @@ void clsFileFormat::parseText(QStringView text, ParsedLine &line)
     }
 
     QStringView rest = text;
-    for (qsizetype i = 0; !rest.isEmpty() && i < columnCount; ++i) {
+    qsizetype fields = 0;
+    bool trailingSeparator = false;
+    bool openQuote = false;
+    for (qsizetype i = 0; !rest.isEmpty() && i < columnCount; ++i, fields = i) {
         QStringView field = FieldText::nextItem(rest, m_separator, m_collapseSeparators);
+        // A separator that ends the line opens one more, empty, field.
+        trailingSeparator = rest.isEmpty() && !m_collapseSeparators
+                            && field.data() + field.size() < text.data() + text.size();
+        // A quote left open takes the rest of the line into its field; what the line lacks
+        // after it cannot be told.
+        openQuote = rest.isEmpty() && field.startsWith(u'"') && field.count(u'"') % 2 == 1;
         if (splitShows && i == 0 && rest.isEmpty() && field.size() == text.size()) {
             noSeparator();
             return;
@@ -863,6 +872,18 @@ void clsFileFormat::parseText(QStringView text, ParsedLine &line)
         }
         case Column::Other:
             break;
+        }
+    }
+
+    // A line that ends before a column its layout reads would be stored without that value
+    // (no low, no close, volume 0); it is refused like any other line the format cannot read.
+    if (m_errorIfIncompleteLine && line.errorId == 0 && !openQuote) {
+        for (qsizetype i = trailingSeparator ? fields + 1 : fields; i < columnCount; ++i) {
+            if (kinds[i] != Column::Other) {
+                setParseMessage(line, false, FormatMessages::MissingColumn,
+                                {QString::number(i + 1), m_columns[i]});
+                return;
+            }
         }
     }
 

@@ -8,14 +8,17 @@ bool MetastockFolderStore::IsMetastockDir(const QString &dir)
     return Metastock().IsMetastockDir(dir);
 }
 
-void MetastockFolderStore::DeleteAllDirectories(int32_t source)
+QStringList MetastockFolderStore::KeepOnlyDirectories(int32_t source, const QStringList &dirs)
 {
-    Metastock().DeleteAllDirectories(source);
+    return Metastock().KeepOnlyDirectories(source, dirs);
 }
 
 void MetastockFolderStore::setMSRootDir(int32_t source, const QString &folder)
 {
-    m_database.setMSRootDir(source, folder);
+    // Changing the root the set-up window's way would drop the folders kept above when they
+    // lie below the old root but not below the new one.
+    Metastock().StoreRootDir(source, folder);
+    m_database.RefreshMetastockCharts(true);
 }
 
 void MetastockFolderStore::AddDirectory(int32_t source, const QString &dir, const QString &portfolio)

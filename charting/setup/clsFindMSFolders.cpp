@@ -105,9 +105,16 @@ QString clsFindMSFolders::GetRootFolder(const QStringList &folders)
 
 void clsFindMSFolders::SaveMSFolders()
 {
-    m_store->DeleteAllDirectories(kMetaStockFoldersSource);
+    // Folders found again keep their rows: deleting and re-adding them would give their charts
+    // new ids and names, and empty the user's portfolios and links that hold them.
+    QStringList dirs;
+    for (const QString &found : m_folders)
+        dirs << withSeparator(found);
+    const QStringList registered = m_store->KeepOnlyDirectories(kMetaStockFoldersSource, dirs);
     m_store->setMSRootDir(kMetaStockFoldersSource, m_rootFolder);
     for (const QString &found : m_folders) {
+        if (registered.contains(withSeparator(found)))
+            continue;
         // A drive's root folder has no name of its own: its path names its portfolio.
         QString name = QFileInfo(found).fileName();
         if (name.isEmpty())

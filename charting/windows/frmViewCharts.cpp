@@ -22,19 +22,16 @@
 #include "charting/datasources/IRSPortfolio.h"
 #include "charting/datasources/Variant.h"
 #include "charting/database/ui/DatabaseWindows.h"
-#include "charting/windows/ChartNoteCommands.h"
-#include "charting/windows/ChartTrendLineView.h"
+#include "charting/windows/ChartAnnotationCommands.h"
+#include "charting/windows/ChartPageBuilder.h"
+#include "charting/windows/RelativeStrengthPanes.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartOptions.h"
 #include "charting/windows/ShellHooks.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmNotes.h"
 #include "charting/windows/frmPrintPreview.h"
-#include "charting/windows/frmTrendLineSettings.h"
-#include "platform/drawing/WmfWriter.h"
-#include "platform/mail/MailClient.h"
 #include "platform/printing/ProgramPrinter.h"
-#include "charting/windows/frmChartToolbox.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/ui/BusyGuard.h"
 #include "platform/runtime/ui/ChildActivation.h"
@@ -61,14 +58,12 @@
 #include <QMessageBox>
 #include <QCoreApplication>
 #include <QTimer>
-#include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPixmap>
-#include <QPdfWriter>
 #include <QPrinter>
+
+#include <optional>
 
 namespace {
 
@@ -86,16 +81,10 @@ constexpr char16_t kFormSize[] = u"FormSize";
 constexpr char16_t kFormSection[] = u"frmViewCharts";
 constexpr char16_t kChartOptions[] = u"ChartOptions";
 constexpr char16_t kPortfolioID[] = u"PortfolioID";
-constexpr char16_t kRelStrength[] = u"RelStrength";
-constexpr char16_t kRelStrength2[] = u"RelStrength2";
 constexpr char16_t kVolumeHistogram[] = u"VolumeHistogram";
 constexpr char16_t kShowBoxDetails[] = u"ShowBoxDetails";
 constexpr char16_t kSplitterPos[] = u"SplitterPos";
 constexpr char16_t kHorizontalSplitterPos[] = u"HorizontalSplitterPos";
-constexpr char16_t kRSMarketAverage[] = u"RSMarketAverage";
-constexpr char16_t kRSMarketAverageCode[] = u"RSMarketAverageCode";
-constexpr char16_t kRS2MarketAverage[] = u"RS2MarketAverage";
-constexpr char16_t kRS2MarketAverageCode[] = u"RS2MarketAverageCode";
 constexpr char16_t kViewChartToolbox[] = u"ViewChartToolbox";
 
 // Menu items the window answers and keeps.
@@ -181,14 +170,6 @@ SearchableCombo *makeCombo(QWidget *parent, bool allowBlank)
 
 } // namespace
 
-// A chart model's trend lines and notes, and what the display pass reaches them through.
-struct frmViewCharts::ChartOverlaySet
-{
-    std::unique_ptr<ChartAnnotations> annotations;
-    std::unique_ptr<ChartLineOverlay> lines;
-    std::unique_ptr<ChartNoteOverlay> notes;
-};
-
 int32_t frmViewCharts::gnViewChartID = 0;
 bool frmViewCharts::gbViewChartsLoaded = false;
 
@@ -203,7 +184,8 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
     m_picTop = new QWidget(this);
     auto *top = new QHBoxLayout(m_picTop);
     top->setContentsMargins(4, 2, 4, 2);
-    auto *lblPortfolio = new QLabel(Language::GetString(79, QStringLiteral("&Portfolio:")), m_picTop);
+    m_picTop->setObjectName(QStringLiteral("picTop"));
+    lblPortfolio = new QLabel(Language::GetString(79, QStringLiteral("&Portfolio:")), m_picTop);
     top->addWidget(lblPortfolio);
     m_scboCategory = makeCombo(m_picTop, false);
     lblPortfolio->setBuddy(m_scboCategory);
@@ -261,11 +243,18 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
         button->setObjectName(button->text());
         button->setCheckable(true);
     }
-    connect(m_btnRelStrength, &QAction::triggered, this, [this] { ShowRS(0, !mbShowRS); });
-    connect(m_btnRelStrength2, &QAction::triggered, this, [this] { ShowRS(1, !mbShowRS2); });
+    connect(m_btnRelStrength, &QAction::triggered, this, [this] { ShowRS(0, !m_rs->isOn(0)); });
+    connect(m_btnRelStrength2, &QAction::triggered, this, [this] { ShowRS(1, !m_rs->isOn(1)); });
     connect(m_btnVolume, &QAction::triggered, this, [this] { SetVolume(!mbShowVolume); });
     toolCharts->setMinimumWidth(toolCharts->sizeHint().width());
+    toolCharts->setObjectName(QStringLiteral("toolCharts"));
     top->addWidget(toolCharts);
+    // Moving up from a chart over the bar or the chart toolbar tells the chart the mouse left
+    // it (eventFilter); the pickers, the Refresh button and the labels tell nothing.
+    m_picTop->setMouseTracking(true);
+    toolCharts->setMouseTracking(true);
+    for (QWidget *button : toolCharts->findChildren<QWidget *>())
+        button->setMouseTracking(true);
     m_lblPage = new QLabel(m_picTop);
     top->addWidget(m_lblPage);
     top->addStretch(1);
@@ -305,6 +294,9 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
             [this](int) { scboChart_ItemSelected(); });
     connect(m_scboCode, &SearchableCombo::itemSelected, this,
             [this](int) { scboCode_ItemSelected(); });
+    m_rs = std::make_unique<RelativeStrengthPanes>(this);
+    m_annotationCommands = std::make_unique<ChartAnnotationCommands>(m_ctlChart, this, this);
+    m_page = std::make_unique<ChartPageBuilder>(*this);
     BusyGuard::install();
     // The window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
@@ -317,9 +309,7 @@ frmViewCharts::~frmViewCharts()
     // of lines and notes, while the surfaces they are drawn on still stand; then the controls.
     for (ctlPnFChart *control : m_ctlChart)
         control->terminateChart();
-    m_noteCommands.reset();
-    m_noteCommandsChart = nullptr;
-    m_annotations.clear();
+    m_annotationCommands->clear();
     for (ctlPnFChart *control : m_ctlChart)
         delete control;
 }
@@ -328,28 +318,17 @@ void frmViewCharts::Form_Load()
 {
     mbLoaded = true;
     mbFirstActivate = true;
+    StatusDisplay::setFraction(0);
+    StatusDisplay::setText(Language::GetString(885, QStringLiteral("Loading View Charts...")));
     mobjDB = m_facade ? m_facade->Database() : nullptr;
     m_services = std::make_unique<ChartDataServices>(m_facade, mobjDB);
     mobjMovingAverages = std::make_unique<clsMovingAverageItems>(mobjDB);
     mobjMovingAverages->Load();
 
-    mbShowRS = readFlag(kFormSection, kRelStrength);
-    mbShowRS2 = readFlag(kFormSection, kRelStrength2);
+    m_rs->load();
     mbShowVolume = readFlag(kFormSection, kVolumeHistogram);
     msngVSplitterPos = readFraction(kSplitterPos, 0.67f);
     msngHSplitterPos = readFraction(kHorizontalSplitterPos, 0.5f);
-    // A market average counts as chosen once the settings hold its id or its code; without either
-    // the relative-strength chart has none, and its first display asks the user to pick one.
-    const char16_t *const averageIds[] = {kRSMarketAverage, kRS2MarketAverage};
-    const char16_t *const averageCodes[] = {kRSMarketAverageCode, kRS2MarketAverageCode};
-    for (int i = 0; i < 2; ++i) {
-        const int32_t id = readSetting(kChartOptions, averageIds[i], QStringLiteral("-1")).toInt();
-        const QString code = readSetting(kChartOptions, averageCodes[i], {});
-        if (id == -1 && code.isEmpty())
-            continue;
-        mnRSChartID[i] = id;
-        msRSChartCode[i] = code;
-    }
 
     for (int i = 0; i < 3; ++i) {
         m_ctlChart[i]->Initialise(mobjDB, i > 0, i > 0 ? i - 1 : 0);
@@ -363,9 +342,9 @@ void frmViewCharts::Form_Load()
 
     if (!mbMenuDefaultsSet)
         SetFormMenuDefaults(MenuState{});
-    mMenuItems[kMenuViewRS].Checked = mbShowRS;
-    mMenuItems[kMenuViewRS2].Checked = mbShowRS2;
-    mMenuItems[kMenuViewRS2].Enabled = mbShowRS;
+    mMenuItems[kMenuViewRS].Checked = m_rs->isOn(0);
+    mMenuItems[kMenuViewRS2].Checked = m_rs->shows(1);
+    mMenuItems[kMenuViewRS2].Enabled = m_rs->isOn(0);
     mMenuItems[kMenuViewVolumeHistogram].Checked = mbShowVolume;
     mMenuItems[kMenuViewChartToolbox].Checked = readFlag(kFormSection, kViewChartToolbox);
 
@@ -411,16 +390,20 @@ void frmViewCharts::Form_Load()
     setupRSPanes();
     m_toolbox->setPageVisible(frmChartToolbox::RSPage, false);
     m_toolbox->setPageVisible(frmChartToolbox::RS2Page, false);
-    showRSPages();
+    m_rs->showToolboxPages(m_toolbox);
     SetPageButtonStatus();
+    StatusDisplay::setFraction(1);
     gbViewChartsLoaded = true;
 }
 
 void frmViewCharts::Form_Activate()
 {
     if (mbReloadOnActivate) {
-        mbReloadOnActivate = false;
+        StatusDisplay::setFraction(0);
+        StatusDisplay::setText(Language::GetString(702, QStringLiteral("Reloading Charts...")));
         SetupChartCombos();
+        StatusDisplay::setFraction(1);
+        mbReloadOnActivate = false;
     }
     ShowHideChartToolbox();
     if (!mbFirstActivate)
@@ -478,7 +461,7 @@ void frmViewCharts::Form_Unload()
     auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
     General::WriteFormDefaults(frame ? static_cast<QWidget *>(frame) : this, QString::fromUtf16(kViewCharts),
                                QString::fromUtf16(kFormSize));
-    // The preview of the page reads this window's charts.
+    // The preview shows this window's page.
     if (frmPrintPreview *preview = frmPrintPreview::instance())
         preview->close();
     WindowsShell::hooks().drawChartPage = {};
@@ -608,26 +591,27 @@ void frmViewCharts::ReversalBoxesChanged()
 void frmViewCharts::tmrDisplayChart_Timer()
 {
     m_tmrDisplayChart->stop();
-    if (mbDisplaying || BusyScope::isBusy()) {
-        // Events run while a chart loads and draws or other work runs (a page being built, an
-        // import); a display now would throw away the models in use, so the request waits.
+    if (mbDisplaying || !BusyScope::isSettled()) {
+        // Events run while a chart loads and draws, other work runs (a page being built, an
+        // import) or a dialog is open (a line's properties, a question); a display now would
+        // throw away the models in use, so the request waits.
         mbRequestWhileDisplaying = true;
-        BusyScope::whenIdle(this, [this] { m_tmrDisplayChart->start(); });
+        BusyScope::whenSettled(this, [this] { m_tmrDisplayChart->start(); });
         return;
     }
     const QString request = std::exchange(m_displayTag, QString());
     // Closing the window while the display runs waits for its end, which Escape hastens.
     BusyWork work(this);
     mbDisplaying = true;
-    refreshMovingAverageList();
+    m_annotationCommands->refreshMovingAverages(mobjMovingAverages.get());
     mbRequestWhileDisplaying = false;
     General::FormBusy(this, true);
     CorvaneGen::gbAbort = false;
     if (request == kDisplayOnly) {
         std::vector<int> shown{0};
-        if (mbShowRS)
+        if (m_rs->isOn(0))
             shown.push_back(1);
-        if (mbShowRS2)
+        if (m_rs->isOn(1))
             shown.push_back(2);
         const float n = float(shown.size());
         for (size_t k = 0; k < shown.size(); ++k) {
@@ -706,7 +690,8 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
             if (toolbox)
                 toolbox->setEnabled(true);
         }
-    } toolboxBusy(m_toolbox);
+    };
+    std::optional<ToolboxBusy> toolboxBusy(std::in_place, m_toolbox);
     CorvaneGen::gbAbort = false;
     m_tmrCheckLastModified->stop();
     for (ctlPnFChart *control : m_ctlChart)
@@ -722,26 +707,26 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
     std::vector<int> covered;
     bool keepView = false;
     if (vsDisplayWhat == kRelStrengthChartOnly) {
-        if (!mbShowRS) {
+        if (!m_rs->isOn(0)) {
             m_tmrCheckLastModified->start();
             return;
         }
         covered = {1};
     } else if (vsDisplayWhat == kRelStrengthChart2Only) {
-        if (!mbShowRS) {
+        if (!m_rs->isOn(0)) {
             m_tmrCheckLastModified->start();
             return;
         }
-        if (mbShowRS2)
+        if (m_rs->isOn(1))
             covered = {2};
     } else if (vsDisplayWhat == kMainChartOnly) {
         covered = {0};
     } else {
         keepView = vsDisplayWhat == kRefresh;
         covered = {0};
-        if (mbShowRS) {
+        if (m_rs->isOn(0)) {
             covered.push_back(1);
-            if (mbShowRS2)
+            if (m_rs->isOn(1))
                 covered.push_back(2);
         }
     }
@@ -780,8 +765,8 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
         }
         int32_t noId = 0;
         QString noCode;
-        int32_t &rsId = i == 0 ? noId : mnRSChartID[i - 1];
-        QString &rsCode = i == 0 ? noCode : msRSChartCode[i - 1];
+        int32_t &rsId = i == 0 ? noId : m_rs->chartId(i - 1);
+        QString &rsCode = i == 0 ? noCode : m_rs->chartCode(i - 1);
         model->InitialiseChart(*moChartList, boxSetting ? &*boxSetting : nullptr, reversal, start,
                                end, rsId, rsCode, mbNewChartSelected);
         setCurChart(model);
@@ -830,7 +815,7 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
         m_btnTrendLine->setEnabled(true);
         if (main) {
             const QVariant rs1 = m_ctlChart[1]->Chart() ? m_ctlChart[1]->Chart()->GetLastClose() : QVariant();
-            const QVariant rs2 = m_ctlChart[2]->Chart() && mbShowRS2 && mbShowRS
+            const QVariant rs2 = m_ctlChart[2]->Chart() && m_rs->isOn(1) && m_rs->isOn(0)
                 ? m_ctlChart[2]->Chart()->GetLastClose()
                 : QVariant();
             const int32_t state = main->IsBullishP() ? -1 : main->CalculateBullishValue();
@@ -852,6 +837,8 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
     mbForceDisplay = true;
     m_tmrCheckLastModified->start();
     if (!marketAverageOk) {
+        // The message sends the user to the toolbox's market averages, which take input again.
+        toolboxBusy.reset();
         QCoreApplication::processEvents();
         CheckRSMarketAverage(true);
     }
@@ -1057,9 +1044,10 @@ int32_t frmViewCharts::GetHardRSChartID(int32_t paneIndex, bool create)
 {
     if (paneIndex != 0 && paneIndex != 1)
         return 0;
-    if (mnRSChartID[paneIndex] == 0 && msRSChartCode[paneIndex].isEmpty())
+    const RelativeStrengthPanes &rs = *m_rs;
+    if (rs.chartId(paneIndex) == 0 && rs.chartCode(paneIndex).isEmpty())
         return 0;
-    return GetHardChartIDDo(mnRSChartID[paneIndex], msRSChartCode[paneIndex], create);
+    return GetHardChartIDDo(rs.chartId(paneIndex), rs.chartCode(paneIndex), create);
 }
 
 // ---- Refresh ----
@@ -1214,93 +1202,70 @@ void frmViewCharts::displayNow()
 
 void frmViewCharts::SetRSMarketAverage(int32_t vnIndex, int32_t vnChartID, const QString &vsChartCode)
 {
-    if (vnIndex != 0 && vnIndex != 1)
-        return;
-    mnRSChartID[vnIndex] = vnChartID;
-    msRSChartCode[vnIndex] = vsChartCode;
-    if (clsChart *chart = m_ctlChart[vnIndex + 1]->Chart())
-        chart->SetRSMarketAverage(vnChartID, vsChartCode);
+    if (vnIndex == 0 || vnIndex == 1)
+        m_rs->setMarketAverage(vnIndex, vnChartID, vsChartCode, m_ctlChart[vnIndex + 1]->Chart());
 }
 
 bool frmViewCharts::CheckRSMarketAverage(bool vbShowMessage)
 {
-    clsChart *rs = m_ctlChart[1]->Chart();
-    if (!mbShowRS || !rs)
-        return false;
-    if (mnRSChartID[0] != 0)
-        return true;
-    if (vbShowMessage && !rs->IsBullishP()) {
-        const QString text = Language::GetString(
-            878, QStringLiteral("To display a relative strength chart you must select a market average in the Chart Toolbox."));
-        const QString title = Language::GetString(879, QStringLiteral("Select Market Average"));
-        if (m_showMessage)
-            m_showMessage(text, title);
-        else
-            QMessageBox::information(this, title, text);
-        if (m_toolbox) {
-            if (!mMenuItems[kMenuViewChartToolbox].Checked) {
-                MenuViewChartToolbox();
-                QCoreApplication::processEvents();
-            }
-            m_toolbox->setCurrentPage(frmChartToolbox::RSPage);
-            if (m_toolbox->scboMarketAverage(0)->isEnabled())
-                m_toolbox->scboMarketAverage(0)->setFocus();
+    return m_rs->checkMarketAverage(m_ctlChart[1]->Chart(), vbShowMessage, m_toolbox, [this] {
+        if (!mMenuItems[kMenuViewChartToolbox].Checked) {
+            MenuViewChartToolbox();
+            QCoreApplication::processEvents();
         }
-    }
-    return false;
+    });
 }
 
 void frmViewCharts::ShowRS(int32_t vnIndex, bool vbShow)
 {
-    if (vnIndex == 0) {
-        mbShowRS = vbShow;
-        setMenuChecked(kMenuViewRS, vbShow);
-        setMenuEnabled(kMenuViewRS2, vbShow);
-        General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kRelStrength),
-                          vbShow ? QStringLiteral("True") : QStringLiteral("False"));
-    } else {
-        mbShowRS2 = vbShow;
-        setMenuChecked(kMenuViewRS2, vbShow);
-        General::WriteIni(QString::fromUtf16(kFormSection), QString::fromUtf16(kRelStrength2),
-                          vbShow ? QStringLiteral("True") : QStringLiteral("False"));
-    }
+    m_rs->setOn(vnIndex == 0 ? 0 : 1, vbShow);
+    setMenuChecked(kMenuViewRS, m_rs->isOn(0));
+    // The additional chart shows only beside the first.
+    setMenuChecked(kMenuViewRS2, m_rs->shows(1));
+    setMenuEnabled(kMenuViewRS2, m_rs->isOn(0));
     setupRSPanes();
-    showRSPages();
+    m_rs->showToolboxPages(m_toolbox);
     RedrawRequired(QString());
 }
 
-// A relative-strength chart switched on shows its toolbox page, its market averages filled
-// first; switching one off leaves its page.
-void frmViewCharts::showRSPages()
+bool frmViewCharts::showRS(int index) const
 {
-    if (!m_toolbox)
-        return;
-    if (mbShowRS && !m_toolbox->isPageVisible(frmChartToolbox::RSPage)) {
-        m_toolbox->LoadRelStrengthTab(0);
-        m_toolbox->setPageVisible(frmChartToolbox::RSPage, true);
-    }
-    if (mbShowRS && mbShowRS2 && !m_toolbox->isPageVisible(frmChartToolbox::RS2Page)) {
-        m_toolbox->LoadRelStrengthTab(1);
-        m_toolbox->setPageVisible(frmChartToolbox::RS2Page, true);
-    }
+    return m_rs->isOn(index);
+}
+
+int32_t frmViewCharts::rsChartID(int index) const
+{
+    return m_rs->chartId(index);
+}
+
+void frmViewCharts::setMessageHandler(std::function<void(const QString &, const QString &)> handler)
+{
+    m_showMessage = handler;
+    m_rs->setMessageHandler(handler);
+    m_page->setMessageHandler(std::move(handler));
+}
+
+void frmViewCharts::setQuestionHandler(std::function<bool(const QString &, const QString &)> ask)
+{
+    m_annotationCommands->setQuestionHandler(std::move(ask));
 }
 
 // The pressed look of the view buttons follows what is shown.
 void frmViewCharts::SetRelStrengthButton()
 {
-    m_btnRelStrength->setChecked(mbShowRS);
-    m_btnRelStrength2->setChecked(mbShowRS2);
-    m_btnRelStrength2->setEnabled(mbShowRS);
+    m_btnRelStrength->setChecked(m_rs->isOn(0));
+    m_btnRelStrength2->setChecked(m_rs->isOn(1));
+    m_btnRelStrength2->setEnabled(m_rs->isOn(0));
     m_btnVolume->setChecked(mbShowVolume);
 }
 
 void frmViewCharts::setupRSPanes()
 {
     SetRelStrengthButton();
-    m_ctlChart[1]->setVisible(mbShowRS);
-    m_ctlChart[2]->setVisible(mbShowRS && mbShowRS2);
-    m_cmdVerticalSplitter->setVisible(mbShowRS);
-    m_cmdHorizontalSplitter->setVisible(mbShowRS && mbShowRS2);
+    m_ctlChart[1]->setVisible(m_rs->isOn(0));
+    m_ctlChart[2]->setVisible(m_rs->isOn(0) && m_rs->isOn(1));
+    m_cmdVerticalSplitter->setVisible(m_rs->isOn(0));
+    m_cmdHorizontalSplitter->setVisible(m_rs->isOn(0) && m_rs->isOn(1));
     LayoutPanes();
 }
 
@@ -1339,18 +1304,18 @@ void frmViewCharts::LayoutPanes()
     const double H = std::max(std::nearbyint(innerH), 5000.0);
     const double top = kTopBarHeight * kTwips;
     const double left0 = 30;
-    if (mbShowRS)
+    if (m_rs->isOn(0))
         SetVerticalSplitterPos(float(innerW * msngVSplitterPos));
-    if (mbShowRS && mbShowRS2)
+    if (m_rs->isOn(0) && m_rs->isOn(1))
         SetHorizontalSplitterPos(float(innerH * msngHSplitterPos));
-    const double L = mbShowRS ? m_vSplitterLeft + 45 : W;
+    const double L = m_rs->isOn(0) ? m_vSplitterLeft + 45 : W;
     m_ctlChart[0]->setGeometry(px(left0), px(top), px(L - left0 - 30), px(H - top - 30));
-    if (!mbShowRS)
+    if (!m_rs->isOn(0))
         return;
-    const double T = mbShowRS2 ? m_hSplitterTop + 45 : H;
+    const double T = m_rs->isOn(1) ? m_hSplitterTop + 45 : H;
     m_ctlChart[1]->setGeometry(px(L), px(top), px(W - L - 30), px(T - top - 30));
     m_cmdVerticalSplitter->setGeometry(px(m_vSplitterLeft), px(top), px(30) + 1, px(H - top - 30));
-    if (!mbShowRS2)
+    if (!m_rs->isOn(1))
         return;
     m_ctlChart[2]->setGeometry(px(L), px(T), px(W - L - 30), px(H - T - 30));
     m_cmdHorizontalSplitter->setGeometry(px(L), px(m_hSplitterTop), px(W - L), px(30) + 1);
@@ -1405,6 +1370,15 @@ void frmViewCharts::ResizeHorizontalSplitter(float vsngTop)
 // A splitter is dragged with the mouse and dropped where the button is released.
 bool frmViewCharts::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseMove && watched->isWidgetType()) {
+        if (watched == m_picTop)
+            MouseMove(m_picTop);
+        else if (watched == toolCharts || toolCharts->isAncestorOf(static_cast<QWidget *>(watched)))
+            MouseMove(toolCharts);
+    }
+    // A click on a prompt counts as the mouse leaving the charts; a mere move over it does not.
+    if (event->type() == QEvent::MouseButtonPress && (watched == lblPortfolio || watched == lblName || watched == lblCode))
+        MouseMove(watched);
     if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType()
         && isAncestorOf(static_cast<QWidget *>(watched)))
         return previewKey(static_cast<QKeyEvent *>(event));
@@ -1544,63 +1518,24 @@ IChartControlHost::MouseMode frmViewCharts::mouseMode() const
     return msCurrentTool == u"Zoom" ? MouseMode::Zoom : MouseMode::TrendLine;
 }
 
-// Each new chart model gets its data services and its own trend lines and notes; those of
-// models the controls no longer hold go.
 void frmViewCharts::PrepareChart(clsChart &chart, const std::shared_ptr<JetDatabase> &database)
 {
-    // A new model may take a freed one's address: what is kept under it belongs to the old one.
-    std::erase_if(m_annotations, [this, &chart](const auto &entry) {
-        return entry.first == &chart
-            || std::none_of(m_ctlChart.begin(), m_ctlChart.end(),
-                            [&](const ctlPnFChart *control) { return control && control->Chart() == entry.first; });
-    });
-    if (m_noteCommandsChart && !m_annotations.contains(m_noteCommandsChart)) {
-        m_noteCommands.reset();
-        m_noteCommandsChart = nullptr;
-    }
-    ChartAnnotations *annotations = nullptr;
-    if (database) {
-        auto set = std::make_unique<ChartOverlaySet>();
-        set->annotations = std::make_unique<ChartAnnotations>(database->path(), database, this);
-        annotations = set->annotations.get();
-        m_annotations[&chart] = std::move(set);
-    }
-    chart.setServices(m_services.get(), m_services.get(), annotations);
+    chart.setServices(m_services.get(), m_services.get(), m_annotationCommands->prepareChart(chart, database));
 }
 
-// The new display of a control draws its model's lines and notes on the control's surface,
-// and the window's moving averages.
 void frmViewCharts::PrepareDisplay(ChartDisplay &display)
 {
-    for (ctlPnFChart *control : m_ctlChart) {
-        if (!control || control->chartDisplay() != &display)
-            continue;
-        const auto found = m_annotations.find(control->Chart());
-        if (found == m_annotations.end())
-            break;
-        ChartOverlaySet &set = *found->second;
-        set.lines = std::make_unique<ChartLineOverlay>(
-            set.annotations->mobjLines(), *control->vsdChartControl(),
-            std::array<QWidget *, 2>{control->picHandleControl(0), control->picHandleControl(1)});
-        set.notes.reset();
-        set.notes = std::make_unique<ChartNoteOverlay>(
-            set.annotations->mobjNotes(), *control->vsdChartControl(),
-            [control](QWidget *textBox) { control->registerNoteTextBox(textBox); }, display, *control->Chart());
-        display.setOverlays(set.lines.get(), set.notes.get(), &m_movingAverageList);
-        break;
-    }
+    m_annotationCommands->prepareDisplay(display);
 }
 
 ChartAnnotations *frmViewCharts::annotationsOf(const clsChart *chart) const
 {
-    const auto found = m_annotations.find(chart);
-    return found == m_annotations.end() ? nullptr : found->second->annotations.get();
+    return m_annotationCommands->annotationsOf(chart);
 }
 
 clsChartLines *frmViewCharts::currentLines() const
 {
-    ChartAnnotations *annotations = annotationsOf(mobjCurChart);
-    return annotations ? &annotations->mobjLines() : nullptr;
+    return m_annotationCommands->linesOf(mobjCurChart);
 }
 
 void frmViewCharts::TrendLineMouseDown(double x, double y)
@@ -1650,32 +1585,12 @@ void frmViewCharts::TrendLineEndResize()
 
 void frmViewCharts::ClearLines()
 {
-    for (const auto &[chart, set] : m_annotations)
-        set->annotations->mobjLines().ClearLines();
-}
-
-// The window's moving averages as every display draws them.
-void frmViewCharts::refreshMovingAverageList()
-{
-    m_movingAverageList = {};
-    if (!mobjMovingAverages)
-        return;
-    m_movingAverageList.Show = mobjMovingAverages->Show();
-    m_movingAverageList.ShowRS = mobjMovingAverages->ShowRS();
-    for (const auto &average : mobjMovingAverages->Items())
-        m_movingAverageList.Items.push_back({average->Boxes(), average->AverageType(), average->Color()});
+    m_annotationCommands->clearLines();
 }
 
 IChartNoteCommands *frmViewCharts::notes()
 {
-    ChartAnnotations *annotations = annotationsOf(mobjCurChart);
-    if (!annotations)
-        return nullptr;
-    if (m_noteCommandsChart != mobjCurChart) {
-        m_noteCommands = std::make_unique<ChartNoteCommands>(annotations->mobjNotes());
-        m_noteCommandsChart = mobjCurChart;
-    }
-    return m_noteCommands.get();
+    return m_annotationCommands->notes(mobjCurChart);
 }
 
 INoteEditor *frmViewCharts::noteEditor()
@@ -1775,8 +1690,8 @@ void frmViewCharts::MenuClicked(int32_t vnItem)
     case kMenuPopupDeleteLine: MenuEditDeleteLine(); break;
     case kMenuEditDeleteAllLines: MenuEditDeleteAllLines(); break;
     case kMenuViewRefresh: MenuViewRefresh(); break;
-    case kMenuViewRS: ShowRS(0, !mbShowRS); break;
-    case kMenuViewRS2: ShowRS(1, !mbShowRS2); break;
+    case kMenuViewRS: ShowRS(0, !m_rs->isOn(0)); break;
+    case kMenuViewRS2: ShowRS(1, !m_rs->isOn(1)); break;
     case kMenuViewVolumeHistogram: SetVolume(!mbShowVolume); break;
     case kMenuViewFirstChart: MenuViewFirstChart(); break;
     case kMenuViewPreviousChart: MenuViewPreviousChart(); break;
@@ -1813,88 +1728,39 @@ void frmViewCharts::MenuFilePrintSetup()
 
 void frmViewCharts::SetChartLineMenuStatus()
 {
-    bool selected = false;
-    bool activeHasLines = false;
-    bool someHasLines = false;
-    if (ChartAnnotations *current = annotationsOf(mobjCurChart)) {
-        selected = current->mobjLines().mnSelectedLine > 0;
-        activeHasLines = current->mobjLines().TotLines() > 0;
-    }
-    for (const ctlPnFChart *control : m_ctlChart)
-        if (ChartAnnotations *annotations = annotationsOf(control->Chart()))
-            someHasLines = someHasLines || annotations->mobjLines().TotLines() > 0;
-    setMenuEnabled(kMenuPopupDeleteLine, selected);
-    setMenuEnabled(kMenuPopupLineSettings, selected);
-    setMenuEnabled(kMenuPopupDeleteAllChartLines, activeHasLines);
-    setMenuEnabled(kMenuEditDeleteAllLines, someHasLines);
+    const ChartAnnotationCommands::LineMenuState state = m_annotationCommands->lineMenuState(mobjCurChart);
+    setMenuEnabled(kMenuPopupDeleteLine, state.selected);
+    setMenuEnabled(kMenuPopupLineSettings, state.selected);
+    setMenuEnabled(kMenuPopupDeleteAllChartLines, state.chartHasLines);
+    setMenuEnabled(kMenuEditDeleteAllLines, state.someHasLines);
 }
 
 void frmViewCharts::MenuEditDeleteLine()
 {
-    if (ChartAnnotations *annotations = annotationsOf(mobjCurChart))
-        annotations->mobjLines().DeleteLine();
+    m_annotationCommands->deleteLine(mobjCurChart);
     SetChartLineMenuStatus();
 }
 
 void frmViewCharts::MenuEditLineSettings()
 {
-    clsChartLines *lines = currentLines();
-    clsChartLine *line = lines ? lines->SelectedLine() : nullptr;
-    if (!line)
-        return;
-    frmTrendLineSettings dialog(this);
-    dialog.setSelectedLine(line);
-    General::CenterForm(&dialog, nullptr);
-    dialog.exec();
-}
-
-bool frmViewCharts::askDeleteAllLines(int32_t lines)
-{
-    const QString question = Language::GetMessage(891, {QString::number(lines)});
-    const QString title = Language::GetString(892, QStringLiteral("Delete All Lines"));
-    if (m_askYesNo)
-        return m_askYesNo(question, title);
-    return QMessageBox::question(this, title, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    m_annotationCommands->editLineSettings(mobjCurChart);
 }
 
 void frmViewCharts::MenuEditDeleteAllChartLines()
 {
-    ChartAnnotations *annotations = annotationsOf(mobjCurChart);
-    if (!annotations)
-        return;
-    const int32_t lines = annotations->mobjLines().TotLines();
-    if (lines <= 0 || !askDeleteAllLines(lines))
-        return;
-    annotations->mobjLines().DeleteAllLines();
+    m_annotationCommands->deleteAllChartLines(mobjCurChart);
     SetChartLineMenuStatus();
 }
 
 void frmViewCharts::MenuEditDeleteAllLines()
 {
-    int32_t lines = 0;
-    for (const ctlPnFChart *control : m_ctlChart)
-        if (control->Chart())
-            lines += control->Chart()->TotLines();
-    if (lines <= 0 || !askDeleteAllLines(lines))
-        return;
-    for (const ctlPnFChart *control : m_ctlChart)
-        if (ChartAnnotations *annotations = annotationsOf(control->Chart()))
-            annotations->mobjLines().DeleteAllLines();
+    m_annotationCommands->deleteAllLines();
     SetChartLineMenuStatus();
 }
 
 void frmViewCharts::MenuDeleteAllNotes()
 {
-    ChartAnnotations *annotations = annotationsOf(mobjCurChart);
-    if (!annotations || annotations->mobjNotes().NoteCount() <= 0)
-        return;
-    const QString question = Language::GetString(1137, QStringLiteral("Do you want to delete all the comments of this chart?"));
-    const QString title = Language::GetString(1138, QStringLiteral("Delete All Comments"));
-    const bool yes = m_askYesNo ? m_askYesNo(question, title)
-                                : QMessageBox::question(this, title, question, QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
-    if (yes)
-        annotations->mobjNotes().DeleteAllNotes();
+    m_annotationCommands->deleteAllNotes(mobjCurChart);
 }
 
 // The comment items follow what is under the mouse; the line items keep their last state.
@@ -1902,8 +1768,7 @@ void frmViewCharts::ShowChartPopupMenu(bool vbNoteExists)
 {
     const bool boxSelected = mctlCurChart && mctlCurChart->CurrentSelection().bSelected;
     const bool noteHere = vbNoteExists || (boxSelected && mctlCurChart->NoteIndex() != 0);
-    ChartAnnotations *annotations = annotationsOf(mobjCurChart);
-    const int32_t notes = annotations ? annotations->mobjNotes().NoteCount() : 0;
+    const int32_t notes = m_annotationCommands->noteCount(mobjCurChart);
     // Resizing works on a comment's text box, which is drawn only while comments are displayed.
     const clsCVNOptions *options = clsCVNOptions::current();
     const bool displayComments = options ? options->bDisplayComments : true;
@@ -2025,46 +1890,12 @@ void frmViewCharts::DisplayChartNotes()
                          m_scboCode->entryData(position), m_scboCode->currentText());
 }
 
-// The active chart's trend lines drawn again and its notes reloaded, after a zoom that did not
-// need the boxes redrawn.
 void frmViewCharts::LoadLinesOnly()
 {
-    if (ChartAnnotations *annotations = annotationsOf(mobjCurChart)) {
-        annotations->mobjLines().DrawLines();
-        annotations->mobjNotes().LoadNotes();
-    }
+    m_annotationCommands->loadLinesOnly(mobjCurChart);
 }
 
 // ---- Printing, export, copy and e-mail ----
-
-namespace {
-
-constexpr int32_t kFormatPdf = 1;
-constexpr int32_t kFormatJpeg = 2;
-constexpr int32_t kFormatBmp = 3;
-constexpr int32_t kFormatWmf = 4;
-constexpr double kImageDotsPerInch = 150;
-
-const char16_t *extensionOf(int32_t format)
-{
-    switch (format) {
-    case kFormatPdf: return u".pdf";
-    case kFormatJpeg: return u".jpg";
-    case kFormatBmp: return u".bmp";
-    default: return u".wmf";
-    }
-}
-
-// The program printer's paper, landscape, in twips.
-QSizeF landscapePage()
-{
-    QPageLayout layout = ProgramPrinter::printer()->pageLayout();
-    layout.setOrientation(QPageLayout::Landscape);
-    const QSizeF points = layout.fullRect(QPageLayout::Point).size();
-    return points * 20;
-}
-
-} // namespace
 
 // Something to print, export, copy or send once a chart has been displayed.
 void frmViewCharts::enableChartCommands()
@@ -2073,281 +1904,62 @@ void frmViewCharts::enableChartCommands()
         setMenuEnabled(item, true);
 }
 
-// Draws every printed chart on its control's printer surface and lays out the page's texts.
-// The charts draw on their screen surfaces again afterwards.
-bool frmViewCharts::BuildChartPage(bool usePrintSettings)
-{
-    // The drawing lets messages run: nothing may redisplay the charts being drawn meanwhile.
-    BusyWork work(this);
-    CorvaneGen::gbAbort = false;
-    clsChart *main = m_ctlChart[0]->Chart();
-    if (!main || !m_ctlChart[0]->chartDisplay())
-        return false;
-    const auto prints = [this](int i) {
-        clsChart *chart = m_ctlChart[i]->Chart();
-        return chart && m_ctlChart[i]->chartDisplay() && !chart->noPoints();
-    };
-    const bool first = mbShowRS && prints(1);
-    const bool second = first && mbShowRS2 && prints(2);
-    const int n = 1 + int(first) + int(second);
-    auto page = std::make_unique<ChartPrintPage>();
-    for (int k = 0; k < n; ++k) {
-        ctlPnFChart *control = m_ctlChart[k];
-        ChartDisplay *display = control->chartDisplay();
-        DrawSurface &printer = control->printerSurface();
-        const DrawSurface &screen = *control->surfaces().chart;
-        printer.setWidth(screen.width());
-        printer.setHeight(screen.height());
-        printer.setScaleWidth(screen.scaleWidth());
-        printer.setScaleHeight(screen.scaleHeight());
-        display->DisplayChart(float(k) / float(n), 1.0f / float(n), true, false, false, display->Zoom(),
-                              usePrintSettings);
-        ChartPrintPage::Pane pane;
-        pane.picture = &printer;
-        const ctlPnFChart::Geometry chart = control->geometryOf(control->picChartControl());
-        const ctlPnFChart::Geometry yAxis = control->geometryOf(control->picYAxisControl());
-        pane.chartWidth = chart.width;
-        pane.chartHeight = chart.height;
-        pane.volumeHeight = control->DisplayVolume() ? control->geometryOf(control->picVolumeControl()).height : 0;
-        pane.yAxisWidth = yAxis.width;
-        pane.yAxisHeight = yAxis.height;
-        page->panes.push_back(pane);
-    }
-    for (ctlPnFChart *control : m_ctlChart)
-        if (ChartDisplay *display = control->chartDisplay())
-            display->SetForPrinter(false, false);
-
-    const QString name = main->GetChartName();
-    page->header = QStringLiteral("|") + (name.isEmpty() ? main->GetChartCode()
-                                                        : name + QStringLiteral(" (") + main->GetChartCode() + u')');
-    const bool percent = main->IsBullishP();
-    const auto value = [percent](const QVariant &v) {
-        return CorvaneGen::FormatValue(v.isValid() && !v.isNull() ? v : QVariant(0.0), percent);
-    };
-    const auto picked = [](const QWidget *combo) {
-        const auto *box = qobject_cast<const QComboBox *>(combo);
-        return ChartPrintPage::FormatFooterStr(box ? box->currentText() : QString());
-    };
-    QString line1 = Language::GetMessage(
-        899, {QLocale::system().toString(OleDate::toDate(main->GetLastDate()), QLocale::ShortFormat),
-              value(main->GetLastHigh()), value(main->GetLastLow()), value(main->GetLastClose())});
-    const int language = Language::GetLanguageIndex();
-    if (language == 3 || language == 4)
-        line1.remove(u'%');
-    QStringList left{line1,
-                     Language::GetMessage(900, {value(main->GetLastBoxSize()), value(main->GetLastBoxValue())})};
-    if (m_toolbox)
-        left << Language::GetMessage(901, {picked(m_toolbox->scboBoxSetting()), picked(m_toolbox->cboReversalBoxes())});
-    const QString notice = WindowsShell::applicationNotice() + QStringLiteral("\r\n") + WindowsShell::applicationWebAddress();
-    if (first) {
-        QStringList right;
-        if (m_toolbox) {
-            right << Language::GetMessage(902, {picked(m_toolbox->scboMarketAverage(0))});
-            if (second)
-                right << Language::GetMessage(1194, {picked(m_toolbox->scboMarketAverage(1))});
-            QString settings = Language::GetMessage(903, {picked(m_toolbox->scboRSBoxSetting(0))});
-            if (second)
-                settings += u' ' + Language::GetMessage(1195, {picked(m_toolbox->scboRSBoxSetting(1))});
-            right << settings;
-        }
-        page->footer = left.join(QStringLiteral("\r\n")) + u'|' + notice + u'|' + right.join(QStringLiteral("\r\n"));
-    } else {
-        page->footer = left.join(QStringLiteral("\r\n")) + QStringLiteral("||") + notice;
-    }
-    m_printPage = std::move(page);
-    return true;
-}
-
-void frmViewCharts::paintChartPage(QPainter &painter, const QRectF &target, double dotsPerInch) const
-{
-    if (!m_printPage || dotsPerInch <= 0)
-        return;
-    m_printPage->paint(painter, target.size() / dotsPerInch * 1440, target);
-}
-
-// The page on the printer, landscape while it prints; the printer keeps its orientation.
 void frmViewCharts::PrintChart(QPrinter *printer, bool bPreviewOnly, bool bShowPrintDialog, bool bUsePrintSettings)
 {
-    if (!printer)
-        return;
-    const QPageLayout::Orientation kept = printer->pageLayout().orientation();
-    printer->setPageOrientation(QPageLayout::Landscape);
-    const bool built = BuildChartPage(bUsePrintSettings);
-    if (built && !bPreviewOnly && (!bShowPrintDialog || ProgramPrinter::choosePrinter(printer, this))) {
-        printer->setDocName(Language::GetString(110, QStringLiteral("Chart")) + m_scboCode->currentText());
-        const clsCVNOptions *options = clsCVNOptions::current();
-        printer->setColorMode(options && options->bPrintInColor ? QPrinter::Color : QPrinter::GrayScale);
-        QPainter painter(printer);
-        const int dpi = printer->resolution();
-        const QRectF full = printer->pageLayout().fullRectPixels(dpi);
-        const QRectF paint = printer->pageLayout().paintRectPixels(dpi);
-        painter.translate(-paint.topLeft());
-        paintChartPage(painter, full, dpi);
-    }
-    printer->setPageOrientation(kept);
+    m_page->PrintChart(printer, bPreviewOnly, bShowPrintDialog, bUsePrintSettings);
 }
 
 void frmViewCharts::MenuFilePrintPreview()
 {
-    General::FormBusy(this, true);
-    if (BuildChartPage(true)) {
-        WindowsShell::hooks().drawChartPage = [this](QPainter &painter, const QRectF &page) {
-            paintChartPage(painter, page, painter.device() ? painter.device()->logicalDpiX() : 0);
-        };
-        frmPrintPreview::PreviewChart();
-    }
-    General::FormBusy(this, false);
-}
-
-// The laid-out page as a picture, at a resolution that keeps boxes and texts sharp.
-QImage frmViewCharts::chartPageImage() const
-{
-    const QSizeF page = landscapePage();
-    QImage image((page / 1440 * kImageDotsPerInch).toSize(), QImage::Format_RGB32);
-    image.setDotsPerMeterX(int(kImageDotsPerInch / 0.0254));
-    image.setDotsPerMeterY(int(kImageDotsPerInch / 0.0254));
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    paintChartPage(painter, QRectF(QPointF(0, 0), image.size()), kImageDotsPerInch);
-    return image;
-}
-
-// Edit > Copy: the page replaces whatever the clipboard held.
-void frmViewCharts::MenuEditCopy()
-{
-    if (BuildChartPage(false))
-        QGuiApplication::clipboard()->setImage(chartPageImage());
-}
-
-// The default file name: the chart's name (or code) from its first digit or letter A to Z,
-// without the characters file names cannot hold; "Chart" when nothing is left.
-QString frmViewCharts::GetFileName() const
-{
-    clsChart *main = m_ctlChart[0]->Chart();
-    QString name = main ? main->GetChartName() : QString();
-    if (name.isEmpty() && main)
-        name = main->GetChartCode();
-    return FileNameOf(name);
-}
-
-QString frmViewCharts::FileNameOf(QString name)
-{
-    while (!name.isEmpty()) {
-        const char16_t first = name.at(0).toUpper().unicode();
-        if ((first >= u'0' && first <= u'9') || (first >= u'A' && first <= u'Z'))
-            break;
-        name.remove(0, 1);
-    }
-    if (name.isEmpty())
-        name = Language::GetString(110, QStringLiteral("Chart"));
-    for (const char16_t c : {u'"', u'\'', u'/', u'\\', u':', u'|', u'*', u'?', u'<', u'>'})
-        name.remove(QChar(c));
-    return name;
-}
-
-QString frmViewCharts::WithExtension(const QString &fileName, int32_t format)
-{
-    const QString extension = QString::fromUtf16(extensionOf(format));
-    const QString ending = fileName.size() >= 4 ? fileName.right(4).toLower() : QString();
-    return ending == extension ? fileName : fileName + extension;
+    m_page->MenuFilePrintPreview();
 }
 
 void frmViewCharts::MenuFileExportChart()
 {
-    bool ok = false;
-    int32_t format = readSetting(kViewCharts, u"ExportFormat", QStringLiteral("1")).toInt(&ok);
-    if (!ok)
-        return;
-    const QStringList filters{Language::GetString(894, QStringLiteral("Adobe Acrobat")) + QStringLiteral(" (*.pdf)"),
-                              Language::GetString(895, QStringLiteral("JPEG")) + QStringLiteral(" (*.jpg)"),
-                              Language::GetString(896, QStringLiteral("Windows Bitmap")) + QStringLiteral(" (*.bmp)"),
-                              Language::GetString(897, QStringLiteral("Windows Meta File")) + QStringLiteral(" (*.wmf)")};
-    const QString title = Language::GetString(898, QStringLiteral("Export Chart As"));
-    QString fileName;
-    if (m_saveDialog) {
-        fileName = m_saveDialog(title, filters, format);
-    } else {
-        QString chosen = filters.value(format - 1, filters.first());
-        fileName = QFileDialog::getSaveFileName(this, title, GetFileName(), filters.join(QStringLiteral(";;")), &chosen);
-        format = int32_t(filters.indexOf(chosen)) + 1;
-    }
-    if (fileName.isEmpty() || format < kFormatPdf || format > kFormatWmf)
-        return;
-    const QString path = WithExtension(fileName, format);
-    if (!ExportChart(path, format))
-        tellExportFailed(path);
-    General::WriteIni(QString::fromUtf16(kViewCharts), QStringLiteral("ExportFormat"), QString::number(format));
+    m_page->MenuFileExportChart();
 }
 
-void frmViewCharts::tellExportFailed(const QString &path)
-{
-    const QString text = Language::GetMessage(9783, {path}, QStringLiteral("The chart could not be written to [!Path]."));
-    const QString title = Language::GetString(9784, QStringLiteral("Export Failed"));
-    if (m_showMessage)
-        m_showMessage(text, title);
-    else
-        QMessageBox::warning(this, title, text);
-}
-
-// Writes the page drawn as on screen; the clipboard is left alone.
 bool frmViewCharts::ExportChart(const QString &vsFileName, int32_t vnFormat)
 {
-    General::FormBusy(this, true);
-    bool written = BuildChartPage(false);
-    if (written) {
-        if (vnFormat == kFormatPdf) {
-            QPdfWriter pdf(vsFileName);
-            QPageLayout layout = ProgramPrinter::printer()->pageLayout();
-            layout.setOrientation(QPageLayout::Landscape);
-            layout.setMargins(QMarginsF());
-            pdf.setPageLayout(layout);
-            pdf.setResolution(300);
-            pdf.setTitle(GetFileName());
-            QPainter painter(&pdf);
-            paintChartPage(painter, QRectF(0, 0, pdf.width(), pdf.height()), 300);
-            written = painter.end();
-        } else {
-            const QImage image = chartPageImage();
-            if (vnFormat == kFormatWmf) {
-                const QSizeF page = landscapePage();
-                written = WmfWriter::writeImage(vsFileName, image, int(page.width()), int(page.height()));
-            } else {
-                QImageWriter writer(vsFileName, vnFormat == kFormatJpeg ? "jpeg" : "bmp");
-                if (vnFormat == kFormatJpeg)
-                    writer.setQuality(75);
-                written = writer.write(image);
-            }
-        }
-    }
-    General::FormBusy(this, false);
-    return written;
+    return m_page->ExportChart(vsFileName, vnFormat);
 }
 
-// The page goes to the user's mail program as an attachment of a new message; the mail program
-// reads the file later, so it stays until the next start or the end of the program.
+void frmViewCharts::MenuEditCopy()
+{
+    m_page->MenuEditCopy();
+}
+
 void frmViewCharts::EmailChart(int32_t vnFormat)
 {
-    const QString path = QDir(MailClient::attachmentFolder()).filePath(GetFileName() + QString::fromUtf16(extensionOf(vnFormat)));
-    if (!ExportChart(path, vnFormat)) {
-        tellExportFailed(path);
-        return;
-    }
-    StatusDisplay::setText(Language::GetString(882, QStringLiteral("Opening Email Software...")));
-    StatusDisplay::setFraction(0);
-    clsChart *main = m_ctlChart[0]->Chart();
-    const QString subject = main && !main->GetChartName().isEmpty() ? main->GetChartName()
-                                                                    : (main ? main->GetChartCode() : QString());
-    const QString command = !m_mailCommand.isEmpty() ? m_mailCommand
-                                                     : readSetting(u"Mail", u"Command", QStringLiteral("xdg-email"));
-    const bool sent = MailClient::compose(command, subject, path);
-    StatusDisplay::setFraction(1);
-    if (!sent) {
-        const QString text = Language::GetString(883, QString());
-        const QString title = Language::GetString(884, QStringLiteral("Email Error"));
-        if (m_showMessage)
-            m_showMessage(text, title);
-        else
-            QMessageBox::information(this, title, text);
-    }
+    m_page->EmailChart(vnFormat);
 }
 
+QString frmViewCharts::GetFileName() const
+{
+    return m_page->GetFileName();
+}
+
+QString frmViewCharts::FileNameOf(QString nameOrCode)
+{
+    return ChartPageBuilder::FileNameOf(std::move(nameOrCode));
+}
+
+QString frmViewCharts::WithExtension(const QString &fileName, int32_t format)
+{
+    return ChartPageBuilder::WithExtension(fileName, format);
+}
+
+void frmViewCharts::setSaveDialog(SaveDialog dialog)
+{
+    m_page->setSaveDialog(std::move(dialog));
+}
+
+void frmViewCharts::setMailCommand(const QString &command)
+{
+    m_page->setMailCommand(command);
+}
+
+const ChartPrintPage *frmViewCharts::printPage() const
+{
+    return m_page->printPage();
+}

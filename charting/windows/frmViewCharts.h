@@ -15,7 +15,10 @@
 #include <memory>
 
 class CVNDatabase;
+class ChartAnnotationCommands;
 class ChartAnnotations;
+class ChartPageBuilder;
+class RelativeStrengthPanes;
 class ChartPrintPage;
 class frmNotes;
 class QPainter;
@@ -40,7 +43,10 @@ class ctlPnFChart;
 
 // The chart window: the main point-and-figure chart of the chart picked in a portfolio and,
 // to its right, up to two relative-strength charts of it against market averages. Drawing goes
-// only through the one-shot display timer, which runs the last request recorded.
+// only through the one-shot display timer, which runs the last request recorded. The window
+// coordinates its parts: the relative-strength panes (RelativeStrengthPanes), the lines,
+// comments and moving averages (ChartAnnotationCommands) and the page it prints, previews,
+// exports, copies and sends (ChartPageBuilder).
 class frmViewCharts : public QWidget, public IChartControlHost, public IAnnotationHost
 {
     Q_OBJECT
@@ -126,10 +132,7 @@ public:
     void SetRSMarketAverage(int32_t vnIndex, int32_t vnChartID, const QString &vsChartCode);
     bool CheckRSMarketAverage(bool vbShowMessage);
     // Where the missing-market-average message goes (text, title); a message box without it.
-    void setMessageHandler(std::function<void(const QString &, const QString &)> handler)
-    {
-        m_showMessage = std::move(handler);
-    }
+    void setMessageHandler(std::function<void(const QString &, const QString &)> handler);
     void ShowRS(int32_t vnIndex, bool vbShow);
     // The mouse is over another control than the charts: the active chart drops its selection.
     void MouseMove(const QObject *focus);
@@ -173,9 +176,9 @@ public:
     // Where the export's Save dialog comes from (title, filters, chosen filter index); tests
     // answer it. Empty: the dialog was cancelled.
     using SaveDialog = std::function<QString(const QString &title, const QStringList &filters, int32_t &format)>;
-    void setSaveDialog(SaveDialog dialog) { m_saveDialog = std::move(dialog); }
+    void setSaveDialog(SaveDialog dialog);
     // The e-mail's mail command and its failure message box; tests replace both.
-    void setMailCommand(const QString &command) { m_mailCommand = command; }
+    void setMailCommand(const QString &command);
 
     // The window loses the main window's activation: the box value goes.
     void Form_Deactivate();
@@ -202,10 +205,7 @@ public:
     // The trend lines and notes of a chart model shown; nullptr for another model.
     ChartAnnotations *annotationsOf(const clsChart *chart) const;
     // Asks a yes-or-no question (text, title); a message box unless set.
-    void setQuestionHandler(std::function<bool(const QString &, const QString &)> ask)
-    {
-        m_askYesNo = std::move(ask);
-    }
+    void setQuestionHandler(std::function<bool(const QString &, const QString &)> ask);
 
     // IAnnotationHost (the hard-id members are shared with IChartControlHost).
     std::optional<QString> SelectedStartDateText() override;
@@ -237,14 +237,14 @@ public:
     void ChartToolboxClosed();
     bool chartToolboxWanted() const;
     void EnableSaveButton();
-    bool showRS(int index) const { return index == 0 ? mbShowRS : mbShowRS2; }
+    bool showRS(int index) const;
     bool showVolume() const { return mbShowVolume; }
     bool refreshPending() const { return mbRefreshPending; }
     // Its first activation has run: the window is placed and shows its first chart.
     bool opened() const { return !mbFirstActivate; }
-    int32_t rsChartID(int index) const { return mnRSChartID[index]; }
+    int32_t rsChartID(int index) const;
     // The page the last print, preview, export, copy or mail laid out.
-    const ChartPrintPage *printPage() const { return m_printPage.get(); }
+    const ChartPrintPage *printPage() const;
     QString pageText() const;
 
     // Selection handlers of the pickers (the program calls them too when it sets a selection).
@@ -283,17 +283,11 @@ private:
     void MenuEditLineSettings();
     void MenuEditDeleteAllChartLines();
     void MenuEditDeleteAllLines();
-    bool askDeleteAllLines(int32_t lines);
     void MenuDeleteAllNotes();
     void MenuFilePrintSetup();
-    bool BuildChartPage(bool usePrintSettings);
-    void paintChartPage(QPainter &painter, const QRectF &target, double dotsPerInch) const;
-    QImage chartPageImage() const;
     void enableChartCommands();
-    void tellExportFailed(const QString &path);
     void setCurrentTool(const QString &key);
     clsChartLines *currentLines() const;
-    void refreshMovingAverageList();
     void displayNow();
     void LoadLinesOnly();
     bool FindChart(int32_t index);
@@ -312,7 +306,6 @@ private:
     void SetVerticalSplitterPos(float p);
     void ShowSaveButton();
     void DisplayChartNotes();
-    void showRSPages();
     bool isActiveChild() const;
     void SetHorizontalSplitterPos(float p);
 
@@ -328,6 +321,7 @@ private:
     SearchableCombo *m_scboCode = nullptr;
     QWidget *m_picTop = nullptr;
     QLabel *m_lblPage = nullptr;
+    QLabel *lblPortfolio = nullptr;
     QLabel *lblName = nullptr;
     QLabel *lblCode = nullptr;
     QFrame *m_cmdVerticalSplitter = nullptr;
@@ -358,15 +352,11 @@ private:
     bool mbActivationPending = false;
     bool mbActivating = false;
     bool mbFirstActivate = true;
-    bool mbShowRS = true;
-    bool mbShowRS2 = true;
     float msngVSplitterPos = 0.67f;
     float msngHSplitterPos = 0.5f;
     double m_vSplitterLeft = 0;   // twips
     double m_hSplitterTop = 0;
     bool mbShowVolume = true;
-    int32_t mnRSChartID[2] = {0, 0};
-    QString msRSChartCode[2];
     bool mbChartLoaded = false;
     std::unique_ptr<IRSChart> moChartList;
     QString msCurrentTool = QStringLiteral("TrendLine");
@@ -377,16 +367,10 @@ private:
     bool mbDisplaying = false;
     bool mbRequestWhileDisplaying = false;
     bool mbMenuDefaultsSet = false;
-    std::unique_ptr<ChartPrintPage> m_printPage;
     QPointer<frmNotes> m_noteEditor;
-    SaveDialog m_saveDialog;
-    QString m_mailCommand;
-    struct ChartOverlaySet;
-    std::map<const clsChart *, std::unique_ptr<ChartOverlaySet>> m_annotations;
-    MovingAverageList m_movingAverageList;
-    std::unique_ptr<IChartNoteCommands> m_noteCommands;
-    const clsChart *m_noteCommandsChart = nullptr;
-    std::function<bool(const QString &, const QString &)> m_askYesNo;
+    std::unique_ptr<RelativeStrengthPanes> m_rs;
+    std::unique_ptr<ChartAnnotationCommands> m_annotationCommands;
+    std::unique_ptr<ChartPageBuilder> m_page;
     bool mbSettingZoom = false;
     bool mbAlwaysShowBoxInfo = false;
     double mdteLastModified = 0;

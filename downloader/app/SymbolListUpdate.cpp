@@ -52,11 +52,23 @@ const char *const Lists[][2] = {
     {"Nasdaq Composite", "USA"}, {"AMEX Composite", "USA"}, {"NYSE Composite", "USA"}, {"OTCBB List", "USA"},
     {"DJ WILSHIRE 5000 TOT", "USA"}};
 
-// The symbol inside the brackets of a change line "Removed: Name (SYMBOL)".
+// The symbol inside the brackets of a change line "Removed: Name (SYMBOL)"; a name may hold
+// brackets of its own, the symbol's are the last.
 QString symbolOfChange(const QString &line)
 {
-    const qsizetype open = line.indexOf(u'(');
+    const qsizetype open = line.lastIndexOf(u'(');
     return open < 0 ? QString() : line.mid(open + 1, line.size() - open - 2);
+}
+
+// The folders a list's security may be stored in: the list's folder, or for a list split by
+// letters the letter's folder and its overflow folder.
+QStringList foldersOfSymbol(TickhaulApp::CSymbolList &list, const QString &symbol)
+{
+    const QString folder = list.GetMetaStockFolder(true);
+    if (list.m_bMetaStockSubDirs == 0)
+        return {folder};
+    const QString letterFolder = folder + u'/' + symbol.left(1);
+    return {letterFolder, letterFolder + u'1'};
 }
 
 } // namespace
@@ -173,20 +185,23 @@ SymbolListUpdate::Outcome SymbolListUpdate::UpdateList(const StandardList &list)
     for (const QString &change : std::as_const(changes)) {
         if (!change.startsWith(QStringLiteral("Removed:")))
             continue;
-        CMetaStockWriter writer;
-        if (writer.OpenDirectory(existing.GetMetaStockFolder(true)) < 0)
-            continue;
         const QString symbol = symbolOfChange(change);
-        if (m_bStoreDeletedSec) {
-            const QDateTime now = QDateTime::currentDateTime();
-            const QString folder = m_strDeletedDirectory + u'/' + now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
-            QDir().mkpath(folder);
-            if (writer.FindSecurity(symbol) >= 0)
-                writer.MoveSecurity(folder);
-        } else {
-            writer.DeleteSecurity(symbol);
+        for (const QString &securityFolder : foldersOfSymbol(existing, symbol)) {
+            CMetaStockWriter writer;
+            if (writer.OpenDirectory(securityFolder) < 0 || !writer.HasSymbol(symbol))
+                continue;
+            if (m_bStoreDeletedSec) {
+                const QDateTime now = QDateTime::currentDateTime();
+                const QString folder = m_strDeletedDirectory + u'/' + now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+                QDir().mkpath(folder);
+                if (writer.FindSecurity(symbol) >= 0)
+                    writer.MoveSecurity(folder);
+            } else {
+                writer.DeleteSecurity(symbol);
+            }
+            writer.CloseDirectory();
+            break;
         }
-        writer.CloseDirectory();
     }
     // The user's folders and settings of the old list stay; the entries are the new ones.
     downloaded.m_strVersion = existing.m_strVersion;

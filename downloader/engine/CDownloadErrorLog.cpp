@@ -6,6 +6,7 @@
 #include "downloader/quotefiles/TextHelpers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 #include <QTime>
 
@@ -111,4 +112,42 @@ bool CDownloadErrorLog::WriteErrorLog(const QString &folder)
         }
     }
     return file.write(text) == text.size() && file.commit();
+}
+
+bool CDownloadErrorLog::KeepForNextStart(const QString &path)
+{
+    const QList<Entry> errors = Errors();
+    if (errors.isEmpty())
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    // One entry a line, its fields apart by tabs, which no field holds.
+    QByteArray text;
+    for (const Entry &entry : errors) {
+        QStringList fields{QString::number(entry.code), entry.symbol, entry.reason, entry.folder, entry.listFile};
+        for (QString &field : fields)
+            field.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
+        text += fields.join(u'\t').toUtf8() + '\n';
+    }
+    return file.write(text) == text.size();
+}
+
+bool CDownloadErrorLog::TakeKeptErrors(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    QFile::remove(path);
+    bool any = false;
+    for (const QByteArray &line : lines) {
+        const QStringList fields = QString::fromUtf8(line).split(u'\t');
+        if (fields.size() != 5)
+            continue;
+        AddError(fields.at(0).toInt(), fields.at(1), fields.at(2), fields.at(3), fields.at(4));
+        any = true;
+    }
+    return any;
 }

@@ -29,6 +29,10 @@ public:
     QList<Entry> Warnings();
     // True when written or when there is nothing to write; the path is kept in m_strLogFile.
     bool WriteErrorLog(const QString &folder);
+    // The errors of a run nobody watched, kept for the errors window of the next start: added
+    // to what the file holds, and read back once (the file then goes).
+    bool KeepForNextStart(const QString &path);
+    bool TakeKeptErrors(const QString &path);
 
     bool m_bListMode = true;
     QString m_strLogFile;

@@ -617,11 +617,14 @@ void CDownloadRun::Dispatch(CDownloadRun *run)
                                   QStringLiteral("The download thread could not be started."),
                                   list->m_strMetaStockFolder, list->m_strListFile);
                 }
+                // The bar counts answers: a worker steps it when its answer is in, one that
+                // never started counts as done here.
                 if (started) {
                     run->m_handoff.Wait();
                     run->m_handoff.Reset();
+                } else {
+                    view.StepProgress(DispatchProgress);
                 }
-                view.StepProgress(DispatchProgress);
             }
             if (run->m_bCancel) {
                 stop = true;
@@ -654,12 +657,14 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
     if (m_bTimeOut)
         session.SetTimeout(m_nTimeOut);
     session.SetCancelFlag(&m_bCancel);
+    session.ExpectQuotes(true);
     QString answer;
     if (!session.ReadUrl(list.m_strRequestUrl, answer, agent, nullptr)) {
         const QString missing = ServiceHosts::MissingSetting(list.m_strRequestUrl);
         logError(1000, list.m_strListFile.isEmpty() ? m_strSymbol : list.m_strListFile,
-                 missing.isEmpty() ? QStringLiteral("Could not connect to the Internet! (time out)")
-                                   : ServiceHosts::MissingHostText(missing),
+                 !missing.isEmpty()                ? ServiceHosts::MissingHostText(missing)
+                 : !session.LastError().isEmpty() ? session.LastError() + u'.'
+                                                  : QStringLiteral("Could not connect to the Internet! (time out)"),
                  list.m_strMetaStockFolder, list.m_strListFile);
         return false;
     }
@@ -713,7 +718,13 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
             probe.SetTimeout(m_nTimeOut);
         probe.SetCancelFlag(&m_bCancel);
         QString reference;
-        if (probe.ReadUrl(url, reference, agent, nullptr) && !reference.isEmpty()) {
+        const bool answered = probe.ReadUrl(url, reference, agent, nullptr);
+        if (!answered) {
+            // The reference series cannot tell (no server for it, or none in time): the list is
+            // days behind, so its missing days are downloaded as the option asks.
+            list.m_bDownload = true;
+            m_view.Show(SkipButton, true);
+        } else if (!reference.isEmpty()) {
             const QStringList probeLines = reference.split(u'\n');
             const QString head = probeLines.value(0);
             if (head.startsWith(QLatin1String("<html><head><title>Yahoo!"))

@@ -34,7 +34,46 @@ struct Transfer
     IStatusLine *status;
     bool sentShown = false;
     bool receivedShown = false;
+    // Of the last response's header (a redirect's own header comes first).
+    bool chunked = false;
+    bool lengthGiven = false;
+    QByteArray contentType = {};
 };
+
+size_t collectHeader(char *data, size_t size, size_t count, void *target)
+{
+    auto &transfer = *static_cast<Transfer *>(target);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed().toLower();
+    if (line.startsWith("http/")) {
+        transfer.chunked = transfer.lengthGiven = false;
+        transfer.contentType.clear();
+    } else if (line.startsWith("transfer-encoding:")) {
+        transfer.chunked = line.contains("chunked");
+    } else if (line.startsWith("content-length:")) {
+        transfer.lengthGiven = true;
+    } else if (line.startsWith("content-type:")) {
+        transfer.contentType = line.mid(13).trimmed();
+    }
+    return size * count;
+}
+
+// The last character of a text, past the zero bytes of UTF-16 that may follow it.
+char lastTextByte(const QByteArray &bytes)
+{
+    qsizetype end = bytes.size();
+    while (end > 0 && bytes.at(end - 1) == '\0')
+        --end;
+    return end > 0 ? bytes.at(end - 1) : '\0';
+}
+
+// A web page where quotes (text lines) were asked for: by its type or by its first characters.
+bool isWebPage(const QByteArray &contentType, const QString &text)
+{
+    if (contentType.startsWith("text/html") || contentType.startsWith("application/xhtml"))
+        return true;
+    const QString start = text.trimmed().left(14).toLower();
+    return start.startsWith(QLatin1String("<!doctype html")) || start.startsWith(QLatin1String("<html"));
+}
 
 void reportRate(Transfer &transfer)
 {
@@ -242,6 +281,10 @@ void CWebSession::ShowStatus(const QString &text)
 bool CWebSession::ReadUrl(const QString &url, QByteArray &answer, const QString &userAgent, IStatusLine *status)
 {
     answer.clear();
+    m_strLastError.clear();
+    m_bPageRefused = false;
+    m_nHttpStatus = 0;
+    m_contentType.clear();
     // An address without its host fails at once, naming the setting to enter.
     const QString missing = ServiceHosts::MissingSetting(url);
     if (!missing.isEmpty()) {
@@ -270,6 +313,8 @@ bool CWebSession::ReadUrl(const QString &url, QByteArray &answer, const QString 
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, m_cancel ? 0L : 1L);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, trace);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, m_status ? 1L : 0L);
@@ -279,23 +324,90 @@ bool CWebSession::ReadUrl(const QString &url, QByteArray &answer, const QString 
     curl_slist_free_all(headers);
     if (result != CURLE_OK) {
         answer.clear();
-        ShowStatus(QString::fromLatin1(curl_easy_strerror(result)).left(255));
+        const QString reason = QString::fromLatin1(curl_easy_strerror(result)).left(255);
+        // The answer ended before the length its header gave.
+        if (result == CURLE_PARTIAL_FILE)
+            m_strLastError = QStringLiteral("The answer of the server was cut off in transit (") + reason + u')';
+        ShowStatus(reason);
         return false;
     }
+    // Only the host asked answers: a redirect elsewhere (a portal, a parked name) is no answer.
+    char *effective = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+    const QString reached = effective ? QUrl(QString::fromLatin1(effective)).host() : QString();
+    if (!reached.isEmpty() && reached.compare(QUrl(url).host(), Qt::CaseInsensitive) != 0) {
+        answer.clear();
+        m_strLastError = QStringLiteral("The server sent the request on to another host (") + reached + u')';
+        ShowStatus(m_strLastError);
+        return false;
+    }
+    // Without a length the end of the connection ends the answer; one that stops inside a
+    // line was cut off.
+    if (!transfer.lengthGiven && !transfer.chunked && !answer.isEmpty()) {
+        const char last = lastTextByte(answer);
+        if (last != '\n' && last != '\r') {
+            answer.clear();
+            m_strLastError = QStringLiteral("The answer of the server was cut off in transit (it ends inside a line)");
+            ShowStatus(m_strLastError);
+            return false;
+        }
+    }
+    m_contentType = transfer.contentType;
+    long code = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    m_nHttpStatus = int(code);
     ShowStatus(QString());
 
     const qsizetype marker = answer.indexOf("<!-- ichart");
     if (marker >= 0)
         answer.truncate(marker);
-    else
+    else if (!answer.startsWith("\xFF\xFE") && !answer.startsWith("\xFE\xFF"))
         answer.replace(char(0xCD), QByteArray());
     return true;
+}
+
+QString CWebSession::AnswerText(const QByteArray &bytes)
+{
+    QString text;
+    const bool littleEndian = bytes.startsWith("\xFF\xFE") || (bytes.size() >= 2 && bytes.at(0) != 0 && bytes.at(1) == 0);
+    const bool bigEndian = bytes.startsWith("\xFE\xFF") || (bytes.size() >= 2 && bytes.at(0) == 0 && bytes.at(1) != 0);
+    if (littleEndian || bigEndian) {
+        QList<char16_t> units;
+        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+            const auto low = uchar(bytes.at(littleEndian ? i : i + 1));
+            const auto high = uchar(bytes.at(littleEndian ? i + 1 : i));
+            units.append(char16_t(high << 8 | low));
+        }
+        text = QString::fromUtf16(units.constData(), units.size());
+    } else {
+        text = AnsiText::decode(bytes);
+    }
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    // Line ends of a lone CR (old Mac files) become LF; CR LF stays for the parsers to take.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\r' && (i + 1 == text.size() || text.at(i + 1) != u'\n'))
+            text[i] = u'\n';
+    }
+    return text;
 }
 
 bool CWebSession::ReadUrl(const QString &url, QString &answer, const QString &userAgent, IStatusLine *status)
 {
     QByteArray bytes;
     const bool ok = ReadUrl(url, bytes, userAgent, status);
-    answer = AnsiText::decode(bytes);
+    answer = AnswerText(bytes);
+    if (ok && m_bExpectQuotes && m_nHttpStatus >= 400) {
+        m_bPageRefused = true;
+        m_strLastError = QStringLiteral("The server answered with the error %1 instead of quotes").arg(m_nHttpStatus);
+        ShowStatus(m_strLastError);
+        return false;
+    }
+    if (ok && m_bExpectQuotes && isWebPage(m_contentType, answer)) {
+        m_bPageRefused = true;
+        m_strLastError = QStringLiteral("The server answered with a web page instead of quotes");
+        ShowStatus(m_strLastError);
+        return false;
+    }
     return ok;
 }

@@ -35,8 +35,20 @@ public:
     void SetProxy(const QString &hostAndPort);
     // True when the fetch ran to its end (the answer may still be empty); false on failure,
     // with the reason shown on the status line.
+    // An answer cut in transit (shorter than its length, or without one and ending inside a
+    // line) and one from another host than asked are refused; LastError() says why.
     bool ReadUrl(const QString &url, QByteArray &answer, const QString &userAgent, IStatusLine *status);
+    // The answer as text: a byte-order mark goes, UTF-16 is read as such and bare CR line ends
+    // become LF. With quotes expected, an error status or a web page is refused (and kept in the
+    // answer).
     bool ReadUrl(const QString &url, QString &answer, const QString &userAgent, IStatusLine *status);
+    void ExpectQuotes(bool expect) { m_bExpectQuotes = expect; }
+    // Why the last fetch was refused although it reached its end; empty otherwise.
+    QString LastError() const { return m_strLastError; }
+    bool PageRefused() const { return m_bPageRefused; }
+    int HttpStatus() const { return m_nHttpStatus; }
+    // The answer bytes as text lines would read them (see ReadUrl's text form).
+    static QString AnswerText(const QByteArray &bytes);
 
     int Timeout() const { return m_nTimeout; }
     QString ProxyHost() const { return m_strProxyHost; }
@@ -63,4 +75,9 @@ private:
     QByteArray m_agent, m_proxy, m_proxyUser, m_proxyPassword;   // libcurl keeps pointers to them
     IStatusLine *m_status = nullptr;
     const std::atomic<bool> *m_cancel = nullptr;
+    bool m_bExpectQuotes = false;
+    bool m_bPageRefused = false;
+    int m_nHttpStatus = 0;
+    QString m_strLastError;
+    QByteArray m_contentType;       // of the last answer, in lower case
 };

@@ -50,18 +50,42 @@ void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, 
             QFile::remove(TemporaryListName(entry.listFile));
     }
 
+    const auto listOf = [](const CDownloadErrorLog::Entry &entry) {
+        QString list = entry.listFile;
+        if (list == QLatin1String("-") || list.isEmpty())
+            return QString();
+        if (list.toLower().endsWith(QLatin1String("tk")))
+            list += u'h';
+        return list;
+    };
+    // An error of a whole list (its request failed before any security was asked for) names
+    // the list or no symbol: the whole list is downloaded again.
+    QStringList wholeLists;
+    for (const auto &entry : std::as_const(entries)) {
+        const QString list = listOf(entry);
+        if (entry.reason != MissingList && !list.isEmpty() && (entry.symbol == u"-" || entry.symbol == entry.listFile)
+            && !wholeLists.contains(list))
+            wholeLists << list;
+    }
+
     CSymbolList source, again;
     QString current;            // the source list whose securities "again" collects
     bool currentRead = false;
     auto flush = [&] {
         if (current.isEmpty())
             return;
+        // A list that could not be read, or none of whose securities is known, collects
+        // nothing: no empty list is left behind to be "downloaded".
+        if (!currentRead || again.m_downloadSymbols.isEmpty())
+            return;
         const QString name = TemporaryListName(current);
-        // A list that could not be read collects nothing.
-        if (currentRead)
-            files.Write(name, again);
+        files.Write(name, again);
         againLists.append(name);
     };
+    for (const QString &list : std::as_const(wholeLists)) {
+        if (!againLists.contains(list))
+            againLists.append(list);
+    }
     for (const auto &entry : std::as_const(entries)) {
         if (step)
             step();
@@ -70,11 +94,9 @@ void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, 
                 againLists.append(entry.listFile);
             continue;
         }
-        QString list = entry.listFile;
-        if (list == QLatin1String("-") || list.isEmpty())
+        const QString list = listOf(entry);
+        if (list.isEmpty() || wholeLists.contains(list))
             continue;
-        if (list.toLower().endsWith(QLatin1String("tk")))
-            list += u'h';
         if (list != current) {
             flush();
             source = CSymbolList();

@@ -4,6 +4,7 @@
 #include "downloader/engine/CMsnChartSource.h"
 #include "downloader/engine/CWebSession.h"
 #include "downloader/engine/DownloadSlots.h"
+#include "downloader/engine/IDownloadView.h"
 #include "downloader/engine/IStatusLine.h"
 #include "downloader/engine/MarketPlaces.h"
 #include "downloader/engine/QuoteSources.h"
@@ -194,6 +195,7 @@ void DownloadWorker(CDownloadRun *run)
     if (run->m_bTimeOut)
         session->SetTimeout(run->m_nTimeOut);
     session->SetCancelFlag(&run->m_bCancel);
+    session->ExpectQuotes(true);
 
     auto result = std::make_unique<CStringArrayEx>();
     const QString &source = kind.source;
@@ -225,7 +227,12 @@ void DownloadWorker(CDownloadRun *run)
                 const QString missing = ServiceHosts::MissingSetting(url);
                 if (retry && missing.isEmpty())
                     continue;
-                logError(1000, missing.isEmpty() ? NoConnection : ServiceHosts::MissingHostText(missing));
+                if (!missing.isEmpty())
+                    logError(1000, ServiceHosts::MissingHostText(missing));
+                else if (session->PageRefused() && (session->HttpStatus() == 404 || answer.contains(QLatin1String("404 Not Found"))))
+                    logError(1000, InvalidSymbol);
+                else
+                    logError(1000, session->LastError().isEmpty() ? NoConnection : session->LastError() + u'.');
                 show(status, Unsuccessful);
                 result.reset();
                 failed = true;
@@ -298,6 +305,7 @@ void DownloadWorker(CDownloadRun *run)
         series.reset();
         show(status, storing ? QStringLiteral("Finished - OK") : QStringLiteral("Finished - Error(s)"));
     }
+    run->m_view.StepProgress(DownloadControls::DispatchProgress);
     session.reset();
     DownloadSlots::SetBusy(slot, false);
 }

@@ -42,6 +42,7 @@ int32_t CMetaStockStore::OpenFolderFor(const QString &symbol, const QString &nam
     m_passed = false;
     m_needsSort = false;
     m_highDate = m_highTime = -1;
+    m_createdSymbol.clear();
     if (symbol.left(14) == missingSymbol)
         return MsError::InvalidSymbol;
     const QString letter = symbol.left(1);
@@ -93,6 +94,7 @@ int32_t CMetaStockStore::OpenFolderFor(const QString &symbol, const QString &nam
             : m_writer.CreateSecurity(symbol, securityName, m_periodicityCode);
         if (result < 0)
             return result;
+        m_createdSymbol = symbol;
     }
     // A data file just made holds no record yet: there is nothing to read back.
     // A file put out of date order (by hand or another program) is sorted first: new records go
@@ -180,6 +182,12 @@ int32_t CMetaStockStore::FinishSecurity()
             result = m_writer.SortRecords();
         m_needsSort = false;
         m_writer.CloseDataFile();
+        // A security made for an answer that brought no record (a symbol the server does not
+        // know) would show as an empty chart: it goes again, unless its symbol has other rows.
+        if (!m_createdSymbol.isEmpty() && m_highDate < 0
+            && m_writer.SymbolsLower().count(m_createdSymbol.toLower()) == 1)
+            m_writer.DeleteSecurity(m_createdSymbol);
+        m_createdSymbol.clear();
     }
     return result;
 }

@@ -59,4 +59,6 @@ private:
     QString m_rootFolder;
     bool m_fiveFields = false;
     int m_capacity = 6000;
+    // The security this opening created, which is removed again when nothing was stored in it.
+    QString m_createdSymbol;
 };

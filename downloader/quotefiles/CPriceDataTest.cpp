@@ -52,11 +52,12 @@ bool CPriceDataTest::CheckRecord(const QString &recordNumber)
 {
     const float open = m_reader.GetOpen(), high = m_reader.GetHigh(), low = m_reader.GetLow(),
                 close = m_reader.GetClose(), volume = m_reader.GetVolume();
-    const QString date = FormatDateLocale(m_reader.GetDate());
+    const int day = m_reader.GetDate();
+    const QString date = FormatDateLocale(day);
     const QString name = m_symbol + QStringLiteral(" (") + m_folder + u')';
     auto add = [&](int number, const char *text, unsigned kind) {
         AddResult({name, QStringLiteral("Error: ") + QString::number(number) + QStringLiteral(", Record #") + recordNumber
-                             + QString::fromLatin1(text) + date, kind});
+                             + QString::fromLatin1(text) + date, kind, day});
     };
     if (low > high)
         add(1001, ": Low price greater than High price. Date: ", Error);
@@ -84,4 +85,5 @@ void CPriceDataTest::AddResult(const TestResult &result)
     m_names.append(result.name);
     m_messages.append(result.message);
     m_kinds.append(result.kind);
+    m_dates.append(result.date);
 }

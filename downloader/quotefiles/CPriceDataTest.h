@@ -12,6 +12,7 @@ struct TestResult
     QString name;
     QString message;
     unsigned kind = 0;   // 0 error, 1 warning
+    int date = 0;        // the record's date (yyyymmdd); 0 when it has none
 };
 
 // Checks the price records of MetaStock securities for impossible values and collects what it
@@ -37,6 +38,7 @@ public:
     QStringList m_names;
     QStringList m_messages;
     QList<unsigned> m_kinds;
+    QList<int> m_dates;
 
 private:
     QString m_symbol;

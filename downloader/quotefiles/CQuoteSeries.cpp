@@ -38,6 +38,12 @@ QString normalDate(const QString &date)
     return isoDate.match(date).hasMatch() ? QString(date).remove(u'-') : date;
 }
 
+// The price factor, the amount taken off and the split product leave prices finite and not zero.
+bool factorsSound(float factor, float offset, float splits)
+{
+    return std::isnormal(factor) && factor > 0.0f && std::isfinite(offset) && std::isnormal(splits) && splits > 0.0f;
+}
+
 bool isCalendarDate(const QString &yyyymmdd)
 {
     return yyyymmdd.size() == 8 && QDate::fromString(yyyymmdd, QStringLiteral("yyyyMMdd")).isValid();
@@ -159,11 +165,22 @@ bool CQuoteSeries::AdjustPrices(const CStringArrayEx &answerLines, int dividendM
             case 3: F = float(F * (1.0 - U / rawClose)); break;
             default: break;
             }
+            // Whatever the method, a dividend beyond reason must not turn every older price
+            // infinite or zero.
+            if (!factorsSound(F, E, C)) {
+                m_strError = refusedAt(QStringLiteral("The dividend"), dividend.strDate);
+                return false;
+            }
         }
+        const QString splitDate = m_splits.isEmpty() ? currentDate : m_splits.first().strDate;
         const float Y = SplitFactorAfter(currentDate);
         F *= Y;
         E *= Y;
         C *= Y;
+        if (!factorsSound(F, E, C)) {
+            m_strError = refusedAt(QStringLiteral("The split"), splitDate);
+            return false;
+        }
         if (C != D && !splitNoted)
             record.fSplit = Y;
         D = C;

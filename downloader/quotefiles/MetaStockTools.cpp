@@ -97,14 +97,16 @@ QStringList ConvertToText(const ConversionOptions &options, const ConversionProg
         if (options.includeSubfolders)
             output = QString(folder).replace(root, textRoot);
         const int total = reader.GetSecurityCount();
-        QStringList paths, symbols, names, periodicities;
+        QStringList paths, symbols, names;
+        QList<int> periodicities, minutes;
         for (int i = 0; i < total; ++i) {
             if (reader.ReadNextSecurity() < 0)
                 break;
             paths.append(reader.GetDataFilePath());
             symbols.append(reader.GetSecuritySymbol());
             names.append(reader.GetSecurityName());
-            periodicities.append(QString::number(reader.GetPeriodicity()));
+            periodicities.append(reader.GetPeriodicity());
+            minutes.append(reader.GetIntervalValue());
         }
         reader.CloseDirectory();
         for (int i = 0; i < paths.size(); ++i) {
@@ -117,7 +119,11 @@ QStringList ConvertToText(const ConversionOptions &options, const ConversionProg
             list.m_strCurrentSymbol = symbols.at(i);
             list.m_strCurrentName = names.at(i);
             list.m_storeNames = QStringList{names.at(i)};
-            list.m_bIntraday = periodicities.at(i) != u"1";
+            // Weekly and monthly securities keep their interval; only intraday ones are written
+            // with times and their minutes.
+            list.m_bIntraday = periodicities.at(i) == 0;
+            list.m_nInterval = list.m_bIntraday ? 1 : periodicities.at(i);
+            list.m_nIntradayMinutes = list.m_bIntraday ? minutes.at(i) : 0;
             list.m_bTextByLetter = options.splitInSubfolders;
             // Selected by its data file, so a symbol stored in several periodicities converts each one.
             if (reader.FindSecurityByPath(paths.at(i)) < 0) {

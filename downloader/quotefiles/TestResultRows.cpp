@@ -1,6 +1,5 @@
 #include "downloader/quotefiles/TestResultRows.h"
 
-#include "downloader/base/CStringArrayEx.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
 #include <QFileInfo>
@@ -65,17 +64,19 @@ bool IsGapRow(const QString &message)
     return message.contains(QStringLiteral("Large gap"));
 }
 
-GapFillList GapOfRow(const QString &name, const QString &message)
+GapFillList GapOfRow(const QString &name, int date)
 {
     GapFillList gap;
     gap.symbol = SymbolOfName(name);
     const qsizetype open = name.indexOf(u'(');
     gap.folder = open < 0 ? QString() : name.mid(open + 1);
     gap.folder.remove(u')');
-    CStringArrayEx fields;
-    TextHelpers::SplitText(message, fields, QStringLiteral("|"));
-    gap.from = fields.GetAtOr(2, QString());
-    gap.to = fields.GetAtOr(3, QString());
+    // The finding's text shows the date in the user's format; the download needs it as the
+    // record holds it.
+    if (date > 0) {
+        gap.from = QString::number(date);
+        gap.to = gap.from;
+    }
     return gap;
 }
 

@@ -29,7 +29,8 @@ SymbolListData SymbolListOfRows(const QStringList &names);
 QString SymbolListFileName(const QString &chosenPath);
 // Whether a row asks for a gap-filling download ("Error: 1000" to "Error: 1008", "Large gap").
 bool IsGapRow(const QString &message);
-// The download of a row: symbol, folder after the first "(", dates from the message's "|" fields.
-GapFillList GapOfRow(const QString &name, const QString &message);
+// The download of a row: symbol, folder after the first "(", and the day of the record the
+// finding names (yyyymmdd) as both first and last date; no dates when that day is 0.
+GapFillList GapOfRow(const QString &name, int date);
 
 } // namespace TestResultRows

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <numeric>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -105,6 +106,31 @@ bool holdsIndex(const QString &folder)
 {
     return MetaStockFile::Exists(folder, MetaStockNames::Master) ||
            MetaStockFile::Exists(folder, MetaStockNames::Xmaster);
+}
+
+// An index file present is not enough to call a folder MetaStock data: a file that merely
+// carries the name (a version-control branch named "master") must not get a folder registered.
+// The index must hold its whole header, read without damage, and every security it lists must
+// have its data file.
+bool readsAsIndex(const QString &folder)
+{
+    if (!holdsIndex(folder))
+        return false;
+    for (const auto &[name, header] : {std::pair{MetaStockNames::Master, qint64(53)},
+                                       std::pair{MetaStockNames::Xmaster, qint64(150)}}) {
+        const QString path = MetaStockFile::Resolve(folder, name);
+        if (MetaStockFile::FileExists(path) && QFileInfo(path).size() < header)
+            return false;
+    }
+    CMetaStockFolder index;
+    if (index.LoadIndex(folder) != 0)
+        return false;
+    for (const QString &number : index.FileNumbers()) {
+        const int fileNumber = number.toInt();
+        if (fileNumber < 1 || !MetaStockFile::Exists(folder, MetaStockFields::DataFileName(fileNumber)))
+            return false;
+    }
+    return true;
 }
 
 // The packed time of a record from the quote-file layer's HHMMSS.
@@ -363,7 +389,7 @@ int32_t MSFL1_GetDirectoryStatus(int32_t, const char *path, MetaStockDirStatus *
         return MsflCode::NoFolderGiven;
     if (!QFileInfo(folder).isDir())
         return MsflCode::FolderMissing;
-    status->isMetaStockDir = holdsIndex(folder) ? 1 : 0;
+    status->isMetaStockDir = readsAsIndex(folder) ? 1 : 0;
     return MsflCode::Ok;
 }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -21,13 +22,21 @@ struct Deferred
 {
     QPointer<QObject> context;
     bool bound;
+    bool settled;   // waits for the modal windows as well
     std::function<void()> action;
 };
 
 // Window-thread state: work runs only there.
 std::vector<Work> running;
 std::vector<Deferred> waiting;
+std::vector<QPointer<QObject>> modals;
 bool drainPosted = false;
+
+bool modalOpen()
+{
+    std::erase_if(modals, [](const QPointer<QObject> &window) { return window.isNull(); });
+    return !modals.empty();
+}
 
 bool inside(const QObject *object, const QObject *owner)
 {
@@ -41,10 +50,14 @@ bool inside(const QObject *object, const QObject *owner)
 void drain()
 {
     drainPosted = false;
-    // An action may start new work; what remains then waits for its end.
-    while (!waiting.empty() && running.empty()) {
-        Deferred next = std::move(waiting.front());
-        waiting.erase(waiting.begin());
+    // An action may start new work or open a dialog; what remains then waits for its end.
+    for (size_t at = 0; at < waiting.size() && running.empty();) {
+        if (waiting[at].settled && modalOpen()) {
+            ++at;
+            continue;
+        }
+        Deferred next = std::move(waiting[at]);
+        waiting.erase(waiting.begin() + std::ptrdiff_t(at));
         if (!next.bound || next.context)
             next.action();
     }
@@ -123,7 +136,42 @@ void BusyScope::whenIdle(QObject *context, std::function<void()> action)
         action();
         return;
     }
-    waiting.push_back({context, context != nullptr, std::move(action)});
+    waiting.push_back({context, context != nullptr, false, std::move(action)});
+    if (running.empty())
+        postDrain();
+}
+
+void BusyScope::modalShown(QObject *window)
+{
+    if (!window || std::find(modals.begin(), modals.end(), window) != modals.end())
+        return;
+    modals.emplace_back(window);
+    // A window freed while shown reports no hide.
+    QObject::connect(window, &QObject::destroyed, [] {
+        if (running.empty())
+            postDrain();
+    });
+}
+
+void BusyScope::modalHidden(QObject *window)
+{
+    std::erase(modals, window);
+    if (running.empty() && !modalOpen())
+        postDrain();
+}
+
+bool BusyScope::isSettled()
+{
+    return running.empty() && !modalOpen();
+}
+
+void BusyScope::whenSettled(QObject *context, std::function<void()> action)
+{
+    if (isSettled() && waiting.empty()) {
+        action();
+        return;
+    }
+    waiting.push_back({context, context != nullptr, true, std::move(action)});
     if (running.empty())
         postDrain();
 }

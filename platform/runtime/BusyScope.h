@@ -29,4 +29,14 @@ public:
     // Runs the action at once when no work runs; else after the outermost work has ended, from
     // the event loop, in the order asked, and not at all when a context was given and is gone.
     static void whenIdle(QObject *context, std::function<void()> action);
+
+    // A modal window of the program (a dialog, a question) holds what it shows or edits of the
+    // windows beneath it until it closes; BusyGuard reports each one shown and hidden.
+    static void modalShown(QObject *window);
+    static void modalHidden(QObject *window);
+    // No work runs and no modal window is open.
+    static bool isSettled();
+    // As whenIdle, but the action also waits until every modal window has closed: for what
+    // would free what a dialog holds, such as a display that replaces a chart's model.
+    static void whenSettled(QObject *context, std::function<void()> action);
 };

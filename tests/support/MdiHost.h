@@ -27,9 +27,9 @@ public:
     }
     ~MdiHost()
     {
-        // The children belong to the tests that made them.
+        // The children belong to the tests that made them; the other window is the host's own.
         for (QMdiSubWindow *sub : m_area.subWindowList())
-            if (QWidget *child = sub->widget())
+            if (QWidget *child = sub->widget(); child && child != m_other)
                 child->setParent(nullptr);
     }
     MdiHost(const MdiHost &) = delete;

@@ -100,3 +100,16 @@ void ChartPrintPage::paint(QPainter &painter, const QSizeF &page, const QRectF &
                  8, Qt::AlignTop);
     painter.restore();
 }
+
+void ChartPrintPage::keepPictures()
+{
+    for (Pane &pane : panes) {
+        if (!pane.picture)
+            continue;
+        auto kept = std::make_shared<DrawSurface>(*pane.picture);
+        // The copy is shown by no control.
+        kept->setChangeHandler({});
+        pane.picture = kept.get();
+        m_keptPictures.push_back(std::move(kept));
+    }
+}

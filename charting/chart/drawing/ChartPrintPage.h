@@ -4,6 +4,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class DrawSurface;
@@ -47,4 +48,11 @@ public:
 
     // The text with every "%" doubled, as the footer takes a value.
     static QString FormatFooterStr(const QString &text);
+
+    // Copies of the panes' pictures for the page to keep, so that it shows the same whatever
+    // is drawn on the charts' surfaces afterwards (a preview kept open).
+    void keepPictures();
+
+private:
+    std::vector<std::shared_ptr<const DrawSurface>> m_keptPictures;
 };

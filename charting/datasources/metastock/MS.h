@@ -61,8 +61,13 @@ void GetMSDirs(const QString &dir, QStringList &list);
 bool CheckRootDirs(const QString &dir);
 bool IsMetastockDir(const QString &dir);
 void UpdateRootDir(int32_t source, const QString &root);
+// Stores the source's root folder and registers what lies below it, removing no folder row.
+void StoreRootDir(int32_t source, const QString &root);
 int32_t AddDirectory(int32_t source, const QString &dir, const QString &portfolio);
 void DeleteAllDirectories(int32_t source);
+// Removes the source's folder rows whose folder is not among dirs, each with its charts and
+// mirror portfolio; answers the folders of dirs that were registered already.
+QStringList KeepOnlyDirectories(int32_t source, const QStringList &dirs);
 void DeleteMSDirectory(int32_t dirId);
 void DeleteMSPortfolio(int32_t dirId);
 
@@ -108,6 +113,9 @@ bool ReadMultipleRecs(int32_t handle, MetaStockPriceRecord *buffer, double start
 void UpdateCharts(int32_t dirId, uint8_t dirNo);
 bool UpdatePortfolios(float start, float range);
 int32_t GetPortfolio(const QString &name, int32_t source);
+// As above; lookedUp tells an answer of 0 for "no mirror portfolio of that name" from a
+// look-up that failed.
+int32_t GetPortfolio(const QString &name, int32_t source, bool &lookedUp);
 
 // Unique codes and names.
 QString GetUniqueCode(const QString &symbol, JetTable &codeCursor);

@@ -171,8 +171,15 @@ bool UpdatePortfolios(float start, float range)
 
 int32_t GetPortfolio(const QString &name, int32_t source)
 {
+    bool lookedUp = false;
+    return GetPortfolio(name, source, lookedUp);
+}
+
+int32_t GetPortfolio(const QString &name, int32_t source, bool &lookedUp)
+{
     ErrorScope err(QStringLiteral("MS.GetPortfolio"));
     int32_t answer = 0;
+    lookedUp = false;
     err.step(10, [&] {
         JetTable table(database());
         check(table.Open(P::Table));
@@ -180,6 +187,7 @@ int32_t GetPortfolio(const QString &name, int32_t source)
         check(table.Seek({source, name}));
         if (!table.NoMatch()) {
             answer = table.value(P::bMSPortfolio).toLongLong() != 0 ? table.value(P::nPortfolioID).toInt() : 0;
+            lookedUp = true;
             return;
         }
         check(table.AddNew());
@@ -189,6 +197,7 @@ int32_t GetPortfolio(const QString &name, int32_t source)
         const int32_t id = table.value(P::nPortfolioID).toInt();
         check(table.Update());
         answer = id;
+        lookedUp = true;
     });
     return answer;
 }

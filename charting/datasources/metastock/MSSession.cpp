@@ -365,7 +365,13 @@ void UpdateRootDir(int32_t source, const QString &root)
         if (isBelow(dir, oldPrefix) && !isBelow(dir, newPrefix))
             DeleteMSDirectory(row.value(0).toInt());
     }
-    if (!err.step(30, [&] {
+    StoreRootDir(source, root);
+}
+
+void StoreRootDir(int32_t source, const QString &root)
+{
+    ErrorScope err(QStringLiteral("MS.StoreRootDir"));
+    if (!err.step(10, [&] {
             exec(QStringLiteral("UPDATE [Options] SET [%1] = ?").arg(GetRootDirField(source)), {root.trimmed()});
         }))
         return;
@@ -394,7 +400,12 @@ int32_t AddDirectory(int32_t source, const QString &dir, const QString &portfoli
             id = int32_t(database().lastInsertId());
         }))
         return 0;
-    const int32_t portfolioId = portfolio.isEmpty() ? 0 : GetPortfolio(portfolio, source);
+    bool lookedUp = true;
+    const int32_t portfolioId = portfolio.isEmpty() ? 0 : GetPortfolio(portfolio, source, lookedUp);
+    // A failed look-up says nothing about the portfolio: the row keeps the one it names, with
+    // the user's links to it, and the folder is not reported as stored.
+    if (!lookedUp)
+        return 0;
     if (!isZero(oldPortfolio) && oldPortfolio.toInt() != portfolioId)
         DeleteMSPortfolio(id);
     if (!err.step(20, [&] {
@@ -402,6 +413,28 @@ int32_t AddDirectory(int32_t source, const QString &dir, const QString &portfoli
         }))
         return 0;
     return id;
+}
+
+QStringList KeepOnlyDirectories(int32_t source, const QStringList &dirs)
+{
+    ErrorScope err(QStringLiteral("MS.KeepOnlyDirectories"));
+    MSState::get().rescan = true;
+    QList<QVariantList> rows;
+    if (!err.step(10, [&] {
+            rows = select(u"SELECT nMSDirID, sDir FROM MetastockDirectory WHERE nDirectDataSourceID = ?"
+                          u" ORDER BY nMSDirID",
+                          {source});
+        }))
+        return {};
+    QStringList kept;
+    for (const QVariantList &row : rows) {
+        const QString dir = row.value(1).toString();
+        if (dirs.contains(dir))
+            kept.append(dir);
+        else
+            DeleteMSDirectory(row.value(0).toInt());
+    }
+    return kept;
 }
 
 void DeleteAllDirectories(int32_t source)

@@ -32,6 +32,16 @@ void Metastock::DeleteAllDirectories(int32_t source)
     trapped("DeleteAllDirectories", [&] { MS::DeleteAllDirectories(source); return true; }, false);
 }
 
+QStringList Metastock::KeepOnlyDirectories(int32_t source, const QStringList &dirs)
+{
+    return trapped("KeepOnlyDirectories", [&] { return MS::KeepOnlyDirectories(source, dirs); }, QStringList());
+}
+
+void Metastock::StoreRootDir(int32_t source, const QString &root)
+{
+    trapped("StoreRootDir", [&] { MS::StoreRootDir(source, root); return true; }, false);
+}
+
 void Metastock::DeleteDirectory(int32_t dirId)
 {
     trapped("DeleteDirectory", [&] { MS::DeleteMSDirectory(dirId); return true; }, false);

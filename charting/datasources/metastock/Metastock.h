@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -12,6 +13,8 @@ public:
     int32_t AddDirectory(int32_t source, const QString &dir, const QString &portfolio);
     bool CheckRootDirs(const QString &dir);
     void DeleteAllDirectories(int32_t source);
+    QStringList KeepOnlyDirectories(int32_t source, const QStringList &dirs);
+    void StoreRootDir(int32_t source, const QString &root);
     void DeleteDirectory(int32_t dirId);
     void DeletePortfolio(int32_t dirId);
     bool IsMetastockDir(const QString &dir);

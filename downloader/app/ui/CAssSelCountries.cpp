@@ -113,16 +113,18 @@ bool CAssSelCountries::InstallStandardLists(const QList<int> &countries)
         SymbolListUpdate update;
         update.m_strServer = server;
         update.m_strRootDir = root;
-        WorkerProgress::Run(this, QStringLiteral("Downloading the standard symbol lists..."),
-                            [&](const std::atomic_bool &cancel) {
-                                for (const SymbolListUpdate::StandardList &list : std::as_const(wanted)) {
-                                    const SymbolListUpdate::Outcome outcome =
-                                        cancel ? SymbolListUpdate::Outcome::ConnectFailed : update.UpdateList(list);
-                                    if (outcome != SymbolListUpdate::Outcome::Created
-                                        && outcome != SymbolListUpdate::Outcome::Unchanged)
-                                        failed.append(list.name);
-                                }
-                            });
+        const auto fetch = [&](const std::atomic_bool &cancel) {
+            for (const SymbolListUpdate::StandardList &list : std::as_const(wanted)) {
+                const SymbolListUpdate::Outcome outcome =
+                    cancel ? SymbolListUpdate::Outcome::ConnectFailed : update.UpdateList(list);
+                if (outcome != SymbolListUpdate::Outcome::Created && outcome != SymbolListUpdate::Outcome::Unchanged)
+                    failed.append(list.name);
+            }
+        };
+        const bool finished = WorkerProgress::Run(this, QStringLiteral("Downloading the standard symbol lists..."), fetch);
+        // Cancelled: no portfolio is made of what arrived so far.
+        if (!finished)
+            return false;
         reason = QStringLiteral("the server ") + server + QStringLiteral(" did not send them");
     }
     QStringList empty;
@@ -130,8 +132,16 @@ bool CAssSelCountries::InstallStandardLists(const QList<int> &countries)
         if (listsOf(country).isEmpty())
             empty.append(QString::fromUtf16(SetupWizardFiles::Countries[country].group));
     }
+    // Some lists of a country came and some did not: the user decides, knowing which are missing.
     if (empty.isEmpty())
-        return true;
+        return failed.isEmpty()
+               || UiPrompts::Message(this, QMessageBox::Question,
+                                     QStringLiteral("Not every standard symbol list could be installed: ") + reason
+                                         + QStringLiteral(".\n\nMissing lists: ") + failed.join(QStringLiteral(", "))
+                                         + QStringLiteral("\n\nDo you want to create the portfolio with the lists that "
+                                                          "were installed?"),
+                                     QMessageBox::Yes | QMessageBox::No)
+                      == QMessageBox::Yes;
     if (reason.isEmpty())
         reason = QStringLiteral("there are no standard symbol lists for them");
     QString text = QStringLiteral("No symbol list could be installed for ") + empty.join(QStringLiteral(", ")) + QStringLiteral(": ")

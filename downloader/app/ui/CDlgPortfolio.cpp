@@ -31,6 +31,7 @@
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/engine/ScheduledTasks.h"
 #include "downloader/engine/ServiceHosts.h"
+#include "downloader/engine/ui/CDlgDownloadErrors.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
 #include "downloader/engine/ui/CDlgGetQuotes.h"
 #include "downloader/engine/ui/CDlgScheduling.h"
@@ -390,6 +391,7 @@ bool CDlgPortfolio::OnInitDialog()
         return false;
     loadStartPortfolio();
     CWindowPos::Restore(this, QStringLiteral("CDlgPortfolio"));
+    showKeptErrors();
     startBackgroundChecks();
     remindListUpdate();
     if (CDlgTipOfTheDay::ShowAtStartUp())
@@ -458,6 +460,8 @@ bool CDlgPortfolio::runCommandLine()
     r.m_bQuietEnd = closes;
     downloading.m_bHideToTray = run.startMinimized;
     downloading.exec();
+    if (closes)
+        reportUnattendedErrors(r);
     if (run.ShutsDown()) {
         ScheduledTasks::PowerOff();
     } else if (run.StartsApplication()) {
@@ -466,6 +470,62 @@ bool CDlgPortfolio::runCommandLine()
             Launcher::StartProgram(command.first(), command.mid(1));
     }
     return !closes;
+}
+
+namespace {
+
+// The errors of scheduled runs that ended by themselves, until the next start shows them.
+QString keptErrorsPath()
+{
+    return TextHelpers::GetProgramDirectory() + QStringLiteral("/ScheduledRunErrors.txt");
+}
+
+} // namespace
+
+void CDlgPortfolio::reportUnattendedErrors(CDownloadRun &run)
+{
+    const QList<CDownloadErrorLog::Entry> errors = run.m_errors.Errors();
+    if (errors.isEmpty())
+        return;
+    // Nobody saw the run: its errors go to the log and to the errors window of the next start,
+    // and the exit status tells the scheduler that the run failed.
+    for (const CDownloadErrorLog::Entry &entry : errors) {
+        const QString line = QStringLiteral("Tickhaul: ") + entry.symbol + QStringLiteral(": ") + entry.reason
+            + (entry.listFile.isEmpty() || entry.listFile == u"-" ? QString() : QStringLiteral(" (") + entry.listFile + u')');
+        std::fputs((line + u'\n').toLocal8Bit().constData(), stderr);
+    }
+    // With the report file on, the run has written the log already.
+    if (!run.m_bDLReportFile)
+        run.m_errors.WriteErrorLog(run.m_strReportFolder);
+    if (!run.m_errors.m_strLogFile.isEmpty())
+        std::fputs((QStringLiteral("Tickhaul: the errors are listed in ") + run.m_errors.m_strLogFile + u'\n').toLocal8Bit().constData(),
+                   stderr);
+    run.m_errors.KeepForNextStart(keptErrorsPath());
+    m_updateListsExitCode = 2;
+}
+
+void CDlgPortfolio::showKeptErrors()
+{
+    CDownloadErrorLog kept;
+    if (!kept.TakeKeptErrors(keptErrorsPath()))
+        return;
+    CDlgDownloadErrors errors(kept, m_symbolListFiles, this);
+    // Nothing downloads again unless the user asks for it.
+    errors.AllowAutomaticAgain(false);
+    if (errors.exec() != QDialog::Accepted || errors.m_againLists.isEmpty())
+        return;
+    CDlgDownloading downloading(m_report, m_symbolListFiles, this);
+    CDownloadRun &run = downloading.Run();
+    run.m_listFiles = errors.m_againLists;
+    run.SetInterval(QStringLiteral("D"));
+    run.m_bDateRange = errors.m_bAgainDateRange;
+    if (errors.m_bAgainDateRange) {
+        run.m_strFrom = errors.m_strAgainFrom;
+        run.m_strTo = errors.m_strAgainTo;
+    }
+    run.m_bAdjust = profileInt(DownloadQuotes, "m_bAdjustedClose", 1) == 1;
+    downloading.exec();
+    refreshShownRecords();
 }
 
 void CDlgPortfolio::loadStartPortfolio()
@@ -875,6 +935,9 @@ void CDlgPortfolio::onUpdateView(bool selectedList)
             UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("Select a symbol list you want to download!"));
             return;
         }
+        // Edits not stored first would later be written over the days this download adds.
+        if (!offerStoreBeforeDownload())
+            return;
         if (data && data->IsSymbolList())
             run.m_listFiles << data->listPath;
     } else {
@@ -1128,10 +1191,9 @@ void CDlgPortfolio::onDelete()
                            QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    m_bPortfolioChanged = true;
     if (data && data->IsSecurity()) {
-        // A security leaves its list and its folder; the portfolio file itself is unchanged.
-        m_bPortfolioChanged = false;
+        // A security leaves its list and its folder; the portfolio file itself is unchanged, so
+        // the mark keeps whatever earlier tree changes are still unsaved.
         TickhaulApp::CSymbolList list;
         list.Read(data->listPath, true, false);
         const QString symbol = data->GetSymbol();
@@ -1150,6 +1212,8 @@ void CDlgPortfolio::onDelete()
                 list.m_arrDownloadSymbols.removeAt(index);
             list.Write(data->listPath);
         }
+    } else {
+        m_bPortfolioChanged = true;
     }
     m_bIgnoreSelChange = true;
     delete item;
@@ -1505,6 +1569,9 @@ void CDlgPortfolio::runSplitScan(const QString &server, bool quiet)
 
 void CDlgPortfolio::RedownloadHistory(const QStringList &lists)
 {
+    // The whole history is written anew, so edited records are stored or kept out of it first.
+    if (!offerStoreBeforeDownload())
+        return;
     CDlgDownloading downloading(m_report, m_symbolListFiles, this);
     CDownloadRun &run = downloading.Run();
     run.m_listFiles = CStringArrayEx(lists);

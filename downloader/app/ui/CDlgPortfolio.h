@@ -11,6 +11,7 @@
 #include <functional>
 
 class CDlgFindSymbol;
+class CDownloadRun;
 class CDlgGetQuotes;
 class CPortfolioTree;
 class CRecordList;
@@ -104,6 +105,8 @@ private:
     void runScheduled(const QString &workItem);
     void loadStartPortfolio();
     void remindListUpdate();
+    void reportUnattendedErrors(CDownloadRun &run);
+    void showKeptErrors();
     void startBackgroundChecks();
     // The symbol-list update; automatic runs report to stderr. 0 when it ran.
     int runListUpdate(bool automatic);

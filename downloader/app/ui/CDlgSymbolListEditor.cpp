@@ -625,6 +625,9 @@ void CDlgSymbolListEditor::OnImportAscii()
         writer.CloseDirectory();
         if (realFailure(changed))
             renameFailures << item->text(1) + QStringLiteral(": ") + MetaStockErrorText(changed);
+        // The folder now holds the new name, so the list must be saved to agree with it.
+        if (item->text(0) != row.name || item->text(1) != row.symbol || item->text(2) != row.symbol)
+            m_bModified = true;
         item->setText(0, row.name);
         item->setText(1, row.symbol);
         item->setText(2, row.symbol);

@@ -396,6 +396,9 @@ bool CRecordList::storeMetaStock(const QString &selectedItemText)
         restoreBackup();
         return false;
     }
+    // The index keeps the dates of the records the backup holds if the store is given up.
+    const QString firstDateBefore = writer.GetFirstDate();
+    const QString lastDateBefore = writer.GetLastDate();
     QList<std::pair<int, int>> keys;
     for (int i = 0; i < topLevelItemCount(); ++i)
         keys << std::pair{dateOfRow(topLevelItem(i)), timeOfRow(topLevelItem(i))};
@@ -417,6 +420,10 @@ bool CRecordList::storeMetaStock(const QString &selectedItemText)
     }
     colourRows();
     m_bRecordsChanged = m_bRecordsSorted = false;
+    if (cancelled) {
+        writer.SetFirstDate(firstDateBefore);
+        writer.SetLastDate(lastDateBefore);
+    }
     writer.CloseDirectory();
     if (cancelled)
         restoreBackup();
@@ -539,7 +546,10 @@ void CRecordList::OnDeleteRows()
 
 void CRecordList::OnSortRecords(bool removeDuplicates)
 {
-    StoreEditedRecords(true, QString());
+    // Edits that were not stored stay in the list, as the user was told; reading the sorted
+    // file back would drop them.
+    if (!StoreEditedRecords(true, QString()))
+        return;
     CMetaStockWriter writer;
     int32_t error = writer.OpenDirectory(m_strShownFolder);
     if (error >= 0)

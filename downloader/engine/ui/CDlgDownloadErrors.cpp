@@ -262,6 +262,13 @@ void CDlgDownloadErrors::AutoDownloadAgain()
     }
     DownloadAgain::BuildAgainLists(m_log, DownloadAgain::Errors, m_symbolLists, m_againLists);
     m_timer->stop();
+    // Nothing that could be asked for again: the errors stay listed for the user.
+    if (m_againLists.isEmpty()) {
+        m_cancelDelay->hide();
+        m_strStatus.clear();
+        m_status->setText(m_strStatus);
+        return;
+    }
     accept();
 }
 
@@ -356,10 +363,11 @@ void CDlgDownloadErrors::OnTimer()
 
 void CDlgDownloadErrors::OnCancelDelay()
 {
+    // The delayed download again is called off; the menu still downloads again when asked.
     m_timer->stop();
-    m_strStatus = QStringLiteral("Download started");
+    m_cancelDelay->hide();
+    m_strStatus.clear();
     m_status->setText(m_strStatus);
-    AutoDownloadAgain();
 }
 
 void CDlgDownloadErrors::reject()

@@ -495,7 +495,7 @@ void CDlgDownloading::runDownloadErrors()
     resetListRows();
     CDlgDownloadErrors errors(m_run->m_errors, m_symbolLists, this);
     errors.AllowAutomaticAgain(!m_bAutomaticAgainRan);
-    if (errors.exec() == QDialog::Accepted) {
+    if (errors.exec() == QDialog::Accepted && !errors.m_againLists.isEmpty()) {
         // A download again the user asked for may be followed by one automatic one again.
         m_bAutomaticAgainRan = errors.AgainWasAutomatic();
         // Download again in this window: the lists of the failed securities, maybe with a date range.

@@ -67,6 +67,7 @@ void CDlgTestResults::OnDisplayWarnings()
             continue;
         auto *item = new QTreeWidgetItem(QStringList{m_names.at(i), m_messages.value(i)});
         item->setIcon(0, kind == 0 ? errorIcon : warningIcon);
+        item->setData(0, Qt::UserRole, int(i));
         m_list->addTopLevelItem(item);
     }
 }
@@ -109,7 +110,7 @@ void CDlgTestResults::OnFillAllGaps()
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = m_list->topLevelItem(i);
         if (TestResultRows::IsGapRow(item->text(1)))
-            lists.append(TestResultRows::GapOfRow(item->text(0), item->text(1)));
+            lists.append(TestResultRows::GapOfRow(item->text(0), m_dates.value(item->data(0, Qt::UserRole).toInt())));
     }
     m_gaps->RunGapFill(this, lists);
 }

@@ -24,6 +24,9 @@ public:
     // The shell's symbol-list files and the engine's gap filling; without them the two
     // buttons do nothing.
     void SetServices(SymbolListFiles *lists, GapFillRunner *gaps) { m_lists = lists; m_gaps = gaps; }
+    // The day (yyyymmdd) of each finding's record, in the order of the findings; a gap-filling
+    // download asks for that day.
+    void SetFindingDates(const QList<int> &dates) { m_dates = dates; }
 
     QTreeWidget *list() const { return m_list; }
     QCheckBox *displayWarnings() const { return m_displayWarnings; }
@@ -44,6 +47,7 @@ Q_SIGNALS:
 private:
     QStringList m_names, m_messages;
     QList<unsigned> m_kinds;
+    QList<int> m_dates;
     SymbolListFiles *m_lists = nullptr;
     GapFillRunner *m_gaps = nullptr;
     QTreeWidget *m_list;

@@ -193,6 +193,7 @@ void CDlgTestSecurities::OnAction()
         auto *results = new CDlgTestResults(test.m_names, test.m_messages, test.m_kinds, this);
         results->setAttribute(Qt::WA_DeleteOnClose);
         results->SetServices(m_lists, m_gaps);
+        results->SetFindingDates(test.m_dates);
         connect(results, &CDlgTestResults::findSymbol, this, &CDlgTestSecurities::findSymbol);
         results->open();
     }

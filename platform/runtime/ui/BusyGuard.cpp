@@ -37,9 +37,16 @@ void BusyGuard::install()
 
 bool BusyGuard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!BusyScope::isBusy() || !watched->isWidgetType())
+    if (!watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);
+    // A modal window holds what it shows of the windows beneath it while it is open.
+    if (event->type() == QEvent::Show && widget->isWindow() && widget->isModal())
+        BusyScope::modalShown(widget);
+    else if (event->type() == QEvent::Hide && widget->isWindow())
+        BusyScope::modalHidden(widget);
+    if (!BusyScope::isBusy())
+        return false;
     if (event->type() == QEvent::Close && inUse(widget)) {
         if (widget->isWindow() && !BusyScope::holds(widget))
             BusyScope::requestCancel();

@@ -4,7 +4,8 @@
 
 // The application-wide half of BusyScope: while work runs, a close of a window that holds the work
 // (or of a main window, which takes every window along) waits until the work has ended and asks
-// the work to stop; Escape asks the innermost work to stop wherever the focus is.
+// the work to stop; Escape asks the innermost work to stop wherever the focus is. It also tells
+// BusyScope which modal windows are open, so what waits for them to close (whenSettled) waits.
 class BusyGuard : public QObject
 {
 public:

@@ -11,7 +11,9 @@
 #include "tests/charting/analysis/BullishPTestDatabase.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QDate>
 #include <QFile>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,29 @@ TEST(BullishPRunTest, WritesThePortfolioSeriesAndTheMembersLatestStates)
         EXPECT_EQ(windows.statusTexts.last(), QStringLiteral("Operation Completed!"));
         EXPECT_EQ(General::ReadIni(BullishPRun::kSection, BullishPRun::kLastDate), QStringLiteral("26-Mar-04"));
         EXPECT_EQ(General::ReadIni(BullishPRun::kSection, BullishPRun::kLastPortfolioID), QStringLiteral("-1000000"));
+    }
+}
+
+// Dates past the end of every chart's prices give empty percentages; the completion says how
+// many charts were left out as inactive and why, instead of a bare "Operation Completed!".
+TEST(BullishPRunTest, CompletionTellsHowManyChartsWereLeftOutAsInactive)
+{
+    ThreeCharts f;
+    f.data.addPortfolio(QStringLiteral("Three"), {f.a, f.b, f.c}, f.bp);
+    // The prices end on 26 March 2004; inactivity starts two weeks later.
+    const QString day = QLocale().toString(QDate(2004, 4, 30), QLocale::ShortFormat);
+    const QString told = QStringLiteral("Operation Completed! 3 of 3 charts were left out as inactive on ") + day
+                         + QStringLiteral(": they have no price bar in the 2 weeks before it.");
+    struct Case { const char *name; QList<double> dates; };
+    const Case cases[] = {
+        {"one date", {kDay0 + 60}},
+        {"the last of several", {kDay0 + 25, kDay0 + 60}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingWindows windows;
+        EXPECT_EQ(f.run(windows, settingsFor(BullishP::kSelectAll, c.dates)), BullishPRun::Outcome::Completed);
+        EXPECT_EQ(windows.statusTexts.last(), told);
     }
 }
 

@@ -15,6 +15,9 @@
 #include "platform/runtime/OleDate.h"
 #include "tests/charting/datasources/ScriptedPresenter.h"
 
+#include <QDate>
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -279,7 +282,8 @@ TEST_F(AnalysisRunTest, FindScanReplacesTheOutputPortfolio)
     EXPECT_TRUE(windows.completed);
     EXPECT_TRUE(windows.viewChartsEnabled);
 
-    // Patterns before the date do not count.
+    // Patterns before the date do not count; both charts' prices end before it (2 February and 15
+    // January), which the empty result says.
     criteria.dteFrom = start() + 40;
     criteria.nSaveTo = 2;
     windows.refreshes.clear();
@@ -287,7 +291,9 @@ TEST_F(AnalysisRunTest, FindScanReplacesTheOutputPortfolio)
     EXPECT_TRUE(data.members(output).isEmpty());
     EXPECT_EQ(windows.refreshes, QList<int32_t>{RefreshCharts});
     EXPECT_EQ(windows.texts.last(),
-              QStringLiteral("Operation completed, but there were no matches found."));
+              QStringLiteral("Operation completed, but there were no matches found. 2 of 2 charts were left out as "
+                             "inactive: their prices end before ")
+                  + QLocale().toString(QDate(2004, 2, 14), QLocale::ShortFormat) + u'.');
     EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u',').toStdString();
 }
 

@@ -10,6 +10,7 @@
 #include "charting/core/LogFile.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/database/clsCVNOptions.h"
+#include "charting/dataio/SampleCharts.h"
 #include "charting/windows/ChartSurfaceWidget.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartToolbox.h"
@@ -19,6 +20,7 @@
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
+#include "platform/settings/SettingsStore.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/WhenModal.h"
@@ -753,12 +755,27 @@ TEST_F(ChartToolboxTest, MissingMarketAverageOpensTheRelativeStrengthPage)
     expectAskedForAMarketAverage();
 }
 
-// A profile where no market average was ever chosen holds none either: the first display asks.
-TEST_F(ChartToolboxTest, AFreshProfileAsksForAMarketAverage)
+// A fresh profile, where no market average was ever chosen, takes the shipped S&P 500 sample:
+// the relative-strength pane shows against it and no chart change asks for one.
+TEST_F(ChartToolboxTest, AFreshProfileTakesTheSampleIndexAsItsMarketAverage)
 {
-    writeSetting("ChartOptions", "RSMarketAverage", QString());
-    writeSetting("ChartOptions", "RSMarketAverageCode", QString());
-    expectAskedForAMarketAverage();
+    QString error;
+    ASSERT_TRUE(SampleCharts::addSampleCharts(databasePath(), QStringLiteral(CORVANE_SOURCE_DIR "/resources/samples"),
+                                              &error))
+        << error.toStdString();
+    SettingsStore::corvane().remove(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverage"));
+    SettingsStore::corvane().remove(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverageCode"));
+    beforePick = [this] {
+        charts->setMessageHandler([this](const QString &, const QString &title) { told << title; });
+    };
+    open();
+    pick(QStringLiteral("BBB"));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    JetStatement sample(db, u"SELECT nChartID FROM Charts WHERE sCode = 'SP500'");
+    ASSERT_TRUE(sample.next());
+    EXPECT_EQ(setting("ChartOptions", "RSMarketAverage"), QString::number(sample.columnInt64(0)));
+    EXPECT_EQ(setting("ChartOptions", "RSMarketAverageCode"), QStringLiteral("SP500"));
+    EXPECT_EQ(toolbox->scboMarketAverage(0)->currentText(), QStringLiteral("S&P 500 (Sample)"));
 }
 
 // With the debug-logging switch the session log follows each display and each look-up of a

@@ -10,6 +10,7 @@
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmNotes.h"
+#include "charting/windows/frmPrintPreview.h"
 #include "charting/windows/frmViewCharts.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
@@ -25,6 +26,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QImage>
@@ -283,6 +287,56 @@ TEST_F(ChartWindowBusyTest, EscapeStopsALongDrawWhereverTheFocusIs)
     ASSERT_TRUE(QTest::qWaitFor([&] { return escape.done(); }, 20000));
     ASSERT_TRUE(idle());
     EXPECT_LT(charts->ctlChart(0)->Chart()->lastColumn(), whole) << "the display stopped before its end";
+}
+
+// The print preview keeps the page it shows: a chart switch and a copy while it is open leave
+// what its Print prints as it was previewed.
+TEST_F(ChartWindowBusyTest, ThePreviewPrintsThePageItShowsWhateverTheWindowDoesMeanwhile)
+{
+    int printed = 0;
+    // The printer chosen in the print dialog writes a PDF file, one for each print.
+    frmPrintPreview::setPrinterDialog([&](QPrinter *printer, QWidget *) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(env.path() + QStringLiteral("/printed%1.pdf").arg(++printed));
+        return true;
+    });
+    // What a print put on paper; the file's creation time aside.
+    const auto paper = [this](int print) {
+        QFile file(env.path() + QStringLiteral("/printed%1.pdf").arg(print));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << print;
+        return QString::fromLatin1(file.readAll()).remove(QRegularExpression(QStringLiteral("/CreationDate \\([^)]*\\)")));
+    };
+    const auto previewAndPrint = [this] {
+        window->GetMenu(12)->trigger();
+        frmPrintPreview *preview = frmPrintPreview::instance();
+        EXPECT_NE(preview, nullptr);
+        if (!preview)
+            return;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(preview));
+        preview->button(QStringLiteral("Print"))->trigger();
+    };
+
+    previewAndPrint();
+    ASSERT_EQ(printed, 1);
+    QApplication::setActiveWindow(window.get());
+    pick(QStringLiteral("BBB"));
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(shownCode(), QStringLiteral("BBB"));
+    window->GetMenu(16)->trigger();
+    ASSERT_NE(frmPrintPreview::instance(), nullptr);
+    frmPrintPreview::instance()->button(QStringLiteral("Print"))->trigger();
+    ASSERT_EQ(printed, 2);
+    EXPECT_TRUE(paper(2) == paper(1)) << "the preview printed another page than it showed";
+
+    // A new preview shows the chart shown now.
+    frmPrintPreview::instance()->close();
+    QCoreApplication::processEvents();
+    previewAndPrint();
+    ASSERT_EQ(printed, 3);
+    EXPECT_FALSE(paper(3) == paper(1));
+    frmPrintPreview::setPrinterDialog(nullptr);
+    if (frmPrintPreview *preview = frmPrintPreview::instance())
+        preview->close();
 }
 
 } // namespace

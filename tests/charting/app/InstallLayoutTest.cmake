@@ -17,13 +17,17 @@ set(expected
     share/CorvaneApp/Language.txt
     share/CorvaneApp/samples/AAPL.csv
     share/Tickhaul/tips.txt
+    "share/Tickhaul/help/Tickhaul Documentation.pdf"
     share/applications/CorvaneApp.desktop
     share/applications/Tickhaul.desktop
     share/icons/hicolor/scalable/apps/CorvaneApp.svg
     share/icons/hicolor/scalable/apps/Tickhaul.svg)
-# Every shipped file of the checkout's resources reaches the installation (help and import
-# definitions included); the language fragments are only the table's source.
+# Every shipped file of the checkout's resources, and every file the build lays out beside them
+# (the language table, the initial database, the PDF help), reaches the installation; the
+# language fragments are only the table's source.
 file(GLOB_RECURSE shipped RELATIVE ${SOURCE}/resources ${SOURCE}/resources/*)
+file(GLOB_RECURSE laidOut RELATIVE ${BUILD}/resources ${BUILD}/resources/*)
+list(APPEND shipped ${laidOut})
 foreach(file IN LISTS shipped)
     if(file MATCHES "^language/")
         continue()

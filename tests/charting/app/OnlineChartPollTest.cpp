@@ -1,10 +1,16 @@
+#include "charting/chart/annotations/ChartAnnotations.h"
+#include "charting/chart/annotations/clsChartLine.h"
 #include "charting/chart/clsChart.h"
+#include "charting/database/clsCVNOptions.h"
 #include "charting/core/General.h"
+#include "charting/windows/ChartSurfaceWidget.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartToolbox.h"
+#include "charting/windows/frmTrendLineSettings.h"
 #include "charting/windows/frmViewCharts.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ShellFixture.h"
 #include "tests/support/TimerTicks.h"
@@ -14,6 +20,10 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QCompleter>
 #include <QDate>
 #include <QDateTime>
@@ -248,6 +258,68 @@ TEST_F(OnlineChartPollTest, TheAutoRefreshTickRedrawsIntradayChartsOnly)
     ASSERT_TRUE(shown()->IsIntradayData());
     append(QStringLiteral("INT"), day(1), 93000, 70);
     EXPECT_TRUE(waitUntil([&] { return lastClose() == 70.0; })) << lastClose();
+}
+
+// Line Properties open on a trend line while the poll finds new data and the auto-refresh ticks:
+// the display that would replace the chart and its lines waits for the dialog; OK stores the
+// line's new look, and the display runs once the dialog has closed.
+TEST_F(OnlineChartPollTest, ADisplayWaitsForLinePropertiesAndOkStoresTheLine)
+{
+    clsCVNOptions::current()->bAutoPlotTrendLines = false;
+    QApplication::setActiveWindow(&window);
+    ctlPnFChart *control = charts->ctlChart(0);
+    ChartSurfaceWidget *surface = control->vsdChartControl();
+    QWidget *view = control->vsvChartControl()->viewport();
+    const QPoint from = surface->mapFrom(view, view->rect().center());
+    const QPoint to = from + QPoint(120, -20);
+    ChartAnnotations *annotations = charts->annotationsOf(shown());
+    ASSERT_NE(annotations, nullptr);
+    const int32_t before = annotations->mobjLines().TotLines();
+    QTest::mouseMove(surface, from);
+    QTest::mousePress(surface, Qt::LeftButton, {}, from);
+    QTest::mouseMove(surface, (from + to) / 2);
+    QTest::mouseMove(surface, to);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+    ASSERT_EQ(annotations->mobjLines().TotLines(), before + 1);
+    const clsChartLine *drawn = annotations->mobjLines().SelectedLine();
+    ASSERT_NE(drawn, nullptr);
+    const int32_t lineId = drawn->nChartLineID;
+    ASSERT_GT(lineId, 0);
+    // The line's look as stored: the style of the line with the id, after the display.
+    const auto styleShown = [&]() -> int32_t {
+        ChartAnnotations *now = charts->annotationsOf(shown());
+        for (int32_t position = 1; now && position <= now->mobjLines().TotLines(); ++position)
+            if (now->mobjLines().Line(position)->nChartLineID == lineId)
+                return now->mobjLines().Line(position)->Style();
+        return 0;
+    };
+
+    ageDataFile();
+    bool answered = false;
+    double closeWhileOpen = 0;
+    whenModalOf<frmTrendLineSettings>([&](frmTrendLineSettings *settings) {
+        append(QStringLiteral("XYZ"), day(1), 0, 30);
+        pollSoon();
+        EXPECT_TRUE(ticks(charts->tmrCheckLastModified(), 3));
+        EXPECT_TRUE(ticks(charts->tmrAutoRefresh(), 3));
+        closeWhileOpen = lastClose();
+        settings->cboStyle()->setCurrentIndex(settings->cboStyle()->findData(2));
+        userClick(settings->cmdOK());
+        answered = true;
+    });
+    ASSERT_TRUE(window.GetMenu(68)->isEnabled());
+    window.GetMenu(68)->trigger();
+    ASSERT_TRUE(answered);
+    EXPECT_NE(closeWhileOpen, 30.0) << "the chart was replaced under the dialog";
+
+    JetDatabase db;
+    ASSERT_FALSE(db.open(databasePath()).has_value());
+    JetStatement row(db, QStringLiteral("SELECT nStyle FROM ChartLines WHERE nChartLineID = ?"));
+    row.bind(1, lineId);
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(row.columnInt64(0), 2);
+    EXPECT_TRUE(waitUntil([&] { return lastClose() == 30.0; })) << "the display runs once the dialog has closed";
+    EXPECT_EQ(styleShown(), 2);
 }
 
 } // namespace

@@ -62,13 +62,41 @@ TEST_F(LineParserTest, ReadsAFullLine)
     EXPECT_EQ(line.error, QString());
     EXPECT_EQ(line.warning, QString());
 
+    // A line that ends before the prices its layout reads is refused, naming the first
+    // column it lacks; empty fields are given fields.
     const ParsedLine shortLine = parse(format, "XYZ,,15/01/2003");
-    EXPECT_EQ(shortLine.name, QString());
-    EXPECT_EQ(shortLine.date, QDate(2003, 1, 15));
-    EXPECT_EQ(shortLine.close, 0.0f);
-    EXPECT_EQ(shortLine.volume, 0.0f);
-    EXPECT_EQ(shortLine.errorId, 0);
-    EXPECT_EQ(shortLine.warningId, 0);
+    EXPECT_EQ(shortLine.errorId, FormatMessages::MissingColumn);
+    EXPECT_EQ(shortLine.error, qs("The line ends before column 4 (Open)."));
+    const ParsedLine emptyFields = parse(format, "XYZ,,15/01/2003,,,,,");
+    EXPECT_EQ(emptyFields.errorId, 0);
+    EXPECT_EQ(emptyFields.close, 0.0f);
+    EXPECT_EQ(emptyFields.volume, 0.0f);
+}
+
+TEST_F(LineParserTest, ALineLackingAColumnOfItsLayoutIsRefused)
+{
+    const struct { Layout layout; const char *line; const char *error; } cases[] = {
+        // The shipped header-CSV layout and a line without low, close and volume.
+        {{"Date,Open,High,Low,Close,Volume", ",", "yyyy-mm-dd"}, "2023-09-27,10,11",
+         "The line ends before column 4 (Low)."},
+        {{"Date,Open,High,Low,Close,Volume", ",", "yyyy-mm-dd"}, "2023-09-27,10,11,9,10.5",
+         "The line ends before column 6 (Volume)."},
+        {{"Date,Open,High,Low,Close,Volume", "SPACES", "yyyymmdd"}, "20230927 10 11 9 ",
+         "The line ends before column 5 (Close)."},
+        {{"Date,Open,High,Low,Close,Volume", ",", "yyyy-mm-dd"}, "2023-09-27,10,11,9,10.5,", ""},
+        // Columns the format does not read may be left off.
+        {{"Date,Close,Skip", ",", "yyyy-mm-dd"}, "2023-09-27,10", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        clsFileFormat format = makeFormat(c.layout);
+        const ParsedLine line = parse(format, c.line);
+        EXPECT_EQ(line.error, qs(c.error));
+        EXPECT_EQ(line.errorId, *c.error ? FormatMessages::MissingColumn : 0);
+        // Without the incomplete-line rule the line is read as far as it goes.
+        clsFileFormat lenient = makeFormat(c.layout, false);
+        EXPECT_EQ(parse(lenient, c.line).errorId, 0);
+    }
 }
 
 struct FieldCase

@@ -35,7 +35,16 @@ class StandInStore : public MSFolderStore
 {
 public:
     bool IsMetastockDir(const QString &dir) override { return withData.contains(dir); }
-    void DeleteAllDirectories(int32_t source) override { log << QStringLiteral("delete %1").arg(source); }
+    QStringList KeepOnlyDirectories(int32_t source, const QStringList &dirs) override
+    {
+        log << QStringLiteral("keep %1 %2").arg(source).arg(dirs.join(u','));
+        QStringList kept;
+        for (const QString &dir : registered)
+            if (dirs.contains(dir))
+                kept << dir;
+        registered = kept;
+        return kept;
+    }
     void setMSRootDir(int32_t source, const QString &folder) override
     {
         log << QStringLiteral("root %1 %2").arg(source).arg(folder);
@@ -46,6 +55,7 @@ public:
     }
 
     QSet<QString> withData;
+    QStringList registered;
     QStringList log;
 };
 
@@ -92,7 +102,8 @@ TEST_F(FindMSFoldersTest, WalksDepthFirstAndStoresNestedFoldersUnderTheirRoot)
                                      u"Checking folder: /ms/a/b"_qs, u"Checking folder: /other"_qs}));
     EXPECT_EQ(finder.FoldersFound(), 2);
     EXPECT_EQ(finder.rootFolder(), u"/ms/a/"_qs);
-    EXPECT_EQ(store->log, (QStringList{u"delete 1"_qs, u"root 1 /ms/a/"_qs, u"add 1 /ms/a/ a"_qs, u"add 1 /ms/a/b/ b"_qs}));
+    EXPECT_EQ(store->log, (QStringList{u"keep 1 /ms/a/,/ms/a/b/"_qs, u"root 1 /ms/a/"_qs, u"add 1 /ms/a/ a"_qs,
+                                       u"add 1 /ms/a/b/ b"_qs}));
 }
 
 TEST_F(FindMSFoldersTest, NothingFoundStillEmptiesTheStoredFolders)
@@ -100,7 +111,24 @@ TEST_F(FindMSFoldersTest, NothingFoundStillEmptiesTheStoredFolders)
     tree->drives = {u"/"_qs};
     run();
     EXPECT_EQ(finder.FoldersFound(), 0);
-    EXPECT_EQ(store->log, (QStringList{u"delete 1"_qs, u"root 1 "_qs}));
+    EXPECT_EQ(store->log, (QStringList{u"keep 1 "_qs, u"root 1 "_qs}));
+}
+
+TEST_F(FindMSFoldersTest, FoldersFoundAgainKeepTheirRegistrationAndOnlyOthersGo)
+{
+    // The user's folder, found again, keeps its row, charts and portfolio: it is neither
+    // deleted nor added anew under another portfolio name.
+    tree->drives = {u"/"_qs};
+    tree->add(u"/"_qs, u"/home"_qs);
+    tree->add(u"/home"_qs, u"/home/asx"_qs);
+    tree->add(u"/home"_qs, u"/home/new"_qs);
+    store->withData = {u"/home/asx"_qs, u"/home/new"_qs};
+    store->registered = {u"/home/asx/"_qs, u"/old/gone/"_qs};
+
+    run();
+    EXPECT_EQ(store->log, (QStringList{u"keep 1 /home/asx/,/home/new/"_qs, u"root 1 /home/"_qs,
+                                       u"add 1 /home/new/ new"_qs}));
+    EXPECT_EQ(store->registered, QStringList{u"/home/asx/"_qs});
 }
 
 TEST_F(FindMSFoldersTest, UnreadableFolderIsPassedOverWithEverythingBelowIt)

@@ -9,6 +9,7 @@
 #include "charting/database/DBUpdates.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/datasources/CVNDatabase.h"
+#include "charting/windows/ChartSurfaceWidget.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "platform/jet/JetDatabase.h"
@@ -16,22 +17,30 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/support/MdiHost.h"
+#include "tests/support/RecordingStatus.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TimerTicks.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WhenModal.h"
 #include "tests/support/WhileWorking.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QToolBar>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -537,6 +546,148 @@ TEST_F(ChartWindowTest, RefreshMessagesReloadListsWhenForced)
     window->RefreshForm(6, false);
     EXPECT_FALSE(window->scboChart()->isVisible());
     EXPECT_TRUE(window->scboCode()->isVisible());
+}
+
+// The status bar tells the load and the reload of the lists that RefreshRequired asked for; an
+// activation without that request reloads nothing.
+TEST_F(ChartWindowTest, LoadingAndReloadingAreShownInTheStatusBar)
+{
+    const QString loading = QStringLiteral("Loading View Charts...");
+    const QString reloading = QStringLiteral("Reloading Charts...");
+    RecordingStatus status;
+    open();
+    ASSERT_FALSE(status.texts.isEmpty());
+    EXPECT_EQ(status.texts.first(), loading);
+    ASSERT_FALSE(status.fractions.empty());
+    EXPECT_EQ(status.fractions.front(), 0.0f);
+
+    status.texts.clear();
+    host.comeBackTo(window.get());
+    EXPECT_FALSE(status.texts.contains(reloading));
+
+    const int32_t other = addChart(QStringLiteral("CCC"), zigzag({5, 9}), OleDate::fromDate(QDate(2024, 1, 2)));
+    EXPECT_FALSE(db.execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)", {portfolio, other})
+                     .has_value());
+    window->RefreshRequired();
+    host.comeBackTo(window.get());
+    EXPECT_EQ(status.texts.count(reloading), 1);
+    EXPECT_EQ(window->scboCode()->count(), 3);
+    status.texts.clear();
+    host.comeBackTo(window.get());
+    EXPECT_FALSE(status.texts.contains(reloading));
+    settle();
+}
+
+// The missing-market-average message sends the user to the toolbox: switched on, on the first
+// relative-strength page, its market-average list focused and taking input.
+TEST_F(ChartWindowTest, AfterTheMarketAverageMessageItsListHasTheFocus)
+{
+    General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverage"), QStringLiteral("0"));
+    General::WriteIni(QStringLiteral("frmViewCharts"), QStringLiteral("ViewChartToolbox"), QStringLiteral("False"));
+    show();
+    ASSERT_FALSE(window->chartToolboxWanted());
+    QString told;
+    whenModalOf<QMessageBox>([&told](QMessageBox *box) {
+        told = box->windowTitle();
+        box->button(QMessageBox::Ok)->click();
+    });
+    pick(QStringLiteral("AAA"));
+    EXPECT_EQ(told, QStringLiteral("Select Market Average"));
+    frmChartToolbox *toolbox = window->toolbox();
+    ASSERT_NE(toolbox, nullptr);
+    EXPECT_TRUE(window->chartToolboxWanted());
+    EXPECT_TRUE(toolbox->isVisible());
+    EXPECT_EQ(toolbox->currentPage(), frmChartToolbox::RSPage);
+    SearchableCombo *average = toolbox->scboMarketAverage(0);
+    EXPECT_TRUE(average->isEnabled());
+    QWidget *focus = toolbox->focusWidget();
+    EXPECT_TRUE(focus && (focus == average || average->isAncestorOf(focus)))
+        << (focus ? focus->objectName().toStdString() : std::string("no focus"));
+}
+
+// Switching the first relative-strength chart off with its button unchecks and disables the
+// additional chart's item and button; the additional chart keeps its own switch and comes back
+// with the first.
+TEST_F(ChartWindowTest, TheFirstRelativeStrengthChartOffUnchecksAndDisablesTheAdditionalOne)
+{
+    open();
+    auto *bar = window->findChild<QToolBar *>(QStringLiteral("toolCharts"));
+    ASSERT_NE(bar, nullptr);
+    const auto click = [bar, this](const char16_t *key) {
+        userClick(qobject_cast<QToolButton *>(bar->widgetForAction(window->toolButton(QString::fromUtf16(key)))));
+    };
+    ASSERT_TRUE(window->menuItem(33).Checked);
+    ASSERT_TRUE(window->menuItem(33).Enabled);
+
+    click(u"RelStrength");
+    EXPECT_FALSE(window->menuItem(32).Checked);
+    EXPECT_FALSE(window->menuItem(33).Checked);
+    EXPECT_FALSE(window->menuItem(33).Enabled);
+    EXPECT_TRUE(window->toolButton(QStringLiteral("RelStrength2"))->isChecked());
+    EXPECT_FALSE(window->toolButton(QStringLiteral("RelStrength2"))->isEnabled());
+    EXPECT_NE(General::ReadIni(QStringLiteral("frmViewCharts"), QStringLiteral("RelStrength2")), QStringLiteral("False"));
+    settle();
+
+    click(u"RelStrength");
+    EXPECT_TRUE(window->menuItem(33).Checked);
+    EXPECT_TRUE(window->menuItem(33).Enabled);
+    EXPECT_TRUE(window->ctlChart(2)->isVisibleTo(window.get()));
+    settle();
+}
+
+// Moving up from the chart over the bar or the chart toolbar clears the box value and the box
+// selection; the pickers, the Refresh button and the labels leave both, except a click on a label.
+TEST_F(ChartWindowTest, MovingUpFromTheChartOverTheBarClearsTheBoxValueAndSelection)
+{
+    open();
+    ctlPnFChart *control = window->ctlChart(0);
+    ChartSurfaceWidget *surface = control->vsdChartControl();
+    QWidget *view = control->vsvChartControl()->viewport();
+    QSignalSpy values(window.get(), &frmViewCharts::boxValueChanged);
+    auto *top = window->findChild<QWidget *>(QStringLiteral("picTop"));
+    auto *charts = window->findChild<QToolBar *>(QStringLiteral("toolCharts"));
+    ASSERT_TRUE(top && charts);
+    QToolBar *refresh = nullptr;
+    for (QToolBar *bar : top->findChildren<QToolBar *>())
+        if (bar != charts)
+            refresh = bar;
+    ASSERT_NE(refresh, nullptr);
+    QLabel *codePrompt = nullptr;
+    for (QLabel *label : top->findChildren<QLabel *>())
+        if (label->buddy() == window->scboCode())
+            codePrompt = label;
+    ASSERT_NE(codePrompt, nullptr);
+    // The bar's own background, right of everything on it.
+    const QPoint bare(top->width() - 3, top->height() / 2);
+    ASSERT_EQ(top->childAt(bare), nullptr);
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> act;
+        bool clears;
+    };
+    const Case cases[] = {
+        {"over the chart toolbar", [&] { QTest::mouseMove(charts->widgetForAction(window->toolButton(QStringLiteral("Volume")))); }, true},
+        {"over the bar", [&] { QTest::mouseMove(top, bare); }, true},
+        {"over the code picker", [&] { QTest::mouseMove(window->scboCode()); }, false},
+        {"over the Refresh button", [&] { QTest::mouseMove(refresh->widgetForAction(window->toolButton(QStringLiteral("Refresh")))); }, false},
+        {"over the code prompt", [&] { QTest::mouseMove(codePrompt); }, false},
+        {"a click on the code prompt", [&] { QTest::mouseClick(codePrompt, Qt::LeftButton); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseMove(surface, surface->mapFrom(view, view->rect().center()) + QPoint(0, values.size() % 2));
+        ASSERT_TRUE(control->CurrentSelection().bSelected);
+        ASSERT_FALSE(values.isEmpty());
+        ASSERT_FALSE(values.last().at(0).toString().isEmpty());
+        values.clear();
+        c.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(!control->CurrentSelection().bSelected, c.clears);
+        const bool emptied = !values.isEmpty() && values.last().at(0).toString().isEmpty();
+        EXPECT_EQ(emptied, c.clears);
+    }
 }
 
 } // namespace

@@ -12,9 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -188,6 +191,55 @@ TEST_F(SymbolListUpdateTest, ChangesReplaceEntriesKeepFoldersAndDeleteLeavers)
     EXPECT_EQ(update.UpdateList(dow), SymbolListUpdate::Outcome::Unchanged);
     EXPECT_EQ(lines, QStringList{u"Inspecting Dow Jones 30 Industrials... No changes."_qs});
     EXPECT_FALSE(QFile::exists(path(env, u"lists/USA/Dow Jones 30 Industrials.tk_"_qs)));
+}
+
+// A leaver is removed wherever the list stores it: in the letter's sub-folder of a list split
+// by letters, and by its symbol when its name holds brackets of its own.
+TEST_F(SymbolListUpdateTest, LeaversAreRemovedFromLetterFoldersAndNamesWithBrackets)
+{
+    struct Case
+    {
+        const char *name;
+        bool byLetter;
+        QString leaverName;
+    };
+    const Case cases[] = {
+        {"a list split by letters", true, u"IBM"_qs},
+        {"a name with brackets", false, u"Intl Business Machines (NY)"_qs},
+        {"both", true, u"Intl Business Machines (NY)"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(env, u"ms_"_qs + QString::number(&c - cases));
+        const QString ibmFolder = c.byLetter ? folder + u"/I"_qs : folder;
+        const QString appleFolder = c.byLetter ? folder + u"/A"_qs : folder;
+        for (const auto &[where, symbol, name] : {std::tuple{ibmFolder, u"IBM"_qs, c.leaverName},
+                                                  std::tuple{appleFolder, u"AAPL"_qs, u"Apple"_qs}}) {
+            CMetaStockWriter writer;
+            ASSERT_GE(writer.CreateDirectory(where, false), 0);
+            ASSERT_GE(writer.CreateSecurity(symbol, name, 1), 0);
+            ASSERT_GE(writer.AppendRecord(20240102, 0, 10.0f, 11.0f, 9.0f, 10.5f, 1000, 0), 0);
+            writer.CloseDirectory();
+        }
+        TickhaulApp::CSymbolList list;
+        list.SetMetaStockFolder(folder);
+        list.m_bMetaStockSubDirs = c.byLetter ? 1 : 0;
+        list.m_arrNames = QStringList{u"Apple"_qs, c.leaverName};
+        list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"AAPL"_qs, u"IBM"_qs};
+        QDir().mkpath(QFileInfo(update.ListPath(dow)).path());
+        ASSERT_TRUE(list.Write(update.ListPath(dow)));
+        answer = listFile("Apple\r\nAAPL\r\nAAPL\r\nOracle\r\nORCL\r\nORCL\r\n");
+
+        EXPECT_EQ(update.UpdateList(dow), SymbolListUpdate::Outcome::Changed);
+        CMetaStockReader reader;
+        ASSERT_GE(reader.OpenDirectory(ibmFolder), 0);
+        EXPECT_FALSE(reader.HasSymbol(u"IBM"_qs));
+        ASSERT_GE(reader.OpenDirectory(appleFolder), 0);
+        EXPECT_TRUE(reader.HasSymbol(u"AAPL"_qs));
+        TickhaulApp::CSymbolList updated;
+        ASSERT_TRUE(updated.Read(update.ListPath(dow), true, false));
+        EXPECT_EQ(updated.m_bMetaStockSubDirs, c.byLetter ? 1 : 0);
+    }
 }
 
 TEST_F(SymbolListUpdateTest, DeclinedAndUnreachable)

@@ -17,8 +17,11 @@
 #include <QFile>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <string>
 #include <system_error>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,31 @@ TEST_F(DownloadRunTest, ListRunStoresTheSnapshotAnswers)
     EXPECT_EQ(view.Line(DownloadControls::CancelButton).Text(), u"Close"_qs);
 }
 
+// A symbol the server does not know answers a row without a price: it is listed as an error
+// and leaves no empty security in the folder, which would show as a chart without prices.
+TEST_F(DownloadRunTest, AnUnknownSymbolLeavesNoEmptySecurity)
+{
+    LoopbackServer unknown([](const QString &path) -> QByteArray {
+        if (path.startsWith(u"/d/quotes.csv"_qs))
+            return "MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n"
+                   "NOSUCH,0.00,N/A,N/A,N/A,N/A,N/A,N/A,N/A\n";
+        return {};
+    });
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_us"_qs, unknown.base());
+    addList({u"MSFT"_qs, u"NOSUCH"_qs});
+    run->SetUp();
+    run->WaitForRun();
+    const auto errors = run->m_errors.Errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].symbol, u"NOSUCH"_qs);
+    EXPECT_EQ(errors[0].code, 1003);
+    CMetaStockReader reader;
+    ASSERT_GE(reader.OpenDirectory(root), 0);
+    EXPECT_TRUE(reader.HasSymbol(u"MSFT"_qs));
+    EXPECT_FALSE(reader.HasSymbol(u"NOSUCH"_qs));
+    EXPECT_EQ(stored(u"MSFT"_qs).size(), 1);
+}
+
 TEST_F(DownloadRunTest, ListAndGapRunsClosingWhenDoneCloseTheWindow)
 {
     // A scheduled run ends only when its window closes.
@@ -210,6 +238,138 @@ TEST_F(DownloadRunTest, DateRangeRunDownloadsEverySymbolThroughTheWorkers)
     EXPECT_EQ(statusEnds(), (QStringList{u"Finished - Error(s)"_qs, u"Finished - Error(s)"_qs, u"Finished - OK"_qs,
                                          u"Finished - OK"_qs}));
     EXPECT_TRUE(view.Posted().contains(DownloadControls::MsgDownloadErrors));
+}
+
+// Answers changed on their way reach no parser as good answers: in a list run and in a
+// date-range run each is stored as the server meant it or refused, with the reason listed.
+TEST_F(DownloadRunTest, AnswersChangedInTransitAreStoredCorrectlyOrRefusedAndListed)
+{
+    const auto utf16 = [](const QByteArray &text, bool bigEndian) {
+        QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (const char c : text)
+            bytes += bigEndian ? QByteArray(1, '\0') + c : QByteArray(1, c) + '\0';
+        return bytes;
+    };
+    using Change = std::function<QByteArray(const QByteArray &body, const QString &base, const QString &path)>;
+    struct Case
+    {
+        const char *name;
+        Change change;
+        const char *refusal;        // what the listed reason says; none: stored as sent
+    };
+    const Case cases[] = {
+        {"a body cut inside a line, without a length",
+         [](const QByteArray &body, const QString &, const QString &) { return LoopbackServer::CutWithoutLength(body, body.size() - 6); },
+         "cut off"},
+        {"a body shorter than its length",
+         [](const QByteArray &body, const QString &, const QString &) { return LoopbackServer::ShorterThanLength(body, body.size() - 6); },
+         "cut off"},
+        {"a web page",
+         [](const QByteArray &, const QString &, const QString &) {
+             return QByteArray("\r\n<!DOCTYPE html>\n<html><head><title>Sign in</title></head><body>Accept</body></html>\n");
+         },
+         "web page"},
+        {"a redirect to another host",
+         [](const QByteArray &, const QString &base, const QString &path) {
+             return LoopbackServer::RedirectTo(QString(base).replace(u"127.0.0.1"_qs, u"localhost"_qs) + u"/moved"_qs + path);
+         },
+         "another host"},
+        {"a byte-order mark", [](const QByteArray &body, const QString &, const QString &) { return "\xEF\xBB\xBF" + body; }, nullptr},
+        {"UTF-16, little end first", [utf16](const QByteArray &body, const QString &, const QString &) { return utf16(body, false); }, nullptr},
+        {"UTF-16, big end first", [utf16](const QByteArray &body, const QString &, const QString &) { return utf16(body, true); }, nullptr},
+        {"bare CR line ends",
+         [](const QByteArray &body, const QString &, const QString &) { return QByteArray(body).replace('\n', '\r'); }, nullptr},
+    };
+    const QByteArray snapshot = "MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n";
+    for (const Case &c : cases) {
+        for (const bool dateRange : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (dateRange ? " (date range)" : " (list)"));
+            const QString folder = env.path() + u"/MS_"_qs + QString::number(&c - cases) + (dateRange ? u"_range"_qs : u"_list"_qs);
+            // The script reads the server's own address, for the redirect, once it is known.
+            QString base;
+            LoopbackServer changing([&c, &snapshot, &base](const QString &path) -> QByteArray {
+                if (path.startsWith(u"/moved"_qs))
+                    return path.contains(u"quotes.csv"_qs) ? snapshot : History;
+                if (path.startsWith(u"/d/quotes.csv"_qs))
+                    return c.change(snapshot, base, path);
+                if (path.startsWith(u"/x?"_qs))
+                    return c.change(History, base, path);
+                return {};
+            });
+            base = changing.base();
+            for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer", "m_strReferenceServer"})
+                TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), base);
+            FakeDownloadView caseView;
+            FakeReport caseReport;
+            FakeSymbolLists caseLists;
+            CSymbolList symbolList;
+            symbolList.m_nServer = 22;
+            symbolList.m_strMetaStockFolder = folder;
+            symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = QStringList{u"MSFT"_qs};
+            caseLists.m_lists.insert(listPath, symbolList);
+            CDownloadRun caseRun(caseView, caseReport, caseLists);
+            caseRun.m_listFiles << listPath;
+            caseRun.m_bDateRange = dateRange;
+            caseRun.m_strFrom = u"20100501"_qs;
+            caseRun.m_strTo = u"20100510"_qs;
+            caseRun.SetUp();
+            caseRun.WaitForRun();
+
+            CMetaStockReader reader;
+            const bool stored = reader.OpenDirectory(folder) >= 0 && reader.FindSecurity(u"MSFT"_qs) >= 0;
+            if (c.refusal) {
+                EXPECT_FALSE(stored);
+                const auto errors = caseRun.m_errors.Errors();
+                ASSERT_EQ(errors.size(), 1);
+                EXPECT_TRUE(errors[0].reason.contains(QString::fromLatin1(c.refusal))) << errors[0].reason.toStdString();
+                EXPECT_TRUE(caseView.Posted().contains(DownloadControls::MsgDownloadErrors));
+            } else {
+                EXPECT_EQ(caseRun.m_errors.GetErrorCount(), 0);
+                ASSERT_TRUE(stored);
+                reader.ReadAllRecords(1.0f);
+                const MetaStockColumns columns = reader.GetArrays();
+                if (dateRange) {
+                    EXPECT_EQ(columns.dates, (QList<int32_t>{20100507, 20100510}));
+                    EXPECT_EQ(columns.close, (QList<float>{9.5f, 10.5f}));
+                } else {
+                    EXPECT_EQ(columns.dates, QList<int32_t>{20100510});
+                    EXPECT_EQ(columns.close, QList<float>{24.5f});
+                }
+            }
+        }
+    }
+}
+
+// The total bar counts answers, not requests sent: with every request still waiting for its
+// answer it has not moved; each answer moves it once.
+TEST_F(DownloadRunTest, TheTotalBarCountsAnswersNotRequests)
+{
+    LoopbackServer stalled([](const QString &) { return QByteArray(); });
+    stalled.SetStall(true);
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, stalled.base());
+    addList({u"MSFT"_qs, u"IBM"_qs, u"AAPL"_qs});
+    run->m_bDateRange = true;
+    run->m_strFrom = u"20100501"_qs;
+    run->m_strTo = u"20100510"_qs;
+    run->SetUp();
+    for (int waited = 0; stalled.requestCount() < 3 && waited < 2000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(stalled.requestCount(), 3);
+    EXPECT_EQ(view.Steps(DownloadControls::DispatchProgress), 0);
+    run->RequestCancel();
+    run->WaitForRun();
+
+    // Answered, the three requests have moved it three times.
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
+    FakeDownloadView answeredView;
+    CDownloadRun answered(answeredView, report, lists);
+    answered.m_listFiles << listPath;
+    answered.m_bDateRange = true;
+    answered.m_strFrom = u"20100501"_qs;
+    answered.m_strTo = u"20100510"_qs;
+    answered.SetUp();
+    answered.WaitForRun();
+    EXPECT_EQ(answeredView.Steps(DownloadControls::DispatchProgress), 3);
 }
 
 TEST_F(DownloadRunTest, HeaderOnlyAnswerIsAskedAgainThenHasNoQuotes)
@@ -396,6 +556,23 @@ TEST_F(DownloadRunTest, ListRequestProbesTheReferenceSeriesAndRefills)
     CDownloadList empty;
     EXPECT_FALSE(run->RequestListQuotes(empty));
     EXPECT_EQ(run->m_errors.GetProblemCount(), 0);
+}
+
+// A list days behind gets its missing days when the option asks for them, also when the
+// reference series cannot say which days there are (no server for it, or none answering).
+TEST_F(DownloadRunTest, MissingDaysAreDownloadedWhenTheReferenceSeriesCannotBeAsked)
+{
+    run->m_bAutoFillDays = true;
+    for (const QString &reference : {QString(), LoopbackServer::ClosedPortBase()}) {
+        SCOPED_TRACE(reference.toStdString());
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strReferenceServer"_qs, reference);
+        CDownloadList list;
+        list.m_strFrom = u"20100503"_qs;
+        list.m_strRequestUrl = server.base() + u"/d/quotes.csv?s=MSFT"_qs;
+        ASSERT_TRUE(run->RequestListQuotes(list));
+        EXPECT_EQ(list.m_strTo, u"20100510"_qs);
+        EXPECT_TRUE(list.m_bDownload);
+    }
 }
 
 TEST_F(DownloadRunTest, SingleSecurityRunStoresIntoItsFolders)

@@ -57,6 +57,82 @@ TEST(CWebSessionTest, AnswerHoldsTheBytesWithMarkersRemoved)
         EXPECT_EQ(request.userAgent, u"agent-one"_qs);
 }
 
+// What a line-reading caller gets of answers changed in transit: the text the server meant, or
+// a refusal that says why.
+TEST(CWebSessionTest, AnswersChangedInTransitAreReadOrRefused)
+{
+    TestEnvironment env;
+    const QByteArray csv = "Date,Close\n2010-05-10,10.5\n2010-05-07,9.5\n";
+    QString base;
+    LoopbackServer server([&csv, &base](const QString &path) -> QByteArray {
+        if (path == u"/cut-without-length"_qs)
+            return LoopbackServer::CutWithoutLength(csv, csv.size() - 3);
+        if (path == u"/whole-without-length"_qs)
+            return LoopbackServer::CutWithoutLength(csv, csv.size());
+        if (path == u"/shorter-than-length"_qs)
+            return LoopbackServer::ShorterThanLength(csv, csv.size() - 3);
+        if (path == u"/elsewhere"_qs)
+            return LoopbackServer::RedirectTo(QString(base).replace(u"127.0.0.1"_qs, u"localhost"_qs) + u"/csv"_qs);
+        if (path == u"/here"_qs)
+            return LoopbackServer::RedirectTo(base + u"/csv"_qs);
+        if (path == u"/page"_qs)
+            return "\n  <!DOCTYPE html><html><body>Sign in</body></html>";
+        if (path == u"/missing"_qs)
+            return "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot Found";
+        if (path == u"/bom"_qs)
+            return "\xEF\xBB\xBF" + csv;
+        if (path == u"/utf16le"_qs || path == u"/utf16be"_qs) {
+            const bool big = path.endsWith(u"be"_qs);
+            QByteArray bytes = big ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+            for (const char c : csv)
+                bytes += big ? QByteArray(1, '\0') + c : QByteArray(1, c) + '\0';
+            return bytes;
+        }
+        if (path == u"/cr"_qs)
+            return QByteArray(csv).replace('\n', '\r');
+        return csv;
+    });
+    base = server.base();
+    struct Case
+    {
+        const char *path;
+        const char *refusal;        // in LastError(); none: the text read is the CSV
+    };
+    const Case cases[] = {
+        {"/cut-without-length", "cut off"},
+        {"/whole-without-length", nullptr},
+        {"/shorter-than-length", "cut off"},
+        {"/elsewhere", "another host (localhost)"},
+        {"/here", nullptr},
+        {"/page", "web page"},
+        {"/missing", "error 404"},
+        {"/bom", nullptr},
+        {"/utf16le", nullptr},
+        {"/utf16be", nullptr},
+        {"/cr", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        CWebSession session;
+        session.ExpectQuotes(true);
+        QString answer;
+        const bool read = session.ReadUrl(base + QString::fromLatin1(c.path), answer, u"agent"_qs, nullptr);
+        if (c.refusal) {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(session.LastError().contains(QString::fromLatin1(c.refusal))) << session.LastError().toStdString();
+        } else {
+            EXPECT_TRUE(read) << session.LastError().toStdString();
+            EXPECT_EQ(answer, QString::fromLatin1(csv));
+        }
+    }
+    // Without quotes expected, a page and an error page are answers for the caller to judge.
+    CWebSession pages;
+    QString answer;
+    EXPECT_TRUE(pages.ReadUrl(base + u"/page"_qs, answer, u"agent"_qs, nullptr));
+    EXPECT_TRUE(pages.ReadUrl(base + u"/missing"_qs, answer, u"agent"_qs, nullptr));
+    EXPECT_EQ(answer, u"Not Found"_qs);
+}
+
 TEST(CWebSessionTest, RefusedConnectionFailsWithItsReasonShown)
 {
     TestEnvironment env;

@@ -64,6 +64,27 @@ TEST(DownloadAgainTest, TemporaryListsHoldOnlyTheFailedSecurities)
     EXPECT_TRUE(none.isEmpty());
 }
 
+// A list whose request failed as a whole (no server, no answer) names the list or no symbol:
+// the whole list is downloaded again, and no empty temporary list is left for a "download".
+TEST(DownloadAgainTest, AListThatFailedAsAWholeIsDownloadedAgainWhole)
+{
+    TestEnvironment env;
+    FakeSymbolLists files;
+    files.m_lists.insert(u"/lists/Dow.tkh"_qs, listOf({u"MSFT"_qs, u"IBM"_qs}));
+    files.m_lists.insert(u"/lists/Dax.tkh"_qs, listOf({u"SAP"_qs}));
+    files.m_lists.insert(u"/lists/Cac.tkh"_qs, listOf({u"OR"_qs}));
+    CDownloadErrorLog log;
+    log.AddError(1000, u"/lists/Dow.tkh"_qs, u"No quote server is set."_qs, u"/ms"_qs, u"/lists/Dow.tkh"_qs);
+    log.AddError(1020, u"-"_qs, u"Yahoo proxy server problem."_qs, u"/ms"_qs, u"/lists/Dax.tkh"_qs);
+    log.AddError(1000, u"GONE"_qs, u"x"_qs, u"/ms"_qs, u"/lists/Cac.tkh"_qs);
+
+    CStringArrayEx again;
+    DownloadAgain::BuildAgainLists(log, DownloadAgain::Errors, files, again);
+    EXPECT_EQ(again, (QStringList{u"/lists/Dow.tkh"_qs, u"/lists/Dax.tkh"_qs}));
+    EXPECT_FALSE(files.m_lists.contains(u"/lists/Dow.tk"_qs));
+    EXPECT_FALSE(files.m_lists.contains(u"/lists/Cac.tk"_qs));
+}
+
 TEST(DownloadAgainTest, TwoAgainRunsOfOneListFindTheirSecurities)
 {
     TestEnvironment env;

@@ -98,6 +98,22 @@ QString LoopbackServer::ClosedPortBase()
     return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
+QByteArray LoopbackServer::CutWithoutLength(const QByteArray &body, qsizetype kept)
+{
+    return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body.left(kept);
+}
+
+QByteArray LoopbackServer::ShorterThanLength(const QByteArray &body, qsizetype kept)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
+           + body.left(kept);
+}
+
+QByteArray LoopbackServer::RedirectTo(const QString &address)
+{
+    return "HTTP/1.1 302 Found\r\nLocation: " + address.toLatin1() + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
 void LoopbackServer::serve()
 {
     for (int served = 0; served < m_maxRequests && !stopped();) {

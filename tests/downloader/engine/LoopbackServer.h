@@ -39,6 +39,12 @@ public:
 
     static QString ClosedPortBase();    // a loopback address where nothing listens
 
+    // Whole replies for a script, of answers changed in transit: the first bytes of the body
+    // with no length given, or under a length the body does not reach; a redirect.
+    static QByteArray CutWithoutLength(const QByteArray &body, qsizetype kept);
+    static QByteArray ShorterThanLength(const QByteArray &body, qsizetype kept);
+    static QByteArray RedirectTo(const QString &address);
+
 private:
     void serve();
     void answer(int client);

@@ -48,6 +48,32 @@ TEST(CMetaStockStoreTest, ChangesStoredDatesAndAppendsNewOnes)
     EXPECT_TRUE(CheckMetaStockFolder(root).isEmpty()) << CheckMetaStockFolder(root).join(u'\n').toStdString();
 }
 
+// A security is made only for records: one opened for an answer that brought none (a symbol the
+// server does not know) is gone again when finished, while one that held records stays as it was.
+TEST(CMetaStockStoreTest, ASecurityThatGetsNoRecordIsNotLeftBehind)
+{
+    TestEnvironment env;
+    const QString root = env.path() + u"/MS"_qs;
+    CMetaStockStore store;
+    ASSERT_TRUE(store.OpenEntryFolder(root, false));
+    ASSERT_EQ(store.OpenFolderFor(u"AAPL"_qs, u"Apple"_qs), 0);
+    ASSERT_EQ(store.StoreRecord(day(0), 0, 1, 1, 1, 1.0f, 1, 0), 0);
+    store.FinishSecurity();
+    ASSERT_EQ(store.OpenFolderFor(u"NOSUCH"_qs, u"Unknown"_qs), 0);
+    store.FinishSecurity();
+    // An existing security that gets nothing new this time keeps its records.
+    ASSERT_EQ(store.OpenFolderFor(u"AAPL"_qs, u"Apple"_qs), 0);
+    store.FinishSecurity();
+    store.Writer().CloseDirectory();
+
+    CMetaStockReader reader;
+    ASSERT_GE(reader.OpenDirectory(root), 0);
+    EXPECT_FALSE(reader.HasSymbol(u"NOSUCH"_qs));
+    EXPECT_TRUE(reader.HasSymbol(u"AAPL"_qs));
+    EXPECT_EQ(readAll(root, u"AAPL"_qs).size(), 1);
+    EXPECT_TRUE(CheckMetaStockFolder(root).isEmpty()) << CheckMetaStockFolder(root).join(u'\n').toStdString();
+}
+
 TEST(CMetaStockStoreTest, AFailedSortWhenFinishingIsReported)
 {
     // The sorted copy cannot be made (its name is taken by a folder).

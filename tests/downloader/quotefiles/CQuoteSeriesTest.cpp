@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -90,6 +92,51 @@ TEST(CQuoteSeriesTest, FactorsThatWouldMakePricesInfiniteOrZeroAreRefused)
     EXPECT_FALSE(zero.AdjustPrices(lines({"20100511,1,1,1,1,1", "20100510,1,1,1,0,1000"}), 3, false, 0,
                                    u"h\nDIVIDEND, 20100511,0.5"_qs));
     EXPECT_TRUE(zero.m_strError.contains(u"20100511"_qs)) << zero.m_strError.toStdString();
+}
+
+// A dividend or split beyond reason inside a good answer is refused by its date, whatever the
+// dividend method: no older price becomes infinite or zero.
+TEST(CQuoteSeriesTest, DividendsAndSplitsBeyondReasonAreRefusedForEveryMethod)
+{
+    // (Method 1 ends the pass where a low reaches 0; that is no refusal. Method 0 leaves
+    // dividends out of the prices.) Each split on its own is a finite factor; three together
+    // are not.
+    const char *const manySplits[] = {"20100514,2,2,2,2,1", "SPLIT, 20100513,1e20:1", "SPLIT, 20100512,1e20:1",
+                                      "SPLIT, 20100511,1e20:1", "20100510,2,2,2,2,1000"};
+    const char *const manyMerges[] = {"20100514,2,2,2,2,1", "SPLIT, 20100513,1:1e20", "SPLIT, 20100512,1:1e20",
+                                      "SPLIT, 20100511,1:1e20", "20100510,2,2,2,2,1000"};
+    const char *const twoDays[] = {"20100511,2,2,2,2,1", "20100510,2,2,2,2,1000"};
+    struct Case
+    {
+        const char *name;
+        QList<const char *> answer;
+        const char *text;
+        const char *named;
+        QList<int> methods;
+    };
+    const Case cases[] = {
+        {"a dividend of 9.99e307", {std::begin(twoDays), std::end(twoDays)}, "h\nDIVIDEND, 20100511,9.99e307",
+         "The dividend of 20100511", {1, 2, 3}},
+        {"a dividend of 3e38", {std::begin(twoDays), std::end(twoDays)}, "h\nDIVIDEND, 20100511,3e38",
+         "The dividend of 20100511", {2, 3}},
+        {"splits to zero", {std::begin(manySplits), std::end(manySplits)}, "", "The split of 2010051", {0, 1, 2, 3}},
+        {"merges to infinity", {std::begin(manyMerges), std::end(manyMerges)}, "", "The split of 2010051", {0, 1, 2, 3}},
+    };
+    for (const Case &c : cases) {
+        for (const int method : c.methods) {
+            SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(method));
+            CStringArrayEx answer;
+            for (const char *line : c.answer)
+                answer.append(QString::fromLatin1(line));
+            CQuoteSeries series;
+            EXPECT_FALSE(series.AdjustPrices(answer, method, false, 0, QString::fromLatin1(c.text)));
+            EXPECT_TRUE(series.m_strError.contains(QString::fromLatin1(c.named))) << series.m_strError.toStdString();
+            for (const QuoteRecord &record : series.m_records) {
+                for (const float price : {record.fOpen, record.fHigh, record.fLow, record.fClose})
+                    EXPECT_TRUE(std::isnormal(price)) << record.strDate.toStdString();
+            }
+        }
+    }
 }
 
 TEST(CQuoteSeriesTest, DividendsAtOrAboveTheCloseAreRefused)

@@ -2,6 +2,7 @@
 #include "downloader/quotefiles/CMetaStockSearch.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/CPriceDataTest.h"
+#include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/MetaStockTools.h"
 
 #include "MetaStockFolderCheck.h"
@@ -116,6 +117,35 @@ TEST(MetaStockToolsTest, SplitAndConvert)
     QDir().mkpath(folder + u"/empty"_qs);
     options.dateRange = false;
     EXPECT_EQ(MetaStockTools::ConvertToText(options, {}), QStringList({folder + u"/empty"_qs}));
+}
+
+TEST(MetaStockToolsTest, WeeklyAndMonthlySecuritiesConvertWithTheirInterval)
+{
+    TestEnvironment env;
+    const QString folder = env.path() + u"/MS"_qs;
+    makeFolder(folder, u"DAY"_qs, {{20100104, 10, 12, 8, 10, 100}});
+    makeFolder(folder, u"WEEK"_qs, {{20100108, 10, 12, 8, 10, 100}}, 2);
+    makeFolder(folder, u"MONTH"_qs, {{20100129, 10, 12, 8, 10, 100}}, 3);
+    CTextFormat format;
+    format.SetDefaults();
+    format.m_strFileName = u"<SYMBOL>_<INTERVAL>.txt"_qs;
+    ASSERT_TRUE(format.Save(env.path() + u"/interval.cfg"_qs));
+
+    MetaStockTools::ConversionOptions options;
+    options.metaStockFolder = folder;
+    options.textFolder = env.path() + u"/Text"_qs;
+    options.formatFile = env.path() + u"/interval.cfg"_qs;
+    EXPECT_TRUE(MetaStockTools::ConvertToText(options, {}).isEmpty());
+    QStringList written = QDir(options.textFolder).entryList(QDir::Files, QDir::Name);
+    for (QString &name : written)
+        name = name.toLower();
+    written.sort();
+    EXPECT_EQ(written, (QStringList{u"day_d.txt"_qs, u"month_m.txt"_qs, u"week_w.txt"_qs}));
+    // A weekly bar is a dated bar, written without a time of day.
+    const QDir text(options.textFolder);
+    const QByteArray weekly = ReadFileBytes(text.filePath(text.entryList({u"*_[Ww].*"_qs}).value(0)));
+    EXPECT_TRUE(weekly.startsWith("20100108")) << weekly.toStdString();
+    EXPECT_FALSE(weekly.contains(':')) << weekly.toStdString();
 }
 
 TEST(MetaStockToolsTest, SplitTakesEverySecurityOfTheSymbol)

@@ -10,14 +10,14 @@ TEST(TestResultRowsTest, NamesGiveSymbolAndFolder)
     const QString name = QStringLiteral("ABC (/data/ms/us)");
     EXPECT_EQ(TestResultRows::SymbolOfName(name), QStringLiteral("ABC"));
     EXPECT_EQ(TestResultRows::ListFolderOfName(name), QStringLiteral("/data/ms/us"));
-    const GapFillList gap = TestResultRows::GapOfRow(name, QStringLiteral("Error: 1001, Record #3: Low price"));
+    const GapFillList gap = TestResultRows::GapOfRow(name, 0);
     EXPECT_EQ(gap.symbol, QStringLiteral("ABC"));
     EXPECT_EQ(gap.folder, QStringLiteral("/data/ms/us"));
     EXPECT_EQ(gap.from, QString());
     EXPECT_EQ(gap.to, QString());
-    const GapFillList dated = TestResultRows::GapOfRow(name, QStringLiteral("Large gap|x|20240101|20240131"));
-    EXPECT_EQ(dated.from, QStringLiteral("20240101"));
-    EXPECT_EQ(dated.to, QStringLiteral("20240131"));
+    const GapFillList dated = TestResultRows::GapOfRow(name, 20240105);
+    EXPECT_EQ(dated.from, QStringLiteral("20240105"));
+    EXPECT_EQ(dated.to, QStringLiteral("20240105"));
 }
 
 TEST(TestResultRowsTest, SymbolListHoldsEachSymbolOnce)

@@ -96,6 +96,40 @@ TEST_F(MsflFolder, StatusAndOpenCodesTellFoldersApart)
     EXPECT_STREQ(text, "The directory does not exist");
 }
 
+TEST_F(MsflFolder, OnlyAnIndexThatReadsWithItsDataFilesMakesAMetaStockFolder)
+{
+    const auto isMetaStock = [](const QString &folder) {
+        MetaStockDirStatus status;
+        EXPECT_EQ(MSFL1_GetDirectoryStatus(0, pathOf(folder).constData(), &status), 0);
+        return status.isMetaStockDir != 0;
+    };
+    const auto writeFile = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write({2, 3});
+    EXPECT_TRUE(isMetaStock(dir.path()));
+
+    // A version-control branch file named "master".
+    QTemporaryDir heads;
+    writeFile(heads.path() + u"/master"_qs, "3f2a9c0d1e4b5a6978877665544332211ffeeddc\n");
+    EXPECT_FALSE(isMetaStock(heads.path()));
+
+    // A whole header whose count promises records the file does not hold.
+    QTemporaryDir promised;
+    QByteArray header(53, '\0');
+    header[0] = 2;
+    header[2] = 2;
+    writeFile(promised.path() + u"/MASTER"_qs, header);
+    EXPECT_FALSE(isMetaStock(promised.path()));
+
+    // A well-formed index whose securities lost their data file.
+    QFile::remove(dir.path() + u"/F2.DAT"_qs);
+    QFile::remove(dir.path() + u"/f2.dat"_qs);
+    EXPECT_FALSE(isMetaStock(dir.path()));
+}
+
 TEST_F(MsflFolder, HandlesComeFiftyAtATimeAndCarryTheIndex)
 {
     write(std::vector<int>(120, 0));

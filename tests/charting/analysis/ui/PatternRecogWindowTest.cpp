@@ -27,9 +27,13 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QDate>
+#include <QLocale>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +200,9 @@ TEST_F(PatternRecogWindowTest, ValidationStopsAtTheFirstFailingCheck)
          QStringLiteral("Your search criteria include relative strength pattern(s) however you have not"
                         " specified a Market Average."),
          [](frmPatternRecog &w) -> QWidget * { return w.scboRSMarketAverage; }},
+        {"a report with No RS chosen needs none",
+         [](frmPatternRecog &w) { w.optNoRS->setChecked(true), w.tabPatternRecog->setCurrentIndex(1); },
+         QString(), {}},
         {"find without relative strength needs no market average", findReady, QString(), {}},
         {"a relative-strength pattern asks for one",
          [&](frmPatternRecog &w) { findReady(w), check(w.lstRSPatterns, {17}); },
@@ -301,6 +308,39 @@ TEST_F(PatternRecogWindowTest, FindFillsANewPortfolioAndReportShowsEveryChart)
     EXPECT_EQ(sheet->text(1, 2), QStringLiteral("TOP"));
     EXPECT_TRUE(reports.first()->windowTitle().startsWith(QStringLiteral("Chart Status Report, Search")));
     EXPECT_EQ(frmStatus::instance(), nullptr);
+    reports.first()->close();
+    EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u',').toStdString();
+}
+
+// Both charts' prices end days before today: a search for patterns from today finds nothing,
+// and the run says why instead of only that nothing was found.
+TEST_F(PatternRecogWindowTest, AnEmptyFindSaysHowManyChartsEndBeforeTheDate)
+{
+    auto window = open();
+    window->scboPortfolio->setCurrentIndex(window->scboPortfolio->findData(search));
+    window->scbodteFrom->setCurrentIndex(window->scbodteFrom->findText(QStringLiteral("Today")));
+    check(window->lstPatterns, {1});
+    window->txtNewPortfolio->setText(QStringLiteral("Recent"));
+    EXPECT_EQ(answeringMessageBox([&] { QTest::mouseClick(window->cmdRun, Qt::LeftButton); }), QString());
+    ASSERT_NE(frmStatus::instance(), nullptr);
+    EXPECT_EQ(frmStatus::instance()->statusText(),
+              QStringLiteral("Operation completed, but there were no matches found. 2 of 2 charts were left out as "
+                             "inactive: their prices end before ")
+                  + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat) + u'.');
+    frmStatus::instance()->Unload();
+}
+
+TEST_F(PatternRecogWindowTest, AReportWithNoRSRunsWithoutAMarketAverage)
+{
+    auto window = open();
+    window->scboPortfolio->setCurrentIndex(window->scboPortfolio->findData(search));
+    QTest::mouseClick(window->optNoRS, Qt::LeftButton, {}, QPoint(5, window->optNoRS->height() / 2));
+    ASSERT_TRUE(window->optNoRS->isChecked());
+    window->tabPatternRecog->setCurrentIndex(1);
+    ASSERT_LT(window->scboRSMarketAverage->currentIndex(), 0);
+    EXPECT_EQ(answeringMessageBox([&] { QTest::mouseClick(window->cmdRun, Qt::LeftButton); }), QString());
+    ASSERT_EQ(reports.size(), 1) << presenter.locations.join(u',').toStdString();
+    EXPECT_EQ(reports.first()->ssReport()->MaxRows(), 2);
     reports.first()->close();
     EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u',').toStdString();
 }

@@ -3,6 +3,7 @@
 #include "charting/datasources/metastock/MSChartInfo.h"
 #include "charting/datasources/metastock/Metastock.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
+#include "platform/jet/JetDatabase.h"
 #include "tests/charting/datasources/metastock/MetaStockFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ReadOnlyFolder.h"
@@ -141,6 +142,51 @@ TEST_F(RegistryTest, AddDirectoryUpdatesItsOwnRowAndSharedPortfoliosStay)
     first.DeleteAllDirectories(1);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM MetastockDirectory"_qs).toInt(), 0);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Portfolio WHERE nPortfolioID = ?"_qs, {own}).toInt(), 1);
+}
+
+TEST_F(RegistryTest, AFailedPortfolioLookUpLeavesTheFoldersMirrorPortfolio)
+{
+    Metastock facade;
+    const int32_t id = facade.AddDirectory(1, u"/data/One/"_qs, u"One"_qs);
+    ASSERT_NE(id, 0);
+    const int32_t mirror = scalar(u"SELECT nPortfolioID FROM MetastockDirectory WHERE nMSDirID = ?"_qs, {id}).toInt();
+    ASSERT_NE(mirror, 0);
+
+    // The look-up's index is gone, so the look-up fails; the answer 0 then means nothing.
+    ASSERT_FALSE(t.db()->execute(u"DROP INDEX [%1]"_qs.arg(JetDatabase::sqliteIndexName(u"Portfolio"_qs,
+                                                                                         u"SourceAndName"_qs))));
+    EXPECT_EQ(facade.AddDirectory(1, u"/data/One/"_qs, u"Renamed"_qs), 0);
+    EXPECT_FALSE(presenter.locations.isEmpty());
+    EXPECT_EQ(scalar(u"SELECT nPortfolioID FROM MetastockDirectory WHERE nMSDirID = ?"_qs, {id}).toInt(), mirror);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM Portfolio WHERE nPortfolioID = ?"_qs, {mirror}).toInt(), 1);
+}
+
+TEST_F(RegistryTest, KeepingTheFoldersFoundAgainLeavesTheirChartsAndTheUsersPortfolios)
+{
+    const QString asx = writeFolder(u"ASX"_qs, {{u"AAA"_qs, u"Aaa"_qs, 1}});
+    const QString gone = writeFolder(u"Gone"_qs, {{u"GGG"_qs, u"Ggg"_qs, 1}});
+    ASSERT_TRUE(MS::InitializeCharts());
+    const int32_t chart = chartOf(u"AAA"_qs);
+    ASSERT_NE(chart, 0);
+    const QString name = scalar(u"SELECT sChartName FROM Charts WHERE nChartID = ?"_qs, {chart}).toString();
+    const int32_t mine = t.addPortfolio(u"Mine"_qs, 0);
+    t.addMember(mine, chart);
+
+    // A search that found the folder again among others elsewhere: no common root.
+    EXPECT_EQ(MS::KeepOnlyDirectories(1, {asx, u"/elsewhere/New/"_qs}), QStringList{asx});
+    MS::StoreRootDir(1, QString());
+    ASSERT_TRUE(MS::InitializeCharts());
+
+    EXPECT_EQ(dirOf(gone), 0);
+    EXPECT_EQ(chartOf(u"GGG"_qs), 0);
+    EXPECT_NE(dirOf(asx), 0);
+    EXPECT_EQ(chartOf(u"AAA"_qs), chart);
+    EXPECT_EQ(scalar(u"SELECT sChartName FROM Charts WHERE nChartID = ?"_qs, {chart}).toString(), name);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM PortfolioCharts WHERE nPortfolioID = ? AND nChartID = ?"_qs,
+                     {mine, chart})
+                  .toInt(),
+              1);
+    EXPECT_EQ(scalar(u"SELECT sMSRootDir FROM Options"_qs).toString(), QString());
 }
 
 TEST_F(RegistryTest, RescanFlagFollowsEditsAndInitialisation)

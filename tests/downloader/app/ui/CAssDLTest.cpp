@@ -9,6 +9,7 @@
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
+#include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UserInput.h"
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,49 @@ TEST_F(CAssDLTest, CountriesWithoutListsSayWhyAndCreateNoPortfolio)
     EXPECT_TRUE(messages.first().contains(u"the server http://127.0.0.1:9 did not send them"_qs)) << messages.first().toStdString();
     EXPECT_EQ(wizard.currentId(), CAssDL::SelectCountries);
     EXPECT_TRUE(created.isEmpty());
+}
+
+// A server that has only some of a country's lists: the missing ones are named and the user
+// decides whether the portfolio is made of the others; No leaves no portfolio.
+TEST_F(CAssDLTest, AServerWithOnlySomeListsIsNoSilentSuccess)
+{
+    LoopbackServer server([](const QString &requested) -> QByteArray {
+        if (QUrl::fromPercentEncoding(requested.toLatin1()) == u"/tkh/symbol lists71/USA/Nasdaq 100.txt")
+            return "Tickhaul V7.1\r\n1\r\nServerFolder\r\nYahoo USA\r\n0\r\n0\r\nReserved\r\nReserved\r\n\r\n0\r\n"
+                   "Reserved\r\nApple\r\nAAPL\r\nAAPL\r\n";
+        return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+    });
+    TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strMakerServer"_qs, server.base());
+    CAssDL wizard(u"Tickhaul"_qs);
+    QStringList created;
+    QObject::connect(&wizard, &CAssDL::portfolioCreated, [&created](const QString &path) { created << path; });
+    wizard.show();
+    clickNext(wizard);
+    ASSERT_EQ(wizard.currentId(), CAssDL::SelectCountries);
+    CAssSelCountries *page = wizard.CountriesPage();
+    page->CountryBox(24)->setChecked(true);
+    page->NameField()->setText(file(u"Mine.pfl"_qs));
+    clickNext(wizard);      // answered Ok, which is no Yes
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(u"Not every standard symbol list could be installed: the server "_qs))
+        << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(u"Dow Jones 30 Industrials"_qs));
+    EXPECT_FALSE(messages.first().contains(u"Nasdaq 100,"_qs));
+    EXPECT_EQ(wizard.currentId(), CAssDL::SelectCountries);
+    EXPECT_TRUE(created.isEmpty());
+    EXPECT_FALSE(QFile::exists(file(u"Mine.pfl"_qs)));
+
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Yes;
+    });
+    clickNext(wizard);
+    ASSERT_EQ(wizard.currentId(), CAssDL::Finished);
+    ASSERT_EQ(created.size(), 1);
+    QStringList lines;
+    ASSERT_TRUE(AnsiLines::ReadLines(created.first(), lines));
+    EXPECT_EQ(lines, (QStringList{u"TKH Portfolio file"_qs, u"0;USA;"_qs,
+                                  u"\t1;"_qs + env.tickhaulDir() + u"/Symbol Lists/USA/Nasdaq 100.tkh;"_qs}));
 }
 
 TEST_F(CAssDLTest, ListsFromMetaStockFolders)

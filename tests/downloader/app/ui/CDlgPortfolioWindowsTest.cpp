@@ -167,6 +167,35 @@ TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityRemovesItFromListAndFolder)
     EXPECT_FALSE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
 }
 
+TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityKeepsEarlierUnsavedTreeChanges)
+{
+    auto window = openWindow();
+    CPortfolioTree *tree = window->Tree();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    fillNextDialog({u"Europe"_qs, u"EU lists"_qs});
+    window->Action(CDlgPortfolio::IdAddRootGroup)->trigger();
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    ASSERT_TRUE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
+
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Yes;
+    });
+    QTreeWidgetItem *dow = tree->topLevelItem(0)->child(0);
+    tree->setCurrentItem(dow->child(0));
+    window->Action(CDlgPortfolio::IdDelete)->trigger();
+    ASSERT_EQ(dow->childCount(), 1);
+    // The new group is still unsaved: Save stays, and leaving asks about it and writes it on Yes.
+    EXPECT_TRUE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
+    messages.clear();
+    window->close();
+    EXPECT_TRUE(messages.contains(u"Do you want to save the changes you made to the portfolio file?"_qs)) << messages.join(u'|').toStdString();
+    CPortfolioTree reloaded;
+    ASSERT_TRUE(reloaded.LoadPortfolio(file(u"main.pfl"_qs)));
+    ASSERT_EQ(reloaded.topLevelItemCount(), 3);
+    EXPECT_EQ(reloaded.topLevelItem(2)->text(0), u"Europe"_qs);
+}
+
 TEST_F(CDlgPortfolioWindowsTest, MissingListIsRepairedFromTheTree)
 {
     auto window = openWindow();

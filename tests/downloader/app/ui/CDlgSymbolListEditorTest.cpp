@@ -300,6 +300,45 @@ TEST_F(CDlgSymbolListEditorTest, CommandsOfAListWithARelativeFolderReachItsDataF
     EXPECT_TRUE(messages.first().startsWith(u"The MetaStock directory \""_qs + file(u"ms/Nowhere"_qs))) << messages.first().toStdString();
 }
 
+// An imported name for a symbol already listed renames the security in the folder, so the list
+// is changed too: Close asks, and Yes writes the list that agrees with the folder.
+TEST_F(CDlgSymbolListEditorTest, AnAsciiImportThatRenamesARowMarksTheListChanged)
+{
+    const QString data = file(u"ms/USA"_qs);
+    QFile ascii(file(u"rename.txt"_qs));
+    ASSERT_TRUE(ascii.open(QIODevice::WriteOnly));
+    ascii.write("Microsoft Corp;MSFT\r\n");
+    ascii.close();
+
+    CDlgSymbolListEditor editor;
+    editor.m_strPathToOpen = file(u"Dow.tkh"_qs);
+    editor.show();
+    ASSERT_FALSE(editor.m_bModified);
+    whenModal([this](QWidget *dialog) {
+        auto *import = qobject_cast<CDlgImportAsciiFile *>(dialog);
+        ASSERT_NE(import, nullptr);
+        import->field(u"m_strFileName"_qs)->setText(file(u"rename.txt"_qs));
+        import->skipBox()->setChecked(false);
+        import->separatorBox()->setCurrentText(u";"_qs);
+        ASSERT_TRUE(userClick(import, u"Import"_qs));
+    });
+    ASSERT_TRUE(userClick(&editor, u"Import ASCII file"_qs));
+    ASSERT_EQ(column(editor.table(), 0), (QStringList{u"Microsoft Corp"_qs, u"Intl Business Machines"_qs}));
+    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft Corp"_qs);
+    EXPECT_TRUE(editor.m_bModified);
+
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Yes;
+    });
+    messages.clear();
+    click(&editor, u"&Close"_qs);
+    EXPECT_EQ(messages.value(0), u"Do you want to save the changes you have made?"_qs);
+    TickhaulApp::CSymbolList saved;
+    ASSERT_TRUE(saved.Read(file(u"Dow.tkh"_qs), true, false));
+    EXPECT_EQ(saved.m_arrNames, (QStringList{u"Microsoft Corp"_qs, u"Intl Business Machines"_qs}));
+}
+
 TEST_F(CDlgSymbolListEditorTest, AFailedSaveKeepsTheChangesAndCloseStillAsks)
 {
     CDlgSymbolListEditor editor;

@@ -1,16 +1,22 @@
+#include "downloader/app/ui/CDlgApplyChanges.h"
 #include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/app/ui/CRecordList.h"
 #include "downloader/app/ui/CRecordListPrint.h"
 #include "downloader/engine/EngineTexts.h"
+#include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/ui/CDlgDownloading.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/ui/CDlgFindRecord.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
+#include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
 
 #include <QAction>
+#include <QDate>
+#include <QTimer>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -354,6 +360,119 @@ TEST_F(CRecordListTest, InsertedRowWithBadDateCancelsTheStore)
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
     EXPECT_TRUE(QDir(file(u"ms/USA"_qs)).entryList({u"*_"_qs}).isEmpty());
+}
+
+// A store given up part way leaves the data file and its index dates as they were before it.
+TEST_F(CRecordListTest, AStoreGivenUpPartWayLeavesTheIndexDatesOfTheRestoredFile)
+{
+    const auto indexDates = [this] {
+        CMetaStockReader reader;
+        EXPECT_GE(reader.OpenDirectory(file(u"ms/USA"_qs)), 0);
+        EXPECT_GE(reader.FindSecurity(u"MSFT"_qs), 0);
+        return std::pair{reader.GetFirstDateText(), reader.GetLastDateText()};
+    };
+    const auto before = indexDates();
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
+    // The last day gets a year the format cannot hold: the first two records are stored, then
+    // the third fails and No gives the store up.
+    typeIntoNextDialog(day(22000104));
+    clickCell(list, 2, CRecordList::Date);
+    ASSERT_TRUE(list->m_bRecordsChanged);
+    messages.clear();
+    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(u"Failed to store the price record number 3!"_qs)) << messages.first().toStdString();
+    EXPECT_EQ(stored(u"MSFT"_qs).dates, (QList<int32_t>{20240102, 20240103, 20240104}));
+    EXPECT_EQ(indexDates(), before);
+}
+
+// Sort Records and Remove Duplicate Records store the edits first; when the user keeps them out
+// of the file they stay in the list, as the message says, and nothing is read back over them.
+TEST_F(CRecordListTest, SortingTheFileKeepsEditsTheUserDidNotStore)
+{
+    for (const int command : {int(CDlgPortfolio::IdSortRecords), int(CDlgPortfolio::IdRemoveDuplicateRecords)}) {
+        SCOPED_TRACE(command);
+        auto window = openWindow();
+        CRecordList *list = window->RecordList();
+        window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
+        clickHeading(list, CRecordList::Close);
+        clickHeading(list, CRecordList::Close);
+        typeIntoNextDialog(u"11.5"_qs);
+        clickCell(list, 1, CRecordList::Close);
+        ASSERT_EQ(column(list, CRecordList::Close), (QStringList{u"12"_qs, u"11.5"_qs, u"10.5"_qs}));
+        messages.clear();
+        ASSERT_TRUE(window->Action(command)->isEnabled());
+        window->Action(command)->trigger();
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_EQ(messages.at(0), SortedQuestion);
+        EXPECT_TRUE(messages.at(1).startsWith(u"Nothing was stored. Your changes are kept in the list"_qs));
+        EXPECT_EQ(column(list, CRecordList::Close), (QStringList{u"12"_qs, u"11.5"_qs, u"10.5"_qs}));
+        EXPECT_TRUE(list->m_bRecordsChanged);
+        EXPECT_EQ(stored(u"MSFT"_qs).close, (QList<float>{10.5f, 11.25f, 12.0f}));
+    }
+}
+
+// Both downloads into the shown security (the selected list's update and the history reloaded
+// after the split scan) ask about edited records before they start; No keeps the edits in the
+// list and downloads nothing, so a later store cannot write the old grid over new days.
+TEST_F(CRecordListTest, DownloadsAskAboutEditedRecordsBeforeTheyStart)
+{
+    // The scan's server names MSFT for each of the last days, whichever it takes as yesterday.
+    QByteArray events;
+    for (int back = 1; back <= 3; ++back)
+        events += QDate::currentDate().addDays(-back).toString(u"yyyyMMdd"_qs).toLatin1() + "|x|MSFT|2:1\n";
+    LoopbackServer server([events](const QString &path) -> QByteArray {
+        if (path == u"/getdivandsplits.php?0")
+            return events;
+        return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+    });
+    TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strMakerServer"_qs, server.base());
+    // No scan of its own at start-up: the menu's scan is the one answered here.
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoSplit"_qs, 0);
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    // The list first, which offers F6, then its security, whose records are edited.
+    window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0));
+    window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
+    typeIntoNextDialog(u"11"_qs);
+    clickCell(list, 0, CRecordList::Close);
+    ASSERT_TRUE(list->m_bRecordsChanged);
+
+    // Any download window that comes up is noted and closed.
+    int downloads = 0;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&downloads] {
+        auto *downloading = qobject_cast<CDlgDownloading *>(QApplication::activeModalWidget());
+        if (!downloading || !downloading->isVisible())
+            return;
+        ++downloads;
+        downloading->Run().m_bCancel = true;
+        downloading->done(QDialog::Rejected);
+    });
+    watcher.start();
+    for (const int command : {int(CDlgPortfolio::IdUpdateViewSelected), int(CDlgPortfolio::IdSearchSplits)}) {
+        SCOPED_TRACE(command);
+        int offers = 0;
+        if (command == CDlgPortfolio::IdSearchSplits) {
+            whenModalOf<CDlgApplyChanges>([&offers](CDlgApplyChanges *question) {
+                ++offers;
+                question->accept();
+            });
+        }
+        messages.clear();
+        ASSERT_TRUE(window->Action(command)->isEnabled());
+        window->Action(command)->trigger();
+        EXPECT_EQ(offers, command == CDlgPortfolio::IdSearchSplits ? 1 : 0);
+        EXPECT_EQ(messages, (QStringList{u"You have changed some price records. Do you want to save the changes you made?"_qs,
+                                         u"You have to save the changes before you can download new quotes!"_qs}));
+        EXPECT_EQ(downloads, 0);
+        EXPECT_TRUE(list->m_bRecordsChanged);
+        EXPECT_EQ(list->topLevelItem(0)->text(CRecordList::Close), u"11"_qs);
+    }
+    EXPECT_EQ(stored(u"MSFT"_qs).close, (QList<float>{10.5f, 11.25f, 12.0f}));
 }
 
 TEST_F(CRecordListTest, FindDateMarksTheRowOrSaysItIsMissing)

@@ -1,7 +1,11 @@
 #include "downloader/app/CSymbolList.h"
+#include "downloader/app/ui/CDlgPortfolio.h"
 #include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/ui/CDlgDownloadErrors.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/TextHelpers.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
@@ -11,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -93,13 +98,54 @@ protected:
 
 TEST_F(ScheduledStartTest, WithoutADisplayTheTaskRunsOffscreenAndTheProgramExits)
 {
-    // A second list that is gone gives the run an error: it still ends without anybody.
+    // A second list that is gone gives the run an error: it still ends without anybody, and
+    // its exit status says that not everything was downloaded.
     TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs, u" |e |"_qs + listPath + u';' + file(u"gone.tkh"_qs));
     const Ended run = runProgram({u"-TKH_Nightly"_qs});
     ASSERT_TRUE(run.ended) << "the scheduled start did not end by itself";
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.exitCode, 0);
     EXPECT_GE(server.requestCount(), 1);
     expectStoredQuote();
+}
+
+// A run nobody watched whose download failed says so: in its exit status, in the error log of
+// the program folder and, once, in the errors window of the next start.
+TEST_F(ScheduledStartTest, AFailedRunIsLoggedShownAtTheNextStartAndEndsWithAFailure)
+{
+    TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs, u" |e |"_qs + file(u"gone.tkh"_qs));
+    const Ended run = runProgram({u"-TKH_Nightly"_qs});
+    ASSERT_TRUE(run.ended) << "the scheduled start did not end by itself";
+    EXPECT_NE(run.exitCode, 0);
+    const QDir programFolder(TextHelpers::GetProgramDirectory());
+    const QStringList logs = programFolder.entryList({u"*_Errors.txt"_qs});
+    ASSERT_EQ(logs.size(), 1);
+    QFile log(programFolder.filePath(logs.first()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("Symbol list/symbol: " + file(u"gone.tkh"_qs).toUtf8())) << logged.constData();
+    EXPECT_TRUE(logged.contains("Reason: The symbol list does not exist!")) << logged.constData();
+
+    // The next start opens with the errors window.
+    TickhaulProfile::WriteProfileInt(u"Settings"_qs, u"WizDisp"_qs, 1);
+    TickhaulProfile::WriteProfileInt(u"Tip"_qs, u"StartUp"_qs, 1);
+    TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"m_strCrontabCommand"_qs, file(u"no-crontab"_qs));
+    UiPrompts::SetMessageHandler([](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons) {
+        return QMessageBox::No;
+    });
+    QStringList shown;
+    whenModalOf<CDlgDownloadErrors>([&shown](CDlgDownloadErrors *errors) {
+        for (int row = 0; row < errors->ErrorList()->topLevelItemCount(); ++row)
+            shown << errors->ErrorList()->topLevelItem(row)->text(0) + u" | "_qs + errors->ErrorList()->topLevelItem(row)->text(1);
+        errors->reject();
+    });
+    {
+        CDlgPortfolio window;
+        ASSERT_TRUE(window.OnInitDialog());
+    }
+    EXPECT_EQ(shown, QStringList{file(u"gone.tkh"_qs) + u" | The symbol list does not exist!"_qs});
+    // Shown once: the start after that has nothing to show.
+    EXPECT_TRUE(programFolder.entryList({u"ScheduledRunErrors*"_qs}).isEmpty());
+    UiPrompts::SetMessageHandler(nullptr);
 }
 
 TEST_F(ScheduledStartTest, AGoneDisplayRunsTheTaskOffscreen)

@@ -18,11 +18,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -120,6 +123,37 @@ TEST(CDlgDownloadErrorsTest, CountdownDownloadsTheFailedSecuritiesAgain)
     EXPECT_TRUE(window.AgainWasAutomatic());
     EXPECT_EQ(window.m_againLists, QStringList{u"/l/A.tk"_qs});
     EXPECT_EQ(lists.m_lists.value(u"/l/A.tk"_qs).m_downloadSymbols, QStringList{u"MSFT"_qs});
+}
+
+// "Cancel Delay" calls the delayed download again off: the countdown stops and nothing starts.
+TEST(CDlgDownloadErrorsTest, CancelDelayCallsTheDownloadAgainOff)
+{
+    TestEnvironment env;
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"30"_qs);
+    CDownloadErrorLog log;
+    log.AddError(1000, u"MSFT"_qs, u"x"_qs, u"/ms"_qs, u"/l/A.tkh"_qs);
+    FakeSymbolLists lists;
+    CSymbolList list;
+    list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
+    lists.m_lists.insert(u"/l/A.tkh"_qs, list);
+    CDlgDownloadErrors window(log, lists);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Status().isEmpty(); }, 20000));
+    QPushButton *cancelDelay = nullptr;
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (button->text() == u"Cancel Delay")
+            cancelDelay = button;
+    }
+    ASSERT_NE(cancelDelay, nullptr);
+    QTest::mouseClick(cancelDelay, Qt::LeftButton);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_NE(window.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(window.m_againLists.isEmpty());
+    EXPECT_TRUE(window.Status().isEmpty());
+    EXPECT_FALSE(cancelDelay->isVisible());
+    const auto timers = window.findChildren<QTimer *>();
+    EXPECT_TRUE(std::none_of(timers.begin(), timers.end(), [](const QTimer *t) { return t->isActive(); }));
+    window.reject();
 }
 
 TEST(CDlgDownloadErrorsTest, RemovalAsksFirstAndReportsListsItCouldNotOpen)

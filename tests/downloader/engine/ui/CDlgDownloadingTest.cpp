@@ -303,6 +303,65 @@ TEST(CDlgDownloadingTest, FailuresAreDownloadedAgainAutomaticallyOnlyOnce)
     EXPECT_FALSE(barsShownUnderErrors);
 }
 
+// With no quote server set a list's request fails as a whole: the automatic download again asks
+// for the whole list once more, which fails again and is shown as failed again, not as a
+// finished download of an empty list left in the folder.
+TEST(CDlgDownloadingTest, AListThatFailedWholeIsDownloadedAgainWholeAndStillShownAsFailed)
+{
+    TestEnvironment env;
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_us"_qs, QString());
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"0"_qs);
+    TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
+    const QString listPath = env.path() + u"/Dow.tkh"_qs;
+    QFile file(listPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct DiskListedLists : FakeSymbolLists
+    {
+        bool Write(const QString &path, const CSymbolList &list) override
+        {
+            QFile(path).open(QIODevice::WriteOnly);
+            return FakeSymbolLists::Write(path, list);
+        }
+    };
+    FakeReport report;
+    DiskListedLists lists;
+    CSymbolList symbolList;
+    symbolList.m_strServerName = u"Yahoo USA"_qs;
+    symbolList.m_strMetaStockFolder = env.path() + u"/MS"_qs;
+    symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = QStringList{u"MSFT"_qs};
+    lists.m_lists.insert(listPath, symbolList);
+
+    CDlgDownloading window(report, lists);
+    window.Run().m_listFiles << listPath;
+    QStringList shownErrors;
+    QDeadlineTimer giveUp(60000);
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget());
+        if (!errors || !errors->isVisible())
+            return;
+        // The first window counts down to the download again; the second is closed here.
+        const bool counting = errors->m_bAutoDownloadAgain && !giveUp.hasExpired();
+        if (counting && !shownErrors.isEmpty())
+            return;
+        QString rows;
+        for (int row = 0; row < errors->ErrorList()->topLevelItemCount(); ++row)
+            rows += errors->ErrorList()->topLevelItem(row)->text(0) + u';';
+        shownErrors << rows;
+        if (!counting)
+            errors->reject();
+    });
+    watcher.start(50);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownErrors.size() >= 2 || giveUp.hasExpired(); }, 90000));
+    EXPECT_EQ(shownErrors, (QStringList{listPath + u';', listPath + u';'}));
+    EXPECT_FALSE(QFile::exists(env.path() + u"/Dow.tk"_qs));
+    watcher.stop();
+    if (window.isVisible())
+        window.reject();
+}
+
 TEST(CDlgDownloadingTest, StepsFromAWorkerAddUpInTheOrderMade)
 {
     TestEnvironment env;

@@ -243,4 +243,28 @@ TEST_F(TestResultsTest, FillsTheGapsOfEveryShownRow)
     EXPECT_EQ(gaps.runs.first().at(1).folder, QStringLiteral("/ms"));
 }
 
+TEST_F(TestSecuritiesTest, FillingTheGapsOfTheFindingsAsksForTheirRecordsDays)
+{
+    MemoryListFiles files;
+    RecordingGapFill gaps;
+    CDlgTestSecurities dialog(CDlgTestSecurities::Mode::Test, folder);
+    dialog.SetServices(&files, &gaps);
+    dialog.show();
+    dialog.list()->selectAll();
+    QTest::mouseClick(dialog.actionButton(), Qt::LeftButton);
+    CDlgTestResults *results = dialog.findChild<CDlgTestResults *>();
+    ASSERT_NE(results, nullptr);
+    QTest::mouseClick(results->fillGapsButton(), Qt::LeftButton);
+    ASSERT_EQ(gaps.runs.size(), 1);
+    // ABC's zero volume on its third record (2 January 2024) and XYZ's four findings on its
+    // second (3 January 2024).
+    QStringList asked;
+    for (const GapFillList &gap : gaps.runs.first())
+        asked.append(gap.symbol + u' ' + gap.from + u'-' + gap.to);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("ABC 20240102-20240102"), QStringLiteral("XYZ 20240103-20240103"),
+                                  QStringLiteral("XYZ 20240103-20240103"), QStringLiteral("XYZ 20240103-20240103"),
+                                  QStringLiteral("XYZ 20240103-20240103")}));
+    results->close();
+}
+
 } // namespace

@@ -4,12 +4,15 @@
 #include "tests/support/WhenModal.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -109,6 +112,52 @@ TEST(BusyGuardTest, AMessageTheWorkAsksAnswersItsOwnEscape)
     });
     EXPECT_EQ(answer, QMessageBox::No);
     EXPECT_FALSE(stopAsked);
+}
+
+// What waits for the modal windows runs once the question is answered, not while it is open;
+// what waits only for work runs at once, and a modeless window holds nothing.
+TEST(BusyGuardTest, WhatWaitsForTheDialogsRunsOnceTheQuestionIsAnswered)
+{
+    Shell shell;
+    QObject context;
+    QStringList ran;
+    QWidget modeless;
+    modeless.show();
+    BusyScope::whenSettled(&context, [&] { ran << u"beside a modeless window"_qs; });
+    EXPECT_EQ(ran, QStringList{u"beside a modeless window"_qs});
+
+    ran.clear();
+    bool settledWhileAsked = true;
+    whenModalOf<QMessageBox>([&](QMessageBox *box) {
+        settledWhileAsked = BusyScope::isSettled();
+        BusyScope::whenSettled(&context, [&] { ran << u"display"_qs; });
+        BusyScope::whenIdle(&context, [&] { ran << u"idle"_qs; });
+        // Timers and messages run while the question waits for its answer.
+        QTest::qWait(20);
+        ran << u"answered"_qs;
+        box->button(QMessageBox::Yes)->click();
+    });
+    QMessageBox::question(&shell.main, u"Title"_qs, u"Go on?"_qs, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_FALSE(settledWhileAsked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"display"_qs); }, 5000));
+    EXPECT_EQ(ran, (QStringList{u"idle"_qs, u"answered"_qs, u"display"_qs}));
+    EXPECT_TRUE(BusyScope::isSettled());
+}
+
+// A dialog freed while it is shown lets what waits for it run.
+TEST(BusyGuardTest, ADialogFreedWhileShownHoldsNothingMore)
+{
+    Shell shell;
+    QObject context;
+    bool ran = false;
+    auto *dialog = new QDialog(&shell.main);
+    dialog->setModal(true);
+    dialog->show();
+    BusyScope::whenSettled(&context, [&] { ran = true; });
+    QTest::qWait(20);
+    EXPECT_FALSE(ran);
+    delete dialog;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 5000));
 }
 
 } // namespace
