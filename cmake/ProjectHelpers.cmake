@@ -96,5 +96,7 @@ endfunction()
 function(project_benchmark name)
     cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${arg_SOURCES})
+    # Each benchmark source keeps its own fixture names: never batched with its neighbours.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${name} PRIVATE project_defaults ${arg_LIBS} benchmark::benchmark_main)
 endfunction()

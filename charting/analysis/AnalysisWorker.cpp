@@ -2,6 +2,7 @@
 
 #include "charting/analysis/ChartPipeline.h"
 #include "charting/datasources/DataSourceIds.h"
+#include "platform/jet/JetMapping.h"
 
 std::unique_ptr<AnalysisWorker> AnalysisWorker::calling(CVNDatabase &facade, const ServicesMaker &services)
 {
@@ -24,8 +25,21 @@ std::unique_ptr<AnalysisWorker> AnalysisWorker::reading(const QString &databaseP
     return worker;
 }
 
+void AnalysisWorker::chartDone()
+{
+    // Often enough to keep a few charts' pages, seldom enough that mapping the file again costs
+    // nothing beside the charts.
+    constexpr int ChartsBetweenReleases = 16;
+    if (++m_chartsRead < ChartsBetweenReleases)
+        return;
+    m_chartsRead = 0;
+    if (const std::shared_ptr<JetDatabase> db = m_facade ? m_facade->Database() : nullptr)
+        JetMapping::releasePages(*db);
+}
+
 void AnalysisWorker::bind(CVNDatabase &facade, const ServicesMaker &make)
 {
+    m_facade = &facade;
     services = make ? make(facade)
                     : std::make_unique<ChartDataServices>(&facade, facade.Database(),
                                                           ChartDataServices::SettingsReads::OncePerRun);

@@ -26,6 +26,10 @@ struct AnalysisWorker
     static std::unique_ptr<AnalysisWorker> reading(const QString &databasePath, const ChartModelOptions &options,
                                                    const ServicesMaker &services = {}, int32_t sourceId = 0);
 
+    // After each chart: now and then lets go of the database pages read so far, so that a run's
+    // memory stays that of its results however many charts it reads.
+    void chartDone();
+
     std::unique_ptr<CVNDatabase> reader;
     std::unique_ptr<ChartDataServices> services;
     clsChart priceChart;
@@ -36,6 +40,9 @@ struct AnalysisWorker
 
 private:
     void bind(CVNDatabase &facade, const ServicesMaker &make);
+
+    CVNDatabase *m_facade = nullptr;
+    int m_chartsRead = 0;
 };
 
 namespace AnalysisRun {

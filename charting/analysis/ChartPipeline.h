@@ -54,6 +54,7 @@ public:
         if (threads <= 1 || count <= 1) {
             for (qsizetype i = 0; i < count; ++i) {
                 Result result = steps.work(local, i);
+                done(local);
                 if (!steps.take(i, result))
                     return false;
             }
@@ -63,6 +64,13 @@ public:
     }
 
 private:
+    // A context that keeps something per item (pages read, say) lets it go between items.
+    static void done(Context &context)
+    {
+        if constexpr (requires { context.chartDone(); })
+            context.chartDone();
+    }
+
     class Parallel
     {
     public:
@@ -87,8 +95,10 @@ private:
                 pool.start([this] { workerLoop(); });
             for (qsizetype i = 0; i < m_count; ++i) {
                 std::optional<Result> result = next(i);
-                if (!result)
+                if (!result) {
                     result.emplace(m_steps.work(local, i));
+                    done(local);
+                }
                 if (!m_steps.take(i, *result))
                     return false;
             }
@@ -174,6 +184,7 @@ private:
                     }
                     if (trap.reports() > 0)
                         result.reset();
+                    done(*context);
                 }
                 bool wake = false;
                 {

@@ -322,6 +322,11 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
             std::unique_ptr<AnalysisWorker> charts;
             TradeCriteria buy;
             TradeCriteria sell;
+            void chartDone()
+            {
+                if (charts)
+                    charts->chartDone();
+            }
         };
         struct ChartTrades
         {
@@ -401,6 +406,7 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
                 SystemTesterTrades trades = chart.trades;
                 processTrades(parameters, report, detailed, grid, trades, chart.name, chart.code,
                               row, grand, texts);
+                calling->chartDone();
             });
             if (!carryOn) {
                 failed = true;

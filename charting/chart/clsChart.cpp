@@ -310,7 +310,7 @@ void clsChart::SetPoints(float sngInitialStatus, float sngThisStatus, double dte
     settings.dataOffset = m_dataOffset;
     settings.dteStart = dteStart;
     settings.dteEnd = dteEnd;
-    settings.now = OleDate::fromDateTime(Clock::now());
+    settings.now = Clock::nowDay();
     settings.setLastValuesDifferently = m_options.bSetLastValuesDifferently;
     settings.debugLogging = m_options.bDebugLogging;
     settings.chartCode = m_chartCode;
@@ -367,7 +367,7 @@ void clsChart::SetPoints(float sngInitialStatus, float sngThisStatus, double dte
     }
 
     // First date drawn in the colour of the last days.
-    QDate colour = m_dteEnd == 0 ? Clock::now().date() : OleDate::toDate(m_dteEnd);
+    QDate colour = m_dteEnd == 0 ? Clock::today() : OleDate::toDate(m_dteEnd);
     for (int i = 1, days = ChartModelOptions::boundedNumberOfDays(m_options.nNumberOfDays); i < days; ++i) {
         colour = colour.addDays(-1);
         if (colour.dayOfWeek() == Qt::Sunday)

@@ -434,8 +434,8 @@ void frmViewCharts::Form_Activate()
         BusyWork work(this);
         for (ctlPnFChart *control : m_ctlChart)
             control->Display();
+        BusyScope::pumpMessages();
     }
-    QCoreApplication::processEvents();
     if (gnViewChartID > 0) {
         SearchableCombo *driving = GetCurCombo();
         driving->setCurrentIndex(driving->findEntryData(gnViewChartID));
@@ -841,7 +841,7 @@ void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
     if (!marketAverageOk) {
         // The message sends the user to the toolbox's market averages, which take input again.
         toolboxBusy.reset();
-        QCoreApplication::processEvents();
+        BusyScope::pumpMessages();
         CheckRSMarketAverage(true);
     }
     CorvaneGen::gbAbort = false;
@@ -1217,7 +1217,7 @@ bool frmViewCharts::CheckRSMarketAverage(bool vbShowMessage)
     return m_rs->checkMarketAverage(m_ctlChart[1]->Chart(), vbShowMessage, m_toolbox, [this] {
         if (!mMenuItems[kMenuViewChartToolbox].Checked) {
             MenuViewChartToolbox();
-            QCoreApplication::processEvents();
+            BusyScope::pumpMessages();
         }
     });
 }

@@ -3,6 +3,7 @@
 #include "platform/jet/JetConnection.h"
 #include "platform/jet/JetDdl.h"
 #include "platform/jet/JetError.h"
+#include "platform/jet/JetMapping.h"
 #include "platform/jet/JetStatement.h"
 
 #include <QFileInfo>
@@ -148,7 +149,11 @@ RtStatus JetDatabase::openReadOnly(const QString &path)
     if (RtStatus status = openWith(path, SQLITE_OPEN_READWRITE))
         return status;
     // Opened read-write so that the WAL index can be shared; refusing writes keeps it a reader.
-    if (RtStatus status = executeScript(QStringLiteral("PRAGMA query_only=1"))) {
+    // A reader works beside others on threads of one process: it reads into a small cache of
+    // its own instead of mapping the file, whose pages would count as the process's memory
+    // and whose mapping and unmapping every thread of the process waits for.
+    if (RtStatus status = executeScript(QStringLiteral("PRAGMA query_only=1; PRAGMA mmap_size=0; "
+                                                       "PRAGMA cache_size=-4096;"))) {
         close();
         return status;
     }
@@ -162,6 +167,11 @@ RtStatus JetDatabase::create(const QString &path)
 
 RtStatus JetDatabase::openWith(const QString &path, int flags)
 {
+    // The engine's count of its memory takes one lock for every allocation of every connection,
+    // which the readers of a run on many threads would all wait for. Only possible before the
+    // engine's first use; later it leaves the count on.
+    static const int memoryCountOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)memoryCountOff;
     close();
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &db,
@@ -185,7 +195,8 @@ RtStatus JetDatabase::openWith(const QString &path, int flags)
     // A crash loses nothing committed; flushed commits switch to FULL for their duration.
     // Price bars are read in long ranges: map the file and keep a larger page cache.
     if (RtStatus status = executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                                                       "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-32768;"))) {
+                                                       "PRAGMA mmap_size=%1; PRAGMA cache_size=-32768;")
+                                            .arg(JetMapping::Bytes))) {
         close();
         return status;
     }

@@ -1,5 +1,7 @@
 #include "bench/charting/analysis/BenchFacade.h"
 
+#include "bench/support/BenchFigures.h"
+#include "charting/analysis/ChartPipeline.h"
 #include "charting/analysis/IBullishPWindows.h"
 #include "charting/chart/BoxScaleStore.h"
 #include "charting/chart/JetBoxScaleStore.h"
@@ -25,9 +27,10 @@ QList<double> weeklyDates(double lastDay, int weeks)
 }
 
 void timeBullishPRuns(benchmark::State &state, CVNDatabase &facade, const QString &programFolder,
-                      const BullishPRunSettings &settings, int threads, int charts)
+                      const BullishPRunSettings &settings, int threads, int charts, const std::string &key)
 {
     IBullishPWindows windows;
+    const BenchFigures figures;
     ChartModelOptions options;
     options.nBPIgnoreWeeks = 2;
     for (auto _ : state) {
@@ -40,4 +43,10 @@ void timeBullishPRuns(benchmark::State &state, CVNDatabase &facade, const QStrin
     }
     state.counters["charts/s"] = benchmark::Counter(double(charts) * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
+    figures.report(state, key, threads > 0 ? threads : benchThreads(0));
+}
+
+int benchThreads(int64_t argument)
+{
+    return argument > 0 ? int(argument) : ChartPipelineThreads::count();
 }

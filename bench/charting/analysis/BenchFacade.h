@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <string>
+
 // The data facade over a benchmark database, built first when it is not there yet, with the
 // box scales read from it and settings kept out of the user's own.
 class BenchFacade
@@ -25,6 +27,10 @@ public:
 QList<double> weeklyDates(double lastDay, int weeks);
 
 // Times bullish-percent runs with these settings as the Calculate window starts them (ignoring
-// the last two weeks), counting `charts` charts a run.
+// the last two weeks), counting `charts` charts a run; threads 0 is every core. Prints the
+// speed-up over the one-core run of the same key and the peak memory.
 void timeBullishPRuns(benchmark::State &state, CVNDatabase &facade, const QString &programFolder,
-                      const BullishPRunSettings &settings, int threads, int charts);
+                      const BullishPRunSettings &settings, int threads, int charts, const std::string &key);
+
+// The threads a benchmark's threads argument stands for: 0 is every core.
+int benchThreads(int64_t argument);

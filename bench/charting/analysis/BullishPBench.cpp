@@ -5,6 +5,7 @@
 // thread and on every core (threads:0).
 #include "bench/charting/analysis/BenchFacade.h"
 #include "bench/support/BenchDatabase.h"
+#include "bench/support/BenchFigures.h"
 #include "charting/analysis/AnalysisWorker.h"
 #include "charting/analysis/ChartPipeline.h"
 #include "charting/analysis/BullishP.h"
@@ -92,7 +93,7 @@ Fixture &fixture()
     return f;
 }
 
-void runBullishP(benchmark::State &state, int32_t selection, int weeks, int threads)
+void runBullishP(benchmark::State &state, int32_t selection, int weeks, int threads, const std::string &key)
 {
     Fixture &f = fixture();
     BullishPRunSettings settings;
@@ -100,22 +101,24 @@ void runBullishP(benchmark::State &state, int32_t selection, int weeks, int thre
     settings.dates = weeklyDates(lastBarDay(), weeks);
     settings.marketAverageId = f.marketAverage;
     settings.marketAverageCode = QStringLiteral("C00001");
-    timeBullishPRuns(state, f.facade, f.settings.path(), settings, threads, chartCount);
+    timeBullishPRuns(state, f.facade, f.settings.path(), settings, threads, chartCount, key);
 }
 
 void BM_BullishPRunStandardOneDate(benchmark::State &state)
 {
-    runBullishP(state, BullishP::kSelectStandard, 1, int(state.range(0)));
+    runBullishP(state, BullishP::kSelectStandard, 1, int(state.range(0)), "standard/1");
 }
 
 void BM_BullishPRunStandardWeekly(benchmark::State &state)
 {
-    runBullishP(state, BullishP::kSelectStandard, int(state.range(0)), int(state.range(1)));
+    runBullishP(state, BullishP::kSelectStandard, int(state.range(0)), int(state.range(1)),
+                "standard/" + std::to_string(state.range(0)));
 }
 
 void BM_BullishPRunRelStrengthWeekly(benchmark::State &state)
 {
-    runBullishP(state, BullishP::kSelectRelStrength, int(state.range(0)), int(state.range(1)));
+    runBullishP(state, BullishP::kSelectRelStrength, int(state.range(0)), int(state.range(1)),
+                "rs/" + std::to_string(state.range(0)));
 }
 
 // Reading and building alone: what the standard weekly run costs without the run around it,
@@ -126,7 +129,7 @@ void BM_ReadAndBuildOnly(benchmark::State &state)
     ChartModelOptions options;
     options.nBPIgnoreWeeks = 2;
     const QList<double> dates = weeklyDates(lastBarDay(), int(state.range(0)));
-    const int threads = state.range(1) > 0 ? int(state.range(1)) : ChartPipelineThreads::count();
+    const int threads = benchThreads(state.range(1));
     const double loadStart = PatternRecog::GetLoadDate(dates.first(), true, options.nBPIgnoreWeeks);
     int32_t portfolio = 0;
     {
@@ -137,6 +140,7 @@ void BM_ReadAndBuildOnly(benchmark::State &state)
     const PatternArray patterns = {PatternRecog::CreatePattern(PatternRecog::DoubleTop),
                                    PatternRecog::CreatePattern(PatternRecog::DoubleBottom)};
     const QString path = f.facade.Database()->path();
+    const BenchFigures figures;
     for (auto _ : state) {
         std::unique_ptr<IRSChart> charts = f.facade.GetChartList(Variant(portfolio));
         std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
@@ -163,6 +167,7 @@ void BM_ReadAndBuildOnly(benchmark::State &state)
     }
     state.counters["charts/s"] = benchmark::Counter(double(chartCount) * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
+    figures.report(state, "readbuild/" + std::to_string(state.range(0)), threads);
 }
 
 BENCHMARK(BM_BullishPRunStandardOneDate)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

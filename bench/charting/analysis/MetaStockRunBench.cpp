@@ -143,7 +143,8 @@ void runBullishP(benchmark::State &state, int weeks, int threads)
     BullishPRunSettings settings;
     settings.selection = BullishP::kSelectStandard;
     settings.dates = weeklyDates(OleDate::fromDate(barDate(barCount - 1)), weeks);
-    timeBullishPRuns(state, f.facade, f.settings.path(), settings, threads, securityCount);
+    timeBullishPRuns(state, f.facade, f.settings.path(), settings, threads, securityCount,
+                     "metastock/" + std::to_string(weeks));
 }
 
 void BM_MetaStockBullishPRunOneDate(benchmark::State &state)

@@ -4,6 +4,7 @@
 // and reused by later runs. Each runs on one thread and on every core (threads:0).
 #include "bench/charting/analysis/BenchFacade.h"
 #include "bench/support/BenchDatabase.h"
+#include "bench/support/BenchFigures.h"
 #include "charting/analysis/ChartPipeline.h"
 #include "charting/analysis/IAnalysisWindows.h"
 #include "charting/analysis/PatternRecogScan.h"
@@ -114,6 +115,7 @@ void BM_PatternScanFind(benchmark::State &state)
     ChartPipelineThreads::setForced(int(state.range(0)));
     IAnalysisWindows windows;
     int32_t matches = 0;
+    const BenchFigures figures;
     for (auto _ : state) {
         PatternRecogCriteria criteria;
         criteria.bFind = true;
@@ -128,6 +130,7 @@ void BM_PatternScanFind(benchmark::State &state)
         criteria.bAnd = true;
         matches = PatternRecog::Calculate(criteria, f.facade, &windows);
     }
+    figures.report(state, "scan", benchThreads(state.range(0)));
     ChartPipelineThreads::setForced(0);
     state.counters["matches"] = matches;
     state.counters["charts/s"] = benchmark::Counter(double(chartCount) * double(state.iterations()),
@@ -142,6 +145,7 @@ void runSystemTest(benchmark::State &state, bool report)
     ChartPipelineThreads::setForced(int(state.range(0)));
     IAnalysisWindows windows;
     int32_t trades = 0;
+    const BenchFigures figures;
     for (auto _ : state) {
         TradeCriteria buy, sell;
         for (TradeCriteria *rule : {&buy, &sell}) {
@@ -165,6 +169,7 @@ void runSystemTest(benchmark::State &state, bool report)
         else
             trades = results->TotalTrades;
     }
+    figures.report(state, report ? "report" : "test", benchThreads(state.range(0)));
     ChartPipelineThreads::setForced(0);
     state.counters["trades"] = trades;
     state.counters["charts/s"] = benchmark::Counter(double(chartCount) * double(state.iterations()),

@@ -1,0 +1,26 @@
+#include "platform/jet/JetMapping.h"
+
+#include "platform/jet/JetDatabase.h"
+
+#include <sqlite3.h>
+
+namespace JetMapping {
+
+void releasePages(const JetDatabase &db)
+{
+    sqlite3 *handle = db.handle();
+    if (!handle)
+        return;
+    // -1 asks the size without changing it; a connection that maps nothing has nothing to
+    // release.
+    sqlite3_int64 mapped = -1;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_MMAP_SIZE, &mapped) != SQLITE_OK || mapped <= 0)
+        return;
+    // A size of 0 unmaps the file; the former size lets the next read map it afresh.
+    sqlite3_int64 size = 0;
+    sqlite3_file_control(handle, "main", SQLITE_FCNTL_MMAP_SIZE, &size);
+    size = mapped;
+    sqlite3_file_control(handle, "main", SQLITE_FCNTL_MMAP_SIZE, &size);
+}
+
+} // namespace JetMapping

@@ -1,0 +1,101 @@
+#include "platform/jet/JetMapping.h"
+
+#include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The file pages mapped into the process, in kB, as the kernel counts its resident set.
+double residentFileKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("RssFile:"))
+            return line.mid(8).trimmed().split(' ').value(0).toDouble();
+    }
+    return -1;
+}
+
+constexpr int Rows = 200000;
+
+// A file of about 16 MB of rows, with nothing left in its log.
+void writeRows(const QString &path)
+{
+    {
+        JetDatabase writer;
+        ASSERT_FALSE(writer.create(path));
+        ASSERT_FALSE(writer.executeScript(QStringLiteral("CREATE TABLE Bars (n INTEGER, t TEXT)")));
+        ASSERT_FALSE(writer.beginTrans());
+        JetStatement insert(writer, u"INSERT INTO Bars VALUES (?, ?)");
+        for (int i = 0; i < Rows; ++i) {
+            insert.reset();
+            insert.bindInt64(1, i);
+            insert.bindText(2, QString(64, QChar(u'a' + i % 26)));
+            ASSERT_FALSE(insert.exec());
+        }
+        insert = JetStatement();
+        ASSERT_FALSE(writer.commitTrans());
+        // Closing the last connection copies the log into the file, where the mapping reads.
+    }
+}
+
+void readAll(JetDatabase &db)
+{
+    JetStatement sum(db, u"SELECT sum(n), sum(length(t)) FROM Bars");
+    ASSERT_TRUE(sum.next());
+    EXPECT_EQ(sum.columnInt64(0), int64_t(Rows) * (Rows - 1) / 2);
+    EXPECT_EQ(sum.columnInt64(1), int64_t(Rows) * 64);
+}
+
+class JetMappingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (residentFileKb() < 0)
+            GTEST_SKIP() << "the system does not say its resident file pages";
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("CVN.mdb"));
+        ASSERT_NO_FATAL_FAILURE(writeRows(m_path));
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+TEST_F(JetMappingTest, ReleasedPagesLeaveTheResidentSetAndAreReadAgain)
+{
+    JetDatabase db;
+    ASSERT_FALSE(db.open(m_path));
+    const double before = residentFileKb();
+    readAll(db);
+    const double read = residentFileKb();
+    ASSERT_GT(read - before, 8 * 1024) << "the rows were not read through the mapping";
+
+    JetMapping::releasePages(db);
+    EXPECT_LT(residentFileKb() - before, 2 * 1024);
+    // The next read maps the file again and answers as before.
+    readAll(db);
+    EXPECT_GT(residentFileKb() - before, 8 * 1024);
+}
+
+// A reader beside the program's connection reads the whole file without keeping it resident.
+TEST_F(JetMappingTest, AReaderReadsWithoutMappingTheFile)
+{
+    JetDatabase reader;
+    ASSERT_FALSE(reader.openReadOnly(m_path));
+    const double before = residentFileKb();
+    readAll(reader);
+    EXPECT_LT(residentFileKb() - before, 2 * 1024);
+    JetMapping::releasePages(reader);
+    readAll(reader);
+}
+
+} // namespace
