@@ -171,6 +171,7 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmViewCharts"));
     setWindowTitle(Language::GetString(71, QStringLiteral("View Charts")));
+    m_display = std::make_unique<ChartWindowDisplay>(*this);
 
     // A move over the window's own background or its bar tells the active chart the mouse left.
     setMouseTracking(true);
@@ -200,6 +201,7 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
     m_btnRefresh->setObjectName(QStringLiteral("Refresh"));
     m_btnRefresh->setToolTip(Language::GetString(890, QStringLiteral("Refresh Chart")));
     connect(m_btnRefresh, &QAction::triggered, this, [this] { MenuViewRefresh(); });
+    m_display->setRefreshImage(1);
     top->addWidget(toolRefresh);
     toolCharts = new QToolBar(m_picTop);
     m_btnSave = toolCharts->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Save"));
@@ -266,9 +268,6 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
     m_cmdHorizontalSplitter->setCursor(Qt::SplitVCursor);
     m_cmdVerticalSplitter->installEventFilter(this);
     m_cmdHorizontalSplitter->installEventFilter(this);
-
-    m_display = std::make_unique<ChartWindowDisplay>(*this);
-    m_display->setRefreshImage(1);
 
     connect(m_scboCategory, &SearchableCombo::itemSelected, this,
             [this](int) { scboCategory_ItemSelected(); });
