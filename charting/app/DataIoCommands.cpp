@@ -49,6 +49,7 @@ void showChild(frmMDI &main, QWidget *window)
         return;
     if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
         frame->resize(designed + frame->size() - window->size());
+    main.keepInsideArea(window);
 }
 
 ImportRunOptions importOptions()

@@ -226,6 +226,9 @@ frmMDI::frmMDI(QWidget *parent)
     g_current = this;
     BusyGuard::install();
     setObjectName(QStringLiteral("frmMDI"));
+    // A right click that a child leaves unhandled (the chart's zoom tool zooming out) would
+    // reach the main window and open a list of its toolbars, which has no use here.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
     // A window opened or activated beside the maximised chart window keeps its own size and
@@ -933,7 +936,24 @@ void frmMDI::addChild(QWidget *child)
     child->setAttribute(Qt::WA_DeleteOnClose);
     child->show();
     sub->show();
+    keepInsideArea(child);
     m_mdi->setActiveSubWindow(sub);
+}
+
+void frmMDI::keepInsideArea(QWidget *child)
+{
+    auto *sub = child ? qobject_cast<QMdiSubWindow *>(child->parentWidget()) : nullptr;
+    if (!sub || sub->isMaximized() || sub->isMinimized())
+        return;
+    // The area places a window when it is added, before the window takes its own size.
+    const QSize area = m_mdi->viewport()->size();
+    const QSize size = sub->size().boundedTo(area).expandedTo(sub->minimumSize());
+    if (size != sub->size())
+        sub->resize(size);
+    const int x = std::max(0, std::min(sub->x(), area.width() - sub->width()));
+    const int y = std::max(0, std::min(sub->y(), area.height() - sub->height()));
+    if (QPoint(x, y) != sub->pos())
+        sub->move(x, y);
 }
 
 bool frmMDI::event(QEvent *event)

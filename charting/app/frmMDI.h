@@ -118,6 +118,9 @@ public:
     void addChild(QWidget *child);
     // Shows a window in the window area, or brings it forward when it is there already.
     void showChild(QWidget *child, bool restore);
+    // Keeps a child's frame inside the window area: moved in, and shrunk to the area where it
+    // is larger and can be.
+    void keepInsideArea(QWidget *child);
     void ShowStartupScreen();
     // Runs a start-up screen's command; the main-menu screen when it cannot be chosen.
     void startupCommand(int32_t number);

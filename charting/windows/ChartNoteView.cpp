@@ -22,6 +22,10 @@ namespace {
 
 constexpr double kTwipsPerPixel = ChartSurfaceWidget::twipsPerPixel;
 constexpr int kFrame = 1;   // pixels of the text box's single border
+// The marker's colour, laid over the box through a pen that keeps only what both have, so the
+// X or O under it still shows; and the colour of a note's text.
+const QColor kMarkerColour(0xC0, 0xC0, 0x00);
+const QColor kNoteTextColour(0x40, 0x40, 0x40);
 
 int px(double twips)
 {
@@ -216,8 +220,11 @@ void ChartNoteView::sync()
             widget->setFont(noteFont(box.FontSize));
             QPalette palette = widget->palette();
             palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
-            palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
+            palette.setColor(QPalette::Text, kNoteTextColour);
             widget->setPalette(palette);
+            // The box moves when pressed and dragged: its pointer says so.
+            widget->setCursor(Qt::SizeAllCursor);
+            widget->viewport()->setCursor(Qt::SizeAllCursor);
             widget->setProperty("noteIndex", index);
             m_widgets[index] = widget;
             if (m_newTextBox)
@@ -238,13 +245,14 @@ void ChartNoteView::paint(QPainter &painter) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     const double scale = 1 / kTwipsPerPixel;
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(Qt::red), 2));
+    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
     for (const auto &[index, marker] : Markers()) {
         if (index != 0 && marker.Visible)
-            painter.drawRect(QRectF(marker.rect.left() * scale, marker.rect.top() * scale,
-                                    marker.rect.width() * scale, marker.rect.height() * scale));
+            painter.fillRect(QRectF(marker.rect.left() * scale, marker.rect.top() * scale,
+                                    marker.rect.width() * scale, marker.rect.height() * scale),
+                             kMarkerColour);
     }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setPen(QPen(QColor(Qt::black), 1));
     for (const auto &[index, line] : Connectors()) {
         if (index != 0 && line.Visible)

@@ -183,19 +183,20 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
     top->addWidget(lblPortfolio);
     m_scboCategory = makeCombo(m_picTop, false);
     lblPortfolio->setBuddy(m_scboCategory);
-    top->addWidget(m_scboCategory);
+    // The pickers take the row's room up to their widest before its end does.
+    top->addWidget(m_scboCategory, 1);
     lblName = new QLabel(QLatin1Char(' ') + Language::GetString(76, QStringLiteral("&Name:")), m_picTop);
     top->addWidget(lblName);
     m_scboChart = makeCombo(m_picTop, true);
     lblName->setBuddy(m_scboChart);
-    top->addWidget(m_scboChart);
+    top->addWidget(m_scboChart, 1);
     lblCode = new QLabel(Language::GetString(75, QStringLiteral("Co&de:")), m_picTop);
     top->addWidget(lblCode);
     m_scboCode = makeCombo(m_picTop, true);
     m_scboCode->setMinimumWidth(75);
     m_scboCode->setMaximumWidth(153);
     lblCode->setBuddy(m_scboCode);
-    top->addWidget(m_scboCode);
+    top->addWidget(m_scboCode, 1);
     toolRefresh = new QToolBar(m_picTop);
     m_btnRefresh = toolRefresh->addAction(Language::GetString(890, QStringLiteral("Refresh Chart")));
     m_btnRefresh->setObjectName(QStringLiteral("Refresh"));
@@ -607,6 +608,10 @@ void frmViewCharts::scboCategory_ItemSelected()
     StatusDisplay::setFraction(0);
     StatusDisplay::setText(Language::GetString(655, QStringLiteral("Loading Charts...")));
     SetupChartCombos();
+    // A portfolio without the chart shown starts at its first chart: the old one stayed drawn
+    // under empty pickers.
+    if (GetCurCombo()->currentIndex() < 0)
+        MenuViewFirstChart();
     StatusDisplay::setFraction(1);
 }
 

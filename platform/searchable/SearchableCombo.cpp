@@ -6,7 +6,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 #include <QSortFilterProxyModel>
+
+#include <algorithm>
 
 SearchableCombo::SearchableCombo(QWidget *parent)
     : QComboBox(parent)
@@ -110,6 +114,20 @@ void SearchableCombo::reset()
     m_filter->setFilterFixedString(QString());
     setCurrentIndex(-1);
     setEditText(QString());
+}
+
+void SearchableCombo::showPopup()
+{
+    // A box narrowed to its row would cut its entries short in the middle.
+    QAbstractItemView *list = view();
+    int widest = 0;
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+        widest = std::max(widest, list->sizeHintForIndex(list->model()->index(row, modelColumn(), list->rootIndex())).width());
+    int wanted = widest + 2 * list->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) + 4;
+    if (const QScreen *shown = screen())
+        wanted = std::min(wanted, shown->availableGeometry().width());
+    list->setMinimumWidth(std::max(wanted, width()));
+    QComboBox::showPopup();
 }
 
 void SearchableCombo::refreshList()

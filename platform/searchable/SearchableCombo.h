@@ -45,6 +45,9 @@ public:
     QString filterText() const;
     int filteredCount() const;
 
+    // The list drops down at least as wide as its widest entry, within the screen.
+    void showPopup() override;
+
 Q_SIGNALS:
     // The user picked an entry (from the list, by completion or by Enter).
     void itemSelected(int index);

@@ -3,8 +3,11 @@
 #include "platform/drawing/DrawSurface.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -15,24 +18,67 @@ double rnd(double value)
     return std::nearbyint(value);
 }
 
-// The columns of a header or footer text: left, centre, right.
-void paintColumns(QPainter &painter, const QString &text, const QRectF &area, double fontSize, Qt::Alignment vertical)
+QFont pageFont(double pixelSize)
 {
     QFont font(QStringLiteral("Arial"));
     font.setBold(false);
-    font.setPixelSize(int(fontSize * 20));   // points to twips
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    const QStringList columns = text.split(u'|');
-    const Qt::Alignment across[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-    for (int i = 0; i < columns.size() && i < 3; ++i) {
-        QString column = columns[i];
-        column.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("%%"), QStringLiteral("%"));
-        painter.drawText(area, int(across[i] | vertical), column);
-    }
+    font.setPixelSize(std::max(1, int(pixelSize)));
+    return font;
 }
 
 } // namespace
+
+ChartPrintPage::TextBand ChartPrintPage::layoutColumns(const QString &text, const QRectF &area, double fontSize,
+                                                       Qt::Alignment vertical)
+{
+    TextBand band;
+    QStringList columns = text.split(u'|').mid(0, 3);
+    for (QString &column : columns)
+        column.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("%%"), QStringLiteral("%"));
+    const int flags[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    // Long values would run one column into the next, or lines off the page: the band's type
+    // shrinks until the columns stand apart inside the band, the centre one centred when it can
+    // be and between the others when not.
+    double pixelSize = fontSize * 20;   // points to twips
+    for (int attempt = 0;; ++attempt) {
+        band.font = pageFont(pixelSize);
+        const QFontMetricsF metrics(band.font);
+        const double gap = pixelSize;
+        std::array<QSizeF, 3> sizes{};
+        for (int i = 0; i < int(columns.size()); ++i)
+            if (!columns[i].isEmpty())
+                sizes[size_t(i)] = metrics.boundingRect(area, flags[i], columns[i]).size();
+        const double wL = sizes[0].width(), wC = sizes[1].width(), wR = sizes[2].width();
+        const double needed = wL + wC + wR + (wC > 0 ? 2 * gap : gap);
+        const double tallest = std::max({sizes[0].height(), sizes[1].height(), sizes[2].height()});
+        if ((needed > area.width() || tallest > area.height()) && attempt < 40 && pixelSize > 20) {
+            pixelSize *= std::max(0.5, std::min({0.95, area.width() / needed, area.height() / tallest}));
+            continue;
+        }
+        double centreLeft = area.center().x() - wC / 2;
+        if (centreLeft < area.left() + wL + gap || centreLeft + wC > area.right() - wR - gap) {
+            const double from = area.left() + wL, to = area.right() - wR;
+            centreLeft = from + (to - from - wC) / 2;
+        }
+        const double lefts[] = {area.left(), centreLeft, area.right() - wR};
+        band.columns.clear();
+        for (int i = 0; i < int(columns.size()); ++i) {
+            const QSizeF size = sizes[size_t(i)];
+            const double top = vertical & Qt::AlignBottom ? area.bottom() - size.height() : area.top();
+            band.columns.push_back({columns[i], QRectF(lefts[i], top, size.width(), size.height()), flags[i]});
+        }
+        return band;
+    }
+}
+
+void ChartPrintPage::paintColumns(QPainter &painter, const TextBand &band)
+{
+    painter.setFont(band.font);
+    painter.setPen(Qt::black);
+    for (const TextColumn &column : band.columns)
+        if (!column.text.isEmpty())
+            painter.drawText(column.rect, column.flags | Qt::TextDontClip, column.text);
+}
 
 QString ChartPrintPage::FormatFooterStr(const QString &text)
 {
@@ -83,6 +129,20 @@ ChartPrintPage::Layout ChartPrintPage::layout(const QSizeF &page) const
     return result;
 }
 
+ChartPrintPage::TextBand ChartPrintPage::headerBand(const QSizeF &page) const
+{
+    const double margin = layout(page).margin;
+    return layoutColumns(header, QRectF(margin, 0, page.width() - 2 * margin, kTopMargin - 150), 20, Qt::AlignBottom);
+}
+
+ChartPrintPage::TextBand ChartPrintPage::footerBand(const QSizeF &page) const
+{
+    const double margin = layout(page).margin;
+    return layoutColumns(footer,
+                         QRectF(margin, page.height() - kBottomMargin + 150, page.width() - 2 * margin, kBottomMargin - 150),
+                         8, Qt::AlignTop);
+}
+
 void ChartPrintPage::paint(QPainter &painter, const QSizeF &page, const QRectF &target) const
 {
     if (page.isEmpty() || target.isEmpty())
@@ -94,10 +154,8 @@ void ChartPrintPage::paint(QPainter &painter, const QSizeF &page, const QRectF &
     for (size_t i = 0; i < placed.charts.size() && i < panes.size(); ++i)
         if (panes[i].picture)
             panes[i].picture->render(painter, placed.charts[i]);
-    const double width = page.width() - 2 * placed.margin;
-    paintColumns(painter, header, QRectF(placed.margin, 0, width, kTopMargin - 150), 20, Qt::AlignBottom);
-    paintColumns(painter, footer, QRectF(placed.margin, page.height() - kBottomMargin + 150, width, kBottomMargin - 150),
-                 8, Qt::AlignTop);
+    paintColumns(painter, headerBand(page));
+    paintColumns(painter, footerBand(page));
     painter.restore();
 }
 

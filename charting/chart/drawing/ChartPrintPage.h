@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -42,7 +43,22 @@ public:
     QString header;
     QString footer;
 
+    // A header or footer as painted: each column's text in the rectangle it takes, in one font.
+    struct TextColumn
+    {
+        QString text;
+        QRectF rect;
+        int flags = 0;
+    };
+    struct TextBand
+    {
+        QFont font;
+        std::vector<TextColumn> columns;   // left, centre, right
+    };
+
     Layout layout(const QSizeF &page) const;
+    TextBand headerBand(const QSizeF &page) const;
+    TextBand footerBand(const QSizeF &page) const;
     // Paints the page of the given size (twips) into target, in the painter's coordinates.
     void paint(QPainter &painter, const QSizeF &page, const QRectF &target) const;
 
@@ -54,5 +70,8 @@ public:
     void keepPictures();
 
 private:
+    static TextBand layoutColumns(const QString &text, const QRectF &area, double fontSize, Qt::Alignment vertical);
+    static void paintColumns(QPainter &painter, const TextBand &band);
+
     std::vector<std::shared_ptr<const DrawSurface>> m_keptPictures;
 };

@@ -609,10 +609,12 @@ void clsChartPage::PrintYAxisText(int32_t nX1, int32_t nY1, const QString &sText
         return;
     const int32_t x = rnd(rnd(static_cast<double>(nX1) / m_yAxisLogicalWidth * m_yAxisWidth) / 7.0);
     const int32_t y = rnd(static_cast<double>(nY1 - m_windowTop) / m_windowHeight * (m_chartHeight + 30));
-    if (!(y > 0 && y < m_chartHeight))
+    const double size = static_cast<double>(sngFontSize) * m_chartHeight / m_windowHeight;
+    // A label hanging below the chart band would print over the volume's labels or the years,
+    // where the screen's own pane cuts it off.
+    if (!(y > 0 && y < m_chartHeight) || y + size > m_chartHeight)
         return;
-    PrintTextOn(*m_chart, x, y, sText,
-                static_cast<double>(sngFontSize) * m_chartHeight / m_windowHeight, nullptr);
+    PrintTextOn(*m_chart, x, y, sText, size, nullptr);
 }
 
 void clsChartPage::PrintVolumeYAxisText(int32_t nX1, int32_t nY1, const QString &sText, float sngFontSize)

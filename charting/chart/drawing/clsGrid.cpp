@@ -307,6 +307,37 @@ QString clsGrid::GetFormat(double v, int32_t d)
     return pattern;
 }
 
+QStringList clsGrid::AxisFormats(const std::vector<double> &values, int32_t priceDecimalPlaces)
+{
+    QStringList patterns;
+    std::vector<int> decimals;
+    for (double value : values) {
+        patterns << GetFormat(value, priceDecimalPlaces);
+        const qsizetype point = patterns.last().indexOf(u'.');
+        decimals.push_back(point < 0 ? 0 : int(patterns.last().size() - point - 1));
+    }
+    if (decimals.empty() || std::all_of(decimals.begin(), decimals.end(), [&](int k) { return k == decimals[0]; }))
+        return patterns;
+    // One axis reads in one number of decimals: as few as show every label as exactly as its
+    // own pattern would, and no fewer than the label with the fewest shows.
+    int axis = *std::min_element(decimals.begin(), decimals.end());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double own = VbNumbers::roundHalfAway(std::fabs(values[i]), decimals[i]);
+        int needed = 0;
+        while (needed < decimals[i] && std::fabs(VbNumbers::roundHalfAway(std::fabs(values[i]), needed) - own) > 1e-9)
+            ++needed;
+        axis = std::max(axis, needed);
+    }
+    for (QString &pattern : patterns) {
+        const qsizetype point = pattern.indexOf(u'.');
+        QString integer = (point < 0 ? pattern : pattern.left(point)).trimmed();
+        if (integer.isEmpty() && axis < 5)
+            integer = QStringLiteral("0");
+        pattern = axis > 0 ? integer + u'.' + QString(axis, u'0') : integer;
+    }
+    return patterns;
+}
+
 QString clsGrid::formatLabel(double value, const QString &pattern)
 {
     const qsizetype point = pattern.indexOf(u'.');
@@ -349,14 +380,20 @@ void clsGrid::DrawYAxis(int32_t priceDecimalPlaces, bool useChartcraftDisplay)
     while (!(static_cast<float>(interval * msngSquareSize) > labelHeight))
         interval += 5;
     const double squareOnAxis = chart->height() * msngSquareSize / axis->height();
+    const auto labelled = [&](int32_t n) { return (useChartcraftDisplay ? n : n - 1) % interval == 0; };
+    std::vector<double> labelValues;
+    for (int32_t n = 1; n <= m_squares; ++n)
+        if (labelled(n))
+            labelValues.push_back(static_cast<float>(m_values[static_cast<size_t>(n - 1)]));
+    const QStringList patterns = AxisFormats(labelValues, priceDecimalPlaces);
+    qsizetype label = 0;
     for (int32_t n = 1; n <= m_squares; ++n) {
         const int32_t y = rnd(chart->height() * (chart->scaleHeight() - (n - 1) * msngSquareSize) / axis->height());
         const bool major = (n - 1) % 5 == 0;
         const double length = major ? 180 : 75;
         m_page->DrawYAxisLine(rnd(right - xScale * length), y, right, y,
                               major ? majorTickColour : minorTickColour, 0);
-        const int32_t labelIndex = useChartcraftDisplay ? n : n - 1;
-        if (labelIndex % interval != 0)
+        if (!labelled(n))
             continue;
         const int32_t x = rnd(right - xScale * 180);
         int32_t labelY = 0;
@@ -369,8 +406,7 @@ void clsGrid::DrawYAxis(int32_t priceDecimalPlaces, bool useChartcraftDisplay)
         // The top row's label would stand half above the axis and be cut: it stays inside.
         labelY = std::max(labelY, 0);
         const float value = static_cast<float>(m_values[static_cast<size_t>(n - 1)]);
-        m_page->PrintYAxisText(x, labelY, formatLabel(value, GetFormat(value, priceDecimalPlaces)),
-                               static_cast<float>(textHeight));
+        m_page->PrintYAxisText(x, labelY, formatLabel(value, patterns.value(label++)), static_cast<float>(textHeight));
     }
     m_page->DrawYAxis();
 }

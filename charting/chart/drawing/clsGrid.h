@@ -3,6 +3,7 @@
 #include "charting/chart/drawing/ChartSurfaces.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -57,6 +58,9 @@ public:
     // The label pattern of a value ("0.00", "000.00", "0000 ") and a value formatted by it.
     static QString GetFormat(double value, int32_t priceDecimalPlaces);
     static QString formatLabel(double value, const QString &pattern);
+    // The patterns of one axis's label values: each value's own, unless they differ in their
+    // number of decimals, when all take one number of decimals.
+    static QStringList AxisFormats(const std::vector<double> &values, int32_t priceDecimalPlaces);
 
     double msngSquareSize = 0;
     double gridMinPoint() const { return m_gridMinPoint; }

@@ -13,6 +13,7 @@
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/ColourDialog.h"
 #include "charting/windows/ShellHooks.h"
+#include "charting/windows/frmChartDetails.h"
 #include "charting/windows/frmChartOptions.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmInfo.h"
@@ -31,9 +32,11 @@
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
@@ -786,6 +789,174 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     EXPECT_EQ(charts->annotationsOf(control->Chart())->mobjNotes().NoteCount(), 0);
     choose(16);
     EXPECT_NE(QGuiApplication::clipboard()->image(), withComment);
+}
+
+// A comment's marker fills its box with dark yellow laid over the box through a masking pen, so
+// the X or O stays visible under it; the comment's text is dark grey, and the pointer over the
+// text box shows that it can be dragged.
+TEST_F(ChartWindowMenuTest, ACommentMarksItsBoxAndItsTextShowsItCanBeDragged)
+{
+    ctlPnFChart *control = charts->ctlChart(0);
+    ChartSurfaceWidget *surface = control->vsdChartControl();
+    QWidget *view = control->vsvChartControl()->viewport();
+    QApplication::setActiveWindow(main.get());
+    const QPoint inView = view->rect().center();
+    ASSERT_NO_FATAL_FAILURE(addCommentThroughThePopUp(*main, *charts, inView, QStringLiteral("Base")));
+    const QPoint box = surface->mapFrom(view, inView);
+    // The pointer leaves the box, so its selection mark is off it.
+    QTest::mouseMove(control->picCornerControl(), QPoint(2, 2));
+    QCoreApplication::processEvents();
+
+    const QImage shot = surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect around = QRect(box - QPoint(30, 30), QSize(61, 61)) & shot.rect();
+    int marked = 0;
+    int red = 0;
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        for (int x = around.left(); x <= around.right(); ++x) {
+            const QRgb pixel = shot.pixel(x, y);
+            marked += pixel == qRgb(0xC0, 0xC0, 0x00);
+            red += qRed(pixel) > 0xF0 && qGreen(pixel) < 0x40 && qBlue(pixel) < 0x40;
+        }
+    }
+    EXPECT_GT(marked, 20);
+    EXPECT_EQ(red, 0);
+
+    auto *text = surface->findChild<QPlainTextEdit *>(QStringLiteral("txtNote1"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->isVisible());
+    // The darkest ink inside the box's border is the text's colour (smoothing may leave no
+    // pixel wholly covered).
+    const QImage written = text->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int darkest = 255;
+    for (int y = 2; y < written.height() - 2; ++y)
+        for (int x = 2; x < written.width() - 2; ++x)
+            darkest = std::min(darkest, qGray(written.pixel(x, y)));
+    EXPECT_NEAR(darkest, 0x40, 4);
+    QTest::mouseMove(text->viewport(), QPoint(5, 5));
+    EXPECT_EQ(text->viewport()->cursor().shape(), Qt::SizeAllCursor);
+}
+
+// With the zoom tool a right click on the chart zooms out, and nothing else: no menu of the
+// main window's toolbars comes up.
+TEST_F(ChartWindowMenuTest, ZoomingOutWithTheRightButtonOpensNoMenu)
+{
+    ctlPnFChart *control = charts->ctlChart(0);
+    ChartSurfaceWidget *surface = control->vsdChartControl();
+    QWidget *view = control->vsvChartControl()->viewport();
+    QApplication::setActiveWindow(main.get());
+    QAction *zoom = charts->toolButton(QStringLiteral("Zoom"));
+    ASSERT_TRUE(zoom && zoom->isEnabled());
+    zoom->trigger();
+    const QPoint at = surface->mapFrom(view, view->rect().center());
+    QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+    settle();
+    const int32_t zoomedIn = control->chartDisplay()->Zoom();
+
+    QStringList menus;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&menus] {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!popup || !popup->isVisible())
+            return;
+        QStringList items;
+        for (const QAction *action : popup->actions())
+            items << action->text();
+        menus << items.join(u',');
+        popup->close();
+    });
+    watcher.start();
+    const QPoint centre = surface->mapFrom(view, view->rect().center());
+    QTest::mousePress(surface, Qt::RightButton, {}, centre);
+    QTest::mouseRelease(surface, Qt::RightButton, {}, centre);
+    QCoreApplication::processEvents();
+    settle();
+    watcher.stop();
+    EXPECT_TRUE(menus.isEmpty()) << menus.join(u';').toStdString();
+    EXPECT_LT(control->chartDisplay()->Zoom(), zoomedIn);
+}
+
+// The help's list of export formats is the one the Export Chart dialog offers.
+TEST_F(ChartWindowMenuTest, TheHelpNamesTheExportFormatsOffered)
+{
+    QStringList offered;
+    charts->setSaveDialog([&offered](const QString &, const QStringList &filters, int32_t &) {
+        offered = filters;
+        return QString();
+    });
+    choose(4);
+    ASSERT_FALSE(offered.isEmpty());
+    QFile help(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help/printing.html"));
+    ASSERT_TRUE(help.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(help.readAll());
+    const QRegularExpression row(QStringLiteral("Export Chart</td><td>([^<]*)</td>"));
+    const QRegularExpressionMatch found = row.match(page);
+    ASSERT_TRUE(found.hasMatch());
+    const QString told = found.captured(1);
+    const QString filters = offered.join(u';');
+    for (const char *format : {"PDF", "JPEG", "BMP", "WMF", "PNG", "GIF", "TIFF", "SVG"}) {
+        SCOPED_TRACE(format);
+        const QString name = QString::fromLatin1(format);
+        const bool isOffered = filters.contains(name, Qt::CaseInsensitive)
+                               || (name == u"JPEG" && filters.contains(QStringLiteral("*.jpg")));
+        EXPECT_EQ(told.contains(QRegularExpression(QStringLiteral("\\b") + name + QStringLiteral("\\b"))), isOffered)
+            << told.toStdString();
+    }
+}
+
+// The comment editor has no buttons: it keeps the text when it loses the focus or closes, and
+// the help tells the user so instead of sending them to an OK button.
+TEST_F(ChartWindowMenuTest, TheHelpDescribesTheCommentEditorAsItIs)
+{
+    ctlPnFChart *control = charts->ctlChart(0);
+    ChartSurfaceWidget *surface = control->vsdChartControl();
+    QWidget *view = control->vsvChartControl()->viewport();
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseMove(control->picCornerControl(), QPoint(2, 2));
+    const QPoint box = surface->mapFrom(view, view->rect().center());
+    QTest::mouseMove(surface, box);
+    ASSERT_TRUE(control->CurrentSelection().bSelected);
+    closingPopup([&] {
+        QTest::mousePress(surface, Qt::RightButton, {}, box);
+        QTest::mouseRelease(surface, Qt::RightButton, {}, box);
+    });
+    choose(71);
+    auto *editor = charts->findChild<frmNotes *>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    int buttons = 0;
+    for (const QAbstractButton *button : editor->findChildren<QAbstractButton *>())
+        buttons += button->isVisible();
+    editor->close();
+    QCoreApplication::processEvents();
+
+    QFile help(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help/chart-window.html"));
+    ASSERT_TRUE(help.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(help.readAll());
+    const qsizetype from = page.indexOf(QStringLiteral("id=\"comments\""));
+    ASSERT_GE(from, 0);
+    const QString comments = page.mid(from, page.indexOf(QStringLiteral("<h2"), from + 1) - from);
+    EXPECT_EQ(comments.contains(QRegularExpression(QStringLiteral("\\bOK\\b"))), buttons > 0) << comments.toStdString();
+}
+
+// On a small screen Chart Details, kept large from a larger one, opens whole inside the window
+// area beside the chart window, shrunk to the area where it must be.
+TEST_F(ChartWindowMenuTest, ChartDetailsOpensInsideTheWindowArea)
+{
+    General::WriteIni(QStringLiteral("ChartDetails"), QStringLiteral("FormSize"), QStringLiteral("12000,10500,0,0,0"));
+    main->resize(1024, 768);
+    QCoreApplication::processEvents();
+    choose(27);
+    QMdiSubWindow *details = nullptr;
+    for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
+        if (qobject_cast<frmChartDetails *>(sub->widget()))
+            details = sub;
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(details->isVisible());
+    const QRect area = main->mdiArea()->viewport()->rect();
+    EXPECT_TRUE(area.contains(details->geometry()))
+        << details->x() << "," << details->y() << " " << details->width() << "x" << details->height() << " in "
+        << area.width() << "x" << area.height();
 }
 
 // A quote collector's notice for the data file of the chart shown refreshes it; a notice for

@@ -29,8 +29,10 @@
 #include <QDate>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QSignalSpy>
@@ -248,6 +250,47 @@ TEST_F(ChartWindowTest, PagesThroughThePortfolio)
     window->MenuViewPreviousChart();
     runDisplay();
     EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
+}
+
+// Choosing a portfolio that does not hold the chart shown shows its first chart, named in the
+// pickers and counted in the toolbox, instead of leaving the old chart under empty pickers.
+TEST_F(ChartWindowTest, AnotherPortfolioShowsItsFirstChart)
+{
+    addPortfolio(QStringLiteral("Other"), {bbb, index});
+    open();
+    ASSERT_EQ(shownCode(0), QStringLiteral("AAA"));
+    ASSERT_TRUE(tickAfter(window->tmrDisplayChart(), [&] { userChoose(window->scboCategory(), QStringLiteral("Other")); }));
+    settle();
+    EXPECT_EQ(window->scboCode()->currentText(), QStringLiteral("BBB"));
+    EXPECT_EQ(window->scboChart()->currentText(), QStringLiteral("BBB Ltd"));
+    EXPECT_EQ(shownCode(0), QStringLiteral("BBB"));
+    EXPECT_EQ(window->toolbox()->lblChartNo()->text(), QStringLiteral("Chart 1 of 2"));
+
+    // Back to a portfolio that holds it, the chart shown stays.
+    userChoose(window->scboCategory(), QStringLiteral("Tech"));
+    settle();
+    EXPECT_EQ(window->scboCode()->currentText(), QStringLiteral("BBB"));
+    EXPECT_EQ(shownCode(0), QStringLiteral("BBB"));
+    EXPECT_EQ(window->toolbox()->lblChartNo()->text(), QStringLiteral("Chart 2 of 2"));
+}
+
+// On a wide window the pickers take the room of the row and show a sample chart's whole name.
+TEST_F(ChartWindowTest, ThePickersShowTheirTextsWhole)
+{
+    const int32_t sample = addChart(QStringLiteral("MSFT"), zigzag({10, 20, 15}), OleDate::fromDate(QDate(2024, 1, 2)));
+    EXPECT_FALSE(db.execute(u"UPDATE Charts SET sChartName = 'Microsoft (Sample)' WHERE nChartID = ?", {sample})
+                     .has_value());
+    EXPECT_FALSE(db.execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)", {portfolio, sample})
+                     .has_value());
+    show({1500, 800});
+    pick(QStringLiteral("MSFT"));
+    for (SearchableCombo *combo : {window->scboCategory(), window->scboChart(), window->scboCode()}) {
+        const QLineEdit *edit = combo->lineEdit();
+        ASSERT_NE(edit, nullptr);
+        const QRect inside = edit->style()->subElementRect(QStyle::SE_LineEditContents, nullptr, edit);
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(combo->currentText()), std::max(inside.width(), edit->width() - 4))
+            << combo->currentText().toStdString() << " in " << edit->width();
+    }
 }
 
 TEST_F(ChartWindowTest, RequestsCoverOnlyTheChartsShown)

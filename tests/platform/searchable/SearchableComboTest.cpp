@@ -2,6 +2,8 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -141,6 +143,28 @@ TEST(SearchableComboTest, ALongSelectedTextShowsItsStart)
     w.combo->lineEdit()->end(false);
     w.combo->refreshList();
     EXPECT_EQ(w.combo->lineEdit()->cursorPosition(), 0);
+}
+
+// A box narrower than its entries drops down a list wide enough to show each entry whole.
+TEST(SearchableComboTest, TheListShowsLongEntriesWhole)
+{
+    ComboWindow w;
+    w.combo->setFixedWidth(80);
+    const QStringList names{QStringLiteral("Bullish % Charts"), QStringLiteral("S&P 500 Composite (Sample)"),
+                            QStringLiteral("All")};
+    for (const QString &name : names)
+        w.combo->addEntry(name, 1);
+    w.combo->setFocus();
+    QTest::keyClick(w.combo, Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView *list = w.combo->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+    const QFontMetrics metrics(list->font());
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, w.combo->modelColumn());
+        const QString text = index.data().toString();
+        EXPECT_GE(list->visualRect(index).width(), metrics.horizontalAdvance(text)) << text.toStdString();
+    }
+    w.combo->hidePopup();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "charting/chart/drawing/ChartPrintPage.h"
 
 #include <QRectF>
+#include <QString>
 #include <QSizeF>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,61 @@ TEST(ChartPrintPageTest, FooterValuesDoubleTheirPercentSigns)
     EXPECT_EQ(ChartPrintPage::FormatFooterStr(QStringLiteral("50.00%")), QStringLiteral("50.00%%"));
     EXPECT_EQ(ChartPrintPage::FormatFooterStr(QStringLiteral("%a%%")), QStringLiteral("%%a%%%%"));
     EXPECT_EQ(ChartPrintPage::FormatFooterStr(QStringLiteral("Default (Standard)")), QStringLiteral("Default (Standard)"));
+}
+
+// The footer's columns as painted stand apart on the page, however long the chart's values
+// and settings are: short ones keep their 8 points with the notice centred, long ones shrink
+// together rather than running into each other.
+TEST(ChartPrintPageTest, FooterColumnsStandApart)
+{
+    const QString values = QStringLiteral("Last: 27/09/2023  High: $1,234,567.0000  Low: $1,234,000.0000  "
+                                          "Close: $1,234,321.0000\r\nBox Size: $10,000.00  Last Box: "
+                                          "$1,230,000.00\r\nBox Setting: Percentage of the price (Traditional)  "
+                                          "Reversal: 3");
+    const QString notice = QStringLiteral("Copyright (C) 2026 Corvane Charting Software Pty Ltd. All rights "
+                                          "reserved.\r\nwww.corvane.example.com");
+    const QString average = QStringLiteral("Relative Strength against S&P 500 Composite Index (Sample)\r\n"
+                                           "Additional Relative Strength against All Ordinaries (Sample)\r\n"
+                                           "RS Box Setting: Percentage 2.00%% Additional RS Box Setting: 1.00%%");
+    enum class Type { Kept, Shrunk, Either };
+    struct Case { const char *name; QString footer; Type type; };
+    const Case cases[] = {
+        {"short columns", QStringLiteral("Last: 1/2/24|Notice|RS"), Type::Kept},
+        {"values, notice and relative strength", values + u'|' + notice + u'|' + average, Type::Shrunk},
+        {"values and the notice on the right", values + QStringLiteral("||") + notice, Type::Either},
+        {"values far too long", values + values + QStringLiteral("||") + notice, Type::Shrunk},
+    };
+    for (const QSizeF &size : {kPage, QSizeF(16838, 11906)}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            ChartPrintPage page;
+            page.panes = {{nullptr, 6000, 3000, 0, 600, 3000}};
+            page.footer = c.footer;
+            const double margin = page.layout(size).margin;
+            const ChartPrintPage::TextBand band = page.footerBand(size);
+            ASSERT_EQ(band.columns.size(), 3u);
+            std::vector<QRectF> inked;
+            for (const ChartPrintPage::TextColumn &column : band.columns) {
+                if (column.text.isEmpty())
+                    continue;
+                EXPECT_GE(column.rect.left(), margin);
+                EXPECT_LE(column.rect.right(), size.width() - margin);
+                EXPECT_GE(column.rect.top(), size.height() - ChartPrintPage::kBottomMargin);
+                EXPECT_LE(column.rect.bottom(), size.height());
+                for (const QRectF &other : inked)
+                    EXPECT_FALSE(column.rect.intersects(other)) << column.text.toStdString();
+                inked.push_back(column.rect);
+            }
+            EXPECT_FALSE(band.columns[0].text.contains(QStringLiteral("\r")));
+            if (c.type == Type::Shrunk) {
+                EXPECT_LT(band.font.pixelSize(), 8 * 20);
+            }
+            if (c.type == Type::Kept) {
+                EXPECT_EQ(band.font.pixelSize(), 8 * 20);
+                EXPECT_DOUBLE_EQ(band.columns[1].rect.center().x(), size.width() / 2);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -166,6 +166,24 @@ TEST(clsChartPageTest, AxisTextAtTheBandEdgeIsDroppedWhileItsLineIsDrawn)
     EXPECT_EQ(p.items().back().x1, 500);
 }
 
+// A price label whose text would hang below the chart band, over the volume's or the years'
+// labels, is left off the page; one whose text ends at the band's bottom is printed.
+TEST(clsChartPageTest, PriceLabelsStayInsideTheChartBand)
+{
+    IdentityPage p;
+    p.s.yAxis.setScaleWidth(7000);
+    p.page.Setup(true, p.s.all(), &p.s.printer, 0, false);
+    p.page.SetSquareSize(1);
+    const auto printed = [&](int32_t y) {
+        p.s.printer.clear();
+        p.page.PrintYAxisText(0, y, QStringLiteral("85.00"), 100);
+        return p.items().size();
+    };
+    EXPECT_EQ(printed(4000), 1u);
+    EXPECT_EQ(printed(7850), 1u);   // mapped to 7879, its text ends at 7979
+    EXPECT_EQ(printed(7950), 0u);   // mapped to 7980: its text would end 80 below the band
+}
+
 TEST(clsChartPageTest, NotesAndRectanglesArePrintedOnlyInsideTheBand)
 {
     IdentityPage p;

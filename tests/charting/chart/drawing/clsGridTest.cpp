@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <map>
+#include <vector>
 
 using namespace DrawingTest;
 
@@ -244,6 +247,44 @@ TEST(clsGridTest, YAxisLabelsEveryIntervalOfFiveSquares)
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.front(), QStringLiteral("5.00"));
     EXPECT_EQ(texts.at(1), QStringLiteral("10.00"));
+}
+
+// Labels on both sides of 10 with four price decimals would read "7.5000" beside "10.00": one
+// axis reads in one number of decimals, enough for every label (7.50 needs one, 10.00 shows two).
+TEST(clsGridTest, YAxisLabelsShareOneNumberOfDecimals)
+{
+    GridFixture f(0.5);
+    double min = 7.5;
+    double max = 14;
+    f.setup(min, max);
+    f.grid.DrawYAxis(4, false);
+    QStringList texts;
+    for (const DrawSurface::Item &item : f.s.yAxis.items())
+        if (item.shape == DrawSurface::Shape::Text)
+            texts.append(item.text);
+    ASSERT_GE(texts.size(), 2) << texts.join(u' ').toStdString();
+    bool below = false, above = false;
+    for (const QString &text : texts) {
+        const double value = QLocale().toDouble(text.trimmed());
+        below = below || value < 10;
+        above = above || value >= 10;
+        EXPECT_EQ(text.size() - text.indexOf(QLocale().decimalPoint()) - 1, 2) << text.toStdString();
+    }
+    EXPECT_TRUE(below && above) << texts.join(u' ').toStdString();
+
+    // Patterns that already agree stay as they are; 1000 and over keep their own when all are.
+    struct Case { std::vector<double> values; int32_t decimals; QStringList patterns; };
+    const Case cases[] = {
+        {{5, 7.5, 10, 12.5}, 4, {QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("0.00")}},
+        {{7.25, 10}, 4, {QStringLiteral("0.00"), QStringLiteral("0.00")}},
+        {{7.125, 10}, 4, {QStringLiteral("0.000"), QStringLiteral("0.000")}},
+        {{15, 20}, 4, {QStringLiteral("0.00"), QStringLiteral("0.00")}},
+        {{995, 1000, 1005}, 2, {QStringLiteral("000"), QStringLiteral("0000"), QStringLiteral("0000")}},
+        {{999.5, 1000, 1000.5}, 2, {QStringLiteral("000.0"), QStringLiteral("0000.0"), QStringLiteral("0000.0")}},
+        {{1000, 2000}, 2, {QStringLiteral("0000 "), QStringLiteral("0000 ")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(clsGrid::AxisFormats(c.values, c.decimals), c.patterns) << c.values.front();
 }
 
 } // namespace
