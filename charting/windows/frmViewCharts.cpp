@@ -24,6 +24,7 @@
 #include "charting/database/ui/DatabaseWindows.h"
 #include "charting/windows/ChartAnnotationCommands.h"
 #include "charting/windows/ChartPageBuilder.h"
+#include "charting/windows/ChartWindowDisplay.h"
 #include "charting/windows/RelativeStrengthPanes.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartOptions.h"
@@ -32,7 +33,6 @@
 #include "charting/windows/frmNotes.h"
 #include "charting/windows/frmPrintPreview.h"
 #include "platform/printing/ProgramPrinter.h"
-#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/ui/BusyGuard.h"
 #include "platform/runtime/ui/ChildActivation.h"
@@ -67,14 +67,6 @@
 #include <optional>
 
 namespace {
-
-// Requests the display timer carries.
-constexpr char16_t kMainChartOnly[] = u"MainChartOnly";
-constexpr char16_t kRelStrengthChartOnly[] = u"RelStrengthChartOnly";
-constexpr char16_t kRelStrengthChart2Only[] = u"RelStrengthChart2Only";
-constexpr char16_t kRefresh[] = u"Refresh";
-constexpr char16_t kDisplayOnly[] = u"DisplayOnly";
-constexpr char16_t kLoadLinesOnly[] = u"LoadLinesOnly";
 
 // Settings sections and keys.
 constexpr char16_t kViewCharts[] = u"ViewCharts";
@@ -179,6 +171,7 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmViewCharts"));
     setWindowTitle(Language::GetString(71, QStringLiteral("View Charts")));
+    m_display = std::make_unique<ChartWindowDisplay>(*this);
 
     // A move over the window's own background or its bar tells the active chart the mouse left.
     setMouseTracking(true);
@@ -209,7 +202,7 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
     m_btnRefresh->setObjectName(QStringLiteral("Refresh"));
     m_btnRefresh->setToolTip(Language::GetString(890, QStringLiteral("Refresh Chart")));
     connect(m_btnRefresh, &QAction::triggered, this, [this] { MenuViewRefresh(); });
-    setRefreshImage(1);
+    m_display->setRefreshImage(1);
     top->addWidget(toolRefresh);
     toolCharts = new QToolBar(m_picTop);
     m_btnSave = toolCharts->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Save"));
@@ -277,19 +270,6 @@ frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
     m_cmdVerticalSplitter->installEventFilter(this);
     m_cmdHorizontalSplitter->installEventFilter(this);
 
-    m_tmrDisplayChart = new QTimer(this);
-    m_tmrDisplayChart->setSingleShot(true);
-    m_tmrDisplayChart->setInterval(1);
-    connect(m_tmrDisplayChart, &QTimer::timeout, this, &frmViewCharts::tmrDisplayChart_Timer);
-    m_tmrRefresh = new QTimer(this);
-    m_tmrRefresh->setInterval(500);
-    connect(m_tmrRefresh, &QTimer::timeout, this, &frmViewCharts::tmrRefresh_Timer);
-    m_tmrCheckLastModified = new QTimer(this);
-    m_tmrCheckLastModified->setInterval(10000);
-    connect(m_tmrCheckLastModified, &QTimer::timeout, this, &frmViewCharts::tmrCheckLastModified_Timer);
-    m_tmrAutoRefresh = new QTimer(this);
-    connect(m_tmrAutoRefresh, &QTimer::timeout, this, &frmViewCharts::tmrAutoRefresh_Timer);
-
     connect(m_scboCategory, &SearchableCombo::itemSelected, this,
             [this](int) { scboCategory_ItemSelected(); });
     connect(m_scboChart, &SearchableCombo::itemSelected, this,
@@ -338,7 +318,7 @@ void frmViewCharts::Form_Load()
     VolumeHistogramStatus();
     mctlCurChart = m_ctlChart[0];
     mnCurChartIndex = -1;
-    mbChartLoaded = false;
+    m_display->setChartLoaded(false);
     mbReloadOnActivate = false;
     setCurrentTool(QStringLiteral("TrendLine"));
 
@@ -385,8 +365,7 @@ void frmViewCharts::Form_Load()
                                               QStringLiteral("AutoRefresh"), QStringLiteral("Interval"),
                                               QString()).trimmed().toInt(&ok);
     if (ok && interval > 0) {
-        m_tmrAutoRefresh->setInterval(interval);
-        m_tmrAutoRefresh->start();
+        m_display->startAutoRefresh(interval);
     }
 
     setupRSPanes();
@@ -455,10 +434,7 @@ void frmViewCharts::Form_Unload()
     if (position >= 0)
         General::WriteIni(QString::fromUtf16(kViewCharts), QString::fromUtf16(kPortfolioID),
                           QString::number(m_scboCategory->entryData(position)));
-    m_tmrDisplayChart->stop();
-    m_tmrRefresh->stop();
-    m_tmrCheckLastModified->stop();
-    m_tmrAutoRefresh->stop();
+    m_display->stop();
     setCurChart(nullptr);
     auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
     General::WriteFormDefaults(frame ? static_cast<QWidget *>(frame) : this, QString::fromUtf16(kViewCharts),
@@ -558,31 +534,17 @@ bool frmViewCharts::previewKey(QKeyEvent *event)
 
 void frmViewCharts::RedrawRequired(const QString &vsDisplayWhat, bool vbUseManualRefresh)
 {
-    mbForceDisplay = false;
-    mbRefreshPending = false;
-    m_displayTag = vsDisplayWhat;
-    m_tmrDisplayChart->start();
-    const clsCVNOptions *options = clsCVNOptions::current();
-    if ((options && options->nChartRefreshing == 1) || vbUseManualRefresh) {
-        mbRefreshPending = true;
-        if (!m_tmrRefresh->isActive()) {
-            mnRefreshImage = 1;
-            m_tmrRefresh->start();
-            tmrRefresh_Timer();
-        }
-        m_btnZoom->setEnabled(false);
-        m_btnTrendLine->setEnabled(false);
-    }
+    m_display->RedrawRequired(vsDisplayWhat, vbUseManualRefresh);
 }
 
 void frmViewCharts::RSRedrawRequired(int32_t vnIndex)
 {
-    RedrawRequired(QString::fromUtf16(vnIndex == 0 ? kRelStrengthChartOnly : kRelStrengthChart2Only));
+    RedrawRequired(QString::fromUtf16(vnIndex == 0 ? ChartWindowDisplay::RelStrengthChartOnly : ChartWindowDisplay::RelStrengthChart2Only));
 }
 
 void frmViewCharts::GridPaperChanged()
 {
-    RedrawRequired(QString::fromUtf16(kMainChartOnly));
+    RedrawRequired(QString::fromUtf16(ChartWindowDisplay::MainChartOnly));
 }
 
 void frmViewCharts::ReversalBoxesChanged()
@@ -592,74 +554,28 @@ void frmViewCharts::ReversalBoxesChanged()
 
 void frmViewCharts::tmrDisplayChart_Timer()
 {
-    m_tmrDisplayChart->stop();
-    if (mbDisplaying || !BusyScope::isSettled()) {
-        // Events run while a chart loads and draws, other work runs (a page being built, an
-        // import) or a dialog is open (a line's properties, a question); a display now would
-        // throw away the models in use, so the request waits.
-        mbRequestWhileDisplaying = true;
-        BusyScope::whenSettled(this, [this] { m_tmrDisplayChart->start(); });
-        return;
-    }
-    const QString request = std::exchange(m_displayTag, QString());
-    // Closing the window while the display runs waits for its end, which Escape hastens.
-    BusyWork work(this);
-    mbDisplaying = true;
-    m_annotationCommands->refreshMovingAverages(mobjMovingAverages.get());
-    mbRequestWhileDisplaying = false;
-    General::FormBusy(this, true);
-    CorvaneGen::gbAbort = false;
-    if (request == kDisplayOnly) {
-        std::vector<int> shown{0};
-        if (m_rs->isOn(0))
-            shown.push_back(1);
-        if (m_rs->isOn(1))
-            shown.push_back(2);
-        const float n = float(shown.size());
-        for (size_t k = 0; k < shown.size(); ++k) {
-            if (ChartDisplay *display = m_ctlChart[shown[k]]->chartDisplay()) {
-                setCurChart(m_ctlChart[shown[k]]->Chart());
-                display->Refresh(float(k) / n, 1 / n);
-                CheckZoomAndFocus();
-            }
-        }
-        StatusDisplay::setFraction(1);
-    } else if (request == kLoadLinesOnly) {
-        LoadLinesOnly();
-    } else {
-        DisplayChart(request);
-        SetChartLineMenuStatus();
-    }
-    General::FormBusy(this, false);
-    mbDisplaying = false;
-    if (mbRequestWhileDisplaying || m_tmrDisplayChart->isActive()) {
-        mbRequestWhileDisplaying = false;
-        m_tmrDisplayChart->start();
-    } else {
-        m_displayTag.clear();
-    }
+    m_display->tmrDisplayChart_Timer();
+}
+
+QTimer *frmViewCharts::tmrDisplayChart() const
+{
+    return m_display->tmrDisplayChart();
+}
+
+QString frmViewCharts::displayRequest() const
+{
+    return m_display->request();
+}
+
+bool frmViewCharts::ChartLoaded() const
+{
+    return m_display->chartLoaded();
 }
 
 SearchableCombo *frmViewCharts::GetCurCombo() const
 {
     const clsCVNOptions *options = clsCVNOptions::current();
     return options && options->nChartSearchField == 2 ? m_scboChart : m_scboCode;
-}
-
-bool frmViewCharts::FindChart(int32_t index)
-{
-    (void)index;
-    const int position = m_scboCode->currentIndex();
-    if (!moChartList || position < 0)
-        return false;
-    return moChartList->Find(QStringLiteral("="), Variant(m_scboCode->entryData(position)));
-}
-
-void frmViewCharts::SetChartInfo(const std::shared_ptr<IChartInfo> &info)
-{
-    moChartInfo = info;
-    if (moChartInfo)
-        mdteLastModified = moChartInfo->LastModified();
 }
 
 // The zoom tool shows its own pointer over the charts; the trend-line tool the arrow.
@@ -676,175 +592,11 @@ void frmViewCharts::setCurChart(clsChart *chart)
     SetChartLineMenuStatus();
 }
 
-void frmViewCharts::DisplayChart(const QString &vsDisplayWhat)
+void frmViewCharts::forgetActiveChart()
 {
-    if (GetCurCombo()->currentIndex() < 0 || !m_toolbox) {
-        CorvaneGen::gbAbort = false;
-        return;
-    }
-    // A toolbox change during a long draw would start a display inside this one.
-    struct ToolboxBusy
-    {
-        QPointer<frmChartToolbox> toolbox;
-        explicit ToolboxBusy(frmChartToolbox *t) : toolbox(t) { toolbox->setEnabled(false); }
-        ~ToolboxBusy()
-        {
-            if (toolbox)
-                toolbox->setEnabled(true);
-        }
-    };
-    std::optional<ToolboxBusy> toolboxBusy(std::in_place, m_toolbox);
-    CorvaneGen::gbAbort = false;
-    m_tmrCheckLastModified->stop();
     for (ctlPnFChart *control : m_ctlChart)
         control->setHasMouseOverFocus(false);
     mnCurChartIndex = -1;
-
-    const clsCVNOptions *options = clsCVNOptions::current();
-    const int32_t refreshing = options ? options->nChartRefreshing : 2;
-    const int32_t saving = options ? options->nChartSaving : 0;
-    const bool draw = (refreshing == 2 || mbForceDisplay) && !mbRefreshPending;
-
-    // The charts the request covers; the second relative-strength pane lives inside the first.
-    std::vector<int> covered;
-    bool keepView = false;
-    if (vsDisplayWhat == kRelStrengthChartOnly) {
-        if (!m_rs->isOn(0)) {
-            m_tmrCheckLastModified->start();
-            return;
-        }
-        covered = {1};
-    } else if (vsDisplayWhat == kRelStrengthChart2Only) {
-        if (!m_rs->isOn(0)) {
-            m_tmrCheckLastModified->start();
-            return;
-        }
-        if (m_rs->isOn(1))
-            covered = {2};
-    } else if (vsDisplayWhat == kMainChartOnly) {
-        covered = {0};
-    } else {
-        keepView = vsDisplayWhat == kRefresh;
-        covered = {0};
-        if (m_rs->isOn(0)) {
-            covered.push_back(1);
-            if (m_rs->isOn(1))
-                covered.push_back(2);
-        }
-    }
-    bool marketAverageOk = true;
-    if (std::find(covered.begin(), covered.end(), 1) != covered.end())
-        marketAverageOk = CheckRSMarketAverage(false);
-    mbChartLoaded = true;
-    if (draw) {
-        StatusDisplay::setFraction(0);
-        StatusDisplay::setText(Language::GetString(880, QStringLiteral("Loading Chart...")));
-    }
-    SetPageButtonStatus();
-
-    const double start = m_toolbox->DateFrom();
-    const double end = m_toolbox->DateTo();
-    std::array<int32_t, 3> zoom{};
-    for (int i = 0; i < 3; ++i)
-        zoom[i] = m_ctlChart[i]->chartDisplay() ? m_ctlChart[i]->chartDisplay()->Zoom() : 0;
-
-    const float n = float(covered.size());
-    const bool useToolbox = saving == 2 && !mbNewChartSelected;
-    const bool handOver = saving == 1 || (saving == 2 && mbNewChartSelected);
-    for (size_t k = 0; k < covered.size(); ++k) {
-        const int i = covered[k];
-        m_ctlChart[i]->ReInitialise();
-        clsChart *model = m_ctlChart[i]->Chart();
-        if (!FindChart(i))
-            continue;
-        if (i == 0)
-            SetChartInfo(moChartList->GetChartInfoObject());
-        std::optional<clsBoxSetting> boxSetting;
-        int32_t reversal = -2;
-        if (useToolbox) {
-            boxSetting = m_toolbox->BoxSetting(i);
-            reversal = m_toolbox->ReversalBoxes();
-        }
-        int32_t noId = 0;
-        QString noCode;
-        int32_t &rsId = i == 0 ? noId : m_rs->chartId(i - 1);
-        QString &rsCode = i == 0 ? noCode : m_rs->chartCode(i - 1);
-        model->InitialiseChart(*moChartList, boxSetting ? &*boxSetting : nullptr, reversal, start,
-                               end, rsId, rsCode, mbNewChartSelected);
-        setCurChart(model);
-        if (handOver) {
-            m_toolbox->setBoxSetting(i, model->BoxSetting());
-            m_toolbox->setReversalBoxes(model->ReversalBoxes());
-            if (i > 0) {
-                m_toolbox->SetRSMarketAverage(i - 1, model->RSChartID(), model->RSChartCode());
-                m_toolbox->SetRSRatioMultiplier(i - 1, model->RSRatioMultiplier());
-            }
-        }
-        if (draw)
-            model->LoadChart(float(k) / n * 0.5f, 0.5f / n);
-    }
-
-    // Every display offers the page, drawn or waiting for a manual refresh.
-    enableChartCommands();
-    if (draw) {
-        Q_EMIT boxValueChanged(QString());
-        const bool debugLogging = ChartModelOptions::current().bDebugLogging;
-        for (size_t k = 0; k < covered.size(); ++k) {
-            const int i = covered[k];
-            setCurChart(m_ctlChart[i]->Chart());
-            if (debugLogging)
-                Utilities::PrintLogFileMessage(QStringLiteral("Starting DisplayChart call for chart index: ") + QString::number(i));
-            if (ChartDisplay *display = m_ctlChart[i]->chartDisplay())
-                display->DisplayChart(0.5f + float(k) / n * 0.5f, 0.5f / n, false, !keepView,
-                                      !keepView, zoom[i]);
-            if (debugLogging)
-                Utilities::PrintLogFileMessage(QStringLiteral("Finished DisplayChart call for chart index: ") + QString::number(i));
-        }
-        if (debugLogging)
-            Utilities::PrintLogFileMessage(QStringLiteral("Finished All DisplayChart calls"));
-        // The whole range hides the progress bar and its text again.
-        StatusDisplay::setFraction(1);
-        clsChart *main = m_ctlChart[0]->Chart();
-        if (!main || main->noPoints()) {
-            if (m_btnZoom->isChecked()) {
-                m_btnTrendLine->setChecked(true);
-                setCurrentTool(QStringLiteral("TrendLine"));
-            }
-            m_btnZoom->setEnabled(false);
-        } else {
-            m_btnZoom->setEnabled(true);
-        }
-        m_btnTrendLine->setEnabled(true);
-        if (main) {
-            const QVariant rs1 = m_ctlChart[1]->Chart() ? m_ctlChart[1]->Chart()->GetLastClose() : QVariant();
-            const QVariant rs2 = m_ctlChart[2]->Chart() && m_rs->isOn(1) && m_rs->isOn(0)
-                ? m_ctlChart[2]->Chart()->GetLastClose()
-                : QVariant();
-            const int32_t state = main->IsBullishP() ? -1 : main->CalculateBullishValue();
-            QString stateText;
-            if (state == 1)
-                stateText = Language::GetString(531, QStringLiteral("Bullish"));
-            else if (state == 0)
-                stateText = Language::GetString(532, QStringLiteral("Bearish"));
-            else if (state == -1)
-                stateText = Language::GetString(100, QStringLiteral("N/A"));
-            m_toolbox->SetInfo(stateText, main->GetLastDate(), main->GetLastOpen(),
-                               main->GetLastHigh(), main->GetLastLow(), main->GetLastClose(),
-                               main->GetLastVolume(), main->IsBullishP(), rs1, rs2);
-            DisplayChartNotes();
-            m_ctlChart[0]->DisplayYAxisTitle(main->IsBullishP());
-        }
-    }
-    mbNewChartSelected = false;
-    mbForceDisplay = true;
-    m_tmrCheckLastModified->start();
-    if (!marketAverageOk) {
-        // The message sends the user to the toolbox's market averages, which take input again.
-        toolboxBusy.reset();
-        BusyScope::pumpMessages();
-        CheckRSMarketAverage(true);
-    }
-    CorvaneGen::gbAbort = false;
 }
 
 // ---- Pickers and navigation ----
@@ -890,7 +642,7 @@ void frmViewCharts::scboCode_ItemSelected()
             m_scboChart->setCurrentIndex(m_scboChart->findEntryData(m_scboCode->entryData(code)));
         mbLoadingLists = false;
     }
-    mbNewChartSelected = true;
+    m_display->setNewChartSelected();
     // A new chart starts from the default market averages and ratio multipliers.
     if (m_toolbox) {
         m_toolbox->SetRSMarketAverage(0, 0, QString());
@@ -1077,7 +829,7 @@ bool frmViewCharts::RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh)
     if (m == kRefreshChartOptions || m == kRefreshDataSource) {
         ShowSaveButton();
         RedrawRequired(QString());
-        mbForceDisplay = true;
+        m_display->setForceDisplay(true);
         VolumeHistogramStatus();
     }
     if (m == kRefreshDataSource || m == kRefreshPortfolios) {
@@ -1131,77 +883,47 @@ void frmViewCharts::RefreshRequired()
 
 void frmViewCharts::MenuViewRefresh()
 {
-    m_displayTag = m_tmrRefresh->isActive() ? QString() : QString::fromUtf16(kRefresh);
-    m_tmrRefresh->stop();
-    setRefreshImage(1);
-    mbForceDisplay = true;
-    mbRefreshPending = false;
-    m_tmrDisplayChart->start();
+    m_display->MenuViewRefresh();
 }
 
-void frmViewCharts::setRefreshImage(int32_t image)
-{
-    m_btnRefresh->setData(image == 1 ? QStringLiteral("Refresh1") : QStringLiteral("Refresh2"));
-    // The dark phase shows an empty image of the same size, so the button keeps its size and
-    // a click meant for it does not miss.
-    QPixmap blank(64, 64);
-    blank.fill(Qt::transparent);
-    m_btnRefresh->setIcon(image == 1 ? style()->standardIcon(QStyle::SP_BrowserReload) : QIcon(blank));
-}
-
-// One blink step of the Refresh button.
 void frmViewCharts::tmrRefresh_Timer()
 {
-    if (mnRefreshImage == 1) {
-        setRefreshImage(2);
-        mnRefreshImage = 2;
-    } else {
-        setRefreshImage(1);
-        mnRefreshImage = 1;
-    }
+    m_display->tmrRefresh_Timer();
 }
 
 QString frmViewCharts::refreshImage() const
 {
-    return m_btnRefresh->data().toString();
+    return m_display->refreshImage();
 }
 
-bool frmViewCharts::DateRangeIncludesToday() const
+bool frmViewCharts::refreshPending() const
 {
-    const double end = m_toolbox ? m_toolbox->DateTo() : 0;
-    return end == 0 || end >= OleDate::fromDate(Clock::now().date());
+    return m_display->refreshPending();
 }
 
 void frmViewCharts::tmrCheckLastModified_Timer()
 {
-    if (!moChartInfo || mbDisplaying)
-        return;
-    // Any change of the data redraws, also a rewrite that keeps the number of records; 0 says
-    // the data could not be looked at (a writer held them) and is asked again at the next tick.
-    const double modified = moChartInfo->LastModified();
-    if (modified == 0 || modified == mdteLastModified || !DateRangeIncludesToday())
-        return;
-    mdteLastModified = modified;
-    displayNow();
+    m_display->tmrCheckLastModified_Timer();
 }
 
 void frmViewCharts::tmrAutoRefresh_Timer()
 {
-    clsChart *main = m_ctlChart[0]->Chart();
-    if (!main || !mbChartLoaded || mbDisplaying)
-        return;
-    if (main->IsIntradayData())
-        displayNow();
+    m_display->tmrAutoRefresh_Timer();
 }
 
-// A full display at once, through the display tick so the window is busy while it runs; a
-// request already waiting displays everything anyway.
-void frmViewCharts::displayNow()
+QTimer *frmViewCharts::tmrRefresh() const
 {
-    if (mbDisplaying || m_tmrDisplayChart->isActive())
-        return;
-    m_displayTag.clear();
-    tmrDisplayChart_Timer();
+    return m_display->tmrRefresh();
+}
+
+QTimer *frmViewCharts::tmrCheckLastModified() const
+{
+    return m_display->tmrCheckLastModified();
+}
+
+QTimer *frmViewCharts::tmrAutoRefresh() const
+{
+    return m_display->tmrAutoRefresh();
 }
 
 // ---- Relative-strength panes ----
@@ -1282,11 +1004,8 @@ void frmViewCharts::resizeEvent(QResizeEvent *)
     LayoutPanes();
     if (!mbFirstActivate)
         ShowHideChartToolbox();
-    if (mbChartLoaded) {
-        m_displayTag = QString::fromUtf16(kDisplayOnly);
-        mbForceDisplay = true;
-        m_tmrDisplayChart->start();
-    }
+    if (m_display->chartLoaded())
+        m_display->RedrawForced(QString::fromUtf16(ChartWindowDisplay::DisplayOnly));
 }
 
 namespace {
@@ -1409,11 +1128,8 @@ void frmViewCharts::VolumeHistogramStatus()
                                 !options || options->bShowVolumeForRS2Chart};
     for (int i = 0; i < 3; ++i) {
         const bool wanted = paneOption[i] && mbShowVolume;
-        if (mbChartLoaded && wanted != m_ctlChart[i]->DisplayVolume()) {
-            mbForceDisplay = true;
-            m_displayTag = QString::fromUtf16(kDisplayOnly);
-            m_tmrDisplayChart->start();
-        }
+        if (m_display->chartLoaded() && wanted != m_ctlChart[i]->DisplayVolume())
+            m_display->RedrawForced(QString::fromUtf16(ChartWindowDisplay::DisplayOnly));
         m_ctlChart[i]->setDisplayVolume(wanted);
     }
 }
@@ -1471,11 +1187,10 @@ void frmViewCharts::ZoomChanged()
     }
     mctlCurChart->SetZoom(mctlCurChart->surfaces(), display->Zoom());
     // Inside a display the display itself draws at the new size.
-    if (!mbSettingZoom && !mbDisplaying && !mobjCurChart->noPoints()) {
+    if (!mbSettingZoom && !m_display->displaying() && !mobjCurChart->noPoints()) {
         display->RedrawYAxis();
-        m_displayTag = QString::fromUtf16(display->IsRedrawRequired() ? kDisplayOnly : kLoadLinesOnly);
-        mbForceDisplay = true;
-        m_tmrDisplayChart->start();
+        m_display->RedrawForced(QString::fromUtf16(display->IsRedrawRequired() ? ChartWindowDisplay::DisplayOnly
+                                                                               : ChartWindowDisplay::LoadLinesOnly));
     }
     mctlCurChart->RefreshScrollWorkaround();
 }

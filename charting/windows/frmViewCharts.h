@@ -18,6 +18,7 @@ class CVNDatabase;
 class ChartAnnotationCommands;
 class ChartAnnotations;
 class ChartPageBuilder;
+class ChartWindowDisplay;
 class RelativeStrengthPanes;
 class ChartPrintPage;
 class frmNotes;
@@ -27,7 +28,6 @@ class QPrinter;
 class QRectF;
 class clsChartLines;
 class ChartDataServices;
-class IChartInfo;
 class IRSChart;
 class JetDatabase;
 class QAction;
@@ -44,9 +44,10 @@ class ctlPnFChart;
 // The chart window: the main point-and-figure chart of the chart picked in a portfolio and,
 // to its right, up to two relative-strength charts of it against market averages. Drawing goes
 // only through the one-shot display timer, which runs the last request recorded. The window
-// coordinates its parts: the relative-strength panes (RelativeStrengthPanes), the lines,
-// comments and moving averages (ChartAnnotationCommands) and the page it prints, previews,
-// exports, copies and sends (ChartPageBuilder).
+// coordinates its parts: the display and its timers (ChartWindowDisplay), the relative-strength
+// panes (RelativeStrengthPanes), the lines, comments and moving averages
+// (ChartAnnotationCommands) and the page it prints, previews, exports, copies and sends
+// (ChartPageBuilder).
 class frmViewCharts : public QWidget, public IChartControlHost, public IAnnotationHost
 {
     Q_OBJECT
@@ -108,9 +109,9 @@ public:
     void tmrAutoRefresh_Timer();
     // "Refresh1" or "Refresh2": the image the Refresh button shows.
     QString refreshImage() const;
-    QTimer *tmrRefresh() const { return m_tmrRefresh; }
-    QTimer *tmrCheckLastModified() const { return m_tmrCheckLastModified; }
-    QTimer *tmrAutoRefresh() const { return m_tmrAutoRefresh; }
+    QTimer *tmrRefresh() const;
+    QTimer *tmrCheckLastModified() const;
+    QTimer *tmrAutoRefresh() const;
     QAction *toolButton(const QString &key) const
     {
         if (key == u"Zoom")
@@ -210,7 +211,7 @@ public:
     // IAnnotationHost (the hard-id members are shared with IChartControlHost).
     std::optional<QString> SelectedStartDateText() override;
 
-    bool ChartLoaded() const override { return mbChartLoaded; }
+    bool ChartLoaded() const override;
     bool AlwaysShowBoxInfo() const override { return mbAlwaysShowBoxInfo; }
     MouseMode mouseMode() const override;
     void PrepareChart(clsChart &chart, const std::shared_ptr<JetDatabase> &database) override;
@@ -220,8 +221,8 @@ public:
     SearchableCombo *scboCategory() const { return m_scboCategory; }
     SearchableCombo *scboChart() const { return m_scboChart; }
     SearchableCombo *scboCode() const { return m_scboCode; }
-    QTimer *tmrDisplayChart() const { return m_tmrDisplayChart; }
-    QString displayRequest() const { return m_displayTag; }
+    QTimer *tmrDisplayChart() const;
+    QString displayRequest() const;
     clsChart *CurChart() const { return mobjCurChart; }
     // The chart toolbox while the window is loaded; nullptr otherwise.
     frmChartToolbox *toolbox() const { return m_toolbox; }
@@ -239,7 +240,7 @@ public:
     void EnableSaveButton();
     bool showRS(int index) const;
     bool showVolume() const { return mbShowVolume; }
-    bool refreshPending() const { return mbRefreshPending; }
+    bool refreshPending() const;
     // Its first activation has run: the window is placed and shows its first chart.
     bool opened() const { return !mbFirstActivate; }
     int32_t rsChartID(int index) const;
@@ -252,6 +253,20 @@ public:
     void scboChart_ItemSelected();
     void scboCode_ItemSelected();
     void ctlChart_ActiveChart(int index);
+
+    // For the window's display.
+    SearchableCombo *GetCurCombo() const;
+    IRSChart *chartList() const { return moChartList.get(); }
+    RelativeStrengthPanes &relativeStrength() { return *m_rs; }
+    ChartAnnotationCommands &annotationCommands() { return *m_annotationCommands; }
+    void setCurChart(clsChart *chart);
+    // No chart is under the mouse until the next move over one.
+    void forgetActiveChart();
+    void setCurrentTool(const QString &key);
+    void SetPageButtonStatus();
+    void enableChartCommands();
+    void DisplayChartNotes();
+    void LoadLinesOnly();
 
 Q_SIGNALS:
     // The tick of View > Chart Toolbox changed.
@@ -274,7 +289,6 @@ protected:
     bool previewKey(QKeyEvent *event);
 
 private:
-    void DisplayChart(const QString &vsDisplayWhat);
     void setMenuEnabled(int32_t item, bool enabled);
     void setMenuChecked(int32_t item, bool checked);
     void SetAlwaysShowBoxInfo(bool value);
@@ -285,27 +299,15 @@ private:
     void MenuEditDeleteAllLines();
     void MenuDeleteAllNotes();
     void MenuFilePrintSetup();
-    void enableChartCommands();
-    void setCurrentTool(const QString &key);
     clsChartLines *currentLines() const;
-    void displayNow();
-    void LoadLinesOnly();
-    bool FindChart(int32_t index);
-    SearchableCombo *GetCurCombo() const;
-    void SetChartInfo(const std::shared_ptr<IChartInfo> &info);
-    void setCurChart(clsChart *chart);
     void moveSelection(int delta, bool toEnd);
-    void SetPageButtonStatus();
     void LayoutPanes();
     void setupRSPanes();
     void SetNameAndCodeComboVisibility();
     void SetRelStrengthButton();
     int32_t GetHardChartIDDo(int32_t vnChartIDSoft, const QString &vsChartCode, bool vbCreate);
-    void setRefreshImage(int32_t image);
-    bool DateRangeIncludesToday() const;
     void SetVerticalSplitterPos(float p);
     void ShowSaveButton();
-    void DisplayChartNotes();
     bool isActiveChild() const;
     void SetHorizontalSplitterPos(float p);
 
@@ -326,10 +328,6 @@ private:
     QLabel *lblCode = nullptr;
     QFrame *m_cmdVerticalSplitter = nullptr;
     QFrame *m_cmdHorizontalSplitter = nullptr;
-    QTimer *m_tmrDisplayChart = nullptr;
-    QTimer *m_tmrRefresh = nullptr;
-    QTimer *m_tmrCheckLastModified = nullptr;
-    QTimer *m_tmrAutoRefresh = nullptr;
     QToolBar *toolRefresh = nullptr;
     QToolBar *toolCharts = nullptr;
     QAction *m_btnRefresh = nullptr;
@@ -339,8 +337,6 @@ private:
     QAction *m_btnRelStrength2 = nullptr;
     QAction *m_btnVolume = nullptr;
     QAction *m_btnSave = nullptr;
-    int32_t mnRefreshImage = 1;
-    QString m_displayTag;
     std::function<void(const QString &, const QString &)> m_showMessage;
 
     clsChart *mobjCurChart = nullptr;
@@ -357,22 +353,15 @@ private:
     double m_vSplitterLeft = 0;   // twips
     double m_hSplitterTop = 0;
     bool mbShowVolume = true;
-    bool mbChartLoaded = false;
     std::unique_ptr<IRSChart> moChartList;
     QString msCurrentTool = QStringLiteral("TrendLine");
     std::array<MenuItemState, kMenuItems + 1> mMenuItems{};
-    bool mbNewChartSelected = false;
-    bool mbForceDisplay = false;
-    bool mbRefreshPending = false;
-    bool mbDisplaying = false;
-    bool mbRequestWhileDisplaying = false;
     bool mbMenuDefaultsSet = false;
     QPointer<frmNotes> m_noteEditor;
     std::unique_ptr<RelativeStrengthPanes> m_rs;
     std::unique_ptr<ChartAnnotationCommands> m_annotationCommands;
     std::unique_ptr<ChartPageBuilder> m_page;
+    std::unique_ptr<ChartWindowDisplay> m_display;
     bool mbSettingZoom = false;
     bool mbAlwaysShowBoxInfo = false;
-    double mdteLastModified = 0;
-    std::shared_ptr<IChartInfo> moChartInfo;
 };
