@@ -1,6 +1,5 @@
 #include "charting/setup/DDSSetupWiring.h"
 
-#include "charting/core/BusyWork.h"
 #include "charting/core/ui/frmDir.h"
 #include "charting/dataio/clsFileFormat.h"
 #include "charting/dataio/ctlDataImport.h"
@@ -59,8 +58,8 @@ frmDDSSetup::Hooks programHooks(CurrentDatabase current, ctlDataImport &formats,
         return box.exec() == QMessageBox::Ok;
     };
     ms.runFinder = [](const std::shared_ptr<FolderFinder> &finder) {
-        // The search runs in the window's own message loop and lets messages run: it is work.
-        const BusyWork work;
+        // The status window holds the search as its own work while it runs; a scope around the
+        // window would hold back the close that ends it.
         frmStatusModal *status = frmStatusModal::Load();
         status->setMode(2);
         status->setOperation(frmStatusModal::kFindMetaStockFolders);
@@ -119,7 +118,6 @@ frmWizard::Hooks wizardHooks(CurrentDatabase current, ctlDataImport &formats, co
     hooks.setup = programHooks(std::move(current), formats, links);
     hooks.deleteSampleCharts = [](QWidget *wizard) {
         General::UnloadAllFormsExcept(wizard);
-        const BusyWork work;
         frmStatusModal *status = frmStatusModal::Load();
         status->setOperation(frmStatusModal::kDeleteSampleCharts);
         status->exec();

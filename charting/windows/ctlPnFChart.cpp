@@ -519,8 +519,11 @@ void ctlPnFChart::MoveVolumeSplitter(int32_t nTop)
                                           QString::number(static_cast<double>(GetVolumeSplitterPos()), 'g', 7));
     }
     if (m_host->ChartLoaded()) {
-        if (m_display)
+        if (m_display) {
+            // The redraw lets messages run: nothing may redisplay the chart meanwhile.
+            const BusyScope redrawing(this);
             m_display->Refresh(1, 100);
+        }
         m_host->CheckZoomAndFocus();
     }
 }

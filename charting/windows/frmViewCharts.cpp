@@ -413,17 +413,19 @@ void frmViewCharts::Form_Activate()
         BusyWork work(this);
         for (ctlPnFChart *control : m_ctlChart)
             control->Display();
-        BusyScope::pumpMessages();
     }
-    if (gnViewChartID > 0) {
+    mbFirstActivate = false;
+    // The chart to view is picked once what waited for the first drawing has run.
+    BusyScope::whenIdle(this, [this] {
+        if (gnViewChartID <= 0)
+            return;
         SearchableCombo *driving = GetCurCombo();
         driving->setCurrentIndex(driving->findEntryData(gnViewChartID));
         if (driving == m_scboChart)
             scboChart_ItemSelected();
         else
             scboCode_ItemSelected();
-    }
-    mbFirstActivate = false;
+    });
 }
 
 void frmViewCharts::Form_Unload()
