@@ -240,8 +240,6 @@ bool OpenAllDirectories(float start, float range)
 {
     ErrorScope err(QStringLiteral("MS.OpenAllDirectories"));
     const BusyWork work;
-    // A stop asked of earlier work (a status window closing itself at its end) is not this run's.
-    CorvaneGen::gbAbort = false;
     label(Language::GetString(MSText::Updating, QStringLiteral("Updating Metastock Charts...")));
     status(0.0f);
     QList<QVariantList> rows;
