@@ -34,6 +34,8 @@ constexpr size_t MaxHandings = 8;
 // log's length at which it starts over: a short tail is left to copy when the import ends.
 constexpr int CheckpointPages = 2048;
 constexpr int RestartPages = 16384;
+// The page cache of an import's connection, in KiB.
+constexpr int64_t CacheKiB = 2048;
 
 const char16_t OtherTriggersSql[] =
     u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
@@ -62,6 +64,8 @@ ImportLineStore::~ImportLineStore()
     m_checkpoint.reset();
     if (m_triggersOff)
         m_db.setTriggersEnabled(true);
+    if (m_cacheSize && m_db.isOpen())
+        m_db.executeScript(QStringLiteral("PRAGMA cache_size=%1").arg(*m_cacheSize));
 }
 
 void ImportLineStore::idle()
@@ -83,6 +87,16 @@ RtStatus ImportLineStore::prepare()
     }
     if (others.status())
         return others.status();
+    // An import writes near the ends of the tables' indexes and changes few pages a commit: a
+    // small page cache holds them, while each page a large one adds costs the system more
+    // than the cache saves.
+    if (!m_cacheSize) {
+        JetStatement cache(m_db, u"PRAGMA cache_size");
+        m_cacheSize = cache.next() ? cache.columnInt64(0) : 0;
+        cache.reset();
+        if (RtStatus status = m_db.executeScript(QStringLiteral("PRAGMA cache_size=-%1").arg(CacheKiB)))
+            return status;
+    }
     // An import commits every few hundred lines; the engine would copy its log back into the
     // file, and wait for the disk twice, on the committing thread every thousand pages.
     if (!m_checkpoint)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -157,6 +158,7 @@ private:
     int64_t m_nextBarId = 0;
     int64_t m_barIdsLeft = 0;
     bool m_triggersOff = false;
+    std::optional<int64_t> m_cacheSize;   // the connection's own, given back at the end
     std::vector<Line> m_uncommitted;
     int32_t m_uncommittedBars = 0;
     std::unique_ptr<JetLogCheckpoint> m_checkpoint;

@@ -3,6 +3,7 @@
 #include "platform/jet/JetConnection.h"
 #include "platform/jet/JetDdl.h"
 #include "platform/jet/JetError.h"
+#include "platform/jet/JetLogWrites.h"
 #include "platform/jet/JetMapping.h"
 #include "platform/jet/JetStatement.h"
 
@@ -141,12 +142,12 @@ RtStatus JetDatabase::open(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return JetError::make(JetError::CouldNotFindFile, path);
-    return openWith(path, SQLITE_OPEN_READWRITE);
+    return openWith(path, SQLITE_OPEN_READWRITE, true);
 }
 
 RtStatus JetDatabase::openReadOnly(const QString &path)
 {
-    if (RtStatus status = openWith(path, SQLITE_OPEN_READWRITE))
+    if (RtStatus status = openWith(path, SQLITE_OPEN_READWRITE, false))
         return status;
     // Opened read-write so that the WAL index can be shared; refusing writes keeps it a reader.
     // A reader works beside others on threads of one process: it reads into a small cache of
@@ -162,10 +163,10 @@ RtStatus JetDatabase::openReadOnly(const QString &path)
 
 RtStatus JetDatabase::create(const QString &path)
 {
-    return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
 }
 
-RtStatus JetDatabase::openWith(const QString &path, int flags)
+RtStatus JetDatabase::openWith(const QString &path, int flags, bool writes)
 {
     // The engine's count of its memory takes one lock for every allocation of every connection,
     // which the readers of a run on many threads would all wait for. Only possible before the
@@ -174,8 +175,9 @@ RtStatus JetDatabase::openWith(const QString &path, int flags)
     (void)memoryCountOff;
     close();
     sqlite3 *db = nullptr;
+    // A writer's commits reach its log in one write each; a reader never writes the log.
     const int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &db,
-                                   flags | SQLITE_OPEN_NOMUTEX, nullptr);
+                                   flags | SQLITE_OPEN_NOMUTEX, writes ? JetLogWrites::fileSystem() : nullptr);
     if (rc != SQLITE_OK) {
         const RtError error = JetError::fromConnection(db, rc);
         sqlite3_close_v2(db);

@@ -75,7 +75,7 @@ public:
     const std::shared_ptr<JetConnection> &connection() const { return m_connection; }
 
 private:
-    RtStatus openWith(const QString &path, int flags);
+    RtStatus openWith(const QString &path, int flags, bool writes);
 
     std::shared_ptr<JetConnection> m_connection;
     QString m_path;
