@@ -269,7 +269,8 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
             return RtError::fromNumber(RtErrorNumber::SubscriptOutOfRange);
         if (RtStatus s = db.open(dbName))
             return s;
-        QString where = QStringLiteral(" WHERE c.nMSDirID IS NULL");
+        // Charts of our own only; the first condition is written into each statement below.
+        QString where;
         QVariantList values;
         if (chartId >= 0) {
             where += QStringLiteral(" AND c.nChartID = ?");
@@ -308,17 +309,23 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
         // Day 0 (30 December 1899) was a Saturday: 2 to 6 are Monday to Friday.
         where += QStringLiteral(" AND (((CAST(floor(d.dteData) AS INTEGER) % 7) + 7) % 7) >= 2");
         const QString from = QStringLiteral(" FROM Charts AS c JOIN DataDaily AS d ON c.nChartID = d.nChartID");
-        JetStatement counting(db, QStringLiteral("SELECT count(*)") + from + where);
+        JetStatement counting(db, QStringLiteral("SELECT count(*)") + from
+                                      + QStringLiteral(" WHERE c.nMSDirID IS NULL") + where);
         counting.bindAll(values);
         if (!counting.next())
             return counting.status() ? counting.status() : RtError::fromNumber(RtErrorNumber::InvalidProcedureCall);
         total = counting.columnInt64(0);
-        const QString order = exportFileMethod == FilePerDay
-            ? QStringLiteral(" ORDER BY d.dteData, c.sCode")
-            : QStringLiteral(" ORDER BY c.sCode, d.dteData");
+        const bool byDay = exportFileMethod == FilePerDay;
+        const QString order = byDay ? QStringLiteral(" ORDER BY d.dteData, c.sCode")
+                                    : QStringLiteral(" ORDER BY c.sCode, d.dteData");
+        // In code order the charts are walked through the index of their codes and each chart's
+        // bars in date order, so the bars need no sort of their own; the engine would pick the
+        // index of the MetaStock folders instead and sort every bar: "+" keeps that one out.
+        const QString own = byDay ? QStringLiteral(" WHERE c.nMSDirID IS NULL")
+                                  : QStringLiteral(" WHERE +c.nMSDirID IS NULL");
         if (RtStatus s = rows.prepare(db, QStringLiteral("SELECT c.sChartName, c.sCode, d.nChartID, d.dteData, "
                                                          "d.sngOpen, d.sngHigh, d.sngLow, d.sngClose, d.sngVolume")
-                                              + from + where + order))
+                                              + from + own + where + order))
             return s;
         rows.bindAll(values);
         return IndexChartTable::open(portfolioCharts);

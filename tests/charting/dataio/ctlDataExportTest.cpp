@@ -122,6 +122,34 @@ TEST_F(ctlDataExportTest, OneFileHoldsWeekdayBarsOfOwnChartsByCodeThenDate)
     EXPECT_EQ(m_events.progress, QList<float>{1.0f});
 }
 
+TEST_F(ctlDataExportTest, OneFileAndFilePerChartTakeTheChartsInCodeOrderWhateverTheirCaseOrAge)
+{
+    // Charts added after BHP and RIO whose codes sort around them, as codes compare: without
+    // regard to case.
+    addChart(103, "zed", QVariant());
+    addChart(104, "Cat", QVariant());
+    addChart(105, "aaa", QVariant());
+    for (int chart : {103, 104, 105}) {
+        addBar(chart, QDate(2024, 3, 4), 2.5, 500);
+        addBar(chart, QDate(2024, 3, 1), 2, 400);
+    }
+    ASSERT_TRUE(run(ctlDataExport::AllCharts, ctlDataExport::OneFile));
+    EXPECT_EQ(output(QStringLiteral("all.CVD")),
+              QByteArray("aaa,\"\",01/03/2024,,2,2,2,4\r\n"
+                         "aaa,\"\",04/03/2024,,2.5,2.5,2.5,5\r\n"
+                         "BHP,\"BHP Ltd\",01/03/2024,,1.5,1.5,1.5,1\r\n"
+                         "BHP,\"BHP Ltd\",04/03/2024,,1.75,1.75,1.75,3\r\n"
+                         "Cat,\"\",01/03/2024,,2,2,2,4\r\n"
+                         "Cat,\"\",04/03/2024,,2.5,2.5,2.5,5\r\n"
+                         "RIO,\"\",01/03/2024,,1.5,1.5,1.5,1\r\n"
+                         "RIO,\"\",04/03/2024,,1.75,1.75,1.75,3\r\n"
+                         "zed,\"\",01/03/2024,,2,2,2,4\r\n"
+                         "zed,\"\",04/03/2024,,2.5,2.5,2.5,5\r\n"));
+    // The last file written is the last chart's.
+    ASSERT_TRUE(run(ctlDataExport::AllCharts, ctlDataExport::FilePerChart));
+    EXPECT_TRUE(m_name.endsWith(QStringLiteral("zed.CVD"))) << m_name.toStdString();
+}
+
 TEST_F(ctlDataExportTest, SelectionsAndDates)
 {
     struct Case { const char *name; int32_t selection; const char *from, *to; int lines; };
