@@ -355,9 +355,13 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
         PrintBar bar;
         while (rows.next()) {
             ++counter;
-            bar.name = rows.isNull(0) ? std::nullopt : std::optional<QString>(rows.columnText(0));
-            bar.code = rows.columnText(1);
-            bar.chartId = int32_t(rows.columnInt64(2));
+            // A chart's bars come together and share its code and name: read once a chart.
+            const int32_t chart = int32_t(rows.columnInt64(2));
+            if (counter == 1 || chart != bar.chartId) {
+                bar.name = rows.isNull(0) ? std::nullopt : std::optional<QString>(rows.columnText(0));
+                bar.code = rows.columnText(1);
+                bar.chartId = chart;
+            }
             bar.date = OleDate::toDate(rows.columnDouble(3));
             bar.open = floatOf(rows, 4);
             bar.high = floatOf(rows, 5);
