@@ -227,6 +227,55 @@ TEST_F(ctlDataImportTest, NewChartAndItsBarAreStoredAndUpdatedOnTheSecondImport)
     EXPECT_EQ(m_events.events.mid(m_events.events.size() - 4), expected);
 }
 
+TEST_F(ctlDataImportTest, EachBarIsStoredWithItsExactValuesTypesAndIdsInLineOrder)
+{
+    // Prices are singles: 10.1 is kept as the single nearest to it. Day 45356 is 5 March 2024
+    // counted from 30 December 1899; volumes count hundreds.
+    ASSERT_TRUE(importText("ABC,Alpha,05/03/2024,10.1,12.5,9.75,11,1234\r\n"
+                           "ABC,Alpha,06/03/2024,0,12,11,11.5,0\r\n"
+                           "XYZ,,05/03/2024,1,1,1,1,1\r\n"));
+    struct Row
+    {
+        const char *code;
+        QVariant name;
+        double day;
+        QVariant open;
+        double high, low, close, volume;
+    };
+    const Row rows[] = {
+        {"ABC", QStringLiteral("Alpha"), 45356, 10.1000003814697265625, 12.5, 9.75, 11, 123400},
+        {"ABC", QStringLiteral("Alpha"), 45357, QVariant(), 12, 11, 11.5, 0},
+        {"XYZ", QVariant(), 45356, 1.0, 1, 1, 1, 100},
+    };
+    JetStatement s(m_db, u"SELECT d.nDataDailyID, c.sCode, c.sChartName, typeof(d.dteData), d.dteData, "
+                         u"typeof(d.sngOpen), d.sngOpen, typeof(d.sngHigh), d.sngHigh, d.sngLow, d.sngClose, "
+                         u"typeof(d.sngVolume), d.sngVolume FROM DataDaily d JOIN Charts c "
+                         u"ON c.nChartID = d.nChartID WHERE c.sCode IN ('ABC', 'XYZ') ORDER BY d.nDataDailyID");
+    int64_t firstId = 0;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const Row &row = rows[k];
+        ASSERT_TRUE(s.next());
+        if (k == 0)
+            firstId = s.columnInt64(0);
+        EXPECT_EQ(s.columnInt64(0), firstId + k);
+        EXPECT_EQ(s.columnText(1), QLatin1String(row.code));
+        EXPECT_EQ(s.column(2), row.name);
+        EXPECT_EQ(s.columnText(3), QStringLiteral("real"));
+        EXPECT_EQ(s.columnDouble(4), row.day);
+        EXPECT_EQ(s.columnText(5), row.open.isValid() ? QStringLiteral("real") : QStringLiteral("null"));
+        if (row.open.isValid())
+            EXPECT_EQ(s.columnDouble(6), row.open.toDouble());
+        EXPECT_EQ(s.columnText(7), QStringLiteral("real"));
+        EXPECT_EQ(s.columnDouble(8), row.high);
+        EXPECT_EQ(s.columnDouble(9), row.low);
+        EXPECT_EQ(s.columnDouble(10), row.close);
+        EXPECT_EQ(s.columnText(11), QStringLiteral("real"));
+        EXPECT_EQ(s.columnDouble(12), row.volume);
+    }
+    EXPECT_FALSE(s.next());
+}
+
 TEST_F(ctlDataImportTest, ZeroPricesLeaveStoredValuesAndVolumeIsAlwaysWritten)
 {
     ASSERT_TRUE(importText("BHP,,05/03/2024,10,12,9,10,5\r\n"));
