@@ -225,11 +225,16 @@ void ImportLineStore::storeAll(const std::vector<Line> &lines, Written &written)
     barLines.reserve(lines.size());
     for (qsizetype k = 0; k < qsizetype(lines.size()); ++k) {
         const Line &line = lines[size_t(k)];
-        ChartRow chart;
-        if (RtStatus s = lookUp(line.code, chart)) {
-            fail(k, *s);
-            continue;
+        // The chart found last is read where it is kept: its texts are shared with the lines
+        // the reading thread still holds, and copying them would take turns with that thread.
+        if (!(m_lastChart.found && sameText(line.code, m_lastCode))) {
+            ChartRow looked;
+            if (RtStatus s = lookUp(line.code, looked)) {
+                fail(k, *s);
+                continue;
+            }
         }
+        const ChartRow &chart = m_lastChart;
         int32_t chartId = 0;
         if (!chart.found) {
             const QString trimmedName = line.name.trimmed();

@@ -261,11 +261,13 @@ TEST_F(ctlDataImportTest, EachBarIsStoredWithItsExactValuesTypesAndIdsInLineOrde
         EXPECT_EQ(s.columnInt64(0), firstId + k);
         EXPECT_EQ(s.columnText(1), QLatin1String(row.code));
         EXPECT_EQ(s.column(2), row.name);
-        EXPECT_EQ(s.columnText(3), QStringLiteral("real"));
+        // A date column keeps a whole day as a whole number; the prices are reals.
+        EXPECT_EQ(s.columnText(3), QStringLiteral("integer"));
         EXPECT_EQ(s.columnDouble(4), row.day);
         EXPECT_EQ(s.columnText(5), row.open.isValid() ? QStringLiteral("real") : QStringLiteral("null"));
-        if (row.open.isValid())
+        if (row.open.isValid()) {
             EXPECT_EQ(s.columnDouble(6), row.open.toDouble());
+        }
         EXPECT_EQ(s.columnText(7), QStringLiteral("real"));
         EXPECT_EQ(s.columnDouble(8), row.high);
         EXPECT_EQ(s.columnDouble(9), row.low);
