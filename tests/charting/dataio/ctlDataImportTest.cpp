@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -602,6 +603,53 @@ TEST_F(ctlDataImportTest, ACommitTheDiskRefusesIsRetriedIgnoredOrAborted)
             EXPECT_EQ(last.columnInt64(0), 1);
         }
     }
+}
+
+TEST_F(ctlDataImportTest, AnImportKilledPartWayLeavesWholeTransactionsOfTwoHundredLines)
+{
+    // The run is a process of its own, this program again, killed once it has stored bars.
+    const QString killedDb = qEnvironmentVariable("CORVANE_TEST_KILLED_IMPORT_DB");
+    if (!killedDb.isEmpty()) {
+        clsImportFile file;
+        file.SetFile(qEnvironmentVariable("CORVANE_TEST_KILLED_IMPORT_FILE"));
+        m_ctl.ImportNew(killedDb, {&file}, 1, false, m_records);
+        return;
+    }
+    // A bar a line: 100 days of each chart in turn.
+    constexpr int Lines = 200000;
+    QByteArray text;
+    const QDate firstDay(2020, 1, 1);
+    for (int i = 0; i < Lines; ++i)
+        text += "K" + QByteArray::number(i / 100) + ",," + firstDay.addDays(i % 100).toString(u"dd/MM/yyyy").toLatin1()
+            + ",1,1,1,1,1\r\n";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVANE_TEST_KILLED_IMPORT_DB"), m_dbPath);
+    environment.insert(QStringLiteral("CORVANE_TEST_KILLED_IMPORT_FILE"), writeFile(QStringLiteral("long.CVD"), text));
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+              {QStringLiteral("--gtest_filter=ctlDataImportTest.AnImportKilledPartWayLeavesWholeTransactionsOfTwoHundredLines")});
+    ASSERT_TRUE(run.waitForStarted());
+    int stored = 0;
+    while (stored < 2000 && run.state() == QProcess::Running) {
+        run.waitForFinished(20);
+        stored = count(u"SELECT count(*) FROM DataDaily");
+    }
+    ASSERT_EQ(run.state(), QProcess::Running) << "the import ended before it was killed";
+    run.kill();
+    ASSERT_TRUE(run.waitForFinished());
+
+    // Opened afresh, as the next start of the program finds it.
+    m_db.close();
+    ASSERT_FALSE(m_db.open(m_dbPath));
+    const int bars = count(u"SELECT count(*) FROM DataDaily");
+    EXPECT_GE(bars, 2000);
+    EXPECT_LT(bars, Lines);
+    EXPECT_EQ(bars % 200, 0) << bars;
+    // Whole charts of 100 bars each, none of them without its bars.
+    EXPECT_EQ(count(u"SELECT count(*) FROM Charts WHERE sCode LIKE 'K%'"), bars / 100);
+    EXPECT_EQ(count(u"SELECT count(*) FROM (SELECT nChartID FROM DataDaily GROUP BY nChartID HAVING count(*) = 100)"),
+              bars / 100);
 }
 
 TEST_F(ctlDataImportTest, ProgressEveryFiftyLinesAndCancelEndsTheRunCommitted)
