@@ -22,6 +22,7 @@
 #include "platform/printing/ProgramPrinter.h"
 #include "charting/windows/frmTrendLineSettings.h"
 #include "charting/windows/frmViewCharts.h"
+#include "platform/drawing/DrawSurface.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
@@ -40,6 +41,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -58,6 +61,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -988,3 +993,81 @@ TEST_F(ChartWindowMenuTest, CollectorNoticeRefreshesTheChartShown)
 
 } // namespace
 
+
+// The printed page over twelve years of daily prices, with the first relative-strength chart
+// printed alone in the column the window keeps for two: its picture is stretched to the
+// column's height, but its labels are the main chart's size, and the year labels of either
+// chart stand apart.
+TEST_F(ChartWindowMenuTest, ThePrintedChartsShareOneLabelSize)
+{
+    {
+        JetDatabase db;
+        ASSERT_FALSE(db.open(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))).has_value());
+        const QDate from(2011, 1, 3);
+        for (const QString &code : {QStringLiteral("AAA"), QStringLiteral("MKT")}) {
+            JetStatement id(db, QStringLiteral("SELECT nChartID FROM Charts WHERE sCode = '%1'").arg(code));
+            ASSERT_TRUE(id.next());
+            const int32_t chart = int32_t(id.columnInt64(0));
+            ASSERT_FALSE(db.execute(u"DELETE FROM DataDaily WHERE nChartID = ?", {chart}).has_value());
+            ASSERT_FALSE(db.execute(u"BEGIN TRANSACTION").has_value());
+            for (QDate day = from; day < from.addYears(12); day = day.addDays(1)) {
+                if (day.dayOfWeek() > 5)
+                    continue;
+                const double t = from.daysTo(day);
+                const double close = code == QStringLiteral("AAA") ? 30 + 0.01 * t + 8 * std::sin(t / 70)
+                                                                   : 100 + 10 * std::sin(t / 300);
+                ASSERT_FALSE(db.execute(u"INSERT INTO DataDaily (nChartID, dteData, sngHigh, sngLow, sngClose, "
+                                        u"sngVolume) VALUES (?, ?, ?, ?, ?, 1000)",
+                                        {chart, OleDate::fromDate(day), close, close, close})
+                                 .has_value());
+            }
+            ASSERT_FALSE(db.execute(u"COMMIT").has_value());
+        }
+    }
+    for (const QSize &size : {QSize(1600, 1000), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        main->resize(size);
+        QCoreApplication::processEvents();
+        pick(QStringLiteral("BBB"));
+        pick(QStringLiteral("AAA"));
+        choose(16);
+        const ChartPrintPage *page = charts->printPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->panes.size(), 2u);
+        const ChartPrintPage::Layout placed = page->layout(QSizeF(15840, 12240));
+        ASSERT_EQ(placed.charts.size(), 2u);
+        // The column is twice the printed chart's own height: the rectangle's shape is not the picture's.
+        const auto shape = [](const QSizeF &size) { return size.width() / size.height(); };
+        const DrawSurface &rs = *page->panes[1].picture;
+        ASSERT_GT(shape(QSizeF(rs.scaleWidth(), rs.scaleHeight())) / shape(placed.charts[1].size()), 1.5);
+
+        static const QRegularExpression price(QStringLiteral("^[0-9]+[.,][0-9]+$"));
+        std::vector<double> labelSize;
+        for (size_t k = 0; k < page->panes.size(); ++k) {
+            const DrawSurface &picture = *page->panes[k].picture;
+            const double scale = ChartPrintPage::textScale(picture, placed.charts[k]);
+            const double across = placed.charts[k].width() / picture.scaleWidth();
+            double priceLabel = 0;
+            std::vector<std::pair<double, double>> years;   // left edge and size on the page, twips
+            for (const DrawSurface::Item &item : picture.items()) {
+                if (item.shape != DrawSurface::Shape::Text)
+                    continue;
+                if (price.match(item.text).hasMatch())
+                    priceLabel = std::max(priceLabel, item.textSize * scale);
+                else if (item.text.count(u'\r') == 3)
+                    years.emplace_back(item.x1 * across, item.textSize * scale);
+            }
+            ASSERT_GT(priceLabel, 0) << k;
+            labelSize.push_back(priceLabel);
+            std::sort(years.begin(), years.end());
+            for (size_t i = 1; i < years.size(); ++i) {
+                QFont font;
+                font.setPixelSize(int(std::lround(years[i - 1].second)));
+                EXPECT_GE(years[i].first - years[i - 1].first, QFontMetricsF(font).horizontalAdvance(u'0'))
+                    << "pane " << k << ", year label " << i;
+            }
+        }
+        // One design size: the screen's 8 pixels scaled alike for both charts.
+        EXPECT_NEAR(labelSize[1] / labelSize[0], 1.0, 0.1) << labelSize[0] << " " << labelSize[1];
+    }
+}
