@@ -48,6 +48,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
@@ -140,7 +143,7 @@ protected:
         // Lines drawn by the user only, held to the grid's directions.
         clsCVNOptions::current()->bAutoPlotTrendLines = false;
         clsCVNOptions::current()->b45DegreeTrendLinesOnly = true;
-        main->resize(1300, 900);
+        main->setGeometry(mainGeometry);
         main->show();
         choose(25);
         charts = qobject_cast<frmViewCharts *>(main->mdiArea()->activeSubWindow()->widget());
@@ -199,6 +202,8 @@ protected:
     TestEnvironment env;
     std::unique_ptr<frmMDI> main;
     frmViewCharts *charts = nullptr;
+    // Where the main window stands when the chart window opens.
+    QRect mainGeometry{0, 0, 1300, 900};
 
 private:
     frmMDI::Hooks m_saved;
@@ -1069,5 +1074,68 @@ TEST_F(ChartWindowMenuTest, ThePrintedChartsShareOneLabelSize)
         }
         // One design size: the screen's 8 pixels scaled alike for both charts.
         EXPECT_NEAR(labelSize[1] / labelSize[0], 1.0, 0.1) << labelSize[0] << " " << labelSize[1];
+    }
+}
+
+// The chart window opened in a main window that fills a screen of its own, as a new user has
+// it; run by ChartToolboxScreenTest on each screen, skipped in the test run's shared screen.
+class ChartWindowOnScreenTest : public ChartWindowMenuTest
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("CORVANE_TEST_SCREEN"))
+            GTEST_SKIP() << "needs a screen of its own";
+        mainGeometry = QGuiApplication::primaryScreen()->availableGeometry();
+        ChartWindowMenuTest::SetUp();
+    }
+};
+
+TEST_F(ChartWindowOnScreenTest, TheToolboxLeavesTheMainChartInSight)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    ASSERT_EQ(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()),
+              qEnvironmentVariable("CORVANE_TEST_SCREEN"));
+    QWidget *toolbox = charts->toolbox();
+    ASSERT_TRUE(toolbox && toolbox->isVisible());
+    const QWidget *view = charts->ctlChart(0)->vsvChartControl()->viewport();
+    const QRect chart(view->mapToGlobal(QPoint(0, 0)), view->size());
+    EXPECT_FALSE(toolbox->frameGeometry().intersects(chart))
+        << "toolbox " << toolbox->frameGeometry().x() << "," << toolbox->frameGeometry().y() << " "
+        << toolbox->width() << "x" << toolbox->height() << ", chart to " << chart.right() << "," << chart.bottom();
+    EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(toolbox->frameGeometry()));
+    // A wide screen keeps the toolbox as it was.
+    if (screen.width() >= 1600) {
+        EXPECT_EQ(toolbox->size(), QSize(390, 220));
+    }
+}
+
+TEST(ChartToolboxScreenTest, TheToolboxLeavesTheMainChartInSightOnEachScreen)
+{
+    for (const QSize &size : {QSize(1600, 1000), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        TestEnvironment env;
+        const QString config = env.path() + QStringLiteral("/screen.json");
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1, "height": %2,
+                                      "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .toUtf8());
+        file.close();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        environment.insert(QStringLiteral("CORVANE_TEST_SCREEN"),
+                           QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ChartWindowOnScreenTest.TheToolboxLeavesTheMainChartInSight")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
     }
 }
