@@ -19,6 +19,7 @@
 #include "charting/windows/frmInfo.h"
 #include "charting/windows/frmNotes.h"
 #include "charting/windows/frmPrintPreview.h"
+#include "platform/printing/PreviewPane.h"
 #include "platform/printing/ProgramPrinter.h"
 #include "charting/windows/frmTrendLineSettings.h"
 #include "charting/windows/frmViewCharts.h"
@@ -548,6 +549,8 @@ TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
     frmPrintPreview *preview = frmPrintPreview::instance();
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->isVisible());
+    // The preview shows and prints the page as it prints: landscape.
+    EXPECT_EQ(preview->vspChart()->printer()->pageLayout().orientation(), QPageLayout::Landscape);
     preview->close();
     QCoreApplication::processEvents();
 
