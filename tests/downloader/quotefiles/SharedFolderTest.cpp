@@ -189,6 +189,96 @@ TEST_P(SharedFolderTest, ASecondWriterWaitsOrIsRefusedNamingTheFolderAndStoresNo
     EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
 }
 
+// A security moved to another folder: the move holds its data file, and the new one in the
+// destination until the records and their dates are there. It is held once its records are
+// written beside the destination's new data file (F2.DAT there: F1.DAT holds another security).
+class SharedFolderMoveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.CreateDirectory(destination, false), 0);
+        ASSERT_EQ(writer.CreateSecurity(u"D"_qs, u"Staying"_qs, 1), 0);
+        ASSERT_EQ(writer.AppendRecord(20050103, 0, 7, 7, 7, 7, 100, 0), 0);
+        writer.CloseDirectory();
+        mover = std::thread([this] {
+            CMetaStockWriter writer;
+            if (writer.OpenDirectory(source) == 0 && writer.FindSecurity(u"S"_qs) == 0)
+                moved = writer.MoveSecurity(destination);
+            writer.CloseDirectory();
+        });
+        ASSERT_TRUE(pause.Reached());
+    }
+    void TearDown() override
+    {
+        pause.Release();
+        if (mover.joinable())
+            mover.join();
+    }
+    void finishMove()
+    {
+        pause.Release();
+        mover.join();
+        EXPECT_EQ(moved, 0);
+        EXPECT_EQ(readSecurity(source, false).code, MsError::SymbolMissing);
+        const Seen there = readSecurity(destination, true);
+        EXPECT_EQ(there.code, 0);
+        EXPECT_EQ(there.state, u"1050105.00 20050103:1 20050104:2 20050105:3"_qs);
+        for (const QString &folder : {source, destination})
+            EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString source = makeFolder(dir);
+    QString destination = dir.filePath(u"Other"_qs);
+    WriterPause pause{MetaStockFile::Step::CopyWritten, u"F2.DAT"_qs};
+    std::thread mover;
+    int32_t moved = -1;
+};
+
+TEST_F(SharedFolderMoveTest, AReaderOfEitherFolderMeetsTheSecurityWholeOrNotAtAll)
+{
+    {
+        const LockWaitFor brief(200ms);
+        EXPECT_EQ(readSecurity(source, false).code, MsError::LockViolation);
+        EXPECT_EQ(readSecurity(destination, false).code, MsError::LockViolation);
+    }
+    // Readers that wait: the source's finds the security gone, the destination's finds it whole.
+    Seen inSource, inDestination;
+    std::thread sourceReader([&] { inSource = readSecurity(source, false); });
+    pause.ReleaseWhenWaitedFor();
+    std::thread destinationReader([&] { inDestination = readSecurity(destination, false); });
+    destinationReader.join();
+    sourceReader.join();
+    EXPECT_TRUE(pause.WaitedFor());
+    EXPECT_TRUE(inSource.code != 0 || inSource.state == u"20050103:1 20050104:2 20050105:3"_qs) << inSource.state.toStdString();
+    EXPECT_TRUE(inSource.state.isEmpty() || inSource.code == 0);
+    EXPECT_EQ(inDestination.code, 0);
+    EXPECT_EQ(inDestination.state, u"20050103:1 20050104:2 20050105:3"_qs);
+    finishMove();
+}
+
+TEST_F(SharedFolderMoveTest, AWriterOfEitherFolderIsRefusedNamingItAndAddsNothing)
+{
+    const LockWaitFor brief(200ms);
+    for (const QString &folder : {source, destination}) {
+        SCOPED_TRACE(folder.toStdString());
+        CMetaStockWriter second;
+        int32_t refused = second.OpenDirectory(folder);
+        if (refused == 0)
+            refused = second.FindSecurity(u"S"_qs);
+        if (refused == 0)
+            refused = appendLater(second);
+        second.CloseDirectory();
+        EXPECT_EQ(refused, MsError::LockViolation);
+        const QString why = MetaStockFailureText(refused);
+        EXPECT_TRUE(why.contains(folder)) << why.toStdString();
+        EXPECT_TRUE(why.contains(u"process %1"_qs.arg(::getpid()))) << why.toStdString();
+    }
+    finishMove();
+}
+
 INSTANTIATE_TEST_SUITE_P(Steps, SharedFolderTest, ::testing::ValuesIn(changes),
                          [](const ::testing::TestParamInfo<Change> &info) {
                              std::string name;
