@@ -1011,6 +1011,27 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
 
     const bool hasEmaster = MetaStockFile::Exists(m_folder, MetaStockNames::Emaster);
     MetaStockFile emaster, xmaster;
+    // The data file of the security that may move up is held from before it is read until its
+    // old name is gone, so no writer adds a record to it that the copy would not carry. It is
+    // taken before the index files, as a writer holding its data file takes them to write dates.
+    // (XMASTER's last security changes only under the folder's lock, which is held.)
+    MetaStockFile movedData;
+    int heldNumber = 0;
+    if (hasEmaster) {
+        std::optional<QByteArray> peek;
+        if (!MetaStockFolderUpdate::ReadExisting(m_folder, MetaStockNames::Xmaster, peek))
+            return MsError::DeleteSecurityFailed;
+        if (peek && peek->size() >= 300) {
+            const qsizetype end = peek->size() - peek->size() % 150;
+            heldNumber = int(getU32(reinterpret_cast<const uint8_t *>(peek->constData()) + end - 150 + 65));
+            const QString path = MetaStockFile::Resolve(m_folder, fileOfNumber(heldNumber, QStringLiteral(".MWD")));
+            if (MetaStockFile::FileExists(path)) {
+                if (const int32_t held = movedData.Open(path, MetaStockFile::Mode::Read, MetaStockFile::Lock::Exclusive);
+                    held != 0)
+                    return held == MsError::LockViolation ? held : MsError::DeleteSecurityFailed;
+            }
+        }
+    }
     QByteArray movedMaster;   // the MASTER record of a security moved up from XMASTER
     int movedFrom = 0;        // its file number in XMASTER
     int movedTo = 0;          // and in the first part
@@ -1049,6 +1070,8 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
             movedFrom = int(getU32(x + 65));
             movedTo = FindFreeFileNumber(used, freed);
             if (movedTo == 0)
+                return MsError::DeleteSecurityFailed;
+            if (movedFrom != heldNumber)
                 return MsError::DeleteSecurityFailed;
             const auto [e, m] = movedUpRecords(x, movedTo);
             content.append(e);

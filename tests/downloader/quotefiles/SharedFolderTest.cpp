@@ -279,6 +279,63 @@ TEST_F(SharedFolderMoveTest, AWriterOfEitherFolderIsRefusedNamingItAndAddsNothin
     finishMove();
 }
 
+// Deleting a security of the first part moves the last security of XMASTER up into its place,
+// which takes a copy of that security's data file: a writer in the middle of adding a record to
+// it is waited for (or the deletion refused), never copied half and then lost.
+TEST(SharedFolderDeleteTest, ADeletionThatMovesASecurityUpWaitsForItsWriter)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"Full"_qs);
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+        for (int n = 1; n <= 256; ++n)
+            ASSERT_EQ(writer.CreateSecurity(u"X%1"_qs.arg(n), u"Name %1"_qs.arg(n), 1), 0);
+        ASSERT_EQ(writer.FindSecurity(u"X256"_qs), 0);
+        ASSERT_TRUE(writer.SelectedDataPath().endsWith(u"F256.MWD"_qs, Qt::CaseInsensitive));
+        ASSERT_EQ(writer.AppendRecord(20050103, 0, 1, 1, 1, 1, 100, 0), 0);
+        writer.CloseDirectory();
+    }
+    const auto deleteFirst = [&folder] {
+        CMetaStockWriter writer;
+        int32_t result = writer.OpenDirectory(folder);
+        if (result == 0)
+            result = writer.DeleteSecurity(u"X1"_qs);
+        writer.CloseDirectory();
+        return result;
+    };
+    WriterPause pause(MetaStockFile::Step::RecordWritten, u"F256.MWD"_qs);
+    int32_t appended = -1;
+    std::thread append([&] {
+        CMetaStockWriter writer;
+        if (writer.OpenDirectory(folder) == 0 && writer.FindSecurity(u"X256"_qs) == 0)
+            appended = writer.AppendRecord(20050104, 0, 2, 2, 2, 2, 100, 0);
+        writer.CloseDirectory();
+    });
+    ASSERT_TRUE(pause.Reached());
+    {
+        const LockWaitFor brief(200ms);
+        EXPECT_EQ(deleteFirst(), MsError::LockViolation);
+    }
+    int32_t deleted = -1;
+    pause.ReleaseWhenWaitedFor();
+    std::thread deletion([&] { deleted = deleteFirst(); });
+    deletion.join();
+    append.join();
+    EXPECT_TRUE(pause.WaitedFor());
+    EXPECT_EQ(appended, 0);
+    EXPECT_EQ(deleted, 0);
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(folder), 0);
+    EXPECT_EQ(reader.FindSecurity(u"X1"_qs), MsError::SymbolMissing);
+    ASSERT_EQ(reader.FindSecurity(u"X256"_qs), 0);
+    EXPECT_FALSE(reader.GetDataFilePath().endsWith(u".MWD"_qs, Qt::CaseInsensitive));
+    reader.ReadAllRecords(1.0f);
+    EXPECT_EQ(reader.GetArrays().close, (QList<float>{1, 2}));
+    reader.CloseDirectory();
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Steps, SharedFolderTest, ::testing::ValuesIn(changes),
                          [](const ::testing::TestParamInfo<Change> &info) {
                              std::string name;
