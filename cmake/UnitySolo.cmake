@@ -18,7 +18,6 @@ set(PROJECT_UNITY_SOLO_SOURCES
     charting/database/ui/frmOptions.cpp
     charting/dataio/ImportRun.cpp
     charting/dataio/ImportSelection.cpp
-    charting/dataio/clsFileFormat.cpp
     charting/dataio/ctlDataImport.cpp
     charting/dataio/ui/frmFileFormatSetup.cpp
     charting/dataio/ui/frmImport.cpp
@@ -31,6 +30,7 @@ set(PROJECT_UNITY_SOLO_SOURCES
     charting/datasources/outside/TCRSChartList.cpp
     charting/datasources/outside/TCRSPortfolioList.cpp
     charting/datasources/outside/TEXTRSPortfolioList.cpp
+    charting/formats/clsFileFormat.cpp
     charting/portfolios/PortfolioRowStore.cpp
     charting/setup/MSFolderSettings.cpp
     charting/windows/ChartTrendLineView.cpp

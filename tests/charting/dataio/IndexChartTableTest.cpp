@@ -2,7 +2,7 @@
 
 #include "charting/database/DBUpdates.h"
 #include "charting/dataio/clsExportFormat.h"
-#include "charting/dataio/clsFileFormat.h"
+#include "charting/formats/clsFileFormat.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetTable.h"
 

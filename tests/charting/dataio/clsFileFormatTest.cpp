@@ -1,4 +1,4 @@
-#include "charting/dataio/clsFileFormat.h"
+#include "charting/formats/clsFileFormat.h"
 
 #include "tests/charting/dataio/DataIoTestSupport.h"
 #include "tests/support/QtPrinters.h"

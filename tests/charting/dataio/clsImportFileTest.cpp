@@ -1,6 +1,6 @@
-#include "charting/dataio/clsImportFile.h"
+#include "charting/formats/clsImportFile.h"
 
-#include "charting/dataio/clsFileFormat.h"
+#include "charting/formats/clsFileFormat.h"
 #include "tests/charting/dataio/DataIoTestSupport.h"
 #include "tests/platform/spreadsheet/XlsFixture.h"
 #include "tests/support/QtPrinters.h"

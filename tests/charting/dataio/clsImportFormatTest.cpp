@@ -1,4 +1,4 @@
-#include "charting/dataio/clsImportFormat.h"
+#include "charting/formats/clsImportFormat.h"
 
 #include "tests/charting/dataio/DataIoTestSupport.h"
 #include "tests/support/QtPrinters.h"
