@@ -61,6 +61,23 @@ int32_t appendLater(CMetaStockWriter &writer)
     return writer.AppendRecord(20050110, 0, 5, 5, 5, 5, 100, 0);
 }
 
+// A second writer that appends to "S" of the folder while this process holds it: refused,
+// told the folder and the process.
+void expectAppendRefused(const QString &folder)
+{
+    CMetaStockWriter second;
+    int32_t refused = second.OpenDirectory(folder);
+    if (refused == 0)
+        refused = second.FindSecurity(u"S"_qs);
+    if (refused == 0)
+        refused = appendLater(second);
+    second.CloseDirectory();
+    EXPECT_EQ(refused, MsError::LockViolation);
+    const QString why = MetaStockFailureText(refused);
+    EXPECT_TRUE(why.contains(folder)) << why.toStdString();
+    EXPECT_TRUE(why.contains(u"process %1"_qs.arg(::getpid()))) << why.toStdString();
+}
+
 struct Change
 {
     const char *name;
@@ -157,17 +174,7 @@ TEST_P(SharedFolderTest, ASecondWriterWaitsOrIsRefusedNamingTheFolderAndStoresNo
     startChange();
     {
         const LockWaitFor brief(200ms);
-        CMetaStockWriter second;
-        int32_t refused = second.OpenDirectory(folder);
-        if (refused == 0)
-            refused = second.FindSecurity(u"S"_qs);
-        if (refused == 0)
-            refused = appendLater(second);
-        second.CloseDirectory();
-        EXPECT_EQ(refused, MsError::LockViolation);
-        const QString why = MetaStockFailureText(refused);
-        EXPECT_TRUE(why.contains(folder)) << why.toStdString();
-        EXPECT_TRUE(why.contains(u"process %1"_qs.arg(::getpid()))) << why.toStdString();
+        expectAppendRefused(folder);
     }
     // A second writer that waits makes its change after the first one's.
     int32_t waitedResult = -1;
@@ -264,17 +271,7 @@ TEST_F(SharedFolderMoveTest, AWriterOfEitherFolderIsRefusedNamingItAndAddsNothin
     const LockWaitFor brief(200ms);
     for (const QString &folder : {source, destination}) {
         SCOPED_TRACE(folder.toStdString());
-        CMetaStockWriter second;
-        int32_t refused = second.OpenDirectory(folder);
-        if (refused == 0)
-            refused = second.FindSecurity(u"S"_qs);
-        if (refused == 0)
-            refused = appendLater(second);
-        second.CloseDirectory();
-        EXPECT_EQ(refused, MsError::LockViolation);
-        const QString why = MetaStockFailureText(refused);
-        EXPECT_TRUE(why.contains(folder)) << why.toStdString();
-        EXPECT_TRUE(why.contains(u"process %1"_qs.arg(::getpid()))) << why.toStdString();
+        expectAppendRefused(folder);
     }
     finishMove();
 }

@@ -1,11 +1,11 @@
 #include "downloader/app/CSymbolList.h"
 #include "downloader/base/TickhaulProfile.h"
-#include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "platform/metastock/MetaStockFile.h"
 #include "platform/msfl/Msfl.h"
 #include "platform/msfl/MsflCodes.h"
 
+#include "tests/downloader/app/ui/UnattendedTickhaul.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/downloader/quotefiles/MetaStockFolderCheck.h"
 #include "tests/support/QtPrinters.h"
@@ -57,8 +57,7 @@ class SharedFolderRunsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer", "m_strReferenceServer", "m_strMakerServer"})
-            TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), server.base());
+        UnattendedTickhaul::UseServer(server);
         TickhaulApp::CSymbolList list;
         list.SetMetaStockFolder(folder);
         for (int s = 0; s < Securities; ++s) {
@@ -77,13 +76,8 @@ protected:
     // One run of the scheduled task, started and left to go on by itself.
     std::unique_ptr<QProcess> start() const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(variable));
-        auto program = std::make_unique<QProcess>();
-        program->setProcessEnvironment(environment);
-        program->start(QStringLiteral(TICKHAUL_EXECUTABLE), {u"-TKH_Shared"_qs});
-        EXPECT_TRUE(program->waitForStarted(10000));
+        auto program = UnattendedTickhaul::Start({u"-TKH_Shared"_qs});
+        EXPECT_NE(program, nullptr);
         return program;
     }
     struct Ended
@@ -92,17 +86,21 @@ protected:
         QString errors;   // what the run told on its error output
     };
     // Waits for the run to end by itself (a bound against hanging only).
-    static Ended finish(QProcess &program)
+    static Ended finish(QProcess *program)
     {
         Ended ended;
-        if (program.state() != QProcess::NotRunning && !program.waitForFinished(120000)) {
-            program.kill();
-            program.waitForFinished();
+        if (!program) {
+            ended.errors = u"the run did not start"_qs;
+            return ended;
+        }
+        if (program->state() != QProcess::NotRunning && !program->waitForFinished(120000)) {
+            program->kill();
+            program->waitForFinished();
             ended.errors = u"the run did not end"_qs;
             return ended;
         }
-        ended.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
-        ended.errors = QString::fromLocal8Bit(program.readAllStandardError());
+        ended.exitCode = program->exitStatus() == QProcess::NormalExit ? program->exitCode() : -2;
+        ended.errors = QString::fromLocal8Bit(program->readAllStandardError());
         return ended;
     }
 
@@ -198,7 +196,7 @@ TEST_F(SharedFolderRunsTest, TwoRunsAtOnceOnOneFolderStoreEachSecurityOnceWithIt
         prices = answer;
         const auto first = start();
         const auto second = start();
-        for (const Ended &run : {finish(*first), finish(*second)}) {
+        for (const Ended &run : {finish(first.get()), finish(second.get())}) {
             // A run kept out of a security past the wait says so, and ends with a failure.
             const bool refused = run.errors.contains(u" is in use by "_qs);
             EXPECT_EQ(run.exitCode != 0, refused) << run.errors.toStdString();
@@ -215,13 +213,14 @@ TEST_F(SharedFolderRunsTest, AReaderGoingOverTheFolderDuringADownloadAgainNeverM
 {
     {
         const auto run = start();
-        const Ended ended = finish(*run);
+        const Ended ended = finish(run.get());
         ASSERT_EQ(ended.exitCode, 0) << ended.errors.toStdString();
     }
     ASSERT_EQ(readFolder({0}), QStringList());
 
     prices = 1;
     const auto again = start();
+    ASSERT_NE(again, nullptr);
     QStringList seen;
     int rounds = 0;
     while (again->state() != QProcess::NotRunning) {
@@ -229,7 +228,7 @@ TEST_F(SharedFolderRunsTest, AReaderGoingOverTheFolderDuringADownloadAgainNeverM
         ++rounds;
         again->waitForFinished(0);
     }
-    const Ended ended = finish(*again);
+    const Ended ended = finish(again.get());
     EXPECT_EQ(ended.exitCode, 0) << ended.errors.toStdString();
     EXPECT_GT(rounds, 0);
     seen.removeDuplicates();
@@ -244,7 +243,7 @@ TEST_F(SharedFolderRunsTest, ARunKeptOutOfASecurityStoresTheOthersAndEndsWithAFa
 {
     {
         const auto run = start();
-        ASSERT_EQ(finish(*run).exitCode, 0);
+        ASSERT_EQ(finish(run.get()).exitCode, 0);
     }
     prices = 1;
     // Another program holds the data file of one security.
@@ -256,7 +255,7 @@ TEST_F(SharedFolderRunsTest, ARunKeptOutOfASecurityStoresTheOthersAndEndsWithAFa
     MetaStockFile held;
     ASSERT_EQ(held.Open(dataFile, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive), 0);
     const auto run = start();
-    const Ended ended = finish(*run);
+    const Ended ended = finish(run.get());
     held.Close();
     EXPECT_NE(ended.exitCode, 0);
     const QFileInfo file(dataFile);
