@@ -70,11 +70,11 @@ set(PROJECT_UNITY_SOLO_SOURCES
     tests/charting/app/frmMDITest.cpp
     tests/charting/chart/LadderCursorTest.cpp
     tests/charting/dataio/LineParserTest.cpp
-    tests/charting/dataio/LinePrinterTest.cpp
+    tests/charting/formats/LinePrinterTest.cpp
     tests/charting/dataio/clsExportFormatTest.cpp
-    tests/charting/dataio/clsFileFormatTest.cpp
-    tests/charting/dataio/clsImportFileTest.cpp
-    tests/charting/dataio/clsImportFormatTest.cpp
+    tests/charting/formats/clsFileFormatTest.cpp
+    tests/charting/formats/clsImportFileTest.cpp
+    tests/charting/formats/clsImportFormatTest.cpp
     tests/charting/dataio/ctlDataImportTest.cpp
     tests/charting/datasources/FacadeTest.cpp
     tests/charting/datasources/OwnDatabaseTest.cpp

@@ -7,7 +7,7 @@
 #include "charting/formats/ImportExportTexts.h"
 #include "platform/runtime/Clock.h"
 #include "platform/settings/SettingsStore.h"
-#include "tests/charting/dataio/DataIoTestSupport.h"
+#include "tests/charting/formats/FormatTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ZipMember.h"

@@ -6,7 +6,7 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetTable.h"
 
-#include "tests/charting/dataio/DataIoTestSupport.h"
+#include "tests/charting/formats/FormatTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QBuffer>

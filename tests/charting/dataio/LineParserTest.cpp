@@ -2,7 +2,7 @@
 #include "charting/formats/clsImportFile.h"
 #include "charting/formats/FormatMessages.h"
 
-#include "tests/charting/dataio/DataIoTestSupport.h"
+#include "tests/charting/formats/FormatTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "charting/formats/ImportExportTexts.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/runtime/OleDate.h"
-#include "tests/charting/dataio/DataIoTestSupport.h"
+#include "tests/charting/formats/FormatTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -9,7 +9,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/settings/SettingsStore.h"
-#include "tests/charting/dataio/DataIoTestSupport.h"
+#include "tests/charting/formats/FormatTestSupport.h"
 #include "tests/support/FailingDisk.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
