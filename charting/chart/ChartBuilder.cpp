@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -446,6 +447,10 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
         };
         const ChartPoint gapMarker = makePoint(0, 0, gapMarkerText());
         ColumnVolumes volumes(m_store);
+        // The rung of the point in the even band of a logarithmic ladder: -1 not looked up
+        // since the point moved, -2 none.
+        const bool evenSteps = !boxByBox && n >= 1 && m_ladder.ladder().isLogarithmic();
+        int pointRung = -1;
 
         for (; index < count; ++index) {
             const PriceBar &bar = bars[index];
@@ -503,8 +508,23 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                         break;
                     }
                     const int m = p > point.dblValue ? 1 : (p < point.dblValue ? 2 : 0);
+                    // Inside the even band of a logarithmic ladder the price's fate is told in
+                    // rung numbers: the rung it rounds to against the point's.
+                    int rounded = -1;
+                    if (evenSteps && m != 0) {
+                        if (pointRung == -1) {
+                            const int k = m_ladder.evenRungOf(point.dblValue);
+                            pointRung = k >= 0 ? k : -2;
+                        }
+                        const int r = pointRung;
+                        if (r >= 0 && r - n >= m_ladder.evenLow() && r + n <= m_ladder.evenHigh())
+                            rounded = m_ladder.evenRoundedRung(p, m);
+                    }
                     bool changesNothing = false;   // provably, without rounding the price
-                    if (m != 0 && m != direction && !boxByBox) {
+                    if (rounded >= 0) {
+                        changesNothing = rounded == pointRung
+                            || (m != direction && (m == 2 ? rounded > pointRung - n : rounded < pointRung + n));
+                    } else if (m != 0 && m != direction && !boxByBox) {
                         // Most prices against the column come nowhere near a reversal: test
                         // them against the reach of the point before rounding them.
                         reachFor(m);
@@ -516,21 +536,26 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                                                     : p < reach.threshold - margin;
                         }
                     }
-                    if (!changesNothing && m != 0 && m == direction && !boxByBox) {
+                    if (rounded < 0 && !changesNothing && m != 0 && m == direction && !boxByBox) {
                         // A price that rounds back into the column's top box changes nothing.
                         limitFor();
                         changesNothing = limit.valid && (m == 1 ? p < limit.limit : p >= limit.limit);
                     }
                     if (m != 0 && !changesNothing) {
-                        p = boxByBox ? GridPaper::RoundPointOn(m_ladder.ladder(), p, m)
-                                       : m_ladder.roundPoint(p, m);
+                        if (rounded >= 0)
+                            p = m_ladder.ladder().startPoint(rounded);
+                        else
+                            p = boxByBox ? GridPaper::RoundPointOn(m_ladder.ladder(), p, m)
+                                         : m_ladder.roundPoint(p, m);
+                        const int rungsMoved = rounded >= 0 ? std::abs(rounded - pointRung) : 0;
                         bool changed = false;
                         double previousDate = 0;
                         if (m != direction) {
-                            const bool reverses = !boxByBox && reach.valid && reachValue == point.dblValue
-                                    && reachMovement == m
-                                ? (m == 2 ? p <= reach.threshold : p >= reach.threshold)
-                                : m_ladder.threePointReversal(point.dblValue, p, m, n);
+                            const bool reverses = rounded >= 0
+                                || (!boxByBox && reach.valid && reachValue == point.dblValue
+                                            && reachMovement == m
+                                        ? (m == 2 ? p <= reach.threshold : p >= reach.threshold)
+                                        : m_ladder.threePointReversal(point.dblValue, p, m, n));
                             if (reverses) {
                                 previousDate = point.dtePoint;
                                 if (pending)
@@ -544,20 +569,22 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                                     stopped = true;
                                     break;
                                 }
-                                m_store.boxesInColumn += boxByBox ? m_ladder.countPointsStepwise(p, point.dblValue)
-                                                                    : m_ladder.countPoints(p, point.dblValue);
+                                m_store.boxesInColumn += rounded >= 0 ? rungsMoved
+                                    : boxByBox ? m_ladder.countPointsStepwise(p, point.dblValue)
+                                               : m_ladder.countPoints(p, point.dblValue);
                                 direction = m;
                                 changed = true;
                             }
                         } else {
                             previousDate = point.dtePoint;
                             // Mostly a box or more away: beyond the tolerance's bound.
-                            const bool beyond = std::fabs(p - point.dblValue) > toleranceBound(p);
+                            const bool beyond = rounded >= 0 || std::fabs(p - point.dblValue) > toleranceBound(p);
                             const double t = beyond ? 0 : Charts::GetFloatAccuracy(p);
                             if (beyond || !(point.dblValue - t <= p && p <= point.dblValue + t)) {
                                 extended = true;
-                                m_store.boxesInColumn += boxByBox ? m_ladder.countPointsStepwise(point.dblValue, p)
-                                                                    : m_ladder.countPoints(point.dblValue, p);
+                                m_store.boxesInColumn += rounded >= 0 ? rungsMoved
+                                    : boxByBox ? m_ladder.countPointsStepwise(point.dblValue, p)
+                                               : m_ladder.countPoints(point.dblValue, p);
                                 changed = true;
                             }
                         }
@@ -566,6 +593,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                             quietReady = false;
                             point.dtePoint = date;
                             point.dblValue = p;
+                            pointRung = rounded >= 0 ? rounded : -1;
                             point.bIsPoint = bullishP ? true : p != 0;
                             if (newPeriod(previousDate, date)) {
                                 setBox(point);

@@ -94,6 +94,46 @@ public:
         }
         return roundPointAt(price, direction, i);
     }
+    // Rung numbers in the even band of a logarithmic ladder (clsGridPaper::evenFrom), where a
+    // box is one rung and far wider than the tolerance: a price rounds onto a rung start, a
+    // count of boxes is a difference of rung numbers, and a reversal of n boxes from the start
+    // of rung j is a rounded price at rung j - n or below (j + n or above). The band's last
+    // rung, kept three below the top, leaves the growing top rung out of every such step.
+    int evenLow() const { return m_ladder.evenFrom(); }
+    int evenHigh() const { return m_ladder.rungCount() - 3; }
+    // The rung whose start the value is, inside the band; -1 where it is none.
+    int evenRungOf(double value)
+    {
+        const int low = evenLow();
+        const int high = evenHigh();
+        if (!(m_logarithmic && m_ascending && low <= high && m_ladder.startPoint(low) <= value
+              && value < m_ladder.startPoint(high)))
+            return -1;
+        const int i = rungOf(value);
+        return m_ladder.startPoint(i) == value ? i : -1;
+    }
+    // The rung of the start roundPoint(price, direction) answers, for a price inside the band;
+    // -1 where the price lies outside it or close enough to a box's edge for the general
+    // rounding to decide.
+    int evenRoundedRung(double price, int direction)
+    {
+        const int low = evenLow();
+        const int high = evenHigh();
+        if (!(low <= high && m_ladder.startPoint(low) <= price && price < m_ladder.startPoint(high)))
+            return -1;
+        // Below the band's last start: the look-up stays off the top rung and never grows it.
+        const int i = rungOf(price);
+        const double a = price - m_ladder.startPoint(i);
+        const double increment = m_ladder.increment(i);
+        // The in-box cases of roundPoint; a box ends exactly on the next start in the band.
+        if (direction == 2) {
+            if (a == 0)
+                return i;
+            return 0.01 * increment <= a && a <= 0.99 * increment ? i + 1 : -1;
+        }
+        return a <= 0.99 * increment ? i : -1;
+    }
+
     // The nearer of the two grid values; an equal distance answers the lower one.
     double roundNearestPoint(double price);
 

@@ -2,6 +2,7 @@
 
 #include "charting/chart/BoxScaleMessages.h"
 #include "charting/chart/BoxScaleStore.h"
+#include "charting/chart/LadderCursor.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/database/Charts.h"
@@ -67,6 +68,7 @@ bool clsGridPaper::SetupIncrements(const clsBoxSetting &poBoxSetting, BoxScaleSt
     if (!built) {
         m_startPoints.clear();
         m_increments.clear();
+        m_evenFrom = 0;
         showInvalidBoxSetting();
     }
     return built;
@@ -81,6 +83,7 @@ bool clsGridPaper::SetupSingleFixed(double dblIncrement)
     m_increments.assign(1, dblIncrement);
     m_singleRung = true;
     m_logarithmic = false;
+    m_evenFrom = rungCount();
     return true;
 }
 
@@ -130,6 +133,7 @@ bool clsGridPaper::SetupTableIncrements(const std::vector<GridIncrementRecord> &
     }
     m_singleRung = false;
     m_logarithmic = false;
+    m_evenFrom = rungCount();
     return true;
 }
 
@@ -174,6 +178,7 @@ void clsGridPaper::SetupLogarithmicIncrements(bool bExtend)
                 break;
             m_startPoints.clear();
             m_increments.clear();
+            m_evenFrom = 0;
             return;
         }
         s = next;
@@ -183,6 +188,25 @@ void clsGridPaper::SetupLogarithmicIncrements(bool bExtend)
         m_increments.push_back(0.0);
     }
     m_increments[n] = factor * m_increments[n - 1];
+    findEvenRungs();
+}
+
+void clsGridPaper::findEvenRungs()
+{
+    // Rung 0 (from 0) and the top rung (whose box is a guess until the ladder grows) never
+    // count; the tolerance's share of a box falls as the prices rise, so the band reaches down
+    // from the top.
+    int k = rungCount() - 2;
+    while (k >= 1) {
+        const double s = m_startPoints[static_cast<size_t>(k)];
+        const double next = m_startPoints[static_cast<size_t>(k + 1)];
+        const double box = m_increments[static_cast<size_t>(k)];
+        if (!(box > 0 && s + box == next && 10 * toleranceBound(next) <= box
+              && next - toleranceBound(next) > s))
+            break;
+        --k;
+    }
+    m_evenFrom = k + 1;
 }
 
 int clsGridPaper::GetIndex(double dblPoint)

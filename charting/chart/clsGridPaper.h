@@ -51,8 +51,14 @@ public:
     // reached, answering the index found before the extension.
     int GetIndex(double dblPoint);
 
+    // The lowest rung of a logarithmic ladder from which every rung up to the one below the top
+    // is one box ending exactly on the next rung's start and wider than ten rounding tolerances
+    // of that start; rungCount() where there is none (other ladders).
+    int evenFrom() const { return m_evenFrom; }
+
 private:
     void SetupLogarithmicIncrements(bool bExtend);
+    void findEvenRungs();
     double GetRounded5PointFixed(double dblPoint, int nDirection);
     double GetRounded5PointLog(double dblPoint, int nDirection);
 
@@ -62,6 +68,7 @@ private:
     bool m_logarithmic = false;
     bool m_extended = false;
     bool m_singleRung = false;
+    int m_evenFrom = 0;
     double m_logValue = 0;
     clsBoxSetting m_boxSetting;
 };
