@@ -95,6 +95,9 @@ const LadderCase ladders[] = {
     {"fixed 0.002", [](clsGridPaper &l) { l.SetupSingleFixed(0.002); }, 0.5},
     {"1 % logarithmic", [](clsGridPaper &l) { l.SetupLogarithmic(0.01); }, 40},
     {"1 % logarithmic across its top", [](clsGridPaper &l) { l.SetupLogarithmic(0.01); }, 90000},
+    // Prices across the foot of the rungs far wider than the tolerance (about 0.2 on this ladder).
+    {"1 % logarithmic across its fine foot", [](clsGridPaper &l) { l.SetupLogarithmic(0.01); }, 0.25},
+    {"0.1 % logarithmic", [](clsGridPaper &l) { l.SetupLogarithmic(0.001); }, 2.5},
     {"table", [](clsGridPaper &l) {
          l.SetupTableIncrements({{0.0f, 0.0625f}, {1.0f, 0.125f}, {5.0f, 0.25f}, {20.0f, 0.5f},
                                  {100.0f, 1.0f}, {200.0f, 2.0f}, {0.75f * 1000, 5.0f}});
@@ -157,7 +160,7 @@ TEST(ChartBuilderPropertyTest, ShortcutsBuildTheBoxByBoxChart)
             }
         }
     }
-    EXPECT_EQ(charts, 252);
+    EXPECT_EQ(charts, 324);
 }
 
 // The same with every price at or next to a deciding edge, and the chart's offset (which moves
