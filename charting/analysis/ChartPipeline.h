@@ -25,9 +25,8 @@ void setForced(int threads);
 // While a run works on many threads the memory allocator keeps what a worker frees for its
 // next chart: handed back to the system at once it would be faulted in again chart by chart,
 // and every hand-back stops all the run's cores to change the address space. The first call
-// sets that for the process; release hands back what the allocator holds free once a run is done.
+// sets that for the process.
 void holdWorkerMemory();
-void releaseWorkerMemory();
 
 } // namespace ChartPipelineThreads
 
@@ -90,12 +89,7 @@ private:
 
         bool run(Context &local)
         {
-            // Declared first, so that it runs once the pool's threads are gone.
-            struct Release
-            {
-                Release() { ChartPipelineThreads::holdWorkerMemory(); }
-                ~Release() { ChartPipelineThreads::releaseWorkerMemory(); }
-            } release;
+            ChartPipelineThreads::holdWorkerMemory();
             QThreadPool pool;
             pool.setMaxThreadCount(m_threads);
             // However the calling thread leaves (even by an exception of take), the workers
