@@ -382,6 +382,11 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                 return !CorvaneGen::gbAbort;
             };
             steps.waiting = [&] { m_windows.letEventsRunWhileWaiting(); };
+            std::vector<int32_t> memberIds;
+            memberIds.reserve(members.size());
+            for (const Member &m : members)
+                memberIds.push_back(m.chartId);
+            AnalysisRun::openForWorkers(m_facade, threads, memberIds);
             ChartPipeline<AnalysisWorker, MemberStates>::run(qsizetype(members.size()), threads, local, steps);
             if (leave)
                 break;

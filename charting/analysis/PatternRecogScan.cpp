@@ -155,8 +155,9 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
         steps.waiting = [&] { windows.letEventsRunWhileWaiting(); };
         // The run lets window messages run between charts: it is work.
         const BusyWork work;
-        ChartPipeline<AnalysisWorker, std::optional<Scanned>>::run(qsizetype(entries.size()), AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging),
-                                                            local, steps);
+        const int threads = AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging);
+        AnalysisRun::openForWorkers(facade, threads, entries);
+        ChartPipeline<AnalysisWorker, std::optional<Scanned>>::run(qsizetype(entries.size()), threads, local, steps);
     }
     output.endMoves();
 
@@ -382,8 +383,9 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
         steps.waiting = [&] { windows.letEventsRunWhileWaiting(); };
         // The run lets window messages run between charts: it is work.
         const BusyWork work;
-        ChartPipeline<AnalysisWorker, std::optional<StatusRow>>::run(qsizetype(entries.size()), AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging),
-                                                                 local, steps);
+        const int threads = AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging);
+        AnalysisRun::openForWorkers(facade, threads, entries);
+        ChartPipeline<AnalysisWorker, std::optional<StatusRow>>::run(qsizetype(entries.size()), threads, local, steps);
     }
     if (CorvaneGen::gbAbort) {
         // A cancelled report keeps its rows as written, unsorted.

@@ -420,8 +420,9 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
         steps.waiting = [&] { windows.letEventsRunWhileWaiting(); };
         // The run lets window messages run between charts: it is work.
         const BusyWork work;
-        Pipeline::run(qsizetype(entries.size()), AnalysisRun::threadsFor(m_facade, ChartModelOptions::current().bDebugLogging),
-                      local, steps);
+        const int threads = AnalysisRun::threadsFor(m_facade, ChartModelOptions::current().bDebugLogging);
+        AnalysisRun::openForWorkers(m_facade, threads, entries);
+        Pipeline::run(qsizetype(entries.size()), threads, local, steps);
         if (failed)
             return std::nullopt;
         if (report) {
