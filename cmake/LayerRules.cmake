@@ -4,6 +4,9 @@
 #  2. A logic library links no Qt Widgets (nor Qt PrintSupport, which carries it), directly or through
 #     another library, so that logic runs and is tested without windows. Window libraries are those in
 #     a ui folder, those named *_ui, and the window-only folders below.
+#  3. Inside CorvaneApp a folder includes only from itself and the charting/ folders listed before
+#     it in PROJECT_SOURCE_FOLDERS (lowest first), so that no two folders lean on each other; a
+#     folder of code that is not listed there breaks the rule too, as its place is not known.
 set(PROJECT_WINDOW_FOLDERS platform/grid platform/searchable platform/printing charting/windows)
 
 function(project_check_includes folder forbidden_regex rule)
@@ -16,6 +19,42 @@ function(project_check_includes folder forbidden_regex rule)
             string(STRIP "${first}" first)
             message(SEND_ERROR "Layer rule broken (${rule}): ${file} has '${first}'")
         endif()
+    endforeach()
+endfunction()
+
+# The listed folder a file or include path lies in: the deepest of `folders` holding it, or empty.
+function(project_folder_of path folders out)
+    get_filename_component(dir "${path}" DIRECTORY)
+    while(dir AND NOT dir IN_LIST folders)
+        get_filename_component(dir "${dir}" DIRECTORY)
+    endwhile()
+    set(${out} "${dir}" PARENT_SCOPE)
+endfunction()
+
+# Rule 3 for the files of <root>/<top>, with the folders of <top> given lowest first. Kept free of
+# targets so that it runs in script mode as well (tests/cmake/LayerRulesTest.cmake).
+function(project_check_folder_order root top)
+    set(folders ${ARGN})
+    set(rule "a folder of ${top}/ includes only from itself and the folders listed before it")
+    set(include_regex "^[ \t]*#[ \t]*include[ \t]*[\"<](${top}/[^\">]*)[\">]")
+    file(GLOB_RECURSE files RELATIVE ${root} ${root}/${top}/*.h ${root}/${top}/*.cpp)
+    foreach(file IN LISTS files)
+        project_folder_of(${file} "${folders}" folder)
+        if(NOT folder)
+            message(SEND_ERROR "Layer rule broken (${rule}): ${file} lies in no listed folder")
+            continue()
+        endif()
+        list(FIND folders ${folder} rank)
+        file(STRINGS ${root}/${file} hits REGEX "${include_regex}")
+        foreach(hit IN LISTS hits)
+            string(REGEX MATCH "${include_regex}" hit "${hit}")
+            project_folder_of(${CMAKE_MATCH_1} "${folders}" included)
+            list(FIND folders "${included}" included_rank)
+            if(included_rank EQUAL -1 OR included_rank GREATER rank)
+                message(SEND_ERROR "Layer rule broken (${rule}): ${file} has '${hit}'")
+                break()
+            endif()
+        endforeach()
     endforeach()
 endfunction()
 
@@ -55,6 +94,9 @@ endfunction()
 function(project_check_layers)
     project_check_includes(platform "charting|downloader" "platform/ includes nothing of charting/ or downloader/")
     project_check_includes(downloader "charting" "downloader/ includes nothing of charting/")
+    set(charting_folders ${PROJECT_SOURCE_FOLDERS})
+    list(FILTER charting_folders INCLUDE REGEX "^charting/")
+    project_check_folder_order(${PROJECT_SOURCE_DIR} charting ${charting_folders})
     foreach(dir IN LISTS PROJECT_SOURCE_FOLDERS)
         if(dir MATCHES "/ui$" OR dir IN_LIST PROJECT_WINDOW_FOLDERS OR NOT EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
             continue()

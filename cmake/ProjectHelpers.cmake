@@ -28,6 +28,7 @@ set(PROJECT_SOURCE_FOLDERS
     downloader/app/ui
     charting/core
     charting/core/ui
+    charting/formats
     charting/database
     charting/database/ui
     charting/datasources
@@ -41,10 +42,10 @@ set(PROJECT_SOURCE_FOLDERS
     charting/portfolios
     charting/maintenance
     charting/dataio
-    charting/dataio/ui
     charting/windows
     charting/analysis
     charting/analysis/ui
+    charting/dataio/ui
     charting/setup
     charting/app
 )

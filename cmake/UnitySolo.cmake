@@ -18,7 +18,6 @@ set(PROJECT_UNITY_SOLO_SOURCES
     charting/database/ui/frmOptions.cpp
     charting/dataio/ImportRun.cpp
     charting/dataio/ImportSelection.cpp
-    charting/dataio/clsFileFormat.cpp
     charting/dataio/ctlDataImport.cpp
     charting/dataio/ui/frmFileFormatSetup.cpp
     charting/dataio/ui/frmImport.cpp
@@ -31,6 +30,7 @@ set(PROJECT_UNITY_SOLO_SOURCES
     charting/datasources/outside/TCRSChartList.cpp
     charting/datasources/outside/TCRSPortfolioList.cpp
     charting/datasources/outside/TEXTRSPortfolioList.cpp
+    charting/formats/clsFileFormat.cpp
     charting/portfolios/PortfolioRowStore.cpp
     charting/setup/MSFolderSettings.cpp
     charting/windows/ChartTrendLineView.cpp
@@ -70,11 +70,11 @@ set(PROJECT_UNITY_SOLO_SOURCES
     tests/charting/app/frmMDITest.cpp
     tests/charting/chart/LadderCursorTest.cpp
     tests/charting/dataio/LineParserTest.cpp
-    tests/charting/dataio/LinePrinterTest.cpp
+    tests/charting/formats/LinePrinterTest.cpp
     tests/charting/dataio/clsExportFormatTest.cpp
-    tests/charting/dataio/clsFileFormatTest.cpp
-    tests/charting/dataio/clsImportFileTest.cpp
-    tests/charting/dataio/clsImportFormatTest.cpp
+    tests/charting/formats/clsFileFormatTest.cpp
+    tests/charting/formats/clsImportFileTest.cpp
+    tests/charting/formats/clsImportFormatTest.cpp
     tests/charting/dataio/ctlDataImportTest.cpp
     tests/charting/datasources/FacadeTest.cpp
     tests/charting/datasources/OwnDatabaseTest.cpp

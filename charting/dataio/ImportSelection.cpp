@@ -1,6 +1,6 @@
 #include "charting/dataio/ImportSelection.h"
 
-#include "charting/dataio/clsImportFile.h"
+#include "charting/formats/clsImportFile.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
-#include "charting/dataio/FieldText.h"
-#include "charting/dataio/FormatKeys.h"
-#include "charting/dataio/UserLocale.h"
+#include "charting/formats/FieldText.h"
+#include "charting/formats/FormatKeys.h"
+#include "charting/formats/UserLocale.h"
 #include "platform/inifile/IniFile.h"
 #include "platform/runtime/VbNumbers.h"
 

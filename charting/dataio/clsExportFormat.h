@@ -1,7 +1,7 @@
 #pragma once
 
-#include "charting/dataio/LinePrinter.h"
-#include "charting/dataio/PrintBar.h"
+#include "charting/formats/LinePrinter.h"
+#include "charting/formats/PrintBar.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "charting/dataio/ImportLineStore.h"
-#include "charting/dataio/ParsedLine.h"
-#include "charting/dataio/clsImportFile.h"
+#include "charting/formats/clsImportFile.h"
+#include "charting/formats/ParsedLine.h"
 
 #include <QDate>
 #include <QList>

@@ -1,11 +1,11 @@
 #include "charting/setup/DDSSetupWiring.h"
 
 #include "charting/core/ui/frmDir.h"
-#include "charting/dataio/clsFileFormat.h"
 #include "charting/dataio/ctlDataImport.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/metastock/Metastock.h"
 #include "charting/datasources/metastock/ui/frmMSSetup.h"
+#include "charting/formats/clsFileFormat.h"
 #include "charting/setup/MSFolderStore.h"
 #include "charting/setup/clsFindMSFolders.h"
 #include "charting/windows/frmStatusModal.h"

@@ -1,8 +1,8 @@
 #include "charting/database/DBUpdates.h"
-#include "charting/dataio/clsImportFile.h"
 #include "charting/dataio/ctlDataExport.h"
 #include "charting/dataio/ctlDataImport.h"
 #include "bench/charting/dataio/HistoryFile.h"
+#include "charting/formats/clsImportFile.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "charting/dataio/clsFileFormat.h"
-#include "charting/dataio/UserLocale.h"
+#include "charting/formats/clsFileFormat.h"
+#include "charting/formats/UserLocale.h"
 
 #include <benchmark/benchmark.h>
 

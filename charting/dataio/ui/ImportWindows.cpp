@@ -3,11 +3,11 @@
 #include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
-#include "charting/dataio/ImportExportTexts.h"
 #include "charting/dataio/ImportSelection.h"
 #include "charting/dataio/ctlDataImport.h"
 #include "charting/dataio/ui/frmImport.h"
 #include "charting/dataio/ui/frmImportFiles.h"
+#include "charting/formats/ImportExportTexts.h"
 #include "platform/runtime/BusyScope.h"
 
 #include <QApplication>

@@ -6,9 +6,9 @@
 #include "charting/core/Utilities.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/dataio/ctlDataImport.h"
+#include "charting/formats/clsFileFormat.h"
 #include "platform/runtime/BusyScope.h"
 #include "platform/runtime/RtError.h"
-#include "charting/dataio/clsFileFormat.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -6,8 +6,8 @@
 #include "charting/core/ui/FolderList.h"
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/dataio/ImportSelection.h"
-#include "charting/dataio/clsFileFormat.h"
 #include "charting/dataio/ctlDataImport.h"
+#include "charting/formats/clsFileFormat.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/SettingsStore.h"
 

@@ -2,11 +2,11 @@
 
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
-#include "charting/dataio/FormatKeys.h"
-#include "charting/dataio/clsImportFile.h"
-#include "charting/dataio/clsImportFormat.h"
-#include "charting/dataio/ImportExportTexts.h"
 #include "charting/datasources/outside/OutsideTexts.h"
+#include "charting/formats/clsImportFile.h"
+#include "charting/formats/clsImportFormat.h"
+#include "charting/formats/FormatKeys.h"
+#include "charting/formats/ImportExportTexts.h"
 #include "platform/runtime/OleDate.h"
 
 #include <QFileInfo>

@@ -18,6 +18,7 @@
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
+#include "tests/support/FixedClock.h"
 #include "tests/charting/analysis/AnalysisDatabase.h"
 #include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/TestEnvironment.h"
@@ -46,6 +47,10 @@ namespace {
 class AnalysisCommandsTest : public MainWindowTest
 {
 protected:
+    // The day the prices end, taken as today.
+    const QDate today{2024, 5, 15};
+    FixedClock clock{QDateTime(today, QTime(10, 0))};
+
     void SetUp() override
     {
         MainWindowTest::SetUp();
@@ -53,7 +58,7 @@ protected:
             return;
         JetDatabase db;
         ASSERT_FALSE(db.open(databasePath()));
-        const double day0 = OleDate::fromDate(QDate::currentDate()) - 25;
+        const double day0 = OleDate::fromDate(today) - 25;
         for (const auto &[code, turns] : {std::pair{QStringLiteral("TOP"), QList<double>{10, 20, 16, 22}},
                                           std::pair{QStringLiteral("FLAT"), QList<double>{10, 12}}}) {
             db.execute(u"INSERT INTO Charts (sCode, sChartName, nBoxValue, nReversalBoxes) VALUES (?, ?, 10000, 3)",

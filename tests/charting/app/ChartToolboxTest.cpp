@@ -21,6 +21,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/SettingsStore.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/charting/app/MainWindowTest.h"
@@ -319,6 +320,7 @@ TEST_F(ChartToolboxTest, ViewChartToolboxShowsAndHidesItWithTheChartWindow)
 
 TEST_F(ChartToolboxTest, EveryPageChangeAsksForItsRedrawAndSavesTheRow)
 {
+    const FixedClock clock(QDateTime(QDate(2024, 3, 4), QTime(9, 30)));
     open();
     struct Case
     {
@@ -367,7 +369,7 @@ TEST_F(ChartToolboxTest, EveryPageChangeAsksForItsRedrawAndSavesTheRow)
     EXPECT_EQ(clsCVNOptions::current()->nChartDataSeries, 3);
     EXPECT_EQ(charts->rsChartID(0), bbb);
     EXPECT_EQ(setting("ChartOptions", "RatioMultiplier"), QStringLiteral("2"));
-    EXPECT_EQ(toolbox->DateFrom(), OleDate::fromDate(QDate::currentDate().addDays(-7)));
+    EXPECT_EQ(toolbox->DateFrom(), OleDate::fromDate(QDate(2024, 2, 26)));
 
     // An invalid box setting shows the box-scale message and changes nothing.
     const QString shown = toolbox->scboBoxSetting()->currentText();

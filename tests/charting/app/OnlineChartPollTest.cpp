@@ -12,6 +12,7 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/searchable/SearchableCombo.h"
+#include "tests/support/FixedClock.h"
 #include "tests/charting/app/ShellFixture.h"
 #include "tests/support/MetaStockLocks.h"
 #include "tests/support/TimerTicks.h"
@@ -45,6 +46,9 @@ namespace {
 
 // CorvaneApp on the "Online" source, whose folder the downloader writes: the chart window shows
 // the one security and is left to notice changes of its data file by itself.
+// The day the prices reach, taken as today.
+const QDate pollDay(2024, 5, 15);
+
 class OnlineChartPollTest : public ShellFixture
 {
 protected:
@@ -115,7 +119,7 @@ protected:
     QString folder() const { return env.path() + QStringLiteral("/online/Stocks"); }
     static int day(int offset)
     {
-        const QDate d = QDate::currentDate().addDays(offset);
+        const QDate d = pollDay.addDays(offset);
         return d.year() * 10000 + d.month() * 100 + d.day();
     }
     QString dataFile() const
@@ -167,6 +171,7 @@ protected:
         return QTest::qWaitFor([&] { return fired.size() >= count; }, 10000);
     }
 
+    FixedClock clock{QDateTime(pollDay, QTime(10, 0))};
     frmMDI window;
     frmViewCharts *charts = nullptr;
 };

@@ -1,5 +1,5 @@
 #include "charting/dataio/ImportSelection.h"
-#include "charting/dataio/clsImportFile.h"
+#include "charting/formats/clsImportFile.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDateTime>

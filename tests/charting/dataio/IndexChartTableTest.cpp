@@ -2,11 +2,11 @@
 
 #include "charting/database/DBUpdates.h"
 #include "charting/dataio/clsExportFormat.h"
-#include "charting/dataio/clsFileFormat.h"
+#include "charting/formats/clsFileFormat.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetTable.h"
 
-#include "tests/charting/dataio/DataIoTestSupport.h"
+#include "tests/charting/formats/FormatTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
-#include "charting/dataio/clsFileFormat.h"
-#include "charting/dataio/clsImportFile.h"
-#include "charting/dataio/FormatMessages.h"
+#include "charting/formats/clsFileFormat.h"
+#include "charting/formats/clsImportFile.h"
+#include "charting/formats/FormatMessages.h"
 
-#include "tests/charting/dataio/DataIoTestSupport.h"
+#include "tests/charting/formats/FormatTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
 namespace {

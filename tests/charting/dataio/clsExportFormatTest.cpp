@@ -1,6 +1,6 @@
 #include "charting/dataio/clsExportFormat.h"
 
-#include "tests/charting/dataio/DataIoTestSupport.h"
+#include "tests/charting/formats/FormatTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QBuffer>

@@ -1,11 +1,11 @@
 #include "charting/database/DBUpdates.h"
 #include "charting/dataio/DataExportEvents.h"
-#include "charting/dataio/ImportExportTexts.h"
 #include "charting/dataio/LinkedChartReader.h"
 #include "charting/dataio/ctlDataExport.h"
+#include "charting/formats/ImportExportTexts.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/runtime/OleDate.h"
-#include "tests/charting/dataio/DataIoTestSupport.h"
+#include "tests/charting/formats/FormatTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -1,5 +1,6 @@
 #include "downloader/base/CDate.h"
 
+#include "tests/support/FixedClock.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDate>
@@ -46,8 +47,12 @@ TEST(CDateTest, Arithmetic)
     EXPECT_EQ(e.ToInt(), 19000228);
     // Two-digit years follow the sliding window both ways.
     EXPECT_EQ(CDate(u"1/2/07"_qs, CDate::MonthDayYear).ToInt(), 20070102);
-    const int far = QDate::currentDate().year() % 100 + 11;
-    EXPECT_EQ(CDate(u"1/2/%1"_qs.arg(far), CDate::MonthDayYear).GetYear(), 1900 + far);
+    {
+        // In 2024 the window reaches ten years ahead: 34 is 2034, 35 is 1935.
+        const FixedClock clock(QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+        EXPECT_EQ(CDate(u"1/2/34"_qs, CDate::MonthDayYear).GetYear(), 2034);
+        EXPECT_EQ(CDate(u"1/2/35"_qs, CDate::MonthDayYear).GetYear(), 1935);
+    }
     EXPECT_EQ(CDate(u"01/02/07"_qs, CDate::MonthDayYY).FormatByMode(), u"01/02/07"_qs);
     EXPECT_EQ(CDate(u"1/2/1950"_qs, CDate::DayMonthYY).FormatByMode(), u"01/02/50"_qs);
     EXPECT_EQ(CDate(u"1/2/1850"_qs, CDate::DayMonthYY).FormatByMode(), u"01/02/1850"_qs);
@@ -57,11 +62,11 @@ TEST(CDateTest, Arithmetic)
 
 TEST(CDateTest, YearsSince)
 {
+    const FixedClock clock(QDateTime(QDate(2024, 3, 1), QTime(8, 30)));
     const CDate today;
+    EXPECT_EQ(today.ToInt(), 20240301);
     EXPECT_EQ(CDate::FromDayNumber(today.GetDayNumber() - 365).YearsSince(), 0);
     EXPECT_EQ(CDate::FromDayNumber(today.GetDayNumber() - 366).YearsSince(), 1);
-    EXPECT_EQ(today.ToInt(), QDate::currentDate().year() * 10000 + QDate::currentDate().month() * 100
-                                 + QDate::currentDate().day());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "downloader/base/TickhaulProfile.h"
 
 #include "EngineFakes.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -131,12 +132,12 @@ TEST_F(RequestTest, HistoryAddressesBySymbolKind)
               u"http://h.test/table.csv?s=BMW.DE&d=11&e=31&f=2009&g=d&a=0&b=5&c=2009&ignore=.csv"_qs);
     EXPECT_EQ(WorkerRequests::BuildRequestUrl(*run, list, u"MSFT"_qs),
               u"http://h.test/x?a=0&b=5&c=2009&s=MSFT&d=11&e=31&f=2009&g=d&y=0&z=30000"_qs);
-    // Dividends and splits up to today.
-    const QDate today = QDate::currentDate();
-    EXPECT_EQ(WorkerRequests::DividendUrl(u"BMW.DE"_qs),
-              u"http://h.test/x?a=1&b=1&c=1970&s=BMW.DE&d=%1&e=%2&f=%3&g=v&y=0&z=30000"_qs.arg(today.month() - 1)
-                  .arg(today.day())
-                  .arg(today.year()));
+    // Dividends and splits up to today, its month counted from 0.
+    {
+        const FixedClock clock(QDateTime(QDate(2024, 1, 31), QTime(23, 59)));
+        EXPECT_EQ(WorkerRequests::DividendUrl(u"BMW.DE"_qs),
+                  u"http://h.test/x?a=1&b=1&c=1970&s=BMW.DE&d=0&e=31&f=2024&g=v&y=0&z=30000"_qs);
+    }
     run->SetInterval(u"W"_qs);
     EXPECT_TRUE(WorkerRequests::BuildRequestUrl(*run, list, u"MSFT"_qs).contains(u"&g=w&"_qs));
 }

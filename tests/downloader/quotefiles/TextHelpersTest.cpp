@@ -1,5 +1,6 @@
 #include "downloader/quotefiles/TextHelpers.h"
 
+#include "tests/support/FixedClock.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDate>
@@ -56,7 +57,10 @@ TEST(TextHelpersTest, NumbersAndPaths)
     EXPECT_TRUE(TextLess(u"20100509"_qs, u"20100510"_qs));
     EXPECT_FALSE(TextLess(u"20100510"_qs, u"20100510"_qs));
     EXPECT_TRUE(TextLess(u"\u20ac"_qs, u"\u00e4"_qs));   // bytes 0x80 and 0xE4
-    EXPECT_EQ(TodayText(), QDate::currentDate().toString(u"yyyyMMdd"_qs));
+    {
+        const FixedClock clock(QDateTime(QDate(2024, 2, 9), QTime(23, 59, 30)));
+        EXPECT_EQ(TodayText(), u"20240209"_qs);
+    }
     EXPECT_EQ(GetFileNameFromPath(u"C:\\Data\\AAPL.txt"_qs, true), u"AAPL"_qs);
     EXPECT_EQ(GetFileNameFromPath(u"/data/AAPL.txt"_qs, true), u"AAPL"_qs);
     EXPECT_EQ(GetFileNameFromPath(u"AAPL.txt"_qs, true), u"AAPL.txt"_qs);

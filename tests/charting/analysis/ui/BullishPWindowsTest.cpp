@@ -10,6 +10,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
+#include "tests/support/FixedClock.h"
 #include "tests/charting/analysis/BullishPTestDatabase.h"
 #include "tests/support/QtPrinters.h"
 
@@ -29,8 +30,9 @@
 
 namespace {
 
-// Prices that end today count as active whatever the inactivity option says.
-double day0() { return OleDate::fromDate(QDate::currentDate()) - 25; }
+// Prices that end on the day taken as today count as active whatever the inactivity option says.
+const QDate lastPriceDay(2024, 5, 15);
+double day0() { return OleDate::fromDate(lastPriceDay) - 25; }
 
 void loadLanguage()
 {
@@ -151,6 +153,8 @@ TEST(BullishPStatusTest, CloseIsRefusedUntilCompletedAndOtherWindowsAreDisabledM
 
 struct CalcFixture
 {
+    // "Today" of the windows' date choices is the day the prices end.
+    FixedClock clock{QDateTime(lastPriceDay, QTime(10, 0))};
     CalcFixture()
     {
         loadLanguage();

@@ -16,6 +16,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/SettingsStore.h"
+#include "tests/support/FixedClock.h"
 #include "tests/charting/analysis/AnalysisDatabase.h"
 #include "tests/charting/analysis/ui/KeptReportWindows.h"
 #include "tests/charting/datasources/ScriptedPresenter.h"
@@ -63,6 +64,9 @@ void check(QListWidget *list, std::initializer_list<int32_t> patternIds)
             list->item(i)->setCheckState(Qt::Checked);
 }
 
+// The day the prices end, taken as today.
+const QDate scanDay(2024, 5, 15);
+
 // Rises to 20, falls back to 16 and rises through the top to 22: a double top.
 class PatternRecogWindowTest : public testing::Test
 {
@@ -72,7 +76,7 @@ protected:
         loadEnglishTexts();
         CorvaneGen::gbAbort = false;
         // The double top falls inside "Last Month".
-        const double day0 = OleDate::fromDate(QDate::currentDate()) - 25;
+        const double day0 = OleDate::fromDate(scanDay) - 25;
         top = data.addChart(QStringLiteral("TOP"), AnalysisDatabase::zigzag({10, 20, 16, 22}), day0);
         flat = data.addChart(QStringLiteral("FLAT"), AnalysisDatabase::zigzag({10, 12}), day0);
         search = data.addPortfolio(QStringLiteral("Search"), {top, flat});
@@ -100,6 +104,7 @@ protected:
                                    answer);
     }
 
+    FixedClock clock{QDateTime(scanDay, QTime(10, 0))};
     ScriptedPresenter presenter{ErrorAction::Abort};
     AnalysisDatabase data;
     std::unique_ptr<DataFacadeLink> link;
@@ -326,7 +331,7 @@ TEST_F(PatternRecogWindowTest, AnEmptyFindSaysHowManyChartsEndBeforeTheDate)
     EXPECT_EQ(frmStatus::instance()->statusText(),
               QStringLiteral("Operation completed, but there were no matches found. 2 of 2 charts were left out as "
                              "inactive: their prices end before ")
-                  + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat) + u'.');
+                  + QLocale().toString(scanDay, QLocale::ShortFormat) + u'.');
     frmStatus::instance()->Unload();
 }
 

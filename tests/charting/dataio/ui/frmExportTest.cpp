@@ -1,15 +1,16 @@
 #include "charting/database/DBUpdates.h"
-#include "charting/dataio/UserLocale.h"
-#include "charting/dataio/clsImportFile.h"
 #include "charting/dataio/ctlDataExport.h"
 #include "charting/dataio/ctlDataImport.h"
 #include "charting/dataio/ui/frmExport.h"
+#include "charting/formats/clsImportFile.h"
+#include "charting/formats/UserLocale.h"
 #include "charting/windows/frmStatus.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/Clock.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/SettingsStore.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -141,11 +142,14 @@ TEST_F(frmExportTest, ExportsTheChartIntoOneFileAndAsksBeforeReplacingIt)
     m_window->formatCombo()->setEditText(typed.toLower());   // typed names count, any case
     m_window->overwriteBox()->setChecked(false);
     m_window->fileNameBox()->clear();
-    QTest::mouseClick(m_window->cmdBegin(), Qt::LeftButton);
+    {
+        const FixedClock clock(QDateTime(QDate(2024, 2, 29), QTime(17, 45)));
+        QTest::mouseClick(m_window->cmdBegin(), Qt::LeftButton);
+    }
 
     // An empty name became today's date with the format's extension.
     const QString name = m_window->fileNameBox()->text();
-    EXPECT_TRUE(name.startsWith(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + u'.')) << name.toStdString();
+    EXPECT_TRUE(name.startsWith(QStringLiteral("20240229."))) << name.toStdString();
     QFile out(m_out + u'/' + name);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << name.toStdString();
     const QByteArray written = out.readAll();

@@ -12,6 +12,7 @@
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -264,11 +265,12 @@ TEST_F(CDlgPortfolioTest, CancelledSetUpLeavesNoPortfolioOfMissingLists)
 
 TEST_F(CDlgPortfolioTest, ReminderAfterTwentyDays)
 {
-    for (int days : {20, 21}) {
+    // Counted across a leap February: 10 February 2024 is 20 days before 1 March.
+    const FixedClock clock(QDateTime(QDate(2024, 3, 1), QTime(9, 0)));
+    for (const auto &[days, opened] : {std::pair{20, "20240210"}, std::pair{21, "20240209"}}) {
         SCOPED_TRACE(days);
         messages.clear();
-        TickhaulProfile::WriteProfileString(u"UpdateSymbolList"_qs, u"LastTimeOpened"_qs,
-                                            QDate::currentDate().addDays(-days).toString(u"yyyyMMdd"_qs));
+        TickhaulProfile::WriteProfileString(u"UpdateSymbolList"_qs, u"LastTimeOpened"_qs, QString::fromLatin1(opened));
         auto window = openWindow();
         EXPECT_EQ(messages.size(), days == 21 ? 1 : 0);
     }

@@ -17,6 +17,7 @@
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
 
@@ -479,16 +480,21 @@ TEST_F(CDlgPortfolioWindowsTest, LastUpdateOfAFolder)
 {
     EXPECT_EQ(CDlgPortfolio::LastUpdateText(file(u"nothing"_qs), false), u"Not updated"_qs);
     EXPECT_EQ(CDlgPortfolio::LastUpdateText(file(u"ms/USA"_qs), true), u"Not updated"_qs);
+    // The day and time the data file was last written: 10 March 2024 was a Sunday.
+    QFile data(file(u"ms/USA/F1.DAT"_qs));
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(data.setFileTime(QDateTime(QDate(2024, 3, 10), QTime(14, 5, 9)), QFileDevice::FileModificationTime));
+    data.close();
     const QString text = CDlgPortfolio::LastUpdateText(file(u"ms/USA"_qs), false);
-    EXPECT_TRUE(text.startsWith(QLocale(QLocale::English).dayName(QDate::currentDate().dayOfWeek()) + u", "_qs)) << text.toStdString();
-    EXPECT_TRUE(QTime::fromString(text.right(8), u"HH:mm:ss"_qs).isValid());
+    EXPECT_TRUE(text.startsWith(u"Sunday, "_qs)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u", 14:05:09"_qs)) << text.toStdString();
 }
 
 TEST_F(CDlgPortfolioWindowsTest, ServerCommandsAskTheConfiguredServer)
 {
-    const QString reference = (QDate::currentDate().dayOfWeek() == Qt::Sunday ? QDate::currentDate().addDays(-2)
-                                                                               : QDate::currentDate().addDays(-1))
-                                  .toString(u"yyyyMMdd"_qs);
+    // On a Sunday the scan asks about the Friday before.
+    const FixedClock clock(QDateTime(QDate(2024, 3, 10), QTime(10, 0)));
+    const QString reference = u"20240308"_qs;
     LoopbackServer server([reference](const QString &requested) -> QByteArray {
         if (requested == u"/updates/tkh.txt")
             return "7.3.0.0\nBetter lists\n";

@@ -11,6 +11,7 @@
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
 
@@ -419,10 +420,9 @@ TEST_F(CRecordListTest, SortingTheFileKeepsEditsTheUserDidNotStore)
 // list and downloads nothing, so a later store cannot write the old grid over new days.
 TEST_F(CRecordListTest, DownloadsAskAboutEditedRecordsBeforeTheyStart)
 {
-    // The scan's server names MSFT for each of the last days, whichever it takes as yesterday.
-    QByteArray events;
-    for (int back = 1; back <= 3; ++back)
-        events += QDate::currentDate().addDays(-back).toString(u"yyyyMMdd"_qs).toLatin1() + "|x|MSFT|2:1\n";
+    // On a Wednesday the scan asks about Tuesday, for which the server names a split of MSFT.
+    const FixedClock clock(QDateTime(QDate(2024, 3, 13), QTime(10, 0)));
+    const QByteArray events = "20240312|x|MSFT|2:1\n";
     LoopbackServer server([events](const QString &path) -> QByteArray {
         if (path == u"/getdivandsplits.php?0")
             return events;

@@ -1,4 +1,4 @@
-#include "charting/dataio/UserLocale.h"
+#include "charting/formats/UserLocale.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "charting/dataio/clsImportFile.h"
+#include "charting/formats/clsImportFile.h"
 
 #include "charting/core/Errors.h"
-#include "charting/dataio/FormatMessages.h"
-#include "charting/dataio/UserLocale.h"
+#include "charting/formats/FormatMessages.h"
+#include "charting/formats/UserLocale.h"
 #include "platform/runtime/AnsiText.h"
 #include "platform/spreadsheet/XlsWorkbook.h"
 

@@ -1,7 +1,7 @@
-#include "charting/dataio/clsImportFile.h"
+#include "charting/formats/clsImportFile.h"
 
-#include "charting/dataio/clsFileFormat.h"
-#include "tests/charting/dataio/DataIoTestSupport.h"
+#include "charting/formats/clsFileFormat.h"
+#include "tests/charting/formats/FormatTestSupport.h"
 #include "tests/platform/spreadsheet/XlsFixture.h"
 #include "tests/support/QtPrinters.h"
 

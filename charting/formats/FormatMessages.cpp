@@ -1,4 +1,4 @@
-#include "charting/dataio/FormatMessages.h"
+#include "charting/formats/FormatMessages.h"
 
 #include "charting/core/Language.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "charting/dataio/ParsedLine.h"
-#include "charting/dataio/clsFileFormat.h"
+#include "charting/formats/ParsedLine.h"
+#include "charting/formats/clsFileFormat.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "charting/dataio/clsImportFormat.h"
+#include "charting/formats/clsImportFormat.h"
 
-#include "tests/charting/dataio/DataIoTestSupport.h"
+#include "tests/charting/formats/FormatTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "charting/dataio/FormatKeys.h"
-#include "charting/dataio/PrintBar.h"
+#include "charting/formats/FormatKeys.h"
+#include "charting/formats/PrintBar.h"
 
 #include <QByteArray>
 #include <QList>

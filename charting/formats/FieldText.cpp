@@ -1,4 +1,4 @@
-#include "charting/dataio/FieldText.h"
+#include "charting/formats/FieldText.h"
 
 #include "platform/runtime/AnsiText.h"
 

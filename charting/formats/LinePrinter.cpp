@@ -1,10 +1,10 @@
-#include "charting/dataio/LinePrinter.h"
+#include "charting/formats/LinePrinter.h"
 
 #include "charting/core/Errors.h"
 
-#include "charting/dataio/FieldText.h"
-#include "charting/dataio/FormatKeys.h"
-#include "charting/dataio/UserLocale.h"
+#include "charting/formats/FieldText.h"
+#include "charting/formats/FormatKeys.h"
+#include "charting/formats/UserLocale.h"
 #include "platform/runtime/AnsiText.h"
 
 #include <QIODevice>

@@ -1,4 +1,4 @@
-#include "charting/dataio/ImportExportTexts.h"
+#include "charting/formats/ImportExportTexts.h"
 
 #include "charting/core/Language.h"
 

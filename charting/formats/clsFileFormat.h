@@ -1,11 +1,11 @@
 #pragma once
 
-#include "charting/dataio/FieldText.h"
-#include "charting/dataio/FormatKeys.h"
-#include "charting/dataio/LinePrinter.h"
-#include "charting/dataio/ParsedLine.h"
-#include "charting/dataio/PrintBar.h"
-#include "charting/dataio/clsCustomSetting.h"
+#include "charting/formats/FieldText.h"
+#include "charting/formats/FormatKeys.h"
+#include "charting/formats/LinePrinter.h"
+#include "charting/formats/ParsedLine.h"
+#include "charting/formats/PrintBar.h"
+#include "charting/formats/clsCustomSetting.h"
 #include "platform/runtime/RtError.h"
 
 #include <QByteArray>

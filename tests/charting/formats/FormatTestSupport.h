@@ -1,8 +1,8 @@
 #pragma once
 
 #include "charting/core/Errors.h"
-#include "charting/dataio/PrintBar.h"
-#include "charting/dataio/UserLocale.h"
+#include "charting/formats/PrintBar.h"
+#include "charting/formats/UserLocale.h"
 
 #include <QByteArray>
 #include <QFile>
