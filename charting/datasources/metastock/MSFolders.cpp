@@ -185,7 +185,13 @@ void HoldFoldersOf(JetDatabase &db, const std::vector<int32_t> &chartIds)
             break;
         folders.insert(dirId);
         MSChartBinding binding;
-        if (BindChart(db, chartId, binding))
+        RtStatus bound;
+        {
+            // A folder that does not open says so when its charts are read, as without this.
+            ErrorTrap trap;
+            bound = BindChart(db, chartId, binding);
+        }
+        if (bound)
             continue;
         // The run's own reference keeps the folder open; the chart's goes back.
         if (binding.dirId != 0)
@@ -399,6 +405,11 @@ void ReportMSError(int16_t code, const QString &sub, const QString &details)
 
 void ShowOpenDirError(const QString &dir, int16_t code)
 {
+    // An attempt made under a trap is made again where it is reported.
+    if (ErrorTrap *trap = ErrorTrap::active()) {
+        trap->count();
+        return;
+    }
     QString text = Language::GetMessage(MSText::OpenError, {dir});
     MetaStockPrompts::Icon icon = MetaStockPrompts::Icon::Exclamation;
     int help = 0;

@@ -276,6 +276,27 @@ TEST(ParallelMetaStockRunTest, WorkersReadEveryFolderFromTheFirstChart)
     EXPECT_EQ(MS::OpenFolderCount(), 0) << "the run let its folders go";
 }
 
+// A folder gone after the mirror: its charts say so as they are read, as often and in the same
+// order on many threads as on one, and the other folder's charts still read on the workers.
+TEST(ParallelMetaStockRunTest, FolderThatDoesNotOpenSaysSoAsOnOneThread)
+{
+    MetaStockRun f;
+    ASSERT_TRUE(QDir(f.root.path() + QStringLiteral("/Sub")).removeRecursively());
+    RunWindows one;
+    ASSERT_EQ(f.run(one, 1), BullishPRun::Outcome::Completed);
+    const QStringList expected = f.stored();
+    const QStringList noticesOnOne = f.prompts.notices;
+    f.prompts.notices.clear();
+    RunWindows many;
+    ASSERT_EQ(f.run(many, kThreads), BullishPRun::Outcome::Completed);
+    EXPECT_EQ(f.stored(), expected);
+    EXPECT_EQ(many.charts, one.charts);
+    EXPECT_EQ(f.prompts.notices, noticesOnOne);
+    EXPECT_GT(noticesOnOne.filter(QStringLiteral("Sub")).size(), 0) << noticesOnOne.join(u'\n').toStdString();
+    EXPECT_GT(f.services.readOnWorkers, 0);
+    EXPECT_EQ(MS::OpenFolderCount(), 0);
+}
+
 // The chart status report over a folder's portfolio: a worker keeps its chart models from
 // chart to chart, also past a chart handed back.
 TEST(ParallelMetaStockRunTest, ChartStatusReportOverAFolderIsTheSameOnOneThreadAndOnMany)
