@@ -99,6 +99,7 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
     if (!charts->IsEOF()) {
         windows.SetStatusText(Language::GetString(512, QStringLiteral("Analyzing charts...")));
         std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
+        charts.reset();   // its rows are copied: the run holds the charts once
         struct Scanned
         {
             bool matched = false;
@@ -353,6 +354,7 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
     if (!charts->IsEOF()) {
         windows.SetStatusText(Language::GetString(512, QStringLiteral("Analyzing charts...")));
         std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
+        charts.reset();   // its rows are copied: the run holds the charts once
         ChartPipeline<AnalysisWorker, std::optional<StatusRow>>::Steps steps;
         steps.makeContext = [databasePath, options = ChartModelOptions::current(),
                              source = facade.DirectDataSource()] {

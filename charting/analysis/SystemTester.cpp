@@ -314,6 +314,7 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
         if (report)
             windows.SetStatusText(text(512, u"Analyzing charts..."));
         std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
+        charts.reset();   // its rows are copied: the run holds the charts once
         // Each worker searches with rules of its own: a search keeps its moving average in them.
         const TradeCriteria buyTemplate = buyRule;
         const TradeCriteria sellTemplate = sellRule;
