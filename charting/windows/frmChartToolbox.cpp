@@ -52,6 +52,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -61,6 +62,10 @@ constexpr int kTwips = 15;   // twips per pixel
 // The window's fixed size in twips; wider than the old design so that Qt's captions fit.
 constexpr int kWidthTwips = 5850;
 constexpr int kHeightTwips = 3300;
+constexpr int kDesignedWidthTwips = 3705;
+// The share of the screen's width the chart window leaves its relative-strength column, less
+// the toolbox's margin to the window area's edge.
+constexpr double kNarrowScreenShare = 0.3;
 
 // Settings sections and keys.
 constexpr char16_t kFormSection[] = u"frmChartToolbox";
@@ -213,7 +218,14 @@ frmChartToolbox::frmChartToolbox(frmViewCharts *charts, QWidget *owner)
       m_charts(charts)
 {
     setObjectName(QStringLiteral("frmChartToolbox"));
-    setFixedSize(kWidthTwips / kTwips, kHeightTwips / kTwips);
+    // On a narrow screen the maximised chart window gives its relative-strength column less
+    // than the toolbox's width, and the toolbox at the column's foot would cover the main
+    // chart's latest columns: it takes no more than that column (the pages' tabs scroll),
+    // and never less than its designed width.
+    int width = kWidthTwips / kTwips;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        width = std::clamp(int(screen->availableGeometry().width() * kNarrowScreenShare), kDesignedWidthTwips / kTwips, width);
+    setFixedSize(width, kHeightTwips / kTwips);
     setAttribute(Qt::WA_ShowWithoutActivating);
     buildPages();
     InitialiseControls();
@@ -234,6 +246,7 @@ void frmChartToolbox::buildPages()
     outer->setContentsMargins(2, 2, 2, 2);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabToolbox"));
+    m_tabs->setUsesScrollButtons(true);
     outer->addWidget(m_tabs);
     for (int page = 0; page < PageCount; ++page) {
         m_pages[page] = new QWidget(m_tabs);

@@ -164,6 +164,8 @@ frmPrintPreview::frmPrintPreview()
 
     m_chart = new PreviewPane(nullptr, this);
     m_chart->setObjectName(QStringLiteral("vspChart"));
+    // Chart pages print landscape; the pane's printer is its own, so nothing else needs it back.
+    m_chart->printer()->setPageOrientation(QPageLayout::Landscape);
     m_data = new PreviewPane(nullptr, this);
     m_data->setObjectName(QStringLiteral("sspData"));
     m_data->widget()->setMouseTracking(true);

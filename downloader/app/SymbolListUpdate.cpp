@@ -3,6 +3,7 @@
 #include "downloader/app/CSymbolList.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/HttpGet.h"
+#include "platform/metastock/MetaStockErrors.h"
 #include "platform/runtime/AnsiText.h"
 #include "platform/runtime/Clock.h"
 
@@ -187,19 +188,32 @@ SymbolListUpdate::Outcome SymbolListUpdate::UpdateList(const StandardList &list)
         if (!change.startsWith(QStringLiteral("Removed:")))
             continue;
         const QString symbol = symbolOfChange(change);
+        // A security another writer keeps is left where it is, and the log says so.
+        const auto notRemoved = [&](const QString &folder, int32_t failure) {
+            addLine(QStringLiteral("Removing ") + symbol + QStringLiteral(" from ") + QDir::toNativeSeparators(folder)
+                        + QStringLiteral(" failed: ") + MetaStockFailureText(failure),
+                    false);
+        };
         for (const QString &securityFolder : foldersOfSymbol(existing, symbol)) {
             CMetaStockWriter writer;
-            if (writer.OpenDirectory(securityFolder) < 0 || !writer.HasSymbol(symbol))
+            const int32_t opened = writer.OpenDirectory(securityFolder);
+            if (opened == MsError::LockViolation)
+                notRemoved(securityFolder, opened);
+            if (opened < 0 || !writer.HasSymbol(symbol))
                 continue;
+            int32_t result = 0;
             if (m_bStoreDeletedSec) {
                 const QDateTime now = Clock::now();
                 const QString folder = m_strDeletedDirectory + u'/' + now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
                 QDir().mkpath(folder);
-                if (writer.FindSecurity(symbol) >= 0)
-                    writer.MoveSecurity(folder);
+                result = writer.FindSecurity(symbol);
+                if (result >= 0)
+                    result = writer.MoveSecurity(folder);
             } else {
-                writer.DeleteSecurity(symbol);
+                result = writer.DeleteSecurity(symbol);
             }
+            if (result < 0)
+                notRemoved(securityFolder, result);
             writer.CloseDirectory();
             break;
         }

@@ -123,6 +123,7 @@ QString CMetaStockDataFile::dataFileName() const
 void CMetaStockDataFile::Close()
 {
     Flush();
+    CancelReplace();
     m_file.Close();
     m_holds = 0;
     m_knownLength = -1;
@@ -173,7 +174,10 @@ int32_t CMetaStockDataFile::Create(int fileNumber, QString *path)
     if (result != 0)
         return result;
     m_holds = 1;   // the lock just taken, let go once the header is written
-    const auto letGo = qScopeGuard([this] { Release(); });
+    const auto letGo = qScopeGuard([this] {
+        if (!m_keepCreatedHeld)
+            Release();
+    });
     m_recordCount = 1;
     if (!m_fieldsFixed)
         m_fieldCount = m_periodicity != u"I" ? 7 : (m_interval != 0 ? 8 : 4);
@@ -232,6 +236,13 @@ int32_t CMetaStockDataFile::encodeRecord(int date, int time, float open, float h
 int32_t CMetaStockDataFile::AppendRecord(int date, int time, float open, float high, float low, float close,
                                          float volume, float openInterest, bool updateHeader)
 {
+    if (m_replacing) {
+        uint8_t record[32];
+        const int32_t encoded = encodeRecord(date, time, open, high, low, close, volume, openInterest, record);
+        if (encoded == 0)
+            m_replacement.append(reinterpret_cast<const char *>(record), GetRecordLength());
+        return encoded;
+    }
     std::optional<HeldChange> held;
     if (!m_gathering || !updateHeader) {
         held.emplace(*this);
@@ -604,7 +615,7 @@ bool CMetaStockDataFile::Trim()
     return trimmed;
 }
 
-QByteArray CMetaStockDataFile::readWholeFile(int32_t &result)
+QByteArray CMetaStockDataFile::ReadWholeFile(int32_t &result)
 {
     Flush();
     QByteArray bytes;
@@ -625,7 +636,7 @@ QByteArray CMetaStockDataFile::readWholeFile(int32_t &result)
 // file as it was. The copy carries its own record count, so no write to the data file follows
 // the rename that a stop could leave undone. The copy is locked before it is written and goes on
 // as the data file, still locked: the change stays whole for readers until the writer lets go.
-int32_t CMetaStockDataFile::rewriteThroughCopy(const QByteArray &contentWithoutCount, int32_t failure)
+int32_t CMetaStockDataFile::RewriteThroughCopy(const QByteArray &contentWithoutCount, int32_t failure)
 {
     m_knownLength = -1;
     const int length = GetRecordLength();
@@ -663,6 +674,34 @@ int32_t CMetaStockDataFile::rewriteThroughCopy(const QByteArray &contentWithoutC
     return 0;
 }
 
+void CMetaStockDataFile::BeginReplace()
+{
+    Flush();
+    m_replacing = true;
+    m_replacement.clear();
+}
+
+int32_t CMetaStockDataFile::EndReplace()
+{
+    m_replacing = false;
+    const QByteArray records = std::exchange(m_replacement, {});
+    if (!m_file.IsOpen())
+        return MsError::InvalidFile;
+    HeldChange held(*this);
+    if (held.Result() != 0)
+        return held.Result();
+    // The header keeps what it held besides the count.
+    QByteArray content(GetRecordLength(), '\0');
+    m_file.ReadAt(0, content.data(), content.size());
+    return RewriteThroughCopy(content + records, MsError::UnknownFileError);
+}
+
+void CMetaStockDataFile::CancelReplace()
+{
+    m_replacing = false;
+    m_replacement.clear();
+}
+
 int32_t CMetaStockDataFile::DeleteRecords(int fromDate, int toDate, int fromTime, int toTime)
 {
     Flush();
@@ -682,7 +721,7 @@ int32_t CMetaStockDataFile::DeleteRecords(int fromDate, int toDate, int fromTime
     if (found == 0)
         return MsError::DateMissing;
     int32_t result = 0;
-    const QByteArray original = readWholeFile(result);
+    const QByteArray original = ReadWholeFile(result);
     if (result != 0)
         return result;
     QByteArray content = original.left(qsizetype(found));
@@ -713,7 +752,7 @@ int32_t CMetaStockDataFile::DeleteRecords(int fromDate, int toDate, int fromTime
             content.append(reinterpret_cast<const char *>(record), length);
         }
     }
-    const int32_t written = rewriteThroughCopy(content, MsError::DeleteRecordFailed);
+    const int32_t written = RewriteThroughCopy(content, MsError::DeleteRecordFailed);
     return written < 0 ? written : 0;
 }
 
@@ -725,7 +764,7 @@ int32_t CMetaStockDataFile::SplitRecords(float a, float b, int fromDate, int toD
         return held.Result();
     const int length = GetRecordLength();
     int32_t result = 0;
-    const QByteArray original = readWholeFile(result);
+    const QByteArray original = ReadWholeFile(result);
     if (result != 0)
         return result;
     QByteArray content = original.left(length);
@@ -758,7 +797,7 @@ int32_t CMetaStockDataFile::SplitRecords(float a, float b, int fromDate, int toD
         }
         content.append(reinterpret_cast<const char *>(record), length);
     }
-    const int32_t written = rewriteThroughCopy(content, MsError::SplitFailed);
+    const int32_t written = RewriteThroughCopy(content, MsError::SplitFailed);
     return written < 0 ? written : 0;
 }
 
@@ -790,7 +829,7 @@ int32_t CMetaStockDataFile::SortRecords(QString &firstDate, QString &lastDate, b
     // The sorted records go to a new file beside the old one, which is replaced only once the new
     // one is written through: a failure leaves the security's history as it was.
     int32_t result = 0;
-    const QByteArray original = readWholeFile(result);
+    const QByteArray original = ReadWholeFile(result);
     if (result != 0)
         return result;
     const int length = GetRecordLength();
@@ -815,7 +854,7 @@ int32_t CMetaStockDataFile::SortRecords(QString &firstDate, QString &lastDate, b
                          columns.close[i], columns.volume[i], columns.openInterest[i], record) == 0)
             content.append(reinterpret_cast<const char *>(record), length);
     }
-    const int32_t written = rewriteThroughCopy(content, MsError::UnknownFileError);
+    const int32_t written = RewriteThroughCopy(content, MsError::UnknownFileError);
     if (written < 0)
         return written;
     firstDate = QString::number(columns.dates.first());
@@ -972,6 +1011,27 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
 
     const bool hasEmaster = MetaStockFile::Exists(m_folder, MetaStockNames::Emaster);
     MetaStockFile emaster, xmaster;
+    // The data file of the security that may move up is held from before it is read until its
+    // old name is gone, so no writer adds a record to it that the copy would not carry. It is
+    // taken before the index files, as a writer holding its data file takes them to write dates.
+    // (XMASTER's last security changes only under the folder's lock, which is held.)
+    MetaStockFile movedData;
+    int heldNumber = 0;
+    if (hasEmaster) {
+        std::optional<QByteArray> peek;
+        if (!MetaStockFolderUpdate::ReadExisting(m_folder, MetaStockNames::Xmaster, peek))
+            return MsError::DeleteSecurityFailed;
+        if (peek && peek->size() >= 300) {
+            const qsizetype end = peek->size() - peek->size() % 150;
+            heldNumber = int(getU32(reinterpret_cast<const uint8_t *>(peek->constData()) + end - 150 + 65));
+            const QString path = MetaStockFile::Resolve(m_folder, fileOfNumber(heldNumber, QStringLiteral(".MWD")));
+            if (MetaStockFile::FileExists(path)) {
+                if (const int32_t held = movedData.Open(path, MetaStockFile::Mode::Read, MetaStockFile::Lock::Exclusive);
+                    held != 0)
+                    return held == MsError::LockViolation ? held : MsError::DeleteSecurityFailed;
+            }
+        }
+    }
     QByteArray movedMaster;   // the MASTER record of a security moved up from XMASTER
     int movedFrom = 0;        // its file number in XMASTER
     int movedTo = 0;          // and in the first part
@@ -1010,6 +1070,8 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
             movedFrom = int(getU32(x + 65));
             movedTo = FindFreeFileNumber(used, freed);
             if (movedTo == 0)
+                return MsError::DeleteSecurityFailed;
+            if (movedFrom != heldNumber)
                 return MsError::DeleteSecurityFailed;
             const auto [e, m] = movedUpRecords(x, movedTo);
             content.append(e);

@@ -57,6 +57,20 @@ public:
     void Release();
     bool IsHeld() const { return m_holds > 0; }
     QString DataFilePath() const { return m_file.Path(); }
+    // Between BeginReplace and EndReplace the records appended are kept apart and then replace
+    // every record of the file in one rewrite through its copy, held: readers and other writers
+    // meet the old records or the new ones, never part. CancelReplace drops them, the file untouched.
+    void BeginReplace();
+    int32_t EndReplace();
+    void CancelReplace();
+    // The whole file (header and records; the count is set from its length) replaced through a
+    // copy of its own name that is renamed over it, held; a failure leaves the file as it was.
+    int32_t RewriteThroughCopy(const QByteArray &content, int32_t failure);
+    // The file's bytes, gathered appends written first.
+    QByteArray ReadWholeFile(int32_t &result);
+    // A data file that Create makes stays held after it (until Release or Close), so the records
+    // it is to hold can be written before any reader meets the new security.
+    void KeepCreatedHeld(bool keep) { m_keepCreatedHeld = keep; }
 
     bool Trim();
     int32_t DeleteRecords(int fromDate, int toDate, int fromTime, int toTime);
@@ -90,8 +104,6 @@ private:
     int32_t appendAtEnd(const void *records, int64_t size, int count);
     int32_t encodeRecord(int date, int time, float open, float high, float low, float close, float volume,
                          float openInterest, uint8_t *out) const;
-    int32_t rewriteThroughCopy(const QByteArray &content, int32_t failure);
-    QByteArray readWholeFile(int32_t &result);
 
     MetaStockFile m_file;
     int m_holds = 0;
@@ -99,4 +111,7 @@ private:
     bool m_gathering = false;
     std::vector<uint8_t> m_gathered;   // appended records not yet written
     int32_t m_gatherFailure = 0;        // a flush of gathered records that failed, for EndAppends
+    bool m_replacing = false;
+    QByteArray m_replacement;           // the records that are to replace the file's
+    bool m_keepCreatedHeld = false;
 };

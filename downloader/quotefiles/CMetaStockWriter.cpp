@@ -560,12 +560,19 @@ int32_t CMetaStockWriter::deleteRow(int row, bool onlyThisEntry)
     const QString chart = MetaStockFile::Resolve(chartFolder, QStringLiteral("C") + data.completeBaseName().mid(1)
                                                      + QStringLiteral(".MWS"));
     const QString dataFile = MetaStockFile::Resolve(data.path(), data.fileName());
+    // A data file this writer holds is locked by nobody else.
+    const bool ownHeld = m_dataFile.IsHeld() && MetaStockFile::FileExists(dataFile)
+        && QFileInfo(m_dataFile.DataFilePath()).canonicalFilePath() == QFileInfo(dataFile).canonicalFilePath();
     if ((MetaStockFile::FileExists(chart) && MetaStockFile::IsFileLocked(chart))
-        || (MetaStockFile::FileExists(dataFile) && MetaStockFile::IsFileLocked(dataFile)))
+        || (!ownHeld && MetaStockFile::FileExists(dataFile) && MetaStockFile::IsFileLocked(dataFile)))
         return MsError::FileInUse;
-    m_dataFile.Close();
+    if (!ownHeld)
+        m_dataFile.Close();
     const int32_t result = m_dataFile.DeleteSecurityEntries(symbol, m_inXmaster.at(row) != 0,
                                                             onlyThisEntry ? m_fileNumbers.at(row).toInt() : 0);
+    // A held file is let go only once it is gone: a writer that waited for it finds it moved or
+    // deleted, and adds nothing to a file that goes.
+    m_dataFile.Close();
     if (result != 0)
         return result;
     // The deletion may have moved a security up from XMASTER: the index is read again and the
@@ -584,75 +591,75 @@ int32_t CMetaStockWriter::MoveSecurity(const QString &destinationFolder)
     const int row = selectedRow();
     if (!m_open || row < 0)
         return MsError::NoDirectory;
-    const QString sourcePath = m_dataFile.DataFilePath();
     const QString symbol = m_symbols.at(row);
     const QString name = m_names.at(row);
     const QString letter = MetaStockFields::PeriodicityLetter(m_periodicities.at(row));
     const int fields = m_fieldCounts.at(row).toInt();
     const int interval = m_intervals.at(row).toInt();
-    int firstDate = 0;
-    m_dataFile.Close();
+    // The data file is held from here until it is gone from this folder: its records are copied
+    // whole, and a reader or writer that waits for it meets it before the move or not at all.
+    if (const int32_t held = m_dataFile.Hold(); held != 0)
+        return held;
+    const auto letGo = qScopeGuard([this] { m_dataFile.Release(); });
+    int32_t result = 0;
+    const QByteArray content = m_dataFile.ReadWholeFile(result);
+    if (result != 0)
+        return result;
+    int firstDate = 0, lastDate = -1, lastTime = -1;
+    {
+        CMetaStockRecordReader reader;
+        reader.SetFieldCount(fields);
+        reader.SetPeriodicity(letter);
+        if (reader.Open(m_dataFile.DataFilePath(), MetaStockFile::Lock::None) == 0 && reader.GetRecordCount() > 0) {
+            reader.ReadNext();
+            firstDate = MetaStockFields::StoredDateValueToText(reader.m_date).toInt();
+        }
+    }
+    lastRecord(lastDate, lastTime);
 
     auto destination = std::make_unique<CMetaStockWriter>();
-    int32_t result = destination->OpenDirectory(destinationFolder);
+    result = destination->OpenDirectory(destinationFolder);
     if (result < 0)
         result = destination->CreateDirectory(destinationFolder, false);
     if (result < 0)
         return result;
     destination->SetFieldCount(fields);
+    // The new security's data file stays held until it holds the records and the index their
+    // dates: a reader of the destination never meets it empty.
+    destination->m_dataFile.KeepCreatedHeld(true);
     if (letter == u"I")
         result = destination->CreateIntradaySecurity(symbol, name, interval, 0, 0);
     else
         result = destination->CreateSecurity(symbol, name, letter == u"W" ? 2 : letter == u"M" ? 3 : 1);
-    if (result < 0) {
-        reopenSelected(row);
+    destination->m_dataFile.KeepCreatedHeld(false);
+    // Another writer that added the symbol there first keeps its security.
+    if (result == 0 && !destination->CreatedNew())
+        result = MsError::RecordExists;
+    if (result < 0)
         return result;
-    }
-    const QString targetPath = destination->SelectedDataPath();
-    destination->m_dataFile.Close();
-    QFile::remove(targetPath);
-    // Folders on other file systems take a copy in place of a rename.
-    const auto moveFile = [](const QString &from, const QString &to) {
-        return QFile::rename(from, to) || (QFile::copy(from, to) && QFile::remove(from));
-    };
-    if (!moveFile(sourcePath, targetPath)) {
-        // The source stays where it was; the empty destination entry goes again.
-        const int32_t failure = FileCauseToError(MsError::FileCause::Generic);
-        destination->DeleteSecurity(symbol);
-        destination->CloseDirectory();
-        reopenSelected(row);
-        return failure;
-    }
-    // The destination's index takes the dates of the records that came with the file.
-    destination->m_dataFile.m_fileNumber -= 1;
-    destination->m_dataFile.Open();
-    CMetaStockRecordReader reader;
-    reader.SetFieldCount(fields);
-    reader.SetPeriodicity(letter);
-    if (reader.Open(targetPath) == 0 && reader.GetRecordCount() > 0) {
-        reader.ReadNext();
-        firstDate = MetaStockFields::StoredDateValueToText(reader.m_date).toInt();
-        const int last = destination->GetLastRecordDate();
-        destination->m_strFirstDate = MetaStockFields::ToStoredDate(QString::number(firstDate));
-        destination->m_strLastDate = QString::number(last);
-    }
-    reader.Close();   // before the destination writes its dates back to the file's index
-    destination->CloseDirectory();
-    // Only the moved entry leaves: the symbol's securities of other periodicities stay.
-    settleLastDate();
-    const int32_t removed = deleteRow(row, true);
-    if (removed != 0) {
-        // The source still lists the security: its data file comes back and the destination's
-        // entry goes again, so the security is in one folder, whole.
-        if (moveFile(targetPath, sourcePath) && destination->OpenDirectory(destinationFolder) == 0) {
-            const int copy = int(destination->m_fileNumbers.indexOf(QFileInfo(targetPath).completeBaseName().mid(1)));
-            if (copy >= 0)
-                destination->deleteRow(copy, true);
-            destination->CloseDirectory();
+    const int copyRow = destination->CurrentRow();
+    result = destination->m_dataFile.RewriteThroughCopy(content, FileCauseToError(MsError::FileCause::Generic));
+    if (result == 0) {
+        // The destination's index takes the dates of the records that came.
+        if (firstDate > 0) {
+            destination->m_strFirstDate = MetaStockFields::ToStoredDate(QString::number(firstDate));
+            destination->m_strLastDate = QString::number(lastDate);
+            destination->m_firstDates[copyRow] = destination->m_strFirstDate;
+            destination->m_lastDates[copyRow] = destination->m_strLastDate;
         }
-        reopenSelected(row);
+        destination->writeBackDates();
+        // Only the moved entry leaves: the symbol's securities of other periodicities stay.
+        settleLastDate();
+        result = deleteRow(row, true);
+        if (result != 0)
+            reopenSelected(row);
     }
-    return removed;
+    if (result != 0) {
+        // The source still lists the security, whole: the destination's entry goes again.
+        destination->deleteRow(copyRow, true);
+    }
+    destination->CloseDirectory();
+    return result;
 }
 
 // A move that failed leaves the security selected: its own data file is opened again (the
@@ -733,7 +740,7 @@ int32_t CMetaStockWriter::AppendRecord(int date, int time, float open, float hig
     return jump ? MsError::LargeGap : 0;
 }
 
-void CMetaStockWriter::BeginAppends()
+void CMetaStockWriter::keepDatesBefore()
 {
     settleLastDate();
     m_firstDateBefore = m_strFirstDate;
@@ -741,6 +748,23 @@ void CMetaStockWriter::BeginAppends()
     const int row = selectedRow();
     m_rowFirstDateBefore = row >= 0 ? m_firstDates.at(row) : QString();
     m_rowLastDateBefore = row >= 0 ? m_lastDates.at(row) : QString();
+}
+
+void CMetaStockWriter::restoreDatesBefore()
+{
+    m_pendingLastRow = -1;
+    m_strFirstDate = m_firstDateBefore;
+    m_strLastDate = m_lastDateBefore;
+    const int row = selectedRow();
+    if (row >= 0) {
+        m_firstDates[row] = m_rowFirstDateBefore;
+        m_lastDates[row] = m_rowLastDateBefore;
+    }
+}
+
+void CMetaStockWriter::BeginAppends()
+{
+    keepDatesBefore();
     m_gathering = true;
     m_dataFile.BeginAppends();
 }
@@ -751,19 +775,40 @@ int32_t CMetaStockWriter::EndAppends()
     const int32_t written = m_dataFile.EndAppends();
     if (written < 0) {
         // The batch's records are not in the file: neither are their dates.
-        m_pendingLastRow = -1;
-        m_strFirstDate = m_firstDateBefore;
-        m_strLastDate = m_lastDateBefore;
-        const int row = selectedRow();
-        if (row >= 0) {
-            m_firstDates[row] = m_rowFirstDateBefore;
-            m_lastDates[row] = m_rowLastDateBefore;
-        }
+        restoreDatesBefore();
         return written;
     }
     if (m_datesUnwritten)
         writeBackDates();
     return written;
+}
+
+void CMetaStockWriter::BeginReplace()
+{
+    keepDatesBefore();
+    // The dates start again from the first and last of the records that replace the old ones.
+    m_strFirstDate = m_strLastDate = QStringLiteral("0");
+    if (const int row = selectedRow(); row >= 0)
+        m_firstDates[row] = m_lastDates[row] = m_strFirstDate;
+    m_gathering = true;
+    m_dataFile.BeginReplace();
+}
+
+int32_t CMetaStockWriter::EndReplace()
+{
+    m_gathering = false;
+    settleLastDate();
+    const int32_t written = m_dataFile.EndReplace();
+    if (written < 0)
+        restoreDatesBefore();
+    return written;
+}
+
+void CMetaStockWriter::CancelReplace()
+{
+    m_gathering = false;
+    m_dataFile.CancelReplace();
+    restoreDatesBefore();
 }
 
 int32_t CMetaStockWriter::AppendArrays(const MetaStockColumns &c)

@@ -55,6 +55,12 @@ public:
     // fails the selected dates go back to what they were: the index claims no date not stored.
     void BeginAppends();
     int32_t EndAppends();
+    // The records appended between these two replace all of the selected security's records in
+    // one change, and its dates become theirs; CancelReplace leaves the file and its dates as they
+    // were. EndReplace gives 0 or the failure (LockViolation when another writer kept the file).
+    void BeginReplace();
+    int32_t EndReplace();
+    void CancelReplace();
 
     void CloseDataFile() { m_dataFile.Close(); }
     // Keeps the selected security's data file locked from HoldSelected to ReleaseSelected (or
@@ -98,6 +104,9 @@ private:
     // Appends note their date as a number; it becomes the selected last date's text (and the
     // row's) only when something reads or writes the dates, not once per record.
     void settleLastDate() const;
+    // The selected dates and the row's as BeginAppends or BeginReplace found them.
+    void keepDatesBefore();
+    void restoreDatesBefore();
 
     CMetaStockDataFile m_dataFile;
     bool m_open = false;

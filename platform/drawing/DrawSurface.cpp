@@ -94,12 +94,13 @@ QColor DrawSurface::fromBgr(int32_t color)
                   static_cast<int>((c >> 16) & 0xFF));
 }
 
-void DrawSurface::render(QPainter &painter, const QRectF &target, const QRectF &exposed) const
+void DrawSurface::render(QPainter &painter, const QRectF &target, const QRectF &exposed, double textScale) const
 {
     if (m_scaleWidth <= 0 || m_scaleHeight <= 0 || target.isEmpty())
         return;
     const double sx = target.width() / m_scaleWidth;
     const double sy = target.height() / m_scaleHeight;
+    const double st = textScale > 0 ? textScale : sy;
     const auto mapX = [&](double x) { return target.left() + x * sx; };
     const auto mapY = [&](double y) { return target.top() + y * sy; };
     // A zoomed chart is many times the size of its view: what cannot reach the exposed part
@@ -109,7 +110,7 @@ void DrawSurface::render(QPainter &painter, const QRectF &target, const QRectF &
             return false;
         QRectF reach;
         if (item.shape == Shape::Text) {
-            const double size = item.textSize * sy;
+            const double size = item.textSize * st;
             const double lines = 1 + item.text.count(u'\r');
             const double across = size * item.text.size() + 2;
             reach = QRectF(mapX(item.x1) - across, mapY(item.y1) - 2, 2 * across, (lines + 1) * 1.5 * size + 4);
@@ -132,7 +133,7 @@ void DrawSurface::render(QPainter &painter, const QRectF &target, const QRectF &
         if (item.shape == Shape::Text) {
             if (item.text.isEmpty())
                 continue;
-            const double size = item.textSize * sy;
+            const double size = item.textSize * st;
             static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
             // Most texts are one line (box marks, labels): split only those that break.
             const bool breaks = item.text.contains(u'\r') || item.text.contains(u'\n');

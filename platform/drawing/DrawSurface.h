@@ -97,8 +97,9 @@ public:
     const std::vector<Item> &items() const { return m_items; }
 
     // Plays the items onto the painter, the logical extents mapped onto the target; with an
-    // exposed rectangle (device coordinates), only what can reach it.
-    void render(QPainter &painter, const QRectF &target, const QRectF &exposed = {}) const;
+    // exposed rectangle (device coordinates), only what can reach it. Texts take the vertical
+    // scale, or textScale when it is above 0.
+    void render(QPainter &painter, const QRectF &target, const QRectF &exposed = {}, double textScale = 0) const;
     // A white image of the size with the items played over all of it.
     QImage toImage(int pixelWidth, int pixelHeight) const;
 

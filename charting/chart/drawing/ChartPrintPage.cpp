@@ -153,10 +153,17 @@ void ChartPrintPage::paint(QPainter &painter, const QSizeF &page, const QRectF &
     const Layout placed = layout(page);
     for (size_t i = 0; i < placed.charts.size() && i < panes.size(); ++i)
         if (panes[i].picture)
-            panes[i].picture->render(painter, placed.charts[i]);
+            panes[i].picture->render(painter, placed.charts[i], {}, textScale(*panes[i].picture, placed.charts[i]));
     paintColumns(painter, headerBand(page));
     paintColumns(painter, footerBand(page));
     painter.restore();
+}
+
+double ChartPrintPage::textScale(const DrawSurface &picture, const QRectF &rect)
+{
+    if (picture.scaleWidth() <= 0 || picture.scaleHeight() <= 0)
+        return 0;
+    return std::min(rect.width() / picture.scaleWidth(), rect.height() / picture.scaleHeight());
 }
 
 void ChartPrintPage::keepPictures()

@@ -62,6 +62,11 @@ public:
     // Paints the page of the given size (twips) into target, in the painter's coordinates.
     void paint(QPainter &painter, const QSizeF &page, const QRectF &target) const;
 
+    // How a pane's texts scale into their rectangle: a chart drawn into a rectangle of another
+    // shape than its own (a relative-strength chart alone in a column made for two) is
+    // stretched, but its labels keep the one size the charts share, from the lesser scale.
+    static double textScale(const DrawSurface &picture, const QRectF &rect);
+
     // The text with every "%" doubled, as the footer takes a value.
     static QString FormatFooterStr(const QString &text);
 

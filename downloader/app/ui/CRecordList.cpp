@@ -56,14 +56,6 @@ QTreeWidgetItem *newRow(const QStringList &cells)
     return item;
 }
 
-// The file as it is named on disk: names inside MetaStock folders match without case.
-QString existingFile(const QString &path)
-{
-    const QFileInfo info(path);
-    const QStringList names = info.dir().entryList({info.fileName()}, QDir::Files);
-    return names.isEmpty() ? path : info.dir().filePath(names.first());
-}
-
 int timeOfCell(const QString &text)
 {
     return TextHelpers::TextToInt(QString(text).remove(u':'));
@@ -281,7 +273,7 @@ bool CRecordList::ShowMetaStockRecords(const QString &itemText, const QString &l
         }
     }
     if (error < 0)
-        UiPrompts::Message(this, QMessageBox::Critical, MetaStockErrorText(error));
+        UiPrompts::Message(this, QMessageBox::Critical, MetaStockFailureText(error));
     reader.CloseSecurity();
     reader.CloseDirectory();
     colourRows();
@@ -370,18 +362,9 @@ bool CRecordList::storeMetaStock(const QString &selectedItemText)
     writer.SetPriceCheck(false, 0);
     int32_t error = writer.OpenDirectory(m_strShownFolder);
     if (error < 0) {
-        UiPrompts::Message(this, QMessageBox::Information, MetaStockErrorText(error));
+        UiPrompts::Message(this, QMessageBox::Information, MetaStockFailureText(error));
         return false;
     }
-    // The data file is kept as a backup until every row is stored; the library starts a new one.
-    const QString dataFile = existingFile(m_strShownDataFile);
-    const QString backup = dataFile + u'_';
-    QFile::remove(backup);
-    QFile::rename(dataFile, backup);
-    const auto restoreBackup = [&] {
-        QFile::remove(existingFile(dataFile));
-        QFile::rename(backup, dataFile);
-    };
     error = writer.FindSecurity(m_strShownSymbol);
     if (error == int32_t(0x800A0642)) {
         const qsizetype open = selectedItemText.indexOf(u'(');
@@ -392,18 +375,18 @@ bool CRecordList::storeMetaStock(const QString &selectedItemText)
         error = writer.CreateSecurity(symbol, name, 1);
     }
     if (error < 0) {
-        UiPrompts::Message(this, QMessageBox::Information, MetaStockErrorText(error));
+        UiPrompts::Message(this, QMessageBox::Information, MetaStockFailureText(error));
         writer.CloseDirectory();
-        restoreBackup();
         return false;
     }
-    // The index keeps the dates of the records the backup holds if the store is given up.
-    const QString firstDateBefore = writer.GetFirstDate();
-    const QString lastDateBefore = writer.GetLastDate();
+    // The rows replace the data file's records in one change once every row is taken: a reader
+    // (or another writer) meets the records before the store or after it, and a store given up
+    // leaves the file and the index's dates as they were.
     QList<std::pair<int, int>> keys;
     for (int i = 0; i < topLevelItemCount(); ++i)
         keys << std::pair{dateOfRow(topLevelItem(i)), timeOfRow(topLevelItem(i))};
     bool cancelled = false;
+    writer.BeginReplace();
     for (const int i : storeOrder(keys)) {
         const QTreeWidgetItem *row = topLevelItem(i);
         const auto number = [row](int column) { return float(valueOfCell(row, column)); };
@@ -419,17 +402,17 @@ bool CRecordList::storeMetaStock(const QString &selectedItemText)
             break;
         }
     }
-    colourRows();
-    m_bRecordsChanged = m_bRecordsSorted = false;
     if (cancelled) {
-        writer.SetFirstDate(firstDateBefore);
-        writer.SetLastDate(lastDateBefore);
+        writer.CancelReplace();
+    } else if (const int32_t written = writer.EndReplace(); written < 0) {
+        // Nothing was stored: the edits stay in the list for another try.
+        writer.CloseDirectory();
+        UiPrompts::Message(this, QMessageBox::Information, MetaStockFailureText(written));
+        return false;
     }
     writer.CloseDirectory();
-    if (cancelled)
-        restoreBackup();
-    else
-        QFile::remove(backup);
+    colourRows();
+    m_bRecordsChanged = m_bRecordsSorted = false;
     Q_EMIT recordsChanged();
     return !cancelled;
 }
@@ -558,7 +541,7 @@ void CRecordList::OnSortRecords(bool removeDuplicates)
     if (error >= 0)
         error = writer.SortRecords(removeDuplicates);
     if (error < 0) {
-        UiPrompts::Message(this, QMessageBox::Information, MetaStockErrorText(error));
+        UiPrompts::Message(this, QMessageBox::Information, MetaStockFailureText(error));
         return;
     }
     writer.CloseDirectory();

@@ -54,6 +54,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -733,7 +734,9 @@ TEST_F(ChartToolboxTest, PlacementAndPageComeBackInsideTheScreen)
         const char *name, *top, *left, *page;
         int x, y, expectedPage;
     };
-    const int w = 5850 / 15, h = 3300 / 15;
+    // The toolbox's size on this screen: no wider than a narrow screen's relative-strength column.
+    const int w = std::clamp(int(QGuiApplication::primaryScreen()->availableGeometry().width() * 0.3), 3705 / 15, 5850 / 15);
+    const int h = 3300 / 15;
     constexpr int byDefault = std::numeric_limits<int>::min();
     const Case cases[] = {
         {"nothing stored", "", "", "", byDefault, byDefault, 0},
@@ -750,6 +753,7 @@ TEST_F(ChartToolboxTest, PlacementAndPageComeBackInsideTheScreen)
         writeSetting("ChartOptions", "CurToolboxTab", QString::fromLatin1(c.page));
         openCharts();
         EXPECT_EQ(toolbox->currentPage(), c.expectedPage);
+        EXPECT_EQ(toolbox->size(), QSize(w, h));
         if (c.x != byDefault) {
             EXPECT_EQ(toolbox->pos(), QPoint(screen.left() + c.x, screen.top() + c.y));
             continue;

@@ -19,9 +19,11 @@
 #include "charting/windows/frmInfo.h"
 #include "charting/windows/frmNotes.h"
 #include "charting/windows/frmPrintPreview.h"
+#include "platform/printing/PreviewPane.h"
 #include "platform/printing/ProgramPrinter.h"
 #include "charting/windows/frmTrendLineSettings.h"
 #include "charting/windows/frmViewCharts.h"
+#include "platform/drawing/DrawSurface.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
@@ -40,11 +42,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
@@ -58,6 +65,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -135,7 +144,7 @@ protected:
         // Lines drawn by the user only, held to the grid's directions.
         clsCVNOptions::current()->bAutoPlotTrendLines = false;
         clsCVNOptions::current()->b45DegreeTrendLinesOnly = true;
-        main->resize(1300, 900);
+        main->setGeometry(mainGeometry);
         main->show();
         choose(25);
         charts = qobject_cast<frmViewCharts *>(main->mdiArea()->activeSubWindow()->widget());
@@ -194,6 +203,8 @@ protected:
     TestEnvironment env;
     std::unique_ptr<frmMDI> main;
     frmViewCharts *charts = nullptr;
+    // Where the main window stands when the chart window opens.
+    QRect mainGeometry{0, 0, 1300, 900};
 
 private:
     frmMDI::Hooks m_saved;
@@ -538,6 +549,8 @@ TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
     frmPrintPreview *preview = frmPrintPreview::instance();
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->isVisible());
+    // The preview shows and prints the page as it prints: landscape.
+    EXPECT_EQ(preview->vspChart()->printer()->pageLayout().orientation(), QPageLayout::Landscape);
     preview->close();
     QCoreApplication::processEvents();
 
@@ -988,3 +1001,144 @@ TEST_F(ChartWindowMenuTest, CollectorNoticeRefreshesTheChartShown)
 
 } // namespace
 
+
+// The printed page over twelve years of daily prices, with the first relative-strength chart
+// printed alone in the column the window keeps for two: its picture is stretched to the
+// column's height, but its labels are the main chart's size, and the year labels of either
+// chart stand apart.
+TEST_F(ChartWindowMenuTest, ThePrintedChartsShareOneLabelSize)
+{
+    {
+        JetDatabase db;
+        ASSERT_FALSE(db.open(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))).has_value());
+        const QDate from(2011, 1, 3);
+        for (const QString &code : {QStringLiteral("AAA"), QStringLiteral("MKT")}) {
+            JetStatement id(db, QStringLiteral("SELECT nChartID FROM Charts WHERE sCode = '%1'").arg(code));
+            ASSERT_TRUE(id.next());
+            const int32_t chart = int32_t(id.columnInt64(0));
+            ASSERT_FALSE(db.execute(u"DELETE FROM DataDaily WHERE nChartID = ?", {chart}).has_value());
+            ASSERT_FALSE(db.execute(u"BEGIN TRANSACTION").has_value());
+            for (QDate day = from; day < from.addYears(12); day = day.addDays(1)) {
+                if (day.dayOfWeek() > 5)
+                    continue;
+                const double t = from.daysTo(day);
+                const double close = code == QStringLiteral("AAA") ? 30 + 0.01 * t + 8 * std::sin(t / 70)
+                                                                   : 100 + 10 * std::sin(t / 300);
+                ASSERT_FALSE(db.execute(u"INSERT INTO DataDaily (nChartID, dteData, sngHigh, sngLow, sngClose, "
+                                        u"sngVolume) VALUES (?, ?, ?, ?, ?, 1000)",
+                                        {chart, OleDate::fromDate(day), close, close, close})
+                                 .has_value());
+            }
+            ASSERT_FALSE(db.execute(u"COMMIT").has_value());
+        }
+    }
+    for (const QSize &size : {QSize(1600, 1000), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        main->resize(size);
+        QCoreApplication::processEvents();
+        pick(QStringLiteral("BBB"));
+        pick(QStringLiteral("AAA"));
+        choose(16);
+        const ChartPrintPage *page = charts->printPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->panes.size(), 2u);
+        const ChartPrintPage::Layout placed = page->layout(QSizeF(15840, 12240));
+        ASSERT_EQ(placed.charts.size(), 2u);
+        // The column is twice the printed chart's own height: the rectangle's shape is not the picture's.
+        const auto shape = [](const QSizeF &size) { return size.width() / size.height(); };
+        const DrawSurface &rs = *page->panes[1].picture;
+        ASSERT_GT(shape(QSizeF(rs.scaleWidth(), rs.scaleHeight())) / shape(placed.charts[1].size()), 1.5);
+
+        static const QRegularExpression price(QStringLiteral("^[0-9]+[.,][0-9]+$"));
+        std::vector<double> labelSize;
+        for (size_t k = 0; k < page->panes.size(); ++k) {
+            const DrawSurface &picture = *page->panes[k].picture;
+            const double scale = ChartPrintPage::textScale(picture, placed.charts[k]);
+            const double across = placed.charts[k].width() / picture.scaleWidth();
+            double priceLabel = 0;
+            std::vector<std::pair<double, double>> years;   // left edge and size on the page, twips
+            for (const DrawSurface::Item &item : picture.items()) {
+                if (item.shape != DrawSurface::Shape::Text)
+                    continue;
+                if (price.match(item.text).hasMatch())
+                    priceLabel = std::max(priceLabel, item.textSize * scale);
+                else if (item.text.count(u'\r') == 3)
+                    years.emplace_back(item.x1 * across, item.textSize * scale);
+            }
+            ASSERT_GT(priceLabel, 0) << k;
+            labelSize.push_back(priceLabel);
+            std::sort(years.begin(), years.end());
+            for (size_t i = 1; i < years.size(); ++i) {
+                QFont font;
+                font.setPixelSize(int(std::lround(years[i - 1].second)));
+                EXPECT_GE(years[i].first - years[i - 1].first, QFontMetricsF(font).horizontalAdvance(u'0'))
+                    << "pane " << k << ", year label " << i;
+            }
+        }
+        // One design size: the screen's 8 pixels scaled alike for both charts.
+        EXPECT_NEAR(labelSize[1] / labelSize[0], 1.0, 0.1) << labelSize[0] << " " << labelSize[1];
+    }
+}
+
+// The chart window opened in a main window that fills a screen of its own, as a new user has
+// it; run by ChartToolboxScreenTest on each screen, skipped in the test run's shared screen.
+class ChartWindowOnScreenTest : public ChartWindowMenuTest
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("CORVANE_TEST_SCREEN"))
+            GTEST_SKIP() << "needs a screen of its own";
+        mainGeometry = QGuiApplication::primaryScreen()->availableGeometry();
+        ChartWindowMenuTest::SetUp();
+    }
+};
+
+TEST_F(ChartWindowOnScreenTest, TheToolboxLeavesTheMainChartInSight)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    ASSERT_EQ(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()),
+              qEnvironmentVariable("CORVANE_TEST_SCREEN"));
+    QWidget *toolbox = charts->toolbox();
+    ASSERT_TRUE(toolbox && toolbox->isVisible());
+    const QWidget *view = charts->ctlChart(0)->vsvChartControl()->viewport();
+    const QRect chart(view->mapToGlobal(QPoint(0, 0)), view->size());
+    EXPECT_FALSE(toolbox->frameGeometry().intersects(chart))
+        << "toolbox " << toolbox->frameGeometry().x() << "," << toolbox->frameGeometry().y() << " "
+        << toolbox->width() << "x" << toolbox->height() << ", chart to " << chart.right() << "," << chart.bottom();
+    EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(toolbox->frameGeometry()));
+    // A wide screen keeps the toolbox as it was.
+    if (screen.width() >= 1600) {
+        EXPECT_EQ(toolbox->size(), QSize(390, 220));
+    }
+}
+
+TEST(ChartToolboxScreenTest, TheToolboxLeavesTheMainChartInSightOnEachScreen)
+{
+    for (const QSize &size : {QSize(1600, 1000), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        TestEnvironment env;
+        const QString config = env.path() + QStringLiteral("/screen.json");
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1, "height": %2,
+                                      "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .toUtf8());
+        file.close();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        environment.insert(QStringLiteral("CORVANE_TEST_SCREEN"),
+                           QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ChartWindowOnScreenTest.TheToolboxLeavesTheMainChartInSight")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    }
+}

@@ -7,6 +7,7 @@
 #include "downloader/quotefiles/CMetaStockWriter.h"
 
 #include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/MetaStockLocks.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -252,6 +253,42 @@ TEST_F(SymbolListUpdateTest, LeaversAreRemovedFromLetterFoldersAndNamesWithBrack
         TickhaulApp::CSymbolList updated;
         ASSERT_TRUE(updated.Read(update.ListPath(dow), true, false));
         EXPECT_EQ(updated.m_bMetaStockSubDirs, c.byLetter ? 1 : 0);
+    }
+}
+
+// A leaver whose data file another writer keeps is left in place, deleted or moved alike, and
+// the log names it with the holder instead of passing over it.
+TEST_F(SymbolListUpdateTest, ALeaverAnotherWriterKeepsIsLeftAndTheLogSaysSo)
+{
+    const LockWaitFor shortWait(std::chrono::milliseconds(100));
+    for (const bool keepDeleted : {false, true}) {
+        SCOPED_TRACE(keepDeleted ? "moved aside" : "deleted");
+        lines.clear();
+        const QString folder = path(env, keepDeleted ? u"ms_moved"_qs : u"ms_deleted"_qs);
+        writeList(update.ListPath(dow), folder, {{u"IBM"_qs, u"IBM"_qs}, {u"Apple"_qs, u"AAPL"_qs}});
+        for (const QString &symbol : {u"IBM"_qs, u"AAPL"_qs}) {
+            CMetaStockWriter writer;
+            ASSERT_GE(writer.CreateDirectory(folder, false), 0);
+            ASSERT_GE(writer.CreateSecurity(symbol, symbol, 1), 0);
+            ASSERT_GE(writer.AppendRecord(20240102, 0, 10.0f, 11.0f, 9.0f, 10.5f, 1000, 0), 0);
+            writer.CloseDirectory();
+        }
+        update.m_bStoreDeletedSec = keepDeleted;
+        update.m_strDeletedDirectory = path(env, u"deleted"_qs);
+        answer = listFile("Apple\r\nAAPL\r\nAAPL\r\n");
+
+        CMetaStockWriter holder;
+        ASSERT_GE(holder.OpenDirectory(folder), 0);
+        ASSERT_GE(holder.FindSecurity(u"IBM"_qs), 0);
+        ASSERT_EQ(holder.HoldSelected(), 0);
+        EXPECT_EQ(update.UpdateList(dow), SymbolListUpdate::Outcome::Changed);
+        holder.ReleaseSelected();
+        holder.CloseDirectory();
+
+        EXPECT_EQ(lines.filter(u"Removing IBM from "_qs + folder + u" failed: "_qs).size(), 1) << lines.join(u'|').toStdString();
+        CMetaStockReader reader;
+        ASSERT_GE(reader.OpenDirectory(folder), 0);
+        EXPECT_TRUE(reader.HasSymbol(u"IBM"_qs));
     }
 }
 

@@ -61,6 +61,23 @@ int32_t appendLater(CMetaStockWriter &writer)
     return writer.AppendRecord(20050110, 0, 5, 5, 5, 5, 100, 0);
 }
 
+// A second writer that appends to "S" of the folder while this process holds it: refused,
+// told the folder and the process.
+void expectAppendRefused(const QString &folder)
+{
+    CMetaStockWriter second;
+    int32_t refused = second.OpenDirectory(folder);
+    if (refused == 0)
+        refused = second.FindSecurity(u"S"_qs);
+    if (refused == 0)
+        refused = appendLater(second);
+    second.CloseDirectory();
+    EXPECT_EQ(refused, MsError::LockViolation);
+    const QString why = MetaStockFailureText(refused);
+    EXPECT_TRUE(why.contains(folder)) << why.toStdString();
+    EXPECT_TRUE(why.contains(u"process %1"_qs.arg(::getpid()))) << why.toStdString();
+}
+
 struct Change
 {
     const char *name;
@@ -157,17 +174,7 @@ TEST_P(SharedFolderTest, ASecondWriterWaitsOrIsRefusedNamingTheFolderAndStoresNo
     startChange();
     {
         const LockWaitFor brief(200ms);
-        CMetaStockWriter second;
-        int32_t refused = second.OpenDirectory(folder);
-        if (refused == 0)
-            refused = second.FindSecurity(u"S"_qs);
-        if (refused == 0)
-            refused = appendLater(second);
-        second.CloseDirectory();
-        EXPECT_EQ(refused, MsError::LockViolation);
-        const QString why = MetaStockFailureText(refused);
-        EXPECT_TRUE(why.contains(folder)) << why.toStdString();
-        EXPECT_TRUE(why.contains(u"process %1"_qs.arg(::getpid()))) << why.toStdString();
+        expectAppendRefused(folder);
     }
     // A second writer that waits makes its change after the first one's.
     int32_t waitedResult = -1;
@@ -186,6 +193,143 @@ TEST_P(SharedFolderTest, ASecondWriterWaitsOrIsRefusedNamingTheFolderAndStoresNo
     QString expected = QString::fromLatin1(GetParam().after) + u" 20050110:5"_qs;
     expected = u"1050110.00 "_qs + expected.mid(GetParam().index ? 11 : 0);
     EXPECT_EQ(after.state, expected);
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+}
+
+// A security moved to another folder: the move holds its data file, and the new one in the
+// destination until the records and their dates are there. It is held once its records are
+// written beside the destination's new data file (F2.DAT there: F1.DAT holds another security).
+class SharedFolderMoveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.CreateDirectory(destination, false), 0);
+        ASSERT_EQ(writer.CreateSecurity(u"D"_qs, u"Staying"_qs, 1), 0);
+        ASSERT_EQ(writer.AppendRecord(20050103, 0, 7, 7, 7, 7, 100, 0), 0);
+        writer.CloseDirectory();
+        mover = std::thread([this] {
+            CMetaStockWriter writer;
+            if (writer.OpenDirectory(source) == 0 && writer.FindSecurity(u"S"_qs) == 0)
+                moved = writer.MoveSecurity(destination);
+            writer.CloseDirectory();
+        });
+        ASSERT_TRUE(pause.Reached());
+    }
+    void TearDown() override
+    {
+        pause.Release();
+        if (mover.joinable())
+            mover.join();
+    }
+    void finishMove()
+    {
+        pause.Release();
+        mover.join();
+        EXPECT_EQ(moved, 0);
+        EXPECT_EQ(readSecurity(source, false).code, MsError::SymbolMissing);
+        const Seen there = readSecurity(destination, true);
+        EXPECT_EQ(there.code, 0);
+        EXPECT_EQ(there.state, u"1050105.00 20050103:1 20050104:2 20050105:3"_qs);
+        for (const QString &folder : {source, destination})
+            EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString source = makeFolder(dir);
+    QString destination = dir.filePath(u"Other"_qs);
+    WriterPause pause{MetaStockFile::Step::CopyWritten, u"F2.DAT"_qs};
+    std::thread mover;
+    int32_t moved = -1;
+};
+
+TEST_F(SharedFolderMoveTest, AReaderOfEitherFolderMeetsTheSecurityWholeOrNotAtAll)
+{
+    {
+        const LockWaitFor brief(200ms);
+        EXPECT_EQ(readSecurity(source, false).code, MsError::LockViolation);
+        EXPECT_EQ(readSecurity(destination, false).code, MsError::LockViolation);
+    }
+    // Readers that wait: the source's finds the security gone, the destination's finds it whole.
+    Seen inSource, inDestination;
+    std::thread sourceReader([&] { inSource = readSecurity(source, false); });
+    pause.ReleaseWhenWaitedFor();
+    std::thread destinationReader([&] { inDestination = readSecurity(destination, false); });
+    destinationReader.join();
+    sourceReader.join();
+    EXPECT_TRUE(pause.WaitedFor());
+    EXPECT_TRUE(inSource.code != 0 || inSource.state == u"20050103:1 20050104:2 20050105:3"_qs) << inSource.state.toStdString();
+    EXPECT_TRUE(inSource.state.isEmpty() || inSource.code == 0);
+    EXPECT_EQ(inDestination.code, 0);
+    EXPECT_EQ(inDestination.state, u"20050103:1 20050104:2 20050105:3"_qs);
+    finishMove();
+}
+
+TEST_F(SharedFolderMoveTest, AWriterOfEitherFolderIsRefusedNamingItAndAddsNothing)
+{
+    const LockWaitFor brief(200ms);
+    for (const QString &folder : {source, destination}) {
+        SCOPED_TRACE(folder.toStdString());
+        expectAppendRefused(folder);
+    }
+    finishMove();
+}
+
+// Deleting a security of the first part moves the last security of XMASTER up into its place,
+// which takes a copy of that security's data file: a writer in the middle of adding a record to
+// it is waited for (or the deletion refused), never copied half and then lost.
+TEST(SharedFolderDeleteTest, ADeletionThatMovesASecurityUpWaitsForItsWriter)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"Full"_qs);
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+        for (int n = 1; n <= 256; ++n)
+            ASSERT_EQ(writer.CreateSecurity(u"X%1"_qs.arg(n), u"Name %1"_qs.arg(n), 1), 0);
+        ASSERT_EQ(writer.FindSecurity(u"X256"_qs), 0);
+        ASSERT_TRUE(writer.SelectedDataPath().endsWith(u"F256.MWD"_qs, Qt::CaseInsensitive));
+        ASSERT_EQ(writer.AppendRecord(20050103, 0, 1, 1, 1, 1, 100, 0), 0);
+        writer.CloseDirectory();
+    }
+    const auto deleteFirst = [&folder] {
+        CMetaStockWriter writer;
+        int32_t result = writer.OpenDirectory(folder);
+        if (result == 0)
+            result = writer.DeleteSecurity(u"X1"_qs);
+        writer.CloseDirectory();
+        return result;
+    };
+    WriterPause pause(MetaStockFile::Step::RecordWritten, u"F256.MWD"_qs);
+    int32_t appended = -1;
+    std::thread append([&] {
+        CMetaStockWriter writer;
+        if (writer.OpenDirectory(folder) == 0 && writer.FindSecurity(u"X256"_qs) == 0)
+            appended = writer.AppendRecord(20050104, 0, 2, 2, 2, 2, 100, 0);
+        writer.CloseDirectory();
+    });
+    ASSERT_TRUE(pause.Reached());
+    {
+        const LockWaitFor brief(200ms);
+        EXPECT_EQ(deleteFirst(), MsError::LockViolation);
+    }
+    int32_t deleted = -1;
+    pause.ReleaseWhenWaitedFor();
+    std::thread deletion([&] { deleted = deleteFirst(); });
+    deletion.join();
+    append.join();
+    EXPECT_TRUE(pause.WaitedFor());
+    EXPECT_EQ(appended, 0);
+    EXPECT_EQ(deleted, 0);
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(folder), 0);
+    EXPECT_EQ(reader.FindSecurity(u"X1"_qs), MsError::SymbolMissing);
+    ASSERT_EQ(reader.FindSecurity(u"X256"_qs), 0);
+    EXPECT_FALSE(reader.GetDataFilePath().endsWith(u".MWD"_qs, Qt::CaseInsensitive));
+    reader.ReadAllRecords(1.0f);
+    EXPECT_EQ(reader.GetArrays().close, (QList<float>{1, 2}));
+    reader.CloseDirectory();
     EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
 }
 

@@ -12,6 +12,7 @@
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/MetaStockLocks.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
 
@@ -24,6 +25,9 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -387,6 +391,104 @@ TEST_F(CRecordListTest, AStoreGivenUpPartWayLeavesTheIndexDatesOfTheRestoredFile
     EXPECT_TRUE(messages.first().startsWith(u"Failed to store the price record number 3!"_qs)) << messages.first().toStdString();
     EXPECT_EQ(stored(u"MSFT"_qs).dates, (QList<int32_t>{20240102, 20240103, 20240104}));
     EXPECT_EQ(indexDates(), before);
+}
+
+// What a reader of the folder meets of MSFT while another thread stores: its closes, or the
+// failure that kept it from reading.
+QString readMsft(const QString &folder)
+{
+    CMetaStockReader reader;
+    int32_t code = reader.OpenDirectory(folder);
+    if (code >= 0)
+        code = reader.FindSecurity(u"MSFT"_qs);
+    if (code >= 0)
+        code = reader.ReadAllRecords(1.0f);
+    if (code < 0)
+        return u"failed %1"_qs.arg(code);
+    QStringList closes;
+    for (const float close : reader.GetArrays().close)
+        closes << QString::number(close);
+    return closes.join(u' ');
+}
+
+// A store replaces the records in one change: a reader meanwhile is kept out (or waits) and then
+// reads the stored rows whole, never the file missing, emptied or half written.
+TEST_F(CRecordListTest, AReaderMeetsTheRecordsBeforeOrAfterAStoreNeverBetween)
+{
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
+    list->setCurrentItem(list->topLevelItem(1));
+    window->Action(CDlgPortfolio::IdDeleteRow)->trigger();
+    ASSERT_TRUE(list->m_bRecordsChanged);
+    const QString folder = file(u"ms/USA"_qs);
+    ASSERT_EQ(readMsft(folder), u"10.5 11.25 12"_qs);
+
+    // The store is held once its new records are written beside the file, before they replace it.
+    WriterPause pause(MetaStockFile::Step::CopyWritten, u"F1.DAT"_qs);
+    QString during, waited;
+    std::thread reader([&] {
+        if (!pause.Reached())
+            return;
+        {
+            const LockWaitFor brief(std::chrono::milliseconds(200));
+            during = readMsft(folder);
+        }
+        pause.ReleaseWhenWaitedFor();
+        waited = readMsft(folder);
+    });
+    window->Action(CDlgPortfolio::IdSave)->trigger();
+    pause.Release();
+    reader.join();
+    EXPECT_TRUE(pause.WaitedFor());
+    EXPECT_EQ(during, u"failed %1"_qs.arg(MsError::LockViolation));
+    EXPECT_EQ(waited, u"10.5 12"_qs);
+    EXPECT_FALSE(list->m_bRecordsChanged);
+    EXPECT_EQ(readMsft(folder), u"10.5 12"_qs);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).filter(QRegularExpression(u"[_~]$"_qs)).isEmpty());
+}
+
+// A store waits for another writer of the security; one kept out past the wait stores nothing,
+// says which folder and process held it, and keeps the edits for another try.
+TEST_F(CRecordListTest, AStoreAnotherWriterKeepsOutStoresNothingAndKeepsTheEdits)
+{
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
+    list->setCurrentItem(list->topLevelItem(1));
+    window->Action(CDlgPortfolio::IdDeleteRow)->trigger();
+    const QString folder = file(u"ms/USA"_qs);
+
+    // A download appends a day and is held between the record and its count.
+    WriterPause pause(MetaStockFile::Step::RecordWritten, u"F1.DAT"_qs);
+    int32_t appended = -1;
+    std::thread download([&] {
+        CMetaStockWriter writer;
+        if (writer.OpenDirectory(folder) == 0 && writer.FindSecurity(u"MSFT"_qs) == 0)
+            appended = writer.AppendRecord(20240105, 0, 13, 13, 13, 13, 1000, 0);
+        writer.CloseDirectory();
+    });
+    ASSERT_TRUE(pause.Reached());
+    {
+        const LockWaitFor brief(std::chrono::milliseconds(200));
+        messages.clear();
+        window->Action(CDlgPortfolio::IdSave)->trigger();
+    }
+    pause.Release();
+    download.join();
+    EXPECT_EQ(appended, 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(folder))) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(u"process %1"_qs.arg(::getpid()))) << messages.first().toStdString();
+    EXPECT_TRUE(list->m_bRecordsChanged);
+    EXPECT_EQ(readMsft(folder), u"10.5 11.25 12 13"_qs);
+
+    // Once the other writer is done the same edits are stored.
+    messages.clear();
+    window->Action(CDlgPortfolio::IdSave)->trigger();
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_FALSE(list->m_bRecordsChanged);
+    EXPECT_EQ(readMsft(folder), u"10.5 12"_qs);
 }
 
 // Sort Records and Remove Duplicate Records store the edits first; when the user keeps them out

@@ -7,6 +7,7 @@
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
+#include "tests/downloader/app/ui/UnattendedTickhaul.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
@@ -31,8 +32,7 @@ class ScheduledStartTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer", "m_strReferenceServer", "m_strMakerServer"})
-            TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), server.base());
+        UnattendedTickhaul::UseServer(server);
         TickhaulApp::CSymbolList list;
         list.SetMetaStockFolder(folder);
         list.m_arrNames = QStringList{u"Microsoft"_qs};
@@ -50,18 +50,11 @@ protected:
     // hanging only: a run itself takes well under a second.
     Ended runProgram(const QStringList &arguments, const QStringList &display = {}) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(variable));
-        for (const QString &pair : display)
-            environment.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(TICKHAUL_EXECUTABLE), arguments);
         Ended result;
-        if (!program.waitForStarted(10000))
+        const auto started = UnattendedTickhaul::Start(arguments, display, QProcess::ForwardedErrorChannel);
+        if (!started)
             return result;
+        QProcess &program = *started;
         result.ended = program.waitForFinished(60000);
         if (!result.ended) {
             program.kill();
