@@ -2,6 +2,7 @@
 
 #include "charting/analysis/ChartPipeline.h"
 #include "charting/datasources/DataSourceIds.h"
+#include "charting/datasources/DataSourceServices.h"
 #include "platform/jet/JetMapping.h"
 
 std::unique_ptr<AnalysisWorker> AnalysisWorker::calling(CVNDatabase &facade, const ServicesMaker &services)
@@ -68,6 +69,25 @@ std::vector<ChartListEntry> listedCharts(IRSChart &charts)
         charts.MoveNext();
     }
     return entries;
+}
+
+void openForWorkers(CVNDatabase &facade, int threads, const std::vector<int32_t> &chartIds)
+{
+    const std::shared_ptr<JetDatabase> db = facade.Database();
+    if (threads <= 1 || !db)
+        return;
+    DataSourceServices::current().openForWorkers(*db, chartIds);
+}
+
+void openForWorkers(CVNDatabase &facade, int threads, std::vector<ChartListEntry> &entries)
+{
+    if (threads <= 1)
+        return;
+    std::vector<int32_t> chartIds;
+    chartIds.reserve(entries.size());
+    for (ChartListEntry &entry : entries)
+        chartIds.push_back(entry.GetData(ChartField::HardId).toInt32());
+    openForWorkers(facade, threads, chartIds);
 }
 
 } // namespace AnalysisRun

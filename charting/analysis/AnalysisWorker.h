@@ -55,4 +55,10 @@ int threadsFor(const CVNDatabase &facade, bool debugLogging);
 // The charts of a list, copied off its cursor, which is left at its end.
 std::vector<ChartListEntry> listedCharts(IRSChart &charts);
 
+// Before a run's workers start on these charts (on more than one thread; inside the run's
+// RunReadScope): the outside source opens what the charts' reads need, so that no worker hands
+// a chart back to the calling thread for it.
+void openForWorkers(CVNDatabase &facade, int threads, const std::vector<int32_t> &chartIds);
+void openForWorkers(CVNDatabase &facade, int threads, std::vector<ChartListEntry> &entries);
+
 } // namespace AnalysisRun

@@ -304,6 +304,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                 }
                 charts->MoveNext();
             }
+            charts.reset();   // its rows are copied: the run holds the members once
 
             auto chartStates = [&](AnalysisWorker &worker, const Member &m, int set, bool &inactive) {
                 clsChart chart;
@@ -382,6 +383,11 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                 return !CorvaneGen::gbAbort;
             };
             steps.waiting = [&] { m_windows.letEventsRunWhileWaiting(); };
+            std::vector<int32_t> memberIds;
+            memberIds.reserve(members.size());
+            for (const Member &m : members)
+                memberIds.push_back(m.chartId);
+            AnalysisRun::openForWorkers(m_facade, threads, memberIds);
             ChartPipeline<AnalysisWorker, MemberStates>::run(qsizetype(members.size()), threads, local, steps);
             if (leave)
                 break;
@@ -389,7 +395,6 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
             // part of its members they would be wrong.
             const bool cutShort = CorvaneGen::gbAbort;
             m_windows.setChartsLabel(positionText(chartColumn, chartColumn));
-            charts.reset();
 
             m_windows.setChartsProgress(100);
             m_windows.SetStatusText(Language::GetMessage(410, {name}));

@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -20,6 +21,12 @@ namespace ChartPipelineThreads {
 int count();
 // 0 goes back to the machine's count; tests and benchmarks force 1 to compare with.
 void setForced(int threads);
+
+// While a run works on many threads the memory allocator keeps what a worker frees for its
+// next chart: handed back to the system at once it would be faulted in again chart by chart,
+// and every hand-back stops all the run's cores to change the address space. The first call
+// sets that for the process.
+void holdWorkerMemory();
 
 } // namespace ChartPipelineThreads
 
@@ -75,13 +82,14 @@ private:
     {
     public:
         Parallel(qsizetype count, int threads, const Steps &steps)
-            : m_count(count), m_threads(threads), m_window(qsizetype(threads) * 4), m_steps(steps),
-              m_slots(size_t(m_window))
+            : m_count(count), m_threads(threads), m_window(qsizetype(threads) * WindowPerThread),
+              m_batch(qsizetype(threads)), m_steps(steps), m_slots(size_t(m_window))
         {
         }
 
         bool run(Context &local)
         {
+            ChartPipelineThreads::holdWorkerMemory();
             QThreadPool pool;
             pool.setMaxThreadCount(m_threads);
             // However the calling thread leaves (even by an exception of take), the workers
@@ -106,6 +114,11 @@ private:
         }
 
     private:
+        // Charts in flight per worker. A worker the system holds up for a time slice of a few
+        // milliseconds holds the calling thread at its chart; the others must find room to go
+        // on meanwhile, and the results held stay small beside a run's own.
+        static constexpr qsizetype WindowPerThread = 64;
+
         struct Slot
         {
             bool ready = false;
@@ -128,8 +141,14 @@ private:
             std::unique_lock lock(m_mutex);
             Slot &slot = m_slots[size_t(i % m_window)];
             auto lastEvents = std::chrono::steady_clock::now();
-            m_waitingFor = i;
+            // Woken once a run of charts is done rather than for each: every wake-up takes a
+            // core from a worker. Should a later chart of the run be done first, the wait is
+            // for this one.
+            qsizetype target = std::min(i + m_batch, m_count) - 1;
             while (!slot.ready) {
+                if (target != i && m_slots[size_t(target % m_window)].ready)
+                    target = i;
+                m_waitingFor = target;
                 m_ready.wait_for(lock, 10ms);
                 if (!slot.ready && m_steps.waiting
                     && std::chrono::steady_clock::now() - lastEvents >= 10ms) {
@@ -202,6 +221,7 @@ private:
         const qsizetype m_count;
         const int m_threads;
         const qsizetype m_window;
+        const qsizetype m_batch;   // charts the calling thread waits for at once
         const Steps &m_steps;
         std::mutex m_mutex;
         std::condition_variable m_ready;   // the calling thread's item is done

@@ -99,6 +99,7 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
     if (!charts->IsEOF()) {
         windows.SetStatusText(Language::GetString(512, QStringLiteral("Analyzing charts...")));
         std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
+        charts.reset();   // its rows are copied: the run holds the charts once
         struct Scanned
         {
             bool matched = false;
@@ -155,8 +156,9 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
         steps.waiting = [&] { windows.letEventsRunWhileWaiting(); };
         // The run lets window messages run between charts: it is work.
         const BusyWork work;
-        ChartPipeline<AnalysisWorker, std::optional<Scanned>>::run(qsizetype(entries.size()), AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging),
-                                                            local, steps);
+        const int threads = AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging);
+        AnalysisRun::openForWorkers(facade, threads, entries);
+        ChartPipeline<AnalysisWorker, std::optional<Scanned>>::run(qsizetype(entries.size()), threads, local, steps);
     }
     output.endMoves();
 
@@ -352,6 +354,7 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
     if (!charts->IsEOF()) {
         windows.SetStatusText(Language::GetString(512, QStringLiteral("Analyzing charts...")));
         std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
+        charts.reset();   // its rows are copied: the run holds the charts once
         ChartPipeline<AnalysisWorker, std::optional<StatusRow>>::Steps steps;
         steps.makeContext = [databasePath, options = ChartModelOptions::current(),
                              source = facade.DirectDataSource()] {
@@ -382,8 +385,9 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
         steps.waiting = [&] { windows.letEventsRunWhileWaiting(); };
         // The run lets window messages run between charts: it is work.
         const BusyWork work;
-        ChartPipeline<AnalysisWorker, std::optional<StatusRow>>::run(qsizetype(entries.size()), AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging),
-                                                                 local, steps);
+        const int threads = AnalysisRun::threadsFor(facade, ChartModelOptions::current().bDebugLogging);
+        AnalysisRun::openForWorkers(facade, threads, entries);
+        ChartPipeline<AnalysisWorker, std::optional<StatusRow>>::run(qsizetype(entries.size()), threads, local, steps);
     }
     if (CorvaneGen::gbAbort) {
         // A cancelled report keeps its rows as written, unsorted.

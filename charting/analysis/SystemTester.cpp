@@ -314,6 +314,7 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
         if (report)
             windows.SetStatusText(text(512, u"Analyzing charts..."));
         std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
+        charts.reset();   // its rows are copied: the run holds the charts once
         // Each worker searches with rules of its own: a search keeps its moving average in them.
         const TradeCriteria buyTemplate = buyRule;
         const TradeCriteria sellTemplate = sellRule;
@@ -420,8 +421,9 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
         steps.waiting = [&] { windows.letEventsRunWhileWaiting(); };
         // The run lets window messages run between charts: it is work.
         const BusyWork work;
-        Pipeline::run(qsizetype(entries.size()), AnalysisRun::threadsFor(m_facade, ChartModelOptions::current().bDebugLogging),
-                      local, steps);
+        const int threads = AnalysisRun::threadsFor(m_facade, ChartModelOptions::current().bDebugLogging);
+        AnalysisRun::openForWorkers(m_facade, threads, entries);
+        Pipeline::run(qsizetype(entries.size()), threads, local, steps);
         if (failed)
             return std::nullopt;
         if (report) {

@@ -39,6 +39,8 @@ std::shared_ptr<void> DataSourceServices::holdChartReads()
     return nullptr;
 }
 
+void DataSourceServices::openForWorkers(JetDatabase &, const std::vector<int32_t> &) {}
+
 std::shared_ptr<IDirectDataSource> DataSourceServices::createWorkerSource(int32_t, const std::shared_ptr<JetDatabase> &)
 {
     return nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class IChartInfo;
 class IDirectDataSource;
@@ -45,6 +46,9 @@ public:
     // Keeps what the outside sources open to read charts open until the answer is let go (see
     // RunReadScope); nullptr when nothing needs keeping.
     virtual std::shared_ptr<void> holdChartReads();
+    // Inside such a hold, before a run's worker threads start on these charts: opens what their
+    // reads need beforehand, so that the workers read them from the first chart on.
+    virtual void openForWorkers(JetDatabase &db, const std::vector<int32_t> &chartIds);
     // The outside source of an id as an analysis run's worker thread reads it, over that
     // worker's read-only connection; nullptr when no worker may read that source's charts.
     virtual std::shared_ptr<IDirectDataSource> createWorkerSource(int32_t sourceId,
@@ -84,6 +88,10 @@ public:
         return next().createMetaStockChartInfo(key);
     }
     std::shared_ptr<void> holdChartReads() override { return next().holdChartReads(); }
+    void openForWorkers(JetDatabase &db, const std::vector<int32_t> &chartIds) override
+    {
+        next().openForWorkers(db, chartIds);
+    }
     std::shared_ptr<IDirectDataSource> createWorkerSource(int32_t sourceId,
                                                           const std::shared_ptr<JetDatabase> &db) override
     {

@@ -287,11 +287,11 @@ RtStatus JetDatabase::commitTrans(bool flush)
         --m_depth;
         return std::nullopt;
     }
-    if (flush)
-        executeScript(QStringLiteral("PRAGMA synchronous=FULL"));
     RtStatus status = execute(u"COMMIT");
-    if (flush)
-        executeScript(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // The engine refuses a change of its safety level inside a transaction, so a commit that
+    // must reach the disk syncs the log itself once the commit is in it.
+    if (flush && !status)
+        status = syncLog();
     if (status) {
         // A failed COMMIT may leave the transaction open; never leave it dangling.
         if (!sqlite3_get_autocommit(m_connection->db))
@@ -300,6 +300,18 @@ RtStatus JetDatabase::commitTrans(bool flush)
         return status;
     }
     m_depth = 0;
+    return std::nullopt;
+}
+
+RtStatus JetDatabase::syncLog()
+{
+    sqlite3_file *log = nullptr;
+    if (sqlite3_file_control(m_connection->db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log
+        || !log->pMethods)
+        return std::nullopt;   // no log open: the commit went straight to the file
+    const int rc = log->pMethods->xSync(log, SQLITE_SYNC_FULL);
+    if (rc != SQLITE_OK)
+        return JetError::fromSqlite(rc, QStringLiteral("The log could not be written to the disk."));
     return std::nullopt;
 }
 

@@ -76,6 +76,8 @@ public:
 
 private:
     RtStatus openWith(const QString &path, int flags, bool writes);
+    // Makes what the log holds reach the disk.
+    RtStatus syncLog();
 
     std::shared_ptr<JetConnection> m_connection;
     QString m_path;

@@ -9,6 +9,7 @@ namespace {
 
 std::atomic<int> toFail{0};
 std::atomic<int> failed{0};
+std::atomic<int> syncedLogs{0};
 sqlite3_vfs *real = nullptr;
 sqlite3_vfs shim;
 sqlite3_io_methods shimMethods;
@@ -67,7 +68,12 @@ int shimOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, i
     }
         FORWARD(xRead);
         FORWARD(xTruncate);
-        FORWARD(xSync);
+        shimMethods.xSync = [](sqlite3_file *g, int flags) {
+            if (reinterpret_cast<ShimFile *>(g)->log)
+                ++syncedLogs;
+            sqlite3_file *i = innerOf(g);
+            return i->pMethods->xSync(i, flags);
+        };
         FORWARD(xFileSize);
         FORWARD(xLock);
         FORWARD(xUnlock);
@@ -108,6 +114,7 @@ FailingDisk::FailingDisk()
     shim.pNext = nullptr;
     toFail = 0;
     failed = 0;
+    syncedLogs = 0;
     sqlite3_vfs_register(&shim, 1);
 }
 
@@ -126,4 +133,9 @@ void FailingDisk::failLogWrites(int count)
 int FailingDisk::failures() const
 {
     return failed;
+}
+
+int FailingDisk::logSyncs() const
+{
+    return syncedLogs;
 }

@@ -15,4 +15,6 @@ public:
     void failLogWrites(int count = 1);
     // Writes failed so far.
     int failures() const;
+    // Times a log file was asked to reach the disk so far.
+    int logSyncs() const;
 };

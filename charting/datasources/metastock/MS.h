@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class JetDatabase;
 class JetTable;
@@ -98,6 +99,11 @@ RtStatus BindChart(JetDatabase &db, int32_t chartId, MSChartBinding &binding);
 // BindChart does; false, with nothing taken, when its folder is not held. Touches neither the
 // database nor a window, so a run's worker thread may call it.
 bool BindHeldChart(int32_t chartId, MSChartBinding &binding);
+// Before a run's workers start: opens and holds the folders of these charts, first met first,
+// as many as a run holds, so that the workers bind the charts from memory from the first one
+// on instead of handing them back to the calling thread until it reaches each folder. Only
+// between BeginRunHold and EndRunHold; db as for BindChart.
+void HoldFoldersOf(JetDatabase &db, const std::vector<int32_t> &chartIds);
 
 // Price records.
 double ConvertMetastockDate(int32_t date);

@@ -14,6 +14,7 @@
 #include "platform/runtime/VbNumbers.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 using namespace MSDetail;
 
@@ -158,6 +159,44 @@ bool BindHeldChart(int32_t chartId, MSChartBinding &binding)
     binding.periodicity = held->periodicity;
     AddDirectoryReference(binding.dirId, 1);
     return true;
+}
+
+void HoldFoldersOf(JetDatabase &db, const std::vector<int32_t> &chartIds)
+{
+    MSState &state = MSState::get();
+    std::lock_guard guard(state.mutex);
+    if (state.runHolds == 0)
+        return;
+    QHash<int32_t, int32_t> folderOf;
+    {
+        JetStatement rows(db, u"SELECT nChartID, nMSDirID FROM Charts WHERE nMSDirID <> 0");
+        while (rows.next())
+            folderOf.insert(int32_t(rows.columnInt64(0)), int32_t(rows.columnInt64(1)));
+        if (rows.status())
+            return;   // the charts then bind as they come, as without this
+    }
+    QSet<int32_t> folders;
+    for (const int32_t chartId : chartIds) {
+        const int32_t dirId = folderOf.value(chartId, 0);
+        if (dirId == 0 || folders.contains(dirId))
+            continue;
+        // More would let go of the first ones again.
+        if (folders.size() >= MSLimits::FoldersHeldForRun)
+            break;
+        folders.insert(dirId);
+        MSChartBinding binding;
+        RtStatus bound;
+        {
+            // A folder that does not open says so when its charts are read, as without this.
+            ErrorTrap trap;
+            bound = BindChart(db, chartId, binding);
+        }
+        if (bound)
+            continue;
+        // The run's own reference keeps the folder open; the chart's goes back.
+        if (binding.dirId != 0)
+            CloseDirectory(binding.dirNo, binding.dirId);
+    }
 }
 
 int32_t OpenFolderCount()
@@ -366,6 +405,11 @@ void ReportMSError(int16_t code, const QString &sub, const QString &details)
 
 void ShowOpenDirError(const QString &dir, int16_t code)
 {
+    // An attempt made under a trap is made again where it is reported.
+    if (ErrorTrap *trap = ErrorTrap::active()) {
+        trap->count();
+        return;
+    }
     QString text = Language::GetMessage(MSText::OpenError, {dir});
     MetaStockPrompts::Icon icon = MetaStockPrompts::Icon::Exclamation;
     int help = 0;

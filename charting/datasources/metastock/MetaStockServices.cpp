@@ -60,6 +60,12 @@ std::shared_ptr<void> MetaStockServices::holdChartReads()
     return std::make_shared<Hold>();
 }
 
+void MetaStockServices::openForWorkers(JetDatabase &db, const std::vector<int32_t> &chartIds)
+{
+    MS::HoldFoldersOf(db, chartIds);
+    next().openForWorkers(db, chartIds);
+}
+
 std::shared_ptr<IDirectDataSource> MetaStockServices::createWorkerSource(int32_t sourceId,
                                                                          const std::shared_ptr<JetDatabase> &db)
 {

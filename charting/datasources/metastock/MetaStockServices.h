@@ -19,6 +19,7 @@ public:
     void refreshMetaStockCharts(IDirectDataSource &outsideSource, bool quiet) override;
     std::shared_ptr<IChartInfo> createMetaStockChartInfo(const MetaStockChartKey &key) override;
     std::shared_ptr<void> holdChartReads() override;
+    void openForWorkers(JetDatabase &db, const std::vector<int32_t> &chartIds) override;
     std::shared_ptr<IDirectDataSource> createWorkerSource(int32_t sourceId,
                                                           const std::shared_ptr<JetDatabase> &db) override;
 };

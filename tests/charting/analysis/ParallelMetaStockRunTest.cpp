@@ -28,9 +28,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -49,7 +52,8 @@ public:
     QString loggedErrors;
 };
 
-// The MetaStock source's services, counting the charts its workers' side read.
+// The MetaStock source's services, counting the charts its workers' side read and noting the
+// charts they hand back to the calling thread.
 class CountingServices : public MetaStockServices
 {
 public:
@@ -57,7 +61,13 @@ public:
                                                           const std::shared_ptr<JetDatabase> &db) override
     {
         std::shared_ptr<IDirectDataSource> source = MetaStockServices::createWorkerSource(sourceId, db);
-        return source ? std::make_shared<Counted>(source, readOnWorkers) : nullptr;
+        return source ? std::make_shared<Counted>(source, *this) : nullptr;
+    }
+
+    QSet<int32_t> handedBack()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_handedBack;
     }
 
     std::atomic<int> readOnWorkers{0};
@@ -65,15 +75,22 @@ public:
 private:
     struct Counted : IDirectDataSource
     {
-        Counted(std::shared_ptr<IDirectDataSource> source, std::atomic<int> &reads)
-            : source(std::move(source)), reads(reads)
+        Counted(std::shared_ptr<IDirectDataSource> source, CountingServices &services)
+            : source(std::move(source)), services(services)
         {
         }
         std::unique_ptr<IRSChartData> GetChartData(int32_t chartId, const QString &chartCode, const Variant &start,
                                                    const Variant &end) override
         {
-            std::unique_ptr<IRSChartData> data = source->GetChartData(chartId, chartCode, start, end);
-            ++reads;
+            std::unique_ptr<IRSChartData> data;
+            try {
+                data = source->GetChartData(chartId, chartCode, start, end);
+            } catch (...) {
+                const std::lock_guard lock(services.m_mutex);
+                services.m_handedBack.insert(chartId);
+                throw;
+            }
+            ++services.readOnWorkers;
             return data;
         }
         std::unique_ptr<IRSChart> GetCharts(const Variant &portfolioId, const Variant &topLevelOnly) override
@@ -91,8 +108,11 @@ private:
         QString SourceName() override { return source->SourceName(); }
 
         std::shared_ptr<IDirectDataSource> source;
-        std::atomic<int> &reads;
+        CountingServices &services;
     };
+
+    std::mutex m_mutex;
+    QSet<int32_t> m_handedBack;
 };
 
 class RecordedPrompts : public MetaStockPrompts
@@ -237,6 +257,44 @@ TEST(ParallelMetaStockRunTest, BullishPercentRunOverFoldersStoresTheSameOnOneThr
               2 * kSecurities - 1);
     for (const QString &chart : f.bullishCodes)
         EXPECT_FALSE(expected.filter(QRegularExpression(u'^' + chart + QStringLiteral(" \\d"))).isEmpty()) << chart.toStdString();
+}
+
+// The workers start on the charts of folders the calling thread has not reached yet: they read
+// them all, and hand back only the chart whose read fails.
+TEST(ParallelMetaStockRunTest, WorkersReadEveryFolderFromTheFirstChart)
+{
+    MetaStockRun f;
+    JetStatement gone(f.data.db(), u"SELECT nChartID FROM Charts WHERE sMSSymbol = 'A05'");
+    ASSERT_TRUE(gone.next());
+    const auto goneId = int32_t(gone.columnInt64(0));
+    RunWindows many;
+    ASSERT_EQ(f.run(many, kThreads), BullishPRun::Outcome::Completed);
+    const QSet<int32_t> handedBack = f.services.handedBack();
+    EXPECT_EQ(handedBack.size(), 1);
+    EXPECT_TRUE(handedBack.contains(goneId) || handedBack.contains(goneId + DataSourceIds::CompositeOffset));
+    EXPECT_GT(f.services.readOnWorkers, 0);
+    EXPECT_EQ(MS::OpenFolderCount(), 0) << "the run let its folders go";
+}
+
+// A folder gone after the mirror: its charts say so as they are read, as often and in the same
+// order on many threads as on one, and the other folder's charts still read on the workers.
+TEST(ParallelMetaStockRunTest, FolderThatDoesNotOpenSaysSoAsOnOneThread)
+{
+    MetaStockRun f;
+    ASSERT_TRUE(QDir(f.root.path() + QStringLiteral("/Sub")).removeRecursively());
+    RunWindows one;
+    ASSERT_EQ(f.run(one, 1), BullishPRun::Outcome::Completed);
+    const QStringList expected = f.stored();
+    const QStringList noticesOnOne = f.prompts.notices;
+    f.prompts.notices.clear();
+    RunWindows many;
+    ASSERT_EQ(f.run(many, kThreads), BullishPRun::Outcome::Completed);
+    EXPECT_EQ(f.stored(), expected);
+    EXPECT_EQ(many.charts, one.charts);
+    EXPECT_EQ(f.prompts.notices, noticesOnOne);
+    EXPECT_GT(noticesOnOne.filter(QStringLiteral("Sub")).size(), 0) << noticesOnOne.join(u'\n').toStdString();
+    EXPECT_GT(f.services.readOnWorkers, 0);
+    EXPECT_EQ(MS::OpenFolderCount(), 0);
 }
 
 // The chart status report over a folder's portfolio: a worker keeps its chart models from

@@ -149,4 +149,23 @@ TEST(JetLogWritesFailure, ACommitTheDiskRefusesFailsAndLeavesTheEarlierOnesWhole
     EXPECT_EQ(rows.columnInt64(0), 10);
 }
 
+// A flushed commit waits until its log is on the disk; an ordinary one leaves that to the engine.
+TEST(JetLogWritesFailure, OnlyAFlushedCommitSyncsItsLog)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FailingDisk disk;
+    JetDatabase db;
+    ASSERT_FALSE(db.create(dir.filePath(QStringLiteral("CVN.mdb"))));
+    ASSERT_FALSE(db.executeScript(QStringLiteral("CREATE TABLE Bars (n INTEGER PRIMARY KEY, b BLOB)")));
+    for (const bool flush : {false, true}) {
+        SCOPED_TRACE(flush);
+        const int before = disk.logSyncs();
+        ASSERT_FALSE(db.beginTrans());
+        ASSERT_FALSE(db.execute(u"INSERT INTO Bars (b) VALUES (zeroblob(100))"));
+        ASSERT_FALSE(db.commitTrans(flush));
+        EXPECT_EQ(disk.logSyncs() > before, flush);
+    }
+}
+
 } // namespace
