@@ -594,6 +594,8 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                             point.dtePoint = date;
                             point.dblValue = p;
                             pointRung = rounded >= 0 ? rounded : -1;
+                            if (rounded >= 0)
+                                m_ladder.noteEvenRung(p, rounded);
                             point.bIsPoint = bullishP ? true : p != 0;
                             if (newPeriod(previousDate, date)) {
                                 setBox(point);

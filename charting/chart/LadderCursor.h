@@ -122,7 +122,7 @@ public:
         if (!(low <= high && m_ladder.startPoint(low) <= price && price < m_ladder.startPoint(high)))
             return -1;
         // Below the band's last start: the look-up stays off the top rung and never grows it.
-        const int i = rungOf(price);
+        const int i = rungNear(price);
         const double a = price - m_ladder.startPoint(i);
         const double increment = m_ladder.increment(i);
         // The in-box cases of roundPoint; a box ends exactly on the next start in the band.
@@ -133,6 +133,9 @@ public:
         }
         return a <= 0.99 * increment ? i : -1;
     }
+
+    // Where a point moved in rung numbers: the next look-ups of it answer from memory.
+    void noteEvenRung(double value, int rung) { remember(value, rung, m_ladder.rungCount()); }
 
     // The nearer of the two grid values; an equal distance answers the lower one.
     double roundNearestPoint(double price);
@@ -222,6 +225,22 @@ private:
     // The rung of a price found by strides doubling from a rung on its one side.
     int gallop(double price, int from, bool upwards) const;
     int rungOfFar(double price);
+    // rungOf for a price a few rungs from the last, whose side is seldom foreseen: the starts
+    // at or below it counted without a branch.
+    int rungNear(double price)
+    {
+        const int i = m_hint;
+        if (i >= 4 && i + 5 < m_ladder.rungCount() && m_ladder.startPoint(i - 4) <= price
+            && price < m_ladder.startPoint(i + 5)) {
+            const double *s = m_ladder.startPoints() + i;
+            const int k = i - 4 + (s[-3] <= price) + (s[-2] <= price) + (s[-1] <= price)
+                + (s[0] <= price) + (s[1] <= price) + (s[2] <= price) + (s[3] <= price)
+                + (s[4] <= price);
+            m_hint = k;
+            return k;
+        }
+        return rungOf(price);
+    }
     double roundPointAt(double price, int direction, int rung);
     int countPointsFar(double a, double b);
     ReversalReach reversalReachFar(double pointValue, int movement, int reversalBoxes);

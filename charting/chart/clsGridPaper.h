@@ -40,6 +40,7 @@ public:
     bool isBuilt() const { return !m_startPoints.empty(); }
     int rungCount() const { return static_cast<int>(m_startPoints.size()); }
     double startPoint(int index) const { return m_startPoints[static_cast<size_t>(index)]; }
+    const double *startPoints() const { return m_startPoints.data(); }
     double increment(int index) const { return m_increments[static_cast<size_t>(index)]; }
 
     // Ladders built straight from values (the builders SetupIncrements uses).
