@@ -414,8 +414,14 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
         double quietHigh = 0;
         bool quietReady = false;
         bool previousBarChanged = true;
+        // The rung of the point in the even band of a logarithmic ladder: -1 not looked up
+        // since the point moved, -2 none.
+        const bool evenSteps = !boxByBox && n >= 1 && m_ladder.ladder().isLogarithmic();
+        int pointRung = -1;
         auto setQuietRange = [&] {
             const double v = point.dblValue;
+            if (pointRung >= 0)
+                m_ladder.noteEvenRung(v, pointRung);
             double low = v;
             double high = v;
             // The bounds repeat the tests of one price below with the price at the bound: the
@@ -447,10 +453,6 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
         };
         const ChartPoint gapMarker = makePoint(0, 0, gapMarkerText());
         ColumnVolumes volumes(m_store);
-        // The rung of the point in the even band of a logarithmic ladder: -1 not looked up
-        // since the point moved, -2 none.
-        const bool evenSteps = !boxByBox && n >= 1 && m_ladder.ladder().isLogarithmic();
-        int pointRung = -1;
 
         for (; index < count; ++index) {
             const PriceBar &bar = bars[index];
@@ -594,8 +596,6 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                             point.dtePoint = date;
                             point.dblValue = p;
                             pointRung = rounded >= 0 ? rounded : -1;
-                            if (rounded >= 0)
-                                m_ladder.noteEvenRung(p, rounded);
                             point.bIsPoint = bullishP ? true : p != 0;
                             if (newPeriod(previousDate, date)) {
                                 setBox(point);
