@@ -418,6 +418,26 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
         // since the point moved, -2 none.
         const bool evenSteps = !boxByBox && n >= 1 && m_ladder.ladder().isLogarithmic();
         int pointRung = -1;
+        auto quietBetween = [&](double low, double high) {
+            // A negative price stops the pass: never inside. Conversion moves a price by at most
+            // half a ten-thousandth plus the offset, and floating point by far less than the
+            // relative part of the slack.
+            low = std::fmax(low, 0.0);
+            const double slack = 0.0001 + 1e-12 * (std::fabs(low) + std::fabs(high) + std::fabs(offsetValue));
+            quietLow = low - offsetValue + slack;
+            quietHigh = high - offsetValue - slack;
+            quietReady = true;
+        };
+        // In the even band the range follows from the rungs at once, so it pays even after a
+        // bar that moved the column: an X column at rung j ignores prices that round up above
+        // rung j - n and down to j, an O column those that round up to j and down below
+        // j + n (the in-box roundings; a price past 99 % of its box is left outside).
+        auto setEvenQuietRange = [&](int j) {
+            const clsGridPaper &l = m_ladder.ladder();
+            const int a = direction == 1 ? j - n : j - 1;
+            const int b = direction == 1 ? j : j + n - 1;
+            quietBetween(l.startPoint(a) + 0.01 * l.increment(a), l.startPoint(b) + 0.99 * l.increment(b));
+        };
         auto setQuietRange = [&] {
             const double v = point.dblValue;
             if (pointRung >= 0)
@@ -442,14 +462,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                     high = std::fmin(r.threshold,
                                      r.threshold - (0.0015 * r.largestBox + 1e-7 * r.threshold));
             }
-            // A negative price stops the pass: never inside. Conversion moves a price by at most
-            // half a ten-thousandth plus the offset, and floating point by far less than the
-            // relative part of the slack.
-            low = std::fmax(low, 0.0);
-            const double slack = 0.0001 + 1e-12 * (std::fabs(low) + std::fabs(high) + std::fabs(offsetValue));
-            quietLow = low - offsetValue + slack;
-            quietHigh = high - offsetValue - slack;
-            quietReady = true;
+            quietBetween(low, high);
         };
         const ChartPoint gapMarker = makePoint(0, 0, gapMarkerText());
         ColumnVolumes volumes(m_store);
@@ -472,8 +485,13 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
             if (ds != DataSeriesCode::Monthly && lastDate != 0 && date - lastDate >= gapDays)
                 setPoint(gapMarker);
 
-            if (!quietReady && !previousBarChanged && !boxByBox)
-                setQuietRange();
+            if (!quietReady && !boxByBox) {
+                if (pointRung >= 0 && pointRung - n >= m_ladder.evenLow()
+                    && pointRung + n <= m_ladder.evenHigh())
+                    setEvenQuietRange(pointRung);
+                else if (!previousBarChanged)
+                    setQuietRange();
+            }
             // A Null price is no number and never lies inside.
             const bool quiet = quietReady
                 && (closeOnly ? quietLow < bar.close && bar.close < quietHigh
