@@ -422,7 +422,7 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
             // A negative price stops the pass: never inside. Conversion moves a price by at most
             // half a ten-thousandth plus the offset, and floating point by far less than the
             // relative part of the slack.
-            low = std::fmax(low, 0.0);
+            low = low > 0 ? low : 0.0;   // fmax's answer, NaN included, without its call
             const double slack = 0.0001 + 1e-12 * (std::fabs(low) + std::fabs(high) + std::fabs(offsetValue));
             quietLow = low - offsetValue + slack;
             quietHigh = high - offsetValue - slack;
@@ -492,11 +492,12 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                 else if (!previousBarChanged)
                     setQuietRange();
             }
-            // A Null price is no number and never lies inside.
+            // A Null price is no number and never lies inside. One branch for the four tests:
+            // whether a bar is quiet is seldom foreseen.
             const bool quiet = quietReady
-                && (closeOnly ? quietLow < bar.close && bar.close < quietHigh
-                              : quietLow < bar.high && bar.high < quietHigh && quietLow < bar.low
-                                  && bar.low < quietHigh);
+                && (closeOnly ? (quietLow < bar.close) & (bar.close < quietHigh)
+                              : (quietLow < bar.high) & (bar.high < quietHigh) & (quietLow < bar.low)
+                                  & (bar.low < quietHigh));
 
             // The prices of the bar: in an X column the High first, in an O column the Low.
             const int d0 = direction;
@@ -517,11 +518,15 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                     field = j == 1 ? Field::Low : Field::High;
                 const double raw = fieldValue(bar, field);
                 bool extended = false;
-                if (!PriceBar::isNull(raw)) {
+                const bool present = !PriceBar::isNull(raw);
+                if (present) {
                     if (field == Field::High)
                         highRead = true;
                     else if (field == Field::Low)
                         lowRead = true;
+                }
+                // A price inside the quiet range changes nothing, whatever the bar's other one.
+                if (present && !(quietReady && quietLow < raw && raw < quietHigh)) {
                     double p = convertPrice(raw, dataOffset);
                     if (p < 0) {
                         stopped = true;
