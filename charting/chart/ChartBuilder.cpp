@@ -492,12 +492,11 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
                 else if (!previousBarChanged)
                     setQuietRange();
             }
-            // A Null price is no number and never lies inside. One branch for the four tests:
-            // whether a bar is quiet is seldom foreseen.
+            // A Null price is no number and never lies inside.
             const bool quiet = quietReady
-                && (closeOnly ? (quietLow < bar.close) & (bar.close < quietHigh)
-                              : (quietLow < bar.high) & (bar.high < quietHigh) & (quietLow < bar.low)
-                                  & (bar.low < quietHigh));
+                && (closeOnly ? quietLow < bar.close && bar.close < quietHigh
+                              : quietLow < bar.high && bar.high < quietHigh && quietLow < bar.low
+                                  && bar.low < quietHigh);
 
             // The prices of the bar: in an X column the High first, in an O column the Low.
             const int d0 = direction;
