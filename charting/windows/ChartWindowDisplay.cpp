@@ -8,6 +8,7 @@
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
 #include "charting/core/StatusDisplay.h"
+#include "charting/core/ui/FormHelpers.h"
 #include "charting/core/Utilities.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/datasources/IChartInfo.h"
