@@ -194,7 +194,7 @@ RtStatus JetDatabase::openWith(const QString &path, int flags, bool writes)
     m_connection->db = db;
     m_path = path;
     m_depth = 0;
-    // A crash loses nothing committed; flushed commits switch to FULL for their duration.
+    // A crash of the program loses nothing committed; a flushed commit syncs its log.
     // Price bars are read in long ranges: map the file and keep a larger page cache.
     if (RtStatus status = executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
                                                        "PRAGMA mmap_size=%1; PRAGMA cache_size=-32768;")

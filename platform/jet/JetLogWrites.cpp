@@ -74,7 +74,15 @@ int writeGathered(LogFile *file)
     return rc;
 }
 
-// What was gathered goes first, then the write itself.
+// Whether a write is the header of a commit's last frame.
+bool commitHeader(const void *data, int amount)
+{
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    return amount == FrameHeaderBytes && (bytes[4] | bytes[5] | bytes[6] | bytes[7]) != 0;
+}
+
+// What was gathered goes first, then the write itself. A commit's header written so (where
+// another connection left the log) still has its page written at once after it.
 int writeThrough(LogFile *file, const void *data, int amount, sqlite3_int64 offset)
 {
     Gathered &g = *file->gathered;
@@ -82,7 +90,7 @@ int writeThrough(LogFile *file, const void *data, int amount, sqlite3_int64 offs
         return rc;
     if (offset + amount > g.end)
         g.end = offset + amount;
-    g.commitPageNext = false;
+    g.commitPageNext = commitHeader(data, amount);
     return file->inner->pMethods->xWrite(file->inner, data, amount, offset);
 }
 
@@ -107,7 +115,7 @@ int logWrite(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset
     }
     g.end = offset + amount;
     if (amount == FrameHeaderBytes) {
-        g.commitPageNext = (bytes[4] | bytes[5] | bytes[6] | bytes[7]) != 0;
+        g.commitPageNext = commitHeader(data, amount);
         return SQLITE_OK;
     }
     if (g.commitPageNext) {

@@ -93,6 +93,20 @@ TEST_F(JetLogWritesTest, CommitsSmallAndLargerThanOneWriteOfTheDiskAreWholeForOt
     EXPECT_EQ(check, QStringLiteral("ok"));
 }
 
+// A connection whose first write goes into a log others have written (its frame's header lands
+// where they left off) still makes its commit whole before others read it.
+TEST_F(JetLogWritesTest, ACommitIntoALogOthersWroteIsWholeForOthers)
+{
+    JetDatabase late;
+    ASSERT_FALSE(late.open(m_path));
+    commitRows(3, 100);
+    ASSERT_FALSE(late.execute(u"INSERT INTO Bars (b) VALUES (zeroblob(10))"));
+    EXPECT_EQ(rowsSeen(), 4);
+    JetDatabase other;
+    ASSERT_FALSE(other.open(m_path));
+    EXPECT_EQ(single(other, u"SELECT count(*) FROM Bars"), 4);
+}
+
 TEST_F(JetLogWritesTest, ATransactionLargerThanTheCacheKeepsOnlyWhatIsCommitted)
 {
     // A cache of a few pages spills a large transaction into the log before its commit, and
