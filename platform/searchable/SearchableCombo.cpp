@@ -240,4 +240,6 @@ void SearchableCombo::focusOutEvent(QFocusEvent *event)
         m_inCommit = false;
     }
     QComboBox::focusOutEvent(event);
+    // Left with the cursor after a typed name, a text longer than the box would show its end.
+    lineEdit()->setCursorPosition(0);
 }

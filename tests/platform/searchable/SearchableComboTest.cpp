@@ -143,6 +143,15 @@ TEST(SearchableComboTest, ALongSelectedTextShowsItsStart)
     w.combo->lineEdit()->end(false);
     w.combo->refreshList();
     EXPECT_EQ(w.combo->lineEdit()->cursorPosition(), 0);
+
+    // A name typed and entered: the box hands the focus on and shows the start of its text.
+    w.combo->setFocus();
+    QTest::keyClick(w.combo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.combo, QStringLiteral("Apple"));
+    QTest::keyClick(w.combo, Qt::Key_Return);
+    EXPECT_FALSE(w.combo->hasFocus());
+    EXPECT_EQ(w.combo->currentIndex(), 0);
+    EXPECT_EQ(w.combo->lineEdit()->cursorPosition(), 0);
 }
 
 // A box narrower than its entries drops down a list wide enough to show each entry whole.
