@@ -14,13 +14,14 @@ std::unique_ptr<AnalysisWorker> AnalysisWorker::calling(CVNDatabase &facade, con
 }
 
 std::unique_ptr<AnalysisWorker> AnalysisWorker::reading(const QString &databasePath, const ChartModelOptions &options,
-                                                        const ServicesMaker &services, int32_t sourceId)
+                                                        const ServicesMaker &services, int32_t sourceId,
+                                                        const AnalysisWorker *calling)
 {
     auto worker = std::make_unique<AnalysisWorker>();
     worker->reader = CVNDatabase::openReader(databasePath, sourceId);
     if (!worker->reader)
         return nullptr;
-    worker->bind(*worker->reader, services);
+    worker->bind(*worker->reader, services, calling);
     worker->priceChart.setOptions(options);
     worker->rsChart.setOptions(options);
     return worker;
@@ -38,12 +39,14 @@ void AnalysisWorker::chartDone()
         JetMapping::releasePages(*db);
 }
 
-void AnalysisWorker::bind(CVNDatabase &facade, const ServicesMaker &make)
+void AnalysisWorker::bind(CVNDatabase &facade, const ServicesMaker &make, const AnalysisWorker *calling)
 {
     m_facade = &facade;
     services = make ? make(facade)
                     : std::make_unique<ChartDataServices>(&facade, facade.Database(),
                                                           ChartDataServices::SettingsReads::OncePerRun);
+    if (calling && calling->services)
+        services->shareRunReads(*calling->services);
     priceChart.setServices(services.get(), services.get());
     rsChart.setServices(services.get(), services.get());
     priceChart.Initialise(false, 0, true);

@@ -21,10 +21,12 @@ struct AnalysisWorker
     // The calling thread's worker over the facade; services default to ChartDataServices.
     static std::unique_ptr<AnalysisWorker> calling(CVNDatabase &facade, const ServicesMaker &services = {});
     // A worker thread's, made on that thread; its chart models build with the options given and
-    // read the facade's direct data source (sourceId) as a worker may. nullptr when the database
-    // cannot be opened.
+    // read the facade's direct data source (sourceId) as a worker may. With the run's calling
+    // worker, the settings every chart reads alike are read once for the run through it, not
+    // once per thread. nullptr when the database cannot be opened.
     static std::unique_ptr<AnalysisWorker> reading(const QString &databasePath, const ChartModelOptions &options,
-                                                   const ServicesMaker &services = {}, int32_t sourceId = 0);
+                                                   const ServicesMaker &services = {}, int32_t sourceId = 0,
+                                                   const AnalysisWorker *calling = nullptr);
 
     // After each chart: now and then lets go of the database pages read so far, so that a run's
     // memory stays that of its results however many charts it reads.
@@ -39,7 +41,7 @@ struct AnalysisWorker
     bool callingThread = false;
 
 private:
-    void bind(CVNDatabase &facade, const ServicesMaker &make);
+    void bind(CVNDatabase &facade, const ServicesMaker &make, const AnalysisWorker *calling = nullptr);
 
     CVNDatabase *m_facade = nullptr;
     int m_chartsRead = 0;

@@ -322,7 +322,8 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
 
             ChartPipeline<AnalysisWorker, MemberStates>::Steps steps;
             steps.makeContext = [&] {
-                return AnalysisWorker::reading(db->path(), m_options, runServices, m_facade.DirectDataSource());
+                return AnalysisWorker::reading(db->path(), m_options, runServices, m_facade.DirectDataSource(),
+                                               &local);
             };
             steps.work = [&](AnalysisWorker &worker, qsizetype item) {
                 MemberStates result;

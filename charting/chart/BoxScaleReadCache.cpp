@@ -17,6 +17,13 @@ BoxScaleStore *BoxScaleReadCache::overCurrent()
     return inner() ? this : nullptr;
 }
 
+void BoxScaleReadCache::readThrough(BoxScaleReadCache *shared)
+{
+    std::lock_guard guard(m_lock);
+    forget();
+    m_shared = shared != this ? shared : nullptr;
+}
+
 BoxScaleStore *BoxScaleReadCache::inner()
 {
     BoxScaleStore *installed = BoxScaleStore::current();
@@ -24,7 +31,8 @@ BoxScaleStore *BoxScaleReadCache::inner()
         forget();
         m_inner = installed;
     }
-    return m_inner;
+    // The shared cache follows the installed store by itself.
+    return m_inner && m_shared ? m_shared : m_inner;
 }
 
 void BoxScaleReadCache::forget()

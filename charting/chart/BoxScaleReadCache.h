@@ -19,6 +19,10 @@ public:
 
     // This cache over the installed store; nullptr when none is installed.
     BoxScaleStore *overCurrent();
+    // What this cache does not hold yet it asks of shared (the run's cache, which outlives this
+    // one) rather than of the installed store itself: the threads of one run read each row once
+    // between them, each keeping its own copy to answer later reads without the shared lock.
+    void readThrough(BoxScaleReadCache *shared);
 
     RtStatus readGridPaper(int32_t id, std::optional<GridPaperRecord> &row) override;
     RtStatus readIncrements(int32_t id, std::vector<GridIncrementRecord> &rows) override;
@@ -36,6 +40,7 @@ private:
 
     std::mutex m_lock;
     BoxScaleStore *m_inner = nullptr;
+    BoxScaleReadCache *m_shared = nullptr;
     QHash<int32_t, std::optional<GridPaperRecord>> m_papers;
     QHash<int32_t, std::vector<GridIncrementRecord>> m_increments;
     std::optional<std::vector<GridPaperRecord>> m_paperList;

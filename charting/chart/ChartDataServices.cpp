@@ -49,6 +49,21 @@ ChartDataServices::ChartDataServices(CVNDatabase *facade, std::shared_ptr<JetDat
                                      SettingsReads reads)
     : m_facade(facade), m_db(std::move(db)), m_reads(reads)
 {
+    if (m_reads == SettingsReads::OncePerRun) {
+        m_run = std::make_shared<RunReads>();
+        m_boxScales.readThrough(&m_run->boxScales);
+    }
+}
+
+void ChartDataServices::shareRunReads(const ChartDataServices &run)
+{
+    if (m_reads != SettingsReads::OncePerRun || !run.m_run || run.m_run == m_run)
+        return;
+    m_run = run.m_run;
+    m_boxScales.readThrough(&m_run->boxScales);
+    const std::lock_guard guard(m_settingsLock);
+    m_settings.clear();
+    m_defaultReversal.reset();
 }
 
 std::unique_ptr<IRSChartData> ChartDataServices::GetChartDataNew(int32_t nChartID,
@@ -121,7 +136,33 @@ int32_t ChartDataServices::GetDefaultReversalBoxes()
 {
     if (!m_db || !m_db->isOpen())
         return ReversalBoxesCode::DefaultWhenNone;
-    return Charts::GetDefaultReversalBoxes(*m_db);
+    if (m_reads != SettingsReads::OncePerRun)
+        return Charts::GetDefaultReversalBoxes(*m_db);
+    {
+        const std::lock_guard guard(m_settingsLock);
+        if (m_defaultReversal)
+            return *m_defaultReversal;
+    }
+    {
+        const std::lock_guard guard(m_run->lock);
+        if (m_run->defaultReversal) {
+            m_defaultReversal = m_run->defaultReversal;
+            return *m_defaultReversal;
+        }
+    }
+    // Read on this services' own connection; only a read without an error is kept, so that a
+    // failing one fails again for every chart, as it would without keeping.
+    bool read = false;
+    const int32_t value = Charts::GetDefaultReversalBoxes(*m_db, &read);
+    if (read) {
+        {
+            const std::lock_guard guard(m_run->lock);
+            m_run->defaultReversal = value;
+        }
+        const std::lock_guard guard(m_settingsLock);
+        m_defaultReversal = value;
+    }
+    return value;
 }
 
 BoxScaleStore *ChartDataServices::boxScaleStore()
@@ -139,5 +180,10 @@ QString ChartDataServices::chartSetting(const QString &section, const QString &k
     const auto held = m_settings.constFind(slot);
     if (held != m_settings.cend())
         return *held;
-    return *m_settings.insert(slot, IChartRowSource::chartSetting(section, key, defaultValue));
+    const std::lock_guard runGuard(m_run->lock);
+    const auto shared = m_run->settings.constFind(slot);
+    const QString value = shared != m_run->settings.cend()
+        ? *shared
+        : *m_run->settings.insert(slot, IChartRowSource::chartSetting(section, key, defaultValue));
+    return *m_settings.insert(slot, value);
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class CVNDatabase;
 class JetDatabase;
@@ -38,6 +39,12 @@ public:
                                                     bool vbMonthly) override;
     std::unique_ptr<IRSChart> GetChartListFromHardChartID(int32_t vnChartID) override;
 
+    // Services of one run's worker threads read the run's settings (box scales, the default
+    // reversal, the user's chart settings) through run's, the run's first services, which
+    // outlive them: the run reads each once however many threads it works on. Both read
+    // OncePerRun.
+    void shareRunReads(const ChartDataServices &run);
+
     std::unique_ptr<BoxSettingRow> seekChart(int32_t nChartID) override;
     int32_t GetDefaultReversalBoxes() override;
     BoxScaleStore *boxScaleStore() override;
@@ -45,12 +52,23 @@ public:
                          const QString &defaultValue) override;
 
 private:
+    // What the services of one run read once between them; each keeps its own copy too.
+    struct RunReads
+    {
+        std::mutex lock;
+        BoxScaleReadCache boxScales;
+        std::optional<int32_t> defaultReversal;
+        QHash<QString, QString> settings;   // by section, key and default
+    };
+
     CVNDatabase *m_facade;
     std::shared_ptr<JetDatabase> m_db;
     SettingsReads m_reads;
     BoxScaleReadCache m_boxScales;
     std::mutex m_settingsLock;
     QHash<QString, QString> m_settings;   // by section, key and default
+    std::optional<int32_t> m_defaultReversal;
+    std::shared_ptr<RunReads> m_run;
     std::shared_ptr<const QHash<QString, int>> m_rowIndex;   // column positions of a Charts row
     int m_rowIndexCount = 0;
 

@@ -49,18 +49,23 @@ int16_t chartDisplayMode()
 
 namespace {
 
-// The Options row's value on an open connection, reported under the caller's scope.
-int32_t readDefaultReversalBoxes(ErrorScope &err, JetDatabase &db)
+// The Options row's value on an open connection, reported under the caller's scope; read is
+// set when the row was read without an error.
+int32_t readDefaultReversalBoxes(ErrorScope &err, JetDatabase &db, bool *read = nullptr)
 {
     int32_t value = kDefaultReversal;
+    bool ok = false;
     err.step(20, [&]() -> RtStatus {
         JetStatement query(db, u"SELECT nReversalBoxes FROM Options LIMIT 1");
         if (query.status())
             return query.status();
         if (query.next() && !query.isNull(0))
             value = static_cast<int32_t>(query.columnInt64(0));
+        ok = !query.status();
         return query.status();
     });
+    if (read)
+        *read = ok;
     return value == kDefaultReversal ? 3 : value;
 }
 
@@ -75,10 +80,10 @@ int32_t GetDefaultReversalBoxes(const QString &databasePath)
     return readDefaultReversalBoxes(err, db);
 }
 
-int32_t GetDefaultReversalBoxes(JetDatabase &db)
+int32_t GetDefaultReversalBoxes(JetDatabase &db, bool *read)
 {
     ErrorScope err(QStringLiteral("Charts.GetDefaultReversalBoxes"));
-    return readDefaultReversalBoxes(err, db);
+    return readDefaultReversalBoxes(err, db, read);
 }
 
 void SetDefaultReversalBoxes(ComboList &list, int32_t position, const QString &databasePath)

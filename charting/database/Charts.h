@@ -38,8 +38,9 @@ constexpr int32_t kBullishPercentSelector = -1000000;
 // The program default of the reversal boxes (Options.nReversalBoxes); 3 when there is no
 // row, the value is Null or a stored -1. Never -1.
 int32_t GetDefaultReversalBoxes(const QString &databasePath);
-// The same read on a connection already open (a prepared statement of its own, no new open).
-int32_t GetDefaultReversalBoxes(JetDatabase &db);
+// The same read on a connection already open (a prepared statement of its own, no new open);
+// read, when given, tells whether the row was read without an error.
+int32_t GetDefaultReversalBoxes(JetDatabase &db, bool *read = nullptr);
 // The reversal amounts offered after "Wyckoff", in list order.
 const QList<int32_t> &ReversalBoxCounts();
 // Fills the standard reversal-box choices; the default entry is texted at once.
