@@ -46,6 +46,11 @@ bool haveCurrent(const char *procedure)
 
 std::shared_ptr<clsGridPaper> SetupIncrements(const clsBoxSetting &poBoxSetting)
 {
+    return SetupIncrements(poBoxSetting, BoxScaleStore::current());
+}
+
+std::shared_ptr<clsGridPaper> SetupIncrements(const clsBoxSetting &poBoxSetting, BoxScaleStore *store)
+{
     State &s = state();
     for (const std::shared_ptr<clsGridPaper> &ladder : s.cache) {
         if (ladder->BoxSetting().Equals(poBoxSetting)) {
@@ -56,7 +61,7 @@ std::shared_ptr<clsGridPaper> SetupIncrements(const clsBoxSetting &poBoxSetting)
     if (s.cache.size() >= CacheSize)
         s.cache.erase(s.cache.begin());
     auto ladder = std::make_shared<clsGridPaper>();
-    if (!ladder->SetupIncrements(poBoxSetting))
+    if (!ladder->SetupIncrements(poBoxSetting, store))
         return {};
     s.cache.push_back(ladder);
     s.current = ladder;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+class BoxScaleStore;
 class clsBoxSetting;
 class clsGridPaper;
 
@@ -38,6 +39,9 @@ constexpr int DirectionDown = 2;
 // The ladder of the box setting, cached or newly built; it becomes current. Empty when the
 // setting is invalid (the message has been shown); the current ladder is then left alone.
 std::shared_ptr<clsGridPaper> SetupIncrements(const clsBoxSetting &poBoxSetting);
+// The same with a grid paper's rows read through store (an analysis run's, which reads them
+// once for the run) instead of the installed one.
+std::shared_ptr<clsGridPaper> SetupIncrements(const clsBoxSetting &poBoxSetting, BoxScaleStore *store);
 void SetCurGridPage(std::shared_ptr<clsGridPaper> poGridPaper);
 const std::shared_ptr<clsGridPaper> &CurGridPaper();
 

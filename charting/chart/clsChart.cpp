@@ -215,7 +215,8 @@ void clsChart::Terminate()
 
 bool clsChart::takeLadder()
 {
-    m_ladder = GridPaper::SetupIncrements(m_boxSetting);
+    m_ladder = GridPaper::SetupIncrements(m_boxSetting,
+                                          m_rows ? m_rows->boxScaleStore() : BoxScaleStore::current());
     m_grid.setLadder(m_ladder);
     return m_ladder != nullptr;
 }
