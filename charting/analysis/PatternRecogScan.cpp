@@ -120,8 +120,8 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
         };
         ChartPipeline<AnalysisWorker, std::optional<Scanned>>::Steps steps;
         steps.makeContext = [databasePath, options = ChartModelOptions::current(),
-                             source = facade.DirectDataSource()] {
-            return AnalysisWorker::reading(databasePath, options, {}, source);
+                             source = facade.DirectDataSource(), &local] {
+            return AnalysisWorker::reading(databasePath, options, {}, source, &local);
         };
         // The calling thread works a chart out when it takes it, inside the step that reports
         // for it, as a scan on one thread does.
@@ -357,8 +357,8 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
         charts.reset();   // its rows are copied: the run holds the charts once
         ChartPipeline<AnalysisWorker, std::optional<StatusRow>>::Steps steps;
         steps.makeContext = [databasePath, options = ChartModelOptions::current(),
-                             source = facade.DirectDataSource()] {
-            return AnalysisWorker::reading(databasePath, options, {}, source);
+                             source = facade.DirectDataSource(), &local] {
+            return AnalysisWorker::reading(databasePath, options, {}, source, &local);
         };
         // The calling thread works a chart out when it takes it, as a report on one thread does.
         steps.work = [&](AnalysisWorker &worker, qsizetype item) -> std::optional<StatusRow> {

@@ -362,7 +362,8 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
         const QString databasePath = m_facade.Database() ? m_facade.Database()->path() : QString();
         steps.makeContext = [&, options = ChartModelOptions::current(),
                              source = m_facade.DirectDataSource()]() -> std::unique_ptr<Worker> {
-            std::unique_ptr<AnalysisWorker> charts = AnalysisWorker::reading(databasePath, options, {}, source);
+            std::unique_ptr<AnalysisWorker> charts =
+                AnalysisWorker::reading(databasePath, options, {}, source, calling.get());
             if (!charts)
                 return nullptr;
             return std::make_unique<Worker>(Worker{std::move(charts), buyTemplate, sellTemplate});

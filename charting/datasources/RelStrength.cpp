@@ -5,6 +5,7 @@
 #include "charting/datasources/MemoryBarSeries.h"
 
 #include <algorithm>
+#include <memory>
 
 void RelStrength::Initialise(IDirectDataSource &source, int32_t chartId, const QString &chartCode,
                              int32_t marketAverageChartId, const QString &marketAverageChartCode,
@@ -147,10 +148,12 @@ void RelStrength::ReadAllBars(PriceBars &bars)
         return;
     }
     // Daily inputs: their daily-close walk is the plain walk, so both are read whole and
-    // joined on their dates in memory.
-    PriceBars chart, market;
-    m_chart->ReadAllBars(chart);
-    m_market->ReadAllBars(market);
+    // joined on their dates in memory; inputs held in memory (the market average of a run)
+    // are joined where they are, not copied first.
+    const std::shared_ptr<const PriceBars> chartBars = m_chart->SharedBars();
+    const std::shared_ptr<const PriceBars> marketBars = m_market->SharedBars();
+    const PriceBars &chart = *chartBars;
+    const PriceBars &market = *marketBars;
     bars.reserve(bars.size() + std::min(chart.size(), market.size()));
     size_t i = 0, j = 0;
     while (i < chart.size() && j < market.size()) {

@@ -147,14 +147,10 @@ RtStatus JetDatabase::open(const QString &path)
 
 RtStatus JetDatabase::openReadOnly(const QString &path)
 {
+    // Opened read-write so that the WAL index can be shared; refusing writes keeps it a reader.
     if (RtStatus status = openWith(path, SQLITE_OPEN_READWRITE, false))
         return status;
-    // Opened read-write so that the WAL index can be shared; refusing writes keeps it a reader.
-    // A reader works beside others on threads of one process: it reads into a small cache of
-    // its own instead of mapping the file, whose pages would count as the process's memory
-    // and whose mapping and unmapping every thread of the process waits for.
-    if (RtStatus status = executeScript(QStringLiteral("PRAGMA query_only=1; PRAGMA mmap_size=0; "
-                                                       "PRAGMA cache_size=-4096;"))) {
+    if (RtStatus status = executeScript(QStringLiteral("PRAGMA query_only=1;"))) {
         close();
         return status;
     }
@@ -195,10 +191,15 @@ RtStatus JetDatabase::openWith(const QString &path, int flags, bool writes)
     m_path = path;
     m_depth = 0;
     // A crash of the program loses nothing committed; a flushed commit syncs its log.
-    // Price bars are read in long ranges: map the file and keep a larger page cache.
-    if (RtStatus status = executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                                                       "PRAGMA mmap_size=%1; PRAGMA cache_size=-32768;")
-                                            .arg(JetMapping::Bytes))) {
+    // Price bars are read in long ranges: map the file and keep a larger page cache. A reader
+    // works beside others on threads of one process: it reads into a small cache of its own
+    // instead, and never maps the file, whose pages would count as the process's memory and
+    // whose mapping and unmapping every thread of the process waits for.
+    const QString pragmas = writes
+        ? QStringLiteral("PRAGMA mmap_size=%1; PRAGMA cache_size=-32768;").arg(JetMapping::Bytes)
+        : QStringLiteral("PRAGMA mmap_size=0; PRAGMA cache_size=-4096;");
+    if (RtStatus status = executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; ")
+                                        + pragmas)) {
         close();
         return status;
     }

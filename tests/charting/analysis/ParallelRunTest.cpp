@@ -9,6 +9,7 @@
 #include "charting/analysis/SystemTesterParameters.h"
 #include "charting/analysis/TradeCriteria.h"
 #include "charting/chart/BoxScaleMessages.h"
+#include "charting/chart/JetBoxScaleStore.h"
 #include "charting/chart/PatternRecog.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Language.h"
@@ -17,7 +18,10 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
+
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +187,65 @@ TEST(ParallelRunTest, BullishPercentRunCancelledHalfWayLeavesWhatOneThreadLeaves
     EXPECT_EQ(expected.filter(QRegularExpression(QStringLiteral("^C0[0-6] [01] [01]$"))).size(), 7);
     EXPECT_EQ(expected.filter(QRegularExpression(QStringLiteral("^C(0[7-9]|1\\d|2\\d)  $"))).size(), kCharts - 7);
     EXPECT_TRUE(expected.filter(QRegularExpression(QStringLiteral("^(BP|RS)\\d \\d"))).isEmpty());
+}
+
+// The box scale of the test database, noting every read by what it reads.
+class NotedBoxScales : public JetBoxScaleStore
+{
+public:
+    using JetBoxScaleStore::JetBoxScaleStore;
+
+    RtStatus readGridPaper(int32_t id, std::optional<GridPaperRecord> &row) override
+    {
+        note(QStringLiteral("paper %1").arg(id));
+        return JetBoxScaleStore::readGridPaper(id, row);
+    }
+    RtStatus readIncrements(int32_t id, std::vector<GridIncrementRecord> &rows) override
+    {
+        note(QStringLiteral("increments %1").arg(id));
+        return JetBoxScaleStore::readIncrements(id, rows);
+    }
+    RtStatus readGridPapers(std::vector<GridPaperRecord> &rows) override
+    {
+        note(QStringLiteral("papers"));
+        return JetBoxScaleStore::readGridPapers(rows);
+    }
+    RtStatus readOptions(const QStringList &columns, QVariantList &values) override
+    {
+        note(QStringLiteral("options ") + columns.join(u','));
+        return JetBoxScaleStore::readOptions(columns, values);
+    }
+
+    QStringList reads()
+    {
+        const std::lock_guard guard(m_lock);
+        return m_reads;
+    }
+
+private:
+    void note(const QString &read)
+    {
+        const std::lock_guard guard(m_lock);
+        m_reads.append(read);
+    }
+
+    std::mutex m_lock;
+    QStringList m_reads;
+};
+
+TEST(ParallelRunTest, BullishPercentRunOnManyThreadsReadsEachBoxScaleRowOnce)
+{
+    Portfolios f;
+    auto boxScales = std::make_shared<NotedBoxScales>(f.data.path());
+    BoxScaleStore::setCurrent(boxScales);
+    RunWindows many;
+    ASSERT_EQ(f.run(many, kManyThreads), BullishPRun::Outcome::Completed);
+
+    // The relative-strength charts stand on the default table ladder of the new database.
+    const QStringList reads = boxScales->reads();
+    EXPECT_FALSE(reads.filter(QRegularExpression(QStringLiteral("^increments \\d+$"))).isEmpty());
+    EXPECT_EQ(QSet<QString>(reads.cbegin(), reads.cend()).size(), reads.size())
+        << reads.join(QStringLiteral(" | ")).toStdString();
 }
 
 // The scan's and the tester's windows: the status texts, the report, Cancel after a number of

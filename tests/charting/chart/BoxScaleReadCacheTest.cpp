@@ -89,6 +89,40 @@ TEST_F(BoxScaleReadCacheTest, ChartsOfOneRunReadTheDefaultsOnce)
     EXPECT_EQ(other->optionReads, 1);
 }
 
+TEST_F(BoxScaleReadCacheTest, CachesOfOneRunReadEachRowOnceBetweenThem)
+{
+    BoxScaleReadCache run;
+    BoxScaleReadCache first, second;
+    first.readThrough(&run);
+    second.readThrough(&run);
+    std::vector<GridIncrementRecord> rows;
+    QVariantList values;
+    for (BoxScaleReadCache *cache : {&first, &second, &first}) {
+        ASSERT_FALSE(cache->readIncrements(7, rows));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_FLOAT_EQ(rows[0].sngGridIncrement, 0.5f);
+        ASSERT_FALSE(cache->readOptions({BoxColumns::nBoxValue}, values));
+        EXPECT_EQ(values.value(0).toInt(), 5000);
+    }
+    EXPECT_EQ(store->reads, 1);
+    EXPECT_EQ(store->optionReads, 1);
+
+    // Another store is read afresh by every cache of the run.
+    auto other = std::make_shared<CountingStore>();
+    other->options[BoxColumns::nBoxValue] = 20000;
+    BoxScaleStore::setCurrent(other);
+    for (BoxScaleReadCache *cache : {&first, &second}) {
+        ASSERT_FALSE(cache->readOptions({BoxColumns::nBoxValue}, values));
+        EXPECT_EQ(values.value(0).toInt(), 20000);
+    }
+    EXPECT_EQ(other->optionReads, 1);
+
+    // A read that fails is not kept anywhere: it fails again.
+    other->failReads = true;
+    EXPECT_TRUE(first.readIncrements(7, rows));
+    EXPECT_TRUE(second.readIncrements(7, rows));
+}
+
 TEST_F(BoxScaleReadCacheTest, AFailedReadFailsAgainAndNoStoreIsNone)
 {
     store->failReads = true;

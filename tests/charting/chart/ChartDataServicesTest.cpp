@@ -1,5 +1,6 @@
 #include "charting/chart/ChartDataServices.h"
 #include "charting/chart/clsBoxSetting.h"
+#include "tests/charting/chart/FakeBoxScaleStore.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSChartData.h"
 #include "platform/jet/JetDatabase.h"
@@ -78,6 +79,47 @@ TEST(ChartDataServicesTest, ARunReadsTheChartSettingsOnceAWindowAtEachUse)
     settings.setValue(section, key, QStringLiteral("250"));
     EXPECT_EQ(run.chartSetting(section, key, QStringLiteral("1000")), QStringLiteral("500"));
     EXPECT_EQ(window.chartSetting(section, key, QStringLiteral("1000")), QStringLiteral("250"));
+}
+
+TEST(ChartDataServicesTest, TheThreadsOfARunReadItsSettingsOnceBetweenThem)
+{
+    TestEnvironment env;
+    const QString section = QStringLiteral("ChartOptions");
+    const QString key = QStringLiteral("RatioMultiplier");
+    SettingsStore settings = SettingsStore::corvane();
+    settings.setValue(section, key, QStringLiteral("500"));
+    const QString path = env.path() + QStringLiteral("/CVN.mdb");
+    auto db = std::make_shared<JetDatabase>();
+    ASSERT_FALSE(db->create(path));
+    ASSERT_FALSE(db->executeScript(QStringLiteral("CREATE TABLE Options (nReversalBoxes INTEGER);"
+                                                  "INSERT INTO Options VALUES (2);")));
+    auto workerDb = std::make_shared<JetDatabase>();
+    ASSERT_FALSE(workerDb->openReadOnly(path));
+    auto boxScales = std::make_shared<FakeBoxScaleStore>();
+    boxScales->increments[7] = {{0.0f, 0.5f}};
+    BoxScaleStore::setCurrent(boxScales);
+
+    ChartDataServices run(nullptr, db, ChartDataServices::SettingsReads::OncePerRun);
+    ChartDataServices worker(nullptr, workerDb, ChartDataServices::SettingsReads::OncePerRun);
+    worker.shareRunReads(run);
+    ChartDataServices otherRun(nullptr, workerDb, ChartDataServices::SettingsReads::OncePerRun);
+    std::vector<GridIncrementRecord> rows;
+    ASSERT_FALSE(run.boxScaleStore()->readIncrements(7, rows));
+    EXPECT_EQ(run.GetDefaultReversalBoxes(), 2);
+    EXPECT_EQ(run.chartSetting(section, key, QStringLiteral("1000")), QStringLiteral("500"));
+
+    // What the run read stays for its other threads; another run reads anew.
+    ASSERT_FALSE(db->execute(u"UPDATE Options SET nReversalBoxes = 4"));
+    settings.setValue(section, key, QStringLiteral("250"));
+    ASSERT_FALSE(worker.boxScaleStore()->readIncrements(7, rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FLOAT_EQ(rows[0].sngGridIncrement, 0.5f);
+    EXPECT_EQ(boxScales->reads, 1);
+    EXPECT_EQ(worker.GetDefaultReversalBoxes(), 2);
+    EXPECT_EQ(worker.chartSetting(section, key, QStringLiteral("1000")), QStringLiteral("500"));
+    EXPECT_EQ(otherRun.GetDefaultReversalBoxes(), 4);
+    EXPECT_EQ(otherRun.chartSetting(section, key, QStringLiteral("1000")), QStringLiteral("250"));
+    BoxScaleStore::setCurrent({});
 }
 
 } // namespace
