@@ -31,6 +31,7 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 const QString BullishPRun::kSection = QStringLiteral("BullishP");
@@ -287,6 +288,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
             // The members first; a chart already worked out in the run, or earlier in this
             // list, keeps its states.
             std::vector<Member> members;
+            members.reserve(size_t(std::max(chartTotal, 0)));
             QSet<int32_t> listed[2];
             while (chartTotal > 0 && charts && !charts->IsEOF()) {
                 Member &m = members.emplace_back();

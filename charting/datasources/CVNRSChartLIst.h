@@ -4,8 +4,8 @@
 #include "charting/datasources/IRSChart.h"
 #include "platform/runtime/RtError.h"
 
+#include <deque>
 #include <memory>
-#include <vector>
 
 class JetDatabase;
 
@@ -49,7 +49,7 @@ private:
     ChartListQuery m_query;
     int32_t m_sourceId = 0;
     QString m_sourceName;
-    std::vector<Row> m_rows;
+    std::deque<Row> m_rows;   // a list of thousands grows without moving its rows
     size_t m_index = 0;
     int32_t m_position = 1;
     int32_t m_countAtOpen = 0;
