@@ -40,9 +40,8 @@ public:
     std::unique_ptr<IRSChart> GetChartListFromHardChartID(int32_t vnChartID) override;
 
     // Services of one run's worker threads read the run's settings (box scales, the default
-    // reversal, the user's chart settings) through run's, the run's first services, which
-    // outlive them: the run reads each once however many threads it works on. Both read
-    // OncePerRun.
+    // reversal, the user's chart settings) together with run, the run's first services: the
+    // run reads each once however many threads it works on. Both read OncePerRun.
     void shareRunReads(const ChartDataServices &run);
 
     std::unique_ptr<BoxSettingRow> seekChart(int32_t nChartID) override;
@@ -64,11 +63,11 @@ private:
     CVNDatabase *m_facade;
     std::shared_ptr<JetDatabase> m_db;
     SettingsReads m_reads;
+    std::shared_ptr<RunReads> m_run;   // before the cache that reads through it
     BoxScaleReadCache m_boxScales;
     std::mutex m_settingsLock;
     QHash<QString, QString> m_settings;   // by section, key and default
     std::optional<int32_t> m_defaultReversal;
-    std::shared_ptr<RunReads> m_run;
     std::shared_ptr<const QHash<QString, int>> m_rowIndex;   // column positions of a Charts row
     int m_rowIndexCount = 0;
 
