@@ -45,30 +45,40 @@ public:
     // Writes a known security's handle and names; false when the folder did not hold it.
     bool update(const QVariantList &key, const QString &name, int32_t handle)
     {
-        JetStatement &find = ready(m_find, u"SELECT nChartID, sChartName FROM Charts WHERE nDirectDataSourceID IS ?"
-                                           u" AND nMSDirID IS ? AND sMSSymbol IS ? AND sMSPeriodicity IS ?"
-                                           u" AND nMSInterval IS ? AND sMSCompOperator IS ? ORDER BY"
-                                           u" nDirectDataSourceID, nMSDirID, sMSSymbol, sMSPeriodicity, nMSInterval,"
-                                           u" sMSCompOperator, nChartID LIMIT 1");
+        JetStatement &find = ready(m_find, kFind);
         find.bindAll(key);
         const bool found = find.next();
         check(find.status());
         if (!found)
             return false;
         const QVariant chartId = find.column(0);
-        const QVariant chartName = find.column(1);
+        const QString chartName = find.column(1).toString();
         find.reset();
-        // A chart name that extends the security's name (marked, or by the user) stays.
-        const bool renamed =
-            !name.isEmpty() && chartName.toString().left(name.size()).toUpper() != name.toUpper();
-        JetStatement &write =
-            ready(m_write, u"UPDATE Charts SET sChartName = ?, sMSChartName = ?, nMShSecurity = ? WHERE nChartID = ?");
-        write.bindAll({renamed ? QVariant(name) : chartName, name, handle, chartId});
-        check(write.exec());
+        // A chart name that extends the security's name (marked, or by the user) stays; it is
+        // written only when it changes, as two indexes carry it.
+        if (!name.isEmpty() && chartName.left(name.size()).toUpper() != name.toUpper()) {
+            JetStatement &rename = ready(m_rename, kRename);
+            rename.bindAll({name, name, handle, chartId});
+            check(rename.exec());
+        } else {
+            JetStatement &write = ready(m_write, kWrite);
+            write.bindAll({name, handle, chartId});
+            check(write.exec());
+        }
         return true;
     }
 
 private:
+    static constexpr QStringView kFind =
+        u"SELECT nChartID, sChartName FROM Charts WHERE nDirectDataSourceID IS ? AND nMSDirID IS ?"
+        u" AND sMSSymbol IS ? AND sMSPeriodicity IS ? AND nMSInterval IS ? AND sMSCompOperator IS ?"
+        u" ORDER BY nDirectDataSourceID, nMSDirID, sMSSymbol, sMSPeriodicity, nMSInterval,"
+        u" sMSCompOperator, nChartID LIMIT 1";
+    static constexpr QStringView kWrite =
+        u"UPDATE Charts SET sMSChartName = ?, nMShSecurity = ? WHERE nChartID = ?";
+    static constexpr QStringView kRename =
+        u"UPDATE Charts SET sChartName = ?, sMSChartName = ?, nMShSecurity = ? WHERE nChartID = ?";
+
     // A statement that met an error keeps it: the next attempt prepares it afresh.
     JetStatement &ready(JetStatement &statement, QStringView sql)
     {
@@ -81,6 +91,7 @@ private:
     JetDatabase &m_db;
     JetStatement m_find;
     JetStatement m_write;
+    JetStatement m_rename;
 };
 
 // The pass over one open folder (see UpdateCharts).
