@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 namespace {
@@ -83,9 +84,35 @@ struct Lock
     std::atomic<int64_t> position{-1};   // the record FindDataDate located, or the next to read
 };
 
+// The library's lock is held for short looks at its tables, by the readers on every core at
+// once: a waiter spins a little before it sleeps, rather than being put to sleep and woken
+// again for a wait shorter than the two switches.
+class SpinningMutex
+{
+public:
+    SpinningMutex()
+    {
+        pthread_mutexattr_t attributes;
+        pthread_mutexattr_init(&attributes);
+        pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+        pthread_mutex_init(&m_mutex, &attributes);
+        pthread_mutexattr_destroy(&attributes);
+    }
+    ~SpinningMutex() { pthread_mutex_destroy(&m_mutex); }
+    SpinningMutex(const SpinningMutex &) = delete;
+    SpinningMutex &operator=(const SpinningMutex &) = delete;
+
+    void lock() { pthread_mutex_lock(&m_mutex); }
+    bool try_lock() { return pthread_mutex_trylock(&m_mutex) == 0; }
+    void unlock() { pthread_mutex_unlock(&m_mutex); }
+
+private:
+    pthread_mutex_t m_mutex;
+};
+
 struct Library
 {
-    std::mutex mutex;
+    SpinningMutex mutex;
     int sessions = 0;
     int lastNumber = 0;   // numbers are handed out in turn, so a stale handle rarely meets a new folder
     int lastGeneration = 0;
