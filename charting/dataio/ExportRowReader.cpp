@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t RowsPerBatch = 1024;
 // How far a part's reading may run ahead of the export, in batches (some 120 kB each).
-constexpr size_t BatchesAhead = 64;
+constexpr size_t BatchesAhead = 32;
 // Readers beside the export's own thread, which writes the file.
 constexpr int MostThreads = 3;
 
