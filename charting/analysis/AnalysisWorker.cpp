@@ -5,6 +5,8 @@
 #include "charting/datasources/DataSourceServices.h"
 #include "platform/jet/JetMapping.h"
 
+#include <algorithm>
+
 std::unique_ptr<AnalysisWorker> AnalysisWorker::calling(CVNDatabase &facade, const ServicesMaker &services)
 {
     auto worker = std::make_unique<AnalysisWorker>();
@@ -64,6 +66,7 @@ int threadsFor(const CVNDatabase &facade, bool debugLogging)
 std::vector<ChartListEntry> listedCharts(IRSChart &charts)
 {
     std::vector<ChartListEntry> entries;
+    entries.reserve(size_t(std::max(0, charts.RecordCount())));
     while (!charts.IsEOF()) {
         entries.emplace_back(charts);
         charts.MoveNext();
