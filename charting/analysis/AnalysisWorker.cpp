@@ -79,6 +79,9 @@ void openForWorkers(CVNDatabase &facade, int threads, const std::vector<int32_t>
     const std::shared_ptr<JetDatabase> db = facade.Database();
     if (threads <= 1 || !db)
         return;
+    // The pages the list was read from would stay mapped for the whole run: the calling
+    // thread reads no chart of its own that lets them go.
+    JetMapping::releasePages(*db);
     DataSourceServices::current().openForWorkers(*db, chartIds);
 }
 
