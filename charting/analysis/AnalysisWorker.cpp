@@ -5,6 +5,8 @@
 #include "charting/datasources/DataSourceServices.h"
 #include "platform/jet/JetMapping.h"
 
+#include <algorithm>
+
 std::unique_ptr<AnalysisWorker> AnalysisWorker::calling(CVNDatabase &facade, const ServicesMaker &services)
 {
     auto worker = std::make_unique<AnalysisWorker>();
@@ -67,6 +69,7 @@ int threadsFor(const CVNDatabase &facade, bool debugLogging)
 std::vector<ChartListEntry> listedCharts(IRSChart &charts)
 {
     std::vector<ChartListEntry> entries;
+    entries.reserve(size_t(std::max(0, charts.RecordCount())));
     while (!charts.IsEOF()) {
         entries.emplace_back(charts);
         charts.MoveNext();
@@ -79,6 +82,9 @@ void openForWorkers(CVNDatabase &facade, int threads, const std::vector<int32_t>
     const std::shared_ptr<JetDatabase> db = facade.Database();
     if (threads <= 1 || !db)
         return;
+    // The pages the list was read from would stay mapped for the whole run: the calling
+    // thread reads no chart of its own that lets them go.
+    JetMapping::releasePages(*db);
     DataSourceServices::current().openForWorkers(*db, chartIds);
 }
 

@@ -59,7 +59,8 @@ std::vector<ChartListEntry> listedCharts(IRSChart &charts);
 
 // Before a run's workers start on these charts (on more than one thread; inside the run's
 // RunReadScope): the outside source opens what the charts' reads need, so that no worker hands
-// a chart back to the calling thread for it.
+// a chart back to the calling thread for it, and the facade's connection lets go of the pages
+// it read the list from.
 void openForWorkers(CVNDatabase &facade, int threads, const std::vector<int32_t> &chartIds);
 void openForWorkers(CVNDatabase &facade, int threads, std::vector<ChartListEntry> &entries);
 

@@ -74,9 +74,6 @@ struct Member
 {
     ChartListEntry entry;
     int32_t chartId = 0;
-    QString code;
-    float status = 0;
-    int32_t recordCount = 0;
     bool work[2] = {false, false};   // its states are worked out for the set in this run
 };
 
@@ -294,9 +291,6 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                 Member &m = members.emplace_back();
                 m.entry = ChartListEntry(*charts);
                 m.chartId = m.entry.GetData(ChartField::HardId).toInt32();
-                m.code = m.entry.GetData(ChartField::Code).toString();
-                m.status = m.entry.GetStatus();
-                m.recordCount = m.entry.RecordCount();
                 for (int set = 1; set <= 2; ++set) {
                     if (!worked(set))
                         continue;
@@ -345,9 +339,11 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
             steps.take = [&](qsizetype item, MemberStates &result) {
                 const Member &m = members[size_t(item)];
                 ++chartColumn;
-                m_windows.setChartsLabel(positionText(std::lround(m.status * float(m.recordCount)), chartTotal));
-                state.setCurrentChartCode(m.code);
-                m_windows.SetCurrentChart(m.code);
+                const float position = m.entry.status() * float(m.entry.recordCount());
+                m_windows.setChartsLabel(positionText(std::lround(position), chartTotal));
+                const QString code = m.entry.data(ChartField::Code).toString();
+                state.setCurrentChartCode(code);
+                m_windows.SetCurrentChart(code);
                 m_windows.letEventsRun();
                 for (int set = 1; set <= 2; ++set) {
                     if (!worked(set))
@@ -380,7 +376,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                         slots[set - 1][size_t(chartColumn - 1)] = slot;
                     }
                 }
-                m_windows.setChartsProgress(int32_t(m.status * 100));
+                m_windows.setChartsProgress(int32_t(m.entry.status() * 100));
                 m_windows.UpdateTimeStats(startDateTime, startTimer);
                 m_windows.letEventsRun();
                 return !CorvaneGen::gbAbort;

@@ -5,7 +5,9 @@
 #include <array>
 
 // One chart of a chart list, copied off the cursor, so that a chart object can be bound to it on
-// another thread while the cursor walks on. It answers the fields a list gives (0 to 7).
+// another thread while the cursor walks on. It answers the fields a list gives (0 to 7). A run
+// holds one for every chart of its list, so the fields are kept packed: their types, their
+// numbers and their texts one after another in one string.
 class ChartListEntry : public IRSChart
 {
 public:
@@ -19,7 +21,7 @@ public:
     {
         return false;
     }
-    Variant GetData(int32_t field) override;
+    Variant GetData(int32_t field) override { return data(field); }
     float GetStatus() override { return m_status; }
     bool IsHardRecord() override { return m_hard; }
     void MoveFirst() override {}
@@ -28,8 +30,18 @@ public:
     void SetValid() override {}
     std::shared_ptr<IChartInfo> GetChartInfoObject() override { return nullptr; }
 
+    // GetData for a reader that holds the entry const.
+    Variant data(int32_t field) const;
+    float status() const { return m_status; }
+    int32_t recordCount() const { return m_recordCount; }
+
 private:
-    std::array<Variant, 8> m_fields;
+    static constexpr size_t FieldCount = 8;
+
+    std::array<Variant::Type, FieldCount> m_types{};
+    // A number field's value; a text field's length in m_texts.
+    std::array<double, FieldCount> m_numbers{};
+    QString m_texts;
     int32_t m_source = 0;
     float m_status = 0;
     int32_t m_recordCount = 0;

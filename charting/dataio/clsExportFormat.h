@@ -37,6 +37,9 @@ public:
     bool PrintLineDo(QIODevice &out, const PrintBar &bar, bool isIndex);
     QByteArray headerText();
     void appendLine(QByteArray &out, const PrintBar &bar, bool isIndex);
+    // The printer of the lines, set up: it may print on another thread while the format stays
+    // as it is.
+    const LinePrinter &linePrinter() { return printer(); }
 
 private:
     LinePrinter &printer();

@@ -3,11 +3,13 @@
 #include "charting/core/DatePeriods.h"
 #include "charting/core/Errors.h"
 #include "charting/dataio/DataExportEvents.h"
+#include "charting/dataio/ExportRowReader.h"
 #include "charting/dataio/IndexChartTable.h"
 #include "charting/dataio/LinkedChartReader.h"
 #include "charting/dataio/clsExportFormat.h"
 #include "charting/formats/clsFileFormat.h"
 #include "charting/formats/ImportExportTexts.h"
+#include "charting/formats/LinePrinter.h"
 #include "charting/formats/PrintBar.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
@@ -29,6 +31,9 @@ namespace T = ImportExportTexts;
 
 constexpr int ProgressEvery = 50;
 constexpr qsizetype FlushAt = 256 * 1024;
+// An export in code order is read in parts of so many charts: the threads read a few parts
+// ahead of the file, and a part's rows wait in memory until the file takes them.
+constexpr qsizetype ChartsPerPart = 16;
 
 const QString DataFormatsFolder = QStringLiteral("DataFormats/");
 const QString ImportFolder = QStringLiteral("DataFormats/Import/");
@@ -64,13 +69,6 @@ QDate dateOf(const QString &text)
     return *date;
 }
 
-std::optional<float> floatOf(const JetStatement &s, int column)
-{
-    if (s.isNull(column))
-        return std::nullopt;
-    return float(s.columnDouble(column));
-}
-
 // What the export asks of its two kinds of format: its own list's and the import control's.
 bool inCents(const clsExportFormat &f) { return f.amountInCents(); }
 bool inCents(const clsFileFormat &f) { return f.AmountInCents(); }
@@ -87,6 +85,58 @@ void append(clsExportFormat &f, QByteArray &out, const PrintBar &bar, bool isInd
 void append(clsFileFormat &f, QByteArray &out, const PrintBar &bar, bool isIndex)
 {
     f.appendLine(out, bar, [isIndex](int32_t) { return isIndex; });
+}
+// The printer of a format whose lines do not depend on the chart (none in cents), to print
+// them beside the export; nullptr where the export prints them itself.
+const LinePrinter *unscaledPrinter(clsExportFormat &f)
+{
+    return f.amountInCents() ? nullptr : &f.linePrinter();
+}
+const LinePrinter *unscaledPrinter(clsFileFormat &) { return nullptr; }
+
+// The statements of an export in code order, as consecutive ranges of codes for the reading
+// threads to share: each the whole statement with a range of codes among the conditions on
+// the charts, walking its stretch of the code index. The ranges compare as the order does
+// (the codes' collation), and codes that compare equal stay in one range. Null codes sort
+// first: the first range takes them, its test kept off the index ("+") so that the walk
+// stays one walk of the index in order.
+RtStatus partsByCode(JetDatabase &db, const QString &select, const QString &chartWhere,
+                     const QVariantList &chartValues, const QString &barWhere,
+                     const QVariantList &barValues, const QString &order,
+                     std::vector<ExportRowReader::Part> &parts)
+{
+    QVariantList codes;
+    if (ExportRowReader::threadsFor(2) > 1) {
+        JetStatement distinct(db, QStringLiteral("SELECT DISTINCT c.sCode FROM Charts AS c "
+                                                 "WHERE c.nMSDirID IS NULL AND c.sCode IS NOT NULL")
+                                      + chartWhere + QStringLiteral(" ORDER BY c.sCode"));
+        distinct.bindAll(chartValues);
+        while (distinct.next())
+            codes.append(distinct.columnText(0));
+        if (distinct.status())
+            return distinct.status();
+    }
+    const qsizetype count = codes.size() / ChartsPerPart;
+    if (count < 2) {
+        parts.push_back({select + chartWhere + barWhere + order, chartValues + barValues});
+        return std::nullopt;
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        QString range;
+        QVariantList bounds;
+        if (i == 0) {
+            range = QStringLiteral(" AND (c.sCode IS NULL OR +c.sCode < ?)");
+        } else {
+            range = QStringLiteral(" AND c.sCode >= ?");
+            bounds.append(codes[codes.size() * i / count]);
+            if (i + 1 < count)
+                range += QStringLiteral(" AND c.sCode < ?");
+        }
+        if (i + 1 < count)
+            bounds.append(codes[codes.size() * (i + 1) / count]);
+        parts.push_back({select + chartWhere + range + barWhere + order, chartValues + bounds + barValues});
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -259,7 +309,7 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
 
     JetDatabase db;
     JetTable portfolioCharts(db);
-    JetStatement rows;
+    ExportRowReader rows;
     int64_t total = 0;
     const QString folder = withSeparator(path);
 
@@ -270,6 +320,7 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
         if (RtStatus s = db.open(dbName))
             return s;
         // Charts of our own only; the first condition is written into each statement below.
+        // The conditions on the charts come first, those on their bars after them.
         QString where;
         QVariantList values;
         if (chartId >= 0) {
@@ -298,23 +349,28 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
             where += QStringLiteral(" AND c.nChartID IN (SELECT PC.nChartID FROM PortfolioCharts AS PC "
                                     "WHERE PC.nPortfolioID IN (%1))").arg(marks.join(u','));
         }
+        const QString chartWhere = where;
+        const QVariantList chartValues = values;
+        QString barWhere;
+        QVariantList barValues;
         if (!dteFrom.isEmpty()) {
-            where += QStringLiteral(" AND d.dteData >= ?");
-            values.append(OleDate::fromDate(dateOf(dteFrom)));
+            barWhere += QStringLiteral(" AND d.dteData >= ?");
+            barValues.append(OleDate::fromDate(dateOf(dteFrom)));
         }
         if (!dteTo.isEmpty()) {
-            where += QStringLiteral(" AND d.dteData <= ?");
-            values.append(OleDate::fromDate(dateOf(dteTo)));
+            barWhere += QStringLiteral(" AND d.dteData <= ?");
+            barValues.append(OleDate::fromDate(dateOf(dteTo)));
         }
         // Day 0 (30 December 1899) was a Saturday: 2 to 6 are Monday to Friday.
-        where += QStringLiteral(" AND (((CAST(floor(d.dteData) AS INTEGER) % 7) + 7) % 7) >= 2");
+        barWhere += QStringLiteral(" AND (((CAST(floor(d.dteData) AS INTEGER) % 7) + 7) % 7) >= 2");
+        where += barWhere;
+        values += barValues;
         const QString from = QStringLiteral(" FROM Charts AS c JOIN DataDaily AS d ON c.nChartID = d.nChartID");
         JetStatement counting(db, QStringLiteral("SELECT count(*)") + from
                                       + QStringLiteral(" WHERE c.nMSDirID IS NULL") + where);
+        if (counting.status())
+            return counting.status();
         counting.bindAll(values);
-        if (!counting.next())
-            return counting.status() ? counting.status() : RtError::fromNumber(RtErrorNumber::InvalidProcedureCall);
-        total = counting.columnInt64(0);
         const bool byDay = exportFileMethod == FilePerDay;
         const QString order = byDay ? QStringLiteral(" ORDER BY d.dteData, c.sCode")
                                     : QStringLiteral(" ORDER BY c.sCode, d.dteData");
@@ -323,11 +379,22 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
         // index of the MetaStock folders instead and sort every bar: "+" keeps that one out.
         const QString own = byDay ? QStringLiteral(" WHERE c.nMSDirID IS NULL")
                                   : QStringLiteral(" WHERE +c.nMSDirID IS NULL");
-        if (RtStatus s = rows.prepare(db, QStringLiteral("SELECT c.sChartName, c.sCode, d.nChartID, d.dteData, "
-                                                         "d.sngOpen, d.sngHigh, d.sngLow, d.sngClose, d.sngVolume")
-                                              + from + own + where + order))
+        const QString select = QStringLiteral("SELECT c.sChartName, c.sCode, d.nChartID, d.dteData, "
+                                              "d.sngOpen, d.sngHigh, d.sngLow, d.sngClose, d.sngVolume")
+            + from + own;
+        std::vector<ExportRowReader::Part> parts;
+        if (!byDay && chartId < 0) {
+            if (RtStatus s = partsByCode(db, select, chartWhere, chartValues, barWhere, barValues, order, parts))
+                return s;
+        } else {
+            parts.push_back({select + where + order, values});
+        }
+        // The rows are read on threads of their own while the count runs here.
+        if (RtStatus s = rows.start(dbName, std::move(parts), unscaledPrinter(*format)))
             return s;
-        rows.bindAll(values);
+        if (!counting.next())
+            return counting.status() ? counting.status() : RtError::fromNumber(RtErrorNumber::InvalidProcedureCall);
+        total = counting.columnInt64(0);
         return IndexChartTable::open(portfolioCharts);
     });
     if (!ok) {
@@ -345,6 +412,7 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
     bool lastIsIndex = false;
     const bool scaled = inCents(*format);
     const bool checkedUnits = volumeUnits(*format) != 0;
+    const bool printed = unscaledPrinter(*format) != nullptr;
 
     const bool looped = err.step(20, [&] {
         if (exportFileMethod == OneFile)
@@ -353,21 +421,24 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
         QString previousCode;
         QDate previousDate;
         PrintBar bar;
-        while (rows.next()) {
+        while (const ExportRowReader::Row *row = rows.next()) {
             ++counter;
-            // A chart's bars come together and share its code and name: read once a chart.
-            const int32_t chart = int32_t(rows.columnInt64(2));
-            if (counter == 1 || chart != bar.chartId) {
-                bar.name = rows.isNull(0) ? std::nullopt : std::optional<QString>(rows.columnText(0));
-                bar.code = rows.columnText(1);
-                bar.chartId = chart;
+            // A chart's bars come together and share its code and name: taken once a chart.
+            if (counter == 1 || row->chartId != bar.chartId) {
+                bar.name = row->text->name;
+                bar.code = row->text->code;
+                bar.chartId = row->chartId;
             }
-            bar.date = OleDate::toDate(rows.columnDouble(3));
-            bar.open = floatOf(rows, 4);
-            bar.high = floatOf(rows, 5);
-            bar.low = floatOf(rows, 6);
-            bar.close = floatOf(rows, 7);
-            bar.volume = rows.isNull(8) ? std::nullopt : std::optional<double>(rows.columnDouble(8));
+            using Row = ExportRowReader::Row;
+            const auto price = [&](float value, uint8_t absent) {
+                return (row->nulls & absent) ? std::nullopt : std::optional<float>(value);
+            };
+            bar.date = row->date;
+            bar.open = price(row->open, Row::NoOpen);
+            bar.high = price(row->high, Row::NoHigh);
+            bar.low = price(row->low, Row::NoLow);
+            bar.close = price(row->close, Row::NoClose);
+            bar.volume = (row->nulls & Row::NoVolume) ? std::nullopt : std::optional<double>(row->volume);
 
             const bool newFile = (exportFileMethod == FilePerChart && bar.code != previousCode)
                 || (exportFileMethod == FilePerDay && bar.date != previousDate);
@@ -394,7 +465,10 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
                     // The printer reports a volume unit of 0 itself.
                     throw RtException(RtError::fromNumber(RtErrorNumber::DivisionByZero));
                 }
-                append(*format, out.buffer(), bar, isIndex);
+                if (printed)
+                    out.buffer() += rows.line(row);
+                else
+                    append(*format, out.buffer(), bar, isIndex);
                 if (RtStatus s = out.flushIfFull())
                     throw RtException(*s);
             }
@@ -408,7 +482,8 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
                 if (m_cancel)
                     break;
             }
-            previousCode = bar.code;
+            if (exportFileMethod == FilePerChart)
+                previousCode = bar.code;
             previousDate = bar.date;
         }
         if (rows.status())

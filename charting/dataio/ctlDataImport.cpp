@@ -463,7 +463,7 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
                         file->NextLine();
                     }
                 }
-                if (!file->GetCurLine().trimmed().isEmpty()) {
+                if (!QStringView(file->GetCurLine()).trimmed().isEmpty()) {
                     StoreImportLine(store, *file, format, formatId, records);
                     if (m_commitAborted) {
                         records -= store.dropUncommitted();
@@ -489,8 +489,9 @@ void ctlDataImport::ProcessFiles(const QString &dbName, float processStart,
                         return abort();
                     }
                     m_handedLines.push_back(std::move(m_queuedLines));
+                    m_queuedLines = std::move(m_spareLines);
                     m_queuedLines.clear();
-                    m_queuedLines.swap(m_spareLines);
+                    m_spareLines = {};
                     store.writeInBackground(true);
                 }
             }
@@ -528,15 +529,45 @@ void ctlDataImport::raiseLineMessage(bool warning, const QString &text)
     m_events->LogFileError(text);
 }
 
-void ctlDataImport::takeOutcome(std::vector<QueuedLine> &lines, ImportLineStore::Written &written,
+void ctlDataImport::QueuedLines::add(QStringView text, const QString &code, QDate date)
+{
+    const qsizetype start = texts.size();
+    texts.append(text);
+    try {
+        lines.push_back(Line{texts.size(), code, date});
+    } catch (...) {
+        texts.resize(start);
+        throw;
+    }
+}
+
+void ctlDataImport::QueuedLines::removeLast()
+{
+    lines.pop_back();
+    texts.resize(lines.empty() ? 0 : lines.back().textEnd);
+}
+
+QStringView ctlDataImport::QueuedLines::text(size_t k) const
+{
+    const qsizetype start = k == 0 ? 0 : lines[k - 1].textEnd;
+    return QStringView(texts).sliced(start, lines[k].textEnd - start);
+}
+
+void ctlDataImport::QueuedLines::clear()
+{
+    lines.clear();
+    texts.resize(0);
+}
+
+void ctlDataImport::takeOutcome(QueuedLines &lines, ImportLineStore::Written &written,
                                 int32_t &records)
 {
     auto &failures = written.failures;
     std::stable_sort(failures.begin(), failures.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     size_t failure = 0;
-    for (size_t k = 0; k < lines.size(); ++k) {
-        const QueuedLine &line = lines[k];
+    for (size_t k = 0; k < lines.lines.size(); ++k) {
+        const QueuedLines::Line &line = lines.lines[k];
         const auto outcome = k < written.outcomes.size() ? written.outcomes[k]
                                                          : ImportLineStore::Outcome::Failed;
         if (outcome == ImportLineStore::Outcome::Failed) {
@@ -545,7 +576,7 @@ void ctlDataImport::takeOutcome(std::vector<QueuedLine> &lines, ImportLineStore:
             const RtError error = failure < failures.size() && size_t(failures[failure].first) == k
                 ? failures[failure].second
                 : RtError::fromNumber(RtErrorNumber::OutOfMemory);
-            reportStoreFailure(line.text, line.code, error);
+            reportStoreFailure(lines.text(k).toString(), line.code, error);
             continue;
         }
         if (outcome == ImportLineStore::Outcome::Bar)
@@ -564,11 +595,11 @@ bool ctlDataImport::settle(ImportLineStore &store, int32_t &records, bool wait)
         if (outcomes.empty())
             return true;
         for (ImportLineStore::Written &written : outcomes) {
-            std::vector<QueuedLine> lines = std::move(m_handedLines.front());
+            QueuedLines lines = std::move(m_handedLines.front());
             m_handedLines.pop_front();
             takeOutcome(lines, written, records);
-            if (lines.capacity() > m_spareLines.capacity())
-                m_spareLines.swap(lines);
+            if (lines.lines.capacity() > m_spareLines.lines.capacity())
+                std::swap(m_spareLines, lines);
             if (!written.commitAsked || !written.commit)
                 continue;
             Q_ASSERT(m_runErrors);
@@ -620,8 +651,8 @@ bool ctlDataImport::writeQueued(ImportLineStore &store, int32_t &records)
     if (m_queuedLines.empty())
         return true;
     ImportLineStore::Written written = store.storeLines();
-    std::vector<QueuedLine> lines;
-    lines.swap(m_queuedLines);
+    QueuedLines lines;
+    std::swap(lines, m_queuedLines);
     takeOutcome(lines, written, records);
     return true;
 }
@@ -697,12 +728,12 @@ void ctlDataImport::StoreImportLine(ImportLineStore &store, clsImportFile &file,
                     || (line.close > 100 && code.startsWith(u'X')));
             const bool hasPrices = !(line.low == 0 && line.high == 0 && line.close == 0);
             const double day = OleDate::fromDateTime(line.date, line.time);
-            m_queuedLines.push_back(QueuedLine{file.GetCurLine(), code, line.date});
+            m_queuedLines.add(file.GetCurLine(), code, line.date);
             try {
                 store.queueLine(ImportLineStore::Line{code, name, isIndex, hasPrices, day, line.open,
                                                       line.high, line.low, line.close, line.volume});
             } catch (...) {
-                m_queuedLines.pop_back();
+                m_queuedLines.removeLast();
                 throw;
             }
         }

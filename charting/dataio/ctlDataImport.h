@@ -105,8 +105,8 @@ private:
                          int16_t formatId, int32_t &records);
     // The outcome of stored lines: each stored bar is counted, the date of each accepted line
     // recorded, and each failed line reported.
-    struct QueuedLine;
-    void takeOutcome(std::vector<QueuedLine> &lines, ImportLineStore::Written &written,
+    struct QueuedLines;
+    void takeOutcome(QueuedLines &lines, ImportLineStore::Written &written,
                      int32_t &records);
     // Takes the outcome of the lines the store's writing thread has stored, and of the commits
     // after them; with wait, of all it was handed. False when a commit failed and the run is
@@ -138,16 +138,30 @@ private:
     QDate m_today;
     QDate m_minDate;
     QDate m_maxDate;
-    // An accepted line waiting for the store: its text and code for a failure, its date.
-    struct QueuedLine
+    // Accepted lines waiting for the store: each line's text and code for a failure, its date.
+    // The texts follow one another in one string, so that a line's text costs no room of its
+    // own and the file's line keeps its room for the next.
+    struct QueuedLines
     {
-        QString text;
-        QString code;
-        QDate date;
+        struct Line
+        {
+            qsizetype textEnd;
+            QString code;
+            QDate date;
+        };
+        std::vector<Line> lines;
+        QString texts;
+
+        void add(QStringView text, const QString &code, QDate date);
+        void removeLast();
+        QStringView text(size_t k) const;
+        bool empty() const { return lines.empty(); }
+        // Keeps the room.
+        void clear();
     };
-    std::vector<QueuedLine> m_queuedLines;   // as the store's queue
-    std::vector<QueuedLine> m_spareLines;    // an emptied queue kept for its room
-    std::deque<std::vector<QueuedLine>> m_handedLines;   // as each handing to its writing thread
+    QueuedLines m_queuedLines;   // as the store's queue
+    QueuedLines m_spareLines;    // an emptied queue kept for its room
+    std::deque<QueuedLines> m_handedLines;   // as each handing to its writing thread
     ErrorScope *m_runErrors = nullptr;       // the file loop's, for a failed commit
     bool m_commitAborted = false;
     // The line being stored, its texts' room kept from line to line; and the code and name

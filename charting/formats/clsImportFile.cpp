@@ -183,6 +183,39 @@ bool clsImportFile::readPhysicalLine(QByteArray &line)
     }
 }
 
+bool clsImportFile::takePlainLine()
+{
+    const char *begin = m_buffer.constData() + m_bufferPos;
+    const qsizetype left = m_buffer.size() - m_bufferPos;
+    const auto *cr = static_cast<const char *>(std::memchr(begin, '\r', size_t(left)));
+    if (!cr)
+        return false;
+    const qsizetype length = cr - begin;
+    for (qsizetype i = 0; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(begin[i]);
+        if (b >= 0x80 || b == '\n')
+            return false;
+    }
+    // The room of the line before serves again unless someone still holds that line.
+    if (!m_curLine.isDetached())
+        m_curLine = QString();
+    m_curLine.resize(length);
+    char16_t *out = reinterpret_cast<char16_t *>(m_curLine.data());
+    for (qsizetype i = 0; i < length; ++i)
+        out[i] = static_cast<unsigned char>(begin[i]);
+    m_bufferPos += length + 1;
+    if (m_bufferPos >= m_buffer.size()) {
+        m_buffer = m_file->read(ChunkSize);
+        m_bufferPos = 0;
+    }
+    if (m_bufferPos < m_buffer.size() && m_buffer[m_bufferPos] == '\n')
+        ++m_bufferPos;
+    if (!m_pending.isEmpty())
+        m_pending.clear();
+    m_pendingPos = 0;
+    return true;
+}
+
 void clsImportFile::NextLine()
 {
     if (m_pendingPos >= m_pending.size()) {
@@ -192,6 +225,10 @@ void clsImportFile::NextLine()
             m_pendingPos = 0;
             return;
         }
+        // Most lines lie whole in the read buffer, in plain ASCII and without an LF: their text
+        // is taken from there at once, as the general way below gives it.
+        if (m_bufferPos < m_buffer.size() && takePlainLine())
+            return;
         QByteArray raw;
         readPhysicalLine(raw);
         m_pending = AnsiText::decode(raw);

@@ -51,6 +51,9 @@ private:
     QString tryOpen();
     QString openWorkbook();
     bool readPhysicalLine(QByteArray &line);
+    // The next physical line as the current one, when it ends in the read buffer and holds
+    // only ASCII and no LF; false, with nothing read, otherwise.
+    bool takePlainLine();
     bool atEnd() const;
 
     QString m_filePath;

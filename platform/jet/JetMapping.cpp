@@ -11,7 +11,11 @@ void releasePages(const JetDatabase &db)
     sqlite3 *handle = db.handle();
     if (!handle)
         return;
-    // -1 asks the size without changing it; a connection that maps nothing has nothing to
+    // Pages past the mapped size (or of a connection that maps nothing) are read into the
+    // page cache, which would fill up to its size and stay so for as long as the connection
+    // lives; the pages no statement holds and no open write needs are let go.
+    sqlite3_db_release_memory(handle);
+    // -1 asks the size without changing it; a connection that maps nothing has nothing more to
     // release.
     sqlite3_int64 mapped = -1;
     if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_MMAP_SIZE, &mapped) != SQLITE_OK || mapped <= 0)

@@ -13,9 +13,10 @@ namespace JetMapping {
 // The most of the file a connection maps.
 constexpr int64_t Bytes = 1073741824;
 
-// Lets go of the pages the connection has read through its mapping; the file is mapped again
-// at the next read. Does nothing while a statement still holds mapped pages, or on a closed
-// connection.
+// Lets go of the pages the connection has read through its mapping, and of those its page
+// cache holds that no statement uses and no open write needs; the file is mapped again at the
+// next read. Keeps the mapping while a statement still holds mapped pages; does nothing on a
+// closed connection.
 void releasePages(const JetDatabase &db);
 
 } // namespace JetMapping

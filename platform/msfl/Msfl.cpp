@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -25,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 namespace {
@@ -62,25 +64,61 @@ struct Records
     int64_t modified = -1;
     std::vector<int64_t> keys;       // date * 10^7 + packed time, in date order
     MetaStockColumns columns;
+};
+
+// Parsed records kept for a security, and when they were last locked.
+struct CachedRecords
+{
+    std::shared_ptr<const Records> records;
     uint64_t lastUse = 0;
 };
 
+// A security's lock: a read takes it under the library's lock and works on it (and on its
+// records, which nothing changes once read) after letting that go, so the readers of a folder
+// on several threads wait for each other only to look the lock up.
 struct Lock
 {
     std::shared_ptr<MetaStockFile> file;
     int depth = 0;
-    int64_t position = -1;           // the record FindDataDate located, or the next to read
+    std::shared_ptr<const Records> records;
+    std::atomic<int64_t> position{-1};   // the record FindDataDate located, or the next to read
+};
+
+// The library's lock is held for short looks at its tables, by the readers on every core at
+// once: a waiter spins a little before it sleeps, rather than being put to sleep and woken
+// again for a wait shorter than the two switches.
+class SpinningMutex
+{
+public:
+    SpinningMutex()
+    {
+        pthread_mutexattr_t attributes;
+        pthread_mutexattr_init(&attributes);
+        pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+        pthread_mutex_init(&m_mutex, &attributes);
+        pthread_mutexattr_destroy(&attributes);
+    }
+    ~SpinningMutex() { pthread_mutex_destroy(&m_mutex); }
+    SpinningMutex(const SpinningMutex &) = delete;
+    SpinningMutex &operator=(const SpinningMutex &) = delete;
+
+    void lock() { pthread_mutex_lock(&m_mutex); }
+    bool try_lock() { return pthread_mutex_trylock(&m_mutex) == 0; }
+    void unlock() { pthread_mutex_unlock(&m_mutex); }
+
+private:
+    pthread_mutex_t m_mutex;
 };
 
 struct Library
 {
-    std::mutex mutex;
+    SpinningMutex mutex;
     int sessions = 0;
     int lastNumber = 0;   // numbers are handed out in turn, so a stale handle rarely meets a new folder
     int lastGeneration = 0;
     std::array<std::unique_ptr<Directory>, kMaxDirectories + 1> directories;
-    QHash<int32_t, Lock> locks;
-    QHash<int32_t, std::shared_ptr<Records>> records;
+    QHash<int32_t, std::shared_ptr<Lock>> locks;
+    QHash<int32_t, CachedRecords> records;
     uint64_t uses = 0;
     QByteArray failedApplication, failedUser;
     int32_t failedUsers = 0, failedLockType = 0;
@@ -181,18 +219,22 @@ int32_t handleOf(int directory, int generation, size_t row)
     return int32_t((generation << kGenerationShift) | (directory << kHandleShift) | int(row + 1));
 }
 
-// Drops the parsed records of the security used longest ago that nobody has locked.
-void forgetOldestRecords(Library &lib, int32_t keep)
+// Drops the parsed records of the security used longest ago that nobody has locked; they are
+// handed back to be freed once the library's lock is let go.
+std::shared_ptr<const Records> forgetOldestRecords(Library &lib, int32_t keep)
 {
     auto oldest = lib.records.end();
     for (auto it = lib.records.begin(); it != lib.records.end(); ++it) {
         if (it.key() == keep || lib.locks.contains(it.key()))
             continue;
-        if (oldest == lib.records.end() || it.value()->lastUse < oldest.value()->lastUse)
+        if (oldest == lib.records.end() || it->lastUse < oldest->lastUse)
             oldest = it;
     }
-    if (oldest != lib.records.end())
-        lib.records.erase(oldest);
+    if (oldest == lib.records.end())
+        return nullptr;
+    std::shared_ptr<const Records> forgotten = std::move(oldest->records);
+    lib.records.erase(oldest);
+    return forgotten;
 }
 
 // The size and change time of a security's data file, in nanoseconds: one stat, no date object
@@ -246,28 +288,65 @@ std::shared_ptr<Records> readRecords(const QString &path, int fieldCount, const 
     return fresh;
 }
 
-// Keeps a security's records (fresh, or those cached when still current) for its lock.
-void keepRecords(Library &lib, int32_t handle, std::shared_ptr<Records> records)
+// Keeps a security's records (fresh, or those cached when still current) for its lock; answers
+// the records this lets go of, to be freed once the library's lock is let go.
+std::array<std::shared_ptr<const Records>, 2> keepRecords(Library &lib, int32_t handle,
+                                                          std::shared_ptr<const Records> records)
 {
+    std::array<std::shared_ptr<const Records>, 2> forgotten;
     if (!lib.records.contains(handle) && lib.records.size() >= kCachedSecurities)
-        forgetOldestRecords(lib, handle);
-    records->lastUse = ++lib.uses;
-    lib.records.insert(handle, std::move(records));
+        forgotten[0] = forgetOldestRecords(lib, handle);
+    CachedRecords &cached = lib.records[handle];
+    forgotten[1] = std::exchange(cached.records, std::move(records));
+    cached.lastUse = ++lib.uses;
+    return forgotten;
 }
 
-// The records of a locked security, or the code that refuses the read.
-int32_t lockedRecords(Library &lib, int32_t handle, Lock *&lock, Records *&records)
+// The lock of a locked security, with its records, or the code that refuses the read.
+int32_t heldLock(int32_t handle, std::shared_ptr<Lock> &lock)
 {
+    Library &lib = library();
+    std::lock_guard guard(lib.mutex);
     if (lib.sessions == 0)
         return MsflCode::NotInitialized;
     if (!securityOf(lib, handle))
         return MsflCode::BadSecurityHandle;
-    auto it = lib.locks.find(handle);
-    if (it == lib.locks.end())
+    lock = lib.locks.value(handle);
+    if (!lock)
         return MsflCode::SecurityNotLocked;
-    lock = &it.value();
-    records = lib.records.value(handle).get();
-    return records ? MsflCode::Ok : MsflCode::ReadFailed;
+    return lock->records ? MsflCode::Ok : MsflCode::ReadFailed;
+}
+
+// The end of a lock: the security's file opened (or not) and its records read, under the
+// library's lock again. A lock not kept, and what it lets go of, stay with the caller.
+int32_t admitLock(Library &lib, int32_t handle, int32_t opened, bool stamped, std::shared_ptr<Lock> &lock,
+                  const std::shared_ptr<const Records> &records,
+                  std::array<std::shared_ptr<const Records>, 2> &forgotten)
+{
+    if (opened == MsError::SharingViolation || opened == MsError::LockViolation) {
+        // A writer holds the file; who it is cannot be learnt from an advisory lock.
+        lib.failedApplication.clear();
+        lib.failedUser.clear();
+        lib.failedUsers = 1;
+        lib.failedLockType = 0;
+        return MsflCode::SecurityLocked;
+    }
+    if (!stamped || !records)
+        return MsflCode::ReadFailed;
+    // The folder may have closed meanwhile, or another reader locked the security.
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    if (!securityOf(lib, handle))
+        return MsflCode::BadSecurityHandle;
+    if (auto it = lib.locks.find(handle); it != lib.locks.end()) {
+        ++it.value()->depth;
+        return MsflCode::Ok;
+    }
+    lock->records = records;
+    forgotten = keepRecords(lib, handle, records);
+    lock->depth = 1;
+    lib.locks.insert(handle, std::move(lock));
+    return MsflCode::Ok;
 }
 
 MetaStockPriceRecord recordAt(const Records &r, int64_t i)
@@ -366,6 +445,8 @@ int32_t MSFL1_Shutdown()
         return MsflCode::NotInitialized;
     // The last session releases every folder and lock its callers left behind.
     if (--lib.sessions == 0) {
+        for (const std::shared_ptr<Lock> &lock : std::as_const(lib.locks))
+            lock->file.reset();
         lib.locks.clear();
         lib.records.clear();
         for (auto &dir : lib.directories)
@@ -396,7 +477,7 @@ int32_t MSFL1_GetDirectoryStatus(int32_t, const char *path, MetaStockDirStatus *
 int32_t MSFL1_OpenDirectory(const char *path, uint8_t *directoryNumber, int32_t flags)
 {
     Library &lib = library();
-    std::lock_guard guard(lib.mutex);
+    std::unique_lock checking(lib.mutex);
     if (lib.sessions == 0)
         return MsflCode::NotInitialized;
     if (!directoryNumber)
@@ -414,23 +495,26 @@ int32_t MSFL1_OpenDirectory(const char *path, uint8_t *directoryNumber, int32_t 
         return MsflCode::NotMetaStockFolder;
     if (!info.isWritable() && !(flags & MsflOpenFlag::ReadOnlyAccepted))
         return MsflCode::FolderReadOnly;
-    int number = 0;
-    for (int step = 1; step <= kMaxDirectories && number == 0; ++step) {
-        const int candidate = (lib.lastNumber + step - 1) % kMaxDirectories + 1;
-        if (!lib.directories[size_t(candidate)])
-            number = candidate;
-    }
-    if (number == 0)
+    const auto freeNumber = [&lib] {
+        for (int step = 1; step <= kMaxDirectories; ++step) {
+            const int candidate = (lib.lastNumber + step - 1) % kMaxDirectories + 1;
+            if (!lib.directories[size_t(candidate)])
+                return candidate;
+        }
+        return 0;
+    };
+    if (freeNumber() == 0)
         return MsflCode::TooManyDirectories;
+    checking.unlock();
 
+    // The index is read (and a writer of it waited for) without the library's lock: readers of
+    // the folders already open go on meanwhile.
     CMetaStockFolder index;
     const int32_t loaded = loadIndex(index, folder, flags);
     if (loaded != MsflCode::Ok)
         return loaded;
     auto dir = std::make_unique<Directory>();
     dir->folder = folder;
-    lib.lastGeneration = lib.lastGeneration % kGenerations + 1;
-    dir->generation = lib.lastGeneration;
     const int rows = index.RowCount();
     dir->securities.resize(size_t(rows));
     for (int i = 0; i < rows; ++i) {
@@ -442,6 +526,15 @@ int32_t MSFL1_OpenDirectory(const char *path, uint8_t *directoryNumber, int32_t 
         s.interval = index.Intervals().at(i).toInt();
         s.fieldCount = index.FieldCounts().at(i).toInt();
     }
+    const std::lock_guard guard(lib.mutex);
+    // The last session may have ended meanwhile, or other folders taken the numbers left.
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    const int number = freeNumber();
+    if (number == 0)
+        return MsflCode::TooManyDirectories;
+    lib.lastGeneration = lib.lastGeneration % kGenerations + 1;
+    dir->generation = lib.lastGeneration;
     lib.directories[size_t(number)] = std::move(dir);
     lib.lastNumber = number;
     *directoryNumber = uint8_t(number);
@@ -457,8 +550,15 @@ int32_t MSFL1_CloseDirectory(uint8_t directoryNumber)
     if (!directoryOf(lib, directoryNumber))
         return MsflCode::BadDirectoryNumber;
     // Locks and cached records of the folder's securities end with it.
-    for (auto it = lib.locks.begin(); it != lib.locks.end();)
-        it = directoryNumberOf(it.key()) == directoryNumber ? lib.locks.erase(it) : std::next(it);
+    for (auto it = lib.locks.begin(); it != lib.locks.end();) {
+        if (directoryNumberOf(it.key()) != directoryNumber) {
+            ++it;
+            continue;
+        }
+        // Its file is let go now, though a read on another thread may still hold the lock.
+        it.value()->file.reset();
+        it = lib.locks.erase(it);
+    }
     for (auto it = lib.records.begin(); it != lib.records.end();)
         it = directoryNumberOf(it.key()) == directoryNumber ? lib.records.erase(it) : std::next(it);
     lib.directories[directoryNumber].reset();
@@ -523,7 +623,7 @@ int32_t MSFL1_LockSecurity(int32_t handle, int32_t lockType)
     if (lockType != MsflLockType::SharedRead)
         return MsflCode::BadArgument;
     if (auto it = lib.locks.find(handle); it != lib.locks.end()) {
-        ++it->depth;
+        ++it.value()->depth;
         return MsflCode::Ok;
     }
     // The file is opened, read and parsed without the library's lock, so readers of other
@@ -531,42 +631,24 @@ int32_t MSFL1_LockSecurity(int32_t handle, int32_t lockType)
     const QFileInfo info(s->dataPath);
     const int fieldCount = s->fieldCount;
     const QString periodicity = s->periodicity;
-    std::shared_ptr<Records> records = lib.records.value(handle);
+    std::shared_ptr<const Records> records = lib.records.value(handle).records;
     guard.unlock();
-    Lock lock;
-    lock.file = std::make_shared<MetaStockFile>();
+    auto lock = std::make_shared<Lock>();
+    lock->file = std::make_shared<MetaStockFile>();
     const QString dataPath = MetaStockFile::Resolve(info.path(), info.fileName());
     // A writer holds a data file only while it stores that security: the open waits for it, so
     // a chart shown meanwhile gets the records as they are once the change is whole.
-    const int32_t opened = lock.file->Open(dataPath, MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared);
+    const int32_t opened = lock->file->Open(dataPath, MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared);
     int64_t size = 0, modified = 0;
-    const bool stamped = opened == 0 && fileStamp(lock.file->Path(), size, modified);
+    const bool stamped = opened == 0 && fileStamp(lock->file->Path(), size, modified);
     if (stamped && (!records || records->size != size || records->modified != modified))
-        records = readRecords(lock.file->Path(), fieldCount, periodicity, size, modified);
+        records = readRecords(lock->file->Path(), fieldCount, periodicity, size, modified);
     guard.lock();
-    if (opened == MsError::SharingViolation || opened == MsError::LockViolation) {
-        // A writer holds the file; who it is cannot be learnt from an advisory lock.
-        lib.failedApplication.clear();
-        lib.failedUser.clear();
-        lib.failedUsers = 1;
-        lib.failedLockType = 0;
-        return MsflCode::SecurityLocked;
-    }
-    if (!stamped || !records)
-        return MsflCode::ReadFailed;
-    // The folder may have closed meanwhile, or another reader locked the security.
-    if (lib.sessions == 0)
-        return MsflCode::NotInitialized;
-    if (!securityOf(lib, handle))
-        return MsflCode::BadSecurityHandle;
-    if (auto it = lib.locks.find(handle); it != lib.locks.end()) {
-        ++it->depth;
-        return MsflCode::Ok;
-    }
-    keepRecords(lib, handle, std::move(records));
-    lock.depth = 1;
-    lib.locks.insert(handle, std::move(lock));
-    return MsflCode::Ok;
+    std::array<std::shared_ptr<const Records>, 2> forgotten;
+    const int32_t code = admitLock(lib, handle, opened, stamped, lock, records, forgotten);
+    // A lock not taken after all, and records let go of, end without the library's lock.
+    guard.unlock();
+    return code;
 }
 
 int32_t MSFL1_UnlockSecurity(int32_t handle)
@@ -579,8 +661,9 @@ int32_t MSFL1_UnlockSecurity(int32_t handle)
     auto it = lib.locks.find(handle);
     if (it == lib.locks.end())
         return MsflCode::SecurityNotLocked;
-    if (--it->depth == 0) {
-        closing = std::move(it->file);
+    // The file is let go now, though a read on another thread may still hold the lock.
+    if (--it.value()->depth == 0) {
+        closing = std::move(it.value()->file);
         lib.locks.erase(it);
     }
     return MsflCode::Ok;
@@ -588,17 +671,16 @@ int32_t MSFL1_UnlockSecurity(int32_t handle)
 
 int32_t MSFL1_FindDataDate(int32_t handle, const MetaStockDateTime *key, int32_t *recordNumber, int32_t mode)
 {
-    Library &lib = library();
-    std::lock_guard guard(lib.mutex);
-    Lock *lock = nullptr;
-    Records *r = nullptr;
-    if (const int32_t code = lockedRecords(lib, handle, lock, r); code != MsflCode::Ok)
+    std::shared_ptr<Lock> lock;
+    if (const int32_t code = heldLock(handle, lock); code != MsflCode::Ok)
         return code;
+    const Records *r = lock->records.get();
     if (!key)
         return MsflCode::BadArgument;
     const int64_t k = keyOf(*key);
     const auto &keys = r->keys;
-    lock->position = -1;
+    std::atomic<int64_t> &position = lock->position;
+    position.store(-1);
     if (keys.empty())
         return MsflCode::RecordNotFound;
     int64_t at = 0;
@@ -618,7 +700,7 @@ int32_t MSFL1_FindDataDate(int32_t handle, const MetaStockDateTime *key, int32_t
     }
     if (code == MsflCode::Ok && r->columns.dates[qsizetype(at)] != key->date)
         code = MsflCode::DateNotExact;
-    lock->position = at;
+    position.store(at);
     if (recordNumber)
         *recordNumber = int32_t(at + 1);
     return code;
@@ -626,29 +708,29 @@ int32_t MSFL1_FindDataDate(int32_t handle, const MetaStockDateTime *key, int32_t
 
 int32_t MSFL1_ReadDataRec(int32_t handle, MetaStockPriceRecord *record)
 {
-    Library &lib = library();
-    std::lock_guard guard(lib.mutex);
-    Lock *lock = nullptr;
-    Records *r = nullptr;
-    if (const int32_t code = lockedRecords(lib, handle, lock, r); code != MsflCode::Ok)
+    std::shared_ptr<Lock> lock;
+    if (const int32_t code = heldLock(handle, lock); code != MsflCode::Ok)
         return code;
+    const Records *r = lock->records.get();
     if (!record)
         return MsflCode::BadArgument;
-    if (lock->position < 0 || lock->position >= int64_t(r->keys.size()))
-        return MsflCode::RecordNotFound;
-    *record = recordAt(*r, lock->position++);
+    std::atomic<int64_t> &position = lock->position;
+    int64_t at = position.load();
+    do {
+        if (at < 0 || at >= int64_t(r->keys.size()))
+            return MsflCode::RecordNotFound;
+    } while (!position.compare_exchange_weak(at, at + 1));
+    *record = recordAt(*r, at);
     return MsflCode::Ok;
 }
 
 int32_t MSFL2_ReadMultipleRecsByDates(int32_t handle, MetaStockPriceRecord *records, MetaStockDateTime *start,
                                       const MetaStockDateTime *end, int16_t *count, int32_t)
 {
-    Library &lib = library();
-    std::lock_guard guard(lib.mutex);
-    Lock *lock = nullptr;
-    Records *r = nullptr;
-    if (const int32_t code = lockedRecords(lib, handle, lock, r); code != MsflCode::Ok)
+    std::shared_ptr<Lock> lock;
+    if (const int32_t code = heldLock(handle, lock); code != MsflCode::Ok)
         return code;
+    const Records *r = lock->records.get();
     if (!records || !start || !end || !count || *count < 0)
         return MsflCode::BadArgument;
     const auto &keys = r->keys;
@@ -663,7 +745,7 @@ int32_t MSFL2_ReadMultipleRecsByDates(int32_t handle, MetaStockPriceRecord *reco
         start->date = records[n - 1].date;
         start->time = records[n - 1].time;
     }
-    lock->position = from + n;
+    lock->position.store(from + n);
     if (available > n)
         return MsflCode::BufferFull;
     return n == 0 ? MsflCode::AfterLastRecord : MsflCode::Ok;
@@ -672,12 +754,10 @@ int32_t MSFL2_ReadMultipleRecsByDates(int32_t handle, MetaStockPriceRecord *reco
 int32_t MSFL1_GetRecordCountForDateRange(int32_t handle, const MetaStockDateTime *start,
                                          const MetaStockDateTime *end, int32_t *count)
 {
-    Library &lib = library();
-    std::lock_guard guard(lib.mutex);
-    Lock *lock = nullptr;
-    Records *r = nullptr;
-    if (const int32_t code = lockedRecords(lib, handle, lock, r); code != MsflCode::Ok)
+    std::shared_ptr<Lock> lock;
+    if (const int32_t code = heldLock(handle, lock); code != MsflCode::Ok)
         return code;
+    const Records *r = lock->records.get();
     if (!start || !end || !count)
         return MsflCode::BadArgument;
     const auto &keys = r->keys;
@@ -689,12 +769,10 @@ int32_t MSFL1_GetRecordCountForDateRange(int32_t handle, const MetaStockDateTime
 
 int32_t MSFL1_GetDataRecordCount(int32_t handle, int32_t *count)
 {
-    Library &lib = library();
-    std::lock_guard guard(lib.mutex);
-    Lock *lock = nullptr;
-    Records *r = nullptr;
-    if (const int32_t code = lockedRecords(lib, handle, lock, r); code != MsflCode::Ok)
+    std::shared_ptr<Lock> lock;
+    if (const int32_t code = heldLock(handle, lock); code != MsflCode::Ok)
         return code;
+    const Records *r = lock->records.get();
     if (!count)
         return MsflCode::BadArgument;
     *count = clampCount(int64_t(r->keys.size()));
@@ -703,12 +781,10 @@ int32_t MSFL1_GetDataRecordCount(int32_t handle, int32_t *count)
 
 int32_t MSFLX_GetDataFileStamp(int32_t handle, int64_t *modified, int64_t *size)
 {
-    Library &lib = library();
-    std::lock_guard guard(lib.mutex);
-    Lock *lock = nullptr;
-    Records *r = nullptr;
-    if (const int32_t code = lockedRecords(lib, handle, lock, r); code != MsflCode::Ok)
+    std::shared_ptr<Lock> lock;
+    if (const int32_t code = heldLock(handle, lock); code != MsflCode::Ok)
         return code;
+    const Records *r = lock->records.get();
     if (!modified)
         return MsflCode::BadArgument;
     *modified = r->modified;

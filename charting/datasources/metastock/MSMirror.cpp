@@ -5,6 +5,7 @@
 #include "charting/database/DBSchema.h"
 #include "charting/datasources/metastock/MSState.h"
 #include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
 #include "platform/jet/JetTable.h"
 #include "platform/msfl/Msfl.h"
 #include "platform/runtime/AnsiText.h"
@@ -32,8 +33,70 @@ QString fieldText(const char *field, size_t size)
     return AnsiText::decode(QByteArray(field, int(static_cast<const char *>(nul) - field))).trimmed();
 }
 
+// A folder opens at the start of every run over it, and mostly holds the securities it held
+// before: the row of such a security is found and given its new handle by two statements
+// prepared once, not by a cursor that reads and writes whole rows. The search is the key
+// cursor's own (its columns, their collation, its order).
+class KnownCharts
+{
+public:
+    explicit KnownCharts(JetDatabase &db) : m_db(db) {}
+
+    // Writes a known security's handle and names; false when the folder did not hold it.
+    bool update(const QVariantList &key, const QString &name, int32_t handle)
+    {
+        JetStatement &find = ready(m_find, kFind);
+        find.bindAll(key);
+        const bool found = find.next();
+        check(find.status());
+        if (!found)
+            return false;
+        const QVariant chartId = find.column(0);
+        const QString chartName = find.column(1).toString();
+        find.reset();
+        // A chart name that extends the security's name (marked, or by the user) stays; it is
+        // written only when it changes, as two indexes carry it.
+        if (!name.isEmpty() && chartName.left(name.size()).toUpper() != name.toUpper()) {
+            JetStatement &rename = ready(m_rename, kRename);
+            rename.bindAll({name, name, handle, chartId});
+            check(rename.exec());
+        } else {
+            JetStatement &write = ready(m_write, kWrite);
+            write.bindAll({name, handle, chartId});
+            check(write.exec());
+        }
+        return true;
+    }
+
+private:
+    static constexpr QStringView kFind =
+        u"SELECT nChartID, sChartName FROM Charts WHERE nDirectDataSourceID IS ? AND nMSDirID IS ?"
+        u" AND sMSSymbol IS ? AND sMSPeriodicity IS ? AND nMSInterval IS ? AND sMSCompOperator IS ?"
+        u" ORDER BY nDirectDataSourceID, nMSDirID, sMSSymbol, sMSPeriodicity, nMSInterval,"
+        u" sMSCompOperator, nChartID LIMIT 1";
+    static constexpr QStringView kWrite =
+        u"UPDATE Charts SET sMSChartName = ?, nMShSecurity = ? WHERE nChartID = ?";
+    static constexpr QStringView kRename =
+        u"UPDATE Charts SET sChartName = ?, sMSChartName = ?, nMShSecurity = ? WHERE nChartID = ?";
+
+    // A statement that met an error keeps it: the next attempt prepares it afresh.
+    JetStatement &ready(JetStatement &statement, QStringView sql)
+    {
+        if (!statement.isValid() || statement.status())
+            check(statement.prepare(m_db, sql));
+        statement.reset();
+        return statement;
+    }
+
+    JetDatabase &m_db;
+    JetStatement m_find;
+    JetStatement m_write;
+    JetStatement m_rename;
+};
+
 // The pass over one open folder (see UpdateCharts).
-void updateDirectoryCharts(int32_t dirId, uint8_t dirNo, JetTable &keyCursor, JetTable &codeCursor)
+void updateDirectoryCharts(int32_t dirId, uint8_t dirNo, JetTable &keyCursor, JetTable &codeCursor,
+                           KnownCharts &known)
 {
     ErrorScope err(QStringLiteral("MS.UpdateDirectoryCharts"));
     const int32_t source = MS::Source();
@@ -65,8 +128,11 @@ void updateDirectoryCharts(int32_t dirId, uint8_t dirNo, JetTable &keyCursor, Je
             const int32_t interval = info.interval;
             const QVariant compOperator =
                 info.compositeOperator == 0 ? QVariant() : QVariant(QString(QChar(char16_t(uint8_t(info.compositeOperator)))));
-            const bool carryOn = err.step(10, [&] {
-                check(keyCursor.Seek({source, dirId, symbol, periodicity, interval, compOperator}));
+            const QVariantList key{source, dirId, symbol, periodicity, interval, compOperator};
+            const bool carryOn = err.step(10, [&]() -> RtStatus {
+                if (known.update(key, name, handle))
+                    return std::nullopt;
+                check(keyCursor.Seek(key));
                 if (keyCursor.NoMatch()) {
                     check(keyCursor.AddNew());
                     check(keyCursor.setValue(C::sCode, MS::GetUniqueCode(symbol, codeCursor).trimmed()));
@@ -130,7 +196,8 @@ void UpdateCharts(int32_t dirId, uint8_t dirNo)
             return codeCursor.SetIndex(C::sCode);
         }))
         return;
-    updateDirectoryCharts(dirId, dirNo, keyCursor, codeCursor);
+    KnownCharts known(*db);
+    updateDirectoryCharts(dirId, dirNo, keyCursor, codeCursor, known);
 }
 
 bool UpdatePortfolios(float start, float range)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+
 namespace {
 
 namespace T = ImportExportTexts;
@@ -240,6 +241,139 @@ TEST_F(ctlDataExportTest, ProgressEveryFiftyRowsAndCancel)
     EXPECT_FALSE(run(100, ctlDataExport::OneFile));
     EXPECT_EQ(output(QStringLiteral("all.CVD")).count("\r\n"), 50);
     EXPECT_EQ(cancelling.events.back(), QStringLiteral("Error: Export Aborted!"));
+}
+
+// A hundred charts of a month each, whose codes sort without regard to case; one chart of
+// eight years, longer than many reads hand over at once; and one with bars on alternate days.
+// Prices and volumes print as whole numbers and quarters; some highs and volumes are missing;
+// every fifth chart has no name.
+class ctlDataExportManyChartsTest : public ctlDataExportTest
+{
+protected:
+    struct Chart
+    {
+        int id;
+        QString code;
+        QVariant name;
+        int days;        // calendar days from 1 January 2020
+        int firstDay;    // the first of them with a bar
+        int step;        // a bar every so many days
+    };
+
+    void SetUp() override
+    {
+        ctlDataExportTest::SetUp();
+        ASSERT_FALSE(m_db.execute(u"DELETE FROM DataDaily"));
+        ASSERT_FALSE(m_db.execute(u"DELETE FROM PortfolioCharts"));
+        ASSERT_FALSE(m_db.execute(u"DELETE FROM Charts"));
+        for (int i = 0; i < 100; ++i) {
+            const QString code = (i % 3 == 0 ? QStringLiteral("a") : QStringLiteral("A"))
+                + QStringLiteral("%1").arg(i, 3, 10, QChar(u'0'));
+            m_charts.append({1000 + i, code, i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("Name %1").arg(i)), 30, 0, 1});
+        }
+        // Added in an order other than the codes'.
+        m_charts.prepend({999, QStringLiteral("big"), QStringLiteral("Big One"), 2922, 0, 1});
+        m_charts.append({2000, QStringLiteral("dup"), QStringLiteral("Every other day"), 40, 1, 2});
+        ASSERT_FALSE(m_db.beginTrans());
+        for (const Chart &c : m_charts) {
+            ASSERT_FALSE(m_db.execute(u"INSERT INTO Charts (nChartID, sCode, sChartName, bDeleted) VALUES (?, ?, ?, 0)",
+                                      {c.id, c.code, c.name}));
+            for (int day = c.firstDay; day < c.days; day += c.step) {
+                const int k = day % 90 + 1;
+                ASSERT_FALSE(m_db.execute(u"INSERT INTO DataDaily (nChartID, dteData, sngHigh, sngLow, sngClose, sngVolume) "
+                                          u"VALUES (?, ?, ?, ?, ?, ?)",
+                                          {c.id, QDate(2020, 1, 1).addDays(day),
+                                           day % 13 == 0 ? QVariant() : QVariant(k + 0.5), k, k + 0.25,
+                                           day % 9 == 0 ? QVariant() : QVariant(100.0 * k)}));
+            }
+        }
+        ASSERT_FALSE(m_db.commitTrans());
+    }
+
+    // The lines of a chart's weekday bars within the dates, as the built-in format prints them.
+    QByteArrayList linesOf(const Chart &c, QDate from = {}, QDate to = {}) const
+    {
+        QByteArrayList lines;
+        for (int day = c.firstDay; day < c.days; day += c.step) {
+            const QDate date = QDate(2020, 1, 1).addDays(day);
+            if (date.dayOfWeek() > 5 || (from.isValid() && date < from) || (to.isValid() && date > to))
+                continue;
+            const QByteArray k = QByteArray::number(day % 90 + 1);
+            lines.append(c.code.toLatin1() + ",\"" + c.name.toString().toLatin1() + "\","
+                         + date.toString(QStringLiteral("dd/MM/yyyy")).toLatin1() + ",,"
+                         + (day % 13 == 0 ? QByteArray() : k + ".5") + ',' + k + ',' + k + ".25,"
+                         + (day % 9 == 0 ? QByteArray() : k) + "\r\n");
+        }
+        return lines;
+    }
+    // The lines of the charts given (all when none), in code order: "big" after the A codes.
+    QByteArray expected(const QList<int> &ids, QDate from = {}, QDate to = {}) const
+    {
+        QByteArray all;
+        for (int i : {1, 0, 101}) {
+            for (const Chart &c : m_charts.mid(i, i == 1 ? 100 : 1))
+                if (ids.isEmpty() || ids.contains(c.id))
+                    all += linesOf(c, from, to).join();
+        }
+        return all;
+    }
+
+    QList<Chart> m_charts;
+};
+
+TEST_F(ctlDataExportManyChartsTest, OneFileHoldsEveryLineInCodeThenDateOrder)
+{
+    ASSERT_TRUE(run(ctlDataExport::AllCharts, ctlDataExport::OneFile));
+    const QByteArray all = expected({});
+    ASSERT_GT(all.count("\r\n"), 3000);
+    EXPECT_EQ(output(QStringLiteral("all.CVD")), all);
+
+    // A portfolio of every third chart and the last, between two dates.
+    QList<int> members = {2000};
+    for (int id = 999; id < 1100; id += 3)
+        members.append(id);
+    ASSERT_FALSE(m_db.beginTrans());
+    for (int id : members)
+        ASSERT_FALSE(m_db.execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (20, ?)", {id}));
+    ASSERT_FALSE(m_db.commitTrans());
+    ASSERT_TRUE(run(-20, ctlDataExport::OneFile, QStringLiteral("some.CVD"), QStringLiteral("06/01/2020"),
+                    QStringLiteral("21/01/2022")));
+    EXPECT_EQ(output(QStringLiteral("some.CVD")), expected(members, QDate(2020, 1, 6), QDate(2022, 1, 21)));
+}
+
+TEST_F(ctlDataExportManyChartsTest, FilePerChartWritesEachChartWhole)
+{
+    ASSERT_TRUE(run(ctlDataExport::AllCharts, ctlDataExport::FilePerChart));
+    EXPECT_EQ(output(QStringLiteral("big.CVD")), linesOf(m_charts.front()).join());
+    EXPECT_EQ(output(QStringLiteral("A050.CVD")), linesOf(m_charts[51]).join());
+    EXPECT_EQ(m_name, m_out + QStringLiteral("/dup.CVD"));
+    EXPECT_EQ(output(QStringLiteral("dup.CVD")), linesOf(m_charts.back()).join());
+}
+
+TEST_F(ctlDataExportManyChartsTest, CancelKeepsTheLinesBeforeIt)
+{
+    class Cancelling : public RecordingExportEvents
+    {
+    public:
+        ctlDataExport *ctl = nullptr;
+        int calls = 0;
+        void StatusChanged(float) override
+        {
+            if (++calls == 60)
+                ctl->Cancel();
+        }
+    } cancelling;
+    cancelling.ctl = &m_ctl;
+    m_ctl.setEvents(&cancelling);
+    EXPECT_FALSE(run(ctlDataExport::AllCharts, ctlDataExport::OneFile));
+    const QByteArrayList lines = expected({}).split('\n');
+    EXPECT_EQ(output(QStringLiteral("all.CVD")), lines.mid(0, 3000).join('\n') + '\n');
+    EXPECT_EQ(cancelling.events.back(), QStringLiteral("Error: Export Aborted!"));
+
+    // The same control exports the whole selection afterwards.
+    m_ctl.setEvents(&m_events);
+    ASSERT_TRUE(run(ctlDataExport::AllCharts, ctlDataExport::OneFile));
+    EXPECT_EQ(output(QStringLiteral("all.CVD")), expected({}));
 }
 
 // Charts of another source, with bars for the first only.

@@ -424,6 +424,28 @@ TEST_F(ctlDataImportTest, StorageFailuresAreReportedPerLineAndTheRunGoesOn)
     EXPECT_TRUE(bar(QStringLiteral("OK1"), QDate(2024, 3, 5)).has_value());
 }
 
+TEST_F(ctlDataImportTest, AStorageFailureNamesItsOwnLineAmongTheLinesStoredWithIt)
+{
+    // Lines of different lengths stored together: each refused one is named whole, no more.
+    const QByteArray longCode(30, 'L');
+    const QByteArray longer(45, 'M');
+    const QByteArray failedFirst = longCode + ",,05/03/2024,1,1,1,1,1";
+    const QByteArray failedSecond = longer + ",Name,06/03/2024,2,2,2,2,2";
+    ASSERT_TRUE(importText("A1,,05/03/2024,1,1,1,1,1\r\n" + failedFirst
+                           + "\r\nLONGER2,Second,05/03/2024,1,1,1,1,1\r\n" + failedSecond
+                           + "\r\nC3,,05/03/2024,1,1,1,1,1\r\n"));
+    const QStringList errors = m_events.only(QStringLiteral("Error"));
+    ASSERT_EQ(errors.size(), 2) << errors.join(u'|').toStdString();
+    const QByteArray failed[] = {failedFirst, failedSecond};
+    for (int k = 0; k < 2; ++k) {
+        const QString shown = T::message(T::StoreFailed, {QString::fromLatin1(failed[k])}).section(u'(', 0, 0);
+        EXPECT_TRUE(errors[k].startsWith(shown)) << errors[k].toStdString();
+        EXPECT_TRUE(errors[k].mid(shown.size()).startsWith(u"(error ")) << errors[k].toStdString();
+    }
+    for (const char *code : {"A1", "LONGER2", "C3"})
+        EXPECT_TRUE(bar(QString::fromLatin1(code), QDate(2024, 3, 5)).has_value()) << code;
+}
+
 // Every row of both tables, ids included, in id order.
 QStringList tableRows(JetDatabase &db)
 {

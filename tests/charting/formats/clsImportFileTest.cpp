@@ -53,6 +53,11 @@ TEST_F(ImportFileTest, HandsOutLinesWhateverTheirEnds)
         // The file is read 64 KiB at a time: the CR ends one read and its LF begins the next.
         {"CR LF split by a read", QByteArray(65535, 'x') + "\r\ny\r\n",
          {QString(65535, u'x'), qs("y"), QString()}, 2},
+        // Plain lines are taken from the read as they stand; the others the general way.
+        {"plain lines among others", "ab\r\nc\nd\r\ncaf\xE9\r\nlonger line\r\nx\r\n",
+         {qs("ab"), qs("c"), qs("d"), qs("café"), qs("longer line"), qs("x"), QString()}, 6},
+        {"a line across two reads", QByteArray(65530, 'x') + "\r\nabcdefgh\r\nz\r\n",
+         {QString(65530, u'x'), qs("abcdefgh"), qs("z"), QString()}, 3},
     };
     for (const LinesCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 // The file pages mapped into the process, in kB, as the kernel counts its resident set.
@@ -21,6 +23,16 @@ double residentFileKb()
             return line.mid(8).trimmed().split(' ').value(0).toDouble();
     }
     return -1;
+}
+
+// The bytes the connection's page cache holds.
+int cacheBytes(const JetDatabase &db)
+{
+    int used = -1;
+    int highWater = 0;
+    if (sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highWater, 0) != SQLITE_OK)
+        return -1;
+    return used;
 }
 
 constexpr int Rows = 200000;
@@ -84,6 +96,35 @@ TEST_F(JetMappingTest, ReleasedPagesLeaveTheResidentSetAndAreReadAgain)
     // The next read maps the file again and answers as before.
     readAll(db);
     EXPECT_GT(residentFileKb() - before, 8 * 1024);
+}
+
+// A file larger than the mapping is read past it into the page cache: released, those pages
+// leave the cache too, and the rows read again as before.
+TEST_F(JetMappingTest, PagesReadPastTheMappingLeaveTheCache)
+{
+    JetDatabase db;
+    ASSERT_FALSE(db.open(m_path));
+    ASSERT_FALSE(db.executeScript(QStringLiteral("PRAGMA mmap_size=1048576")));
+    readAll(db);
+    ASSERT_GT(cacheBytes(db), 8 * 1024 * 1024) << "the rows past the mapping were not cached";
+
+    JetMapping::releasePages(db);
+    EXPECT_LT(cacheBytes(db), 1024 * 1024);
+    readAll(db);
+}
+
+// Pages changed by a write not yet committed stay: the commit still needs them.
+TEST_F(JetMappingTest, AnOpenWriteKeepsItsChangedPages)
+{
+    JetDatabase db;
+    ASSERT_FALSE(db.open(m_path));
+    ASSERT_FALSE(db.beginTrans());
+    ASSERT_FALSE(db.executeScript(QStringLiteral("UPDATE Bars SET n = n + 1 WHERE n < 50000")));
+    JetMapping::releasePages(db);
+    ASSERT_FALSE(db.commitTrans());
+    JetStatement sum(db, u"SELECT sum(n) FROM Bars");
+    ASSERT_TRUE(sum.next());
+    EXPECT_EQ(sum.columnInt64(0), int64_t(Rows) * (Rows - 1) / 2 + 50000);
 }
 
 // A reader beside the program's connection reads the whole file without keeping it resident.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -327,6 +328,125 @@ TEST_F(MsflFolder, ASecurityAWriterHoldsIsReadOnceLetGoAndItsStampMovesWithEvery
     EXPECT_EQ(last.close, 7.0f);
     MSFL1_UnlockSecurity(h);
     EXPECT_EQ(MSFLX_GetDataFileStamp(h, &after, nullptr), MsflCode::SecurityNotLocked);
+    MSFL1_CloseDirectory(number);
+}
+
+// Readers on several threads read every security of a folder, more securities than the library
+// keeps parsed, while a writer appends to one of them and another thread opens and closes the
+// folder under a second number: each read gives whole, right records of its own security.
+TEST_F(MsflFolder, ThreadsReadSecuritiesOfOneFolderAtOnceWhileOneOfThemChanges)
+{
+    constexpr int kSecurities = 70;
+    constexpr int kReaders = 4;
+    constexpr int kRounds = 12;
+    constexpr int kAppends = 25;
+    std::vector<int> counts;
+    for (int s = 0; s < kSecurities; ++s)
+        counts.push_back(5 + s % 9);
+    write(counts);
+    const uint8_t number = open();
+    const std::vector<int32_t> all = handles(number);
+    ASSERT_EQ(all.size(), size_t(kSecurities));
+    const QDate first(2020, 1, 1);
+    const auto dateOf = [&first](int i) {
+        const QDate d = first.addDays(i);
+        return d.year() * 10000 + d.month() * 100 + d.day();
+    };
+    // Record i of every security falls on day i and closes at i + 1 (the writer keeps to it).
+    const auto wrongRecords = [&dateOf](const MetaStockPriceRecord *records, int n) {
+        for (int i = 0; i < n; ++i)
+            if (records[i].date != dateOf(i) || records[i].close != float(i + 1))
+                return true;
+        return false;
+    };
+    const MetaStockDateTime from{dateOf(0), 0};
+    const MetaStockDateTime end{MsflLimits::LastDate, MsflLimits::LastTime};
+
+    std::atomic<bool> writing{true};
+    const auto append = [&] {
+        for (int i = 0; i < kAppends; ++i) {
+            CMetaStockWriter w;
+            ASSERT_EQ(w.OpenDirectory(dir.path()), 0);
+            ASSERT_EQ(w.FindSecurity(u"S0"_qs), 0);
+            const int n = counts[0] + i;
+            ASSERT_EQ(w.AppendRecord(dateOf(n), 0, 1, 2, 0.5f, float(n + 1), 100, 0), 0);
+            w.CloseDirectory();
+        }
+    };
+    std::thread writer([&] {
+        append();
+        writing = false;
+    });
+    std::thread opener([&] {
+        do {
+            uint8_t other = 0;
+            ASSERT_EQ(MSFL1_OpenDirectory(pathOf(dir.path()).constData(), &other,
+                                          MsflOpenFlag::Shared | MsflOpenFlag::WaitForIndex), 0);
+            ASSERT_NE(other, number);
+            int32_t h = 0, got = 0;
+            ASSERT_EQ(MSFL2_GetSecurityHandles(other, 0, 1, &h, &got), 0);
+            ASSERT_EQ(MSFL1_LockSecurity(h, MsflLockType::SharedRead), 0);
+            int32_t count = 0;
+            EXPECT_EQ(MSFL1_GetDataRecordCount(h, &count), 0);
+            EXPECT_GE(count, counts[0]);
+            MSFL1_UnlockSecurity(h);
+            ASSERT_EQ(MSFL1_CloseDirectory(other), 0);
+        } while (writing);
+    });
+    std::vector<std::thread> readers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < kReaders; ++t) {
+        readers.emplace_back([&, t] {
+            int seenOfChanged = counts[0];
+            MetaStockPriceRecord records[64];
+            // Reading goes on while the writer does.
+            for (int round = 0; round < kRounds || writing; ++round) {
+                for (int k = 0; k < kSecurities; ++k) {
+                    // Each thread walks the folder from another place.
+                    const int s = (k + t * kSecurities / kReaders) % kSecurities;
+                    const int32_t h = all[size_t(s)];
+                    if (MSFL1_LockSecurity(h, MsflLockType::SharedRead) != 0) {
+                        ++wrong;
+                        continue;
+                    }
+                    int32_t count = 0;
+                    MSFL1_GetDataRecordCount(h, &count);
+                    MetaStockDateTime start = from;
+                    int16_t n = 64;
+                    const int32_t read = MSFL2_ReadMultipleRecsByDates(h, records, &start, &end, &n, 1);
+                    if (read != 0 || n != count || wrongRecords(records, n))
+                        ++wrong;
+                    if (s == 0) {
+                        // The writer only adds: a later lock never sees fewer records.
+                        if (count < seenOfChanged || count > counts[0] + kAppends)
+                            ++wrong;
+                        seenOfChanged = count;
+                    } else if (count != counts[size_t(s)]) {
+                        ++wrong;
+                    }
+                    MSFL1_UnlockSecurity(h);
+                }
+            }
+        });
+    }
+    for (std::thread &r : readers)
+        r.join();
+    writer.join();
+    opener.join();
+    EXPECT_EQ(wrong.load(), 0);
+
+    // The last record the writer added is there, located and read one by one.
+    const int32_t h = all[0];
+    ASSERT_EQ(MSFL1_LockSecurity(h, MsflLockType::SharedRead), 0);
+    const MetaStockDateTime last{dateOf(counts[0] + kAppends - 1), 0};
+    int32_t recordNumber = 0;
+    EXPECT_EQ(MSFL1_FindDataDate(h, &last, &recordNumber, 1), 0);
+    EXPECT_EQ(recordNumber, counts[0] + kAppends);
+    MetaStockPriceRecord one;
+    ASSERT_EQ(MSFL1_ReadDataRec(h, &one), 0);
+    EXPECT_EQ(one.close, float(counts[0] + kAppends));
+    EXPECT_EQ(MSFL1_ReadDataRec(h, &one), MsflCode::RecordNotFound);
+    MSFL1_UnlockSecurity(h);
     MSFL1_CloseDirectory(number);
 }
 
