@@ -7,6 +7,7 @@
 #include "charting/core/DisplayOptions.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
+#include "charting/formats/FieldText.h"
 #include "platform/runtime/VbNumbers.h"
 
 #include <QLocale>
@@ -38,18 +39,6 @@ int32_t defaultTypeOf(int32_t type)
     default:
         return type;
     }
-}
-
-// Trim of spaces only, as the old run-time trimmed.
-QString trimSpaces(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == u' ')
-        ++begin;
-    while (end > begin && text[end - 1] == u' ')
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 // The locale-aware numeric test and the scaling to a 32-bit integer through single precision.
@@ -429,7 +418,7 @@ void clsBoxSetting::GetValues(const QString &vsText, int32_t &rnBoxGridPaperID, 
     rnBoxGridPaperID = 0;
     rnBoxValue = 0;
     rnBoxLogValue = 0;
-    const QString s = trimSpaces(vsText.toUpper());
+    const QString s = FieldText::trimBlanks(vsText.toUpper()).toString();
     if (s.isEmpty()) {
         rbDefault = true;
     } else {
@@ -465,7 +454,7 @@ void clsBoxSetting::GetValues(const QString &vsText, int32_t &rnBoxGridPaperID, 
 
 bool clsBoxSetting::IsLogValue(const QString &rsText, int32_t &rnValue)
 {
-    const QString s = trimSpaces(rsText.toUpper());
+    const QString s = FieldText::trimBlanks(rsText.toUpper()).toString();
     const QString percent = Language::GetString(596, QStringLiteral("PERCENT"));
     QString number;
     if (s.endsWith(u'%'))
@@ -482,7 +471,7 @@ bool clsBoxSetting::IsLogValue(const QString &rsText, int32_t &rnValue)
 bool clsBoxSetting::IsBoxValue(const QString &rsText, int32_t &rnValue)
 {
     const DisplayOptions options = CorvaneGen::displayOptions();
-    QString s = trimSpaces(rsText.toUpper());
+    QString s = FieldText::trimBlanks(rsText.toUpper()).toString();
     // Compared upper-cased too, so that a symbol with letters reads back from the text form.
     const QString symbol = (options.sCurrencySymbol.isEmpty() ? CorvaneGen::gsCurrencySymbol
                                                               : options.sCurrencySymbol).toUpper();

@@ -1,5 +1,6 @@
 #include "charting/portfolios/PortfolioListFile.h"
 
+#include "charting/formats/FieldText.h"
 #include "platform/runtime/AnsiText.h"
 
 #include <QFile>
@@ -52,11 +53,5 @@ QString PortfolioListFile::readLine()
 
 QString PortfolioListFile::trimSpaces(const QString &line)
 {
-    qsizetype first = 0;
-    qsizetype last = line.size();
-    while (first < last && line.at(first) == u' ')
-        ++first;
-    while (last > first && line.at(last - 1) == u' ')
-        --last;
-    return line.mid(first, last - first);
+    return FieldText::trimBlanks(line).toString();
 }
