@@ -432,11 +432,18 @@ ChartBuilder::Result ChartBuilder::run(const PriceBar *bars, size_t count, bool 
         // bar that moved the column: an X column at rung j ignores prices that round up above
         // rung j - n and down to j, an O column those that round up to j and down below
         // j + n (the in-box roundings; a price past 99 % of its box is left outside).
+        // The ladder holds those in-box edges drawn in by the conversion's slack, leaving only
+        // the offset's part to the chart: the range is ready a load after the point moves.
+        const double offsetSlack = 1e-12 * std::fabs(offsetValue);
+        const double evenShiftLow = offsetValue - offsetSlack;
+        const double evenShiftHigh = offsetValue + offsetSlack;
         auto setEvenQuietRange = [&](int j) {
             const clsGridPaper &l = m_ladder.ladder();
             const int a = direction == 1 ? j - n : j - 1;
             const int b = direction == 1 ? j : j + n - 1;
-            quietBetween(l.startPoint(a) + 0.01 * l.increment(a), l.startPoint(b) + 0.99 * l.increment(b));
+            quietLow = l.innerLow(a) - evenShiftLow;
+            quietHigh = l.innerHigh(b) - evenShiftHigh;
+            quietReady = true;
         };
         auto setQuietRange = [&] {
             const double v = point.dblValue;

@@ -207,6 +207,16 @@ void clsGridPaper::findEvenRungs()
         --k;
     }
     m_evenFrom = k + 1;
+    // Looked up for every bar of a chart while its point stays in the band: worked out once.
+    const size_t count = m_startPoints.size();
+    m_innerLow.assign(count, 0.0);
+    m_innerHigh.assign(count, 0.0);
+    for (size_t i = static_cast<size_t>(m_evenFrom); i < count; ++i) {
+        const double low = m_startPoints[i] + 0.01 * m_increments[i];
+        const double high = m_startPoints[i] + 0.99 * m_increments[i];
+        m_innerLow[i] = low + (0.0001 + 1e-12 * std::fabs(low));
+        m_innerHigh[i] = high - (0.0001 + 1e-12 * std::fabs(high));
+    }
 }
 
 int clsGridPaper::GetIndex(double dblPoint)

@@ -56,6 +56,12 @@ public:
     // is one box ending exactly on the next rung's start and wider than ten rounding tolerances
     // of that start; rungCount() where there is none (other ladders).
     int evenFrom() const { return m_evenFrom; }
+    // For a rung of the even band, the prices between 1 % and 99 % of its box (start plus
+    // 0.01 and 0.99 times the box), each drawn in by a ten-thousandth plus 1e-12 of itself:
+    // a price between the two stays between the box's own edges when it is rounded to four
+    // decimals. Meaningless outside the band.
+    double innerLow(int index) const { return m_innerLow[static_cast<size_t>(index)]; }
+    double innerHigh(int index) const { return m_innerHigh[static_cast<size_t>(index)]; }
 
 private:
     void SetupLogarithmicIncrements(bool bExtend);
@@ -66,6 +72,8 @@ private:
     int32_t m_gridPaperID = 0;
     std::vector<double> m_startPoints;
     std::vector<double> m_increments;
+    std::vector<double> m_innerLow;
+    std::vector<double> m_innerHigh;
     bool m_logarithmic = false;
     bool m_extended = false;
     bool m_singleRung = false;
