@@ -141,13 +141,13 @@ void ChartBuilder::setPoint(const ChartPoint &point)
     m_store.points.push_back(point);
     if (point.sChar == gapMarkerText())
         return;
-    if (m_store.lastStartedColumn != m_store.curColumn) {
-        const size_t column = static_cast<size_t>(m_store.curColumn);
-        if (column >= m_store.columnStart.size())
-            m_store.columnStart.resize(column + pointGrowth, 0);
-        m_store.columnStart[column] = static_cast<int32_t>(m_store.points.size());
-        m_store.lastStartedColumn = m_store.curColumn;
-    }
+    if (m_store.lastStartedColumn != m_store.curColumn)
+        startColumn();
+}
+
+void ChartBuilder::growColumnStarts(size_t column)
+{
+    m_store.columnStart.resize(column + pointGrowth, 0);
 }
 
 void ChartBuilder::checkInactivePeriod(double date)

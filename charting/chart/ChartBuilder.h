@@ -70,15 +70,28 @@ public:
 
 private:
     void setPoint(const ChartPoint &point);
-    // A box (never a gap marker) stored where the store has room and the column has started.
+    // A box (never a gap marker): stored here where the store has room, the first box of a
+    // column included (a percentage chart starts a column every few bars).
     void setBox(const ChartPoint &point)
     {
-        if (m_store.lastStartedColumn == m_store.curColumn && !m_store.points.empty()
-            && m_store.points.size() < m_store.points.capacity())
-            m_store.points.push_back(point);
-        else
+        if (m_store.points.empty() || m_store.points.size() == m_store.points.capacity()) {
             setPoint(point);
+            return;
+        }
+        m_store.points.push_back(point);
+        if (m_store.lastStartedColumn != m_store.curColumn)
+            startColumn();
     }
+    // The current column starts at the point stored last.
+    void startColumn()
+    {
+        const size_t column = static_cast<size_t>(m_store.curColumn);
+        if (column >= m_store.columnStart.size())
+            growColumnStarts(column);
+        m_store.columnStart[column] = static_cast<int32_t>(m_store.points.size());
+        m_store.lastStartedColumn = m_store.curColumn;
+    }
+    void growColumnStarts(size_t column);
     void checkInactivePeriod(double date);
     void checkInactivePeriodsCompleted();
     bool newPeriod(double previous, double date)
