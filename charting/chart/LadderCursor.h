@@ -239,6 +239,19 @@ private:
             m_hint = k;
             return k;
         }
+        // The High and Low of consecutive bars on a fine percentage ladder now and then lie
+        // further apart: twice the reach still beats a walk whose end is not foreseen.
+        if (i >= 8 && i + 9 < m_ladder.rungCount() && m_ladder.startPoint(i - 8) <= price
+            && price < m_ladder.startPoint(i + 9)) {
+            const double *s = m_ladder.startPoints() + i;
+            const int k = i - 8 + (s[-7] <= price) + (s[-6] <= price) + (s[-5] <= price)
+                + (s[-4] <= price) + (s[-3] <= price) + (s[-2] <= price) + (s[-1] <= price)
+                + (s[0] <= price) + (s[1] <= price) + (s[2] <= price) + (s[3] <= price)
+                + (s[4] <= price) + (s[5] <= price) + (s[6] <= price) + (s[7] <= price)
+                + (s[8] <= price);
+            m_hint = k;
+            return k;
+        }
         return rungOf(price);
     }
     double roundPointAt(double price, int direction, int rung);
