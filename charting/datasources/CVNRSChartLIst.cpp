@@ -6,6 +6,7 @@
 #include "charting/datasources/DataSourceServices.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetError.h"
+#include "platform/jet/JetMapping.h"
 #include "platform/jet/JetStatement.h"
 
 namespace {
@@ -63,6 +64,8 @@ void CVNRSChartLIst::Initialise(std::shared_ptr<JetDatabase> db, int32_t sourceI
 RtStatus CVNRSChartLIst::load()
 {
     m_rows.clear();
+    // A portfolio's charts lie scattered over the file.
+    const JetMapping::UnmappedReads unmapped(*m_db);
     JetStatement s;
     if (RtStatus status = s.prepare(*m_db, m_query.sql))
         return status;
