@@ -9,6 +9,8 @@
 #include "platform/jet/JetMapping.h"
 #include "platform/jet/JetStatement.h"
 
+#include <optional>
+
 namespace {
 
 const QString listColumns = QStringLiteral(
@@ -52,6 +54,7 @@ void CVNRSChartLIst::Initialise(std::shared_ptr<JetDatabase> db, int32_t sourceI
     m_db = std::move(db);
     m_sourceId = sourceId;
     m_sourceName = sourceName;
+    m_oneChart = !chartId.isEmpty();
     m_query = DBGeneral::GetChartListSQL(*m_db, sourceId, portfolioId, chartId, topLevelOnly, listColumns);
     if (!m_query.isEmpty())
         err.step(10, [&] { return load(); });
@@ -64,8 +67,11 @@ void CVNRSChartLIst::Initialise(std::shared_ptr<JetDatabase> db, int32_t sourceI
 RtStatus CVNRSChartLIst::load()
 {
     m_rows.clear();
-    // A portfolio's charts lie scattered over the file.
-    const JetMapping::UnmappedReads unmapped(*m_db);
+    // The charts of a list lie scattered over the file; the row of one chart looked up is read
+    // as any other, without giving up the mapping the reads around it use.
+    std::optional<JetMapping::UnmappedReads> unmapped;
+    if (!m_oneChart)
+        unmapped.emplace(*m_db);
     JetStatement s;
     if (RtStatus status = s.prepare(*m_db, m_query.sql))
         return status;
