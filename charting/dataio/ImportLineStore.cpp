@@ -253,6 +253,10 @@ void ImportLineStore::storeAll(const std::vector<Line> &lines, Written &written)
                     fail(k, *s);
                     continue;
                 }
+            } else if (!line.name.isEmpty()) {
+                // The same name: kept as the line's text, the chart's next lines match it
+                // without reading it.
+                m_lastChart.name = line.name;
             }
         }
         if (chartId != 0 && line.hasPrices) {
