@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int64_t BarIdBlock = 512;
+constexpr int64_t BarIdBlock = 4096;
 
 const char16_t FindChartSql[] =
     u"SELECT nChartID, bDeleted, sChartName FROM Charts WHERE sCode = ?1 ORDER BY nChartID LIMIT 1";
@@ -28,8 +28,11 @@ constexpr int BarValues = 8;
 // Rows of each statement that adds bars: an import commits every 200 lines, and the bars of a
 // clean commit go in one statement.
 constexpr std::array<qsizetype, 8> BatchRows = {1, 2, 4, 8, 16, 32, 64, 200};
-// How far the writing thread may fall behind, in handings of a commit's bars.
-constexpr size_t MaxHandings = 8;
+// How far the writing thread may fall behind, in handings of a commit's bars. A reading thread
+// that finds the list full sleeps until half of it is written: woken for every handing, it
+// would cost the writing thread a wake-up per commit.
+constexpr size_t MaxHandings = 16;
+constexpr size_t RoomAgain = MaxHandings / 2;
 // Log pages gathered before a copy back into the file starts on a thread of its own, and the
 // log's length at which it starts over: a short tail is left to copy when the import ends.
 constexpr int CheckpointPages = 2048;
@@ -71,7 +74,7 @@ ImportLineStore::~ImportLineStore()
 void ImportLineStore::idle()
 {
     std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [this] { return !m_busy && (m_handings.empty() || m_stopped); });
+    waitDone(lock, [this] { return !m_busy && (m_handings.empty() || m_stopped); });
 }
 
 RtStatus ImportLineStore::prepare()
@@ -250,6 +253,10 @@ void ImportLineStore::storeAll(const std::vector<Line> &lines, Written &written)
                     fail(k, *s);
                     continue;
                 }
+            } else if (!line.name.isEmpty()) {
+                // The same name: kept as the line's text, the chart's next lines match it
+                // without reading it.
+                m_lastChart.name = line.name;
             }
         }
         if (chartId != 0 && line.hasPrices) {
@@ -433,7 +440,11 @@ void ImportLineStore::writeInBackground(bool commit)
         m_writer = std::thread([this] { writerLoop(); });
     {
         std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] { return m_handings.size() < MaxHandings || m_stopped; });
+        if (m_handings.size() >= MaxHandings && !m_stopped) {
+            ++m_roomWaiters;
+            m_done.wait(lock, [this] { return m_handings.size() <= RoomAgain || m_stopped; });
+            --m_roomWaiters;
+        }
         m_handings.push_back(Handing{std::move(m_lines), commit});
     }
     m_lines.clear();
@@ -447,7 +458,7 @@ std::vector<ImportLineStore::Written> ImportLineStore::takeWritten(bool wait)
     {
         std::unique_lock lock(m_mutex);
         if (wait)
-            m_done.wait(lock, [this] { return !m_busy && (m_handings.empty() || m_stopped); });
+            waitDone(lock, [this] { return !m_busy && (m_handings.empty() || m_stopped); });
         written = std::exchange(m_written, {});
     }
     // Freed here rather than on the writing thread, which has the database to keep busy; one
@@ -473,7 +484,7 @@ void ImportLineStore::resumeWriter()
 void ImportLineStore::dropHanded()
 {
     std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [this] { return !m_busy; });
+    waitDone(lock, [this] { return !m_busy; });
     m_handings.clear();
     m_stopped = false;
 }
@@ -517,6 +528,7 @@ void ImportLineStore::writerLoop()
             m_stopped = true;
         m_written.push_back(std::move(written));
         m_busy = false;
-        m_done.notify_all();
+        if (m_doneWaiters > 0 || (m_roomWaiters > 0 && (m_handings.size() <= RoomAgain || m_stopped)))
+            m_done.notify_all();
     }
 }

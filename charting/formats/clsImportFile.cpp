@@ -10,11 +10,59 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr qint64 ChunkSize = 1 << 16;
+
+// The line ends of a file read in pieces: its CRs, its LFs, and the LFs straight after a CR,
+// which end no line of their own.
+struct LineEnds
+{
+    int64_t cr = 0;
+    int64_t lf = 0;
+    int64_t crlf = 0;
+
+    int64_t lines() const { return cr + lf - crlf; }
+
+    // before: the byte read just before the piece (0 at the start).
+    void add(const char *p, size_t n, char before)
+    {
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Sixteen bytes to a step: a file of a million lines is counted before the import
+        // begins, while the user waits.
+        const __m128i crs = _mm_set1_epi8('\r');
+        const __m128i lfs = _mm_set1_epi8('\n');
+        unsigned crBefore = before == '\r' ? 1 : 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            const auto crMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)));
+            const auto lfMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)));
+            cr += std::popcount(crMask);
+            lf += std::popcount(lfMask);
+            crlf += std::popcount(lfMask & ((crMask << 1) | crBefore));
+            crBefore = crMask >> 15;
+        }
+        if (i > 0)
+            before = p[i - 1];
+#endif
+        for (; i < n; ++i) {
+            const char c = p[i];
+            cr += c == '\r';
+            lf += c == '\n';
+            crlf += c == '\n' && before == '\r';
+            before = c;
+        }
+    }
+};
 
 RtError fileError(const QFile &file)
 {
@@ -263,38 +311,31 @@ int32_t clsImportFile::Lines()
     QFile file(path);
     ErrorScope err(QStringLiteral("clsImportFile.Lines"));
     if (!err.step(10, [&]() -> RtStatus {
-            if (!file.open(QIODevice::ReadOnly))
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
                 return fileError(file);
             return std::nullopt;
         }) || err.failed())
         return 0;
     // Every CR ends a line, and every LF but one straight after a CR: counted a whole read
     // at a time rather than byte by byte.
-    int64_t count = 0;
+    LineEnds ends;
+    std::vector<char> buffer(static_cast<size_t>(ChunkSize));
     bool read = false;
     char beforeLast = 0;        // the last two bytes read, across reads
     char last = 0;
     for (;;) {
-        const QByteArray chunk = file.read(ChunkSize);
-        if (chunk.isEmpty())
+        const qint64 got = file.read(buffer.data(), ChunkSize);
+        if (got <= 0)
             break;
-        const char *begin = chunk.constData();
-        const char *end = begin + chunk.size();
-        count += std::count(begin, end, '\r');
-        for (const char *lf = begin; (lf = static_cast<const char *>(std::memchr(lf, '\n', size_t(end - lf))));
-             ++lf) {
-            const char before = lf == begin ? last : lf[-1];
-            if (before != '\r')
-                ++count;
-        }
-        beforeLast = chunk.size() >= 2 ? end[-2] : last;
-        last = end[-1];
+        const char *begin = buffer.data();
+        ends.add(begin, size_t(got), last);
+        beforeLast = got >= 2 ? begin[got - 2] : last;
+        last = begin[got - 1];
         read = true;
     }
     // One per physical line and one per LF inside it; the last physical line may lack its CR.
     const bool lineOpen = read && last != '\r' && !(last == '\n' && beforeLast == '\r');
-    if (lineOpen)
-        ++count;
+    const int64_t count = ends.lines() + (lineOpen ? 1 : 0);
     m_lines = static_cast<int32_t>(count);
     m_linesCounted = true;
     return m_lines;

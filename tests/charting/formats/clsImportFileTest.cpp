@@ -58,6 +58,9 @@ TEST_F(ImportFileTest, HandsOutLinesWhateverTheirEnds)
          {qs("ab"), qs("c"), qs("d"), qs("café"), qs("longer line"), qs("x"), QString()}, 6},
         {"a line across two reads", QByteArray(65530, 'x') + "\r\nabcdefgh\r\nz\r\n",
          {QString(65530, u'x'), qs("abcdefgh"), qs("z"), QString()}, 3},
+        // Counted sixteen bytes at a time: a CR ends one such piece and its LF begins the next.
+        {"CR LF across the count's pieces", QByteArray(15, 'x') + "\r\n" + QByteArray(14, 'y') + "\r\r\n\n",
+         {QString(15, u'x'), QString(14, u'y'), QString(), QString()}, 5},
     };
     for (const LinesCase &c : cases) {
         SCOPED_TRACE(c.name);
