@@ -44,6 +44,22 @@ const char16_t OtherTriggersSql[] =
     u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
     u"AND lower(tbl_name) IN ('charts', 'datadaily') AND name <> ?1";
 
+// A whole number goes to the engine as one: a date or a price column would turn it into one
+// anyway, on every row, before storing it as the same bytes. Within the six-byte integers a
+// price column keeps as such.
+void bindNumber(JetStatement &s, int position, double value)
+{
+    constexpr double Largest = 140737488355327.0;
+    if (value >= -Largest && value <= Largest) {
+        const auto whole = static_cast<int64_t>(value);
+        if (static_cast<double>(whole) == value) {
+            s.bindInt64(position, whole);
+            return;
+        }
+    }
+    s.bindDouble(position, value);
+}
+
 // The lines of one chart share their texts: the same text is known without reading it.
 bool sameText(const QString &a, const QString &b)
 {
@@ -378,10 +394,10 @@ RtStatus ImportLineStore::writeBars(const std::vector<Bar> &bars, const std::vec
         const int base = int(r) * BarValues;
         s.bindInt64(base + 1, bar.id);
         s.bindInt64(base + 2, bar.chartId);
-        s.bindDouble(base + 3, bar.dayNumber);
+        bindNumber(s, base + 3, bar.dayNumber);
         const auto price = [&](int position, float value) {
             if (value != 0)
-                s.bindDouble(base + position, value);
+                bindNumber(s, base + position, value);
             else
                 s.bindNull(base + position);
         };
@@ -389,7 +405,7 @@ RtStatus ImportLineStore::writeBars(const std::vector<Bar> &bars, const std::vec
         price(5, bar.high);
         price(6, bar.low);
         price(7, bar.close);
-        s.bindDouble(base + 8, bar.volume);
+        bindNumber(s, base + 8, bar.volume);
     }
     return run(s);
 }
