@@ -10,7 +10,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -37,19 +36,35 @@ struct LineEnds
     {
         size_t i = 0;
 #if defined(__SSE2__)
-        // Sixteen bytes to a step: a file of a million lines is counted before the import
-        // begins, while the user waits.
+        // Sixteen bytes to a step, each byte's matches summed in its own lane (a compare gives
+        // -1) and the lanes added up before any can pass 255: a file of a million lines is
+        // counted before the import begins, while the user waits.
         const __m128i crs = _mm_set1_epi8('\r');
         const __m128i lfs = _mm_set1_epi8('\n');
-        unsigned crBefore = before == '\r' ? 1 : 0;
-        for (; i + 16 <= n; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            const auto crMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)));
-            const auto lfMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)));
-            cr += std::popcount(crMask);
-            lf += std::popcount(lfMask);
-            crlf += std::popcount(lfMask & ((crMask << 1) | crBefore));
-            crBefore = crMask >> 15;
+        const __m128i zero = _mm_setzero_si128();
+        // The CR flag of the byte before each byte: the last of the step before shifts in.
+        __m128i crCarry = _mm_cvtsi32_si128(before == '\r' ? 0xff : 0);
+        const auto total = [&zero](__m128i lanes) {
+            const __m128i sums = _mm_sad_epu8(lanes, zero);
+            return int64_t(_mm_cvtsi128_si64(sums)) + int64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+        };
+        while (i + 16 <= n) {
+            __m128i crLanes = zero;
+            __m128i lfLanes = zero;
+            __m128i pairLanes = zero;
+            for (int steps = 0; steps < 255 && i + 16 <= n; ++steps, i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+                const __m128i isCr = _mm_cmpeq_epi8(v, crs);
+                const __m128i isLf = _mm_cmpeq_epi8(v, lfs);
+                const __m128i crBefore = _mm_or_si128(_mm_slli_si128(isCr, 1), crCarry);
+                crCarry = _mm_srli_si128(isCr, 15);
+                crLanes = _mm_sub_epi8(crLanes, isCr);
+                lfLanes = _mm_sub_epi8(lfLanes, isLf);
+                pairLanes = _mm_sub_epi8(pairLanes, _mm_and_si128(isLf, crBefore));
+            }
+            cr += total(crLanes);
+            lf += total(lfLanes);
+            crlf += total(pairLanes);
         }
         if (i > 0)
             before = p[i - 1];

@@ -75,6 +75,20 @@ TEST_F(ImportFileTest, HandsOutLinesWhateverTheirEnds)
     }
 }
 
+// Three lines a pattern of seven bytes: its CR LF falls across reads and across the count's
+// pieces at every offset in turn, and the last line has no end.
+TEST_F(ImportFileTest, CountsTheLinesOfAFileOfManyReads)
+{
+    constexpr int Patterns = 40000;
+    QByteArray bytes;
+    for (int k = 0; k < Patterns; ++k)
+        bytes += "ab\r\nc\n\r";
+    bytes += "e";
+    clsImportFile file;
+    file.SetFile(writeFile(qs("many.txt"), bytes));
+    EXPECT_EQ(file.Lines(), 3 * Patterns + 1);
+}
+
 TEST_F(ImportFileTest, EmptyAndUnopenedFiles)
 {
     clsImportFile empty;
