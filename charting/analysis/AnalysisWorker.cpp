@@ -3,6 +3,7 @@
 #include "charting/analysis/ChartPipeline.h"
 #include "charting/datasources/DataSourceIds.h"
 #include "charting/datasources/DataSourceServices.h"
+#include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetMapping.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ std::unique_ptr<AnalysisWorker> AnalysisWorker::reading(const QString &databaseP
     worker->bind(*worker->reader, services, calling);
     worker->priceChart.setOptions(options);
     worker->rsChart.setOptions(options);
+    worker->holdReads();
     return worker;
 }
 
@@ -37,8 +39,36 @@ void AnalysisWorker::chartDone()
     if (++m_chartsRead < ChartsBetweenReleases)
         return;
     m_chartsRead = 0;
-    if (const std::shared_ptr<JetDatabase> db = m_facade ? m_facade->Database() : nullptr)
+    if (const std::shared_ptr<JetDatabase> db = m_facade ? m_facade->Database() : nullptr) {
+        // The pages go with the snapshot they were read in, and a later one sees what the
+        // program's connection has written since.
+        endHeldReads();
         JetMapping::releasePages(*db);
+        holdReads();
+    }
+}
+
+void AnalysisWorker::holdReads()
+{
+    // Every statement outside a transaction takes and gives back a read lock on the log's
+    // index, which the connections of all threads of the process share under one lock: a
+    // worker's reads of one chart take many statements, and the threads of a run would
+    // queue for it. A reader holds one read for a run of charts instead; it never writes,
+    // so nothing waits for it.
+    const std::shared_ptr<JetDatabase> db = reader ? reader->Database() : nullptr;
+    if (db && db->isOpen() && !db->isInTransaction())
+        m_holdsReads = !db->executeScript(QStringLiteral("BEGIN DEFERRED"));
+}
+
+void AnalysisWorker::endHeldReads()
+{
+    if (!m_holdsReads)
+        return;
+    m_holdsReads = false;
+    const std::shared_ptr<JetDatabase> db = reader ? reader->Database() : nullptr;
+    // An error of the engine may have ended the transaction already.
+    if (db && db->isInTransaction())
+        db->executeScript(QStringLiteral("COMMIT"));
 }
 
 void AnalysisWorker::bind(CVNDatabase &facade, const ServicesMaker &make, const AnalysisWorker *calling)

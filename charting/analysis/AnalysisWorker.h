@@ -43,8 +43,13 @@ struct AnalysisWorker
 private:
     void bind(CVNDatabase &facade, const ServicesMaker &make, const AnalysisWorker *calling = nullptr);
 
+    // A worker thread's reader holds one read transaction over a run of charts.
+    void holdReads();
+    void endHeldReads();
+
     CVNDatabase *m_facade = nullptr;
     int m_chartsRead = 0;
+    bool m_holdsReads = false;
 };
 
 namespace AnalysisRun {

@@ -144,7 +144,7 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
                     ++ended;
                 if (result.matched) {
                     ++matches;
-                    output.AddChart(entry.GetData(ChartField::HardId).toInt32());
+                    output.addChartSoon(entry.GetData(ChartField::HardId).toInt32());
                 }
             });
             if (!carryOn)

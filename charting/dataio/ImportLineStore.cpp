@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int64_t BarIdBlock = 512;
+constexpr int64_t BarIdBlock = 4096;
 
 const char16_t FindChartSql[] =
     u"SELECT nChartID, bDeleted, sChartName FROM Charts WHERE sCode = ?1 ORDER BY nChartID LIMIT 1";
@@ -28,8 +28,11 @@ constexpr int BarValues = 8;
 // Rows of each statement that adds bars: an import commits every 200 lines, and the bars of a
 // clean commit go in one statement.
 constexpr std::array<qsizetype, 8> BatchRows = {1, 2, 4, 8, 16, 32, 64, 200};
-// How far the writing thread may fall behind, in handings of a commit's bars.
-constexpr size_t MaxHandings = 8;
+// How far the writing thread may fall behind, in handings of a commit's bars. A reading thread
+// that finds the list full sleeps until half of it is written: woken for every handing, it
+// would cost the writing thread a wake-up per commit.
+constexpr size_t MaxHandings = 16;
+constexpr size_t RoomAgain = MaxHandings / 2;
 // Log pages gathered before a copy back into the file starts on a thread of its own, and the
 // log's length at which it starts over: a short tail is left to copy when the import ends.
 constexpr int CheckpointPages = 2048;
@@ -40,6 +43,22 @@ constexpr int64_t CacheKiB = 2048;
 const char16_t OtherTriggersSql[] =
     u"SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
     u"AND lower(tbl_name) IN ('charts', 'datadaily') AND name <> ?1";
+
+// A whole number goes to the engine as one: a date or a price column would turn it into one
+// anyway, on every row, before storing it as the same bytes. Within the six-byte integers a
+// price column keeps as such.
+void bindNumber(JetStatement &s, int position, double value)
+{
+    constexpr double Largest = 140737488355327.0;
+    if (value >= -Largest && value <= Largest) {
+        const auto whole = static_cast<int64_t>(value);
+        if (static_cast<double>(whole) == value) {
+            s.bindInt64(position, whole);
+            return;
+        }
+    }
+    s.bindDouble(position, value);
+}
 
 // The lines of one chart share their texts: the same text is known without reading it.
 bool sameText(const QString &a, const QString &b)
@@ -71,7 +90,7 @@ ImportLineStore::~ImportLineStore()
 void ImportLineStore::idle()
 {
     std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [this] { return !m_busy && (m_handings.empty() || m_stopped); });
+    waitDone(lock, [this] { return !m_busy && (m_handings.empty() || m_stopped); });
 }
 
 RtStatus ImportLineStore::prepare()
@@ -250,6 +269,10 @@ void ImportLineStore::storeAll(const std::vector<Line> &lines, Written &written)
                     fail(k, *s);
                     continue;
                 }
+            } else if (!line.name.isEmpty()) {
+                // The same name: kept as the line's text, the chart's next lines match it
+                // without reading it.
+                m_lastChart.name = line.name;
             }
         }
         if (chartId != 0 && line.hasPrices) {
@@ -371,10 +394,10 @@ RtStatus ImportLineStore::writeBars(const std::vector<Bar> &bars, const std::vec
         const int base = int(r) * BarValues;
         s.bindInt64(base + 1, bar.id);
         s.bindInt64(base + 2, bar.chartId);
-        s.bindDouble(base + 3, bar.dayNumber);
+        bindNumber(s, base + 3, bar.dayNumber);
         const auto price = [&](int position, float value) {
             if (value != 0)
-                s.bindDouble(base + position, value);
+                bindNumber(s, base + position, value);
             else
                 s.bindNull(base + position);
         };
@@ -382,7 +405,7 @@ RtStatus ImportLineStore::writeBars(const std::vector<Bar> &bars, const std::vec
         price(5, bar.high);
         price(6, bar.low);
         price(7, bar.close);
-        s.bindDouble(base + 8, bar.volume);
+        bindNumber(s, base + 8, bar.volume);
     }
     return run(s);
 }
@@ -433,7 +456,11 @@ void ImportLineStore::writeInBackground(bool commit)
         m_writer = std::thread([this] { writerLoop(); });
     {
         std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] { return m_handings.size() < MaxHandings || m_stopped; });
+        if (m_handings.size() >= MaxHandings && !m_stopped) {
+            ++m_roomWaiters;
+            m_done.wait(lock, [this] { return m_handings.size() <= RoomAgain || m_stopped; });
+            --m_roomWaiters;
+        }
         m_handings.push_back(Handing{std::move(m_lines), commit});
     }
     m_lines.clear();
@@ -447,7 +474,7 @@ std::vector<ImportLineStore::Written> ImportLineStore::takeWritten(bool wait)
     {
         std::unique_lock lock(m_mutex);
         if (wait)
-            m_done.wait(lock, [this] { return !m_busy && (m_handings.empty() || m_stopped); });
+            waitDone(lock, [this] { return !m_busy && (m_handings.empty() || m_stopped); });
         written = std::exchange(m_written, {});
     }
     // Freed here rather than on the writing thread, which has the database to keep busy; one
@@ -473,7 +500,7 @@ void ImportLineStore::resumeWriter()
 void ImportLineStore::dropHanded()
 {
     std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [this] { return !m_busy; });
+    waitDone(lock, [this] { return !m_busy; });
     m_handings.clear();
     m_stopped = false;
 }
@@ -517,6 +544,7 @@ void ImportLineStore::writerLoop()
             m_stopped = true;
         m_written.push_back(std::move(written));
         m_busy = false;
-        m_done.notify_all();
+        if (m_doneWaiters > 0 || (m_roomWaiters > 0 && (m_handings.size() <= RoomAgain || m_stopped)))
+            m_done.notify_all();
     }
 }

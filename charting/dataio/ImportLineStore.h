@@ -138,6 +138,15 @@ private:
     RtStatus failedOn(JetStatement &s);
     void writerLoop();
     void idle();
+    // Waits on m_done until the writing thread makes done true; the thread wakes only a
+    // waiter it knows of.
+    template <typename Done>
+    void waitDone(std::unique_lock<std::mutex> &lock, Done done)
+    {
+        ++m_doneWaiters;
+        m_done.wait(lock, done);
+        --m_doneWaiters;
+    }
     void keepUncommitted(std::vector<Line> &lines, const Written &written);
     // The commit on the thread that has the connection; the committed lines go to spent.
     RtStatus commitHere(bool flush, std::vector<Line> &spent);
@@ -175,6 +184,8 @@ private:
     std::condition_variable m_done;
     std::deque<Handing> m_handings;
     std::vector<Written> m_written;
+    int m_doneWaiters = 0;          // waiting for the thread to finish handings
+    int m_roomWaiters = 0;          // waiting for room on the list
     bool m_busy = false;            // writing a handing taken off the list
     bool m_stopped = false;         // after a failed commit, until resumed
     bool m_stop = false;

@@ -6,7 +6,10 @@
 #include "charting/datasources/DataSourceServices.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetError.h"
+#include "platform/jet/JetMapping.h"
 #include "platform/jet/JetStatement.h"
+
+#include <optional>
 
 namespace {
 
@@ -51,6 +54,7 @@ void CVNRSChartLIst::Initialise(std::shared_ptr<JetDatabase> db, int32_t sourceI
     m_db = std::move(db);
     m_sourceId = sourceId;
     m_sourceName = sourceName;
+    m_oneChart = !chartId.isEmpty();
     m_query = DBGeneral::GetChartListSQL(*m_db, sourceId, portfolioId, chartId, topLevelOnly, listColumns);
     if (!m_query.isEmpty())
         err.step(10, [&] { return load(); });
@@ -63,6 +67,11 @@ void CVNRSChartLIst::Initialise(std::shared_ptr<JetDatabase> db, int32_t sourceI
 RtStatus CVNRSChartLIst::load()
 {
     m_rows.clear();
+    // The charts of a list lie scattered over the file; the row of one chart looked up is read
+    // as any other, without giving up the mapping the reads around it use.
+    std::optional<JetMapping::UnmappedReads> unmapped;
+    if (!m_oneChart)
+        unmapped.emplace(*m_db);
     JetStatement s;
     if (RtStatus status = s.prepare(*m_db, m_query.sql))
         return status;

@@ -53,6 +53,7 @@ private:
     size_t m_index = 0;
     int32_t m_position = 1;
     int32_t m_countAtOpen = 0;
+    bool m_oneChart = false;   // the list of one chart looked up by its id
     std::shared_ptr<IChartInfo> m_chartInfo;
 };
 

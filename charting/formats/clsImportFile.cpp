@@ -11,10 +11,73 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr qint64 ChunkSize = 1 << 16;
+
+// The line ends of a file read in pieces: its CRs, its LFs, and the LFs straight after a CR,
+// which end no line of their own.
+struct LineEnds
+{
+    int64_t cr = 0;
+    int64_t lf = 0;
+    int64_t crlf = 0;
+
+    int64_t lines() const { return cr + lf - crlf; }
+
+    // before: the byte read just before the piece (0 at the start).
+    void add(const char *p, size_t n, char before)
+    {
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Sixteen bytes to a step, each byte's matches summed in its own lane (a compare gives
+        // -1) and the lanes added up before any can pass 255: a file of a million lines is
+        // counted before the import begins, while the user waits.
+        const __m128i crs = _mm_set1_epi8('\r');
+        const __m128i lfs = _mm_set1_epi8('\n');
+        const __m128i zero = _mm_setzero_si128();
+        // The CR flag of the byte before each byte: the last of the step before shifts in.
+        __m128i crCarry = _mm_cvtsi32_si128(before == '\r' ? 0xff : 0);
+        const auto total = [&zero](__m128i lanes) {
+            const __m128i sums = _mm_sad_epu8(lanes, zero);
+            return int64_t(_mm_cvtsi128_si64(sums)) + int64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+        };
+        while (i + 16 <= n) {
+            __m128i crLanes = zero;
+            __m128i lfLanes = zero;
+            __m128i pairLanes = zero;
+            for (int steps = 0; steps < 255 && i + 16 <= n; ++steps, i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+                const __m128i isCr = _mm_cmpeq_epi8(v, crs);
+                const __m128i isLf = _mm_cmpeq_epi8(v, lfs);
+                const __m128i crBefore = _mm_or_si128(_mm_slli_si128(isCr, 1), crCarry);
+                crCarry = _mm_srli_si128(isCr, 15);
+                crLanes = _mm_sub_epi8(crLanes, isCr);
+                lfLanes = _mm_sub_epi8(lfLanes, isLf);
+                pairLanes = _mm_sub_epi8(pairLanes, _mm_and_si128(isLf, crBefore));
+            }
+            cr += total(crLanes);
+            lf += total(lfLanes);
+            crlf += total(pairLanes);
+        }
+        if (i > 0)
+            before = p[i - 1];
+#endif
+        for (; i < n; ++i) {
+            const char c = p[i];
+            cr += c == '\r';
+            lf += c == '\n';
+            crlf += c == '\n' && before == '\r';
+            before = c;
+        }
+    }
+};
 
 RtError fileError(const QFile &file)
 {
@@ -263,38 +326,31 @@ int32_t clsImportFile::Lines()
     QFile file(path);
     ErrorScope err(QStringLiteral("clsImportFile.Lines"));
     if (!err.step(10, [&]() -> RtStatus {
-            if (!file.open(QIODevice::ReadOnly))
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
                 return fileError(file);
             return std::nullopt;
         }) || err.failed())
         return 0;
     // Every CR ends a line, and every LF but one straight after a CR: counted a whole read
     // at a time rather than byte by byte.
-    int64_t count = 0;
+    LineEnds ends;
+    std::vector<char> buffer(static_cast<size_t>(ChunkSize));
     bool read = false;
     char beforeLast = 0;        // the last two bytes read, across reads
     char last = 0;
     for (;;) {
-        const QByteArray chunk = file.read(ChunkSize);
-        if (chunk.isEmpty())
+        const qint64 got = file.read(buffer.data(), ChunkSize);
+        if (got <= 0)
             break;
-        const char *begin = chunk.constData();
-        const char *end = begin + chunk.size();
-        count += std::count(begin, end, '\r');
-        for (const char *lf = begin; (lf = static_cast<const char *>(std::memchr(lf, '\n', size_t(end - lf))));
-             ++lf) {
-            const char before = lf == begin ? last : lf[-1];
-            if (before != '\r')
-                ++count;
-        }
-        beforeLast = chunk.size() >= 2 ? end[-2] : last;
-        last = end[-1];
+        const char *begin = buffer.data();
+        ends.add(begin, size_t(got), last);
+        beforeLast = got >= 2 ? begin[got - 2] : last;
+        last = begin[got - 1];
         read = true;
     }
     // One per physical line and one per LF inside it; the last physical line may lack its CR.
     const bool lineOpen = read && last != '\r' && !(last == '\n' && beforeLast == '\r');
-    if (lineOpen)
-        ++count;
+    const int64_t count = ends.lines() + (lineOpen ? 1 : 0);
     m_lines = static_cast<int32_t>(count);
     m_linesCounted = true;
     return m_lines;

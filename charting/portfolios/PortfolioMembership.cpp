@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -54,7 +55,10 @@ PortfolioMembership::PortfolioMembership(QString databasePath, int32_t portfolio
 {
 }
 
-PortfolioMembership::~PortfolioMembership() = default;
+PortfolioMembership::~PortfolioMembership()
+{
+    writeKeptCharts();
+}
 
 void PortfolioMembership::progress(float fraction)
 {
@@ -168,7 +172,37 @@ JetDatabase *PortfolioMembership::connection(ErrorScope &err)
 
 void PortfolioMembership::endMoves()
 {
+    writeKeptCharts();
     m_db.reset();
+}
+
+void PortfolioMembership::addChartSoon(int32_t chartId)
+{
+    // A commit of its own for every row would cost more than a run's chart; a batch as large
+    // as an import's transaction is what a kill of the program may lose.
+    constexpr size_t RowsPerTransaction = 200;
+    m_keptCharts.push_back(chartId);
+    if (m_keptCharts.size() >= RowsPerTransaction)
+        writeKeptCharts();
+}
+
+void PortfolioMembership::writeKeptCharts()
+{
+    if (m_keptCharts.empty())
+        return;
+    const std::vector<int32_t> charts = std::exchange(m_keptCharts, {});
+    ErrorScope err(location("AddChart"));
+    JetDatabase *db = connection(err);
+    if (!db)
+        return;
+    // Each row reports its own error as AddChart does; should no transaction begin, each is
+    // written on its own. A failed commit loses the batch: Retry writes it again.
+    err.step(40, [&]() -> RtStatus {
+        const bool together = !db->beginTrans();
+        for (const int32_t chartId : charts)
+            addRow(PC::Table, PC::nChartID, chartId, "AddChart");
+        return together ? db->commitTrans() : RtStatus();
+    });
 }
 
 bool PortfolioMembership::addRow(const QString &table, const QString &memberColumn, int32_t memberId,

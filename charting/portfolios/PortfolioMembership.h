@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ErrorScope;
 class IRSChart;
@@ -66,7 +67,12 @@ public:
     bool AddPortfolio(int32_t linkedPortfolioId);
     bool RemoveChart(int32_t chartId);
     bool RemovePortfolio(int32_t linkedPortfolioId);
+    // Writes the rows addChartSoon has kept, then lets go of the connection.
     void endMoves();
+    // A chart row of a run that finds its charts one by one: kept, and written with others in
+    // one transaction once enough are kept and at the latest by endMoves() (or the
+    // destructor), each as AddChart writes it.
+    void addChartSoon(int32_t chartId);
 
     // A chart's entry text by the option nChartSearchField: 1 its code; 2 and 3 its name, or
     // its code when the name is Null or holds only spaces.
@@ -81,9 +87,11 @@ private:
     bool addRow(const QString &table, const QString &memberColumn, int32_t memberId, const char *procedure);
     bool removeRow(const QString &table, const QString &memberColumn, int32_t memberId, const char *procedure);
     void progress(float fraction);
+    void writeKeptCharts();
 
     QString m_databasePath;
     int32_t m_portfolioId;
     std::function<void(float)> m_progress;
     std::unique_ptr<JetDatabase> m_db;
+    std::vector<int32_t> m_keptCharts;   // rows addChartSoon has not written yet
 };

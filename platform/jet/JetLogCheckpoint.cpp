@@ -26,6 +26,10 @@ JetLogCheckpoint::~JetLogCheckpoint()
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
+        // A copy under way is cut short: whatever it leaves, the next connection to copy the
+        // log takes on, and the writer's work ends now rather than after the disk's waits.
+        if (m_copying && m_copierOpen)
+            sqlite3_interrupt(m_copier.handle());
     }
     m_wake.notify_one();
     m_thread.join();
@@ -92,7 +96,14 @@ void JetLogCheckpoint::run()
         m_copying = true;
         ++m_copies;
         lock.unlock();
-        bool done = m_copier.isOpen() || !m_copier.open(m_writer.path());
+        bool done = m_copierOpen;
+        if (!done) {
+            done = !m_copier.open(m_writer.path());
+            lock.lock();
+            m_copierOpen = done;
+            done = done && !m_stop;
+            lock.unlock();
+        }
         if (done) {
             // Passive: copies what no reader still needs and never waits for the writer.
             done = sqlite3_wal_checkpoint_v2(m_copier.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
@@ -104,6 +115,7 @@ void JetLogCheckpoint::run()
         m_copied = done;
         m_idle.notify_all();
     }
+    m_copierOpen = false;
     lock.unlock();
     m_copier.close();
 }

@@ -42,6 +42,7 @@ private:
     const int m_restartPages;
     int m_ownCopying = 0;      // the writer's automatic copy, in pages, given back at the end
     JetDatabase m_copier;      // opened by the thread
+    bool m_copierOpen = false; // guarded: the copier may be interrupted
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

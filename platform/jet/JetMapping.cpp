@@ -27,4 +27,25 @@ void releasePages(const JetDatabase &db)
     sqlite3_file_control(handle, "main", SQLITE_FCNTL_MMAP_SIZE, &size);
 }
 
+UnmappedReads::UnmappedReads(const JetDatabase &db) : m_handle(db.handle())
+{
+    sqlite3_int64 mapped = -1;
+    if (!m_handle || sqlite3_file_control(m_handle, "main", SQLITE_FCNTL_MMAP_SIZE, &mapped) != SQLITE_OK
+        || mapped <= 0)
+        return;
+    // The engine keeps the mapping while pages of it are held; giving the size back then
+    // changes nothing either.
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(m_handle, "main", SQLITE_FCNTL_MMAP_SIZE, &size) == SQLITE_OK)
+        m_mapped = mapped;
+}
+
+UnmappedReads::~UnmappedReads()
+{
+    if (m_mapped <= 0)
+        return;
+    sqlite3_int64 size = m_mapped;
+    sqlite3_file_control(m_handle, "main", SQLITE_FCNTL_MMAP_SIZE, &size);
+}
+
 } // namespace JetMapping

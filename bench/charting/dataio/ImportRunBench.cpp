@@ -4,6 +4,7 @@
 #include "charting/dataio/ImportSelection.h"
 #include "charting/dataio/ctlDataImport.h"
 #include "charting/dataio/ui/frmImport.h"
+#include "platform/jet/JetDatabase.h"
 
 #include <QApplication>
 #include <QFile>
@@ -37,10 +38,19 @@ void BM_ImportRunBuiltInFormat(benchmark::State &state)
         window.show();
         QCoreApplication::processEvents();
         ImportRun run(control, selection, window);
+        // The program's own connection, open throughout as the main window keeps it.
+        JetDatabase own;
+        if (own.open(database)) {
+            state.SkipWithError("no connection");
+            return;
+        }
         state.ResumeTiming();
         run.Begin(1, program, database, {});
         if (run.records() != Lines)
             state.SkipWithError("import failed");
+        state.PauseTiming();
+        own.close();
+        state.ResumeTiming();
     }
     state.counters["lines/s"] = benchmark::Counter(double(Lines) * double(state.iterations()),
                                                    benchmark::Counter::kIsRate);

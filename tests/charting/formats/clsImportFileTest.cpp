@@ -58,6 +58,9 @@ TEST_F(ImportFileTest, HandsOutLinesWhateverTheirEnds)
          {qs("ab"), qs("c"), qs("d"), qs("café"), qs("longer line"), qs("x"), QString()}, 6},
         {"a line across two reads", QByteArray(65530, 'x') + "\r\nabcdefgh\r\nz\r\n",
          {QString(65530, u'x'), qs("abcdefgh"), qs("z"), QString()}, 3},
+        // Counted sixteen bytes at a time: a CR ends one such piece and its LF begins the next.
+        {"CR LF across the count's pieces", QByteArray(15, 'x') + "\r\n" + QByteArray(14, 'y') + "\r\r\n\n",
+         {QString(15, u'x'), QString(14, u'y'), QString(), QString()}, 5},
     };
     for (const LinesCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,6 +73,20 @@ TEST_F(ImportFileTest, HandsOutLinesWhateverTheirEnds)
         EXPECT_EQ(eof.count(true), 1);
         file.CloseFile();
     }
+}
+
+// Three lines a pattern of seven bytes: its CR LF falls across reads and across the count's
+// pieces at every offset in turn, and the last line has no end.
+TEST_F(ImportFileTest, CountsTheLinesOfAFileOfManyReads)
+{
+    constexpr int Patterns = 40000;
+    QByteArray bytes;
+    for (int k = 0; k < Patterns; ++k)
+        bytes += "ab\r\nc\n\r";
+    bytes += "e";
+    clsImportFile file;
+    file.SetFile(writeFile(qs("many.txt"), bytes));
+    EXPECT_EQ(file.Lines(), 3 * Patterns + 1);
 }
 
 TEST_F(ImportFileTest, EmptyAndUnopenedFiles)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -111,6 +112,36 @@ TEST_F(PortfolioMembershipTest, MovesWriteEachRowOnce)
     membership.endMoves();
     EXPECT_EQ(data.charts(tech), QList<int32_t>{bbb});
     EXPECT_EQ(data.links(tech), QList<int32_t>{broad});
+    EXPECT_TRUE(presenter.numbers.isEmpty());
+}
+
+// A run that finds its charts one by one has them written later, many to a transaction: each
+// is written once, members already there are not added again, and none is lost across the
+// transactions or when the membership goes without endMoves.
+TEST_F(PortfolioMembershipTest, ChartsAddedSoonAreWrittenOnceEach)
+{
+    QList<int32_t> found{bbb};
+    for (int c = 0; c < 450; ++c)
+        found << data.addChart(u"F%1"_qs.arg(c, 3, 10, QLatin1Char('0')));
+    QList<int32_t> expected = QList<int32_t>{aaa} + found;
+    std::sort(expected.begin(), expected.end());
+    {
+        PortfolioMembership membership(data.path(), tech);
+        membership.addChartSoon(aaa);   // already a member
+        for (int32_t chart : found)
+            membership.addChartSoon(chart);
+        membership.addChartSoon(bbb);   // found twice
+        membership.addChartSoon(0);
+        membership.endMoves();
+        EXPECT_EQ(data.charts(tech), expected);
+    }
+
+    const int32_t later = data.addChart(u"LATE"_qs);
+    {
+        PortfolioMembership membership(data.path(), energy);
+        membership.addChartSoon(later);
+    }
+    EXPECT_EQ(data.charts(energy), (QList<int32_t>{bbb, later}));
     EXPECT_TRUE(presenter.numbers.isEmpty());
 }
 

@@ -58,4 +58,32 @@ TEST(JetLogCheckpointTest, CopiesInTheBackgroundAndKeepsTheLogShort)
     EXPECT_EQ(single(reader, u"SELECT count(*) FROM Bars"), Commits);
 }
 
+// Ending while a long copy is under way cuts it short: nothing committed is lost and the file
+// stays sound for the next connection, which copies the rest.
+TEST(JetLogCheckpointTest, EndingDuringACopyLosesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("CVN.mdb"));
+    JetDatabase db;
+    ASSERT_FALSE(db.create(path));
+    ASSERT_FALSE(db.executeScript(QStringLiteral("CREATE TABLE Bars (n INTEGER PRIMARY KEY, b BLOB)")));
+    {
+        JetLogCheckpoint checkpoint(db, Pages, 1 << 20);
+        JetStatement add(db, u"INSERT INTO Bars (b) VALUES (randomblob(3000))");
+        for (int k = 0; k < Commits; ++k) {
+            ASSERT_FALSE(db.beginTrans());
+            ASSERT_FALSE(add.exec());
+            ASSERT_FALSE(db.commitTrans());
+        }
+    }
+    db.close();
+    JetDatabase reader;
+    ASSERT_FALSE(reader.open(path));
+    EXPECT_EQ(single(reader, u"SELECT count(*) FROM Bars"), Commits);
+    JetStatement check(reader, u"PRAGMA integrity_check");
+    ASSERT_TRUE(check.next());
+    EXPECT_EQ(check.columnText(0), QStringLiteral("ok"));
+}
+
 } // namespace

@@ -127,6 +127,24 @@ TEST_F(JetMappingTest, AnOpenWriteKeepsItsChangedPages)
     EXPECT_EQ(sum.columnInt64(0), int64_t(Rows) * (Rows - 1) / 2 + 50000);
 }
 
+// Rows read one by one go through the page cache while the scope lives; after it the file is
+// mapped again and read through its mapping.
+TEST_F(JetMappingTest, UnmappedReadsLeaveTheFileUnmappedUntilTheyEnd)
+{
+    JetDatabase db;
+    ASSERT_FALSE(db.open(m_path));
+    const double before = residentFileKb();
+    {
+        const JetMapping::UnmappedReads unmapped(db);
+        readAll(db);
+        EXPECT_LT(residentFileKb() - before, 2 * 1024);
+        EXPECT_GT(cacheBytes(db), 8 * 1024 * 1024);
+    }
+    JetMapping::releasePages(db);
+    readAll(db);
+    EXPECT_GT(residentFileKb() - before, 8 * 1024);
+}
+
 // A reader beside the program's connection reads the whole file without keeping it resident.
 TEST_F(JetMappingTest, AReaderReadsWithoutMappingTheFile)
 {
