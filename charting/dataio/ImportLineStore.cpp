@@ -34,11 +34,9 @@ constexpr std::array<qsizetype, 8> BatchRows = {1, 2, 4, 8, 16, 32, 64, 200};
 constexpr size_t MaxHandings = 16;
 constexpr size_t RoomAgain = MaxHandings / 2;
 // Log pages gathered before a copy back into the file starts on a thread of its own, and the
-// log's length at which it starts over (256 MiB): each start-over holds the writing thread
-// while it copies the rest and waits for the disk twice, so a longer log pauses it less often;
-// the copies keep what is left to copy short either way.
+// log's length at which it starts over: a short tail is left to copy when the import ends.
 constexpr int CheckpointPages = 2048;
-constexpr int RestartPages = 65536;
+constexpr int RestartPages = 16384;
 // The page cache of an import's connection, in KiB.
 constexpr int64_t CacheKiB = 2048;
 

@@ -110,6 +110,16 @@ void JetLogCheckpoint::run()
                                              nullptr, nullptr)
                 == SQLITE_OK;
         }
+        if (done) {
+            // The engine makes the copied pages durable only once a copy reaches the log's end,
+            // which a copy beside a busy writer never does: left to gather, they would all be
+            // waited for by the writer's own copy before the log starts over.
+            sqlite3_file *file = nullptr;
+            if (sqlite3_file_control(m_copier.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file)
+                    == SQLITE_OK
+                && file && file->pMethods)
+                file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+        }
         lock.lock();
         m_copying = false;
         m_copied = done;
