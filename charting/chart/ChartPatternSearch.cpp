@@ -50,7 +50,7 @@ void ChartPatternSearch::AddPattern(const PatternPtr &pattern, double date, doub
                                     double horizontalStart)
 {
     auto instance = std::make_shared<clsPatternInstance>();
-    instance->Pattern = pattern;
+    instance->Pattern = heldHere(pattern);
     instance->InstanceDate = date;
     instance->Value = value;
     instance->ValueExact = exact;
@@ -59,6 +59,20 @@ void ChartPatternSearch::AddPattern(const PatternPtr &pattern, double date, doub
     instance->HorizontalCountStartPoint = horizontalStart;
     m_results.patterns->append(instance);
     m_results.patternFound = true;
+}
+
+PatternPtr ChartPatternSearch::heldHere(const PatternPtr &pattern)
+{
+    if (!pattern)
+        return pattern;
+    for (const auto &[object, held] : m_held) {
+        if (object == pattern.get())
+            return held;
+    }
+    // Shares the ownership of a holder of the pattern, whose count is this search's alone.
+    auto holder = std::make_shared<PatternPtr>(pattern);
+    m_held.emplace_back(pattern.get(), PatternPtr(holder, pattern.get()));
+    return m_held.back().second;
 }
 
 int32_t ChartPatternSearch::firstMovement(int32_t &lastPoint, int &direction,

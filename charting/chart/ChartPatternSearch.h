@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ChartColumnLookup;
@@ -88,6 +89,10 @@ private:
                                const ChartPoint &extreme);
     double valueAt(int32_t index) const;
     static int movement(double from, double to) { return to > from ? 1 : (to < from ? 2 : 0); }
+    // The pattern as this search's instances hold it: the same object, counted on a count of
+    // the search's own. The catalogue's patterns are shared by every thread of a run, and an
+    // instance counting them directly would have the threads take turns with each count.
+    PatternPtr heldHere(const PatternPtr &pattern);
 
     const ChartPointStore &m_store;
     ChartColumnLookup &m_lookup;
@@ -95,4 +100,5 @@ private:
     const ChartModelOptions &m_options;
     int32_t m_reversalCode;
     Results &m_results;
+    std::vector<std::pair<const clsPattern *, PatternPtr>> m_held;
 };
