@@ -21,18 +21,29 @@ int64_t single(JetDatabase &db, QStringView sql)
     return s.next() ? s.columnInt64(0) : -1;
 }
 
+// A fresh database with one table of rows a page or so long.
+class JetLogCheckpointTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("CVN.mdb"));
+        ASSERT_FALSE(db.create(path));
+        ASSERT_FALSE(db.executeScript(QStringLiteral("CREATE TABLE Bars (n INTEGER PRIMARY KEY, b BLOB)")));
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    JetDatabase db;
+};
+
 // A writer committing a page or more at a time, as an import does, with its log copied by the
 // helper's thread: the copies happen, the log starts over instead of growing with every commit,
 // all rows are there for another connection, and the writer gets its own copying back.
-TEST(JetLogCheckpointTest, CopiesInTheBackgroundAndKeepsTheLogShort)
+TEST_F(JetLogCheckpointTest, CopiesInTheBackgroundAndKeepsTheLogShort)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("CVN.mdb"));
-    JetDatabase db;
-    ASSERT_FALSE(db.create(path));
-    ASSERT_FALSE(db.executeScript(QStringLiteral(
-        "CREATE TABLE Bars (n INTEGER PRIMARY KEY, b BLOB); PRAGMA wal_autocheckpoint=500")));
+    ASSERT_FALSE(db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint=500")));
     const QString wal = path + QStringLiteral("-wal");
     qint64 longest = 0;
     {
@@ -60,14 +71,8 @@ TEST(JetLogCheckpointTest, CopiesInTheBackgroundAndKeepsTheLogShort)
 
 // Ending while a long copy is under way cuts it short: nothing committed is lost and the file
 // stays sound for the next connection, which copies the rest.
-TEST(JetLogCheckpointTest, EndingDuringACopyLosesNothing)
+TEST_F(JetLogCheckpointTest, EndingDuringACopyLosesNothing)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("CVN.mdb"));
-    JetDatabase db;
-    ASSERT_FALSE(db.create(path));
-    ASSERT_FALSE(db.executeScript(QStringLiteral("CREATE TABLE Bars (n INTEGER PRIMARY KEY, b BLOB)")));
     {
         JetLogCheckpoint checkpoint(db, Pages, 1 << 20);
         JetStatement add(db, u"INSERT INTO Bars (b) VALUES (randomblob(3000))");
