@@ -57,15 +57,6 @@ size_t collectHeader(char *data, size_t size, size_t count, void *target)
     return size * count;
 }
 
-// The last character of a text, past the zero bytes of UTF-16 that may follow it.
-char lastTextByte(const QByteArray &bytes)
-{
-    qsizetype end = bytes.size();
-    while (end > 0 && bytes.at(end - 1) == '\0')
-        --end;
-    return end > 0 ? bytes.at(end - 1) : '\0';
-}
-
 // A web page where quotes (text lines) were asked for: by its type or by its first characters.
 bool isWebPage(const QByteArray &contentType, const QString &text)
 {
@@ -227,7 +218,6 @@ bool CWebSession::Open(const QString &userAgent)
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     // Connect and receive time-outs: the transfer fails when nothing arrives for that long.
     const int timeout = m_nTimeout > 0 ? m_nTimeout : FloorTimeout;
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeout));
@@ -301,6 +291,9 @@ bool CWebSession::ReadUrl(const QString &url, QByteArray &answer, const QString 
 
     const QByteArray address = url.toLatin1();
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    // Redirects go where a browser goes, except from an encrypted address to a plain one.
+    const bool encrypted = QUrl(url).scheme().compare(u"https", Qt::CaseInsensitive) == 0;
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, encrypted ? "https" : "http,https");
     curl_slist *headers = nullptr;
     // Always from the server, never from a cache on the way.
     headers = curl_slist_append(headers, "Cache-Control: no-cache");
@@ -325,32 +318,29 @@ bool CWebSession::ReadUrl(const QString &url, QByteArray &answer, const QString 
     if (result != CURLE_OK) {
         answer.clear();
         const QString reason = QString::fromLatin1(curl_easy_strerror(result)).left(255);
-        // The answer ended before the length its header gave.
-        if (result == CURLE_PARTIAL_FILE)
+        // The answer ended before the length its header gave, or its stream broke off.
+        if (result == CURLE_PARTIAL_FILE || result == CURLE_HTTP2_STREAM || result == CURLE_HTTP2)
             m_strLastError = QStringLiteral("The answer of the server was cut off in transit (") + reason + u')';
-        ShowStatus(reason);
+        // A redirect from https to http is not followed.
+        char *redirect = nullptr;
+        if (result == CURLE_UNSUPPORTED_PROTOCOL && curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &redirect) == CURLE_OK
+            && redirect && QByteArray(redirect) != address)
+            m_strLastError = QStringLiteral("The server sent the request on to an unencrypted address (")
+                             + QString::fromLatin1(redirect).left(255) + u')';
+        ShowStatus(m_strLastError.isEmpty() ? reason : m_strLastError);
         return false;
     }
-    // Only the host asked answers: a redirect elsewhere (a portal, a parked name) is no answer.
-    char *effective = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
-    const QString reached = effective ? QUrl(QString::fromLatin1(effective)).host() : QString();
-    if (!reached.isEmpty() && reached.compare(QUrl(url).host(), Qt::CaseInsensitive) != 0) {
+    // Only HTTP/1.x without a length and without chunks ends an answer by closing the
+    // connection, where an end and a cut look alike; HTTP/2 and later report a cut stream.
+    long version = 0;
+    curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version);
+    const bool endedByClose = (version == CURL_HTTP_VERSION_1_0 || version == CURL_HTTP_VERSION_1_1)
+                              && !transfer.lengthGiven && !transfer.chunked;
+    if (endedByClose && LastLineUnfinished(answer)) {
         answer.clear();
-        m_strLastError = QStringLiteral("The server sent the request on to another host (") + reached + u')';
+        m_strLastError = QStringLiteral("The answer of the server was cut off in transit (it ends inside a line)");
         ShowStatus(m_strLastError);
         return false;
-    }
-    // Without a length the end of the connection ends the answer; one that stops inside a
-    // line was cut off.
-    if (!transfer.lengthGiven && !transfer.chunked && !answer.isEmpty()) {
-        const char last = lastTextByte(answer);
-        if (last != '\n' && last != '\r') {
-            answer.clear();
-            m_strLastError = QStringLiteral("The answer of the server was cut off in transit (it ends inside a line)");
-            ShowStatus(m_strLastError);
-            return false;
-        }
     }
     m_contentType = transfer.contentType;
     long code = 0;
@@ -390,6 +380,38 @@ QString CWebSession::AnswerText(const QByteArray &bytes)
             text[i] = u'\n';
     }
     return text;
+}
+
+bool CWebSession::LastLineUnfinished(const QByteArray &bytes)
+{
+    const QString text = AnswerText(bytes);
+    if (text.isEmpty() || text.endsWith(u'\n'))
+        return false;
+    QStringList lines = text.split(u'\n');
+    const QString last = lines.takeLast();
+    while (!lines.isEmpty() && QStringView(lines.last()).trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty())
+        return true;
+    QString before = lines.last();
+    if (before.endsWith(u'\r'))
+        before.chop(1);
+    QChar separator = u',';
+    for (const QChar candidate : {u',', u';', u'\t'}) {
+        if (before.contains(candidate)) {
+            separator = candidate;
+            break;
+        }
+    }
+    const QStringList fields = last.split(separator);
+    const QStringList fieldsBefore = before.split(separator);
+    if (fields.size() != fieldsBefore.size())
+        return true;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (QStringView(fields[i]).trimmed().isEmpty() && !QStringView(fieldsBefore[i]).trimmed().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 bool CWebSession::ReadUrl(const QString &url, QString &answer, const QString &userAgent, IStatusLine *status)

@@ -35,8 +35,10 @@ public:
     void SetProxy(const QString &hostAndPort);
     // True when the fetch ran to its end (the answer may still be empty); false on failure,
     // with the reason shown on the status line.
-    // An answer cut in transit (shorter than its length, or without one and ending inside a
-    // line) and one from another host than asked are refused; LastError() says why.
+    // Redirects are followed, to other hosts too, but never from https to http. An answer cut
+    // in transit is refused (LastError() says why): one shorter than its length, a stream the
+    // transport reports broken, and one ended by the connection's close whose last line is
+    // unfinished (see LastLineUnfinished).
     bool ReadUrl(const QString &url, QByteArray &answer, const QString &userAgent, IStatusLine *status);
     // The answer as text: a byte-order mark goes, UTF-16 is read as such and bare CR line ends
     // become LF. With quotes expected, an error status or a web page is refused (and kept in the
@@ -49,6 +51,11 @@ public:
     int HttpStatus() const { return m_nHttpStatus; }
     // The answer bytes as text lines would read them (see ReadUrl's text form).
     static QString AnswerText(const QByteArray &bytes);
+    // Whether an answer that only the connection's close ended (HTTP/1.x without a length or
+    // chunks, where an end and a cut look alike) stops inside its last line: a last line without
+    // its line end is taken when it is whole, with as many fields as the line before it and none
+    // of them empty where that line's is not. A lone line without its end cannot be judged.
+    static bool LastLineUnfinished(const QByteArray &bytes);
 
     int Timeout() const { return m_nTimeout; }
     QString ProxyHost() const { return m_strProxyHost; }

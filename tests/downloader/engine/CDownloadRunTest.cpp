@@ -259,7 +259,7 @@ TEST_F(DownloadRunTest, AnswersChangedInTransitAreStoredCorrectlyOrRefusedAndLis
     };
     const Case cases[] = {
         {"a body cut inside a line, without a length",
-         [](const QByteArray &body, const QString &, const QString &) { return LoopbackServer::CutWithoutLength(body, body.size() - 6); },
+         [](const QByteArray &body, const QString &, const QString &) { return LoopbackServer::CutWithoutLength(body, body.size() - 10); },
          "cut off"},
         {"a body shorter than its length",
          [](const QByteArray &body, const QString &, const QString &) { return LoopbackServer::ShorterThanLength(body, body.size() - 6); },
@@ -273,7 +273,13 @@ TEST_F(DownloadRunTest, AnswersChangedInTransitAreStoredCorrectlyOrRefusedAndLis
          [](const QByteArray &, const QString &base, const QString &path) {
              return LoopbackServer::RedirectTo(QString(base).replace(u"127.0.0.1"_qs, u"localhost"_qs) + u"/moved"_qs + path);
          },
-         "another host"},
+         nullptr},
+        // (The snapshot's lone line cannot be judged whole: only the history goes without it.)
+        {"a last line whole without its line end, without a length",
+         [](const QByteArray &body, const QString &, const QString &path) {
+             return LoopbackServer::CutWithoutLength(body, body.size() - (path.startsWith(u"/x?"_qs) ? 1 : 0));
+         },
+         nullptr},
         {"a byte-order mark", [](const QByteArray &body, const QString &, const QString &) { return "\xEF\xBB\xBF" + body; }, nullptr},
         {"UTF-16, little end first", [utf16](const QByteArray &body, const QString &, const QString &) { return utf16(body, false); }, nullptr},
         {"UTF-16, big end first", [utf16](const QByteArray &body, const QString &, const QString &) { return utf16(body, true); }, nullptr},

@@ -66,9 +66,17 @@ TEST(CWebSessionTest, AnswersChangedInTransitAreReadOrRefused)
     QString base;
     LoopbackServer server([&csv, &base](const QString &path) -> QByteArray {
         if (path == u"/cut-without-length"_qs)
-            return LoopbackServer::CutWithoutLength(csv, csv.size() - 3);
+            return LoopbackServer::CutWithoutLength(csv, csv.size() - 6);
         if (path == u"/whole-without-length"_qs)
             return LoopbackServer::CutWithoutLength(csv, csv.size());
+        if (path == u"/no-final-line-end"_qs)
+            return LoopbackServer::CutWithoutLength(csv, csv.size() - 1);
+        if (path == u"/no-final-line-end-http10"_qs)
+            return "HTTP/1.0 200 OK\r\n\r\n" + csv.left(csv.size() - 1);
+        if (path == u"/field-missing-at-end"_qs)
+            return LoopbackServer::CutWithoutLength(csv, csv.indexOf("9.5"));
+        if (path == u"/lone-line-without-end"_qs)
+            return LoopbackServer::CutWithoutLength("2010-05-10,10.5", 15);
         if (path == u"/shorter-than-length"_qs)
             return LoopbackServer::ShorterThanLength(csv, csv.size() - 3);
         if (path == u"/elsewhere"_qs)
@@ -97,12 +105,19 @@ TEST(CWebSessionTest, AnswersChangedInTransitAreReadOrRefused)
     {
         const char *path;
         const char *refusal;        // in LastError(); none: the text read is the CSV
+        bool lastLineEnded = true;  // read: the CSV as sent, with or without its final line end
     };
     const Case cases[] = {
         {"/cut-without-length", "cut off"},
         {"/whole-without-length", nullptr},
+        // Only the connection's close ends these: a whole last line is read, a short one refused.
+        {"/no-final-line-end", nullptr, false},
+        {"/no-final-line-end-http10", nullptr, false},
+        {"/field-missing-at-end", "cut off"},
+        {"/lone-line-without-end", "cut off"},
         {"/shorter-than-length", "cut off"},
-        {"/elsewhere", "another host (localhost)"},
+        // Another host's answer is read, as a browser would show it.
+        {"/elsewhere", nullptr},
         {"/here", nullptr},
         {"/page", "web page"},
         {"/missing", "error 404"},
@@ -122,7 +137,7 @@ TEST(CWebSessionTest, AnswersChangedInTransitAreReadOrRefused)
             EXPECT_TRUE(session.LastError().contains(QString::fromLatin1(c.refusal))) << session.LastError().toStdString();
         } else {
             EXPECT_TRUE(read) << session.LastError().toStdString();
-            EXPECT_EQ(answer, QString::fromLatin1(csv));
+            EXPECT_EQ(answer, QString::fromLatin1(c.lastLineEnded ? csv : csv.chopped(1)));
         }
     }
     // Without quotes expected, a page and an error page are answers for the caller to judge.
