@@ -159,11 +159,14 @@ TEST_P(SharedFolderTest, AReaderSeesTheFileWholeBeforeOrAfterNeverBetween)
         const Seen during = readSecurity(folder, index);
         EXPECT_EQ(during.code, MsError::LockViolation) << during.state.toStdString();
     }
-    // A reader that waits reads the change whole once the writer lets go.
+    // A reader that waits reads the change whole once the writer lets go: the writer goes on
+    // only when the reader waits for it (a reader that does not wait ends before the writer).
+    pause->ReleaseWhenWaitedFor();
     Seen waited;
     std::thread reader([&] { waited = readSecurity(folder, index); });
-    finishChange();
     reader.join();
+    finishChange();
+    EXPECT_TRUE(pause->WaitedFor());
     EXPECT_EQ(waited.code, 0);
     EXPECT_EQ(waited.state, QString::fromLatin1(GetParam().after));
     EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
@@ -176,7 +179,9 @@ TEST_P(SharedFolderTest, ASecondWriterWaitsOrIsRefusedNamingTheFolderAndStoresNo
         const LockWaitFor brief(200ms);
         expectAppendRefused(folder);
     }
-    // A second writer that waits makes its change after the first one's.
+    // A second writer that waits makes its change after the first one's, which goes on only
+    // when the second waits for it.
+    pause->ReleaseWhenWaitedFor();
     int32_t waitedResult = -1;
     std::thread second([&] {
         CMetaStockWriter writer;
@@ -184,8 +189,9 @@ TEST_P(SharedFolderTest, ASecondWriterWaitsOrIsRefusedNamingTheFolderAndStoresNo
             waitedResult = appendLater(writer);
         writer.CloseDirectory();
     });
-    finishChange();
     second.join();
+    finishChange();
+    EXPECT_TRUE(pause->WaitedFor());
     EXPECT_EQ(waitedResult, 0);
     const Seen after = readSecurity(folder, true);
     EXPECT_EQ(after.code, 0);
@@ -314,10 +320,13 @@ TEST(SharedFolderDeleteTest, ADeletionThatMovesASecurityUpWaitsForItsWriter)
         const LockWaitFor brief(200ms);
         EXPECT_EQ(deleteFirst(), MsError::LockViolation);
     }
+    // The append goes on when the deletion waits for it; a deletion that does not wait ends
+    // first, and the append is let go only then.
     int32_t deleted = -1;
     pause.ReleaseWhenWaitedFor();
     std::thread deletion([&] { deleted = deleteFirst(); });
     deletion.join();
+    pause.Release();
     append.join();
     EXPECT_TRUE(pause.WaitedFor());
     EXPECT_EQ(appended, 0);

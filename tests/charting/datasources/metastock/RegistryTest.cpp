@@ -9,6 +9,8 @@
 #include "tests/support/ReadOnlyFolder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -342,10 +344,20 @@ TEST_F(RegistryTest, AFolderThatCannotOpenIsShownAndLogged)
 
 TEST_F(RegistryTest, ARootUnderTheHomeIsExpanded)
 {
-    const QString home = QDir::homePath();
+    // The home is a folder of the test's own for its length: the real one stays untouched.
+    const QString home = env.path() + u"/home"_qs;
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    const auto restoreHome = qScopeGuard([&realHome] {
+        if (realHome.isNull())
+            qunsetenv("HOME");
+        else
+            qputenv("HOME", realHome);
+    });
+    ASSERT_EQ(QDir::homePath(), home);
     QTemporaryDir below(home + u"/msfl-test-XXXXXX"_qs);
-    if (!below.isValid())
-        GTEST_SKIP() << "no writable home";
+    ASSERT_TRUE(below.isValid());
     const QString relative = below.path().mid(home.size() + 1);
     setRoot(u"~/"_qs + relative + u'/');
     {
