@@ -77,6 +77,13 @@ void LoopbackServer::Release()
     m_stopping.notify_all();
 }
 
+bool LoopbackServer::WaitForRequests(const std::function<bool(const QList<Request> &)> &enough,
+                                     std::chrono::milliseconds bound)
+{
+    std::unique_lock lock(m_mutex);
+    return m_stopping.wait_for(lock, bound, [&] { return enough(m_requests); });
+}
+
 bool LoopbackServer::stopped()
 {
     std::lock_guard lock(m_mutex);
@@ -177,6 +184,7 @@ void LoopbackServer::answer(int client)
     {
         std::unique_lock lock(m_mutex);
         m_requests.append(kept);
+        m_stopping.notify_all();
         stall = m_stall;
         // The delay ends early when the server stops.
         m_stopping.wait_for(lock, m_delay, [this] { return m_stop; });

@@ -38,6 +38,10 @@ public:
     void Hold();
     void Release();
 
+    // Waits until the requests taken so far satisfy enough, up to bound (against hanging only);
+    // whether they did.
+    bool WaitForRequests(const std::function<bool(const QList<Request> &)> &enough, std::chrono::milliseconds bound);
+
     QString base() const;               // "http://127.0.0.1:port"
     QList<Request> requests();
     int requestCount();

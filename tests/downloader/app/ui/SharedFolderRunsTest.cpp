@@ -21,8 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -69,14 +72,21 @@ protected:
         TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Shared"_qs, u" |e |"_qs + listPath);
         // The daily history from a fixed first day to today.
         TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Shared2"_qs, u"Yahoo (Worldwide)|Daily|1|20200101"_qs);
+        // The same list from a day earlier: its requests tell which of two runs asked.
+        TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Earlier"_qs, u" |e |"_qs + listPath);
+        TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Earlier2"_qs, u"Yahoo (Worldwide)|Daily|1|20191231"_qs);
         ASSERT_EQ(MSFL1_Initialize("Corvane", "CorvaneApp", 8000), 0);
     }
-    void TearDown() override { MSFL1_Shutdown(); }
+    void TearDown() override
+    {
+        openGate();
+        MSFL1_Shutdown();
+    }
 
     // One run of the scheduled task, started and left to go on by itself.
-    std::unique_ptr<QProcess> start() const
+    std::unique_ptr<QProcess> start(const QString &task = u"TKH_Shared"_qs) const
     {
-        auto program = UnattendedTickhaul::Start({u"-TKH_Shared"_qs});
+        auto program = UnattendedTickhaul::Start({u'-' + task});
         EXPECT_NE(program, nullptr);
         return program;
     }
@@ -104,9 +114,32 @@ protected:
         return ended;
     }
 
+    // The answers for the second half of the securities wait until the gate opens (a bound
+    // against hanging only).
+    void closeGate()
+    {
+        std::lock_guard lock(gateMutex);
+        gateOpen = false;
+    }
+    void openGate()
+    {
+        {
+            std::lock_guard lock(gateMutex);
+            gateOpen = true;
+        }
+        gateOpened.notify_all();
+    }
+    void passGate(int security)
+    {
+        std::unique_lock lock(gateMutex);
+        if (security >= Securities / 2)
+            gateOpened.wait_for(lock, std::chrono::minutes(2), [this] { return gateOpen; });
+    }
+
     // What is wrong with the folder as CorvaneApp reads it: each security listed once, holding
-    // every day with the prices of one of the server's answers given, read whole.
-    QStringList readFolder(const QList<int> &answers) const
+    // every day with the prices of one of the server's answers given, read whole. The answers
+    // whose prices were met are added to held.
+    QStringList readFolder(const QList<int> &answers, QSet<int> *held = nullptr) const
     {
         QStringList problems;
         uint8_t number = 0;
@@ -123,7 +156,7 @@ protected:
                 break;
             }
             for (int32_t i = 0; i < count; ++i)
-                problems << readSecurity(handles[i], answers, seen);
+                problems << readSecurity(handles[i], answers, seen, held);
             if (count < 50)
                 break;
             after = handles[49];
@@ -133,7 +166,7 @@ protected:
             problems << u"%1 securities listed"_qs.arg(seen.size());
         return problems;
     }
-    static QStringList readSecurity(int32_t handle, const QList<int> &answers, QSet<QString> &seen)
+    static QStringList readSecurity(int32_t handle, const QList<int> &answers, QSet<QString> &seen, QSet<int> *held)
     {
         MetaStockSecurityInfo info;
         if (const int32_t got = MSFL1_GetSecurityInfo(handle, &info); got != 0)
@@ -160,8 +193,11 @@ protected:
             int k = 0;
             while (k < count && records[k].date == dateOf(k) && records[k].close == closeOf(security, k, answer))
                 ++k;
-            if (k == count)
+            if (k == count) {
+                if (held)
+                    held->insert(answer);
                 return {};
+            }
         }
         return {u"%1 holds no answer whole: %2"_qs.arg(symbol).arg(records[0].close)};
     }
@@ -169,12 +205,16 @@ protected:
     TestEnvironment env;
     // The daily history of the symbol asked for, newest day first, as the history server sends it;
     // the prices of the answer the test sets (0, then 1).
+    std::mutex gateMutex;
+    std::condition_variable gateOpened;
+    bool gateOpen = true;
     std::atomic<int> prices{0};
     LoopbackServer server{[this](const QString &path) -> QByteArray {
                               const QString symbol = QUrlQuery(path.section(u'?', 1)).queryItemValue(u"s"_qs);
                               const int security = symbol.mid(1).toInt();
                               if (!symbol.startsWith(u'S') || symbolOf(security) != symbol)
                                   return {};
+                              passGate(security);
                               QByteArray answer = "Date,Open,High,Low,Close,Volume,Adj Close\n";
                               for (int day = Days - 1; day >= 0; --day) {
                                   const QByteArray close = QByteArray::number(closeOf(security, day, prices));
@@ -191,11 +231,26 @@ protected:
 TEST_F(SharedFolderRunsTest, TwoRunsAtOnceOnOneFolderStoreEachSecurityOnceWithItsOwnPrices)
 {
     // Both start on a new folder, then both download every security again, with other prices.
+    // No answer is given before both runs have asked: they overlap.
+    const auto asked = [](const QList<LoopbackServer::Request> &requests, const QString &year) {
+        return std::any_of(requests.begin(), requests.end(), [&year](const LoopbackServer::Request &request) {
+            return QUrlQuery(request.path.section(u'?', 1)).queryItemValue(u"c"_qs) == year;
+        });
+    };
     for (const int answer : {0, 1}) {
         SCOPED_TRACE(answer);
         prices = answer;
+        const qsizetype before = server.requests().size();
+        server.Hold();
         const auto first = start();
-        const auto second = start();
+        const auto second = start(u"TKH_Earlier"_qs);
+        EXPECT_TRUE(server.WaitForRequests(
+            [&](const QList<LoopbackServer::Request> &requests) {
+                const QList<LoopbackServer::Request> these = requests.mid(before);
+                return asked(these, u"2020"_qs) && asked(these, u"2019"_qs);
+            },
+            std::chrono::minutes(2)));
+        server.Release();
         for (const Ended &run : {finish(first.get()), finish(second.get())}) {
             // A run kept out of a security past the wait says so, and ends with a failure.
             const bool refused = run.errors.contains(u" is in use by "_qs);
@@ -218,19 +273,30 @@ TEST_F(SharedFolderRunsTest, AReaderGoingOverTheFolderDuringADownloadAgainNeverM
     }
     ASSERT_EQ(readFolder({0}), QStringList());
 
+    // The second half of the securities gets its answers only once a round has met old and new
+    // prices side by side.
     prices = 1;
+    closeGate();
     const auto again = start();
     ASSERT_NE(again, nullptr);
     QStringList seen;
     int rounds = 0;
+    bool mixed = false;
     while (again->state() != QProcess::NotRunning) {
-        seen << readFolder({0, 1});
+        QSet<int> held;
+        seen << readFolder({0, 1}, &held);
         ++rounds;
+        if (held.size() == 2) {
+            mixed = true;
+            openGate();
+        }
         again->waitForFinished(0);
     }
+    openGate();
     const Ended ended = finish(again.get());
     EXPECT_EQ(ended.exitCode, 0) << ended.errors.toStdString();
     EXPECT_GT(rounds, 0);
+    EXPECT_TRUE(mixed) << "no round met old and new prices together";
     seen.removeDuplicates();
     EXPECT_EQ(seen, QStringList());
     EXPECT_EQ(readFolder({1}), QStringList());
