@@ -15,13 +15,17 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -629,16 +633,27 @@ TEST_F(ctlDataImportTest, ACommitTheDiskRefusesIsRetriedIgnoredOrAborted)
 
 TEST_F(ctlDataImportTest, AnImportKilledPartWayLeavesWholeTransactionsOfTwoHundredLines)
 {
-    // The run is a process of its own, this program again, killed once it has stored bars.
+    // A bar a line: 100 days of each chart in turn.
+    constexpr int Lines = 20000;
+    // The run is a process of its own, this program again. It stops at the progress step past
+    // this line, says so and waits there to be killed; what it handed on by then is committed.
+    constexpr int KilledAfter = 2050;
+    constexpr int Committed = KilledAfter / 200 * 200;
     const QString killedDb = qEnvironmentVariable("CORVANE_TEST_KILLED_IMPORT_DB");
     if (!killedDb.isEmpty()) {
+        m_events.onStatus = [this] {
+            if (m_events.progress.back() * Lines < KilledAfter)
+                return;
+            std::fputs("stopped\n", stdout);
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        };
         clsImportFile file;
         file.SetFile(qEnvironmentVariable("CORVANE_TEST_KILLED_IMPORT_FILE"));
         m_ctl.ImportNew(killedDb, {&file}, 1, false, m_records);
         return;
     }
-    // A bar a line: 100 days of each chart in turn.
-    constexpr int Lines = 200000;
     QByteArray text;
     const QDate firstDay(2020, 1, 1);
     for (int i = 0; i < Lines; ++i)
@@ -652,11 +667,17 @@ TEST_F(ctlDataImportTest, AnImportKilledPartWayLeavesWholeTransactionsOfTwoHundr
     run.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
               {QStringLiteral("--gtest_filter=ctlDataImportTest.AnImportKilledPartWayLeavesWholeTransactionsOfTwoHundredLines")});
     ASSERT_TRUE(run.waitForStarted());
-    int stored = 0;
-    while (stored < 2000 && run.state() == QProcess::Running) {
-        run.waitForFinished(20);
-        stored = count(u"SELECT count(*) FROM DataDaily");
+    QByteArray said;
+    while (!said.contains("stopped\n") && run.state() == QProcess::Running) {
+        run.waitForReadyRead();
+        said += run.readAllStandardOutput();
     }
+    ASSERT_TRUE(said.contains("stopped\n")) << "the import ended before its step: " << said.toStdString();
+    // The writing thread commits what was handed to it while the run stands still (a bound
+    // against hanging only).
+    const QDeadlineTimer bound(std::chrono::minutes(1));
+    while (count(u"SELECT count(*) FROM DataDaily") < Committed && run.state() == QProcess::Running && !bound.hasExpired())
+        run.waitForFinished(20);
     ASSERT_EQ(run.state(), QProcess::Running) << "the import ended before it was killed";
     run.kill();
     ASSERT_TRUE(run.waitForFinished());
@@ -665,9 +686,7 @@ TEST_F(ctlDataImportTest, AnImportKilledPartWayLeavesWholeTransactionsOfTwoHundr
     m_db.close();
     ASSERT_FALSE(m_db.open(m_dbPath));
     const int bars = count(u"SELECT count(*) FROM DataDaily");
-    EXPECT_GE(bars, 2000);
-    EXPECT_LT(bars, Lines);
-    EXPECT_EQ(bars % 200, 0) << bars;
+    EXPECT_EQ(bars, Committed);
     // Whole charts of 100 bars each, none of them without its bars.
     EXPECT_EQ(count(u"SELECT count(*) FROM Charts WHERE sCode LIKE 'K%'"), bars / 100);
     EXPECT_EQ(count(u"SELECT count(*) FROM (SELECT nChartID FROM DataDaily GROUP BY nChartID HAVING count(*) = 100)"),
