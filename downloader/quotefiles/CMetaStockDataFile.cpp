@@ -142,11 +142,26 @@ int32_t CMetaStockDataFile::Hold(bool wait)
         return locked;
     m_holds = 1;
     // Another writer may have changed the file since this one last held it: its count and end
-    // are read again (records gathered here and not yet written stay counted).
-    uint8_t header[4] = {};
-    if (m_file.ReadAt(0, header, sizeof header) == int64_t(sizeof header))
-        m_recordCount = int(getU16(header + 2)) + int(m_gathered.size() / size_t(qMax(GetRecordLength(), 1)));
+    // are read again (records gathered here and not yet written stay counted). A writer stopped
+    // between its records and their count left them past the count; readers take a file's
+    // records by its length, so they are counted on, and a record cut short at the end is
+    // written over by the next one.
     m_knownLength = -1;
+    uint8_t header[4] = {};
+    if (m_file.ReadAt(0, header, sizeof header) == int64_t(sizeof header)) {
+        int counted = getU16(header + 2);
+        const int length = GetRecordLength();
+        const int64_t size = m_file.Length();
+        if (length > 0 && size >= length) {
+            counted = qMax(counted, int(size / length));
+            m_knownLength = size / length * length;
+        }
+        m_recordCount = counted + int(m_gathered.size() / size_t(qMax(length, 1)));
+    }
+    // So was a rewrite's copy that never took the file's name: only the holder writes one.
+    const QString copyPath = m_file.Path() + u'~';
+    if (MetaStockFile::FileExists(copyPath))
+        QFile::remove(copyPath);
     m_file.SeekEnd();
     return 0;
 }

@@ -259,6 +259,14 @@ int32_t CMetaStockWriter::selectRow(int row)
     m_strName = m_namesLower.at(row);
     m_strSymbol = m_symbolsLower.at(row);
     m_strFirstDate = m_firstDates.at(row);
+    // An index without a first date may list a file that holds records already (its writer was
+    // stopped before the dates were written back): the file's first record is the first.
+    if (m_strFirstDate.toDouble() == 0.0) {
+        if (const int first = firstRecordDate(); first > 0) {
+            m_strFirstDate = QString::number(MetaStockFields::ToStoredDateValue(first));
+            m_firstDates[row] = m_strFirstDate;
+        }
+    }
     m_strLastDate = m_lastDates.at(row);
     m_strDataPath = m_dataPaths.at(row);
     m_strPeriodicity = m_periodicities.at(row);
@@ -967,6 +975,15 @@ int32_t CMetaStockWriter::lastRecord(int &date, int &time)
     date = MetaStockFields::StoredDateValueToText(reader.m_date).toInt();
     time = int(reader.m_time);
     return 0;
+}
+
+int CMetaStockWriter::firstRecordDate()
+{
+    CMetaStockRecordReader reader;
+    if (openSelected(reader) != 0)
+        return -1;
+    reader.ReadNext();
+    return reader.m_date == -1.0f ? -1 : MetaStockFields::StoredDateValueToText(reader.m_date).toInt();
 }
 
 int CMetaStockWriter::GetLastRecordDate()

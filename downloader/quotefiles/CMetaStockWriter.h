@@ -93,6 +93,7 @@ private:
     int32_t selectRow(int row);
     int32_t create(const QString &symbol, const QString &name, int code, int interval, int startTime, int endTime);
     int32_t lastRecord(int &date, int &time);
+    int firstRecordDate();   // of the selected security's file; -1 when it holds none
     // Opens the selected security's data file for reading, its appends written out first.
     int32_t openSelected(CMetaStockRecordReader &reader);
     MetaStockFile::Lock ownFileLock() const;
