@@ -654,11 +654,15 @@ TEST_F(ctlDataImportTest, AnImportKilledPartWayLeavesWholeTransactionsOfTwoHundr
         m_ctl.ImportNew(killedDb, {&file}, 1, false, m_records);
         return;
     }
+    // A line the format cannot read after the last commit before the stop: the lines before it
+    // are stored at once, in the transaction the kill leaves open.
+    constexpr int Unreadable = Committed + 20;
     QByteArray text;
     const QDate firstDay(2020, 1, 1);
     for (int i = 0; i < Lines; ++i)
-        text += "K" + QByteArray::number(i / 100) + ",," + firstDay.addDays(i % 100).toString(u"dd/MM/yyyy").toLatin1()
-            + ",1,1,1,1,1\r\n";
+        text += i == Unreadable ? QByteArray("BAD,,notadate,1,1,1,1,1\r\n")
+                                : "K" + QByteArray::number(i / 100) + ",," + firstDay.addDays(i % 100).toString(u"dd/MM/yyyy").toLatin1()
+                                      + ",1,1,1,1,1\r\n";
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVANE_TEST_KILLED_IMPORT_DB"), m_dbPath);
     environment.insert(QStringLiteral("CORVANE_TEST_KILLED_IMPORT_FILE"), writeFile(QStringLiteral("long.CVD"), text));
