@@ -389,6 +389,8 @@ bool CWebSession::LastLineUnfinished(const QByteArray &bytes)
         return false;
     QStringList lines = text.split(u'\n');
     const QString last = lines.takeLast();
+    if (QStringView(last).trimmed().isEmpty())
+        return false;
     while (!lines.isEmpty() && QStringView(lines.last()).trimmed().isEmpty())
         lines.removeLast();
     if (lines.isEmpty())

@@ -8,6 +8,7 @@
 #include "EngineFakes.h"
 #include "LoopbackServer.h"
 #include "tests/downloader/quotefiles/MetaStockFolderCheck.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -232,14 +233,6 @@ TEST_P(KilledRunTest, TheFolderReadsWholeAndTheNextRunStoresAfterItsRecords)
     EXPECT_EQ(CheckMetaStockFolder(folder), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, KilledRunTest, ::testing::ValuesIn(killedChanges),
-                         [](const ::testing::TestParamInfo<KilledChange> &info) {
-                             std::string name;
-                             for (const char *c = info.param.name; *c; ++c) {
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Steps, KilledRunTest, ::testing::ValuesIn(killedChanges), NamedCases());
 
 } // namespace

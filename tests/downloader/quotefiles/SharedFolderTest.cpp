@@ -4,6 +4,7 @@
 #include "MetaStockFolderCheck.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "tests/support/MetaStockLocks.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QTemporaryDir>
@@ -342,14 +343,6 @@ TEST(SharedFolderDeleteTest, ADeletionThatMovesASecurityUpWaitsForItsWriter)
     EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, SharedFolderTest, ::testing::ValuesIn(changes),
-                         [](const ::testing::TestParamInfo<Change> &info) {
-                             std::string name;
-                             for (const char *c = info.param.name; *c; ++c) {
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Steps, SharedFolderTest, ::testing::ValuesIn(changes), NamedCases());
 
 } // namespace

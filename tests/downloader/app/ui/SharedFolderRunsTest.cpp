@@ -203,11 +203,11 @@ protected:
     }
 
     TestEnvironment env;
-    // The daily history of the symbol asked for, newest day first, as the history server sends it;
-    // the prices of the answer the test sets (0, then 1).
     std::mutex gateMutex;
     std::condition_variable gateOpened;
     bool gateOpen = true;
+    // The daily history of the symbol asked for, newest day first, as the history server sends it;
+    // the prices of the answer the test sets (0, then 1).
     std::atomic<int> prices{0};
     LoopbackServer server{[this](const QString &path) -> QByteArray {
                               const QString symbol = QUrlQuery(path.section(u'?', 1)).queryItemValue(u"s"_qs);
