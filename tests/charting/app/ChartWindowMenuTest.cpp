@@ -29,6 +29,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ChartCommentSteps.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TimerTicks.h"
 #include "tests/support/WhenModal.h"
@@ -176,9 +177,7 @@ protected:
     {
         QAction *action = main->GetMenu(item);
         ASSERT_NE(action, nullptr) << item;
-        ASSERT_TRUE(action->isEnabled()) << item;
-        action->trigger();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(userChooseItem(main.get(), action)) << item;
     }
     // Lets the displays asked for run, each when its timer fires.
     void settle()

@@ -342,12 +342,18 @@ TEST_F(RegistryTest, AFolderThatCannotOpenIsShownAndLogged)
 
 TEST_F(RegistryTest, ARootUnderTheHomeIsExpanded)
 {
-    const QString home = QDir::homePath();
-    QTemporaryDir below(home + u"/msfl-test-XXXXXX"_qs);
-    if (!below.isValid())
-        GTEST_SKIP() << "no writable home";
-    const QString relative = below.path().mid(home.size() + 1);
-    setRoot(u"~/"_qs + relative + u'/');
+    // A home of the test's own: nothing is written into the user's.
+    struct HomeFolder
+    {
+        const QByteArray saved = qgetenv("HOME");
+        explicit HomeFolder(const QString &path) { qputenv("HOME", QFile::encodeName(path)); }
+        ~HomeFolder() { qputenv("HOME", saved); }
+    } homeFolder(env.path() + u"/home"_qs);
+    const QString home = env.path() + u"/home"_qs;
+    ASSERT_TRUE(QDir().mkpath(home + u"/msfl-test"_qs));
+    ASSERT_EQ(QDir::homePath(), home);
+    const QDir below(home + u"/msfl-test"_qs);
+    setRoot(u"~/msfl-test/"_qs);
     {
         CMetaStockWriter writer;
         ASSERT_EQ(writer.CreateDirectory(below.path(), false), 0);
