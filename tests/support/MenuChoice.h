@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
+#include <QTest>
 
 // A user's choice from a window's menu bar by the captions on the way ("&File", "E&xit"; the "&"
 // may be left out): each menu on the way drops down as it does for the user, so whatever the
@@ -69,11 +70,22 @@ template<typename Pick>
 {
     if (steps == 0 || !window->menuBar()->isEnabled())
         return false;
+    // A click on the menu bar makes its window the active one first.
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window);
+    }
     QList<QMenu *> opened;
-    const auto closeMenus = [&opened] {
+    // Closed menus hand the activation back to their window, as a desktop does (the offscreen
+    // platform leaves it with the last pop-up).
+    const auto closeMenus = [&opened, window] {
         for (auto menu = opened.crbegin(); menu != opened.crend(); ++menu)
             (*menu)->hide();
         QCoreApplication::processEvents();
+        if (!opened.isEmpty() && !window->isActiveWindow()) {
+            window->activateWindow();
+            (void)QTest::qWaitForWindowActive(window);
+        }
     };
     QMenuBar *bar = window->menuBar();
     QList<QAction *> actions = bar->actions();

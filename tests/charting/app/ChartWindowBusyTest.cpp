@@ -18,6 +18,7 @@
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ChartCommentSteps.h"
 #include "tests/charting/app/MainWindowTest.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/WhileWorking.h"

@@ -1,4 +1,5 @@
 #include "charting/app/AppStart.h"
+#include "charting/app/MenuItems.h"
 #include "charting/app/frmMDI.h"
 #include "charting/chart/clsChart.h"
 #include "charting/core/CorvaneGen.h"
@@ -172,11 +173,18 @@ protected:
         Language::unload();
     }
 
-    // A command chosen from the main window's menu.
+    // A command chosen from the main window's menu; an item of the chart's pop-up from the pop-up
+    // the test's last right press on the chart opened.
     void choose(int32_t item)
     {
         QAction *action = main->GetMenu(item);
         ASSERT_NE(action, nullptr) << item;
+        if (main->GetMenu(MenuItems::kChartPopup)->menu()->actions().contains(action)) {
+            ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item;
+            action->trigger();
+            QCoreApplication::processEvents();
+            return;
+        }
         ASSERT_TRUE(userChooseItem(main.get(), action)) << item;
     }
     // Lets the displays asked for run, each when its timer fires.

@@ -321,7 +321,7 @@ TEST_F(OnlineChartPollTest, ADisplayWaitsForLinePropertiesAndOkStoresTheLine)
         answered = true;
     });
     ASSERT_TRUE(window.GetMenu(68)->isEnabled());
-    ASSERT_TRUE(userChooseItem(&window, window.GetMenu(68)));
+    window.GetMenu(68)->trigger();
     ASSERT_TRUE(answered);
     EXPECT_NE(closeWhileOpen, 30.0) << "the chart was replaced under the dialog";
 
