@@ -91,6 +91,7 @@ protected:
         m_savedTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", env.path().toUtf8());
         m_saved = frmMDI::hooks();
+        m_savedState = true;
         frmMDI::hooks().fatalMessage = [](const QString &, const QString &text) { ADD_FAILURE() << text.toStdString(); };
         frmMDI::hooks().endProcess = [](int) {};
         QDir().mkpath(env.programDir());
@@ -164,6 +165,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!m_savedState)
+            return;
         if (main)
             main->ExitApplication();
         main.reset();
@@ -216,6 +219,9 @@ protected:
 private:
     frmMDI::Hooks m_saved;
     QByteArray m_savedTemp;
+    // Whether SetUp got as far as saving what TearDown puts back: a test skipped before it
+    // leaves the program's hooks and the temporary folder as they are.
+    bool m_savedState = false;
 };
 
 TEST_F(ChartWindowMenuTest, MenusFollowTheChartWindowAndComeBackToIt)
