@@ -1,4 +1,5 @@
 #include "platform/runtime/SanitizerDefaults.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
 
@@ -7,6 +8,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    TestEnvironment::enterSourceFolder();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
+#include <QTest>
 
 // A user's choice from a window's menu bar by the captions on the way ("&File", "E&xit"; the "&"
 // may be left out): each menu on the way drops down as it does for the user, so whatever the
@@ -43,27 +44,58 @@ inline QAction *menuItemAt(QMainWindow *window, const QStringList &path)
     return found;
 }
 
-// Opens the menus along the path and picks its last item. False when there is no such item or the
-// user cannot reach it (hidden or disabled on the way); then nothing acts.
-[[nodiscard]] inline bool userChooseMenu(QMainWindow *window, const QStringList &path)
+// The chain of items from the menu bar down to the item (the item last); empty when no menu of the
+// bar holds it.
+inline QList<QAction *> menuChainTo(const QList<QAction *> &actions, const QAction *item)
 {
-    if (!menuItemAt(window, path) || !window->menuBar()->isEnabled())
+    for (QAction *action : actions) {
+        if (action == item)
+            return {action};
+        if (QMenu *menu = action->menu()) {
+            QList<QAction *> below = menuChainTo(menu->actions(), item);
+            if (!below.isEmpty()) {
+                below.prepend(action);
+                return below;
+            }
+        }
+    }
+    return {};
+}
+
+// Opens the menus step by step, `pick` naming each step's item among what its menu holds once it has
+// dropped down, and chooses the last. False when the user cannot reach it (missing, hidden or
+// disabled on the way); then nothing acts.
+template<typename Pick>
+[[nodiscard]] bool userChooseSteps(QMainWindow *window, qsizetype steps, Pick pick)
+{
+    if (steps == 0 || !window->menuBar()->isEnabled())
         return false;
+    // A click on the menu bar makes its window the active one first.
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window);
+    }
     QList<QMenu *> opened;
-    const auto closeMenus = [&opened] {
+    // Closed menus hand the activation back to their window, as a desktop does (the offscreen
+    // platform leaves it with the last pop-up).
+    const auto closeMenus = [&opened, window] {
         for (auto menu = opened.crbegin(); menu != opened.crend(); ++menu)
             (*menu)->hide();
         QCoreApplication::processEvents();
+        if (!opened.isEmpty() && !window->isActiveWindow()) {
+            window->activateWindow();
+            (void)QTest::qWaitForWindowActive(window);
+        }
     };
     QMenuBar *bar = window->menuBar();
     QList<QAction *> actions = bar->actions();
-    for (qsizetype step = 0; step < path.size(); ++step) {
-        QAction *action = menuItemNamed(actions, path[step]);
+    for (qsizetype step = 0; step < steps; ++step) {
+        QAction *action = pick(step, actions);
         if (!action || !action->isVisible() || !action->isEnabled()) {
             closeMenus();
             return false;
         }
-        if (step + 1 == path.size()) {
+        if (step + 1 == steps) {
             closeMenus();
             action->trigger();
             QCoreApplication::processEvents();
@@ -84,4 +116,23 @@ inline QAction *menuItemAt(QMainWindow *window, const QStringList &path)
     }
     closeMenus();
     return false;
+}
+
+// Opens the menus along the path and picks its last item. False when there is no such item or the
+// user cannot reach it (hidden or disabled on the way); then nothing acts.
+[[nodiscard]] inline bool userChooseMenu(QMainWindow *window, const QStringList &path)
+{
+    return userChooseSteps(window, path.size(), [&path](qsizetype step, const QList<QAction *> &actions) {
+        return menuItemNamed(actions, path[step]);
+    });
+}
+
+// Picks the item through the menus that hold it, as the user reaches it. False when the menu bar
+// holds no such item or the user cannot reach it; then nothing acts.
+[[nodiscard]] inline bool userChooseItem(QMainWindow *window, const QAction *item)
+{
+    const QList<QAction *> chain = item ? menuChainTo(window->menuBar()->actions(), item) : QList<QAction *>();
+    return userChooseSteps(window, chain.size(), [&chain](qsizetype step, const QList<QAction *> &actions) {
+        return actions.contains(chain[step]) ? chain[step] : nullptr;
+    });
 }

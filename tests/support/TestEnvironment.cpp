@@ -1,6 +1,8 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -58,6 +60,17 @@ QString TestEnvironment::dataFile(const QString &name)
 {
     const QString folder = QString::fromLocal8Bit(qgetenv("CORVANE_TEST_DATA"));
     return QDir(folder.isEmpty() ? QStringLiteral("data") : folder).filePath(name);
+}
+
+void TestEnvironment::enterSourceFolder()
+{
+    // The build mirrors the source tree: tests/x/y/y_tests is built from tests/x/y.
+    const QString built = QDir(QStringLiteral(CORVANE_BINARY_DIR)).relativeFilePath(QCoreApplication::applicationDirPath());
+    if (built.startsWith(QStringLiteral("..")))
+        return;
+    const QString source = QDir(QStringLiteral(CORVANE_SOURCE_DIR)).filePath(built);
+    if (QFileInfo(source).isDir())
+        QDir::setCurrent(source);
 }
 
 QString TestEnvironment::resourceFile(const QString &name)

@@ -17,8 +17,11 @@ public:
     QString configDir() const;    // what XDG_CONFIG_HOME points at
 
     // A file of the test folder's data/: $CORVANE_TEST_DATA, else data/ of the folder the test runs
-    // in (CTest runs each in its source folder).
+    // in (its source folder: CTest starts it there, and enterSourceFolder() does for a run by hand).
     static QString dataFile(const QString &name);
+    // Makes the test program's source folder the working folder, as CTest sets it, so that a
+    // program run by hand from any folder finds what its tests read relative to it.
+    static void enterSourceFolder();
     // A file of the shipped resources/ folder.
     static QString resourceFile(const QString &name);
 

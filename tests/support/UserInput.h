@@ -52,6 +52,22 @@ inline void userClick(QAbstractButton *button)
     QCoreApplication::processEvents();
 }
 
+// Leaves the field as the user does: the focus goes into it, then Tab takes it to the next field.
+// The window is shown and made active first, since the focus moves only in the active window.
+inline void userLeave(QWidget *field)
+{
+    QWidget *window = field->window();
+    if (!window->isVisible())
+        window->show();
+    window->activateWindow();
+    (void)QTest::qWaitForWindowActive(window);
+    showPageOf(field);
+    field->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+}
+
 // Clicks a check box or option button when it is not yet in the state asked for.
 inline void userCheck(QAbstractButton *button, bool on)
 {

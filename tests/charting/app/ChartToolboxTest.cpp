@@ -1,6 +1,7 @@
 #include "charting/app/AppStart.h"
 #include "charting/app/frmMDI.h"
 #include "charting/chart/BoxScaleMessages.h"
+#include "charting/chart/clsChart.h"
 #include "charting/chart/annotations/clsMovingAverage.h"
 #include "charting/chart/annotations/clsMovingAverageItems.h"
 #include "charting/core/CorvaneGen.h"
@@ -158,7 +159,7 @@ protected:
         // took the activation with it).
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        window->GetMenu(25)->trigger();
+        ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(25)));
         charts = child<frmViewCharts>();
         ASSERT_NE(charts, nullptr);
         // A loaded machine can let the display timer fire on its own inside an event loop before
@@ -283,11 +284,11 @@ TEST_F(ChartToolboxTest, ViewChartToolboxShowsAndHidesItWithTheChartWindow)
     EXPECT_EQ(toolbox->windowTitle(), QStringLiteral("Chart Toolbox"));
     EXPECT_EQ(toolbox->lblChartNo()->text(), QStringLiteral("Chart 1 of 2"));
 
-    item->trigger();
+    ASSERT_TRUE(userChooseItem(window.get(), item));
     EXPECT_FALSE(toolbox->isVisible());
     EXPECT_FALSE(item->isChecked());
     EXPECT_EQ(setting("frmViewCharts", "ViewChartToolbox"), QStringLiteral("False"));
-    item->trigger();
+    ASSERT_TRUE(userChooseItem(window.get(), item));
     EXPECT_TRUE(toolbox->isVisible());
     EXPECT_EQ(setting("frmViewCharts", "ViewChartToolbox"), QStringLiteral("True"));
 
@@ -472,7 +473,7 @@ TEST_F(ChartToolboxTest, ChartWithRelativeStrengthOffKeepsItsOwnRelativeStrength
     clsCVNOptions::current()->bSaveRSRatioMultiplier = true;
     typeAndEnter(toolbox->scboRSBoxSetting(0), QStringLiteral("7"));
     settle();
-    window->GetMenu(32)->trigger();
+    ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(32)));
     settle();
     ASSERT_FALSE(charts->showRS(0));
     ASSERT_TRUE(toolbox->isPageVisible(frmChartToolbox::RSPage));
@@ -805,6 +806,10 @@ TEST_F(ChartToolboxTest, DebugLoggingFollowsTheDisplayAndTheLookUps)
 {
     commandLine = QStringLiteral("-DEBUGLOGGING");
     open();
+    // The traced display and look-ups found the picked chart and drew it.
+    clsChart *chart = charts->ctlChart(0)->Chart();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetChartCode(), QStringLiteral("AAA"));
     QFile log(LogFile::LogFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QString text = QString::fromUtf8(log.readAll());

@@ -18,6 +18,7 @@
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ChartCommentSteps.h"
 #include "tests/charting/app/MainWindowTest.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/WhileWorking.h"
@@ -112,7 +113,7 @@ protected:
         clsCVNOptions::current()->b45DegreeTrendLinesOnly = true;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QApplication::setActiveWindow(window.get());
-        window->GetMenu(25)->trigger();
+        ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(25)));
         charts = child<frmViewCharts>();
         ASSERT_NE(charts, nullptr);
         qobject_cast<QMdiSubWindow *>(charts->parentWidget())->showMaximized();
@@ -181,7 +182,7 @@ TEST_F(ChartWindowBusyTest, ClosingTheWindowWhileAChartDrawsWaitsForTheDisplayTo
 
 TEST_F(ChartWindowBusyTest, RefreshKeyDuringCopyLeavesThePageAsAnUndisturbedCopy)
 {
-    window->GetMenu(16)->trigger();
+    ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(16)));
     const QImage undisturbed = QGuiApplication::clipboard()->image();
     ASSERT_FALSE(undisturbed.isNull());
     QGuiApplication::clipboard()->clear();
@@ -191,7 +192,7 @@ TEST_F(ChartWindowBusyTest, RefreshKeyDuringCopyLeavesThePageAsAnUndisturbedCopy
     // F5 while the page is drawn for the copy, to whatever has the focus.
     WhileWorking refresher([&] { return copying; }, [&] { QTest::keyClick(focused(), Qt::Key_F5); });
     copying = true;
-    window->GetMenu(16)->trigger();
+    ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(16)));
     copying = false;
     EXPECT_TRUE(refresher.done());
     const QImage disturbed = QGuiApplication::clipboard()->image();
@@ -307,7 +308,7 @@ TEST_F(ChartWindowBusyTest, ThePreviewPrintsThePageItShowsWhateverTheWindowDoesM
         return QString::fromLatin1(file.readAll()).remove(QRegularExpression(QStringLiteral("/CreationDate \\([^)]*\\)")));
     };
     const auto previewAndPrint = [this] {
-        window->GetMenu(12)->trigger();
+        ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(12)));
         frmPrintPreview *preview = frmPrintPreview::instance();
         EXPECT_NE(preview, nullptr);
         if (!preview)
@@ -322,7 +323,7 @@ TEST_F(ChartWindowBusyTest, ThePreviewPrintsThePageItShowsWhateverTheWindowDoesM
     pick(QStringLiteral("BBB"));
     ASSERT_TRUE(idle());
     ASSERT_EQ(shownCode(), QStringLiteral("BBB"));
-    window->GetMenu(16)->trigger();
+    ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(16)));
     ASSERT_NE(frmPrintPreview::instance(), nullptr);
     frmPrintPreview::instance()->button(QStringLiteral("Print"))->trigger();
     ASSERT_EQ(printed, 2);

@@ -1,4 +1,5 @@
 #include "charting/app/AppStart.h"
+#include "charting/app/MenuItems.h"
 #include "charting/app/frmMDI.h"
 #include "charting/chart/clsChart.h"
 #include "charting/core/CorvaneGen.h"
@@ -29,6 +30,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ChartCommentSteps.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TimerTicks.h"
 #include "tests/support/WhenModal.h"
@@ -89,6 +91,7 @@ protected:
         m_savedTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", env.path().toUtf8());
         m_saved = frmMDI::hooks();
+        m_savedState = true;
         frmMDI::hooks().fatalMessage = [](const QString &, const QString &text) { ADD_FAILURE() << text.toStdString(); };
         frmMDI::hooks().endProcess = [](int) {};
         QDir().mkpath(env.programDir());
@@ -162,6 +165,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!m_savedState)
+            return;
         if (main)
             main->ExitApplication();
         main.reset();
@@ -171,14 +176,19 @@ protected:
         Language::unload();
     }
 
-    // A command chosen from the main window's menu.
+    // A command chosen from the main window's menu; an item of the chart's pop-up from the pop-up
+    // the test's last right press on the chart opened.
     void choose(int32_t item)
     {
         QAction *action = main->GetMenu(item);
         ASSERT_NE(action, nullptr) << item;
-        ASSERT_TRUE(action->isEnabled()) << item;
-        action->trigger();
-        QCoreApplication::processEvents();
+        if (main->GetMenu(MenuItems::kChartPopup)->menu()->actions().contains(action)) {
+            ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item;
+            action->trigger();
+            QCoreApplication::processEvents();
+            return;
+        }
+        ASSERT_TRUE(userChooseItem(main.get(), action)) << item;
     }
     // Lets the displays asked for run, each when its timer fires.
     void settle()
@@ -209,6 +219,9 @@ protected:
 private:
     frmMDI::Hooks m_saved;
     QByteArray m_savedTemp;
+    // Whether SetUp got as far as saving what TearDown puts back: a test skipped before it
+    // leaves the program's hooks and the temporary folder as they are.
+    bool m_savedState = false;
 };
 
 TEST_F(ChartWindowMenuTest, MenusFollowTheChartWindowAndComeBackToIt)

@@ -12,6 +12,7 @@
 #include "charting/windows/frmViewCharts.h"
 #include "platform/grid/SpreadGrid.h"
 #include "tests/charting/app/ShellFixture.h"
+#include "tests/support/MenuChoice.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -294,7 +295,7 @@ TEST_F(CommandWalkTest, EveryEnabledCommandDoesSomething)
             if (contextWindow && opensContextWindow(context, number))
                 contextWindow->parentWidget()->showMinimized();
             const Snapshot before = snapshot(window);
-            item->trigger();
+            EXPECT_TRUE(userChooseItem(&window, item)) << "out of the user's reach";
             EXPECT_TRUE(QTest::qWaitFor([&] {
                 settle();
                 return !(snapshot(window) == before);
@@ -304,7 +305,7 @@ TEST_F(CommandWalkTest, EveryEnabledCommandDoesSomething)
         // Exit, last: the program ends.
         restore(window, contextWindow);
         ends.clear();
-        window.GetMenu(13)->trigger();
+        ASSERT_TRUE(userChooseItem(&window, window.GetMenu(13)));
         EXPECT_EQ(ends, QList<int>{0});
         AppStart::reset();
         Language::unload();

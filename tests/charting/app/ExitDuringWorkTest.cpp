@@ -9,6 +9,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/MainWindowTest.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/WhileWorking.h"
@@ -72,7 +73,7 @@ protected:
     {
         QAction *action = window->findChild<QAction *>(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
-        action->trigger();
+        ASSERT_TRUE(userChooseItem(window.get(), action)) << name;
     }
 
     void leave(frmMainMenu *mainMenu)

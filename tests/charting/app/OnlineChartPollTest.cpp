@@ -18,6 +18,7 @@
 #include "tests/support/TimerTicks.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/RecordingStatus.h"
 
 #include <QAbstractItemView>
@@ -93,7 +94,7 @@ protected:
         // The one security is its own market average: one is chosen, so no display stops to ask.
         General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverageCode"), QStringLiteral("XYZ"));
         start(window);
-        window.GetMenu(25)->trigger();
+        ASSERT_TRUE(userChooseItem(&window, window.GetMenu(25)));
         QCoreApplication::processEvents();
         for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
             if (auto *found = qobject_cast<frmViewCharts *>(sub->widget()))
@@ -219,7 +220,7 @@ TEST_F(OnlineChartPollTest, AFileTheDownloaderHoldsIsReadAgainAMomentLater)
         writer.CloseDirectory();
     });
     ASSERT_TRUE(pause.Reached());
-    window.GetMenu(30)->trigger();   // View > Refresh Chart
+    ASSERT_TRUE(userChooseItem(&window, window.GetMenu(30)));   // View > Refresh Chart
     settleDisplay();
     EXPECT_TRUE(pause.WaitedFor());
     pause.Release();

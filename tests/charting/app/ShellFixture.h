@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -93,12 +94,16 @@ protected:
         settle();
     }
 
-    // Lets deferred deletions and the menu hand-over after an unload run.
+    // Lets deferred deletions and the menu hand-over after an unload run: each pass waits until a
+    // timer started behind what is queued has fired, so what the last pass queued runs in the next.
     static void settle()
     {
         for (int pass = 0; pass < 3; ++pass) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QTest::qWait(5);
+            QObject marker;
+            bool reached = false;
+            QTimer::singleShot(0, &marker, [&reached] { reached = true; });
+            (void)QTest::qWaitFor([&reached] { return reached; }, 5000);
         }
     }
 

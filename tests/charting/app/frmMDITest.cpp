@@ -189,9 +189,9 @@ TEST_F(frmMDITest, LoadingWindowsSaySoInTheStatusArea)
     QStringList texts;
     {
         RecordingStatus status;
-        window.GetMenu(27)->trigger();
-        window.GetMenu(6)->trigger();
-        window.GetMenu(51)->trigger();
+        ASSERT_TRUE(userChooseItem(&window, window.GetMenu(27)));
+        ASSERT_TRUE(userChooseItem(&window, window.GetMenu(6)));
+        ASSERT_TRUE(userChooseItem(&window, window.GetMenu(51)));
         texts = status.texts;
     }
     for (const char *text : {"Loading Chart Details...", "Loading Data Validator...", "Loading Pattern Recognizer..."})
@@ -365,7 +365,7 @@ TEST_F(frmMDITest, MainMenuScreenStoresTheStartUpChoice)
     EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty());
 
     // View > Main Menu opens it again; its Exit entry ends the program.
-    window.findChild<QAction *>(QStringLiteral("mnuViewMainMenu"))->trigger();
+    ASSERT_TRUE(userChooseItem(&window, window.findChild<QAction *>(QStringLiteral("mnuViewMainMenu"))));
     ASSERT_EQ(window.mdiArea()->subWindowList().size(), 1);
     menu = qobject_cast<frmMainMenu *>(window.mdiArea()->subWindowList().first()->widget());
     ASSERT_NE(menu, nullptr);
@@ -443,14 +443,14 @@ TEST_F(DataSetupMenuTest, OnlineChosenAndSavedLetsDownloadPastItsSourceCheck)
     window.show();
     ASSERT_TRUE(window.GetMenu(48)->isEnabled());
     // Before: Download refuses and names the set-up command.
-    EXPECT_EQ(boxShownBy([&] { window.GetMenu(45)->trigger(); }), QStringLiteral("Download"));
+    EXPECT_EQ(boxShownBy([&] { EXPECT_TRUE(userChooseItem(&window, window.GetMenu(45))); }), QStringLiteral("Download"));
 
     onSetupWindow([](frmDDSSetup &setup) { selectSource(setup, 5); });
-    window.GetMenu(48)->trigger();
+    ASSERT_TRUE(userChooseItem(&window, window.GetMenu(48)));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(window.database()->DirectDataSource(), 5);
     // Past the source check, the program is looked for: the notice first, then the start.
-    EXPECT_EQ(boxShownBy([&] { window.GetMenu(45)->trigger(); }), QStringLiteral("Download Data"));
+    EXPECT_EQ(boxShownBy([&] { EXPECT_TRUE(userChooseItem(&window, window.GetMenu(45))); }), QStringLiteral("Download Data"));
     EXPECT_EQ(started.size(), 1);
     window.ExitApplication();
 }
@@ -468,7 +468,7 @@ TEST_F(DataSetupMenuTest, DownloadFindsTheDownloaderOfTheBuildOnThePathOrByItsSe
     const QString built = QFileInfo(QStringLiteral(CORVANE_BUILT_TICKHAUL)).canonicalFilePath();
     ASSERT_TRUE(QFileInfo(built).isExecutable());
 
-    window.GetMenu(45)->trigger();
+    ASSERT_TRUE(userChooseItem(&window, window.GetMenu(45)));
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(QFileInfo(started.last()).canonicalFilePath(), built);
     EXPECT_EQ(ProgramFolder::tickhaulPlaces().first(),
@@ -483,19 +483,19 @@ TEST_F(DataSetupMenuTest, DownloadFindsTheDownloaderOfTheBuildOnThePathOrByItsSe
     stand.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", bin.path().toUtf8());
-    window.GetMenu(45)->trigger();
+    ASSERT_TRUE(userChooseItem(&window, window.GetMenu(45)));
     qputenv("PATH", savedPath);
     EXPECT_EQ(started.last(), onPath);
 
     const QString set = env.path() + QStringLiteral("/elsewhere/Tickhaul");
     General::WriteIni(QStringLiteral("DDS"), QStringLiteral("TickhaulPath"), set);
-    window.GetMenu(45)->trigger();
+    ASSERT_TRUE(userChooseItem(&window, window.GetMenu(45)));
     EXPECT_EQ(started.size(), 2);
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.first().contains(set)) << notices.first().toStdString();
     EXPECT_TRUE(notices.first().contains(QStringLiteral("TickhaulPath"))) << notices.first().toStdString();
     General::WriteIni(QStringLiteral("DDS"), QStringLiteral("TickhaulPath"), onPath);
-    window.GetMenu(45)->trigger();
+    ASSERT_TRUE(userChooseItem(&window, window.GetMenu(45)));
     EXPECT_EQ(started.size(), 3);
     EXPECT_EQ(started.last(), onPath);
     window.ExitApplication();
@@ -523,7 +523,7 @@ TEST_F(DataSetupMenuTest, OkAfterDeleteSampleDataWorksOnTheNewDatabase)
             box->close();
         });
     });
-    window.GetMenu(48)->trigger();
+    ASSERT_TRUE(userChooseItem(&window, window.GetMenu(48)));
     EXPECT_TRUE(question.contains(QStringLiteral("every chart of your own database"))) << question.toStdString();
     EXPECT_EQ(prompt, Language::LookupString(1089));
     EXPECT_FALSE(prompt.isEmpty());
@@ -622,7 +622,7 @@ TEST_F(DataWizardMenuTest, MetaStockPathFinishesOnSourceOneAndBackRetracesIt)
         ASSERT_EQ(wizard->state(), 11);
         step(*wizard, frmWizard::kFinish);
     });
-    window.GetMenu(47)->trigger();
+    ASSERT_TRUE(userChooseItem(&window, window.GetMenu(47)));
     EXPECT_EQ(visited, (QList<int32_t>{0, 1, 3, 6, 11}));
     EXPECT_EQ(retraced, (QList<int32_t>{6, 3, 1, 0}));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -652,7 +652,7 @@ TEST_F(DataWizardMenuTest, OtherSoftwareFinishesOnTheOwnDatabaseAndDeletesNothin
         ASSERT_EQ(wizard->state(), 7);
         step(*wizard, frmWizard::kFinish);
     });
-    window.GetMenu(47)->trigger();
+    ASSERT_TRUE(userChooseItem(&window, window.GetMenu(47)));
     EXPECT_EQ(window.database()->DirectDataSource(), 0);
     EXPECT_EQ(sampleCharts(), 1);
 }
@@ -738,19 +738,19 @@ TEST_F(DataWizardMenuTest, DownloaderNoticeListensOnlyWhileOnlineIsInUse)
     };
     EXPECT_FALSE(Tickhaul::isHooked());
     onSetupWindow([](frmDDSSetup &setup) { selectSource(setup, 5); });
-    window.GetMenu(48)->trigger();
+    ASSERT_TRUE(userChooseItem(&window, window.GetMenu(48)));
     ASSERT_TRUE(Tickhaul::isHooked());
     child->calls.clear();
     EXPECT_TRUE(notify());
     EXPECT_TRUE(child->calls.contains(std::make_pair(int32_t{1}, true)));
 
     onSetupWindow([](frmDDSSetup &setup) { selectSource(setup, 0); });
-    window.GetMenu(48)->trigger();
+    ASSERT_TRUE(userChooseItem(&window, window.GetMenu(48)));
     EXPECT_FALSE(Tickhaul::isHooked());
     EXPECT_FALSE(notify());
 
     onSetupWindow([](frmDDSSetup &setup) { selectSource(setup, 5); });
-    window.GetMenu(48)->trigger();
+    ASSERT_TRUE(userChooseItem(&window, window.GetMenu(48)));
     EXPECT_TRUE(Tickhaul::isHooked());
     window.ExitApplication();
     EXPECT_FALSE(Tickhaul::isHooked());

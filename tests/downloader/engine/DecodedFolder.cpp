@@ -116,17 +116,6 @@ DecodedFolder DecodeFolder(const QString &root)
     return folder;
 }
 
-QString FormatDecodedFolder(const DecodedFolder &folder)
-{
-    QString out;
-    for (auto it = folder.begin(); it != folder.end(); ++it) {
-        out += QStringLiteral("== ") + it.key() + u'\n';
-        for (const QString &record : it.value())
-            out += record + u'\n';
-    }
-    return out;
-}
-
 DecodedFolder ParseDecodedFolder(const QString &text)
 {
     DecodedFolder folder;

@@ -14,8 +14,7 @@ using DecodedFolder = QMap<QString, QStringList>;
 
 DecodedFolder DecodeFolder(const QString &root);
 
-// Written and read as sections: "== <file>" and then one record a line.
-QString FormatDecodedFolder(const DecodedFolder &folder);
+// Kept as sections: "== <file>" and then one record a line.
 DecodedFolder ParseDecodedFolder(const QString &text);
 
 // Each difference as "<file> record <n>: expected <...>, found <...>" (files missing or extra

@@ -65,20 +65,14 @@ CQuoteSeries adjustedSeries(QDate day, int count, double base)
     return series;
 }
 
-// The folder's files, decoded, against those kept in the test data; each record that differs is
-// named. CORVANE_WRITE_EXPECTED=1 writes what is found as the new expectation instead.
+// The folder's files, decoded field by field by the test's own reader of the format, against the
+// records kept in the test data (fixed data: no test run writes them); each record that differs
+// is named.
 void expectFolder(const QString &root, const QString &expectedName)
 {
     const DecodedFolder found = DecodeFolder(root);
-    const QString path = TestEnvironment::dataFile(u"StoredBytes/"_qs + expectedName + u".txt"_qs);
-    QFile file(path);
-    if (qEnvironmentVariableIntValue("CORVANE_WRITE_EXPECTED") == 1) {
-        QDir().mkpath(QFileInfo(path).path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        file.write(FormatDecodedFolder(found).toUtf8());
-        return;
-    }
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QFile file(TestEnvironment::dataFile(u"StoredBytes/"_qs + expectedName + u".txt"_qs));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     const DecodedFolder expected = ParseDecodedFolder(QString::fromUtf8(file.readAll()));
     EXPECT_EQ(DescribeDifferences(expected, found), std::string()) << "in " << expectedName.toStdString();
 }

@@ -351,6 +351,13 @@ TEST_F(clsChartLinesTest, DebugLoggingTracesSavesAndLoads)
     lines->SaveLines();
     lines->LoadLines();
     ChartModelOptions::setSwitches(false, false);
+    // What the traced saves and load did: one row, its new style, the line drawn again from it.
+    EXPECT_EQ(lineRows(), 1);
+    ASSERT_EQ(lines->TotLines(), 1);
+    EXPECT_EQ(rowValue(QStringLiteral("SELECT nStyle FROM ChartLines WHERE nChartLineID = ?"),
+                       {lines->Line(1)->nChartLineID}).toInt(),
+              1);
+    EXPECT_EQ(lines->Line(1)->Style(), 1);
     const QString log = readLog();
     const QString tail = QStringLiteral(", ") + box->Text() + QStringLiteral(", 3, 0, , ");
     for (const QString &expected :

@@ -9,11 +9,11 @@
 #include "tests/charting/database/TestSchema.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -121,8 +121,7 @@ TEST_F(CleanupWindowTest, PeriodThatIsNoPositiveNumberBecomesTwoYears)
     for (const char *typed : {"0", "-3", "abc"}) {
         SCOPED_TRACE(typed);
         w.txtInactivityPeriod->setText(QString::fromLatin1(typed));
-        QFocusEvent out(QEvent::FocusOut);
-        QCoreApplication::sendEvent(w.txtInactivityPeriod, &out);
+        userLeave(w.txtInactivityPeriod);
         EXPECT_EQ(w.txtInactivityPeriod->text(), QStringLiteral("24"));
     }
 }

@@ -8,10 +8,10 @@
 #include "tests/charting/database/ScriptedErrors.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -35,12 +35,6 @@ protected:
         warnings.append(title + QStringLiteral(": ") + text);
     }
 };
-
-void leave(QLineEdit *box)
-{
-    QFocusEvent out(QEvent::FocusOut);
-    QCoreApplication::sendEvent(box, &out);
-}
 
 class OptionsDialogTest : public ::testing::Test
 {
@@ -108,7 +102,7 @@ TEST_F(OptionsDialogTest, TextBoxesCorrectTheirNumbersWhenLeft)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         c.box->setText(QString::fromLatin1(c.typed));
-        leave(c.box);
+        userLeave(c.box);
         EXPECT_EQ(c.box->text(), QString::fromLatin1(c.shown));
     }
 }

@@ -12,6 +12,7 @@
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -99,6 +100,14 @@ struct HistoricalRun
 const QByteArray TwoDays = "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-10,10,11,9,10.5,1000,10.5\n"
                            "2010-05-07,9,10,8,9.5,2000,9.5\n";
 
+// The user clicks the window's Cancel button, whatever its caption says.
+void clickCancel(CDlgDownloading &window)
+{
+    auto *cancel = qobject_cast<QAbstractButton *>(window.Control(CancelButton));
+    ASSERT_NE(cancel, nullptr);
+    userClick(cancel);
+}
+
 QString labelText(CDlgDownloading &window, int control)
 {
     QApplication::processEvents();
@@ -151,13 +160,13 @@ TEST(CDlgDownloadingTest, CancelAsksDuringARunAndEndsAStalledRun)
     for (const QString &caption : {u"&Cancel"_qs, u"Close"_qs}) {
         Prompts no(QMessageBox::No);
         window.SetText(CancelButton, caption);
-        window.reject();
+        clickCancel(window);
         EXPECT_FALSE(window.Run().m_bCancel);
         EXPECT_EQ(no.texts, QStringList{CancelQuestion});
         EXPECT_TRUE(window.isVisible());
     }
     Prompts yes(QMessageBox::Yes);
-    window.reject();
+    clickCancel(window);
     EXPECT_TRUE(window.Run().m_bCancel);
     ASSERT_EQ(yes.texts.size(), 2);
     EXPECT_TRUE(yes.texts[1].startsWith(u"Cancel signal recognized!"_qs));
@@ -190,7 +199,7 @@ TEST(CDlgDownloadingTest, TheCancelQuestionHoldsFurtherRequests)
         requestsWhileAsked = server.requestCount();
         return QMessageBox::No;
     });
-    window.reject();
+    clickCancel(window);
     UiPrompts::SetMessageHandler({});
     EXPECT_EQ(texts, QStringList{CancelQuestion});
     EXPECT_TRUE(waitedForTheAnswer);
@@ -227,7 +236,7 @@ TEST(CDlgDownloadingTest, ARunEndingUnderTheCancelQuestionWaitsForTheAnswerAndIs
         }
         return QMessageBox::Yes;
     });
-    window.reject();
+    clickCancel(window);
     UiPrompts::SetMessageHandler({});
     EXPECT_TRUE(endedWhileAsked);
     EXPECT_FALSE(reportOverTheQuestion);

@@ -168,7 +168,10 @@ TEST(BusyGuardTest, ADialogFreedWhileShownHoldsNothingMore)
     dialog->setModal(true);
     dialog->show();
     BusyScope::whenSettled(&context, [&] { ran = true; });
-    QTest::qWait(20);
+    // A timer started after the wait was taken fires after the look at the waiting that it posted.
+    bool looked = false;
+    QTimer::singleShot(0, &context, [&] { looked = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looked; }, 5000));
     EXPECT_FALSE(ran);
     delete dialog;
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 5000));
