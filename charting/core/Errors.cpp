@@ -26,11 +26,13 @@ const QString crlf = QStringLiteral("\r\n");
 thread_local ErrorTrap *activeTrap = nullptr;
 
 // The handler's own words, misspelling included: support reads the logs by them.
+const QString locationLabel = QStringLiteral("Subrouteen: ");
+
 QString abortedLine(int number, const QString &description, const QString &location)
 {
     return Utilities::logPrefix() + QStringLiteral("Error No: ") + QString::number(number)
-        + QStringLiteral(": ") + description + QStringLiteral(" Operation aborted. Subroutine: ")
-        + location;
+        + QStringLiteral(": ") + description + QStringLiteral(" Operation aborted. ")
+        + locationLabel + location;
 }
 
 void collect(int number, const QString &description)
@@ -103,7 +105,7 @@ ErrorAction HandleError(int number, const QString &description, int line, const 
                                   + QString::number(number) + u'@' + QString::number(line)
                                   + QStringLiteral(": ") + description
                                   + QStringLiteral(". User clicked ") + buttonWord(action)
-                                  + QStringLiteral(" button. Subroutine: ") + location);
+                                  + QStringLiteral(" button. ") + locationLabel + location);
         }
         if (action == ErrorAction::Exit) {
             LogFile::WriteLogLine(Utilities::logPrefix()

@@ -99,6 +99,16 @@ RtStatus readIds(JetDatabase &db, const QString &sql, const QVariantList &values
     return query.status();
 }
 
+// The direct data source the options name; the own database when they name none.
+RtStatus readChosenSource(JetDatabase &db, int32_t &source)
+{
+    JetStatement options(db, u"SELECT nDirectDataSourceID FROM Options LIMIT 1");
+    source = 0;
+    if (options.next())
+        source = static_cast<int32_t>(CorvaneGen::SafeVal(options.column(0)));
+    return options.status();
+}
+
 RtError fileError(const QString &what)
 {
     RtError error = RtError::fromNumber(RtErrorNumber::PathFileAccessError);
@@ -247,18 +257,6 @@ bool DeleteRedundantData(StatusWindow &status, float &start, float &share,
 {
     ErrorScope err(QStringLiteral("CleanDB.DeleteRedundantData"));
     const BusyWork work;
-    DataFacadeLink *facade = DataFacade::current();
-    // Which rows mirror a source can only be told by a source that is open: without one, every
-    // mirror row (lines, notes, portfolios, folders) would look redundant. The step is left out.
-    if (!facade || !facade->HasDataSource()) {
-        const QString skipped = Language::GetString(9962, QStringLiteral(
-            "The data source is not open, so no redundant data was searched for or deleted."));
-        status.SetStatusText(skipped);
-        Utilities::PrintLogFileMessage(skipped);
-        pumpMessages();
-        return !CorvaneGen::gbAbort;
-    }
-    const int32_t source = facade->DirectDataSource();
     JetDatabase db;
 
     auto leave = [&](bool result) {
@@ -273,6 +271,24 @@ bool DeleteRedundantData(StatusWindow &status, float &start, float &share,
 
     if (!err.step(20, [&] { return db.open(databasePath); }))
         return leave(false);
+
+    // Which rows mirror a source can only be told by the chosen source, open. A source that
+    // failed to open, or that the user chose not to load, leaves the facade on the own database
+    // while the choice still names it: every mirror row (lines, notes, portfolios, folders)
+    // would look redundant. The step is left out, and fails.
+    int32_t chosen = 0;
+    if (!err.step(25, [&] { return readChosenSource(db, chosen); }))
+        return leave(false);
+    DataFacadeLink *facade = DataFacade::current();
+    if (!facade || !facade->HasDataSource() || facade->DirectDataSource() != chosen) {
+        const QString skipped = Language::GetString(9962, QStringLiteral(
+            "The data source is not open, so no redundant data was searched for or deleted."));
+        status.SetStatusText(skipped);
+        Utilities::PrintLogFileMessage(skipped);
+        pumpMessages();
+        return leave(false);
+    }
+    const int32_t source = facade->DirectDataSource();
 
     // Every outside row is invalid until its source lists it again.
     if (!err.step(30, [&]() -> RtStatus {

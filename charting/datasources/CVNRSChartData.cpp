@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 // One text for every request, so the connection keeps a single prepared statement; missing
@@ -49,15 +51,17 @@ void CVNRSChartData::Initialise(JetDatabase &db, int32_t chartId, const Variant 
     }
 
     auto bars = std::make_shared<PriceBars>();
-    // A range bounded at both ends holds at most a bar a day. Charts read whole in a run hold
-    // similar numbers of bars: the last whole count saves the regrowth; the short reads between
-    // them (the last bar, a window) must not shrink it.
+    // Charts read whole in a run hold similar numbers of bars: the last whole count saves the
+    // regrowth; the short reads between them (the last bar, a window) must not shrink it. A range
+    // bounded at both ends holds at most a bar a day, but a typed range may span thousands of
+    // years: what is stored, not the calendar, sizes it.
     static thread_local size_t lastOpenCount = 0;
+    const size_t storedGuess = lastOpenCount + lastOpenCount / 8;
     const bool bounded = bounds[0] != noLowerBound && bounds[1] != noUpperBound;
     if (bounded && bounds[1] >= bounds[0])
-        bars->reserve(static_cast<size_t>(bounds[1] - bounds[0]) + 1);
+        bars->reserve(std::min(static_cast<size_t>(bounds[1] - bounds[0]) + 1, storedGuess));
     else if (!bounded)
-        bars->reserve(lastOpenCount + lastOpenCount / 8);
+        bars->reserve(storedGuess);
     JetStatement s;
     if (!err.step(20, [&] { return s.prepare(db, barsSql); }))
         return;

@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QIODevice>
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -876,14 +877,22 @@ void clsFileFormat::parseText(QStringView text, ParsedLine &line)
         }
     }
 
-    // A line that ends before a column its layout reads would be stored without that value
-    // (no low, no close, volume 0); it is refused like any other line the format cannot read.
+    // A line that ends before a price its layout reads would be stored as a bar without it (a
+    // close of 0); it is refused like any other line the format cannot read. Columns after the
+    // prices (volume, open interest) may be left off: they keep their start values.
     if (m_errorIfIncompleteLine && line.errorId == 0 && !openQuote) {
-        for (qsizetype i = trailingSeparator ? fields + 1 : fields; i < columnCount; ++i) {
-            if (kinds[i] != Column::Other) {
-                setParseMessage(line, false, FormatMessages::MissingColumn,
-                                {QString::number(i + 1), m_columns[i]});
-                return;
+        const qsizetype firstMissing = trailingSeparator ? fields + 1 : fields;
+        const auto isPrice = [](Column kind) {
+            return kind == Column::Open || kind == Column::High || kind == Column::Low
+                   || kind == Column::Close;
+        };
+        if (std::any_of(kinds + std::min(firstMissing, columnCount), kinds + columnCount, isPrice)) {
+            for (qsizetype i = firstMissing; i < columnCount; ++i) {
+                if (kinds[i] != Column::Other) {
+                    setParseMessage(line, false, FormatMessages::MissingColumn,
+                                    {QString::number(i + 1), m_columns[i]});
+                    return;
+                }
             }
         }
     }

@@ -1,9 +1,14 @@
 #include "charting/setup/FolderTree.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStorageInfo>
+
+#include <sys/stat.h>
+
+#include <optional>
 
 namespace {
 
@@ -29,6 +34,15 @@ bool isRemovablePlace(const QString &root)
 QString cleaned(const QString &path)
 {
     return QDir::cleanPath(path);
+}
+
+// The file system a folder lives on; none when it cannot be looked at.
+std::optional<dev_t> deviceOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return info.st_dev;
 }
 
 } // namespace
@@ -76,11 +90,18 @@ QStringList FolderTree::subFolders(const QString &path, bool &denied) const
     QStringList result;
     const QStringList names =
         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden | QDir::System, QDir::Name);
+    // The volume list leaves out the kernel's own file systems (/proc, /sys, /dev ...), so a
+    // folder on another device than its parent is a mount point all the same.
+    const std::optional<dev_t> device = deviceOf(path);
     for (const QString &name : names) {
         const QString child = dir.filePath(name);
         // Another volume is walked from its own root, or not at all.
-        if (!mountPoints.contains(cleaned(child)))
-            result << child;
+        if (mountPoints.contains(cleaned(child)))
+            continue;
+        const std::optional<dev_t> childDevice = deviceOf(child);
+        if (device && childDevice && *childDevice != *device)
+            continue;
+        result << child;
     }
     return result;
 }

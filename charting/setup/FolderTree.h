@@ -26,8 +26,8 @@ public:
 
     // The root folder of each local disk volume, in the order the machine gives them.
     virtual QStringList fixedDrives() const;
-    // The full paths of a folder's sub-folders, less those where another volume is mounted;
-    // denied is set when they cannot be listed.
+    // The full paths of a folder's sub-folders, less those where another volume is mounted or
+    // that lie on another file system than the folder; denied is set when they cannot be listed.
     virtual QStringList subFolders(const QString &path, bool &denied) const;
 
     // The local disk volumes: pseudo, network and removable ones are left out, as walking

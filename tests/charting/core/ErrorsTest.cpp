@@ -54,9 +54,9 @@ TEST(HandleErrorTest, WritesTheWindowAnswerLineByteForByte)
                   c.answer);
     }
     EXPECT_EQ(f.logBytes(),
-              stamp + "Error No: 13@120: Type mismatch. User clicked Abort button. Subroutine: frmError.cmdCopy_Click\r\n"
-              + stamp + "Error No: 13@120: Type mismatch. User clicked Retry button. Subroutine: frmError.cmdCopy_Click\r\n"
-              + stamp + "Error No: 13@120: Type mismatch. User clicked Ignore button. Subroutine: frmError.cmdCopy_Click\r\n");
+              stamp + "Error No: 13@120: Type mismatch. User clicked Abort button. Subrouteen: frmError.cmdCopy_Click\r\n"
+              + stamp + "Error No: 13@120: Type mismatch. User clicked Retry button. Subrouteen: frmError.cmdCopy_Click\r\n"
+              + stamp + "Error No: 13@120: Type mismatch. User clicked Ignore button. Subrouteen: frmError.cmdCopy_Click\r\n");
 }
 
 TEST(HandleErrorTest, ExitWritesTwoLinesAndShutsDown)
@@ -68,7 +68,7 @@ TEST(HandleErrorTest, ExitWritesTwoLinesAndShutsDown)
               ErrorAction::Exit);
     EXPECT_EQ(f.presenter.exits, 1);
     EXPECT_EQ(f.logBytes(),
-              stamp + "Error No: 5@30: Invalid procedure call or argument. User clicked Exit button. Subroutine: Errors.SetVersion\r\n"
+              stamp + "Error No: 5@30: Invalid procedure call or argument. User clicked Exit button. Subrouteen: Errors.SetVersion\r\n"
               + stamp + "User exited via exit button on error dialog.\r\n");
 }
 
@@ -81,7 +81,7 @@ TEST(HandleErrorTest, OutOfMemoryShowsTheBoxAndAborts)
     ASSERT_EQ(f.presenter.boxes.size(), 1u);
     EXPECT_TRUE(f.presenter.boxes[0].startsWith(QStringLiteral("Out of Memory|This operation will be aborted")));
     EXPECT_TRUE(f.presenter.boxes[0].contains(QStringLiteral("causes:\r\n\r\n1. You have")));
-    EXPECT_EQ(f.logBytes(), stamp + "Error No: 7: Out of memory Operation aborted. Subroutine: A.B\r\n");
+    EXPECT_EQ(f.logBytes(), stamp + "Error No: 7: Out of memory Operation aborted. Subrouteen: A.B\r\n");
 }
 
 TEST(HandleErrorTest, CollectsWhileIgnoringErrors)
@@ -110,9 +110,9 @@ TEST(HandleErrorTest, CollectsWhileIgnoringErrors)
     EXPECT_TRUE(f.presenter.boxes.empty());
     EXPECT_EQ(state.ErrorLog(), QStringLiteral("Chart XGO: 7 - Out of memory\r\nChart IBM: 11 - Division by zero"));
     EXPECT_EQ(f.logBytes(),
-              stamp + "Error No: 13: Type mismatch Operation aborted. Subroutine: A.B\r\n"
-              + stamp + "Error No: 7: Out of memory Operation aborted. Subroutine: C.D\r\n"
-              + stamp + "Error No: 11: Division by zero Operation aborted. Subroutine: E.F\r\n");
+              stamp + "Error No: 13: Type mismatch Operation aborted. Subrouteen: A.B\r\n"
+              + stamp + "Error No: 7: Out of memory Operation aborted. Subrouteen: C.D\r\n"
+              + stamp + "Error No: 11: Division by zero Operation aborted. Subrouteen: E.F\r\n");
     state.Clear();
     EXPECT_FALSE(state.IgnoreErrors());
     EXPECT_FALSE(state.RunningCalcBP());

@@ -265,6 +265,7 @@ TEST_F(CleanDBTest, RedundantOutsideRowsGoWhatTheSourceListsStays)
     exec(QStringLiteral("INSERT INTO LinkedPortfolios VALUES (11, 10), (10, 11)"));
     exec(QStringLiteral("INSERT INTO MetastockDirectory (sDir, nDirectDataSourceID) VALUES ('a', 5), ('b', 1), ('c', NULL)"));
 
+    exec(QStringLiteral("INSERT INTO Options (nDirectDataSourceID) VALUES (5)"));
     FakeSourceFacade facade(db);
     facade.source = 5;
     facade.charts = {{1, false}, {2, true}};
@@ -291,8 +292,9 @@ TEST_F(CleanDBTest, OwnDatabaseAsSourceDeletesEveryOutsideRow)
     exec(QStringLiteral("INSERT INTO MetastockDirectory (sDir, nDirectDataSourceID) VALUES ('a', 5), ('b', 0), ('c', NULL)"));
     float start = 0, share = 0.75f;
 
-    // Without an open source nothing can be told redundant: the step is left out with a message.
-    EXPECT_TRUE(CleanDB::DeleteRedundantData(status, start, share, path));
+    // Without an open source nothing can be told redundant: the step is left out with a message,
+    // and does not pass for done.
+    EXPECT_FALSE(CleanDB::DeleteRedundantData(status, start, share, path));
     EXPECT_EQ(chartIds(), (QList<int>{1, 2}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MetastockDirectory")), 3);
     EXPECT_TRUE(status.texts.last().contains(QStringLiteral("not open")));
@@ -302,6 +304,52 @@ TEST_F(CleanDBTest, OwnDatabaseAsSourceDeletesEveryOutsideRow)
     EXPECT_TRUE(CleanDB::DeleteRedundantData(status, start, share, path));
     EXPECT_EQ(chartIds(), QList<int>{1});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MetastockDirectory")), 2);
+}
+
+TEST_F(CleanDBTest, AFacadeLeftOnTheOwnDatabaseDeletesNoMirrorRow)
+{
+    // The options name source 5, but it failed to open (or the user chose not to load it):
+    // the facade answers the own database.
+    addChart(1, QStringLiteral("own"), QDate(2024, 6, 14));
+    addChart(2, QStringLiteral("mirror"), QDate(2024, 6, 14), 5);
+    exec(QStringLiteral("INSERT INTO Options (nDirectDataSourceID) VALUES (5)"));
+    exec(QStringLiteral("INSERT INTO Portfolio (nPortfolioID, sName, nDirectDataSourceID, bValid) VALUES"
+                        " (10, 'mirror', 5, 1), (11, 'linked', 5, 1)"));
+    exec(QStringLiteral("INSERT INTO LinkedPortfolios VALUES (10, 11)"));
+    exec(QStringLiteral("INSERT INTO MetastockDirectory (sDir, nDirectDataSourceID) VALUES ('a', 5), ('b', 3)"));
+    FakeSourceFacade facade(db);
+    facade.source = 0;
+    DataFacade::setCurrent(&facade);
+    const auto mirrorRowsAreWhole = [&] {
+        EXPECT_EQ(rowsOf(2), 4);
+        EXPECT_EQ(notesOf(2), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Charts WHERE nChartID = 2 AND bValid <> 0")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Portfolio WHERE bValid <> 0")), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LinkedPortfolios")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MetastockDirectory")), 2);
+    };
+
+    float start = 0, share = 0.75f;
+    EXPECT_FALSE(CleanDB::DeleteRedundantData(status, start, share, path));
+    EXPECT_EQ(chartIds(), (QList<int>{1, 2}));
+    mirrorRowsAreWhole();
+    EXPECT_TRUE(status.texts.last().contains(QStringLiteral("not open")));
+    EXPECT_EQ(status.busyCalls.last(), false);
+
+    // The whole clean-up deletes the own charts and compacts, but does not call that a success.
+    db.close();
+    EXPECT_FALSE(CleanDB::CleanAndCompact(status, {}, path));
+    EXPECT_EQ(status.texts.last(), QStringLiteral("The operation has failed."));
+    ASSERT_FALSE(db.open(path));
+    EXPECT_EQ(chartIds(), QList<int>{2});
+    mirrorRowsAreWhole();
+
+    // With the chosen source open, what it no longer lists goes as before.
+    facade.source = 5;
+    EXPECT_TRUE(CleanDB::DeleteRedundantData(status, start, share, path));
+    EXPECT_TRUE(chartIds().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Portfolio")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MetastockDirectory")), 1);
 }
 
 TEST_F(CleanDBTest, CompactionReplacesTheFileOnlyWithASoundCopy)
@@ -380,13 +428,13 @@ TEST_F(CleanDBTest, CleanAndCompactSucceedsOnlyWhenEveryStepDid)
 {
     addChart(1, QStringLiteral("own"));
     db.close();
+    FakeSourceFacade facade(db);
+    DataFacade::setCurrent(&facade);
     EXPECT_TRUE(CleanDB::CleanAndCompact(status, {}, path));
     EXPECT_EQ(status.texts.last(), QStringLiteral("The operation has completed successfully."));
     EXPECT_EQ(status.fractions.last(), 1.0f);
 
     // A failed redundant-data step is not hidden by a compaction that works.
-    FakeSourceFacade facade(db);
-    DataFacade::setCurrent(&facade);
     ASSERT_FALSE(db.open(path));
     exec(QStringLiteral("DROP TABLE MetastockDirectory"));
     db.close();
@@ -429,8 +477,12 @@ TEST(CleanDBSchemaTest, WorksOnTheProgramsOwnSchema)
     }
     EXPECT_TRUE(CleanDB::DeleteCharts(status, -1, 1.0f, true, path));
     EXPECT_TRUE(CleanDB::DeleteCharts(status, 12, 1.0f, false, path));
+    JetDatabase facadeDb;
+    FakeSourceFacade facade(facadeDb);
+    DataFacade::setCurrent(&facade);
     float start = 0, share = 0.75f;
     EXPECT_TRUE(CleanDB::DeleteRedundantData(status, start, share, path));
+    DataFacade::setCurrent(nullptr);
     EXPECT_TRUE(CleanDB::CompactDatabase(status, path));
     EXPECT_GE(Charts::GetDefaultReversalBoxes(path), 0);
     EXPECT_EQ(Charts::GetPortfolioList(1, path), QStringLiteral("(1)"));

@@ -73,19 +73,22 @@ TEST_F(LineParserTest, ReadsAFullLine)
     EXPECT_EQ(emptyFields.volume, 0.0f);
 }
 
-TEST_F(LineParserTest, ALineLackingAColumnOfItsLayoutIsRefused)
+TEST_F(LineParserTest, ALineLackingAPriceOfItsLayoutIsRefused)
 {
-    const struct { Layout layout; const char *line; const char *error; } cases[] = {
+    const struct { Layout layout; const char *line; const char *error; float close; } cases[] = {
         // The shipped header-CSV layout and a line without low, close and volume.
         {{"Date,Open,High,Low,Close,Volume", ",", "yyyy-mm-dd"}, "2023-09-27,10,11",
-         "The line ends before column 4 (Low)."},
-        {{"Date,Open,High,Low,Close,Volume", ",", "yyyy-mm-dd"}, "2023-09-27,10,11,9,10.5",
-         "The line ends before column 6 (Volume)."},
+         "The line ends before column 4 (Low).", 0},
         {{"Date,Open,High,Low,Close,Volume", "SPACES", "yyyymmdd"}, "20230927 10 11 9 ",
-         "The line ends before column 5 (Close)."},
-        {{"Date,Open,High,Low,Close,Volume", ",", "yyyy-mm-dd"}, "2023-09-27,10,11,9,10.5,", ""},
-        // Columns the format does not read may be left off.
-        {{"Date,Close,Skip", ",", "yyyy-mm-dd"}, "2023-09-27,10", ""},
+         "The line ends before column 5 (Close).", 0},
+        {{"Date,Open,High,Low,Close,Volume", ",", "yyyy-mm-dd"}, "2023-09-27,10,11,9,10.5,", "",
+         10.5f},
+        // What follows the prices may be left off: an index has no volume, and open interest
+        // is a column the format does not read.
+        {{"Date,Open,High,Low,Close,Volume", ",", "yyyy-mm-dd"}, "2023-09-27,10,11,9,10.5", "",
+         10.5f},
+        {{"Code,Date,Close,Volume,Skip", ",", "yyyymmdd"}, "XAO,20230927,7000", "", 7000},
+        {{"Date,Close,Skip", ",", "yyyy-mm-dd"}, "2023-09-27,10", "", 10},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
@@ -93,6 +96,9 @@ TEST_F(LineParserTest, ALineLackingAColumnOfItsLayoutIsRefused)
         const ParsedLine line = parse(format, c.line);
         EXPECT_EQ(line.error, qs(c.error));
         EXPECT_EQ(line.errorId, *c.error ? FormatMessages::MissingColumn : 0);
+        EXPECT_EQ(line.warningId, 0);
+        EXPECT_EQ(line.close, c.close);
+        EXPECT_EQ(line.volume, 0.0f);
         // Without the incomplete-line rule the line is read as far as it goes.
         clsFileFormat lenient = makeFormat(c.layout, false);
         EXPECT_EQ(parse(lenient, c.line).errorId, 0);

@@ -220,6 +220,14 @@ TEST_F(OwnDatabaseFixture, PriceBarsWithinDateBounds)
         }
         EXPECT_EQ(closes, c.closes);
     }
+    // A range typed up to the last day there is sizes its read by the bars stored, not by the
+    // days it spans.
+    source.GetChartData(chart, QString());
+    const auto wide = source.GetChartData(chart, QString(), Variant::date(day(1900, 1, 1)),
+                                          Variant::date(day(9999, 12, 31)));
+    EXPECT_EQ(wide->RecordCount(), 9);
+    EXPECT_LE(wide->SharedBars()->capacity(), 16u);
+
     auto bars = source.GetChartData(chart, QString());
     EXPECT_TRUE(bars->IsEditable());
     EXPECT_FALSE(bars->IsIntradayData());

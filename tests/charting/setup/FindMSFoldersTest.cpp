@@ -11,7 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
+
+dev_t deviceOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_dev : dev_t(-1);
+}
 
 // A made-up machine: drives and their folders, some unreadable.
 class StandInTree : public FolderTree
@@ -230,4 +238,27 @@ TEST(FolderTreeTest, TheWalkStopsWhereAnotherVolumeIsMounted)
     bool denied = true;
     EXPECT_EQ(tree.subFolders(dir.path(), denied), QStringList{dir.path() + u"/local"_qs});
     EXPECT_FALSE(denied);
+}
+
+TEST(FolderTreeTest, TheWalkOfTheMachinesRootStaysOnItsFileSystem)
+{
+    // The kernel's file systems are mounted below the root, and the machine's volume list
+    // leaves them out.
+    const QString root = u"/"_qs;
+    const dev_t rootDevice = deviceOf(root);
+    const QStringList kernelFolders{u"/proc"_qs, u"/sys"_qs};
+    for (const QString &folder : kernelFolders) {
+        if (deviceOf(folder) == rootDevice)
+            GTEST_SKIP() << folder.toStdString() << " is no file system of its own here";
+    }
+
+    FolderTree tree;
+    bool denied = true;
+    const QStringList children = tree.subFolders(root, denied);
+    EXPECT_FALSE(denied);
+    EXPECT_FALSE(children.isEmpty());
+    for (const QString &folder : kernelFolders)
+        EXPECT_FALSE(children.contains(folder)) << folder.toStdString();
+    for (const QString &child : children)
+        EXPECT_EQ(deviceOf(child), rootDevice) << child.toStdString();
 }

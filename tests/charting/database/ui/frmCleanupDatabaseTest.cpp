@@ -1,6 +1,7 @@
 #include "charting/database/ui/frmCleanupDatabase.h"
 
 #include "charting/core/CorvaneGen.h"
+#include "charting/database/DataFacadeLink.h"
 #include "charting/database/ui/DatabaseWindows.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
@@ -53,6 +54,22 @@ protected:
     }
 };
 
+// The program's data facade on the source it opened, here always the own database.
+class OpenedSource : public DataFacadeLink
+{
+public:
+    std::unique_ptr<ChartListCursor> GetChartList(std::optional<int32_t>, std::optional<bool>) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<PortfolioListCursor> GetPortfolioList(bool) override { return nullptr; }
+    bool HasDataSource() override { return true; }
+    QString ChartCodeFieldName() override { return {}; }
+    int32_t DirectDataSource() override { return source; }
+
+    int32_t source = 0;
+};
+
 class CleanupWindowTest : public ::testing::Test
 {
 protected:
@@ -62,6 +79,7 @@ protected:
         path = QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"));
         DatabaseWindows::setDatabasePath(path);
         DatabaseWindows::setRefreshForms([this](int32_t message, QWidget *) { refreshes.append(message); });
+        DataFacade::setCurrent(&facade);
         JetDatabase db;
         ASSERT_FALSE(db.create(path));
         ASSERT_FALSE(createTestSchema(db));
@@ -74,6 +92,7 @@ protected:
     {
         DatabaseWindows::setDatabasePath(QString());
         DatabaseWindows::setRefreshForms({});
+        DataFacade::setCurrent(nullptr);
         CorvaneGen::gbAbort = false;
     }
     int64_t charts()
@@ -87,6 +106,7 @@ protected:
 
     TestEnvironment env;
     ScriptedErrors errors;
+    OpenedSource facade;
     QString path;
     QList<int32_t> refreshes;
 };
@@ -205,6 +225,36 @@ TEST_F(CleanupWindowTest, CancelWhileDeletingSkipsTheCompaction)
     EXPECT_EQ(w.lblStatus->text(), QStringLiteral(" The operation has failed."));
     EXPECT_EQ(w.pgbStatus->value(), 0);
     EXPECT_TRUE(refreshes.isEmpty());
+}
+
+TEST_F(CleanupWindowTest, ASourceThatDidNotOpenKeepsItsMirrorRows)
+{
+    // The options name source 5; it did not open, so the program runs on the own database.
+    {
+        JetDatabase db;
+        ASSERT_FALSE(db.open(path));
+        ASSERT_FALSE(db.execute(u"INSERT INTO Options (nDirectDataSourceID) VALUES (5)"));
+        ASSERT_FALSE(db.execute(u"INSERT INTO Charts (nChartID, sCode, sChartName, nDirectDataSourceID, bValid)"
+                                " VALUES (4, 'M', 'mirror', 5, 1)"));
+        ASSERT_FALSE(db.execute(u"INSERT INTO ChartInstance (nChartInstanceID, nChartID) VALUES (4, 4)"));
+        ASSERT_FALSE(db.execute(u"INSERT INTO Portfolio (nPortfolioID, sName, nDirectDataSourceID, bValid)"
+                                " VALUES (10, 'mirror', 5, 1)"));
+        ASSERT_FALSE(db.execute(u"INSERT INTO MetastockDirectory (sDir, nDirectDataSourceID) VALUES ('a', 5)"));
+    }
+    ScriptedCleanup w;
+    w.chkClean->setChecked(false);
+    w.cmdBegin->click();
+    EXPECT_EQ(w.lblStatus->text(), QStringLiteral(" The operation has failed."));
+    EXPECT_EQ(w.pgbStatus->value(), 0);
+    EXPECT_FALSE(w.isRunning());
+    JetDatabase db;
+    ASSERT_FALSE(db.open(path));
+    JetStatement left(db, u"SELECT (SELECT COUNT(*) FROM Charts WHERE nDirectDataSourceID = 5 AND bValid <> 0)"
+                          " + (SELECT COUNT(*) FROM ChartInstance)"
+                          " + (SELECT COUNT(*) FROM Portfolio WHERE bValid <> 0)"
+                          " + (SELECT COUNT(*) FROM MetastockDirectory)");
+    ASSERT_TRUE(left.next());
+    EXPECT_EQ(left.columnInt64(0), 4);
 }
 
 } // namespace
