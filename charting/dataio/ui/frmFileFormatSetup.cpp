@@ -179,8 +179,8 @@ void frmFileFormatSetup::buildControls()
     fields->setVerticalSpacing(1);
     fields->setHorizontalSpacing(6);
     fields->setColumnStretch(2, 1);
-    // The name and the columns list have no note beside them: they take its room as well, so that
-    // a list of every column reads whole.
+    // The name, the columns list and the custom setting's name have no note beside them: they take
+    // its room as well, so that a list of every column and a long setting name read whole.
     const struct { QLabel *label; QWidget *field; QLabel *info; bool wide; } rows[] = {
         {lblName, txtName, nullptr, true},
         {lblColumns, txtColumns, nullptr, true},
@@ -192,7 +192,7 @@ void frmFileFormatSetup::buildControls()
         {lblAmountInCents, chkAmountInCents, lblAmountInCentsInfo, false},
         {lblVolumeUnits, txtVolumeUnits, lblVolumeUnitsInfo, false},
         {lblDecimalChar, txtDecimalChar, lblDecimalCharInfo, false},
-        {lblCustomSettingName, txtCustomSettingName, nullptr, false},
+        {lblCustomSettingName, txtCustomSettingName, nullptr, true},
         {lblCustomSettingValue, txtCustomSettingValue, lblCustomSettingInfo, false},
         {lblFileExtension, txtFileExtension, lblFileExtensionInfo, false},
     };
@@ -210,9 +210,6 @@ void frmFileFormatSetup::buildControls()
             fields->addWidget(r.info, row, 2);
         ++row;
     }
-    // The custom-setting note speaks of both lines of the pair.
-    fields->removeWidget(lblCustomSettingInfo);
-    fields->addWidget(lblCustomSettingInfo, row - 3, 2, 2, 1);
     auto *saveButtons = new QHBoxLayout;
     saveButtons->addStretch();
     saveButtons->addWidget(cmdSave);

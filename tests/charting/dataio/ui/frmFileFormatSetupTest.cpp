@@ -219,15 +219,15 @@ TEST_F(FormatWindowTest, ShowsEveryValueOfTheChosenFormat)
     }
 }
 
-// The name and the list of columns read whole for every format, the built-in one's eight
-// columns included.
-TEST_F(FormatWindowTest, NamesAndColumnListsReadWhole)
+// The name, the list of columns and the custom setting's name read whole for every format, the
+// built-in one's eight columns and its long setting name included.
+TEST_F(FormatWindowTest, NamesColumnListsAndSettingNamesReadWhole)
 {
     open();
     for (const char16_t *format : {u"Bourse", u"yahoo csv", u"Corvane"}) {
         SCOPED_TRACE(QString::fromUtf16(format).toStdString());
         choose(s(format));
-        for (const QLineEdit *field : {window->txtName, window->txtColumns})
+        for (const QLineEdit *field : {window->txtName, window->txtColumns, window->txtCustomSettingName})
             EXPECT_TRUE(showsWholeText(field)) << field->text().toStdString();
     }
 }
