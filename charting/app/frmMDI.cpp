@@ -982,6 +982,10 @@ void frmMDI::keepInsideArea(QWidget *child)
 bool frmMDI::event(QEvent *event)
 {
     const bool handled = QMainWindow::event(event);
+    // A resize moves the window's edges under a mouse that stays put: the chart window takes it
+    // as the mouse leaving its charts, as it does over the main window's own controls.
+    if (event->type() == QEvent::Resize)
+        RelayMouseMove(this);
     if ((event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange)
         && frmViewCharts::gbViewChartsLoaded) {
         if (frmViewCharts *charts = openedChild<frmViewCharts>())

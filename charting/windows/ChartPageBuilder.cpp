@@ -352,7 +352,8 @@ void ChartPageBuilder::EmailChart(int32_t vnFormat)
                                                                     : (main ? main->GetChartCode() : QString());
     const QString command = !m_mailCommand.isEmpty() ? m_mailCommand
                                                      : pageSetting(u"Mail", u"Command", QStringLiteral("xdg-email"));
-    const bool sent = MailClient::compose(command, subject, path);
+    // The wait is the chart window's work: a close of the window meanwhile waits for its end.
+    const bool sent = MailClient::compose(command, subject, path, nullptr, &m_window);
     StatusDisplay::setFraction(1);
     if (!sent) {
         const QString text = Language::GetString(883, QString());

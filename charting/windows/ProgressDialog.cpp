@@ -4,6 +4,7 @@
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
+#include "charting/core/ui/TextFit.h"
 #include "charting/windows/CancelTarget.h"
 #include "platform/runtime/BusyScope.h"
 
@@ -48,7 +49,6 @@ ProgressDialog::ProgressDialog(QWidget *parent, const QString &location)
     m_status = new QLabel(statusBox);
     m_status->setObjectName(QStringLiteral("lblStatus"));
     m_status->setGeometry(twips(45), twips(15), twips(5040), twips(270));
-    m_status->setWordWrap(false);
 
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("pgbStatus"));
@@ -134,7 +134,8 @@ void ProgressDialog::SetCompleted()
 
 void ProgressDialog::SetStatusText(const QString &text)
 {
-    m_status->setText(text);
+    // A run's closing explanation can take more than the one line.
+    General::SetGrowingText(m_status, text);
     BusyScope::pumpMessages();
 }
 

@@ -10,6 +10,7 @@
 #include "charting/core/StatusDisplay.h"
 #include "charting/core/General.h"
 #include "charting/core/ui/FormHelpers.h"
+#include "charting/core/ui/TextFit.h"
 #include "charting/database/Charts.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/database/ui/DatabaseWindows.h"
@@ -247,6 +248,9 @@ void frmChartDetails::SetupColumnHeadings()
         m_grid->setText(h.col, 0, Language::GetString(h.id, QString::fromUtf16(h.english)));
     // The hidden id column's heading is not translated.
     m_grid->setText(colSoftChartID, 0, QStringLiteral("Chart ID"));
+    // A heading wider than its column's design width widens the column: it reads whole.
+    for (int32_t col = 1; col <= kColumns; ++col)
+        General::WidenColumnToText(m_grid, col, false);
 }
 
 clsBoxSetting *frmChartDetails::boxSettingOf(int32_t col) const
@@ -303,6 +307,9 @@ void frmChartDetails::LoadGrid()
     const clsCVNOptions *options = clsCVNOptions::current();
     const int32_t sortColumn = options && options->nChartSearchField == 2 ? colName : colCode;
     m_grid->sortItems(sortColumn - 1, Qt::AscendingOrder);
+    // Codes and source names are short and read whole: their columns take the widest one.
+    General::WidenColumnToText(m_grid, colCode, true);
+    General::WidenColumnToText(m_grid, colSource, true);
     m_store->startLoad(m_chartList.get(), m_weightingPortfolioId);
     m_grid->setRedraw(true);
     m_loading = false;

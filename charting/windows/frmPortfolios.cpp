@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 
 namespace {
@@ -808,6 +809,20 @@ void frmPortfolios::moveEntries(bool adding, bool all)
     DisplayTotSelected();
     if (m_hooks.refreshForms)
         m_hooks.refreshForms(PortfolioRowStore::RefreshCharts);
+}
+
+// Wide enough for the grid to show every column whole, as the grid's load sized them; the main
+// window keeps it inside its window area.
+QSize frmPortfolios::sizeHint() const
+{
+    int columns = m_grid->verticalHeader()->sizeHint().width() + 2 * m_grid->frameWidth()
+                  + m_grid->verticalScrollBar()->sizeHint().width();
+    for (int col = 0; col < m_grid->columnCount(); ++col)
+        if (!m_grid->isColumnHidden(col))
+            columns += m_grid->columnWidth(col);
+    // What the layout below keeps beside the grid.
+    const int beside = twips(180) + twips(60) + twips(150) + twips(1095) + twips(360);
+    return QSize(std::max(twips(7830), columns + beside), twips(5800));
 }
 
 void frmPortfolios::resizeEvent(QResizeEvent *event)

@@ -84,6 +84,7 @@ public:
     QPushButton *newButton() const { return m_cmdNew; }
     QPushButton *deleteButton() const { return m_cmdDelete; }
     QPushButton *setupButton() const { return m_cmdSetup; }
+    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

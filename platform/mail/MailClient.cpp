@@ -6,9 +6,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QList>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -16,19 +19,34 @@ constexpr int kWaitMilliseconds = 60000;
 constexpr int kLookEveryMilliseconds = 100;
 
 // Waits for the mail program while window messages run, so the program keeps painting and
-// answering; the busy scope keeps other work from starting meanwhile. False when it runs on.
-bool waitForEnd(QProcess &process)
+// answering. The wait is the owner's work: no other work starts meanwhile, and a close of the
+// owner waits for its end and, as Escape does, ends it at once. False when the program still runs.
+bool waitForEnd(QProcess &process, QObject *owner)
 {
     if (!QCoreApplication::instance())
         return process.waitForFinished(kWaitMilliseconds);
-    const BusyScope waiting;
+    bool stop = false;
+    const BusyScope waiting(owner, [&stop] { stop = true; });
     const QDeadlineTimer deadline(kWaitMilliseconds);
     // Wakes the wait now and then, also when no message comes.
     QTimer look;
     look.start(kLookEveryMilliseconds);
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired() && !stop)
         BusyScope::pumpMessages(QEventLoop::WaitForMoreEvents);
     return process.state() == QProcess::NotRunning;
+}
+
+// A mail program still open after the wait holds the user's new message: it runs on, also past the
+// end of this program (a process object that is destroyed ends its program), and its object goes
+// when it ends. The list keeps the objects in reach while they run.
+void letRunOn(QProcess *process)
+{
+    static auto *const running = new QList<QProcess *>;
+    running->append(process);
+    QObject::connect(process, &QProcess::finished, process, [process] {
+        running->removeOne(process);
+        process->deleteLater();
+    });
 }
 
 } // namespace
@@ -51,22 +69,27 @@ void MailClient::removeAttachments()
         folder.remove(file);
 }
 
-bool MailClient::compose(const QString &command, const QString &subject, const QString &attachment, QString *error)
+bool MailClient::compose(const QString &command, const QString &subject, const QString &attachment, QString *error,
+                         QObject *owner)
 {
-    QProcess process;
-    process.setProgram(command);
-    process.setArguments({QStringLiteral("--subject"), subject, QStringLiteral("--attach"), attachment});
-    process.start();
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(command);
+    process->setArguments({QStringLiteral("--subject"), subject, QStringLiteral("--attach"), attachment});
+    process->start();
     const auto fail = [error](const QString &reason) {
         if (error)
             *error = reason;
         return false;
     };
-    if (!process.waitForStarted())
-        return fail(process.errorString());
-    if (!waitForEnd(process))
-        return fail(QStringLiteral("The mail program did not end within %1 seconds.").arg(kWaitMilliseconds / 1000));
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return fail(QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+    if (!process->waitForStarted())
+        return fail(process->errorString());
+    // A mail program started afresh stays open with the message until the user sends it: it
+    // started, so it is no failure.
+    if (!waitForEnd(*process, owner)) {
+        letRunOn(process.release());
+        return true;
+    }
+    if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
+        return fail(QString::fromLocal8Bit(process->readAllStandardError()).trimmed());
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QObject;
+
 // Hands one message with one attachment to the user's mail program through the desktop's mail
 // command (xdg-email by default), which shows the program's own compose window: the user adds
 // the recipients there. The mail program reads the attachment later, so attachments live in a
@@ -13,7 +15,10 @@ QString attachmentFolder();
 // Deletes every attachment left in the folder.
 void removeAttachments();
 // Runs the command (a program name found on the PATH, never a shell line) with the subject and
-// the attachment; false, with the reason, when it cannot be started or reports a failure.
-bool compose(const QString &command, const QString &subject, const QString &attachment, QString *error = nullptr);
+// the attachment; false, with the reason, when it cannot be started or reports a failure. The wait
+// for its answer is the owner's work (see BusyScope); a mail program still open when the wait
+// ends runs on and counts as started.
+bool compose(const QString &command, const QString &subject, const QString &attachment, QString *error = nullptr,
+             QObject *owner = nullptr);
 
 } // namespace MailClient

@@ -4,6 +4,7 @@
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
+#include "charting/core/ui/TextFit.h"
 #include "platform/runtime/BusyScope.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
@@ -166,7 +167,8 @@ void frmStatusBullishP::SetDuration(const QString &value) { lblDuration->setText
 
 void frmStatusBullishP::SetStatusText(const QString &value)
 {
-    lblStatus->setText(value);
+    // The closing explanation of a run can take more than the one line.
+    General::SetGrowingText(lblStatus, value);
     BusyScope::pumpMessages();
 }
 

@@ -179,33 +179,37 @@ void frmFileFormatSetup::buildControls()
     fields->setVerticalSpacing(1);
     fields->setHorizontalSpacing(6);
     fields->setColumnStretch(2, 1);
-    const struct { QLabel *label; QWidget *field; QLabel *info; } rows[] = {
-        {lblName, txtName, nullptr},
-        {lblColumns, txtColumns, nullptr},
-        {lblFilenameContains, cboFilenameContains, nullptr},
-        {lblColumnSeparator, txtColumnSeparator, lblColumnSeparatorInfo},
-        {lblDateFormat, txtDateFormat, lblDateFormatInfo},
-        {lblTimeFormat, txtTimeFormat, lblTimeFormatInfo},
-        {lblHeaderLines, txtHeaderLines, lblHeaderLinesInfo},
-        {lblAmountInCents, chkAmountInCents, lblAmountInCentsInfo},
-        {lblVolumeUnits, txtVolumeUnits, lblVolumeUnitsInfo},
-        {lblDecimalChar, txtDecimalChar, lblDecimalCharInfo},
-        {lblCustomSettingName, txtCustomSettingName, nullptr},
-        {lblCustomSettingValue, txtCustomSettingValue, lblCustomSettingInfo},
-        {lblFileExtension, txtFileExtension, lblFileExtensionInfo},
+    // The name, the columns list and the custom setting's name have no note beside them: they take
+    // its room as well, so that a list of every column and a long setting name read whole.
+    const struct { QLabel *label; QWidget *field; QLabel *info; bool wide; } rows[] = {
+        {lblName, txtName, nullptr, true},
+        {lblColumns, txtColumns, nullptr, true},
+        {lblFilenameContains, cboFilenameContains, nullptr, false},
+        {lblColumnSeparator, txtColumnSeparator, lblColumnSeparatorInfo, false},
+        {lblDateFormat, txtDateFormat, lblDateFormatInfo, false},
+        {lblTimeFormat, txtTimeFormat, lblTimeFormatInfo, false},
+        {lblHeaderLines, txtHeaderLines, lblHeaderLinesInfo, false},
+        {lblAmountInCents, chkAmountInCents, lblAmountInCentsInfo, false},
+        {lblVolumeUnits, txtVolumeUnits, lblVolumeUnitsInfo, false},
+        {lblDecimalChar, txtDecimalChar, lblDecimalCharInfo, false},
+        {lblCustomSettingName, txtCustomSettingName, nullptr, true},
+        {lblCustomSettingValue, txtCustomSettingValue, lblCustomSettingInfo, false},
+        {lblFileExtension, txtFileExtension, lblFileExtensionInfo, false},
     };
     int row = 0;
     for (const auto &r : rows) {
         fields->addWidget(r.label, row, 0);
-        r.field->setFixedWidth(kFieldWidth);
-        fields->addWidget(r.field, row, 1);
+        if (r.wide) {
+            r.field->setMinimumWidth(kFieldWidth);
+            fields->addWidget(r.field, row, 1, 1, 2);
+        } else {
+            r.field->setFixedWidth(kFieldWidth);
+            fields->addWidget(r.field, row, 1);
+        }
         if (r.info)
             fields->addWidget(r.info, row, 2);
         ++row;
     }
-    // The custom-setting note speaks of both lines of the pair.
-    fields->removeWidget(lblCustomSettingInfo);
-    fields->addWidget(lblCustomSettingInfo, row - 3, 2, 2, 1);
     auto *saveButtons = new QHBoxLayout;
     saveButtons->addStretch();
     saveButtons->addWidget(cmdSave);

@@ -35,6 +35,9 @@
 #include "tests/support/TimerTicks.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/MenuChoice.h"
+#include "tests/support/WhileWorking.h"
+#include "platform/runtime/BusyScope.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -69,6 +72,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -363,19 +367,27 @@ TEST_F(ChartWindowMenuTest, BoxDetailsAndBoxValue)
     QCoreApplication::processEvents();
     EXPECT_FALSE(boxValue->isVisibleTo(main.get()));
 
-    // So does leaving them for the main window's toolbar or status strip; the box the mouse
-    // was over is no longer selected either.
+    // So does leaving them for the main window's toolbar or status strip, or a resize of the
+    // main window, which moves its edges under the mouse; the box the mouse was over is no
+    // longer selected either.
     QWidget *printButton = main->toolbar()->widgetForAction(main->findChild<QAction *>(QStringLiteral("Print")));
     auto *help = main->findChild<QLabel *>(QStringLiteral("lblHelp"));
     ASSERT_NE(printButton, nullptr);
     ASSERT_NE(help, nullptr);
-    for (QWidget *place : {printButton, static_cast<QWidget *>(main->statusBar()), static_cast<QWidget *>(help)}) {
-        SCOPED_TRACE(place->objectName().toStdString() + place->metaObject()->className());
+    const auto moveTo = [](QWidget *place) { return [place] { QTest::mouseMove(place, place->rect().center()); }; };
+    const struct { const char *what; std::function<void()> leave; } leaving[] = {
+        {"over the toolbar", moveTo(printButton)},
+        {"over the status strip", moveTo(main->statusBar())},
+        {"over the help hint", moveTo(help)},
+        {"a resize of the main window", [this] { main->resize(main->size() - QSize(40, 30)); }},
+    };
+    for (const auto &way : leaving) {
+        SCOPED_TRACE(way.what);
         QTest::mouseMove(surface, surface->mapFrom(view, view->rect().center()));
         QCoreApplication::processEvents();
         ASSERT_TRUE(boxValue->isVisibleTo(main.get()));
         ASSERT_TRUE(charts->ctlChart(0)->CurrentSelection().bSelected);
-        QTest::mouseMove(place, place->rect().center());
+        way.leave();
         QCoreApplication::processEvents();
         EXPECT_FALSE(boxValue->isVisibleTo(main.get()));
         EXPECT_FALSE(charts->ctlChart(0)->CurrentSelection().bSelected);
@@ -600,6 +612,65 @@ TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
     });
     choose(9);
     EXPECT_EQ(tab, 4);
+}
+
+// A mail program started afresh stays open with the new message until the user sends it. Escape
+// or a close of the chart window ends the wait for it: the message stays open in the mail
+// program, no error is told, and the window closes only once the wait has ended.
+TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenIsNoFailureAndTheWindowOutlivesTheWait)
+{
+    const QString script = env.path() + QStringLiteral("/mail-stays");
+    const QString started = script + QStringLiteral(".started");
+    const QString sent = script + QStringLiteral(".sent");
+    const QString ended = script + QStringLiteral(".ended");
+    QFile stand(script);
+    ASSERT_TRUE(stand.open(QIODevice::WriteOnly));
+    stand.write(QStringLiteral("#!/bin/sh\n: > \"%1\"\nwhile [ ! -e \"%2\" ]; do sleep 0.05; done\n: > \"%3\"\n")
+                    .arg(started, sent, ended)
+                    .toUtf8());
+    stand.close();
+    stand.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QStringList told;
+    QPointer<frmViewCharts> window = charts;
+    const struct { const char *what; bool closes; } ways[] = {{"Escape", false}, {"the close box", true}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        QFile::remove(started);
+        QFile::remove(sent);
+        QFile::remove(ended);
+        charts->setMailCommand(script);
+        charts->setMessageHandler([&told](const QString &, const QString &title) { told << title; });
+        bool stillOpen = false;
+        WhileWorking user([&] { return BusyScope::isBusy() && QFile::exists(started); },
+                          [&] {
+                              if (way.closes)
+                                  qobject_cast<QMdiSubWindow *>(charts->parentWidget())->close();
+                              else
+                                  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : charts,
+                                                  Qt::Key_Escape);
+                              // The window is still there while the wait runs.
+                              stillOpen = !window.isNull();
+                          });
+        ASSERT_TRUE(userChooseMenu(main.get(), {QStringLiteral("Tools"), QStringLiteral("Email Chart to a Friend"),
+                                                QStringLiteral("As JPG (best for displaying)")}));
+        ASSERT_TRUE(user.done());
+        EXPECT_TRUE(stillOpen);
+        EXPECT_FALSE(BusyScope::isBusy());
+        EXPECT_EQ(told, QStringList());
+        // The mail program runs on with the message.
+        EXPECT_TRUE(QFile::exists(started));
+        EXPECT_FALSE(QFile::exists(ended));
+        if (way.closes)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 10000));
+        else
+            EXPECT_FALSE(window.isNull());
+        QFile done(sent);
+        ASSERT_TRUE(done.open(QIODevice::WriteOnly));
+        done.close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ended); }, 10000));
+    }
+    charts = nullptr;
 }
 
 // The page a copy lays out: the chart's title centred in the header, the last values and the

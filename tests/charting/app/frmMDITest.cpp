@@ -15,6 +15,8 @@
 #include "charting/setup/Tickhaul.h"
 #include "charting/setup/frmDDSSetup.h"
 #include "charting/setup/frmWizard.h"
+#include "charting/windows/frmPortfolios.h"
+#include "platform/grid/SpreadGrid.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetDynaset.h"
@@ -29,6 +31,7 @@
 #include "tests/support/WhenModal.h"
 #include "tests/charting/app/ShellFixture.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WholeText.h"
 #include "tests/support/TimerTicks.h"
 #include "tests/charting/setup/StandInCollector.h"
 
@@ -338,6 +341,34 @@ TEST_F(frmMDITest, ChildWindowCommandsOpenOneWindowEach)
     EXPECT_EQ(window.mdiArea()->activeSubWindow(), window.mdiArea()->subWindowList(QMdiArea::CreationOrder).at(1));
     window.ExitApplication();
     EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty());
+}
+
+// View > Portfolios opens the window wide enough for its grid to show every column whole, on a
+// small screen and on a large one.
+TEST_F(frmMDITest, ThePortfolioGridShowsEveryColumnWhole)
+{
+    frmMDI window;
+    start(window);
+    for (const QSize screen : {QSize(1024, 768), QSize(1600, 1000)}) {
+        SCOPED_TRACE(screen.width());
+        window.resize(screen);
+        ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"&Portfolios..."_qs}));
+        auto *portfolios = qobject_cast<frmPortfolios *>(window.mdiArea()->activeSubWindow()->widget());
+        ASSERT_NE(portfolios, nullptr);
+        QCoreApplication::processEvents();
+        SpreadGrid *grid = portfolios->grid();
+        int columns = 0;
+        for (int col = 0; col < grid->columnCount(); ++col) {
+            if (grid->isColumnHidden(col))
+                continue;
+            columns += grid->columnWidth(col);
+            EXPECT_TRUE(showsWholeHeading(grid, col)) << grid->text(col + 1, 0).toStdString();
+        }
+        EXPECT_LE(columns, grid->viewport()->width());
+        EXPECT_TRUE(window.mdiArea()->viewport()->rect().contains(portfolios->parentWidget()->geometry()));
+        closeChildren(window);
+    }
+    window.ExitApplication();
 }
 
 TEST_F(frmMDITest, MainMenuScreenStoresTheStartUpChoice)

@@ -11,6 +11,7 @@
 #include "platform/jet/JetStatement.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/datasources/ScriptedPresenter.h"
+#include "tests/support/WholeText.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingStatus.h"
 #include "tests/support/WhenModal.h"
@@ -113,6 +114,29 @@ TEST_F(frmChartDetailsTest, LoadsSortedRowsAndSavesAnEditedRow)
     window->SaveRow(1);
     EXPECT_TRUE(window->rowRefused(1));
     EXPECT_EQ(chartValue(u"SELECT nRSRatioMultiplier FROM Charts WHERE nChartID = ?"_qs, {id.toInt()}).toInt(), 5);
+}
+
+// Every heading reads whole, and so does every code, the widest capitals included, and every
+// source name.
+TEST_F(frmChartDetailsTest, HeadingsAndCodesReadWhole)
+{
+    for (const char16_t *code : {u"WWWWWW", u"SP500", u"MSFT"}) {
+        db.execute(u"INSERT INTO Charts (sCode, sChartName) VALUES (?, ?)"_qs, {QString::fromUtf16(code), u"A name"_qs});
+        db.execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)"_qs,
+                   {portfolio, QVariant::fromValue(db.lastInsertId())});
+    }
+    auto window = open();
+    SpreadGrid *grid = window->ssCharts();
+    ASSERT_EQ(grid->MaxRows(), 5);
+    const QAbstractItemView &view = *grid;
+    for (int col : {Col::colCode, Col::colSource})
+        EXPECT_GE(grid->columnWidth(col - 1), view.sizeHintForColumn(col - 1)) << grid->text(col, 0).toStdString();
+    for (int col = 0; col < grid->columnCount(); ++col) {
+        if (grid->isColumnHidden(col))
+            continue;
+        SCOPED_TRACE(grid->text(col + 1, 0).toStdString());
+        EXPECT_TRUE(showsWholeHeading(grid, col));
+    }
 }
 
 TEST_F(frmChartDetailsTest, SpaceInTheNameColumnSelectsTheRow)

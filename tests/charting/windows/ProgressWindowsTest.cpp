@@ -10,9 +10,11 @@
 #include "tests/charting/database/TestSchema.h"
 #include "tests/charting/windows/WindowsTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WholeText.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -20,6 +22,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -221,10 +225,13 @@ public:
     QStringList folders;
     frmStatusModal *window = nullptr;
     int checked = 0;
+    std::function<void()> meanwhile;   // what the user looks at while a folder is checked
     void FindFolders(const std::function<void(const QString &)> &setStatusText) override
     {
         for (const QString &folder : folders) {
             setStatusText(QStringLiteral("Checking folder: ") + folder);
+            if (meanwhile)
+                meanwhile();
             ++checked;
             if (checked == 2)   // the user presses Cancel while the second folder is checked
                 QTest::mouseClick(window->cmdCancel(), Qt::LeftButton);
@@ -275,6 +282,44 @@ TEST(frmStatusModalTest, FolderSearchRunsOnShowAndCancelStopsIt)
     EXPECT_TRUE(gbAbort);   // left raised for the caller to see
     EXPECT_TRUE(other.isEnabled());
     EXPECT_EQ(finder.use_count(), 1);   // the window let go of the finder
+}
+
+// The search's status, a long sentence, reads whole beside the folder being checked.
+TEST(frmStatusModalTest, TheSearchStatusReadsWhole)
+{
+    WindowsFixture f;
+    auto finder = std::make_shared<FakeFinder>();
+    finder->folders = {QStringLiteral("/a")};
+    frmStatusModal *w = frmStatusModal::Load();
+    QString shown;
+    bool whole = false;
+    finder->meanwhile = [&] {
+        auto *status = w->findChild<QLabel *>(QStringLiteral("lblStatus"));
+        shown = status->text();
+        whole = showsWholeText(status) && standsClear(status);
+    };
+    w->setMode(2);
+    w->setOperation(frmStatusModal::kFindMetaStockFolders);
+    w->setFolderFinder(finder);
+    w->exec();
+    EXPECT_EQ(shown, QStringLiteral("Searching for Metastock folders (this may take some time)..."));
+    EXPECT_TRUE(whole);
+}
+
+TEST(frmStatusTest, AClosingExplanationReadsWholeAndAShortTextTakesOneLineAgain)
+{
+    StatusFixture s;
+    frmStatus *status = s.open();
+    auto *label = status->findChild<QLabel *>(QStringLiteral("lblStatus"));
+    const QSize designed = status->size();
+    status->SetStatusText(QStringLiteral("Operation completed, but there were no matches found. 6 of 6 charts were "
+                                         "left out as inactive: their prices end before 15/05/2024."));
+    EXPECT_TRUE(showsWholeText(label));
+    EXPECT_TRUE(standsClear(label));
+    // A short text again takes the one line of the design.
+    status->SetStatusText(QStringLiteral("Chart 1 of 6"));
+    EXPECT_TRUE(showsWholeText(label));
+    EXPECT_EQ(status->size(), designed);
 }
 
 TEST(frmStatusModalTest, ViewChartsAlwaysStoresThePortfolio)

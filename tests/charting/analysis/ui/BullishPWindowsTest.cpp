@@ -11,6 +11,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/WholeText.h"
 #include "tests/charting/analysis/BullishPTestDatabase.h"
 #include "tests/support/QtPrinters.h"
 
@@ -274,6 +275,33 @@ TEST(CalcBullishPWindowTest, RunCalculatesWithProgressAndStoresTheChoices)
     EXPECT_EQ(again->scboCharts->currentData().toInt(), f.bp);
     EXPECT_EQ(again->scboFrequency->currentText(), QStringLiteral("Daily"));
     EXPECT_FALSE(again->scboDOW->isEnabled());
+}
+
+// A chart whose prices begin after the run's last day has no state on it: the run's closing
+// status says so at length, and the progress window shows the whole of it.
+TEST(CalcBullishPWindowTest, TheClosingExplanationReadsWhole)
+{
+    CalcFixture f;
+    const double kDay0 = day0();
+    const int32_t late = f.data.addChart(QStringLiteral("LATE"), BullishPTestDatabase::zigzag({10, 20, 15, 25}), kDay0 + 40);
+    const int32_t bp = f.data.addBullishPChart(QStringLiteral("BP-LATE"));
+    f.data.addPortfolio(QStringLiteral("Some late"), {f.a, late}, bp);
+    WatchedSteps steps;
+    auto window = f.open([&steps] { return std::make_unique<WatchedWindows>(steps); });
+    window->scboCharts->setCurrentIndex(window->scboCharts->findData(bp));
+    window->scbodteFrom->setEditText(QLocale::c().toString(OleDate::toDate(kDay0 + 20), QStringLiteral("dd-MMM-yyyy")));
+    window->scbodteTo->setEditText(QLocale::c().toString(OleDate::toDate(kDay0 + 25), QStringLiteral("dd-MMM-yyyy")));
+    window->scboFrequency->setCurrentIndex(window->scboFrequency->findData(BullishP::Daily));
+    QTest::mouseClick(window->cmdRun, Qt::LeftButton);
+
+    frmStatusBullishP *progress = openProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(progress->lblStatus->text().contains(QStringLiteral("left out as inactive")))
+        << progress->lblStatus->text().toStdString();
+    EXPECT_TRUE(showsWholeText(progress->lblStatus));
+    EXPECT_TRUE(standsClear(progress->lblStatus));
+    EXPECT_TRUE(standsClear(progress->cmdClose));
+    progress->close();
 }
 
 TEST(CalcBullishPWindowTest, RelativeStrengthChartsAddTheirTabAndEntriesOnAForcedRefresh)

@@ -16,6 +16,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "platform/settings/SettingsStore.h"
+#include "tests/support/WholeText.h"
 #include "tests/support/FixedClock.h"
 #include "tests/charting/analysis/AnalysisDatabase.h"
 #include "tests/charting/analysis/ui/KeptReportWindows.h"
@@ -332,6 +333,11 @@ TEST_F(PatternRecogWindowTest, AnEmptyFindSaysHowManyChartsEndBeforeTheDate)
               QStringLiteral("Operation completed, but there were no matches found. 2 of 2 charts were left out as "
                              "inactive: their prices end before ")
                   + QLocale().toString(scanDay, QLocale::ShortFormat) + u'.');
+    // The explanation reads whole: its lines push the bar and the buttons down.
+    auto *status = frmStatus::instance()->findChild<QLabel *>(QStringLiteral("lblStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(showsWholeText(status));
+    EXPECT_TRUE(standsClear(status));
     frmStatus::instance()->Unload();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/inifile/IniFile.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/charting/core/CoreTestSupport.h"
+#include "tests/support/WholeText.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Utf16Text.h"
 
@@ -215,6 +216,19 @@ TEST_F(FormatWindowTest, ShowsEveryValueOfTheChosenFormat)
         EXPECT_EQ(window->txtCustomSettingName->text(), s(r.customName));
         EXPECT_EQ(window->txtCustomSettingValue->text(), s(r.customValue));
         EXPECT_EQ(window->txtFileExtension->text(), s(r.extension));
+    }
+}
+
+// The name, the list of columns and the custom setting's name read whole for every format, the
+// built-in one's eight columns and its long setting name included.
+TEST_F(FormatWindowTest, NamesColumnListsAndSettingNamesReadWhole)
+{
+    open();
+    for (const char16_t *format : {u"Bourse", u"yahoo csv", u"Corvane"}) {
+        SCOPED_TRACE(QString::fromUtf16(format).toStdString());
+        choose(s(format));
+        for (const QLineEdit *field : {window->txtName, window->txtColumns, window->txtCustomSettingName})
+            EXPECT_TRUE(showsWholeText(field)) << field->text().toStdString();
     }
 }
 
