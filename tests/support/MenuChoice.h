@@ -26,9 +26,9 @@ inline QAction *menuItemNamed(const QList<QAction *> &actions, const QString &ca
 }
 
 // The item at the end of the path, whatever its state; nullptr when the menus hold no such item.
-inline QAction *menuItemAt(QMainWindow *window, const QStringList &path)
+inline QAction *menuItemAt(QMenuBar *bar, const QStringList &path)
 {
-    QList<QAction *> actions = window->menuBar()->actions();
+    QList<QAction *> actions = bar->actions();
     QAction *found = nullptr;
     for (const QString &caption : path) {
         if (found) {
@@ -43,11 +43,17 @@ inline QAction *menuItemAt(QMainWindow *window, const QStringList &path)
     return found;
 }
 
-// Opens the menus along the path and picks its last item. False when there is no such item or the
-// user cannot reach it (hidden or disabled on the way); then nothing acts.
-[[nodiscard]] inline bool userChooseMenu(QMainWindow *window, const QStringList &path)
+inline QAction *menuItemAt(QMainWindow *window, const QStringList &path)
 {
-    if (!menuItemAt(window, path) || !window->menuBar()->isEnabled())
+    return menuItemAt(window->menuBar(), path);
+}
+
+// Opens the menus along the path and picks its last item. False when there is no such item or the
+// user cannot reach it (hidden or disabled on the way); then nothing acts. A window that is no
+// main window passes the menu bar it holds.
+[[nodiscard]] inline bool userChooseMenu(QMenuBar *bar, const QStringList &path)
+{
+    if (!menuItemAt(bar, path) || !bar->isEnabled())
         return false;
     QList<QMenu *> opened;
     const auto closeMenus = [&opened] {
@@ -55,7 +61,6 @@ inline QAction *menuItemAt(QMainWindow *window, const QStringList &path)
             (*menu)->hide();
         QCoreApplication::processEvents();
     };
-    QMenuBar *bar = window->menuBar();
     QList<QAction *> actions = bar->actions();
     for (qsizetype step = 0; step < path.size(); ++step) {
         QAction *action = menuItemNamed(actions, path[step]);
@@ -84,4 +89,9 @@ inline QAction *menuItemAt(QMainWindow *window, const QStringList &path)
     }
     closeMenus();
     return false;
+}
+
+[[nodiscard]] inline bool userChooseMenu(QMainWindow *window, const QStringList &path)
+{
+    return userChooseMenu(window->menuBar(), path);
 }

@@ -263,6 +263,32 @@ TEST_F(CDlgPortfolioTest, CancelledSetUpLeavesNoPortfolioOfMissingLists)
     EXPECT_EQ(window.Tree()->topLevelItemCount(), named.isEmpty() ? 0 : 1);
 }
 
+// At the first start the user picks the standard lists of a country while no server for symbol
+// lists is set, is told so, and cancels: that leaves no portfolio, and no error about one.
+TEST_F(CDlgPortfolioTest, CancellingAFirstStartWithoutAListsServerIsNoError)
+{
+    bool cancelledOnCountries = false;
+    QTimer::singleShot(0, [&] {
+        auto *wizard = qobject_cast<CAssDL *>(QApplication::activeModalWidget());
+        ASSERT_NE(wizard, nullptr);
+        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
+        ASSERT_EQ(wizard->currentId(), CAssDL::SelectCountries);
+        QCheckBox *usa = wizard->CountriesPage()->CountryBox(24);
+        QTest::mouseClick(usa, Qt::LeftButton, {}, QPoint(6, usa->height() / 2));
+        ASSERT_TRUE(usa->isChecked());
+        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
+        cancelledOnCountries = wizard->currentId() == CAssDL::SelectCountries;
+        QTest::mouseClick(wizard->button(QWizard::CancelButton), Qt::LeftButton);
+    });
+    CDlgPortfolio window;
+    ASSERT_TRUE(window.OnInitDialog());
+    EXPECT_TRUE(cancelledOnCountries);
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.first().startsWith(u"No symbol list could be installed for USA"_qs)) << messages.first().toStdString();
+    EXPECT_EQ(window.Tree()->topLevelItemCount(), 0);
+    EXPECT_FALSE(QFile::exists(env.tickhaulDir() + u"/default.pfl"_qs));
+}
+
 TEST_F(CDlgPortfolioTest, ReminderAfterTwentyDays)
 {
     // Counted across a leap February: 10 February 2024 is 20 days before 1 March.
