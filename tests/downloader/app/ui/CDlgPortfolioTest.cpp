@@ -36,6 +36,24 @@ namespace {
 
 using CDlgPortfolioTest = PortfolioFixture;
 
+// Once the set-up wizard of a first start is up, the user takes the standard lists, ticks the USA,
+// goes on and cancels; cancelledOnCountries tells whether the wizard was still on that page.
+void cancelSetUpAfterChoosingTheUsa(bool &cancelledOnCountries)
+{
+    QTimer::singleShot(0, [&cancelledOnCountries] {
+        auto *wizard = qobject_cast<CAssDL *>(QApplication::activeModalWidget());
+        ASSERT_NE(wizard, nullptr);
+        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
+        ASSERT_EQ(wizard->currentId(), CAssDL::SelectCountries);
+        QCheckBox *usa = wizard->CountriesPage()->CountryBox(24);
+        QTest::mouseClick(usa, Qt::LeftButton, {}, QPoint(6, usa->height() / 2));
+        ASSERT_TRUE(usa->isChecked());
+        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
+        cancelledOnCountries = wizard->currentId() == CAssDL::SelectCountries;
+        QTest::mouseClick(wizard->button(QWizard::CancelButton), Qt::LeftButton);
+    });
+}
+
 TEST_F(CDlgPortfolioTest, LoadsTreeAndFollowsSelection)
 {
     auto window = openWindow();
@@ -232,18 +250,7 @@ TEST_F(CDlgPortfolioTest, CancelledSetUpLeavesNoPortfolioOfMissingLists)
     });
     popupWatcher.start(50);
     bool cancelledOnCountries = false;
-    QTimer::singleShot(0, [&] {
-        auto *wizard = qobject_cast<CAssDL *>(QApplication::activeModalWidget());
-        ASSERT_NE(wizard, nullptr);
-        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
-        ASSERT_EQ(wizard->currentId(), CAssDL::SelectCountries);
-        QCheckBox *usa = wizard->CountriesPage()->CountryBox(24);
-        QTest::mouseClick(usa, Qt::LeftButton, {}, QPoint(6, usa->height() / 2));
-        ASSERT_TRUE(usa->isChecked());
-        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
-        cancelledOnCountries = wizard->currentId() == CAssDL::SelectCountries;
-        QTest::mouseClick(wizard->button(QWizard::CancelButton), Qt::LeftButton);
-    });
+    cancelSetUpAfterChoosingTheUsa(cancelledOnCountries);
     CDlgPortfolio window;
     ASSERT_TRUE(window.OnInitDialog());
     popupWatcher.stop();
@@ -268,18 +275,7 @@ TEST_F(CDlgPortfolioTest, CancelledSetUpLeavesNoPortfolioOfMissingLists)
 TEST_F(CDlgPortfolioTest, CancellingAFirstStartWithoutAListsServerIsNoError)
 {
     bool cancelledOnCountries = false;
-    QTimer::singleShot(0, [&] {
-        auto *wizard = qobject_cast<CAssDL *>(QApplication::activeModalWidget());
-        ASSERT_NE(wizard, nullptr);
-        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
-        ASSERT_EQ(wizard->currentId(), CAssDL::SelectCountries);
-        QCheckBox *usa = wizard->CountriesPage()->CountryBox(24);
-        QTest::mouseClick(usa, Qt::LeftButton, {}, QPoint(6, usa->height() / 2));
-        ASSERT_TRUE(usa->isChecked());
-        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
-        cancelledOnCountries = wizard->currentId() == CAssDL::SelectCountries;
-        QTest::mouseClick(wizard->button(QWizard::CancelButton), Qt::LeftButton);
-    });
+    cancelSetUpAfterChoosingTheUsa(cancelledOnCountries);
     CDlgPortfolio window;
     ASSERT_TRUE(window.OnInitDialog());
     EXPECT_TRUE(cancelledOnCountries);

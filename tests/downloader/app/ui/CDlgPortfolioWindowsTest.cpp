@@ -19,7 +19,6 @@
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/MenuChoice.h"
-#include "tests/support/MetaStockLocks.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
 
@@ -38,7 +37,6 @@
 #include <QTest>
 #include <QUrl>
 
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +59,17 @@ protected:
         PortfolioFixture::TearDown();
     }
     // Fills the next modal dialog's line edits in order and presses OK.
+    // Messages are recorded and answered Yes; Microsoft of the Dow list is selected. Its list node.
+    QTreeWidgetItem *selectMicrosoftAnsweringYes(CDlgPortfolio &window)
+    {
+        UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+            messages << text;
+            return QMessageBox::Yes;
+        });
+        QTreeWidgetItem *dow = window.Tree()->topLevelItem(0)->child(0);
+        window.Tree()->setCurrentItem(dow->child(0));
+        return dow;
+    }
     static void fillNextDialog(const QStringList &texts)
     {
         whenModal([texts](QWidget *modal) {
@@ -156,12 +165,7 @@ TEST_F(CDlgPortfolioWindowsTest, GroupsAndListsAreAddedRenamedDeletedAndSaved)
 TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityRemovesItFromListAndFolder)
 {
     auto window = openWindow();
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Yes;
-    });
-    QTreeWidgetItem *dow = window->Tree()->topLevelItem(0)->child(0);
-    window->Tree()->setCurrentItem(dow->child(0));
+    QTreeWidgetItem *dow = selectMicrosoftAnsweringYes(*window);
     window->Action(CDlgPortfolio::IdDelete)->trigger();
     EXPECT_EQ(dow->childCount(), 1);
     TickhaulApp::CSymbolList list;
@@ -179,32 +183,17 @@ TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityRemovesItFromListAndFolder)
 TEST_F(CDlgPortfolioWindowsTest, ADeleteAnotherWriterKeepsOutSaysWhoAndDeletesNothing)
 {
     auto window = openWindow();
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Yes;
-    });
-    QTreeWidgetItem *dow = window->Tree()->topLevelItem(0)->child(0);
-    window->Tree()->setCurrentItem(dow->child(0));
+    QTreeWidgetItem *dow = selectMicrosoftAnsweringYes(*window);
     const QString folder = file(u"ms/USA"_qs);
 
-    // A download appends a day and is held between the record and its count.
-    WriterPause pause(MetaStockFile::Step::RecordWritten, u"F1.DAT"_qs);
-    int32_t appended = -1;
-    std::thread download([&] {
-        CMetaStockWriter writer;
-        if (writer.OpenDirectory(folder) == 0 && writer.FindSecurity(u"MSFT"_qs) == 0)
-            appended = writer.AppendRecord(20240105, 0, 13, 13, 13, 13, 1000, 0);
-        writer.CloseDirectory();
-    });
-    ASSERT_TRUE(pause.Reached());
+    HeldMsftDownload download(folder);
+    ASSERT_TRUE(download.Reached());
     {
         const LockWaitFor brief(std::chrono::milliseconds(200));
         messages.clear();
         ASSERT_TRUE(userChooseMenu(window->findChild<QMenuBar *>(), {u"&Portfolio"_qs, u"&Delete"_qs}));
     }
-    pause.Release();
-    download.join();
-    EXPECT_EQ(appended, 0);
+    EXPECT_EQ(download.Release(), 0);
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages.at(1).contains(QDir::toNativeSeparators(folder))) << messages.at(1).toStdString();
     EXPECT_TRUE(messages.at(1).contains(u"process %1"_qs.arg(::getpid()))) << messages.at(1).toStdString();

@@ -462,24 +462,14 @@ TEST_F(CRecordListTest, AStoreAnotherWriterKeepsOutStoresNothingAndKeepsTheEdits
     window->Action(CDlgPortfolio::IdDeleteRow)->trigger();
     const QString folder = file(u"ms/USA"_qs);
 
-    // A download appends a day and is held between the record and its count.
-    WriterPause pause(MetaStockFile::Step::RecordWritten, u"F1.DAT"_qs);
-    int32_t appended = -1;
-    std::thread download([&] {
-        CMetaStockWriter writer;
-        if (writer.OpenDirectory(folder) == 0 && writer.FindSecurity(u"MSFT"_qs) == 0)
-            appended = writer.AppendRecord(20240105, 0, 13, 13, 13, 13, 1000, 0);
-        writer.CloseDirectory();
-    });
-    ASSERT_TRUE(pause.Reached());
+    HeldMsftDownload download(folder);
+    ASSERT_TRUE(download.Reached());
     {
         const LockWaitFor brief(std::chrono::milliseconds(200));
         messages.clear();
         window->Action(CDlgPortfolio::IdSave)->trigger();
     }
-    pause.Release();
-    download.join();
-    EXPECT_EQ(appended, 0);
+    EXPECT_EQ(download.Release(), 0);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(folder))) << messages.first().toStdString();
     EXPECT_TRUE(messages.first().contains(u"process %1"_qs.arg(::getpid()))) << messages.first().toStdString();

@@ -72,6 +72,17 @@ TEST(CDlgGetQuotesTest, ModeAndServerDecideTheControls)
     EXPECT_FALSE(window.UserField()->isEnabled());
 }
 
+// The window shown with an empty list field; its messages are recorded and answered OK.
+void showWithoutListsRecordingMessages(CDlgGetQuotes &window, QStringList &shown)
+{
+    window.ListField()->setCurrentText(QString());
+    UiPrompts::SetMessageHandler([&shown](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        shown << text;
+        return QMessageBox::Ok;
+    });
+    window.show();
+}
+
 TEST(CDlgGetQuotesTest, DownloadWithoutListsAsksForThem)
 {
     TestEnvironment env;
@@ -79,13 +90,8 @@ TEST(CDlgGetQuotesTest, DownloadWithoutListsAsksForThem)
     FakeReport report;
     FakeSymbolLists lists;
     CDlgGetQuotes window(report, lists);
-    window.ListField()->setCurrentText(QString());
     QStringList shown;
-    UiPrompts::SetMessageHandler([&shown](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        shown << text;
-        return QMessageBox::Ok;
-    });
-    window.show();
+    showWithoutListsRecordingMessages(window, shown);
     userClick(window.DownloadButton());
     EXPECT_EQ(shown, QStringList{u"Please select one or more symbol lists!"_qs});
 
@@ -119,13 +125,8 @@ TEST(CDlgGetQuotesTest, ATypedEndDateIsTheOneDownloaded)
     FakeReport report;
     FakeSymbolLists lists;
     CDlgGetQuotes window(report, lists);
-    window.ListField()->setCurrentText(QString());
     QStringList shown;
-    UiPrompts::SetMessageHandler([&shown](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        shown << text;
-        return QMessageBox::Ok;
-    });
-    window.show();
+    showWithoutListsRecordingMessages(window, shown);
     // The fields in the window's order: Start Date, End Date.
     const QList<QDateEdit *> dates = window.findChildren<QDateEdit *>();
     ASSERT_EQ(dates.size(), 2);
