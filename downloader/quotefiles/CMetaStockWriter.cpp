@@ -571,9 +571,15 @@ int32_t CMetaStockWriter::deleteRow(int row, bool onlyThisEntry)
     // A data file this writer holds is locked by nobody else.
     const bool ownHeld = m_dataFile.IsHeld() && MetaStockFile::FileExists(dataFile)
         && QFileInfo(m_dataFile.DataFilePath()).canonicalFilePath() == QFileInfo(dataFile).canonicalFilePath();
-    if ((MetaStockFile::FileExists(chart) && MetaStockFile::IsFileLocked(chart))
-        || (!ownHeld && MetaStockFile::FileExists(dataFile) && MetaStockFile::IsFileLocked(dataFile)))
-        return MsError::FileInUse;
+    // A file another program reads or writes is waited for as any writer waits; one held past
+    // the wait keeps its security, and the refusal names the file and who held it.
+    for (const QString &path : {chart, dataFile}) {
+        if ((path == dataFile && ownHeld) || !MetaStockFile::FileExists(path))
+            continue;
+        MetaStockFile probe;
+        if (const int32_t held = probe.Open(path, MetaStockFile::Mode::Read, MetaStockFile::Lock::Exclusive); held != 0)
+            return held == MsError::LockViolation ? held : MsError::FileInUse;
+    }
     if (!ownHeld)
         m_dataFile.Close();
     const int32_t result = m_dataFile.DeleteSecurityEntries(symbol, m_inXmaster.at(row) != 0,

@@ -1,8 +1,10 @@
 #include "downloader/quotefiles/DateTimeTexts.h"
 
 #include "downloader/quotefiles/TextHelpers.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 
+#include <QDate>
 #include <QLocale>
 
 namespace DateTimeTexts {
@@ -215,6 +217,74 @@ QString ConvertDateByTokens(const QString &pattern, const QString &input)
         month = text.mid(pattern.indexOf(QLatin1String("MM")), 2);
     const QString day = text.mid(pattern.indexOf(QLatin1String("DD")), 2);
     return year + month + day;
+}
+
+int ParseTypedDate(const QString &text)
+{
+    // The order of the fields: that of the locale's short-date pattern.
+    const QString pattern = QLocale::system().dateFormat(QLocale::ShortFormat).toLower();
+    QString order;
+    for (const QChar c : pattern) {
+        if ((c == u'd' || c == u'm' || c == u'y') && !order.contains(c))
+            order += c;
+    }
+    if (order.size() != 3)
+        order = QStringLiteral("mdy");
+    // Runs of digits or of letters; anything else separates them.
+    QStringList fields;
+    QString run;
+    for (const QChar c : text + u' ') {
+        if (!run.isEmpty() && (c.isDigit() != run.front().isDigit() || !c.isLetterOrNumber())) {
+            fields << run;
+            run.clear();
+        }
+        if (c.isLetterOrNumber())
+            run += c;
+    }
+    if (fields.size() != 3)
+        return 0;
+    int day = 0, month = 0, year = 0;
+    // A month given by its name takes the month's place, whatever the order says.
+    int named = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (fields.at(i).front().isDigit())
+            continue;
+        if (named >= 0)
+            return 0;
+        named = i;
+        for (int m = 1; m <= 12 && month == 0; ++m) {
+            for (const QLocale &locale : {QLocale::system(), QLocale(QLocale::English)}) {
+                if (fields.at(i).compare(locale.monthName(m, QLocale::LongFormat), Qt::CaseInsensitive) == 0
+                    || fields.at(i).compare(locale.monthName(m, QLocale::ShortFormat), Qt::CaseInsensitive) == 0)
+                    month = m;
+            }
+        }
+        if (month == 0)
+            return 0;
+    }
+    QString numbered = order;
+    if (named >= 0)
+        numbered.remove(u'm');
+    int next = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i == named)
+            continue;
+        const QChar field = numbered.at(next++);
+        const int value = fields.at(i).toInt();
+        if (field == u'd') {
+            day = value;
+        } else if (field == u'm') {
+            month = value;
+        } else if (fields.at(i).size() <= 2) {
+            const int now = Clock::now().date().year();
+            year = 2000 + value <= now + 10 ? 2000 + value : 1900 + value;
+        } else {
+            year = value;
+        }
+    }
+    if (!QDate(year, month, day).isValid())
+        return 0;
+    return year * 10000 + month * 100 + day;
 }
 
 } // namespace DateTimeTexts

@@ -27,9 +27,9 @@ inline QAction *menuItemNamed(const QList<QAction *> &actions, const QString &ca
 }
 
 // The item at the end of the path, whatever its state; nullptr when the menus hold no such item.
-inline QAction *menuItemAt(QMainWindow *window, const QStringList &path)
+inline QAction *menuItemAt(QMenuBar *bar, const QStringList &path)
 {
-    QList<QAction *> actions = window->menuBar()->actions();
+    QList<QAction *> actions = bar->actions();
     QAction *found = nullptr;
     for (const QString &caption : path) {
         if (found) {
@@ -42,6 +42,11 @@ inline QAction *menuItemAt(QMainWindow *window, const QStringList &path)
             return nullptr;
     }
     return found;
+}
+
+inline QAction *menuItemAt(QMainWindow *window, const QStringList &path)
+{
+    return menuItemAt(window->menuBar(), path);
 }
 
 // The chain of items from the menu bar down to the item (the item last); empty when no menu of the
@@ -66,12 +71,13 @@ inline QList<QAction *> menuChainTo(const QList<QAction *> &actions, const QActi
 // dropped down, and chooses the last. False when the user cannot reach it (missing, hidden or
 // disabled on the way); then nothing acts.
 template<typename Pick>
-[[nodiscard]] bool userChooseSteps(QMainWindow *window, qsizetype steps, Pick pick)
+[[nodiscard]] bool userChooseSteps(QMenuBar *bar, qsizetype steps, Pick pick)
 {
-    if (steps == 0 || !window->menuBar()->isEnabled())
+    if (steps == 0 || !bar->isEnabled())
         return false;
+    QWidget *window = bar->window();
     // A click on the menu bar makes its window the active one first.
-    if (!window->isActiveWindow()) {
+    if (window->isVisible() && !window->isActiveWindow()) {
         window->activateWindow();
         (void)QTest::qWaitForWindowActive(window);
     }
@@ -82,12 +88,11 @@ template<typename Pick>
         for (auto menu = opened.crbegin(); menu != opened.crend(); ++menu)
             (*menu)->hide();
         QCoreApplication::processEvents();
-        if (!opened.isEmpty() && !window->isActiveWindow()) {
+        if (!opened.isEmpty() && window->isVisible() && !window->isActiveWindow()) {
             window->activateWindow();
             (void)QTest::qWaitForWindowActive(window);
         }
     };
-    QMenuBar *bar = window->menuBar();
     QList<QAction *> actions = bar->actions();
     for (qsizetype step = 0; step < steps; ++step) {
         QAction *action = pick(step, actions);
@@ -119,12 +124,18 @@ template<typename Pick>
 }
 
 // Opens the menus along the path and picks its last item. False when there is no such item or the
-// user cannot reach it (hidden or disabled on the way); then nothing acts.
-[[nodiscard]] inline bool userChooseMenu(QMainWindow *window, const QStringList &path)
+// user cannot reach it (hidden or disabled on the way); then nothing acts. A window that is no
+// main window passes the menu bar it holds.
+[[nodiscard]] inline bool userChooseMenu(QMenuBar *bar, const QStringList &path)
 {
-    return userChooseSteps(window, path.size(), [&path](qsizetype step, const QList<QAction *> &actions) {
+    return userChooseSteps(bar, path.size(), [&path](qsizetype step, const QList<QAction *> &actions) {
         return menuItemNamed(actions, path[step]);
     });
+}
+
+[[nodiscard]] inline bool userChooseMenu(QMainWindow *window, const QStringList &path)
+{
+    return userChooseMenu(window->menuBar(), path);
 }
 
 // Picks the item through the menus that hold it, as the user reaches it. False when the menu bar
@@ -132,7 +143,7 @@ template<typename Pick>
 [[nodiscard]] inline bool userChooseItem(QMainWindow *window, const QAction *item)
 {
     const QList<QAction *> chain = item ? menuChainTo(window->menuBar()->actions(), item) : QList<QAction *>();
-    return userChooseSteps(window, chain.size(), [&chain](qsizetype step, const QList<QAction *> &actions) {
+    return userChooseSteps(window->menuBar(), chain.size(), [&chain](qsizetype step, const QList<QAction *> &actions) {
         return actions.contains(chain[step]) ? chain[step] : nullptr;
     });
 }

@@ -40,7 +40,7 @@ CDlgAddSecurity::CDlgAddSecurity(QWidget *parent)
     form->addRow(QStringLiteral("Download symbol:"), downloadRow);
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("&Add"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    m_close = buttons->addButton(QStringLiteral("Ca&ncel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QStringLiteral("Ca&ncel"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
@@ -66,9 +66,6 @@ void CDlgAddSecurity::showEvent(QShowEvent *event)
     m_downloadSymbol->setText(m_strDownloadSymbol);
     m_autoFill->setChecked(m_bAutoFill);
     m_duplicates->setChecked(m_bCheckForDuplicates);
-    // Securities are added one after another; the dialog is left with Close.
-    if (!m_bEditMode && m_addSecurity)
-        m_close->setText(QStringLiteral("&Close"));
     if (m_bEditMode) {
         setWindowTitle(QStringLiteral("Modify Security"));
         findChild<QDialogButtonBox *>()->buttons().first()->setText(QStringLiteral("&Apply changes"));
@@ -105,13 +102,5 @@ void CDlgAddSecurity::accept()
     }
     TickhaulProfile::WriteProfileInt(Section, QStringLiteral("m_bAutoFill"), m_bAutoFill ? 1 : 0);
     TickhaulProfile::WriteProfileInt(Section, QStringLiteral("m_bCheckForDupRecords"), m_bCheckForDuplicates ? 1 : 0);
-    if (!m_bEditMode && m_addSecurity) {
-        if (!m_addSecurity())
-            return;
-        for (QLineEdit *edit : {m_name, m_symbol, m_downloadSymbol})
-            edit->clear();
-        (m_autoFill->isChecked() ? m_downloadSymbol : m_name)->setFocus();
-        return;
-    }
     QDialog::accept();
 }

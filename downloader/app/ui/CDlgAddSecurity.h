@@ -2,11 +2,8 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QCheckBox;
 class QLineEdit;
-class QPushButton;
 
 // "Add Security" / "Modify Security": one security of a symbol list, its name, its symbol and
 // the symbol the quote server knows.
@@ -23,9 +20,6 @@ public:
     bool m_bAutoFill = false;          // enter the download symbol only
     bool m_bCheckForDuplicates = false;
     bool m_bEditMode = false;
-    // In add mode, when set: Add hands each security to this and, when it answers true, clears
-    // the fields for the next one; the dialog stays open until closed.
-    std::function<bool()> m_addSecurity;
 
     QLineEdit *nameEdit() const { return m_name; }
     QLineEdit *symbolEdit() const { return m_symbol; }
@@ -42,5 +36,4 @@ private:
 
     QLineEdit *m_name, *m_symbol, *m_downloadSymbol;
     QCheckBox *m_autoFill, *m_duplicates;
-    QPushButton *m_close;
 };

@@ -47,6 +47,7 @@
 #include "downloader/quotefiles/ui/CDlgTestSecurities.h"
 #include "downloader/quotefiles/ui/CRemoveDuplicateSecRecords.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/metastock/MetaStockErrors.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ui/BusyGuard.h"
 #include "platform/scheduler/CronScheduler.h"
@@ -562,7 +563,9 @@ void CDlgPortfolio::loadStartPortfolio()
             if (lines.size() > 1)
                 AnsiLines::WriteLines(path, lines);
         }
-        OpenPortfolio(path);
+        // A set-up cancelled before any list came leaves no portfolio: nothing to open, no error.
+        if (QFileInfo::exists(path))
+            OpenPortfolio(path);
         return;
     }
     OpenPortfolio(profileText(Directories, "IntradayDLList"));
@@ -806,13 +809,13 @@ bool CDlgPortfolio::recordsChanged() const
     return m_listRecords->m_bRecordsChanged;
 }
 
-void CDlgPortfolio::onSelectionChanged(QTreeWidgetItem *, QTreeWidgetItem *previous)
+void CDlgPortfolio::onSelectionChanged(QTreeWidgetItem *, QTreeWidgetItem *)
 {
     // The edited records belong to the security that was selected until now.
     if (recordsChanged()) {
         if (UiPrompts::Message(this, QMessageBox::Question, RecordsChangedQuestion, QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::Yes)
-            StoreEditedRecords(previous);
+            StoreEditedRecords();
     }
     if (!m_bIgnoreSelChange)
         ShowSelection();
@@ -843,12 +846,9 @@ void CDlgPortfolio::StorePortfolioSettings()
         m_bPortfolioChanged = false;
 }
 
-void CDlgPortfolio::StoreEditedRecords(QTreeWidgetItem *shownItem)
+void CDlgPortfolio::StoreEditedRecords()
 {
-    if (!shownItem)
-        shownItem = m_treePortfolio->currentItem();
-    const QString itemText = shownItem ? shownItem->text(0) : QString();
-    m_listRecords->StoreEditedRecords(profileInt(DownloadOptions, "m_bMetaStockFormat", 1) != 0, itemText);
+    m_listRecords->StoreEditedRecords(profileInt(DownloadOptions, "m_bMetaStockFormat", 1) != 0);
     if (m_bPortfolioChanged)
         StorePortfolioSettings();
     UpdateMenuStates();
@@ -1048,11 +1048,24 @@ void CDlgPortfolio::onSaveAs()
 {
     QString path = UiPrompts::FileName(this, QStringLiteral("Enter a new file name!"),
                                        profileText(Directories, "Openportfolio", QDir::homePath()),
-                                       QStringLiteral("Tickhaul portfolio lists (*.pfl);;All files (*)"), true);
-    if (path.isEmpty())
-        return;
-    if (TextHelpers::GetFileExtension(path).isEmpty())
+                                       QStringLiteral("Tickhaul portfolio lists (*.pfl);;All files (*)"), true, true);
+    if (!path.isEmpty() && TextHelpers::GetFileExtension(path).isEmpty())
         path += QStringLiteral(".pfl");
+    // Another portfolio is replaced only when the user says so.
+    if (!path.isEmpty() && path != m_strPortfolioFile && QFileInfo::exists(path)
+        && UiPrompts::Message(this, QMessageBox::Question,
+                              QStringLiteral("The file \"") + path
+                                  + QStringLiteral("\" already exists. Do you want to replace it with the portfolio shown?"),
+                              QMessageBox::Yes | QMessageBox::No)
+               != QMessageBox::Yes)
+        path.clear();
+    if (path.isEmpty()) {
+        if (recordsChanged())
+            UiPrompts::Message(this, QMessageBox::Information,
+                               QStringLiteral("Nothing was stored. Your changes of the price records are kept in the list "
+                                              "until you store them or select another item."));
+        return;
+    }
     SetPortfolioPath(path);
     m_bPortfolioChanged = true;
     StoreEditedRecords();
@@ -1212,16 +1225,37 @@ void CDlgPortfolio::onDelete()
         if (index < 0) {
             UiPrompts::Message(this, QMessageBox::Critical, QStringLiteral("Failed to delete the security!"));
         } else {
+            // A security never downloaded has nothing in the folder; any other failure (another
+            // program holding the folder's files, say) leaves list, tree and folder as they were.
+            const auto failed = [](int32_t result) {
+                return result < 0 && result != MsError::SymbolMissing && result != MsError::DirectoryMissing
+                    && result != MsError::NoMetaStockFiles;
+            };
             CMetaStockWriter writer;
-            if (writer.OpenDirectory(data->metaStockFolder) >= 0) {
-                writer.DeleteSecurity(symbol);
-                writer.CloseDirectory();
+            int32_t result = writer.OpenDirectory(data->metaStockFolder);
+            if (result >= 0)
+                result = writer.DeleteSecurity(symbol);
+            // The text first: closing the folder may start another wait that clears the holder's name.
+            const QString why = MetaStockFailureText(result);
+            writer.CloseDirectory();
+            if (failed(result)) {
+                UiPrompts::Message(this, QMessageBox::Critical,
+                                   QStringLiteral("Failed to delete the security \"") + item->text(0)
+                                       + QStringLiteral("\" from the MetaStock directory \"")
+                                       + QDir::toNativeSeparators(data->metaStockFolder) + QStringLiteral("\": ") + why
+                                       + QStringLiteral("\nThe security was not deleted."));
+                return;
             }
             list.m_arrSymbols.removeAt(index);
             list.m_arrNames.removeAt(index);
             if (index < list.m_arrDownloadSymbols.size())
                 list.m_arrDownloadSymbols.removeAt(index);
-            list.Write(data->listPath);
+            if (!list.Write(data->listPath)) {
+                UiPrompts::Message(this, QMessageBox::Critical,
+                                   QStringLiteral("Failed to write the symbol list \"") + data->listPath
+                                       + QStringLiteral("\"! The security stays in the list."));
+                return;
+            }
         }
     } else {
         m_bPortfolioChanged = true;

@@ -63,9 +63,8 @@ public:
     void SetPortfolioPath(const QString &path);
     bool OpenPortfolio(const QString &path);
     void StorePortfolioSettings();
-    // Stores changed records, and the portfolio file when it changed; shownItem is the tree node
-    // whose records are shown (the current one when null).
-    void StoreEditedRecords(QTreeWidgetItem *shownItem = nullptr);
+    // Stores changed records into the security shown, and the portfolio file when it changed.
+    void StoreEditedRecords();
     // Shows the selected security's records again after a download, unless edits wait there.
     void refreshShownRecords();
     // The search of the Find Symbol window and the test results: false when nothing matched.

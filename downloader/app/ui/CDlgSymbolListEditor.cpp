@@ -398,20 +398,17 @@ void CDlgSymbolListEditor::closeEditor()
 
 void CDlgSymbolListEditor::OnAdd()
 {
-    // The dialog stays open for the next security until the user closes it.
     CDlgAddSecurity dialog(this);
-    dialog.m_addSecurity = [this, &dialog] {
-        if (dialog.m_bCheckForDuplicates && findSymbol(dialog.m_strSymbol) >= 0) {
-            UiPrompts::Message(&dialog, QMessageBox::NoIcon,
-                               QStringLiteral("The symbol \"") + dialog.m_strSymbol + QStringLiteral("\" already exists!"));
-            return false;
-        }
-        appendRow({dialog.m_strName, dialog.m_strSymbol, dialog.m_strDownloadSymbol});
-        m_bModified = true;
-        updateCount();
-        return true;
-    };
-    dialog.exec();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (dialog.m_bCheckForDuplicates && findSymbol(dialog.m_strSymbol) >= 0) {
+        UiPrompts::Message(this, QMessageBox::NoIcon,
+                           QStringLiteral("The symbol \"") + dialog.m_strSymbol + QStringLiteral("\" already exists!"));
+        return;
+    }
+    appendRow({dialog.m_strName, dialog.m_strSymbol, dialog.m_strDownloadSymbol});
+    m_bModified = true;
+    updateCount();
 }
 
 void CDlgSymbolListEditor::OnModify()

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -118,6 +119,7 @@ CDlgURLSettings::CDlgURLSettings(QWidget *parent)
         field->setObjectName(setting.key);
         field->setPlaceholderText(QStringLiteral("not set (such as http://host)"));
         field->setFrame(false);
+        field->installEventFilter(this);
         m_hosts->setCellWidget(row, 2, field);
         m_hostFields.append(field);
     }
@@ -127,6 +129,20 @@ CDlgURLSettings::CDlgURLSettings(QWidget *parent)
     m_hosts->setMinimumHeight(m_hosts->horizontalHeader()->sizeHint().height() + 5 * m_hosts->verticalHeader()->defaultSectionSize());
     hostsLayout->addWidget(m_hosts);
     layout->addWidget(hosts, 1);
+}
+
+bool CDlgURLSettings::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter in a server cell ends that cell's edit, as in any table, instead of pressing the
+    // window's default button.
+    if (event->type() == QEvent::KeyPress && m_hostFields.contains(qobject_cast<QLineEdit *>(watched))) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_hosts->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return COptionsPage::eventFilter(watched, event);
 }
 
 QLineEdit *CDlgURLSettings::hostField(const QString &key) const

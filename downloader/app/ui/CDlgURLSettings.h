@@ -33,6 +33,7 @@ public:
 
 protected:
     void Load() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLineEdit *m_pages[3][2];

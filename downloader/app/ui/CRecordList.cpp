@@ -156,40 +156,7 @@ QString CRecordList::TimeToText(int hhmmss)
 
 int CRecordList::ParseShortDate(const QString &text)
 {
-    // The fields come in the order of the locale's short-date pattern.
-    const QString pattern = QLocale::system().dateFormat(QLocale::ShortFormat).toLower();
-    QString order;
-    for (const QChar c : pattern) {
-        if ((c == u'd' || c == u'm' || c == u'y') && !order.contains(c))
-            order += c;
-    }
-    if (order.size() != 3)
-        order = QStringLiteral("mdy");
-    QStringList fields;
-    QString run;
-    for (const QChar c : text + u' ') {
-        if (c.isDigit()) {
-            run += c;
-        } else if (!run.isEmpty()) {
-            fields << run;
-            run.clear();
-        }
-    }
-    if (fields.size() != 3)
-        return 0;
-    int day = 0, month = 0, year = 0;
-    for (int i = 0; i < 3; ++i) {
-        const int value = fields.at(i).toInt();
-        (order.at(i) == u'd' ? day : order.at(i) == u'm' ? month : year) = value;
-        if (order.at(i) == u'y' && fields.at(i).size() <= 2) {
-            // Two-digit years: up to ten years ahead is this century.
-            const int now = Clock::now().date().year();
-            year = 2000 + value <= now + 10 ? 2000 + value : 1900 + value;
-        }
-    }
-    if (!QDate(year, month, day).isValid())
-        return 0;
-    return year * 10000 + month * 100 + day;
+    return DateTimeTexts::ParseTypedDate(text);
 }
 
 void CRecordList::Clear()
@@ -226,8 +193,13 @@ void CRecordList::changed()
 bool CRecordList::ShowMetaStockRecords(const QString &itemText, const QString &listPath, const QString &folder)
 {
     Clear();
+    // The view shows this security from now on, found or not: a store writes into it alone (a
+    // security without records yet is created), never into the one shown before.
     m_strShownFolder = folder;
+    m_strShownItemText = itemText;
     const QString symbol = symbolOfItemText(itemText);
+    m_strShownSymbol = symbol;
+    m_strShownDataFile.clear();
     CMetaStockReader reader;
     int32_t error = reader.OpenDirectory(folder);
     if (error < 0 && !listPath.isEmpty()) {
@@ -244,7 +216,6 @@ bool CRecordList::ShowMetaStockRecords(const QString &itemText, const QString &l
     if (error >= 0)
         error = reader.FindSecurity(symbol);
     if (error >= 0) {
-        m_strShownSymbol = symbol;
         m_strShownDataFile = reader.GetDataFilePath();
         error = reader.ReadAllRecords(1.0f);
     }
@@ -334,7 +305,7 @@ bool CRecordList::ShowTextRecords(const QString &itemText, const QString &folder
     return true;
 }
 
-bool CRecordList::StoreEditedRecords(bool metaStock, const QString &selectedItemText)
+bool CRecordList::StoreEditedRecords(bool metaStock)
 {
     if (!m_bRecordsChanged)
         return true;
@@ -352,11 +323,11 @@ bool CRecordList::StoreEditedRecords(bool metaStock, const QString &selectedItem
         return false;
     }
     if (metaStock)
-        return storeMetaStock(selectedItemText);
+        return storeMetaStock();
     return storeText();
 }
 
-bool CRecordList::storeMetaStock(const QString &selectedItemText)
+bool CRecordList::storeMetaStock()
 {
     CMetaStockWriter writer;
     writer.SetPriceCheck(false, 0);
@@ -366,13 +337,11 @@ bool CRecordList::storeMetaStock(const QString &selectedItemText)
         return false;
     }
     error = writer.FindSecurity(m_strShownSymbol);
-    if (error == int32_t(0x800A0642)) {
-        const qsizetype open = selectedItemText.indexOf(u'(');
-        const QString symbol = selectedItemText.mid(open + 1, selectedItemText.size() - open - 2);
-        QString name = selectedItemText.left(open);
-        if (name.endsWith(u' '))
-            name.chop(1);
-        error = writer.CreateSecurity(symbol, name, 1);
+    if (error == MsError::SymbolMissing) {
+        // Named as the view named it: the symbol in the last brackets, the name before them.
+        const qsizetype open = m_strShownItemText.lastIndexOf(u'(');
+        const QString name = open < 0 ? m_strShownSymbol : m_strShownItemText.left(open).trimmed();
+        error = writer.CreateSecurity(m_strShownSymbol, name, 1);
     }
     if (error < 0) {
         UiPrompts::Message(this, QMessageBox::Information, MetaStockFailureText(error));
@@ -488,7 +457,7 @@ void CRecordList::OnFindDate()
         }
         if (!found)
             UiPrompts::Message(this, QMessageBox::Critical,
-                               QStringLiteral("The date ") + date + QStringLiteral(" does not exist!"));
+                               QStringLiteral("There is no price record of the date ") + date + QStringLiteral(" in the list!"));
     }
     if (found)
         markRow(found);
@@ -532,7 +501,7 @@ void CRecordList::OnSortRecords(bool removeDuplicates)
 {
     // Edits that were not stored stay in the list, as the user was told; reading the sorted
     // file back would drop them.
-    if (!StoreEditedRecords(true, QString()))
+    if (!StoreEditedRecords(true))
         return;
     CMetaStockWriter writer;
     int32_t error = writer.OpenDirectory(m_strShownFolder);
@@ -545,7 +514,7 @@ void CRecordList::OnSortRecords(bool removeDuplicates)
         return;
     }
     writer.CloseDirectory();
-    ShowMetaStockRecords(m_strShownSymbol, QString(), m_strShownFolder);
+    ShowMetaStockRecords(m_strShownItemText, QString(), m_strShownFolder);
 }
 
 void CRecordList::OnColumnClick(int column)

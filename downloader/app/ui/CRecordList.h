@@ -19,10 +19,11 @@ public:
     // False when the records could not be listed; the reason has been shown.
     bool ShowMetaStockRecords(const QString &itemText, const QString &listPath, const QString &folder);
     bool ShowTextRecords(const QString &itemText, const QString &folder);
-    // Writes the rows back, in date order, when they were changed. metaStock picks the store;
-    // the tree text names a security to create when the folder lost it. False when the rows
-    // were not stored (declined, failed or cancelled); true also when nothing was to be stored.
-    bool StoreEditedRecords(bool metaStock, const QString &selectedItemText);
+    // Writes the rows back into the security shown, in date order, when they were changed;
+    // metaStock picks the store. A shown security the folder does not hold is created under the
+    // symbol and name of its tree text. False when the rows were not stored (declined, failed or
+    // cancelled); true also when nothing was to be stored.
+    bool StoreEditedRecords(bool metaStock);
     void Clear();
 
     void OnFindDate();
@@ -48,6 +49,7 @@ public:
     std::function<int(QDialog &dialog)> m_runDialog;
 
     QString m_strShownFolder;
+    QString m_strShownItemText;
     QString m_strShownSymbol;
     QString m_strShownDataFile;
     QString m_strShownTextFile;
@@ -67,7 +69,7 @@ private:
     void markRow(QTreeWidgetItem *item);
     void changed();
     int runDialog(QDialog &dialog);
-    bool storeMetaStock(const QString &selectedItemText);
+    bool storeMetaStock();
     bool storeText();
     // Asks to widen High and Low when a row's prices contradict each other; false when refused.
     bool spanPrices(QTreeWidgetItem *row);

@@ -12,6 +12,7 @@
 #include "downloader/engine/ui/CSmallDownloadDialogs.h"
 #include "downloader/engine/ui/DownloadPeriods.h"
 #include "downloader/quotefiles/TextHelpers.h"
+#include "downloader/quotefiles/ui/CTypedDateEdit.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 #include "platform/runtime/Clock.h"
 #include "platform/secrets/SecretStore.h"
@@ -20,7 +21,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -91,8 +91,8 @@ CDlgGetQuotes::CDlgGetQuotes(IDownloadReport &report, ISymbolListFiles &symbolLi
     , m_asciiDirectory(new QLineEdit(this))
     , m_user(new QLineEdit(this))
     , m_password(new QLineEdit(this))
-    , m_start(new QDateEdit(this))
-    , m_end(new QDateEdit(Clock::now().date(), this))
+    , m_start(new CTypedDateEdit(this))
+    , m_end(new CTypedDateEdit(Clock::now().date(), this))
     , m_periodicityLabel(new QLabel(QStringLiteral("Periodicity"), this))
     , m_download(new QPushButton(this))
     , m_browse(new QToolButton(this))
@@ -483,6 +483,9 @@ void CDlgGetQuotes::OnLastUsedLists()
 
 void CDlgGetQuotes::OnDownload()
 {
+    // A date still being typed is the one downloaded; one that is no date downloads nothing.
+    if (!m_start->TakeTyped() || !m_end->TakeTyped())
+        return;
     GetQuotesRequest request = Request();
     GetQuotes::Prompts prompts;
     prompts.intradayNote = [this] {

@@ -15,7 +15,7 @@ class QAction;
 class QThread;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class CTypedDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -85,7 +85,7 @@ private:
     QComboBox *m_lists, *m_market, *m_server, *m_periodicity;
     QCheckBox *m_newOnly, *m_adjust;
     QLineEdit *m_symbol, *m_directory, *m_asciiDirectory, *m_user, *m_password;
-    QDateEdit *m_start, *m_end;
+    CTypedDateEdit *m_start, *m_end;
     QLabel *m_periodicityLabel;
     QLabel *m_probe[3];
     QPushButton *m_download;

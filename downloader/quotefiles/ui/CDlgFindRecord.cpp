@@ -1,9 +1,9 @@
 #include "downloader/quotefiles/ui/CDlgFindRecord.h"
 
 #include "downloader/quotefiles/TextHelpers.h"
+#include "downloader/quotefiles/ui/CTypedDateEdit.h"
 #include "platform/runtime/Clock.h"
 
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +18,7 @@ CDlgFindRecord::CDlgFindRecord(QWidget *parent)
     m_dateMode = new QRadioButton(QStringLiteral("Find &date"), this);
     m_numberMode = new QRadioButton(QStringLiteral("Find &record number"), this);
     m_label = new QLabel(this);
-    m_date = new QDateEdit(Clock::now().date(), this);
+    m_date = new CTypedDateEdit(Clock::now().date(), this);
     m_date->setCalendarPopup(true);
     m_number = new QLineEdit(this);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -61,6 +61,8 @@ void CDlgFindRecord::showMode()
 
 void CDlgFindRecord::accept()
 {
+    if (m_nMode == FindDate && !m_date->TakeTyped())
+        return;
     m_strRecordNumber = m_number->text();
     const QDate date = m_date->date();
     m_strDate = TextHelpers::IntToText(date.year()) + TextHelpers::IntToText(date.month(), true)

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "downloader/quotefiles/ui/CTypedDateEdit.h"
+
 #include <QDialog>
 #include <QString>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -23,7 +24,7 @@ public:
     QString m_strRecordNumber;
     QString m_strDate;
 
-    QDateEdit *datePicker() const { return m_date; }
+    CTypedDateEdit *datePicker() const { return m_date; }
     QLineEdit *numberEdit() const { return m_number; }
     QRadioButton *dateMode() const { return m_dateMode; }
     QRadioButton *numberMode() const { return m_numberMode; }
@@ -37,6 +38,6 @@ private:
     QRadioButton *m_dateMode = nullptr;
     QRadioButton *m_numberMode = nullptr;
     QLabel *m_label = nullptr;
-    QDateEdit *m_date = nullptr;
+    CTypedDateEdit *m_date = nullptr;
     QLineEdit *m_number = nullptr;
 };

@@ -56,11 +56,13 @@ QString BrowseForFolder(const QString &title, QWidget *parent, const QString &st
     return QFileDialog::getExistingDirectory(parent, title, start);
 }
 
-QString FileName(QWidget *parent, const QString &title, const QString &start, const QString &filter, bool save)
+QString FileName(QWidget *parent, const QString &title, const QString &start, const QString &filter, bool save,
+                 bool callerAsks)
 {
     if (fileHandler())
         return fileHandler()(parent, title, start, filter, save);
-    return save ? QFileDialog::getSaveFileName(parent, title, start, filter)
+    return save ? QFileDialog::getSaveFileName(parent, title, start, filter, nullptr,
+                                               callerAsks ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options())
                 : QFileDialog::getOpenFileName(parent, title, start, filter, nullptr, QFileDialog::ReadOnly);
 }
 

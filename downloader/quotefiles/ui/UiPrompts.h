@@ -28,7 +28,10 @@ QMessageBox::StandardButton Message(QWidget *parent, QMessageBox::Icon icon, con
                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 // The folder picker: the chosen folder, or empty when the user cancels.
 QString BrowseForFolder(const QString &title, QWidget *parent, const QString &start);
-QString FileName(QWidget *parent, const QString &title, const QString &start, const QString &filter, bool save);
+// A file to open, or with save one to write; callerAsks leaves the question before replacing a
+// file to the caller, which may still change the name (an extension added, say).
+QString FileName(QWidget *parent, const QString &title, const QString &start, const QString &filter, bool save,
+                 bool callerAsks = false);
 // Several files to open; a test's file handler answers with the paths joined by ";".
 QStringList FileNames(QWidget *parent, const QString &title, const QString &start, const QString &filter);
 

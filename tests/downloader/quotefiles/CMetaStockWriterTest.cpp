@@ -331,10 +331,16 @@ TEST(CMetaStockWriterTest, FoldersAreOpenedNeverEmptied)
     ASSERT_EQ(writer.CreateSecurity(u"B"_qs, u"B"_qs, 1), 0);
     EXPECT_EQ(writer.FileNumbers().last(), u"2"_qs);
     EXPECT_EQ(writer.DeleteSecurity(u"b"_qs), 0);
-    // A data file locked by another program keeps its security.
+    // A data file locked by another program past the wait keeps its security; the refusal names
+    // the file and who held it.
     MetaStockFile data;
     ASSERT_EQ(data.Open(folder + u"/F1.DAT"_qs, MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared), 0);
-    EXPECT_EQ(writer.DeleteSecurity(u"a"_qs), MsError::FileInUse);
+    {
+        const LockWaitFor brief(std::chrono::milliseconds(200));
+        EXPECT_EQ(writer.DeleteSecurity(u"a"_qs), MsError::LockViolation);
+    }
+    EXPECT_TRUE(MetaStockFile::LastLockRefusal().startsWith(u"F1.DAT in the folder "_qs))
+        << MetaStockFile::LastLockRefusal().toStdString();
     EXPECT_EQ(writer.RowCount(), 1);
 }
 

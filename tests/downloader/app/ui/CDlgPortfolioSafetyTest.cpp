@@ -5,19 +5,23 @@
 #include "downloader/app/ui/CDlgMetaStockFormat.h"
 #include "downloader/app/ui/CDlgOptions.h"
 #include "downloader/app/ui/CPortfolioTree.h"
+#include "downloader/app/ui/CRecordList.h"
 #include "downloader/app/ui/Launcher.h"
 #include "downloader/app/ui/WorkerProgress.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/WhenModal.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -75,6 +79,44 @@ TEST_F(CDlgPortfolioSafetyTest, AnOpenedMetaStockFolderClosesThePortfolioSoOptio
     pressOkInOptions(*window);
     pressKey(*window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(bytes(file(u"main.pfl"_qs)), before);
+}
+
+// With an opened MetaStock folder shown, Ctrl+S asks for a portfolio file name. Picking the
+// user's real portfolio asks before replacing it; No there, or Cancel, stores nothing and says
+// that the edited records wait in the list.
+TEST_F(CDlgPortfolioSafetyTest, SavingAnOpenedFolderAsksBeforeReplacingAPortfolioAndTellsOfEditsLeft)
+{
+    const QString replaceQuestion = u"The file \""_qs + file(u"main.pfl"_qs)
+        + u"\" already exists. Do you want to replace it with the portfolio shown?"_qs;
+    const QString keptNote = u"Nothing was stored. Your changes of the price records are kept in the list until you "
+                             "store them or select another item."_qs;
+    const struct { const char *name; bool chosen; QStringList expected; } cases[] = {
+        {"No to replacing", true, {replaceQuestion, keptNote}}, {"Cancel", false, {keptNote}}};
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.name);
+        auto window = openWindow();
+        const QByteArray before = bytes(file(u"main.pfl"_qs));
+        UiPrompts::SetFolderHandler([this](const QString &, QWidget *, const QString &) { return file(u"ms/USA"_qs); });
+        ASSERT_TRUE(userChooseMenu(window->findChild<QMenuBar *>(), {u"&File"_qs, u"Open &MetaStock Directory"_qs}));
+        ASSERT_EQ(window->PortfolioFile(), u"Untitled"_qs);
+        QTreeWidgetItem *msft = window->Tree()->topLevelItem(0)->child(0);
+        QTest::mouseClick(window->Tree()->viewport(), Qt::LeftButton, {}, window->Tree()->visualItemRect(msft).center());
+        CRecordList *list = window->RecordList();
+        ASSERT_EQ(list->topLevelItemCount(), 3);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(list->columnWidth(0) / 2, list->visualItemRect(list->topLevelItem(0)).center().y()));
+        ASSERT_TRUE(userChooseMenu(window->findChild<QMenuBar *>(), {u"&Edit"_qs, u"&Delete Row"_qs}));
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+
+        const QString chosen = step.chosen ? file(u"main.pfl"_qs) : QString();
+        UiPrompts::SetFileHandler([chosen](QWidget *, const QString &, const QString &, const QString &, bool) { return chosen; });
+        messages.clear();
+        pressKey(*window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(messages, step.expected);
+        EXPECT_EQ(bytes(file(u"main.pfl"_qs)), before);
+        EXPECT_TRUE(list->m_bRecordsChanged);
+        EXPECT_EQ(window->PortfolioFile(), u"Untitled"_qs);
+    }
 }
 
 TEST_F(CDlgPortfolioSafetyTest, ACancelledLoadLeavesTheOpenPortfolioAndItsFileAsTheyWere)

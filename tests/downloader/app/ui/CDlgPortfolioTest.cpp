@@ -36,6 +36,24 @@ namespace {
 
 using CDlgPortfolioTest = PortfolioFixture;
 
+// Once the set-up wizard of a first start is up, the user takes the standard lists, ticks the USA,
+// goes on and cancels; cancelledOnCountries tells whether the wizard was still on that page.
+void cancelSetUpAfterChoosingTheUsa(bool &cancelledOnCountries)
+{
+    QTimer::singleShot(0, [&cancelledOnCountries] {
+        auto *wizard = qobject_cast<CAssDL *>(QApplication::activeModalWidget());
+        ASSERT_NE(wizard, nullptr);
+        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
+        ASSERT_EQ(wizard->currentId(), CAssDL::SelectCountries);
+        QCheckBox *usa = wizard->CountriesPage()->CountryBox(24);
+        QTest::mouseClick(usa, Qt::LeftButton, {}, QPoint(6, usa->height() / 2));
+        ASSERT_TRUE(usa->isChecked());
+        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
+        cancelledOnCountries = wizard->currentId() == CAssDL::SelectCountries;
+        QTest::mouseClick(wizard->button(QWizard::CancelButton), Qt::LeftButton);
+    });
+}
+
 TEST_F(CDlgPortfolioTest, LoadsTreeAndFollowsSelection)
 {
     auto window = openWindow();
@@ -232,18 +250,7 @@ TEST_F(CDlgPortfolioTest, CancelledSetUpLeavesNoPortfolioOfMissingLists)
     });
     popupWatcher.start(50);
     bool cancelledOnCountries = false;
-    QTimer::singleShot(0, [&] {
-        auto *wizard = qobject_cast<CAssDL *>(QApplication::activeModalWidget());
-        ASSERT_NE(wizard, nullptr);
-        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
-        ASSERT_EQ(wizard->currentId(), CAssDL::SelectCountries);
-        QCheckBox *usa = wizard->CountriesPage()->CountryBox(24);
-        QTest::mouseClick(usa, Qt::LeftButton, {}, QPoint(6, usa->height() / 2));
-        ASSERT_TRUE(usa->isChecked());
-        QTest::mouseClick(wizard->button(QWizard::NextButton), Qt::LeftButton);
-        cancelledOnCountries = wizard->currentId() == CAssDL::SelectCountries;
-        QTest::mouseClick(wizard->button(QWizard::CancelButton), Qt::LeftButton);
-    });
+    cancelSetUpAfterChoosingTheUsa(cancelledOnCountries);
     CDlgPortfolio window;
     ASSERT_TRUE(window.OnInitDialog());
     popupWatcher.stop();
@@ -261,6 +268,21 @@ TEST_F(CDlgPortfolioTest, CancelledSetUpLeavesNoPortfolioOfMissingLists)
         EXPECT_TRUE(QFileInfo::exists(list)) << list.toStdString();
     EXPECT_LE(named.size(), 1) << named.join(u'|').toStdString();
     EXPECT_EQ(window.Tree()->topLevelItemCount(), named.isEmpty() ? 0 : 1);
+}
+
+// At the first start the user picks the standard lists of a country while no server for symbol
+// lists is set, is told so, and cancels: that leaves no portfolio, and no error about one.
+TEST_F(CDlgPortfolioTest, CancellingAFirstStartWithoutAListsServerIsNoError)
+{
+    bool cancelledOnCountries = false;
+    cancelSetUpAfterChoosingTheUsa(cancelledOnCountries);
+    CDlgPortfolio window;
+    ASSERT_TRUE(window.OnInitDialog());
+    EXPECT_TRUE(cancelledOnCountries);
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.first().startsWith(u"No symbol list could be installed for USA"_qs)) << messages.first().toStdString();
+    EXPECT_EQ(window.Tree()->topLevelItemCount(), 0);
+    EXPECT_FALSE(QFile::exists(env.tickhaulDir() + u"/default.pfl"_qs));
 }
 
 TEST_F(CDlgPortfolioTest, ReminderAfterTwentyDays)

@@ -18,6 +18,7 @@
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
 
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,6 +36,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
+
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +59,17 @@ protected:
         PortfolioFixture::TearDown();
     }
     // Fills the next modal dialog's line edits in order and presses OK.
+    // Messages are recorded and answered Yes; Microsoft of the Dow list is selected. Its list node.
+    QTreeWidgetItem *selectMicrosoftAnsweringYes(CDlgPortfolio &window)
+    {
+        UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+            messages << text;
+            return QMessageBox::Yes;
+        });
+        QTreeWidgetItem *dow = window.Tree()->topLevelItem(0)->child(0);
+        window.Tree()->setCurrentItem(dow->child(0));
+        return dow;
+    }
     static void fillNextDialog(const QStringList &texts)
     {
         whenModal([texts](QWidget *modal) {
@@ -150,12 +165,7 @@ TEST_F(CDlgPortfolioWindowsTest, GroupsAndListsAreAddedRenamedDeletedAndSaved)
 TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityRemovesItFromListAndFolder)
 {
     auto window = openWindow();
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Yes;
-    });
-    QTreeWidgetItem *dow = window->Tree()->topLevelItem(0)->child(0);
-    window->Tree()->setCurrentItem(dow->child(0));
+    QTreeWidgetItem *dow = selectMicrosoftAnsweringYes(*window);
     window->Action(CDlgPortfolio::IdDelete)->trigger();
     EXPECT_EQ(dow->childCount(), 1);
     TickhaulApp::CSymbolList list;
@@ -166,6 +176,35 @@ TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityRemovesItFromListAndFolder)
     ASSERT_GE(reader.OpenDirectory(file(u"ms/USA"_qs)), 0);
     EXPECT_FALSE(reader.HasSymbol(u"MSFT"_qs));
     EXPECT_FALSE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
+}
+
+// A security whose folder another writer keeps busy past the wait is not deleted at all: the user
+// is told which folder and process held it, and list, tree and folder keep it.
+TEST_F(CDlgPortfolioWindowsTest, ADeleteAnotherWriterKeepsOutSaysWhoAndDeletesNothing)
+{
+    auto window = openWindow();
+    QTreeWidgetItem *dow = selectMicrosoftAnsweringYes(*window);
+    const QString folder = file(u"ms/USA"_qs);
+
+    HeldMsftDownload download(folder);
+    ASSERT_TRUE(download.Reached());
+    {
+        const LockWaitFor brief(std::chrono::milliseconds(200));
+        messages.clear();
+        ASSERT_TRUE(userChooseMenu(window->findChild<QMenuBar *>(), {u"&Portfolio"_qs, u"&Delete"_qs}));
+    }
+    EXPECT_EQ(download.Release(), 0);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.at(1).contains(QDir::toNativeSeparators(folder))) << messages.at(1).toStdString();
+    EXPECT_TRUE(messages.at(1).contains(u"process %1"_qs.arg(::getpid()))) << messages.at(1).toStdString();
+    ASSERT_EQ(dow->childCount(), 2);
+    EXPECT_EQ(dow->child(0)->text(0), u"Microsoft (MSFT)"_qs);
+    TickhaulApp::CSymbolList list;
+    ASSERT_TRUE(list.Read(file(u"Dow.tkh"_qs), true, false));
+    EXPECT_EQ(list.m_arrSymbols, (QStringList{u"MSFT"_qs, u"IBM"_qs}));
+    CMetaStockReader reader;
+    ASSERT_GE(reader.OpenDirectory(folder), 0);
+    EXPECT_TRUE(reader.HasSymbol(u"MSFT"_qs));
 }
 
 TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityKeepsEarlierUnsavedTreeChanges)
@@ -327,6 +366,37 @@ TEST_F(CDlgPortfolioWindowsTest, QuoteServersAreEnteredOnTheUrlPageThatTheirErro
                     .contains(u"URLSettings/m_strNseServer is empty"_qs));
     EXPECT_TRUE(ServiceHosts::MissingHostText(u"URLSettings/m_strNseServer"_qs)
                     .contains(u"Download > Options > URL Properties"_qs));
+}
+
+// Enter in a server cell ends the cell's edit; the window stays open for the next cell, and OK
+// keeps what was typed in both.
+TEST_F(CDlgPortfolioWindowsTest, EnterInAServerCellEndsItsEditAndKeepsTheWindowOpen)
+{
+    auto window = openWindow();
+    bool openAfterEnter = false;
+    whenModalOf<CDlgOptions>([&openAfterEnter](CDlgOptions *options) {
+        auto *page = options->findChild<CDlgURLSettings *>();
+        ASSERT_NE(page, nullptr);
+        const struct { const char *key, *typed; } cells[] = {{"m_strHistoryServer", "http://history.example.net"},
+                                                             {"m_strIntradayServer", "http://intraday.example.net"}};
+        openAfterEnter = true;
+        for (const auto &cell : cells) {
+            QLineEdit *field = page->hostField(QString::fromLatin1(cell.key));
+            ASSERT_NE(field, nullptr);
+            showPageOf(field);
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClicks(field, QString::fromLatin1(cell.typed));
+            QTest::keyClick(field, Qt::Key_Return);
+            openAfterEnter = openAfterEnter && options->isVisible() && !field->hasFocus();
+        }
+        if (options->isVisible()) {
+            ASSERT_TRUE(userClick(options, u"OK"_qs));
+        }
+    });
+    ASSERT_TRUE(userChooseMenu(window->findChild<QMenuBar *>(), {u"&Download"_qs, u"&Options"_qs}));
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_EQ(TickhaulProfile::GetProfileString(u"URLSettings"_qs, u"m_strHistoryServer"_qs), u"http://history.example.net"_qs);
+    EXPECT_EQ(TickhaulProfile::GetProfileString(u"URLSettings"_qs, u"m_strIntradayServer"_qs), u"http://intraday.example.net"_qs);
 }
 
 TEST_F(CDlgPortfolioWindowsTest, ChartingProgramGetsTheDataFileAsItsOneArgument)

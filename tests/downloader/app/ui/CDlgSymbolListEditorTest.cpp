@@ -97,9 +97,6 @@ TEST_F(CDlgSymbolListEditorTest, EditsAListFromTheTreeAndRebuildsItsNode)
             add->downloadSymbolEdit()->setText(u"IBM"_qs);
             add->findChildren<QCheckBox *>().at(1)->setChecked(true);
             add->accept();
-            // The refused symbol keeps the dialog open for a correction.
-            EXPECT_TRUE(add->isVisible());
-            add->reject();
         });
         messages.clear();
         ASSERT_TRUE(userClick(editor, u"&Add"_qs));
@@ -367,28 +364,29 @@ TEST_F(CDlgSymbolListEditorTest, AFailedSaveKeepsTheChangesAndCloseStillAsks)
     EXPECT_FALSE(QFile::exists(file(u"missing/Tech.tkh"_qs)));
 }
 
-// A new list is filled by adding several securities in a row, then saved by naming the file and
-// the MetaStock folder in one window.
-TEST_F(CDlgSymbolListEditorTest, SecuritiesAreAddedInARowAndANewListAsksNameAndFolderTogether)
+// A new list is filled by adding securities, each Add ending its dialog, then saved by naming the
+// file and the MetaStock folder in one window.
+TEST_F(CDlgSymbolListEditorTest, EachAddEndsItsDialogAndANewListAsksNameAndFolderTogether)
 {
     CDlgSymbolListEditor editor;
     editor.show();
-    int shown = 0;
-    whenModalOf<CDlgAddSecurity>([&shown](CDlgAddSecurity *add) {
-        ++shown;
-        const QStringList rows[] = {{u"Siemens"_qs, u"SIE"_qs, u"SIE.DE"_qs}, {u"BASF"_qs, u"BAS"_qs, u"BAS.DE"_qs}};
-        for (const QStringList &row : rows) {
+    const QStringList rows[] = {{u"Siemens"_qs, u"SIE"_qs, u"SIE.DE"_qs}, {u"BASF"_qs, u"BAS"_qs, u"BAS.DE"_qs}};
+    for (const QStringList &row : rows) {
+        bool endedByAdd = false;
+        whenModalOf<CDlgAddSecurity>([&row, &endedByAdd](CDlgAddSecurity *add) {
+            EXPECT_NE(buttonOf(add, u"Ca&ncel"_qs), nullptr);
             QTest::keyClicks(add->nameEdit(), row.at(0));
             QTest::keyClicks(add->symbolEdit(), row.at(1));
             QTest::keyClicks(add->downloadSymbolEdit(), row.at(2));
             click(add, u"&Add"_qs);
-            ASSERT_TRUE(add->isVisible());
-            EXPECT_TRUE(add->nameEdit()->text().isEmpty());
-        }
-        click(add, u"&Close"_qs);
-    });
-    click(&editor, u"&Add"_qs);
-    EXPECT_EQ(shown, 1);
+            endedByAdd = !add->isVisible() && add->result() == QDialog::Accepted;
+            // A dialog still open is closed so the test goes on.
+            if (add->isVisible())
+                add->reject();
+        });
+        click(&editor, u"&Add"_qs);
+        EXPECT_TRUE(endedByAdd) << row.at(0).toStdString();
+    }
     EXPECT_EQ(column(editor.table(), 2), (QStringList{u"SIE.DE"_qs, u"BAS.DE"_qs}));
     EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (2)"_qs);
 

@@ -12,6 +12,7 @@
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/MetaStockLocks.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
@@ -22,6 +23,8 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTest>
@@ -459,24 +462,14 @@ TEST_F(CRecordListTest, AStoreAnotherWriterKeepsOutStoresNothingAndKeepsTheEdits
     window->Action(CDlgPortfolio::IdDeleteRow)->trigger();
     const QString folder = file(u"ms/USA"_qs);
 
-    // A download appends a day and is held between the record and its count.
-    WriterPause pause(MetaStockFile::Step::RecordWritten, u"F1.DAT"_qs);
-    int32_t appended = -1;
-    std::thread download([&] {
-        CMetaStockWriter writer;
-        if (writer.OpenDirectory(folder) == 0 && writer.FindSecurity(u"MSFT"_qs) == 0)
-            appended = writer.AppendRecord(20240105, 0, 13, 13, 13, 13, 1000, 0);
-        writer.CloseDirectory();
-    });
-    ASSERT_TRUE(pause.Reached());
+    HeldMsftDownload download(folder);
+    ASSERT_TRUE(download.Reached());
     {
         const LockWaitFor brief(std::chrono::milliseconds(200));
         messages.clear();
         window->Action(CDlgPortfolio::IdSave)->trigger();
     }
-    pause.Release();
-    download.join();
-    EXPECT_EQ(appended, 0);
+    EXPECT_EQ(download.Release(), 0);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(folder))) << messages.first().toStdString();
     EXPECT_TRUE(messages.first().contains(u"process %1"_qs.arg(::getpid()))) << messages.first().toStdString();
@@ -577,6 +570,46 @@ TEST_F(CRecordListTest, DownloadsAskAboutEditedRecordsBeforeTheyStart)
     EXPECT_EQ(stored(u"MSFT"_qs).close, (QList<float>{10.5f, 11.25f, 12.0f}));
 }
 
+// Rows typed into a security the folder does not hold yet go into that security, created under
+// the symbol in its last brackets, and never over the records of the security shown before.
+TEST_F(CRecordListTest, RowsTypedForASecurityWithoutRecordsCreateItAndLeaveTheOneShownBefore)
+{
+    writeList(u"Dow.tkh"_qs, {u"Microsoft"_qs, u"Intl Business Machines"_qs, u"Berkshire (Class B)"_qs},
+              {u"MSFT"_qs, u"IBM"_qs, u"BRK-B"_qs});
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    QMenuBar *menus = window->findChild<QMenuBar *>();
+    QTreeWidgetItem *dow = window->Tree()->topLevelItem(0)->child(0);
+    const auto userSelect = [&window](QTreeWidgetItem *item) {
+        window->Tree()->scrollToItem(item);
+        QTest::mouseClick(window->Tree()->viewport(), Qt::LeftButton, {}, window->Tree()->visualItemRect(item).center());
+    };
+    const struct { int row; const char *symbol, *name; } cases[] = {{1, "IBM", "Intl Business Machines"},
+                                                                  {2, "BRK-B", "Berkshire (Class B)"}};
+    for (const auto &security : cases) {
+        SCOPED_TRACE(security.symbol);
+        userSelect(dow->child(0));
+        ASSERT_EQ(list->topLevelItemCount(), 3);
+        userSelect(dow->child(security.row));
+        ASSERT_EQ(window->Tree()->currentItem(), dow->child(security.row));
+        ASSERT_EQ(list->topLevelItemCount(), 0);
+        ASSERT_TRUE(userChooseMenu(menus, {u"&Edit"_qs, u"I&nsert Row"_qs}));
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        messages.clear();
+        ASSERT_TRUE(userChooseMenu(menus, {u"&File"_qs, u"&Save"_qs}));
+        EXPECT_EQ(messages, QStringList());
+        EXPECT_FALSE(list->m_bRecordsChanged);
+
+        EXPECT_EQ(stored(u"MSFT"_qs).close, (QList<float>{10.5f, 11.25f, 12.0f}));
+        CMetaStockReader reader;
+        ASSERT_GE(reader.OpenDirectory(file(u"ms/USA"_qs)), 0);
+        ASSERT_GE(reader.FindSecurity(QString::fromLatin1(security.symbol)), 0);
+        EXPECT_EQ(reader.GetSecurityName(), QString::fromLatin1(security.name));
+        ASSERT_GE(reader.ReadAllRecords(1.0f), 0);
+        EXPECT_EQ(reader.GetArrays().dates.size(), 1);
+    }
+}
+
 TEST_F(CRecordListTest, FindDateMarksTheRowOrSaysItIsMissing)
 {
     auto window = openWindow();
@@ -595,9 +628,50 @@ TEST_F(CRecordListTest, FindDateMarksTheRowOrSaysItIsMissing)
             EXPECT_TRUE(messages.isEmpty());
             EXPECT_EQ(list->topLevelItem(1)->background(1).color(), QColor(Qt::red));
         } else {
-            EXPECT_EQ(messages, QStringList{u"The date "_qs + day(20240105) + u" does not exist!"_qs});
+            EXPECT_EQ(messages, QStringList{u"There is no price record of the date "_qs + day(20240105) + u" in the list!"_qs});
             EXPECT_NE(list->topLevelItem(1)->background(1).color(), QColor(Qt::red));
         }
+    }
+}
+
+// A date typed whole over the field's text is the one looked for, read in the user's order of
+// day, month and year; a day without a record is told as such, and text that is no date is
+// named while the dialog stays open.
+TEST_F(CRecordListTest, FindDateTakesADateTypedInTheUsersOrder)
+{
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
+    const QString noRecord = u"There is no price record of the date "_qs + day(20240105) + u" in the list!"_qs;
+    const struct { QString typed; int markedRow; QString message; } cases[] = {
+        {u"3 Jan 2024"_qs, 1, {}},
+        {QLocale::system().toString(QDate(2024, 1, 4), QLocale::ShortFormat), 2, {}},
+        {u"2 january 2024"_qs, 0, {}},
+        {u"5 Jan 2024"_qs, -1, noRecord},
+        {u"31 Feb 2024"_qs, -1, u"\"31 Feb 2024\" is no date."_qs}};
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.typed.toStdString());
+        messages.clear();
+        bool stayedOpen = false;
+        whenModalOf<CDlgFindRecord>([&step, &stayedOpen](CDlgFindRecord *dialog) {
+            QDateEdit *field = dialog->datePicker();
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, step.typed);
+            QTest::keyClick(field, Qt::Key_Return);
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen)
+                dialog->reject();
+        });
+        ASSERT_TRUE(userChooseMenu(window->findChild<QMenuBar *>(), {u"&Edit"_qs, u"&Find Date"_qs}));
+        EXPECT_EQ(stayedOpen, step.message.endsWith(u"is no date."_qs));
+        if (step.message.isEmpty()) {
+            EXPECT_EQ(messages, QStringList());
+        } else {
+            EXPECT_TRUE(messages.size() == 1 && messages.first().startsWith(step.message)) << messages.join(u'|').toStdString();
+        }
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            EXPECT_EQ(list->topLevelItem(row)->background(1).color() == QColor(Qt::red), row == step.markedRow) << row;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
+#include "tests/support/MetaStockLocks.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -16,6 +17,41 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+
+// A download that appends a day to MSFT in the folder and is held between the record and its
+// count, its lock kept, until Release (or the end of the scope).
+class HeldMsftDownload
+{
+public:
+    explicit HeldMsftDownload(const QString &folder) : m_pause(MetaStockFile::Step::RecordWritten, QStringLiteral("F1.DAT"))
+    {
+        m_download = std::thread([this, folder] {
+            CMetaStockWriter writer;
+            if (writer.OpenDirectory(folder) == 0 && writer.FindSecurity(QStringLiteral("MSFT")) == 0)
+                m_appended = writer.AppendRecord(20240105, 0, 13, 13, 13, 13, 1000, 0);
+            writer.CloseDirectory();
+        });
+    }
+    ~HeldMsftDownload() { Release(); }
+    HeldMsftDownload(const HeldMsftDownload &) = delete;
+    HeldMsftDownload &operator=(const HeldMsftDownload &) = delete;
+
+    bool Reached() { return m_pause.Reached(); }
+    // Lets the download finish; its result.
+    int32_t Release()
+    {
+        m_pause.Release();
+        if (m_download.joinable())
+            m_download.join();
+        return m_appended;
+    }
+
+private:
+    WriterPause m_pause;
+    std::thread m_download;
+    int32_t m_appended = -1;
+};
 
 // A portfolio of two groups: USA with the lists Dow (MSFT, IBM; MSFT with three stored days)
 // and, in an inner group, Tech (AAPL); and a group whose list file is missing. Messages are

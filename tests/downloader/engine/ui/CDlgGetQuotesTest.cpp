@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QAction>
 #include <QDateEdit>
@@ -71,6 +72,17 @@ TEST(CDlgGetQuotesTest, ModeAndServerDecideTheControls)
     EXPECT_FALSE(window.UserField()->isEnabled());
 }
 
+// The window shown with an empty list field; its messages are recorded and answered OK.
+void showWithoutListsRecordingMessages(CDlgGetQuotes &window, QStringList &shown)
+{
+    window.ListField()->setCurrentText(QString());
+    UiPrompts::SetMessageHandler([&shown](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        shown << text;
+        return QMessageBox::Ok;
+    });
+    window.show();
+}
+
 TEST(CDlgGetQuotesTest, DownloadWithoutListsAsksForThem)
 {
     TestEnvironment env;
@@ -78,13 +90,8 @@ TEST(CDlgGetQuotesTest, DownloadWithoutListsAsksForThem)
     FakeReport report;
     FakeSymbolLists lists;
     CDlgGetQuotes window(report, lists);
-    window.ListField()->setCurrentText(QString());
     QStringList shown;
-    UiPrompts::SetMessageHandler([&shown](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        shown << text;
-        return QMessageBox::Ok;
-    });
-    window.show();
+    showWithoutListsRecordingMessages(window, shown);
     userClick(window.DownloadButton());
     EXPECT_EQ(shown, QStringList{u"Please select one or more symbol lists!"_qs});
 
@@ -108,6 +115,40 @@ TEST(CDlgGetQuotesTest, DownloadWithoutListsAsksForThem)
 } // namespace
 
 namespace {
+
+// An End Date typed whole over the field's text is the one the download asks for, read in the
+// user's order of day, month and year; text that is no date is named and downloads nothing.
+TEST(CDlgGetQuotesTest, ATypedEndDateIsTheOneDownloaded)
+{
+    TestEnvironment env;
+    closeProbeSites();
+    FakeReport report;
+    FakeSymbolLists lists;
+    CDlgGetQuotes window(report, lists);
+    QStringList shown;
+    showWithoutListsRecordingMessages(window, shown);
+    // The fields in the window's order: Start Date, End Date.
+    const QList<QDateEdit *> dates = window.findChildren<QDateEdit *>();
+    ASSERT_EQ(dates.size(), 2);
+    QDateEdit *end = dates.at(1);
+    const struct { QString typed; QDate asked; QString message; } cases[] = {
+        {u"3 Mar 2025"_qs, QDate(2025, 3, 3), u"Please select one or more symbol lists!"_qs},
+        {QLocale::system().toString(QDate(2025, 2, 14), QLocale::ShortFormat), QDate(2025, 2, 14),
+         u"Please select one or more symbol lists!"_qs},
+        {u"31 Feb 2025"_qs, QDate(2025, 2, 14), u"\"31 Feb 2025\" is no date."_qs}};
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.typed.toStdString());
+        shown.clear();
+        end->setFocus();
+        QTest::keyClick(end, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(end, step.typed);
+        QTest::keyClick(end, Qt::Key_Return);
+        EXPECT_TRUE(shown.size() == 1 && shown.first().startsWith(step.message)) << shown.join(u'|').toStdString();
+        EXPECT_EQ(window.Request().m_end, step.asked);
+        EXPECT_EQ(end->date(), step.asked);
+    }
+    UiPrompts::SetMessageHandler({});
+}
 
 TEST(CDlgGetQuotesTest, ClosingDuringAStalledProbeReturnsAtOnce)
 {
