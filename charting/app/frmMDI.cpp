@@ -172,6 +172,26 @@ bool carriesCheckMark(int32_t number)
     }
 }
 
+// Commands that leave the work under way alone run beside it: the help, the about box and the
+// toolbar.
+bool runsBesideWork(int32_t number)
+{
+    return number == MenuItems::kViewToolbar || number == 80 || number == 81;
+}
+
+// The status bar's hint says why a command was refused until the work has ended.
+void sayRefusedDuringWork(QLabel *hint, QObject *context)
+{
+    if (!hint)
+        return;
+    hint->setText(Language::GetString(
+        9975, QStringLiteral("Please wait: this command can be chosen once the operation under way has finished.")));
+    BusyScope::whenIdle(context, [hint = QPointer<QLabel>(hint)] {
+        if (hint)
+            hint->setText(Language::GetString(3, QStringLiteral("Press F1 for Help")));
+    });
+}
+
 // Top-level menus and the chart pop-up, whose items go to a child window.
 bool isMenuHeader(const MenuItems::Definition &definition)
 {
@@ -763,9 +783,13 @@ void frmMDI::MenuClicked(int32_t number)
         ExitApplication();
         return;
     }
-    // A command while work runs would start other work inside it or replace what it uses.
-    if (BusyScope::isBusy())
+    // A command while work runs would start other work inside it or replace what it uses: it is
+    // refused, and the status bar says why. Opening a menu is no command.
+    if (BusyScope::isBusy() && !runsBesideWork(number)) {
+        if (!m_menus.count(number))
+            sayRefusedDuringWork(m_lblHelp, this);
         return;
+    }
     if (m_dataIo->MenuClicked(number))
         return;
     switch (number) {
@@ -1136,7 +1160,8 @@ void frmMDI::readPortfolioFile(const QString &path)
     log->setAttribute(Qt::WA_DeleteOnClose);
     log->show();
     {
-        // No command starts inside the import; closing the log stops it, then closes.
+        // No command starts inside the import. The log takes no close while it runs and its
+        // Escape presses nothing: its Cancel stops the import.
         const BusyWork work(log);
         Portfolio::ReadPortfolioFile(AppStart::gsDBPath, path, *log);
     }

@@ -21,6 +21,17 @@
 
 namespace DDSSetupWiring {
 
+void runFolderSearch(const std::shared_ptr<FolderFinder> &finder)
+{
+    // The status window holds the search as its own work while it runs; a scope around the
+    // window would hold back the close that ends it.
+    frmStatusModal *status = frmStatusModal::Load();
+    status->setMode(2);
+    status->setOperation(frmStatusModal::kFindMetaStockFolders);
+    status->setFolderFinder(finder);
+    status->exec();
+}
+
 frmDDSSetup::Hooks programHooks(CurrentDatabase current, ctlDataImport &formats, const MainWindowLinks &links)
 {
     frmDDSSetup::Hooks hooks;
@@ -57,15 +68,7 @@ frmDDSSetup::Hooks programHooks(CurrentDatabase current, ctlDataImport &formats,
                         QApplication::activeWindow());
         return box.exec() == QMessageBox::Ok;
     };
-    ms.runFinder = [](const std::shared_ptr<FolderFinder> &finder) {
-        // The status window holds the search as its own work while it runs; a scope around the
-        // window would hold back the close that ends it.
-        frmStatusModal *status = frmStatusModal::Load();
-        status->setMode(2);
-        status->setOperation(frmStatusModal::kFindMetaStockFolders);
-        status->setFolderFinder(finder);
-        status->exec();
-    };
+    ms.runFinder = runFolderSearch;
     hooks.database = [current]() -> JetDatabase * {
         CVNDatabase *db = current();
         return db ? db->Database().get() : nullptr;

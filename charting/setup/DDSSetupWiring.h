@@ -22,6 +22,9 @@ struct MainWindowLinks
 // replaces the facade while the window is open, so no hook keeps one.
 using CurrentDatabase = std::function<CVNDatabase *()>;
 
+// The search for MetaStock folders in the modal status window; returns once it has closed.
+void runFolderSearch(const std::shared_ptr<FolderFinder> &finder);
+
 // formats must have its formats loaded and outlive the window.
 frmDDSSetup::Hooks programHooks(CurrentDatabase current, ctlDataImport &formats, const MainWindowLinks &links);
 

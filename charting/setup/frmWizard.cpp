@@ -506,9 +506,6 @@ void frmWizard::finish()
                 m_hooks.deleteSampleCharts(this);
         }))
         return;
-    // The deletion's status window closes itself at the end of its work, which leaves the stop
-    // mark set; the folders opened next are no part of that work.
-    CorvaneGen::gbAbort = false;
     if (!err.step(30, [&] {
             const int32_t inUse = facade.directDataSource();
             if ((inUse == 1 || inUse == 5) && facade.metastockRefreshRequired())

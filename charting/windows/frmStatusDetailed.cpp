@@ -220,9 +220,14 @@ void frmStatusDetailed::PrintLog(QPrinter *printer)
     m_log->document()->print(printer ? printer : ProgramPrinter::printer());
 }
 
+bool frmStatusDetailed::closeRefused() const
+{
+    return !m_close->isEnabled();
+}
+
 void frmStatusDetailed::closeEvent(QCloseEvent *event)
 {
-    if (!m_close->isEnabled()) {
+    if (closeRefused()) {
         event->ignore();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "charting/database/StatusWindow.h"
 #include "charting/portfolios/ImportLogWindow.h"
+#include "platform/runtime/ui/BusyGuard.h"
 
 #include <QColor>
 #include <QDialog>
@@ -17,7 +18,7 @@ class QTextEdit;
 // A progress window with a coloured log, made anew for each portfolio-list import and left
 // open for the user to read, print and close. It cannot be closed before the work has ended.
 // A portfolio list import reports to it.
-class frmStatusDetailed : public QDialog, public StatusWindow, public ImportLogWindow
+class frmStatusDetailed : public QDialog, public StatusWindow, public ImportLogWindow, public ShowsWorkProgress
 {
     Q_OBJECT
 
@@ -55,6 +56,8 @@ public:
     QPushButton *cmdPrint() const { return m_print; }
     // Prints the whole log with its colours on the printer (the program's own when none).
     void PrintLog(QPrinter *printer = nullptr);
+    // The close box does nothing until the work has ended.
+    bool closeRefused() const override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

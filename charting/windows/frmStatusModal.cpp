@@ -121,7 +121,8 @@ void frmStatusModal::showEvent(QShowEvent *event)
 
 void frmStatusModal::runOperation()
 {
-    // A close of the window meanwhile waits until the operation has stopped.
+    // The window's own close at the end waits until the scope has ended; the close box does
+    // nothing meanwhile.
     const BusyWork work(this);
     BusyScope::pumpMessages();
     if (m_operation == kNone)

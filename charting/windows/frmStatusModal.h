@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charting/windows/ProgressDialog.h"
+#include "platform/runtime/ui/BusyGuard.h"
 
 #include <memory>
 
@@ -8,7 +9,7 @@ class FolderFinder;
 
 // The progress window of the data set-up's own operations: a top-level window shown modally
 // that runs the operation itself once it is up and closes when the operation ends.
-class frmStatusModal : public ProgressDialog
+class frmStatusModal : public ProgressDialog, public ShowsWorkProgress
 {
     Q_OBJECT
 
@@ -33,6 +34,8 @@ public:
     QString status2Text() const;
     bool isBarShown() const;
     bool isStatus2Shown() const;
+    // The close box does nothing until the operation has ended.
+    bool closeRefused() const override { return !isCompleted() && !isAborted(); }
 
 protected:
     bool isSameKind(const QWidget *window) const override;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,6 +21,10 @@ struct Work
     const BusyScope *scope;
     QPointer<QObject> owner;
     std::function<void()> cancel;
+    // The message runs under way when the work began: more of them now means that what
+    // happens comes from a message, not from the work's own code.
+    int pumps;
+    int loops;
 };
 
 struct Deferred
@@ -35,6 +40,12 @@ std::vector<Work> running;
 std::vector<Deferred> waiting;
 std::vector<QPointer<QObject>> modals;
 bool drainPosted = false;
+int pumping = 0;   // message runs of pumpMessages under way
+
+int eventLoops()
+{
+    return QThread::currentThread()->loopLevel();
+}
 
 bool modalOpen()
 {
@@ -86,7 +97,7 @@ void postDrain()
 
 BusyScope::BusyScope(QObject *owner, std::function<void()> cancel)
 {
-    running.push_back({this, owner, std::move(cancel)});
+    running.push_back({this, owner, std::move(cancel), pumping, eventLoops()});
 }
 
 BusyScope::~BusyScope()
@@ -114,6 +125,17 @@ bool BusyScope::holds(const QObject *object)
     for (const Work &work : running) {
         if (work.owner && inside(object, work.owner))
             return true;
+    }
+    return false;
+}
+
+bool BusyScope::runsOwnStep(const QObject *object)
+{
+    if (!object)
+        return false;
+    for (auto it = running.rbegin(); it != running.rend(); ++it) {
+        if (it->owner && inside(object, it->owner))
+            return pumping == it->pumps && eventLoops() == it->loops;
     }
     return false;
 }
@@ -205,7 +227,9 @@ void BusyScope::pumpMessages(QEventLoop::ProcessEventsFlags flags)
 #endif
         qFatal("window messages run outside a busy scope: hold a BusyScope over the work");
     }
+    ++pumping;
     QCoreApplication::processEvents(flags);
+    --pumping;
 }
 
 bool BusyScope::pumpsAreChecked()

@@ -24,6 +24,10 @@ public:
     static bool isBusy();
     // True while work runs whose owner is the object or lies inside it.
     static bool holds(const QObject *object);
+    // True while the innermost work that the object holds runs its own code: no message run (a
+    // pump, a dialog's loop) has begun since that work did. What then happens to the object,
+    // such as its close when the work is done, is the work's own doing, not the user's.
+    static bool runsOwnStep(const QObject *object);
     // Asks the innermost work to stop; false when none runs or it cannot be asked.
     static bool requestCancel();
     // Asks every work that the object holds to stop.

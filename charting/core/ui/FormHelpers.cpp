@@ -194,12 +194,19 @@ void FormBusy(QWidget *form, bool busy)
             frame->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // Clicks queued while the window was busy reach a disabled window and are dropped. Only
-    // inside work: elsewhere a message run here would let a display or a command start under
-    // the caller.
-    if (BusyScope::isBusy())
+    // Clicks queued while the window was busy reach it still disabled and are dropped, so an
+    // impatient second click acts no more. The message run holds a scope of its own: what it
+    // lets through starts no command and closes or redisplays nothing under the caller.
+    const QPointer<QWidget> alive = form;
+    {
+        const BusyScope dropping(form);
         BusyScope::pumpMessages();
+    }
     SetMouseBusy(false);
+    if (!alive) {
+        focusWhileBusy.erase(form);
+        return;
+    }
     form->setEnabled(true);
     if (const auto found = focusWhileBusy.find(form); found != focusWhileBusy.end()) {
         const BusyFocus kept = found->second;

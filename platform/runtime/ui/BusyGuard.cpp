@@ -16,12 +16,13 @@ bool inUse(const QWidget *widget)
     return BusyScope::holds(widget) || (widget->isWindow() && qobject_cast<const QMainWindow *>(widget));
 }
 
-// A window the work itself asked something in (a message box, a modal progress window) or a
-// menu that is open answers its own Escape.
+// A window the work itself asked something in (a message box, a modal progress window), a menu
+// that is open or a progress window answers its own Escape.
 bool answersOwnEscape(const QWidget *widget)
 {
     const QWidget *window = widget->window();
-    return window == QApplication::activeModalWidget() || window == QApplication::activePopupWidget();
+    return window == QApplication::activeModalWidget() || window == QApplication::activePopupWidget()
+           || dynamic_cast<const ShowsWorkProgress *>(window);
 }
 
 } // namespace
@@ -48,13 +49,23 @@ bool BusyGuard::eventFilter(QObject *watched, QEvent *event)
     if (!BusyScope::isBusy())
         return false;
     if (event->type() == QEvent::Close && inUse(widget)) {
-        // A main window's close ends the program: every work stops, as Exit stops it.
-        if (widget->isWindow() && qobject_cast<const QMainWindow *>(widget))
-            BusyScope::cancelAll();
-        else if (widget->isWindow() && !BusyScope::holds(widget))
-            BusyScope::requestCancel();
-        else
-            BusyScope::cancelHeldBy(widget);
+        // The work closing its own window when it is done, or a progress window's close, is no
+        // request to stop; a progress window takes no close at all while it says so.
+        const bool ownStep = BusyScope::runsOwnStep(widget);
+        const auto *progress = dynamic_cast<const ShowsWorkProgress *>(widget);
+        if (!ownStep && progress && progress->closeRefused()) {
+            event->ignore();
+            return true;
+        }
+        if (!ownStep && !progress) {
+            // A main window's close ends the program: every work stops, as Exit stops it.
+            if (widget->isWindow() && qobject_cast<const QMainWindow *>(widget))
+                BusyScope::cancelAll();
+            else if (widget->isWindow() && !BusyScope::holds(widget))
+                BusyScope::requestCancel();
+            else
+                BusyScope::cancelHeldBy(widget);
+        }
         event->ignore();
         QPointer<QWidget> target = widget;
         BusyScope::whenIdle(widget, [target] {

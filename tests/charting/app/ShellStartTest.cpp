@@ -1,7 +1,9 @@
 #include "charting/app/frmMDI.h"
 #include "charting/app/frmMainMenu.h"
+#include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/HelpTopics.h"
+#include "charting/core/Language.h"
 #include "charting/windows/frmChartOptions.h"
 #include "platform/settings/ProgramFolder.h"
 #include "charting/database/CleanDB.h"
@@ -17,23 +19,29 @@
 #include "charting/windows/frmViewCharts.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetDynaset.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ShellFixture.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/OpenedUrls.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/WhileWorking.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +155,99 @@ TEST_F(ShellStartTest, CommandLineChoosesWhatTheFirstActivationDoes)
         closeChildren(window);
         AppStart::reset();
     }
+}
+
+// While a portfolio list from the command line imports, its log's close box and Escape do
+// nothing: the import runs to its end, and the log stays open for reading until it is closed.
+TEST_F(ShellStartTest, ThePortfolioListsLogTakesNoCloseOrEscapeWhileItsImportRuns)
+{
+    layProgramFolder();
+    const QString list = writeFile(QStringLiteral("list.CVP"), "Growth\n\nValue\n\n");
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), list));
+    bool closeTaken = true;
+    WhileWorking during(
+        [] {
+            const QList<frmStatusDetailed *> logs = logWindows();
+            return !logs.isEmpty() && logs.first()->cmdCancel()->isVisible() && BusyScope::isBusy();
+        },
+        [&closeTaken] {
+            frmStatusDetailed *log = logWindows().first();
+            QTest::keyClick(log->rtxtLog(), Qt::Key_Escape);
+            closeTaken = log->close();
+        });
+    ASSERT_TRUE(window.FirstActivation());
+    ASSERT_TRUE(during.done());
+    EXPECT_FALSE(closeTaken);
+    EXPECT_FALSE(CorvaneGen::gbAbort);
+    EXPECT_GT(Portfolio::GetPortfolio(databasePath(), QStringLiteral("Value"), false), 0) << "the import went on";
+    // Once what waits for the work's end has run, the log is still there.
+    bool settled = false;
+    BusyScope::whenIdle(nullptr, [&settled] { settled = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&settled] { return settled; }, 5000));
+    const QList<frmStatusDetailed *> logs = logWindows();
+    ASSERT_EQ(logs.size(), 1);
+    QPointer<frmStatusDetailed> log = logs.first();
+    EXPECT_EQ(log->statusText(), QStringLiteral("Operation Complete"));
+    EXPECT_TRUE(log->close()) << "the close box closes it now";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(log.isNull());
+    closeChildren(window);
+}
+
+// During work, the commands that leave it alone run (the help, the about box, the toolbar);
+// another command is refused, and the status bar says why until the work has ended.
+TEST_F(ShellStartTest, CommandsDuringWorkRunWhenTheyLeaveItAloneAndSayWhyWhenRefused)
+{
+    layProgramFolder();
+    const QString list = writeFile(QStringLiteral("list.CVP"), "Growth\n\n");
+    frmMDI window;
+    ASSERT_TRUE(window.Load(env.programDir(), list));
+    ASSERT_TRUE(ProgramFolder::installShippedFiles(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help"),
+                                                   HelpTopics::folder()));
+    window.resize(1100, 760);
+    window.show();
+    QLabel *hint = window.findChild<QLabel *>(QStringLiteral("lblHelp"));
+    ASSERT_NE(hint, nullptr);
+    const QString idleHint = hint->text();
+    OpenedUrls browser;
+    QString aboutShown;
+    QString hintAfterAllowed, hintAfterRefused;
+    bool toolbarShown = true;
+    bool portfoliosOpened = true;
+    WhileWorking during([] { return !logWindows().isEmpty() && BusyScope::isBusy(); },
+                        [&] {
+                            whenModal([&aboutShown](QWidget *about) {
+                                aboutShown = QString::fromLatin1(about->metaObject()->className());
+                                about->close();
+                            });
+                            EXPECT_TRUE(userChooseMenu(&window, {u"&Help"_qs, u"&About..."_qs}));
+                            EXPECT_TRUE(userChooseMenu(&window, {u"&Help"_qs, u"&Contents..."_qs}));
+                            EXPECT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"&Toolbar"_qs}));
+                            toolbarShown = window.toolbar()->isVisible();
+                            hintAfterAllowed = hint->text();
+                            EXPECT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"&Portfolios..."_qs}));
+                            hintAfterRefused = hint->text();
+                            portfoliosOpened = false;
+                            for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
+                                portfoliosOpened = portfoliosOpened || sub->widget()->inherits("frmPortfolios");
+                        });
+    ASSERT_TRUE(window.FirstActivation());
+    ASSERT_TRUE(during.done());
+    EXPECT_EQ(aboutShown, QStringLiteral("frmAbout"));
+    EXPECT_EQ(browser.urls.size(), 1);
+    EXPECT_FALSE(toolbarShown);
+    EXPECT_EQ(General::ReadIni(QStringLiteral("MDI"), QStringLiteral("ViewToolbar")), QStringLiteral("False"));
+    EXPECT_EQ(hintAfterAllowed, idleHint) << "opening a menu refuses nothing";
+    EXPECT_FALSE(portfoliosOpened);
+    EXPECT_EQ(hintAfterRefused, Language::LookupString(9975));
+    EXPECT_FALSE(hintAfterRefused.isEmpty());
+    EXPECT_FALSE(CorvaneGen::gbAbort) << "nothing of it stopped the work";
+    // The hint is back once the work has ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->text() == idleHint; }, 5000));
+    for (frmStatusDetailed *log : logWindows())
+        delete log;
+    closeChildren(window);
 }
 
 TEST_F(ShellStartTest, RefusedCloseKeepsTheProgramAndItsEdits)

@@ -1,8 +1,12 @@
+#include "charting/setup/DDSSetupWiring.h"
 #include "charting/setup/frmDDSSetup.h"
 #include "platform/jet/JetDatabase.h"
+#include "platform/runtime/ui/BusyGuard.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/datasources/TestDatabase.h"
+#include "tests/charting/windows/ListedFolders.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +66,14 @@ protected:
         hooks.formatId = [](const QString &name) { return name == u"CorvaneApp"_qs ? 1 : name == u"Daily.def"_qs ? 2 : 0; };
         hooks.formatFileName = [](int32_t id) { return id == 1 ? u"CorvaneApp"_qs : u"Daily.def"_qs; };
         hooks.chooseWorkspace = [this] { return workspace; };
+        // The search runs as the program runs it; what it finds is the test's.
+        hooks.newFinder = [this] {
+            finder = std::make_shared<ListedFolders>();
+            return std::make_pair(std::static_pointer_cast<FolderFinder>(finder),
+                                  std::function<int32_t()>([this] { return foundFolders; }));
+        };
+        hooks.folderRowsExist = [](int32_t) { return false; };
+        hooks.metastock.runFinder = DDSSetupWiring::runFolderSearch;
         auto window = std::make_unique<frmDDSSetup>(hooks);
         window->show();
         return window;
@@ -75,6 +87,8 @@ protected:
     QStringList calls;
     JetDatabase *database = nullptr;
     bool withoutWriters = false;
+    std::shared_ptr<ListedFolders> finder;
+    int32_t foundFolders = 0;
 };
 
 // The outside sources' pages over a database of the shipped layout.
@@ -191,6 +205,26 @@ TEST_F(DDSSetupWindowTest, FolderDialogStoresTheChosenFolderAndCancelChangesNoth
     EXPECT_EQ(calls, (QStringList{u"store 1 /new/"_qs, u"refresh 1"_qs}));
     EXPECT_EQ(frmDDSSetup::lastFolder(), u"/new/"_qs);
     EXPECT_FALSE(window->msRootDirChanged());
+}
+
+// A search that runs to its end says what it found, with the busy guard installed as the program
+// installs it: the status window closing itself is no cancel.
+TEST_F(DDSSetupWindowTest, FindThatRunsToItsEndSaysWhatItFound)
+{
+    BusyGuard::install();
+    const std::pair<int32_t, QString> cases[] = {{2, u"notice Metastock Find"_qs},
+                                                 {0, u"notice No Metastock Data Found"_qs}};
+    for (const auto &[found, notice] : cases) {
+        SCOPED_TRACE(found);
+        calls.clear();
+        foundFolders = found;
+        auto window = open();
+        userClick(window->findButton());
+        ASSERT_NE(finder, nullptr);
+        EXPECT_EQ(finder->checked, 3);
+        EXPECT_EQ(calls, QStringList{notice});
+        EXPECT_EQ(QApplication::activeModalWidget(), window.get()) << "the status window has gone";
+    }
 }
 
 TEST_F(DDSSetupWindowTest, DeleteSampleDataOnlyOnYes)

@@ -1,8 +1,12 @@
+#include "charting/setup/DDSSetupWiring.h"
 #include "charting/setup/frmWizard.h"
 #include "platform/jet/JetDatabase.h"
+#include "platform/runtime/ui/BusyGuard.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/datasources/TestDatabase.h"
+#include "tests/charting/windows/ListedFolders.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -50,6 +54,13 @@ protected:
         setup.formats = {{u"Built-in"_qs, 1}, {u"Daily"_qs, 2}};
         setup.formatId = [](const QString &name) { return name == u"Daily.def"_qs ? 2 : 0; };
         setup.formatFileName = [](int32_t id) { return id == 1 ? u"CorvaneApp"_qs : u"Daily.def"_qs; };
+        // The search runs as the program runs it; what it finds is the test's.
+        setup.newFinder = [this] {
+            finder = std::make_shared<ListedFolders>();
+            return std::make_pair(std::static_pointer_cast<FolderFinder>(finder),
+                                  std::function<int32_t()>([this] { return foundFolders; }));
+        };
+        setup.metastock.runFinder = DDSSetupWiring::runFolderSearch;
         hooks.deleteSampleCharts = [this](QWidget *) { calls << u"delete samples"_qs; };
         hooks.openLink = [this](const QString &address) { calls << u"open "_qs + address; };
         hooks.copyText = [this](const QString &text) { calls << u"copy "_qs + text; };
@@ -78,6 +89,8 @@ protected:
     QStringList withData;
     QString chosen;
     QStringList calls;
+    std::shared_ptr<ListedFolders> finder;
+    int32_t foundFolders = 0;
 };
 
 } // namespace
@@ -154,6 +167,26 @@ TEST_F(frmWizardTest, FailedFolderCheckIsToldOnceThenTheOldRootStays)
     next(*wizard);
     EXPECT_EQ(wizard->state(), 6);
     EXPECT_EQ(roots[1], u"/old/"_qs);
+}
+
+// The MetaStock page's Find, run to its end with the busy guard installed as the program
+// installs it, says what it found: the status window closing itself is no cancel.
+TEST_F(frmWizardTest, FindThatRunsToItsEndSaysWhatItFound)
+{
+    BusyGuard::install();
+    const std::pair<int32_t, QString> cases[] = {{1, u"notice Metastock Find"_qs},
+                                                 {0, u"notice No Metastock Data Found"_qs}};
+    for (const auto &[found, notice] : cases) {
+        SCOPED_TRACE(found);
+        calls.clear();
+        foundFolders = found;
+        auto wizard = open();
+        choose(*wizard, 1);
+        userClick(wizard->findButton());
+        ASSERT_NE(finder, nullptr);
+        EXPECT_EQ(finder->checked, 3);
+        EXPECT_EQ(calls, QStringList{notice});
+    }
 }
 
 TEST_F(frmWizardTest, StateOneTicksTheSourceInUseAndBackKeepsTheChoice)

@@ -7,14 +7,18 @@
 #include "charting/database/ui/DatabaseWindows.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/runtime/ui/BusyGuard.h"
 #include "tests/charting/database/TestSchema.h"
+#include "tests/charting/windows/ListedFolders.h"
 #include "tests/charting/windows/WindowsTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WhileWorking.h"
 #include "tests/support/WholeText.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -376,6 +380,53 @@ TEST(frmStatusModalTest, SampleChartDeletionRunsAndCloses)
         ids.append(int(st.columnInt64(0)));
     EXPECT_EQ(ids, QList<int>{2});
     DatabaseWindows::setDatabasePath(QString());
+}
+
+// Shown as its callers show it, outside any work, with the busy guard installed as the program
+// installs it: the close box does nothing while the operation runs, and the window closing
+// itself at its end is no cancel, so the caller sees a run that went to its end.
+TEST(frmStatusModalTest, TheCloseBoxWaitsAndTheWindowsOwnCloseIsNoCancel)
+{
+    for (const int32_t operation : {frmStatusModal::kFindMetaStockFolders, frmStatusModal::kDeleteSampleCharts}) {
+        SCOPED_TRACE(operation);
+        WindowsShellFixture f;
+        BusyGuard::install();
+        const QString path = QDir(f.env.programDir()).filePath(QStringLiteral("CVN.mdb"));
+        {
+            JetDatabase db;
+            ASSERT_FALSE(db.create(path));
+            ASSERT_FALSE(createTestSchema(db));
+            for (int id = 1; id <= 3; ++id)
+                ASSERT_FALSE(db.execute(u"INSERT INTO Charts (nChartID, sCode, sChartName, bValid) VALUES (?, ?, ?, 1)",
+                                        {id, QStringLiteral("C%1").arg(id), QStringLiteral("Gold %1 (Sample)").arg(id)}));
+        }
+        DatabaseWindows::setDatabasePath(path);
+        auto finder = std::make_shared<ListedFolders>();
+        QPointer<frmStatusModal> w = frmStatusModal::Load();
+        w->setOperation(operation);
+        if (operation == frmStatusModal::kFindMetaStockFolders) {
+            w->setMode(2);
+            w->setFolderFinder(finder);
+        }
+        bool closeTaken = true;
+        WhileWorking closeBox([&] { return w && BusyScope::holds(w); }, [&] { closeTaken = w->close(); });
+        w->exec();
+        EXPECT_TRUE(closeBox.done());
+        EXPECT_FALSE(closeTaken);
+        EXPECT_FALSE(gbAbort) << "the run went to its end";
+        WindowsShellFixture::flushDeletes();
+        EXPECT_TRUE(w.isNull()) << "the window closed itself";
+        if (operation == frmStatusModal::kFindMetaStockFolders) {
+            EXPECT_EQ(finder->checked, 3);
+        } else {
+            JetDatabase db;
+            ASSERT_FALSE(db.open(path));
+            JetStatement left(db, u"SELECT COUNT(*) FROM Charts");
+            ASSERT_TRUE(left.next());
+            EXPECT_EQ(left.columnInt64(0), 0);
+        }
+        DatabaseWindows::setDatabasePath(QString());
+    }
 }
 
 TEST(frmStatusDetailedTest, LogEntriesKeepTheirColoursAndLines)

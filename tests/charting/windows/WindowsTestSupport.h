@@ -11,10 +11,10 @@
 #include <QWidget>
 
 // The core fixture plus a main window, clean shell hooks and a clear abort flag.
-class WindowsFixture : public CoreFixture
+class WindowsShellFixture : public CoreFixture
 {
 public:
-    WindowsFixture()
+    WindowsShellFixture()
     {
         General::setMainWindow(&main);
         main.resize(800, 600);
@@ -22,7 +22,7 @@ public:
         WindowsShell::hooks() = ShellHooks{};
         CorvaneGen::gbAbort = false;
     }
-    ~WindowsFixture()
+    ~WindowsShellFixture()
     {
         flushDeletes();
         WindowsShell::hooks() = ShellHooks{};
@@ -35,6 +35,11 @@ public:
     }
 
     QWidget main;
-    // The progress windows report for work that runs: the test stands for it.
+};
+
+// The same while work runs: the progress windows report for it, and the test stands for it.
+class WindowsFixture : public WindowsShellFixture
+{
+public:
     BusyScope work{&main};
 };

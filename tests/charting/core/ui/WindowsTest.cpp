@@ -8,6 +8,7 @@
 #include "charting/core/ui/frmDontShowAgainDialog.h"
 #include "charting/core/ui/frmError.h"
 #include "charting/core/ui/frmLoggedErrors.h"
+#include "platform/runtime/BusyScope.h"
 #include "tests/charting/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WhenModal.h"
@@ -22,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -238,6 +240,49 @@ TEST(FormHelpersTest, BusyFormsAndUnloading)
     General::UnloadChildForms();
     EXPECT_FALSE(keep.isVisible());
     EXPECT_TRUE(main.isVisible());
+    General::setMainWindow(nullptr);
+    General::setMousePointer(nullptr);
+}
+
+// The user clicks Save, and clicks it again while the save runs: that second click waits in the
+// queue until the window is marked idle, where it reaches the still-disabled window and is
+// dropped, as it is outside any work.
+TEST(FormHelpersTest, AClickQueuedWhileTheWindowWasBusyIsDropped)
+{
+    CoreFixture f;
+    WidgetMousePointer pointer;
+    General::setMousePointer(&pointer);
+    General::resetBusyCount();
+    QWidget main;
+    General::setMainWindow(&main);
+    QWidget window;
+    auto *save = new QPushButton(s(u"&Save"), &window);
+    save->resize(100, 30);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int saves = 0;
+    QObject::connect(save, &QPushButton::clicked, [&] {
+        ++saves;
+        General::FormBusy(&window, true);
+        if (saves == 1) {
+            const QPointF at = QRectF(save->rect()).center();
+            const QPointF global = save->mapToGlobal(at);
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(save, new QMouseEvent(type, at, global, Qt::LeftButton,
+                                                                  type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                   : Qt::NoButton,
+                                                                  Qt::NoModifier));
+        }
+        General::FormBusy(&window, false);
+    });
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_FALSE(BusyScope::isBusy());
+    // A click on the idle window acts.
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(saves, 2);
     General::setMainWindow(nullptr);
     General::setMousePointer(nullptr);
 }

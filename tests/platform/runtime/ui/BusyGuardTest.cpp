@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -45,14 +46,20 @@ struct Shell
     }
 };
 
-// Work that lets messages run until the test's step has run inside it.
+// Work that lets messages run, through the one pump as work does, until the test's step has run
+// inside one of its message runs.
 void runWork(QObject *owner, bool &stopAsked, const std::function<void()> &step)
 {
     BusyScope work(owner, [&stopAsked] { stopAsked = true; });
-    QTimer::singleShot(0, step);
-    QTest::qWait(0);
+    bool stepped = false;
+    QTimer::singleShot(0, [&] {
+        step();
+        stepped = true;
+    });
+    for (int pass = 0; pass < 1000 && !stepped; ++pass)
+        BusyScope::pumpMessages();
     for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::processEvents();
+        BusyScope::pumpMessages();
 }
 
 TEST(BusyGuardTest, CloseOfTheWindowInUseWaitsForTheWorkAndStopsIt)
@@ -65,6 +72,83 @@ TEST(BusyGuardTest, CloseOfTheWindowInUseWaitsForTheWorkAndStopsIt)
     EXPECT_FALSE(closedDuringWork);
     EXPECT_TRUE(stopAsked);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shell.sub.isNull(); }, 5000)) << "closed once the work ended";
+}
+
+// The work closing its own window when it is done, from its own code or from within a step
+// that holds a scope of its own, asks nothing to stop; the window goes once the work has ended.
+TEST(BusyGuardTest, AWindowItsWorkClosesWhenDoneStopsNothing)
+{
+    for (const bool insideAStep : {false, true}) {
+        SCOPED_TRACE(insideAStep);
+        Shell shell;
+        bool stopAsked = false;
+        bool closedDuringWork = true;
+        {
+            BusyScope work(shell.child, [&stopAsked] { stopAsked = true; });
+            BusyScope::pumpMessages();
+            if (insideAStep) {
+                const BusyScope painting;
+                shell.sub->close();
+            } else {
+                shell.sub->close();
+            }
+            closedDuringWork = shell.sub.isNull() || !shell.sub->isVisible();
+        }
+        EXPECT_FALSE(stopAsked);
+        EXPECT_FALSE(closedDuringWork);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shell.sub.isNull(); }, 5000)) << "closed once the work ended";
+    }
+}
+
+// A progress window of the work: a Cancel of its own, no close while it says so.
+class Progress : public QDialog, public ShowsWorkProgress
+{
+public:
+    bool refused = true;
+    bool closeRefused() const override { return refused; }
+
+protected:
+    // Escape presses its own Cancel, which stands for nothing here.
+    void reject() override {}
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (refused)
+            event->ignore();
+    }
+};
+
+// The close box and Escape of a progress window stop nothing: while it refuses its close the
+// close box does nothing at all; once it takes a close, the close waits for the work's end.
+TEST(BusyGuardTest, AProgressWindowsCloseBoxAndEscapeStopNothing)
+{
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused);
+        Shell shell;
+        QPointer<Progress> progress = new Progress;
+        progress->setAttribute(Qt::WA_DeleteOnClose);
+        progress->refused = refused;
+        progress->show();
+        bool stopAsked = false;
+        bool closedDuringWork = true;
+        runWork(progress, stopAsked, [&] {
+            QTest::keyClick(progress, Qt::Key_Escape);
+            progress->close();
+            closedDuringWork = progress.isNull() || !progress->isVisible();
+        });
+        EXPECT_FALSE(stopAsked);
+        EXPECT_FALSE(closedDuringWork);
+        if (refused) {
+            // What waits for the work's end has run once this has.
+            bool settled = false;
+            BusyScope::whenIdle(nullptr, [&settled] { settled = true; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, 5000));
+            ASSERT_FALSE(progress.isNull());
+            EXPECT_TRUE(progress->isVisible()) << "a refused close is not carried out later";
+            delete progress;
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return progress.isNull(); }, 5000)) << "closed once the work ended";
+        }
+    }
 }
 
 TEST(BusyGuardTest, WindowsNotInUseCloseAtOnce)
