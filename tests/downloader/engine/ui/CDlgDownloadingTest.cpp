@@ -96,6 +96,47 @@ struct HistoricalRun
     FakeSymbolLists lists;
 };
 
+// The run looks for the list files on the disk; their contents stay in memory.
+struct DiskListedLists : FakeSymbolLists
+{
+    bool Write(const QString &path, const CSymbolList &list) override
+    {
+        QFile(path).open(QIODevice::WriteOnly);
+        return FakeSymbolLists::Write(path, list);
+    }
+};
+
+// A date-range download of one list whose only security the loopback server does not know, so
+// every run of it fails; the errors window counts down the given seconds before downloading again.
+struct FailingListRun
+{
+    FailingListRun(const TestEnvironment &env, const QString &secondsBeforeAgain)
+        : server([](const QString &) -> QByteArray { return "<html>404 Not Found</html>"; })
+        , listPath(env.path() + u"/Dow.tkh"_qs)
+    {
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, secondsBeforeAgain);
+        TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
+        QFile(listPath).open(QIODevice::WriteOnly);
+        CSymbolList symbolList;
+        symbolList.m_nServer = 22;
+        symbolList.m_strMetaStockFolder = env.path() + u"/MS"_qs;
+        symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = QStringList{u"GONE"_qs};
+        lists.m_lists.insert(listPath, symbolList);
+    }
+    void prepare(CDlgDownloading &window) const
+    {
+        window.Run().m_listFiles << listPath;
+        window.Run().m_bDateRange = true;
+        window.Run().m_strFrom = u"20100501"_qs;
+        window.Run().m_strTo = u"20100510"_qs;
+    }
+    LoopbackServer server;
+    QString listPath;
+    FakeReport report;
+    DiskListedLists lists;
+};
+
 const QByteArray TwoDays = "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-10,10,11,9,10.5,1000,10.5\n"
                            "2010-05-07,9,10,8,9.5,2000,9.5\n";
 
@@ -241,35 +282,10 @@ TEST(CDlgDownloadingTest, ARunEndingUnderTheCancelQuestionWaitsForTheAnswerAndIs
 TEST(CDlgDownloadingTest, FailuresAreDownloadedAgainAutomaticallyOnlyOnce)
 {
     TestEnvironment env;
-    LoopbackServer server([](const QString &) -> QByteArray { return "<html>404 Not Found</html>"; });
-    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
-    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"0"_qs);
-    TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
-    const QString listPath = env.path() + u"/Dow.tkh"_qs;
-    QFile file(listPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    // The run looks for the list files on the disk; their contents stay in memory.
-    struct DiskListedLists : FakeSymbolLists
-    {
-        bool Write(const QString &path, const CSymbolList &list) override
-        {
-            QFile(path).open(QIODevice::WriteOnly);
-            return FakeSymbolLists::Write(path, list);
-        }
-    };
-    FakeReport report;
-    DiskListedLists lists;
-    CSymbolList symbolList;
-    symbolList.m_nServer = 22;
-    symbolList.m_strMetaStockFolder = env.path() + u"/MS"_qs;
-    symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = QStringList{u"GONE"_qs};
-    lists.m_lists.insert(listPath, symbolList);
-
-    CDlgDownloading window(report, lists);
-    window.Run().m_listFiles << listPath;
-    window.Run().m_bDateRange = true;
-    window.Run().m_strFrom = u"20100501"_qs;
-    window.Run().m_strTo = u"20100510"_qs;
+    FailingListRun failing(env, u"0"_qs);
+    LoopbackServer &server = failing.server;
+    CDlgDownloading window(failing.report, failing.lists);
+    failing.prepare(window);
     // The second errors window must wait for the user, its countdown off: it is closed here once it
     // shows. A window that stays up beyond any countdown is closed too, so that the test ends.
     QDeadlineTimer giveUp(60000);
@@ -312,34 +328,10 @@ TEST(CDlgDownloadingTest, FailuresAreDownloadedAgainAutomaticallyOnlyOnce)
 TEST(CDlgDownloadingTest, CancelDelayDownloadsTheFailuresAgainAtOnce)
 {
     TestEnvironment env;
-    LoopbackServer server([](const QString &) -> QByteArray { return "<html>404 Not Found</html>"; });
-    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
-    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"600"_qs);
-    TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
-    const QString listPath = env.path() + u"/Dow.tkh"_qs;
-    QFile file(listPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    struct DiskListedLists : FakeSymbolLists
-    {
-        bool Write(const QString &path, const CSymbolList &list) override
-        {
-            QFile(path).open(QIODevice::WriteOnly);
-            return FakeSymbolLists::Write(path, list);
-        }
-    };
-    FakeReport report;
-    DiskListedLists lists;
-    CSymbolList symbolList;
-    symbolList.m_nServer = 22;
-    symbolList.m_strMetaStockFolder = env.path() + u"/MS"_qs;
-    symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = QStringList{u"GONE"_qs};
-    lists.m_lists.insert(listPath, symbolList);
-
-    CDlgDownloading window(report, lists);
-    window.Run().m_listFiles << listPath;
-    window.Run().m_bDateRange = true;
-    window.Run().m_strFrom = u"20100501"_qs;
-    window.Run().m_strTo = u"20100510"_qs;
+    FailingListRun failing(env, u"600"_qs);
+    LoopbackServer &server = failing.server;
+    CDlgDownloading window(failing.report, failing.lists);
+    failing.prepare(window);
     QStringList statusAfterClick;
     bool secondCountingDown = true;
     bool secondClosed = false;
@@ -396,14 +388,6 @@ TEST(CDlgDownloadingTest, AListThatFailedWholeIsDownloadedAgainWholeAndStillShow
     QFile file(listPath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    struct DiskListedLists : FakeSymbolLists
-    {
-        bool Write(const QString &path, const CSymbolList &list) override
-        {
-            QFile(path).open(QIODevice::WriteOnly);
-            return FakeSymbolLists::Write(path, list);
-        }
-    };
     FakeReport report;
     DiskListedLists lists;
     CSymbolList symbolList;
