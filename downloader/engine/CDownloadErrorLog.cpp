@@ -11,11 +11,41 @@
 #include <QSaveFile>
 #include <QTime>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString orDash(const QString &text)
 {
     return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+// Waits for the file's lock, held by another run while it appends or takes the file.
+bool lockWhole(int fd)
+{
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += wrote;
+    }
+    return true;
 }
 
 bool containsSymbol(const QList<CDownloadErrorLog::Entry> &entries, const QString &symbol)
@@ -120,9 +150,6 @@ bool CDownloadErrorLog::KeepForNextStart(const QString &path)
     const QList<Entry> errors = Errors();
     if (errors.isEmpty())
         return true;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
     // One entry a line, its fields apart by tabs, which no field holds.
     QByteArray text;
     for (const Entry &entry : errors) {
@@ -131,19 +158,60 @@ bool CDownloadErrorLog::KeepForNextStart(const QString &path)
             field.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
         text += fields.join(u'\t').toUtf8() + '\n';
     }
-    return file.write(text) == text.size();
+    // Runs of other processes append and take the same file: each holds the file's lock, and
+    // an append that got the lock of a file already taken appends to the file made anew.
+    const QByteArray name = QFile::encodeName(path);
+    for (;;) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        if (!lockWhole(fd)) {
+            ::close(fd);
+            return false;
+        }
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && status.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        const bool written = writeAll(fd, text);
+        ::close(fd);
+        return written;
+    }
 }
 
 bool CDownloadErrorLog::TakeKeptErrors(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The file is read and removed under its lock, so no append falls between the two.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    file.close();
-    QFile::remove(path);
+    struct stat status {};
+    if (!lockWhole(fd) || ::fstat(fd, &status) != 0 || status.st_nlink == 0) {
+        // Taken by another start meanwhile.
+        ::close(fd);
+        return false;
+    }
+    QByteArray bytes;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            // Unread entries stay for the next start.
+            ::close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    ::unlink(name.constData());
+    ::close(fd);
     bool any = false;
-    for (const QByteArray &line : lines) {
+    for (const QByteArray &line : bytes.split('\n')) {
         const QStringList fields = QString::fromUtf8(line).split(u'\t');
         if (fields.size() != 5)
             continue;

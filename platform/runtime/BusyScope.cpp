@@ -47,12 +47,6 @@ int eventLoops()
     return QThread::currentThread()->loopLevel();
 }
 
-bool modalOpen()
-{
-    std::erase_if(modals, [](const QPointer<QObject> &window) { return window.isNull(); });
-    return !modals.empty();
-}
-
 bool inside(const QObject *object, const QObject *owner)
 {
     for (const QObject *at = owner; at; at = at->parent()) {
@@ -62,12 +56,21 @@ bool inside(const QObject *object, const QObject *owner)
     return false;
 }
 
+// A modal window other than those the context lies in: what acts for a window shown modally
+// (a dialog's own work, a main window run as a dialog) never waits for that window itself.
+bool modalOpen(const QObject *context = nullptr)
+{
+    std::erase_if(modals, [](const QPointer<QObject> &window) { return window.isNull(); });
+    return std::any_of(modals.begin(), modals.end(),
+                       [context](const QPointer<QObject> &window) { return !context || !inside(window, context); });
+}
+
 void drain()
 {
     drainPosted = false;
     // An action may start new work or open a dialog; what remains then waits for its end.
     for (size_t at = 0; at < waiting.size() && running.empty();) {
-        if (waiting[at].settled && modalOpen()) {
+        if (waiting[at].settled && modalOpen(waiting[at].context)) {
             ++at;
             continue;
         }
@@ -206,7 +209,7 @@ bool BusyScope::isSettled()
 
 void BusyScope::whenSettled(QObject *context, std::function<void()> action)
 {
-    if (isSettled() && waiting.empty()) {
+    if (running.empty() && !modalOpen(context) && waiting.empty()) {
         action();
         return;
     }

@@ -52,6 +52,7 @@ public:
     // No work runs and no modal window is open.
     static bool isSettled();
     // As whenIdle, but the action also waits until every modal window has closed: for what
-    // would free what a dialog holds, such as a display that replaces a chart's model.
+    // would free what a dialog holds, such as a display that replaces a chart's model. A modal
+    // window that the context lies in (its own dialog) is not waited for.
     static void whenSettled(QObject *context, std::function<void()> action);
 };

@@ -48,6 +48,7 @@
 #include "downloader/quotefiles/ui/CRemoveDuplicateSecRecords.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 #include "platform/metastock/MetaStockErrors.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ui/BusyGuard.h"
 #include "platform/scheduler/CronScheduler.h"
@@ -1574,13 +1575,6 @@ int CDlgPortfolio::runListUpdate(bool automatic)
 
 void CDlgPortfolio::runSplitScan(const QString &server, bool quiet)
 {
-    CStringArrayEx lists;
-    CPortfolioFile::ReadLists(profileText(Directories, "IntradayDLList", TextHelpers::GetProgramDirectory() + QStringLiteral("/default.pfl")),
-                              lists);
-    const auto scan = [server, lists]() -> SplitScan::Marks {
-        const std::optional<QStringList> symbols = SplitScan::FetchEventSymbols(server, Clock::now().date());
-        return symbols ? SplitScan::MarkLists(lists, *symbols) : SplitScan::Marks();
-    };
     // Two scans would write the same lists at once.
     if (m_splitScanRunning) {
         if (!quiet)
@@ -1590,8 +1584,19 @@ void CDlgPortfolio::runSplitScan(const QString &server, bool quiet)
         return;
     }
     m_splitScanRunning = true;
-    const auto offer = [this](const SplitScan::Marks &marks) {
+    using Symbols = std::optional<QStringList>;
+    const auto fetch = [server]() -> Symbols { return SplitScan::FetchEventSymbols(server, Clock::now().date()); };
+    // The worker only asks the server: the lists are marked on this window's thread, where the
+    // editor and every other writer of a list run, so one writer at a time changes a list.
+    const auto markAndOffer = [this](const Symbols &symbols) {
         m_splitScanRunning = false;
+        if (!symbols)
+            return;
+        CStringArrayEx lists;
+        CPortfolioFile::ReadLists(profileText(Directories, "IntradayDLList",
+                                              TextHelpers::GetProgramDirectory() + QStringLiteral("/default.pfl")),
+                                  lists);
+        const SplitScan::Marks marks = SplitScan::MarkLists(lists, *symbols);
         if (marks.listPaths.isEmpty())
             return;
         CDlgApplyChanges question(QStringLiteral("A dividend was distributed for the symbols below.\r\nDo you want to recalculate the "
@@ -1602,13 +1607,17 @@ void CDlgPortfolio::runSplitScan(const QString &server, bool quiet)
             RedownloadHistory(marks.listPaths);
     };
     if (quiet) {
-        inBackground<SplitScan::Marks>(scan, offer);
+        // The scan started with the program waits its turn: while a list editor or any other
+        // dialog is open, or other work runs, it neither writes a list nor asks.
+        inBackground<Symbols>(fetch, [this, markAndOffer](const Symbols &symbols) {
+            BusyScope::whenSettled(this, [markAndOffer, symbols] { markAndOffer(symbols); });
+        });
         return;
     }
-    SplitScan::Marks marks;
+    Symbols symbols;
     if (WorkerProgress::Run(this, QStringLiteral("Searching symbols where split/dividend occurred..."),
-                            [&](const std::atomic_bool &) { marks = scan(); }))
-        offer(marks);
+                            [&](const std::atomic_bool &) { symbols = fetch(); }))
+        markAndOffer(symbols);
     m_splitScanRunning = false;
 }
 

@@ -178,6 +178,6 @@ private:
     QMenu *m_showMenu = nullptr;
     QPointer<CDlgFindSymbol> m_pFindSymbolDlg;
     bool m_closing = false;
-    bool m_splitScanRunning = false;   // a scan's worker may still be writing the lists
+    bool m_splitScanRunning = false;   // a scan has not yet marked the lists
     int m_updateListsExitCode = 0;
 };

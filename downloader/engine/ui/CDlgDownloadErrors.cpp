@@ -365,11 +365,12 @@ void CDlgDownloadErrors::OnTimer()
 
 void CDlgDownloadErrors::OnCancelDelay()
 {
-    // The delayed download again is called off; the menu still downloads again when asked.
+    // The delay is skipped, not the download: the automatic download again starts at once.
     m_timer->stop();
-    m_cancelDelay->hide();
-    m_strStatus.clear();
+    m_strStatus = QStringLiteral("Download started");
     m_status->setText(m_strStatus);
+    m_bAgainWasAutomatic = true;
+    AutoDownloadAgain();
 }
 
 void CDlgDownloadErrors::reject()

@@ -1,11 +1,8 @@
 #include "downloader/engine/ui/DownloadGapFillRunner.h"
 
-#include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/GapFill.h"
-#include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
-
-#include <QInputDialog>
+#include "downloader/engine/ui/CDlgSelectServer.h"
 
 DownloadGapFillRunner::DownloadGapFillRunner(IDownloadReport &report, ISymbolListFiles &symbolLists)
     : m_report(report)
@@ -15,17 +12,8 @@ DownloadGapFillRunner::DownloadGapFillRunner(IDownloadReport &report, ISymbolLis
 
 bool DownloadGapFillRunner::SelectServer(QWidget *parent)
 {
-    // The shell's server choice stands in until its own dialog is built.
-    const QStringList servers = {QuoteSources::Yahoo, QuoteSources::Forex, QuoteSources::Msn, QuoteSources::Intraday};
-    const QString stored = TickhaulProfile::GetProfileString(QStringLiteral("DownloadQuotes"), QStringLiteral("m_strServer"),
-                                                             servers.first());
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(parent, QStringLiteral("Select a Server"), QString(), servers,
-                                                 std::max(0, int(servers.indexOf(stored))), false, &ok);
-    if (!ok)
-        return false;
-    TickhaulProfile::WriteProfileString(QStringLiteral("DownloadQuotes"), QStringLiteral("m_strServer"), chosen);
-    return true;
+    CDlgSelectServer dialog(parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void DownloadGapFillRunner::RunGapFill(QWidget *parent, const QList<GapFillList> &lists)

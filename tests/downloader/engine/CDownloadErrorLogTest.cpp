@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -68,6 +69,40 @@ TEST(CDownloadErrorLogTest, WritesTheLogFileOnlyWhenThereIsSomethingToWrite)
     const QByteArray dashes(50, '-');
     EXPECT_EQ(file.readAll(), "Symbol list/symbol: IBM\r\nDirectory: /ms\r\nReason: ERROR: bad\r\n" + dashes
                                   + "\r\nSymbol list/symbol: W\r\nDirectory: /ms2\r\nReason: note\r\n" + dashes + "\r\n");
+}
+
+// Scheduled runs keep their errors for the next start while a start takes them: every entry
+// kept is taken exactly once, however the appends and the takes fall.
+TEST(CDownloadErrorLogTest, KeptErrorsAreTakenOnceEvenWhileRunsAppend)
+{
+    TestEnvironment env;
+    const QString path = env.path() + u"/ScheduledRunErrors.txt"_qs;
+    constexpr int Runs = 2000;
+    std::atomic_bool appending{true};
+    std::thread runs([&path, &appending] {
+        for (int i = 0; i < Runs; ++i) {
+            CDownloadErrorLog run;
+            run.AddError(1004, u"S"_qs + QString::number(i), u"no data"_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
+            EXPECT_TRUE(run.KeepForNextStart(path));
+        }
+        appending = false;
+    });
+    QStringList taken;
+    const auto take = [&path, &taken] {
+        CDownloadErrorLog start;
+        if (start.TakeKeptErrors(path)) {
+            for (const CDownloadErrorLog::Entry &entry : start.Errors())
+                taken << entry.symbol;
+        }
+    };
+    while (appending)
+        take();
+    runs.join();
+    take();
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(taken.size(), Runs);
+    taken.removeDuplicates();
+    EXPECT_EQ(taken.size(), Runs);
 }
 
 } // namespace

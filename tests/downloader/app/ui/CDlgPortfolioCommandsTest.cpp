@@ -80,7 +80,9 @@ TEST_F(CDlgPortfolioCommandsTest, EveryEnabledCommandActs)
     QTimer closer;
     closer.setInterval(5);
     QObject::connect(&closer, &QTimer::timeout, [&modals] {
-        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+        // The progress popup of work that runs is left to the work: closing it cancels the work.
+        if (QWidget *modal = QApplication::activeModalWidget();
+            modal && modal->isVisible() && !modal->inherits("CDlgSearchingDirs")) {
             modals << QString::fromLatin1(modal->metaObject()->className());
             modal->close();
         }

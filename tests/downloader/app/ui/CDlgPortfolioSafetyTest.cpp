@@ -4,6 +4,7 @@
 #include "downloader/app/ui/CDlgDownloadOptions.h"
 #include "downloader/app/ui/CDlgMetaStockFormat.h"
 #include "downloader/app/ui/CDlgOptions.h"
+#include "downloader/app/ui/CDlgSymbolListEditor.h"
 #include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/app/ui/CRecordList.h"
 #include "downloader/app/ui/Launcher.h"
@@ -13,6 +14,7 @@
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/MenuChoice.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 
 #include <QAction>
@@ -27,6 +29,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 
 namespace {
@@ -210,6 +214,70 @@ TEST_F(CDlgPortfolioSafetyTest, AMenuSplitScanWaitsForTheOneStartedWithTheProgra
     EXPECT_TRUE(offered.contains(u"MSFT - ("_qs)) << offered.toStdString();
     EXPECT_FALSE(offered.contains(u"IBM"_qs)) << offered.toStdString();
     EXPECT_EQ(scans(), 1);
+}
+
+// The scan started with the program answers while the user edits a list: it marks the lists and
+// asks only once the editor has closed, so the editor's save and the marks both stay in the list.
+TEST_F(CDlgPortfolioSafetyTest, TheStartUpSplitScanWaitsForTheOpenListEditor)
+{
+    const FixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+    std::atomic_bool answered{false};
+    LoopbackServer server([&answered](const QString &requested) -> QByteArray {
+        if (requested != u"/getdivandsplits.php?0")
+            return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+        answered = true;
+        return "20261211|x|MSFT|2:1\n";
+    });
+    server.Hold();
+    TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strMakerServer"_qs, server.base());
+    // The main window as the program runs it: modal.
+    TickhaulProfile::WriteProfileInt(u"Settings"_qs, u"WizDisp"_qs, 1);
+    TickhaulProfile::WriteProfileString(u"Directories"_qs, u"IntradayDLList"_qs, file(u"main.pfl"_qs));
+    CDlgPortfolio window;
+    ASSERT_TRUE(window.OnInitDialog());
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    ASSERT_TRUE(waitUntil([&server] { return server.requestCount() >= 1; })) << "the scan never asked the server";
+
+    bool editorOpenAtOffer = true;
+    QString offered;
+    int offers = 0;
+    whenModalOf<CDlgApplyChanges>([&](CDlgApplyChanges *question) {
+        ++offers;
+        offered = question->textBox()->toPlainText();
+        const auto editors = window.findChildren<CDlgSymbolListEditor *>();
+        editorOpenAtOffer = std::any_of(editors.begin(), editors.end(), [](const QWidget *e) { return e->isVisible(); });
+        question->reject();
+    });
+    bool edited = false;
+    whenModalOf<CDlgSymbolListEditor>([&](CDlgSymbolListEditor *editor) {
+        server.Release();
+        ASSERT_TRUE(waitUntil([&answered] { return answered.load(); }));
+        // IBM leaves the list, which is saved.
+        QTreeWidget *table = editor->table();
+        ASSERT_EQ(table->topLevelItemCount(), 2);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->topLevelItem(1)).center());
+        ASSERT_TRUE(userChooseFromMenu(qobject_cast<QToolButton *>(buttonOf(editor, u"&Remove"_qs)),
+                                       u"Remove securities only from symbol list"_qs));
+        QAbstractButton *save = buttonOf(editor, u"Sa&ve symbol list"_qs);
+        QTest::mouseClick(save, Qt::LeftButton, {}, QPoint(4, save->height() / 2));
+        edited = true;
+        ASSERT_TRUE(userClick(editor, u"&Close"_qs));
+    });
+    QTreeWidgetItem *dow = window.Tree()->topLevelItem(0)->child(0);
+    window.Tree()->setCurrentItem(dow);
+    pressKey(window, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(edited);
+    ASSERT_TRUE(waitUntil([&offers] { return offers > 0; })) << "the scan's offer never came";
+    EXPECT_EQ(offers, 1);
+    EXPECT_FALSE(editorOpenAtOffer);
+    EXPECT_TRUE(offered.contains(u"MSFT - ("_qs + file(u"Dow.tkh"_qs) + u')')) << offered.toStdString();
+    TickhaulApp::CSymbolList saved;
+    ASSERT_TRUE(saved.Read(file(u"Dow.tkh"_qs), true, false));
+    EXPECT_EQ(saved.m_arrSymbols, QStringList{u"MSFT"_qs});
+    QFile list(file(u"Dow.tkh"_qs));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll().split('\n').value(6), "MSFT;\r");
 }
 
 TEST_F(CDlgPortfolioSafetyTest, MetaStockFormatOptionsAreSetFromTheDownloadOptionsPage)

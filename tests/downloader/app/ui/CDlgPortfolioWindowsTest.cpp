@@ -589,9 +589,7 @@ TEST_F(CDlgPortfolioWindowsTest, ServerCommandsAskTheConfiguredServer)
 
     // The split scan marks the portfolio's list holding MSFT and offers the full download.
     QString offered;
-    whenModal([&offered](QWidget *modal) {
-        auto *question = qobject_cast<CDlgApplyChanges *>(modal);
-        ASSERT_NE(question, nullptr);
+    whenModalOf<CDlgApplyChanges>([&offered](CDlgApplyChanges *question) {
         offered = question->textBox()->toPlainText();
         question->reject();
     });

@@ -1,5 +1,6 @@
 #include "downloader/app/ui/CDlgAddSecurity.h"
 #include "downloader/app/ui/CDlgChangePrefix.h"
+#include "downloader/app/ui/CDlgDefineFilter.h"
 #include "downloader/app/ui/CDlgExportToAscii.h"
 #include "downloader/app/ui/CDlgImportAsciiFile.h"
 #include "downloader/app/ui/CDlgIsinWKN.h"
@@ -10,6 +11,7 @@
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
 
@@ -406,6 +408,134 @@ TEST_F(CDlgSymbolListEditorTest, EachAddEndsItsDialogAndANewListAsksNameAndFolde
     EXPECT_EQ(saved.m_arrNames, (QStringList{u"Siemens"_qs, u"BASF"_qs}));
     EXPECT_EQ(saved.GetMetaStockFolder(false), u"Germany"_qs);
     EXPECT_EQ(editor.metaStockFolderEdit()->text(), u"Germany"_qs);
+}
+
+// The filter selects the rows whose security's last record lies more days back than asked: 31
+// days of 30 are too many, exactly 30 are not. With split folders it searches every sub-folder
+// at any depth, not the folder itself.
+TEST_F(CDlgSymbolListEditorTest, TheFilterSelectsWhatHadNoRecordForMoreThanTheDays)
+{
+    const FixedClock clock(QDateTime(QDate(2024, 3, 31), QTime(12, 0)));
+    struct Case
+    {
+        const char *what;
+        bool split;
+        bool inactivity;
+        QStringList selected;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"one folder", false, true, {u"OLD"_qs}, u"1 securities found!"_qs},
+        {"split folders", true, true, {u"OLD"_qs}, u"1 securities found!"_qs},
+        {"without the inactivity check", false, false, {}, u"No securities found that match the criteria."_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = file(QString::fromLatin1(c.what));
+        // 29 February is 31 days back, 1 March 30.
+        const QList<std::pair<QString, int>> lastDays{{u"OLD"_qs, 20240229}, {u"EDGE"_qs, 20240301}, {u"NEW"_qs, 20240329}};
+        for (const auto &[symbol, day] : lastDays) {
+            const QString sub = c.split ? folder + u'/' + symbol.left(1) + (symbol == u"NEW" ? u"/N1"_qs : QString()) : folder;
+            writeRecords(sub, symbol, symbol + u" Inc"_qs, {{20240105, 5.0f}, {day, 6.0f}});
+        }
+        // A security in the split folder itself is not looked at.
+        if (c.split)
+            writeRecords(folder, u"TOP"_qs, u"Top Inc"_qs, {{20230105, 5.0f}});
+        CDlgSymbolListEditor editor;
+        editor.m_arrPreloadNames = {u"New Inc"_qs, u"Old Inc"_qs, u"Edge Inc"_qs, u"Top Inc"_qs, u"None Inc"_qs};
+        editor.m_arrPreloadSymbols = {u"NEW"_qs, u"OLD"_qs, u"EDGE"_qs, u"TOP"_qs, u"NONE"_qs};
+        editor.show();
+        editor.metaStockFolderEdit()->setText(folder);
+        userCheck(editor.splitMetaStockBox(), c.split);
+        whenModalOf<CDlgDefineFilter>([&c](CDlgDefineFilter *filter) {
+            userCheck(filter->inactivityBox(), c.inactivity);
+            filter->daysEdit()->selectAll();
+            QTest::keyClicks(filter->daysEdit(), u"30"_qs);
+            ASSERT_TRUE(userClick(filter, u"OK"_qs));
+        });
+        messages.clear();
+        click(&editor, u"&Filter"_qs);
+        QStringList selected;
+        for (const QTreeWidgetItem *item : editor.table()->selectedItems())
+            selected << item->text(1);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(messages, QStringList{c.message});
+    }
+}
+
+// Importing a MetaStock folder into a list puts its new securities first, in the folder's order,
+// and tells which it left out because the list has their symbols already.
+TEST_F(CDlgSymbolListEditorTest, AMetaStockFolderImportPutsTheNewSecuritiesFirst)
+{
+    const QString folder = file(u"import"_qs);
+    for (const auto &[symbol, name] : QList<std::pair<QString, QString>>{
+             {u"ZED"_qs, u"Zed Corp"_qs}, {u"MSFT"_qs, u"Microsoft Corp"_qs}, {u"ABC"_qs, u"Abc Corp"_qs}})
+        writeRecords(folder, symbol, name, {{20240102, 10.0f}});
+    QStringList asked;
+    UiPrompts::SetFolderHandler([&asked, folder](const QString &title, QWidget *, const QString &) {
+        asked << title;
+        return folder;
+    });
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Yes;
+    });
+    CDlgSymbolListEditor editor;
+    editor.m_strPathToOpen = file(u"Dow.tkh"_qs);
+    editor.show();
+    ASSERT_FALSE(editor.m_bModified);
+    messages.clear();
+    ASSERT_TRUE(userClick(&editor, u"Import MetaStock directory"_qs));
+    UiPrompts::SetFolderHandler(nullptr);
+    EXPECT_EQ(asked, QStringList{u"Select a directory containing MetaStock files!"_qs});
+    EXPECT_EQ(column(editor.table(), 1), (QStringList{u"ZED"_qs, u"ABC"_qs, u"MSFT"_qs, u"IBM"_qs}));
+    EXPECT_EQ(column(editor.table(), 2), (QStringList{u"ZED"_qs, u"ABC"_qs, u"MSFT"_qs, u"IBM"_qs}));
+    EXPECT_EQ(column(editor.table(), 0).first(), u"Zed Corp"_qs);
+    EXPECT_EQ(messages, (QStringList{u"Do you want to add the new symbols to the existing list?"_qs,
+                                     u"Microsoft Corp (MSFT) was not added, because this symbol already exists in this list!\n"_qs}));
+    EXPECT_EQ(editor.metaStockFolderEdit()->text(), folder);
+    EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (4)"_qs);
+    EXPECT_TRUE(editor.m_bModified);
+    EXPECT_EQ(TickhaulProfile::GetProfileString(u"DownloadList"_qs, u"ImportDir"_qs, QString()), folder);
+}
+
+// With split folders Remove deletes a security from the sub-folder of its first letter, and
+// when that fails from the letter's second folder ("A1"); where both fail it asks whether to go
+// on, and Cancel keeps the row.
+TEST_F(CDlgSymbolListEditorTest, RemoveWithSplitFoldersTriesTheLettersSecondFolder)
+{
+    const QString folder = file(u"split"_qs);
+    writeRecords(folder + u"/A"_qs, u"AAPL"_qs, u"Apple"_qs, {{20240102, 10.0f}});
+    writeRecords(folder + u"/A1"_qs, u"ABC"_qs, u"Abc Corp"_qs, {{20240102, 10.0f}});
+    writeRecords(folder + u"/A1"_qs, u"ADD"_qs, u"Add Corp"_qs, {{20240102, 10.0f}});
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return text.startsWith(u"Failed to delete"_qs) ? QMessageBox::Cancel : QMessageBox::Ok;
+    });
+    CDlgSymbolListEditor editor;
+    editor.m_arrPreloadNames = {u"Apple"_qs, u"Abc Corp"_qs, u"Gone Corp"_qs, u"Add Corp"_qs};
+    editor.m_arrPreloadSymbols = {u"AAPL"_qs, u"ABC"_qs, u"AXX"_qs, u"ADD"_qs};
+    editor.show();
+    editor.metaStockFolderEdit()->setText(folder);
+    userCheck(editor.splitMetaStockBox(), true);
+    selectRow(editor, 0);
+    for (const int row : {1, 2, 3}) {
+        QTreeWidget *table = editor.table();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          table->visualItemRect(table->topLevelItem(row)).center());
+    }
+    ASSERT_EQ(editor.table()->selectedItems().size(), 4);
+    messages.clear();
+    click(&editor, u"&Remove"_qs);
+    EXPECT_EQ(messages, (QStringList{u"Warning: The securities will also be removed from the MetaStock and ASCII directory!"_qs,
+                                     u"Failed to delete the security AXX! Continue?"_qs}));
+    EXPECT_EQ(nameInFolder(folder + u"/A"_qs, u"AAPL"_qs), QString());
+    EXPECT_EQ(nameInFolder(folder + u"/A1"_qs, u"ABC"_qs), QString());
+    // Cancel ends the removal at the row that failed.
+    EXPECT_EQ(column(editor.table(), 1), (QStringList{u"AXX"_qs, u"ADD"_qs}));
+    EXPECT_EQ(nameInFolder(folder + u"/A1"_qs, u"ADD"_qs), u"Add Corp"_qs);
+    EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (2)"_qs);
+    EXPECT_TRUE(editor.m_bModified);
 }
 
 } // namespace

@@ -127,8 +127,8 @@ TEST(CDlgDownloadErrorsTest, CountdownDownloadsTheFailedSecuritiesAgain)
     EXPECT_EQ(lists.m_lists.value(u"/l/A.tk"_qs).m_downloadSymbols, QStringList{u"MSFT"_qs});
 }
 
-// "Cancel Delay" calls the delayed download again off: the countdown stops and nothing starts.
-TEST(CDlgDownloadErrorsTest, CancelDelayCallsTheDownloadAgainOff)
+// "Cancel Delay" skips the rest of the countdown: the automatic download again starts at once.
+TEST(CDlgDownloadErrorsTest, CancelDelayStartsTheDownloadAgainAtOnce)
 {
     TestEnvironment env;
     TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"30"_qs);
@@ -141,6 +141,7 @@ TEST(CDlgDownloadErrorsTest, CancelDelayCallsTheDownloadAgainOff)
     CDlgDownloadErrors window(log, lists);
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Status().isEmpty(); }, 20000));
+    EXPECT_EQ(window.Status(), u"Downloading erroneous securities again in 30 seconds."_qs);
     QPushButton *cancelDelay = nullptr;
     for (QPushButton *button : window.findChildren<QPushButton *>()) {
         if (button->text() == u"Cancel Delay")
@@ -148,14 +149,14 @@ TEST(CDlgDownloadErrorsTest, CancelDelayCallsTheDownloadAgainOff)
     }
     ASSERT_NE(cancelDelay, nullptr);
     QTest::mouseClick(cancelDelay, Qt::LeftButton);
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_NE(window.result(), int(QDialog::Accepted));
-    EXPECT_TRUE(window.m_againLists.isEmpty());
-    EXPECT_TRUE(window.Status().isEmpty());
-    EXPECT_FALSE(cancelDelay->isVisible());
+    EXPECT_EQ(window.result(), int(QDialog::Accepted));
+    EXPECT_EQ(window.Status(), u"Download started"_qs);
+    EXPECT_EQ(window.m_againLists, QStringList{u"/l/A.tk"_qs});
+    EXPECT_EQ(lists.m_lists.value(u"/l/A.tk"_qs).m_downloadSymbols, QStringList{u"MSFT"_qs});
+    // It is the automatic download again, so the window after it counts down no more.
+    EXPECT_TRUE(window.AgainWasAutomatic());
     const auto timers = window.findChildren<QTimer *>();
     EXPECT_TRUE(std::none_of(timers.begin(), timers.end(), [](const QTimer *t) { return t->isActive(); }));
-    window.reject();
 }
 
 TEST(CDlgDownloadErrorsTest, RemovalAsksFirstAndReportsListsItCouldNotOpen)

@@ -97,6 +97,47 @@ struct HistoricalRun
     FakeSymbolLists lists;
 };
 
+// The run looks for the list files on the disk; their contents stay in memory.
+struct DiskListedLists : FakeSymbolLists
+{
+    bool Write(const QString &path, const CSymbolList &list) override
+    {
+        QFile(path).open(QIODevice::WriteOnly);
+        return FakeSymbolLists::Write(path, list);
+    }
+};
+
+// A date-range download of one list whose only security the loopback server does not know, so
+// every run of it fails; the errors window counts down the given seconds before downloading again.
+struct FailingListRun
+{
+    FailingListRun(const TestEnvironment &env, const QString &secondsBeforeAgain)
+        : server([](const QString &) -> QByteArray { return "<html>404 Not Found</html>"; })
+        , listPath(env.path() + u"/Dow.tkh"_qs)
+    {
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, secondsBeforeAgain);
+        TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
+        QFile(listPath).open(QIODevice::WriteOnly);
+        CSymbolList symbolList;
+        symbolList.m_nServer = 22;
+        symbolList.m_strMetaStockFolder = env.path() + u"/MS"_qs;
+        symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = QStringList{u"GONE"_qs};
+        lists.m_lists.insert(listPath, symbolList);
+    }
+    void prepare(CDlgDownloading &window) const
+    {
+        window.Run().m_listFiles << listPath;
+        window.Run().m_bDateRange = true;
+        window.Run().m_strFrom = u"20100501"_qs;
+        window.Run().m_strTo = u"20100510"_qs;
+    }
+    LoopbackServer server;
+    QString listPath;
+    FakeReport report;
+    DiskListedLists lists;
+};
+
 const QByteArray TwoDays = "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-10,10,11,9,10.5,1000,10.5\n"
                            "2010-05-07,9,10,8,9.5,2000,9.5\n";
 
@@ -250,35 +291,10 @@ TEST(CDlgDownloadingTest, ARunEndingUnderTheCancelQuestionWaitsForTheAnswerAndIs
 TEST(CDlgDownloadingTest, FailuresAreDownloadedAgainAutomaticallyOnlyOnce)
 {
     TestEnvironment env;
-    LoopbackServer server([](const QString &) -> QByteArray { return "<html>404 Not Found</html>"; });
-    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
-    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"0"_qs);
-    TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
-    const QString listPath = env.path() + u"/Dow.tkh"_qs;
-    QFile file(listPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    // The run looks for the list files on the disk; their contents stay in memory.
-    struct DiskListedLists : FakeSymbolLists
-    {
-        bool Write(const QString &path, const CSymbolList &list) override
-        {
-            QFile(path).open(QIODevice::WriteOnly);
-            return FakeSymbolLists::Write(path, list);
-        }
-    };
-    FakeReport report;
-    DiskListedLists lists;
-    CSymbolList symbolList;
-    symbolList.m_nServer = 22;
-    symbolList.m_strMetaStockFolder = env.path() + u"/MS"_qs;
-    symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = QStringList{u"GONE"_qs};
-    lists.m_lists.insert(listPath, symbolList);
-
-    CDlgDownloading window(report, lists);
-    window.Run().m_listFiles << listPath;
-    window.Run().m_bDateRange = true;
-    window.Run().m_strFrom = u"20100501"_qs;
-    window.Run().m_strTo = u"20100510"_qs;
+    FailingListRun failing(env, u"0"_qs);
+    LoopbackServer &server = failing.server;
+    CDlgDownloading window(failing.report, failing.lists);
+    failing.prepare(window);
     // The second errors window must wait for the user, its countdown off: it is closed here once it
     // shows. A window that stays up beyond any countdown is closed too, so that the test ends.
     QDeadlineTimer giveUp(60000);
@@ -316,6 +332,58 @@ TEST(CDlgDownloadingTest, FailuresAreDownloadedAgainAutomaticallyOnlyOnce)
     EXPECT_FALSE(barsShownUnderErrors);
 }
 
+// "Cancel Delay" in the errors window after a run starts the download again at once instead of
+// after the countdown; the errors window after that run waits for the user.
+TEST(CDlgDownloadingTest, CancelDelayDownloadsTheFailuresAgainAtOnce)
+{
+    TestEnvironment env;
+    FailingListRun failing(env, u"600"_qs);
+    LoopbackServer &server = failing.server;
+    CDlgDownloading window(failing.report, failing.lists);
+    failing.prepare(window);
+    QStringList statusAfterClick;
+    bool secondCountingDown = true;
+    bool secondClosed = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget());
+        if (!errors || !errors->isVisible())
+            return;
+        QPushButton *cancelDelay = nullptr;
+        QPushButton *close = nullptr;
+        for (QPushButton *button : errors->findChildren<QPushButton *>()) {
+            if (button->text() == u"Cancel Delay")
+                cancelDelay = button;
+            else if (button->text() == u"&Close")
+                close = button;
+        }
+        if (server.requestCount() == 1) {
+            // The first window counts down from ten minutes; the user does not wait for it.
+            if (!cancelDelay || !cancelDelay->isVisible() || errors->Status().isEmpty() || !statusAfterClick.isEmpty())
+                return;
+            QTest::mouseClick(cancelDelay, Qt::LeftButton);
+            statusAfterClick << errors->Status();
+            return;
+        }
+        const auto timers = errors->findChildren<QTimer *>();
+        secondCountingDown = std::any_of(timers.begin(), timers.end(), [](QTimer *t) { return t->isActive(); });
+        secondClosed = true;
+        if (close)
+            QTest::mouseClick(close, Qt::LeftButton);
+    });
+    watcher.start(50);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return secondClosed; }, 90000));
+    watcher.stop();
+    EXPECT_EQ(statusAfterClick, QStringList{u"Download started"_qs});
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_FALSE(secondCountingDown);
+    if (auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget()))
+        errors->reject();
+    if (window.isVisible())
+        window.reject();
+}
+
 // With no quote server set a list's request fails as a whole: the automatic download again asks
 // for the whole list once more, which fails again and is shown as failed again, not as a
 // finished download of an empty list left in the folder.
@@ -329,14 +397,6 @@ TEST(CDlgDownloadingTest, AListThatFailedWholeIsDownloadedAgainWholeAndStillShow
     QFile file(listPath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    struct DiskListedLists : FakeSymbolLists
-    {
-        bool Write(const QString &path, const CSymbolList &list) override
-        {
-            QFile(path).open(QIODevice::WriteOnly);
-            return FakeSymbolLists::Write(path, list);
-        }
-    };
     FakeReport report;
     DiskListedLists lists;
     CSymbolList symbolList;

@@ -261,4 +261,32 @@ TEST(BusyGuardTest, ADialogFreedWhileShownHoldsNothingMore)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 5000));
 }
 
+// A window shown modally (a main window run as a dialog) does not hold what waits for it
+// itself: its action runs beside it, and waits only for a modal window opened over it.
+TEST(BusyGuardTest, WhatWaitsForTheDialogsOfAModalWindowWaitsOnlyForThoseOverIt)
+{
+    Shell shell;
+    QDialog main;
+    main.setModal(true);
+    main.show();
+    QStringList ran;
+    BusyScope::whenSettled(&main, [&] { ran << u"beside its own window"_qs; });
+    EXPECT_EQ(ran, QStringList{u"beside its own window"_qs});
+
+    ran.clear();
+    QObject elsewhere;
+    BusyScope::whenSettled(&elsewhere, [&] { ran << u"elsewhere"_qs; });
+    whenModalOf<QMessageBox>([&](QMessageBox *box) {
+        BusyScope::whenSettled(&main, [&] { ran << u"own"_qs; });
+        QTest::qWait(20);
+        ran << u"answered"_qs;
+        box->button(QMessageBox::Yes)->click();
+    });
+    QMessageBox::question(&main, u"Title"_qs, u"Go on?"_qs, QMessageBox::Yes | QMessageBox::No);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"own"_qs); }, 5000));
+    EXPECT_EQ(ran, (QStringList{u"answered"_qs, u"own"_qs}));
+    main.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"elsewhere"_qs); }, 5000));
+}
+
 } // namespace
