@@ -78,14 +78,12 @@ bool GetCriteria(const PatternRecogWindowChoices &choices, const QString &databa
                 = criteria.bFind ? choices.checkedRSPatterns : choices.listRSPatterns;
             criteria.bAnd = choices.optAnd;
             criteria.bRSOnly = choices.optRSOnly;
+            // The operators belong to Find; a report takes every pattern of the lists.
             if (criteria.bFind) {
                 if (choices.optNoRS)
                     criteria.oRSPatterns.clear();
                 if (choices.optRSOnly)
                     criteria.oPatterns.clear();
-            } else if (choices.optNoRS && !choices.marketAverageId) {
-                // A report without a market average cannot tell relative-strength patterns.
-                criteria.oRSPatterns.clear();
             }
         }))
         return false;

@@ -89,37 +89,48 @@ QString volumeText(double value)
     return QLocale().toString(std::nearbyint(value), 'f', 0);
 }
 
-QList<PriceGridRow> ChartRows(IRSChartData &bars, IRSChartData *rs, int32_t chartId, const QString &code,
-                              const QString &name, const QDate &start, const QDate &end, int priceDecimals)
+void EachChartRow(IRSChartData &bars, IRSChartData *rs, int32_t chartId, const QString &code, const QString &name,
+                  const QDate &start, const QDate &end, int priceDecimals, const RowSink &sink)
 {
     PriceGridRow chart;
     chart.chartId = chartId;
     chart.code = code;
     chart.name = name;
-    QList<PriceGridRow> rows;
     bars.MoveFirst();
     if (rs)
         rs->MoveFirst();
     if (bars.IsIntradayData()) {
         while (!bars.IsEOF())
-            rows.append(displayRow(bars, nullptr, chart, QDate(), priceDecimals));
-        return rows;
+            if (!sink(displayRow(bars, nullptr, chart, QDate(), priceDecimals)))
+                return;
+        return;
     }
     QDate current = start;
     if (!start.isValid() && bars.IsEOF())
-        return rows;
+        return;
     if (start.isValid() && !end.isValid() && bars.IsEOF())
-        return rows;
+        return;
     if (!start.isValid())
         current = barDate(bars);
     for (;;) {
         const bool weekday = current.dayOfWeek() <= 5;
         if (weekday || (!bars.IsEOF() && barDate(bars) == current))
-            rows.append(displayRow(bars, rs, chart, current, priceDecimals));
+            if (!sink(displayRow(bars, rs, chart, current, priceDecimals)))
+                return;
         current = current.addDays(1);
         if (!end.isValid() ? bars.IsEOF() : current > end)
             break;
     }
+}
+
+QList<PriceGridRow> ChartRows(IRSChartData &bars, IRSChartData *rs, int32_t chartId, const QString &code,
+                              const QString &name, const QDate &start, const QDate &end, int priceDecimals)
+{
+    QList<PriceGridRow> rows;
+    EachChartRow(bars, rs, chartId, code, name, start, end, priceDecimals, [&rows](const PriceGridRow &row) {
+        rows.append(row);
+        return true;
+    });
     return rows;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class IRSChartData;
 
@@ -24,7 +25,13 @@ struct PriceGridRow
 // bar) for daily bars, a row per bar for intraday bars.
 namespace PriceGridRows {
 
+// Hands the chart's rows to the sink one at a time, in grid order, so a long history can be shown
+// and stopped while it is read; the walk ends early when the sink answers false.
 // start or end invalid: no bound on that side. rs may be nullptr (no relative-strength column).
+using RowSink = std::function<bool(const PriceGridRow &)>;
+void EachChartRow(IRSChartData &bars, IRSChartData *rs, int32_t chartId, const QString &code, const QString &name,
+                  const QDate &start, const QDate &end, int priceDecimals, const RowSink &sink);
+// Every row of the chart at once.
 QList<PriceGridRow> ChartRows(IRSChartData &bars, IRSChartData *rs, int32_t chartId, const QString &code,
                               const QString &name, const QDate &start, const QDate &end, int priceDecimals);
 

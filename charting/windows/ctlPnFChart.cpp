@@ -851,6 +851,10 @@ void ctlPnFChart::chartMouseDown(int button, int shift, double x, double y)
         } else if (button == 2) {
             chartMouseDown(1, shift, x, y);
             chartMouseUp(1, shift, x, y);
+            // The pop-up's comment items are for the box pressed, whether or not the pointer
+            // rested on it before the press.
+            if (m_chart)
+                ProcessSelection(x, y, false);
             m_host->ShowChartPopupMenu(false);
         }
         break;

@@ -1094,9 +1094,9 @@ void frmChartToolbox::LoadMovingAverageList()
 
 void frmChartToolbox::MovingAverageChanged()
 {
-    // Drawn at once like any other change of the chart shown: a refresh held for the user would
-    // take the trend lines and comments off the chart until then.
-    m_charts->RedrawRequired(QString(), false);
+    // Averages are slow to draw on long histories: a change waits for the user's Refresh, however
+    // the refreshing option is set, so several can be made before one redraw.
+    m_charts->RedrawRequired(QString(), true);
 }
 
 void frmChartToolbox::cmdMAAdd_Click()

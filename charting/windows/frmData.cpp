@@ -46,6 +46,7 @@ const QString kFormSize = QStringLiteral("FormSize");
 constexpr int kRowIdRole = Qt::UserRole + 1;
 constexpr int kDateRole = Qt::UserRole + 2;   // the row's date, apart from its shown text
 constexpr int32_t kRowBlock = 1000;
+constexpr int32_t kRowsBetweenMessages = 20;
 
 QDate dateOf(const QString &text)
 {
@@ -278,39 +279,49 @@ void frmData::LoadGrid(const QString &dateFrom, const QString &dateTo)
                 m_editable->SetIndex(QStringLiteral("nDataDailyID"));
         }
         anyEditable = anyEditable || editable;
-        intraday = intraday || bars->IsIntradayData();
+        const bool intradayBars = bars->IsIntradayData();
+        intraday = intraday || intradayBars;
         std::unique_ptr<IRSChartData> rs;
         if (showRS)
             rs = m_facade.GetRSChartData(chartId, code, marketAverage, marketAverageCode, ratioMultiplier,
                                          start.isValid() ? Variant(OleDate::fromDate(start)) : Variant(),
                                          end.isValid() ? Variant(OleDate::fromDate(end)) : Variant());
-        const QList<PriceGridRow> rows = PriceGridRows::ChartRows(
-            *bars, rs.get(), chartId, code, list->GetData(ChartField::Name).toString(), start, end, decimals);
+        bool stopped = false;
         const QLocale locale;
-        for (const PriceGridRow &r : rows) {
-            const int32_t row = ++filled;
-            // The grid grows a block at a time: adding rows one by one is slow on long histories.
-            if (row > m_grid->MaxRows())
-                m_grid->setMaxRows(m_grid->MaxRows() + kRowBlock);
-            m_grid->setText(mnColCode, row, r.code);
-            m_grid->setText(mnColName, row, r.name);
-            m_grid->setText(mnColDate, row, locale.toString(r.date, QLocale::ShortFormat));
-            m_grid->setText(mnColDay, row, locale.dayName(r.date.dayOfWeek(), QLocale::ShortFormat));
-            m_grid->setText(mnColTime, row, r.time);
-            m_grid->setText(mnColOpen, row, r.open);
-            m_grid->setText(mnColHigh, row, r.high);
-            m_grid->setText(mnColLow, row, r.low);
-            m_grid->setText(mnColClose, row, r.close);
-            m_grid->setText(mnColVolume, row, r.volume);
-            m_grid->setText(mnColRSValue, row, r.rsValue);
-            setRowId(row, r.rowId);
-            if (QTableWidgetItem *dateItem = m_grid->item(row - 1, mnColDate - 1))
-                dateItem->setData(kDateRole, r.date);
-            m_chartIds.push_back(chartId);
-            m_rowEditable.push_back(editable);
-            for (int32_t col = 1; col <= mnMaxCols; ++col)
-                m_grid->setLocked(col, row, col < mnColOpen || col == mnColRSValue || !editable);
-        }
+        PriceGridRows::EachChartRow(
+            *bars, rs.get(), chartId, code, list->GetData(ChartField::Name).toString(), start, end, decimals,
+            [&](const PriceGridRow &r) {
+                const int32_t row = ++filled;
+                // The grid grows a block at a time: adding rows one by one is slow on long histories.
+                if (row > m_grid->MaxRows())
+                    m_grid->setMaxRows(m_grid->MaxRows() + kRowBlock);
+                m_grid->setText(mnColCode, row, r.code);
+                m_grid->setText(mnColName, row, r.name);
+                m_grid->setText(mnColDate, row, locale.toString(r.date, QLocale::ShortFormat));
+                m_grid->setText(mnColDay, row, locale.dayName(r.date.dayOfWeek(), QLocale::ShortFormat));
+                m_grid->setText(mnColTime, row, r.time);
+                m_grid->setText(mnColOpen, row, r.open);
+                m_grid->setText(mnColHigh, row, r.high);
+                m_grid->setText(mnColLow, row, r.low);
+                m_grid->setText(mnColClose, row, r.close);
+                m_grid->setText(mnColVolume, row, r.volume);
+                m_grid->setText(mnColRSValue, row, r.rsValue);
+                setRowId(row, r.rowId);
+                if (QTableWidgetItem *dateItem = m_grid->item(row - 1, mnColDate - 1))
+                    dateItem->setData(kDateRole, r.date);
+                m_chartIds.push_back(chartId);
+                m_rowEditable.push_back(editable);
+                for (int32_t col = 1; col <= mnMaxCols; ++col)
+                    m_grid->setLocked(col, row, col < mnColOpen || col == mnColRSValue || !editable);
+                // Intraday histories run long: the window stays live and Escape stops the load.
+                if (intradayBars && row % kRowsBetweenMessages == 0) {
+                    BusyScope::pumpMessages();
+                    stopped = CorvaneGen::gbAbort;
+                }
+                return !stopped;
+            });
+        if (stopped)
+            break;
         if (charts > 0)
             StatusDisplay::setFraction(float(++loaded) / float(charts));
         BusyScope::pumpMessages();

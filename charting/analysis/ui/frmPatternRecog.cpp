@@ -411,8 +411,8 @@ bool frmPatternRecog::CriteriaValid(const QString &dateFrom)
         return false;
     }
     const bool rsChecked = !checkedIds(lstRSPatterns).isEmpty();
-    // With No RS chosen the report leaves the relative-strength patterns out, as Find does.
-    if (((report && !optNoRS->isChecked()) || (find && rsChecked && !optNoRS->isChecked()))
+    // The report always has its relative-strength columns, whatever the Find tab's No RS says.
+    if ((report || (find && rsChecked && !optNoRS->isChecked()))
         && selectedIndex(scboRSMarketAverage) < 0) {
         warn(803, 804, scboRSMarketAverage);
         return false;

@@ -217,6 +217,12 @@ TEST(PatternRecogRunTest, ReadsTheWindowIntoTheCriteria)
     EXPECT_EQ(criteria.oPatterns.size(), 2u);
     EXPECT_EQ(criteria.oRSPatterns.size(), 1u);
     EXPECT_EQ(criteria.nOutputPortfolioID, 0);
+    // The Find tab's operators play no part in a report: No RS without a market average keeps
+    // the relative-strength patterns too.
+    choices.marketAverageId.reset();
+    ASSERT_TRUE(choices.optNoRS);
+    ASSERT_TRUE(PatternRecogRun::GetCriteria(choices, data.path(), store, &windows, criteria));
+    EXPECT_EQ(criteria.oRSPatterns.size(), 1u);
     EXPECT_TRUE(presenter.locations.isEmpty());
 }
 

@@ -52,6 +52,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -616,14 +617,29 @@ TEST_F(ChartToolboxTest, MovingAveragesAreAddedEditedAndDeletedThroughTheDialog)
     answer("20");
     toolbox->cmdMAAdd()->click();
     answer("30");
-    toolbox->cmdMAAdd()->click();
+    userClick(toolbox->cmdMAAdd());
     ASSERT_EQ(list->count(), 2);
     EXPECT_TRUE(list->item(1)->text().startsWith(QStringLiteral("30")));
     EXPECT_EQ(charts->MovingAverages()->Items().size(), 2u);
-    // The averages are drawn at once: no refresh is left waiting for the user.
+    // Under automatic refreshing as well, the averages wait for the user's Refresh: the chart is
+    // bound to them but not drawn, the Refresh button blinks and the line tool waits with it.
+    ASSERT_EQ(clsCVNOptions::current()->nChartRefreshing, 2);
+    EXPECT_TRUE(settle());
+    EXPECT_TRUE(charts->refreshPending());
+    EXPECT_TRUE(charts->tmrRefresh()->isActive());
+    EXPECT_FALSE(charts->toolButton(QStringLiteral("TrendLine"))->isEnabled());
+    EXPECT_TRUE(charts->ctlChart(0)->Chart()->noPoints());
+    // The Refresh button draws them.
+    QToolButton *refresh = nullptr;
+    for (QToolButton *button : charts->findChildren<QToolButton *>())
+        if (button->defaultAction() && button->defaultAction()->objectName() == QStringLiteral("Refresh"))
+            refresh = button;
+    ASSERT_NE(refresh, nullptr);
+    QTest::mouseClick(refresh, Qt::LeftButton);
     EXPECT_TRUE(settle());
     EXPECT_FALSE(charts->refreshPending());
     EXPECT_FALSE(charts->tmrRefresh()->isActive());
+    EXPECT_GT(charts->ctlChart(0)->Chart()->store().pointCount(), 3);
     EXPECT_TRUE(charts->toolButton(QStringLiteral("TrendLine"))->isEnabled());
     // Cancelled: nothing added, a redraw all the same.
     answer(nullptr);

@@ -62,6 +62,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -887,6 +888,63 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     EXPECT_EQ(charts->annotationsOf(control->Chart())->mobjNotes().NoteCount(), 0);
     choose(16);
     EXPECT_NE(QGuiApplication::clipboard()->image(), withComment);
+}
+
+// A right press on a box the pointer was not resting on, with no click before it, still opens the
+// pop-up for that box: Add Comment, chosen in the pop-up, opens the editor, and what is typed is
+// stored as the comment of the box that was right-clicked.
+TEST_F(ChartWindowMenuTest, AddCommentAfterARightPressGoesOnThePressedBox)
+{
+    ctlPnFChart *control = charts->ctlChart(0);
+    ChartSurfaceWidget *surface = control->vsdChartControl();
+    QWidget *view = control->vsvChartControl()->viewport();
+    const QPoint box = surface->mapFrom(view, view->rect().center());
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseMove(control->picCornerControl(), QPoint(2, 2));
+    ASSERT_FALSE(control->CurrentSelection().bSelected);
+
+    // The pop-up opens at the press; the user clicks Add Comment in it.
+    bool chosen = false;
+    QTimer chooser;
+    chooser.setInterval(0);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!popup || !popup->isVisible())
+            return;
+        chooser.stop();
+        QAction *add = main->GetMenu(71);
+        if (add && add->isEnabled() && popup->actions().contains(add)) {
+            chosen = true;
+            QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(add).center());
+        } else {
+            popup->close();
+        }
+    });
+    chooser.start();
+    QTest::mousePress(surface, Qt::RightButton, {}, box);
+    QTest::mouseRelease(surface, Qt::RightButton, {}, box);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(chosen) << "Add Comment was offered for the pressed box";
+    auto *editor = charts->findChild<frmNotes *>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor->txtNote(); }, 5000));
+    QTest::keyClicks(editor->txtNote(), QStringLiteral("Pressed here"));
+    editor->close();
+    QCoreApplication::processEvents();
+
+    JetDatabase db;
+    ASSERT_FALSE(db.open(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))).has_value());
+    JetStatement note(db, QStringLiteral("SELECT sNote FROM ChartNotes"));
+    ASSERT_TRUE(note.next());
+    EXPECT_EQ(note.columnText(0), QStringLiteral("Pressed here"));
+    // The pressed box carries it: a right press there now offers Edit instead of Add.
+    closingPopup([&] {
+        QTest::mousePress(surface, Qt::RightButton, {}, box);
+        QTest::mouseRelease(surface, Qt::RightButton, {}, box);
+    });
+    EXPECT_FALSE(item(71)->isEnabled());
+    EXPECT_TRUE(item(72)->isEnabled());
 }
 
 // A comment's marker fills its box with dark yellow laid over the box through a masking pen, so

@@ -10,6 +10,8 @@
 #include "charting/datasources/IDirectDataSource.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSPortfolio.h"
+#include "charting/datasources/outside/OutsidePrompts.h"
+#include "charting/datasources/outside/OutsideServices.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
@@ -24,12 +26,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -325,6 +332,164 @@ TEST_F(frmDataLoadTest, ACloseDuringALoadStopsItThenCloses)
     EXPECT_EQ(shown.size(), 3) << "one chart loaded, then the load stopped: " << shown.join(u' ').toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000)) << "closed once the load ended";
     EXPECT_FALSE(BusyScope::isBusy());
+}
+
+// Keeps the outside sources' messages as "title|text".
+class KeptOutsidePrompts : public OutsidePrompts
+{
+public:
+    KeptOutsidePrompts() { OutsidePrompts::install(this); }
+    ~KeptOutsidePrompts() override { OutsidePrompts::install(nullptr); }
+    void notify(const QString &title, const QString &text, Icon) override { shown << title + u'|' + text; }
+    QStringList shown;
+};
+
+// The text-file source in use, its files read with a format that has a time column: one bar a
+// line, several a day.
+class frmDataTextFilesTest : public frmDataTest
+{
+protected:
+    void SetUp() override
+    {
+        frmDataTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        const QString formats = QDir(env.programDir()).filePath(u"DataFormats/Import"_qs);
+        QDir().mkpath(formats);
+        QFile format(QDir(formats).filePath(u"Intraday.def"_qs));
+        ASSERT_TRUE(format.open(QIODevice::WriteOnly));
+        format.write("[Settings]\r\nColumns=Code,Date,Time,Open,High,Low,Close,Volume\r\nSeparator=,\r\n"
+                     "DateFormat=yyyymmdd\r\nTimeFormat=hh:mm\r\n");
+        db.execute(u"UPDATE Options SET sTEXTPath = ?, sTEXTDataFormat = ?, nDirectDataSourceID = 4"_qs,
+                   {folder.path() + u'/', u"Intraday.def"_qs});
+        DataSourceServices::install(&services);
+        BusyGuard::install();
+    }
+    void TearDown() override
+    {
+        frmDataTest::TearDown();
+        DataSourceServices::install(nullptr);
+    }
+
+    // A price file of the bars of 2 January 2024 from 9:30 on, every five minutes.
+    void writeBars(const QString &relative, const QString &code, int bars)
+    {
+        const QString path = folder.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int bar = 0; bar < bars; ++bar) {
+            const QTime time = QTime(9, 30).addSecs(bar * 300);
+            file.write(u"%1,20240102,%2,%3,%3,%3,%3,100\r\n"_qs.arg(code, time.toString(u"hh:mm"_qs)).arg(bar + 1).toUtf8());
+        }
+    }
+    // The selector's entry of the chart of that code, as the source lists it.
+    int32_t chartEntry(const QString &code)
+    {
+        for (auto list = facade.GetChartList(); list && !list->IsEOF(); list->MoveNext())
+            if (list->GetData(ChartField::Code).toString() == code)
+                return list->GetData(ChartField::SoftId).toInt32();
+        ADD_FAILURE() << "no chart " << code.toStdString();
+        return 0;
+    }
+    // The selector's entry of the portfolio of that name (its id negated).
+    int32_t portfolioEntry(const QString &name)
+    {
+        for (auto list = facade.GetPortfolioList(); list && !list->IsEOF(); list->MoveNext())
+            if (list->GetData(0).toString() == name)
+                return -list->GetData(2).toInt32();
+        ADD_FAILURE() << "no portfolio " << name.toStdString();
+        return 0;
+    }
+
+    QTemporaryDir folder;
+    OutsideServices services;
+    KeptOutsidePrompts prompts;
+};
+
+// Intraday bars get a row each, with their time and without relative strength; Escape during a
+// long load stops it after the rows filled so far, which stay locked and sized.
+TEST_F(frmDataTextFilesTest, IntradayBarsGetARowEachAndEscapeStopsTheLoad)
+{
+    writeBars(u"INT.txt"_qs, u"INT"_qs, 50);
+    openFacade();
+    clsCVNOptions options;
+    options.bShowRSInData = true;
+    clsCVNOptions::setCurrent(&options);
+    MdiHost host;
+    frmData window(facade);
+    host.show(&window);
+    choose(window.scboChart(), chartEntry(u"INT"_qs));
+    noDateBounds(window);
+    SpreadGrid *grid = window.ssData();
+
+    QTest::mouseClick(runButton(window), Qt::LeftButton);
+    ASSERT_EQ(grid->MaxRows(), 50);
+    EXPECT_FALSE(grid->isColHidden(frmData::mnColTime));
+    const QLocale locale;
+    for (const int32_t row : {1, 2, 50}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(grid->text(frmData::mnColCode, row), u"INT"_qs);
+        EXPECT_EQ(grid->text(frmData::mnColDate, row), locale.toString(QDate(2024, 1, 2), QLocale::ShortFormat));
+        EXPECT_FALSE(grid->text(frmData::mnColTime, row).isEmpty());
+        EXPECT_EQ(grid->text(frmData::mnColClose, row), PriceGridRows::priceText(row, options.nPriceDecimalPlaces));
+        EXPECT_TRUE(grid->text(frmData::mnColRSValue, row).isEmpty());
+        EXPECT_TRUE(grid->isLocked(frmData::mnColClose, row));
+    }
+    EXPECT_NE(grid->text(frmData::mnColTime, 1), grid->text(frmData::mnColTime, 2));
+
+    // Escape to the focused control once rows show and messages run.
+    bool ran = false;
+    WhileWorking escape([&] { return !ran && BusyScope::isBusy() && !grid->text(frmData::mnColCode, 1).isEmpty(); },
+                        [&] {
+                            QWidget *focused = QApplication::focusWidget();
+                            QTest::keyClick(focused ? focused : &window, Qt::Key_Escape);
+                        });
+    QTest::mouseClick(runButton(window), Qt::LeftButton);
+    ran = true;
+    ASSERT_TRUE(escape.done()) << "messages ran while the bars were loaded";
+    EXPECT_EQ(grid->MaxRows(), 20);
+    EXPECT_FALSE(grid->isColHidden(frmData::mnColTime));
+    EXPECT_TRUE(grid->isLocked(frmData::mnColClose, 20));
+    EXPECT_GT(grid->columnWidthChars(frmData::mnColTime), 1.5);
+    EXPECT_FALSE(BusyScope::isBusy());
+    clsCVNOptions::setCurrent(nullptr);
+}
+
+// A chart whose file cannot be read says so when it is loaded alone; in a portfolio the other
+// charts load without a message for each.
+TEST_F(frmDataTextFilesTest, AChartThatCannotBeLoadedSaysSoOnlyAlone)
+{
+    writeBars(u"Two/AAA.txt"_qs, u"AAA"_qs, 3);
+    writeBars(u"Two/BBB.txt"_qs, u"BBB"_qs, 3);
+    openFacade();
+    const struct { const char *name; std::function<int32_t()> entry; qsizetype messages; } cases[] = {
+        {"one chart", [&] { return chartEntry(u"AAA"_qs); }, 1},
+        {"a portfolio", [&] { return portfolioEntry(u"Two"_qs); }, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.shown.clear();
+        const int32_t entry = c.entry();
+        MdiHost host;
+        frmData window(facade);
+        host.show(&window);
+        choose(window.scboChart(), entry);
+        noDateBounds(window);
+        // The file goes bad after the chart was listed: its first line holds no date.
+        {
+            QFile bad(folder.filePath(u"Two/AAA.txt"_qs));
+            ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+            bad.write("AAA,garbage,10:00,1,1,1,1,1\r\n");
+        }
+        QTest::mouseClick(runButton(window), Qt::LeftButton);
+        writeBars(u"Two/AAA.txt"_qs, u"AAA"_qs, 3);
+        ASSERT_EQ(prompts.shown.size(), c.messages) << prompts.shown.join(u'\n').toStdString();
+        if (c.messages > 0) {
+            EXPECT_TRUE(prompts.shown.first().startsWith(u"Error Loading Data|"_qs)) << prompts.shown.first().toStdString();
+        }
+        EXPECT_EQ(codes(window.ssData()).count(u"AAA"_qs), 0);
+        EXPECT_EQ(codes(window.ssData()).count(u"BBB"_qs), c.messages > 0 ? 0 : 3);
+    }
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -206,9 +207,11 @@ TEST_F(PatternRecogWindowTest, ValidationStopsAtTheFirstFailingCheck)
          QStringLiteral("Your search criteria include relative strength pattern(s) however you have not"
                         " specified a Market Average."),
          [](frmPatternRecog &w) -> QWidget * { return w.scboRSMarketAverage; }},
-        {"a report with No RS chosen needs none",
+        {"a report asks for one with No RS chosen too",
          [](frmPatternRecog &w) { w.optNoRS->setChecked(true), w.tabPatternRecog->setCurrentIndex(1); },
-         QString(), {}},
+         QStringLiteral("Your search criteria include relative strength pattern(s) however you have not"
+                        " specified a Market Average."),
+         [](frmPatternRecog &w) -> QWidget * { return w.scboRSMarketAverage; }},
         {"find without relative strength needs no market average", findReady, QString(), {}},
         {"a relative-strength pattern asks for one",
          [&](frmPatternRecog &w) { findReady(w), check(w.lstRSPatterns, {17}); },
@@ -341,17 +344,29 @@ TEST_F(PatternRecogWindowTest, AnEmptyFindSaysHowManyChartsEndBeforeTheDate)
     frmStatus::instance()->Unload();
 }
 
-TEST_F(PatternRecogWindowTest, AReportWithNoRSRunsWithoutAMarketAverage)
+// The report always has its relative-strength columns: No RS, an operator of the Find tab, does
+// not spare it a market average. With one chosen it runs.
+TEST_F(PatternRecogWindowTest, AReportWithNoRSStillNeedsAMarketAverage)
 {
     auto window = open();
     window->scboPortfolio->setCurrentIndex(window->scboPortfolio->findData(search));
     QTest::mouseClick(window->optNoRS, Qt::LeftButton, {}, QPoint(5, window->optNoRS->height() / 2));
     ASSERT_TRUE(window->optNoRS->isChecked());
-    window->tabPatternRecog->setCurrentIndex(1);
+    QTabBar *tabs = window->tabPatternRecog->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(window->tabPatternRecog->currentIndex(), 1);
     ASSERT_LT(window->scboRSMarketAverage->currentIndex(), 0);
+    EXPECT_EQ(answeringMessageBox([&] { QTest::mouseClick(window->cmdRun, Qt::LeftButton); }),
+              QStringLiteral("Your search criteria include relative strength pattern(s) however you have not"
+                             " specified a Market Average."));
+    EXPECT_TRUE(reports.isEmpty());
+
+    window->scboRSMarketAverage->setCurrentIndex(1);
     EXPECT_EQ(answeringMessageBox([&] { QTest::mouseClick(window->cmdRun, Qt::LeftButton); }), QString());
     ASSERT_EQ(reports.size(), 1) << presenter.locations.join(u',').toStdString();
-    EXPECT_EQ(reports.first()->ssReport()->MaxRows(), 2);
+    SpreadGrid *sheet = reports.first()->ssReport();
+    EXPECT_EQ(sheet->MaxRows(), 2);
+    EXPECT_EQ(sheet->text(8, 0), QStringLiteral("RS State"));
     reports.first()->close();
     EXPECT_TRUE(presenter.locations.isEmpty()) << presenter.locations.join(u',').toStdString();
 }
