@@ -17,6 +17,7 @@
 #include "charting/database/DBSchema.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/DataSourceServices.h"
+#include "charting/datasources/HeldCharts.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSChartData.h"
 #include "charting/datasources/IRSPortfolio.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -154,6 +156,8 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
     BusyWork work;
     ErrorScope err(QStringLiteral("BullishP.Calculate"));
     RunReadScope reads;   // a MetaStock folder opens once for the whole run
+    const HeldCharts held;   // charts another program holds are left out and named
+    QStringList heldCodes;
     const std::shared_ptr<JetDatabase> db = m_facade.Database();
     if (!db || !db->isOpen() || s.dates.isEmpty()) {
         err.report(10, RtError::fromNumber(db && db->isOpen() ? RtErrorNumber::InvalidProcedureCall : 3024));
@@ -345,14 +349,24 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                 state.setCurrentChartCode(code);
                 m_windows.SetCurrentChart(code);
                 m_windows.letEventsRun();
+                bool heldChart = false;
                 for (int set = 1; set <= 2; ++set) {
                     if (!worked(set))
                         continue;
                     storage.setCurrentSet(set);
                     int32_t slot = storage.ChartKey(m.chartId);
                     if (slot == 0) {
+                        if (heldChart)
+                            continue;
                         if (!result.worked[set - 1])
                             result.states[set - 1] = chartStates(local, m, set, result.inactive[set - 1]);
+                        // Without its prices the chart would count as one without a state.
+                        if (HeldCharts::take(m.chartId)) {
+                            heldChart = true;
+                            if (!heldCodes.contains(code))
+                                heldCodes.append(code);
+                            continue;
+                        }
                         countedCharts.insert(m.chartId);
                         if (result.inactive[set - 1])
                             inactiveCharts.insert(m.chartId);
@@ -447,6 +461,8 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
     if (!inactiveCharts.isEmpty())
         completed += u' ' + InactiveChartsText(int32_t(inactiveCharts.size()), int32_t(countedCharts.size()),
                                                m_options.nBPIgnoreWeeks, s.dates.last());
+    if (!heldCodes.isEmpty())
+        completed += u' ' + HeldCharts::reportText(heldCodes);
     m_windows.SetStatusText(completed);
     m_windows.SetCompleted();
     m_windows.setViewReportEnabled(true);

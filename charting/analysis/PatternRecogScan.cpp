@@ -16,6 +16,7 @@
 #include "charting/database/clsCVNOptions.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/DataSourceServices.h"
+#include "charting/datasources/HeldCharts.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/portfolios/PortfolioMembership.h"
 #include "platform/jet/JetDatabase.h"
@@ -88,6 +89,8 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
     int32_t matches = 0;
     int32_t scanned = 0;
     int32_t ended = 0;   // charts whose prices end before the date the patterns must occur on
+    const HeldCharts held;   // charts another program holds are left out and named
+    QStringList heldCodes;
     std::unique_ptr<IRSChart> charts;
     if (!err.step(70, [&] {
             charts = facade.GetChartList(Variant(criteria.nSearchPortfolioID));
@@ -139,6 +142,11 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
                                       + entry.GetData(ChartField::Code).toString()
                                       + QStringLiteral("..."));
                 const Scanned result = scannedChart ? *scannedChart : match(local, entry);
+                // Without its prices the chart could match nothing: it is left out and named.
+                if (HeldCharts::take(entry.GetData(ChartField::HardId).toInt32())) {
+                    heldCodes.append(entry.GetData(ChartField::Code).toString());
+                    return;
+                }
                 ++scanned;
                 if (result.ended)
                     ++ended;
@@ -185,6 +193,8 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
                                              QLocale().toString(OleDate::toDate(criteria.dteFrom), QLocale::ShortFormat)},
                                             QStringLiteral("[!Count] of [!Total] charts were left out as inactive: "
                                                            "their prices end before [!Date]."));
+    if (!heldCodes.isEmpty())
+        completed += u' ' + HeldCharts::reportText(heldCodes);
     windows.SetStatusText(completed);
     windows.SetCompleted();
     windows.setViewCharts(true, true, criteria.nOutputPortfolioID);
@@ -351,6 +361,8 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
         throw RtException(RtError::fromNumber(RtErrorNumber::InvalidProcedureCall));
 
     int32_t nextRow = 1;
+    const HeldCharts heldCharts;   // charts another program holds are left out and named
+    QStringList heldCodes;
     if (!charts->IsEOF()) {
         windows.SetStatusText(Language::GetString(512, QStringLiteral("Analyzing charts...")));
         std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
@@ -372,11 +384,19 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
             ChartListEntry &entry = entries[size_t(item)];
             if (grid->maxRows() < nextRow)
                 grid->setMaxRows(grid->maxRows() + StatusRowStep);
+            // A chart another program held has no row: the report names it instead.
+            const auto held = [&] {
+                if (!HeldCharts::take(entry.GetData(ChartField::HardId).toInt32()))
+                    return false;
+                heldCodes.append(entry.GetData(ChartField::Code).toString());
+                return true;
+            };
             if (values) {
-                WriteReportRow(*grid, nextRow, entry, *values);
+                if (!held())
+                    WriteReportRow(*grid, nextRow, entry, *values);
             } else {
                 bindCharts(local, entry, criteria, boxSetting, reversal);
-                DoReportRow(*grid, nextRow, criteria, entry, local.priceChart, local.rsChart, loadDate);
+                DoReportRow(*grid, nextRow, criteria, entry, local.priceChart, local.rsChart, loadDate, held);
             }
             windows.SetStatus(entry.GetStatus());
             windows.DoEvents();
@@ -404,7 +424,10 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
     else
         grid->sortRows({StatusChart});
     windows.SetStatus(1);
-    windows.SetStatusText(Language::GetString(538, QStringLiteral("Operation completed!")));
+    QString completed = Language::GetString(538, QStringLiteral("Operation completed!"));
+    if (!heldCodes.isEmpty())
+        completed += u' ' + HeldCharts::reportText(heldCodes);
+    windows.SetStatusText(completed);
     windows.SetCompleted();
     windows.closeProgress();
     windows.showReport(grid);
@@ -524,11 +547,14 @@ void WriteReportRow(ReportGrid &grid, int32_t &nextRow, IRSChart &chart, const S
 }
 
 void DoReportRow(ReportGrid &grid, int32_t &nextRow, const PatternRecogCriteria &criteria,
-                 IRSChart &chart, clsChart &priceChart, clsChart &rsChart, double loadDate)
+                 IRSChart &chart, clsChart &priceChart, clsChart &rsChart, double loadDate,
+                 const std::function<bool()> &leftOut)
 {
     ErrorScope err(QStringLiteral("PatternRecog.DoReportRow"));
     err.step(10, [&] {
-        WriteReportRow(grid, nextRow, chart, ReportRowValues(criteria, priceChart, rsChart, loadDate));
+        const StatusRow values = ReportRowValues(criteria, priceChart, rsChart, loadDate);
+        if (!leftOut || !leftOut())
+            WriteReportRow(grid, nextRow, chart, values);
     });
 }
 

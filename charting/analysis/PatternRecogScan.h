@@ -5,6 +5,7 @@
 
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class CVNDatabase;
@@ -69,9 +70,10 @@ StatusRow ReportRowValues(const PatternRecogCriteria &criteria, clsChart &priceC
 // Writes the chart's row into nextRow when it is included, and then advances nextRow.
 void WriteReportRow(ReportGrid &grid, int32_t &nextRow, IRSChart &chart, const StatusRow &values);
 // Writes the row of the chart at the cursor into nextRow when Include lets it in, and then
-// advances nextRow.
+// advances nextRow; a chart that leftOut answers true for once its values are worked out gets no row.
 void DoReportRow(ReportGrid &grid, int32_t &nextRow, const PatternRecogCriteria &criteria,
-                 IRSChart &chart, clsChart &priceChart, clsChart &rsChart, double loadDate);
+                 IRSChart &chart, clsChart &priceChart, clsChart &rsChart, double loadDate,
+                 const std::function<bool()> &leftOut = {});
 
 // Find mode to the scan, Report mode to the chart status report.
 void Process(PatternRecogCriteria &criteria, CVNDatabase &facade, IAnalysisWindows *windows);

@@ -47,6 +47,7 @@
 #include "charting/datasources/IRSPortfolio.h"
 #include "charting/datasources/Variant.h"
 #include "charting/datasources/metastock/MetaStockServices.h"
+#include "charting/datasources/metastock/MetaStockWaits.h"
 #include "charting/datasources/metastock/ui/WindowedMetaStockPrompts.h"
 #include "charting/datasources/outside/OutsideServices.h"
 #include "charting/database/ui/MainStatusWindow.h"
@@ -333,6 +334,7 @@ frmMDI::~frmMDI()
         Errors::setPresenter(nullptr);
         DataSourceServices::install(nullptr);
         MetaStockPrompts::install(nullptr);
+        MetaStockWaits::remove();
         OutsidePrompts::install(nullptr);
         Tickhaul::Unhook();
         Tickhaul::setServices({});
@@ -427,6 +429,7 @@ void frmMDI::installServices()
     m_services->metaStock = std::make_unique<MetaStockServices>(m_services->outside.get());
     DataSourceServices::install(m_services->metaStock.get());
     MetaStockPrompts::install(&m_services->metaStockPrompts);
+    MetaStockWaits::install();
     OutsidePrompts::install(&m_services->outsidePrompts);
     Tickhaul::setServices({[this] { return m_database ? m_database->DirectDataSource() : 0; },
                            [this] {
@@ -584,7 +587,11 @@ void frmMDI::InitialiseToolbar()
     m_lblBoxValue = new QLabel(Language::GetString(2, QStringLiteral("Box Value:")), strip);
     m_lblBoxValue->setObjectName(QStringLiteral("lblBoxValue"));
     m_lblBoxValue->hide();
+    m_lblNotice = new QLabel(strip);
+    m_lblNotice->setObjectName(QStringLiteral("lblNotice"));
+    m_lblNotice->hide();
     strip->addWidget(m_lblStatus, 1);
+    strip->addPermanentWidget(m_lblNotice);
     strip->addPermanentWidget(m_pgbStatus);
     strip->addPermanentWidget(m_lblBoxValue);
     strip->addPermanentWidget(m_lblHelp);
@@ -942,6 +949,14 @@ void frmMDI::SetStatusText(const QString &text)
         return;
     m_lblStatus->setText(text);
     m_lblStatus->repaint();
+}
+
+void frmMDI::ShowNotice(const QString &text)
+{
+    if (!m_lblNotice)
+        return;
+    m_lblNotice->setText(text);
+    m_lblNotice->setVisible(!text.isEmpty());
 }
 
 void frmMDI::addChild(QWidget *child)

@@ -105,6 +105,8 @@ public:
     // The status area.
     void SetStatus(float fraction) override;
     void SetStatusText(const QString &text) override;
+    void ShowNotice(const QString &text) override;
+    QLabel *noticeLabel() const { return m_lblNotice; }
     // The box value under the mouse over a chart; hidden when empty.
     void SetBoxValue(const QString &text);
     QLabel *boxValueLabel() const { return m_lblBoxValue; }
@@ -176,6 +178,7 @@ private:
     QLabel *m_lblStatus = nullptr;
     QLabel *m_lblHelp = nullptr;
     QLabel *m_lblBoxValue = nullptr;
+    QLabel *m_lblNotice = nullptr;
     QTimer *m_tmrRefresh = nullptr;
     int m_blinkPhase = 1;
     std::map<int32_t, QAction *> m_actions;

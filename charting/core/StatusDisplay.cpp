@@ -25,3 +25,9 @@ void StatusDisplay::setFraction(float fraction)
     if (installed)
         installed->SetStatus(fraction);
 }
+
+void StatusDisplay::notice(const QString &text)
+{
+    if (installed)
+        installed->ShowNotice(text);
+}

@@ -11,11 +11,15 @@ public:
     virtual void SetStatusText(const QString &text) = 0;
     // 0 to 1; 1 or more hides the progress display.
     virtual void SetStatus(float fraction) = 0;
+    // A note that stays in the status bar after the work that raised it has ended, until the
+    // next one replaces it; empty takes it away.
+    virtual void ShowNotice(const QString &text) { (void)text; }
 
     static StatusDisplay *current();
     static void install(StatusDisplay *display);   // not owned; nullptr removes it
     static void setText(const QString &text);        // to the installed one, if any
     static void setFraction(float fraction);
+    static void notice(const QString &text);
 };
 
 // The main window's status text and progress for the length of a step: progress 0 with the

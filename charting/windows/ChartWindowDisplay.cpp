@@ -106,6 +106,8 @@ void ChartWindowDisplay::tmrDisplayChart_Timer()
     const QString request = std::exchange(m_displayTag, QString());
     // Closing the window while the display runs waits for its end, which Escape hastens.
     BusyWork work(&m_window);
+    // A file held by another program when the data were last looked at is told again if still held.
+    StatusDisplay::notice(QString());
     mbDisplaying = true;
     m_window.annotationCommands().refreshMovingAverages(m_window.MovingAverages());
     mbRequestWhileDisplaying = false;
@@ -374,7 +376,9 @@ bool ChartWindowDisplay::DateRangeIncludesToday() const
 
 void ChartWindowDisplay::tmrCheckLastModified_Timer()
 {
-    if (!moChartInfo || mbDisplaying)
+    // A look, never work: inside other work it waits for the next tick, and a file another
+    // program holds is looked at again then rather than waited for.
+    if (!moChartInfo || mbDisplaying || BusyScope::isBusy())
         return;
     // Any change of the data redraws, also a rewrite that keeps the number of records; 0 says
     // the data could not be looked at (a writer held them) and is asked again at the next tick.

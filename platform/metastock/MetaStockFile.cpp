@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 
 #include <atomic>
 #include <cerrno>
@@ -25,9 +26,26 @@ QByteArray nativePath(const QString &path)
 void noteCreated(const QString &path);
 
 std::atomic<int64_t> lockWaitMs{10000};
+std::atomic<int> failingLockCalls{0};
 thread_local QString lastRefusal;
 QMutex stepHookMutex;
 std::function<void(MetaStockFile::Step, const QString &)> stepHook;
+QMutex noticeMutex;
+std::function<void(const QString &)> noticeHook;
+QSet<QString> unlockedFolders;
+QMutex waitHookMutex;
+std::function<bool(const QString &, bool)> waitHook;
+std::thread::id waitHookThread;
+
+// The program a process runs, by the name of its executable.
+QString programOf(qint64 pid)
+{
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (!exe.isEmpty())
+        return QFileInfo(exe).fileName();
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+}
 
 // The process whose open file holds a lock on the file fd names: the system lists the locks
 // of each open file beside it, for processes this user may look at. 0 when none is found.
@@ -122,6 +140,8 @@ int32_t MetaStockFile::lockFd(Lock lock)
     range.l_type = short(lock == Lock::Exclusive ? F_WRLCK : lock == Lock::Shared ? F_RDLCK : F_UNLCK);
     range.l_whence = SEEK_SET;   // the whole file, however long it grows
     for (;;) {
+        if (const int failing = failingLockCalls.load(); failing != 0)
+            return failing;
         if (::fcntl(m_fd, F_OFD_SETLK, &range) == 0)
             return 0;
         if (errno != EINTR)
@@ -129,13 +149,70 @@ int32_t MetaStockFile::lockFd(Lock lock)
     }
 }
 
+bool MetaStockFile::LockRefusedByHolder(int error)
+{
+    return error == EAGAIN || error == EACCES;   // EWOULDBLOCK is EAGAIN here
+}
+
+int MetaStockFile::LockCallFailure()
+{
+    return failingLockCalls.load();
+}
+
+void MetaStockFile::FailLockCallsForTesting(int error)
+{
+    failingLockCalls = error;
+}
+
+void MetaStockFile::NoteUnlockable(const QString &path, int error)
+{
+    const QFileInfo info(path);
+    const QString folder = QDir::cleanPath(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+    std::function<void(const QString &)> hook;
+    {
+        QMutexLocker lock(&noticeMutex);
+        if (unlockedFolders.contains(folder))
+            return;
+        unlockedFolders.insert(folder);
+        hook = noticeHook;
+    }
+    if (hook)
+        hook(QStringLiteral("The folder %1 cannot be locked (%2): its files are read and written without locks, "
+                            "so a program that writes them while another reads them is not waited for")
+                 .arg(QDir::toNativeSeparators(folder), qt_error_string(error)));
+}
+
+void MetaStockFile::SetNoticeHook(std::function<void(const QString &)> hook)
+{
+    QMutexLocker lock(&noticeMutex);
+    noticeHook = std::move(hook);
+    unlockedFolders.clear();
+}
+
+void MetaStockFile::SetWaitHook(std::function<bool(const QString &, bool)> hook)
+{
+    QMutexLocker lock(&waitHookMutex);
+    waitHook = std::move(hook);
+    waitHookThread = std::this_thread::get_id();
+}
+
+// The wait hook when the calling thread set it; else none, and the thread sleeps through its waits.
+std::function<bool(const QString &, bool)> MetaStockFile::threadWaitHook()
+{
+    QMutexLocker lock(&waitHookMutex);
+    return waitHookThread == std::this_thread::get_id() ? waitHook : std::function<bool(const QString &, bool)>();
+}
+
 // Waits for the lock, up to LockWait(). A writer that held the file may have renamed a new one
 // over it meanwhile: the lock then belongs to a file nobody reads any more, so the name is
-// opened again and the new file locked.
+// opened again and the new file locked. A thread with a wait hook lets it run at every pause.
 int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     auto pause = std::chrono::milliseconds(1);
+    const std::function<bool(const QString &, bool)> hook = wait.count() > 0 ? threadWaitHook()
+                                                                             : std::function<bool(const QString &, bool)>();
+    QString heldBy;
     for (;;) {
         const int error = lockFd(lock);
         if (error == 0) {
@@ -158,31 +235,62 @@ int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
             m_fd = fd;
             continue;
         }
-        if (error != EAGAIN && error != EACCES) {
+        if (!LockRefusedByHolder(error)) {
+            // A file system without locks (NFS without its lock service, some FUSE mounts): its
+            // folders are read and written as before locks existed, and the log says so once.
+            if (lock != Lock::None && LocksUnsupported(error)) {
+                NoteUnlockable(m_path, error);
+                m_held = lock;
+                return 0;
+            }
             m_lastError = FileCauseToError(FileCauseFromErrno(error));
             return m_lastError;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        const bool late = std::chrono::steady_clock::now() >= deadline;
+        if (late && wait.count() == 0) {
             // A caller that would not wait only asks whether the file is free.
-            m_lastError = wait.count() > 0 ? RefuseLock(m_fd, m_path) : MsError::LockViolation;
+            m_lastError = MsError::LockViolation;
             return m_lastError;
         }
-        if (pause == std::chrono::milliseconds(1))
+        if (pause == std::chrono::milliseconds(1) && !late)
             PassStep(Step::LockWaitBegins, m_path);
+        if (hook && heldBy.isEmpty())
+            heldBy = refusalText(m_fd, m_path);
+        if (late || (hook && !hook(heldBy, false))) {
+            lastRefusal = heldBy.isEmpty() ? refusalText(m_fd, m_path) : heldBy;
+            if (hook)
+                hook(lastRefusal, true);
+            m_lastError = MsError::LockViolation;
+            return m_lastError;
+        }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
 }
 
-int32_t MetaStockFile::RefuseLock(int fd, const QString &path)
+bool MetaStockFile::LocksUnsupported(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+QString MetaStockFile::refusalText(int fd, const QString &path)
 {
     const QFileInfo info(path);
     const qint64 holder = lockHolder(fd);
-    const QString who = holder > 0 ? QStringLiteral("process %1").arg(holder) : QStringLiteral("another program");
-    lastRefusal = info.isDir() ? QStringLiteral("The folder %1 is being changed by %2")
-                                     .arg(QDir::toNativeSeparators(path), who)
-                               : QStringLiteral("%1 in the folder %2 is in use by %3")
-                                     .arg(info.fileName(), QDir::toNativeSeparators(info.path()), who);
+    QString who = QStringLiteral("another program");
+    if (holder > 0) {
+        const QString program = programOf(holder);
+        who = program.isEmpty() ? QStringLiteral("process %1").arg(holder)
+                                : QStringLiteral("process %1 (%2)").arg(QString::number(holder), program);
+    }
+    return info.isDir() ? QStringLiteral("The folder %1 is being changed by %2").arg(QDir::toNativeSeparators(path), who)
+                        : QStringLiteral("%1 in the folder %2 is in use by %3")
+                              .arg(info.fileName(), QDir::toNativeSeparators(info.path()), who);
+}
+
+int32_t MetaStockFile::RefuseLock(int fd, const QString &path)
+{
+    lastRefusal = refusalText(fd, path);
     return MsError::LockViolation;
 }
 
@@ -480,7 +588,11 @@ bool MetaStockFile::IsFileLocked(const QString &path)
     struct flock range = {};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
-    const bool locked = ::fcntl(fd, F_OFD_GETLK, &range) != 0 || range.l_type != F_UNLCK;
+    // A file system that cannot lock cannot hold a file either.
+    int error = failingLockCalls.load();
+    if (error == 0 && ::fcntl(fd, F_OFD_GETLK, &range) != 0)
+        error = errno;
+    const bool locked = error != 0 ? !LocksUnsupported(error) : range.l_type != F_UNLCK;
     ::close(fd);
     return locked;
 }

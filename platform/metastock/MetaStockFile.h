@@ -74,6 +74,25 @@ public:
     static QString LastLockRefusal();
     // Notes that the lock on the open file fd (named path) was not got in time; LockViolation.
     static int32_t RefuseLock(int fd, const QString &path);
+    // Whether a failed lock call (its errno) means another holds the file; any other failure
+    // is the file system's.
+    static bool LockRefusedByHolder(int error);
+    // Whether a failed lock call means the file system keeps no locks (NFS without its lock
+    // service, some FUSE mounts): its folders are then read and written without them.
+    static bool LocksUnsupported(int error);
+    // Says once per folder, through the notice hook, that the folder holding path is not locked.
+    static void NoteUnlockable(const QString &path, int error);
+    // Where the program's log takes such notices; none drops them.
+    static void SetNoticeHook(std::function<void(const QString &notice)> hook);
+    // A thread that must not sleep through a wait for a lock held elsewhere (a window's): set
+    // by that thread, the hook runs at every pause of its waits with who holds the file, and
+    // answers whether to go on waiting; it runs once more with refused true when the wait ends
+    // without the lock. Other threads sleep through their waits as before. Empty removes it.
+    static void SetWaitHook(std::function<bool(const QString &heldBy, bool refused)> hook);
+    // Tests: every lock call fails with this errno (0 lets them work again).
+    static void FailLockCallsForTesting(int error);
+    // The errno the lock calls fail with for tests; 0 when they work.
+    static int LockCallFailure();
     // Called by writers between the steps of a change, with the lock held; tests hold a writer there.
     static void SetStepHook(std::function<void(Step, const QString &path)> hook);
     static void PassStep(Step step, const QString &path);
@@ -82,6 +101,8 @@ private:
     bool fail();
     int32_t lockFd(Lock lock);
     int32_t waitForLock(Lock lock, std::chrono::milliseconds wait);
+    static QString refusalText(int fd, const QString &path);
+    static std::function<bool(const QString &, bool)> threadWaitHook();
 
     int m_fd = -1;
     int m_reopenFlags = 0;

@@ -23,11 +23,19 @@ MetaStockFolderLock::MetaStockFolderLock(const QString &folder)
     // it, threads of one program included, as the file locks do.
     const auto deadline = std::chrono::steady_clock::now() + MetaStockFile::LockWait();
     auto pause = std::chrono::milliseconds(1);
-    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
+    for (;;) {
+        int error = MetaStockFile::LockCallFailure();
+        if (error == 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            break;
+        error = error != 0 ? error : errno;
+        if (error == EINTR)
             continue;
-        if (errno != EWOULDBLOCK) {
-            m_result = FileCauseToError(FileCauseFromErrno(errno));
+        if (!MetaStockFile::LockRefusedByHolder(error)) {
+            // A file system without locks: the folder is changed as before locks existed.
+            if (MetaStockFile::LocksUnsupported(error))
+                MetaStockFile::NoteUnlockable(folder, error);
+            else
+                m_result = FileCauseToError(FileCauseFromErrno(error));
             break;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

@@ -95,3 +95,14 @@ private:
     bool m_releaseWhenWaited = false;
     bool m_waitedFor = false;
 };
+
+// A file system that keeps no locks (NFS without its lock service, some FUSE mounts), for the
+// length of a test: every lock call of the MetaStock files fails with the errno given.
+class LockCallsFail
+{
+public:
+    explicit LockCallsFail(int error) { MetaStockFile::FailLockCallsForTesting(error); }
+    ~LockCallsFail() { MetaStockFile::FailLockCallsForTesting(0); }
+    LockCallsFail(const LockCallsFail &) = delete;
+    LockCallsFail &operator=(const LockCallsFail &) = delete;
+};

@@ -18,8 +18,10 @@ public:
 
     void SetStatusText(const QString &text) override { texts.append(text); }
     void SetStatus(float fraction) override { fractions.push_back(fraction); }
+    void ShowNotice(const QString &text) override { notices.append(text); }
 
     QStringList texts;
+    QStringList notices;
     std::vector<float> fractions;
 
 private:

@@ -112,6 +112,8 @@ QString FormatLTime(int32_t time, bool includeLowDigits);
 int32_t GetDataRecordCount(int32_t handle, double start, double end);
 void ReadFirstRec(int32_t handle, MetaStockPriceRecord *buffer, double date, int16_t &count);
 void ReadLastRec(int32_t handle, MetaStockPriceRecord *buffer, double date, int16_t &count);
+// Whether this thread's last read of a security failed because another program held its file.
+bool LastReadWasHeld();
 bool ReadMultipleRecs(int32_t handle, MetaStockPriceRecord *buffer, double start, MetaStockDateTime &key,
                       double end, int16_t &count);
 

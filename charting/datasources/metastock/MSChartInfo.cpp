@@ -2,6 +2,7 @@
 
 #include "charting/datasources/metastock/MS.h"
 #include "charting/datasources/metastock/MSState.h"
+#include "charting/datasources/metastock/MetaStockWaits.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/msfl/Msfl.h"
@@ -45,6 +46,8 @@ double MSChartInfo::LastModified()
         MS::ReportMSError(int16_t(code), QStringLiteral("MSChartInfo_LastModified-3"));
         return 0.0;
     }
+    // A look: a file the downloader holds is looked at again at the poll's next tick.
+    const MetaStockWaits::LookOnly look;
     if (const int32_t code = MSFL1_LockSecurity(m_security, MsflLockType::SharedRead); code != 0) {
         MS::ReportMSError(int16_t(code), QStringLiteral("MSChartInfo_LastModified-2"));
         return 0.0;

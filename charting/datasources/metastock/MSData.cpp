@@ -97,7 +97,10 @@ std::unique_ptr<IRSChartData> MSData::GetChartData(int32_t chartId, const QStrin
         data->Initialise(m_db, chartId, start, end);
         return data;
     }
-    if (!data->InitialiseHeld(chartId, start, end) || data->loadError() != MSRSChartData::NoError) {
+    // A chart another program held was waited for already: the run leaves it out rather than
+    // wait for it again on the calling thread.
+    const bool read = data->InitialiseHeld(chartId, start, end);
+    if (!read || (data->loadError() != MSRSChartData::NoError && data->loadError() != MSRSChartData::Held)) {
         // Counted on the worker's trap and thrown out of the chart's work, so the pipeline works
         // the chart again on the calling thread.
         if (ErrorTrap *trap = ErrorTrap::active())

@@ -1,7 +1,9 @@
 #include "charting/datasources/metastock/MSRSChartData.h"
 
+#include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
+#include "charting/datasources/HeldCharts.h"
 #include "charting/datasources/metastock/MS.h"
 #include "charting/datasources/metastock/MSState.h"
 #include "charting/datasources/metastock/MetaStockPrompts.h"
@@ -50,7 +52,7 @@ void MSRSChartData::Initialise(std::shared_ptr<JetDatabase> db, int32_t chartId,
     m_db = std::move(db);
     MSChartBinding binding;
     err.step(10, [&] { return MS::BindChart(*m_db, chartId, binding); });
-    load(binding, start, end);
+    load(chartId, binding, start, end);
 }
 
 bool MSRSChartData::InitialiseHeld(int32_t chartId, const Variant &start, const Variant &end)
@@ -58,11 +60,11 @@ bool MSRSChartData::InitialiseHeld(int32_t chartId, const Variant &start, const 
     MSChartBinding binding;
     if (!MS::BindHeldChart(chartId, binding))
         return false;
-    load(binding, start, end);
+    load(chartId, binding, start, end);
     return true;
 }
 
-void MSRSChartData::load(const MSChartBinding &binding, const Variant &start, const Variant &end)
+void MSRSChartData::load(int32_t chartId, const MSChartBinding &binding, const Variant &start, const Variant &end)
 {
     m_loadError = NoError;
     m_security = binding.security;
@@ -82,7 +84,10 @@ void MSRSChartData::load(const MSChartBinding &binding, const Variant &start, co
     int16_t count = int16_t(MSLimits::BatchRecords);
     MetaStockDateTime key;
     if (!MS::ReadMultipleRecs(m_security, m_records.data(), m_start, key, m_end, count)) {
-        m_loadError = ReadFailed;
+        // A run that meets a chart another program holds leaves it out and says so itself.
+        m_loadError = MS::LastReadWasHeld() ? Held : ReadFailed;
+        if (m_loadError == Held && HeldCharts::collecting())
+            HeldCharts::note(chartId);
         m_recordCount = 0;
         resetBuffer(0, 1);
     } else {
@@ -103,13 +108,16 @@ const MetaStockPriceRecord &MSRSChartData::current() const
     return m_records[size_t(m_position - m_firstSlot)];
 }
 
+// A chart another program held is told as a failed read, except to a run (whose report names
+// it) and after the user ended the wait.
 void MSRSChartData::DisplayErrorMessage()
 {
     const QString title = Language::GetString(MSText::LoadTitle, QStringLiteral("Error Loading Data"));
     if (m_loadError == NoSecurity) {
         MetaStockPrompts::current().notify(title, Language::GetString(MSText::NoSecurity, QString()),
                                            MetaStockPrompts::Icon::Warning);
-    } else if (m_loadError == ReadFailed) {
+    } else if (m_loadError == ReadFailed
+               || (m_loadError == Held && !HeldCharts::collecting() && !CorvaneGen::gbAbort)) {
         const QStringList lines{
             Language::GetString(MSText::LoadFailed, QStringLiteral("This chart's data could not be loaded. This error "
                                                                   "may be caused by any of the following:")),

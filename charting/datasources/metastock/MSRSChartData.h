@@ -18,7 +18,8 @@ struct MSChartBinding;
 class MSRSChartData : public IRSChartData
 {
 public:
-    enum LoadError { NoError = 0, NoSecurity = 1, ReadFailed = 2 };
+    // Held: another program held the security's file past the wait.
+    enum LoadError { NoError = 0, NoSecurity = 1, ReadFailed = 2, Held = 3 };
 
     MSRSChartData() = default;
     ~MSRSChartData() override;
@@ -46,7 +47,7 @@ public:
     int32_t loadError() const { return m_loadError; }
 
 private:
-    void load(const MSChartBinding &binding, const Variant &start, const Variant &end);
+    void load(int32_t chartId, const MSChartBinding &binding, const Variant &start, const Variant &end);
     // The buffer's slots, numbered from m_firstSlot.
     void resetBuffer(int32_t firstSlot, int32_t slots);
     const MetaStockPriceRecord &current() const;

@@ -1,6 +1,8 @@
 #include "charting/datasources/metastock/MS.h"
 
 #include "charting/core/CorvaneGen.h"
+#include "charting/core/Errors.h"
+#include "charting/datasources/HeldCharts.h"
 #include "charting/datasources/metastock/MSState.h"
 #include "platform/msfl/Msfl.h"
 
@@ -14,20 +16,29 @@ namespace {
 
 // The library keeps one read position per security, which its readers share: a read of a
 // security, from its lock to its unlock, runs alone, so readers on several threads never move
-// each other's. Reads of other securities (mostly) go on beside it.
-std::mutex &readMutex(int32_t handle)
+// each other's. Reads of other securities (mostly) go on beside it. A read on the window thread
+// that waits for a file another program holds lets messages run, and a read they start on that
+// thread may meet the same mutex again.
+std::recursive_mutex &readMutex(int32_t handle)
 {
-    static std::array<std::mutex, 64> mutexes;
+    static std::array<std::recursive_mutex, 64> mutexes;
     return mutexes[size_t(uint32_t(handle) % mutexes.size())];
 }
 
 const QDate kDayZero(1899, 12, 30);
 
+thread_local bool lastReadHeld = false;
+
 bool locked(int32_t handle, const QString &sub, bool withDetails)
 {
     const int32_t code = MSFL1_LockSecurity(handle, MsflLockType::SharedRead);
+    lastReadHeld = code == MsflCode::SecurityLocked;
     if (code == 0)
         return true;
+    // A run's worker that met a file another program holds has waited for it: the run leaves
+    // the chart out and says so, rather than have the calling thread wait for it again.
+    if (lastReadHeld && HeldCharts::collecting() && ErrorTrap::active())
+        return false;
     QString details;
     if (withDetails) {
         char application[MsflLimits::NameBuffer] = {};
@@ -79,6 +90,11 @@ void readOneRecord(int32_t handle, MetaStockPriceRecord *buffer, double date, in
 } // namespace
 
 namespace MS {
+
+bool LastReadWasHeld()
+{
+    return lastReadHeld;
+}
 
 double ConvertMetastockDate(int32_t date)
 {

@@ -20,6 +20,7 @@
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
 #include "tests/charting/analysis/BullishPTestDatabase.h"
+#include "tests/support/MetaStockLocks.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDate>
@@ -33,7 +34,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -47,8 +50,10 @@ class RunWindows : public IBullishPWindows
 public:
     void SetCurrentChart(const QString &code) override { charts.append(code); }
     void showLoggedErrors(const QString &errors) override { loggedErrors = errors; }
+    void SetStatusText(const QString &text) override { statusTexts.append(text); }
 
     QStringList charts;
+    QStringList statusTexts;
     QString loggedErrors;
 };
 
@@ -295,6 +300,39 @@ TEST(ParallelMetaStockRunTest, FolderThatDoesNotOpenSaysSoAsOnOneThread)
     EXPECT_GT(noticesOnOne.filter(QStringLiteral("Sub")).size(), 0) << noticesOnOne.join(u'\n').toStdString();
     EXPECT_GT(f.services.readOnWorkers, 0);
     EXPECT_EQ(MS::OpenFolderCount(), 0);
+}
+
+// The downloader holds A03's data file for the whole of the runs: a run on one thread and one on
+// many leave out only that chart, without its load-failure message, and name it in their report.
+TEST(ParallelMetaStockRunTest, ARunLeavesOutAChartTheDownloaderHoldsAndNamesIt)
+{
+    MetaStockRun f;
+    const LockWaitFor brief(std::chrono::milliseconds(300));
+    WriterPause pause(MetaStockFile::Step::RecordWritten, QStringLiteral("F4.DAT"));
+    std::thread store([&f] {
+        CMetaStockWriter writer;
+        if (writer.OpenDirectory(f.root.path()) == 0 && writer.FindSecurity(QStringLiteral("A03")) == 0)
+            writer.AppendRecord(20300101, 0, 1, 1, 1, 1, 1, 0);
+        writer.CloseDirectory();
+    });
+    ASSERT_TRUE(pause.Reached());
+    for (const int threads : {1, kThreads}) {
+        SCOPED_TRACE(threads);
+        f.prompts.notices.clear();
+        RunWindows windows;
+        EXPECT_EQ(f.run(windows, threads), BullishPRun::Outcome::Completed);
+        const QString report = windows.statusTexts.value(windows.statusTexts.size() - 1);
+        EXPECT_TRUE(report.contains(QStringLiteral("1 chart(s) were left out: another program held their data when "
+                                                   "they were read (A03).")))
+            << report.toStdString();
+        const QStringList stored = f.stored();
+        EXPECT_EQ(stored.filter(QRegularExpression(QStringLiteral("^A03 "))), QStringList{QStringLiteral("A03  ")});
+        EXPECT_EQ(stored.filter(QRegularExpression(QStringLiteral("^A04 [01] [01]$"))).size(), 1);
+        // Only the chart whose file is gone tells of its failed reads, once a set.
+        EXPECT_EQ(f.prompts.notices.size(), 2) << f.prompts.notices.join(u'\n').toStdString();
+    }
+    pause.Release();
+    store.join();
 }
 
 // The chart status report over a folder's portfolio: a worker keeps its chart models from

@@ -20,6 +20,8 @@
 #include "tests/support/WhenModal.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/RecordingStatus.h"
+#include "tests/support/MenuChoice.h"
+#include "platform/runtime/BusyScope.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -33,6 +35,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -42,6 +45,8 @@
 
 #include <chrono>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -171,6 +176,27 @@ protected:
         QSignalSpy fired(timer, &QTimer::timeout);
         return QTest::qWaitFor([&] { return fired.size() >= count; }, 10000);
     }
+
+    // The downloader storing a record of XYZ, held with the data file locked once the record is
+    // written, until the test lets it go.
+    void holdWhileStoring(WriterPause &pause, std::thread &store, int32_t &appended, float close)
+    {
+        store = std::thread([this, &appended, close] {
+            CMetaStockWriter writer;
+            if (writer.OpenDirectory(folder()) == 0 && writer.FindSecurity(QStringLiteral("XYZ")) == 0)
+                appended = writer.AppendRecord(day(1), 0, close, close, close, close, 1000, 0);
+            writer.CloseDirectory();
+        });
+        ASSERT_TRUE(pause.Reached());
+    }
+    // How the status bar names the program that holds the file: this test program.
+    static QString holderNamed()
+    {
+        return QStringLiteral("is in use by process %1 (%2)")
+            .arg(QString::number(::getpid()), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    }
+    QString statusText() const { return window.findChild<QLabel *>(QStringLiteral("lblStatus"))->text(); }
+    QLabel *notice() const { return window.noticeLabel(); }
 
     FixedClock clock{QDateTime(pollDay, QTime(10, 0))};
     frmMDI window;
@@ -333,6 +359,61 @@ TEST_F(OnlineChartPollTest, ADisplayWaitsForLinePropertiesAndOkStoresTheLine)
     EXPECT_EQ(row.columnInt64(0), 2);
     EXPECT_TRUE(waitUntil([&] { return lastClose() == 30.0; })) << "the display runs once the dialog has closed";
     EXPECT_EQ(styleShown(), 2);
+}
+
+// The downloader holds the data file while the user refreshes the chart: the display waits for
+// it with the window live, its timers firing and the status bar naming the program that holds
+// the file, and shows the new record once the downloader lets go.
+TEST_F(OnlineChartPollTest, ARefreshWaitsForAHeldFileWithTheWindowLiveAndNamesItsHolder)
+{
+    WriterPause pause(MetaStockFile::Step::RecordWritten, QFileInfo(dataFile()).fileName());
+    std::thread store;
+    int32_t appended = -1;
+    holdWhileStoring(pause, store, appended, 31);
+    QString seenWhileWaiting;
+    QTimer live;
+    live.setInterval(5);
+    QObject::connect(&live, &QTimer::timeout, [&] {
+        if (!BusyScope::isBusy() || !statusText().contains(holderNamed()))
+            return;
+        seenWhileWaiting = statusText();
+        live.stop();
+        pause.Release();
+    });
+    live.start();
+    ASSERT_TRUE(userChooseMenu(&window, {QStringLiteral("&View"), QStringLiteral("Refres&h Chart")}));
+    settleDisplay();
+    live.stop();
+    pause.Release();
+    store.join();
+    EXPECT_EQ(appended, 0);
+    EXPECT_TRUE(seenWhileWaiting.contains(QFileInfo(dataFile()).fileName())) << seenWhileWaiting.toStdString();
+    EXPECT_EQ(lastClose(), 31.0);
+    EXPECT_TRUE(notice()->isHidden()) << notice()->text().toStdString();
+    EXPECT_TRUE(presenter.reports.isEmpty()) << presenter.reports.join(u'\n').toStdString();
+}
+
+// While the downloader holds the data file the poll's ticks look and go, never waiting for it:
+// they keep their pace, the status bar says who holds the file, and the tick after the
+// downloader has let go shows the new record.
+TEST_F(OnlineChartPollTest, ThePollLooksAgainAtEachTickWhileTheDownloaderHoldsTheFile)
+{
+    ageDataFile();
+    WriterPause pause(MetaStockFile::Step::RecordWritten, QFileInfo(dataFile()).fileName());
+    std::thread store;
+    int32_t appended = -1;
+    holdWhileStoring(pause, store, appended, 32);
+    pollSoon();
+    const bool ticked = ticks(charts->tmrCheckLastModified(), 5);
+    const QString told = notice()->isHidden() ? QString() : notice()->text();
+    const double closeWhileHeld = lastClose();
+    pause.Release();
+    store.join();
+    ASSERT_TRUE(ticked);
+    EXPECT_TRUE(told.contains(holderNamed())) << told.toStdString();
+    EXPECT_NE(closeWhileHeld, 32.0);
+    EXPECT_TRUE(waitUntil([&] { return lastClose() == 32.0; })) << lastClose();
+    EXPECT_TRUE(notice()->isHidden()) << notice()->text().toStdString();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -31,10 +32,11 @@ protected:
     void SetUp() override { ASSERT_EQ(MSFL1_Initialize("Corvane", "CorvaneApp", 8000), 0); }
     void TearDown() override { MSFL1_Shutdown(); }
 
-    void write(const std::vector<int> &counts)
+    void write(const std::vector<int> &counts) { write(dir.path(), counts); }
+    void write(const QString &folder, const std::vector<int> &counts)
     {
         CMetaStockWriter writer;
-        ASSERT_EQ(writer.CreateDirectory(dir.path(), false), 0);
+        ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
         for (size_t s = 0; s < counts.size(); ++s) {
             ASSERT_EQ(writer.CreateSecurity(u"S%1"_qs.arg(s), u"Name %1"_qs.arg(s), 1), 0);
             QDate day(2020, 1, 1);
@@ -44,10 +46,11 @@ protected:
         }
         writer.CloseDirectory();
     }
-    uint8_t open()
+    uint8_t open() { return open(dir.path()); }
+    uint8_t open(const QString &folder)
     {
         uint8_t number = 0;
-        EXPECT_EQ(MSFL1_OpenDirectory(pathOf(dir.path()).constData(), &number, MsflOpenFlag::Shared), 0);
+        EXPECT_EQ(MSFL1_OpenDirectory(pathOf(folder).constData(), &number, MsflOpenFlag::Shared), 0);
         return number;
     }
     std::vector<int32_t> handles(uint8_t number)
@@ -329,6 +332,45 @@ TEST_F(MsflFolder, ASecurityAWriterHoldsIsReadOnceLetGoAndItsStampMovesWithEvery
     MSFL1_UnlockSecurity(h);
     EXPECT_EQ(MSFLX_GetDataFileStamp(h, &after, nullptr), MsflCode::SecurityNotLocked);
     MSFL1_CloseDirectory(number);
+}
+
+// On a file system that keeps no locks (NFS without its lock service, some FUSE mounts) every
+// lock call fails for a reason of its own: a folder there is created, added to and read as
+// before locks existed, and the log is told once per folder that it is not locked.
+TEST_F(MsflFolder, AFolderWhoseFileSystemCannotLockIsWrittenAndReadWithoutLocks)
+{
+    for (const int error : {ENOLCK, EOPNOTSUPP}) {
+        SCOPED_TRACE(error);
+        QStringList notices;
+        MetaStockFile::SetNoticeHook([&notices](const QString &notice) { notices.append(notice); });
+        const QString folder = dir.path() + u"/errno%1"_qs.arg(error);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            const LockCallsFail unlockable(error);
+            write(folder, {3, 2});
+            CMetaStockWriter writer;
+            ASSERT_EQ(writer.OpenDirectory(folder), 0);
+            ASSERT_EQ(writer.FindSecurity(u"S0"_qs), 0);
+            EXPECT_EQ(writer.AppendRecord(20200201, 0, 1, 1, 1, 9, 1, 0), 0);
+            writer.CloseDirectory();
+
+            const uint8_t number = open(folder);
+            ASSERT_NE(number, 0);
+            const int32_t h = handles(number).at(0);
+            ASSERT_EQ(MSFL1_LockSecurity(h, MsflLockType::SharedRead), 0);
+            int32_t count = 0;
+            EXPECT_EQ(MSFL1_GetDataRecordCount(h, &count), 0);
+            EXPECT_EQ(count, 4);
+            EXPECT_FALSE(MetaStockFile::IsFileLocked(MetaStockFile::Resolve(folder, u"F2.DAT"_qs)))
+                << "a file system without locks holds no file";
+            MSFL1_UnlockSecurity(h);
+            MSFL1_CloseDirectory(number);
+        }
+        MetaStockFile::SetNoticeHook({});
+        ASSERT_EQ(notices.size(), 1) << notices.join(u'\n').toStdString();
+        EXPECT_TRUE(notices.first().contains(QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath())))
+            << notices.first().toStdString();
+    }
 }
 
 // Readers on several threads read every security of a folder, more securities than the library

@@ -1,0 +1,58 @@
+#include "charting/datasources/metastock/MetaStockWaits.h"
+
+#include "charting/core/CorvaneGen.h"
+#include "charting/core/Language.h"
+#include "charting/core/StatusDisplay.h"
+#include "charting/core/Utilities.h"
+#include "platform/metastock/MetaStockFile.h"
+#include "platform/runtime/BusyScope.h"
+
+namespace {
+
+int looks = 0;   // window-thread state
+
+bool waitOnWindowThread(const QString &heldBy, bool refused)
+{
+    if (refused) {
+        StatusDisplay::notice(Language::GetMessage(9841, {heldBy},
+                                                   QStringLiteral("[!Reason]: its data could not be read now.")));
+        return false;
+    }
+    // Outside work nothing may run under the reader: a look is made again later, and another
+    // read waits as other threads do.
+    if (!BusyScope::isBusy())
+        return looks == 0;
+    if (CorvaneGen::gbAbort)
+        return false;
+    StatusDisplay::setText(Language::GetMessage(9840, {heldBy}, QStringLiteral("Waiting: [!Reason]...")));
+    BusyScope::pumpMessages();
+    return !CorvaneGen::gbAbort;
+}
+
+} // namespace
+
+namespace MetaStockWaits {
+
+LookOnly::LookOnly()
+{
+    ++looks;
+}
+
+LookOnly::~LookOnly()
+{
+    --looks;
+}
+
+void install()
+{
+    MetaStockFile::SetWaitHook(waitOnWindowThread);
+    MetaStockFile::SetNoticeHook([](const QString &notice) { Utilities::PrintLogFileMessage(notice); });
+}
+
+void remove()
+{
+    MetaStockFile::SetWaitHook({});
+    MetaStockFile::SetNoticeHook({});
+}
+
+} // namespace MetaStockWaits

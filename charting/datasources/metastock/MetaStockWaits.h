@@ -1,0 +1,26 @@
+#pragma once
+
+// How the program's reads meet a MetaStock file that another program (the downloader) holds.
+// On the window thread a read inside work waits with the window live: messages run, the status
+// bar says who holds the file, and Escape ends the wait; a look outside work (the data poll's)
+// does not wait at all and is made again later. Either way a read that did not get the file says so in the
+// status bar. Other reads wait as the library does. A folder on a file system without locks is
+// noted once in the session log.
+namespace MetaStockWaits {
+
+// From the window thread, once the status bar is installed.
+void install();
+void remove();
+
+// While one lives, the window thread's reads outside work are looks: a file another program
+// holds is not waited for.
+class LookOnly
+{
+public:
+    LookOnly();
+    ~LookOnly();
+    LookOnly(const LookOnly &) = delete;
+    LookOnly &operator=(const LookOnly &) = delete;
+};
+
+} // namespace MetaStockWaits
