@@ -147,3 +147,22 @@ template<typename Pick>
         return actions.contains(chain[step]) ? chain[step] : nullptr;
     });
 }
+
+// Drops the menu down along the menus that hold it and closes it again, as a user who only looks
+// at its items: whatever the program sets up when it opens has run. False when the user cannot
+// open it (missing, hidden or disabled on the way).
+[[nodiscard]] inline bool userOpenMenu(QMainWindow *window, const QMenu *menu)
+{
+    const QList<QAction *> chain = menu ? menuChainTo(window->menuBar()->actions(), menu->menuAction()) : QList<QAction *>();
+    if (chain.isEmpty())
+        return false;
+    bool opened = false;
+    (void)userChooseSteps(window, chain.size() + 1, [&chain, &opened](qsizetype step, const QList<QAction *> &actions) {
+        if (step == chain.size()) {
+            opened = true;
+            return static_cast<QAction *>(nullptr);
+        }
+        return actions.contains(chain[step]) ? chain[step] : nullptr;
+    });
+    return opened;
+}

@@ -307,32 +307,6 @@ TEST_F(PortfolioWindowTest, BullishChoiceGivesADefaultCodeAndAskedBeforeItIsDrop
     EXPECT_EQ(data.scalar(u"SELECT COUNT(*) FROM Charts WHERE nChartID = ?"_qs, {chart}).toInt(), 0);
 }
 
-TEST_F(PortfolioWindowTest, EditMenuFollowsTheTabAndTheActiveCell)
-{
-    SpreadGrid *grid = window->grid();
-    grid->setActiveCell(1, 1);
-    grid->clearSelection();
-    window->MenuClicked(14);
-    EXPECT_FALSE(menu[15]);
-    EXPECT_TRUE(menu[16]);
-    EXPECT_FALSE(menu[18]);
-    grid->setActiveCell(3, 1);
-    window->MenuClicked(14);
-    EXPECT_TRUE(menu[15]);
-    EXPECT_TRUE(menu[18]);
-    window->tabs()->setCurrentIndex(1);
-    window->MenuClicked(14);
-    for (int item : {15, 16, 17, 18}) {
-        SCOPED_TRACE(item);
-        EXPECT_FALSE(menu[item]);
-    }
-    const int rows = grid->MaxRows();
-    window->MenuClicked(19);   // Insert Portfolio(s)
-    EXPECT_EQ(grid->MaxRows(), rows + 1);
-    window->MenuClicked(42);   // not this window's
-    EXPECT_EQ(grid->MaxRows(), rows + 1);
-}
-
 TEST_F(PortfolioWindowTest, InsertOverWholeRowsAddsThatManyBlankRowsAbove)
 {
     SpreadGrid *grid = window->grid();

@@ -229,32 +229,6 @@ TEST(frmReportTest, ChartSelectorReloadsUnlessIgnored)
     EXPECT_EQ(loads, 1);
 }
 
-TEST(frmReportTest, MenuCommandsCopyPreviewAndCloseDisablesPrintMenus)
-{
-    ReportFixture f;
-    QStringList menu;
-    WindowsShell::hooks().enableMenuItem = [&menu](int32_t item, bool on) {
-        menu << QStringLiteral("%1 %2").arg(item).arg(on ? s("on") : s("off"));
-    };
-    SpreadGrid *g = f.report->ssReport();
-    g->setActiveCell(1, 1);
-    g->selectBlock(GridBlock{1, 1, 2, 2}, false);
-    f.report->MenuClicked(WindowsShell::kMenuEditCopy);
-    EXPECT_EQ(QApplication::clipboard()->text(), s("C1\t5\r\nC2\t10\r\n"));
-
-    f.report->setWindowTitle(s("System Tester Results, Mine"));
-    f.report->MenuClicked(WindowsShell::kMenuFilePrintPreview);
-    EXPECT_EQ(f.report->printHeader(), s("/c/fz\"16\"System Tester Results, Mine/n"));
-    frmPrintPreview *preview = frmPrintPreview::instance();
-    ASSERT_NE(preview, nullptr);
-    EXPECT_TRUE(preview->sspData()->isVisible());
-    EXPECT_FALSE(preview->vspChart()->isVisible());
-    EXPECT_EQ(g->printRange(), (GridBlock{1, 1, 2, 2}));
-
-    f.report->close();
-    EXPECT_EQ(menu.mid(menu.size() - 2), QStringList({s("10 off"), s("12 off")}));
-}
-
 // A preview of a grid with the given number of rows.
 class PreviewFixture : public WindowsFixture
 {

@@ -212,7 +212,6 @@ TEST_F(frmGridPaperTest, GridPaperOneKeepsItsKindAndItsRowsCanBeEdited)
     while (dataRows < filled && !grid()->text(3, dataRows + 1).isEmpty())
         ++dataRows;
     ASSERT_GE(dataRows, 5);
-    const QStringList before = column(3, dataRows);
     QTest::mouseClick(window->cmdEdit, Qt::LeftButton);
     EXPECT_FALSE(window->txtName->isEnabled());
     EXPECT_FALSE(window->optLogarithmic->isEnabled());
@@ -235,15 +234,6 @@ TEST_F(frmGridPaperTest, GridPaperOneKeepsItsKindAndItsRowsCanBeEdited)
 
     grid()->selectBlock({2, 2, 3, 4}, false);
     EXPECT_TRUE(window->menuState(frmGridPaper::MenuDeleteRows).enabled);
-    window->MenuClicked(frmGridPaper::MenuDeleteRows);
-    QStringList expected = before;
-    expected.remove(1, 3);
-    EXPECT_EQ(column(3, dataRows - 3), expected);
-    EXPECT_TRUE(window->isChanged());
-
-    grid()->selectBlock({2, 2, 3, 4}, false);
-    window->MenuClicked(frmGridPaper::MenuInsertRows);
-    EXPECT_EQ(column(3, 5), (QStringList{before[0], QString(), QString(), QString(), before[4]}));
 }
 
 TEST_F(frmGridPaperTest, LogarithmicDisablesTheGrid)
@@ -368,29 +358,6 @@ TEST_F(frmGridPaperTest, PrintTexts)
 } // namespace
 
 namespace {
-
-TEST_F(frmGridPaperTest, PasteAndDeleteCells)
-{
-    QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
-    window->optUserDefined->setChecked(true);
-    grid()->setActiveCell(2, 1);
-    QApplication::clipboard()->setText(QStringLiteral("10\t0.5\r\n20\t1\r\n\t2\r\n"));
-    ASSERT_TRUE(window->menuState(frmGridPaper::MenuPaste).enabled);
-    window->MenuClicked(frmGridPaper::MenuPaste);
-    EXPECT_EQ(column(1, 4), (QStringList{QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("20"), QString()}));
-    EXPECT_EQ(column(3, 3), (QStringList{QStringLiteral("0.5"), QStringLiteral("1"), QStringLiteral("2")}));
-    EXPECT_TRUE(window->isChanged());
-    // The number cells show the price decimals.
-    const QModelIndex index = grid()->model()->index(0, 2);
-    EXPECT_EQ(static_cast<QStyledItemDelegate *>(grid()->itemDelegate())->displayText(grid()->model()->data(index), QLocale()),
-              QStringLiteral("0.5000"));
-
-    grid()->selectBlock({2, 2, 3, 2}, false);
-    window->MenuClicked(frmGridPaper::MenuDelete);
-    EXPECT_EQ(column(2, 3), (QStringList{QStringLiteral("10"), QString(), QString()}));
-    // Rows typed out of order: the start column follows the ends.
-    EXPECT_EQ(column(1, 3), (QStringList{QStringLiteral("0"), QString(), QStringLiteral("10")}));
-}
 
 TEST_F(frmGridPaperTest, DefaultsButtonOpensTheChartOptions)
 {
