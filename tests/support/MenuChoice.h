@@ -157,7 +157,7 @@ template<typename Pick>
     if (chain.isEmpty())
         return false;
     bool opened = false;
-    (void)userChooseSteps(window, chain.size() + 1, [&chain, &opened](qsizetype step, const QList<QAction *> &actions) {
+    (void)userChooseSteps(window->menuBar(), chain.size() + 1, [&chain, &opened](qsizetype step, const QList<QAction *> &actions) {
         if (step == chain.size()) {
             opened = true;
             return static_cast<QAction *>(nullptr);

@@ -203,9 +203,8 @@ TEST_F(CDlgSymbolListEditorTest, ExchangeImportAndCodesComeFromTheServer)
     QString asked;
     editor.m_requireServer = [&] { return server.base(); };
     editor.show();
-    whenModal([](QWidget *modal) {
-        auto *choice = qobject_cast<CDlgSelectExchange *>(modal);
-        ASSERT_NE(choice, nullptr);
+    // The progress of the look-up comes up first; the choice after it.
+    whenModalOf<CDlgSelectExchange>([](CDlgSelectExchange *choice) {
         EXPECT_EQ(choice->exchangeBox()->count(), 2);
         choice->exchangeBox()->setCurrentText(u"Frankfurt"_qs);
         choice->isinBox()->setChecked(true);
@@ -217,9 +216,7 @@ TEST_F(CDlgSymbolListEditorTest, ExchangeImportAndCodesComeFromTheServer)
     EXPECT_EQ(column(editor.table(), 1), (QStringList{u"DE0001234567"_qs, u"BET.DE"_qs}));
     EXPECT_EQ(column(editor.table(), 2), (QStringList{u"ACM.DE"_qs, u"BET.DE"_qs}));
 
-    whenModal([](QWidget *modal) {
-        auto *choice = qobject_cast<CDlgIsinWKN *>(modal);
-        ASSERT_NE(choice, nullptr);
+    whenModalOf<CDlgIsinWKN>([](CDlgIsinWKN *choice) {
         choice->wknChoice()->setChecked(true);
         choice->accept();
     });

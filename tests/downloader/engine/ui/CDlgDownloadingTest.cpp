@@ -69,16 +69,27 @@ bool waitFor(const std::function<bool()> &condition)
     return condition();
 }
 
-// A date-range download of the symbols from the loopback server, one at a time.
-struct HistoricalRun
+// The run looks for the list files on the disk; their contents stay in memory.
+struct DiskListedLists : FakeSymbolLists
 {
-    HistoricalRun(const TestEnvironment &env, const LoopbackServer &server, const QStringList &symbols)
+    bool Write(const QString &path, const CSymbolList &list) override
+    {
+        QFile(path).open(QIODevice::WriteOnly);
+        return FakeSymbolLists::Write(path, list);
+    }
+};
+
+// A date-range download of the symbols of one list file from the loopback server, one at a time.
+template <typename Lists>
+struct ListRun
+{
+    ListRun(const TestEnvironment &env, const LoopbackServer &server, const QStringList &symbols,
+            const QString &fileName = u"a.tkh"_qs)
+        : listPath(env.path() + u'/' + fileName)
     {
         TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
         TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strSimDownloads"_qs, u"1"_qs);
-        listPath = env.path() + u"/a.tkh"_qs;
-        QFile file(listPath);
-        file.open(QIODevice::WriteOnly);
+        QFile(listPath).open(QIODevice::WriteOnly);
         CSymbolList symbolList;
         symbolList.m_nServer = 22;
         symbolList.m_strMetaStockFolder = env.path() + u"/MS"_qs;
@@ -94,48 +105,26 @@ struct HistoricalRun
     }
     QString listPath;
     FakeReport report;
-    FakeSymbolLists lists;
+    Lists lists;
 };
+using HistoricalRun = ListRun<FakeSymbolLists>;
 
-// The run looks for the list files on the disk; their contents stay in memory.
-struct DiskListedLists : FakeSymbolLists
+// A loopback server that knows no security.
+struct UnknownSecurities
 {
-    bool Write(const QString &path, const CSymbolList &list) override
-    {
-        QFile(path).open(QIODevice::WriteOnly);
-        return FakeSymbolLists::Write(path, list);
-    }
+    LoopbackServer server{[](const QString &) -> QByteArray { return "<html>404 Not Found</html>"; }};
 };
 
 // A date-range download of one list whose only security the loopback server does not know, so
 // every run of it fails; the errors window counts down the given seconds before downloading again.
-struct FailingListRun
+struct FailingListRun : UnknownSecurities, ListRun<DiskListedLists>
 {
     FailingListRun(const TestEnvironment &env, const QString &secondsBeforeAgain)
-        : server([](const QString &) -> QByteArray { return "<html>404 Not Found</html>"; })
-        , listPath(env.path() + u"/Dow.tkh"_qs)
+        : ListRun(env, server, {u"GONE"_qs}, u"Dow.tkh"_qs)
     {
-        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
         TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, secondsBeforeAgain);
         TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
-        QFile(listPath).open(QIODevice::WriteOnly);
-        CSymbolList symbolList;
-        symbolList.m_nServer = 22;
-        symbolList.m_strMetaStockFolder = env.path() + u"/MS"_qs;
-        symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = QStringList{u"GONE"_qs};
-        lists.m_lists.insert(listPath, symbolList);
     }
-    void prepare(CDlgDownloading &window) const
-    {
-        window.Run().m_listFiles << listPath;
-        window.Run().m_bDateRange = true;
-        window.Run().m_strFrom = u"20100501"_qs;
-        window.Run().m_strTo = u"20100510"_qs;
-    }
-    LoopbackServer server;
-    QString listPath;
-    FakeReport report;
-    DiskListedLists lists;
 };
 
 const QByteArray TwoDays = "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-10,10,11,9,10.5,1000,10.5\n"
