@@ -14,6 +14,7 @@
 #include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/WhenModal.h"
+#include "tests/charting/chart/ui/GridPaperSteps.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -211,22 +212,8 @@ protected:
         ChildWindowMenuTest::TearDown();
     }
     SpreadGrid *grid() const { return paper->ssGridPaper; }
-    QStringList column(int col, int rows) const
-    {
-        QStringList texts;
-        for (int row = 1; row <= rows; ++row)
-            texts << grid()->text(col, row);
-        return texts;
-    }
-    void select(const QString &name)
-    {
-        const QList<QListWidgetItem *> items = paper->lstGridPaper->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1);
-        paper->lstGridPaper->scrollToItem(items.first());
-        QTest::mouseClick(paper->lstGridPaper->viewport(), Qt::LeftButton, {},
-                          paper->lstGridPaper->visualItemRect(items.first()).center());
-        ASSERT_EQ(paper->lstGridPaper->currentItem(), items.first());
-    }
+    QStringList column(int col, int rows) const { return gridPaperColumn(*paper, col, rows); }
+    void select(const QString &name) { selectGridPaper(*paper, name); }
 
     frmGridPaper *paper = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "platform/jet/JetStatement.h"
 #include "tests/charting/chart/ui/ChartUiTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/charting/chart/ui/GridPaperSteps.h"
 
 #include <QClipboard>
 #include <QGroupBox>
@@ -67,23 +68,8 @@ protected:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    QStringList column(int col, int rows) const
-    {
-        QStringList texts;
-        for (int row = 1; row <= rows; ++row)
-            texts << grid()->text(col, row);
-        return texts;
-    }
-    void select(const QString &name)
-    {
-        const QList<QListWidgetItem *> items = window->lstGridPaper->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1);
-        window->lstGridPaper->scrollToItem(items.first());
-        QTest::mouseClick(window->lstGridPaper->viewport(), Qt::LeftButton, {},
-                          window->lstGridPaper->visualItemRect(items.first()).center());
-        ASSERT_EQ(window->lstGridPaper->currentItem(), items.first())
-            << window->lstGridPaper->visualItemRect(items.first()).y() << ' ' << window->lstGridPaper->viewport()->height();
-    }
+    QStringList column(int col, int rows) const { return gridPaperColumn(*window, col, rows); }
+    void select(const QString &name) { selectGridPaper(*window, name); }
     QList<QVariantList> rows(const QString &sql)
     {
         JetDatabase db;
