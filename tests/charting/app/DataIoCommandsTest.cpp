@@ -19,7 +19,11 @@
 #include "charting/dataio/ui/frmImportFiles.h"
 #include "charting/formats/clsFileFormat.h"
 #include "charting/windows/frmReport.h"
+#include "charting/windows/frmPortfolios.h"
 #include "charting/windows/frmStatus.h"
+#include "platform/grid/SpreadGrid.h"
+#include "charting/windows/frmViewCharts.h"
+#include "tests/support/MenuChoice.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
@@ -46,6 +50,8 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -395,6 +401,96 @@ TEST(DataIoBullishPTest, CalculateFromTheMenuWritesValuesAndViewReportOpensTheRe
     frmMDI::hooks() = saved;
     AppStart::reset();
     Language::unload();
+}
+
+QStringList comboTexts(const QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+// A chart imported while the chart window is open reaches its lists when the user refreshes,
+// as the blinking Refresh button asks; so does a portfolio added in the portfolio window.
+TEST_F(DataIoCommandsTest, ChartsAndPortfoliosAddedElsewhereReachTheOpenChartWindowAtRefresh)
+{
+    dataFile(QStringLiteral("plain.CVD"), "PLN,,05/03/2024,1,1,1,1,1\r\nPLN,,06/03/2024,1,1,1,1,1\r\n");
+    start();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(25)));
+    auto *charts = child<frmViewCharts>();
+    ASSERT_NE(charts, nullptr);
+    ASSERT_EQ(charts->scboCategory()->currentText(), QStringLiteral("All Charts"));
+    ASSERT_FALSE(comboTexts(charts->scboCode()).contains(QStringLiteral("PLN")));
+
+    frmImportFiles *files = selectAllFiles();
+    ASSERT_NE(files, nullptr);
+    files->formatCombo()->setCurrentIndex(files->formatCombo()->findText(QStringLiteral("Corvane")));
+    QTest::mouseClick(files->cmdBegin(), Qt::LeftButton);
+    frmImport *import = child<frmImport>();
+    ASSERT_NE(import, nullptr);
+    ASSERT_TRUE(finished(import));
+    // The chart window holds the news until the user refreshes; the Refresh button says so.
+    EXPECT_EQ(window->RefreshMessagePending(), RefreshMessage::RefreshCharts);
+    EXPECT_TRUE(window->refreshButton()->isDown());
+    QTest::mouseClick(window->refreshButton(), Qt::LeftButton);
+    EXPECT_EQ(window->RefreshMessagePending(), 0);
+    EXPECT_TRUE(comboTexts(charts->scboCode()).contains(QStringLiteral("PLN")));
+
+    ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(28)));
+    auto *portfolios = child<frmPortfolios>();
+    ASSERT_NE(portfolios, nullptr);
+    ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(19)));   // Insert Portfolio(s)
+    // The new row's name typed as the user types it; leaving the row saves it.
+    SpreadGrid *grid = portfolios->grid();
+    ASSERT_EQ(grid->activeRow(), grid->MaxRows());
+    grid->setFocus();
+    for (QChar c : QStringLiteral("Fresh"))
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    ASSERT_EQ(grid->text(1, grid->MaxRows()), QStringLiteral("Fresh"));
+    EXPECT_EQ(window->RefreshMessagePending(), RefreshMessage::RefreshPortfolios);
+    EXPECT_TRUE(window->refreshButton()->isDown());
+    EXPECT_FALSE(comboTexts(charts->scboCategory()).contains(QStringLiteral("Fresh")));
+    QTest::mouseClick(window->refreshButton(), Qt::LeftButton);
+    EXPECT_TRUE(comboTexts(charts->scboCategory()).contains(QStringLiteral("Fresh")));
+}
+
+// File > Exit ends the program from a maximised report too, with the main-menu screen open
+// beneath it as a fresh start leaves it.
+TEST_F(DataIoCommandsTest, FileExitFromAMaximisedReportEndsTheProgram)
+{
+    auto ends = std::make_shared<QList<int>>();
+    frmMDI::hooks().endProcess = [ends](int code) { *ends << code; };
+    General::WriteIni(QStringLiteral("Options"), QStringLiteral("StartupScreen"), QStringLiteral("1"));
+    General::WriteIni(BullishPRun::kSection, BullishPRun::kLastDate, QStringLiteral("05-Mar-24"));
+    General::WriteIni(BullishPRun::kSection, BullishPRun::kLastPortfolioID, QStringLiteral("-1000000"));
+    start();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_NE(child<frmMainMenu>(), nullptr);
+    ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(55)));   // View Last Bullish % Report
+    auto *report = child<frmReport>();
+    ASSERT_NE(report, nullptr);
+    auto *frame = qobject_cast<QMdiSubWindow *>(report->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    // The maximise button of its title bar.
+    QStyleOptionTitleBar bar;
+    bar.initFrom(frame);
+    bar.titleBarFlags = frame->windowFlags();
+    bar.titleBarState = int(frame->windowState());
+    bar.rect.setHeight(frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, frame));
+    const QPoint maximise =
+        frame->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarMaxButton, frame).center();
+    QTest::mouseMove(frame, maximise);
+    QTest::mouseClick(frame, Qt::LeftButton, {}, maximise);
+    ASSERT_TRUE(frame->isMaximized());
+    ASSERT_EQ(window->activeChild(), report);
+
+    ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(13)));   // File > Exit
+    EXPECT_EQ(*ends, QList<int>{0});
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace
