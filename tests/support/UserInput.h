@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -125,6 +126,21 @@ inline QAbstractButton *buttonOf(QWidget *window, const QString &caption)
         return false;
     userClick(button);
     return true;
+}
+
+// Clicks the tool-bar button that shows the action, as the user does. False when no button the
+// user can see shows it; then nothing acts.
+[[nodiscard]] inline bool userClickToolButton(const QAction *action)
+{
+    const QList<QObject *> shownBy = action ? action->associatedObjects() : QList<QObject *>();
+    for (QObject *object : shownBy) {
+        auto *button = qobject_cast<QToolButton *>(object);
+        if (button && button->isVisible()) {
+            userClick(button);
+            return true;
+        }
+    }
+    return false;
 }
 
 // Picks the item of a button's drop-down menu, as far as the button lets the user reach it:

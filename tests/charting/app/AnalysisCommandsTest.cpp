@@ -21,6 +21,7 @@
 #include "tests/support/FixedClock.h"
 #include "tests/charting/analysis/AnalysisDatabase.h"
 #include "tests/charting/app/MainWindowTest.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
 
@@ -89,8 +90,7 @@ protected:
     {
         QAction *action = window->GetMenu(item);
         ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item;
-        action->trigger();
+        ASSERT_TRUE(userChooseItem(window.get(), action)) << item;
     }
     static QList<frmReport *> reports()
     {

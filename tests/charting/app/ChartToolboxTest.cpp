@@ -431,7 +431,7 @@ TEST_F(ChartToolboxTest, ManualSavingWritesTheRowOnlyThroughTheSaveButton)
     settle();
     EXPECT_EQ(toolbox->ReversalBoxes(), 7);
 
-    save->trigger();
+    ASSERT_TRUE(userClickToolButton(save));
     EXPECT_EQ(column(QStringLiteral("nReversalBoxes"), aaa), QVariant(QStringLiteral("7")));
     EXPECT_FALSE(save->isEnabled());
     // A new chart picked takes its own settings and leaves Save off.
@@ -878,10 +878,10 @@ TEST_F(ChartToolboxTest, ZoomToolShowsItsPointer)
     QAction *zoom = charts->toolButton(QStringLiteral("Zoom"));
     QAction *line = charts->toolButton(QStringLiteral("TrendLine"));
     ASSERT_TRUE(zoom->isEnabled());
-    zoom->trigger();
+    ASSERT_TRUE(userClickToolButton(zoom));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(charts->ctlChart(i)->vsdChartControl()->cursor().shape(), Qt::CrossCursor) << i;
-    line->trigger();
+    ASSERT_TRUE(userClickToolButton(line));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(charts->ctlChart(i)->vsdChartControl()->cursor().shape(), Qt::ArrowCursor) << i;
 }

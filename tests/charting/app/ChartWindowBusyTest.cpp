@@ -20,6 +20,7 @@
 #include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/WhileWorking.h"
 
@@ -314,7 +315,7 @@ TEST_F(ChartWindowBusyTest, ThePreviewPrintsThePageItShowsWhateverTheWindowDoesM
         if (!preview)
             return;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(preview));
-        preview->button(QStringLiteral("Print"))->trigger();
+        EXPECT_TRUE(userClickToolButton(preview->button(QStringLiteral("Print"))));
     };
 
     previewAndPrint();
@@ -325,7 +326,7 @@ TEST_F(ChartWindowBusyTest, ThePreviewPrintsThePageItShowsWhateverTheWindowDoesM
     ASSERT_EQ(shownCode(), QStringLiteral("BBB"));
     ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(16)));
     ASSERT_NE(frmPrintPreview::instance(), nullptr);
-    frmPrintPreview::instance()->button(QStringLiteral("Print"))->trigger();
+    ASSERT_TRUE(userClickToolButton(frmPrintPreview::instance()->button(QStringLiteral("Print"))));
     ASSERT_EQ(printed, 2);
     EXPECT_TRUE(paper(2) == paper(1)) << "the preview printed another page than it showed";
 

@@ -68,8 +68,7 @@ protected:
     {
         QAction *action = window->findChild<QAction *>(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
-        ASSERT_TRUE(action->isEnabled()) << name;
-        action->trigger();
+        ASSERT_TRUE(userChooseItem(window.get(), action)) << name;
     }
     // File > Import with every file of the test folder selected.
     frmImportFiles *selectAllFiles()
@@ -361,7 +360,7 @@ TEST(DataIoBullishPTest, CalculateFromTheMenuWritesValuesAndViewReportOpensTheRe
         window.resize(1200, 800);
         window.show();
         ASSERT_TRUE(window.FirstActivation());
-        window.findChild<QAction *>(QStringLiteral("BullishP"))->trigger();   // the toolbar button
+        ASSERT_TRUE(userClickToolButton(window.findChild<QAction *>(QStringLiteral("BullishP"))));   // the toolbar button
         frmCalcBullishP *calc = nullptr;
         for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
             calc = calc ? calc : qobject_cast<frmCalcBullishP *>(sub->widget());

@@ -13,6 +13,7 @@
 #include "tests/charting/analysis/BullishPTestDatabase.h"
 #include "tests/charting/app/MainWindowTest.h"
 #include "tests/charting/app/RecordingPresenter.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WhileWorking.h"
 
@@ -52,7 +53,7 @@ protected:
     {
         QAction *action = window->findChild<QAction *>(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
-        action->trigger();
+        ASSERT_TRUE(userChooseItem(window.get(), action)) << name;
     }
 };
 
@@ -125,7 +126,7 @@ TEST(ShellBusyImportTest, ImportCommandDuringAnImportsClosingUpdateIsRefused)
         clsCVNOptions::current()->nBPFrequency = BullishP::Daily;
         QAction *fileImport = window.findChild<QAction *>(QStringLiteral("mnuFileImport"));
         ASSERT_NE(fileImport, nullptr);
-        fileImport->trigger();
+        ASSERT_TRUE(userChooseItem(&window, fileImport));
         frmImportFiles *files = nullptr;
         for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
             files = files ? files : qobject_cast<frmImportFiles *>(sub->widget());
@@ -141,7 +142,7 @@ TEST(ShellBusyImportTest, ImportCommandDuringAnImportsClosingUpdateIsRefused)
                 return progress && !progress->cmdCancel->isHidden();
             },
             [&] {
-                fileImport->trigger();
+                (void)userChooseItem(&window, fileImport);
                 for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
                     filesWindowDuringRun = filesWindowDuringRun || qobject_cast<frmImportFiles *>(sub->widget());
             });

@@ -25,6 +25,7 @@
 #include "tests/support/MenuChoice.h"
 #include "tests/support/OpenedUrls.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/WhileWorking.h"
 
@@ -360,7 +361,7 @@ TEST_F(ShellStartTest, HelpOpensTheTopicOfTheWindowInUse)
                 + (browser.urls.last().hasFragment() ? u'#' + browser.urls.last().fragment() : QString());
     };
 
-    window.findChild<QAction *>(QStringLiteral("Help"))->trigger();
+    ASSERT_TRUE(userClickToolButton(window.findChild<QAction *>(QStringLiteral("Help"))));
     EXPECT_EQ(opened(), QStringLiteral("index.html"));
 
     // A child window: F1 to the control that has the focus, and its Help button.
@@ -416,7 +417,7 @@ TEST_F(ShellStartTest, HelpAndDownloadAlwaysAnswer)
     ASSERT_TRUE(userChooseMenu(&window, {u"&Help"_qs, u"&Contents..."_qs}));   // a program folder without its help: said so, naming the page
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.first().contains(QStringLiteral("Help/index.html"))) << notices.first().toStdString();
-    window.findChild<QAction *>(QStringLiteral("Help"))->trigger();   // the toolbar's Help too
+    ASSERT_TRUE(userClickToolButton(window.findChild<QAction *>(QStringLiteral("Help"))));   // the toolbar's Help too
     EXPECT_EQ(notices.size(), 2);
 
     // A downloader that cannot be started is reported, not passed over.

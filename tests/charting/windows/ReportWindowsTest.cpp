@@ -152,10 +152,10 @@ TEST(frmReportTest, SortReordersOnlyTheSelectedRowsByTheActiveColumn)
     SpreadGrid *g = f.report->ssReport();
     g->setActiveCell(2, 3);
     g->selectBlock(GridBlock{1, 3, 3, 7}, false);
-    f.report->toolButton(s("SortAsc"))->trigger();
+    ASSERT_TRUE(userClickToolButton(f.report->toolButton(s("SortAsc"))));
     EXPECT_EQ(f.column(2), QStringList({s("5"), s("10"), s("1"), s("2"), s("7"), s("30"), s("abc"), s("4")}));
     EXPECT_EQ(f.column(1), QStringList({s("C1"), s("C2"), s("C6"), s("C4"), s("C3"), s("C5"), s("C7"), s("C8")}));
-    f.report->toolButton(s("SortDesc"))->trigger();
+    ASSERT_TRUE(userClickToolButton(f.report->toolButton(s("SortDesc"))));
     EXPECT_EQ(f.column(2), QStringList({s("5"), s("10"), s("abc"), s("30"), s("7"), s("2"), s("1"), s("4")}));
     EXPECT_EQ(f.column(1)[2], s("C7"));
 }
@@ -171,7 +171,7 @@ TEST(frmReportTest, SavesCsvAndWorkbookAndRemembersFolderAndType)
     f.report->SortReport(false);
 
     f.answer = dir.filePath(s("out.csv"));
-    f.report->toolButton(s("Save"))->trigger();
+    ASSERT_TRUE(userClickToolButton(f.report->toolButton(s("Save"))));
     ASSERT_EQ(f.proposed.size(), 1);
     EXPECT_TRUE(f.proposed[0].endsWith(s("/Chart Status Report")));
     EXPECT_EQ(f.proposedFilter[0], ReportFile::kFileTypeCsv);
@@ -183,7 +183,7 @@ TEST(frmReportTest, SavesCsvAndWorkbookAndRemembersFolderAndType)
 
     f.answer = dir.filePath(s("other/book.xlsx"));
     f.report->setReportDate(OleDate::fromDate(QDate(2009, 11, 2)));
-    f.report->toolButton(s("Save"))->trigger();
+    ASSERT_TRUE(userClickToolButton(f.report->toolButton(s("Save"))));
     EXPECT_EQ(f.proposed[1], dir.path() + s("/20091102"));
     EXPECT_TRUE(unzipMember(f.answer, "xl/workbook.xml").contains("name=\"CorvaneApp\""));
     EXPECT_TRUE(unzipMember(f.answer, "xl/sharedStrings.xml").contains("C6"));
