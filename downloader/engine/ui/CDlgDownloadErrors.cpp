@@ -313,12 +313,12 @@ void CDlgDownloadErrors::InspectInvalidSymbols(bool automatic)
     BusyScope work(this);
     CDlgProgress progress;
     openProgress(progress, m_errorList->topLevelItemCount(), this, QStringLiteral("Inspecting invalid symbols..."));
-    // The look-ups run on a thread of their own; this window waits in an event loop of its
-    // own, so it keeps painting, and the thread's steps reach the progress window queued.
+    // The look-ups run on a thread of their own; this window lets messages run while it waits,
+    // so it keeps painting, and the thread's steps reach the progress window queued.
     QString report;
     QPointer<CDlgProgress> shown(&progress);
     const QList<CDownloadErrorLog::Entry> errors = m_log.Errors();
-    QEventLoop waiting;
+    bool finished = false;
     QThread *inspector = QThread::create([&report, &errors, shown, this] {
         report = DownloadAgain::InspectInvalidSymbols(errors, m_symbolLists, [shown] {
             QMetaObject::invokeMethod(QCoreApplication::instance(), [shown] {
@@ -327,9 +327,11 @@ void CDlgDownloadErrors::InspectInvalidSymbols(bool automatic)
             }, Qt::QueuedConnection);
         });
     });
-    connect(inspector, &QThread::finished, &waiting, &QEventLoop::quit);
+    // Noted on this thread: the queued call that notes the end also wakes the wait.
+    connect(inspector, &QThread::finished, this, [&finished] { finished = true; });
     inspector->start();
-    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    while (!finished)
+        BusyScope::pumpMessages(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
     inspector->wait();
     delete inspector;
     BusyScope::pumpMessages();

@@ -1,18 +1,24 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadErrorLog.h"
 #include "downloader/engine/ScheduledTasks.h"
+#include "downloader/engine/ServiceHosts.h"
 #include "downloader/engine/ui/CDLAgainOptions.h"
 #include "downloader/engine/ui/CDlgDownloadErrors.h"
 #include "downloader/engine/ui/CDlgProgress.h"
 #include "downloader/engine/ui/CDlgTriggerInfo.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/runtime/BusyScope.h"
+#include "platform/runtime/ui/BusyGuard.h"
 
 #include "tests/downloader/engine/EngineFakes.h"
+#include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WhenModal.h"
+#include "tests/support/WhileWorking.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -282,6 +288,57 @@ TEST(CDlgDownloadErrorsTest, BuildingTheAgainListsByHandShowsItsProgress)
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<CDlgProgress *>(widget) && widget->isVisible());
     EXPECT_EQ(window.m_againLists, (QStringList{u"/l/A.tk"_qs, u"/l/B.tk"_qs}));
+}
+
+// While the look-ups wait for the server, the user's close box is the user's: the progress window
+// refuses it and the report's own close waits until the inspection has ended, then happens.
+TEST(CDlgDownloadErrorsTest, ClosingWhileTheInspectionRunsWaitsForItsEnd)
+{
+    TestEnvironment env;
+    BusyGuard::install();
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
+    LoopbackServer server([](const QString &) -> QByteArray { return "\"N/A\"\n"; });
+    server.Hold();
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_us"_qs, server.base());
+    CDownloadErrorLog log;
+    log.AddError(1003, u"OLD"_qs, u"Invalid download symbol."_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
+    log.AddError(1003, u"GONE"_qs, u"Invalid download symbol."_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
+    FakeSymbolLists lists;
+    CDlgDownloadErrors window(log, lists);
+    window.show();
+
+    const auto shownProgress = []() -> CDlgProgress * {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *progress = qobject_cast<CDlgProgress *>(widget); progress && progress->isVisible())
+                return progress;
+        }
+        return nullptr;
+    };
+    bool progressStayed = false;
+    bool windowStayed = false;
+    // The first look-up is held at the server, its step shown on the bar.
+    WhileWorking user([&] {
+        const CDlgProgress *progress = shownProgress();
+        return progress && progress->PercentText() == u"50%" && server.requestCount() == 1;
+    }, [&] {
+        CDlgProgress *progress = shownProgress();
+        progress->close();
+        progressStayed = progress->isVisible();
+        window.close();
+        windowStayed = window.isVisible();
+        server.Release();
+    });
+    const QString said = answeringMessageBox([&] {
+        ASSERT_TRUE(userChooseMenuItem(&window, u"&Inspect invalid symbols"_qs));
+    });
+    EXPECT_TRUE(user.done());
+    EXPECT_TRUE(progressStayed);
+    EXPECT_TRUE(windowStayed);
+    EXPECT_EQ(said, u"No invalid symbols found!"_qs);
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_FALSE(BusyScope::isBusy());
+    EXPECT_EQ(shownProgress(), nullptr);
+    EXPECT_TRUE(waitUntil([&window] { return !window.isVisible(); }));
 }
 
 } // namespace
