@@ -65,6 +65,7 @@
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -270,6 +271,106 @@ TEST_F(ChartWindowMenuTest, MenusFollowTheChartWindowAndComeBackToIt)
     EXPECT_EQ(charts->toolButton(QStringLiteral("Volume"))->isChecked(), !volume);
     charts->toolButton(QStringLiteral("Volume"))->trigger();
     EXPECT_EQ(item(34)->isChecked(), volume);
+}
+
+// A request for the relative-strength chart leaves the main chart alone. View > Additional
+// Relative Strength Chart switched off: a full display leaves its pane hidden; View > Relative
+// Strength Chart switched off takes the additional chart's button with it, and is kept.
+TEST_F(ChartWindowMenuTest, RequestsCoverOnlyTheChartsShown)
+{
+    const auto shownCode = [this](int pane) {
+        clsChart *chart = charts->ctlChart(pane)->Chart();
+        return chart ? chart->GetChartCode() : QString();
+    };
+    clsChart *before = charts->ctlChart(0)->Chart();
+    charts->RSRedrawRequired(0);
+    EXPECT_EQ(charts->displayRequest(), QStringLiteral("RelStrengthChartOnly"));
+    ASSERT_TRUE(waitForTick(charts->tmrDisplayChart()));
+    settle();
+    EXPECT_EQ(charts->ctlChart(0)->Chart(), before);
+
+    ASSERT_TRUE(charts->showRS(1));
+    ASSERT_TRUE(tickAfter(charts->tmrDisplayChart(), [this] { choose(33); }));
+    settle();
+    EXPECT_FALSE(charts->showRS(1));
+    EXPECT_FALSE(item(33)->isChecked());
+    EXPECT_FALSE(charts->ctlChart(2)->isVisible());
+    EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
+    EXPECT_EQ(shownCode(1), QStringLiteral("AAA"));
+    EXPECT_TRUE(charts->toolButton(QStringLiteral("RelStrength"))->isChecked());
+    EXPECT_FALSE(charts->toolButton(QStringLiteral("RelStrength2"))->isChecked());
+
+    ASSERT_TRUE(tickAfter(charts->tmrDisplayChart(), [this] { choose(32); }));
+    settle();
+    EXPECT_FALSE(charts->showRS(0));
+    EXPECT_FALSE(charts->ctlChart(1)->isVisible());
+    EXPECT_FALSE(charts->toolButton(QStringLiteral("RelStrength2"))->isEnabled());
+    EXPECT_EQ(General::ReadIni(QStringLiteral("frmViewCharts"), QStringLiteral("RelStrength")), QStringLiteral("False"));
+}
+
+// With manual refreshing a chart picked is bound but not drawn, the Refresh button blinking and
+// the tools that need a drawn chart off, until View > Refresh draws it as a whole; with nothing
+// pending, Refresh loads the chart again keeping the view.
+TEST_F(ChartWindowMenuTest, ManualRefreshBindsWithoutDrawingUntilRefresh)
+{
+    clsCVNOptions::current()->nChartRefreshing = 1;
+    ASSERT_FALSE(charts->tmrRefresh()->isActive());
+    // The blink runs on its own timer: each of its ticks turns the image over.
+    QSignalSpy blinks(charts->tmrRefresh(), &QTimer::timeout);
+    const auto blinkImage = [&blinks] {
+        return blinks.count() % 2 == 0 ? QStringLiteral("Refresh2") : QStringLiteral("Refresh1");
+    };
+    // What the chosen Refresh asked the display for, as it stands once the choice has acted.
+    QStringList asked;
+    QObject::connect(item(30), &QAction::triggered, charts, [this, &asked] { asked << charts->displayRequest(); });
+    pick(QStringLiteral("BBB"));
+    EXPECT_TRUE(charts->refreshPending());
+    EXPECT_TRUE(charts->tmrRefresh()->isActive());
+    EXPECT_EQ(charts->refreshImage(), blinkImage());   // the first blink shows at once
+    EXPECT_EQ(charts->ctlChart(0)->Chart()->GetChartCode(), QStringLiteral("BBB"));
+    EXPECT_TRUE(charts->ctlChart(0)->Chart()->noPoints());   // bound, not loaded
+
+    const QString beforeTick = charts->refreshImage();
+    ASSERT_TRUE(blinks.wait(30000));
+    EXPECT_NE(charts->refreshImage(), beforeTick);
+    EXPECT_EQ(charts->refreshImage(), blinkImage());
+    EXPECT_FALSE(charts->toolButton(QStringLiteral("Zoom"))->isEnabled());
+    EXPECT_FALSE(charts->toolButton(QStringLiteral("TrendLine"))->isEnabled());
+
+    ASSERT_TRUE(tickAfter(charts->tmrDisplayChart(), [this] { choose(30); }));
+    settle();
+    EXPECT_EQ(asked, QStringList{QString()});   // the pending display as a whole
+    EXPECT_FALSE(charts->refreshPending());
+    EXPECT_FALSE(charts->tmrRefresh()->isActive());
+    EXPECT_GT(charts->ctlChart(0)->Chart()->store().pointCount(), 3);
+    EXPECT_TRUE(charts->toolButton(QStringLiteral("Zoom"))->isEnabled());
+    EXPECT_TRUE(charts->toolButton(QStringLiteral("TrendLine"))->isEnabled());
+    EXPECT_TRUE(charts->tmrCheckLastModified()->isActive());
+
+    ASSERT_TRUE(tickAfter(charts->tmrDisplayChart(), [this] { choose(30); }));
+    settle();
+    EXPECT_EQ(asked, (QStringList{QString(), QStringLiteral("Refresh")}));
+    EXPECT_GT(charts->ctlChart(0)->Chart()->store().pointCount(), 3);
+}
+
+// Switching the histograms on from the View menu when the options give none of the shown charts
+// a volume pane tells the user; with a pane allowed nothing is said.
+TEST_F(ChartWindowMenuTest, VolumeHistogramWithoutAnyPaneIsTold)
+{
+    clsCVNOptions *options = clsCVNOptions::current();
+    options->bShowVolumeForPrimaryChart = false;
+    options->bShowVolumeForRSChart = false;
+    options->bShowVolumeForRS2Chart = false;
+    // The message the choice shows, answered as the user answers it; empty when none.
+    const auto told = [this] { return answeringMessageBox([this] { choose(34); }); };
+    ASSERT_TRUE(item(34)->isChecked());
+    EXPECT_EQ(told(), QString());   // off: nothing to say
+    EXPECT_EQ(told(), Language::GetString(1216, QString()));
+    EXPECT_TRUE(item(34)->isChecked());
+    options->bShowVolumeForRSChart = true;
+    EXPECT_EQ(told(), QString());
+    EXPECT_EQ(told(), QString());
+    EXPECT_TRUE(item(34)->isChecked());
 }
 
 // Right after View > Charts the keys go to the name picker, the toolbox showing beside the

@@ -139,6 +139,39 @@ TEST_F(ChildWindowMenuTest, ChartDetailsInsertedRowBecomesAChartAndDeletedRowsGo
     EXPECT_EQ(chartValue(QStringLiteral("SELECT COUNT(*) FROM Charts WHERE nChartID = ?"), {id.toInt()}).toInt(), 0);
 }
 
+// A deletion that fails part of the way through keeps the chart's row and the chart, and the
+// user is told so; the other chart goes.
+TEST_F(ChildWindowMenuTest, ChartDetailsFailedDeletionKeepsTheRowAndTheChart)
+{
+    presenter.answer = ErrorAction::Abort;
+    // The notes of AAA cannot be deleted, so its deletion fails part of the way through.
+    ASSERT_FALSE(db.execute(u"INSERT INTO ChartNotes (nChartID) SELECT nChartID FROM Charts WHERE sCode = 'AAA'").has_value());
+    ASSERT_FALSE(db.execute(u"INSERT INTO DataDaily (nChartID, dteData, sngClose) SELECT nChartID, 40000, 1 FROM Charts")
+                     .has_value());
+    ASSERT_FALSE(
+        db.executeScript(QStringLiteral("CREATE TRIGGER KeepNotes BEFORE DELETE ON ChartNotes BEGIN SELECT RAISE(ABORT, 'kept'); END"))
+            .has_value());
+    auto *details = openFromMenu<frmChartDetails>(27);
+    ASSERT_NE(details, nullptr);
+    SpreadGrid *grid = details->ssCharts();
+    ASSERT_EQ(grid->MaxRows(), 2);
+    grid->selectBlock({-1, 1, -1, 2}, false);
+    bool chosen = false;
+    const QString shown = answeringMessageBox([&] { chosen = choose(20); });
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(shown, QStringLiteral("The chart(s) of 1 row(s) could not be deleted. Those rows have been kept."));
+    EXPECT_FALSE(presenter.reports.isEmpty());
+    ASSERT_EQ(grid->MaxRows(), 1);
+    EXPECT_EQ(grid->text(Col::colCode, 1), QStringLiteral("AAA"));
+    EXPECT_EQ(chartValue(QStringLiteral("SELECT COUNT(*) FROM DataDaily d JOIN Charts c ON c.nChartID = d.nChartID"
+                                        " WHERE c.sCode = 'AAA'"),
+                         {})
+                  .toInt(),
+              1);
+    EXPECT_EQ(chartValue(QStringLiteral("SELECT COUNT(*) FROM Charts WHERE sCode = 'BBB'"), {}).toInt(), 0);
+}
+
 // Insert Chart(s) with nothing selected leaves the new row's Code cell in edit mode, so the
 // code is typed at once.
 TEST_F(ChildWindowMenuTest, ChartDetailsInsertedRowTakesItsCodeAsTyped)

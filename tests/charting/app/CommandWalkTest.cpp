@@ -206,7 +206,10 @@ protected:
             report->show();
             return report;
         }
-        window.MenuClicked(commands.at(context));
+        if (!userChooseItem(&window, window.GetMenu(commands.at(context)))) {
+            ADD_FAILURE() << "the window's command is out of the user's reach";
+            return nullptr;
+        }
         return window.activeChild();
     }
 
@@ -277,7 +280,7 @@ TEST_F(CommandWalkTest, EveryEnabledCommandDoesSomething)
             restore(window, contextWindow);
             ASSERT_EQ(window.activeChild(), contextWindow.data());
             // The user drops the menu down first: its title lets the window set its items.
-            QMetaObject::invokeMethod(window.topMenu(definition.parent == 57 ? 56 : definition.parent), "aboutToShow");
+            ASSERT_TRUE(userOpenMenu(&window, window.topMenu(definition.parent == 57 ? 56 : definition.parent)));
             QAction *item = window.GetMenu(number);
             SCOPED_TRACE(testing::Message() << "item " << number << ' ' << definition.name);
             const bool shown = item->isVisible() && (definition.parent != 57 || window.GetMenu(57)->isVisible());

@@ -10,7 +10,6 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/searchable/SearchableCombo.h"
-#include "tests/charting/datasources/ScriptedPresenter.h"
 #include "tests/support/WholeText.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingStatus.h"
@@ -181,26 +180,6 @@ TEST_F(frmChartDetailsTest, ReversalsBeyondSevenSurviveAnEditedNote)
     EXPECT_FALSE(kind.typing);
     EXPECT_EQ(kind.items.mid(0, 2), (QStringList{u"(Default)"_qs, u"Wyckoff"_qs}));
     EXPECT_EQ(kind.items.last(), u"250"_qs);
-}
-
-TEST_F(frmChartDetailsTest, AFailedDeletionKeepsTheRowAndTheChart)
-{
-    ScriptedPresenter presenter(ErrorAction::Abort);
-    // The notes of AAA cannot be deleted, so its deletion fails part of the way through.
-    db.execute(u"INSERT INTO ChartNotes (nChartID) SELECT nChartID FROM Charts WHERE sCode = 'AAA'"_qs);
-    db.execute(u"INSERT INTO DataDaily (nChartID, dteData, sngClose) SELECT nChartID, 40000, 1 FROM Charts"_qs);
-    db.executeScript(u"CREATE TRIGGER KeepNotes BEFORE DELETE ON ChartNotes BEGIN SELECT RAISE(ABORT, 'kept'); END"_qs);
-    auto window = open();
-    SpreadGrid *grid = window->ssCharts();
-    grid->selectBlock({-1, 1, -1, 2}, false);
-    const QString shown = answeringMessageBox([&] { window->MenuClicked(20); });
-    EXPECT_EQ(shown, u"The chart(s) of 1 row(s) could not be deleted. Those rows have been kept."_qs);
-    EXPECT_FALSE(presenter.locations.isEmpty());
-    ASSERT_EQ(grid->MaxRows(), 1);
-    EXPECT_EQ(grid->text(Col::colCode, 1), u"AAA"_qs);
-    EXPECT_EQ(chartValue(u"SELECT COUNT(*) FROM DataDaily d JOIN Charts c ON c.nChartID = d.nChartID"
-                         u" WHERE c.sCode = 'AAA'"_qs, {}).toInt(), 1);
-    EXPECT_EQ(chartValue(u"SELECT COUNT(*) FROM Charts WHERE sCode = 'BBB'"_qs, {}).toInt(), 0);
 }
 
 TEST_F(frmChartDetailsTest, TheCodeEditorRefusesSpacesAndCommas)

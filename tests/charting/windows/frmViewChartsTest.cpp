@@ -293,74 +293,6 @@ TEST_F(ChartWindowTest, ThePickersShowTheirTextsWhole)
     }
 }
 
-TEST_F(ChartWindowTest, RequestsCoverOnlyTheChartsShown)
-{
-    open();
-    clsChart *before = window->ctlChart(0)->Chart();
-    window->RSRedrawRequired(0);
-    EXPECT_EQ(window->displayRequest(), QStringLiteral("RelStrengthChartOnly"));
-    runDisplay();
-    EXPECT_EQ(window->ctlChart(0)->Chart(), before);   // the main chart is left alone
-
-    // The second pane switched off: a full display leaves it hidden and unbound.
-    window->MenuClicked(33);
-    EXPECT_FALSE(window->showRS(1));
-    EXPECT_FALSE(window->ctlChart(2)->isVisible());
-    runDisplay();
-    EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
-    EXPECT_EQ(shownCode(1), QStringLiteral("AAA"));
-    EXPECT_TRUE(window->toolButton(QStringLiteral("RelStrength"))->isChecked());
-    EXPECT_FALSE(window->toolButton(QStringLiteral("RelStrength2"))->isChecked());
-    window->toolButton(QStringLiteral("RelStrength"))->trigger();   // as menu item 32
-    EXPECT_FALSE(window->showRS(0));
-    EXPECT_FALSE(window->ctlChart(1)->isVisible());
-    EXPECT_FALSE(window->toolButton(QStringLiteral("RelStrength2"))->isEnabled());
-    runDisplay();
-    EXPECT_EQ(General::ReadIni(QStringLiteral("frmViewCharts"), QStringLiteral("RelStrength")),
-              QStringLiteral("False"));
-}
-
-TEST_F(ChartWindowTest, ManualRefreshBindsWithoutDrawingUntilRefresh)
-{
-    options.nChartRefreshing = 1;
-    show({1000, 700});
-    // The blink runs on its own timer: each of its ticks turns the image over.
-    QSignalSpy blinks(window->tmrRefresh(), &QTimer::timeout);
-    const auto blinkImage = [&blinks] {
-        return blinks.count() % 2 == 0 ? QStringLiteral("Refresh2") : QStringLiteral("Refresh1");
-    };
-    pick(QStringLiteral("AAA"));
-    EXPECT_TRUE(window->refreshPending());
-    EXPECT_TRUE(window->tmrRefresh()->isActive());
-    EXPECT_EQ(window->refreshImage(), blinkImage());   // the first blink shows at once
-    EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
-    EXPECT_TRUE(window->ctlChart(0)->Chart()->noPoints());   // bound, not loaded
-
-    EXPECT_TRUE(window->tmrRefresh()->isActive());
-    const QString beforeTick = window->refreshImage();
-    ASSERT_TRUE(blinks.wait(30000));
-    EXPECT_NE(window->refreshImage(), beforeTick);
-    EXPECT_EQ(window->refreshImage(), blinkImage());
-    EXPECT_FALSE(window->toolButton(QStringLiteral("Zoom"))->isEnabled());
-    EXPECT_FALSE(window->toolButton(QStringLiteral("TrendLine"))->isEnabled());
-
-    window->MenuClicked(30);
-    EXPECT_FALSE(window->refreshPending());
-    EXPECT_FALSE(window->tmrRefresh()->isActive());
-    EXPECT_EQ(window->displayRequest(), QString());   // the pending display as a whole
-    runDisplay();
-    EXPECT_GT(window->ctlChart(0)->Chart()->store().pointCount(), 3);
-    EXPECT_TRUE(window->toolButton(QStringLiteral("Zoom"))->isEnabled());
-    EXPECT_TRUE(window->toolButton(QStringLiteral("TrendLine"))->isEnabled());
-    EXPECT_TRUE(window->tmrCheckLastModified()->isActive());
-
-    // Nothing pending: Refresh reloads keeping the view.
-    window->MenuViewRefresh();
-    EXPECT_EQ(window->displayRequest(), QStringLiteral("Refresh"));
-    runDisplay();
-    EXPECT_GT(window->ctlChart(0)->Chart()->store().pointCount(), 3);
-}
-
 // The auto-refresh period of AutoRefresh.ini, in milliseconds; none for 0 or a non-number.
 TEST_F(ChartWindowTest, AutoRefreshPeriodIsReadAtLoad)
 {
@@ -504,26 +436,6 @@ TEST_F(ChartWindowTest, ARequestDuringADisplayRunsAfterIt)
     runDisplay();
     EXPECT_FALSE(window->tmrDisplayChart()->isActive());
     EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
-}
-
-// Switching the histograms on when the options give none of the shown charts a volume pane
-// tells the user; with a pane allowed nothing is said.
-TEST_F(ChartWindowTest, VolumeHistogramWithoutAnyPaneIsTold)
-{
-    open();
-    QStringList told;
-    window->setMessageHandler([&told](const QString &, const QString &title) { told << title; });
-    options.bShowVolumeForPrimaryChart = false;
-    options.bShowVolumeForRSChart = false;
-    options.bShowVolumeForRS2Chart = false;
-    window->MenuClicked(34);   // off: nothing to say
-    EXPECT_TRUE(told.isEmpty());
-    window->MenuClicked(34);
-    EXPECT_EQ(told.size(), 1);
-    options.bShowVolumeForRSChart = true;
-    window->MenuClicked(34);
-    window->MenuClicked(34);
-    EXPECT_EQ(told.size(), 1);
 }
 
 TEST_F(ChartWindowTest, ZoomResizesTheActiveChartAndAsksForARedraw)
