@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 // A user's choice from a window's menu bar by the captions on the way ("&File", "E&xit"; the "&"
 // may be left out): each menu on the way drops down as it does for the user, so whatever the
@@ -165,4 +169,53 @@ template<typename Pick>
         return actions.contains(chain[step]) ? chain[step] : nullptr;
     });
     return opened;
+}
+
+// Picks the item in the menu that is open, with the keys as a user does: Down until it is the
+// active item, then Enter. False when the menu does not hold it visible and enabled; then the menu
+// is closed with Escape and nothing acts.
+[[nodiscard]] inline bool userPickInOpenMenu(QMenu *menu, const QAction *item)
+{
+    const QList<QAction *> actions = menu->actions();
+    const bool offered = item && actions.contains(item) && item->isVisible() && item->isEnabled();
+    // Down wraps round the menu: one round is enough to reach any item it offers.
+    qsizetype downs = 0;
+    while (offered && menu->activeAction() != item && downs++ <= actions.size())
+        QTest::keyClick(menu, Qt::Key_Down);
+    if (!offered || menu->activeAction() != item) {
+        QTest::keyClick(menu, Qt::Key_Escape);
+        return false;
+    }
+    QTest::keyClick(menu, Qt::Key_Return);
+    return true;
+}
+
+// A user's choice from the pop-up menu that a right click at the point of the widget opens: the
+// program sets the menu up on the press as it does for the user, and the item is picked in the
+// menu once it is up, whether the press waits on the menu or the menu comes up after it. False
+// when no menu comes up or it does not offer the item visible and enabled; then nothing acts.
+[[nodiscard]] inline bool userChoosePopupItem(QWidget *target, QPoint at, const QAction *item)
+{
+    enum class Outcome { Waiting, Chosen, Refused };
+    Outcome outcome = Outcome::Waiting;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&watch, &outcome, item] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        watch.stop();
+        outcome = userPickInOpenMenu(menu, item) ? Outcome::Chosen : Outcome::Refused;
+    });
+    watch.start();
+    const QPointer<QWidget> pressed(target);
+    QTest::mousePress(target, Qt::RightButton, {}, at);
+    if (pressed)
+        QTest::mouseRelease(target, Qt::RightButton, {}, at);
+    const QDeadlineTimer deadline(5000);
+    while (outcome == Outcome::Waiting && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    watch.stop();
+    QCoreApplication::processEvents();
+    return outcome == Outcome::Chosen;
 }

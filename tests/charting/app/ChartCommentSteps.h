@@ -5,9 +5,8 @@
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmNotes.h"
 #include "charting/windows/frmViewCharts.h"
-#include "tests/support/WhenModal.h"
+#include "tests/support/MenuChoice.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -26,13 +25,8 @@ inline void addCommentThroughThePopUp(frmMDI &main, frmViewCharts &charts, QPoin
     QTest::mouseMove(control->picCornerControl(), QPoint(2, 2));
     QTest::mouseMove(surface, box);
     ASSERT_TRUE(control->CurrentSelection().bSelected);
-    closingPopup([&] {
-        QTest::mousePress(surface, Qt::RightButton, {}, box);
-        QTest::mouseRelease(surface, Qt::RightButton, {}, box);
-    });
-    QAction *add = main.GetMenu(71);
-    ASSERT_TRUE(add && add->isEnabled());
-    add->trigger();
+    ASSERT_TRUE(userChoosePopupItem(surface, box, main.GetMenu(71)))
+        << "Add Comment offered in the pop-up";
     auto *editor = charts.findChild<frmNotes *>();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible());

@@ -182,19 +182,19 @@ protected:
         Language::unload();
     }
 
-    // A command chosen from the main window's menu; an item of the chart's pop-up from the pop-up
-    // the test's last right press on the chart opened.
+    // A command chosen from the main window's menu.
     void choose(int32_t item)
     {
         QAction *action = main->GetMenu(item);
         ASSERT_NE(action, nullptr) << item;
-        if (main->GetMenu(MenuItems::kChartPopup)->menu()->actions().contains(action)) {
-            ASSERT_TRUE(action->isVisible() && action->isEnabled()) << item;
-            action->trigger();
-            QCoreApplication::processEvents();
-            return;
-        }
         ASSERT_TRUE(userChooseItem(main.get(), action)) << item;
+    }
+    // An item of the chart's pop-up, chosen in the pop-up a right click at the point of the
+    // chart opens.
+    void chooseInPopup(int32_t item, QPoint onChart)
+    {
+        ChartSurfaceWidget *surface = charts->ctlChart(0)->vsdChartControl();
+        ASSERT_TRUE(userChoosePopupItem(surface, onChart, main->GetMenu(item))) << item;
     }
     // Lets the displays asked for run, each when its timer fires.
     void settle()
@@ -448,16 +448,16 @@ TEST_F(ChartWindowMenuTest, BoxDetailsAndBoxValue)
     EXPECT_FALSE(item(78)->isChecked());
     EXPECT_FALSE(charts->AlwaysShowBoxInfo());
     EXPECT_EQ(General::ReadIni(QStringLiteral("frmViewCharts"), QStringLiteral("ShowBoxDetails")), QStringLiteral("False"));
-    choose(78);
+    ChartSurfaceWidget *surface = charts->ctlChart(0)->vsdChartControl();
+    QWidget *view = charts->ctlChart(0)->vsvChartControl()->viewport();
+    chooseInPopup(78, surface->mapFrom(view, view->rect().center()));
     EXPECT_TRUE(item(43)->isChecked());
 
     // The value of the box row under the mouse shows in the status bar while over a chart.
     auto *boxValue = main->findChild<QLabel *>(QStringLiteral("lblBoxValue"));
     ASSERT_NE(boxValue, nullptr);
-    ChartSurfaceWidget *surface = charts->ctlChart(0)->vsdChartControl();
     QApplication::setActiveWindow(main.get());
     QTest::mouseMove(charts->ctlChart(0)->picCornerControl(), QPoint(2, 2));
-    QWidget *view = charts->ctlChart(0)->vsvChartControl()->viewport();
     QTest::mouseMove(surface, surface->mapFrom(view, view->rect().center()));
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxValue->isVisibleTo(main.get()));
@@ -559,7 +559,8 @@ TEST_F(ChartWindowMenuTest, TrendLinesAreDrawnMovedStretchedDeletedAndKept)
         settings->cmdChangeColor()->click();
         settings->cmdOK()->click();
     });
-    choose(68);
+    // A right click on the vertical line selects it for the pop-up.
+    chooseInPopup(68, at(12, 0));
     ColourDialog::setChooser(nullptr);
     EXPECT_EQ(lines().Line(3)->Style(), 2);
     EXPECT_EQ(lines().Line(3)->lneControl->BorderColor, 0x0000FF);
@@ -884,20 +885,15 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     QTest::mouseMove(surface, box);
     ASSERT_TRUE(control->CurrentSelection().bSelected);
 
-    // The pop-up opens at the press; it is closed again as a user would, with Escape.
+    // The pop-up opens at the press, offering only Add Comment of the comment items.
     int popups = 0;
     QObject::connect(charts, &frmViewCharts::popupMenuRequested, [&popups] { ++popups; });
-    closingPopup([&] {
-        QTest::mousePress(surface, Qt::RightButton, {}, box);
-        QTest::mouseRelease(surface, Qt::RightButton, {}, box);
-    });
+    chooseInPopup(71, box);
     EXPECT_EQ(popups, 1);
-    EXPECT_TRUE(item(71)->isEnabled());
     for (int32_t off : {72, 73, 74, 75})
         EXPECT_FALSE(item(off)->isEnabled()) << off;
 
     // The box details would stand where the editor opens: none shows while it is open.
-    choose(71);
     auto *editor = charts->findChild<frmNotes *>();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible());
@@ -951,9 +947,9 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
         ASSERT_TRUE(placed.next());
         EXPECT_EQ(placed.columnInt64(0), 1);
     }
-    // Resize Comment puts handles round it; pulling the right one widens it, and the new
-    // width is stored while the left edge stays.
-    choose(73);
+    // Resize Comment, chosen with a right click on the comment's box, puts handles round it;
+    // pulling the right one widens it, and the new width is stored while the left edge stays.
+    chooseInPopup(73, box);
     auto *right = surface->findChild<QWidget *>(QStringLiteral("grabHandle3"));
     ASSERT_NE(right, nullptr);
     ASSERT_TRUE(right->isVisible());
@@ -970,7 +966,7 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     }
     // A right click on the box ends the resize: the handles go, and the comment's menu opens.
     closingPopup([&] { QTest::mousePress(text->viewport(), Qt::RightButton, {}, QPoint(5, 5)); });
-    EXPECT_EQ(popups, 3);
+    EXPECT_EQ(popups, 4);
     QCoreApplication::processEvents();
     EXPECT_EQ(surface->findChild<QWidget *>(QStringLiteral("grabHandle3")), nullptr);
 
@@ -982,10 +978,10 @@ TEST_F(ChartWindowMenuTest, CommentsThroughThePopUpAreStored)
     // No keeps them; Yes deletes every comment of the chart.
     bool answer = false;
     charts->setQuestionHandler([&answer](const QString &, const QString &) { return answer; });
-    choose(75);
+    chooseInPopup(75, box);
     EXPECT_EQ(charts->annotationsOf(control->Chart())->mobjNotes().NoteCount(), 1);
     answer = true;
-    choose(75);
+    chooseInPopup(75, box);
     EXPECT_EQ(charts->annotationsOf(control->Chart())->mobjNotes().NoteCount(), 0);
     choose(16);
     EXPECT_NE(QGuiApplication::clipboard()->image(), withComment);
@@ -1004,28 +1000,8 @@ TEST_F(ChartWindowMenuTest, AddCommentAfterARightPressGoesOnThePressedBox)
     QTest::mouseMove(control->picCornerControl(), QPoint(2, 2));
     ASSERT_FALSE(control->CurrentSelection().bSelected);
 
-    // The pop-up opens at the press; the user clicks Add Comment in it.
-    bool chosen = false;
-    QTimer chooser;
-    chooser.setInterval(0);
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!popup || !popup->isVisible())
-            return;
-        chooser.stop();
-        QAction *add = main->GetMenu(71);
-        if (add && add->isEnabled() && popup->actions().contains(add)) {
-            chosen = true;
-            QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(add).center());
-        } else {
-            popup->close();
-        }
-    });
-    chooser.start();
-    QTest::mousePress(surface, Qt::RightButton, {}, box);
-    QTest::mouseRelease(surface, Qt::RightButton, {}, box);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(chosen) << "Add Comment was offered for the pressed box";
+    // The pop-up opens at the press; the user chooses Add Comment in it.
+    chooseInPopup(71, box);
     auto *editor = charts->findChild<frmNotes *>();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible());
@@ -1173,11 +1149,7 @@ TEST_F(ChartWindowMenuTest, TheHelpDescribesTheCommentEditorAsItIs)
     const QPoint box = surface->mapFrom(view, view->rect().center());
     QTest::mouseMove(surface, box);
     ASSERT_TRUE(control->CurrentSelection().bSelected);
-    closingPopup([&] {
-        QTest::mousePress(surface, Qt::RightButton, {}, box);
-        QTest::mouseRelease(surface, Qt::RightButton, {}, box);
-    });
-    choose(71);
+    chooseInPopup(71, box);
     auto *editor = charts->findChild<frmNotes *>();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible());

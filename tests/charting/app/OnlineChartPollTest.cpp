@@ -346,8 +346,13 @@ TEST_F(OnlineChartPollTest, ADisplayWaitsForLinePropertiesAndOkStoresTheLine)
         userClick(settings->cmdOK());
         answered = true;
     });
-    ASSERT_TRUE(window.GetMenu(68)->isEnabled());
-    window.GetMenu(68)->trigger();
+    // The line as drawn keeps to the grid's directions, off the path the mouse took: a right click
+    // on its middle selects it for the pop-up.
+    const TrendLineElement &placed = *drawn->lneControl;
+    const QPointF middle(placed.X1 + placed.X2, placed.Y1 + placed.Y2);
+    const QPoint onLine = (middle / (2 * ChartSurfaceWidget::twipsPerPixel)).toPoint();
+    ASSERT_TRUE(userChoosePopupItem(surface, onLine, window.GetMenu(68)))
+        << "Line Properties offered in the pop-up";
     ASSERT_TRUE(answered);
     EXPECT_NE(closeWhileOpen, 30.0) << "the chart was replaced under the dialog";
 
