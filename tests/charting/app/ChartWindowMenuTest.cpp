@@ -269,7 +269,7 @@ TEST_F(ChartWindowMenuTest, MenusFollowTheChartWindowAndComeBackToIt)
     choose(34);
     EXPECT_EQ(item(34)->isChecked(), !volume);
     EXPECT_EQ(charts->toolButton(QStringLiteral("Volume"))->isChecked(), !volume);
-    charts->toolButton(QStringLiteral("Volume"))->trigger();
+    ASSERT_TRUE(userClickToolButton(charts->toolButton(QStringLiteral("Volume"))));
     EXPECT_EQ(item(34)->isChecked(), volume);
 }
 
@@ -669,7 +669,7 @@ TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(env.path() + QStringLiteral("/printed.pdf"));
     printer->setPageOrientation(QPageLayout::Portrait);
-    main->findChild<QAction *>(QStringLiteral("Print"))->trigger();
+    ASSERT_TRUE(userClickToolButton(main->findChild<QAction *>(QStringLiteral("Print"))));
     EXPECT_GT(QFileInfo(env.path() + QStringLiteral("/printed.pdf")).size(), 1000);
     EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Portrait);
 
@@ -1079,7 +1079,7 @@ TEST_F(ChartWindowMenuTest, ZoomingOutWithTheRightButtonOpensNoMenu)
     QApplication::setActiveWindow(main.get());
     QAction *zoom = charts->toolButton(QStringLiteral("Zoom"));
     ASSERT_TRUE(zoom && zoom->isEnabled());
-    zoom->trigger();
+    ASSERT_TRUE(userClickToolButton(zoom));
     const QPoint at = surface->mapFrom(view, view->rect().center());
     QTest::mouseClick(surface, Qt::LeftButton, {}, at);
     settle();
