@@ -187,10 +187,13 @@ std::shared_ptr<IChartInfo> CVNRSChartLIst::GetChartInfoObject()
 {
     if (!DataSourceIds::isMetaStockFormat(m_sourceId) || IsEOF())
         return nullptr;
-    if (!m_chartInfo) {
+    // The watcher is the current row's: the chart window finds each chart it shows in one list,
+    // and a watcher kept from another row would watch that chart's data file instead.
+    if (!m_chartInfo || m_chartInfoIndex != m_index) {
         const Row &row = m_rows[m_index];
         m_chartInfo = DataSourceServices::current().createMetaStockChartInfo(
             {row.chartId, row.msSecurity, row.msDirectory});
+        m_chartInfoIndex = m_index;
     }
     return m_chartInfo;
 }

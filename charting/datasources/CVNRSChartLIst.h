@@ -55,6 +55,7 @@ private:
     int32_t m_countAtOpen = 0;
     bool m_oneChart = false;   // the list of one chart looked up by its id
     std::shared_ptr<IChartInfo> m_chartInfo;
+    size_t m_chartInfoIndex = 0;   // the row m_chartInfo watches
 };
 
 // Compares a stored number with a key as a comparison text of a search says ("=", "<>", "<",

@@ -82,6 +82,12 @@ protected:
                                           1000, 0),
                       0);
         }
+        // A second daily security, a chart the user may turn to.
+        ASSERT_EQ(writer.CreateSecurity(QStringLiteral("ABC"), QStringLiteral("Abc Ltd"), 1), 0);
+        for (int i = 59; i >= 0; --i) {
+            const float abc = 40 + float(((59 - i) / 6) % 2 == 0 ? (59 - i) % 6 : 6 - (59 - i) % 6);
+            ASSERT_EQ(writer.AppendRecord(day(-i), 0, abc, abc, abc, abc, 1000, 0), 0);
+        }
         writer.CloseDirectory();
         // Auto-refresh every 50 ms, as an intraday user sets it in the program folder.
         {
@@ -128,9 +134,9 @@ protected:
         const QDate d = pollDay.addDays(offset);
         return d.year() * 10000 + d.month() * 100 + d.day();
     }
-    QString dataFile() const
+    QString dataFile(const QString &name = QStringLiteral("f1.dat")) const
     {
-        return folder() + u'/' + QDir(folder()).entryList({QStringLiteral("f1.dat")}).value(0);
+        return folder() + u'/' + QDir(folder()).entryList({name}).value(0);
     }
     clsChart *shown() const { return charts->ctlChart(0)->Chart(); }
     double lastClose() const { return shown() ? shown()->GetLastClose().toDouble() : -1; }
@@ -141,9 +147,9 @@ protected:
         QCoreApplication::processEvents();
     }
     // The file as last written an hour ago: a write now gives it another change time for sure.
-    void ageDataFile()
+    void ageDataFile(const QString &name = QStringLiteral("f1.dat"))
     {
-        QFile file(dataFile());
+        QFile file(dataFile(name));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     }
@@ -276,6 +282,26 @@ TEST_F(OnlineChartPollTest, ThePollRedrawsOnlyARangeThatReachesToday)
     pollSoon();
     append(QStringLiteral("XYZ"), day(2), 0, 32);
     EXPECT_TRUE(waitUntil([&] { return lastClose() == 32.0; })) << lastClose();
+}
+
+// The user turns from one chart of the list to another: the poll watches the data file of the
+// chart shown, so a download that extends it shows, and one of the chart shown before does not
+// redraw it.
+TEST_F(OnlineChartPollTest, ThePollWatchesTheChartTheUserTurnedTo)
+{
+    ageDataFile();
+    ageDataFile(QStringLiteral("f3.dat"));
+    typeAndEnter(charts->scboCode(), QStringLiteral("ABC"));
+    ASSERT_EQ(lastClose(), 41.0);
+    pollSoon();
+    {
+        RecordingStatus status;
+        append(QStringLiteral("XYZ"), day(1), 0, 30);
+        ASSERT_TRUE(ticks(charts->tmrCheckLastModified(), 3));
+        EXPECT_FALSE(status.texts.contains(QStringLiteral("Loading Chart..."))) << status.texts.join(u'|').toStdString();
+    }
+    append(QStringLiteral("ABC"), day(1), 0, 47);
+    EXPECT_TRUE(waitUntil([&] { return lastClose() == 47.0; }, 10000)) << lastClose();
 }
 
 // The auto-refresh tick redraws an intraday chart with the bars added since, and leaves a daily

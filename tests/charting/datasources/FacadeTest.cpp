@@ -352,7 +352,10 @@ TEST_F(FacadeFixture, InitialiseLeftThroughAbortAnswersOnlyWithAUsableSource)
     EXPECT_EQ(exited.DirectDataSourceObject(), nullptr);
 }
 
-TEST_F(FacadeFixture, MetaStockListsKeepOneChartInfoUntilTheyMove)
+// The chart window finds each chart it shows in one list and watches that chart's data: the
+// watcher is kept while the list stays on its row, and a move or a find of another row answers
+// that row's.
+TEST_F(FacadeFixture, MetaStockListsKeepOneChartInfoPerRow)
 {
     const int32_t first = t.addChart(QStringLiteral("MS1"), {}, 1);
     const int32_t second = t.addChart(QStringLiteral("MS2"), {}, 1);
@@ -361,11 +364,15 @@ TEST_F(FacadeFixture, MetaStockListsKeepOneChartInfoUntilTheyMove)
     auto info = metaStock.GetChartInfoObject();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(metaStock.GetChartInfoObject(), info);
+    EXPECT_TRUE(metaStock.Find(QStringLiteral("="), Variant(first)));
+    EXPECT_EQ(metaStock.GetChartInfoObject(), info) << "a find of the same row keeps the object";
     EXPECT_TRUE(metaStock.Find(QStringLiteral("="), Variant(second)));
-    EXPECT_EQ(metaStock.GetChartInfoObject(), info) << "Find keeps the object";
+    const auto found = metaStock.GetChartInfoObject();
+    EXPECT_NE(found, info) << "another row's data are watched by its own object";
+    EXPECT_EQ(metaStock.GetChartInfoObject(), found);
     metaStock.MoveFirst();
-    EXPECT_NE(metaStock.GetChartInfoObject(), info);
-    EXPECT_EQ(services.infoKeys, (std::vector<int32_t>{first, first}));
+    EXPECT_NE(metaStock.GetChartInfoObject(), found);
+    EXPECT_EQ(services.infoKeys, (std::vector<int32_t>{first, second, first}));
 
     CVNRSChartLIst online;
     online.Initialise(t.db(), 5, QStringLiteral("Online"));
