@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTableView>
@@ -47,11 +48,17 @@ inline bool showsWholeHeading(const QTableView *table, int column)
     return table->horizontalHeader()->sectionSizeHint(column) <= table->columnWidth(column);
 }
 
+// A window of its own, or the form a child window of the window area shows.
+inline bool isForm(const QWidget *widget)
+{
+    return widget->isWindow() || qobject_cast<const QMdiSubWindow *>(widget->parentWidget());
+}
+
 // Nothing else of its window lies over the box the control sits in.
 inline bool standsClear(const QWidget *widget)
 {
     const QWidget *box = widget;
-    while (box->parentWidget() && !box->parentWidget()->isWindow())
+    while (box->parentWidget() && !isForm(box->parentWidget()))
         box = box->parentWidget();
     const QWidget *window = box->parentWidget();
     if (!window)

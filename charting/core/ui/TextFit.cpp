@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QVariant>
 
 #include <algorithm>
@@ -24,7 +25,11 @@ void SetGrowingText(QLabel *label, const QString &text)
     const int growth = std::max(0, label->heightForWidth(label->width()) - designed) - (label->height() - designed);
     if (growth == 0)
         return;
-    QWidget *window = label->window();
+    // The label's own form: a child window of the window area is no window of its own, and
+    // growing what holds it would move the main window's parts.
+    QWidget *window = label;
+    while (window->parentWidget() && !window->isWindow() && !qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        window = window->parentWidget();
     // The label, and the boxes it sits in, grow down; what lies below the outermost box moves.
     QWidget *outermost = label;
     while (outermost->parentWidget() && outermost->parentWidget() != window)
@@ -44,6 +49,8 @@ void SetGrowingText(QLabel *label, const QString &text)
         window->setFixedSize(window->width(), window->height() + growth);
     else
         window->resize(window->width(), window->height() + growth);
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget()); frame && !frame->isMaximized())
+        frame->resize(frame->width(), frame->height() + growth);
 }
 
 void WidenColumnToText(SpreadGrid *grid, int32_t col, bool cellsToo)

@@ -2,6 +2,7 @@
 #include "charting/core/General.h"
 #include "charting/core/ui/DateCombos.h"
 #include "charting/core/ui/FormHelpers.h"
+#include "charting/core/ui/TextFit.h"
 #include "charting/core/ui/WidgetMousePointer.h"
 #include "charting/core/ui/WindowedErrorPresenter.h"
 #include "charting/core/ui/frmDir.h"
@@ -12,12 +13,15 @@
 #include "tests/charting/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/WholeText.h"
 #include "tests/support/Utf16Text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -35,6 +39,8 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -419,6 +425,49 @@ TEST(DateCombosTest, FillDetermineAndValidate)
     EXPECT_EQ(formats.count(), 2);
     EXPECT_EQ(formats.itemData(1).toInt(), 3);
     EXPECT_EQ(formats.currentIndex(), 1);
+}
+
+// A long text in a one-line status box reads whole and keeps clear of the rows below, in a
+// window of its own and in a child window of the window area alike.
+TEST(TextFitTest, AGrowingStatusPushesTheRowsBelowDownInItsOwnForm)
+{
+    for (const bool inWindowArea : {false, true}) {
+        SCOPED_TRACE(inWindowArea);
+        QMainWindow main;
+        auto *area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        main.resize(900, 700);
+        auto *form = new QWidget;
+        auto *box = new QFrame(form);
+        box->setFrameShape(QFrame::Box);
+        box->setGeometry(10, 10, 300, 22);
+        auto *status = new QLabel(box);
+        status->setGeometry(box->contentsRect());
+        auto *row = new QLabel(QStringLiteral("Portfolios:"), form);
+        row->setGeometry(10, 36, 300, 22);
+        form->setFixedSize(320, 70);
+        std::unique_ptr<QWidget> own;
+        if (inWindowArea) {
+            area->addSubWindow(form)->show();
+            main.show();
+        } else {
+            own.reset(form);
+            form->show();
+        }
+        const int areaHeight = area->height();
+
+        General::SetGrowingText(status, QString(QStringLiteral("Operation Completed! 3 of 3 charts were left out as "
+                                                               "inactive on 31 Dec 9999: they have no price bar in "
+                                                               "the 2 weeks before that day.")));
+        EXPECT_TRUE(showsWholeText(status));
+        EXPECT_TRUE(standsClear(status));
+        EXPECT_GT(row->y(), box->geometry().bottom());
+        EXPECT_TRUE(form->rect().contains(row->geometry()));
+        EXPECT_EQ(area->height(), areaHeight);   // the main window keeps its parts where they were
+        if (inWindowArea) {
+            EXPECT_TRUE(form->parentWidget()->rect().contains(form->geometry()));
+        }
+    }
 }
 
 } // namespace
