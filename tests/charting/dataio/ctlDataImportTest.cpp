@@ -864,6 +864,13 @@ TEST_F(ctlDataImportTest, ShippedDefinitionsReadTheLayoutsTheyAreNamedFor)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.definition);
+        // The name the lists show is the whole name the definition gives.
+        QFile definition(target + u'/' + QString::fromLatin1(c.definition));
+        ASSERT_TRUE(definition.open(QIODevice::ReadOnly));
+        const QString named = QString::fromLatin1(definition.readAll()).section(QStringLiteral("Name="), 1).section(u'\r', 0, 0);
+        clsFileFormat format;
+        format.ReadFile(definition.fileName());
+        EXPECT_EQ(format.Name(), named);
         const int16_t id = int16_t(m_ctl.GetFormatID(QString::fromLatin1(c.definition)));
         ASSERT_NE(id, 0);
         ASSERT_TRUE(importText(c.text, id, false, QString::fromLatin1(c.file)));
