@@ -53,11 +53,6 @@ QDate dateOf(const QString &text)
     return text.isEmpty() ? QDate() : QLocale(QLocale::English).toDate(text, QStringLiteral("dd-MMM-yyyy"));
 }
 
-void selectByText(SearchableCombo *combo)
-{
-    combo->setCurrentIndex(combo->findText(combo->currentText(), Qt::MatchFixedString));
-}
-
 PriceColumn priceColumn(int32_t col)
 {
     switch (col) {
@@ -200,9 +195,9 @@ void frmData::Run()
     m_grid->commitOpenEdit();
     if (m_rowChanged)
         SaveRow(m_grid->activeRow());
-    selectByText(m_chart);
-    selectByText(m_from);
-    selectByText(m_to);
+    m_chart->selectEntryOfText();
+    m_from->selectEntryOfText();
+    m_to->selectEntryOfText();
     const QString dateFrom = Data::DetermineDate(m_from);
     const QString dateTo = Data::DetermineDate(m_to);
     if (!CriteriaValid(dateFrom, dateTo))

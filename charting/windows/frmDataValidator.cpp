@@ -62,11 +62,6 @@ private:
     frmStatus *m_status;
 };
 
-void selectByText(SearchableCombo *combo)
-{
-    combo->setCurrentIndex(combo->findText(combo->currentText(), Qt::MatchFixedString));
-}
-
 QDate dateOf(const QString &text)
 {
     return text.isEmpty() ? QDate() : QLocale(QLocale::English).toDate(text, QStringLiteral("dd-MMM-yyyy"));
@@ -214,9 +209,9 @@ void frmDataValidator::cmdRun_Click()
     // A run is never started inside other work, nor inside itself.
     if (BusyScope::isBusy())
         return;
-    selectByText(m_chart);
-    selectByText(m_from);
-    selectByText(m_to);
+    m_chart->selectEntryOfText();
+    m_from->selectEntryOfText();
+    m_to->selectEntryOfText();
     const QString dateFrom = Data::DetermineDate(m_from);
     const QString dateTo = Data::DetermineDate(m_to);
     if (!CriteriaValid(dateFrom, dateTo))

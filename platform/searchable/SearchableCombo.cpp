@@ -116,6 +116,16 @@ void SearchableCombo::reset()
     setEditText(QString());
 }
 
+void SearchableCombo::selectEntryOfText()
+{
+    const QString typed = currentText();
+    const int found = findText(typed, Qt::MatchFixedString);
+    setCurrentIndex(found);
+    // An editable box empties its text when nothing is selected.
+    if (found < 0 && isEditable())
+        setEditText(typed);
+}
+
 void SearchableCombo::showPopup()
 {
     // A box narrowed to its row would cut its entries short in the middle.

@@ -38,6 +38,9 @@ public:
 
     // Clears the typed filter and the text, keeping the entries; nothing is selected.
     void reset();
+    // Selects the entry whose text is the box's text (letter case aside); with none, nothing is
+    // selected and the typed text stays in the box, for the caller to read.
+    void selectEntryOfText();
     // Takes the current entries over after a refill: the shown text follows the selection.
     void refreshList();
 

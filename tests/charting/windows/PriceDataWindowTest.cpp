@@ -183,6 +183,32 @@ TEST_F(frmDataTest, RunShowsWeekdaysAndTypedCloseAddsABar)
     EXPECT_FALSE(window.RefreshForm(4, false));
 }
 
+// Dates typed into the boxes bound the rows, and the boxes keep what was typed.
+TEST_F(frmDataTest, TypedDatesBoundTheRowsAndStayInTheirBoxes)
+{
+    const int32_t chart = addAlpha({QDate(2024, 1, 2), QDate(2024, 1, 5), QDate(2024, 1, 9), QDate(2024, 1, 12)});
+    openFacade();
+
+    frmData window(facade);
+    window.show();
+    choose(window.scboChart(), chart);
+    window.scbodteFrom()->setFocus();
+    window.scbodteFrom()->lineEdit()->selectAll();
+    QTest::keyClicks(window.scbodteFrom()->lineEdit(), u"05-Jan-2024"_qs);
+    window.scbodteTo()->setFocus();
+    window.scbodteTo()->lineEdit()->selectAll();
+    QTest::keyClicks(window.scbodteTo()->lineEdit(), u"09-Jan-2024"_qs);
+    QTest::mouseClick(runButton(window), Qt::LeftButton);
+
+    SpreadGrid *grid = window.ssData();
+    ASSERT_EQ(grid->MaxRows(), 3);   // Friday, Monday without a bar, Tuesday
+    EXPECT_NE(window.rowId(1), 0);
+    EXPECT_EQ(window.rowId(2), 0);
+    EXPECT_NE(window.rowId(3), 0);
+    EXPECT_EQ(window.scbodteFrom()->currentText(), u"05-Jan-2024"_qs);
+    EXPECT_EQ(window.scbodteTo()->currentText(), u"09-Jan-2024"_qs);
+}
+
 // A chart whose close doubles a market average's close, one bar a weekday; its volume is 0.
 TEST_F(frmDataTest, VolumeZeroSurvivesAnEditAndRelativeStrengthShowsWithTheOption)
 {
