@@ -10,19 +10,26 @@
 namespace {
 
 int looks = 0;   // window-thread state
+// A wait of the running work ran out: its other reads give up at once rather than wait out
+// the same holder again, each read of a chart's display one wait after another.
+bool workWaitedOut = false;
 
 bool waitOnWindowThread(const QString &heldBy, bool refused)
 {
     if (refused) {
         StatusDisplay::notice(Language::GetMessage(9841, {heldBy},
                                                    QStringLiteral("[!Reason]: its data could not be read now.")));
+        if (BusyScope::isBusy() && !workWaitedOut) {
+            workWaitedOut = true;
+            BusyScope::whenIdle(nullptr, [] { workWaitedOut = false; });
+        }
         return false;
     }
     // Outside work nothing may run under the reader: a look is made again later, and another
     // read waits as other threads do.
     if (!BusyScope::isBusy())
         return looks == 0;
-    if (CorvaneGen::gbAbort)
+    if (CorvaneGen::gbAbort || workWaitedOut)
         return false;
     StatusDisplay::setText(Language::GetMessage(9840, {heldBy}, QStringLiteral("Waiting: [!Reason]...")));
     BusyScope::pumpMessages();
