@@ -144,12 +144,17 @@ template<typename Pick>
 
 // Picks the item through the menus that hold it, as the user reaches it. False when the menu bar
 // holds no such item or the user cannot reach it; then nothing acts.
-[[nodiscard]] inline bool userChooseItem(QMainWindow *window, const QAction *item)
+[[nodiscard]] inline bool userChooseItem(QMenuBar *bar, const QAction *item)
 {
-    const QList<QAction *> chain = item ? menuChainTo(window->menuBar()->actions(), item) : QList<QAction *>();
-    return userChooseSteps(window->menuBar(), chain.size(), [&chain](qsizetype step, const QList<QAction *> &actions) {
+    const QList<QAction *> chain = item ? menuChainTo(bar->actions(), item) : QList<QAction *>();
+    return userChooseSteps(bar, chain.size(), [&chain](qsizetype step, const QList<QAction *> &actions) {
         return actions.contains(chain[step]) ? chain[step] : nullptr;
     });
+}
+
+[[nodiscard]] inline bool userChooseItem(QMainWindow *window, const QAction *item)
+{
+    return userChooseItem(window->menuBar(), item);
 }
 
 // Drops the menu down along the menus that hold it and closes it again, as a user who only looks

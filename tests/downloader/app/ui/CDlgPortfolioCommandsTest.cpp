@@ -14,9 +14,9 @@
 
 namespace {
 
-// Walks every command of the main window with nothing, a group, a symbol list and a security
-// selected.
-// A command that is enabled must show itself: a window or message, a changed tree, grid or
+// Walks every command of the main window's menus with nothing, a group, a symbol list and a
+// security selected.
+// A command the user can choose must show itself: a window or message, a changed tree, grid or
 // setting, a file or folder prompt, a print, or a recorded launch.
 class CDlgPortfolioCommandsTest : public PortfolioFixture
 {
@@ -110,11 +110,8 @@ TEST_F(CDlgPortfolioCommandsTest, EveryEnabledCommandActs)
             window->Tree()->setCurrentItem(item);
             if (id == CDlgPortfolio::IdDeleteRow || id == CDlgPortfolio::IdInsertRow)
                 window->RecordList()->setCurrentItem(window->RecordList()->topLevelItem(0));
-            window->UpdateMenuStates();
             QAction *action = window->Action(id);
             ASSERT_NE(action, nullptr);
-            if (!action->isEnabled())
-                continue;
             int refills = 0;
             QObject::connect(window->RecordList(), &CRecordList::dateRangeChanged, [&refills] { ++refills; });
             const QString tree = treeText(window->Tree());
@@ -122,7 +119,9 @@ TEST_F(CDlgPortfolioCommandsTest, EveryEnabledCommandActs)
             const QByteArray settings = settingsText();
             const qsizetype before[] = {modals.size(), messages.size(), launches.size(), prompts.size()};
             const int windowsBefore = QApplication::topLevelWidgets().size();
-            action->trigger();
+            // Only what the user can reach from the menus counts.
+            if (!userChoose(*window, id))
+                continue;
             QApplication::processEvents();
             const bool effect = modals.size() > before[0] || messages.size() > before[1] || launches.size() > before[2]
                 || prompts.size() > before[3] || refills > 0 || treeText(window->Tree()) != tree

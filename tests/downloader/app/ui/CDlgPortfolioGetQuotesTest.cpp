@@ -3,6 +3,7 @@
 #include "downloader/engine/ui/CDlgGetQuotes.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 
 #include <QAction>
@@ -57,7 +58,7 @@ protected:
             if (dialog->isVisible())
                 dialog->reject();
         });
-        window->Action(CDlgPortfolio::IdGetQuotes)->trigger();
+        ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdGetQuotes));
         EXPECT_TRUE(shown);
     }
     static QString remembered()
@@ -86,7 +87,7 @@ TEST_F(CDlgPortfolioGetQuotesTest, BrowsePicksSeveralFilesAndExpandsPortfolios)
         EXPECT_EQ(remembered(), env.path());
 
         // One list file stays as it is, from the menu's Browse too; the server stays.
-        dialog->BrowseButton()->menu()->actions().at(0)->trigger();
+        ASSERT_TRUE(userChooseFromMenu(dialog->BrowseButton(), u"&Browse"_qs));
         EXPECT_EQ(starts.value(1), env.path());
         EXPECT_EQ(dialog->ListField()->currentText(), plain);
         EXPECT_EQ(dialog->ServerField()->currentText(), QuoteSources::Forex);
@@ -152,7 +153,7 @@ TEST_F(CDlgPortfolioGetQuotesTest, EveryButtonAndMenuItemActsOrIsGreyed)
                 commands.append({button->text(), [button] { button->click(); }});
                 if (auto *tool = qobject_cast<QToolButton *>(button); tool && tool->menu()) {
                     for (QAction *action : tool->menu()->actions())
-                        commands.append({action->text(), [action] { action->trigger(); }});
+                        commands.append({action->text(), [tool, text = action->text()] { (void)userChooseFromMenu(tool, text); }});
                 }
             }
             for (const auto &[name, run] : commands) {

@@ -65,7 +65,7 @@ protected:
     static void pressOkInOptions(CDlgPortfolio &window)
     {
         whenModalOf<CDlgOptions>([](CDlgOptions *options) { options->accept(); });
-        window.Action(CDlgPortfolio::IdOptions)->trigger();
+        ASSERT_TRUE(userChoose(window, CDlgPortfolio::IdOptions));
     }
 };
 
@@ -75,7 +75,7 @@ TEST_F(CDlgPortfolioSafetyTest, AnOpenedMetaStockFolderClosesThePortfolioSoOptio
     const QByteArray before = bytes(file(u"main.pfl"_qs));
     UiPrompts::SetFolderHandler([this](const QString &, QWidget *, const QString &) { return file(u"ms/USA"_qs); });
     UiPrompts::SetFileHandler([](QWidget *, const QString &, const QString &, const QString &, bool) { return QString(); });
-    window->Action(CDlgPortfolio::IdOpenMetaStockDirectory)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdOpenMetaStockDirectory));
     ASSERT_EQ(window->Tree()->topLevelItemCount(), 1);
     EXPECT_EQ(window->Tree()->topLevelItem(0)->child(0)->text(0), u"MSFT"_qs);
     EXPECT_EQ(window->PortfolioFile(), u"Untitled"_qs);
@@ -132,7 +132,7 @@ TEST_F(CDlgPortfolioSafetyTest, ACancelledLoadLeavesTheOpenPortfolioAndItsFileAs
     // Data Folders OK reloads the portfolio; the reload is cancelled.
     whenModalOf<CDlgDataFolders>([](CDlgDataFolders *dialog) { dialog->accept(); });
     WorkerProgress::SetCancelHook([] { return true; });
-    window->Action(CDlgPortfolio::IdDataFolders)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdDataFolders));
     WorkerProgress::SetCancelHook(nullptr);
     EXPECT_EQ(window->PortfolioFile(), file(u"main.pfl"_qs));
     ASSERT_GE(window->Tree()->topLevelItemCount(), 1);
@@ -200,7 +200,7 @@ TEST_F(CDlgPortfolioSafetyTest, AMenuSplitScanWaitsForTheOneStartedWithTheProgra
     };
     ASSERT_TRUE(waitUntil([&scans] { return scans() == 1; })) << "the scan never asked the server";
     messages.clear();
-    window->Action(CDlgPortfolio::IdSearchSplits)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSearchSplits));
     EXPECT_EQ(messages, QStringList{u"The search for splits and dividends started with the program is still running. "
                                     "Try again when it has finished."_qs});
     server.Release();
@@ -303,7 +303,7 @@ TEST_F(CDlgPortfolioSafetyTest, MetaStockFormatOptionsAreSetFromTheDownloadOptio
         EXPECT_EQ(page->m_capacity->text(), u"(255 symbols per directory)"_qs);
         options->accept();
     });
-    window->Action(CDlgPortfolio::IdOptions)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdOptions));
     EXPECT_EQ(TickhaulProfile::GetProfileInt(u"DownloadOptions"_qs, u"m_iMSFormat"_qs, 2), 0);
     EXPECT_EQ(TickhaulProfile::GetProfileInt(u"DownloadOptions"_qs, u"m_b5DataFields"_qs, 0), 1);
 
@@ -318,7 +318,7 @@ TEST_F(CDlgPortfolioSafetyTest, MetaStockFormatOptionsAreSetFromTheDownloadOptio
         QTest::mouseClick(page->findChild<QPushButton *>(u"changeMetaStockFormat"_qs), Qt::LeftButton);
         options->reject();
     });
-    window->Action(CDlgPortfolio::IdOptions)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdOptions));
     EXPECT_EQ(TickhaulProfile::GetProfileInt(u"DownloadOptions"_qs, u"m_iMSFormat"_qs, 2), 0);
 }
 

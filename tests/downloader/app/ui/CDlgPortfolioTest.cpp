@@ -121,10 +121,13 @@ TEST_F(CDlgPortfolioTest, KeysAndMenus)
     EXPECT_FALSE(window->Action(CDlgPortfolio::IdCustomUrl1 + 1)->isEnabled());
     TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strName2"_qs, u"Quotes page"_qs);
     TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strName1"_qs, QString());
-    window->UpdateMenuStates();
+    // The Show menu takes the names up as it drops down: the named page can be chosen (and asks
+    // for a security first), the unnamed one cannot.
+    messages.clear();
+    EXPECT_TRUE(userChoose(*window, CDlgPortfolio::IdCustomUrl1 + 1));
     EXPECT_EQ(window->Action(CDlgPortfolio::IdCustomUrl1 + 1)->text(), u"Quotes page"_qs);
-    EXPECT_TRUE(window->Action(CDlgPortfolio::IdCustomUrl1 + 1)->isEnabled());
-    EXPECT_FALSE(window->Action(CDlgPortfolio::IdCustomUrl1)->isEnabled());
+    EXPECT_EQ(messages, QStringList{u"Please select a symbol in the left panel first!"_qs});
+    EXPECT_FALSE(userChoose(*window, CDlgPortfolio::IdCustomUrl1));
 
     window->RecordList()->setColumnWidth(8, 123);
     window->close();
@@ -153,7 +156,7 @@ TEST_F(CDlgPortfolioTest, OpenPortfolioByKeyAndExit)
     EXPECT_EQ(window->Tree()->topLevelItem(0)->child(0)->text(0), u"Apple (AAPL)"_qs);
     EXPECT_EQ(TickhaulProfile::GetProfileString(u"Directories"_qs, u"IntradayDLList"_qs), file(u"other.pfl"_qs));
 
-    window->Action(CDlgPortfolio::IdExit)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdExit));
     EXPECT_FALSE(window->isVisible());
 }
 

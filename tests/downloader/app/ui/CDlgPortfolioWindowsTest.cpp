@@ -93,14 +93,14 @@ TEST_F(CDlgPortfolioWindowsTest, GroupsAndListsAreAddedRenamedDeletedAndSaved)
 
     // An empty group name is refused; the dialog stays until a name is given.
     fillNextDialog({QString(), u"nothing"_qs});
-    window->Action(CDlgPortfolio::IdAddGroup)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdAddGroup));
     EXPECT_EQ(messages, QStringList{u"Enter a group name!"_qs});
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
     // Cancelled or not, the portfolio counts as changed.
     EXPECT_TRUE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
 
     fillNextDialog({u"Europe"_qs, u"EU lists"_qs});
-    window->Action(CDlgPortfolio::IdAddRootGroup)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdAddRootGroup));
     ASSERT_EQ(tree->topLevelItemCount(), 3);
     QTreeWidgetItem *europe = tree->topLevelItem(2);
     EXPECT_EQ(europe->text(0), u"Europe"_qs);
@@ -117,15 +117,15 @@ TEST_F(CDlgPortfolioWindowsTest, GroupsAndListsAreAddedRenamedDeletedAndSaved)
         ASSERT_TRUE(userClick(dialog, u"B&rowse..."_qs));
         dialog->accept();
     });
-    window->Action(CDlgPortfolio::IdAddSymbolList)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdAddSymbolList));
     ASSERT_EQ(europe->childCount(), 2);
     EXPECT_EQ(europe->child(1)->text(0), u"Tech.tkh"_qs);
     EXPECT_EQ(europe->child(1)->child(0)->text(0), u"Apple (AAPL)"_qs);
 
-    // F2 renames the group in its dialog.
+    // Rename renames the group in its dialog.
     tree->setCurrentItem(europe);
     fillNextDialog({u"Euro"_qs});
-    window->Action(CDlgPortfolio::IdRename)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdRename));
     EXPECT_EQ(europe->text(0), u"Euro"_qs);
 
     // Deleting a list node asks first and touches no file.
@@ -135,7 +135,7 @@ TEST_F(CDlgPortfolioWindowsTest, GroupsAndListsAreAddedRenamedDeletedAndSaved)
         messages << text;
         return QMessageBox::Yes;
     });
-    window->Action(CDlgPortfolio::IdDelete)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdDelete));
     EXPECT_EQ(messages.value(0), u"Are you sure that you want to delete the symbol list \"Dow.tkh\""_qs);
     EXPECT_EQ(europe->childCount(), 1);
     EXPECT_TRUE(QFile::exists(file(u"Dow.tkh"_qs)));
@@ -146,7 +146,7 @@ TEST_F(CDlgPortfolioWindowsTest, GroupsAndListsAreAddedRenamedDeletedAndSaved)
         EXPECT_EQ(title, u"Enter a new file name!"_qs);
         return file(u"report"_qs);
     });
-    window->Action(CDlgPortfolio::IdSaveAs)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSaveAs));
     EXPECT_EQ(window->PortfolioFile(), file(u"report.pfl"_qs));
     EXPECT_FALSE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
     CPortfolioTree reloaded;
@@ -157,7 +157,7 @@ TEST_F(CDlgPortfolioWindowsTest, GroupsAndListsAreAddedRenamedDeletedAndSaved)
     EXPECT_EQ(CPortfolioTree::ItemData(reloaded.topLevelItem(2))->description, u"EU lists"_qs);
 
     // New Portfolio empties the tree; Save then asks for a name.
-    window->Action(CDlgPortfolio::IdNewPortfolio)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdNewPortfolio));
     EXPECT_EQ(tree->topLevelItemCount(), 0);
     EXPECT_EQ(window->PortfolioFile(), u"Untitled"_qs);
 }
@@ -166,7 +166,7 @@ TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityRemovesItFromListAndFolder)
 {
     auto window = openWindow();
     QTreeWidgetItem *dow = selectMicrosoftAnsweringYes(*window);
-    window->Action(CDlgPortfolio::IdDelete)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdDelete));
     EXPECT_EQ(dow->childCount(), 1);
     TickhaulApp::CSymbolList list;
     ASSERT_TRUE(list.Read(file(u"Dow.tkh"_qs), true, false));
@@ -213,7 +213,7 @@ TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityKeepsEarlierUnsavedTreeChanges
     CPortfolioTree *tree = window->Tree();
     tree->setCurrentItem(tree->topLevelItem(0));
     fillNextDialog({u"Europe"_qs, u"EU lists"_qs});
-    window->Action(CDlgPortfolio::IdAddRootGroup)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdAddRootGroup));
     ASSERT_EQ(tree->topLevelItemCount(), 3);
     ASSERT_TRUE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
 
@@ -223,7 +223,7 @@ TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityKeepsEarlierUnsavedTreeChanges
     });
     QTreeWidgetItem *dow = tree->topLevelItem(0)->child(0);
     tree->setCurrentItem(dow->child(0));
-    window->Action(CDlgPortfolio::IdDelete)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdDelete));
     ASSERT_EQ(dow->childCount(), 1);
     // The new group is still unsaved: Save stays, and leaving asks about it and writes it on Yes.
     EXPECT_TRUE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
@@ -262,7 +262,7 @@ TEST_F(CDlgPortfolioWindowsTest, MissingListIsRepairedFromTheTree)
 TEST_F(CDlgPortfolioWindowsTest, FindSymbolSelectsMatchesAndSaysWhenNoneIs)
 {
     auto window = openWindow();
-    window->Action(CDlgPortfolio::IdFindSymbol)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdFindSymbol));
     auto *find = window->findChild<CDlgFindSymbol *>();
     ASSERT_NE(find, nullptr);
     ASSERT_TRUE(find->isVisible());
@@ -290,7 +290,7 @@ TEST_F(CDlgPortfolioWindowsTest, DataFoldersStoreTheChoiceAndRewriteThePortfolio
         dialog->field(2)->setText(file(u"one"_qs));
         dialog->accept();
     });
-    window->Action(CDlgPortfolio::IdDataFolders)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdDataFolders));
     EXPECT_EQ(TickhaulProfile::GetProfileInt(u"DownloadOptions"_qs, u"m_bStoreInOneDir"_qs, 0), 1);
     QFile portfolio(file(u"main.pfl"_qs));
     ASSERT_TRUE(portfolio.open(QIODevice::ReadOnly));
@@ -304,7 +304,7 @@ TEST_F(CDlgPortfolioWindowsTest, ShowMenuOpensPagesOfTheSelectedSecurity)
 {
     auto window = openWindow();
     window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0));
-    window->Action(CDlgPortfolio::IdChart)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdChart));
     EXPECT_EQ(messages, QStringList{u"Please select a symbol in the left panel first!"_qs});
     EXPECT_TRUE(launches.isEmpty());
 
@@ -320,15 +320,15 @@ TEST_F(CDlgPortfolioWindowsTest, ShowMenuOpensPagesOfTheSelectedSecurity)
         page->customField(1, 0)->setText(u"Quotes"_qs);
         options->accept();
     });
-    window->Action(CDlgPortfolio::IdOptions)->trigger();
-    window->UpdateMenuStates();
-    EXPECT_EQ(window->Action(CDlgPortfolio::IdCustomUrl1 + 1)->text(), u"Quotes"_qs);
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdOptions));
 
-    window->Action(CDlgPortfolio::IdChart)->trigger();
-    window->Action(CDlgPortfolio::IdNews)->trigger();
+    // The Show menu names the custom page as it drops down.
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdChart));
+    EXPECT_EQ(window->Action(CDlgPortfolio::IdCustomUrl1 + 1)->text(), u"Quotes"_qs);
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdNews));
     EXPECT_EQ(launches, (QStringList{u"http://finance.yahoo.com/q/bc?s=MSFT "_qs, u"http://finance.yahoo.com/q/h?s=MSFT&x=1 "_qs}));
     messages.clear();
-    window->Action(CDlgPortfolio::IdCustomUrl1 + 1)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdCustomUrl1 + 1));
     EXPECT_EQ(messages, QStringList{u"No URL specified. Click on Download->Options->URL Settings to specify an URL!"_qs});
     EXPECT_EQ(launches.size(), 2);
 }
@@ -357,7 +357,7 @@ TEST_F(CDlgPortfolioWindowsTest, QuoteServersAreEnteredOnTheUrlPageThatTheirErro
         QTest::keyClicks(history, u"http://quotes.example.net/"_qs);
         options->accept();
     });
-    window->Action(CDlgPortfolio::IdOptions)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdOptions));
     EXPECT_EQ(shown, QStringList(keys.size(), QString()));
     EXPECT_EQ(TickhaulProfile::GetProfileString(u"URLSettings"_qs, u"m_strHistoryServer"_qs), u"http://quotes.example.net"_qs);
     EXPECT_EQ(ServiceHosts::HistoryServer(), u"http://quotes.example.net"_qs);
@@ -424,7 +424,7 @@ TEST_F(CDlgPortfolioWindowsTest, TipsCycleAndTheStartUpChoiceIsKept)
         EXPECT_FALSE(qobject_cast<CDlgTipOfTheDay *>(modal)->nextButton()->isEnabled());
         static_cast<QDialog *>(modal)->reject();
     });
-    window->Action(CDlgPortfolio::IdTipOfTheDay)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdTipOfTheDay));
     EXPECT_EQ(shown, u"Tips file does not exist in the prescribed directory"_qs);
 
     QFile tips(TextHelpers::GetProgramDirectory() + u"/tips.txt"_qs);
@@ -464,7 +464,7 @@ TEST_F(CDlgPortfolioWindowsTest, ServerCommandsSayWhenNoServerIsConfigured)
     for (int id : {CDlgPortfolio::IdUpdateLists, CDlgPortfolio::IdCheckForUpdates, CDlgPortfolio::IdSearchSplits,
                    CDlgPortfolio::IdShowSplits}) {
         messages.clear();
-        window->Action(id)->trigger();
+        ASSERT_TRUE(userChoose(*window, id));
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages.first().startsWith(u"No server is configured"_qs));
     }
@@ -486,14 +486,14 @@ TEST_F(CDlgPortfolioWindowsTest, ToolsOpenOnTheSelectedSecurity)
         EXPECT_EQ(split->nameEdit()->text(), u"Microsoft"_qs);
         split->reject();
     });
-    window->Action(CDlgPortfolio::IdPerformSplit)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdPerformSplit));
     whenModal([folder](QWidget *modal) {
         auto *test = qobject_cast<CDlgTestSecurities *>(modal);
         ASSERT_NE(test, nullptr);
         EXPECT_EQ(test->list()->topLevelItemCount(), 1);
         test->reject();
     });
-    window->Action(CDlgPortfolio::IdTest)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdTest));
     whenModal([folder, this](QWidget *modal) {
         auto *convert = qobject_cast<CDlgMS2ASCII *>(modal);
         ASSERT_NE(convert, nullptr);
@@ -505,7 +505,7 @@ TEST_F(CDlgPortfolioWindowsTest, ToolsOpenOnTheSelectedSecurity)
         EXPECT_TRUE(texts.contains(file(u"text"_qs)));
         convert->close();
     });
-    window->Action(CDlgPortfolio::IdConvertToAscii)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdConvertToAscii));
 }
 
 TEST_F(CDlgPortfolioWindowsTest, GetQuotesTakesThePortfolioAndTheSelection)
@@ -533,7 +533,7 @@ TEST_F(CDlgPortfolioWindowsTest, GetQuotesTakesThePortfolioAndTheSelection)
             listChoice = dialog->ListChoice()->isChecked();
             dialog->reject();
         });
-        window->Action(CDlgPortfolio::IdGetQuotes)->trigger();
+        ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdGetQuotes));
         EXPECT_EQ(lists, c.lists) << c.name;
         EXPECT_EQ(symbol, c.symbol) << c.name;
         EXPECT_TRUE(listChoice) << c.name;
@@ -541,7 +541,7 @@ TEST_F(CDlgPortfolioWindowsTest, GetQuotesTakesThePortfolioAndTheSelection)
     // Unsaved portfolio changes come first.
     window->m_bPortfolioChanged = true;
     messages.clear();
-    window->Action(CDlgPortfolio::IdGetQuotes)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdGetQuotes));
     EXPECT_EQ(messages, QStringList{u"Please save the portfolio file before downloading new quotes!"_qs});
     window->m_bPortfolioChanged = false;
 }
@@ -583,7 +583,7 @@ TEST_F(CDlgPortfolioWindowsTest, ServerCommandsAskTheConfiguredServer)
         << window->windowTitle().toStdString();
 
     messages.clear();
-    window->Action(CDlgPortfolio::IdCheckForUpdates)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdCheckForUpdates));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().startsWith(u"Your version number: 7.1.0.2\nLatest version: 7.3.0.0\n\nBetter lists\n"_qs));
 
@@ -593,7 +593,7 @@ TEST_F(CDlgPortfolioWindowsTest, ServerCommandsAskTheConfiguredServer)
         offered = question->textBox()->toPlainText();
         question->reject();
     });
-    window->Action(CDlgPortfolio::IdSearchSplits)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSearchSplits));
     EXPECT_TRUE(offered.contains(u"MSFT - ("_qs + file(u"Dow.tkh"_qs) + u')'));
 
     // The automatic list update does its work and ends the program with 0.

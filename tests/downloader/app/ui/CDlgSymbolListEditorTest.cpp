@@ -157,7 +157,7 @@ TEST_F(CDlgSymbolListEditorTest, EditsAListFromTheTreeAndRebuildsItsNode)
                 button->click();
         }
     });
-    window->Action(CDlgPortfolio::IdEditList)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdEditList));
 
     // The list node shows the saved securities.
     ASSERT_EQ(dow->childCount(), 2);
@@ -264,7 +264,8 @@ TEST_F(CDlgSymbolListEditorTest, CommandsOfAListWithARelativeFolderReachItsDataF
     // Only from the MetaStock database: the row stays, the security goes, the index is kept.
     selectRow(editor, 1);
     editor.m_bModified = false;
-    qobject_cast<QToolButton *>(button(&editor, u"&Remove"_qs))->menu()->actions().at(1)->trigger();
+    ASSERT_TRUE(userChooseFromMenu(qobject_cast<QToolButton *>(button(&editor, u"&Remove"_qs)),
+                                   u"Remove securities only from MetaStock database"_qs));
     EXPECT_TRUE(editor.m_bModified);
     EXPECT_EQ(editor.table()->topLevelItemCount(), 2);
     EXPECT_EQ(nameInFolder(data, u"IBM"_qs), QString());
@@ -291,7 +292,8 @@ TEST_F(CDlgSymbolListEditorTest, CommandsOfAListWithARelativeFolderReachItsDataF
     editor.metaStockFolderEdit()->setText(u"Nowhere"_qs);
     selectRow(editor, 0);
     messages.clear();
-    qobject_cast<QToolButton *>(button(&editor, u"&Remove"_qs))->menu()->actions().at(1)->trigger();
+    ASSERT_TRUE(userChooseFromMenu(qobject_cast<QToolButton *>(button(&editor, u"&Remove"_qs)),
+                                   u"Remove securities only from MetaStock database"_qs));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().startsWith(u"The MetaStock directory \""_qs + file(u"ms/Nowhere"_qs))) << messages.first().toStdString();
 }

@@ -143,11 +143,11 @@ TEST_F(CRecordListTest, MetaStockRecordsEditStoreAndReread)
     EXPECT_EQ(list->topLevelItem(0)->text(CRecordList::Close), u"20"_qs);
     EXPECT_TRUE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
 
-    // Delete the middle row from the Edit menu's key, then store with Ctrl+S.
+    // Delete the middle row from the Edit menu, then store from the File menu.
     list->setCurrentItem(list->topLevelItem(1));
-    window->Action(CDlgPortfolio::IdDeleteRow)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdDeleteRow));
     EXPECT_EQ(column(list, CRecordList::Number), (QStringList{u"1"_qs, u"2"_qs}));
-    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
     EXPECT_FALSE(list->m_bRecordsChanged);
     EXPECT_TRUE(QDir(file(u"ms/USA"_qs)).entryList({u"*_"_qs}).isEmpty());
 
@@ -163,7 +163,7 @@ TEST_F(CRecordListTest, MetaStockRecordsEditStoreAndReread)
     EXPECT_EQ(column(list, CRecordList::Close), (QStringList{u"20"_qs, u"12"_qs}));
     userClickHeader(list->header(), CRecordList::Close);
     messages.clear();
-    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages.at(0), SortedQuestion);
     EXPECT_TRUE(messages.at(1).startsWith(u"Nothing was stored."_qs));
@@ -194,7 +194,7 @@ TEST_F(CRecordListTest, StoringAnEditKeepsEveryOtherValueExactlyAndTheDigitsType
     clickCell(list, 1, CRecordList::High);
     ASSERT_EQ(list->topLevelItem(1)->text(CRecordList::High), u"98812.3456"_qs);
     messages.clear();
-    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     ASSERT_FALSE(list->m_bRecordsChanged);
 
@@ -225,7 +225,7 @@ TEST_F(CRecordListTest, ASortedListIsStoredInDateOrderAndNoSaysNothingWasStored)
 
     // No: nothing is stored, and the user is told so.
     messages.clear();
-    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages.at(0), SortedQuestion);
     EXPECT_TRUE(messages.at(1).startsWith(u"Nothing was stored."_qs));
@@ -233,7 +233,7 @@ TEST_F(CRecordListTest, ASortedListIsStoredInDateOrderAndNoSaysNothingWasStored)
 
     // Yes: the file holds the records in date order; the list keeps the order chosen.
     answerYesTo({SortedQuestion});
-    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
     const MetaStockColumns c = stored(u"MSFT"_qs);
     EXPECT_EQ(c.dates, (QList<int32_t>{20240102, 20240103, 20240104}));
     EXPECT_EQ(c.close, (QList<float>{10.5f, 11.5f, 12.0f}));
@@ -273,7 +273,7 @@ TEST_F(CRecordListTest, ColumnsFitTheirContentsAndContradictingPricesAreRefusedO
     EXPECT_EQ(list->topLevelItem(0)->text(CRecordList::High), u"102.75"_qs);
     EXPECT_EQ(list->topLevelItem(0)->text(CRecordList::Low), u"99.75"_qs);
     EXPECT_TRUE(list->m_bRecordsChanged);
-    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
     const MetaStockColumns c = stored(u"IBM"_qs);
     EXPECT_EQ(c.high, QList<float>{102.75f});
     EXPECT_EQ(c.low, QList<float>{99.75f});
@@ -294,7 +294,7 @@ TEST_F(CRecordListTest, CtrlASelectsEveryRowAndPrintoutsNameTheSecurity)
         printer.setOutputFileName(file(u"records.pdf"_qs));
         return true;
     });
-    window->Action(CDlgPortfolio::IdPrint)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdPrint));
     CRecordListPrint::SetPrinterChooser(nullptr);
     QFile pdf(file(u"records.pdf"_qs));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -322,7 +322,7 @@ TEST_F(CRecordListTest, TextStoreKeepsTheDigitsOfEveryRowAndReplacesTheFileOnlyW
     typeIntoNextDialog(u"1246.125"_qs);
     clickCell(list, 1, CRecordList::Close);
     messages.clear();
-    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
     const QByteArray text = daily.readAll();
@@ -338,7 +338,7 @@ TEST_F(CRecordListTest, TextStoreKeepsTheDigitsOfEveryRowAndReplacesTheFileOnlyW
     typeIntoNextDialog(u"1247"_qs);
     clickCell(list, 1, CRecordList::Close);
     messages.clear();
-    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().startsWith(u"Failed to store the price records in the file"_qs));
     ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
@@ -354,14 +354,14 @@ TEST_F(CRecordListTest, InsertedRowWithBadDateCancelsTheStore)
     list->setCurrentItem(list->topLevelItem(0));
     QCoreApplication::processEvents();
     ASSERT_TRUE(window->Action(CDlgPortfolio::IdInsertRow)->isEnabled());
-    window->Action(CDlgPortfolio::IdInsertRow)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdInsertRow));
     EXPECT_EQ(list->topLevelItem(1)->text(CRecordList::Time), u"00:00:00"_qs);
     EXPECT_TRUE(list->topLevelItem(1)->text(CRecordList::OpenInterest).isEmpty());
     list->topLevelItem(1)->setText(CRecordList::Date, u"no date"_qs);
     const QString dataFile = file(u"ms/USA/"_qs) + QDir(file(u"ms/USA"_qs)).entryList({u"f1.dat"_qs}).value(0);
     const QByteArray before = [&] { QFile f(dataFile); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     messages.clear();
-    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().startsWith(u"Failed to store the price record number 2!"_qs)) << messages.first().toStdString();
     QFile after(dataFile);
@@ -389,7 +389,7 @@ TEST_F(CRecordListTest, AStoreGivenUpPartWayLeavesTheIndexDatesOfTheRestoredFile
     clickCell(list, 2, CRecordList::Date);
     ASSERT_TRUE(list->m_bRecordsChanged);
     messages.clear();
-    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().startsWith(u"Failed to store the price record number 3!"_qs)) << messages.first().toStdString();
     EXPECT_EQ(stored(u"MSFT"_qs).dates, (QList<int32_t>{20240102, 20240103, 20240104}));
@@ -422,7 +422,7 @@ TEST_F(CRecordListTest, AReaderMeetsTheRecordsBeforeOrAfterAStoreNeverBetween)
     CRecordList *list = window->RecordList();
     window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
     list->setCurrentItem(list->topLevelItem(1));
-    window->Action(CDlgPortfolio::IdDeleteRow)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdDeleteRow));
     ASSERT_TRUE(list->m_bRecordsChanged);
     const QString folder = file(u"ms/USA"_qs);
     ASSERT_EQ(readMsft(folder), u"10.5 11.25 12"_qs);
@@ -440,7 +440,7 @@ TEST_F(CRecordListTest, AReaderMeetsTheRecordsBeforeOrAfterAStoreNeverBetween)
         pause.ReleaseWhenWaitedFor();
         waited = readMsft(folder);
     });
-    window->Action(CDlgPortfolio::IdSave)->trigger();
+    EXPECT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
     pause.Release();
     reader.join();
     EXPECT_TRUE(pause.WaitedFor());
@@ -459,7 +459,7 @@ TEST_F(CRecordListTest, AStoreAnotherWriterKeepsOutStoresNothingAndKeepsTheEdits
     CRecordList *list = window->RecordList();
     window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0)->child(0));
     list->setCurrentItem(list->topLevelItem(1));
-    window->Action(CDlgPortfolio::IdDeleteRow)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdDeleteRow));
     const QString folder = file(u"ms/USA"_qs);
 
     HeldMsftDownload download(folder);
@@ -467,7 +467,7 @@ TEST_F(CRecordListTest, AStoreAnotherWriterKeepsOutStoresNothingAndKeepsTheEdits
     {
         const LockWaitFor brief(std::chrono::milliseconds(200));
         messages.clear();
-        window->Action(CDlgPortfolio::IdSave)->trigger();
+        ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
     }
     EXPECT_EQ(download.Release(), 0);
     ASSERT_EQ(messages.size(), 1);
@@ -478,7 +478,7 @@ TEST_F(CRecordListTest, AStoreAnotherWriterKeepsOutStoresNothingAndKeepsTheEdits
 
     // Once the other writer is done the same edits are stored.
     messages.clear();
-    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
     EXPECT_EQ(messages, QStringList());
     EXPECT_FALSE(list->m_bRecordsChanged);
     EXPECT_EQ(readMsft(folder), u"10.5 12"_qs);
@@ -500,7 +500,7 @@ TEST_F(CRecordListTest, SortingTheFileKeepsEditsTheUserDidNotStore)
         ASSERT_EQ(column(list, CRecordList::Close), (QStringList{u"12"_qs, u"11.5"_qs, u"10.5"_qs}));
         messages.clear();
         ASSERT_TRUE(window->Action(command)->isEnabled());
-        window->Action(command)->trigger();
+        ASSERT_TRUE(userChoose(*window, command));
         ASSERT_EQ(messages.size(), 2);
         EXPECT_EQ(messages.at(0), SortedQuestion);
         EXPECT_TRUE(messages.at(1).startsWith(u"Nothing was stored. Your changes are kept in the list"_qs));
@@ -559,7 +559,7 @@ TEST_F(CRecordListTest, DownloadsAskAboutEditedRecordsBeforeTheyStart)
         }
         messages.clear();
         ASSERT_TRUE(window->Action(command)->isEnabled());
-        window->Action(command)->trigger();
+        ASSERT_TRUE(userChoose(*window, command));
         EXPECT_EQ(offers, command == CDlgPortfolio::IdSearchSplits ? 1 : 0);
         EXPECT_EQ(messages, (QStringList{u"You have changed some price records. Do you want to save the changes you made?"_qs,
                                          u"You have to save the changes before you can download new quotes!"_qs}));
@@ -623,7 +623,7 @@ TEST_F(CRecordListTest, FindDateMarksTheRowOrSaysItIsMissing)
             dialog->datePicker()->setDate(date);
             dialog->accept();
         });
-        window->Action(CDlgPortfolio::IdFindDate)->trigger();
+        ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdFindDate));
         if (date.day() == 3) {
             EXPECT_TRUE(messages.isEmpty());
             EXPECT_EQ(list->topLevelItem(1)->background(1).color(), QColor(Qt::red));
@@ -695,7 +695,7 @@ TEST_F(CRecordListTest, TextRecordsFallBackToWeeklyFilesAndStore)
 
     typeIntoNextDialog(u"11.75"_qs);
     clickCell(list, 1, CRecordList::Close);
-    window->Action(CDlgPortfolio::IdSave)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
     ASSERT_TRUE(weekly.open(QIODevice::ReadOnly));
     EXPECT_TRUE(weekly.readAll().contains(",11.75"));
 
@@ -740,7 +740,7 @@ TEST_F(CRecordListTest, PrintingRepeatsRowNumbersInEachColumnGroup)
     // Wide columns put each beside the row numbers on pages of its own: eight groups, eight pages.
     for (int c = 1; c < CRecordList::ColumnCount; ++c)
         window->RecordList()->setColumnWidth(c, 800);
-    window->Action(CDlgPortfolio::IdPrint)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdPrint));
     CRecordListPrint::SetPrinterChooser(nullptr);
     QFile pdf(file(u"records.pdf"_qs));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));

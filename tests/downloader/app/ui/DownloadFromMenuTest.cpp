@@ -69,7 +69,7 @@ protected:
             if (quotesOpenAfterRun)
                 quotes->reject();
         });
-        window.Action(CDlgPortfolio::IdGetQuotes)->trigger();
+        ASSERT_TRUE(userChoose(window, CDlgPortfolio::IdGetQuotes));
     }
 
     bool quotesOpenAfterRun = false;
@@ -173,7 +173,7 @@ TEST_F(DownloadFromMenuTest, TimerAddWritesTheTaskForCron)
         listed = scheduling->TaskList()->topLevelItemCount();
         scheduling->reject();
     });
-    window->Action(CDlgPortfolio::IdTimer)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdTimer));
     EXPECT_EQ(listed, 1);
     QFile table(file(u"table"_qs));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
@@ -204,7 +204,7 @@ TEST_F(DownloadFromMenuTest, TimerWithoutTheCrontabCommandSaysWhyAndKeepsNothing
         listed = scheduling->TaskList()->topLevelItemCount();
         scheduling->reject();
     });
-    window->Action(CDlgPortfolio::IdTimer)->trigger();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdTimer));
     EXPECT_TRUE(problemShown);
     EXPECT_TRUE(problem.contains(u"was not found"_qs)) << problem.toStdString();
     EXPECT_TRUE(problem.contains(u"sudo apt install cron"_qs)) << problem.toStdString();

@@ -7,17 +7,27 @@
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
+#include "tests/support/MenuChoice.h"
 #include "tests/support/MetaStockLocks.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>
+
+// Chooses the window's command from its menu bar as the user does. False when the user cannot
+// reach it (hidden or disabled on the way); then nothing acts.
+[[nodiscard]] inline bool userChoose(CDlgPortfolio &window, int id)
+{
+    auto *bar = window.findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly);
+    return bar && userChooseItem(bar, window.Action(id));
+}
 
 // A download that appends a day to MSFT in the folder and is held between the record and its
 // count, its lock kept, until Release (or the end of the scope).

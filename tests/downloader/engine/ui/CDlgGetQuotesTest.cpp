@@ -224,7 +224,8 @@ TEST(CDlgGetQuotesTest, LastUsedListsFillTheListField)
         dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(0));
         dialog->accept();
     });
-    window.LastUsedListsAction()->trigger();
+    window.show();
+    ASSERT_TRUE(userChooseFromMenu(window.BrowseButton(), window.LastUsedListsAction()->text()));
     EXPECT_EQ(window.ListField()->currentText(), u"/l/a.tkh;/l/b.tkh"_qs);
 }
 
@@ -320,13 +321,14 @@ TEST(CDlgGetQuotesTest, LookUpOpensThePageOfTheChosenMarket)
         return QMessageBox::Ok;
     });
     opened.clear();
-    menu.at(2)->trigger();
+    window.show();
+    EXPECT_TRUE(userChooseFromMenu(window.LookUpButton(), u"&MSN"_qs));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(shown, QStringList{ServiceHosts::MissingHostText(u"URLSettings/m_strMsnChartServer"_qs)});
     TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strMsnChartServer"_qs, u"http://msn.test"_qs);
     TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strIntradayServer"_qs, u"http://feed.test"_qs);
     for (QAction *action : menu)
-        action->trigger();
+        EXPECT_TRUE(userChooseFromMenu(window.LookUpButton(), action->text()));
     UiPrompts::SetMessageHandler({});
     EXPECT_EQ(opened, (QStringList{u"https://finance.yahoo.com/lookup"_qs, u"http://feed.test/home/misc/symbol_search.asp"_qs,
                                    u"http://msn.test/investor/common/find.asp"_qs}));
