@@ -150,7 +150,7 @@ TEST_F(CDlgPortfolioGetQuotesTest, EveryButtonAndMenuItemActsOrIsGreyed)
                 if (button->window() != dialog || qobject_cast<QRadioButton *>(button) || button->inherits("QCheckBox")
                     || button == close || !button->isEnabled() || !button->isVisibleTo(dialog))
                     continue;
-                commands.append({button->text(), [button] { button->click(); }});
+                commands.append({button->text(), [button] { userClick(button); }});
                 if (auto *tool = qobject_cast<QToolButton *>(button); tool && tool->menu()) {
                     for (QAction *action : tool->menu()->actions())
                         commands.append({action->text(), [tool, text = action->text()] { (void)userChooseFromMenu(tool, text); }});

@@ -307,7 +307,7 @@ TEST(CDlgGetQuotesTest, LookUpOpensThePageOfTheChosenMarket)
         (c.historical ? window.HistoricalChoice() : latest)->setChecked(true);
         window.MarketField()->setCurrentIndex(window.MarketField()->findText(c.market));
         opened.clear();
-        window.LookUpButton()->click();
+        userClick(window.LookUpButton());
         EXPECT_EQ(opened, QStringList{QString::fromLatin1(c.site)}) << c.market.toStdString();
     }
 
