@@ -254,10 +254,7 @@ protected:
 TEST_F(GridPaperMenuTest, RowsOfAStoredTableAreDeletedAndInsertedFromTheEditMenu)
 {
     select(QStringLiteral("Standard"));
-    const int filled = grid()->MaxRows() - 1;
-    int dataRows = 0;
-    while (dataRows < filled && !grid()->text(3, dataRows + 1).isEmpty())
-        ++dataRows;
+    const int dataRows = gridPaperDataRows(*paper);
     ASSERT_GE(dataRows, 5);
     const QStringList before = column(3, dataRows);
     QTest::mouseClick(paper->cmdEdit, Qt::LeftButton);

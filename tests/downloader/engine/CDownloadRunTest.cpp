@@ -305,32 +305,18 @@ TEST_F(DownloadRunTest, AnswersChangedInTransitAreStoredCorrectlyOrRefusedAndLis
             base = changing.base();
             for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer", "m_strReferenceServer"})
                 TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), base);
-            FakeDownloadView caseView;
-            FakeReport caseReport;
-            FakeSymbolLists caseLists;
-            CSymbolList symbolList;
-            symbolList.m_nServer = 22;
-            symbolList.m_strMetaStockFolder = folder;
-            symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = QStringList{u"MSFT"_qs};
-            caseLists.m_lists.insert(listPath, symbolList);
-            CDownloadRun caseRun(caseView, caseReport, caseLists);
-            caseRun.m_listFiles << listPath;
-            caseRun.m_bDateRange = dateRange;
-            caseRun.m_strFrom = u"20100501"_qs;
-            caseRun.m_strTo = u"20100510"_qs;
-            caseRun.SetUp();
-            caseRun.WaitForRun();
+            MsftListRun download(folder, listPath, dateRange, u"20100510"_qs);
 
             CMetaStockReader reader;
             const bool stored = reader.OpenDirectory(folder) >= 0 && reader.FindSecurity(u"MSFT"_qs) >= 0;
             if (c.refusal) {
                 EXPECT_FALSE(stored);
-                const auto errors = caseRun.m_errors.Errors();
+                const auto errors = download.run.m_errors.Errors();
                 ASSERT_EQ(errors.size(), 1);
                 EXPECT_TRUE(errors[0].reason.contains(QString::fromLatin1(c.refusal))) << errors[0].reason.toStdString();
-                EXPECT_TRUE(caseView.Posted().contains(DownloadControls::MsgDownloadErrors));
+                EXPECT_TRUE(download.view.Posted().contains(DownloadControls::MsgDownloadErrors));
             } else {
-                EXPECT_EQ(caseRun.m_errors.GetErrorCount(), 0);
+                EXPECT_EQ(download.run.m_errors.GetErrorCount(), 0);
                 ASSERT_TRUE(stored);
                 reader.ReadAllRecords(1.0f);
                 const MetaStockColumns columns = reader.GetArrays();

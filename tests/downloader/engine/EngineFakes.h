@@ -1,5 +1,6 @@
 #pragma once
 
+#include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/CSymbolList.h"
 #include "downloader/engine/IDownloadReport.h"
 #include "downloader/engine/IDownloadView.h"
@@ -146,4 +147,29 @@ public:
     }
     QStringList m_written;
     QHash<QString, CSymbolList> m_lists;
+};
+
+// One download of a MetaStock list holding MSFT, from server 22 into the folder, from 1 May 2010
+// to the day given (as a date range when asked), run to its end.
+struct MsftListRun
+{
+    MsftListRun(const QString &folder, const QString &listPath, bool dateRange, const QString &to)
+    {
+        CSymbolList list;
+        list.m_nServer = 22;
+        list.m_strMetaStockFolder = folder;
+        list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{QStringLiteral("MSFT")};
+        lists.m_lists.insert(listPath, list);
+        run.m_listFiles << listPath;
+        run.m_bDateRange = dateRange;
+        run.m_strFrom = QStringLiteral("20100501");
+        run.m_strTo = to;
+        run.SetUp();
+        run.WaitForRun();
+    }
+
+    FakeDownloadView view;
+    FakeReport report;
+    FakeSymbolLists lists;
+    CDownloadRun run{view, report, lists};
 };

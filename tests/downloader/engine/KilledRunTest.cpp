@@ -94,23 +94,9 @@ QStringList downloadInto(const QString &folder, const QString &base, const QStri
     listFile.close();
     TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, base);
     TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strReferenceServer"_qs, base);
-    FakeDownloadView view;
-    FakeReport report;
-    FakeSymbolLists lists;
-    CSymbolList list;
-    list.m_nServer = 22;
-    list.m_strMetaStockFolder = folder;
-    list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{u"MSFT"_qs};
-    lists.m_lists.insert(listPath, list);
-    CDownloadRun run(view, report, lists);
-    run.m_listFiles << listPath;
-    run.m_bDateRange = true;
-    run.m_strFrom = u"20100501"_qs;
-    run.m_strTo = u"20100511"_qs;
-    run.SetUp();
-    run.WaitForRun();
+    MsftListRun download(folder, listPath, true, u"20100511"_qs);
     QStringList errors;
-    for (const auto &error : run.m_errors.Errors())
+    for (const auto &error : download.run.m_errors.Errors())
         errors << error.symbol + u": "_qs + error.reason;
     return errors;
 }

@@ -18,6 +18,17 @@ inline QStringList gridPaperColumn(const frmGridPaper &paper, int col, int rows)
     return texts;
 }
 
+// How many rows from the top of the table hold a value in column 3, above the blank row the
+// table keeps last.
+inline int gridPaperDataRows(const frmGridPaper &paper)
+{
+    const int filled = paper.ssGridPaper->MaxRows() - 1;
+    int rows = 0;
+    while (rows < filled && !paper.ssGridPaper->text(3, rows + 1).isEmpty())
+        ++rows;
+    return rows;
+}
+
 // Picks the stored table of that name in the window's list with a click, as the user does.
 inline void selectGridPaper(frmGridPaper &paper, const QString &name)
 {

@@ -193,10 +193,7 @@ TEST_F(frmGridPaperTest, EnterMovesAlongTheRows)
 TEST_F(frmGridPaperTest, GridPaperOneKeepsItsKindAndItsRowsCanBeEdited)
 {
     select(QStringLiteral("Standard"));
-    const int filled = grid()->MaxRows() - 1;
-    int dataRows = 0;
-    while (dataRows < filled && !grid()->text(3, dataRows + 1).isEmpty())
-        ++dataRows;
+    const int dataRows = gridPaperDataRows(*window);
     ASSERT_GE(dataRows, 5);
     QTest::mouseClick(window->cmdEdit, Qt::LeftButton);
     EXPECT_FALSE(window->txtName->isEnabled());
