@@ -70,6 +70,10 @@ function(project_use_pch name)
     endif()
 endfunction()
 
+# The longest a single test may run: the slowest take well under a minute on a loaded two-core
+# machine, so a test still running after this is taken to hang.
+set(PROJECT_TEST_TIMEOUT 300)
+
 # project_tests(<name> [WIDGETS] SOURCES ... LIBS ...)
 # One GoogleTest executable per test folder. WIDGETS gives it a main() with a QApplication
 # and runs it offscreen; otherwise a QCoreApplication stands.
@@ -86,11 +90,14 @@ function(project_tests name)
     target_compile_definitions(${name} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     project_use_pch(${name} ${arg_WIDGETS})
     # One variable only: the discovered tests' properties lose every entry of a list after the
-    # first. The tests run in their source folder, where TestEnvironment finds data/.
+    # first. The tests run in their source folder, where TestEnvironment finds data/. A sanitizer
+    # build listing its tests on a loaded two-core machine takes far longer than CTest's 5 s; a test
+    # that hangs fails after PROJECT_TEST_TIMEOUT seconds and names itself instead of stopping the run.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 300
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${PROJECT_TEST_TIMEOUT})
 endfunction()
 
 # project_benchmark(<name> SOURCES ... LIBS ...)

@@ -11,8 +11,10 @@ build_dir=${BUILD_DIR:-build-check}
 # Each folder's sources compile in batches (cmake/UnitySolo.cmake), objects start before the
 # libraries they will link with are built, and the benchmarks are left to the optimised build
 # they are measured in: together these keep a cold run on two cores well within half an hour.
+# Batches can hide an include a file lacks, so every source and header is also parsed on its own
+# (cmake/CompileAlone.cmake): the plain build a user makes fails here first.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Check -DWARNINGS_AS_ERRORS=ON -DBUILD_BENCHMARKS=OFF \
-    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DCOMPILE_ALONE_CHECK=ON \
     -DCMAKE_OPTIMIZE_DEPENDENCIES=ON -DCMAKE_AUTOGEN_ORIGIN_DEPENDS=OFF
 cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"

@@ -50,6 +50,11 @@ GrabHandles::GrabHandles(QWidget *target, const QColor &colour, int size)
     target->installEventFilter(this);
 }
 
+QWidget *GrabHandles::target() const
+{
+    return m_target;
+}
+
 GrabHandles::~GrabHandles()
 {
     if (m_target)

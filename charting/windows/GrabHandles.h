@@ -35,7 +35,7 @@ public:
     // Handle 0 is the top-left corner, then clockwise: top, top-right, right, bottom-right,
     // bottom, bottom-left, left.
     QWidget *handle(int index) const { return m_handles[size_t(index)]; }
-    QWidget *target() const { return m_target; }
+    QWidget *target() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

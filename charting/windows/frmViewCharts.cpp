@@ -166,6 +166,11 @@ SearchableCombo *makeCombo(QWidget *parent, bool allowBlank)
 int32_t frmViewCharts::gnViewChartID = 0;
 bool frmViewCharts::gbViewChartsLoaded = false;
 
+frmChartToolbox *frmViewCharts::toolbox() const
+{
+    return m_toolbox;
+}
+
 frmViewCharts::frmViewCharts(CVNDatabase *facade, QWidget *parent)
     : QWidget(parent), m_facade(facade)
 {

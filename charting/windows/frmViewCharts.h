@@ -225,7 +225,7 @@ public:
     QString displayRequest() const;
     clsChart *CurChart() const { return mobjCurChart; }
     // The chart toolbox while the window is loaded; nullptr otherwise.
-    frmChartToolbox *toolbox() const { return m_toolbox; }
+    frmChartToolbox *toolbox() const;
     CVNDatabase *facade() const { return m_facade; }
     std::shared_ptr<JetDatabase> database() const { return mobjDB; }
     // The moving-average overlays every chart draws; nullptr before the load.

@@ -17,6 +17,11 @@ BullishPWindows::BullishPWindows(QWidget *mainWindow, std::function<void()> view
 
 BullishPWindows::~BullishPWindows() = default;
 
+frmStatusBullishP *BullishPWindows::progress() const
+{
+    return m_progress;
+}
+
 void BullishPWindows::showMessage(const QString &text, const QString &title, Icon icon)
 {
     const auto kind = icon == Icon::Critical ? QMessageBox::Critical

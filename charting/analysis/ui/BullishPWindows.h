@@ -36,7 +36,7 @@ public:
     void showLoggedErrors(const QString &errors) override;
 
     // The progress window of the run; null before showProgress and once it has closed.
-    frmStatusBullishP *progress() const { return m_progress; }
+    frmStatusBullishP *progress() const;
     // Places the progress window in the main window's child area; without it, the window
     // floats over the main window.
     void setShowChild(std::function<void(QWidget *)> showChild) { m_showChild = std::move(showChild); }

@@ -18,6 +18,11 @@ WindowedErrorPresenter::~WindowedErrorPresenter()
     delete m_window.data();
 }
 
+frmError *WindowedErrorPresenter::window() const
+{
+    return m_window.data();
+}
+
 ErrorAction WindowedErrorPresenter::askUser(int number, const QString &description, int line,
                                             const QString &location)
 {

@@ -23,7 +23,7 @@ public:
     void showMessage(const QString &title, const QString &text) override;
     void exitApplication() override;
 
-    frmError *window() const { return m_window.data(); }
+    frmError *window() const;
 
 private:
     std::function<void()> m_shutDown;

@@ -47,6 +47,16 @@ ImportWindows::~ImportWindows()
     delete m_status.data();
 }
 
+frmImportFiles *ImportWindows::filesForm() const
+{
+    return m_files;
+}
+
+frmImport *ImportWindows::statusForm() const
+{
+    return m_status;
+}
+
 frmImportFiles *ImportWindows::createFilesForm()
 {
     if (!m_filesControl)

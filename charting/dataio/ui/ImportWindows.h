@@ -59,8 +59,8 @@ public:
     // built-in format.
     void ImportCommandLineFiles();
 
-    frmImportFiles *filesForm() const { return m_files; }
-    frmImport *statusForm() const { return m_status; }
+    frmImportFiles *filesForm() const;
+    frmImport *statusForm() const;
 
 private:
     frmImportFiles *createFilesForm();

@@ -184,14 +184,16 @@ void LoopbackServer::answer(int client)
     {
         std::unique_lock lock(m_mutex);
         m_requests.append(kept);
+        // Whether the request is held is settled as it is counted: the delay's wait lets go of the
+        // lock, and a test that saw the request counted may release and hold again meanwhile.
+        const bool held = m_hold;
+        const int releases = m_releases;
         m_stopping.notify_all();
         stall = m_stall;
         // The delay ends early when the server stops.
         m_stopping.wait_for(lock, m_delay, [this] { return m_stop; });
-        if (m_hold) {
-            const int releases = m_releases;
+        if (held)
             m_stopping.wait(lock, [this, releases] { return m_stop || m_releases != releases; });
-        }
     }
     if (stall) {
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n";
