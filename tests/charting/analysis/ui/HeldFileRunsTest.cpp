@@ -9,17 +9,16 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/datasources/DataSourceIds.h"
 #include "charting/datasources/DataSourceServices.h"
-#include "charting/datasources/metastock/MetaStockPrompts.h"
 #include "charting/datasources/metastock/MetaStockServices.h"
 #include "charting/windows/frmReport.h"
 #include "charting/windows/frmStatus.h"
-#include "downloader/quotefiles/CMetaStockWriter.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/ui/BusyGuard.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/analysis/BullishPTestDatabase.h"
+#include "tests/charting/analysis/MetaStockFolders.h"
 #include "tests/charting/analysis/ui/KeptReportWindows.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/HeldByAnotherProgram.h"
@@ -30,7 +29,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -61,16 +59,6 @@ TEST(HeldFileRunsHoldingProgram, HoldsTheFileItIsGiven)
         GTEST_SKIP() << "holds a file only when another test starts it to";
 }
 
-class RecordedPrompts : public MetaStockPrompts
-{
-public:
-    RecordedPrompts() { MetaStockPrompts::install(this); }
-    ~RecordedPrompts() override { MetaStockPrompts::install(nullptr); }
-    void notify(const QString &title, const QString &text, Icon, int) override { notices << title + u'|' + text; }
-
-    QStringList notices;
-};
-
 QString dayText(const QDate &day)
 {
     return QLocale::c().toString(day, QStringLiteral("dd-MMM-yyyy"));
@@ -87,14 +75,9 @@ struct HeldFileRuns : testing::Test
         BusyGuard::install();
         DataSourceServices::install(&services);
         loadEnglishTexts();
-        writeFolder();
-        EXPECT_FALSE(data.db().execute(u"UPDATE Options SET sTKHRootDir = ?, nDirectDataSourceID = ?",
-                                       {root.path() + u'/', DataSourceIds::Online}));
-        CVNDatabase &facade = data.facade();   // mirrors the folder
-        EXPECT_EQ(facade.DirectDataSource(), DataSourceIds::Online);
-        EXPECT_FALSE(data.db().execute(u"UPDATE Charts SET nBoxValue = 10000, nReversalBoxes = 3"
-                                       u" WHERE nDirectDataSourceID = ?",
-                                       {DataSourceIds::Online}));
+        MetaStockFolders::writeWandering(root.path(), QStringLiteral("A"), 0, kSecurities, kSecurities, kDays,
+                                         kFirstDay);
+        MetaStockFolders::useAsOnlineSource(data, root.path());
         JetStatement portfolio(data.db(), u"SELECT nPortfolioID, sName FROM Portfolio WHERE nDirectDataSourceID = ?");
         portfolio.bindAll({DataSourceIds::Online});
         EXPECT_TRUE(portfolio.next());
@@ -105,7 +88,7 @@ struct HeldFileRuns : testing::Test
         EXPECT_FALSE(data.db().execute(u"UPDATE Portfolio SET nBullishPChartID = ?, nRSBullishPChartID = ?"
                                        u" WHERE nPortfolioID = ?",
                                        {bp, rs, portfolioId}));
-        link = std::make_unique<DataFacadeOver<CVNDatabase, Variant>>(facade);
+        link = std::make_unique<DataFacadeOver<CVNDatabase, Variant>>(data.facade());
         DataFacade::setCurrent(link.get());
         CorvaneGen::gbAbort = false;
     }
@@ -119,26 +102,6 @@ struct HeldFileRuns : testing::Test
                 w->close();
         if (frmStatus::instance())
             frmStatus::instance()->Unload();
-    }
-
-    void writeFolder()
-    {
-        CMetaStockWriter writer;
-        ASSERT_EQ(writer.CreateDirectory(root.path() + u'/', false), 0);
-        for (int s = 0; s < kSecurities; ++s) {
-            const QString code = QStringLiteral("A%1").arg(s, 2, 10, QLatin1Char('0'));
-            ASSERT_EQ(writer.CreateSecurity(code, code + QStringLiteral(" Ltd"), 1), 0);
-            uint32_t x = uint32_t(s) * 97 + 3;
-            double close = 50 + double(x % 20);
-            for (int day = 0; day < kDays; ++day) {
-                x = x * 1664525u + 1013904223u;
-                close = std::max(5.0, close + double(int((x >> 24) % 7) - 3));
-                const QDate d = kFirstDay.addDays(day);
-                const float c = float(close);
-                writer.AppendRecord(d.year() * 10000 + d.month() * 100 + d.day(), 0, c, c, c, c, 100, 0);
-            }
-        }
-        writer.CloseDirectory();
     }
 
     // The data file of the security: F1.DAT holds the first made.
@@ -193,7 +156,7 @@ struct HeldFileRuns : testing::Test
 
     FixedClock clock{QDateTime(kLastDay, QTime(18, 0))};
     MetaStockServices services;
-    RecordedPrompts prompts;
+    MetaStockFolders::RecordedPrompts prompts;
     QTemporaryDir root;
     BullishPTestDatabase data;
     std::unique_ptr<DataFacadeLink> link;
