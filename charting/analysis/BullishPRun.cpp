@@ -486,7 +486,9 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
     if (!heldCodes.isEmpty())
         completed += u' ' + HeldCharts::reportText(heldCodes);
     if (!averageMissedCodes.isEmpty())
-        completed += u' ' + HeldCharts::averageReportText(AnalysisRun::heldAverageCodes(m_facade), averageMissedCodes) + u' '
+        completed += u' '
+                     + HeldCharts::averageReportText(AnalysisRun::heldAverageCodes(m_facade), averageMissedCodes)
+                     + u' '
                      + Language::GetMessage(9857, {averageMissedPortfolios.join(QStringLiteral(", "))},
                                             QStringLiteral("The relative-strength bullish percent of [!Portfolios] "
                                                            "was not written."));

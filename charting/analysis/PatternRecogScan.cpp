@@ -204,7 +204,8 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
     if (!heldCodes.isEmpty())
         completed += u' ' + HeldCharts::reportText(heldCodes);
     if (!averageMissedCodes.isEmpty())
-        completed += u' ' + HeldCharts::averageReportText(AnalysisRun::heldAverageCodes(facade), averageMissedCodes);
+        completed += u' '
+                     + HeldCharts::averageReportText(AnalysisRun::heldAverageCodes(facade), averageMissedCodes);
     windows.SetStatusText(completed);
     windows.SetCompleted();
     windows.setViewCharts(true, true, criteria.nOutputPortfolioID);

@@ -60,8 +60,9 @@ void HeldCharts::note(int32_t chartId)
         read->m_held = true;
         if (AverageWatch *watch = averageWatch)
             watch->m_missed = true;
-        const auto known = std::find_if(averages.cbegin(), averages.cend(),
-                                        [&](const HeldAverage &held) { return held.chartId == sourceId(chartId); });
+        const auto known = std::find_if(averages.cbegin(), averages.cend(), [&](const HeldAverage &held) {
+            return held.chartId == sourceId(chartId);
+        });
         if (known == averages.cend())
             averages.append({sourceId(chartId), read->m_code});
         return;

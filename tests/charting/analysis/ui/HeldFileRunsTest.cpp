@@ -1,7 +1,6 @@
 #include "charting/analysis/BullishP.h"
 #include "charting/analysis/ChartPipeline.h"
 #include "charting/analysis/ui/AnalysisWindows.h"
-#include "charting/analysis/ui/BullishPWindows.h"
 #include "charting/analysis/ui/frmCalcBullishP.h"
 #include "charting/analysis/ui/frmPatternRecog.h"
 #include "charting/analysis/ui/frmStatusBullishP.h"
@@ -9,12 +8,14 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/datasources/DataSourceIds.h"
 #include "charting/datasources/DataSourceServices.h"
+#include "charting/datasources/IDirectDataSource.h"
+#include "charting/datasources/IRSChart.h"
+#include "charting/datasources/IRSPortfolio.h"
 #include "charting/datasources/metastock/MetaStockServices.h"
 #include "charting/windows/frmReport.h"
 #include "charting/windows/frmStatus.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/jet/JetStatement.h"
-#include "platform/runtime/OleDate.h"
 #include "platform/runtime/ui/BusyGuard.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/analysis/BullishPTestDatabase.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
@@ -206,8 +208,8 @@ TEST_F(HeldFileRuns, ABullishPercentRunStoresNoRelativeStrengthWorkedWithoutAHel
             << report.toStdString();
         const QStringList after = states();
         for (int s = 1; s < kSecurities; ++s) {
-            const QString kept = before[s].section(u' ', 2);
-            EXPECT_TRUE(QRegularExpression(QStringLiteral("^A0%1 [01] %2$").arg(s).arg(kept)).match(after[s]).hasMatch())
+            const QRegularExpression keptState(QStringLiteral("^A0%1 [01] %2$").arg(s).arg(before[s].section(u' ', 2)));
+            EXPECT_TRUE(keptState.match(after[s]).hasMatch())
                 << "was " << before[s].toStdString() << ", now " << after[s].toStdString();
         }
         EXPECT_EQ(rsSeries(), seriesBefore);
