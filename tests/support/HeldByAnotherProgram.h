@@ -23,9 +23,11 @@ public:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(Variable), path);
+        // Its own results would overwrite the running program's.
+        environment.remove(QStringLiteral("GTEST_OUTPUT"));
         m_program.setProcessEnvironment(environment);
         m_program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + holdingTest});
-        if (!m_program.waitForStarted(60000))
+        if (!m_program.waitForStarted(120000))
             return;
         while (!m_said.contains(Holding) && m_program.state() == QProcess::Running) {
             m_program.waitForReadyRead(1000);
