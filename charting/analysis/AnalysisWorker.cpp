@@ -3,6 +3,8 @@
 #include "charting/analysis/ChartPipeline.h"
 #include "charting/datasources/DataSourceIds.h"
 #include "charting/datasources/DataSourceServices.h"
+#include "charting/datasources/HeldCharts.h"
+#include "charting/datasources/IRSChart.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetMapping.h"
 
@@ -127,6 +129,22 @@ void openForWorkers(CVNDatabase &facade, int threads, std::vector<ChartListEntry
     for (ChartListEntry &entry : entries)
         chartIds.push_back(entry.GetData(ChartField::HardId).toInt32());
     openForWorkers(facade, threads, chartIds);
+}
+
+QStringList heldAverageCodes(CVNDatabase &facade)
+{
+    QStringList codes;
+    for (const HeldCharts::HeldAverage &held : HeldCharts::heldAverages()) {
+        QString code = held.code;
+        // A source without codes (MetaStock's) asked for the market average by its id alone.
+        if (code.isEmpty()) {
+            if (std::unique_ptr<IRSChart> chart = facade.GetChartListFromHardChartID(held.chartId);
+                chart && !chart->IsEOF())
+                code = chart->GetData(ChartField::Code).toString();
+        }
+        codes.append(code.isEmpty() ? QString::number(held.chartId) : code);
+    }
+    return codes;
 }
 
 } // namespace AnalysisRun

@@ -6,6 +6,7 @@
 #include "charting/datasources/CVNDatabase.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -68,5 +69,8 @@ std::vector<ChartListEntry> listedCharts(IRSChart &charts);
 // it read the list from.
 void openForWorkers(CVNDatabase &facade, int threads, const std::vector<int32_t> &chartIds);
 void openForWorkers(CVNDatabase &facade, int threads, std::vector<ChartListEntry> &entries);
+
+// The codes of the market averages another program held during the run, as a report names them.
+QStringList heldAverageCodes(CVNDatabase &facade);
 
 } // namespace AnalysisRun

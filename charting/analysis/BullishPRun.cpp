@@ -100,6 +100,8 @@ struct MemberStates
     std::vector<int8_t> states[2];
     bool worked[2] = {false, false};
     bool inactive[2] = {false, false};   // on the last date
+    // The relative strength went without its market average: another program held it.
+    bool averageMissed = false;
 };
 
 // A bullish-percent chart id of the portfolio cursor; 0 when it has none.
@@ -158,6 +160,9 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
     RunReadScope reads;   // a MetaStock folder opens once for the whole run
     const HeldCharts held;   // charts another program holds are left out and named
     QStringList heldCodes;
+    // Charts whose relative strength went without a held market average, and the portfolios
+    // whose relative-strength series were therefore not written.
+    QStringList averageMissedCodes, averageMissedPortfolios;
     const std::shared_ptr<JetDatabase> db = m_facade.Database();
     if (!db || !db->isOpen() || s.dates.isEmpty()) {
         err.report(10, RtError::fromNumber(db && db->isOpen() ? RtErrorNumber::InvalidProcedureCall : 3024));
@@ -281,6 +286,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
             std::unique_ptr<IRSChart> charts = m_facade.GetChartList(portfolios->GetData(PortfolioField::SoftId));
             std::vector<int32_t> slots[2];
             int64_t chartColumn = 0;
+            bool averageMissed = false;   // a member's relative strength went without its average
             m_windows.setChartsProgress(0);
             const int32_t chartTotal = charts ? charts->RecordCount() : 0;
             // One transaction per portfolio: the member rows and the series commit together.
@@ -334,8 +340,10 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                 const Member &m = members[size_t(item)];
                 for (int set = 1; set <= 2; ++set) {
                     if (m.work[set - 1]) {
+                        const HeldCharts::AverageWatch average;
                         result.states[set - 1] = chartStates(worker, m, set, result.inactive[set - 1]);
                         result.worked[set - 1] = true;
+                        result.averageMissed = result.averageMissed || average.missed();
                     }
                 }
                 return result;
@@ -358,13 +366,25 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                     if (slot == 0) {
                         if (heldChart)
                             continue;
-                        if (!result.worked[set - 1])
+                        if (!result.worked[set - 1]) {
+                            const HeldCharts::AverageWatch average;
                             result.states[set - 1] = chartStates(local, m, set, result.inactive[set - 1]);
+                            result.averageMissed = result.averageMissed || average.missed();
+                        }
                         // Without its prices the chart would count as one without a state.
                         if (HeldCharts::take(m.chartId)) {
                             heldChart = true;
                             if (!heldCodes.contains(code))
                                 heldCodes.append(code);
+                            continue;
+                        }
+                        // Worked against no market average its relative-strength states would
+                        // be stored as wrong as they are: none is stored, and the portfolio's
+                        // relative-strength series keeps its values.
+                        if (set == 2 && result.averageMissed) {
+                            averageMissed = true;
+                            if (!averageMissedCodes.contains(code))
+                                averageMissedCodes.append(code);
                             continue;
                         }
                         countedCharts.insert(m.chartId);
@@ -411,8 +431,10 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
 
             m_windows.setChartsProgress(100);
             m_windows.SetStatusText(Language::GetMessage(410, {name}));
+            if (averageMissed && worked(2))
+                averageMissedPortfolios.append(name);
             for (int set = 1; set <= 2; ++set) {
-                if (!worked(set) || cutShort)
+                if (!worked(set) || cutShort || (set == 2 && averageMissed))
                     continue;
                 storage.setCurrentSet(set);
                 slots[set - 1].resize(size_t(chartColumn), 0);
@@ -463,6 +485,13 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                                                m_options.nBPIgnoreWeeks, s.dates.last());
     if (!heldCodes.isEmpty())
         completed += u' ' + HeldCharts::reportText(heldCodes);
+    if (!averageMissedCodes.isEmpty())
+        completed += u' '
+                     + HeldCharts::averageReportText(AnalysisRun::heldAverageCodes(m_facade), averageMissedCodes)
+                     + u' '
+                     + Language::GetMessage(9857, {averageMissedPortfolios.join(QStringLiteral(", "))},
+                                            QStringLiteral("The relative-strength bullish percent of [!Portfolios] "
+                                                           "was not written."));
     m_windows.SetStatusText(completed);
     m_windows.SetCompleted();
     m_windows.setViewReportEnabled(true);

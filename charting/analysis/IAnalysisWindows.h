@@ -50,6 +50,8 @@ public:
     // A new report window over the finished grid (help context, type and caption are the
     // grid's).
     virtual void showReport(const std::shared_ptr<ReportGrid> &grid) { (void)grid; }
+    // A message with the information icon that stays until the user closes it.
+    virtual void showNotice(const QString &text, const QString &title) { (void)text, (void)title; }
     // An OK/Cancel question with the question icon; true for OK.
     virtual bool askOkCancel(const QString &text, const QString &title)
     {

@@ -90,7 +90,7 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
     int32_t scanned = 0;
     int32_t ended = 0;   // charts whose prices end before the date the patterns must occur on
     const HeldCharts held;   // charts another program holds are left out and named
-    QStringList heldCodes;
+    QStringList heldCodes, averageMissedCodes;
     std::unique_ptr<IRSChart> charts;
     if (!err.step(70, [&] {
             charts = facade.GetChartList(Variant(criteria.nSearchPortfolioID));
@@ -107,6 +107,7 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
         {
             bool matched = false;
             bool ended = false;
+            bool averageMissed = false;   // its relative strength went without a held market average
         };
         auto match = [&](AnalysisWorker &worker, ChartListEntry &entry) {
             bindCharts(worker, entry, criteria, boxSetting, reversal);
@@ -115,7 +116,9 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
                 && worker.rsChart.RSChartCode().isEmpty())
                 rsToTest = nullptr;
             Scanned result;
+            const HeldCharts::AverageWatch average;
             result.matched = Match(criteria, worker.priceChart, rsToTest, loadDate);
+            result.averageMissed = average.missed();
             // The price chart was loaded only when price patterns were looked for.
             result.ended = criteria.dteFrom > 0 && !criteria.oPatterns.empty()
                            && worker.priceChart.GetLastDate() < criteria.dteFrom;
@@ -145,6 +148,11 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
                 // Without its prices the chart could match nothing: it is left out and named.
                 if (HeldCharts::take(entry.GetData(ChartField::HardId).toInt32())) {
                     heldCodes.append(entry.GetData(ChartField::Code).toString());
+                    return;
+                }
+                // Nor can it be judged on a relative strength worked against no market average.
+                if (result.averageMissed) {
+                    averageMissedCodes.append(entry.GetData(ChartField::Code).toString());
                     return;
                 }
                 ++scanned;
@@ -195,6 +203,9 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
                                                            "their prices end before [!Date]."));
     if (!heldCodes.isEmpty())
         completed += u' ' + HeldCharts::reportText(heldCodes);
+    if (!averageMissedCodes.isEmpty())
+        completed += u' '
+                     + HeldCharts::averageReportText(AnalysisRun::heldAverageCodes(facade), averageMissedCodes);
     windows.SetStatusText(completed);
     windows.SetCompleted();
     windows.setViewCharts(true, true, criteria.nOutputPortfolioID);
@@ -362,7 +373,7 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
 
     int32_t nextRow = 1;
     const HeldCharts heldCharts;   // charts another program holds are left out and named
-    QStringList heldCodes;
+    QStringList heldCodes, averageMissedCodes;
     if (!charts->IsEOF()) {
         windows.SetStatusText(Language::GetString(512, QStringLiteral("Analyzing charts...")));
         std::vector<ChartListEntry> entries = AnalysisRun::listedCharts(*charts);
@@ -384,15 +395,20 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
             ChartListEntry &entry = entries[size_t(item)];
             if (grid->maxRows() < nextRow)
                 grid->setMaxRows(grid->maxRows() + StatusRowStep);
-            // A chart another program held has no row: the report names it instead.
-            const auto held = [&] {
-                if (!HeldCharts::take(entry.GetData(ChartField::HardId).toInt32()))
-                    return false;
-                heldCodes.append(entry.GetData(ChartField::Code).toString());
-                return true;
+            // A chart another program held has no row, and one whose relative strength went
+            // without its market average no relative-strength cells: the report names them.
+            const auto held = [&](const StatusRow &row) {
+                const QString code = entry.GetData(ChartField::Code).toString();
+                if (HeldCharts::take(entry.GetData(ChartField::HardId).toInt32())) {
+                    heldCodes.append(code);
+                    return true;
+                }
+                if (row.included && row.averageMissed)
+                    averageMissedCodes.append(code);
+                return false;
             };
             if (values) {
-                if (!held())
+                if (!held(*values))
                     WriteReportRow(*grid, nextRow, entry, *values);
             } else {
                 bindCharts(local, entry, criteria, boxSetting, reversal);
@@ -424,13 +440,19 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
     else
         grid->sortRows({StatusChart});
     windows.SetStatus(1);
-    QString completed = Language::GetString(538, QStringLiteral("Operation completed!"));
-    if (!heldCodes.isEmpty())
-        completed += u' ' + HeldCharts::reportText(heldCodes);
-    windows.SetStatusText(completed);
+    windows.SetStatusText(Language::GetString(538, QStringLiteral("Operation completed!")));
     windows.SetCompleted();
     windows.closeProgress();
     windows.showReport(grid);
+    // The progress window is gone with the report's start: what the report leaves out is told
+    // in a message the user closes.
+    QStringList leftOut;
+    if (!heldCodes.isEmpty())
+        leftOut << HeldCharts::reportText(heldCodes);
+    if (!averageMissedCodes.isEmpty())
+        leftOut << HeldCharts::averageReportText(AnalysisRun::heldAverageCodes(facade), averageMissedCodes);
+    if (!leftOut.isEmpty())
+        windows.showNotice(leftOut.join(u' '), grid->caption);
     return grid;
 }
 
@@ -492,13 +514,19 @@ StatusRow ReportRowValues(const PatternRecogCriteria &criteria, clsChart &priceC
         return values;
     values.included = true;
 
-    MatchChart(rsChart, criteria, criteria.oRSPatterns, loadDate, true);
+    {
+        const HeldCharts::AverageWatch average;
+        MatchChart(rsChart, criteria, criteria.oRSPatterns, loadDate, true);
+        values.averageMissed = average.missed();
+    }
     values.percent = priceChart.IsBullishP();
     // A chart without prices since the load date still has a last price: its last before it.
     if (priceChart.GetLastDate() == 0)
         priceChart.LoadChartForAnalysis(0, 0, true, false, true);
     if (priceChart.GetLastDate() != 0)
         values.lastClose = priceChart.GetLastClose();
+    if (values.averageMissed)
+        return values;
     values.rsState = rsChart.State();
     if (const auto &rsFound = rsChart.PatternMatches(); rsFound) {
         for (auto it = rsFound->crbegin(); it != rsFound->crend(); ++it)
@@ -548,12 +576,12 @@ void WriteReportRow(ReportGrid &grid, int32_t &nextRow, IRSChart &chart, const S
 
 void DoReportRow(ReportGrid &grid, int32_t &nextRow, const PatternRecogCriteria &criteria,
                  IRSChart &chart, clsChart &priceChart, clsChart &rsChart, double loadDate,
-                 const std::function<bool()> &leftOut)
+                 const std::function<bool(const StatusRow &)> &leftOut)
 {
     ErrorScope err(QStringLiteral("PatternRecog.DoReportRow"));
     err.step(10, [&] {
         const StatusRow values = ReportRowValues(criteria, priceChart, rsChart, loadDate);
-        if (!leftOut || !leftOut())
+        if (!leftOut || !leftOut(values))
             WriteReportRow(grid, nextRow, chart, values);
     });
 }

@@ -62,6 +62,8 @@ struct StatusRow
     QVariant lastClose;
     int32_t rsState = -1;
     int32_t rsLastColumn = -1;                    // 1 X, 0 O, -1 no last-column pattern
+    // Another program held the market average: the relative-strength cells stay empty.
+    bool averageMissed = false;
 };
 // Searches both models for the report's patterns (the relative strength only when Include lets
 // the chart in); touches no report, so a worker thread may call it.
@@ -70,10 +72,11 @@ StatusRow ReportRowValues(const PatternRecogCriteria &criteria, clsChart &priceC
 // Writes the chart's row into nextRow when it is included, and then advances nextRow.
 void WriteReportRow(ReportGrid &grid, int32_t &nextRow, IRSChart &chart, const StatusRow &values);
 // Writes the row of the chart at the cursor into nextRow when Include lets it in, and then
-// advances nextRow; a chart that leftOut answers true for once its values are worked out gets no row.
+// advances nextRow; a chart that leftOut answers true for, once its values are worked out, gets
+// no row.
 void DoReportRow(ReportGrid &grid, int32_t &nextRow, const PatternRecogCriteria &criteria,
                  IRSChart &chart, clsChart &priceChart, clsChart &rsChart, double loadDate,
-                 const std::function<bool()> &leftOut = {});
+                 const std::function<bool(const StatusRow &)> &leftOut = {});
 
 // Find mode to the scan, Report mode to the chart status report.
 void Process(PatternRecogCriteria &criteria, CVNDatabase &facade, IAnalysisWindows *windows);

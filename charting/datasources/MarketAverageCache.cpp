@@ -37,3 +37,10 @@ std::shared_ptr<const PriceBars> MarketAverageCache::bars(IDirectDataSource &sou
     m_entries.push_back({&source, chartId, chartCode, start, end, bars});
     return bars;
 }
+
+void MarketAverageCache::forget(const IDirectDataSource &source, int32_t chartId, const QString &chartCode)
+{
+    std::erase_if(m_entries, [&](const Entry &e) {
+        return e.source == &source && e.chartId == chartId && e.chartCode == chartCode;
+    });
+}

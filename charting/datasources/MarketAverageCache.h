@@ -21,6 +21,8 @@ public:
                                           const QString &chartCode, const Variant &start,
                                           const Variant &end);
     void clear() { m_entries.clear(); }
+    // Drops what was read of the chart: a read another program held kept nothing worth reusing.
+    void forget(const IDirectDataSource &source, int32_t chartId, const QString &chartCode);
 
 private:
     struct Entry

@@ -1,5 +1,6 @@
 #include "charting/datasources/RelStrength.h"
 
+#include "charting/datasources/HeldCharts.h"
 #include "charting/datasources/IDirectDataSource.h"
 #include "charting/datasources/MarketAverageCache.h"
 #include "charting/datasources/MemoryBarSeries.h"
@@ -14,11 +15,22 @@ void RelStrength::Initialise(IDirectDataSource &source, int32_t chartId, const Q
 {
     std::unique_ptr<IRSChartData> chart = source.GetChartData(chartId, chartCode, start, end);
     std::unique_ptr<IRSChartData> market;
-    if (cache)
-        market = std::make_unique<MemoryBarSeries>(
-            cache->bars(source, marketAverageChartId, marketAverageChartCode, start, end));
-    else
-        market = source.GetChartData(marketAverageChartId, marketAverageChartCode, start, end);
+    const HeldCharts::AverageRead read(marketAverageChartId, marketAverageChartCode);
+    if (!read.held()) {
+        if (cache)
+            market = std::make_unique<MemoryBarSeries>(
+                cache->bars(source, marketAverageChartId, marketAverageChartCode, start, end));
+        else
+            market = source.GetChartData(marketAverageChartId, marketAverageChartCode, start, end);
+    }
+    // A market average another program held past the wait, now or earlier in the run, gives no
+    // series: the run watching the chart leaves its relative strength out rather than keep
+    // ratios worked against nothing.
+    if (read.held()) {
+        if (cache)
+            cache->forget(source, marketAverageChartId, marketAverageChartCode);
+        market.reset();
+    }
     Initialise(std::move(chart), std::move(market), ratioMultiplier);
 }
 

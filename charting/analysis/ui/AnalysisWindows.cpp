@@ -81,6 +81,11 @@ void AnalysisWindows::showReport(const std::shared_ptr<ReportGrid> &grid)
     m_reports.append(window);
 }
 
+void AnalysisWindows::showNotice(const QString &text, const QString &title)
+{
+    QMessageBox::information(QApplication::activeWindow(), title, text);
+}
+
 bool AnalysisWindows::askOkCancel(const QString &text, const QString &title)
 {
     return QMessageBox::question(QApplication::activeWindow(), title, text,

@@ -24,6 +24,7 @@ public:
     void setViewCharts(bool visible, bool enabled, int32_t portfolioId) override;
     void RefreshForms(int32_t message) override;
     void showReport(const std::shared_ptr<ReportGrid> &grid) override;
+    void showNotice(const QString &text, const QString &title) override;
     bool askOkCancel(const QString &text, const QString &title) override;
 
     // The report windows this run opened, last one last.

@@ -14,12 +14,12 @@
 #include "charting/datasources/IRSChartData.h"
 #include "charting/datasources/IRSPortfolio.h"
 #include "charting/datasources/metastock/MS.h"
-#include "charting/datasources/metastock/MetaStockPrompts.h"
 #include "charting/datasources/metastock/MetaStockServices.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
 #include "tests/charting/analysis/BullishPTestDatabase.h"
+#include "tests/charting/analysis/MetaStockFolders.h"
 #include "tests/support/MetaStockLocks.h"
 #include "tests/support/QtPrinters.h"
 
@@ -120,16 +120,6 @@ private:
     QSet<int32_t> m_handedBack;
 };
 
-class RecordedPrompts : public MetaStockPrompts
-{
-public:
-    RecordedPrompts() { MetaStockPrompts::install(this); }
-    ~RecordedPrompts() override { MetaStockPrompts::install(nullptr); }
-    void notify(const QString &title, const QString &text, Icon, int) override { notices << title + u'|' + text; }
-
-    QStringList notices;
-};
-
 // Two folders of the "Online" source read by bullish-percent runs over the program's facade:
 // a run on several threads reads the charts of folders it holds open on its workers and hands
 // the charts it takes before the calling thread has opened their folder back to it, as it does
@@ -142,17 +132,14 @@ struct MetaStockRun
         DataSourceServices::install(&services);
         QString code = QStringLiteral("0409");
         Language::InitialiseLanguage(QString::fromUtf8(CORVANE_SOURCE_DIR) + QStringLiteral("/resources"), code);
-        writeFolder(root.path() + u'/', QStringLiteral("A"), 0);
-        writeFolder(root.path() + QStringLiteral("/Sub/"), QStringLiteral("B"), 100);
-        EXPECT_FALSE(data.db().execute(u"UPDATE Options SET sTKHRootDir = ?, nDirectDataSourceID = ?",
-                                       {root.path() + u'/', DataSourceIds::Online}));
-        CVNDatabase &facade = data.facade();   // mirrors the folders
+        // The last security of each folder has no records.
+        MetaStockFolders::writeWandering(root.path() + u'/', QStringLiteral("A"), 0, kSecurities + 1, kSecurities,
+                                         kDays, kFirstDay);
+        MetaStockFolders::writeWandering(root.path() + QStringLiteral("/Sub/"), QStringLiteral("B"), 100,
+                                         kSecurities + 1, kSecurities, kDays, kFirstDay);
+        MetaStockFolders::useAsOnlineSource(data, root.path());
         // A security whose data file went after the mirror: its reads fail.
         EXPECT_TRUE(QFile::remove(root.path() + QStringLiteral("/F6.DAT")));
-        EXPECT_EQ(facade.DirectDataSource(), DataSourceIds::Online);
-        EXPECT_FALSE(data.db().execute(u"UPDATE Charts SET nBoxValue = 10000, nReversalBoxes = 3"
-                                       u" WHERE nDirectDataSourceID = ?",
-                                       {DataSourceIds::Online}));
         JetStatement portfolios(data.db(), u"SELECT nPortfolioID FROM Portfolio WHERE nDirectDataSourceID = ?");
         portfolios.bindAll({DataSourceIds::Online});
         QList<int32_t> ids;
@@ -173,31 +160,6 @@ struct MetaStockRun
         averageId = int32_t(average.columnInt64(0)) + DataSourceIds::CompositeOffset;
     }
     ~MetaStockRun() { DataSourceServices::install(nullptr); }
-
-    // Closes wandering by whole boxes, different for every security; the last of each folder
-    // has no records.
-    static void writeFolder(const QString &folder, const QString &prefix, uint32_t seed)
-    {
-        QDir().mkpath(folder);
-        CMetaStockWriter writer;
-        ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
-        for (int s = 0; s <= kSecurities; ++s) {
-            ASSERT_EQ(writer.CreateSecurity(prefix + QStringLiteral("%1").arg(s, 2, 10, QLatin1Char('0')), prefix, 1),
-                      0);
-            if (s == kSecurities)
-                break;
-            uint32_t x = seed + uint32_t(s) * 97 + 3;
-            double close = 50 + double(x % 20);
-            for (int day = 0; day < kDays; ++day) {
-                x = x * 1664525u + 1013904223u;
-                close = std::max(5.0, close + double(int((x >> 24) % 7) - 3));
-                const QDate d = kFirstDay.addDays(day);
-                const float c = float(close);
-                writer.AppendRecord(d.year() * 10000 + d.month() * 100 + d.day(), 0, c, c, c, c, 100, 0);
-            }
-        }
-        writer.CloseDirectory();
-    }
 
     BullishPRun::Outcome run(RunWindows &windows, int threads)
     {
@@ -225,7 +187,7 @@ struct MetaStockRun
     QStringList stored() { return data.storedValues(); }
 
     CountingServices services;
-    RecordedPrompts prompts;
+    MetaStockFolders::RecordedPrompts prompts;
     QTemporaryDir root;
     BullishPTestDatabase data;
     QList<int32_t> bullishCharts;

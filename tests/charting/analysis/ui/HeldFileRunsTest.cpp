@@ -1,0 +1,320 @@
+#include "charting/analysis/BullishP.h"
+#include "charting/analysis/ChartPipeline.h"
+#include "charting/analysis/ui/AnalysisWindows.h"
+#include "charting/analysis/ui/frmCalcBullishP.h"
+#include "charting/analysis/ui/frmPatternRecog.h"
+#include "charting/analysis/ui/frmStatusBullishP.h"
+#include "charting/app/DataFacadeAdapters.h"
+#include "charting/core/CorvaneGen.h"
+#include "charting/datasources/DataSourceIds.h"
+#include "charting/datasources/DataSourceServices.h"
+#include "charting/datasources/IDirectDataSource.h"
+#include "charting/datasources/IRSChart.h"
+#include "charting/datasources/IRSPortfolio.h"
+#include "charting/datasources/metastock/MetaStockServices.h"
+#include "charting/windows/frmReport.h"
+#include "charting/windows/frmStatus.h"
+#include "platform/grid/SpreadGrid.h"
+#include "platform/jet/JetStatement.h"
+#include "platform/runtime/ui/BusyGuard.h"
+#include "platform/searchable/SearchableCombo.h"
+#include "tests/charting/analysis/BullishPTestDatabase.h"
+#include "tests/charting/analysis/MetaStockFolders.h"
+#include "tests/charting/analysis/ui/KeptReportWindows.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/HeldByAnotherProgram.h"
+#include "tests/support/MetaStockLocks.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/UserInput.h"
+#include "tests/support/WhenModal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr int kDays = 160;
+constexpr int kSecurities = 6;   // A00, the market average, and five more
+const QDate kFirstDay(2020, 1, 1);
+const QDate kLastDay = kFirstDay.addDays(kDays - 1);
+constexpr char kHoldingTest[] = "HeldFileRunsHoldingProgram.HoldsTheFileItIsGiven";
+
+// The program the runs' tests start to hold a file of their folder.
+TEST(HeldFileRunsHoldingProgram, HoldsTheFileItIsGiven)
+{
+    if (!HeldByAnotherProgram::holdAsAsked())
+        GTEST_SKIP() << "holds a file only when another test starts it to";
+}
+
+QString dayText(const QDate &day)
+{
+    return QLocale::c().toString(day, QStringLiteral("dd-MMM-yyyy"));
+}
+
+// A MetaStock folder of the "Online" source, mirrored into the program's database: A00 (the
+// market average) to A05, each wandering its own way; the folder's
+// portfolio has a standard and a relative-strength bullish-percent chart. Today is the day the
+// prices end.
+struct HeldFileRuns : testing::Test
+{
+    HeldFileRuns()
+    {
+        BusyGuard::install();
+        DataSourceServices::install(&services);
+        loadEnglishTexts();
+        MetaStockFolders::writeWandering(root.path(), QStringLiteral("A"), 0, kSecurities, kSecurities, kDays,
+                                         kFirstDay);
+        MetaStockFolders::useAsOnlineSource(data, root.path());
+        JetStatement portfolio(data.db(), u"SELECT nPortfolioID, sName FROM Portfolio WHERE nDirectDataSourceID = ?");
+        portfolio.bindAll({DataSourceIds::Online});
+        EXPECT_TRUE(portfolio.next());
+        portfolioId = int32_t(portfolio.columnInt64(0));
+        portfolioName = portfolio.columnText(1);
+        bp = data.addBullishPChart(QStringLiteral("BP"));
+        rs = data.addBullishPChart(QStringLiteral("RS"));
+        EXPECT_FALSE(data.db().execute(u"UPDATE Portfolio SET nBullishPChartID = ?, nRSBullishPChartID = ?"
+                                       u" WHERE nPortfolioID = ?",
+                                       {bp, rs, portfolioId}));
+        link = std::make_unique<DataFacadeOver<CVNDatabase, Variant>>(data.facade());
+        DataFacade::setCurrent(link.get());
+        CorvaneGen::gbAbort = false;
+    }
+    ~HeldFileRuns() override
+    {
+        ChartPipelineThreads::setForced(0);
+        DataFacade::setCurrent(nullptr);
+        DataSourceServices::install(nullptr);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmReport *>(w) || qobject_cast<frmStatusBullishP *>(w))
+                w->close();
+        if (frmStatus::instance())
+            frmStatus::instance()->Unload();
+    }
+
+    // The data file of the security: F1.DAT holds the first made.
+    QString dataFile(int security) const { return root.path() + QStringLiteral("/F%1.DAT").arg(security + 1); }
+
+    // Run on the Calculate Bullish % window for every bullish-percent chart, daily over the last
+    // four weeks, relative strength against A00.
+    void calculate(frmCalcBullishP &window)
+    {
+        userChoose(window.scboCharts, QStringLiteral("(All Bullish % Charts)"));
+        window.scbodteFrom->setEditText(dayText(kLastDay.addDays(-27)));
+        window.scbodteTo->setEditText(dayText(kLastDay));
+        userChoose(window.scboFrequency, QStringLiteral("Daily"));
+        userChoose(window.scboMarketAverage, QStringLiteral("A00 Ltd"));
+        ASSERT_EQ(window.scboMarketAverage->currentText(), QStringLiteral("A00 Ltd"));
+        userClick(window.cmdRun);
+    }
+
+    std::unique_ptr<frmCalcBullishP> openCalculate()
+    {
+        auto window = std::make_unique<frmCalcBullishP>(data.facade(), frmCalcBullishP::Hooks());
+        window->show();
+        return window;
+    }
+
+    std::unique_ptr<frmPatternRecog> openPatternRecognizer()
+    {
+        frmPatternRecog::Hooks hooks;
+        hooks.makeRunWindows = [this] { return std::make_unique<KeptReportWindows>(reports); };
+        auto window = std::make_unique<frmPatternRecog>(data.facade(), hooks);
+        window->show();
+        return window;
+    }
+
+    // The members' latest states (code, standard, relative strength) and the series of the
+    // relative-strength bullish-percent chart.
+    QStringList states() { return data.storedValues().filter(QRegularExpression(QStringLiteral("^A\\d\\d "))); }
+    QStringList rsSeries() { return data.storedValues().filter(QRegularExpression(QStringLiteral("^RS "))); }
+
+    // The closing status of the run's progress window, which the user then closes.
+    static QString closeProgress()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *progress = qobject_cast<frmStatusBullishP *>(w); progress && progress->isVisible()) {
+                const QString text = progress->lblStatus->text();
+                userClick(progress->cmdClose);
+                return text;
+            }
+        }
+        return QString();
+    }
+
+    FixedClock clock{QDateTime(kLastDay, QTime(18, 0))};
+    MetaStockServices services;
+    MetaStockFolders::RecordedPrompts prompts;
+    QTemporaryDir root;
+    BullishPTestDatabase data;
+    std::unique_ptr<DataFacadeLink> link;
+    QList<frmReport *> reports;
+    int32_t portfolioId = 0, bp = 0, rs = 0;
+    QString portfolioName;
+};
+
+// The downloader holds the market average's file past the wait while the bullish percent is
+// calculated again: on one thread and on several, the relative-strength states and series of
+// the run before stay as they were rather than be worked against no market average, the
+// standard set is calculated, and the run's closing status says what was left out and why.
+TEST_F(HeldFileRuns, ABullishPercentRunStoresNoRelativeStrengthWorkedWithoutAHeldMarketAverage)
+{
+    const LockWaitFor brief(std::chrono::milliseconds(300));
+    auto window = openCalculate();
+    ASSERT_EQ(window->tabSettings->count(), 2) << "the relative-strength tab";
+    calculate(*window);
+    const QString first = closeProgress();
+    ASSERT_TRUE(first.startsWith(QStringLiteral("Operation Completed!"))) << first.toStdString();
+    const QStringList before = states();
+    const QStringList seriesBefore = rsSeries();
+    ASSERT_EQ(before.size(), kSecurities);
+    // The market average's relative strength to itself never turns.
+    ASSERT_EQ(before.filter(QRegularExpression(QStringLiteral("^A0[1-5] [01] [01]$"))).size(), kSecurities - 1)
+        << "every other member has a relative-strength state: " << before.join(u'\n').toStdString();
+    ASSERT_FALSE(seriesBefore.isEmpty());
+
+    HeldByAnotherProgram downloader(dataFile(0), QString::fromLatin1(kHoldingTest));
+    ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        ChartPipelineThreads::setForced(threads);
+        EXPECT_FALSE(data.db().execute(u"UPDATE Charts SET nBullishValue = NULL WHERE sCode <> 'A00'"));
+        calculate(*window);
+        const QString report = closeProgress();
+        EXPECT_TRUE(report.startsWith(QStringLiteral("Operation Completed!"))) << report.toStdString();
+        // A00 is a member too: its own prices are left out as well.
+        EXPECT_TRUE(report.contains(QStringLiteral("1 chart(s) were left out: another program held their data when "
+                                                   "they were read (A00).")))
+            << report.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("Another program held the data of the market average (A00) past "
+                                                   "the wait: the relative strength of 5 chart(s) was left out "
+                                                   "(A01, A02, A03, A04, A05). The relative-strength bullish "
+                                                   "percent of ")
+                                    + portfolioName + QStringLiteral(" was not written.")))
+            << report.toStdString();
+        const QStringList after = states();
+        for (int s = 1; s < kSecurities; ++s) {
+            const QRegularExpression keptState(QStringLiteral("^A0%1 [01] %2$").arg(s).arg(before[s].section(u' ', 2)));
+            EXPECT_TRUE(keptState.match(after[s]).hasMatch())
+                << "was " << before[s].toStdString() << ", now " << after[s].toStdString();
+        }
+        EXPECT_EQ(rsSeries(), seriesBefore);
+        EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
+    }
+    downloader.release();
+
+    // Once the file is let go the relative strength is worked again.
+    calculate(*window);
+    EXPECT_EQ(closeProgress().left(20), QStringLiteral("Operation Completed!"));
+    EXPECT_EQ(states(), before);
+    EXPECT_EQ(rsSeries(), seriesBefore);
+}
+
+// The chart status report and the Find scan over the folder while the downloader holds a file:
+// the report's closing message, which stays until it is read, names a chart left out and the
+// charts whose relative strength went without a held market average; the Find scan leaves out
+// the charts it cannot judge and names them.
+TEST_F(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
+{
+    const LockWaitFor brief(std::chrono::milliseconds(300));
+    auto window = openPatternRecognizer();
+    userChoose(window->scboPortfolio, portfolioName);
+    ASSERT_EQ(window->scboPortfolio->currentText(), portfolioName);
+    userChoose(window->scboRSMarketAverage, QStringLiteral("A00 Ltd"));
+    ASSERT_EQ(window->scboRSMarketAverage->currentText(), QStringLiteral("A00 Ltd"));
+    window->scbodteFrom->setEditText(QString());
+    const auto report = [&] {
+        QTabBar *tabs = window->tabPatternRecog->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        reports.clear();
+        return answeringMessageBox([&] { userClick(window->cmdRun); });
+    };
+    const auto rows = [&] {
+        QStringList text;
+        SpreadGrid *sheet = reports.isEmpty() ? nullptr : reports.last()->ssReport();
+        for (int32_t row = 1; sheet && row <= sheet->MaxRows(); ++row)
+            text << sheet->text(1, row) + u'|' + sheet->text(8, row);
+        return text;
+    };
+    ASSERT_EQ(report(), QString());
+    const QStringList unheld = rows();
+    ASSERT_EQ(unheld.size(), kSecurities);
+    ASSERT_TRUE(unheld[0].startsWith(QStringLiteral("A00")) && unheld[0].endsWith(u'|')) << unheld[0].toStdString();
+    for (const QString &row : unheld.mid(1))
+        ASSERT_TRUE(row.endsWith(QStringLiteral("|Bullish")) || row.endsWith(QStringLiteral("|Bearish")))
+            << row.toStdString();
+
+    struct Case
+    {
+        const char *name;
+        int held;             // the security whose file the downloader holds
+        int threads;
+        QString told;         // what the report's message says
+        QStringList shown;    // the rows, by code and relative-strength state
+    };
+    QStringList withoutAverage;
+    for (int s = 1; s < kSecurities; ++s)
+        withoutAverage << unheld[s].section(u'|', 0, 0) + u'|';
+    const QString heldA03 = QStringLiteral("1 chart(s) were left out: another program held their data when they "
+                                           "were read (A03).");
+    const std::vector<Case> cases = {
+        {"a member held, on one thread", 3, 1, heldA03, QStringList(unheld).mid(0, 3) + unheld.mid(4)},
+        {"a member held, on several", 3, 4, heldA03, QStringList(unheld).mid(0, 3) + unheld.mid(4)},
+        {"the market average held, on one thread", 0, 1,
+         QStringLiteral("1 chart(s) were left out: another program held their data when they were read (A00). "
+                        "Another program held the data of the market average (A00) past the wait: the relative "
+                        "strength of 5 chart(s) was left out (A01, A02, A03, A04, A05)."),
+         withoutAverage},
+        {"the market average held, on several", 0, 4,
+         QStringLiteral("1 chart(s) were left out: another program held their data when they were read (A00). "
+                        "Another program held the data of the market average (A00) past the wait: the relative "
+                        "strength of 5 chart(s) was left out (A01, A02, A03, A04, A05)."),
+         withoutAverage},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldByAnotherProgram downloader(dataFile(c.held), QString::fromLatin1(kHoldingTest));
+        ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+        ChartPipelineThreads::setForced(c.threads);
+        EXPECT_EQ(report(), c.told);
+        EXPECT_EQ(rows(), c.shown);
+        EXPECT_EQ(frmStatus::instance(), nullptr);
+    }
+
+    // Find, on the relative strength alone: with the market average held no chart can be judged.
+    HeldByAnotherProgram downloader(dataFile(0), QString::fromLatin1(kHoldingTest));
+    ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+    QTabBar *tabs = window->tabPatternRecog->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    userClick(window->optRSOnly);
+    for (int i = 0; i < window->lstRSPatterns->count(); ++i)
+        if (window->lstRSPatterns->item(i)->text() == QStringLiteral("Bullish"))
+            window->lstRSPatterns->item(i)->setCheckState(Qt::Checked);
+    window->scbodteFrom->setEditText(dayText(kLastDay.addDays(-27)));
+    window->txtNewPortfolio->setText(QStringLiteral("Strong"));
+    ChartPipelineThreads::setForced(4);
+    EXPECT_EQ(answeringMessageBox([&] { userClick(window->cmdRun); }), QString());
+    ASSERT_NE(frmStatus::instance(), nullptr);
+    EXPECT_EQ(frmStatus::instance()->statusText(),
+              QStringLiteral("Operation completed, but there were no matches found. 1 chart(s) were left out: "
+                             "another program held their data when they were read (A00). Another program held the "
+                             "data of the market average (A00) past the wait: the relative strength of 5 chart(s) "
+                             "was left out (A01, A02, A03, A04, A05)."));
+    EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
+}
+
+} // namespace
