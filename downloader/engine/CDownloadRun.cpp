@@ -707,6 +707,7 @@ bool CDownloadRun::RequestListQuotes(CDownloadList &list)
         session.SetTimeout(m_nTimeOut);
     session.SetCancelFlag(&m_bCancel);
     session.ExpectQuotes(true);
+    session.ExpectLines([&list](const QString &line) { return MarketPlaces::SnapshotLineWhole(list.m_strRequestUrl, line); });
     QString answer;
     if (!session.ReadUrl(list.m_strRequestUrl, answer, agent, nullptr)) {
         const QString missing = ServiceHosts::MissingSetting(list.m_strRequestUrl);

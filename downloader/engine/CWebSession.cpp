@@ -336,7 +336,11 @@ bool CWebSession::ReadUrl(const QString &url, QByteArray &answer, const QString 
     curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version);
     const bool endedByClose = (version == CURL_HTTP_VERSION_1_0 || version == CURL_HTTP_VERSION_1_1)
                               && !transfer.lengthGiven && !transfer.chunked;
-    if (endedByClose && LastLineUnfinished(answer)) {
+    // A closing comment block is no line of the answer.
+    const qsizetype marker = answer.indexOf("<!-- ichart");
+    if (marker >= 0)
+        answer.truncate(marker);
+    if (endedByClose && LastLineUnfinished(answer, m_wholeLine)) {
         answer.clear();
         m_strLastError = QStringLiteral("The answer of the server was cut off in transit (it ends inside a line)");
         ShowStatus(m_strLastError);
@@ -348,10 +352,7 @@ bool CWebSession::ReadUrl(const QString &url, QByteArray &answer, const QString 
     m_nHttpStatus = int(code);
     ShowStatus(QString());
 
-    const qsizetype marker = answer.indexOf("<!-- ichart");
-    if (marker >= 0)
-        answer.truncate(marker);
-    else if (!answer.startsWith("\xFF\xFE") && !answer.startsWith("\xFE\xFF"))
+    if (marker < 0 && !answer.startsWith("\xFF\xFE") && !answer.startsWith("\xFE\xFF"))
         answer.replace(char(0xCD), QByteArray());
     return true;
 }
@@ -382,7 +383,30 @@ QString CWebSession::AnswerText(const QByteArray &bytes)
     return text;
 }
 
-bool CWebSession::LastLineUnfinished(const QByteArray &bytes)
+namespace {
+
+// The fields of a line split at the separator outside double quotes; quoted says whether the
+// line ends inside quotes.
+QStringList fieldsOf(QStringView line, QChar separator, bool *quoted = nullptr)
+{
+    QStringList fields(QString{});
+    bool inside = false;
+    for (const QChar c : line) {
+        if (c == u'"')
+            inside = !inside;
+        if (c == separator && !inside)
+            fields.append(QString());
+        else
+            fields.last().append(c);
+    }
+    if (quoted)
+        *quoted = inside;
+    return fields;
+}
+
+} // namespace
+
+bool CWebSession::LastLineUnfinished(const QByteArray &bytes, const LineCheck &wholeLine)
 {
     const QString text = AnswerText(bytes);
     if (text.isEmpty() || text.endsWith(u'\n'))
@@ -391,10 +415,12 @@ bool CWebSession::LastLineUnfinished(const QByteArray &bytes)
     const QString last = lines.takeLast();
     if (QStringView(last).trimmed().isEmpty())
         return false;
+    if (wholeLine)
+        return !wholeLine(last);
     while (!lines.isEmpty() && QStringView(lines.last()).trimmed().isEmpty())
         lines.removeLast();
     if (lines.isEmpty())
-        return true;
+        return false;
     QString before = lines.last();
     if (before.endsWith(u'\r'))
         before.chop(1);
@@ -405,15 +431,13 @@ bool CWebSession::LastLineUnfinished(const QByteArray &bytes)
             break;
         }
     }
-    const QStringList fields = last.split(separator);
-    const QStringList fieldsBefore = before.split(separator);
-    if (fields.size() != fieldsBefore.size())
-        return true;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (QStringView(fields[i]).trimmed().isEmpty() && !QStringView(fieldsBefore[i]).trimmed().isEmpty())
-            return true;
-    }
-    return false;
+    // A cut takes the end of a line: it leaves fewer fields, an empty last one, or open quotes.
+    // More fields, or empty ones inside, are the server's own.
+    bool quoted = false;
+    const QStringList fields = fieldsOf(last, separator, &quoted);
+    const QStringList fieldsBefore = fieldsOf(before, separator);
+    return quoted || fields.size() < fieldsBefore.size()
+           || (QStringView(fields.last()).trimmed().isEmpty() && !QStringView(fieldsBefore.last()).trimmed().isEmpty());
 }
 
 bool CWebSession::ReadUrl(const QString &url, QString &answer, const QString &userAgent, IStatusLine *status)

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class IStatusLine;
 
@@ -45,6 +46,11 @@ public:
     // answer).
     bool ReadUrl(const QString &url, QString &answer, const QString &userAgent, IStatusLine *status);
     void ExpectQuotes(bool expect) { m_bExpectQuotes = expect; }
+    // How the caller tells a whole line of the answers it asks for from one cut short: true when
+    // the line reads as the answer expected. Without it a last line is judged by the line
+    // before it alone.
+    using LineCheck = std::function<bool(const QString &line)>;
+    void ExpectLines(LineCheck wholeLine) { m_wholeLine = std::move(wholeLine); }
     // Why the last fetch was refused although it reached its end; empty otherwise.
     QString LastError() const { return m_strLastError; }
     bool PageRefused() const { return m_bPageRefused; }
@@ -52,10 +58,12 @@ public:
     // The answer bytes as text lines would read them (see ReadUrl's text form).
     static QString AnswerText(const QByteArray &bytes);
     // Whether an answer that only the connection's close ended (HTTP/1.x without a length or
-    // chunks, where an end and a cut look alike) stops inside its last line: a last line without
-    // its line end is taken when it is whole, with as many fields as the line before it and none
-    // of them empty where that line's is not. A lone line without its end cannot be judged.
-    static bool LastLineUnfinished(const QByteArray &bytes);
+    // chunks, where an end and a cut look alike) stops inside its last line. A last line without
+    // its line end is judged only by what a cut leaves: with the caller's check, a line that
+    // does not read as the answer expected; without it, one ending inside quotes, with fewer
+    // fields than the line before, or with its last field empty where that line's is not. A
+    // lone line that nothing can judge is taken as sent.
+    static bool LastLineUnfinished(const QByteArray &bytes, const LineCheck &wholeLine = {});
 
     int Timeout() const { return m_nTimeout; }
     QString ProxyHost() const { return m_strProxyHost; }
@@ -87,4 +95,5 @@ private:
     int m_nHttpStatus = 0;
     QString m_strLastError;
     QByteArray m_contentType;       // of the last answer, in lower case
+    LineCheck m_wholeLine;
 };

@@ -21,6 +21,7 @@ QStringList ProbeLatestQuoteDates(const std::atomic<bool> *cancel)
             continue;
         }
         const QString url = MarketPlaces::BuildSnapshotQuoteUrl(QString::fromLatin1(probe.symbol), probe.market);
+        session.ExpectLines([&url](const QString &line) { return MarketPlaces::SnapshotLineWhole(url, line); });
         if (!session.ReadUrl(url, answer, QStringLiteral("DER Adevarar"), nullptr)) {
             dates.append(QStringLiteral("N/A"));
             continue;

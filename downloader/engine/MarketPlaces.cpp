@@ -2,6 +2,10 @@
 
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/ServiceHosts.h"
+#include "downloader/quotefiles/TextHelpers.h"
+
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <array>
@@ -93,6 +97,22 @@ QString BuildSnapshotQuoteUrl(const QString &symbols, int index)
     const bool eightFields = index == 7 || index == 15;
     return ServiceHosts::SnapshotSite(QString::fromLatin1(siteKey)) + QStringLiteral("/d/quotes.csv?s=") + symbols
            + (eightFields ? QStringLiteral("&f=sl1t1c1ghov&e=.csv") : QStringLiteral("&f=sl1d1t1c1ohgv&e=.csv"));
+}
+
+bool SnapshotLineWhole(const QString &requestUrl, const QString &line)
+{
+    QString text = line.trimmed();
+    if (text == QLatin1String("No Quotes") || text.startsWith(QLatin1String("ERROR:")) || text.startsWith(u'<'))
+        return true;
+    // Each letter of the request's field list, with the digit that may follow it, is one field.
+    const QString asked = QUrlQuery(QUrl(requestUrl)).queryItemValue(QStringLiteral("f"));
+    const auto expected = std::count_if(asked.begin(), asked.end(), [](QChar c) { return c.isLetter(); });
+    CStringArrayEx fields;
+    if (text.contains(u';'))
+        TextHelpers::SplitText(text.replace(u',', u'.'), fields, QStringLiteral(";"));
+    else
+        TextHelpers::SplitText(text, fields, QStringLiteral(","));
+    return fields.GetSize() >= expected;
 }
 
 } // namespace MarketPlaces

@@ -9,8 +9,11 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 // A user's choice from a window's menu bar by the captions on the way ("&File", "E&xit"; the "&"
 // may be left out): each menu on the way drops down as it does for the user, so whatever the
@@ -195,11 +198,13 @@ template<typename Pick>
     return true;
 }
 
-// A user's choice from the pop-up menu that a right click at the point of the widget opens: the
-// program sets the menu up on the press as it does for the user, and the item is picked in the
-// menu once it is up, whether the press waits on the menu or the menu comes up after it. False
-// when no menu comes up or it does not offer the item visible and enabled; then nothing acts.
-[[nodiscard]] inline bool userChoosePopupItem(QWidget *target, QPoint at, const QAction *item)
+// A user's choice from the pop-up menu that a click (a right one unless told) at the point of the
+// widget opens: the program sets the menu up on the press as it does for the user, and the item
+// is picked in the menu once it is up, whether the press waits on the menu or the menu comes up
+// after it. False when no menu comes up or it does not offer the item visible and enabled; then
+// nothing acts.
+[[nodiscard]] inline bool userChoosePopupItem(QWidget *target, QPoint at, const QAction *item,
+                                              Qt::MouseButton mouseButton = Qt::RightButton)
 {
     enum class Outcome { Waiting, Chosen, Refused };
     Outcome outcome = Outcome::Waiting;
@@ -214,13 +219,34 @@ template<typename Pick>
     });
     watch.start();
     const QPointer<QWidget> pressed(target);
-    QTest::mousePress(target, Qt::RightButton, {}, at);
+    QTest::mousePress(target, mouseButton, {}, at);
     if (pressed)
-        QTest::mouseRelease(target, Qt::RightButton, {}, at);
+        QTest::mouseRelease(target, mouseButton, {}, at);
     const QDeadlineTimer deadline(5000);
     while (outcome == Outcome::Waiting && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     watch.stop();
     QCoreApplication::processEvents();
     return outcome == Outcome::Chosen;
+}
+
+// The point of a drop-down button's arrow, where a click drops its menu down.
+inline QPoint dropDownArrowOf(const QToolButton *button)
+{
+    QStyleOptionToolButton option;
+    option.initFrom(button);
+    option.rect = button->rect();
+    option.features = QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu;
+    option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+    return button->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, button).center();
+}
+
+// A user's choice from the menu of a drop-down button: a left click on its arrow drops the menu
+// down and the item is picked there with the keys. False when the button is hidden or disabled,
+// or its menu does not offer the item visible and enabled; then nothing acts.
+[[nodiscard]] inline bool userChooseDropDownItem(QToolButton *button, const QAction *item)
+{
+    if (!button->isVisible() || !button->isEnabled() || !button->menu())
+        return false;
+    return userChoosePopupItem(button, dropDownArrowOf(button), item, Qt::LeftButton);
 }

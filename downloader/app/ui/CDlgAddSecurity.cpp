@@ -3,13 +3,16 @@
 #include "downloader/app/ui/Launcher.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/LookUpPages.h"
+#include "downloader/engine/QuoteSources.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,9 +31,19 @@ CDlgAddSecurity::CDlgAddSecurity(QWidget *parent)
     m_downloadSymbol = new QLineEdit(this);
     m_autoFill = new QCheckBox(QStringLiteral("&Enter download symbol only"), this);
     m_duplicates = new QCheckBox(QStringLiteral("&Check for duplicate security symbol"), this);
-    auto *lookUp = new QPushButton(QStringLiteral("&Look up..."), this);
-    lookUp->setAutoDefault(false);
-    connect(lookUp, &QPushButton::clicked, this, [] { Launcher::OpenUrl(LookUpPages::Yahoo(QStringLiteral("us"))); });
+    // The button opens the Yahoo look-up page; its arrow drops the menu of the other services.
+    auto *lookUp = new QToolButton(this);
+    lookUp->setText(QStringLiteral("&Look up..."));
+    lookUp->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    lookUp->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(lookUp, &QToolButton::clicked, this, [] { Launcher::OpenUrl(LookUpPages::Yahoo(QStringLiteral("us"))); });
+    auto *services = new QMenu(lookUp);
+    services->addAction(QStringLiteral("Yahoo"), this, [] { Launcher::OpenUrl(LookUpPages::Yahoo(QStringLiteral("us"))); });
+    services->addAction(QuoteSources::IntradayWebName, this, [] { Launcher::OpenUrl(LookUpPages::IntradaySymbolSearch()); });
+    services->addAction(QStringLiteral("MSN"), this, [] { Launcher::OpenUrl(LookUpPages::MsnSymbolFinder()); });
+    // No look-up page of this service is known: it is listed, and cannot be chosen.
+    services->addAction(QStringLiteral("Wallstreetcity"))->setEnabled(false);
+    lookUp->setMenu(services);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Security name:"), m_name);
     form->addRow(QStringLiteral("Security symbol:"), m_symbol);

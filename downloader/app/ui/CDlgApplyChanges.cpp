@@ -21,6 +21,11 @@ CDlgApplyChanges::CDlgApplyChanges(const QString &text, bool autoConfirm, QWidge
     layout->addWidget(m_text, 1);
     layout->addWidget(buttons);
     resize(460, 320);
-    if (autoConfirm)
-        QTimer::singleShot(AutoConfirmMilliseconds, this, &QDialog::accept);
+    // Left alone, the question answers itself Yes.
+    if (autoConfirm) {
+        auto *confirm = new QTimer(this);
+        confirm->setSingleShot(true);
+        connect(confirm, &QTimer::timeout, this, &QDialog::accept);
+        confirm->start(AutoConfirmMilliseconds);
+    }
 }

@@ -688,7 +688,7 @@ void CDlgPortfolio::UpdateMenuStates()
     // Rows can be inserted only into a shown security; the library commands need a MetaStock view.
     const bool recordsShown = m_listRecords->isVisible();
     const bool metaStock = !m_listRecords->m_strShownSymbol.isEmpty()
-        && profileInt(DownloadOptions, "m_bMetaStockFormat", 1) != 0;
+        && m_listRecords->ShownFrom() == CRecordList::Source::MetaStock;
     if (m_listRecords->topLevelItemCount() > 0) {
         const bool mark = m_listRecords->currentItem() != nullptr;
         Action(IdInsertRow)->setEnabled(mark);
@@ -699,7 +699,8 @@ void CDlgPortfolio::UpdateMenuStates()
     } else {
         for (int id : {IdFindDate, IdDeleteRow, IdSortRecords, IdRemoveDuplicateRecords})
             Action(id)->setEnabled(false);
-        Action(IdInsertRow)->setEnabled(recordsShown);
+        // A view that failed holds no security to insert into.
+        Action(IdInsertRow)->setEnabled(recordsShown && m_listRecords->ShownFrom() != CRecordList::Source::Nothing);
     }
     Action(IdPrint)->setEnabled(recordsShown);
     Action(IdSave)->setEnabled(recordsChanged() || m_bPortfolioChanged);
@@ -849,7 +850,7 @@ void CDlgPortfolio::StorePortfolioSettings()
 
 void CDlgPortfolio::StoreEditedRecords()
 {
-    m_listRecords->StoreEditedRecords(profileInt(DownloadOptions, "m_bMetaStockFormat", 1) != 0);
+    m_listRecords->StoreEditedRecords();
     if (m_bPortfolioChanged)
         StorePortfolioSettings();
     UpdateMenuStates();
@@ -1369,9 +1370,25 @@ void CDlgPortfolio::onDataFolders()
 
 void CDlgPortfolio::onOptions()
 {
+    const int metaStockFormat = profileInt(DownloadOptions, "m_bMetaStockFormat", 1);
     CDlgOptions options(this);
-    if (options.exec() == QDialog::Accepted)
+    const bool accepted = options.exec() == QDialog::Accepted;
+    // (Apply may have changed the format before a Cancel.)
+    if (profileInt(DownloadOptions, "m_bMetaStockFormat", 1) != metaStockFormat && m_listRecords->isVisible()) {
+        // The view follows the format from now on. Edited rows go where they were read from, or
+        // nowhere, as the user says, before the grid is filled anew; rows a store kept stay.
+        if (recordsChanged()
+            && UiPrompts::Message(this, QMessageBox::Question, RecordsChangedQuestion, QMessageBox::Yes | QMessageBox::No)
+                   == QMessageBox::Yes)
+            StoreEditedRecords();
+        else
+            m_listRecords->m_bRecordsChanged = m_listRecords->m_bRecordsSorted = false;
+        if (!recordsChanged())
+            ShowSelection();
+    }
+    if (accepted)
         StorePortfolioSettings();
+    UpdateMenuStates();
 }
 
 void CDlgPortfolio::onTest(bool testMode)

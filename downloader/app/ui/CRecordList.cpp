@@ -163,6 +163,12 @@ void CRecordList::Clear()
 {
     clear();
     m_markedRow = nullptr;
+    m_shownFrom = Source::Nothing;
+    // Rows that are gone hold no edits to store.
+    if (m_bRecordsChanged || m_bRecordsSorted) {
+        m_bRecordsChanged = m_bRecordsSorted = false;
+        Q_EMIT recordsChanged();
+    }
 }
 
 void CRecordList::colourRows()
@@ -195,6 +201,7 @@ bool CRecordList::ShowMetaStockRecords(const QString &itemText, const QString &l
     Clear();
     // The view shows this security from now on, found or not: a store writes into it alone (a
     // security without records yet is created), never into the one shown before.
+    m_shownFrom = Source::MetaStock;
     m_strShownFolder = folder;
     m_strShownItemText = itemText;
     const QString symbol = symbolOfItemText(itemText);
@@ -257,6 +264,10 @@ bool CRecordList::ShowMetaStockRecords(const QString &itemText, const QString &l
 
 bool CRecordList::ShowTextRecords(const QString &itemText, const QString &folder)
 {
+    // The rows of the security shown before leave at once: a view that fails shows nothing, and
+    // a store then has nothing to write, least of all another security's rows into this file.
+    Clear();
+    m_strShownTextFile.clear();
     CQuoteTextFile file;
     if (file.PathHasDate()) {
         UiPrompts::Message(this, QMessageBox::Information,
@@ -288,12 +299,11 @@ bool CRecordList::ShowTextRecords(const QString &itemText, const QString &folder
     }
     if (!opened) {
         path.replace(QStringLiteral("_W"), QStringLiteral("_D"));
-        m_strShownTextFile = path;
         UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to open the file \"") + path + u'"');
         return false;
     }
     m_strShownTextFile = path;
-    Clear();
+    m_shownFrom = Source::Text;
     QList<QTreeWidgetItem *> rows;
     QString date, time, open, high, low, close, volume, rowName, rowSymbol;
     while (file.ReadRecord(date, time, open, high, low, close, volume, rowName, rowSymbol))
@@ -305,10 +315,16 @@ bool CRecordList::ShowTextRecords(const QString &itemText, const QString &folder
     return true;
 }
 
-bool CRecordList::StoreEditedRecords(bool metaStock)
+bool CRecordList::StoreEditedRecords()
 {
     if (!m_bRecordsChanged)
         return true;
+    // Rows that no view filled (a header sorted in an empty grid) belong nowhere.
+    if (m_shownFrom == Source::Nothing) {
+        m_bRecordsChanged = m_bRecordsSorted = false;
+        Q_EMIT recordsChanged();
+        return true;
+    }
     // A file of price records is in date order whatever the grid shows: a download appends after
     // its last record, and one out of order would gain every date again.
     if (m_bRecordsSorted
@@ -322,9 +338,7 @@ bool CRecordList::StoreEditedRecords(bool metaStock)
                                           "select another item."));
         return false;
     }
-    if (metaStock)
-        return storeMetaStock();
-    return storeText();
+    return m_shownFrom == Source::MetaStock ? storeMetaStock() : storeText();
 }
 
 bool CRecordList::storeMetaStock()
@@ -501,7 +515,7 @@ void CRecordList::OnSortRecords(bool removeDuplicates)
 {
     // Edits that were not stored stay in the list, as the user was told; reading the sorted
     // file back would drop them.
-    if (!StoreEditedRecords(true))
+    if (!StoreEditedRecords())
         return;
     CMetaStockWriter writer;
     int32_t error = writer.OpenDirectory(m_strShownFolder);

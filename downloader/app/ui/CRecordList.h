@@ -19,12 +19,18 @@ public:
     // False when the records could not be listed; the reason has been shown.
     bool ShowMetaStockRecords(const QString &itemText, const QString &listPath, const QString &folder);
     bool ShowTextRecords(const QString &itemText, const QString &folder);
-    // Writes the rows back into the security shown, in date order, when they were changed;
-    // metaStock picks the store. A shown security the folder does not hold is created under the
-    // symbol and name of its tree text. False when the rows were not stored (declined, failed or
-    // cancelled); true also when nothing was to be stored.
-    bool StoreEditedRecords(bool metaStock);
+    // Writes the rows back, in date order, when they were changed: into the MetaStock security or
+    // the text file that the view filled them from, whatever the format option says by now. A
+    // shown security the folder does not hold is created under the symbol and name of its tree
+    // text. False when the rows were not stored (declined, failed or cancelled); true also when
+    // nothing was to be stored.
+    bool StoreEditedRecords();
+    // Empties the grid; it then shows no security's records and stores nothing.
     void Clear();
+
+    // Where the rows on display came from, and so where a store writes them.
+    enum class Source { Nothing, MetaStock, Text };
+    Source ShownFrom() const { return m_shownFrom; }
 
     void OnFindDate();
     void OnInsertRow();
@@ -74,4 +80,5 @@ private:
     // Asks to widen High and Low when a row's prices contradict each other; false when refused.
     bool spanPrices(QTreeWidgetItem *row);
     QTreeWidgetItem *m_markedRow = nullptr;
+    Source m_shownFrom = Source::Nothing;
 };

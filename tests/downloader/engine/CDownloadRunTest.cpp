@@ -274,11 +274,12 @@ TEST_F(DownloadRunTest, AnswersChangedInTransitAreStoredCorrectlyOrRefusedAndLis
              return LoopbackServer::RedirectTo(QString(base).replace(u"127.0.0.1"_qs, u"localhost"_qs) + u"/moved"_qs + path);
          },
          nullptr},
-        // (The snapshot's lone line cannot be judged whole: only the history goes without it.)
+        // The snapshot's one line, too, is whole when it holds every field asked for.
         {"a last line whole without its line end, without a length",
-         [](const QByteArray &body, const QString &, const QString &path) {
-             return LoopbackServer::CutWithoutLength(body, body.size() - (path.startsWith(u"/x?"_qs) ? 1 : 0));
-         },
+         [](const QByteArray &body, const QString &, const QString &) { return LoopbackServer::CutWithoutLength(body, body.size() - 1); },
+         nullptr},
+        {"a last line whole without its line end, from an HTTP/1.0 server",
+         [](const QByteArray &body, const QString &, const QString &) { return LoopbackServer::EndedByClose(body.chopped(1)); },
          nullptr},
         {"a byte-order mark", [](const QByteArray &body, const QString &, const QString &) { return "\xEF\xBB\xBF" + body; }, nullptr},
         {"UTF-16, little end first", [utf16](const QByteArray &body, const QString &, const QString &) { return utf16(body, false); }, nullptr},

@@ -78,4 +78,23 @@ TEST(LatestQuoteDateProbeTest, DatesOrNotAvailable)
               (QStringList{u"5/10/2010"_qs, u"5/7/2010"_qs, u"N/A"_qs}));
 }
 
+// Servers that end each answer by closing the connection, with no length and no line end: a
+// whole quote line gives its date, one cut short gives none.
+TEST(LatestQuoteDateProbeTest, LinesEndedByTheCloseGiveTheirDatesWhenWhole)
+{
+    TestEnvironment env;
+    LoopbackServer server([](const QString &path) -> QByteArray {
+        if (path.contains(u"BMW.DE"_qs))
+            return LoopbackServer::EndedByClose("\"BMW.DE\";40,10;\"5/7/2010\";\"17h35\";+0,10;39,90;40,50;39,80;123456");
+        if (path.contains(u"HSI"_qs))
+            return LoopbackServer::EndedByClose("\"^HSI\",20000.50,\"5/10/2010\",\"4:0");
+        return LoopbackServer::EndedByClose("\"MSFT\",24.50,\"5/10/2010\",\"4:00pm\",+0.12,24.30,24.80,24.10,51234567");
+    });
+    for (const char *site : {"us", "de", "hk"})
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_"_qs + QString::fromLatin1(site),
+                                            server.base());
+    EXPECT_EQ(LatestQuoteDateProbe::ProbeLatestQuoteDates(),
+              (QStringList{u"5/10/2010"_qs, u"5/7/2010"_qs, u"N/A"_qs}));
+}
+
 } // namespace

@@ -72,11 +72,9 @@ TEST(CWebSessionTest, AnswersChangedInTransitAreReadOrRefused)
         if (path == u"/no-final-line-end"_qs)
             return LoopbackServer::CutWithoutLength(csv, csv.size() - 1);
         if (path == u"/no-final-line-end-http10"_qs)
-            return "HTTP/1.0 200 OK\r\n\r\n" + csv.left(csv.size() - 1);
+            return LoopbackServer::EndedByClose(csv.left(csv.size() - 1));
         if (path == u"/field-missing-at-end"_qs)
             return LoopbackServer::CutWithoutLength(csv, csv.indexOf("9.5"));
-        if (path == u"/lone-line-without-end"_qs)
-            return LoopbackServer::CutWithoutLength("2010-05-10,10.5", 15);
         if (path == u"/shorter-than-length"_qs)
             return LoopbackServer::ShorterThanLength(csv, csv.size() - 3);
         if (path == u"/elsewhere"_qs)
@@ -114,7 +112,6 @@ TEST(CWebSessionTest, AnswersChangedInTransitAreReadOrRefused)
         {"/no-final-line-end", nullptr, false},
         {"/no-final-line-end-http10", nullptr, false},
         {"/field-missing-at-end", "cut off"},
-        {"/lone-line-without-end", "cut off"},
         {"/shorter-than-length", "cut off"},
         // Another host's answer is read, as a browser would show it.
         {"/elsewhere", nullptr},
@@ -146,6 +143,56 @@ TEST(CWebSessionTest, AnswersChangedInTransitAreReadOrRefused)
     EXPECT_TRUE(pages.ReadUrl(base + u"/page"_qs, answer, u"agent"_qs, nullptr));
     EXPECT_TRUE(pages.ReadUrl(base + u"/missing"_qs, answer, u"agent"_qs, nullptr));
     EXPECT_EQ(answer, u"Not Found"_qs);
+}
+
+// An answer that only the closing connection ends (HTTP/1.0, no length, no chunks) is refused
+// only for what a cut leaves at the end of its last line; a lone line is read when nothing can
+// judge it, and by the caller's check of its answers when it gives one.
+TEST(CWebSessionTest, ALastLineEndedByTheCloseIsRefusedOnlyForWhatACutLeaves)
+{
+    TestEnvironment env;
+    const QByteArray snapshot = "\"MSFT\",24.50,\"5/10/2010\",\"4:00pm\",+0.12,24.30,24.80,24.10,51234567";
+    const QString snapshotPath = u"/d/quotes.csv?s=MSFT&f=sl1d1t1c1ohgv&e=.csv"_qs;
+    struct Case
+    {
+        const char *name;
+        QByteArray body;          // sent without its final line end
+        bool snapshotCheck;       // the caller checks the lines as snapshot lines
+        bool read;
+    };
+    const Case cases[] = {
+        {"a lone line", "2010-05-10,10.5", false, true},
+        {"more fields than the line before", "Date,Close\n2010-05-10,10.5,x", false, true},
+        {"an empty field inside", "Date,Open,Close\n2010-05-10,10,10.5\n2010-05-07,,9.5", false, true},
+        {"a quoted field holding the separator", "Name,Close\nMicrosoft,10.5\n\"Apple, Inc.\",9.5", false, true},
+        {"a closing comment block", "Date,Close\n2010-05-10,10.5\n<!-- ichart comment -->", false, true},
+        {"fewer fields than the line before", "Date,Open,Close\n2010-05-10,10,10.5\n2010-05-07,9", false, false},
+        {"an empty last field", "Date,Close\n2010-05-10,10.5\n2010-05-07,", false, false},
+        {"open quotes", "Name,Close\nMicrosoft,10.5\n\"Apple, In", false, false},
+        {"a whole snapshot line", snapshot, true, true},
+        {"two whole snapshot lines", snapshot + "\n" + snapshot, true, true},
+        {"a snapshot line cut after a field", snapshot.left(snapshot.indexOf("24.30") - 1), true, false},
+        {"a snapshot line cut after its separator", snapshot.left(snapshot.lastIndexOf(',') + 1), true, false},
+        {"the server's no-quotes reply", "No Quotes", true, true},
+    };
+    LoopbackServer server([&cases](const QString &path) -> QByteArray {
+        const qsizetype n = path.section(u'/', 1, 1).toInt();
+        return LoopbackServer::EndedByClose(cases[n].body);
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString url = server.base() + u'/' + QString::number(&c - cases) + snapshotPath;
+        CWebSession session;
+        if (c.snapshotCheck)
+            session.ExpectLines([&url](const QString &line) { return MarketPlaces::SnapshotLineWhole(url, line); });
+        QByteArray answer;
+        const bool read = session.ReadUrl(url, answer, u"agent"_qs, nullptr);
+        EXPECT_EQ(read, c.read) << session.LastError().toStdString();
+        if (c.read)
+            EXPECT_EQ(answer, c.body.left(c.body.indexOf("<!--") < 0 ? c.body.size() : c.body.indexOf("<!--")));
+        else
+            EXPECT_TRUE(session.LastError().contains(u"cut off"_qs)) << session.LastError().toStdString();
+    }
 }
 
 TEST(CWebSessionTest, RefusedConnectionFailsWithItsReasonShown)

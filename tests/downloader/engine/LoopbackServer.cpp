@@ -132,6 +132,11 @@ QByteArray LoopbackServer::ShorterThanLength(const QByteArray &body, qsizetype k
            + body.left(kept);
 }
 
+QByteArray LoopbackServer::EndedByClose(const QByteArray &body)
+{
+    return "HTTP/1.0 200 OK\r\nContent-Type: text/csv\r\n\r\n" + body;
+}
+
 QByteArray LoopbackServer::RedirectTo(const QString &address)
 {
     return "HTTP/1.1 302 Found\r\nLocation: " + address.toLatin1() + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";

@@ -54,6 +54,8 @@ public:
     static QByteArray CutWithoutLength(const QByteArray &body, qsizetype kept);
     static QByteArray ShorterThanLength(const QByteArray &body, qsizetype kept);
     static QByteArray RedirectTo(const QString &address);
+    // An HTTP/1.0 reply with neither a length nor chunks: only the closing connection ends it.
+    static QByteArray EndedByClose(const QByteArray &body);
 
 private:
     void serve();

@@ -1,4 +1,6 @@
 #include "downloader/app/ui/CDlgApplyChanges.h"
+#include "downloader/app/ui/CDlgDownloadOptions.h"
+#include "downloader/app/ui/CDlgOptions.h"
 #include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/app/ui/CRecordList.h"
 #include "downloader/app/ui/CRecordListPrint.h"
@@ -8,6 +10,7 @@
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/ui/CDlgFindRecord.h"
+#include "platform/runtime/ui/BusyGuard.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
@@ -74,6 +77,31 @@ protected:
         QDir().mkpath(file(u"text"_qs));
     }
     static QString day(int yyyymmdd) { return EngineTexts::FormatDateLocale(yyyymmdd); }
+    // A click on the tree's node, as the user selects a security.
+    static void userSelect(CDlgPortfolio &window, QTreeWidgetItem *item)
+    {
+        window.Tree()->scrollToItem(item);
+        QTest::mouseClick(window.Tree()->viewport(), Qt::LeftButton, {}, window.Tree()->visualItemRect(item).center());
+    }
+    // Options > Download Options: the file format the user ticks, then OK.
+    void userChooseFormat(CDlgPortfolio &window, bool metaStock)
+    {
+        bool shown = false;
+        whenModalOf<CDlgOptions>([metaStock, &shown](CDlgOptions *options) {
+            shown = true;
+            userCheck(options->DownloadPage()->m_metaStock, metaStock);
+            userCheck(options->DownloadPage()->m_ascii, !metaStock);
+            ASSERT_TRUE(userClick(options, u"OK"_qs));
+        });
+        ASSERT_TRUE(userChoose(window, CDlgPortfolio::IdOptions));
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(TickhaulProfile::GetProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 1), metaStock ? 1 : 0);
+    }
+    static QByteArray contents(const QString &path)
+    {
+        QFile text(path);
+        return text.open(QIODevice::ReadOnly) ? text.readAll() : QByteArray();
+    }
     // A click on a column heading, as the user sorts.
     static void clickHeading(CRecordList *list, int column)
     {
@@ -580,17 +608,13 @@ TEST_F(CRecordListTest, RowsTypedForASecurityWithoutRecordsCreateItAndLeaveTheOn
     CRecordList *list = window->RecordList();
     QMenuBar *menus = window->findChild<QMenuBar *>();
     QTreeWidgetItem *dow = window->Tree()->topLevelItem(0)->child(0);
-    const auto userSelect = [&window](QTreeWidgetItem *item) {
-        window->Tree()->scrollToItem(item);
-        QTest::mouseClick(window->Tree()->viewport(), Qt::LeftButton, {}, window->Tree()->visualItemRect(item).center());
-    };
     const struct { int row; const char *symbol, *name; } cases[] = {{1, "IBM", "Intl Business Machines"},
                                                                   {2, "BRK-B", "Berkshire (Class B)"}};
     for (const auto &security : cases) {
         SCOPED_TRACE(security.symbol);
-        userSelect(dow->child(0));
+        userSelect(*window, dow->child(0));
         ASSERT_EQ(list->topLevelItemCount(), 3);
-        userSelect(dow->child(security.row));
+        userSelect(*window, dow->child(security.row));
         ASSERT_EQ(window->Tree()->currentItem(), dow->child(security.row));
         ASSERT_EQ(list->topLevelItemCount(), 0);
         ASSERT_TRUE(userChooseMenu(menus, {u"&Edit"_qs, u"I&nsert Row"_qs}));
@@ -608,6 +632,117 @@ TEST_F(CRecordListTest, RowsTypedForASecurityWithoutRecordsCreateItAndLeaveTheOn
         ASSERT_GE(reader.ReadAllRecords(1.0f), 0);
         EXPECT_EQ(reader.GetArrays().dates.size(), 1);
     }
+}
+
+// A security whose text file cannot be opened shows an empty grid: the rows of the one shown
+// before are gone, so no edit and no Save can write them into its file.
+TEST_F(CRecordListTest, AFailedTextViewShowsNothingAndStoresNothing)
+{
+    BusyGuard::install();
+    useCommaTextFiles();
+    const QByteArray msft = "20240105,10.00,11.00,9.00,10.50,1000\r\n20240108,10.50,12.00,10.00,11.50,2000\r\n";
+    QFile daily(file(u"text/MSFT_D.TXT"_qs));
+    ASSERT_TRUE(daily.open(QIODevice::WriteOnly));
+    daily.write(msft);
+    daily.close();
+
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    QTreeWidgetItem *dow = window->Tree()->topLevelItem(0)->child(0);
+    userSelect(*window, dow->child(0));
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+
+    messages.clear();
+    userSelect(*window, dow->child(1));
+    ASSERT_EQ(window->Tree()->currentItem(), dow->child(1));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(u"Failed to open the file \""_qs) && messages.first().endsWith(u"IBM_D.TXT\""_qs))
+        << messages.first().toStdString();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_FALSE(list->m_bRecordsChanged);
+
+    // What the user can still try: a value typed where the first row was, a new row, Save.
+    QTimer typing;
+    typing.setInterval(0);
+    QObject::connect(&typing, &QTimer::timeout, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialog->findChild<QLineEdit *>()->setText(u"99"_qs);
+            dialog->accept();
+        }
+    });
+    typing.start();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(list->header()->sectionViewportPosition(CRecordList::Close) + 5, 5));
+    QCoreApplication::processEvents();
+    typing.stop();
+    EXPECT_FALSE(userChooseMenu(window->findChild<QMenuBar *>(), {u"&Edit"_qs, u"I&nsert Row"_qs}));
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(file(u"text/IBM_D.TXT"_qs)));
+    EXPECT_EQ(contents(file(u"text/MSFT_D.TXT"_qs)), msft);
+}
+
+// Rows are stored where the view read them from, whatever the format option says by the time of
+// the store; changing the format asks about edited rows before the grid follows it.
+TEST_F(CRecordListTest, EditedRowsGoWhereTheyWereReadFromAndTheFormatOptionAsksFirst)
+{
+    BusyGuard::install();
+    useCommaTextFiles();
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 1);
+    const QByteArray ibm = "20240105,10.00,11.00,9.00,10.50,1000\r\n20240108,10.50,12.00,10.00,11.50,2000\r\n";
+    QFile text(file(u"text/IBM_D.TXT"_qs));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(ibm);
+    text.close();
+    answerYesTo({u"You have changed some price records."_qs});
+
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    QTreeWidgetItem *dow = window->Tree()->topLevelItem(0)->child(0);
+    userSelect(*window, dow->child(0));
+    ASSERT_EQ(column(list, CRecordList::Close), (QStringList{u"10.5"_qs, u"11.25"_qs, u"12"_qs}));
+
+    // To text files: the grid follows at once (Microsoft has no text file).
+    messages.clear();
+    userChooseFormat(*window, false);
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.value(0).startsWith(u"Failed to open the file"_qs)) << messages.join(u'|').toStdString();
+
+    // IBM's text rows are edited; back to MetaStock, the question comes first and Yes stores the
+    // rows in IBM's text file. Microsoft's records are not touched, then or by a later Ctrl+S.
+    userSelect(*window, dow->child(1));
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    typeIntoNextDialog(u"11.75"_qs);
+    clickCell(list, 1, CRecordList::Close);
+    ASSERT_TRUE(list->m_bRecordsChanged);
+    messages.clear();
+    userChooseFormat(*window, true);
+    EXPECT_EQ(messages.value(0), u"You have changed some price records. Do you want to save the changes you made?"_qs)
+        << messages.join(u'|').toStdString();
+    EXPECT_FALSE(list->m_bRecordsChanged);
+    EXPECT_TRUE(contents(file(u"text/IBM_D.TXT"_qs)).contains("20240108,10.50,12.00,10.00,11.75,2000"))
+        << contents(file(u"text/IBM_D.TXT"_qs)).toStdString();
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored(u"MSFT"_qs).close, (QList<float>{10.5f, 11.25f, 12.0f}));
+
+    // Declined, the edits are dropped and nothing is written anywhere.
+    userChooseFormat(*window, false);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    typeIntoNextDialog(u"10.75"_qs);
+    clickCell(list, 0, CRecordList::Close);
+    ASSERT_TRUE(list->m_bRecordsChanged);
+    answerYesTo({});
+    const QByteArray before = contents(file(u"text/IBM_D.TXT"_qs));
+    messages.clear();
+    userChooseFormat(*window, true);
+    EXPECT_EQ(messages.value(0), u"You have changed some price records. Do you want to save the changes you made?"_qs);
+    EXPECT_FALSE(list->m_bRecordsChanged);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(contents(file(u"text/IBM_D.TXT"_qs)), before);
+    EXPECT_EQ(stored(u"MSFT"_qs).close, (QList<float>{10.5f, 11.25f, 12.0f}));
 }
 
 TEST_F(CRecordListTest, FindDateMarksTheRowOrSaysItIsMissing)
