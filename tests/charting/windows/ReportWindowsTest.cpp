@@ -7,6 +7,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/windows/WindowsTestSupport.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ZipMember.h"
 #include "tests/support/UserInput.h"
@@ -251,6 +252,16 @@ public:
     SpreadGrid grid;
 };
 
+// A zoom picked from the list that the arrow of the preview's Zoom button drops down.
+bool chooseZoom(frmPrintPreview *preview, const QString &key)
+{
+    QAction *zoom = preview->button(s("Zoom"));
+    for (QObject *shown : zoom->associatedObjects())
+        if (auto *button = qobject_cast<QToolButton *>(shown))
+            return userChooseDropDownItem(button, zoom->menu()->findChild<QAction *>(key));
+    return false;
+}
+
 TEST(frmPrintPreviewTest, ZoomFaceWalksTheListInEachMode)
 {
     PreviewFixture f;
@@ -278,7 +289,7 @@ TEST(frmPrintPreviewTest, ZoomFaceWalksTheListInEachMode)
     frmPrintPreview::PreviewGrid(&f.grid);
     EXPECT_EQ(w->zoomKeys().size(), 8);
     EXPECT_EQ(w->zoomKeys()[1], s("TwoPages"));
-    w->ButtonMenuClick(7);
+    ASSERT_TRUE(chooseZoom(w, s("50%")));
     ASSERT_TRUE(userClickToolButton(w->button(s("Zoom"))));
     EXPECT_EQ(frmPrintPreview::zoomIndex(), 8);
     EXPECT_DOUBLE_EQ(w->sspData()->zoomPercent(), 25);
@@ -301,7 +312,7 @@ TEST(frmPrintPreviewTest, PagingFollowsPagesShownAndPageCount)
     EXPECT_TRUE(w->button(s("Next"))->isEnabled());
     EXPECT_EQ(w->pageLabel(), QStringLiteral("Page 1 of %1").arg(pages));
 
-    w->ButtonMenuClick(2);   // Two Pages
+    ASSERT_TRUE(chooseZoom(w, s("TwoPages")));
     ASSERT_TRUE(userClickToolButton(w->button(s("Next"))));
     EXPECT_EQ(w->sspData()->currentPage(), 3);
     EXPECT_EQ(w->pageLabel(), QStringLiteral("Page 3 of %1").arg(pages));
