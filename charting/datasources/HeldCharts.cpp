@@ -58,6 +58,6 @@ bool HeldCharts::take(int32_t chartId)
 QString HeldCharts::reportText(const QStringList &codes)
 {
     return Language::GetMessage(9842, {QString::number(codes.size()), codes.join(QStringLiteral(", "))},
-                                QStringLiteral("[!Count] chart(s) were left out: another program held their data when "
-                                               "they were read ([!Codes])."));
+                                QStringLiteral("[!Count] chart(s) were left out: another program held their data, or "
+                                               "removed their security, when they were read ([!Codes])."));
 }
