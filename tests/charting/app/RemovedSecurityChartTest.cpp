@@ -1,9 +1,15 @@
+#include "charting/analysis/ui/frmCalcBullishP.h"
+#include "charting/analysis/ui/frmPatternRecog.h"
+#include "charting/analysis/ui/frmStatusBullishP.h"
 #include "charting/chart/clsChart.h"
 #include "charting/core/General.h"
 #include "charting/windows/ctlPnFChart.h"
+#include "charting/windows/frmStatus.h"
 #include "charting/windows/frmViewCharts.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
+#include "charting/datasources/CVNDatabase.h"
 #include "platform/jet/JetDatabase.h"
+#include "platform/jet/JetStatement.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ShellFixture.h"
 #include "tests/support/FixedClock.h"
@@ -18,6 +24,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -145,6 +155,22 @@ protected:
         return QTest::qWaitFor([&] { return fired.size() >= count; }, 20000);
     }
 
+    template <typename Window>
+    Window *child() const
+    {
+        for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
+            if (auto *found = qobject_cast<Window *>(sub->widget()))
+                return found;
+        return nullptr;
+    }
+    static void type(SearchableCombo *combo, const QString &text)
+    {
+        combo->setFocus(Qt::MouseFocusReason);
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), text);
+        userLeave(combo);
+    }
+
     FixedClock clock{QDateTime(lastDay, QTime(10, 0))};
     frmMDI window;
     frmViewCharts *charts = nullptr;
@@ -185,6 +211,52 @@ TEST_F(RemovedSecurityChartTest, TheChartOfARemovedSecuritySaysSoOnceAndTheMoved
     show(symbolOf(11));
     EXPECT_EQ(lastClose(), double(closeOf(11, kDays - 1)));
     EXPECT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'\n').toStdString();
+
+    // A Pattern Recognizer search over the folder's portfolio, the folder still open for the
+    // chart window: it leaves the removed security out and names it.
+    ASSERT_TRUE(userChooseItem(&window, window.GetMenu(51)));   // Analysis > Pattern Recognizer
+    frmPatternRecog *patterns = child<frmPatternRecog>();
+    ASSERT_NE(patterns, nullptr);
+    userChoose(patterns->scboPortfolio, QStringLiteral("Stocks"));
+    QListWidget *list = patterns->lstPatterns;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::keyClick(list, Qt::Key_Space);   // Double Top
+    ASSERT_EQ(list->item(0)->checkState(), Qt::Checked);
+    patterns->txtNewPortfolio->setFocus();
+    QTest::keyClicks(patterns->txtNewPortfolio, QStringLiteral("Tops"));
+    userClick(patterns->cmdRun);
+    ASSERT_TRUE(waitUntil([] { return frmStatus::instance() && frmStatus::instance()->statusText().startsWith(u"Operation"); }));
+    EXPECT_TRUE(frmStatus::instance()->statusText().contains(
+        QStringLiteral("1 chart(s) were left out: another program held their data, or removed their security, when "
+                       "they were read (S010).")))
+        << frmStatus::instance()->statusText().toStdString();
+    EXPECT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'\n').toStdString();
+    frmStatus::instance()->Unload();
+
+    // A bullish % run over the folder's portfolio, given a bullish % chart: the same.
+    {
+        JetDatabase &db = *window.database()->Database();
+        ASSERT_FALSE(db.execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted, bBullishPChart) VALUES ('BP', 'BP', 0, 1)"));
+        ASSERT_FALSE(db.execute(u"UPDATE Portfolio SET nBullishPChartID = ? WHERE sName = 'Stocks'", {QVariant::fromValue(db.lastInsertId())}));
+    }
+    ASSERT_TRUE(userChooseItem(&window, window.GetMenu(53)));   // Analysis > Calculate Bullish % Indices
+    frmCalcBullishP *calc = child<frmCalcBullishP>();
+    ASSERT_NE(calc, nullptr);
+    userChoose(calc->scboCharts, QStringLiteral("BP"));
+    type(calc->scbodteFrom, QLocale::c().toString(lastDay.addDays(-20), QStringLiteral("dd-MMM-yyyy")));
+    type(calc->scbodteTo, QLocale::c().toString(lastDay, QStringLiteral("dd-MMM-yyyy")));
+    userClick(calc->cmdRun);
+    frmStatusBullishP *progress = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        progress = child<frmStatusBullishP>();
+        return progress && progress->cmdClose->isVisible();
+    })) << boxes.texts.join(u'\n').toStdString();
+    EXPECT_TRUE(progress->lblStatus->text().contains(
+        QStringLiteral("1 chart(s) were left out: another program held their data, or removed their security, when "
+                       "they were read (S010).")))
+        << progress->lblStatus->text().toStdString();
+    EXPECT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'\n').toStdString();
+    userClick(progress->cmdClose);
 }
 
 } // namespace
