@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -401,6 +402,33 @@ int32_t heldLock(int32_t handle, std::shared_ptr<Lock> &lock)
     return lock->records ? MsflCode::Ok : MsflCode::ReadFailed;
 }
 
+// The security of a handle while the session lasts and the folder's index lists it; else the
+// code that says why not.
+int32_t listedSecurity(Library &lib, int32_t handle, const Security *&s)
+{
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    s = securityOf(lib, handle);
+    if (!s)
+        return MsflCode::BadSecurityHandle;
+    return s->gone ? MsflCode::SecurityGone : MsflCode::Ok;
+}
+
+// A lock that needs no file opened: the code that refuses it, or Ok when the security was
+// locked already and is locked once more; none when its file is to be opened.
+std::optional<int32_t> lockWithoutFile(Library &lib, int32_t handle)
+{
+    // The folder may have closed meanwhile, or another reader locked the security.
+    const Security *s = nullptr;
+    if (const int32_t code = listedSecurity(lib, handle, s); code != MsflCode::Ok)
+        return code;
+    if (auto it = lib.locks.find(handle); it != lib.locks.end()) {
+        ++it.value()->depth;
+        return MsflCode::Ok;
+    }
+    return std::nullopt;
+}
+
 // The end of a lock: the security's file opened (or not) and its records read, under the
 // library's lock again. A lock not kept, and what it lets go of, stay with the caller.
 int32_t admitLock(Library &lib, int32_t handle, int32_t opened, bool stamped, std::shared_ptr<Lock> &lock,
@@ -417,18 +445,8 @@ int32_t admitLock(Library &lib, int32_t handle, int32_t opened, bool stamped, st
     }
     if (!stamped || !records)
         return MsflCode::ReadFailed;
-    // The folder may have closed meanwhile, or another reader locked the security.
-    if (lib.sessions == 0)
-        return MsflCode::NotInitialized;
-    const Security *s = securityOf(lib, handle);
-    if (!s)
-        return MsflCode::BadSecurityHandle;
-    if (s->gone)
-        return MsflCode::SecurityGone;
-    if (auto it = lib.locks.find(handle); it != lib.locks.end()) {
-        ++it.value()->depth;
-        return MsflCode::Ok;
-    }
+    if (const std::optional<int32_t> code = lockWithoutFile(lib, handle))
+        return *code;
     lock->records = records;
     forgotten = keepRecords(lib, handle, records);
     lock->depth = 1;
@@ -781,11 +799,9 @@ int32_t MSFL1_GetSecurityInfo(int32_t handle, MetaStockSecurityInfo *info)
         return MsflCode::BadArgument;
     if (info->size != int32_t(sizeof(MetaStockSecurityInfo)))
         return MsflCode::BadBlockSize;
-    const Security *s = securityOf(lib, handle);
-    if (!s)
-        return MsflCode::BadSecurityHandle;
-    if (s->gone)
-        return MsflCode::SecurityGone;
+    const Security *s = nullptr;
+    if (const int32_t code = listedSecurity(lib, handle, s); code != MsflCode::Ok)
+        return code;
     copyText(info->name, sizeof info->name, s->name);
     copyText(info->symbol, sizeof info->symbol, s->symbol);
     info->periodicity = char(s->periodicity.isEmpty() ? 'D' : s->periodicity.at(0).toLatin1());
@@ -811,17 +827,9 @@ int32_t MSFL1_LockSecurity(int32_t handle, int32_t lockType)
         // Another program may have removed, moved or added securities since the index was read.
         if (const int32_t followed = followIndex(lib, guard, number, forgotten); followed != MsflCode::Ok)
             return followed;
-        if (lib.sessions == 0)
-            return MsflCode::NotInitialized;
+        if (const std::optional<int32_t> code = lockWithoutFile(lib, handle))
+            return *code;
         const Security *s = securityOf(lib, handle);
-        if (!s)
-            return MsflCode::BadSecurityHandle;
-        if (s->gone)
-            return MsflCode::SecurityGone;
-        if (auto it = lib.locks.find(handle); it != lib.locks.end()) {
-            ++it.value()->depth;
-            return MsflCode::Ok;
-        }
         // The file is opened, read and parsed without the library's lock, so readers of other
         // securities on other threads go on meanwhile; the shared lock on the file keeps writers out.
         const Directory &dir = *directoryOf(lib, number);
@@ -1023,13 +1031,9 @@ int32_t MSFL1_GetSecurityLockedStatus(int32_t handle, int32_t *status, int32_t *
 {
     Library &lib = library();
     std::lock_guard guard(lib.mutex);
-    if (lib.sessions == 0)
-        return MsflCode::NotInitialized;
-    const Security *s = securityOf(lib, handle);
-    if (!s)
-        return MsflCode::BadSecurityHandle;
-    if (s->gone)
-        return MsflCode::SecurityGone;
+    const Security *s = nullptr;
+    if (const int32_t code = listedSecurity(lib, handle, s); code != MsflCode::Ok)
+        return code;
     const bool ours = lib.locks.contains(handle);
     if (status)
         *status = ours ? 1 : (MetaStockFile::IsFileLocked(s->dataPath) ? 2 : 0);

@@ -225,6 +225,26 @@ struct MetaStockRun
 
     QStringList stored() { return data.storedValues(); }
 
+    // Bullish % runs on one thread and on many leave A03 out, name it and store nothing for it;
+    // only the chart whose file went before the mirror tells of its failed reads, once a set.
+    void expectRunsLeaveOutA03()
+    {
+        for (const int threads : {1, kThreads}) {
+            SCOPED_TRACE(threads);
+            prompts.notices.clear();
+            RunWindows windows;
+            EXPECT_EQ(run(windows, threads), BullishPRun::Outcome::Completed);
+            const QString report = windows.statusTexts.value(windows.statusTexts.size() - 1);
+            EXPECT_TRUE(report.contains(kA03LeftOut)) << report.toStdString();
+            EXPECT_EQ(stored().filter(QRegularExpression(QStringLiteral("^A03 "))), QStringList{QStringLiteral("A03  ")});
+            EXPECT_EQ(stored().filter(QRegularExpression(QStringLiteral("^A04 [01] [01]$"))).size(), 1);
+            EXPECT_EQ(prompts.notices.size(), 2) << prompts.notices.join(u'\n').toStdString();
+        }
+    }
+    static inline const QString kA03LeftOut = QStringLiteral(
+        "1 chart(s) were left out: another program held their data, or removed their security, when they were read "
+        "(A03).");
+
     CountingServices services;
     RecordedPrompts prompts;
     QTemporaryDir root;
@@ -317,21 +337,7 @@ TEST(ParallelMetaStockRunTest, ARunLeavesOutAChartTheDownloaderHoldsAndNamesIt)
         writer.CloseDirectory();
     });
     ASSERT_TRUE(pause.Reached());
-    for (const int threads : {1, kThreads}) {
-        SCOPED_TRACE(threads);
-        f.prompts.notices.clear();
-        RunWindows windows;
-        EXPECT_EQ(f.run(windows, threads), BullishPRun::Outcome::Completed);
-        const QString report = windows.statusTexts.value(windows.statusTexts.size() - 1);
-        EXPECT_TRUE(report.contains(QStringLiteral("1 chart(s) were left out: another program held their data, or "
-                                                   "removed their security, when they were read (A03).")))
-            << report.toStdString();
-        const QStringList stored = f.stored();
-        EXPECT_EQ(stored.filter(QRegularExpression(QStringLiteral("^A03 "))), QStringList{QStringLiteral("A03  ")});
-        EXPECT_EQ(stored.filter(QRegularExpression(QStringLiteral("^A04 [01] [01]$"))).size(), 1);
-        // Only the chart whose file is gone tells of its failed reads, once a set.
-        EXPECT_EQ(f.prompts.notices.size(), 2) << f.prompts.notices.join(u'\n').toStdString();
-    }
+    f.expectRunsLeaveOutA03();
     pause.Release();
     store.join();
 }
@@ -371,21 +377,7 @@ TEST(ParallelMetaStockRunTest, RunsLeaveOutAndNameASecurityAnotherProgramRemoved
     ASSERT_NE(dirNo, 0);
     ASSERT_TRUE(SecondProcess::Change(f.root.path()));
 
-    for (const int threads : {1, kThreads}) {
-        SCOPED_TRACE(threads);
-        f.prompts.notices.clear();
-        RunWindows windows;
-        EXPECT_EQ(f.run(windows, threads), BullishPRun::Outcome::Completed);
-        const QString report = windows.statusTexts.value(windows.statusTexts.size() - 1);
-        EXPECT_TRUE(report.contains(QStringLiteral("1 chart(s) were left out: another program held their data, or "
-                                                   "removed their security, when they were read (A03).")))
-            << report.toStdString();
-        const QStringList stored = f.stored();
-        EXPECT_EQ(stored.filter(QRegularExpression(QStringLiteral("^A03 "))), QStringList{QStringLiteral("A03  ")});
-        EXPECT_EQ(stored.filter(QRegularExpression(QStringLiteral("^A04 [01] [01]$"))).size(), 1);
-        // Only the chart whose file went before the mirror tells of its failed reads, once a set.
-        EXPECT_EQ(f.prompts.notices.size(), 2) << f.prompts.notices.join(u'\n').toStdString();
-    }
+    f.expectRunsLeaveOutA03();
 
     JetStatement folderA(f.data.db(), u"SELECT nPortfolioID FROM PortfolioCharts WHERE nChartID = ?");
     folderA.bindAll({removed});
@@ -402,9 +394,7 @@ TEST(ParallelMetaStockRunTest, RunsLeaveOutAndNameASecurityAnotherProgramRemoved
     SearchWindows search;
     PatternRecog::Calculate(c, f.data.facade(), &search);
     CorvaneGen::gbAbort = false;
-    EXPECT_TRUE(search.texts.value(search.texts.size() - 1)
-                    .contains(QStringLiteral("1 chart(s) were left out: another program held their data, or removed "
-                                             "their security, when they were read (A03).")))
+    EXPECT_TRUE(search.texts.value(search.texts.size() - 1).contains(MetaStockRun::kA03LeftOut))
         << search.texts.join(u'\n').toStdString();
     EXPECT_FALSE(f.data.members(c.nOutputPortfolioID).contains(removed));
     EXPECT_EQ(f.prompts.notices.size(), 1) << f.prompts.notices.join(u'\n').toStdString();

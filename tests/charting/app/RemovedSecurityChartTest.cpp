@@ -119,9 +119,7 @@ protected:
         start(window);
         ASSERT_TRUE(userChooseItem(&window, window.GetMenu(25)));   // View > Charts
         QCoreApplication::processEvents();
-        for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
-            if (auto *found = qobject_cast<frmViewCharts *>(sub->widget()))
-                charts = found;
+        charts = child<frmViewCharts>();
         ASSERT_NE(charts, nullptr);
         settleDisplay();
     }
