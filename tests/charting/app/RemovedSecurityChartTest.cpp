@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
+#include <QPushButton>
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>

@@ -197,8 +197,8 @@ TEST_F(HeldFileRuns, ABullishPercentRunStoresNoRelativeStrengthWorkedWithoutAHel
         const QString report = closeProgress();
         EXPECT_TRUE(report.startsWith(QStringLiteral("Operation Completed!"))) << report.toStdString();
         // A00 is a member too: its own prices are left out as well.
-        EXPECT_TRUE(report.contains(QStringLiteral("1 chart(s) were left out: another program held their data when "
-                                                   "they were read (A00).")))
+        EXPECT_TRUE(report.contains(QStringLiteral("1 chart(s) were left out: another program held their data, or "
+                                                   "removed their security, when they were read (A00).")))
             << report.toStdString();
         EXPECT_TRUE(report.contains(QStringLiteral("Another program held the data of the market average (A00) past "
                                                    "the wait: the relative strength of 5 chart(s) was left out "
@@ -269,18 +269,20 @@ TEST_F(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
     QStringList withoutAverage;
     for (int s = 1; s < kSecurities; ++s)
         withoutAverage << unheld[s].section(u'|', 0, 0) + u'|';
-    const QString heldA03 = QStringLiteral("1 chart(s) were left out: another program held their data when they "
-                                           "were read (A03).");
+    const QString heldA03 = QStringLiteral("1 chart(s) were left out: another program held their data, or removed "
+                                           "their security, when they were read (A03).");
     const std::vector<Case> cases = {
         {"a member held, on one thread", 3, 1, heldA03, QStringList(unheld).mid(0, 3) + unheld.mid(4)},
         {"a member held, on several", 3, 4, heldA03, QStringList(unheld).mid(0, 3) + unheld.mid(4)},
         {"the market average held, on one thread", 0, 1,
-         QStringLiteral("1 chart(s) were left out: another program held their data when they were read (A00). "
+         QStringLiteral("1 chart(s) were left out: another program held their data, or removed their security, when "
+                        "they were read (A00). "
                         "Another program held the data of the market average (A00) past the wait: the relative "
                         "strength of 5 chart(s) was left out (A01, A02, A03, A04, A05)."),
          withoutAverage},
         {"the market average held, on several", 0, 4,
-         QStringLiteral("1 chart(s) were left out: another program held their data when they were read (A00). "
+         QStringLiteral("1 chart(s) were left out: another program held their data, or removed their security, when "
+                        "they were read (A00). "
                         "Another program held the data of the market average (A00) past the wait: the relative "
                         "strength of 5 chart(s) was left out (A01, A02, A03, A04, A05)."),
          withoutAverage},
@@ -311,7 +313,8 @@ TEST_F(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
     ASSERT_NE(frmStatus::instance(), nullptr);
     EXPECT_EQ(frmStatus::instance()->statusText(),
               QStringLiteral("Operation completed, but there were no matches found. 1 chart(s) were left out: "
-                             "another program held their data when they were read (A00). Another program held the "
+                             "another program held their data, or removed their security, when they were read (A00). "
+                             "Another program held the "
                              "data of the market average (A00) past the wait: the relative strength of 5 chart(s) "
                              "was left out (A01, A02, A03, A04, A05)."));
     EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
