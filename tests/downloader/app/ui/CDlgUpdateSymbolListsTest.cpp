@@ -69,6 +69,19 @@ private:
     LoopbackServer m_server;
 };
 
+// The server's answer for every list: Apple alone.
+const QByteArray AppleList = "Tickhaul V7.1\r\n1\r\nServerFolder\r\nYahoo USA\r\n0\r\n0\r\nReserved\r\nReserved\r\n\r\n"
+                             "0\r\nReserved\r\nApple\r\nAAPL\r\nAAPL\r\n";
+const QString Section = QStringLiteral("UpdateSymbolList");
+
+// The standard lists below the root, the first count of them ticked.
+void tickLists(const QString &root, int count)
+{
+    TickhaulProfile::WriteProfileString(Section, QStringLiteral("m_strRootDir"), root);
+    for (int i = 0; i < count; ++i)
+        TickhaulProfile::WriteProfileInt(Section, QString::number(i), 1);
+}
+
 // Escape while the update waits for the server: the run stops at its next safe point and the
 // dialog closes then; the window thread never waits for the worker, which would hang for good
 // once the worker asks for the confirmation of a change.
@@ -87,13 +100,10 @@ TEST(CDlgUpdateSymbolListsTest, EscapeDuringARunStopsItAndClosesWithoutWaitingFo
         QDir().mkpath(QFileInfo(listPath).path());
         ASSERT_TRUE(list.Write(listPath));
     }
-    const QString section = QStringLiteral("UpdateSymbolList");
-    TickhaulProfile::WriteProfileString(section, QStringLiteral("m_strRootDir"), root);
-    TickhaulProfile::WriteProfileInt(section, QStringLiteral("0"), 1);
-    TickhaulProfile::WriteProfileInt(section, QStringLiteral("m_bConfirmChanges"), 1);
+    tickLists(root, 1);
+    TickhaulProfile::WriteProfileInt(Section, QStringLiteral("m_bConfirmChanges"), 1);
     // A changed list: the worker asks before it applies it.
-    HeldServer server("Tickhaul V7.1\r\n2\r\nServerFolder\r\nYahoo USA\r\n0\r\n0\r\nReserved\r\nReserved\r\n\r\n0\r\n"
-                      "Reserved\r\nApple\r\nAAPL\r\nAAPL\r\n");
+    HeldServer server(AppleList);
 
     int asked = 0;
     auto dialog = std::make_unique<CDlgUpdateSymbolLists>(server.base());
@@ -147,12 +157,8 @@ TEST(CDlgUpdateSymbolListsTest, TheCloseBoxAndEscapeDuringARunStopItAfterTheCurr
         SCOPED_TRACE(step.name);
         TestEnvironment env;
         const QString root = QDir(env.path()).filePath(QStringLiteral("lists"));
-        const QString section = QStringLiteral("UpdateSymbolList");
-        TickhaulProfile::WriteProfileString(section, QStringLiteral("m_strRootDir"), root);
-        TickhaulProfile::WriteProfileInt(section, QStringLiteral("0"), 1);
-        TickhaulProfile::WriteProfileInt(section, QStringLiteral("1"), 1);
-        HeldServer server("Tickhaul V7.1\r\n1\r\nServerFolder\r\nYahoo USA\r\n0\r\n0\r\nReserved\r\nReserved\r\n\r\n0\r\n"
-                          "Reserved\r\nApple\r\nAAPL\r\nAAPL\r\n");
+        tickLists(root, 2);
+        HeldServer server(AppleList);
 
         CDlgUpdateSymbolLists dialog(server.base());
         QWidget *inspect = dialog.inspection()->window();
