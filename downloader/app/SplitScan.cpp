@@ -22,10 +22,10 @@ QStringList EventSymbols(const QStringList &lines, const QDate &reference)
     return symbols;
 }
 
-std::optional<QStringList> FetchEventSymbols(const QString &server, const QDate &today)
+std::optional<QStringList> FetchEventSymbols(const QString &server, const QDate &today, const std::atomic_bool *stop)
 {
     const std::optional<QByteArray> body =
-        HttpGet::Fetch(server + QStringLiteral("/getdivandsplits.php?0"), QByteArrayLiteral("Tickhaul"));
+        HttpGet::Fetch(server + QStringLiteral("/getdivandsplits.php?0"), QByteArrayLiteral("Tickhaul"), stop);
     if (!body)
         return std::nullopt;
     return EventSymbols(HttpGet::Lines(*body), ReferenceDate(today));

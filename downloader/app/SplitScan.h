@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 // The daily question to the maker's server for yesterday's splits and dividends, and the
@@ -14,8 +15,9 @@ namespace SplitScan {
 QDate ReferenceDate(const QDate &today);
 // Field 2 of each "|" line whose field 0 is the reference date as YYYYMMDD.
 QStringList EventSymbols(const QStringList &lines, const QDate &reference);
-// Nothing when the server cannot be reached.
-std::optional<QStringList> FetchEventSymbols(const QString &server, const QDate &today);
+// Nothing when the server cannot be reached, or when stop is set while it is asked.
+std::optional<QStringList> FetchEventSymbols(const QString &server, const QDate &today,
+                                             const std::atomic_bool *stop = nullptr);
 
 struct Marks
 {

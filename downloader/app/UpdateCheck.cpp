@@ -6,10 +6,10 @@
 
 namespace UpdateCheck {
 
-std::optional<Latest> Fetch(const QString &server)
+std::optional<Latest> Fetch(const QString &server, const std::atomic_bool *stop)
 {
     const std::optional<QByteArray> body = HttpGet::Fetch(server + QStringLiteral("/updates/tkh.txt"),
-                                                          QByteArrayLiteral("TKH update check"));
+                                                          QByteArrayLiteral("TKH update check"), stop);
     if (!body)
         return std::nullopt;
     const QStringList lines = HttpGet::Lines(*body);

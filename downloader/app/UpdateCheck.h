@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 // The program's own version against the one its maker's server publishes.
@@ -16,7 +17,7 @@ struct Latest
     bool IsNewer() const { return version != QString::fromUtf16(OwnVersion); }
 };
 
-// Nothing when the version file cannot be fetched.
-std::optional<Latest> Fetch(const QString &server);
+// Nothing when the version file cannot be fetched, or when stop is set while it is.
+std::optional<Latest> Fetch(const QString &server, const std::atomic_bool *stop = nullptr);
 
 } // namespace UpdateCheck

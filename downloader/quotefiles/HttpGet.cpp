@@ -19,9 +19,15 @@ size_t collect(char *data, size_t size, size_t count, void *target)
     return size * count;
 }
 
+// Ends the request once its stop is set.
+int progress(void *stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic_bool *>(stop)->load() ? 1 : 0;
+}
+
 } // namespace
 
-std::optional<QByteArray> Fetch(const QString &urlText, const QByteArray &userAgent)
+std::optional<QByteArray> Fetch(const QString &urlText, const QByteArray &userAgent, const std::atomic_bool *stop)
 {
     const QByteArray url = urlText.toUtf8();
     CURL *curl = curl_easy_init();
@@ -36,6 +42,11 @@ std::optional<QByteArray> Fetch(const QString &urlText, const QByteArray &userAg
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
+    if (stop) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic_bool *>(stop));
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
     // An answer of the server's error pages is no answer either.
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     struct curl_slist *headers = nullptr;

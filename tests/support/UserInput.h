@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QComboBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 // A user's clicks and keys on a window under test, sent as real events: a control that is hidden,
 // disabled or wired to nothing does not act, so a test that uses it sees that.
@@ -185,5 +187,15 @@ inline void userClickHeader(QHeaderView *header, int section)
     showPageOf(header);
     const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+}
+
+// Clicks the close box of the window's title bar: the window system asks its window to close, so
+// the close the widget gets is a spontaneous one, as from a real title bar (a close() the program
+// makes is not). The window must be shown.
+inline void userCloseBox(QWidget *window)
+{
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window->window()->windowHandle(), &close);
     QCoreApplication::processEvents();
 }

@@ -199,7 +199,10 @@ CDlgPortfolio::CDlgPortfolio(const QStringList &arguments, QWidget *parent)
     UpdateMenuStates();
 }
 
-CDlgPortfolio::~CDlgPortfolio() = default;
+CDlgPortfolio::~CDlgPortfolio()
+{
+    endBackgroundWork();
+}
 
 QAction *CDlgPortfolio::addCommand(QMenu *menu, int id, const QString &text, const QKeySequence &key)
 {
@@ -361,6 +364,7 @@ void CDlgPortfolio::closeEvent(QCloseEvent *event)
                == QMessageBox::Yes)
         onSave();
     m_closing = true;
+    endBackgroundWork();
     QDialog::reject();
     event->accept();
 }
@@ -1553,20 +1557,38 @@ void CDlgPortfolio::startBackgroundChecks()
 }
 
 // Runs work on a thread of its own and hands its result to done on the window's thread, unless
-// the window has gone by then.
+// the window has gone by then. The window's end stops the work and waits for it.
 template <typename Result>
-void CDlgPortfolio::inBackground(std::function<Result()> work, std::function<void(const Result &)> done)
+void CDlgPortfolio::inBackground(std::function<Result(const std::atomic_bool &stop)> work,
+                                 std::function<void(const Result &)> done)
 {
     QPointer<CDlgPortfolio> self(this);
-    QThread *thread = QThread::create([self, work, done] {
-        const Result result = work();
+    const std::atomic_bool &stop = m_backgroundStop;
+    QThread *thread = QThread::create([self, work, done, &stop] {
+        const Result result = work(stop);
         QMetaObject::invokeMethod(qApp, [self, done, result] {
             if (self)
                 done(result);
         }, Qt::QueuedConnection);
     });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_background.push_back(thread);
+    connect(thread, &QThread::finished, this, [this, thread] {
+        // One that the window's end waited for is gone already.
+        if (std::erase(m_background, thread) > 0)
+            thread->deleteLater();
+    });
     thread->start();
+}
+
+void CDlgPortfolio::endBackgroundWork()
+{
+    // A request still waiting for its server is given up: no thread of the window may run once
+    // the window is gone, and none of the program once it ends.
+    m_backgroundStop = true;
+    for (QThread *thread : std::exchange(m_background, {})) {
+        thread->wait();
+        delete thread;
+    }
 }
 
 int CDlgPortfolio::runListUpdate(bool automatic)
@@ -1602,7 +1624,9 @@ void CDlgPortfolio::runSplitScan(const QString &server, bool quiet)
     }
     m_splitScanRunning = true;
     using Symbols = std::optional<QStringList>;
-    const auto fetch = [server]() -> Symbols { return SplitScan::FetchEventSymbols(server, Clock::now().date()); };
+    const auto fetch = [server](const std::atomic_bool &stop) -> Symbols {
+        return SplitScan::FetchEventSymbols(server, Clock::now().date(), &stop);
+    };
     // The worker only asks the server: the lists are marked on this window's thread, where the
     // editor and every other writer of a list run, so one writer at a time changes a list.
     const auto markAndOffer = [this](const Symbols &symbols) {
@@ -1633,7 +1657,7 @@ void CDlgPortfolio::runSplitScan(const QString &server, bool quiet)
     }
     Symbols symbols;
     if (WorkerProgress::Run(this, QStringLiteral("Searching symbols where split/dividend occurred..."),
-                            [&](const std::atomic_bool &) { symbols = fetch(); }))
+                            [&](const std::atomic_bool &cancel) { symbols = fetch(cancel); }))
         markAndOffer(symbols);
     m_splitScanRunning = false;
 }
@@ -1662,7 +1686,8 @@ void CDlgPortfolio::runUpdateCheck(const QString &server, bool quiet)
 {
     using Latest = std::optional<UpdateCheck::Latest>;
     if (quiet) {
-        inBackground<Latest>([server] { return UpdateCheck::Fetch(server); }, [this](const Latest &latest) {
+        const auto fetch = [server](const std::atomic_bool &stop) { return UpdateCheck::Fetch(server, &stop); };
+        inBackground<Latest>(fetch, [this](const Latest &latest) {
             if (latest && latest->IsNewer())
                 setWindowTitle(QStringLiteral("Tickhaul - NEW VERSION AVAILABLE! (") + latest->version
                                + QStringLiteral(") Click on the Help->Check for Updates menu item to download the latest version!"));
@@ -1671,7 +1696,7 @@ void CDlgPortfolio::runUpdateCheck(const QString &server, bool quiet)
     }
     Latest latest;
     if (!WorkerProgress::Run(this, QStringLiteral("Checking for updates..."),
-                             [&](const std::atomic_bool &) { latest = UpdateCheck::Fetch(server); }))
+                             [&](const std::atomic_bool &cancel) { latest = UpdateCheck::Fetch(server, &cancel); }))
         return;
     if (!latest) {
         UiPrompts::Message(this, QMessageBox::Information,

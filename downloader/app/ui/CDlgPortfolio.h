@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <vector>
 
 class CDlgFindSymbol;
 class CDownloadRun;
@@ -22,6 +24,7 @@ class QMenuBar;
 class QProgressBar;
 class QSplitter;
 class QStatusBar;
+class QThread;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -112,7 +115,9 @@ private:
     void runSplitScan(const QString &server, bool quiet);
     void runUpdateCheck(const QString &server, bool quiet);
     template <typename Result>
-    void inBackground(std::function<Result()> work, std::function<void(const Result &)> done);
+    void inBackground(std::function<Result(const std::atomic_bool &stop)> work, std::function<void(const Result &)> done);
+    // Stops the work of inBackground and waits for it.
+    void endBackgroundWork();
     void connectCommands();
     bool recordsChanged() const;
     // Asks to store changed records before the records are left; false when the user refuses.
@@ -179,5 +184,7 @@ private:
     QPointer<CDlgFindSymbol> m_pFindSymbolDlg;
     bool m_closing = false;
     bool m_splitScanRunning = false;   // a scan has not yet marked the lists
+    std::atomic_bool m_backgroundStop{false};
+    std::vector<QThread *> m_background;   // threads of inBackground not yet ended
     int m_updateListsExitCode = 0;
 };

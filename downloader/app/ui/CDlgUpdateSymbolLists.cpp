@@ -8,6 +8,7 @@
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 #include "platform/runtime/BusyScope.h"
+#include "platform/runtime/ui/BusyGuard.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -26,6 +27,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -57,6 +59,24 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_given;
     std::optional<bool> m_answer;
+};
+
+// "Inspecting Symbol Lists": Escape and its close box do what its button does, so during a run
+// they ask the run to stop and the window stays to show the run's end.
+class InspectWindow : public QDialog, public ShowsWorkProgress
+{
+public:
+    InspectWindow(std::function<void()> cancelAction, QWidget *parent)
+        : QDialog(parent)
+        , m_cancelAction(std::move(cancelAction))
+    {
+    }
+    void reject() override { m_cancelAction(); }
+    bool closeRefused() const override { return false; }
+    bool answersOwnClose() const override { return true; }
+
+private:
+    std::function<void()> m_cancelAction;
 };
 
 const QString Section = QStringLiteral("UpdateSymbolList");
@@ -124,7 +144,7 @@ CDlgUpdateSymbolLists::CDlgUpdateSymbolLists(const QString &server, QWidget *par
     layout->addWidget(buttons);
 
     // The inspection window: the lines of the run, and Cancel that becomes Close at its end.
-    m_inspectWindow = new QDialog(this);
+    m_inspectWindow = new InspectWindow([this] { cancelInspection(); }, this);
     m_inspectWindow->setWindowTitle(QStringLiteral("Inspecting Symbol Lists"));
     m_inspectWindow->resize(440, 320);
     m_inspection = new QListWidget(m_inspectWindow);
@@ -132,15 +152,7 @@ CDlgUpdateSymbolLists::CDlgUpdateSymbolLists(const QString &server, QWidget *par
     connect(m_inspection, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         UiPrompts::Message(m_inspectWindow, QMessageBox::Information, item->text());
     });
-    connect(m_inspectionButton, &QPushButton::clicked, this, [this] {
-        if (Running()) {
-            m_bCancel = true;
-            return;
-        }
-        m_inspectWindow->hide();
-        if (m_bAuto)
-            accept();
-    });
+    connect(m_inspectionButton, &QPushButton::clicked, this, &CDlgUpdateSymbolLists::cancelInspection);
     auto *inspectLayout = new QVBoxLayout(m_inspectWindow);
     inspectLayout->addWidget(m_inspection, 1);
     inspectLayout->addWidget(m_inspectionButton, 0, Qt::AlignRight);
@@ -174,6 +186,18 @@ void CDlgUpdateSymbolLists::reject()
         return;
     }
     QDialog::reject();
+}
+
+void CDlgUpdateSymbolLists::cancelInspection()
+{
+    // While the run goes on, Cancel stops it after the current list and the window stays.
+    if (Running()) {
+        m_bCancel = true;
+        return;
+    }
+    m_inspectWindow->hide();
+    if (m_bAuto)
+        accept();
 }
 
 void CDlgUpdateSymbolLists::OnOptions()

@@ -45,6 +45,8 @@ protected:
 
 private:
     void addLine(const QString &line, bool replaceLast);
+    // The inspection window's Cancel, Escape and close box.
+    void cancelInspection();
     void finishRun();
 
     QString m_strServer;

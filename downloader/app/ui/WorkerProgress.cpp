@@ -22,14 +22,14 @@ void SetCancelHook(std::function<bool()> cancelNow) { cancelHook() = std::move(c
 bool Run(QWidget *parent, const QString &text, const std::function<void(const std::atomic_bool &cancel)> &work)
 {
     std::atomic_bool cancel{false};
-    // The opener stays in use until the work has ended: its close waits, Escape cancels.
-    const BusyScope working(parent, [&cancel] { cancel = true; });
-    // The "Searching Directories" popup, with the opener's caption, modal from the start; closing
-    // it cancels.
+    // The "Searching Directories" popup, with the opener's caption, modal from the start and
+    // until the work has ended; its Cancel, Escape and close box cancel, and it says so.
     CDlgSearchingDirs progress(parent);
     progress.setWindowTitle(text);
     progress.setWindowModality(Qt::WindowModal);
-    QObject::connect(&progress, &QDialog::rejected, [&cancel] { cancel = true; });
+    QObject::connect(&progress, &CDlgSearchingDirs::stopRequested, [&cancel] { cancel = true; });
+    // The opener stays in use until the work has ended: its close waits, Escape cancels.
+    const BusyScope working(parent, [&progress] { progress.reject(); });
     std::atomic_bool done{false};
     QThread *thread = QThread::create([&work, &cancel, &done, &progress] {
         work(cancel);

@@ -50,9 +50,13 @@ bool BusyGuard::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (event->type() == QEvent::Close && inUse(widget)) {
         // The work closing its own window when it is done, or a progress window's close, is no
-        // request to stop; a progress window takes no close at all while it says so.
-        const bool ownStep = BusyScope::runsOwnStep(widget);
+        // request to stop; a progress window takes no close at all while it says so. A close
+        // from the window system (the close box) is the user's, however the work began: work
+        // that holds its scope across its window's own event loop is not running its step then.
+        const bool ownStep = !event->spontaneous() && BusyScope::runsOwnStep(widget);
         const auto *progress = dynamic_cast<const ShowsWorkProgress *>(widget);
+        if (!ownStep && progress && progress->answersOwnClose())
+            return false;
         if (!ownStep && progress && progress->closeRefused()) {
             event->ignore();
             return true;

@@ -5,8 +5,9 @@
 // The application-wide half of BusyScope: while work runs, a close of a window that holds the work
 // (or of a main window, which takes every window along) waits until the work has ended and asks
 // the work to stop; Escape asks the innermost work to stop wherever the focus is. A window that
-// the work itself closes, when it is done, waits as well but stops nothing. It also tells
-// BusyScope which modal windows are open, so what waits for them to close (whenSettled) waits.
+// the work itself closes, when it is done, waits as well but stops nothing; a close box never
+// stands for that. It also tells BusyScope which modal windows are open, so what waits for them
+// to close (whenSettled) waits.
 class BusyGuard : public QObject
 {
 public:
@@ -29,4 +30,7 @@ public:
     virtual ~ShowsWorkProgress() = default;
     // True while a close request is to be refused.
     virtual bool closeRefused() const = 0;
+    // True when its close box is its Cancel: the close reaches the window, which asks the work
+    // to stop and stays open until the work has ended.
+    virtual bool answersOwnClose() const { return false; }
 };

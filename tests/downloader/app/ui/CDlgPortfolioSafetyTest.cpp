@@ -9,6 +9,7 @@
 #include "downloader/app/ui/CRecordList.h"
 #include "downloader/app/ui/Launcher.h"
 #include "downloader/app/ui/WorkerProgress.h"
+#include "downloader/engine/ui/CDlgSearchingDirs.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
@@ -16,6 +17,7 @@
 #include "tests/support/MenuChoice.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/WhileWorking.h"
 
 #include <QAction>
 #include <QApplication>
@@ -320,6 +322,56 @@ TEST_F(CDlgPortfolioSafetyTest, MetaStockFormatOptionsAreSetFromTheDownloadOptio
     });
     ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdOptions));
     EXPECT_EQ(TickhaulProfile::GetProfileInt(u"DownloadOptions"_qs, u"m_iMSFormat"_qs, 2), 0);
+}
+
+// The user closes the window while the start-up's update check and split scan still wait for a
+// server that never answers: the close gives both requests up and waits for them, so no thread of
+// the window is left running when the program ends right after.
+TEST_F(CDlgPortfolioSafetyTest, ClosingTheWindowEndsTheStartUpChecksStillWaitingForTheServer)
+{
+    LoopbackServer server([](const QString &) -> QByteArray { return {}; });
+    server.SetStall(true);
+    TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strMakerServer"_qs, server.base());
+    auto window = openWindow();
+    ASSERT_TRUE(waitUntil([&server] { return server.requestCount() == 2; })) << "the checks never asked the server";
+    userCloseBox(window.get());
+    EXPECT_FALSE(window->isVisible());
+    // The server sees each request given up at once, not at the end of its time-out.
+    EXPECT_TRUE(waitUntil([&server] { return server.hangUpCount() == 2; }, 20000)) << server.hangUpCount();
+    window.reset();
+}
+
+// Help > Check for Updates against a server that never answers, stopped by the popup's Cancel:
+// the popup stays saying so until the request is given up, at once rather than at its time-out,
+// and then nothing more is said.
+TEST_F(CDlgPortfolioSafetyTest, ACancelledUpdateCheckGivesUpItsRequestWhileThePopupSaysItStops)
+{
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoSplit"_qs, 0);
+    TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strMakerServer"_qs, u"http://127.0.0.1:9"_qs);
+    auto window = openWindow();
+    LoopbackServer server([](const QString &) -> QByteArray { return {}; });
+    server.SetStall(true);
+    TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strMakerServer"_qs, server.base());
+    QString said;
+    bool stayed = false;
+    WhileWorking user(
+        [&server] {
+            auto *popup = qobject_cast<CDlgSearchingDirs *>(QApplication::activeModalWidget());
+            return popup && popup->isVisible() && server.requestCount() == 1;
+        },
+        [&] {
+            auto *popup = qobject_cast<CDlgSearchingDirs *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(userClick(popup, u"Cancel"_qs));
+            stayed = popup->isVisible();
+            said = popup->Text();
+        });
+    messages.clear();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdCheckForUpdates));
+    EXPECT_TRUE(user.done());
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(said.startsWith(u"Stopping"_qs)) << said.toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(waitUntil([&server] { return server.hangUpCount() == 1; }, 20000)) << "the request was not given up";
 }
 
 // An update against a server that answers a page instead of the list keeps the list and its

@@ -1,6 +1,7 @@
 #include "platform/runtime/ui/BusyGuard.h"
 
 #include "platform/runtime/BusyScope.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -97,6 +99,37 @@ TEST(BusyGuardTest, AWindowItsWorkClosesWhenDoneStopsNothing)
         EXPECT_FALSE(stopAsked);
         EXPECT_FALSE(closedDuringWork);
         EXPECT_TRUE(QTest::qWaitFor([&] { return shell.sub.isNull(); }, 5000)) << "closed once the work ended";
+    }
+}
+
+// Work that holds its scope across returns to its window's own event loop, as work that waits
+// for a worker does: a close the program makes there is the work's own, while the close box is
+// the user's and asks the work to stop. Either way the window closes once the work has ended.
+TEST(BusyGuardTest, TheCloseBoxStopsWorkHeldAcrossItsWindowsOwnLoop)
+{
+    for (const bool closeBox : {true, false}) {
+        SCOPED_TRACE(closeBox);
+        Shell shell;
+        QDialog dialog(&shell.main);
+        bool stopAsked = false;
+        bool closedDuringWork = true;
+        std::unique_ptr<BusyScope> work;
+        // Both steps run from the dialog's own loop, the work's begun by a click in it.
+        QTimer::singleShot(0, &dialog, [&] {
+            work = std::make_unique<BusyScope>(&dialog, [&stopAsked] { stopAsked = true; });
+            QTimer::singleShot(0, &dialog, [&] {
+                if (closeBox)
+                    userCloseBox(&dialog);
+                else
+                    dialog.close();
+                closedDuringWork = !dialog.isVisible();
+                work.reset();
+            });
+        });
+        dialog.exec();
+        EXPECT_EQ(stopAsked, closeBox);
+        EXPECT_FALSE(closedDuringWork);
+        EXPECT_FALSE(work);
     }
 }
 
