@@ -3,7 +3,6 @@
 #include "downloader/quotefiles/DateTimeTexts.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -26,15 +25,16 @@ void CTypedDateEdit::keyPressEvent(QKeyEvent *event)
         // Typing over the whole text starts a date of its own; otherwise the field edits its parts.
         const bool writes = (!event->text().isEmpty() && event->text().front().isPrint()
                              && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-            || key == Qt::Key_Backspace || key == Qt::Key_Delete;
+            || key == Qt::Key_Backspace || key == Qt::Key_Delete || event->matches(QKeySequence::Paste);
         QLineEdit *edit = lineEdit();
         m_typing = writes && edit->hasSelectedText() && edit->selectedText() == edit->text();
     }
     if (m_typing && !ends && key != Qt::Key_Escape) {
         // The text is the line's own until it is read: the field would put its date back at
-        // every change, its parts being gone.
+        // every change, its parts being gone. The key is handed to the line itself, not sent:
+        // a key it ignores (Shift, an arrow) would come back to this field as its parent's.
         const QSignalBlocker quiet(lineEdit());
-        QCoreApplication::sendEvent(lineEdit(), event);
+        lineEdit()->event(event);
         return;
     }
     if (ends && !TakeTyped()) {
@@ -44,10 +44,26 @@ void CTypedDateEdit::keyPressEvent(QKeyEvent *event)
     QDateEdit::keyPressEvent(event);
 }
 
+bool CTypedDateEdit::focusNextPrevChild(bool next)
+{
+    // Tab steps between the date's parts; a date typed whole has none yet, so Tab reads it and
+    // leaves the field as from any text, or stays when it is no date.
+    if (!m_typing)
+        return QDateEdit::focusNextPrevChild(next);
+    if (!TakeTyped())
+        return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
 void CTypedDateEdit::focusOutEvent(QFocusEvent *event)
 {
-    TakeTyped();
+    const bool taken = TakeTyped();
     QDateEdit::focusOutEvent(event);
+    // The user leaving by a click or a key comes back to text that is no date; another window
+    // or a menu coming up takes the focus as it would.
+    const Qt::FocusReason reason = event->reason();
+    if (!taken && (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+        setFocus(reason);
 }
 
 bool CTypedDateEdit::TakeTyped()

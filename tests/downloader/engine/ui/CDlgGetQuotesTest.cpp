@@ -13,6 +13,7 @@
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -147,6 +148,39 @@ TEST(CDlgGetQuotesTest, ATypedEndDateIsTheOneDownloaded)
         EXPECT_EQ(window.Request().m_end, step.asked);
         EXPECT_EQ(end->date(), step.asked);
     }
+    UiPrompts::SetMessageHandler({});
+}
+
+// Both dates typed as a user types them, capitals with Shift, each field left by Tab or Shift+Tab:
+// the focus goes on to the next field and the dates typed are the ones asked for.
+TEST(CDlgGetQuotesTest, DatesTypedWithCapitalsAndLeftByTabAreTheOnesAsked)
+{
+    TestEnvironment env;
+    closeProbeSites();
+    FakeReport report;
+    FakeSymbolLists lists;
+    CDlgGetQuotes window(report, lists);
+    QStringList shown;
+    showWithoutListsRecordingMessages(window, shown);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QList<QDateEdit *> dates = window.findChildren<QDateEdit *>();
+    ASSERT_EQ(dates.size(), 2);
+    const auto typeOver = [](const QString &text) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), char(c.toLatin1()), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+    };
+    dates.at(0)->setFocus(Qt::MouseFocusReason);
+    typeOver(u"4 DEC 2020"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dates.at(1));
+    typeOver(u"14 Dec 2026"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), dates.at(0));
+    EXPECT_EQ(shown, QStringList());
+    EXPECT_EQ(window.Request().m_start, QDate(2020, 12, 4));
+    EXPECT_EQ(window.Request().m_end, QDate(2026, 12, 14));
     UiPrompts::SetMessageHandler({});
 }
 
