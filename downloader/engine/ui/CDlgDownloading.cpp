@@ -5,11 +5,13 @@
 
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/CWebSession.h"
+#include "downloader/engine/DownloadAgain.h"
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/engine/IStatusLine.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -149,6 +151,7 @@ CDlgDownloading::~CDlgDownloading()
 {
     // The run's threads end on their own; the window waits for them before its widgets go.
     m_run->WaitForRun();
+    removeTemporaryLists();
     qDeleteAll(m_lines);
 }
 
@@ -427,17 +430,21 @@ void CDlgDownloading::Post(int message)
             const QString note = m_run->CancelledNote();
             if (!note.isEmpty())
                 UiPrompts::Message(this, QMessageBox::Information, note);
+            removeTemporaryLists();
             delete m_trayIcon;
             m_trayIcon = nullptr;
             done(QDialog::Rejected);
         } else if (message == MsgDownloadErrors) {
             Q_EMIT downloadErrorsRequested();
             HideStoreProgress();
+            removeTemporaryLists();
             runDownloadErrors();
         } else if (message == MsgDownloadReport) {
             Q_EMIT downloadReportRequested();
             HideStoreProgress();
+            // The report reads the lists for their folders first.
             showDownloadReport();
+            removeTemporaryLists();
         }
     });
 }
@@ -509,9 +516,23 @@ void CDlgDownloading::runDownloadErrors()
             m_run->m_strFrom = errors.m_strAgainFrom;
             m_run->m_strTo = errors.m_strAgainTo;
         }
+        m_bTemporaryListsRemoved = false;
         m_run->StartRun();
     }
     showProgressBars();
+}
+
+void CDlgDownloading::removeTemporaryLists()
+{
+    // Once a run, and only of a run that started: a list the errors window writes afterwards
+    // for a later download stays.
+    if (m_bTemporaryListsRemoved || !m_started)
+        return;
+    m_bTemporaryListsRemoved = true;
+    for (const QString &path : std::as_const(m_run->m_listFiles)) {
+        if (DownloadAgain::IsTemporaryList(path))
+            QFile::remove(path);
+    }
 }
 
 void CDlgDownloading::ShowInformation(const QString &text)

@@ -1,7 +1,9 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/ServiceHosts.h"
+#include "downloader/engine/ui/CDLAgainOptions.h"
 #include "downloader/engine/ui/CDlgDownloadErrors.h"
+#include "downloader/engine/ui/CDlgTriggerInfo.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
 #include "downloader/engine/ui/CSmallDownloadDialogs.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
@@ -12,6 +14,7 @@
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/UserInput.h"
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QMessageBox>
@@ -319,6 +323,58 @@ TEST(CDlgDownloadingTest, FailuresAreDownloadedAgainAutomaticallyOnlyOnce)
     EXPECT_EQ(server.requestCount(), 2);
     // The errors window stands over a window whose storing step has given way.
     EXPECT_FALSE(barsShownUnderErrors);
+}
+
+// The list of failed securities that a download again runs is removed once that run has ended,
+// whether its errors window is closed or the window is; one the errors window then writes for a
+// later, scheduled download stays for it.
+TEST(CDlgDownloadingTest, ADownloadAgainLeavesNoListBehindButOneKeptForLater)
+{
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "kept for a scheduled download" : "errors window closed");
+        TestEnvironment env;
+        FailingListRun failing(env, u"0"_qs);
+        LoopbackServer &server = failing.server;
+        const QString againList = env.path() + u"/Dow.tk"_qs;
+        auto window = std::make_unique<CDlgDownloading>(failing.report, failing.lists);
+        failing.prepare(*window);
+        QDeadlineTimer giveUp(60000);
+        bool secondShown = false;
+        bool listUnderSecond = true;
+        bool scheduled = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget());
+            if (!errors || !errors->isVisible())
+                return;
+            if (server.requestCount() < 2) {
+                if (giveUp.hasExpired())
+                    errors->reject();
+                return;
+            }
+            watcher.stop();
+            secondShown = true;
+            listUnderSecond = QFile::exists(againList);
+            if (later) {
+                errors->m_againOptionsHandler = [](CDLAgainOptions &) { return true; };
+                errors->m_triggerHandler = [&scheduled](CDlgTriggerInfo &) { scheduled = true; };
+                EXPECT_TRUE(userChooseMenu(errors->findChild<QMenuBar *>(), {u"&Securities"_qs, u"&Timer"_qs}));
+            }
+            userClick(buttonOf(errors, u"&Close"_qs));
+        });
+        watcher.start(50);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return secondShown || giveUp.hasExpired(); }, 90000));
+        EXPECT_TRUE(secondShown);
+        EXPECT_FALSE(listUnderSecond);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget()); },
+                                    20000));
+        clickCancel(*window);
+        window.reset();
+        EXPECT_EQ(scheduled, later);
+        EXPECT_EQ(QFile::exists(againList), later);
+        EXPECT_TRUE(QFile::exists(failing.listPath));
+    }
 }
 
 // "Cancel Delay" in the errors window after a run starts the download again at once instead of
