@@ -92,6 +92,8 @@ private:
     void queue(QObject *receiver, F function);
     void applySteps(int control, int count);
     QLabel *addLabel(int control, const QString &text);
+    void keepSizeWhileRunning();
+    void placeOnScreen();
     void resetListRows();
     void runDownloadErrors();
     // Removes the temporary lists of failed securities that the ended run downloaded: they

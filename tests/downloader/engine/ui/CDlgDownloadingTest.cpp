@@ -18,6 +18,9 @@
 #include "tests/support/UserInput.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QDialogButtonBox>
 #include <QPointer>
 #include <QTest>
@@ -28,6 +31,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
@@ -529,6 +533,89 @@ TEST(CDlgDownloadingTest, AWindowWithoutARunClosesWithoutAsking)
     window.reject();
     EXPECT_TRUE(none.texts.isEmpty());
     EXPECT_EQ(window.result(), int(QDialog::Accepted));
+}
+
+// The window opens with its whole frame on the screen and room above it for its title bar:
+// over the window that opened it while that one is shown, in the middle of the screen when it
+// is not (a run started before the main window shows).
+TEST(CDlgDownloadingTest, OpensWhereTheUserCanReachIt)
+{
+    TestEnvironment env;
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const struct { const char *name; bool shown; QRect opener; } cases[] = {
+        {"opener hidden", false, QRect(0, 0, 640, 480)},
+        {"opener in the middle", true, QRect(room.center() - QPoint(300, 250), QSize(600, 500))},
+        {"small opener in the top left corner", true, QRect(room.topLeft(), QSize(200, 100))},
+    };
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.name);
+        QWidget opener;
+        opener.setGeometry(step.opener);
+        if (step.shown) {
+            opener.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&opener));
+        }
+        FakeReport report;
+        FakeSymbolLists lists;
+        CDlgDownloading window(report, lists, &opener);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(room.contains(frame)) << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height();
+        EXPECT_GE(window.geometry().top() - room.top(), titleBar);
+        const QPoint centre = window.geometry().center();
+        if (std::string(step.name) != "small opener in the top left corner") {
+            const QPoint wanted = step.shown ? opener.geometry().center() : room.center();
+            EXPECT_LE((centre - wanted).manhattanLength(), titleBar + 8);
+        }
+        window.reject();
+    }
+}
+
+// Records the sizes a window is given.
+struct Resizes : QObject
+{
+    QList<QSize> sizes;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            sizes << static_cast<QResizeEvent *>(event)->size();
+        return false;
+    }
+};
+
+// What a run writes into the window, a server's error in a slot's line among it, leaves the
+// window's size and its buttons where they were.
+TEST(CDlgDownloadingTest, KeepsItsSizeWhileTheRowsFill)
+{
+    TestEnvironment env;
+    FailingListRun failing(env, u"600"_qs);
+    // No history server: every security's line tells the user where to enter it, at length.
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, QString());
+    CDlgDownloading window(failing.report, failing.lists);
+    failing.prepare(window);
+    bool errorsShown = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget())) {
+            errorsShown = true;
+            errors->reject();
+        }
+    });
+    Resizes resizes;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QSize opened = window.size();
+    window.installEventFilter(&resizes);
+    watcher.start(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errorsShown; }, 60000));
+    watcher.stop();
+    QApplication::processEvents();
+    EXPECT_EQ(resizes.sizes, QList<QSize>());
+    EXPECT_EQ(window.size(), opened);
+    if (window.isVisible())
+        clickCancel(window);
 }
 
 TEST(CDlgDownloadingTest, RunShownInTheWindow)
