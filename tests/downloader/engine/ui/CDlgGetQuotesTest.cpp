@@ -117,9 +117,9 @@ TEST(CDlgGetQuotesTest, DownloadWithoutListsAsksForThem)
 
 namespace {
 
-// An End Date typed whole over the field's text is the one the download asks for, read in the
-// user's order of day, month and year; text that is no date is named and downloads nothing.
-TEST(CDlgGetQuotesTest, ATypedEndDateIsTheOneDownloaded)
+// A date typed whole over the field's text is the one the download asks for, read in the user's
+// order of day, month and year; text that is no date is named and downloads nothing.
+TEST(CDlgGetQuotesTest, TypedDatesAreTheOnesDownloaded)
 {
     TestEnvironment env;
     closeProbeSites();
@@ -148,24 +148,12 @@ TEST(CDlgGetQuotesTest, ATypedEndDateIsTheOneDownloaded)
         EXPECT_EQ(window.Request().m_end, step.asked);
         EXPECT_EQ(end->date(), step.asked);
     }
-    UiPrompts::SetMessageHandler({});
-}
 
-// Both dates typed as a user types them, capitals with Shift, each field left by Tab or Shift+Tab:
-// the focus goes on to the next field and the dates typed are the ones asked for.
-TEST(CDlgGetQuotesTest, DatesTypedWithCapitalsAndLeftByTabAreTheOnesAsked)
-{
-    TestEnvironment env;
-    closeProbeSites();
-    FakeReport report;
-    FakeSymbolLists lists;
-    CDlgGetQuotes window(report, lists);
-    QStringList shown;
-    showWithoutListsRecordingMessages(window, shown);
+    // Both dates typed as a user types them, capitals with Shift, each field left by Tab or
+    // Shift+Tab: the focus goes on to the next field and the dates typed are the ones asked for.
+    shown.clear();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const QList<QDateEdit *> dates = window.findChildren<QDateEdit *>();
-    ASSERT_EQ(dates.size(), 2);
     const auto typeOver = [](const QString &text) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         for (const QChar c : text)
@@ -174,7 +162,7 @@ TEST(CDlgGetQuotesTest, DatesTypedWithCapitalsAndLeftByTabAreTheOnesAsked)
     dates.at(0)->setFocus(Qt::MouseFocusReason);
     typeOver(u"4 DEC 2020"_qs);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), dates.at(1));
+    EXPECT_EQ(QApplication::focusWidget(), end);
     typeOver(u"14 Dec 2026"_qs);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), dates.at(0));
