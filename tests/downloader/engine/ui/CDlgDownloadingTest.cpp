@@ -604,15 +604,18 @@ TEST(CDlgDownloadingTest, KeepsItsSizeWhileTheRowsFill)
         }
     });
     Resizes resizes;
+    window.installEventFilter(&resizes);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const QSize opened = window.size();
-    window.installEventFilter(&resizes);
     watcher.start(10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return errorsShown; }, 60000));
     watcher.stop();
     QApplication::processEvents();
-    EXPECT_EQ(resizes.sizes, QList<QSize>());
+    // The size it opened with is the only one it is given.
+    ASSERT_FALSE(resizes.sizes.isEmpty());
+    const QSize opened = resizes.sizes.first();
+    for (const QSize &size : std::as_const(resizes.sizes))
+        EXPECT_EQ(size, opened) << size.width() << 'x' << size.height() << " after " << opened.width() << 'x' << opened.height();
     EXPECT_EQ(window.size(), opened);
     if (window.isVisible())
         clickCancel(window);

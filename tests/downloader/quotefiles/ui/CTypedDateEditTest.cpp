@@ -42,7 +42,9 @@ struct DateForm
         });
         window.show();
         window.activateWindow();
-        (void)QTest::qWaitForWindowActive(&window);
+        // Keys go to the focused widget, which only an active window has.
+        if (!QTest::qWaitForWindowActive(&window))
+            ADD_FAILURE() << "the window did not become active";
         date->setFocus(Qt::MouseFocusReason);
     }
     ~DateForm() { UiPrompts::SetMessageHandler({}); }
