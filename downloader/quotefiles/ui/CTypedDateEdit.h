@@ -25,5 +25,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    bool m_typing = false;
+    // Set up by the check of a pasted text too, which the field makes on a const call.
+    void startTyping() const;
+    mutable bool m_typing = false;
 };

@@ -3,14 +3,18 @@
 #include "platform/runtime/ui/BusyGuard.h"
 
 #include "tests/support/QtPrinters.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <string>
@@ -163,18 +167,61 @@ TEST(CTypedDateEditTest, LeavingTheFieldTakesTheTypedDate)
     }
 }
 
-// A date pasted over the field's whole text is read as a typed one.
+// Picks the item of that caption, by the keys, in the context menu a right click on the widget
+// opens. False when the menu offers no such item.
+bool choosePopupItem(QWidget *target, const QString &caption)
+{
+    bool chosen = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        watch.stop();
+        for (QAction *action : menu->actions()) {
+            if (QString(action->text()).remove(u'&').section(u'\t', 0, 0) == caption)
+                chosen = userPickInOpenMenu(menu, action);
+        }
+        if (!chosen)
+            menu->close();
+    });
+    watch.start();
+    // The right click as the window system hands it on: the menu's event at the point clicked.
+    const QPoint at = target->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QCoreApplication::sendEvent(target, &click);
+    (void)QTest::qWaitFor([&] { return !watch.isActive(); }, 5000);
+    watch.stop();
+    QCoreApplication::processEvents();
+    return chosen;
+}
+
+// A date pasted over the field's whole text, by Ctrl+V or the context menu, is read as a typed
+// one; it is not the field's own form of a date, which the field would take as an edit of its parts.
 TEST(CTypedDateEditTest, APastedDateIsTaken)
 {
-    DateForm form;
-    // Not the field's own form of a date, which it would take as an edit of its parts.
     QGuiApplication::clipboard()->setText(u"December 4, 2026"_qs);
-    QTest::keyClick(DateForm::focused(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(DateForm::focused(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(form.text(), u"December 4, 2026"_qs);
-    QTest::keyClick(DateForm::focused(), Qt::Key_Tab);
-    EXPECT_EQ(form.date->date(), QDate(2026, 12, 4));
-    EXPECT_EQ(form.shown, QStringList());
+    for (const bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu ? "context menu" : "Ctrl+V");
+        DateForm form;
+        QTest::keyClick(DateForm::focused(), Qt::Key_A, Qt::ControlModifier);
+        if (byMenu) {
+            ASSERT_TRUE(choosePopupItem(form.date, u"Paste"_qs));
+            // A desktop gives the activation back to the window when its menu closes; the
+            // offscreen platform of the tests leaves the window inactive, and the field reads
+            // its text as when the user goes to another window.
+            form.window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form.window));
+        } else {
+            QTest::keyClick(DateForm::focused(), Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(form.text(), u"December 4, 2026"_qs);
+        }
+        ASSERT_EQ(DateForm::focused(), form.date);
+        QTest::keyClick(DateForm::focused(), Qt::Key_Tab);
+        EXPECT_EQ(form.date->date(), QDate(2026, 12, 4));
+        EXPECT_EQ(form.shown, QStringList());
+    }
 }
 
 } // namespace
