@@ -116,6 +116,7 @@ TEST(CDlgDownloadErrorsTest, OpensShowingItsColumnsAndTellsWhenTheSymbolPageHasN
 // lies inside the list's view and its row is as high as the text wrapped at its width.
 TEST(CDlgDownloadErrorsTest, ALongDescriptionReadsWholeBesideItsSymbol)
 {
+    BusyGuard::install();
     TestEnvironment env;
     TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
     CDownloadErrorLog log;

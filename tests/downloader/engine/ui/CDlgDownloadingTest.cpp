@@ -9,6 +9,7 @@
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/runtime/ui/BusyGuard.h"
 
 #include "tests/downloader/engine/EngineFakes.h"
 #include "tests/downloader/engine/LoopbackServer.h"
@@ -334,6 +335,7 @@ TEST(CDlgDownloadingTest, FailuresAreDownloadedAgainAutomaticallyOnlyOnce)
 // later, scheduled download stays for it.
 TEST(CDlgDownloadingTest, ADownloadAgainLeavesNoListBehindButOneKeptForLater)
 {
+    BusyGuard::install();
     for (const bool later : {false, true}) {
         SCOPED_TRACE(later ? "kept for a scheduled download" : "errors window closed");
         TestEnvironment env;
@@ -540,6 +542,7 @@ TEST(CDlgDownloadingTest, AWindowWithoutARunClosesWithoutAsking)
 // is not (a run started before the main window shows).
 TEST(CDlgDownloadingTest, OpensWhereTheUserCanReachIt)
 {
+    BusyGuard::install();
     TestEnvironment env;
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
@@ -589,6 +592,7 @@ struct Resizes : QObject
 // window's size and its buttons where they were.
 TEST(CDlgDownloadingTest, KeepsItsSizeWhileTheRowsFill)
 {
+    BusyGuard::install();
     TestEnvironment env;
     FailingListRun failing(env, u"600"_qs);
     // No history server: every security's line tells the user where to enter it, at length.
