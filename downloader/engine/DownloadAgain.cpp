@@ -30,6 +30,11 @@ QString TemporaryListName(const QString &listFile)
     return name;
 }
 
+bool IsTemporaryList(const QString &listFile)
+{
+    return listFile.endsWith(QLatin1String(".tk"), Qt::CaseInsensitive);
+}
+
 QList<CDownloadErrorLog::Entry> WorkingEntries(CDownloadErrorLog &log, int kind)
 {
     QList<CDownloadErrorLog::Entry> entries;

@@ -21,6 +21,8 @@ enum Kind { Errors = 0, Warnings = 1, ErrorsAndWarnings = 2 };
 // character (".tkh" becomes ".tk"); a name already ending in "tk" stays. The folder is kept
 // as it is, since paths are matched exactly here.
 QString TemporaryListName(const QString &listFile);
+// True for a temporary list (its name ends in ".tk"): a run that downloads it removes it after.
+bool IsTemporaryList(const QString &listFile);
 // The entries a build works through: errors, warnings, or errors followed by warnings.
 QList<CDownloadErrorLog::Entry> WorkingEntries(CDownloadErrorLog &log, int kind);
 // Appends the temporary lists (and whole lists that were missing) to againLists; step is

@@ -577,27 +577,30 @@ void CRecordList::OnCellClicked(QTreeWidgetItem *item, int column)
 
 bool CRecordList::spanPrices(QTreeWidgetItem *row)
 {
-    // As a download stores a bar: High and Low span all four prices. A price of 0 (a new row's)
-    // is not given yet and is left out.
+    // As a download stores a bar: High and Low span every price given. A price of 0 is none
+    // given (a file without opens, a price of a new row not typed yet), but a High or Low of 0
+    // beside a given price is no span: it is widened like any other, in a new row as in an old.
     const int columns[] = {Open, High, Low, Close};
-    int topColumn = High, bottomColumn = Low;
+    int topColumn = valueOfCell(row, High) != 0 ? High : -1;
+    int bottomColumn = valueOfCell(row, Low) != 0 ? Low : -1;
     for (const int c : columns) {
         const double value = valueOfCell(row, c);
         if (value == 0)
             continue;
-        const double top = valueOfCell(row, topColumn), bottom = valueOfCell(row, bottomColumn);
-        if (top != 0 && value > top)
+        if (topColumn < 0 || value > valueOfCell(row, topColumn))
             topColumn = c;
-        if (bottom != 0 && value < bottom)
+        if (bottomColumn < 0 || value < valueOfCell(row, bottomColumn))
             bottomColumn = c;
     }
+    if (topColumn < 0)
+        return true;
     if (topColumn == High && bottomColumn == Low)
         return true;
     const QString topText = row->text(topColumn), bottomText = row->text(bottomColumn);
     const QVariant topValue = row->data(topColumn, StoredRole), bottomValue = row->data(bottomColumn, StoredRole);
     const QString question = QStringLiteral("The prices of the record of ") + row->text(Date)
-        + QStringLiteral(" contradict each other: its High must not be below its Open, Low or Close, and its Low not "
-                         "above its Open, High or Close.\n\nDo you want High and Low widened to ")
+        + QStringLiteral(" contradict each other: its High must not be below its Open, Low or Close, its Low not "
+                         "above its Open, High or Close, and neither of them 0.\n\nDo you want High and Low widened to ")
         + topText + QStringLiteral(" and ") + bottomText
         + QStringLiteral(", as a download stores such a record? No keeps the value the cell had.");
     if (UiPrompts::Message(this, QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)

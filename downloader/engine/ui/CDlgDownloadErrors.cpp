@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QCoreApplication>
@@ -52,6 +53,31 @@ int profileInt(const char *key, int defaultValue)
 {
     return TickhaulProfile::GetProfileInt(Options, QString::fromLatin1(key), defaultValue);
 }
+
+// A column whose texts wrap at its width: a row is as high as its text needs, so a description
+// longer than the column reads whole. The tree asks for row heights without the column's width.
+class WrappedColumn : public QStyledItemDelegate
+{
+public:
+    explicit WrappedColumn(QTreeWidget *list) : QStyledItemDelegate(list), m_list(list)
+    {
+        m_list->setWordWrap(true);
+        m_list->setTextElideMode(Qt::ElideNone);
+        // Heights follow the width when the user drags the column's edge.
+        connect(m_list->header(), &QHeaderView::sectionResized, m_list, [list = m_list] { list->doItemsLayout(); });
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem wrapped(option);
+        wrapped.rect = QRect(0, 0, m_list->columnWidth(index.column()), 1);
+        wrapped.features |= QStyleOptionViewItem::WrapText;
+        return QStyledItemDelegate::sizeHint(wrapped, index);
+    }
+
+private:
+    QTreeWidget *m_list;
+};
 
 } // namespace
 
@@ -89,12 +115,17 @@ CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles 
     }
     fill(m_errorList, true);
     fill(m_warningList, false);
-    // Symbols and list names are shown whole, the descriptions as far as the screen allows.
+    // Symbols and list names are shown whole, and the descriptions beside them on the screen: a
+    // description wider than its column wraps within it.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() * 9 / 10 : 1024;
     for (QTreeWidget *list : {m_errorList, m_warningList}) {
         list->resizeColumnToContents(0);
         list->setColumnWidth(0, std::max(list->columnWidth(0), 140));
         list->resizeColumnToContents(1);
-        list->setColumnWidth(1, std::clamp(list->columnWidth(1), 285, 640));
+        const int room = std::max(285, screenWidth - 60 - list->columnWidth(0));
+        list->setColumnWidth(1, std::clamp(list->columnWidth(1), 285, std::min(640, room)));
+        list->setItemDelegateForColumn(1, new WrappedColumn(list));
     }
     const int errors = m_errorList->topLevelItemCount();
     const int warnings = m_warningList->topLevelItemCount();
@@ -117,7 +148,7 @@ CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles 
     for (int c = 0; c < 3; ++c)
         width += m_errorList->columnWidth(c);
     QSize size(width, 460);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    if (screen)
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     resize(size);
 

@@ -5,17 +5,22 @@
 
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/CWebSession.h"
+#include "downloader/engine/DownloadAgain.h"
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/engine/IStatusLine.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -101,6 +106,8 @@ CDlgDownloading::CDlgDownloading(IDownloadReport &report, ISymbolListFiles &symb
         rows->addWidget(addLabel(ListRowStatusBase + r, QStringLiteral("-")), r, 2);
     }
     layout->addLayout(rows);
+    // The rows keep to the left, whatever width the window has over.
+    layout->setAlignment(rows, Qt::AlignLeft);
     layout->addWidget(addLabel(StepHeader, QStringLiteral("Downloading missing days")));
     auto *slots = new QGridLayout;
     for (int s = 0; s < CDownloadRun::MaxSlots; ++s) {
@@ -140,6 +147,8 @@ CDlgDownloading::CDlgDownloading(IDownloadReport &report, ISymbolListFiles &symb
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
+    keepSizeWhileRunning();
+
     connect(skip, &QPushButton::clicked, this, &CDlgDownloading::OnSkipMissingDays);
     connect(minimize, &QPushButton::clicked, this, &CDlgDownloading::OnMinimize);
     connect(cancel, &QPushButton::clicked, this, &CDlgDownloading::reject);
@@ -149,7 +158,66 @@ CDlgDownloading::~CDlgDownloading()
 {
     // The run's threads end on their own; the window waits for them before its widgets go.
     m_run->WaitForRun();
+    removeTemporaryLists();
     qDeleteAll(m_lines);
+}
+
+void CDlgDownloading::keepSizeWhileRunning()
+{
+    // The run writes texts of any length into the labels (a server's error into a slot's line)
+    // and shows and hides rows and bars: none of it moves the buttons under the user's mouse.
+    // Each label has a fixed width, that of its usual texts, and clips a longer one; what is
+    // hidden keeps its room.
+    const QFontMetrics metrics = fontMetrics();
+    const auto widthOf = [&metrics](const QString &sample) { return metrics.horizontalAdvance(sample); };
+    const auto fix = [this](int control, int width) { m_controls.value(control)->setFixedWidth(width); };
+    // A list's file is shown in at most 40 characters; a slot shows a symbol and its progress.
+    const int listName = widthOf(QStringLiteral("/home/user/MetaStock/Australia/ASX_0.tkh"));
+    const int listState = widthOf(QStringLiteral("Downloading... "));
+    const int symbol = widthOf(QStringLiteral("WWWWW.WW "));
+    const int slotState = widthOf(QStringLiteral("DL from 20100101 to 20101231"));
+    for (int r = 0; r < 6; ++r) {
+        fix(ListNameBase + r, listName);
+        fix(ListRowStatusBase + r, listState);
+    }
+    for (int slot = 0; slot < CDownloadRun::MaxSlots; ++slot) {
+        fix(SymbolLabel(slot), symbol);
+        fix(SlotStatusBase + slot, slotState);
+    }
+    const int headerWidth = std::max(listName + listState, 2 * (symbol + slotState));
+    for (const int header : {ListsHeader, StepHeader, StoringHeader})
+        fix(header, headerWidth);
+    for (QWidget *widget : std::as_const(m_controls)) {
+        QSizePolicy policy = widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
+    }
+}
+
+void CDlgDownloading::placeOnScreen()
+{
+    // Over the window that opened it while that one is on the screen, else in the middle of the
+    // screen; the frame with its title bar wholly on the screen, so Cancel is where it looks.
+    QWidget *over = parentWidget() ? parentWidget()->window() : nullptr;
+    const bool overShown = over && over->isVisible() && !over->isMinimized();
+    const QScreen *screen = overShown ? over->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The frame is not known before the window is shown the first time: a title bar's height
+    // stands for it.
+    const QRect frame = frameGeometry();
+    const int titleBar = std::max(geometry().top() - frame.top(),
+                                  style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 8);
+    const int border = std::max(geometry().left() - frame.left(), 4);
+    QRect placed(QPoint(), size());
+    placed.moveCenter(overShown ? over->geometry().center() : room.center());
+    const auto within = [](int value, int low, int high) { return std::max(low, std::min(value, high)); };
+    placed.moveLeft(within(placed.left(), room.left() + border, room.right() + 1 - border - placed.width()));
+    placed.moveTop(within(placed.top(), room.top() + titleBar, room.bottom() + 1 - border - placed.height()));
+    // A window's position is that of its frame, where the frame is known; before the first
+    // show it is the inside's, and the window manager puts the title bar above it.
+    move(placed.topLeft() - (geometry().topLeft() - pos()));
 }
 
 QLabel *CDlgDownloading::addLabel(int control, const QString &text)
@@ -197,6 +265,8 @@ QString CDlgDownloading::ControlText(int control) const
 
 void CDlgDownloading::showEvent(QShowEvent *event)
 {
+    if (!m_started && !event->spontaneous())
+        placeOnScreen();
     QDialog::showEvent(event);
     if (m_started)
         return;
@@ -427,17 +497,21 @@ void CDlgDownloading::Post(int message)
             const QString note = m_run->CancelledNote();
             if (!note.isEmpty())
                 UiPrompts::Message(this, QMessageBox::Information, note);
+            removeTemporaryLists();
             delete m_trayIcon;
             m_trayIcon = nullptr;
             done(QDialog::Rejected);
         } else if (message == MsgDownloadErrors) {
             Q_EMIT downloadErrorsRequested();
             HideStoreProgress();
+            removeTemporaryLists();
             runDownloadErrors();
         } else if (message == MsgDownloadReport) {
             Q_EMIT downloadReportRequested();
             HideStoreProgress();
+            // The report reads the lists for their folders first.
             showDownloadReport();
+            removeTemporaryLists();
         }
     });
 }
@@ -509,9 +583,23 @@ void CDlgDownloading::runDownloadErrors()
             m_run->m_strFrom = errors.m_strAgainFrom;
             m_run->m_strTo = errors.m_strAgainTo;
         }
+        m_bTemporaryListsRemoved = false;
         m_run->StartRun();
     }
     showProgressBars();
+}
+
+void CDlgDownloading::removeTemporaryLists()
+{
+    // Once a run, and only of a run that started: a list the errors window writes afterwards
+    // for a later download stays.
+    if (m_bTemporaryListsRemoved || !m_started)
+        return;
+    m_bTemporaryListsRemoved = true;
+    for (const QString &path : std::as_const(m_run->m_listFiles)) {
+        if (DownloadAgain::IsTemporaryList(path))
+            QFile::remove(path);
+    }
 }
 
 void CDlgDownloading::ShowInformation(const QString &text)

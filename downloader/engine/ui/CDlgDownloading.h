@@ -92,8 +92,13 @@ private:
     void queue(QObject *receiver, F function);
     void applySteps(int control, int count);
     QLabel *addLabel(int control, const QString &text);
+    void keepSizeWhileRunning();
+    void placeOnScreen();
     void resetListRows();
     void runDownloadErrors();
+    // Removes the temporary lists of failed securities that the ended run downloaded: they
+    // were read when it started, and its errors name their source lists.
+    void removeTemporaryLists();
     void showDownloadReport();
     void showProgressBars();
     void applyStep(int step, const QString &listsTitle, const QString &listsDoneTitle, const QString &stepTitle);
@@ -108,6 +113,7 @@ private:
     QPointer<QDialog> m_report;
     bool m_started = false;
     bool m_bAutomaticAgainRan = false;
+    bool m_bTemporaryListsRemoved = false;   // by the end of the present run
     int m_step = 0;
     bool m_bAsking = false;        // the cancel question is open
     QList<int> m_heldPosts;        // the run's messages that came while it was open

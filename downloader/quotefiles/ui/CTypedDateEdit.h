@@ -4,8 +4,8 @@
 
 // A date field that also takes a date typed whole over its selected text ("3 Mar 2025",
 // "3.3.25"): day, month and year in the order of the user's short date. The typed text is read
-// when the field is left or Enter is pressed; text that is no date is named to the user and
-// the field keeps the date it had.
+// when the field is left (Tab, Shift+Tab, a click elsewhere) or Enter is pressed; text that is
+// no date is named to the user, the field keeps the date it had and the focus stays in it.
 class CTypedDateEdit : public QDateEdit
 {
     Q_OBJECT
@@ -22,7 +22,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
-    bool m_typing = false;
+    // Set up by the check of a pasted text too, which the field makes on a const call.
+    void startTyping() const;
+    mutable bool m_typing = false;
 };

@@ -307,6 +307,50 @@ TEST_F(CRecordListTest, ColumnsFitTheirContentsAndContradictingPricesAreRefusedO
     EXPECT_EQ(c.low, QList<float>{99.75f});
 }
 
+// The first price typed into a new row of a security without records gets the question every row
+// gets: a High and Low of 0 under it are widened to it, or the cell keeps its 0. The row stored so,
+// without an Open (0), then takes a price inside its High and Low without a question.
+TEST_F(CRecordListTest, ANewRowsFirstPriceIsCheckedAsEveryRowIs)
+{
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    QTreeWidgetItem *ibm = window->Tree()->topLevelItem(0)->child(0)->child(1);
+    window->Tree()->setCurrentItem(ibm);
+    ASSERT_EQ(list->topLevelItemCount(), 0);
+    ASSERT_TRUE(userChooseMenu(window->findChild<QMenuBar *>(), {u"&Edit"_qs, u"I&nsert Row"_qs}));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    const auto prices = [list] {
+        QStringList shown;
+        for (const int c : {CRecordList::Open, CRecordList::High, CRecordList::Low, CRecordList::Close})
+            shown << list->topLevelItem(0)->text(c);
+        return shown;
+    };
+    const QString question = u"The prices of the record of "_qs;
+    const struct { const char *name; int column; QString typed; bool yes; int asked; QStringList shown; } steps[] = {
+        {"Close of a new row, No", CRecordList::Close, u"10"_qs, false, 1, {u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs}},
+        {"Close of a new row, Yes", CRecordList::Close, u"10"_qs, true, 1, {u"0"_qs, u"10"_qs, u"10"_qs, u"10"_qs}},
+        {"Low inside a row without Open", CRecordList::Low, u"9.5"_qs, false, 0, {u"0"_qs, u"10"_qs, u"9.5"_qs, u"10"_qs}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        messages.clear();
+        if (step.yes)
+            answerYesTo({question});
+        typeIntoNextDialog(step.typed);
+        clickCell(list, 0, step.column);
+        EXPECT_EQ(messages.size(), step.asked);
+        if (!messages.isEmpty()) {
+            EXPECT_TRUE(messages.first().startsWith(question)) << messages.first().toStdString();
+        }
+        EXPECT_EQ(prices(), step.shown);
+    }
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
+    const MetaStockColumns c = stored(u"IBM"_qs);
+    EXPECT_EQ(c.high, QList<float>{10.0f});
+    EXPECT_EQ(c.low, QList<float>{9.5f});
+    EXPECT_EQ(c.close, QList<float>{10.0f});
+}
+
 TEST_F(CRecordListTest, CtrlASelectsEveryRowAndPrintoutsNameTheSecurity)
 {
     auto window = openWindow();

@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -109,6 +110,36 @@ TEST(CDlgDownloadErrorsTest, OpensShowingItsColumnsAndTellsWhenTheSymbolPageHasN
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().contains(u"URLSettings/m_strSnapshotSite_us is empty"_qs)) << shown.first().toStdString();
     EXPECT_TRUE(shown.first().contains(u"Download > Options > URL Properties"_qs));
+}
+
+// A description longer than its column, as the one of a server not set, reads whole: the column
+// lies inside the list's view and its row is as high as the text wrapped at its width.
+TEST(CDlgDownloadErrorsTest, ALongDescriptionReadsWholeBesideItsSymbol)
+{
+    BusyGuard::install();
+    TestEnvironment env;
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
+    CDownloadErrorLog log;
+    const QString missing = ServiceHosts::MissingHostText(u"URLSettings/m_strSnapshotSite_us"_qs);
+    log.AddError(1000, u"BHP.AX"_qs, missing, u"/home/user/MetaStock/ASX"_qs, u"/l/asx.tkh"_qs);
+    log.AddError(1000, u"CBA.AX"_qs, u"Invalid download symbol."_qs, u"/home/user/MetaStock/ASX"_qs, u"/l/asx.tkh"_qs);
+    FakeSymbolLists lists;
+    CDlgDownloadErrors window(log, lists);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTreeWidget *errors = window.ErrorList();
+    const QModelIndex description = errors->model()->index(0, 1);
+    ASSERT_EQ(description.data().toString(), missing);
+    const QRect cell = errors->visualRect(description);
+    EXPECT_GE(cell.left(), 0);
+    EXPECT_LE(cell.right(), errors->viewport()->width());
+    const int margin = errors->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, errors) + 1;
+    const QRect text = errors->fontMetrics().boundingRect(QRect(0, 0, cell.width() - 2 * margin, 10000),
+                                                          Qt::TextWordWrap, missing);
+    EXPECT_GE(cell.height(), text.height());
+    EXPECT_LE(text.width(), cell.width() - 2 * margin);
+    // A short description keeps a row of one line.
+    EXPECT_LT(errors->visualRect(errors->model()->index(1, 1)).height(), text.height());
 }
 
 TEST(CDlgDownloadErrorsTest, CountdownDownloadsTheFailedSecuritiesAgain)

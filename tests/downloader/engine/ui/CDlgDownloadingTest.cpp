@@ -1,20 +1,27 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/ServiceHosts.h"
+#include "downloader/engine/ui/CDLAgainOptions.h"
 #include "downloader/engine/ui/CDlgDownloadErrors.h"
+#include "downloader/engine/ui/CDlgTriggerInfo.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
 #include "downloader/engine/ui/CSmallDownloadDialogs.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/runtime/ui/BusyGuard.h"
 
 #include "tests/downloader/engine/EngineFakes.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/UserInput.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QDialogButtonBox>
 #include <QPointer>
 #include <QTest>
@@ -22,8 +29,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
@@ -321,6 +330,59 @@ TEST(CDlgDownloadingTest, FailuresAreDownloadedAgainAutomaticallyOnlyOnce)
     EXPECT_FALSE(barsShownUnderErrors);
 }
 
+// The list of failed securities that a download again runs is removed once that run has ended,
+// whether its errors window is closed or the window is; one the errors window then writes for a
+// later, scheduled download stays for it.
+TEST(CDlgDownloadingTest, ADownloadAgainLeavesNoListBehindButOneKeptForLater)
+{
+    BusyGuard::install();
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "kept for a scheduled download" : "errors window closed");
+        TestEnvironment env;
+        FailingListRun failing(env, u"0"_qs);
+        LoopbackServer &server = failing.server;
+        const QString againList = env.path() + u"/Dow.tk"_qs;
+        auto window = std::make_unique<CDlgDownloading>(failing.report, failing.lists);
+        failing.prepare(*window);
+        QDeadlineTimer giveUp(60000);
+        bool secondShown = false;
+        bool listUnderSecond = true;
+        bool scheduled = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget());
+            if (!errors || !errors->isVisible())
+                return;
+            if (server.requestCount() < 2) {
+                if (giveUp.hasExpired())
+                    errors->reject();
+                return;
+            }
+            watcher.stop();
+            secondShown = true;
+            listUnderSecond = QFile::exists(againList);
+            if (later) {
+                errors->m_againOptionsHandler = [](CDLAgainOptions &) { return true; };
+                errors->m_triggerHandler = [&scheduled](CDlgTriggerInfo &) { scheduled = true; };
+                EXPECT_TRUE(userChooseMenu(errors->findChild<QMenuBar *>(), {u"&Securities"_qs, u"&Timer"_qs}));
+            }
+            userClick(buttonOf(errors, u"&Close"_qs));
+        });
+        watcher.start(50);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return secondShown || giveUp.hasExpired(); }, 90000));
+        EXPECT_TRUE(secondShown);
+        EXPECT_FALSE(listUnderSecond);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget()); },
+                                    20000));
+        clickCancel(*window);
+        window.reset();
+        EXPECT_EQ(scheduled, later);
+        EXPECT_EQ(QFile::exists(againList), later);
+        EXPECT_TRUE(QFile::exists(failing.listPath));
+    }
+}
+
 // "Cancel Delay" in the errors window after a run starts the download again at once instead of
 // after the countdown; the errors window after that run waits for the user.
 TEST(CDlgDownloadingTest, CancelDelayDownloadsTheFailuresAgainAtOnce)
@@ -473,6 +535,94 @@ TEST(CDlgDownloadingTest, AWindowWithoutARunClosesWithoutAsking)
     window.reject();
     EXPECT_TRUE(none.texts.isEmpty());
     EXPECT_EQ(window.result(), int(QDialog::Accepted));
+}
+
+// The window opens with its whole frame on the screen and room above it for its title bar:
+// over the window that opened it while that one is shown, in the middle of the screen when it
+// is not (a run started before the main window shows).
+TEST(CDlgDownloadingTest, OpensWhereTheUserCanReachIt)
+{
+    BusyGuard::install();
+    TestEnvironment env;
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const struct { const char *name; bool shown; QRect opener; } cases[] = {
+        {"opener hidden", false, QRect(0, 0, 640, 480)},
+        {"opener in the middle", true, QRect(room.center() - QPoint(300, 250), QSize(600, 500))},
+        {"small opener in the top left corner", true, QRect(room.topLeft(), QSize(200, 100))},
+    };
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.name);
+        QWidget opener;
+        opener.setGeometry(step.opener);
+        if (step.shown) {
+            opener.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&opener));
+        }
+        FakeReport report;
+        FakeSymbolLists lists;
+        CDlgDownloading window(report, lists, &opener);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(room.contains(frame)) << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height();
+        EXPECT_GE(window.geometry().top() - room.top(), titleBar);
+        const QPoint centre = window.geometry().center();
+        if (std::string(step.name) != "small opener in the top left corner") {
+            const QPoint wanted = step.shown ? opener.geometry().center() : room.center();
+            EXPECT_LE((centre - wanted).manhattanLength(), titleBar + 8);
+        }
+        window.reject();
+    }
+}
+
+// Records the sizes a window is given.
+struct Resizes : QObject
+{
+    QList<QSize> sizes;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            sizes << static_cast<QResizeEvent *>(event)->size();
+        return false;
+    }
+};
+
+// What a run writes into the window, a server's error in a slot's line among it, leaves the
+// window's size and its buttons where they were.
+TEST(CDlgDownloadingTest, KeepsItsSizeWhileTheRowsFill)
+{
+    BusyGuard::install();
+    TestEnvironment env;
+    FailingListRun failing(env, u"600"_qs);
+    // No history server: every security's line tells the user where to enter it, at length.
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, QString());
+    CDlgDownloading window(failing.report, failing.lists);
+    failing.prepare(window);
+    bool errorsShown = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget())) {
+            errorsShown = true;
+            errors->reject();
+        }
+    });
+    Resizes resizes;
+    window.installEventFilter(&resizes);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    watcher.start(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errorsShown; }, 60000));
+    watcher.stop();
+    QApplication::processEvents();
+    // The size it opened with is the only one it is given.
+    ASSERT_FALSE(resizes.sizes.isEmpty());
+    const QSize opened = resizes.sizes.first();
+    for (const QSize &size : std::as_const(resizes.sizes))
+        EXPECT_EQ(size, opened) << size.width() << 'x' << size.height() << " after " << opened.width() << 'x' << opened.height();
+    EXPECT_EQ(window.size(), opened);
+    if (window.isVisible())
+        clickCancel(window);
 }
 
 TEST(CDlgDownloadingTest, RunShownInTheWindow)

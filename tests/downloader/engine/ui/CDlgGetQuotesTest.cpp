@@ -13,6 +13,7 @@
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -116,9 +117,9 @@ TEST(CDlgGetQuotesTest, DownloadWithoutListsAsksForThem)
 
 namespace {
 
-// An End Date typed whole over the field's text is the one the download asks for, read in the
-// user's order of day, month and year; text that is no date is named and downloads nothing.
-TEST(CDlgGetQuotesTest, ATypedEndDateIsTheOneDownloaded)
+// A date typed whole over the field's text is the one the download asks for, read in the user's
+// order of day, month and year; text that is no date is named and downloads nothing.
+TEST(CDlgGetQuotesTest, TypedDatesAreTheOnesDownloaded)
 {
     TestEnvironment env;
     closeProbeSites();
@@ -147,6 +148,27 @@ TEST(CDlgGetQuotesTest, ATypedEndDateIsTheOneDownloaded)
         EXPECT_EQ(window.Request().m_end, step.asked);
         EXPECT_EQ(end->date(), step.asked);
     }
+
+    // Both dates typed as a user types them, capitals with Shift, each field left by Tab or
+    // Shift+Tab: the focus goes on to the next field and the dates typed are the ones asked for.
+    shown.clear();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto typeOver = [](const QString &text) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), char(c.toLatin1()), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+    };
+    dates.at(0)->setFocus(Qt::MouseFocusReason);
+    typeOver(u"4 DEC 2020"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), end);
+    typeOver(u"14 Dec 2026"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), dates.at(0));
+    EXPECT_EQ(shown, QStringList());
+    EXPECT_EQ(window.Request().m_start, QDate(2020, 12, 4));
+    EXPECT_EQ(window.Request().m_end, QDate(2026, 12, 14));
     UiPrompts::SetMessageHandler({});
 }
 
