@@ -38,9 +38,13 @@ public:
     int32_t LockOpenFile(Lock lock, bool wait = true);
     void Unlock();
     Lock HeldLock() const { return m_held; }
-    // Takes over other's open file (and its lock) under the name path; other is left closed.
-    // A copy renamed over the file it replaces goes on as that file, still locked.
-    void Adopt(MetaStockFile &other, const QString &path);
+    // Replaces everything the file holds with content, under the exclusive lock the caller
+    // holds. The file keeps its identity, so a program of another maker that waits for its lock
+    // gets the file under its name, as after an append. The content is first written whole
+    // beside the file (path + "~"), with a closing mark, and synced: a writer stopped in the
+    // middle of the change leaves that journal, and whoever locks the file next writes it
+    // through, so a reader meets the old content or the new one. 0, or failure with the file as it was.
+    int32_t ReplaceContent(const QByteArray &content, int32_t failure);
     QString Path() const { return m_path; }
 
     int64_t Read(void *buffer, int64_t count);              // bytes read, -1 on failure
@@ -100,6 +104,7 @@ public:
 private:
     bool fail();
     int32_t lockFd(Lock lock);
+    bool finishInterruptedReplace();
     int32_t waitForLock(Lock lock, std::chrono::milliseconds wait);
     static QString refusalText(int fd, const QString &path);
     static std::function<bool(const QString &, bool)> threadWaitHook();

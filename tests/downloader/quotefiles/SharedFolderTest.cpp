@@ -3,6 +3,7 @@
 
 #include "MetaStockFolderCheck.h"
 #include "platform/metastock/MetaStockErrors.h"
+#include "tests/support/FileLockedElsewhere.h"
 #include "tests/support/MetaStockLocks.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/QtPrinters.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
+#include <utility>
 #include <thread>
 #include <unistd.h>
 
@@ -98,9 +101,40 @@ const Change changes[] = {
     {"a record changed in place", MetaStockFile::Step::InPlaceChange, "F1.DAT",
      [](CMetaStockWriter &w) { return w.ChangeRecord(20050104, -1, 0, 9, 9, 9, 9, 100, 0); },
      "20050103:1 20050104:9 20050105:3"},
-    {"a rewrite, between its copy and the rename", MetaStockFile::Step::CopyWritten, "F1.DAT",
+    {"records added together, between them and their count", MetaStockFile::Step::RecordWritten, "F1.DAT",
+     [](CMetaStockWriter &w) {
+         MetaStockColumns c;
+         c.resize(2);
+         c.dates = {20050106, 20050107};
+         c.times = {0, 0};
+         c.openInterest = {0, 0};
+         c.open = c.high = c.low = c.close = {4, 6};
+         c.volume = {100, 100};
+         return w.AppendArrays(c);
+     },
+     "20050103:1 20050104:2 20050105:3 20050106:4 20050107:6"},
+    {"a range cut out, between the new content's copy and the file", MetaStockFile::Step::CopyWritten, "F1.DAT",
      [](CMetaStockWriter &w) { return w.DeleteRecords(20050104, 20050104); },
      "20050103:1 20050105:3"},
+    {"a sort, between the new content's copy and the file", MetaStockFile::Step::CopyWritten, "F1.DAT",
+     [](CMetaStockWriter &w) {
+         int32_t appended = w.AppendRecord(20050107, 0, 7, 7, 7, 7, 100, 0);
+         if (appended == 0)
+             appended = w.AppendRecord(20050106, 0, 6, 6, 6, 6, 100, 0);
+         return appended != 0 ? appended : w.SortRecords();
+     },
+     "20050103:1 20050104:2 20050105:3 20050106:6 20050107:7"},
+    {"a split, between the new content's copy and the file", MetaStockFile::Step::CopyWritten, "F1.DAT",
+     [](CMetaStockWriter &w) { return w.SplitRecords(2, 1, false); },
+     "20050103:0.5 20050104:1 20050105:1.5"},
+    {"the history replaced, between the new content's copy and the file", MetaStockFile::Step::CopyWritten, "F1.DAT",
+     [](CMetaStockWriter &w) {
+         w.BeginReplace();
+         w.AppendRecord(20050103, 0, 7, 7, 7, 7, 100, 0);
+         w.AppendRecord(20050104, 0, 8, 8, 8, 8, 100, 0);
+         return w.EndReplace();
+     },
+     "20050103:7 20050104:8"},
     {"the index's dates changed in place", MetaStockFile::Step::InPlaceChange, "EMASTER",
      [](CMetaStockWriter &w) {
          const int32_t appended = w.AppendRecord(20050106, 0, 4, 4, 4, 4, 100, 0);
@@ -201,6 +235,51 @@ TEST_P(SharedFolderTest, ASecondWriterWaitsOrIsRefusedNamingTheFolderAndStoresNo
     expected = u"1050110.00 "_qs + expected.mid(GetParam().index ? 11 : 0);
     EXPECT_EQ(after.state, expected);
     EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+}
+
+// Another maker's program that locks the data file (a record lock of the whole file) while a
+// writer changes it: the change is refused while that program holds the file, and leaves every
+// byte of it; a program that opened the file and waits for its lock gets, once the change is
+// done, the file under its name holding the change (not a file that another took its name from).
+TEST_P(SharedFolderTest, AnotherProgramsLockOfTheDataFileIsHonouredBothWays)
+{
+    const QString dataFile = folder + u"/F1.DAT"_qs;
+    const auto identity = [&dataFile] {
+        struct stat info = {};
+        ::stat(QFile::encodeName(dataFile).constData(), &info);
+        return std::pair(info.st_dev, info.st_ino);
+    };
+    const auto before = identity();
+    const QByteArray bytes = ReadFileBytes(dataFile);
+    {
+        FileLockedElsewhere other(dataFile);
+        ASSERT_TRUE(other.Locked());
+        const LockWaitFor brief(200ms);
+        CMetaStockWriter writer;
+        int32_t refused = writer.OpenDirectory(folder);
+        if (refused == 0)
+            refused = writer.FindSecurity(u"S"_qs);
+        if (refused == 0)
+            refused = GetParam().make(writer);
+        writer.CloseDirectory();
+        EXPECT_EQ(refused, MsError::LockViolation);
+        const QString why = MetaStockFailureText(refused);
+        EXPECT_TRUE(why.contains(u"process %1"_qs.arg(other.Pid()))) << why.toStdString();
+        EXPECT_EQ(identity(), before);
+        EXPECT_EQ(ReadFileBytes(dataFile), bytes);
+    }
+
+    startChange();
+    FileLockedElsewhere waiting(dataFile);
+    ASSERT_TRUE(waiting.Opened());
+    finishChange();
+    ASSERT_TRUE(waiting.Locked());
+    EXPECT_TRUE(waiting.LockedUnderItsName());
+    EXPECT_EQ(identity(), before);
+    waiting.Release();
+    const Seen after = readSecurity(folder, GetParam().index);
+    EXPECT_EQ(after.code, 0);
+    EXPECT_EQ(after.state, QString::fromLatin1(GetParam().after));
 }
 
 // A security moved to another folder: the move holds its data file, and the new one in the
