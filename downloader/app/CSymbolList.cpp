@@ -6,6 +6,16 @@
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
 namespace TickhaulApp {
 
 namespace {
@@ -32,7 +42,43 @@ bool symbolIn(CMetaStockReader &reader, const QString &folder, const QString &sy
     return reader.OpenDirectory(folder) >= 0 && reader.HasSymbol(symbol);
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
+
+SymbolListLock::SymbolListLock(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        return;
+    // Lists are written in a moment: a holder kept longer than this is taken as stuck.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            m_held = true;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            // A file system without locks: lists are written as before locks existed.
+            m_held = true;
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+SymbolListLock::~SymbolListLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);   // closing the folder lets the lock go
+}
 
 CSymbolList::CSymbolList()
 {
@@ -55,6 +101,7 @@ void CSymbolList::Reset()
     m_strMetaStockFolder.clear();
     m_strAsciiFolder.clear();
     m_strFile.clear();
+    m_fileContent = QByteArray();
     m_bMetaStockSubDirs = 0;
     m_bAsciiSubDirs = 0;
     m_iExtra = 0;
@@ -78,6 +125,7 @@ bool CSymbolList::Read(const QString &path, bool skipMetaStockCheck, bool useFil
 
     Reset();
     m_strFile = path;
+    m_fileContent = fileBytes(path);
     m_strVersion = line();
     m_strCount = line();
     m_strMetaStockFolder = trimmedFolder(line());
@@ -121,6 +169,22 @@ bool CSymbolList::Read(const QString &path, bool skipMetaStockCheck, bool useFil
 
 bool CSymbolList::Write(const QString &path, const QString &filterText)
 {
+    const SymbolListLock lock(path);
+    return lock.Held() && WriteHeld(path, filterText);
+}
+
+bool CSymbolList::WriteOver(const QString &path, const QString &filterText)
+{
+    m_fileContent = QByteArray();
+    return Write(path, filterText);
+}
+
+bool CSymbolList::WriteHeld(const QString &path, const QString &filterText)
+{
+    m_bChangedElsewhere = !m_fileContent.isNull() && QFileInfo(path) == QFileInfo(m_strFile)
+        && fileBytes(path) != m_fileContent;
+    if (m_bChangedElsewhere)
+        return false;
     m_strCount = QString::number(m_arrNames.GetSize());
     const QString reserved = QString::fromUtf16(Reserved);
     QStringList lines{m_strVersion,
@@ -139,7 +203,11 @@ bool CSymbolList::Write(const QString &path, const QString &filterText)
         lines << m_arrNames.GetAt(i) << m_arrSymbols.value(i);
         lines << QString(m_arrDownloadSymbols.value(i)).remove(u' ');
     }
-    return AnsiLines::WriteLines(path, lines);
+    if (!AnsiLines::WriteLines(path, lines))
+        return false;
+    m_strFile = path;
+    m_fileContent = fileBytes(path);
+    return true;
 }
 
 QString CSymbolList::resolve(QString &folder, const QString &root, bool absolute)
