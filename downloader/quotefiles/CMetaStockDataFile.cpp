@@ -642,10 +642,10 @@ QByteArray CMetaStockDataFile::ReadWholeFile(int32_t &result)
 }
 
 // The data file is rewritten as a whole in place, held (see MetaStockFile::ReplaceContent): a
-// failure before the change leaves it as it was, a stop in the middle leaves a journal that the
-// next holder writes through. The content carries its own record count, so nothing is written
-// after it that a stop could leave undone. The file keeps its identity: another program that
-// waits for its lock gets it under its name, the change whole.
+// failure, or a stop in the middle, leaves it as it was (the next to lock it puts the old
+// content back). The content carries its own record count, so nothing is written after it that
+// a stop could leave undone. The file keeps its identity: another program that waits for its
+// lock gets it under its name, the change whole.
 int32_t CMetaStockDataFile::RewriteThroughCopy(const QByteArray &contentWithoutCount, int32_t failure)
 {
     m_knownLength = -1;

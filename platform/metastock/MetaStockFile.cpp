@@ -290,9 +290,9 @@ int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
                 m_held = lock;
                 if (finishInterruptedReplace() || journalTried)
                     return 0;
-                // A reader cannot write the journal through: it lets go, has an exclusive
-                // handle of its own do it, and locks the file again (once; a folder it may not
-                // write in is read as it stands).
+                // A reader cannot put the old content back: it lets go, has an exclusive
+                // handle of its own do it, and locks the file again (once; a file it may not
+                // write is read as it stands).
                 journalTried = true;
                 lockFd(Lock::None);
                 m_held = Lock::None;
@@ -371,9 +371,10 @@ int32_t MetaStockFile::RefuseLock(int fd, const QString &path)
 }
 
 // Called with a lock of the file just taken, when no writer can be in the middle of replacing
-// its content: a journal it left whole is written through to the file (which needs the
-// exclusive lock), one cut short is dropped (the file was not touched yet). False when a whole
-// journal is still to be written through.
+// its content: a whole journal means its writer stopped while the file was being written over,
+// so the file takes back the content the journal kept (which needs the exclusive lock); a
+// journal cut short is dropped (the file was not touched yet). False when a whole journal is
+// still to be put back.
 bool MetaStockFile::finishInterruptedReplace()
 {
     const QString journal = journalOf(m_path);
@@ -388,8 +389,10 @@ bool MetaStockFile::finishInterruptedReplace()
     if (m_held != Lock::Exclusive)
         return false;
     if (writeAllAt(m_fd, 0, content.constData(), content.size()) && ::ftruncate(m_fd, off_t(content.size())) == 0
-        && ::fsync(m_fd) == 0)
+        && ::fsync(m_fd) == 0) {
         QFile::remove(journal);
+        FileWrites::SyncFolderOf(journal);
+    }
     return true;
 }
 
@@ -397,6 +400,12 @@ int32_t MetaStockFile::ReplaceContent(const QByteArray &content, int32_t failure
 {
     if (m_fd < 0 || m_held != Lock::Exclusive)
         return MsError::InvalidFile;
+    const int64_t length = Length();
+    QByteArray before(qsizetype(qMax<int64_t>(length, 0)), '\0');
+    if (length < 0 || !readAllAt(m_fd, 0, before.data(), before.size())) {
+        fail();
+        return failure;
+    }
     const QString journal = journalOf(m_path);
     MetaStockFile copy;
     if (const int32_t opened = copy.Open(journal, Mode::CreateTruncate); opened != 0)
@@ -404,9 +413,9 @@ int32_t MetaStockFile::ReplaceContent(const QByteArray &content, int32_t failure
     char mark[journalMarkSize];
     std::memcpy(mark, journalTag, sizeof journalTag);
     for (int i = 0; i < 8; ++i)
-        mark[8 + i] = char(uint64_t(content.size()) >> (8 * i) & 0xFF);
+        mark[8 + i] = char(uint64_t(before.size()) >> (8 * i) & 0xFF);
     // The content reaches the disk before the mark that says it is whole.
-    if (!copy.Write(content.constData(), content.size()) || !copy.Sync() || !copy.Write(mark, journalMarkSize)
+    if (!copy.Write(before.constData(), before.size()) || !copy.Sync() || !copy.Write(mark, journalMarkSize)
         || !copy.Sync()) {
         copy.Close();
         QFile::remove(journal);
@@ -416,9 +425,9 @@ int32_t MetaStockFile::ReplaceContent(const QByteArray &content, int32_t failure
     FileWrites::SyncFolderOf(journal);
     PassStep(Step::CopyWritten, m_path);
     // Room for what the file grows by is taken first; the bytes it has are written over in place.
-    const int64_t growth = content.size() - Length();
+    const int64_t growth = content.size() - length;
     if (growth > 0) {
-        const int reserved = FileWrites::Allowed(growth) < growth ? ENOSPC : ::posix_fallocate(m_fd, Length(), growth);
+        const int reserved = FileWrites::Allowed(growth) < growth ? ENOSPC : ::posix_fallocate(m_fd, length, growth);
         if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
             QFile::remove(journal);
             errno = reserved;
@@ -428,11 +437,14 @@ int32_t MetaStockFile::ReplaceContent(const QByteArray &content, int32_t failure
     }
     if (!writeAllAt(m_fd, 0, content.constData(), content.size()) || ::ftruncate(m_fd, off_t(content.size())) != 0
         || ::fsync(m_fd) != 0) {
-        // The journal stays whole: whoever locks the file next writes it through.
+        // The old content goes back at once, or when the file is next locked.
         fail();
+        finishInterruptedReplace();
         return failure;
     }
+    // Only a journal that is gone for good lets the change stand through a power cut.
     QFile::remove(journal);
+    FileWrites::SyncFolderOf(journal);
     return 0;
 }
 

@@ -18,8 +18,10 @@ public:
     enum class Mode { Read, ReadWrite, CreateTruncate, OpenOrCreate };
     enum class Lock { None, Shared, Exclusive };
     // The points between the steps of one change where a writer may be held up, and the moment
-    // a reader or writer finds the file locked by another and begins to wait.
-    enum class Step { RecordWritten, InPlaceChange, CopyWritten, LockWaitBegins };
+    // a reader or writer finds the file locked by another and begins to wait. FolderLocked is
+    // passed (with the folder's path) by a writer that holds a folder's lock to add or delete
+    // a security.
+    enum class Step { RecordWritten, InPlaceChange, CopyWritten, LockWaitBegins, FolderLocked };
 
     MetaStockFile() = default;
     ~MetaStockFile() { Close(); }
@@ -40,10 +42,10 @@ public:
     Lock HeldLock() const { return m_held; }
     // Replaces everything the file holds with content, under the exclusive lock the caller
     // holds. The file keeps its identity, so a program of another maker that waits for its lock
-    // gets the file under its name, as after an append. The content is first written whole
-    // beside the file (path + "~"), with a closing mark, and synced: a writer stopped in the
-    // middle of the change leaves that journal, and whoever locks the file next writes it
-    // through, so a reader meets the old content or the new one. 0, or failure with the file as it was.
+    // gets the file under its name, as after an append. What the file held is first kept whole
+    // beside it (path + "~", with a closing mark) and synced: a writer stopped while it writes
+    // over the file leaves that journal, and whoever locks the file next puts the old content
+    // back, so a reader meets the old content or the new one. 0, or failure with the file as it was.
     int32_t ReplaceContent(const QByteArray &content, int32_t failure);
     QString Path() const { return m_path; }
 

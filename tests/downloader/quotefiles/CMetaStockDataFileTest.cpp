@@ -89,11 +89,12 @@ TEST(CMetaStockDataFileTest, FailedRewritesLeaveTheHistoryAsItWas)
     EXPECT_EQ(folder.dates(), QList<int32_t>({20050101, 20050102, 20050103}));
 }
 
-// A rewrite stopped in the middle of writing its new content over the data file's (here made
-// by hand: the copy taken at the step before, put back beside a file half written over) is
-// finished by whoever locks the file next, a reader included; a copy cut short before the file
-// was touched is dropped and the file read as it is.
-TEST(CMetaStockDataFileTest, ARewriteStoppedHalfWayIsFinishedByTheNextToLockTheFile)
+// A rewrite stopped in the middle of writing its new content over the data file's (made here by
+// hand: the copy of the old content taken at the step before, put back beside a file half written
+// over) is undone by whoever locks the file next, a reader included: the file holds its old
+// records again. A copy cut short (its writer stopped before touching the file) is dropped and
+// the file read as it is.
+TEST(CMetaStockDataFileTest, ARewriteStoppedHalfWayIsUndoneByTheNextToLockTheFile)
 {
     DatedFolder folder({20050101, 20050102, 20050103, 20050104});
     const QString data = folder.dir.filePath(u"F1.DAT"_qs);
@@ -115,17 +116,18 @@ TEST(CMetaStockDataFileTest, ARewriteStoppedHalfWayIsFinishedByTheNextToLockTheF
         SCOPED_TRACE(whole ? "a whole copy" : "a copy cut short");
         QFile file(data);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        // The old records, the first two already written over with the new content's.
-        file.write(whole ? rewritten.left(2 * 28) + old.mid(2 * 28) : old);
+        // The old records, the first two already written over with the new content's; or the
+        // new content whole, which a copy cut short cannot have been followed by.
+        file.write(whole ? rewritten.left(2 * 28) + old.mid(2 * 28) : rewritten);
         file.close();
         ASSERT_TRUE(QFile::copy(kept, journal));
         if (!whole) {
             ASSERT_TRUE(QFile::resize(journal, QFileInfo(journal).size() - 1));
         }
-        EXPECT_EQ(folder.dates(), whole ? QList<int>({20050101, 20050104})
-                                        : QList<int>({20050101, 20050102, 20050103, 20050104}));
+        EXPECT_EQ(folder.dates(), whole ? QList<int>({20050101, 20050102, 20050103, 20050104})
+                                        : QList<int>({20050101, 20050104}));
         EXPECT_FALSE(QFile::exists(journal));
-        EXPECT_EQ(ReadFileBytes(data), whole ? rewritten : old);
+        EXPECT_EQ(ReadFileBytes(data), whole ? old : rewritten);
     }
 }
 
@@ -443,12 +445,12 @@ TEST(CMetaStockDataFileTest, AFileThatCannotBeTrimmedTakesNoMoreRecords)
 
 TEST(CMetaStockDataFileTest, ARewriteCarriesItsCountIntoTheCopy)
 {
-    // The disk takes the new content's copy (with its 16-byte closing mark) and not one byte
-    // more: the count must already be in the content that replaces the file's, not written into
-    // the file afterwards.
+    // The disk takes the copy of the old content (with its 16-byte closing mark) and not one
+    // byte more: the count must already be in the content that replaces the file's, not written
+    // into the file afterwards.
     DatedFolder folder({20050101, 20050102, 20050103, 20050104});
     {
-        const WriteLimit limit(4 * 28 + 16);
+        const WriteLimit limit(5 * 28 + 16);
         ASSERT_EQ(folder.writer.DeleteRecords(20050101, 20050101), 0);
     }
     folder.writer.CloseDirectory();

@@ -8,11 +8,14 @@
 #include "tests/support/NamedCases.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <sys/stat.h>
 #include <utility>
 #include <thread>
@@ -113,10 +116,10 @@ const Change changes[] = {
          return w.AppendArrays(c);
      },
      "20050103:1 20050104:2 20050105:3 20050106:4 20050107:6"},
-    {"a range cut out, between the new content's copy and the file", MetaStockFile::Step::CopyWritten, "F1.DAT",
+    {"a range cut out, between the old content's copy and the change", MetaStockFile::Step::CopyWritten, "F1.DAT",
      [](CMetaStockWriter &w) { return w.DeleteRecords(20050104, 20050104); },
      "20050103:1 20050105:3"},
-    {"a sort, between the new content's copy and the file", MetaStockFile::Step::CopyWritten, "F1.DAT",
+    {"a sort, between the old content's copy and the change", MetaStockFile::Step::CopyWritten, "F1.DAT",
      [](CMetaStockWriter &w) {
          int32_t appended = w.AppendRecord(20050107, 0, 7, 7, 7, 7, 100, 0);
          if (appended == 0)
@@ -124,10 +127,10 @@ const Change changes[] = {
          return appended != 0 ? appended : w.SortRecords();
      },
      "20050103:1 20050104:2 20050105:3 20050106:6 20050107:7"},
-    {"a split, between the new content's copy and the file", MetaStockFile::Step::CopyWritten, "F1.DAT",
+    {"a split, between the old content's copy and the change", MetaStockFile::Step::CopyWritten, "F1.DAT",
      [](CMetaStockWriter &w) { return w.SplitRecords(2, 1, false); },
      "20050103:0.5 20050104:1 20050105:1.5"},
-    {"the history replaced, between the new content's copy and the file", MetaStockFile::Step::CopyWritten, "F1.DAT",
+    {"the history replaced, between the old content's copy and the change", MetaStockFile::Step::CopyWritten, "F1.DAT",
      [](CMetaStockWriter &w) {
          w.BeginReplace();
          w.AppendRecord(20050103, 0, 7, 7, 7, 7, 100, 0);
@@ -423,5 +426,81 @@ TEST(SharedFolderDeleteTest, ADeletionThatMovesASecurityUpWaitsForItsWriter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SharedFolderTest, ::testing::ValuesIn(changes), NamedCases());
+
+// Changes of the folder's index that hold the folder's lock from the index read to its last
+// record: another writer that adds a security meanwhile waits (or is refused, told the folder
+// it is in), then adds it after the change, under a file number of its own.
+struct IndexChange
+{
+    const char *name;
+    std::function<int32_t(CMetaStockWriter &)> make;
+    QStringList symbols;   // the folder's securities after the change and the second writer's
+};
+
+const IndexChange indexChanges[] = {
+    {"a new security", [](CMetaStockWriter &w) { return w.CreateSecurity(u"T"_qs, u"Taken first"_qs, 1); },
+     {u"S"_qs, u"T"_qs, u"U"_qs}},
+    {"a security deleted", [](CMetaStockWriter &w) { return w.DeleteSecurity(u"S"_qs); }, {u"U"_qs}},
+};
+
+void PrintTo(const IndexChange &change, std::ostream *out)
+{
+    *out << change.name;
+}
+
+class SharedFolderIndexTest : public ::testing::TestWithParam<IndexChange>
+{
+};
+
+TEST_P(SharedFolderIndexTest, AnotherNewSecurityWaitsForTheChangeOrIsRefusedNamingTheFolder)
+{
+    QTemporaryDir dir;
+    const QString folder = makeFolder(dir);
+    WriterPause pause(MetaStockFile::Step::FolderLocked, QFileInfo(folder).fileName());
+    int32_t changed = -1;
+    std::thread first([&] {
+        CMetaStockWriter writer;
+        if (writer.OpenDirectory(folder) == 0)
+            changed = GetParam().make(writer);
+        writer.CloseDirectory();
+    });
+    ASSERT_TRUE(pause.Reached());
+    const auto addSecurity = [&folder] {
+        CMetaStockWriter writer;
+        int32_t result = writer.OpenDirectory(folder);
+        if (result == 0)
+            result = writer.CreateSecurity(u"U"_qs, u"Added second"_qs, 1);
+        writer.CloseDirectory();
+        return result;
+    };
+    {
+        const LockWaitFor brief(200ms);
+        const int32_t refused = addSecurity();
+        EXPECT_EQ(refused, MsError::LockViolation);
+        const QString why = MetaStockFailureText(refused);
+        EXPECT_TRUE(why.contains(folder)) << why.toStdString();
+    }
+    pause.ReleaseWhenWaitedFor();
+    int32_t added = -1;
+    std::thread second([&] { added = addSecurity(); });
+    second.join();
+    pause.Release();
+    first.join();
+    EXPECT_TRUE(pause.WaitedFor());
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(added, 0);
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(folder), 0);
+    QStringList symbols;
+    for (const QString &symbol : {u"S"_qs, u"T"_qs, u"U"_qs}) {
+        if (reader.FindSecurity(symbol) == 0)
+            symbols << symbol;
+    }
+    reader.CloseDirectory();
+    EXPECT_EQ(symbols, GetParam().symbols);
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(IndexChanges, SharedFolderIndexTest, ::testing::ValuesIn(indexChanges), NamedCases());
 
 } // namespace
