@@ -3,6 +3,7 @@
 #include "downloader/base/CStringArrayEx.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 
+#include <QByteArray>
 #include <QString>
 
 // In a namespace of its own while the download engine keeps a data class of the same name for

@@ -2,6 +2,7 @@
 
 #include "platform/metastock/MetaStockErrors.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
