@@ -9,13 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <chrono>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <thread>
-#include <unistd.h>
-
 namespace TickhaulApp {
 
 namespace {
@@ -50,34 +43,8 @@ QByteArray fileBytes(const QString &path)
 
 } // namespace
 
-SymbolListLock::SymbolListLock(const QString &path)
+SymbolListLock::SymbolListLock(const QString &path) : m_lock(QFileInfo(path).absolutePath())
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd < 0)
-        return;
-    // Lists are written in a moment: a holder kept longer than this is taken as stuck.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-            m_held = true;
-            return;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            // A file system without locks: lists are written as before locks existed.
-            m_held = true;
-            return;
-        }
-        if (std::chrono::steady_clock::now() >= deadline)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-SymbolListLock::~SymbolListLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);   // closing the folder lets the lock go
 }
 
 CSymbolList::CSymbolList()

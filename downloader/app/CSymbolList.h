@@ -2,6 +2,7 @@
 
 #include "downloader/base/CStringArrayEx.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
+#include "platform/metastock/MetaStockFolderLock.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,21 +12,17 @@
 namespace TickhaulApp {
 
 // Keeps every other Tickhaul from writing a symbol list of the folder that holds path for as
-// long as it lives (a lock of the folder: the lists are replaced whole under their names).
-// Waits for another holder up to a bound; Held() says whether the lock was got (or the file
-// system keeps no locks).
+// long as it lives (the folder's lock: the lists are replaced whole under their names). Waits
+// for another holder as a MetaStock folder's writers do; Held() says whether the lock was got
+// (or the file system keeps no locks).
 class SymbolListLock
 {
 public:
     explicit SymbolListLock(const QString &path);
-    ~SymbolListLock();
-    SymbolListLock(const SymbolListLock &) = delete;
-    SymbolListLock &operator=(const SymbolListLock &) = delete;
-    bool Held() const { return m_held; }
+    bool Held() const { return m_lock.Result() == 0; }
 
 private:
-    int m_fd = -1;
-    bool m_held = false;
+    MetaStockFolderLock m_lock;
 };
 
 // A symbol-list file (.tkh): eleven header lines (version, count, folders, quote server,

@@ -88,11 +88,14 @@ QString journalOf(const QString &path)
     return path + u'~';
 }
 
-bool writeAllAt(int fd, int64_t offset, const char *data, int64_t count)
+// Moves count bytes between data and the file at offset with pread or pwrite, through short
+// transfers and interruptions; false when the file ends or fails first.
+template<typename Buffer, typename Transfer>
+bool transferAll(int fd, int64_t offset, Buffer *data, int64_t count, Transfer transfer)
 {
     int64_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pwrite(fd, data + done, size_t(count - done), off_t(offset + done));
+        const ssize_t n = transfer(fd, data + done, size_t(count - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -102,18 +105,14 @@ bool writeAllAt(int fd, int64_t offset, const char *data, int64_t count)
     return true;
 }
 
+bool writeAllAt(int fd, int64_t offset, const char *data, int64_t count)
+{
+    return transferAll(fd, offset, data, count, ::pwrite);
+}
+
 bool readAllAt(int fd, int64_t offset, char *data, int64_t count)
 {
-    int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(fd, data + done, size_t(count - done), off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    return transferAll(fd, offset, data, count, ::pread);
 }
 
 // The content of a whole journal; false when the journal was cut short or cannot be read.

@@ -85,6 +85,21 @@ void expectAppendRefused(const QString &folder)
     EXPECT_TRUE(why.contains(u"process %1"_qs.arg(::getpid()))) << why.toStdString();
 }
 
+// A second writer's change, made while the first writer is held: the first goes on once the
+// second waits for it (a second that does not wait ends first, and the first is let go then).
+// The second's result.
+int32_t whileHeld(WriterPause &pause, std::thread &first, const std::function<int32_t()> &second)
+{
+    pause.ReleaseWhenWaitedFor();
+    int32_t result = -1;
+    std::thread waiting([&] { result = second(); });
+    waiting.join();
+    pause.Release();
+    if (first.joinable())
+        first.join();
+    return result;
+}
+
 struct Change
 {
     const char *name;
@@ -405,12 +420,7 @@ TEST(SharedFolderDeleteTest, ADeletionThatMovesASecurityUpWaitsForItsWriter)
     }
     // The append goes on when the deletion waits for it; a deletion that does not wait ends
     // first, and the append is let go only then.
-    int32_t deleted = -1;
-    pause.ReleaseWhenWaitedFor();
-    std::thread deletion([&] { deleted = deleteFirst(); });
-    deletion.join();
-    pause.Release();
-    append.join();
+    const int32_t deleted = whileHeld(pause, append, deleteFirst);
     EXPECT_TRUE(pause.WaitedFor());
     EXPECT_EQ(appended, 0);
     EXPECT_EQ(deleted, 0);
@@ -480,12 +490,7 @@ TEST_P(SharedFolderIndexTest, AnotherNewSecurityWaitsForTheChangeOrIsRefusedNami
         const QString why = MetaStockFailureText(refused);
         EXPECT_TRUE(why.contains(folder)) << why.toStdString();
     }
-    pause.ReleaseWhenWaitedFor();
-    int32_t added = -1;
-    std::thread second([&] { added = addSecurity(); });
-    second.join();
-    pause.Release();
-    first.join();
+    const int32_t added = whileHeld(pause, first, addSecurity);
     EXPECT_TRUE(pause.WaitedFor());
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(added, 0);
