@@ -6,6 +6,9 @@
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace TickhaulApp {
 
 namespace {
@@ -32,7 +35,17 @@ bool symbolIn(CMetaStockReader &reader, const QString &folder, const QString &sy
     return reader.OpenDirectory(folder) >= 0 && reader.HasSymbol(symbol);
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
+
+SymbolListLock::SymbolListLock(const QString &path) : m_lock(QFileInfo(path).absolutePath())
+{
+}
 
 CSymbolList::CSymbolList()
 {
@@ -55,6 +68,7 @@ void CSymbolList::Reset()
     m_strMetaStockFolder.clear();
     m_strAsciiFolder.clear();
     m_strFile.clear();
+    m_fileContent = QByteArray();
     m_bMetaStockSubDirs = 0;
     m_bAsciiSubDirs = 0;
     m_iExtra = 0;
@@ -78,6 +92,7 @@ bool CSymbolList::Read(const QString &path, bool skipMetaStockCheck, bool useFil
 
     Reset();
     m_strFile = path;
+    m_fileContent = fileBytes(path);
     m_strVersion = line();
     m_strCount = line();
     m_strMetaStockFolder = trimmedFolder(line());
@@ -121,6 +136,22 @@ bool CSymbolList::Read(const QString &path, bool skipMetaStockCheck, bool useFil
 
 bool CSymbolList::Write(const QString &path, const QString &filterText)
 {
+    const SymbolListLock lock(path);
+    return lock.Held() && WriteHeld(path, filterText);
+}
+
+bool CSymbolList::WriteOver(const QString &path, const QString &filterText)
+{
+    m_fileContent = QByteArray();
+    return Write(path, filterText);
+}
+
+bool CSymbolList::WriteHeld(const QString &path, const QString &filterText)
+{
+    m_bChangedElsewhere = !m_fileContent.isNull() && QFileInfo(path) == QFileInfo(m_strFile)
+        && fileBytes(path) != m_fileContent;
+    if (m_bChangedElsewhere)
+        return false;
     m_strCount = QString::number(m_arrNames.GetSize());
     const QString reserved = QString::fromUtf16(Reserved);
     QStringList lines{m_strVersion,
@@ -139,7 +170,11 @@ bool CSymbolList::Write(const QString &path, const QString &filterText)
         lines << m_arrNames.GetAt(i) << m_arrSymbols.value(i);
         lines << QString(m_arrDownloadSymbols.value(i)).remove(u' ');
     }
-    return AnsiLines::WriteLines(path, lines);
+    if (!AnsiLines::WriteLines(path, lines))
+        return false;
+    m_strFile = path;
+    m_fileContent = fileBytes(path);
+    return true;
 }
 
 QString CSymbolList::resolve(QString &folder, const QString &root, bool absolute)

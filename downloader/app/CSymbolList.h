@@ -2,12 +2,28 @@
 
 #include "downloader/base/CStringArrayEx.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
+#include "platform/metastock/MetaStockFolderLock.h"
 
+#include <QByteArray>
 #include <QString>
 
 // In a namespace of its own while the download engine keeps a data class of the same name for
 // its list seam (CSymbolListFiles copies between the two).
 namespace TickhaulApp {
+
+// Keeps every other Tickhaul from writing a symbol list of the folder that holds path for as
+// long as it lives (the folder's lock: the lists are replaced whole under their names). Waits
+// for another holder as a MetaStock folder's writers do; Held() says whether the lock was got
+// (or the file system keeps no locks).
+class SymbolListLock
+{
+public:
+    explicit SymbolListLock(const QString &path);
+    bool Held() const { return m_lock.Result() == 0; }
+
+private:
+    MetaStockFolderLock m_lock;
+};
 
 // A symbol-list file (.tkh): eleven header lines (version, count, folders, quote server,
 // first-letter sub-folder flags, filter) and three lines per security (name, symbol in the
@@ -23,7 +39,22 @@ public:
     // MetaStock check, securities already in the list's MetaStock data are left out; with the
     // filter, only securities whose download symbol is in the header's filter list are kept.
     bool Read(const QString &path, bool skipMetaStockCheck, bool useFilter);
+    // Writes the list under the list lock. A list read from this path is not written over a
+    // file that another program changed since (ChangedElsewhere then says so): the caller
+    // merges or asks, and may then WriteOver.
     bool Write(const QString &path, const QString &filterText = {});
+    bool WriteOver(const QString &path, const QString &filterText = {});
+    // Write, for a caller that holds the list lock from its read on.
+    bool WriteHeld(const QString &path, const QString &filterText = {});
+    bool ChangedElsewhere() const { return m_bChangedElsewhere; }
+    // The file's bytes as this list last read or wrote them; a list built anew takes them from
+    // the list it stands for, so its write is checked the same way.
+    QByteArray FileContent() const { return m_fileContent; }
+    void ExpectFileContent(const QString &path, const QByteArray &content)
+    {
+        m_strFile = path;
+        m_fileContent = content;
+    }
 
     QString GetMetaStockFolder(bool absolute);
     QString GetAsciiFolder(bool absolute);
@@ -65,6 +96,9 @@ public:
     static constexpr int DefaultServerIndex = 22;
 
 private:
+    QByteArray m_fileContent;
+    bool m_bChangedElsewhere = false;
+
     static QString resolve(QString &folder, const QString &root, bool absolute);
 };
 

@@ -34,6 +34,23 @@ bool CSymbolListFiles::Write(const QString &path, const ::CSymbolList &list)
     return file.Write(path);
 }
 
+bool CSymbolListFiles::Change(const QString &path, const std::function<bool(::CSymbolList &)> &edit)
+{
+    const TickhaulApp::SymbolListLock lock(path);
+    if (!lock.Held())
+        return false;
+    TickhaulApp::CSymbolList file;
+    ::CSymbolList list;
+    if (!file.Read(path, true, false) || !Read(path, true, false, list))
+        return false;
+    if (!edit(list))
+        return true;
+    file.m_arrNames = list.m_names;
+    file.m_arrSymbols = list.m_storeSymbols;
+    file.m_arrDownloadSymbols = list.m_downloadSymbols;
+    return file.WriteHeld(path);
+}
+
 bool CSymbolListFiles::ReadPortfolio(const QString &path, QStringList &lists)
 {
     CStringArrayEx found;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // A symbol-list file (.tkh) as the engine reads it: its header values and, per security, the
 // name, the symbol in the list's MetaStock folder and the download symbol, kept parallel.
 // The shell owns the file format; the engine reads lists through ISymbolListFiles.
@@ -36,4 +38,14 @@ public:
     virtual bool Read(const QString &path, bool skipSymbolCheck, bool filter, CSymbolList &list) = 0;
     // Creates or overwrites the file with the list's header and securities.
     virtual bool Write(const QString &path, const CSymbolList &list) = 0;
+    // Reads the list (every security, unfiltered), lets edit change it and writes it back when
+    // edit answers true, as one change that no other writer of the list comes between. False
+    // when the list cannot be read or written.
+    virtual bool Change(const QString &path, const std::function<bool(CSymbolList &list)> &edit)
+    {
+        CSymbolList list;
+        if (!Read(path, true, false, list))
+            return false;
+        return !edit(list) || Write(path, list);
+    }
 };

@@ -127,44 +127,44 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
 {
     CQuoteTextFile namer(format);
     for (const auto &entry : checked) {
-        CSymbolList list;
-        if (!files.Read(entry.listFile, true, false, list)) {
-            unreadableLists << entry.listFile;
-            if (step)
-                step();
-            continue;
-        }
-        int j = list.m_downloadSymbols.Find(entry.symbol);
-        if (j < 0)
-            j = list.m_downloadSymbols.Find(entry.symbol.toLower());
-        if (j < 0)
-            j = list.m_downloadSymbols.Find(entry.symbol.toUpper());
-        if (j >= 0) {
-            const QString name = list.m_names.GetAtOr(j, QString());
-            const QString symbol = list.m_storeSymbols.GetAtOr(j, QString());
-            const QString fileName = namer.ExpandNameTemplate(format.m_strFileName, name, symbol,
-                                                              TextHelpers::GetFileNameFromPath(entry.listFile),
-                                                              TextHelpers::TodayText());
-            QString folder = list.GetMetaStockFolder();
-            QString textFile = list.GetAsciiFolder() + u'/' + fileName;
-            const bool byLetter = list.m_nMetaStockByLetter == 1;
-            if (byLetter && !symbol.isEmpty()) {
-                folder += u'/' + symbol.left(1);
-                textFile = list.GetAsciiFolder() + u'/' + symbol.left(1) + u'/' + fileName;
-            }
-            QFile::remove(textFile);
-            CMetaStockWriter writer;
-            if (writer.OpenDirectory(folder) < 0 || writer.DeleteSecurity(symbol) < 0) {
+        // The list is read and written back as one change: a list another Tickhaul saves
+        // meanwhile is neither written over nor left naming a security deleted here.
+        const bool changed = files.Change(entry.listFile, [&](CSymbolList &list) {
+            int j = list.m_downloadSymbols.Find(entry.symbol);
+            if (j < 0)
+                j = list.m_downloadSymbols.Find(entry.symbol.toLower());
+            if (j < 0)
+                j = list.m_downloadSymbols.Find(entry.symbol.toUpper());
+            if (j >= 0) {
+                const QString name = list.m_names.GetAtOr(j, QString());
+                const QString symbol = list.m_storeSymbols.GetAtOr(j, QString());
+                const QString fileName = namer.ExpandNameTemplate(format.m_strFileName, name, symbol,
+                                                                  TextHelpers::GetFileNameFromPath(entry.listFile),
+                                                                  TextHelpers::TodayText());
+                QString folder = list.GetMetaStockFolder();
+                QString textFile = list.GetAsciiFolder() + u'/' + fileName;
+                const bool byLetter = list.m_nMetaStockByLetter == 1;
+                if (byLetter && !symbol.isEmpty()) {
+                    folder += u'/' + symbol.left(1);
+                    textFile = list.GetAsciiFolder() + u'/' + symbol.left(1) + u'/' + fileName;
+                }
+                QFile::remove(textFile);
+                CMetaStockWriter writer;
+                if (writer.OpenDirectory(folder) < 0 || writer.DeleteSecurity(symbol) < 0) {
+                    writer.CloseDirectory();
+                    if (byLetter && writer.OpenDirectory(folder + u'1') >= 0)
+                        writer.DeleteSecurity(symbol);
+                }
                 writer.CloseDirectory();
-                if (byLetter && writer.OpenDirectory(folder + u'1') >= 0)
-                    writer.DeleteSecurity(symbol);
+                list.m_names.removeAt(j);
+                list.m_storeSymbols.removeAt(j);
+                list.m_downloadSymbols.removeAt(j);
+                return true;
             }
-            writer.CloseDirectory();
-            list.m_names.removeAt(j);
-            list.m_storeSymbols.removeAt(j);
-            list.m_downloadSymbols.removeAt(j);
-            files.Write(entry.listFile, list);
-        }
+            return false;
+        });
+        if (!changed)
+            unreadableLists << entry.listFile;
         if (step)
             step();
     }
@@ -188,19 +188,19 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
         if (changed.isEmpty())
             continue;
         report += entry.symbol + QStringLiteral(" is no longer valid. It has changed to ") + changed + u'\n';
-        CSymbolList list;
-        if (!files.Read(entry.listFile, true, false, list))
-            continue;
-        const int j = list.m_storeSymbols.Find(entry.symbol);
-        if (j < 0)
-            continue;
-        list.m_storeSymbols[j] = changed;
-        list.m_downloadSymbols[j] = changed;
-        files.Write(entry.listFile, list);
-        CMetaStockWriter writer;
-        if (writer.OpenDirectory(list.GetMetaStockFolder()) >= 0)
-            writer.ChangeSecurity(entry.symbol, QStringLiteral("-1"), changed);
-        writer.CloseDirectory();
+        // The list and the folder's index change together, the list held from its read on.
+        files.Change(entry.listFile, [&](CSymbolList &list) {
+            const int j = list.m_storeSymbols.Find(entry.symbol);
+            if (j < 0)
+                return false;
+            list.m_storeSymbols[j] = changed;
+            list.m_downloadSymbols[j] = changed;
+            CMetaStockWriter writer;
+            if (writer.OpenDirectory(list.GetMetaStockFolder()) >= 0)
+                writer.ChangeSecurity(entry.symbol, QStringLiteral("-1"), changed);
+            writer.CloseDirectory();
+            return true;
+        });
     }
     return report;
 }

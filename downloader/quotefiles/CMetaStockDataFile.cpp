@@ -8,7 +8,6 @@
 #include "platform/metastock/MetaStockFolderUpdate.h"
 #include "downloader/quotefiles/MetaStockMaintenance.h"
 #include "platform/metastock/MetaStockNames.h"
-#include "platform/runtime/FileWrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,10 +157,6 @@ int32_t CMetaStockDataFile::Hold(bool wait)
         }
         m_recordCount = counted + int(m_gathered.size() / size_t(qMax(length, 1)));
     }
-    // So was a rewrite's copy that never took the file's name: only the holder writes one.
-    const QString copyPath = m_file.Path() + u'~';
-    if (MetaStockFile::FileExists(copyPath))
-        QFile::remove(copyPath);
     m_file.SeekEnd();
     return 0;
 }
@@ -646,11 +641,11 @@ QByteArray CMetaStockDataFile::ReadWholeFile(int32_t &result)
     return bytes;
 }
 
-// The data file is rewritten in a copy of its own name ("F1.DAT~" beside "F1.DAT", a name no
-// other copy takes), which then replaces it in one rename; a failure before that leaves the data
-// file as it was. The copy carries its own record count, so no write to the data file follows
-// the rename that a stop could leave undone. The copy is locked before it is written and goes on
-// as the data file, still locked: the change stays whole for readers until the writer lets go.
+// The data file is rewritten as a whole in place, held (see MetaStockFile::ReplaceContent): a
+// failure, or a stop in the middle, leaves it as it was (the next to lock it puts the old
+// content back). The content carries its own record count, so nothing is written after it that
+// a stop could leave undone. The file keeps its identity: another program that waits for its
+// lock gets it under its name, the change whole.
 int32_t CMetaStockDataFile::RewriteThroughCopy(const QByteArray &contentWithoutCount, int32_t failure)
 {
     m_knownLength = -1;
@@ -663,29 +658,11 @@ int32_t CMetaStockDataFile::RewriteThroughCopy(const QByteArray &contentWithoutC
     HeldChange held(*this);
     if (held.Result() != 0)
         return held.Result();
-    const QString dataPath = m_file.Path();
-    const QString copyPath = dataPath + u'~';
-    MetaStockFile copy;
-    const int32_t opened = copy.Open(copyPath, MetaStockFile::Mode::CreateTruncate, MetaStockFile::Lock::Exclusive);
-    if (opened != 0)
-        return opened;
-    if (!copy.Write(content.constData(), content.size()) || !copy.Sync()) {
-        copy.Close();
-        QFile::remove(copyPath);
-        return failure;
-    }
-    MetaStockFile::PassStep(MetaStockFile::Step::CopyWritten, dataPath);
-    if (::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(dataPath).constData()) != 0) {
-        copy.Close();
-        QFile::remove(copyPath);
-        m_file.SeekEnd();
-        return failure;
-    }
-    FileWrites::SyncFolderOf(dataPath);
-    // The old file is let go only now that the new one, locked, holds its name.
-    m_file.Adopt(copy, dataPath);
-    m_recordCount = records;
+    const int32_t replaced = m_file.ReplaceContent(content, failure);
     m_file.SeekEnd();
+    if (replaced != 0)
+        return replaced;
+    m_recordCount = records;
     return 0;
 }
 

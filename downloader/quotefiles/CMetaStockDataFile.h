@@ -63,8 +63,9 @@ public:
     void BeginReplace();
     int32_t EndReplace();
     void CancelReplace();
-    // The whole file (header and records; the count is set from its length) replaced through a
-    // copy of its own name that is renamed over it, held; a failure leaves the file as it was.
+    // The whole file (header and records; the count is set from its length) replaced in place,
+    // held, its old content kept beside it until the change is whole; a failure (or a stop on
+    // the way) leaves the file as it was.
     int32_t RewriteThroughCopy(const QByteArray &content, int32_t failure);
     // The file's bytes, gathered appends written first.
     QByteArray ReadWholeFile(int32_t &result);

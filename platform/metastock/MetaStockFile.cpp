@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -75,6 +76,67 @@ qint64 lockHolder(int fd)
         }
     }
     return 0;
+}
+
+// The closing mark of a replacement's journal: a tag, then the length of the content before it
+// (64 bits, least significant byte first). A journal without it was cut short.
+constexpr char journalTag[8] = {'T', 'K', 'H', 'R', 'E', 'P', 'L', '1'};
+constexpr int64_t journalMarkSize = 16;
+
+QString journalOf(const QString &path)
+{
+    return path + u'~';
+}
+
+// Moves count bytes between data and the file at offset with pread or pwrite, through short
+// transfers and interruptions; false when the file ends or fails first.
+template<typename Buffer, typename Transfer>
+bool transferAll(int fd, int64_t offset, Buffer *data, int64_t count, Transfer transfer)
+{
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = transfer(fd, data + done, size_t(count - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool writeAllAt(int fd, int64_t offset, const char *data, int64_t count)
+{
+    return transferAll(fd, offset, data, count, ::pwrite);
+}
+
+bool readAllAt(int fd, int64_t offset, char *data, int64_t count)
+{
+    return transferAll(fd, offset, data, count, ::pread);
+}
+
+// The content of a whole journal; false when the journal was cut short or cannot be read.
+bool readJournal(const QString &journal, QByteArray &content)
+{
+    const int fd = ::open(nativePath(journal).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool whole = false;
+    struct stat info;
+    char mark[journalMarkSize];
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= journalMarkSize
+        && readAllAt(fd, info.st_size - journalMarkSize, mark, journalMarkSize)
+        && std::memcmp(mark, journalTag, sizeof journalTag) == 0) {
+        uint64_t length = 0;
+        for (int i = 7; i >= 0; --i)
+            length = length << 8 | uint8_t(mark[8 + i]);
+        if (int64_t(length) == info.st_size - journalMarkSize) {
+            content.resize(qsizetype(length));
+            whole = readAllAt(fd, 0, content.data(), int64_t(length));
+        }
+    }
+    ::close(fd);
+    return whole;
 }
 
 } // namespace
@@ -213,6 +275,7 @@ int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
     const std::function<bool(const QString &, bool)> hook = wait.count() > 0 ? threadWaitHook()
                                                                              : std::function<bool(const QString &, bool)>();
     QString heldBy;
+    bool journalTried = false;
     for (;;) {
         const int error = lockFd(lock);
         if (error == 0) {
@@ -224,7 +287,19 @@ int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
             if (::stat(nativePath(m_path).constData(), &named) == 0 && named.st_dev == held.st_dev
                 && named.st_ino == held.st_ino) {
                 m_held = lock;
-                return 0;
+                if (finishInterruptedReplace() || journalTried)
+                    return 0;
+                // A reader cannot put the old content back: it lets go, has an exclusive
+                // handle of its own do it, and locks the file again (once; a file it may not
+                // write is read as it stands).
+                journalTried = true;
+                lockFd(Lock::None);
+                m_held = Lock::None;
+                {
+                    MetaStockFile writer;
+                    writer.Open(m_path, Mode::ReadWrite, Lock::Exclusive);
+                }
+                continue;
             }
             const int fd = ::open(nativePath(m_path).constData(), m_reopenFlags, 0644);
             if (fd < 0) {
@@ -294,14 +369,82 @@ int32_t MetaStockFile::RefuseLock(int fd, const QString &path)
     return MsError::LockViolation;
 }
 
-void MetaStockFile::Adopt(MetaStockFile &other, const QString &path)
+// Called with a lock of the file just taken, when no writer can be in the middle of replacing
+// its content: a whole journal means its writer stopped while the file was being written over,
+// so the file takes back the content the journal kept (which needs the exclusive lock); a
+// journal cut short is dropped (the file was not touched yet). False when a whole journal is
+// still to be put back.
+bool MetaStockFile::finishInterruptedReplace()
 {
-    Close();
-    m_fd = std::exchange(other.m_fd, -1);
-    m_held = std::exchange(other.m_held, Lock::None);
-    m_reopenFlags = O_RDWR | O_CLOEXEC;
-    m_path = path;
-    m_lastError = 0;
+    const QString journal = journalOf(m_path);
+    struct stat info;
+    if (::stat(nativePath(journal).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return true;
+    QByteArray content;
+    if (!readJournal(journal, content)) {
+        QFile::remove(journal);
+        return true;
+    }
+    if (m_held != Lock::Exclusive)
+        return false;
+    if (writeAllAt(m_fd, 0, content.constData(), content.size()) && ::ftruncate(m_fd, off_t(content.size())) == 0
+        && ::fsync(m_fd) == 0) {
+        QFile::remove(journal);
+        FileWrites::SyncFolderOf(journal);
+    }
+    return true;
+}
+
+int32_t MetaStockFile::ReplaceContent(const QByteArray &content, int32_t failure)
+{
+    if (m_fd < 0 || m_held != Lock::Exclusive)
+        return MsError::InvalidFile;
+    const int64_t length = Length();
+    QByteArray before(qsizetype(qMax<int64_t>(length, 0)), '\0');
+    if (length < 0 || !readAllAt(m_fd, 0, before.data(), before.size())) {
+        fail();
+        return failure;
+    }
+    const QString journal = journalOf(m_path);
+    MetaStockFile copy;
+    if (const int32_t opened = copy.Open(journal, Mode::CreateTruncate); opened != 0)
+        return opened;
+    char mark[journalMarkSize];
+    std::memcpy(mark, journalTag, sizeof journalTag);
+    for (int i = 0; i < 8; ++i)
+        mark[8 + i] = char(uint64_t(before.size()) >> (8 * i) & 0xFF);
+    // The content reaches the disk before the mark that says it is whole.
+    if (!copy.Write(before.constData(), before.size()) || !copy.Sync() || !copy.Write(mark, journalMarkSize)
+        || !copy.Sync()) {
+        copy.Close();
+        QFile::remove(journal);
+        return failure;
+    }
+    copy.Close();
+    FileWrites::SyncFolderOf(journal);
+    PassStep(Step::CopyWritten, m_path);
+    // Room for what the file grows by is taken first; the bytes it has are written over in place.
+    const int64_t growth = content.size() - length;
+    if (growth > 0) {
+        const int reserved = FileWrites::Allowed(growth) < growth ? ENOSPC : ::posix_fallocate(m_fd, length, growth);
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+            QFile::remove(journal);
+            errno = reserved;
+            fail();
+            return failure;
+        }
+    }
+    if (!writeAllAt(m_fd, 0, content.constData(), content.size()) || ::ftruncate(m_fd, off_t(content.size())) != 0
+        || ::fsync(m_fd) != 0) {
+        // The old content goes back at once, or when the file is next locked.
+        fail();
+        finishInterruptedReplace();
+        return failure;
+    }
+    // Only a journal that is gone for good lets the change stand through a power cut.
+    QFile::remove(journal);
+    FileWrites::SyncFolderOf(journal);
+    return 0;
 }
 
 int32_t MetaStockFile::LockOpenFile(Lock lock, bool wait)

@@ -2,6 +2,7 @@
 
 #include "platform/metastock/MetaStockErrors.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -18,8 +19,10 @@ public:
     enum class Mode { Read, ReadWrite, CreateTruncate, OpenOrCreate };
     enum class Lock { None, Shared, Exclusive };
     // The points between the steps of one change where a writer may be held up, and the moment
-    // a reader or writer finds the file locked by another and begins to wait.
-    enum class Step { RecordWritten, InPlaceChange, CopyWritten, LockWaitBegins };
+    // a reader or writer finds the file locked by another and begins to wait. FolderLocked is
+    // passed (with the folder's path) by a writer that holds a folder's lock to add or delete
+    // a security.
+    enum class Step { RecordWritten, InPlaceChange, CopyWritten, LockWaitBegins, FolderLocked };
 
     MetaStockFile() = default;
     ~MetaStockFile() { Close(); }
@@ -38,9 +41,13 @@ public:
     int32_t LockOpenFile(Lock lock, bool wait = true);
     void Unlock();
     Lock HeldLock() const { return m_held; }
-    // Takes over other's open file (and its lock) under the name path; other is left closed.
-    // A copy renamed over the file it replaces goes on as that file, still locked.
-    void Adopt(MetaStockFile &other, const QString &path);
+    // Replaces everything the file holds with content, under the exclusive lock the caller
+    // holds. The file keeps its identity, so a program of another maker that waits for its lock
+    // gets the file under its name, as after an append. What the file held is first kept whole
+    // beside it (path + "~", with a closing mark) and synced: a writer stopped while it writes
+    // over the file leaves that journal, and whoever locks the file next puts the old content
+    // back, so a reader meets the old content or the new one. 0, or failure with the file as it was.
+    int32_t ReplaceContent(const QByteArray &content, int32_t failure);
     QString Path() const { return m_path; }
 
     int64_t Read(void *buffer, int64_t count);              // bytes read, -1 on failure
@@ -100,6 +107,7 @@ public:
 private:
     bool fail();
     int32_t lockFd(Lock lock);
+    bool finishInterruptedReplace();
     int32_t waitForLock(Lock lock, std::chrono::milliseconds wait);
     static QString refusalText(int fd, const QString &path);
     static std::function<bool(const QString &, bool)> threadWaitHook();

@@ -42,13 +42,17 @@ MetaStockFolderLock::MetaStockFolderLock(const QString &folder)
             m_result = MetaStockFile::RefuseLock(m_fd, folder);
             break;
         }
+        if (pause == std::chrono::milliseconds(1))
+            MetaStockFile::PassStep(MetaStockFile::Step::LockWaitBegins, folder);
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
     if (m_result != 0) {
         ::close(m_fd);
         m_fd = -1;
+        return;
     }
+    MetaStockFile::PassStep(MetaStockFile::Step::FolderLocked, folder);
 }
 
 MetaStockFolderLock::~MetaStockFolderLock()

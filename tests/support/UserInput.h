@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/MenuChoice.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QAbstractItemView>
@@ -10,12 +12,16 @@
 #include <QComboBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -145,38 +151,67 @@ inline QAbstractButton *buttonOf(QWidget *window, const QString &caption)
     return false;
 }
 
-// Picks the item of a button's drop-down menu, as far as the button lets the user reach it:
-// nothing happens when the button is hidden or disabled. False when the menu has no such item.
+// Picks the item of a button's drop-down menu as the user does: a click on the button's arrow
+// (anywhere on a button that only opens its menu) drops the menu down, and the item is picked in
+// it with the keys once it is up. False when the user cannot reach it: the button hidden or
+// disabled, no menu coming up, or the menu not offering the item visible and enabled; then
+// nothing acts.
 [[nodiscard]] inline bool userChooseFromMenu(QToolButton *button, const QString &item)
 {
     showPageOf(button);
-    if (!button->menu())
+    QMenu *menu = button->menu();
+    if (!menu || !button->isVisible() || !button->isEnabled())
         return false;
-    for (QAction *action : button->menu()->actions()) {
-        if (action->text() == item || QString(action->text()).remove(u'&') == QString(item).remove(u'&')) {
-            if (button->isVisible() && button->isEnabled())
-                action->trigger();
-            QCoreApplication::processEvents();
-            return true;
-        }
-    }
-    return false;
+    enum class Outcome { Waiting, Chosen, Refused };
+    Outcome outcome = Outcome::Waiting;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&watch, &outcome, menu, &item] {
+        if (QApplication::activePopupWidget() != menu || !menu->isVisible())
+            return;
+        watch.stop();
+        outcome = userPickInOpenMenu(menu, menuItemNamed(menu->actions(), item)) ? Outcome::Chosen : Outcome::Refused;
+    });
+    watch.start();
+    const QPoint at = button->popupMode() == QToolButton::MenuButtonPopup ? QPoint(button->width() - 3, button->height() / 2)
+                                                                          : button->rect().center();
+    const QPointer<QToolButton> pressed(button);
+    QTest::mousePress(button, Qt::LeftButton, {}, at);
+    // A button that opens its menu only when held down opens it after its delay.
+    const QDeadlineTimer deadline(5000);
+    while (outcome == Outcome::Waiting && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (pressed)
+        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+    watch.stop();
+    QCoreApplication::processEvents();
+    return outcome == Outcome::Chosen;
 }
 
-// Picks a menu item of the window (its menu bar or a button's menu) by its text, as far as the
-// menu lets the user reach it: a disabled item does nothing. False when there is no such item.
+// Picks a menu item of the window by its text, through what the user opens: the menus of its
+// menu bar dropped down along the way, or the drop-down button whose menu holds it. False when
+// the window has no such item or the user cannot reach it (hidden or disabled on the way); then
+// nothing acts.
 [[nodiscard]] inline bool userChooseMenuItem(QWidget *window, const QString &item)
 {
-    const QString plain = QString(item).remove(u'&');
-    for (QMenu *menu : window->findChildren<QMenu *>()) {
-        for (QAction *action : menu->actions()) {
-            if (action->text() == item || QString(action->text()).remove(u'&') == plain) {
-                if (menu->menuAction()->isEnabled())
-                    action->trigger();
-                QCoreApplication::processEvents();
-                return true;
+    const auto holding = [&item](const QList<QAction *> &actions, const auto &self) -> QAction * {
+        if (QAction *found = menuItemNamed(actions, item))
+            return found;
+        for (QAction *action : actions) {
+            if (QMenu *menu = action->menu()) {
+                if (QAction *found = self(menu->actions(), self))
+                    return found;
             }
         }
+        return nullptr;
+    };
+    for (QMenuBar *bar : window->findChildren<QMenuBar *>()) {
+        if (QAction *found = holding(bar->actions(), holding))
+            return userChooseItem(bar, found);
+    }
+    for (QToolButton *button : window->findChildren<QToolButton *>()) {
+        if (button->menu() && menuItemNamed(button->menu()->actions(), item))
+            return userChooseFromMenu(button, item);
     }
     return false;
 }

@@ -312,6 +312,7 @@ bool CDlgSymbolListEditor::Load(const QString &path)
     m_splitAscii->setChecked(list.m_bAsciiSubDirs != 0);
     m_strServer = list.GetServerName();
     m_iExtra = list.m_iExtra;
+    m_listContent = list.FileContent();
     updateCount();
     setCaption(path);
     m_bModified = false;
@@ -343,8 +344,23 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
     list.m_iExtra = m_iExtra;
     list.m_bMetaStockSubDirs = m_splitMetaStock->isChecked() ? 1 : 0;
     list.m_bAsciiSubDirs = m_splitAscii->isChecked() ? 1 : 0;
-    const bool written = list.Write(path + QStringLiteral(".tkh"));
+    // Another Tickhaul (a download's errors window removing or renaming securities) may have
+    // changed the file since it was loaded: the user decides whether this list replaces it.
+    if (!m_strCurrentPath.isEmpty())
+        list.ExpectFileContent(m_strCurrentPath, m_listContent);
+    bool written = list.Write(path + QStringLiteral(".tkh"));
+    if (!written && list.ChangedElsewhere()) {
+        const QMessageBox::StandardButton answer = UiPrompts::Message(
+            this, QMessageBox::Question,
+            path + QStringLiteral(".tkh was changed by another program since you opened it (a download may have "
+                                  "removed or renamed securities). Do you want to save your list over those changes?"),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return false;
+        written = list.WriteOver(path + QStringLiteral(".tkh"));
+    }
     if (written) {
+        m_listContent = list.FileContent();
         setCaption(path + QStringLiteral(".tkh"));
         UiPrompts::Message(this, QMessageBox::Information, path + QStringLiteral(".tkh successfully saved!"));
     } else {

@@ -75,6 +75,7 @@ private:
     void closeEditor();
 
     QString m_strCurrentPath;
+    QByteArray m_listContent;              // the file as loaded or last saved, to find changes of others
     QString m_strServer;                   // the list's own, kept by Save
     int m_iExtra = 0;                      // header line 10, kept by Save
     bool m_bSortAscending = false;

@@ -73,7 +73,7 @@ struct KilledChange
 const KilledChange killedChanges[] = {
     {"a new security, between its records and their count", false, &More, MetaStockFile::Step::RecordWritten, "F1.DAT"},
     {"records added, between them and their count", true, &More, MetaStockFile::Step::RecordWritten, "F1.DAT"},
-    {"a rewrite, between its copy and the rename", true, &Again, MetaStockFile::Step::CopyWritten, "F1.DAT"},
+    {"a rewrite, between the old content's copy and the change", true, &Again, MetaStockFile::Step::CopyWritten, "F1.DAT"},
     {"the index's dates, after the data file", true, &More, MetaStockFile::Step::InPlaceChange, "EMASTER"},
 };
 

@@ -1,6 +1,7 @@
 #include "downloader/quotefiles/CMetaStockDataFile.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "platform/metastock/CMetaStockRecordReader.h"
+#include "platform/metastock/MetaStockFile.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/MetaStockMaintenance.h"
 
@@ -9,6 +10,8 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SmallDisk.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -84,6 +87,48 @@ TEST(CMetaStockDataFileTest, FailedRewritesLeaveTheHistoryAsItWas)
     ASSERT_TRUE(QDir(folder.dir.path()).rmdir(u"F1.DAT~"_qs));
     EXPECT_EQ(folder.writer.SortRecords(), 0);
     EXPECT_EQ(folder.dates(), QList<int32_t>({20050101, 20050102, 20050103}));
+}
+
+// A rewrite stopped in the middle of writing its new content over the data file's (made here by
+// hand: the copy of the old content taken at the step before, put back beside a file half written
+// over) is undone by whoever locks the file next, a reader included: the file holds its old
+// records again. A copy cut short (its writer stopped before touching the file) is dropped and
+// the file read as it is.
+TEST(CMetaStockDataFileTest, ARewriteStoppedHalfWayIsUndoneByTheNextToLockTheFile)
+{
+    DatedFolder folder({20050101, 20050102, 20050103, 20050104});
+    const QString data = folder.dir.filePath(u"F1.DAT"_qs);
+    const QString journal = data + u'~';
+    const QString kept = folder.dir.filePath(u"kept"_qs);
+    const QByteArray old = ReadFileBytes(data);
+    MetaStockFile::SetStepHook([&](MetaStockFile::Step step, const QString &path) {
+        if (step == MetaStockFile::Step::CopyWritten && path == data)
+            QFile::copy(journal, kept);
+    });
+    ASSERT_EQ(folder.writer.DeleteRecords(20050102, 20050103), 0);
+    MetaStockFile::SetStepHook({});
+    folder.writer.CloseDirectory();
+    const QByteArray rewritten = ReadFileBytes(data);
+    ASSERT_TRUE(QFile::exists(kept));
+    ASSERT_FALSE(QFile::exists(journal));
+
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "a whole copy" : "a copy cut short");
+        QFile file(data);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // The old records, the first two already written over with the new content's; or the
+        // new content whole, which a copy cut short cannot have been followed by.
+        file.write(whole ? rewritten.left(2 * 28) + old.mid(2 * 28) : rewritten);
+        file.close();
+        ASSERT_TRUE(QFile::copy(kept, journal));
+        if (!whole) {
+            ASSERT_TRUE(QFile::resize(journal, QFileInfo(journal).size() - 1));
+        }
+        EXPECT_EQ(folder.dates(), whole ? QList<int>({20050101, 20050102, 20050103, 20050104})
+                                        : QList<int>({20050101, 20050104}));
+        EXPECT_FALSE(QFile::exists(journal));
+        EXPECT_EQ(ReadFileBytes(data), whole ? old : rewritten);
+    }
 }
 
 TEST(CMetaStockDataFileTest, DamagedRecordsDoNotEndACopy)
@@ -400,11 +445,12 @@ TEST(CMetaStockDataFileTest, AFileThatCannotBeTrimmedTakesNoMoreRecords)
 
 TEST(CMetaStockDataFileTest, ARewriteCarriesItsCountIntoTheCopy)
 {
-    // The disk takes the copy and not one byte more: the count must already be in the copy
-    // that replaced the data file, not written into it afterwards.
+    // The disk takes the copy of the old content (with its 16-byte closing mark) and not one
+    // byte more: the count must already be in the content that replaces the file's, not written
+    // into the file afterwards.
     DatedFolder folder({20050101, 20050102, 20050103, 20050104});
     {
-        const WriteLimit limit(4 * 28);
+        const WriteLimit limit(5 * 28 + 16);
         ASSERT_EQ(folder.writer.DeleteRecords(20050101, 20050101), 0);
     }
     folder.writer.CloseDirectory();

@@ -3,15 +3,21 @@
 
 #include "MetaStockFolderCheck.h"
 #include "platform/metastock/MetaStockErrors.h"
+#include "tests/support/FileLockedElsewhere.h"
 #include "tests/support/MetaStockLocks.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <sys/stat.h>
+#include <utility>
 #include <thread>
 #include <unistd.h>
 
@@ -79,6 +85,21 @@ void expectAppendRefused(const QString &folder)
     EXPECT_TRUE(why.contains(u"process %1"_qs.arg(::getpid()))) << why.toStdString();
 }
 
+// A second writer's change, made while the first writer is held: the first goes on once the
+// second waits for it (a second that does not wait ends first, and the first is let go then).
+// The second's result.
+int32_t whileHeld(WriterPause &pause, std::thread &first, const std::function<int32_t()> &second)
+{
+    pause.ReleaseWhenWaitedFor();
+    int32_t result = -1;
+    std::thread waiting([&] { result = second(); });
+    waiting.join();
+    pause.Release();
+    if (first.joinable())
+        first.join();
+    return result;
+}
+
 struct Change
 {
     const char *name;
@@ -98,9 +119,40 @@ const Change changes[] = {
     {"a record changed in place", MetaStockFile::Step::InPlaceChange, "F1.DAT",
      [](CMetaStockWriter &w) { return w.ChangeRecord(20050104, -1, 0, 9, 9, 9, 9, 100, 0); },
      "20050103:1 20050104:9 20050105:3"},
-    {"a rewrite, between its copy and the rename", MetaStockFile::Step::CopyWritten, "F1.DAT",
+    {"records added together, between them and their count", MetaStockFile::Step::RecordWritten, "F1.DAT",
+     [](CMetaStockWriter &w) {
+         MetaStockColumns c;
+         c.resize(2);
+         c.dates = {20050106, 20050107};
+         c.times = {0, 0};
+         c.openInterest = {0, 0};
+         c.open = c.high = c.low = c.close = {4, 6};
+         c.volume = {100, 100};
+         return w.AppendArrays(c);
+     },
+     "20050103:1 20050104:2 20050105:3 20050106:4 20050107:6"},
+    {"a range cut out, between the old content's copy and the change", MetaStockFile::Step::CopyWritten, "F1.DAT",
      [](CMetaStockWriter &w) { return w.DeleteRecords(20050104, 20050104); },
      "20050103:1 20050105:3"},
+    {"a sort, between the old content's copy and the change", MetaStockFile::Step::CopyWritten, "F1.DAT",
+     [](CMetaStockWriter &w) {
+         int32_t appended = w.AppendRecord(20050107, 0, 7, 7, 7, 7, 100, 0);
+         if (appended == 0)
+             appended = w.AppendRecord(20050106, 0, 6, 6, 6, 6, 100, 0);
+         return appended != 0 ? appended : w.SortRecords();
+     },
+     "20050103:1 20050104:2 20050105:3 20050106:6 20050107:7"},
+    {"a split, between the old content's copy and the change", MetaStockFile::Step::CopyWritten, "F1.DAT",
+     [](CMetaStockWriter &w) { return w.SplitRecords(2, 1, false); },
+     "20050103:0.5 20050104:1 20050105:1.5"},
+    {"the history replaced, between the old content's copy and the change", MetaStockFile::Step::CopyWritten, "F1.DAT",
+     [](CMetaStockWriter &w) {
+         w.BeginReplace();
+         w.AppendRecord(20050103, 0, 7, 7, 7, 7, 100, 0);
+         w.AppendRecord(20050104, 0, 8, 8, 8, 8, 100, 0);
+         return w.EndReplace();
+     },
+     "20050103:7 20050104:8"},
     {"the index's dates changed in place", MetaStockFile::Step::InPlaceChange, "EMASTER",
      [](CMetaStockWriter &w) {
          const int32_t appended = w.AppendRecord(20050106, 0, 4, 4, 4, 4, 100, 0);
@@ -201,6 +253,51 @@ TEST_P(SharedFolderTest, ASecondWriterWaitsOrIsRefusedNamingTheFolderAndStoresNo
     expected = u"1050110.00 "_qs + expected.mid(GetParam().index ? 11 : 0);
     EXPECT_EQ(after.state, expected);
     EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+}
+
+// Another maker's program that locks the data file (a record lock of the whole file) while a
+// writer changes it: the change is refused while that program holds the file, and leaves every
+// byte of it; a program that opened the file and waits for its lock gets, once the change is
+// done, the file under its name holding the change (not a file that another took its name from).
+TEST_P(SharedFolderTest, AnotherProgramsLockOfTheDataFileIsHonouredBothWays)
+{
+    const QString dataFile = folder + u"/F1.DAT"_qs;
+    const auto identity = [&dataFile] {
+        struct stat info = {};
+        ::stat(QFile::encodeName(dataFile).constData(), &info);
+        return std::pair(info.st_dev, info.st_ino);
+    };
+    const auto before = identity();
+    const QByteArray bytes = ReadFileBytes(dataFile);
+    {
+        FileLockedElsewhere other(dataFile);
+        ASSERT_TRUE(other.Locked());
+        const LockWaitFor brief(200ms);
+        CMetaStockWriter writer;
+        int32_t refused = writer.OpenDirectory(folder);
+        if (refused == 0)
+            refused = writer.FindSecurity(u"S"_qs);
+        if (refused == 0)
+            refused = GetParam().make(writer);
+        writer.CloseDirectory();
+        EXPECT_EQ(refused, MsError::LockViolation);
+        const QString why = MetaStockFailureText(refused);
+        EXPECT_TRUE(why.contains(u"process %1"_qs.arg(other.Pid()))) << why.toStdString();
+        EXPECT_EQ(identity(), before);
+        EXPECT_EQ(ReadFileBytes(dataFile), bytes);
+    }
+
+    startChange();
+    FileLockedElsewhere waiting(dataFile);
+    ASSERT_TRUE(waiting.Opened());
+    finishChange();
+    ASSERT_TRUE(waiting.Locked());
+    EXPECT_TRUE(waiting.LockedUnderItsName());
+    EXPECT_EQ(identity(), before);
+    waiting.Release();
+    const Seen after = readSecurity(folder, GetParam().index);
+    EXPECT_EQ(after.code, 0);
+    EXPECT_EQ(after.state, QString::fromLatin1(GetParam().after));
 }
 
 // A security moved to another folder: the move holds its data file, and the new one in the
@@ -323,12 +420,7 @@ TEST(SharedFolderDeleteTest, ADeletionThatMovesASecurityUpWaitsForItsWriter)
     }
     // The append goes on when the deletion waits for it; a deletion that does not wait ends
     // first, and the append is let go only then.
-    int32_t deleted = -1;
-    pause.ReleaseWhenWaitedFor();
-    std::thread deletion([&] { deleted = deleteFirst(); });
-    deletion.join();
-    pause.Release();
-    append.join();
+    const int32_t deleted = whileHeld(pause, append, deleteFirst);
     EXPECT_TRUE(pause.WaitedFor());
     EXPECT_EQ(appended, 0);
     EXPECT_EQ(deleted, 0);
@@ -344,5 +436,76 @@ TEST(SharedFolderDeleteTest, ADeletionThatMovesASecurityUpWaitsForItsWriter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SharedFolderTest, ::testing::ValuesIn(changes), NamedCases());
+
+// Changes of the folder's index that hold the folder's lock from the index read to its last
+// record: another writer that adds a security meanwhile waits (or is refused, told the folder
+// it is in), then adds it after the change, under a file number of its own.
+struct IndexChange
+{
+    const char *name;
+    std::function<int32_t(CMetaStockWriter &)> make;
+    QStringList symbols;   // the folder's securities after the change and the second writer's
+};
+
+const IndexChange indexChanges[] = {
+    {"a new security", [](CMetaStockWriter &w) { return w.CreateSecurity(u"T"_qs, u"Taken first"_qs, 1); },
+     {u"S"_qs, u"T"_qs, u"U"_qs}},
+    {"a security deleted", [](CMetaStockWriter &w) { return w.DeleteSecurity(u"S"_qs); }, {u"U"_qs}},
+};
+
+void PrintTo(const IndexChange &change, std::ostream *out)
+{
+    *out << change.name;
+}
+
+class SharedFolderIndexTest : public ::testing::TestWithParam<IndexChange>
+{
+};
+
+TEST_P(SharedFolderIndexTest, AnotherNewSecurityWaitsForTheChangeOrIsRefusedNamingTheFolder)
+{
+    QTemporaryDir dir;
+    const QString folder = makeFolder(dir);
+    WriterPause pause(MetaStockFile::Step::FolderLocked, QFileInfo(folder).fileName());
+    int32_t changed = -1;
+    std::thread first([&] {
+        CMetaStockWriter writer;
+        if (writer.OpenDirectory(folder) == 0)
+            changed = GetParam().make(writer);
+        writer.CloseDirectory();
+    });
+    ASSERT_TRUE(pause.Reached());
+    const auto addSecurity = [&folder] {
+        CMetaStockWriter writer;
+        int32_t result = writer.OpenDirectory(folder);
+        if (result == 0)
+            result = writer.CreateSecurity(u"U"_qs, u"Added second"_qs, 1);
+        writer.CloseDirectory();
+        return result;
+    };
+    {
+        const LockWaitFor brief(200ms);
+        const int32_t refused = addSecurity();
+        EXPECT_EQ(refused, MsError::LockViolation);
+        const QString why = MetaStockFailureText(refused);
+        EXPECT_TRUE(why.contains(folder)) << why.toStdString();
+    }
+    const int32_t added = whileHeld(pause, first, addSecurity);
+    EXPECT_TRUE(pause.WaitedFor());
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(added, 0);
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(folder), 0);
+    QStringList symbols;
+    for (const QString &symbol : {u"S"_qs, u"T"_qs, u"U"_qs}) {
+        if (reader.FindSecurity(symbol) == 0)
+            symbols << symbol;
+    }
+    reader.CloseDirectory();
+    EXPECT_EQ(symbols, GetParam().symbols);
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(IndexChanges, SharedFolderIndexTest, ::testing::ValuesIn(indexChanges), NamedCases());
 
 } // namespace

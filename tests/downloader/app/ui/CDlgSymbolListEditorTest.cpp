@@ -1,3 +1,4 @@
+#include "downloader/app/CSymbolListFiles.h"
 #include "downloader/app/ui/CDlgAddSecurity.h"
 #include "downloader/app/ui/CDlgChangePrefix.h"
 #include "downloader/app/ui/CDlgDefineFilter.h"
@@ -9,6 +10,9 @@
 #include "downloader/app/ui/CDlgSymbolListEditor.h"
 #include "downloader/app/ui/CPortfolioTree.h"
 
+#include "downloader/engine/DownloadAgain.h"
+#include "downloader/quotefiles/CTextFormat.h"
+
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/FixedClock.h"
@@ -16,6 +20,9 @@
 #include "tests/support/UserInput.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -27,6 +34,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QUrl>
+
+#include <cstdio>
 
 namespace {
 
@@ -335,6 +344,69 @@ TEST_F(CDlgSymbolListEditorTest, AnAsciiImportThatRenamesARowMarksTheListChanged
     TickhaulApp::CSymbolList saved;
     ASSERT_TRUE(saved.Read(file(u"Dow.tkh"_qs), true, false));
     EXPECT_EQ(saved.m_arrNames, (QStringList{u"Microsoft Corp"_qs, u"Intl Business Machines"_qs}));
+}
+
+// While the editor has a list open, another Tickhaul (the errors window of a scheduled run)
+// removes a security from the list and deletes it from the list's folder. Saving the editor's
+// list does not bring the security back without asking: answered No, the file keeps the other
+// program's change; answered Yes, the user's list replaces it.
+TEST_F(CDlgSymbolListEditorTest, ASaveDoesNotWriteOverAListAnotherTickhaulChangedWithoutAsking)
+{
+    const char listVariable[] = "TICKHAUL_TEST_LIST_CHANGED_ELSEWHERE";
+    if (const QString path = qEnvironmentVariable(listVariable); !path.isEmpty()) {
+        // The other Tickhaul.
+        CSymbolListFiles files;
+        QStringList unreadable;
+        const bool removed = DownloadAgain::RemoveFromSymbolLists(
+            {{1004, u"MSFT"_qs, u"No data"_qs, QString(), path}}, CTextFormat(), files, unreadable, {});
+        std::fputs(removed ? "removed\n" : "not removed\n", stdout);
+        std::fflush(stdout);
+        return;
+    }
+    const QString path = file(u"Shared.tkh"_qs);
+    {
+        TickhaulApp::CSymbolList list;
+        list.SetMetaStockFolder(file(u"ms/USA"_qs));
+        list.m_arrNames = QStringList{u"Microsoft"_qs, u"Intl Business Machines"_qs};
+        list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
+        ASSERT_TRUE(list.Write(path));
+    }
+    CDlgSymbolListEditor editor;
+    editor.show();
+    UiPrompts::SetFileHandler([&path](QWidget *, const QString &, const QString &, const QString &, bool) { return path; });
+    click(&editor, u"O&pen symbol list"_qs);
+    ASSERT_EQ(column(editor.table(), 2), (QStringList{u"MSFT"_qs, u"IBM"_qs}));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(listVariable), path);
+    QProcess other;
+    other.setProcessEnvironment(environment);
+    other.start(QFileInfo(u"/proc/self/exe"_qs).canonicalFilePath(),
+                {u"--gtest_filter="_qs + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name())
+                 + u'.' + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())});
+    ASSERT_TRUE(other.waitForFinished(120000));
+    ASSERT_TRUE(other.readAllStandardOutput().contains("removed\n"));
+    EXPECT_EQ(nameInFolder(file(u"ms/USA"_qs), u"MSFT"_qs), QString());
+    const auto listed = [&path] {
+        TickhaulApp::CSymbolList list;
+        list.Read(path, true, false);
+        return QStringList(list.m_arrDownloadSymbols);
+    };
+    ASSERT_EQ(listed(), QStringList{u"IBM"_qs});
+
+    messages.clear();
+    click(&editor, u"Sa&ve symbol list"_qs);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(u"was changed by another program since you opened it"_qs))
+        << messages.first().toStdString();
+    EXPECT_EQ(listed(), QStringList{u"IBM"_qs});
+
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Yes;
+    });
+    click(&editor, u"Sa&ve symbol list"_qs);
+    EXPECT_EQ(listed(), (QStringList{u"MSFT"_qs, u"IBM"_qs}));
 }
 
 TEST_F(CDlgSymbolListEditorTest, AFailedSaveKeepsTheChangesAndCloseStillAsks)
