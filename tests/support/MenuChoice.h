@@ -249,12 +249,36 @@ inline QPoint dropDownArrowOf(const QToolButton *button)
     return button->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, button).center();
 }
 
-// A user's choice from the menu of a drop-down button: a left click on its arrow drops the menu
-// down and the item is picked there with the keys. False when the button is hidden or disabled,
-// or its menu does not offer the item visible and enabled; then nothing acts.
+// A user's choice from the menu of a drop-down button: the left button pressed on its arrow (anywhere
+// on a button that only opens its menu) and held until the menu is up, as a button that opens its
+// menu after a delay needs, and the item picked there with the keys. False when the button is
+// hidden or disabled, no menu comes up, or it does not offer the item visible and enabled; then
+// nothing acts.
 [[nodiscard]] inline bool userChooseDropDownItem(QToolButton *button, const QAction *item)
 {
-    if (!button->isVisible() || !button->isEnabled() || !droppedMenuOf(button))
+    QMenu *menu = droppedMenuOf(button);
+    if (!menu || !button->isVisible() || !button->isEnabled())
         return false;
-    return userChoosePopupItem(button, dropDownArrowOf(button), item, Qt::LeftButton);
+    enum class Outcome { Waiting, Chosen, Refused };
+    Outcome outcome = Outcome::Waiting;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&watch, &outcome, menu, item] {
+        if (QApplication::activePopupWidget() != menu || !menu->isVisible())
+            return;
+        watch.stop();
+        outcome = userPickInOpenMenu(menu, item) ? Outcome::Chosen : Outcome::Refused;
+    });
+    watch.start();
+    const QPoint at = button->popupMode() == QToolButton::MenuButtonPopup ? dropDownArrowOf(button) : button->rect().center();
+    const QPointer<QToolButton> pressed(button);
+    QTest::mousePress(button, Qt::LeftButton, {}, at);
+    const QDeadlineTimer deadline(5000);
+    while (outcome == Outcome::Waiting && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (pressed)
+        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+    watch.stop();
+    QCoreApplication::processEvents();
+    return outcome == Outcome::Chosen;
 }

@@ -151,41 +151,14 @@ inline QAbstractButton *buttonOf(QWidget *window, const QString &caption)
     return false;
 }
 
-// Picks the item of a button's drop-down menu as the user does: a click on the button's arrow
-// (anywhere on a button that only opens its menu) drops the menu down, and the item is picked in
-// it with the keys once it is up. False when the user cannot reach it: the button hidden or
-// disabled, no menu coming up, or the menu not offering the item visible and enabled; then
-// nothing acts.
+// Picks the item of a button's drop-down menu by its text, as the user does: the menu dropped down
+// from the button and the item picked in it with the keys (userChooseDropDownItem). False when the
+// user cannot reach it; then nothing acts.
 [[nodiscard]] inline bool userChooseFromMenu(QToolButton *button, const QString &item)
 {
     showPageOf(button);
-    QMenu *menu = button->menu();
-    if (!menu || !button->isVisible() || !button->isEnabled())
-        return false;
-    enum class Outcome { Waiting, Chosen, Refused };
-    Outcome outcome = Outcome::Waiting;
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, [&watch, &outcome, menu, &item] {
-        if (QApplication::activePopupWidget() != menu || !menu->isVisible())
-            return;
-        watch.stop();
-        outcome = userPickInOpenMenu(menu, menuItemNamed(menu->actions(), item)) ? Outcome::Chosen : Outcome::Refused;
-    });
-    watch.start();
-    const QPoint at = button->popupMode() == QToolButton::MenuButtonPopup ? QPoint(button->width() - 3, button->height() / 2)
-                                                                          : button->rect().center();
-    const QPointer<QToolButton> pressed(button);
-    QTest::mousePress(button, Qt::LeftButton, {}, at);
-    // A button that opens its menu only when held down opens it after its delay.
-    const QDeadlineTimer deadline(5000);
-    while (outcome == Outcome::Waiting && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (pressed)
-        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
-    watch.stop();
-    QCoreApplication::processEvents();
-    return outcome == Outcome::Chosen;
+    QMenu *menu = droppedMenuOf(button);
+    return menu && userChooseDropDownItem(button, menuItemNamed(menu->actions(), item));
 }
 
 // Picks a menu item of the window by its text, through what the user opens: the menus of its
