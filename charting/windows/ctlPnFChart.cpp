@@ -281,6 +281,14 @@ void ctlPnFChart::ReInitialise()
     Initialise(m_database, m_relStrength, m_rsIndex);
 }
 
+std::unique_ptr<clsChart> ctlPnFChart::unshownModel()
+{
+    auto chart = std::make_unique<clsChart>();
+    m_host->PrepareChart(*chart, nullptr);
+    chart->Initialise(m_relStrength, m_rsIndex, false);
+    return chart;
+}
+
 bool ctlPnFChart::chartHasPoints() const
 {
     return m_chart && m_display && !m_chart->noPoints();
