@@ -247,11 +247,17 @@ void ChartWindowDisplay::DisplayChart(const QString &vsDisplayWhat)
         ctlPnFChart *control = m_window.ctlChart(i);
         // Settings that wait for the user's Refresh are bound in a model of their own: the chart
         // shown stays as it was drawn, with its trend lines and comments, until the Refresh.
+        const bool sameChart = showsSelectedChart(*control);
         std::unique_ptr<clsChart> unshown;
-        if (!draw && showsSelectedChart(*control))
+        if (!draw && sameChart) {
             unshown = control->unshownModel();
-        else
+        } else {
             control->ReInitialise();
+            // Another chart's picture must not stand under this chart's name while its data are
+            // read (a file another program holds is waited for) or wait for the Refresh.
+            if (!sameChart)
+                control->clearPicture();
+        }
         clsChart *model = unshown ? unshown.get() : control->Chart();
         if (!FindChart(i))
             continue;

@@ -281,6 +281,13 @@ void ctlPnFChart::ReInitialise()
     Initialise(m_database, m_relStrength, m_rsIndex);
 }
 
+void ctlPnFChart::clearPicture()
+{
+    for (DrawSurface *surface : {&m_sChart, &m_sYAxis, &m_sXAxis, &m_sVolume, &m_sVolumeYAxis})
+        surface->clear();
+    hideError();
+}
+
 std::unique_ptr<clsChart> ctlPnFChart::unshownModel()
 {
     auto chart = std::make_unique<clsChart>();

@@ -3,6 +3,7 @@
 #include "charting/chart/clsChart.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/core/General.h"
+#include "charting/chart/drawing/ChartSurfaces.h"
 #include "charting/windows/ChartSurfaceWidget.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartToolbox.h"
@@ -14,6 +15,7 @@
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/support/FixedClock.h"
 #include "tests/charting/app/ShellFixture.h"
+#include "tests/support/HeldByAnotherProcess.h"
 #include "tests/support/MetaStockLocks.h"
 #include "tests/support/TimerTicks.h"
 #include "tests/support/UserInput.h"
@@ -37,6 +39,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
@@ -61,6 +64,11 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
+        // The second process of a test that has another program hold a file only holds it.
+        if (HeldByAnotherProcess::HoldWhenAsked()) {
+            holdingOnly = true;
+            GTEST_SKIP();
+        }
         layProgramFolder();
         QDir().mkpath(folder());
         CMetaStockWriter writer;
@@ -124,7 +132,8 @@ protected:
     }
     void TearDown() override
     {
-        window.ExitApplication();
+        if (!holdingOnly)
+            window.ExitApplication();
         ShellFixture::TearDown();
     }
 
@@ -207,6 +216,7 @@ protected:
     FixedClock clock{QDateTime(pollDay, QTime(10, 0))};
     frmMDI window;
     frmViewCharts *charts = nullptr;
+    bool holdingOnly = false;
 };
 
 TEST_F(OnlineChartPollTest, ADownloadThatExtendsOrRewritesTheDataFileIsShownByThePoll)
@@ -444,6 +454,48 @@ TEST_F(OnlineChartPollTest, ThePollLooksAgainAtEachTickWhileTheDownloaderHoldsTh
     EXPECT_TRUE(told.contains(holderNamed())) << told.toStdString();
     EXPECT_NE(closeWhileHeld, 32.0);
     EXPECT_TRUE(waitUntil([&] { return lastClose() == 32.0; })) << lastClose();
+    EXPECT_TRUE(notice()->isHidden()) << notice()->text().toStdString();
+}
+
+// Another program, a second process, holds the data file of the chart the user turns to. While
+// the display waits for it the window shows no chart under the new chart's name and the status
+// bar names the holder; when the wait runs out the message names the holder too. Once the holder
+// has let go the chart is read, with the record the holder stored, and the status bar's note goes.
+TEST_F(OnlineChartPollTest, AChartWhoseFileAnotherProcessHoldsShowsNothingWhileWaitingAndNamesTheHolder)
+{
+    HeldByAnotherProcess holder(folder(), QStringLiteral("ABC"), day(1), 47);
+    ASSERT_TRUE(holder.Holds());
+    LockWaitFor briefly(std::chrono::milliseconds(1500));
+    const ChartSurfaces surfaces = charts->ctlChart(0)->surfaces();
+    ASSERT_FALSE(surfaces.chart->items().empty());
+    bool waited = false;
+    bool drawnWhileWaiting = false;
+    QTimer live;
+    live.setInterval(5);
+    QObject::connect(&live, &QTimer::timeout, [&] {
+        if (!BusyScope::isBusy() || !statusText().contains(holder.Named()))
+            return;
+        waited = true;
+        drawnWhileWaiting = !surfaces.chart->items().empty() || !surfaces.yAxis->items().empty()
+            || !surfaces.xAxis->items().empty();
+        live.stop();
+    });
+    live.start();
+    QString told;
+    whenModalOf<QMessageBox>([&](QMessageBox *box) {
+        told = box->text();
+        userClick(box->button(QMessageBox::Ok));
+    });
+    typeAndEnter(charts->scboCode(), QStringLiteral("ABC"));
+    live.stop();
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(drawnWhileWaiting) << "a chart drawn under ABC's name while its file was waited for";
+    EXPECT_TRUE(told.contains(holder.Named())) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("F3.DAT"), Qt::CaseInsensitive)) << told.toStdString();
+
+    ASSERT_TRUE(holder.Release());
+    pollSoon();
+    EXPECT_TRUE(waitUntil([&] { return lastClose() == 47.0; }, 20000)) << lastClose();
     EXPECT_TRUE(notice()->isHidden()) << notice()->text().toStdString();
 }
 
