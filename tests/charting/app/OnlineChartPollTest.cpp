@@ -9,6 +9,7 @@
 #include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmTrendLineSettings.h"
 #include "charting/windows/frmViewCharts.h"
+#include "charting/setup/frmDDSSetup.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
@@ -40,6 +41,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
@@ -497,6 +500,67 @@ TEST_F(OnlineChartPollTest, AChartWhoseFileAnotherProcessHoldsShowsNothingWhileW
     pollSoon();
     EXPECT_TRUE(waitUntil([&] { return lastClose() == 47.0; }, 20000)) << lastClose();
     EXPECT_TRUE(notice()->isHidden()) << notice()->text().toStdString();
+}
+
+// With a chart shown, the user sets another folder in Data > Direct Data Source Setup, one with
+// the same securities (a copy, as a restored backup is), and later the first folder again: each
+// time the chart window takes up the folder as after a change of the source. Its portfolio stays,
+// its lists are the new folder's, and a chart chosen in them is read from the folder now set, also
+// after Refresh Windows; no chart says it could not be generated.
+TEST_F(OnlineChartPollTest, TheChartWindowTakesUpAnotherFolderSetInDirectDataSourceSetup)
+{
+    const QString original = env.path() + QStringLiteral("/online/");
+    const QString copy = env.path() + QStringLiteral("/copy/");
+    QDir().mkpath(copy + QStringLiteral("Stocks"));
+    for (const QString &name : QDir(folder()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(folder() + u'/' + name, copy + QStringLiteral("Stocks/") + name));
+    // The copy's XYZ has a day more, so the chart shows which folder it was read from.
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.OpenDirectory(copy + QStringLiteral("Stocks")), 0);
+        ASSERT_EQ(writer.FindSecurity(QStringLiteral("XYZ")), 0);
+        ASSERT_EQ(writer.AppendRecord(day(1), 0, 33, 33, 33, 33, 1000, 0), 0);
+        writer.CloseDirectory();
+    }
+    const double originalClose = lastClose();
+    const QString portfolio = charts->scboCategory()->currentText();
+    ASSERT_FALSE(portfolio.isEmpty());
+    QLabel *error = charts->ctlChart(0)->lblErrorControl();
+
+    const auto setFolder = [&](const QString &root) {
+        whenModalOf<frmDDSSetup>([root](frmDDSSetup *setup) {
+            QTest::mouseClick(setup->tabs()->tabBar(), Qt::LeftButton, {},
+                              setup->tabs()->tabBar()->tabRect(1).center());
+            QLineEdit *box = setup->folderBox();
+            box->setFocus(Qt::MouseFocusReason);
+            box->selectAll();
+            QTest::keyClicks(box, root);
+            userClick(setup->okButton());
+        });
+        ASSERT_TRUE(userChooseMenu(&window, {QStringLiteral("&Data"), QStringLiteral("&Direct Data Source Setup...")}));
+        settleDisplay();
+        EXPECT_EQ(charts->scboCategory()->currentText(), portfolio);
+        EXPECT_TRUE(error->isHidden()) << error->text().toStdString();
+        ASSERT_GE(charts->scboCode()->findText(QStringLiteral("XYZ")), 0);
+    };
+    const auto expectShown = [&](double close, const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(charts->scboCategory()->currentText(), portfolio);
+        EXPECT_EQ(charts->scboCode()->currentText(), QStringLiteral("XYZ"));
+        EXPECT_EQ(charts->scboChart()->currentText(), QStringLiteral("Xyz Ltd"));
+        EXPECT_TRUE(error->isHidden()) << error->text().toStdString();
+        EXPECT_EQ(lastClose(), close);
+    };
+    ASSERT_NO_FATAL_FAILURE(setFolder(copy));
+    typeAndEnter(charts->scboCode(), QStringLiteral("XYZ"));
+    expectShown(33, "the copy set");
+    ASSERT_TRUE(userChooseMenu(&window, {QStringLiteral("&View"), QStringLiteral("Refresh &Windows")}));
+    settleDisplay();
+    expectShown(33, "Refresh Windows after the copy");
+    ASSERT_NO_FATAL_FAILURE(setFolder(original));
+    typeAndEnter(charts->scboCode(), QStringLiteral("XYZ"));
+    expectShown(originalClose, "the first folder set again");
+    EXPECT_TRUE(presenter.reports.isEmpty()) << presenter.reports.join(u'\n').toStdString();
 }
 
 } // namespace
