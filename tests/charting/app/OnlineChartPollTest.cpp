@@ -504,9 +504,9 @@ TEST_F(OnlineChartPollTest, AChartWhoseFileAnotherProcessHoldsShowsNothingWhileW
 
 // With a chart shown, the user sets another folder in Data > Direct Data Source Setup, one with
 // the same securities (a copy, as a restored backup is), and later the first folder again: each
-// time the chart window takes up the folder as after a change of the source. Its portfolio stays,
-// its lists are the new folder's, and a chart chosen in them is read from the folder now set, also
-// after Refresh Windows; no chart says it could not be generated.
+// time the chart window takes up the folder as after a change of the source. Its portfolio and its
+// chart stay chosen, found again by name and code, and the chart is read from the folder now set,
+// also after Refresh Windows; no chart says it could not be generated.
 TEST_F(OnlineChartPollTest, TheChartWindowTakesUpAnotherFolderSetInDirectDataSourceSetup)
 {
     const QString original = env.path() + QStringLiteral("/online/");
@@ -522,9 +522,13 @@ TEST_F(OnlineChartPollTest, TheChartWindowTakesUpAnotherFolderSetInDirectDataSou
         ASSERT_EQ(writer.AppendRecord(day(1), 0, 33, 33, 33, 33, 1000, 0), 0);
         writer.CloseDirectory();
     }
+    // The folder's own portfolio, whose charts the folder change registers anew.
+    const QString portfolio = QStringLiteral("Stocks");
+    ASSERT_GE(charts->scboCategory()->findText(portfolio), 0);
+    typeAndEnter(charts->scboCategory(), portfolio);
+    typeAndEnter(charts->scboCode(), QStringLiteral("XYZ"));
     const double originalClose = lastClose();
-    const QString portfolio = charts->scboCategory()->currentText();
-    ASSERT_FALSE(portfolio.isEmpty());
+    ASSERT_GT(originalClose, 0);
     QLabel *error = charts->ctlChart(0)->lblErrorControl();
 
     const auto setFolder = [&](const QString &root) {
@@ -539,9 +543,6 @@ TEST_F(OnlineChartPollTest, TheChartWindowTakesUpAnotherFolderSetInDirectDataSou
         });
         ASSERT_TRUE(userChooseMenu(&window, {QStringLiteral("&Data"), QStringLiteral("&Direct Data Source Setup...")}));
         settleDisplay();
-        EXPECT_EQ(charts->scboCategory()->currentText(), portfolio);
-        EXPECT_TRUE(error->isHidden()) << error->text().toStdString();
-        ASSERT_GE(charts->scboCode()->findText(QStringLiteral("XYZ")), 0);
     };
     const auto expectShown = [&](double close, const char *when) {
         SCOPED_TRACE(when);
@@ -552,14 +553,16 @@ TEST_F(OnlineChartPollTest, TheChartWindowTakesUpAnotherFolderSetInDirectDataSou
         EXPECT_EQ(lastClose(), close);
     };
     ASSERT_NO_FATAL_FAILURE(setFolder(copy));
-    typeAndEnter(charts->scboCode(), QStringLiteral("XYZ"));
     expectShown(33, "the copy set");
     ASSERT_TRUE(userChooseMenu(&window, {QStringLiteral("&View"), QStringLiteral("Refresh &Windows")}));
     settleDisplay();
     expectShown(33, "Refresh Windows after the copy");
     ASSERT_NO_FATAL_FAILURE(setFolder(original));
-    typeAndEnter(charts->scboCode(), QStringLiteral("XYZ"));
     expectShown(originalClose, "the first folder set again");
+    // Another chart of the list is read from that folder too.
+    typeAndEnter(charts->scboCode(), QStringLiteral("ABC"));
+    EXPECT_EQ(lastClose(), 41.0);
+    EXPECT_TRUE(error->isHidden()) << error->text().toStdString();
     EXPECT_TRUE(presenter.reports.isEmpty()) << presenter.reports.join(u'\n').toStdString();
 }
 
