@@ -31,6 +31,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -242,22 +243,24 @@ void ChartWindowDisplay::DisplayChart(const QString &vsDisplayWhat)
     const float n = float(covered.size());
     const bool useToolbox = saving == 2 && !mbNewChartSelected;
     const bool handOver = saving == 1 || (saving == 2 && mbNewChartSelected);
+    // Another chart's pictures must not stand under this chart's name while its data are read (a
+    // file another program holds is waited for) or while they wait for the Refresh.
+    std::array<bool, 3> sameChart{};
+    for (const int i : covered) {
+        sameChart[size_t(i)] = showsSelectedChart(*m_window.ctlChart(i));
+        if (!sameChart[size_t(i)])
+            m_window.ctlChart(i)->clearPicture();
+    }
     for (size_t k = 0; k < covered.size(); ++k) {
         const int i = covered[k];
         ctlPnFChart *control = m_window.ctlChart(i);
         // Settings that wait for the user's Refresh are bound in a model of their own: the chart
         // shown stays as it was drawn, with its trend lines and comments, until the Refresh.
-        const bool sameChart = showsSelectedChart(*control);
         std::unique_ptr<clsChart> unshown;
-        if (!draw && sameChart) {
+        if (!draw && sameChart[size_t(i)])
             unshown = control->unshownModel();
-        } else {
+        else
             control->ReInitialise();
-            // Another chart's picture must not stand under this chart's name while its data are
-            // read (a file another program holds is waited for) or wait for the Refresh.
-            if (!sameChart)
-                control->clearPicture();
-        }
         clsChart *model = unshown ? unshown.get() : control->Chart();
         if (!FindChart(i))
             continue;

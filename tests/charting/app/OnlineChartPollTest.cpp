@@ -466,21 +466,29 @@ TEST_F(OnlineChartPollTest, ThePollLooksAgainAtEachTickWhileTheDownloaderHoldsTh
 // has let go the chart is read, with the record the holder stored, and the status bar's note goes.
 TEST_F(OnlineChartPollTest, AChartWhoseFileAnotherProcessHoldsShowsNothingWhileWaitingAndNamesTheHolder)
 {
+    // XYZ's relative strength against ABC, chosen in the toolbox.
+    typeAndEnter(charts->toolbox()->scboMarketAverage(0), QStringLiteral("Abc Ltd"));
     HeldByAnotherProcess holder(folder(), QStringLiteral("ABC"), day(1), 47);
     ASSERT_TRUE(holder.Holds());
     LockWaitFor briefly(std::chrono::milliseconds(1500));
-    const ChartSurfaces surfaces = charts->ctlChart(0)->surfaces();
-    ASSERT_FALSE(surfaces.chart->items().empty());
+    // The main chart and the relative-strength chart beside it, drawn for XYZ.
+    ASSERT_TRUE(charts->ctlChart(1)->isVisible());
+    for (int pane : {0, 1})
+        ASSERT_FALSE(charts->ctlChart(pane)->surfaces().chart->items().empty()) << pane;
     bool waited = false;
-    bool drawnWhileWaiting = false;
+    QStringList drawnWhileWaiting;
     QTimer live;
     live.setInterval(5);
     QObject::connect(&live, &QTimer::timeout, [&] {
         if (!BusyScope::isBusy() || !statusText().contains(holder.Named()))
             return;
         waited = true;
-        drawnWhileWaiting = !surfaces.chart->items().empty() || !surfaces.yAxis->items().empty()
-            || !surfaces.xAxis->items().empty();
+        for (int pane : {0, 1, 2}) {
+            const ChartSurfaces surfaces = charts->ctlChart(pane)->surfaces();
+            if (!surfaces.chart->items().empty() || !surfaces.yAxis->items().empty()
+                || !surfaces.xAxis->items().empty())
+                drawnWhileWaiting << QString::number(pane);
+        }
         live.stop();
     });
     live.start();
@@ -492,7 +500,8 @@ TEST_F(OnlineChartPollTest, AChartWhoseFileAnotherProcessHoldsShowsNothingWhileW
     typeAndEnter(charts->scboCode(), QStringLiteral("ABC"));
     live.stop();
     EXPECT_TRUE(waited);
-    EXPECT_FALSE(drawnWhileWaiting) << "a chart drawn under ABC's name while its file was waited for";
+    EXPECT_TRUE(drawnWhileWaiting.isEmpty()) << "charts drawn under ABC's name while its file was waited for: "
+                                             << drawnWhileWaiting.join(u',').toStdString();
     EXPECT_TRUE(told.contains(holder.Named())) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("F3.DAT"), Qt::CaseInsensitive)) << told.toStdString();
 
