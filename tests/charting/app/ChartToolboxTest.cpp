@@ -205,6 +205,17 @@ protected:
         displaysFired = 0;
         return true;
     }
+    // A click on the chart window's Refresh button, and the display it asks for.
+    void clickRefresh()
+    {
+        QToolButton *refresh = nullptr;
+        for (QToolButton *button : charts->findChildren<QToolButton *>())
+            if (button->defaultAction() && button->defaultAction()->objectName() == QStringLiteral("Refresh"))
+                refresh = button;
+        ASSERT_NE(refresh, nullptr);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        EXPECT_TRUE(settle());
+    }
     // The chart window opened with relative strength on: its first display asks for a market
     // average and shows the toolbox, hidden until then, at its relative-strength page.
     void expectAskedForAMarketAverage()
@@ -633,13 +644,7 @@ TEST_F(ChartToolboxTest, MovingAveragesAreAddedEditedAndDeletedThroughTheDialog)
     EXPECT_FALSE(charts->toolButton(QStringLiteral("TrendLine"))->isEnabled());
     EXPECT_FALSE(charts->ctlChart(0)->Chart()->noPoints()) << "the chart as drawn stays";
     // The Refresh button draws them.
-    QToolButton *refresh = nullptr;
-    for (QToolButton *button : charts->findChildren<QToolButton *>())
-        if (button->defaultAction() && button->defaultAction()->objectName() == QStringLiteral("Refresh"))
-            refresh = button;
-    ASSERT_NE(refresh, nullptr);
-    QTest::mouseClick(refresh, Qt::LeftButton);
-    EXPECT_TRUE(settle());
+    ASSERT_NO_FATAL_FAILURE(clickRefresh());
     EXPECT_FALSE(charts->refreshPending());
     EXPECT_FALSE(charts->tmrRefresh()->isActive());
     EXPECT_GT(charts->ctlChart(0)->Chart()->store().pointCount(), 3);
@@ -749,13 +754,7 @@ TEST_F(ChartToolboxTest, MovingAveragesChangedWaitForRefreshWithTheChartLeftAsDr
     expectWaitingWithThePictureAsDrawn("the averages hidden and shown again");
 
     // The Refresh draws the chart anew, with the average, the line and the comment.
-    QToolButton *refresh = nullptr;
-    for (QToolButton *button : charts->findChildren<QToolButton *>())
-        if (button->defaultAction() && button->defaultAction()->objectName() == QStringLiteral("Refresh"))
-            refresh = button;
-    ASSERT_NE(refresh, nullptr);
-    QTest::mouseClick(refresh, Qt::LeftButton);
-    EXPECT_TRUE(settle());
+    ASSERT_NO_FATAL_FAILURE(clickRefresh());
     EXPECT_FALSE(charts->refreshPending());
     EXPECT_TRUE(charts->toolButton(QStringLiteral("TrendLine"))->isEnabled());
     EXPECT_EQ(charts->annotationsOf(control->Chart())->mobjLines().TotLines(), 1);
