@@ -57,6 +57,7 @@ frmDDSSetup::Hooks programHooks(CurrentDatabase current, ctlDataImport &formats,
     };
     ms.checkRootDirs = [](const QString &folder) { return Metastock().CheckRootDirs(folder); };
     ms.refreshForms = links.refreshForms;
+    ms.refreshWindows = links.refreshWindows;
     ms.formBusy = links.formBusy ? links.formBusy : [](bool) {};
     ms.notify = [](const QString &title, const QString &text, bool exclamation) {
         QMessageBox box(exclamation ? QMessageBox::Warning : QMessageBox::Information, title, text, QMessageBox::Ok,

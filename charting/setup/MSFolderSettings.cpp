@@ -63,6 +63,11 @@ bool MSFolderSettings::ValidateAndSaveMSRootDir(const QString &boxText, int32_t 
             m_services.setMSRootDir(source, folder);
             msRootDirChanged = false;
             m_services.refreshForms(1);
+            // The charts of the old folder are gone and the new folder's registered under new ids:
+            // the open windows take up their lists again at once, as after a change of the source,
+            // rather than show charts they can no longer read.
+            if (m_services.refreshWindows)
+                m_services.refreshWindows();
         }
     });
     m_services.formBusy(false);

@@ -23,6 +23,8 @@ public:
         std::function<void(int32_t source, const QString &folder)> setMSRootDir;
         std::function<bool(const QString &folder)> checkRootDirs;   // data at or below the folder
         std::function<void(int32_t message)> refreshForms;
+        // The main window's Refresh Windows: every window takes up what is pending, forced.
+        std::function<void()> refreshWindows;
         std::function<void(bool busy)> formBusy;
         // The rejected folder: page 1 shown with the focus in the folder box.
         std::function<void()> showFolderPage;

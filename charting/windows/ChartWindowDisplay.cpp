@@ -31,6 +31,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -153,6 +154,15 @@ bool ChartWindowDisplay::FindChart(int32_t index)
     return m_window.chartList()->Find(QStringLiteral("="), Variant(m_window.scboCode()->entryData(position)));
 }
 
+bool ChartWindowDisplay::showsSelectedChart(const ctlPnFChart &control) const
+{
+    const clsChart *shown = control.Chart();
+    const int position = m_window.scboCode()->currentIndex();
+    return shown && !mbNewChartSelected && position >= 0
+        && shown->idSoft() == m_window.scboCode()->entryData(position)
+        && shown->GetChartCode() == m_window.scboCode()->currentText();
+}
+
 void ChartWindowDisplay::SetChartInfo(const std::shared_ptr<IChartInfo> &info)
 {
     moChartInfo = info;
@@ -233,10 +243,25 @@ void ChartWindowDisplay::DisplayChart(const QString &vsDisplayWhat)
     const float n = float(covered.size());
     const bool useToolbox = saving == 2 && !mbNewChartSelected;
     const bool handOver = saving == 1 || (saving == 2 && mbNewChartSelected);
+    // Another chart's pictures must not stand under this chart's name while its data are read (a
+    // file another program holds is waited for) or while they wait for the Refresh.
+    std::array<bool, 3> sameChart{};
+    for (const int i : covered) {
+        sameChart[size_t(i)] = showsSelectedChart(*m_window.ctlChart(i));
+        if (!sameChart[size_t(i)])
+            m_window.ctlChart(i)->clearPicture();
+    }
     for (size_t k = 0; k < covered.size(); ++k) {
         const int i = covered[k];
-        m_window.ctlChart(i)->ReInitialise();
-        clsChart *model = m_window.ctlChart(i)->Chart();
+        ctlPnFChart *control = m_window.ctlChart(i);
+        // Settings that wait for the user's Refresh are bound in a model of their own: the chart
+        // shown stays as it was drawn, with its trend lines and comments, until the Refresh.
+        std::unique_ptr<clsChart> unshown;
+        if (!draw && sameChart[size_t(i)])
+            unshown = control->unshownModel();
+        else
+            control->ReInitialise();
+        clsChart *model = unshown ? unshown.get() : control->Chart();
         if (!FindChart(i))
             continue;
         if (i == 0)
@@ -253,7 +278,7 @@ void ChartWindowDisplay::DisplayChart(const QString &vsDisplayWhat)
         QString &rsCode = i == 0 ? noCode : m_window.relativeStrength().chartCode(i - 1);
         model->InitialiseChart(*m_window.chartList(), boxSetting ? &*boxSetting : nullptr, reversal, start,
                                end, rsId, rsCode, mbNewChartSelected);
-        m_window.setCurChart(model);
+        m_window.setCurChart(control->Chart());
         if (handOver) {
             m_window.toolbox()->setBoxSetting(i, model->BoxSetting());
             m_window.toolbox()->setReversalBoxes(model->ReversalBoxes());

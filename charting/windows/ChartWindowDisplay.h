@@ -7,6 +7,7 @@
 
 class IChartInfo;
 class QTimer;
+class ctlPnFChart;
 class frmViewCharts;
 
 // The chart window's display: the request waiting for the one-shot display tick and the tick
@@ -33,7 +34,8 @@ public:
     ChartWindowDisplay &operator=(const ChartWindowDisplay &) = delete;
 
     // A display of vsDisplayWhat at the next tick; with a manual refresh (the options' or
-    // vbUseManualRefresh) the charts are only loaded and the Refresh button blinks.
+    // vbUseManualRefresh) the charts are only bound to their settings, what is drawn stays until
+    // the user's Refresh, and the Refresh button blinks.
     void RedrawRequired(const QString &vsDisplayWhat, bool vbUseManualRefresh = false);
     // A redraw of what is loaded (vsDisplayWhat) at the next tick, drawn whatever the refresh mode.
     void RedrawForced(const QString &vsDisplayWhat);
@@ -69,6 +71,8 @@ public:
 private:
     void DisplayChart(const QString &vsDisplayWhat);
     bool FindChart(int32_t index);
+    // The control shows a model of the chart selected in the lists, not one picked since.
+    bool showsSelectedChart(const ctlPnFChart &control) const;
     void SetChartInfo(const std::shared_ptr<IChartInfo> &info);
     bool DateRangeIncludesToday() const;
     void displayNow();

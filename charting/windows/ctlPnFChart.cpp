@@ -281,6 +281,21 @@ void ctlPnFChart::ReInitialise()
     Initialise(m_database, m_relStrength, m_rsIndex);
 }
 
+void ctlPnFChart::clearPicture()
+{
+    for (DrawSurface *surface : {&m_sChart, &m_sYAxis, &m_sXAxis, &m_sVolume, &m_sVolumeYAxis})
+        surface->clear();
+    hideError();
+}
+
+std::unique_ptr<clsChart> ctlPnFChart::unshownModel()
+{
+    auto chart = std::make_unique<clsChart>();
+    m_host->PrepareChart(*chart, nullptr);
+    chart->Initialise(m_relStrength, m_rsIndex, false);
+    return chart;
+}
+
 bool ctlPnFChart::chartHasPoints() const
 {
     return m_chart && m_display && !m_chart->noPoints();

@@ -90,6 +90,12 @@ public:
     void MouseMove(const QObject *poFocus);
     void RefreshScrollWorkaround();
     void ReInitialise();
+    // A model made as the control makes its own, with no trend lines or comments, that the control
+    // does not show: a chart bound to settings that wait for the user's Refresh, while the control
+    // keeps the picture it drew.
+    std::unique_ptr<clsChart> unshownModel();
+    // Erases what the surfaces show (the chart, its axes and volume, an error text).
+    void clearPicture();
     void Scroll() override;
     void SetMousePointer(int32_t vnMousePointer);
     void ShowBoxInfo(bool vbSetCursor = false);

@@ -839,6 +839,10 @@ bool frmViewCharts::RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh)
         m_display->setForceDisplay(true);
         VolumeHistogramStatus();
     }
+    // A changed source or MetaStock folder registers its portfolios and charts under new ids: the
+    // portfolio and the chart shown are found again by name and code when they are still there.
+    const QString portfolioShown = m_scboCategory->currentIndex() >= 0 ? m_scboCategory->currentText() : QString();
+    const QString codeShown = m_scboCode->currentIndex() >= 0 ? m_scboCode->currentText() : QString();
     if (m == kRefreshDataSource || m == kRefreshPortfolios) {
         if (vbForceRefresh) {
             const int position = m_scboCategory->currentIndex();
@@ -849,7 +853,10 @@ bool frmViewCharts::RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh)
                 for (auto list = m_facade->GetPortfolioList(); list && !list->IsEOF(); list->MoveNext())
                     m_scboCategory->addEntry(list->GetData(PortfolioField::Name).toString(),
                                              list->GetData(PortfolioField::SoftId).toInt32());
-            m_scboCategory->setCurrentIndex(position >= 0 ? m_scboCategory->findEntryData(selected) : -1);
+            int again = position >= 0 ? m_scboCategory->findEntryData(selected) : -1;
+            if (again < 0 && m == kRefreshDataSource && !portfolioShown.isEmpty())
+                again = m_scboCategory->findText(portfolioShown, Qt::MatchFixedString);
+            m_scboCategory->setCurrentIndex(again);
             mbLoadingLists = false;
         } else {
             postponed = true;
@@ -860,10 +867,17 @@ bool frmViewCharts::RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh)
         }
     }
     if (m == kRefreshCharts || m == kRefreshDataSource) {
-        if (vbForceRefresh)
+        if (vbForceRefresh) {
             SetupChartCombos();
-        else
+            if (m == kRefreshDataSource && m_scboCode->currentIndex() < 0 && !codeShown.isEmpty()) {
+                if (const int again = m_scboCode->findText(codeShown, Qt::MatchFixedString); again >= 0) {
+                    m_scboCode->setCurrentIndex(again);
+                    scboCode_ItemSelected();
+                }
+            }
+        } else {
             postponed = true;
+        }
     }
     return postponed;
 }

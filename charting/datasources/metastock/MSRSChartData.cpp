@@ -8,6 +8,7 @@
 #include "charting/datasources/metastock/MSState.h"
 #include "charting/datasources/metastock/MetaStockPrompts.h"
 #include "platform/jet/JetDatabase.h"
+#include "platform/metastock/MetaStockFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,7 +120,7 @@ void MSRSChartData::DisplayErrorMessage()
                                            MetaStockPrompts::Icon::Warning);
     } else if (m_loadError == ReadFailed
                || (m_loadError == Held && !HeldCharts::collecting() && !CorvaneGen::gbAbort)) {
-        const QStringList lines{
+        QStringList lines{
             Language::GetString(MSText::LoadFailed, QStringLiteral("This chart's data could not be loaded. This error "
                                                                   "may be caused by any of the following:")),
             QString(),
@@ -134,6 +135,12 @@ void MSRSChartData::DisplayErrorMessage()
             QString(),
             Language::GetString(MSText::LoadRetry, QStringLiteral("Please correct the problem and retry this "
                                                                  "operation."))};
+        // A file another program held: the message names it and its holder first, as the status bar did.
+        if (m_loadError == Held)
+            lines = QStringList{Language::GetMessage(9841, {MetaStockFile::LastLockRefusal()},
+                                                     QStringLiteral("[!Reason]: its data could not be read now.")),
+                                QString()}
+                + lines;
         MetaStockPrompts::current().notify(title, lines.join(QStringLiteral("\r\n")),
                                            MetaStockPrompts::Icon::Warning);
     }

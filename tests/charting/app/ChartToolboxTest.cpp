@@ -2,6 +2,7 @@
 #include "charting/app/frmMDI.h"
 #include "charting/chart/BoxScaleMessages.h"
 #include "charting/chart/clsChart.h"
+#include "charting/chart/annotations/ChartAnnotations.h"
 #include "charting/chart/annotations/clsMovingAverage.h"
 #include "charting/chart/annotations/clsMovingAverageItems.h"
 #include "charting/core/CorvaneGen.h"
@@ -25,6 +26,7 @@
 #include "tests/support/FixedClock.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/charting/app/ChartCommentSteps.h"
 #include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/TimerTicks.h"
@@ -48,6 +50,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -201,6 +204,17 @@ protected:
         QCoreApplication::processEvents();
         displaysFired = 0;
         return true;
+    }
+    // A click on the chart window's Refresh button, and the display it asks for.
+    void clickRefresh()
+    {
+        QToolButton *refresh = nullptr;
+        for (QToolButton *button : charts->findChildren<QToolButton *>())
+            if (button->defaultAction() && button->defaultAction()->objectName() == QStringLiteral("Refresh"))
+                refresh = button;
+        ASSERT_NE(refresh, nullptr);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        EXPECT_TRUE(settle());
     }
     // The chart window opened with relative strength on: its first display asks for a market
     // average and shows the toolbox, hidden until then, at its relative-strength page.
@@ -628,15 +642,9 @@ TEST_F(ChartToolboxTest, MovingAveragesAreAddedEditedAndDeletedThroughTheDialog)
     EXPECT_TRUE(charts->refreshPending());
     EXPECT_TRUE(charts->tmrRefresh()->isActive());
     EXPECT_FALSE(charts->toolButton(QStringLiteral("TrendLine"))->isEnabled());
-    EXPECT_TRUE(charts->ctlChart(0)->Chart()->noPoints());
+    EXPECT_FALSE(charts->ctlChart(0)->Chart()->noPoints()) << "the chart as drawn stays";
     // The Refresh button draws them.
-    QToolButton *refresh = nullptr;
-    for (QToolButton *button : charts->findChildren<QToolButton *>())
-        if (button->defaultAction() && button->defaultAction()->objectName() == QStringLiteral("Refresh"))
-            refresh = button;
-    ASSERT_NE(refresh, nullptr);
-    QTest::mouseClick(refresh, Qt::LeftButton);
-    EXPECT_TRUE(settle());
+    ASSERT_NO_FATAL_FAILURE(clickRefresh());
     EXPECT_FALSE(charts->refreshPending());
     EXPECT_FALSE(charts->tmrRefresh()->isActive());
     EXPECT_GT(charts->ctlChart(0)->Chart()->store().pointCount(), 3);
@@ -676,6 +684,83 @@ TEST_F(ChartToolboxTest, MovingAveragesAreAddedEditedAndDeletedThroughTheDialog)
     toolbox->chkShowMA()->click();
     EXPECT_EQ(General::ReadIni(clsMovingAverageItems::kSection, clsMovingAverageItems::kShowKey), QStringLiteral("False"));
     EXPECT_TRUE(settle());
+}
+
+// A chart with a trend line and a comment: a moving average added on the MA tab, and the averages
+// then hidden, wait for the user's Refresh, and until then the picture stays as it was drawn, the
+// line and the comment included. The Refresh draws the average with them.
+TEST_F(ChartToolboxTest, MovingAveragesChangedWaitForRefreshWithTheChartLeftAsDrawn)
+{
+    // Lines drawn by the user only.
+    beforePick = [] { clsCVNOptions::current()->bAutoPlotTrendLines = false; };
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ctlPnFChart *control = charts->ctlChart(0);
+    ChartSurfaceWidget *surface = control->vsdChartControl();
+    QWidget *view = control->vsvChartControl()->viewport();
+    // A line dragged across the chart with the trend-line tool, and a comment on a box.
+    const QPoint from = surface->mapFrom(view, QPoint(view->width() / 4, view->height() / 2));
+    const QPoint to = from + QPoint(view->width() / 3, -view->height() / 6);
+    QTest::mouseMove(surface, from);
+    QTest::mousePress(surface, Qt::LeftButton, {}, from);
+    QTest::mouseMove(surface, (from + to) / 2);
+    QTest::mouseMove(surface, to);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+    ASSERT_EQ(charts->annotationsOf(control->Chart())->mobjLines().TotLines(), 1);
+    ASSERT_NO_FATAL_FAILURE(addCommentThroughThePopUp(*window, *charts, view->rect().center(), QStringLiteral("Base")));
+    const auto comment = [&] { return surface->findChild<QPlainTextEdit *>(QStringLiteral("txtNote1")); };
+    ASSERT_NE(comment(), nullptr);
+    // The picture as the user sees it, the pointer away from the chart.
+    const auto picture = [&] {
+        QTest::mouseMove(control->picCornerControl(), QPoint(2, 2));
+        QCoreApplication::processEvents();
+        return surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage drawn = picture();
+    const clsChart *shown = control->Chart();
+
+    const QPoint maTab = toolbox->tabToolbox()->tabBar()->tabRect(frmChartToolbox::MAPage).center();
+    QTest::mouseClick(toolbox->tabToolbox()->tabBar(), Qt::LeftButton, {}, maTab);
+    ASSERT_EQ(toolbox->tabToolbox()->currentIndex(), int(frmChartToolbox::MAPage));
+    whenModal([](QWidget *dialog) {
+        auto *average = qobject_cast<frmMovingAverage *>(dialog);
+        ASSERT_NE(average, nullptr);
+        average->txtBoxes()->selectAll();
+        QTest::keyClicks(average->txtBoxes(), QStringLiteral("2"));
+        userClick(average->cmdOK());
+    });
+    userClick(toolbox->cmdMAAdd());
+    ASSERT_EQ(toolbox->lstMA()->count(), 1);
+    EXPECT_TRUE(settle());
+    const auto expectWaitingWithThePictureAsDrawn = [&](const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(charts->refreshPending());
+        EXPECT_TRUE(charts->tmrRefresh()->isActive());
+        EXPECT_FALSE(charts->toolButton(QStringLiteral("Zoom"))->isEnabled());
+        EXPECT_FALSE(charts->toolButton(QStringLiteral("TrendLine"))->isEnabled());
+        EXPECT_EQ(control->Chart(), shown);
+        ChartAnnotations *annotations = charts->annotationsOf(control->Chart());
+        ASSERT_NE(annotations, nullptr);
+        EXPECT_EQ(annotations->mobjLines().TotLines(), 1);
+        ASSERT_NE(comment(), nullptr);
+        EXPECT_TRUE(comment()->isVisible());
+        EXPECT_TRUE(picture() == drawn);
+    };
+    expectWaitingWithThePictureAsDrawn("the average added");
+    userClick(toolbox->chkShowMA());
+    userClick(toolbox->chkShowMA());
+    EXPECT_TRUE(settle());
+    expectWaitingWithThePictureAsDrawn("the averages hidden and shown again");
+
+    // The Refresh draws the chart anew, with the average, the line and the comment.
+    ASSERT_NO_FATAL_FAILURE(clickRefresh());
+    EXPECT_FALSE(charts->refreshPending());
+    EXPECT_TRUE(charts->toolButton(QStringLiteral("TrendLine"))->isEnabled());
+    EXPECT_EQ(charts->annotationsOf(control->Chart())->mobjLines().TotLines(), 1);
+    ASSERT_NE(comment(), nullptr);
+    EXPECT_TRUE(comment()->isVisible());
+    EXPECT_FALSE(picture() == drawn) << "the average drawn";
 }
 
 TEST_F(ChartToolboxTest, NotesAreStoredAsTypedForTheChartShown)

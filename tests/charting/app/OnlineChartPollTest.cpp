@@ -3,17 +3,20 @@
 #include "charting/chart/clsChart.h"
 #include "charting/database/clsCVNOptions.h"
 #include "charting/core/General.h"
+#include "charting/chart/drawing/ChartSurfaces.h"
 #include "charting/windows/ChartSurfaceWidget.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmTrendLineSettings.h"
 #include "charting/windows/frmViewCharts.h"
+#include "charting/setup/frmDDSSetup.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/support/FixedClock.h"
 #include "tests/charting/app/ShellFixture.h"
+#include "tests/support/HeldByAnotherProcess.h"
 #include "tests/support/MetaStockLocks.h"
 #include "tests/support/TimerTicks.h"
 #include "tests/support/UserInput.h"
@@ -37,6 +40,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
@@ -61,6 +67,11 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
+        // The second process of a test that has another program hold a file only holds it.
+        if (HeldByAnotherProcess::HoldWhenAsked()) {
+            holdingOnly = true;
+            GTEST_SKIP();
+        }
         layProgramFolder();
         QDir().mkpath(folder());
         CMetaStockWriter writer;
@@ -124,7 +135,8 @@ protected:
     }
     void TearDown() override
     {
-        window.ExitApplication();
+        if (!holdingOnly)
+            window.ExitApplication();
         ShellFixture::TearDown();
     }
 
@@ -207,6 +219,7 @@ protected:
     FixedClock clock{QDateTime(pollDay, QTime(10, 0))};
     frmMDI window;
     frmViewCharts *charts = nullptr;
+    bool holdingOnly = false;
 };
 
 TEST_F(OnlineChartPollTest, ADownloadThatExtendsOrRewritesTheDataFileIsShownByThePoll)
@@ -445,6 +458,121 @@ TEST_F(OnlineChartPollTest, ThePollLooksAgainAtEachTickWhileTheDownloaderHoldsTh
     EXPECT_NE(closeWhileHeld, 32.0);
     EXPECT_TRUE(waitUntil([&] { return lastClose() == 32.0; })) << lastClose();
     EXPECT_TRUE(notice()->isHidden()) << notice()->text().toStdString();
+}
+
+// Another program, a second process, holds the data file of the chart the user turns to. While
+// the display waits for it the window shows no chart under the new chart's name and the status
+// bar names the holder; when the wait runs out the message names the holder too. Once the holder
+// has let go the chart is read, with the record the holder stored, and the status bar's note goes.
+TEST_F(OnlineChartPollTest, AChartWhoseFileAnotherProcessHoldsShowsNothingWhileWaitingAndNamesTheHolder)
+{
+    // XYZ's relative strength against ABC, chosen in the toolbox.
+    typeAndEnter(charts->toolbox()->scboMarketAverage(0), QStringLiteral("Abc Ltd"));
+    HeldByAnotherProcess holder(folder(), QStringLiteral("ABC"), day(1), 47);
+    ASSERT_TRUE(holder.Holds());
+    LockWaitFor briefly(std::chrono::milliseconds(1500));
+    // The main chart and the relative-strength chart beside it, drawn for XYZ.
+    ASSERT_TRUE(charts->ctlChart(1)->isVisible());
+    for (int pane : {0, 1})
+        ASSERT_FALSE(charts->ctlChart(pane)->surfaces().chart->items().empty()) << pane;
+    bool waited = false;
+    QStringList drawnWhileWaiting;
+    QTimer live;
+    live.setInterval(5);
+    QObject::connect(&live, &QTimer::timeout, [&] {
+        if (!BusyScope::isBusy() || !statusText().contains(holder.Named()))
+            return;
+        waited = true;
+        for (int pane : {0, 1, 2}) {
+            const ChartSurfaces surfaces = charts->ctlChart(pane)->surfaces();
+            if (!surfaces.chart->items().empty() || !surfaces.yAxis->items().empty()
+                || !surfaces.xAxis->items().empty())
+                drawnWhileWaiting << QString::number(pane);
+        }
+        live.stop();
+    });
+    live.start();
+    QString told;
+    whenModalOf<QMessageBox>([&](QMessageBox *box) {
+        told = box->text();
+        userClick(box->button(QMessageBox::Ok));
+    });
+    typeAndEnter(charts->scboCode(), QStringLiteral("ABC"));
+    live.stop();
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(drawnWhileWaiting.isEmpty()) << "charts drawn under ABC's name while its file was waited for: "
+                                             << drawnWhileWaiting.join(u',').toStdString();
+    EXPECT_TRUE(told.contains(holder.Named())) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("F3.DAT"), Qt::CaseInsensitive)) << told.toStdString();
+
+    ASSERT_TRUE(holder.Release());
+    pollSoon();
+    EXPECT_TRUE(waitUntil([&] { return lastClose() == 47.0; }, 20000)) << lastClose();
+    EXPECT_TRUE(notice()->isHidden()) << notice()->text().toStdString();
+}
+
+// With a chart shown, the user sets another folder in Data > Direct Data Source Setup, one with
+// the same securities (a copy, as a restored backup is), and later the first folder again: each
+// time the chart window takes up the folder as after a change of the source. Its portfolio and its
+// chart stay chosen, found again by name and code, and the chart is read from the folder now set,
+// also after Refresh Windows; no chart says it could not be generated.
+TEST_F(OnlineChartPollTest, TheChartWindowTakesUpAnotherFolderSetInDirectDataSourceSetup)
+{
+    const QString original = env.path() + QStringLiteral("/online/");
+    const QString copy = env.path() + QStringLiteral("/copy/");
+    QDir().mkpath(copy + QStringLiteral("Stocks"));
+    for (const QString &name : QDir(folder()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(folder() + u'/' + name, copy + QStringLiteral("Stocks/") + name));
+    // The copy's XYZ has a day more, so the chart shows which folder it was read from.
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.OpenDirectory(copy + QStringLiteral("Stocks")), 0);
+        ASSERT_EQ(writer.FindSecurity(QStringLiteral("XYZ")), 0);
+        ASSERT_EQ(writer.AppendRecord(day(1), 0, 33, 33, 33, 33, 1000, 0), 0);
+        writer.CloseDirectory();
+    }
+    // The folder's own portfolio, whose charts the folder change registers anew.
+    const QString portfolio = QStringLiteral("Stocks");
+    ASSERT_GE(charts->scboCategory()->findText(portfolio), 0);
+    typeAndEnter(charts->scboCategory(), portfolio);
+    typeAndEnter(charts->scboCode(), QStringLiteral("XYZ"));
+    const double originalClose = lastClose();
+    ASSERT_GT(originalClose, 0);
+    QLabel *error = charts->ctlChart(0)->lblErrorControl();
+
+    const auto setFolder = [&](const QString &root) {
+        whenModalOf<frmDDSSetup>([root](frmDDSSetup *setup) {
+            QTest::mouseClick(setup->tabs()->tabBar(), Qt::LeftButton, {},
+                              setup->tabs()->tabBar()->tabRect(1).center());
+            QLineEdit *box = setup->folderBox();
+            box->setFocus(Qt::MouseFocusReason);
+            box->selectAll();
+            QTest::keyClicks(box, root);
+            userClick(setup->okButton());
+        });
+        ASSERT_TRUE(userChooseMenu(&window, {QStringLiteral("&Data"), QStringLiteral("&Direct Data Source Setup...")}));
+        settleDisplay();
+    };
+    const auto expectShown = [&](double close, const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(charts->scboCategory()->currentText(), portfolio);
+        EXPECT_EQ(charts->scboCode()->currentText(), QStringLiteral("XYZ"));
+        EXPECT_EQ(charts->scboChart()->currentText(), QStringLiteral("Xyz Ltd"));
+        EXPECT_TRUE(error->isHidden()) << error->text().toStdString();
+        EXPECT_EQ(lastClose(), close);
+    };
+    ASSERT_NO_FATAL_FAILURE(setFolder(copy));
+    expectShown(33, "the copy set");
+    ASSERT_TRUE(userChooseMenu(&window, {QStringLiteral("&View"), QStringLiteral("Refresh &Windows")}));
+    settleDisplay();
+    expectShown(33, "Refresh Windows after the copy");
+    ASSERT_NO_FATAL_FAILURE(setFolder(original));
+    expectShown(originalClose, "the first folder set again");
+    // Another chart of the list is read from that folder too.
+    typeAndEnter(charts->scboCode(), QStringLiteral("ABC"));
+    EXPECT_EQ(lastClose(), 41.0);
+    EXPECT_TRUE(error->isHidden()) << error->text().toStdString();
+    EXPECT_TRUE(presenter.reports.isEmpty()) << presenter.reports.join(u'\n').toStdString();
 }
 
 } // namespace

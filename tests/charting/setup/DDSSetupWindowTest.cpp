@@ -54,6 +54,7 @@ protected:
         };
         hooks.metastock.checkRootDirs = [this](const QString &folder) { return withData.contains(folder); };
         hooks.metastock.refreshForms = hooks.pages.refreshForms;
+        hooks.metastock.refreshWindows = hooks.pages.refreshWindows;
         hooks.metastock.formBusy = [](bool) {};
         hooks.metastock.showFolderPage = [] {};
         hooks.metastock.notify = [this](const QString &title, const QString &, bool) { calls << u"notice "_qs + title; };
@@ -156,7 +157,7 @@ TEST_F(DDSSetupWindowTest, EnterAddsTheSeparatorAndStoresTheFolder)
     window->folderBox()->setText(u" /new"_qs);
     QTest::keyClick(window->folderBox(), Qt::Key_Return);
     EXPECT_EQ(window->folderBox()->text(), u"/new/"_qs);
-    EXPECT_EQ(calls, (QStringList{u"store 1 /new/"_qs, u"refresh 1"_qs}));
+    EXPECT_EQ(calls, (QStringList{u"store 1 /new/"_qs, u"refresh 1"_qs, u"refresh windows"_qs}));
 }
 
 TEST_F(DDSSetupWindowTest, FolderWithoutDataKeepsTheWindowOpenOnce)
@@ -202,7 +203,7 @@ TEST_F(DDSSetupWindowTest, FolderDialogStoresTheChosenFolderAndCancelChangesNoth
     chosen = u"/new"_qs;
     window->folderButton()->click();
     EXPECT_EQ(window->folderBox()->text(), u"/new/"_qs);
-    EXPECT_EQ(calls, (QStringList{u"store 1 /new/"_qs, u"refresh 1"_qs}));
+    EXPECT_EQ(calls, (QStringList{u"store 1 /new/"_qs, u"refresh 1"_qs, u"refresh windows"_qs}));
     EXPECT_EQ(frmDDSSetup::lastFolder(), u"/new/"_qs);
     EXPECT_FALSE(window->msRootDirChanged());
 }

@@ -28,6 +28,7 @@ protected:
             return withData.contains(folder);
         };
         s.refreshForms = [this](int32_t message) { calls << u"refresh %1"_qs.arg(message); };
+        s.refreshWindows = [this] { calls << u"refresh windows"_qs; };
         s.formBusy = [](bool) {};
         s.showFolderPage = [this] { calls << u"page 1"_qs; };
         s.notify = [this](const QString &title, const QString &, bool exclamation) {
@@ -69,7 +70,7 @@ TEST_F(MSFolderSettingsTest, ValidFolderIsStoredOnceAndRefreshes)
     withData = {u"/ms/"_qs};
     page.msRootDirChanged = true;
     EXPECT_TRUE(page.ValidateAndSaveMSRootDir(u" /ms"_qs, 1));
-    EXPECT_EQ(calls, (QStringList{u"scan /ms/"_qs, u"store 1 /ms/"_qs, u"refresh 1"_qs}));
+    EXPECT_EQ(calls, (QStringList{u"scan /ms/"_qs, u"store 1 /ms/"_qs, u"refresh 1"_qs, u"refresh windows"_qs}));
     EXPECT_FALSE(page.msRootDirChanged);
 
     // Differing only in case: not stored again, no message.
@@ -86,7 +87,7 @@ TEST_F(MSFolderSettingsTest, EmptyFolderIsValidAndClearsTheStoredRoot)
     stored[1] = u"/ms/"_qs;
     MSFolderSettings page(services());
     EXPECT_TRUE(page.ValidateAndSaveMSRootDir(u"  "_qs, 1));
-    EXPECT_EQ(calls, (QStringList{u"store 1 "_qs, u"refresh 1"_qs}));
+    EXPECT_EQ(calls, (QStringList{u"store 1 "_qs, u"refresh 1"_qs, u"refresh windows"_qs}));
 }
 
 TEST_F(MSFolderSettingsTest, FolderWithoutDataIsRejectedWithTheNotice)
