@@ -2,12 +2,10 @@
 
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "platform/metastock/MetaStockFile.h"
+#include "tests/support/SecondTestProcess.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -57,40 +55,14 @@ public:
 
     // Starts the second process on the security of the folder, to append a day's close.
     HeldByAnotherProcess(const QString &folder, const QString &symbol, int date, float close)
+        : m_child(Variable, QStringList{folder, symbol, QString::number(date), QString::number(close)}.join(u'\n'),
+                  runningTest())
     {
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(Variable),
-                           QStringList{folder, symbol, QString::number(date), QString::number(close)}.join(u'\n'));
-        m_child.setProcessEnvironment(environment);
-        m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
-                      {QStringLiteral("--gtest_filter=") + QString::fromLatin1(test->test_suite_name()) + u'.'
-                       + QString::fromLatin1(test->name())});
     }
-    ~HeldByAnotherProcess()
-    {
-        if (m_child.state() == QProcess::NotRunning)
-            return;
-        m_child.closeWriteChannel();
-        if (!m_child.waitForFinished(60000))
-            m_child.kill();
-        m_child.waitForFinished();
-    }
-    HeldByAnotherProcess(const HeldByAnotherProcess &) = delete;
-    HeldByAnotherProcess &operator=(const HeldByAnotherProcess &) = delete;
 
     // Whether the second process holds the file (waits for it to get there).
-    bool Holds()
-    {
-        const QDeadlineTimer deadline(120000);
-        while (!m_said.contains("held\n") && m_child.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-            m_child.waitForReadyRead(1000);
-            m_said += m_child.readAllStandardOutput();
-        }
-        return m_said.contains("held\n");
-    }
-    qint64 Pid() const { return m_child.processId(); }
+    bool Holds() { return m_child.waitToSay("held\n"); }
+    qint64 Pid() const { return m_child.pid(); }
     // How the holder is named to the user: this test program in the second process.
     QString Named() const
     {
@@ -100,14 +72,15 @@ public:
     // Lets the second process store its record and end; whether it stored it.
     bool Release()
     {
-        m_child.closeWriteChannel();
-        if (!m_child.waitForFinished(120000))
-            return false;
-        m_said += m_child.readAllStandardOutput();
-        return m_said.contains("stored\n") && !m_said.contains("not stored\n");
+        return m_child.end() && m_child.output().contains("stored\n") && !m_child.output().contains("not stored\n");
     }
 
 private:
-    QProcess m_child;
-    QByteArray m_said;
+    static QString runningTest()
+    {
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        return QString::fromLatin1(test->test_suite_name()) + u'.' + QString::fromLatin1(test->name());
+    }
+
+    SecondTestProcess m_child;
 };
