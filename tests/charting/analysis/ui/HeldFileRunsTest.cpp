@@ -4,6 +4,7 @@
 #include "charting/analysis/ui/frmCalcBullishP.h"
 #include "charting/analysis/ui/frmPatternRecog.h"
 #include "charting/analysis/ui/frmStatusBullishP.h"
+#include "charting/analysis/ui/frmSystemTester.h"
 #include "charting/app/DataFacadeAdapters.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/datasources/DataSourceIds.h"
@@ -29,6 +30,7 @@
 #include "tests/support/WhenModal.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,6 +136,15 @@ struct HeldFileRuns : testing::Test
         frmPatternRecog::Hooks hooks;
         hooks.makeRunWindows = [this] { return std::make_unique<KeptReportWindows>(reports); };
         auto window = std::make_unique<frmPatternRecog>(data.facade(), hooks);
+        window->show();
+        return window;
+    }
+
+    std::unique_ptr<frmSystemTester> openSystemTester()
+    {
+        frmSystemTester::Hooks hooks;
+        hooks.makeRunWindows = [this] { return std::make_unique<KeptReportWindows>(reports); };
+        auto window = std::make_unique<frmSystemTester>(data.facade(), hooks);
         window->show();
         return window;
     }
@@ -315,6 +326,89 @@ TEST_F(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
                              "data of the market average (A00) past the wait: the relative strength of 5 chart(s) "
                              "was left out (A01, A02, A03, A04, A05)."));
     EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
+}
+
+// A system test over the folder while the downloader holds one of its files past the wait: a
+// chart it held gets no row and adds no trades, the charts whose relative-strength condition
+// would be judged against a held market average neither, and a message that stays until read
+// names them; once the file is let go the test gives what it gave before.
+TEST_F(HeldFileRuns, TheSystemTesterLeavesOutAndNamesWhatAHeldFileKeptFromIt)
+{
+    const LockWaitFor brief(std::chrono::milliseconds(300));
+    auto window = openSystemTester();
+    userChoose(window->scboPortfolio, portfolioName);
+    ASSERT_EQ(window->scboPortfolio->currentText(), portfolioName);
+    userChoose(window->scboRSMarketAverage, QStringLiteral("A00 Ltd"));
+    ASSERT_EQ(window->scboRSMarketAverage->currentText(), QStringLiteral("A00 Ltd"));
+    // Every pattern, price and relative strength, buys and sells: both rules need the relative
+    // strength to agree.
+    userClick(window->cmdSelect[frmSystemTester::Buy]);
+    userClick(window->cmdSelect[frmSystemTester::Sell]);
+    window->txtBrokerage->setFocus();
+    QTest::keyClicks(window->txtBrokerage, QStringLiteral("0"));
+    userCheck(window->chkDetailed, false);
+    const auto test = [&] {
+        reports.clear();
+        return answeringMessageBox([&] { userClick(window->cmdRun); });
+    };
+    // The summary's rows: chart and its trades.
+    const auto rows = [&] {
+        QStringList text;
+        SpreadGrid *sheet = reports.isEmpty() ? nullptr : reports.last()->ssReport();
+        for (int32_t row = 1; sheet && row <= sheet->MaxRows(); ++row)
+            text << sheet->text(1, row) + u'|' + sheet->text(2, row);
+        return text;
+    };
+    ASSERT_EQ(test(), QString());
+    const QStringList unheld = rows();
+    ASSERT_EQ(unheld.size(), kSecurities + 1) << unheld.join(u'\n').toStdString();
+    ASSERT_EQ(unheld.last().section(u'|', 0, 0), QStringLiteral("Total"));
+    ASSERT_GT(unheld.last().section(u'|', 1).toInt(), 0) << "the test opens trades: " << unheld.join(u'\n').toStdString();
+    // The trades of a run without the charts of these rows.
+    const auto without = [&](int from, int count) {
+        QStringList shown = unheld.mid(0, kSecurities);
+        shown.remove(from, count);
+        int trades = 0;
+        for (const QString &row : shown)
+            trades += row.section(u'|', 1).toInt();
+        return shown << QStringLiteral("Total|") + QString::number(trades);
+    };
+
+    struct Case
+    {
+        const char *name;
+        int held;            // the security whose file the downloader holds
+        int threads;
+        QString told;        // the message that stays until read
+        QStringList shown;   // the summary's rows
+    };
+    const QString heldA03 = QStringLiteral("1 chart(s) were left out: another program held their data when they "
+                                           "were read (A03).");
+    const QString heldAverage = QStringLiteral(
+        "1 chart(s) were left out: another program held their data when they were read (A00). Another program held "
+        "the data of the market average (A00) past the wait: the relative strength of 5 chart(s) was left out (A01, "
+        "A02, A03, A04, A05).");
+    const std::vector<Case> cases = {
+        {"a member held, on one thread", 3, 1, heldA03, without(3, 1)},
+        {"a member held, on several", 3, 4, heldA03, without(3, 1)},
+        {"the market average held, on one thread", 0, 1, heldAverage, without(0, kSecurities)},
+        {"the market average held, on several", 0, 4, heldAverage, without(0, kSecurities)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldByAnotherProgram downloader(dataFile(c.held), QString::fromLatin1(kHoldingTest));
+        ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+        ChartPipelineThreads::setForced(c.threads);
+        prompts.notices.clear();
+        EXPECT_EQ(test(), c.told);
+        EXPECT_EQ(rows(), c.shown);
+        EXPECT_EQ(frmStatus::instance(), nullptr);
+        EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
+    }
+
+    ChartPipelineThreads::setForced(4);
+    EXPECT_EQ(test(), QString());
+    EXPECT_EQ(rows(), unheld);
 }
 
 } // namespace
