@@ -126,6 +126,6 @@ QString HeldCharts::averageReportText(const QStringList &averageCodes, const QSt
 QString HeldCharts::reportText(const QStringList &codes)
 {
     return Language::GetMessage(9842, {QString::number(codes.size()), codes.join(QStringLiteral(", "))},
-                                QStringLiteral("[!Count] chart(s) were left out: another program held their data when "
-                                               "they were read ([!Codes])."));
+                                QStringLiteral("[!Count] chart(s) were left out: another program held their data, or "
+                                               "removed their security, when they were read ([!Codes])."));
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Charts an analysis run could not read because another program (the downloader) held their
-// data: while a run collects them, a source that meets such a chart notes it here, on whatever
+// data, or removed their security from its folder: while a run collects them, a source that meets such a chart notes it here, on whatever
 // thread reads it, instead of showing its load-failure message; the run leaves the chart out
 // and names it in its report. Outside a run nothing is collected.
 class HeldCharts

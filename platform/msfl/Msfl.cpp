@@ -22,12 +22,14 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -42,18 +44,45 @@ constexpr std::chrono::milliseconds kWaitStep{20};
 // Securities whose records stay parsed while their folder is open: enough for the readers of a
 // run on every core, few enough that a run over a large folder does not keep all of it.
 constexpr int kCachedSecurities = 64;
+// Rows a folder's handles can name.
+constexpr size_t kMaxRows = (size_t(1) << kHandleShift) - 1;
+// A lock whose index keeps changing under it, each time it opens the data file, gives up.
+constexpr int kIndexAttempts = 20;
+// An index file changed this close to a look at it may change again within the file system's
+// clock step, its times unmoved: it is read again at the next look.
+constexpr int64_t kRecentChangeNs = 100'000'000;
 
 struct Security
 {
     QString symbol, name, dataPath, periodicity;
     int interval = 0;
     int fieldCount = 0;
+    bool gone = false;   // no longer in the index: its handle says so rather than read another's file
+};
+
+// One index file as it was when the index was read: a writer replaces it (another file then
+// stands under its name) or writes it in place (its size or times move).
+struct IndexFileStamp
+{
+    bool exists = false;
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0, modified = 0, changed = 0;
+    bool operator==(const IndexFileStamp &) const = default;
+};
+
+struct IndexStamp
+{
+    std::array<IndexFileStamp, 3> files;
+    bool recent = false;
+    bool sameFiles(const IndexStamp &other) const { return files == other.files; }
 };
 
 struct Directory
 {
     QString folder;
     int generation = 0;
+    std::array<QByteArray, 3> indexFiles;   // MASTER, EMASTER, XMASTER, as the file system names them
+    IndexStamp stamp;                       // of the index files the securities were read from
     std::vector<Security> securities;
 };
 
@@ -249,6 +278,62 @@ bool fileStamp(const QString &path, int64_t &size, int64_t &modified)
     return true;
 }
 
+int64_t nanoseconds(const timespec &t)
+{
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+std::array<QByteArray, 3> indexFilesOf(const QString &folder)
+{
+    return {QFile::encodeName(MetaStockFile::Resolve(folder, MetaStockNames::Master)),
+            QFile::encodeName(MetaStockFile::Resolve(folder, MetaStockNames::Emaster)),
+            QFile::encodeName(MetaStockFile::Resolve(folder, MetaStockNames::Xmaster))};
+}
+
+// The index files as they are now: three stats, the cost of a look before every lock.
+IndexStamp stampIndex(const std::array<QByteArray, 3> &files)
+{
+    IndexStamp stamp;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    for (size_t i = 0; i < files.size(); ++i) {
+        struct stat info;
+        if (::stat(files[i].constData(), &info) != 0)
+            continue;
+        IndexFileStamp &file = stamp.files[i];
+        file.exists = true;
+        file.device = uint64_t(info.st_dev);
+        file.inode = uint64_t(info.st_ino);
+        file.size = info.st_size;
+        file.modified = nanoseconds(info.st_mtim);
+        file.changed = nanoseconds(info.st_ctim);
+        if (std::max(file.modified, file.changed) > nanoseconds(now) - kRecentChangeNs)
+            stamp.recent = true;
+    }
+    return stamp;
+}
+
+std::vector<Security> securitiesOf(const CMetaStockFolder &index)
+{
+    const int rows = index.RowCount();
+    auto securities = std::vector<Security>(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        Security &s = securities[size_t(i)];
+        s.symbol = index.Symbols().at(i);
+        s.name = index.Names().at(i);
+        s.dataPath = index.DataPaths().at(i);
+        s.periodicity = MetaStockFields::PeriodicityLetter(index.Periodicities().at(i));
+        s.interval = index.Intervals().at(i).toInt();
+        s.fieldCount = index.FieldCounts().at(i).toInt();
+    }
+    return securities;
+}
+
+QString identityOf(const Security &s)
+{
+    return s.symbol + u'\n' + s.periodicity + u'\n' + QString::number(s.interval);
+}
+
 void sortByKey(Records &r)
 {
     std::vector<qsizetype> order(r.keys.size());
@@ -317,6 +402,33 @@ int32_t heldLock(int32_t handle, std::shared_ptr<Lock> &lock)
     return lock->records ? MsflCode::Ok : MsflCode::ReadFailed;
 }
 
+// The security of a handle while the session lasts and the folder's index lists it; else the
+// code that says why not.
+int32_t listedSecurity(Library &lib, int32_t handle, const Security *&s)
+{
+    if (lib.sessions == 0)
+        return MsflCode::NotInitialized;
+    s = securityOf(lib, handle);
+    if (!s)
+        return MsflCode::BadSecurityHandle;
+    return s->gone ? MsflCode::SecurityGone : MsflCode::Ok;
+}
+
+// A lock that needs no file opened: the code that refuses it, or Ok when the security was
+// locked already and is locked once more; none when its file is to be opened.
+std::optional<int32_t> lockWithoutFile(Library &lib, int32_t handle)
+{
+    // The folder may have closed meanwhile, or another reader locked the security.
+    const Security *s = nullptr;
+    if (const int32_t code = listedSecurity(lib, handle, s); code != MsflCode::Ok)
+        return code;
+    if (auto it = lib.locks.find(handle); it != lib.locks.end()) {
+        ++it.value()->depth;
+        return MsflCode::Ok;
+    }
+    return std::nullopt;
+}
+
 // The end of a lock: the security's file opened (or not) and its records read, under the
 // library's lock again. A lock not kept, and what it lets go of, stay with the caller.
 int32_t admitLock(Library &lib, int32_t handle, int32_t opened, bool stamped, std::shared_ptr<Lock> &lock,
@@ -333,15 +445,8 @@ int32_t admitLock(Library &lib, int32_t handle, int32_t opened, bool stamped, st
     }
     if (!stamped || !records)
         return MsflCode::ReadFailed;
-    // The folder may have closed meanwhile, or another reader locked the security.
-    if (lib.sessions == 0)
-        return MsflCode::NotInitialized;
-    if (!securityOf(lib, handle))
-        return MsflCode::BadSecurityHandle;
-    if (auto it = lib.locks.find(handle); it != lib.locks.end()) {
-        ++it.value()->depth;
-        return MsflCode::Ok;
-    }
+    if (const std::optional<int32_t> code = lockWithoutFile(lib, handle))
+        return *code;
     lock->records = records;
     forgotten = keepRecords(lib, handle, records);
     lock->depth = 1;
@@ -392,6 +497,7 @@ QString errorText(int32_t code)
     case MsflCode::BadSecurityHandle: return QStringLiteral("Invalid security handle");
     case MsflCode::SecurityNotLocked: return QStringLiteral("The security is not locked");
     case MsflCode::SecurityLocked: return QStringLiteral("The security is locked by another application");
+    case MsflCode::SecurityGone: return QStringLiteral("The security is no longer in its directory");
     case MsflCode::RecordNotFound: return QStringLiteral("No record was found");
     case MsflCode::ReadFailed: return QStringLiteral("The security's data could not be read");
     case MsflCode::BufferFull: return QStringLiteral("More records exist than the buffer holds");
@@ -425,6 +531,106 @@ int32_t loadIndex(CMetaStockFolder &index, const QString &folder, int32_t flags)
             return MsflCode::AccessDenied;
         return MsflCode::ReadFailed;
     }
+}
+
+using Forgotten = std::vector<std::shared_ptr<const Records>>;
+
+// The index read again over the rows already handed out: a security keeps its row (so its
+// handle) wherever its data file went, a row whose security the index no longer lists is gone,
+// and securities new to the index take rows after the others. Of duplicates of one symbol,
+// periodicity and interval, each keeps its own data file where it still can.
+void takeIndex(Library &lib, int number, Directory &dir, std::vector<Security> fresh, Forgotten &forgotten)
+{
+    QHash<QString, std::vector<size_t>> unmatched;
+    for (size_t j = 0; j < fresh.size(); ++j)
+        unmatched[identityOf(fresh[j])].push_back(j);
+    std::vector<int64_t> matched(dir.securities.size(), -1);
+    for (const bool samePath : {true, false}) {
+        for (size_t i = 0; i < dir.securities.size(); ++i) {
+            const Security &old = dir.securities[i];
+            if (old.gone || matched[i] >= 0)
+                continue;
+            const auto found = unmatched.find(identityOf(old));
+            if (found == unmatched.end())
+                continue;
+            std::vector<size_t> &rows = found.value();
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](size_t j) {
+                return !samePath || fresh[j].dataPath == old.dataPath;
+            });
+            if (row == rows.end())
+                continue;
+            matched[i] = int64_t(*row);
+            rows.erase(row);
+        }
+    }
+    const auto forget = [&](size_t row) {
+        if (auto cached = lib.records.find(handleOf(number, dir.generation, row)); cached != lib.records.end()) {
+            forgotten.push_back(std::move(cached->records));
+            lib.records.erase(cached);
+        }
+    };
+    std::vector<bool> placed(fresh.size(), false);
+    for (size_t i = 0; i < dir.securities.size(); ++i) {
+        Security &old = dir.securities[i];
+        if (old.gone)
+            continue;
+        if (matched[i] < 0) {
+            old.gone = true;
+            forget(i);
+            continue;
+        }
+        Security &now = fresh[size_t(matched[i])];
+        placed[size_t(matched[i])] = true;
+        // Records read from another file, or with other fields, are not this file's.
+        if (now.dataPath != old.dataPath || now.fieldCount != old.fieldCount)
+            forget(i);
+        old = std::move(now);
+    }
+    for (size_t j = 0; j < fresh.size() && dir.securities.size() < kMaxRows; ++j)
+        if (!placed[j])
+            dir.securities.push_back(std::move(fresh[j]));
+}
+
+// Reads the folder's index again when its files changed since it was read. Called with the
+// library's lock, which it lets go while it looks (and reads). An index that cannot be read
+// answers its code, so that no read goes by an index that may be out of date.
+int32_t followIndex(Library &lib, std::unique_lock<SpinningMutex> &guard, int number, Forgotten &forgotten)
+{
+    Directory *dir = directoryOf(lib, number);
+    if (!dir)
+        return MsflCode::BadDirectoryNumber;
+    const int generation = dir->generation;
+    const IndexStamp known = dir->stamp;
+    const std::array<QByteArray, 3> files = dir->indexFiles;
+    const QString folder = dir->folder;
+    guard.unlock();
+    IndexStamp now = stampIndex(files);
+    if (now.sameFiles(known) && !known.recent) {
+        guard.lock();
+        return MsflCode::Ok;
+    }
+    // The names are looked up again: a file missing before (XMASTER) may be there now. The stamp
+    // is taken before the read, so a change during it is seen at the next look.
+    const std::array<QByteArray, 3> freshFiles = indexFilesOf(folder);
+    now = stampIndex(freshFiles);
+    CMetaStockFolder index;
+    const int32_t loaded = loadIndex(index, folder, MsflOpenFlag::WaitForIndex);
+    std::vector<Security> fresh;
+    if (loaded == MsflCode::Ok)
+        fresh = securitiesOf(index);
+    guard.lock();
+    if (loaded != MsflCode::Ok)
+        return loaded;
+    dir = directoryOf(lib, number);
+    if (!dir || dir->generation != generation)
+        return MsflCode::BadSecurityHandle;
+    // Another reader may have taken a newer index meanwhile.
+    if (dir->stamp.sameFiles(known) && dir->stamp.recent == known.recent) {
+        takeIndex(lib, number, *dir, std::move(fresh), forgotten);
+        dir->indexFiles = freshFiles;
+        dir->stamp = now;
+    }
+    return MsflCode::Ok;
 }
 
 } // namespace
@@ -509,23 +715,16 @@ int32_t MSFL1_OpenDirectory(const char *path, uint8_t *directoryNumber, int32_t 
 
     // The index is read (and a writer of it waited for) without the library's lock: readers of
     // the folders already open go on meanwhile.
+    auto dir = std::make_unique<Directory>();
+    dir->folder = folder;
+    // Taken before the read, so that a change during it is seen at the first lock.
+    dir->indexFiles = indexFilesOf(folder);
+    dir->stamp = stampIndex(dir->indexFiles);
     CMetaStockFolder index;
     const int32_t loaded = loadIndex(index, folder, flags);
     if (loaded != MsflCode::Ok)
         return loaded;
-    auto dir = std::make_unique<Directory>();
-    dir->folder = folder;
-    const int rows = index.RowCount();
-    dir->securities.resize(size_t(rows));
-    for (int i = 0; i < rows; ++i) {
-        Security &s = dir->securities[size_t(i)];
-        s.symbol = index.Symbols().at(i);
-        s.name = index.Names().at(i);
-        s.dataPath = index.DataPaths().at(i);
-        s.periodicity = MetaStockFields::PeriodicityLetter(index.Periodicities().at(i));
-        s.interval = index.Intervals().at(i).toInt();
-        s.fieldCount = index.FieldCounts().at(i).toInt();
-    }
+    dir->securities = securitiesOf(index);
     const std::lock_guard guard(lib.mutex);
     // The last session may have ended meanwhile, or other folders taken the numbers left.
     if (lib.sessions == 0)
@@ -584,8 +783,9 @@ int32_t MSFL2_GetSecurityHandles(uint8_t directoryNumber, int32_t after, int32_t
             return MsflCode::BadSecurityHandle;
         row = size_t(after & ((1 << kHandleShift) - 1));
     }
-    while (row < dir->securities.size() && *count < maximum)
-        handles[(*count)++] = handleOf(directoryNumber, dir->generation, row++);
+    for (; row < dir->securities.size() && *count < maximum; ++row)
+        if (!dir->securities[row].gone)
+            handles[(*count)++] = handleOf(directoryNumber, dir->generation, row);
     return MsflCode::Ok;
 }
 
@@ -599,9 +799,9 @@ int32_t MSFL1_GetSecurityInfo(int32_t handle, MetaStockSecurityInfo *info)
         return MsflCode::BadArgument;
     if (info->size != int32_t(sizeof(MetaStockSecurityInfo)))
         return MsflCode::BadBlockSize;
-    const Security *s = securityOf(lib, handle);
-    if (!s)
-        return MsflCode::BadSecurityHandle;
+    const Security *s = nullptr;
+    if (const int32_t code = listedSecurity(lib, handle, s); code != MsflCode::Ok)
+        return code;
     copyText(info->name, sizeof info->name, s->name);
     copyText(info->symbol, sizeof info->symbol, s->symbol);
     info->periodicity = char(s->periodicity.isEmpty() ? 'D' : s->periodicity.at(0).toLatin1());
@@ -614,41 +814,58 @@ int32_t MSFL1_GetSecurityInfo(int32_t handle, MetaStockSecurityInfo *info)
 int32_t MSFL1_LockSecurity(int32_t handle, int32_t lockType)
 {
     Library &lib = library();
+    Forgotten forgotten;   // records let go of, freed after the library's lock
     std::unique_lock guard(lib.mutex);
     if (lib.sessions == 0)
         return MsflCode::NotInitialized;
-    const Security *s = securityOf(lib, handle);
-    if (!s)
+    if (!securityOf(lib, handle))
         return MsflCode::BadSecurityHandle;
     if (lockType != MsflLockType::SharedRead)
         return MsflCode::BadArgument;
-    if (auto it = lib.locks.find(handle); it != lib.locks.end()) {
-        ++it.value()->depth;
-        return MsflCode::Ok;
+    const int number = directoryNumberOf(handle);
+    for (int attempt = 1;; ++attempt) {
+        // Another program may have removed, moved or added securities since the index was read.
+        if (const int32_t followed = followIndex(lib, guard, number, forgotten); followed != MsflCode::Ok)
+            return followed;
+        if (const std::optional<int32_t> code = lockWithoutFile(lib, handle))
+            return *code;
+        const Security *s = securityOf(lib, handle);
+        // The file is opened, read and parsed without the library's lock, so readers of other
+        // securities on other threads go on meanwhile; the shared lock on the file keeps writers out.
+        const Directory &dir = *directoryOf(lib, number);
+        const IndexStamp seen = dir.stamp;
+        const std::array<QByteArray, 3> indexFiles = dir.indexFiles;
+        const QFileInfo info(s->dataPath);
+        const int fieldCount = s->fieldCount;
+        const QString periodicity = s->periodicity;
+        std::shared_ptr<const Records> records = lib.records.value(handle).records;
+        guard.unlock();
+        auto lock = std::make_shared<Lock>();
+        lock->file = std::make_shared<MetaStockFile>();
+        const QString dataPath = MetaStockFile::Resolve(info.path(), info.fileName());
+        // A writer holds a data file only while it stores that security: the open waits for it, so
+        // a chart shown meanwhile gets the records as they are once the change is whole.
+        const int32_t opened = lock->file->Open(dataPath, MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared);
+        // A writer that moves a security into a freed data file renames the file before the
+        // index: the file opened belongs to this security only if the index is still the one read.
+        if (opened == 0 && !stampIndex(indexFiles).sameFiles(seen)) {
+            lock->file.reset();
+            guard.lock();
+            if (attempt < kIndexAttempts)
+                continue;
+            return MsflCode::FolderBusy;
+        }
+        int64_t size = 0, modified = 0;
+        const bool stamped = opened == 0 && fileStamp(lock->file->Path(), size, modified);
+        if (stamped && (!records || records->size != size || records->modified != modified))
+            records = readRecords(lock->file->Path(), fieldCount, periodicity, size, modified);
+        guard.lock();
+        std::array<std::shared_ptr<const Records>, 2> let;
+        const int32_t code = admitLock(lib, handle, opened, stamped, lock, records, let);
+        // A lock not taken after all, and records let go of, end without the library's lock.
+        guard.unlock();
+        return code;
     }
-    // The file is opened, read and parsed without the library's lock, so readers of other
-    // securities on other threads go on meanwhile; the shared lock on the file keeps writers out.
-    const QFileInfo info(s->dataPath);
-    const int fieldCount = s->fieldCount;
-    const QString periodicity = s->periodicity;
-    std::shared_ptr<const Records> records = lib.records.value(handle).records;
-    guard.unlock();
-    auto lock = std::make_shared<Lock>();
-    lock->file = std::make_shared<MetaStockFile>();
-    const QString dataPath = MetaStockFile::Resolve(info.path(), info.fileName());
-    // A writer holds a data file only while it stores that security: the open waits for it, so
-    // a chart shown meanwhile gets the records as they are once the change is whole.
-    const int32_t opened = lock->file->Open(dataPath, MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared);
-    int64_t size = 0, modified = 0;
-    const bool stamped = opened == 0 && fileStamp(lock->file->Path(), size, modified);
-    if (stamped && (!records || records->size != size || records->modified != modified))
-        records = readRecords(lock->file->Path(), fieldCount, periodicity, size, modified);
-    guard.lock();
-    std::array<std::shared_ptr<const Records>, 2> forgotten;
-    const int32_t code = admitLock(lib, handle, opened, stamped, lock, records, forgotten);
-    // A lock not taken after all, and records let go of, end without the library's lock.
-    guard.unlock();
-    return code;
 }
 
 int32_t MSFL1_UnlockSecurity(int32_t handle)
@@ -814,11 +1031,9 @@ int32_t MSFL1_GetSecurityLockedStatus(int32_t handle, int32_t *status, int32_t *
 {
     Library &lib = library();
     std::lock_guard guard(lib.mutex);
-    if (lib.sessions == 0)
-        return MsflCode::NotInitialized;
-    const Security *s = securityOf(lib, handle);
-    if (!s)
-        return MsflCode::BadSecurityHandle;
+    const Security *s = nullptr;
+    if (const int32_t code = listedSecurity(lib, handle, s); code != MsflCode::Ok)
+        return code;
     const bool ours = lib.locks.contains(handle);
     if (status)
         *status = ours ? 1 : (MetaStockFile::IsFileLocked(s->dataPath) ? 2 : 0);

@@ -12,7 +12,10 @@
 // of the folder and this library keep out of each other's way.
 //
 // Security handles stay valid while their folder is open; they grow with the security's place
-// in the folder's index, so a walk continues after the last handle it saw.
+// in the folder's index, so a walk continues after the last handle it saw. Another program may
+// change the index meanwhile: a lock reads it again first when its files changed, so a handle
+// keeps to its security (symbol, periodicity and interval) wherever its data file now is, a
+// security removed answers SecurityGone, and one added gets a handle after the others.
 
 int32_t MSFL1_Initialize(const char *displayName, const char *applicationName, int32_t version);
 int32_t MSFL1_Shutdown();

@@ -19,6 +19,7 @@ constexpr int32_t TooManyDirectories = -111;
 constexpr int32_t BadSecurityHandle = -120;
 constexpr int32_t SecurityNotLocked = -121;
 constexpr int32_t SecurityLocked = -122;      // another program holds the security
+constexpr int32_t SecurityGone = -123;        // another program removed the security from its folder
 constexpr int32_t RecordNotFound = -130;
 constexpr int32_t ReadFailed = -140;
 constexpr int32_t BufferFull = -146;          // more records in the range than the buffer holds

@@ -231,6 +231,14 @@ template<typename Pick>
 }
 
 // The point of a drop-down button's arrow, where a click drops its menu down.
+// The menu a drop-down button shows: its own, or that of the action it stands for.
+inline QMenu *droppedMenuOf(const QToolButton *button)
+{
+    if (button->menu())
+        return button->menu();
+    return button->defaultAction() ? button->defaultAction()->menu() : nullptr;
+}
+
 inline QPoint dropDownArrowOf(const QToolButton *button)
 {
     QStyleOptionToolButton option;
@@ -246,7 +254,7 @@ inline QPoint dropDownArrowOf(const QToolButton *button)
 // or its menu does not offer the item visible and enabled; then nothing acts.
 [[nodiscard]] inline bool userChooseDropDownItem(QToolButton *button, const QAction *item)
 {
-    if (!button->isVisible() || !button->isEnabled() || !button->menu())
+    if (!button->isVisible() || !button->isEnabled() || !droppedMenuOf(button))
         return false;
     return userChoosePopupItem(button, dropDownArrowOf(button), item, Qt::LeftButton);
 }

@@ -114,6 +114,8 @@ void ReadFirstRec(int32_t handle, MetaStockPriceRecord *buffer, double date, int
 void ReadLastRec(int32_t handle, MetaStockPriceRecord *buffer, double date, int16_t &count);
 // Whether this thread's last read of a security failed because another program held its file.
 bool LastReadWasHeld();
+// Whether it failed because another program removed the security from its folder.
+bool LastReadWasGone();
 bool ReadMultipleRecs(int32_t handle, MetaStockPriceRecord *buffer, double start, MetaStockDateTime &key,
                       double end, int16_t &count);
 

@@ -43,12 +43,16 @@ double MSChartInfo::LastModified()
     MetaStockSecurityInfo info;
     info.size = int32_t(sizeof(MetaStockSecurityInfo));
     if (const int32_t code = MSFL1_GetSecurityInfo(m_security, &info); code != 0) {
+        if (code == MsflCode::SecurityGone)
+            return Gone;
         MS::ReportMSError(int16_t(code), QStringLiteral("MSChartInfo_LastModified-3"));
         return 0.0;
     }
     // A look: a file the downloader holds is looked at again at the poll's next tick.
     const MetaStockWaits::LookOnly look;
     if (const int32_t code = MSFL1_LockSecurity(m_security, MsflLockType::SharedRead); code != 0) {
+        if (code == MsflCode::SecurityGone)
+            return Gone;
         MS::ReportMSError(int16_t(code), QStringLiteral("MSChartInfo_LastModified-2"));
         return 0.0;
     }

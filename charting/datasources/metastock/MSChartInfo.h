@@ -6,8 +6,9 @@
 #include <cstdint>
 
 // Watches one MetaStock chart for changed records: LastModified answers the last change of the
-// security's data file as a date (0 when it cannot be read), which moves with every write. It
-// keeps the chart's folder open (one reference) while it lives.
+// security's data file as a date (0 when it cannot be read, Gone once the security is no longer
+// in its folder), which moves with every write. It keeps the chart's folder open (one reference)
+// while it lives.
 class MSChartInfo : public IChartInfo
 {
 public:

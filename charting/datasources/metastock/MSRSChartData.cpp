@@ -84,9 +84,9 @@ void MSRSChartData::load(int32_t chartId, const MSChartBinding &binding, const V
     int16_t count = int16_t(MSLimits::BatchRecords);
     MetaStockDateTime key;
     if (!MS::ReadMultipleRecs(m_security, m_records.data(), m_start, key, m_end, count)) {
-        // A run that meets a chart another program holds leaves it out and says so itself.
-        m_loadError = MS::LastReadWasHeld() ? Held : ReadFailed;
-        if (m_loadError == Held && HeldCharts::collecting())
+        // A run that meets a chart another program holds, or removed, leaves it out and says so itself.
+        m_loadError = MS::LastReadWasHeld() ? Held : (MS::LastReadWasGone() ? Gone : ReadFailed);
+        if ((m_loadError == Held || m_loadError == Gone) && HeldCharts::collecting())
             HeldCharts::note(chartId);
         m_recordCount = 0;
         resetBuffer(0, 1);
@@ -109,11 +109,12 @@ const MetaStockPriceRecord &MSRSChartData::current() const
 }
 
 // A chart another program held is told as a failed read, except to a run (whose report names
-// it) and after the user ended the wait.
+// it) and after the user ended the wait; one whose security another program removed is told
+// that it no longer exists, again except to a run.
 void MSRSChartData::DisplayErrorMessage()
 {
     const QString title = Language::GetString(MSText::LoadTitle, QStringLiteral("Error Loading Data"));
-    if (m_loadError == NoSecurity) {
+    if (m_loadError == NoSecurity || (m_loadError == Gone && !HeldCharts::collecting())) {
         MetaStockPrompts::current().notify(title, Language::GetString(MSText::NoSecurity, QString()),
                                            MetaStockPrompts::Icon::Warning);
     } else if (m_loadError == ReadFailed

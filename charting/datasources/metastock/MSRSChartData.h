@@ -18,8 +18,9 @@ struct MSChartBinding;
 class MSRSChartData : public IRSChartData
 {
 public:
-    // Held: another program held the security's file past the wait.
-    enum LoadError { NoError = 0, NoSecurity = 1, ReadFailed = 2, Held = 3 };
+    // Held: another program held the security's file past the wait. Gone: another program
+    // removed the security from its folder since the chart was bound to it.
+    enum LoadError { NoError = 0, NoSecurity = 1, ReadFailed = 2, Held = 3, Gone = 4 };
 
     MSRSChartData() = default;
     ~MSRSChartData() override;

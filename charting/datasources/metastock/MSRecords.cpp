@@ -28,16 +28,19 @@ std::recursive_mutex &readMutex(int32_t handle)
 const QDate kDayZero(1899, 12, 30);
 
 thread_local bool lastReadHeld = false;
+thread_local bool lastReadGone = false;
 
 bool locked(int32_t handle, const QString &sub, bool withDetails)
 {
     const int32_t code = MSFL1_LockSecurity(handle, MsflLockType::SharedRead);
     lastReadHeld = code == MsflCode::SecurityLocked;
+    lastReadGone = code == MsflCode::SecurityGone;
     if (code == 0)
         return true;
     // A run's worker that met a file another program holds has waited for it: the run leaves
-    // the chart out and says so, rather than have the calling thread wait for it again.
-    if (lastReadHeld && HeldCharts::collecting() && ErrorTrap::active())
+    // the chart out and says so, rather than have the calling thread wait for it again. So too
+    // a security another program removed.
+    if ((lastReadHeld || lastReadGone) && HeldCharts::collecting() && ErrorTrap::active())
         return false;
     QString details;
     if (withDetails) {
@@ -94,6 +97,11 @@ namespace MS {
 bool LastReadWasHeld()
 {
     return lastReadHeld;
+}
+
+bool LastReadWasGone()
+{
+    return lastReadGone;
 }
 
 double ConvertMetastockDate(int32_t date)

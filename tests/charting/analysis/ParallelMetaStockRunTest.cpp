@@ -22,6 +22,7 @@
 #include "tests/charting/analysis/MetaStockFolders.h"
 #include "tests/support/MetaStockLocks.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SecondProcess.h"
 
 #include <QDate>
 #include <QDir>
@@ -186,6 +187,26 @@ struct MetaStockRun
 
     QStringList stored() { return data.storedValues(); }
 
+    // Bullish % runs on one thread and on many leave A03 out, name it and store nothing for it;
+    // only the chart whose file went before the mirror tells of its failed reads, once a set.
+    void expectRunsLeaveOutA03()
+    {
+        for (const int threads : {1, kThreads}) {
+            SCOPED_TRACE(threads);
+            prompts.notices.clear();
+            RunWindows windows;
+            EXPECT_EQ(run(windows, threads), BullishPRun::Outcome::Completed);
+            const QString report = windows.statusTexts.value(windows.statusTexts.size() - 1);
+            EXPECT_TRUE(report.contains(kA03LeftOut)) << report.toStdString();
+            EXPECT_EQ(stored().filter(QRegularExpression(QStringLiteral("^A03 "))), QStringList{QStringLiteral("A03  ")});
+            EXPECT_EQ(stored().filter(QRegularExpression(QStringLiteral("^A04 [01] [01]$"))).size(), 1);
+            EXPECT_EQ(prompts.notices.size(), 2) << prompts.notices.join(u'\n').toStdString();
+        }
+    }
+    static inline const QString kA03LeftOut = QStringLiteral(
+        "1 chart(s) were left out: another program held their data, or removed their security, when they were read "
+        "(A03).");
+
     CountingServices services;
     MetaStockFolders::RecordedPrompts prompts;
     QTemporaryDir root;
@@ -278,23 +299,69 @@ TEST(ParallelMetaStockRunTest, ARunLeavesOutAChartTheDownloaderHoldsAndNamesIt)
         writer.CloseDirectory();
     });
     ASSERT_TRUE(pause.Reached());
-    for (const int threads : {1, kThreads}) {
-        SCOPED_TRACE(threads);
-        f.prompts.notices.clear();
-        RunWindows windows;
-        EXPECT_EQ(f.run(windows, threads), BullishPRun::Outcome::Completed);
-        const QString report = windows.statusTexts.value(windows.statusTexts.size() - 1);
-        EXPECT_TRUE(report.contains(QStringLiteral("1 chart(s) were left out: another program held their data when "
-                                                   "they were read (A03).")))
-            << report.toStdString();
-        const QStringList stored = f.stored();
-        EXPECT_EQ(stored.filter(QRegularExpression(QStringLiteral("^A03 "))), QStringList{QStringLiteral("A03  ")});
-        EXPECT_EQ(stored.filter(QRegularExpression(QStringLiteral("^A04 [01] [01]$"))).size(), 1);
-        // Only the chart whose file is gone tells of its failed reads, once a set.
-        EXPECT_EQ(f.prompts.notices.size(), 2) << f.prompts.notices.join(u'\n').toStdString();
-    }
+    f.expectRunsLeaveOutA03();
     pause.Release();
     store.join();
+}
+
+// The windows of a Pattern Recognizer search, keeping what it tells.
+class SearchWindows : public IAnalysisWindows
+{
+public:
+    void SetStatusText(const QString &text) override { texts.append(text); }
+
+    QStringList texts;
+};
+
+// The downloader removes A03 from folder A while a chart of the folder keeps it open (as the
+// chart window does): a bullish % run, on one thread and on many, and a Pattern Recognizer
+// search leave A03 out and name it, store nothing for it and tell of no failed read.
+TEST(ParallelMetaStockRunTest, RunsLeaveOutAndNameASecurityAnotherProgramRemoved)
+{
+    if (const QString folder = SecondProcess::ChangeAsked(); !folder.isEmpty()) {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.OpenDirectory(folder), 0);
+        ASSERT_EQ(writer.DeleteSecurity(QStringLiteral("A03")), 0);
+        writer.CloseDirectory();
+        return;
+    }
+    MetaStockRun f;
+    const auto chartOf = [&f](const QString &symbol) {
+        JetStatement chart(f.data.db(), u"SELECT nChartID FROM Charts WHERE sMSSymbol = ?");
+        chart.bindAll({symbol});
+        EXPECT_TRUE(chart.next()) << symbol.toStdString();
+        return int32_t(chart.columnInt64(0));
+    };
+    const int32_t removed = chartOf(QStringLiteral("A03"));
+    int32_t dirId = 0;
+    uint8_t dirNo = 0;
+    MS::OpenChartsDirectory(chartOf(QStringLiteral("A01")), dirId, dirNo);
+    ASSERT_NE(dirNo, 0);
+    ASSERT_TRUE(SecondProcess::Change(f.root.path()));
+
+    f.expectRunsLeaveOutA03();
+
+    JetStatement folderA(f.data.db(), u"SELECT nPortfolioID FROM PortfolioCharts WHERE nChartID = ?");
+    folderA.bindAll({removed});
+    ASSERT_TRUE(folderA.next());
+    f.prompts.notices.clear();
+    PatternRecogCriteria c;
+    c.bFind = true;
+    c.nSearchPortfolioID = int32_t(folderA.columnInt64(0));
+    c.nOutputPortfolioID = f.data.addPortfolio(QStringLiteral("Found"), {}, 0);
+    c.nSaveTo = 2;
+    c.nReversalChoice = -2;
+    c.oPatterns.push_back(PatternRecog::CreatePattern(PatternRecog::DoubleTop));
+    c.dteFrom = OleDate::fromDate(kFirstDay) + 60;
+    SearchWindows search;
+    PatternRecog::Calculate(c, f.data.facade(), &search);
+    CorvaneGen::gbAbort = false;
+    EXPECT_TRUE(search.texts.value(search.texts.size() - 1).contains(MetaStockRun::kA03LeftOut))
+        << search.texts.join(u'\n').toStdString();
+    EXPECT_FALSE(f.data.members(c.nOutputPortfolioID).contains(removed));
+    EXPECT_EQ(f.prompts.notices.size(), 1) << f.prompts.notices.join(u'\n').toStdString();
+    MS::CloseDirectory(dirNo, dirId);
+    EXPECT_EQ(MS::OpenFolderCount(), 0);
 }
 
 // The chart status report over a folder's portfolio: a worker keeps its chart models from

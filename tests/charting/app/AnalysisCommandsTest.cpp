@@ -18,6 +18,7 @@
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/FixedClock.h"
 #include "tests/charting/analysis/AnalysisDatabase.h"
 #include "tests/charting/app/MainWindowTest.h"
@@ -192,7 +193,7 @@ TEST_F(AnalysisCommandsTest, ViewDataShowsRelativeStrengthValuesWithTheOption)
     data->scboChart()->setCurrentIndex(data->scboChart()->findEntryData(charts[0]));
     data->scbodteFrom()->setCurrentIndex(0);
     data->scbodteTo()->setCurrentIndex(0);
-    data->Run();
+    ASSERT_TRUE(userClick(data, QStringLiteral("&Run")));
     SpreadGrid *grid = data->ssData();
     ASSERT_GT(grid->MaxRows(), 0);
     EXPECT_FALSE(grid->isColHidden(frmData::mnColRSValue));

@@ -12,6 +12,7 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "tests/charting/app/MainWindowTest.h"
+#include "tests/support/GridInput.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/WhenModal.h"
 #include "tests/charting/chart/ui/GridPaperSteps.h"
@@ -123,16 +124,17 @@ TEST_F(ChildWindowMenuTest, ChartDetailsInsertedRowBecomesAChartAndDeletedRowsGo
     ASSERT_TRUE(choose(19));
     ASSERT_EQ(grid->MaxRows(), 3);
     EXPECT_EQ(grid->text(Col::colSource, 3), QStringLiteral("CorvaneApp"));
-    details->SaveRow(3);   // no code yet: no chart
+    // Leaving the new row for another stores it; without a code it is no chart yet.
+    clickCell(grid, Col::colName, 1);
     EXPECT_TRUE(grid->text(Col::colSoftChartID, 3).isEmpty());
-    grid->setText(Col::colCode, 3, QStringLiteral("NEW"));
-    details->SaveRow(3);
+    typeInto(grid, Col::colCode, 3, QStringLiteral("NEW"));
+    clickCell(grid, Col::colName, 1);
     const QString id = grid->text(Col::colSoftChartID, 3);
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(chartValue(QStringLiteral("SELECT sCode FROM Charts WHERE nChartID = ?"), {id.toInt()}).toString(),
               QStringLiteral("NEW"));
 
-    grid->setActiveCell(Col::colNotes, 3);
+    clickCell(grid, Col::colNotes, 3);
     ASSERT_TRUE(choose(20));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(grid->MaxRows(), 2);

@@ -10,6 +10,7 @@
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
 #include "platform/searchable/SearchableCombo.h"
+#include "tests/support/GridInput.h"
 #include "tests/support/WholeText.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingStatus.h"
@@ -66,6 +67,18 @@ protected:
         window->LoadGrid();
         return window;
     }
+    // The window on the screen, for the user's clicks and keys.
+    static void show(frmChartDetails *window)
+    {
+        window->resize(900, 400);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    // The user moves from row 1 to row 2 by clicking it, which stores row 1 when it was edited.
+    static void leaveRowOne(frmChartDetails *window)
+    {
+        clickCell(window->ssCharts(), Col::colName, 2);
+    }
     QVariant chartValue(const QString &sql, const QVariantList &values)
     {
         JetStatement st(db, sql);
@@ -94,9 +107,11 @@ TEST_F(frmChartDetailsTest, LoadsSortedRowsAndSavesAnEditedRow)
     EXPECT_TRUE(grid->isLocked(Col::colSource, 1));
 
     const QString id = grid->text(Col::colSoftChartID, 1);
-    grid->setText(Col::colRSRatioMultiplier, 1, u"5"_qs);
-    grid->setText(Col::colReversalBoxes, 1, u"Wyckoff"_qs);
-    window->SaveRow(1);
+    show(window.get());
+    typeInto(grid, Col::colRSRatioMultiplier, 1, u"5"_qs);
+    typeInto(grid, Col::colReversalBoxes, 1, u"Wyckoff"_qs);
+    EXPECT_NE(chartValue(u"SELECT nRSRatioMultiplier FROM Charts WHERE nChartID = ?"_qs, {id.toInt()}).toInt(), 5);
+    leaveRowOne(window.get());
     EXPECT_FALSE(window->rowRefused(1));
     EXPECT_EQ(chartValue(u"SELECT nRSRatioMultiplier FROM Charts WHERE nChartID = ?"_qs, {id.toInt()}).toInt(), 5);
     EXPECT_EQ(chartValue(u"SELECT nReversalBoxes FROM Charts WHERE nChartID = ?"_qs, {id.toInt()}).toInt(), 0);
@@ -107,10 +122,10 @@ TEST_F(frmChartDetailsTest, LoadsSortedRowsAndSavesAnEditedRow)
         title = w->windowTitle();
         static_cast<QMessageBox *>(w)->accept();
     });
-    grid->setText(Col::colCode, 1, u"BBB"_qs);
+    typeInto(grid, Col::colCode, 1, u"BBB"_qs);
     EXPECT_EQ(title, u"Invalid Chart Code"_qs);
-    grid->setText(Col::colRSRatioMultiplier, 1, u"9"_qs);
-    window->SaveRow(1);
+    typeInto(grid, Col::colRSRatioMultiplier, 1, u"9"_qs);
+    leaveRowOne(window.get());
     EXPECT_TRUE(window->rowRefused(1));
     EXPECT_EQ(chartValue(u"SELECT nRSRatioMultiplier FROM Charts WHERE nChartID = ?"_qs, {id.toInt()}).toInt(), 5);
 }
@@ -170,8 +185,9 @@ TEST_F(frmChartDetailsTest, ReversalsBeyondSevenSurviveAnEditedNote)
         auto window = open();
         SpreadGrid *grid = window->ssCharts();
         EXPECT_EQ(grid->text(Col::colReversalBoxes, 1), QString::number(reversal));
-        grid->setText(Col::colNotes, 1, u"note"_qs);
-        window->SaveRow(1);
+        show(window.get());
+        typeInto(grid, Col::colNotes, 1, u"note"_qs);
+        leaveRowOne(window.get());
         EXPECT_EQ(chartValue(u"SELECT nReversalBoxes FROM Charts WHERE sCode = 'AAA'"_qs, {}).toInt(), reversal);
         EXPECT_EQ(chartValue(u"SELECT sNotes FROM Charts WHERE sCode = 'AAA'"_qs, {}).toString(), u"note"_qs);
     }

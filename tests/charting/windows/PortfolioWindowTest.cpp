@@ -5,6 +5,7 @@
 #include "platform/grid/SpreadGrid.h"
 #include "platform/searchable/SearchableList.h"
 #include "tests/charting/portfolios/PortfolioTestSupport.h"
+#include "tests/support/GridInput.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UserInput.h"
@@ -79,6 +80,19 @@ protected:
         userClick(button);
     }
 
+    QPushButton *button(const QString &caption) const
+    {
+        auto *found = qobject_cast<QPushButton *>(buttonOf(window.get(), caption));
+        EXPECT_NE(found, nullptr) << caption.toStdString();
+        return found;
+    }
+
+    // The user moves from the row to another by clicking it, which stores the row when it was edited.
+    void leaveRow(int row)
+    {
+        clickCell(window->grid(), 1, row == 1 ? 2 : 1);
+    }
+
     int rowOf(const QString &name) const
     {
         for (int row = 1; row <= window->grid()->MaxRows(); ++row)
@@ -142,15 +156,16 @@ TEST_F(PortfolioWindowTest, InsertedRowIsSavedAndDuplicateNameRefused)
     click(window->newButton());
     const int row = grid->MaxRows();
     EXPECT_EQ(grid->text(2, row), u"CorvaneApp"_qs);
-    grid->setText(1, row, u"Growth"_qs);
-    window->SaveRow(row);
+    typeInto(grid, 1, row, u"Growth"_qs);
+    EXPECT_EQ(data.scalar(u"SELECT COUNT(*) FROM Portfolio WHERE sName = 'Growth'"_qs).toInt(), 0);
+    leaveRow(row);
     EXPECT_EQ(data.scalar(u"SELECT COUNT(*) FROM Portfolio WHERE sName = 'Growth'"_qs).toInt(), 1);
     EXPECT_TRUE(refreshes.contains(2));
     EXPECT_TRUE(shown.empty());
 
     click(window->newButton());
     const int second = grid->MaxRows();
-    grid->setText(1, second, u"TECH"_qs);   // the user's edit: checked at once
+    typeInto(grid, 1, second, u"TECH"_qs);   // the user's edit: checked at once
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, u"Invalid Portfolio Name"_qs);
     EXPECT_EQ(shown[0].text,
@@ -161,7 +176,7 @@ TEST_F(PortfolioWindowTest, InsertedRowIsSavedAndDuplicateNameRefused)
         const QSignalBlocker block(grid);
         grid->setText(1, second, u"tech"_qs);
     }
-    window->SaveRow(second);   // refused on save: kept, dark red, nothing stored
+    leaveRow(second);   // refused on save: kept, dark red, nothing stored
     EXPECT_EQ(grid->item(second - 1, 0)->foreground().color(), QColor(128, 0, 0));
     EXPECT_EQ(data.scalar(u"SELECT COUNT(*) FROM Portfolio WHERE sName = 'tech'"_qs).toInt(), 1);
 }
@@ -193,7 +208,7 @@ TEST_F(PortfolioWindowTest, SetupTabAddsAChartToThePortfolio)
     available->view()->selectionModel()->select(available->view()->model()->index(position, 0),
                                                  QItemSelectionModel::Select);
     refreshes.clear();
-    window->AddCharts(false);
+    click(button(u">  &Add"_qs));
     EXPECT_EQ(data.charts(tech), (QList<int32_t>{aaa, bbb}));
     EXPECT_EQ(window->selectedList()->count(), 2);
     EXPECT_LT(window->availableList()->findEntryData(bbb), 0);
@@ -282,28 +297,29 @@ TEST_F(PortfolioWindowTest, BullishChoiceGivesADefaultCodeAndAskedBeforeItIsDrop
 {
     SpreadGrid *grid = window->grid();
     const int row = rowOf(u"Tech"_qs);
-    grid->setText(3, row, u"Yes"_qs);
+    window->show();
+    typeInto(grid, 3, row, u"Yes"_qs);
     const QString code = grid->text(4, row);
     EXPECT_TRUE(code.startsWith(u"B%"_qs)) << code.toStdString();
     EXPECT_FALSE(grid->isLocked(4, row));
-    window->SaveRow(row);
+    leaveRow(row);
     const int32_t chart = grid->text(7, row).toInt();
     ASSERT_GT(chart, 0);
     EXPECT_EQ(data.scalar(u"SELECT sCode FROM Charts WHERE nChartID = ?"_qs, {chart}).toString(), code);
 
     answer = QMessageBox::Cancel;
-    grid->setText(3, row, u"No"_qs);
+    typeInto(grid, 3, row, u"No"_qs);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, u"Delete Bullish Percent Data"_qs);
     EXPECT_EQ(grid->text(3, row), u"Yes"_qs);
     EXPECT_EQ(grid->text(4, row), code);
 
     answer = QMessageBox::Ok;
-    grid->setText(3, row, u"No"_qs);
+    typeInto(grid, 3, row, u"No"_qs);
     EXPECT_EQ(grid->text(4, row), QString());
     EXPECT_EQ(grid->text(7, row), u"0"_qs);
     EXPECT_TRUE(grid->isLocked(4, row));
-    window->SaveRow(row);
+    leaveRow(row);
     EXPECT_EQ(data.scalar(u"SELECT COUNT(*) FROM Charts WHERE nChartID = ?"_qs, {chart}).toInt(), 0);
 }
 
@@ -331,7 +347,7 @@ TEST_F(PortfolioWindowTest, AddAllAsksWhenSeveralAreSelectedAndCancelKeepsEveryt
         available->view()->selectionModel()->select(available->view()->model()->index(position, 0),
                                                      QItemSelectionModel::Select);
     answer = QMessageBox::Cancel;
-    window->AddCharts(true);
+    click(button(u"&>>  Add All"_qs));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, u"Add All Charts"_qs);
     EXPECT_EQ(data.charts(tech), QList<int32_t>{aaa});

@@ -21,6 +21,7 @@
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/support/MdiHost.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/GridInput.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhileWorking.h"
 
@@ -59,25 +60,6 @@ void noDateBounds(const frmData &window)
 {
     window.scbodteFrom()->setCurrentIndex(0);
     window.scbodteTo()->setCurrentIndex(0);
-}
-
-void clickCell(SpreadGrid *grid, int32_t col, int32_t row)
-{
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(row - 1, col - 1)).center());
-}
-
-// Clicks the cell and types the text into it, as the user edits a value.
-void typeInto(SpreadGrid *grid, int32_t col, int32_t row, const QString &text)
-{
-    grid->setFocus();
-    clickCell(grid, col, row);
-    QTest::keyClick(grid, Qt::Key_F2);
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
 }
 
 QStringList codes(SpreadGrid *grid)

@@ -7,6 +7,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/windows/WindowsTestSupport.h"
+#include "tests/support/MenuChoice.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ZipMember.h"
 #include "tests/support/UserInput.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <zip.h>
 
@@ -250,6 +252,16 @@ public:
     SpreadGrid grid;
 };
 
+// A zoom picked from the list that the arrow of the preview's Zoom button drops down.
+bool chooseZoom(frmPrintPreview *preview, const QString &key)
+{
+    QAction *zoom = preview->button(s("Zoom"));
+    for (QObject *shown : zoom->associatedObjects())
+        if (auto *button = qobject_cast<QToolButton *>(shown))
+            return userChooseDropDownItem(button, zoom->menu()->findChild<QAction *>(key));
+    return false;
+}
+
 TEST(frmPrintPreviewTest, ZoomFaceWalksTheListInEachMode)
 {
     PreviewFixture f;
@@ -267,7 +279,7 @@ TEST(frmPrintPreviewTest, ZoomFaceWalksTheListInEachMode)
                           {7, PreviewPane::View::Percentage, 25},  {1, PreviewPane::View::WholePage, 100}};
     for (const Step &step : steps) {
         SCOPED_TRACE(step.index);
-        w->ButtonClick(s("Zoom"));
+        ASSERT_TRUE(userClickToolButton(w->button(s("Zoom"))));
         EXPECT_EQ(frmPrintPreview::zoomIndex(), step.index);
         EXPECT_EQ(w->vspChart()->view(), step.view);
         EXPECT_DOUBLE_EQ(w->vspChart()->zoomPercent(), step.percent);
@@ -277,15 +289,15 @@ TEST(frmPrintPreviewTest, ZoomFaceWalksTheListInEachMode)
     frmPrintPreview::PreviewGrid(&f.grid);
     EXPECT_EQ(w->zoomKeys().size(), 8);
     EXPECT_EQ(w->zoomKeys()[1], s("TwoPages"));
-    w->ButtonMenuClick(7);
-    w->ButtonClick(s("Zoom"));
+    ASSERT_TRUE(chooseZoom(w, s("50%")));
+    ASSERT_TRUE(userClickToolButton(w->button(s("Zoom"))));
     EXPECT_EQ(frmPrintPreview::zoomIndex(), 8);
     EXPECT_DOUBLE_EQ(w->sspData()->zoomPercent(), 25);
     // Position 8 survives a close; the chart list has 7 entries, so the face starts over.
     w->close();
     WindowsFixture::flushDeletes();
     w = frmPrintPreview::PreviewChart();
-    w->ButtonClick(s("Zoom"));
+    ASSERT_TRUE(userClickToolButton(w->button(s("Zoom"))));
     EXPECT_EQ(frmPrintPreview::zoomIndex(), 1);
 }
 
@@ -300,16 +312,16 @@ TEST(frmPrintPreviewTest, PagingFollowsPagesShownAndPageCount)
     EXPECT_TRUE(w->button(s("Next"))->isEnabled());
     EXPECT_EQ(w->pageLabel(), QStringLiteral("Page 1 of %1").arg(pages));
 
-    w->ButtonMenuClick(2);   // Two Pages
-    w->ButtonClick(s("Next"));
+    ASSERT_TRUE(chooseZoom(w, s("TwoPages")));
+    ASSERT_TRUE(userClickToolButton(w->button(s("Next"))));
     EXPECT_EQ(w->sspData()->currentPage(), 3);
     EXPECT_EQ(w->pageLabel(), QStringLiteral("Page 3 of %1").arg(pages));
     w->sspData()->setCurrentPage(2);
-    w->ButtonClick(s("Previous"));
+    ASSERT_TRUE(userClickToolButton(w->button(s("Previous"))));
     EXPECT_EQ(w->sspData()->currentPage(), 2);
     EXPECT_TRUE(w->button(s("First"))->isEnabled());
     EXPECT_TRUE(w->button(s("Previous"))->isEnabled());
-    w->ButtonClick(s("Last"));
+    ASSERT_TRUE(userClickToolButton(w->button(s("Last"))));
     EXPECT_EQ(w->sspData()->currentPage(), pages);
     EXPECT_FALSE(w->button(s("Next"))->isEnabled());
     EXPECT_FALSE(w->button(s("Last"))->isEnabled());
@@ -331,11 +343,11 @@ TEST(frmPrintPreviewTest, OnePageGridDisablesPagingAndPrintFollowsTheDialog)
         EXPECT_FALSE(w->button(s(key))->isEnabled()) << key;
 
     frmPrintPreview::setPrinterDialog([](QPrinter *, QWidget *) { return false; });
-    w->ButtonClick(s("Print"));
+    ASSERT_TRUE(userClickToolButton(w->button(s("Print"))));
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_TRUE(w->isVisible());
     frmPrintPreview::setPrinterDialog([](QPrinter *, QWidget *) { return true; });
-    w->ButtonClick(s("Print"));
+    ASSERT_TRUE(userClickToolButton(w->button(s("Print"))));
     EXPECT_GT(QFileInfo(pdf).size(), 0);
 
     w->close();

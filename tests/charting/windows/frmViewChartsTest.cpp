@@ -220,34 +220,43 @@ TEST_F(ChartWindowTest, OpensOnTheStoredPortfolioAndShowsTheFirstChartWithRelati
 TEST_F(ChartWindowTest, PagesThroughThePortfolio)
 {
     open();
-    std::array<frmViewCharts::MenuItemState, frmViewCharts::kMenuItems + 1> items;
-    window->LoadMenu(items);
-    EXPECT_FALSE(items[36].Enabled);   // first
-    EXPECT_FALSE(items[37].Enabled);
-    EXPECT_TRUE(items[38].Enabled);    // next
-    EXPECT_TRUE(items[39].Enabled);
-    window->MenuViewPreviousChart();
+    frmChartToolbox *toolbox = window->toolbox();
+    ASSERT_NE(toolbox, nullptr);
+    toolbox->show();
+    // The toolbox's First, Previous, Next and Last buttons, clicked as the user clicks them; a
+    // disabled one takes no click.
+    const auto click = [toolbox](const char *key) {
+        QAction *action = toolbox->navButton(QString::fromLatin1(key));
+        ASSERT_NE(action, nullptr) << key;
+        ASSERT_TRUE(userClickToolButton(action)) << key;
+    };
+    EXPECT_FALSE(toolbox->navButton(QStringLiteral("First"))->isEnabled());
+    EXPECT_FALSE(toolbox->navButton(QStringLiteral("Previous"))->isEnabled());
+    EXPECT_TRUE(toolbox->navButton(QStringLiteral("Next"))->isEnabled());
+    EXPECT_TRUE(toolbox->navButton(QStringLiteral("Last"))->isEnabled());
+    click("Previous");
     EXPECT_FALSE(window->tmrDisplayChart()->isActive());
-    window->MenuViewNextChart();
+    click("Next");
     runDisplay();
     EXPECT_EQ(shownCode(0), QStringLiteral("BBB"));
     EXPECT_EQ(window->scboChart()->currentText(), QStringLiteral("BBB Ltd"));
     EXPECT_EQ(window->pageText(), QStringLiteral("Chart 2 of 2"));
     EXPECT_EQ(shownCode(1), QStringLiteral("BBB"));
-    EXPECT_TRUE(window->toolbox()->txtInfo()->toPlainText().contains(QStringLiteral("Bearish")));
-    EXPECT_EQ(window->toolbox()->lblChartNo()->text(), QStringLiteral("Chart 2 of 2"));
+    EXPECT_TRUE(toolbox->txtInfo()->toPlainText().contains(QStringLiteral("Bearish")));
+    EXPECT_EQ(toolbox->lblChartNo()->text(), QStringLiteral("Chart 2 of 2"));
     EXPECT_EQ(window->GetHardChartID(false), bbb);
 
     // At the end nothing moves and no display is asked for.
-    window->MenuViewNextChart();
+    EXPECT_FALSE(toolbox->navButton(QStringLiteral("Next"))->isEnabled());
+    click("Next");
     EXPECT_FALSE(window->tmrDisplayChart()->isActive());
-    window->MenuViewFirstChart();
+    click("First");
     runDisplay();
     EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
-    window->MenuViewLastChart();
+    click("Last");
     runDisplay();
     EXPECT_EQ(shownCode(0), QStringLiteral("BBB"));
-    window->MenuViewPreviousChart();
+    click("Previous");
     runDisplay();
     EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
 }
@@ -438,12 +447,17 @@ TEST_F(ChartWindowTest, ARequestDuringADisplayRunsAfterIt)
     EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
 }
 
+// The Zoom tool's left click on the relative-strength chart makes it the active chart and zooms it
+// in; its right click zooms it back out.
 TEST_F(ChartWindowTest, ZoomResizesTheActiveChartAndAsksForARedraw)
 {
     open();
     ctlPnFChart *control = window->ctlChart(1);
-    window->ctlChart_ActiveChart(1);
-    EXPECT_EQ(window->CurChart(), control->Chart());
+    ChartSurfaceWidget *surface = control->vsdChartControl();
+    QWidget *view = control->vsvChartControl()->viewport();
+    QAction *zoom = window->toolButton(QStringLiteral("Zoom"));
+    ASSERT_TRUE(zoom && zoom->isEnabled());
+    ASSERT_TRUE(userClickToolButton(zoom));
 
     // The Y-axis labels are drawn again at the new scale, not stretched with the surface.
     const auto labelSize = [control] {
@@ -454,20 +468,22 @@ TEST_F(ChartWindowTest, ZoomResizesTheActiveChartAndAsksForARedraw)
     };
     const double before = labelSize();
     ASSERT_GT(before, 0);
-    control->chartDisplay()->SetZoom(200);
-    window->ZoomChanged();
-    EXPECT_NEAR(control->surfaces().chart->height(), control->viewport().height * 2, 1);
-    EXPECT_NEAR(labelSize(), before / 2, before / 100);
-    EXPECT_TRUE(window->tmrDisplayChart()->isActive());
-    const QString request = window->displayRequest();
-    EXPECT_TRUE(request == QStringLiteral("DisplayOnly") || request == QStringLiteral("LoadLinesOnly"))
-        << request.toStdString();
-    runDisplay();
+    ASSERT_EQ(control->chartDisplay()->Zoom(), 100);
+    // The zoom asks for a redraw of the charts, which may come while the new zoom is painted.
+    EXPECT_TRUE(tickAfter(window->tmrDisplayChart(), [&] {
+        QTest::mouseClick(surface, Qt::LeftButton, {}, surface->mapFrom(view, view->rect().center()));
+    }));
+    EXPECT_EQ(window->CurChart(), control->Chart());
+    ASSERT_EQ(control->chartDisplay()->Zoom(), 150);
+    EXPECT_NEAR(control->surfaces().chart->height(), control->viewport().height * 1.5, 1);
+    EXPECT_NEAR(labelSize(), before / 1.5, before / 100);
 
-    control->chartDisplay()->SetZoom(100);
-    window->SetZoom();
-    EXPECT_FALSE(window->tmrDisplayChart()->isActive());
+    const QPoint centre = surface->mapFrom(view, view->rect().center());
+    QTest::mousePress(surface, Qt::RightButton, {}, centre);
+    QTest::mouseRelease(surface, Qt::RightButton, {}, centre);
+    EXPECT_EQ(control->chartDisplay()->Zoom(), 100);
     EXPECT_NEAR(control->surfaces().chart->height(), control->viewport().height, 1);
+    EXPECT_NEAR(labelSize(), before, before / 100);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "tests/support/MetaStockLocks.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SecondProcess.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -271,6 +273,67 @@ TEST_F(MsflFolder, RecordsAddedByAWriterAreSeenAtTheNextLock)
     MSFL1_GetDataRecordCount(h, &count);
     EXPECT_EQ(count, 4);
     MSFL1_UnlockSecurity(h);
+    MSFL1_CloseDirectory(number);
+}
+
+// Another program removes S10 from an open folder of 300 securities, which moves the last one,
+// S299, into S10's data file, and renames S20. Each handle keeps to its security: S10 and S20
+// say they are gone, S299 is read where it is now, and the renamed security gets a handle.
+TEST_F(MsflFolder, AnIndexAnotherProgramChangesIsFollowedByEveryHandle)
+{
+    if (const QString folder = SecondProcess::ChangeAsked(); !folder.isEmpty()) {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.OpenDirectory(folder), 0);
+        ASSERT_EQ(writer.DeleteSecurity(u"S10"_qs), 0);
+        ASSERT_EQ(writer.ChangeSecurity(u"S20"_qs, u"-1"_qs, u"T20"_qs), 0);
+        writer.CloseDirectory();
+        return;
+    }
+    // Security s holds s % 50 + 1 records, so the count tells whose file was read.
+    std::vector<int> counts(300);
+    for (size_t s = 0; s < counts.size(); ++s)
+        counts[s] = int(s % 50) + 1;
+    write(counts);
+    const uint8_t number = open();
+    const std::vector<int32_t> before = handles(number);
+    ASSERT_EQ(before.size(), counts.size());
+    const auto recordsOf = [](int32_t handle) {
+        if (const int32_t code = MSFL1_LockSecurity(handle, MsflLockType::SharedRead); code != 0)
+            return code;
+        int32_t count = 0;
+        EXPECT_EQ(MSFL1_GetDataRecordCount(handle, &count), 0);
+        MSFL1_UnlockSecurity(handle);
+        return count;
+    };
+    const auto symbolOf = [](int32_t handle) {
+        MetaStockSecurityInfo info;
+        info.size = int32_t(sizeof info);
+        return MSFL1_GetSecurityInfo(handle, &info) == 0 ? QString::fromLatin1(info.symbol) : QString();
+    };
+    ASSERT_EQ(recordsOf(before[10]), 11);
+    ASSERT_EQ(recordsOf(before[299]), 50);
+
+    ASSERT_TRUE(SecondProcess::Change(dir.path()));
+
+    for (const int gone : {10, 20}) {
+        SCOPED_TRACE(gone);
+        EXPECT_EQ(recordsOf(before[size_t(gone)]), MsflCode::SecurityGone);
+        MetaStockSecurityInfo info;
+        info.size = int32_t(sizeof info);
+        EXPECT_EQ(MSFL1_GetSecurityInfo(before[size_t(gone)], &info), MsflCode::SecurityGone);
+    }
+    for (size_t s = 0; s < before.size(); ++s) {
+        if (s == 10 || s == 20)
+            continue;
+        EXPECT_EQ(recordsOf(before[s]), counts[s]) << "S" << s;
+        EXPECT_EQ(symbolOf(before[s]), u"S%1"_qs.arg(s));
+    }
+    const std::vector<int32_t> after = handles(number);
+    ASSERT_EQ(after.size(), before.size() - 1);
+    EXPECT_EQ(std::count(after.begin(), after.end(), before[10]), 0);
+    EXPECT_EQ(std::count(after.begin(), after.end(), before[20]), 0);
+    EXPECT_EQ(symbolOf(after.back()), u"T20"_qs);
+    EXPECT_EQ(recordsOf(after.back()), 21);
     MSFL1_CloseDirectory(number);
 }
 

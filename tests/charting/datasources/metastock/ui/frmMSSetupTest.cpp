@@ -6,6 +6,7 @@
 #include "tests/charting/datasources/ScriptedPresenter.h"
 #include "tests/charting/datasources/TestDatabase.h"
 #include "tests/charting/datasources/metastock/MetaStockFixture.h"
+#include "tests/support/GridInput.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -246,20 +247,21 @@ TEST_F(SetupWindowTest, FoldersPickedWithTheButtonGetATrailingSeparator)
         startedAt = start;
         return answer;
     });
-    // Cancelled on an empty row: nothing changes.
-    window->ssMetastock_ButtonClicked(2, 4);
+    // The folder button of a row is clicked as the user clicks it. Cancelled on an empty row:
+    // nothing changes.
+    clickCell(grid, 2, 4);
     EXPECT_FALSE(window->dataChanged());
     answer = spare.chopped(1);
-    window->ssMetastock_ButtonClicked(2, 4);
+    clickCell(grid, 2, 4);
     EXPECT_EQ(grid->text(1, 4), spare);
     EXPECT_TRUE(window->dataChanged());
     EXPECT_EQ(frmMSSetup::lastFolder(), spare);
     // An empty row's picker starts at the last folder picked; a locked row's button does nothing.
     answer.clear();
-    window->ssMetastock_ButtonClicked(2, 5);
+    clickCell(grid, 2, 5);
     EXPECT_EQ(startedAt, spare);
     startedAt = u"-"_qs;
-    window->ssMetastock_ButtonClicked(2, 1);
+    clickCell(grid, 2, 1);
     EXPECT_EQ(startedAt, u"-"_qs);
 }
 
