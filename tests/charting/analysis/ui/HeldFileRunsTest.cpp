@@ -63,6 +63,18 @@ TEST(HeldFileRunsHoldingProgram, HoldsTheFileItIsGiven)
         GTEST_SKIP() << "holds a file only when another test starts it to";
 }
 
+// What a run says of a chart it left out, and of the market average A00 held with it.
+QString leftOutText(const QString &code)
+{
+    return QStringLiteral("1 chart(s) were left out: another program held their data, or removed their security, "
+                          "when they were read (%1).")
+        .arg(code);
+}
+const QString kAverageLeftOut = QStringLiteral(
+    "Another program held the data of the market average (A00) past the wait: the relative strength of 5 chart(s) "
+    "was left out (A01, A02, A03, A04, A05).");
+const QString kAverageHeld = leftOutText(QStringLiteral("A00")) + u' ' + kAverageLeftOut;
+
 QString dayText(const QDate &day)
 {
     return QLocale::c().toString(day, QStringLiteral("dd-MMM-yyyy"));
@@ -208,13 +220,8 @@ TEST_F(HeldFileRuns, ABullishPercentRunStoresNoRelativeStrengthWorkedWithoutAHel
         const QString report = closeProgress();
         EXPECT_TRUE(report.startsWith(QStringLiteral("Operation Completed!"))) << report.toStdString();
         // A00 is a member too: its own prices are left out as well.
-        EXPECT_TRUE(report.contains(QStringLiteral("1 chart(s) were left out: another program held their data when "
-                                                   "they were read (A00).")))
-            << report.toStdString();
-        EXPECT_TRUE(report.contains(QStringLiteral("Another program held the data of the market average (A00) past "
-                                                   "the wait: the relative strength of 5 chart(s) was left out "
-                                                   "(A01, A02, A03, A04, A05). The relative-strength bullish "
-                                                   "percent of ")
+        EXPECT_TRUE(report.contains(leftOutText(QStringLiteral("A00")))) << report.toStdString();
+        EXPECT_TRUE(report.contains(kAverageLeftOut + QStringLiteral(" The relative-strength bullish percent of ")
                                     + portfolioName + QStringLiteral(" was not written.")))
             << report.toStdString();
         const QStringList after = states();
@@ -280,21 +287,12 @@ TEST_F(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
     QStringList withoutAverage;
     for (int s = 1; s < kSecurities; ++s)
         withoutAverage << unheld[s].section(u'|', 0, 0) + u'|';
-    const QString heldA03 = QStringLiteral("1 chart(s) were left out: another program held their data when they "
-                                           "were read (A03).");
+    const QString heldA03 = leftOutText(QStringLiteral("A03"));
     const std::vector<Case> cases = {
         {"a member held, on one thread", 3, 1, heldA03, QStringList(unheld).mid(0, 3) + unheld.mid(4)},
         {"a member held, on several", 3, 4, heldA03, QStringList(unheld).mid(0, 3) + unheld.mid(4)},
-        {"the market average held, on one thread", 0, 1,
-         QStringLiteral("1 chart(s) were left out: another program held their data when they were read (A00). "
-                        "Another program held the data of the market average (A00) past the wait: the relative "
-                        "strength of 5 chart(s) was left out (A01, A02, A03, A04, A05)."),
-         withoutAverage},
-        {"the market average held, on several", 0, 4,
-         QStringLiteral("1 chart(s) were left out: another program held their data when they were read (A00). "
-                        "Another program held the data of the market average (A00) past the wait: the relative "
-                        "strength of 5 chart(s) was left out (A01, A02, A03, A04, A05)."),
-         withoutAverage},
+        {"the market average held, on one thread", 0, 1, kAverageHeld, withoutAverage},
+        {"the market average held, on several", 0, 4, kAverageHeld, withoutAverage},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,10 +319,7 @@ TEST_F(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
     EXPECT_EQ(answeringMessageBox([&] { userClick(window->cmdRun); }), QString());
     ASSERT_NE(frmStatus::instance(), nullptr);
     EXPECT_EQ(frmStatus::instance()->statusText(),
-              QStringLiteral("Operation completed, but there were no matches found. 1 chart(s) were left out: "
-                             "another program held their data when they were read (A00). Another program held the "
-                             "data of the market average (A00) past the wait: the relative strength of 5 chart(s) "
-                             "was left out (A01, A02, A03, A04, A05)."));
+              QStringLiteral("Operation completed, but there were no matches found. ") + kAverageHeld);
     EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
 }
 
@@ -382,17 +377,12 @@ TEST_F(HeldFileRuns, TheSystemTesterLeavesOutAndNamesWhatAHeldFileKeptFromIt)
         QString told;        // the message that stays until read
         QStringList shown;   // the summary's rows
     };
-    const QString heldA03 = QStringLiteral("1 chart(s) were left out: another program held their data when they "
-                                           "were read (A03).");
-    const QString heldAverage = QStringLiteral(
-        "1 chart(s) were left out: another program held their data when they were read (A00). Another program held "
-        "the data of the market average (A00) past the wait: the relative strength of 5 chart(s) was left out (A01, "
-        "A02, A03, A04, A05).");
+    const QString heldA03 = leftOutText(QStringLiteral("A03"));
     const std::vector<Case> cases = {
         {"a member held, on one thread", 3, 1, heldA03, without(3, 1)},
         {"a member held, on several", 3, 4, heldA03, without(3, 1)},
-        {"the market average held, on one thread", 0, 1, heldAverage, without(0, kSecurities)},
-        {"the market average held, on several", 0, 4, heldAverage, without(0, kSecurities)},
+        {"the market average held, on one thread", 0, 1, kAverageHeld, without(0, kSecurities)},
+        {"the market average held, on several", 0, 4, kAverageHeld, without(0, kSecurities)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
