@@ -13,6 +13,8 @@
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSPortfolio.h"
 #include "charting/datasources/metastock/MetaStockServices.h"
+#include "charting/dataio/ctlDataExport.h"
+#include "charting/dataio/ui/frmExport.h"
 #include "charting/windows/frmReport.h"
 #include "charting/windows/frmStatus.h"
 #include "platform/grid/SpreadGrid.h"
@@ -32,6 +34,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -399,6 +403,64 @@ TEST_F(HeldFileRuns, TheSystemTesterLeavesOutAndNamesWhatAHeldFileKeptFromIt)
     ChartPipelineThreads::setForced(4);
     EXPECT_EQ(test(), QString());
     EXPECT_EQ(rows(), unheld);
+}
+
+// An export of the folder's portfolio while the downloader holds A03's file past the wait, into
+// one file and into a file per chart: A03's prices are not written, the file per chart of an
+// earlier export stays as it was rather than be emptied, and the closing status, which stays
+// until the user closes it, names A03 and why.
+TEST_F(HeldFileRuns, AnExportLeavesOutAndNamesAChartWhoseFileIsHeld)
+{
+    const LockWaitFor brief(std::chrono::milliseconds(300));
+    QTemporaryDir out;
+    ctlDataExport control;
+    frmExport window(control, data.env().programDir(), &data.facade(), frmExport::Callbacks{});
+    window.setFolder(out.path());
+    window.show();
+    userChoose(window.chartCombo(), u'(' + portfolioName + u')');
+    ASSERT_EQ(window.chartCombo()->currentText(), u'(' + portfolioName + u')');
+    userChoose(window.formatCombo(), window.formatCombo()->itemText(window.formatCombo()->findData(1)));
+    ASSERT_NE(window.formatCombo()->currentIndex(), -1);
+    for (QComboBox *date : {window.fromCombo(), window.toCombo()})
+        date->setEditText(QStringLiteral("__/__/__"));
+    userCheck(window.overwriteBox(), true);
+    const auto exportAs = [&](int method) {
+        userChoose(window.methodCombo(), window.methodCombo()->itemText(window.methodCombo()->findData(method)));
+        if (window.fileNameBox()->isEnabled())
+            window.fileNameBox()->setText(QStringLiteral("all.CVD"));
+        userClick(window.cmdBegin());
+        frmStatus *status = frmStatus::instance();
+        const QString said = status ? status->statusText() : QString();
+        if (status)
+            status->close();
+        return said;
+    };
+    const auto written = [&](const QString &name) {
+        QFile file(out.path() + u'/' + name);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QStringLiteral("(none)");
+    };
+    const QString completed = QStringLiteral("Export has completed successfully");
+    ASSERT_EQ(exportAs(ctlDataExport::OneFile), completed);
+    const QString whole = written(QStringLiteral("all.CVD"));
+    ASSERT_EQ(exportAs(ctlDataExport::FilePerChart), completed);
+    QStringList perChart;
+    for (int s = 0; s < kSecurities; ++s)
+        perChart << written(QStringLiteral("A0%1.CVD").arg(s));
+    ASSERT_TRUE(perChart[3].startsWith(QStringLiteral("A03,"))) << perChart[3].toStdString();
+    ASSERT_TRUE(whole.contains(perChart[3])) << whole.toStdString();
+
+    HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
+    ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+    const QString told = completed + u'\n' + leftOutText(QStringLiteral("A03"));
+    EXPECT_EQ(exportAs(ctlDataExport::OneFile), told);
+    EXPECT_EQ(written(QStringLiteral("all.CVD")), QString(whole).remove(perChart[3]));
+    for (int s = 0; s < kSecurities; ++s)
+        if (s != 3)
+            QFile::remove(out.path() + QStringLiteral("/A0%1.CVD").arg(s));
+    EXPECT_EQ(exportAs(ctlDataExport::FilePerChart), told);
+    for (int s = 0; s < kSecurities; ++s)
+        EXPECT_EQ(written(QStringLiteral("A0%1.CVD").arg(s)), perChart[s]) << s;
+    EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
 }
 
 } // namespace
