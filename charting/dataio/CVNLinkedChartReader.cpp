@@ -39,6 +39,7 @@ bool CVNLinkedChartReader::readBars(const Chart &chart, QDate start, QDate end,
 {
     const Variant from = start.isValid() ? Variant::date(OleDate::fromDate(start)) : Variant();
     const Variant to = end.isValid() ? Variant::date(OleDate::fromDate(end)) : Variant();
+    HeldCharts::take(chart.id);   // a note left by another read of the chart is not this one's
     std::unique_ptr<IRSChartData> data = m_database.GetChartData(chart.id, chart.code, from, to);
     if (!data)
         return true;
