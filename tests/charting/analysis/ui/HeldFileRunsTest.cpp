@@ -51,6 +51,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -170,6 +172,52 @@ struct HeldFileRuns : testing::Test
     QStringList states() { return data.storedValues().filter(QRegularExpression(QStringLiteral("^A\\d\\d "))); }
     QStringList rsSeries() { return data.storedValues().filter(QRegularExpression(QStringLiteral("^RS "))); }
 
+    // The rows of the last report window the run opened: each row's first column and that one.
+    QStringList reportRows(int32_t column) const
+    {
+        QStringList text;
+        SpreadGrid *sheet = reports.isEmpty() ? nullptr : reports.last()->ssReport();
+        for (int32_t row = 1; sheet && row <= sheet->MaxRows(); ++row)
+            text << sheet->text(1, row) + u'|' + sheet->text(column, row);
+        return text;
+    }
+
+    // A run that opens a report, with the downloader holding a file of the folder.
+    struct HeldCase
+    {
+        const char *name;
+        int held;            // the security whose file the downloader holds
+        int threads;
+        QString told;        // what the message that stays until read says
+        QStringList shown;   // the report's rows
+    };
+    // A member (A03) held and the market average (A00) held, each on one thread and on several.
+    static std::vector<HeldCase> memberOrAverageHeld(const QStringList &withoutA03, const QStringList &withoutAverage)
+    {
+        const QString heldA03 = leftOutText(QStringLiteral("A03"));
+        return {
+            {"a member held, on one thread", 3, 1, heldA03, withoutA03},
+            {"a member held, on several", 3, 4, heldA03, withoutA03},
+            {"the market average held, on one thread", 0, 1, kAverageHeld, withoutAverage},
+            {"the market average held, on several", 0, 4, kAverageHeld, withoutAverage},
+        };
+    }
+    // Runs each case: the message the run leaves and its report's rows (column as reportRows).
+    void expectEach(const std::vector<HeldCase> &cases, const std::function<QString()> &run, int32_t column)
+    {
+        for (const HeldCase &c : cases) {
+            SCOPED_TRACE(c.name);
+            HeldByAnotherProgram downloader(dataFile(c.held), QString::fromLatin1(kHoldingTest));
+            ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+            ChartPipelineThreads::setForced(c.threads);
+            prompts.notices.clear();
+            EXPECT_EQ(run(), c.told);
+            EXPECT_EQ(reportRows(column), c.shown);
+            EXPECT_EQ(frmStatus::instance(), nullptr);
+            EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
+        }
+    }
+
     // The closing status of the run's progress window, which the user then closes.
     static QString closeProgress()
     {
@@ -265,48 +313,20 @@ TEST_F(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
         reports.clear();
         return answeringMessageBox([&] { userClick(window->cmdRun); });
     };
-    const auto rows = [&] {
-        QStringList text;
-        SpreadGrid *sheet = reports.isEmpty() ? nullptr : reports.last()->ssReport();
-        for (int32_t row = 1; sheet && row <= sheet->MaxRows(); ++row)
-            text << sheet->text(1, row) + u'|' + sheet->text(8, row);
-        return text;
-    };
+    constexpr int32_t RSState = 8;
     ASSERT_EQ(report(), QString());
-    const QStringList unheld = rows();
+    const QStringList unheld = reportRows(RSState);
     ASSERT_EQ(unheld.size(), kSecurities);
     ASSERT_TRUE(unheld[0].startsWith(QStringLiteral("A00")) && unheld[0].endsWith(u'|')) << unheld[0].toStdString();
     for (const QString &row : unheld.mid(1))
         ASSERT_TRUE(row.endsWith(QStringLiteral("|Bullish")) || row.endsWith(QStringLiteral("|Bearish")))
             << row.toStdString();
 
-    struct Case
-    {
-        const char *name;
-        int held;             // the security whose file the downloader holds
-        int threads;
-        QString told;         // what the report's message says
-        QStringList shown;    // the rows, by code and relative-strength state
-    };
+    // The rows by code and relative-strength state.
     QStringList withoutAverage;
     for (int s = 1; s < kSecurities; ++s)
         withoutAverage << unheld[s].section(u'|', 0, 0) + u'|';
-    const QString heldA03 = leftOutText(QStringLiteral("A03"));
-    const std::vector<Case> cases = {
-        {"a member held, on one thread", 3, 1, heldA03, QStringList(unheld).mid(0, 3) + unheld.mid(4)},
-        {"a member held, on several", 3, 4, heldA03, QStringList(unheld).mid(0, 3) + unheld.mid(4)},
-        {"the market average held, on one thread", 0, 1, kAverageHeld, withoutAverage},
-        {"the market average held, on several", 0, 4, kAverageHeld, withoutAverage},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        HeldByAnotherProgram downloader(dataFile(c.held), QString::fromLatin1(kHoldingTest));
-        ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
-        ChartPipelineThreads::setForced(c.threads);
-        EXPECT_EQ(report(), c.told);
-        EXPECT_EQ(rows(), c.shown);
-        EXPECT_EQ(frmStatus::instance(), nullptr);
-    }
+    expectEach(memberOrAverageHeld(QStringList(unheld).mid(0, 3) + unheld.mid(4), withoutAverage), report, RSState);
 
     // Find, on the relative strength alone: with the market average held no chart can be judged.
     HeldByAnotherProgram downloader(dataFile(0), QString::fromLatin1(kHoldingTest));
@@ -350,16 +370,9 @@ TEST_F(HeldFileRuns, TheSystemTesterLeavesOutAndNamesWhatAHeldFileKeptFromIt)
         reports.clear();
         return answeringMessageBox([&] { userClick(window->cmdRun); });
     };
-    // The summary's rows: chart and its trades.
-    const auto rows = [&] {
-        QStringList text;
-        SpreadGrid *sheet = reports.isEmpty() ? nullptr : reports.last()->ssReport();
-        for (int32_t row = 1; sheet && row <= sheet->MaxRows(); ++row)
-            text << sheet->text(1, row) + u'|' + sheet->text(2, row);
-        return text;
-    };
+    constexpr int32_t Trades = 2;   // the summary's rows: chart and its trades
     ASSERT_EQ(test(), QString());
-    const QStringList unheld = rows();
+    const QStringList unheld = reportRows(Trades);
     ASSERT_EQ(unheld.size(), kSecurities + 1) << unheld.join(u'\n').toStdString();
     ASSERT_EQ(unheld.last().section(u'|', 0, 0), QStringLiteral("Total"));
     ASSERT_GT(unheld.last().section(u'|', 1).toInt(), 0) << "the test opens trades: " << unheld.join(u'\n').toStdString();
@@ -372,37 +385,11 @@ TEST_F(HeldFileRuns, TheSystemTesterLeavesOutAndNamesWhatAHeldFileKeptFromIt)
             trades += row.section(u'|', 1).toInt();
         return shown << QStringLiteral("Total|") + QString::number(trades);
     };
-
-    struct Case
-    {
-        const char *name;
-        int held;            // the security whose file the downloader holds
-        int threads;
-        QString told;        // the message that stays until read
-        QStringList shown;   // the summary's rows
-    };
-    const QString heldA03 = leftOutText(QStringLiteral("A03"));
-    const std::vector<Case> cases = {
-        {"a member held, on one thread", 3, 1, heldA03, without(3, 1)},
-        {"a member held, on several", 3, 4, heldA03, without(3, 1)},
-        {"the market average held, on one thread", 0, 1, kAverageHeld, without(0, kSecurities)},
-        {"the market average held, on several", 0, 4, kAverageHeld, without(0, kSecurities)},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        HeldByAnotherProgram downloader(dataFile(c.held), QString::fromLatin1(kHoldingTest));
-        ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
-        ChartPipelineThreads::setForced(c.threads);
-        prompts.notices.clear();
-        EXPECT_EQ(test(), c.told);
-        EXPECT_EQ(rows(), c.shown);
-        EXPECT_EQ(frmStatus::instance(), nullptr);
-        EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
-    }
+    expectEach(memberOrAverageHeld(without(3, 1), without(0, kSecurities)), test, Trades);
 
     ChartPipelineThreads::setForced(4);
     EXPECT_EQ(test(), QString());
-    EXPECT_EQ(rows(), unheld);
+    EXPECT_EQ(reportRows(Trades), unheld);
 }
 
 // An export of the folder's portfolio while the downloader holds A03's file past the wait, into
