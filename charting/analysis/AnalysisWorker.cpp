@@ -147,4 +147,14 @@ QStringList heldAverageCodes(CVNDatabase &facade)
     return codes;
 }
 
+QString leftOutText(CVNDatabase &facade, const QStringList &heldCodes, const QStringList &averageMissedCodes)
+{
+    QStringList said;
+    if (!heldCodes.isEmpty())
+        said << HeldCharts::reportText(heldCodes);
+    if (!averageMissedCodes.isEmpty())
+        said << HeldCharts::averageReportText(heldAverageCodes(facade), averageMissedCodes);
+    return said.join(u' ');
+}
+
 } // namespace AnalysisRun

@@ -72,5 +72,9 @@ void openForWorkers(CVNDatabase &facade, int threads, std::vector<ChartListEntry
 
 // The codes of the market averages another program held during the run, as a report names them.
 QStringList heldAverageCodes(CVNDatabase &facade);
+// What a run's report says it left out because another program held data: the charts it could
+// not read (heldCodes) and those whose relative strength went without a held market average
+// (averageMissedCodes). Empty when it left out nothing.
+QString leftOutText(CVNDatabase &facade, const QStringList &heldCodes, const QStringList &averageMissedCodes);
 
 } // namespace AnalysisRun

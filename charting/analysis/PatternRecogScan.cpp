@@ -201,11 +201,8 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
                                              QLocale().toString(OleDate::toDate(criteria.dteFrom), QLocale::ShortFormat)},
                                             QStringLiteral("[!Count] of [!Total] charts were left out as inactive: "
                                                            "their prices end before [!Date]."));
-    if (!heldCodes.isEmpty())
-        completed += u' ' + HeldCharts::reportText(heldCodes);
-    if (!averageMissedCodes.isEmpty())
-        completed += u' '
-                     + HeldCharts::averageReportText(AnalysisRun::heldAverageCodes(facade), averageMissedCodes);
+    if (const QString leftOut = AnalysisRun::leftOutText(facade, heldCodes, averageMissedCodes); !leftOut.isEmpty())
+        completed += u' ' + leftOut;
     windows.SetStatusText(completed);
     windows.SetCompleted();
     windows.setViewCharts(true, true, criteria.nOutputPortfolioID);
@@ -446,13 +443,8 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
     windows.showReport(grid);
     // The progress window is gone with the report's start: what the report leaves out is told
     // in a message the user closes.
-    QStringList leftOut;
-    if (!heldCodes.isEmpty())
-        leftOut << HeldCharts::reportText(heldCodes);
-    if (!averageMissedCodes.isEmpty())
-        leftOut << HeldCharts::averageReportText(AnalysisRun::heldAverageCodes(facade), averageMissedCodes);
-    if (!leftOut.isEmpty())
-        windows.showNotice(leftOut.join(u' '), grid->caption);
+    if (const QString leftOut = AnalysisRun::leftOutText(facade, heldCodes, averageMissedCodes); !leftOut.isEmpty())
+        windows.showNotice(leftOut, grid->caption);
     return grid;
 }
 

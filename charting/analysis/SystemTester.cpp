@@ -19,6 +19,7 @@
 #include "charting/database/clsCVNOptions.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/DataSourceServices.h"
+#include "charting/datasources/HeldCharts.h"
 #include "charting/datasources/IRSChart.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/runtime/OleDate.h"
@@ -250,6 +251,10 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
 {
     ErrorScope err(QStringLiteral("SystemTester.Calculate"));
     RunReadScope reads;   // a MetaStock folder opens once for the whole run
+    const HeldCharts held;   // charts another program holds are left out and named
+    // Charts left out: another program held their data, or the market average their relative
+    // strength is worked against.
+    QStringList heldCodes, averageMissedCodes;
     IAnalysisWindows &windows = m_windows ? *m_windows : quietWindows();
     SystemTesterResults results;
 
@@ -341,6 +346,7 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
             ReportGrid rows;
             int32_t lastRow = 0;
             SystemTesterTotals totals;
+            bool averageMissed = false;   // its relative strength went without a held market average
         };
         auto tradesOf = [&](AnalysisWorker &worker, TradeCriteria &buy, TradeCriteria &sell,
                             ChartListEntry &entry, ChartTrades &out) {
@@ -378,8 +384,12 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
                 return std::nullopt;
             ChartListEntry entry = entries[size_t(item)];
             ChartTrades chart;
-            tradesOf(*worker.charts, worker.buy, worker.sell, entry, chart);
             ChartEvaluation result;
+            {
+                const HeldCharts::AverageWatch average;
+                tradesOf(*worker.charts, worker.buy, worker.sell, entry, chart);
+                result.averageMissed = average.missed();
+            }
             result.rows.setMaxCols(columns);
             processTrades(parameters, report, detailed, report ? &result.rows : nullptr,
                           chart.trades, chart.name, chart.code, result.lastRow, result.totals,
@@ -388,11 +398,28 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
         };
         steps.take = [&](qsizetype item, std::optional<ChartEvaluation> &worked) {
             ChartListEntry &entry = entries[size_t(item)];
+            // A chart another program held, or one whose relative strength a rule needs but which
+            // went without a held market average, cannot be judged: it has no rows and adds
+            // nothing to the totals, and the run names it.
+            const auto leftOut = [&](bool averageMissed) {
+                QStringList *named = nullptr;
+                if (HeldCharts::take(entry.GetData(ChartField::HardId).toInt32()))
+                    named = &heldCodes;
+                else if (rsCondition && averageMissed)
+                    named = &averageMissedCodes;
+                if (!named)
+                    return false;
+                if (const QString code = entry.GetData(ChartField::Code).toString(); !named->contains(code))
+                    named->append(code);
+                return true;
+            };
             const bool carryOn = err.step(110, [&] {
                 // A trade count beyond the grand total's range fails as it does in place.
                 if (worked
                     && int64_t(grand.nTrades) + worked->totals.nTrades
                            <= std::numeric_limits<int32_t>::max()) {
+                    if (leftOut(worked->averageMissed))
+                        return;
                     addTotals(grand, worked->totals);
                     if (grid) {
                         const int32_t first = row + 1;
@@ -403,11 +430,18 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
                     return;
                 }
                 ChartTrades chart;
-                tradesOf(*calling, buyRule, sellRule, entry, chart);
-                // A retried evaluation starts again from the signals as the search gave them.
-                SystemTesterTrades trades = chart.trades;
-                processTrades(parameters, report, detailed, grid, trades, chart.name, chart.code,
-                              row, grand, texts);
+                bool averageMissed = false;
+                {
+                    const HeldCharts::AverageWatch average;
+                    tradesOf(*calling, buyRule, sellRule, entry, chart);
+                    averageMissed = average.missed();
+                }
+                if (!leftOut(averageMissed)) {
+                    // A retried evaluation starts again from the signals as the search gave them.
+                    SystemTesterTrades trades = chart.trades;
+                    processTrades(parameters, report, detailed, grid, trades, chart.name, chart.code,
+                                  row, grand, texts);
+                }
                 calling->chartDone();
             });
             if (!carryOn) {
@@ -447,6 +481,11 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
         windows.SetCompleted();
         windows.closeProgress();
         windows.showReport(m_report);
+        // The progress window is gone with the report's start: what the report leaves out is
+        // told in a message the user closes.
+        if (const QString leftOut = AnalysisRun::leftOutText(m_facade, heldCodes, averageMissedCodes);
+            !leftOut.isEmpty())
+            windows.showNotice(leftOut, m_report->caption);
     }
     return results;
 }

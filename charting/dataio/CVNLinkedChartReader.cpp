@@ -34,16 +34,19 @@ void CVNLinkedChartReader::moveNext()
     m_charts.MoveNext();
 }
 
-void CVNLinkedChartReader::readBars(const Chart &chart, QDate start, QDate end,
+bool CVNLinkedChartReader::readBars(const Chart &chart, QDate start, QDate end,
                                     const std::function<void(const Bar &)> &onBar)
 {
     const Variant from = start.isValid() ? Variant::date(OleDate::fromDate(start)) : Variant();
     const Variant to = end.isValid() ? Variant::date(OleDate::fromDate(end)) : Variant();
+    HeldCharts::take(chart.id);   // a note left by another read of the chart is not this one's
     std::unique_ptr<IRSChartData> data = m_database.GetChartData(chart.id, chart.code, from, to);
     if (!data)
-        return;
+        return true;
     PriceBars bars;
     data->ReadAllBars(bars);
+    if (HeldCharts::take(chart.id))
+        return false;
     const auto value = [](double v) { return PriceBar::isNull(v) ? std::nullopt : std::optional<float>(float(v)); };
     for (const PriceBar &b : bars) {
         Bar bar;
@@ -56,4 +59,5 @@ void CVNLinkedChartReader::readBars(const Chart &chart, QDate start, QDate end,
             bar.volume = b.volume;
         onBar(bar);
     }
+    return true;
 }

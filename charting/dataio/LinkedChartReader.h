@@ -32,7 +32,9 @@ public:
     virtual int32_t count() = 0;
     virtual Chart current() = 0;
     virtual void moveNext() = 0;
-    // The current chart's bars from start to end (an invalid date leaves that end open).
-    virtual void readBars(const Chart &chart, QDate start, QDate end,
+    // The current chart's bars from start to end (an invalid date leaves that end open); false,
+    // with no bar handed on, when another program held the chart's data past the wait (or
+    // removed its security): the export leaves the chart out rather than write it empty.
+    virtual bool readBars(const Chart &chart, QDate start, QDate end,
                           const std::function<void(const Bar &)> &onBar) = 0;
 };

@@ -7,6 +7,7 @@
 #include "charting/dataio/IndexChartTable.h"
 #include "charting/dataio/LinkedChartReader.h"
 #include "charting/dataio/clsExportFormat.h"
+#include "charting/datasources/HeldCharts.h"
 #include "charting/formats/clsFileFormat.h"
 #include "charting/formats/ImportExportTexts.h"
 #include "charting/formats/LinePrinter.h"
@@ -23,6 +24,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -532,28 +534,39 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
 
     const QString folder = withSeparator(path);
     Output out;
+    QStringList leftOut;   // charts another program held: not written, named at the end
     const bool looped = err.step(20, [&] {
+        leftOut.clear();
         const int32_t total = charts.count();
         if (exportFileMethod == OneFile)
             openOutput(out, folder + fileName, false, *format);
         int32_t counter = 0;
-        QString previousCode;
+        std::optional<QString> previousCode;   // of the last chart written
         PrintBar bar;
         // One file per date needs every chart's bars first: they are kept, then written by
         // date and code as the database export writes them.
         std::vector<PrintBar> byDay;
+        std::vector<LinkedChartReader::Bar> bars;
         for (; !charts.atEnd(); charts.moveNext()) {
             const LinkedChartReader::Chart chart = charts.current();
-            if (exportFileMethod == FilePerChart && (counter == 0 || chart.code != previousCode)) {
+            // A chart is read before its file is opened: one that could not be read leaves a
+            // file of an earlier export as it was.
+            bars.clear();
+            const bool read
+                = charts.readBars(chart, start, end, [&](const LinkedChartReader::Bar &b) { bars.push_back(b); });
+            if (!read && !leftOut.contains(chart.code))
+                leftOut.append(chart.code);
+            if (read && exportFileMethod == FilePerChart && chart.code != previousCode) {
                 fileName = folder + fileNamePart(chart.code) + u'.' + format->FilenameExtention();
                 openOutput(out, fileName, !overwriteFiles, *format);
                 if (m_cancel)
                     break;
             }
-            previousCode = chart.code;
-            charts.readBars(chart, start, end, [&](const LinkedChartReader::Bar &b) {
+            if (read)
+                previousCode = chart.code;
+            for (const LinkedChartReader::Bar &b : bars) {
                 if (!out.isOpen() && exportFileMethod != FilePerDay)
-                    return;
+                    break;
                 bar.chartId = chart.id;
                 bar.code = chart.code;
                 bar.name = chart.name;
@@ -567,13 +580,13 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
                     throw RtException(RtError::fromNumber(RtErrorNumber::DivisionByZero));
                 if (exportFileMethod == FilePerDay) {
                     byDay.push_back(bar);
-                    return;
+                    continue;
                 }
                 // No index test here: every chart's prices are scaled when the format says so.
                 format->appendLine(out.buffer(), bar, false);
                 if (RtStatus s = out.flushIfFull())
                     throw RtException(*s);
-            });
+            }
             ++counter;
             if (m_events) {
                 m_events->StatusChanged(total > 0 ? float(double(counter) / total) : 1.0f);
@@ -612,7 +625,11 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
         return false;
     if (!m_cancel && m_events) {
         m_events->StatusChanged(1.0f);
-        m_events->StatusMessage(T::text(T::ExportCompleted));
+        QString completed = T::text(T::ExportCompleted);
+        // The completion stays on screen until the user closes it: it names what was not written.
+        if (!leftOut.isEmpty())
+            completed += u'\n' + HeldCharts::reportText(leftOut);
+        m_events->StatusMessage(completed);
     }
     return finish();
 }

@@ -387,15 +387,16 @@ public:
     int32_t count() override { return int32_t(charts.size()); }
     Chart current() override { return charts[row]; }
     void moveNext() override { ++row; }
-    void readBars(const Chart &chart, QDate, QDate, const std::function<void(const Bar &)> &onBar) override
+    bool readBars(const Chart &chart, QDate, QDate, const std::function<void(const Bar &)> &onBar) override
     {
         if (chart.code != u"AAA")
-            return;
+            return true;
         Bar bar;
         bar.date = QDate(2024, 3, 2);
         bar.close = 3.25f;
         bar.volume = 500;
         onBar(bar);
+        return true;
     }
 };
 

@@ -4,6 +4,7 @@
 #include "charting/analysis/ui/frmCalcBullishP.h"
 #include "charting/analysis/ui/frmPatternRecog.h"
 #include "charting/analysis/ui/frmStatusBullishP.h"
+#include "charting/analysis/ui/frmSystemTester.h"
 #include "charting/app/DataFacadeAdapters.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/datasources/DataSourceIds.h"
@@ -12,6 +13,8 @@
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSPortfolio.h"
 #include "charting/datasources/metastock/MetaStockServices.h"
+#include "charting/dataio/ctlDataExport.h"
+#include "charting/dataio/ui/frmExport.h"
 #include "charting/windows/frmReport.h"
 #include "charting/windows/frmStatus.h"
 #include "platform/grid/SpreadGrid.h"
@@ -29,7 +32,10 @@
 #include "tests/support/WhenModal.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,6 +51,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -60,6 +68,18 @@ TEST(HeldFileRunsHoldingProgram, HoldsTheFileItIsGiven)
     if (!HeldByAnotherProgram::holdAsAsked())
         GTEST_SKIP() << "holds a file only when another test starts it to";
 }
+
+// What a run says of a chart it left out, and of the market average A00 held with it.
+QString leftOutText(const QString &code)
+{
+    return QStringLiteral("1 chart(s) were left out: another program held their data, or removed their security, "
+                          "when they were read (%1).")
+        .arg(code);
+}
+const QString kAverageLeftOut = QStringLiteral(
+    "Another program held the data of the market average (A00) past the wait: the relative strength of 5 chart(s) "
+    "was left out (A01, A02, A03, A04, A05).");
+const QString kAverageHeld = leftOutText(QStringLiteral("A00")) + u' ' + kAverageLeftOut;
 
 QString dayText(const QDate &day)
 {
@@ -138,10 +158,65 @@ struct HeldFileRuns : testing::Test
         return window;
     }
 
+    std::unique_ptr<frmSystemTester> openSystemTester()
+    {
+        frmSystemTester::Hooks hooks;
+        hooks.makeRunWindows = [this] { return std::make_unique<KeptReportWindows>(reports); };
+        auto window = std::make_unique<frmSystemTester>(data.facade(), hooks);
+        window->show();
+        return window;
+    }
+
     // The members' latest states (code, standard, relative strength) and the series of the
     // relative-strength bullish-percent chart.
     QStringList states() { return data.storedValues().filter(QRegularExpression(QStringLiteral("^A\\d\\d "))); }
     QStringList rsSeries() { return data.storedValues().filter(QRegularExpression(QStringLiteral("^RS "))); }
+
+    // The rows of the last report window the run opened: each row's first column and that one.
+    QStringList reportRows(int32_t column) const
+    {
+        QStringList text;
+        SpreadGrid *sheet = reports.isEmpty() ? nullptr : reports.last()->ssReport();
+        for (int32_t row = 1; sheet && row <= sheet->MaxRows(); ++row)
+            text << sheet->text(1, row) + u'|' + sheet->text(column, row);
+        return text;
+    }
+
+    // A run that opens a report, with the downloader holding a file of the folder.
+    struct HeldCase
+    {
+        const char *name;
+        int held;            // the security whose file the downloader holds
+        int threads;
+        QString told;        // what the message that stays until read says
+        QStringList shown;   // the report's rows
+    };
+    // A member (A03) held and the market average (A00) held, each on one thread and on several.
+    static std::vector<HeldCase> memberOrAverageHeld(const QStringList &withoutA03, const QStringList &withoutAverage)
+    {
+        const QString heldA03 = leftOutText(QStringLiteral("A03"));
+        return {
+            {"a member held, on one thread", 3, 1, heldA03, withoutA03},
+            {"a member held, on several", 3, 4, heldA03, withoutA03},
+            {"the market average held, on one thread", 0, 1, kAverageHeld, withoutAverage},
+            {"the market average held, on several", 0, 4, kAverageHeld, withoutAverage},
+        };
+    }
+    // Runs each case: the message the run leaves and its report's rows (column as reportRows).
+    void expectEach(const std::vector<HeldCase> &cases, const std::function<QString()> &run, int32_t column)
+    {
+        for (const HeldCase &c : cases) {
+            SCOPED_TRACE(c.name);
+            HeldByAnotherProgram downloader(dataFile(c.held), QString::fromLatin1(kHoldingTest));
+            ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+            ChartPipelineThreads::setForced(c.threads);
+            prompts.notices.clear();
+            EXPECT_EQ(run(), c.told);
+            EXPECT_EQ(reportRows(column), c.shown);
+            EXPECT_EQ(frmStatus::instance(), nullptr);
+            EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
+        }
+    }
 
     // The closing status of the run's progress window, which the user then closes.
     static QString closeProgress()
@@ -197,13 +272,8 @@ TEST_F(HeldFileRuns, ABullishPercentRunStoresNoRelativeStrengthWorkedWithoutAHel
         const QString report = closeProgress();
         EXPECT_TRUE(report.startsWith(QStringLiteral("Operation Completed!"))) << report.toStdString();
         // A00 is a member too: its own prices are left out as well.
-        EXPECT_TRUE(report.contains(QStringLiteral("1 chart(s) were left out: another program held their data, or "
-                                                   "removed their security, when they were read (A00).")))
-            << report.toStdString();
-        EXPECT_TRUE(report.contains(QStringLiteral("Another program held the data of the market average (A00) past "
-                                                   "the wait: the relative strength of 5 chart(s) was left out "
-                                                   "(A01, A02, A03, A04, A05). The relative-strength bullish "
-                                                   "percent of ")
+        EXPECT_TRUE(report.contains(leftOutText(QStringLiteral("A00")))) << report.toStdString();
+        EXPECT_TRUE(report.contains(kAverageLeftOut + QStringLiteral(" The relative-strength bullish percent of ")
                                     + portfolioName + QStringLiteral(" was not written.")))
             << report.toStdString();
         const QStringList after = states();
@@ -243,59 +313,20 @@ TEST_F(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
         reports.clear();
         return answeringMessageBox([&] { userClick(window->cmdRun); });
     };
-    const auto rows = [&] {
-        QStringList text;
-        SpreadGrid *sheet = reports.isEmpty() ? nullptr : reports.last()->ssReport();
-        for (int32_t row = 1; sheet && row <= sheet->MaxRows(); ++row)
-            text << sheet->text(1, row) + u'|' + sheet->text(8, row);
-        return text;
-    };
+    constexpr int32_t RSState = 8;
     ASSERT_EQ(report(), QString());
-    const QStringList unheld = rows();
+    const QStringList unheld = reportRows(RSState);
     ASSERT_EQ(unheld.size(), kSecurities);
     ASSERT_TRUE(unheld[0].startsWith(QStringLiteral("A00")) && unheld[0].endsWith(u'|')) << unheld[0].toStdString();
     for (const QString &row : unheld.mid(1))
         ASSERT_TRUE(row.endsWith(QStringLiteral("|Bullish")) || row.endsWith(QStringLiteral("|Bearish")))
             << row.toStdString();
 
-    struct Case
-    {
-        const char *name;
-        int held;             // the security whose file the downloader holds
-        int threads;
-        QString told;         // what the report's message says
-        QStringList shown;    // the rows, by code and relative-strength state
-    };
+    // The rows by code and relative-strength state.
     QStringList withoutAverage;
     for (int s = 1; s < kSecurities; ++s)
         withoutAverage << unheld[s].section(u'|', 0, 0) + u'|';
-    const QString heldA03 = QStringLiteral("1 chart(s) were left out: another program held their data, or removed "
-                                           "their security, when they were read (A03).");
-    const std::vector<Case> cases = {
-        {"a member held, on one thread", 3, 1, heldA03, QStringList(unheld).mid(0, 3) + unheld.mid(4)},
-        {"a member held, on several", 3, 4, heldA03, QStringList(unheld).mid(0, 3) + unheld.mid(4)},
-        {"the market average held, on one thread", 0, 1,
-         QStringLiteral("1 chart(s) were left out: another program held their data, or removed their security, when "
-                        "they were read (A00). "
-                        "Another program held the data of the market average (A00) past the wait: the relative "
-                        "strength of 5 chart(s) was left out (A01, A02, A03, A04, A05)."),
-         withoutAverage},
-        {"the market average held, on several", 0, 4,
-         QStringLiteral("1 chart(s) were left out: another program held their data, or removed their security, when "
-                        "they were read (A00). "
-                        "Another program held the data of the market average (A00) past the wait: the relative "
-                        "strength of 5 chart(s) was left out (A01, A02, A03, A04, A05)."),
-         withoutAverage},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        HeldByAnotherProgram downloader(dataFile(c.held), QString::fromLatin1(kHoldingTest));
-        ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
-        ChartPipelineThreads::setForced(c.threads);
-        EXPECT_EQ(report(), c.told);
-        EXPECT_EQ(rows(), c.shown);
-        EXPECT_EQ(frmStatus::instance(), nullptr);
-    }
+    expectEach(memberOrAverageHeld(QStringList(unheld).mid(0, 3) + unheld.mid(4), withoutAverage), report, RSState);
 
     // Find, on the relative strength alone: with the market average held no chart can be judged.
     HeldByAnotherProgram downloader(dataFile(0), QString::fromLatin1(kHoldingTest));
@@ -312,11 +343,110 @@ TEST_F(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
     EXPECT_EQ(answeringMessageBox([&] { userClick(window->cmdRun); }), QString());
     ASSERT_NE(frmStatus::instance(), nullptr);
     EXPECT_EQ(frmStatus::instance()->statusText(),
-              QStringLiteral("Operation completed, but there were no matches found. 1 chart(s) were left out: "
-                             "another program held their data, or removed their security, when they were read (A00). "
-                             "Another program held the "
-                             "data of the market average (A00) past the wait: the relative strength of 5 chart(s) "
-                             "was left out (A01, A02, A03, A04, A05)."));
+              QStringLiteral("Operation completed, but there were no matches found. ") + kAverageHeld);
+    EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
+}
+
+// A system test over the folder while the downloader holds one of its files past the wait: a
+// chart it held gets no row and adds no trades, the charts whose relative-strength condition
+// would be judged against a held market average neither, and a message that stays until read
+// names them; once the file is let go the test gives what it gave before.
+TEST_F(HeldFileRuns, TheSystemTesterLeavesOutAndNamesWhatAHeldFileKeptFromIt)
+{
+    const LockWaitFor brief(std::chrono::milliseconds(300));
+    auto window = openSystemTester();
+    userChoose(window->scboPortfolio, portfolioName);
+    ASSERT_EQ(window->scboPortfolio->currentText(), portfolioName);
+    userChoose(window->scboRSMarketAverage, QStringLiteral("A00 Ltd"));
+    ASSERT_EQ(window->scboRSMarketAverage->currentText(), QStringLiteral("A00 Ltd"));
+    // Every pattern, price and relative strength, buys and sells: both rules need the relative
+    // strength to agree.
+    userClick(window->cmdSelect[frmSystemTester::Buy]);
+    userClick(window->cmdSelect[frmSystemTester::Sell]);
+    window->txtBrokerage->setFocus();
+    QTest::keyClicks(window->txtBrokerage, QStringLiteral("0"));
+    userCheck(window->chkDetailed, false);
+    const auto test = [&] {
+        reports.clear();
+        return answeringMessageBox([&] { userClick(window->cmdRun); });
+    };
+    constexpr int32_t Trades = 2;   // the summary's rows: chart and its trades
+    ASSERT_EQ(test(), QString());
+    const QStringList unheld = reportRows(Trades);
+    ASSERT_EQ(unheld.size(), kSecurities + 1) << unheld.join(u'\n').toStdString();
+    ASSERT_EQ(unheld.last().section(u'|', 0, 0), QStringLiteral("Total"));
+    ASSERT_GT(unheld.last().section(u'|', 1).toInt(), 0) << "the test opens trades: " << unheld.join(u'\n').toStdString();
+    // The trades of a run without the charts of these rows.
+    const auto without = [&](int from, int count) {
+        QStringList shown = unheld.mid(0, kSecurities);
+        shown.remove(from, count);
+        int trades = 0;
+        for (const QString &row : shown)
+            trades += row.section(u'|', 1).toInt();
+        return shown << QStringLiteral("Total|") + QString::number(trades);
+    };
+    expectEach(memberOrAverageHeld(without(3, 1), without(0, kSecurities)), test, Trades);
+
+    ChartPipelineThreads::setForced(4);
+    EXPECT_EQ(test(), QString());
+    EXPECT_EQ(reportRows(Trades), unheld);
+}
+
+// An export of the folder's portfolio while the downloader holds A03's file past the wait, into
+// one file and into a file per chart: A03's prices are not written, the file per chart of an
+// earlier export stays as it was rather than be emptied, and the closing status, which stays
+// until the user closes it, names A03 and why.
+TEST_F(HeldFileRuns, AnExportLeavesOutAndNamesAChartWhoseFileIsHeld)
+{
+    const LockWaitFor brief(std::chrono::milliseconds(300));
+    QTemporaryDir out;
+    ctlDataExport control;
+    frmExport window(control, data.env().programDir(), &data.facade(), frmExport::Callbacks{});
+    window.setFolder(out.path());
+    window.show();
+    userChoose(window.chartCombo(), u'(' + portfolioName + u')');
+    ASSERT_EQ(window.chartCombo()->currentText(), u'(' + portfolioName + u')');
+    userChoose(window.formatCombo(), window.formatCombo()->itemText(window.formatCombo()->findData(1)));
+    ASSERT_NE(window.formatCombo()->currentIndex(), -1);
+    for (QComboBox *date : {window.fromCombo(), window.toCombo()})
+        date->setEditText(QStringLiteral("__/__/__"));
+    userCheck(window.overwriteBox(), true);
+    const auto exportAs = [&](int method) {
+        userChoose(window.methodCombo(), window.methodCombo()->itemText(window.methodCombo()->findData(method)));
+        if (window.fileNameBox()->isEnabled())
+            window.fileNameBox()->setText(QStringLiteral("all.CVD"));
+        userClick(window.cmdBegin());
+        frmStatus *status = frmStatus::instance();
+        const QString said = status ? status->statusText() : QString();
+        if (status)
+            status->close();
+        return said;
+    };
+    const auto written = [&](const QString &name) {
+        QFile file(out.path() + u'/' + name);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QStringLiteral("(none)");
+    };
+    const QString completed = QStringLiteral("Export has completed successfully");
+    ASSERT_EQ(exportAs(ctlDataExport::OneFile), completed);
+    const QString whole = written(QStringLiteral("all.CVD"));
+    ASSERT_EQ(exportAs(ctlDataExport::FilePerChart), completed);
+    QStringList perChart;
+    for (int s = 0; s < kSecurities; ++s)
+        perChart << written(QStringLiteral("A0%1.CVD").arg(s));
+    ASSERT_TRUE(perChart[3].startsWith(QStringLiteral("A03,"))) << perChart[3].toStdString();
+    ASSERT_TRUE(whole.contains(perChart[3])) << whole.toStdString();
+
+    HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
+    ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+    const QString told = completed + u'\n' + leftOutText(QStringLiteral("A03"));
+    EXPECT_EQ(exportAs(ctlDataExport::OneFile), told);
+    EXPECT_EQ(written(QStringLiteral("all.CVD")), QString(whole).remove(perChart[3]));
+    for (int s = 0; s < kSecurities; ++s)
+        if (s != 3)
+            QFile::remove(out.path() + QStringLiteral("/A0%1.CVD").arg(s));
+    EXPECT_EQ(exportAs(ctlDataExport::FilePerChart), told);
+    for (int s = 0; s < kSecurities; ++s)
+        EXPECT_EQ(written(QStringLiteral("A0%1.CVD").arg(s)), perChart[s]) << s;
     EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
 }
 
