@@ -203,8 +203,7 @@ template<typename Pick>
 // is picked in the menu once it is up, whether the press waits on the menu or the menu comes up
 // after it. False when no menu comes up or it does not offer the item visible and enabled; then
 // nothing acts.
-[[nodiscard]] inline bool userChoosePopupItem(QWidget *target, QPoint at, const QAction *item,
-                                              Qt::MouseButton mouseButton = Qt::RightButton)
+[[nodiscard]] inline bool userChoosePopupItem(QWidget *target, QPoint at, const QAction *item)
 {
     enum class Outcome { Waiting, Chosen, Refused };
     Outcome outcome = Outcome::Waiting;
@@ -219,9 +218,9 @@ template<typename Pick>
     });
     watch.start();
     const QPointer<QWidget> pressed(target);
-    QTest::mousePress(target, mouseButton, {}, at);
+    QTest::mousePress(target, Qt::RightButton, {}, at);
     if (pressed)
-        QTest::mouseRelease(target, mouseButton, {}, at);
+        QTest::mouseRelease(target, Qt::RightButton, {}, at);
     const QDeadlineTimer deadline(5000);
     while (outcome == Outcome::Waiting && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
