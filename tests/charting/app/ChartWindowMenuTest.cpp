@@ -1024,6 +1024,67 @@ TEST_F(ChartWindowMenuTest, AddCommentAfterARightPressGoesOnThePressedBox)
     EXPECT_TRUE(item(72)->isEnabled());
 }
 
+// With the box details always shown, the pointer reaching a box near the chart's top right lets
+// messages run while the details size themselves; a right press that comes in meanwhile, with no
+// rest and no click before it, still opens a pop-up whose Add Comment opens the editor in sight
+// beside that box, and the typed text is stored as the box's comment.
+TEST_F(ChartWindowMenuTest, AddCommentFromARightPressWhileTheBoxDetailsShowOpensTheEditor)
+{
+    ASSERT_TRUE(charts->AlwaysShowBoxInfo());
+    ctlPnFChart *control = charts->ctlChart(0);
+    ChartSurfaceWidget *surface = control->vsdChartControl();
+    QWidget *view = control->vsvChartControl()->viewport();
+    const QPoint box = surface->mapFrom(view, QPoint(view->width() - 12, 12));
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseMove(control->picCornerControl(), QPoint(2, 2));
+    ASSERT_FALSE(control->CurrentSelection().bSelected);
+
+    bool chosen = false;
+    QTimer pick;
+    pick.setInterval(0);
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        pick.stop();
+        chosen = userPickInOpenMenu(menu, item(71));
+    });
+    pick.start();
+    WhileWorking press([] { return BusyScope::isBusy(); },
+                       [&] {
+                           QTest::mousePress(surface, Qt::RightButton, {}, box);
+                           QTest::mouseRelease(surface, Qt::RightButton, {}, box);
+                       });
+    QTest::mouseMove(surface, box);
+    ASSERT_TRUE(press.done()) << "the press came while the box details sized themselves";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 5000)) << "Add Comment offered in the pop-up";
+
+    auto *editor = charts->findChild<frmNotes *>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isVisible(); }, 5000));
+    const QScreen *screen = editor->screen() ? editor->screen() : QGuiApplication::primaryScreen();
+    EXPECT_TRUE(screen->geometry().contains(editor->geometry()));
+    for (const frmInfo *popup : control->findChildren<frmInfo *>())
+        EXPECT_FALSE(popup->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor->txtNote(); }, 5000));
+    QTest::keyClicks(editor->txtNote(), QStringLiteral("Near the high"));
+    editor->close();
+    QCoreApplication::processEvents();
+
+    JetDatabase db;
+    ASSERT_FALSE(db.open(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))).has_value());
+    JetStatement note(db, QStringLiteral("SELECT sNote FROM ChartNotes"));
+    ASSERT_TRUE(note.next());
+    EXPECT_EQ(note.columnText(0), QStringLiteral("Near the high"));
+    // The pressed box carries it: a right press there now offers Edit instead of Add.
+    closingPopup([&] {
+        QTest::mousePress(surface, Qt::RightButton, {}, box);
+        QTest::mouseRelease(surface, Qt::RightButton, {}, box);
+    });
+    EXPECT_FALSE(item(71)->isEnabled());
+    EXPECT_TRUE(item(72)->isEnabled());
+}
+
 // A comment's marker fills its box with dark yellow laid over the box through a masking pen, so
 // the X or O stays visible under it; the comment's text is dark grey, and the pointer over the
 // text box shows that it can be dragged.
