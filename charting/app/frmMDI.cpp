@@ -1254,7 +1254,7 @@ void frmMDI::ExitApplication()
     }
     General::SetMouseBusy(false);
     m_exited = true;
-    MailClient::removeAttachments();
+    // The Mail folder stays: a mail program started for a chart may still hold its message open.
     if (!AppStart::gbDebug)
         Rillfeed::Terminate();
     Tickhaul::Unhook();

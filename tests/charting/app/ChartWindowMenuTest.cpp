@@ -74,6 +74,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -774,6 +776,75 @@ TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenIsNoFailureAndTheWindowOutlivesT
         EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ended); }, 10000));
     }
     charts = nullptr;
+}
+
+// A mail program still open with a chart's message when the user quits keeps what it needs: File
+// > Exit leaves the attachment (the next start clears it), and the program holds no pipe of
+// CorvaneApp's and runs in a session of its own, so the end of CorvaneApp does not end it.
+TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenKeepsItsAttachmentPastExit)
+{
+    const QString script = env.path() + QStringLiteral("/mail-open");
+    const QString seen = script + QStringLiteral(".seen");
+    const QString sent = script + QStringLiteral(".sent");
+    const QString ended = script + QStringLiteral(".ended");
+    QFile stand(script);
+    ASSERT_TRUE(stand.open(QIODevice::WriteOnly));
+    // Notes where its output goes, its session and its attachment, then waits for Send; it
+    // writes to its output once more before it ends, as a mail program's log line would.
+    stand.write(QStringLiteral("#!/bin/sh\n"
+                               "o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2); "
+                               "s=$(cut -d' ' -f6 /proc/$$/stat)\n"
+                               "printf '%s\\n' \"$o\" \"$e\" \"$s\" \"$4\" > \"%1.tmp\"\n"
+                               "mv \"%1.tmp\" \"%1\"\n"
+                               "while [ ! -e \"%2\" ]; do sleep 0.05; done\n"
+                               "echo sending; echo sending >&2\n"
+                               ": > \"%3\"\n")
+                   .arg(seen, sent, ended)
+                   .toUtf8());
+    stand.close();
+    stand.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    charts->setMailCommand(script);
+    QStringList told;
+    charts->setMessageHandler([&told](const QString &, const QString &title) { told << title; });
+
+    // The user leaves the mail program open and stops waiting for it with Escape.
+    WhileWorking user([&] { return BusyScope::isBusy() && QFile::exists(seen); },
+                      [&] {
+                          QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : charts,
+                                          Qt::Key_Escape);
+                      });
+    ASSERT_TRUE(userChooseMenu(main.get(), {QStringLiteral("Tools"), QStringLiteral("Email Chart to a Friend"),
+                                            QStringLiteral("As JPG (best for displaying)")}));
+    ASSERT_TRUE(user.done());
+    EXPECT_EQ(told, QStringList());
+    QFile notes(seen);
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(notes.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("/dev/null"));
+    EXPECT_EQ(lines[1], QStringLiteral("/dev/null"));
+    EXPECT_NE(lines[2].toLongLong(), qint64(::getsid(0)));
+    const QString attachment = lines[3];
+    EXPECT_TRUE(attachment.endsWith(QStringLiteral("/AAA Ltd.jpg"))) << attachment.toStdString();
+
+    // File > Exit while the message is still unsent.
+    choose(13);
+    charts = nullptr;
+    EXPECT_TRUE(QFile::exists(attachment));
+    EXPECT_FALSE(QFile::exists(ended));
+
+    // The user sends: the mail program ends on its own, having written its output.
+    QFile done(sent);
+    ASSERT_TRUE(done.open(QIODevice::WriteOnly));
+    done.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ended); }, 10000));
+
+    // The next start clears what the mail program has read.
+    main.reset();
+    AppStart::reset();
+    main = std::make_unique<frmMDI>();
+    ASSERT_TRUE(main->Load(env.programDir(), QString()));
+    EXPECT_FALSE(QFile::exists(attachment));
 }
 
 // The page a copy lays out: the chart's title centred in the header, the last values and the
