@@ -205,6 +205,30 @@ protected:
         QCoreApplication::processEvents();
     }
     QAction *item(int32_t number) const { return main->GetMenu(number); }
+    // Types the text into the comment editor, which has the focus, and leaves it: the text is
+    // stored as the chart's one comment, and a right press on the box now offers Edit, not Add.
+    void typeCommentFor(QWidget *surface, QPoint box, const QString &text)
+    {
+        auto *editor = charts->findChild<frmNotes *>();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor->txtNote(); }, 5000));
+        QTest::keyClicks(editor->txtNote(), text);
+        editor->close();
+        QCoreApplication::processEvents();
+
+        JetDatabase db;
+        ASSERT_FALSE(db.open(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))).has_value());
+        JetStatement note(db, QStringLiteral("SELECT sNote FROM ChartNotes"));
+        ASSERT_TRUE(note.next());
+        EXPECT_EQ(note.columnText(0), text);
+        EXPECT_FALSE(note.next());
+        closingPopup([&] {
+            QTest::mousePress(surface, Qt::RightButton, {}, box);
+            QTest::mouseRelease(surface, Qt::RightButton, {}, box);
+        });
+        EXPECT_FALSE(item(71)->isEnabled());
+        EXPECT_TRUE(item(72)->isEnabled());
+    }
     void pick(const QString &code)
     {
         userChoose(charts->scboCode(), code);
@@ -1076,23 +1100,8 @@ TEST_F(ChartWindowMenuTest, AddCommentAfterARightPressGoesOnThePressedBox)
     auto *editor = charts->findChild<frmNotes *>();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor->txtNote(); }, 5000));
-    QTest::keyClicks(editor->txtNote(), QStringLiteral("Pressed here"));
-    editor->close();
-    QCoreApplication::processEvents();
-
-    JetDatabase db;
-    ASSERT_FALSE(db.open(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))).has_value());
-    JetStatement note(db, QStringLiteral("SELECT sNote FROM ChartNotes"));
-    ASSERT_TRUE(note.next());
-    EXPECT_EQ(note.columnText(0), QStringLiteral("Pressed here"));
-    // The pressed box carries it: a right press there now offers Edit instead of Add.
-    closingPopup([&] {
-        QTest::mousePress(surface, Qt::RightButton, {}, box);
-        QTest::mouseRelease(surface, Qt::RightButton, {}, box);
-    });
-    EXPECT_FALSE(item(71)->isEnabled());
-    EXPECT_TRUE(item(72)->isEnabled());
+    // The pressed box carries what is typed.
+    typeCommentFor(surface, box, QStringLiteral("Pressed here"));
 }
 
 // With the box details always shown, the pointer reaching a box near the chart's top right lets
@@ -1137,23 +1146,7 @@ TEST_F(ChartWindowMenuTest, AddCommentFromARightPressWhileTheBoxDetailsShowOpens
     EXPECT_TRUE(screen->geometry().contains(editor->geometry()));
     for (const frmInfo *popup : control->findChildren<frmInfo *>())
         EXPECT_FALSE(popup->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor->txtNote(); }, 5000));
-    QTest::keyClicks(editor->txtNote(), QStringLiteral("Near the high"));
-    editor->close();
-    QCoreApplication::processEvents();
-
-    JetDatabase db;
-    ASSERT_FALSE(db.open(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))).has_value());
-    JetStatement note(db, QStringLiteral("SELECT sNote FROM ChartNotes"));
-    ASSERT_TRUE(note.next());
-    EXPECT_EQ(note.columnText(0), QStringLiteral("Near the high"));
-    // The pressed box carries it: a right press there now offers Edit instead of Add.
-    closingPopup([&] {
-        QTest::mousePress(surface, Qt::RightButton, {}, box);
-        QTest::mouseRelease(surface, Qt::RightButton, {}, box);
-    });
-    EXPECT_FALSE(item(71)->isEnabled());
-    EXPECT_TRUE(item(72)->isEnabled());
+    typeCommentFor(surface, box, QStringLiteral("Near the high"));
 }
 
 // A comment's marker fills its box with dark yellow laid over the box through a masking pen, so
