@@ -205,6 +205,15 @@ protected:
         QCoreApplication::processEvents();
     }
     QAction *item(int32_t number) const { return main->GetMenu(number); }
+    // A stand-in mail command: a shell script of the given lines, executable.
+    static void writeScript(const QString &path, const QString &lines)
+    {
+        QFile stand(path);
+        ASSERT_TRUE(stand.open(QIODevice::WriteOnly));
+        stand.write(QStringLiteral("#!/bin/sh\n").toUtf8() + lines.toUtf8());
+        stand.close();
+        stand.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     // Types the text into the comment editor, which has the focus, and leaves it: the text is
     // stored as the chart's one comment, and a right press on the box now offers Edit, not Add.
     void typeCommentFor(QWidget *surface, QPoint box, const QString &text)
@@ -752,13 +761,8 @@ TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenIsNoFailureAndTheWindowOutlivesT
     const QString started = script + QStringLiteral(".started");
     const QString sent = script + QStringLiteral(".sent");
     const QString ended = script + QStringLiteral(".ended");
-    QFile stand(script);
-    ASSERT_TRUE(stand.open(QIODevice::WriteOnly));
-    stand.write(QStringLiteral("#!/bin/sh\n: > \"%1\"\nwhile [ ! -e \"%2\" ]; do sleep 0.05; done\n: > \"%3\"\n")
-                    .arg(started, sent, ended)
-                    .toUtf8());
-    stand.close();
-    stand.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_NO_FATAL_FAILURE(writeScript(
+        script, QStringLiteral(": > \"%1\"\nwhile [ ! -e \"%2\" ]; do sleep 0.05; done\n: > \"%3\"\n").arg(started, sent, ended)));
 
     QStringList told;
     QPointer<frmViewCharts> window = charts;
@@ -811,22 +815,17 @@ TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenKeepsItsAttachmentPastExit)
     const QString seen = script + QStringLiteral(".seen");
     const QString sent = script + QStringLiteral(".sent");
     const QString ended = script + QStringLiteral(".ended");
-    QFile stand(script);
-    ASSERT_TRUE(stand.open(QIODevice::WriteOnly));
     // Notes where its output goes, its session and its attachment, then waits for Send; it
     // writes to its output once more before it ends, as a mail program's log line would.
-    stand.write(QStringLiteral("#!/bin/sh\n"
-                               "o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2); "
+    ASSERT_NO_FATAL_FAILURE(writeScript(
+        script, QStringLiteral("o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2); "
                                "s=$(cut -d' ' -f6 /proc/$$/stat)\n"
                                "printf '%s\\n' \"$o\" \"$e\" \"$s\" \"$4\" > \"%1.tmp\"\n"
                                "mv \"%1.tmp\" \"%1\"\n"
                                "while [ ! -e \"%2\" ]; do sleep 0.05; done\n"
                                "echo sending; echo sending >&2\n"
                                ": > \"%3\"\n")
-                   .arg(seen, sent, ended)
-                   .toUtf8());
-    stand.close();
-    stand.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                    .arg(seen, sent, ended)));
     charts->setMailCommand(script);
     QStringList told;
     charts->setMessageHandler([&told](const QString &, const QString &title) { told << title; });
