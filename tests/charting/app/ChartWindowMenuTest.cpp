@@ -205,6 +205,18 @@ protected:
         QCoreApplication::processEvents();
     }
     QAction *item(int32_t number) const { return main->GetMenu(number); }
+    // Where a stand-in mail command lies, and the files it and the test leave for each other: one
+    // it writes once started, one the test writes for Send, one it writes when it ends.
+    struct MailStandIn
+    {
+        QString script, started, sent, ended;
+    };
+    MailStandIn mailStandIn(const QString &name) const
+    {
+        const QString script = env.path() + u'/' + name;
+        return {script, script + QStringLiteral(".started"), script + QStringLiteral(".sent"),
+                script + QStringLiteral(".ended")};
+    }
     // A stand-in mail command: a shell script of the given lines, executable.
     static void writeScript(const QString &path, const QString &lines)
     {
@@ -757,10 +769,7 @@ TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
 // program, no error is told, and the window closes only once the wait has ended.
 TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenIsNoFailureAndTheWindowOutlivesTheWait)
 {
-    const QString script = env.path() + QStringLiteral("/mail-stays");
-    const QString started = script + QStringLiteral(".started");
-    const QString sent = script + QStringLiteral(".sent");
-    const QString ended = script + QStringLiteral(".ended");
+    const auto [script, started, sent, ended] = mailStandIn(QStringLiteral("mail-stays"));
     ASSERT_NO_FATAL_FAILURE(writeScript(
         script, QStringLiteral(": > \"%1\"\nwhile [ ! -e \"%2\" ]; do sleep 0.05; done\n: > \"%3\"\n").arg(started, sent, ended)));
 
@@ -811,10 +820,7 @@ TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenIsNoFailureAndTheWindowOutlivesT
 // CorvaneApp's and runs in a session of its own, so the end of CorvaneApp does not end it.
 TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenKeepsItsAttachmentPastExit)
 {
-    const QString script = env.path() + QStringLiteral("/mail-open");
-    const QString seen = script + QStringLiteral(".seen");
-    const QString sent = script + QStringLiteral(".sent");
-    const QString ended = script + QStringLiteral(".ended");
+    const auto [script, seen, sent, ended] = mailStandIn(QStringLiteral("mail-open"));
     // Notes where its output goes, its session and its attachment, then waits for Send; it
     // writes to its output once more before it ends, as a mail program's log line would.
     ASSERT_NO_FATAL_FAILURE(writeScript(
