@@ -1254,7 +1254,7 @@ void frmMDI::ExitApplication()
     }
     General::SetMouseBusy(false);
     m_exited = true;
-    MailClient::removeAttachments();
+    // The Mail folder stays: a mail program started for a chart may still hold its message open.
     if (!AppStart::gbDebug)
         Rillfeed::Terminate();
     Tickhaul::Unhook();
@@ -1374,8 +1374,13 @@ void frmMDI::openViewCharts()
         });
         connect(window, &frmViewCharts::boxValueChanged, this, &frmMDI::SetBoxValue);
         connect(window, &frmViewCharts::popupMenuRequested, this, [this](const QPoint &at) {
-            if (QMenu *popup = topMenu(MenuItems::kChartPopup))
-                popup->exec(at);
+            // A press taken in while other work lets messages run (the box details sizing
+            // themselves as the pointer reaches a box) opens its menu once that work is done:
+            // chosen inside it, every command of the menu would be refused.
+            BusyScope::whenIdle(this, [this, at] {
+                if (QMenu *popup = topMenu(MenuItems::kChartPopup))
+                    popup->exec(at);
+            });
         });
         connect(window, &frmViewCharts::chartToolboxTicked, this, [this](bool ticked) {
             if (QAction *item = GetMenu(MenuItems::kViewChartToolbox))

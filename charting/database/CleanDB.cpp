@@ -253,10 +253,10 @@ bool DeleteCharts(StatusWindow &status, int32_t months, float share, bool sample
 }
 
 bool DeleteRedundantData(StatusWindow &status, float &start, float &share,
-                         const QString &databasePath)
+                         const QString &databasePath, QString *leftOut)
 {
     ErrorScope err(QStringLiteral("CleanDB.DeleteRedundantData"));
-    const BusyWork work;
+    const BusyScope work;
     JetDatabase db;
 
     auto leave = [&](bool result) {
@@ -285,6 +285,8 @@ bool DeleteRedundantData(StatusWindow &status, float &start, float &share,
             "The data source is not open, so no redundant data was searched for or deleted."));
         status.SetStatusText(skipped);
         Utilities::PrintLogFileMessage(skipped);
+        if (leftOut)
+            *leftOut = skipped;
         pumpMessages();
         return leave(false);
     }
@@ -449,6 +451,11 @@ bool CompactDatabase(StatusWindow &status, const QString &databasePath)
     return !error;
 }
 
+QString withReason(const QString &outcome, const QString &leftOut)
+{
+    return leftOut.isEmpty() ? outcome : outcome + u' ' + leftOut;
+}
+
 bool CleanAndCompact(StatusWindow &status, const std::function<void()> &unloadOtherWindows,
                      const QString &databasePath)
 {
@@ -463,10 +470,11 @@ bool CleanAndCompact(StatusWindow &status, const std::function<void()> &unloadOt
 
     // Success needs both the redundant rows and the compaction; one never hides the other.
     bool compactOK = true;
+    QString leftOut;
     if (!CorvaneGen::gbAbort) {
         float start = 0.5f;
         float share = 0.25f;
-        compactOK = DeleteRedundantData(status, start, share, databasePath);
+        compactOK = DeleteRedundantData(status, start, share, databasePath, &leftOut);
         if (!CorvaneGen::gbAbort)
             compactOK = CompactDatabase(status, databasePath) && compactOK;
     }
@@ -476,7 +484,7 @@ bool CleanAndCompact(StatusWindow &status, const std::function<void()> &unloadOt
         status.SetStatusText(Language::GetString(446, QStringLiteral("The operation has completed successfully.")));
         status.SetStatus(1);
     } else {
-        status.SetStatusText(Language::GetString(447, QStringLiteral("The operation has failed.")));
+        status.SetStatusText(withReason(Language::GetString(447, QStringLiteral("The operation has failed.")), leftOut));
         status.SetStatus(0);
     }
     return ok;

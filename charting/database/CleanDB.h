@@ -28,8 +28,15 @@ bool DeleteCharts(StatusWindow &status, int32_t months, float share, bool sample
 // Marks the outside rows invalid, re-validates what the source in use still lists, and
 // deletes the rest (charts without their prices, portfolios with their links) and the
 // MetaStock folder rows of other sources. start and share are left at the deleting phase's.
+// The step takes no cancel of its own: a stop asked for meanwhile goes to the caller's work,
+// which decides whether the step may be cut short. leftOut: why the step was left out, when it
+// was (the text the status showed, which the later steps' texts replace).
 bool DeleteRedundantData(StatusWindow &status, float &start, float &share,
-                         const QString &databasePath);
+                         const QString &databasePath, QString *leftOut = nullptr);
+
+// A run's closing status text: its outcome, followed by why a step was left out when one was,
+// so that the reason stays in sight.
+QString withReason(const QString &outcome, const QString &leftOut);
 
 // Releases the facade, compacts the file through the scratch file and puts the copy in place
 // by an atomic rename, the original untouched until then; re-creates the facade in every

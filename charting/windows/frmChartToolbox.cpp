@@ -533,8 +533,16 @@ void frmChartToolbox::LoadFormSettings()
                                                           : QRect(0, 0, 1024, 768);
     const double screenW = screen.width() * kTwips;
     const double screenH = screen.height() * kTwips;
-    const double w = width() * kTwips;
-    const double h = height() * kTwips;
+    // The window's size with its frame, as the old program measured it: the title bar and the
+    // borders would otherwise run off the screen's edge. Before the window was first shown its
+    // frame is not known yet, and the style's title bar and border stand for it.
+    QSize frame = frameGeometry().size() - size();
+    if (frame.isEmpty()) {
+        const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        frame = QSize(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 2 * border);
+    }
+    const double w = (width() + frame.width()) * kTwips;
+    const double h = (height() + frame.height()) * kTwips;
     double top = CorvaneGen::SafeVal(setting(kFormSection, kTop));
     double left = CorvaneGen::SafeVal(setting(kFormSection, kLeft));
     // By default at the bottom right of the window area: near the top it covered the chart

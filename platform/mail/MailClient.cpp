@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kWaitMilliseconds = 60000;
@@ -54,7 +56,7 @@ void letRunOn(QProcess *process)
 QString MailClient::attachmentFolder()
 {
     // In the user's own program folder: private to the user (never a guessable name in the shared
-    // temporary folder) and cleared at each start and exit of that program folder only.
+    // temporary folder) and cleared at each start of that program folder only.
     QDir folder(ProgramFolder::corvane());
     const QString name = QStringLiteral("Mail");
     folder.mkpath(name);
@@ -75,6 +77,13 @@ bool MailClient::compose(const QString &command, const QString &subject, const Q
     auto process = std::make_unique<QProcess>();
     process->setProgram(command);
     process->setArguments({QStringLiteral("--subject"), subject, QStringLiteral("--attach"), attachment});
+    // The mail program may outlive this program with the unsent message: it reads and writes no
+    // pipe of ours, whose end would close under it, and runs in a session of its own, which the
+    // end of ours (a terminal closed, a hang-up) does not reach.
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->setChildProcessModifier([] { ::setsid(); });
     process->start();
     const auto fail = [error](const QString &reason) {
         if (error)
@@ -89,7 +98,9 @@ bool MailClient::compose(const QString &command, const QString &subject, const Q
         letRunOn(process.release());
         return true;
     }
-    if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
-        return fail(QString::fromLocal8Bit(process->readAllStandardError()).trimmed());
+    if (process->exitStatus() != QProcess::NormalExit)
+        return fail(process->errorString());
+    if (process->exitCode() != 0)
+        return fail(QStringLiteral("%1 ended with code %2").arg(command).arg(process->exitCode()));
     return true;
 }

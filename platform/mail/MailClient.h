@@ -6,8 +6,9 @@ class QObject;
 
 // Hands one message with one attachment to the user's mail program through the desktop's mail
 // command (xdg-email by default), which shows the program's own compose window: the user adds
-// the recipients there. The mail program reads the attachment later, so attachments live in a
-// folder of the user's own that is emptied at the program's next start and at its exit.
+// the recipients there. The mail program reads the attachment later, also after this program has
+// ended, so attachments live in a folder of the user's own that is emptied at the program's next
+// start, never at its end.
 namespace MailClient {
 
 // The per-user folder for attachments; made when missing.

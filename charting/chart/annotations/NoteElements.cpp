@@ -52,6 +52,13 @@ bool NoteElements::DrawNote(clsChartNote &note, int32_t index)
 {
     if (!m_lookup || index == 0)
         return false;
+    // A box dated before the chart's first price (a chart restricted to later dates) is not on
+    // this chart; the lookup would put it on the first columns, and the page print it there.
+    double firstDate = 0;
+    int32_t firstOffset = 0;
+    m_lookup->GetDate(1, firstDate, firstOffset);
+    if (firstDate != 0 && note.NoteDate < firstDate)
+        return false;
     const int32_t col = m_lookup->GetCol(note.NoteDate) + note.ColOffset;
     const int32_t x = X(col);
     const int32_t y = Y(note.Value);

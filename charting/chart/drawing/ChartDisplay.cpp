@@ -414,6 +414,27 @@ void ChartDisplay::AutoFocusZoom()
         m_host->SetZoom(m_surfaces, m_zoom);
 }
 
+void ChartDisplay::keepPriceLabelWhole(DrawViewport &viewport) const
+{
+    const DrawSurface *axis = m_surfaces.yAxis;
+    if (!axis || !(axis->scaleHeight() > 0))
+        return;
+    // The view stops where the chart ends; a chart no taller than its view does not scroll.
+    const double deepest = m_surfaces.chart->height() - viewport.height;
+    const double shownTop = std::min<double>(viewport.scrollTop, deepest);
+    if (!(shownTop > 0))
+        return;
+    double labelHeight = 0;
+    const double twipsPerUnit = axis->height() / axis->scaleHeight();
+    for (const clsGrid::PriceLabel &label : m_grid.PriceLabels(m_options.bUseChartcraftDisplay, &labelHeight)) {
+        const double top = label.top * twipsPerUnit;
+        if (shownTop > top && shownTop < top + labelHeight * twipsPerUnit) {
+            viewport.scrollTop = rnd(top);
+            return;
+        }
+    }
+}
+
 void ChartDisplay::AutoFocusScroll()
 {
     if (!m_surfaces.viewport || !m_surfaces.chart)
@@ -464,6 +485,7 @@ void ChartDisplay::AutoFocusScroll()
     if (top - bottom < visibleRows)
         top += (visibleRows - (top - bottom)) / 2;
     viewport.scrollTop = rnd(m_surfaces.chart->height() - w * (top + 2));
+    keepPriceLabelWhole(viewport);
     if (m_host)
         m_host->Scroll();
 }

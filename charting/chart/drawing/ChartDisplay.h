@@ -83,6 +83,9 @@ public:
     const ChartSurfaces &surfaces() const { return m_surfaces; }
 
 private:
+    // A view that would start inside a price label of the y axis starts at that label's top, so
+    // that the label shows whole.
+    void keepPriceLabelWhole(DrawViewport &viewport) const;
     void DisplayError(bool bShow);
     void AutoFocusZoom();
     double onScreenSquareWidth() const;

@@ -360,6 +360,38 @@ QString clsGrid::formatLabel(double value, const QString &pattern)
     return result;
 }
 
+std::vector<clsGrid::PriceLabel> clsGrid::PriceLabels(bool useChartcraftDisplay, double *labelHeight) const
+{
+    const DrawSurface *axis = m_surfaces.yAxis;
+    const DrawSurface *chart = m_surfaces.chart;
+    if (!axis || !chart || axis->width() <= 0 || axis->height() <= 0 || !(msngSquareSize > 0))
+        return {};
+    const double textHeight = axis->scaleHeight() / axis->height() * 8 * twipsPerPixel;
+    const double height = 1.4 * textHeight;
+    if (labelHeight)
+        *labelHeight = height;
+    int32_t interval = 5;
+    while (!(static_cast<float>(interval * msngSquareSize) > height))
+        interval += 5;
+    const double squareOnAxis = chart->height() * msngSquareSize / axis->height();
+    std::vector<PriceLabel> labels;
+    for (int32_t n = 1; n <= m_squares; ++n) {
+        if ((useChartcraftDisplay ? n : n - 1) % interval != 0)
+            continue;
+        const int32_t y = rnd(chart->height() * (chart->scaleHeight() - (n - 1) * msngSquareSize) / axis->height());
+        int32_t top = 0;
+        if (useChartcraftDisplay) {
+            top = rnd(y - msngSquareSize);
+        } else {
+            const double offset = std::max(0.0, (squareOnAxis - height) / 2);
+            top = rnd(y - height - offset);
+        }
+        // The top row's label would stand half above the axis and be cut: it stays inside.
+        labels.push_back({n, std::max(top, 0)});
+    }
+    return labels;
+}
+
 void clsGrid::DrawYAxis(int32_t priceDecimalPlaces, bool useChartcraftDisplay)
 {
     if (!m_page)
@@ -375,39 +407,22 @@ void clsGrid::DrawYAxis(int32_t priceDecimalPlaces, bool useChartcraftDisplay)
     const double inner = m_surfaces.yAxisPane ? m_surfaces.yAxisPane->innerWidth : axis->width();
     const int32_t right = rnd(xScale * inner);
     const double textHeight = axis->scaleHeight() / axis->height() * 8 * twipsPerPixel;
-    const double labelHeight = 1.4 * textHeight;
-    int32_t interval = 5;
-    while (!(static_cast<float>(interval * msngSquareSize) > labelHeight))
-        interval += 5;
-    const double squareOnAxis = chart->height() * msngSquareSize / axis->height();
-    const auto labelled = [&](int32_t n) { return (useChartcraftDisplay ? n : n - 1) % interval == 0; };
-    std::vector<double> labelValues;
-    for (int32_t n = 1; n <= m_squares; ++n)
-        if (labelled(n))
-            labelValues.push_back(static_cast<float>(m_values[static_cast<size_t>(n - 1)]));
-    const QStringList patterns = AxisFormats(labelValues, priceDecimalPlaces);
-    qsizetype label = 0;
     for (int32_t n = 1; n <= m_squares; ++n) {
         const int32_t y = rnd(chart->height() * (chart->scaleHeight() - (n - 1) * msngSquareSize) / axis->height());
         const bool major = (n - 1) % 5 == 0;
         const double length = major ? 180 : 75;
         m_page->DrawYAxisLine(rnd(right - xScale * length), y, right, y,
                               major ? majorTickColour : minorTickColour, 0);
-        if (!labelled(n))
-            continue;
-        const int32_t x = rnd(right - xScale * 180);
-        int32_t labelY = 0;
-        if (useChartcraftDisplay) {
-            labelY = rnd(y - msngSquareSize);
-        } else {
-            const double offset = std::max(0.0, (squareOnAxis - labelHeight) / 2);
-            labelY = rnd(y - labelHeight - offset);
-        }
-        // The top row's label would stand half above the axis and be cut: it stays inside.
-        labelY = std::max(labelY, 0);
-        const float value = static_cast<float>(m_values[static_cast<size_t>(n - 1)]);
-        m_page->PrintYAxisText(x, labelY, formatLabel(value, patterns.value(label++)), static_cast<float>(textHeight));
     }
+    const std::vector<PriceLabel> labels = PriceLabels(useChartcraftDisplay);
+    std::vector<double> labelValues;
+    for (const PriceLabel &label : labels)
+        labelValues.push_back(static_cast<float>(m_values[static_cast<size_t>(label.row - 1)]));
+    const QStringList patterns = AxisFormats(labelValues, priceDecimalPlaces);
+    const int32_t x = rnd(right - xScale * 180);
+    for (size_t i = 0; i < labels.size(); ++i)
+        m_page->PrintYAxisText(x, labels[i].top, formatLabel(labelValues[i], patterns.value(qsizetype(i))),
+                               static_cast<float>(textHeight));
     m_page->DrawYAxis();
 }
 

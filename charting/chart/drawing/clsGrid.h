@@ -44,6 +44,14 @@ public:
     // Drawing; each yields to the message loop through the host every 50 lines.
     void Draw(bool bUsePrinterSettings, int32_t printGridLineStyle);
     void DrawYAxis(int32_t priceDecimalPlaces, bool useChartcraftDisplay);
+    // The price labels of the y axis: each labelled row and where its label starts, in the
+    // axis's logical units from the top, and the labels' height. Empty without surfaces.
+    struct PriceLabel
+    {
+        int32_t row = 0;
+        int32_t top = 0;
+    };
+    std::vector<PriceLabel> PriceLabels(bool useChartcraftDisplay, double *labelHeight = nullptr) const;
     void DrawXAxis();
     void DrawVolumeXAxis();
 

@@ -310,23 +310,29 @@ void unload(QWidget *form)
     frame->close();
 }
 
-// False when a window refused to close.
+// False when a window refused to close. Closing one window can bring another back (a chart
+// window that comes to the front shows its toolbox again), so what is loaded is looked at afresh
+// after each close; a window that keeps coming back is closed twice at most, then left to the
+// program's end.
 template <typename Keep>
 bool unloadForms(Keep keep)
 {
-    for (qsizetype n = loadedForms().size(); n > 1; --n) {
+    QList<QPointer<QWidget>> closed;
+    for (;;) {
         const QList<QWidget *> forms = loadedForms();
-        if (n - 1 >= forms.size())
-            continue;
-        QWidget *form = forms[n - 1];
-        if (keep(form))
-            continue;
-        const qsizetype before = forms.size();
+        QWidget *form = nullptr;
+        for (qsizetype n = forms.size() - 1; n >= 1 && !form; --n) {
+            if (!keep(forms[n]) && closed.count(forms[n]) < 2)
+                form = forms[n];
+        }
+        if (!form)
+            return true;
+        closed.append(form);
+        const QPointer<QWidget> closing = form;
         unload(form);
-        if (loadedForms().size() == before)
+        if (closing && loadedForms().contains(closing.data()))
             return false;   // the window refused to close
     }
-    return true;
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "charting/database/ui/frmCleanupDatabase.h"
 
-#include "charting/core/BusyWork.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/General.h"
@@ -79,6 +78,8 @@ frmCleanupDatabase::frmCleanupDatabase(QWidget *parent)
     chkCompact = new QCheckBox(this);
     lblPrompt = new QLabel(this);
     lblStatus = new QLabel(this);
+    // The closing line may carry why a step was left out.
+    lblStatus->setWordWrap(true);
     pgbStatus = new QProgressBar(this);
     pgbStatus->setRange(0, kBarSteps);
     pgbStatus->setTextVisible(false);
@@ -210,8 +211,10 @@ void frmCleanupDatabase::cmdBegin_Click()
     if (!confirmed)
         return;
 
-    // The clean-up holds the database and its folders while messages run.
-    BusyWork work(this);
+    // The clean-up holds the database and its folders while messages run. Escape and the close
+    // box stop it only where Cancel would: the redundant-data step and the compaction run with
+    // Cancel off, and are never cut short.
+    const BusyScope work(this, [this] { cancelIfAllowed(); });
     SetStatus(0);
     m_running = true;
     applyControlStates();
@@ -249,11 +252,12 @@ void frmCleanupDatabase::cmdBegin_Click()
             deleteOK = false;
     }
 
+    QString leftOut;
     if (go && !CorvaneGen::gbAbort && chkCompact->isChecked()) {
         cmdCancel->setEnabled(false);
         float start = share;
         float length = 0.75f - share;
-        const bool redundantOK = CleanDB::DeleteRedundantData(*this, start, length, path);
+        const bool redundantOK = CleanDB::DeleteRedundantData(*this, start, length, path, &leftOut);
         cmdCancel->setEnabled(true);
         compactOK = redundantOK;
         if (!CorvaneGen::gbAbort) {
@@ -268,7 +272,7 @@ void frmCleanupDatabase::cmdBegin_Click()
         SetStatusText(text(446, "The operation has completed successfully."));
         SetStatus(1);
     } else {
-        SetStatusText(text(447, "The operation has failed."));
+        SetStatusText(CleanDB::withReason(text(447, "The operation has failed."), leftOut));
         SetStatus(0);
     }
     m_running = false;
@@ -285,9 +289,15 @@ void frmCleanupDatabase::cmdClose_Click()
 void frmCleanupDatabase::reject()
 {
     if (m_running)
-        CorvaneGen::gbAbort = true;
+        cancelIfAllowed();
     else
         cmdClose_Click();
+}
+
+void frmCleanupDatabase::cancelIfAllowed()
+{
+    if (cmdCancel->isEnabled())
+        CorvaneGen::gbAbort = true;
 }
 
 void frmCleanupDatabase::SetStatus(float fraction)

@@ -57,6 +57,9 @@ private:
     void chkCleanAll_Click();
     void cmdBegin_Click();
     void cmdClose_Click();
+    // Escape, the close box and Cancel: the run stops at its next safe point, unless it is in a
+    // step that cannot stop (Cancel is off then).
+    void cancelIfAllowed();
 
     bool m_running = false;
 };

@@ -34,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QStyle>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -839,10 +840,16 @@ TEST_F(ChartToolboxTest, PlacementAndPageComeBackInsideTheScreen)
     // The toolbox's size on this screen: no wider than a narrow screen's relative-strength column.
     const int w = std::clamp(int(QGuiApplication::primaryScreen()->availableGeometry().width() * 0.3), 3705 / 15, 5850 / 15);
     const int h = 3300 / 15;
+    // Pulled back, the whole window stands inside, its title bar and borders too: no window
+    // system frames it here, so the style's stand for them.
+    const QStyle *style = QApplication::style();
+    const int border = style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const QSize framed(w + 2 * border, h + style->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border);
     constexpr int byDefault = std::numeric_limits<int>::min();
     const Case cases[] = {
         {"nothing stored", "", "", "", byDefault, byDefault, 0},
-        {"off the bottom right", "999999", "999999", "5", screen.width() - w, screen.height() - h, 5},
+        {"off the bottom right", "999999", "999999", "5", screen.width() - framed.width(),
+         screen.height() - framed.height(), 5},
         {"off the top left stays", "-300", "-150", "9", -10, -20, 0},
         {"no numbers", "abc", "x", "-1", byDefault, byDefault, 0},
     };

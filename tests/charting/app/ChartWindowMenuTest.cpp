@@ -74,6 +74,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -203,6 +205,51 @@ protected:
         QCoreApplication::processEvents();
     }
     QAction *item(int32_t number) const { return main->GetMenu(number); }
+    // Where a stand-in mail command lies, and the files it and the test leave for each other: one
+    // it writes once started, one the test writes for Send, one it writes when it ends.
+    struct MailStandIn
+    {
+        QString script, started, sent, ended;
+    };
+    MailStandIn mailStandIn(const QString &name) const
+    {
+        const QString script = env.path() + u'/' + name;
+        return {script, script + QStringLiteral(".started"), script + QStringLiteral(".sent"),
+                script + QStringLiteral(".ended")};
+    }
+    // A stand-in mail command: a shell script of the given lines, executable.
+    static void writeScript(const QString &path, const QString &lines)
+    {
+        QFile stand(path);
+        ASSERT_TRUE(stand.open(QIODevice::WriteOnly));
+        stand.write(QStringLiteral("#!/bin/sh\n").toUtf8() + lines.toUtf8());
+        stand.close();
+        stand.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // Types the text into the comment editor, which has the focus, and leaves it: the text is
+    // stored as the chart's one comment, and a right press on the box now offers Edit, not Add.
+    void typeCommentFor(QWidget *surface, QPoint box, const QString &text)
+    {
+        auto *editor = charts->findChild<frmNotes *>();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor->txtNote(); }, 5000));
+        QTest::keyClicks(editor->txtNote(), text);
+        editor->close();
+        QCoreApplication::processEvents();
+
+        JetDatabase db;
+        ASSERT_FALSE(db.open(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))).has_value());
+        JetStatement note(db, QStringLiteral("SELECT sNote FROM ChartNotes"));
+        ASSERT_TRUE(note.next());
+        EXPECT_EQ(note.columnText(0), text);
+        EXPECT_FALSE(note.next());
+        closingPopup([&] {
+            QTest::mousePress(surface, Qt::RightButton, {}, box);
+            QTest::mouseRelease(surface, Qt::RightButton, {}, box);
+        });
+        EXPECT_FALSE(item(71)->isEnabled());
+        EXPECT_TRUE(item(72)->isEnabled());
+    }
     void pick(const QString &code)
     {
         userChoose(charts->scboCode(), code);
@@ -722,17 +769,9 @@ TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
 // program, no error is told, and the window closes only once the wait has ended.
 TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenIsNoFailureAndTheWindowOutlivesTheWait)
 {
-    const QString script = env.path() + QStringLiteral("/mail-stays");
-    const QString started = script + QStringLiteral(".started");
-    const QString sent = script + QStringLiteral(".sent");
-    const QString ended = script + QStringLiteral(".ended");
-    QFile stand(script);
-    ASSERT_TRUE(stand.open(QIODevice::WriteOnly));
-    stand.write(QStringLiteral("#!/bin/sh\n: > \"%1\"\nwhile [ ! -e \"%2\" ]; do sleep 0.05; done\n: > \"%3\"\n")
-                    .arg(started, sent, ended)
-                    .toUtf8());
-    stand.close();
-    stand.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const auto [script, started, sent, ended] = mailStandIn(QStringLiteral("mail-stays"));
+    ASSERT_NO_FATAL_FAILURE(writeScript(
+        script, QStringLiteral(": > \"%1\"\nwhile [ ! -e \"%2\" ]; do sleep 0.05; done\n: > \"%3\"\n").arg(started, sent, ended)));
 
     QStringList told;
     QPointer<frmViewCharts> window = charts;
@@ -774,6 +813,67 @@ TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenIsNoFailureAndTheWindowOutlivesT
         EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ended); }, 10000));
     }
     charts = nullptr;
+}
+
+// A mail program still open with a chart's message when the user quits keeps what it needs: File
+// > Exit leaves the attachment (the next start clears it), and the program holds no pipe of
+// CorvaneApp's and runs in a session of its own, so the end of CorvaneApp does not end it.
+TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenKeepsItsAttachmentPastExit)
+{
+    const auto [script, seen, sent, ended] = mailStandIn(QStringLiteral("mail-open"));
+    // Notes where its output goes, its session and its attachment, then waits for Send; it
+    // writes to its output once more before it ends, as a mail program's log line would.
+    ASSERT_NO_FATAL_FAILURE(writeScript(
+        script, QStringLiteral("o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2); "
+                               "s=$(cut -d' ' -f6 /proc/$$/stat)\n"
+                               "printf '%s\\n' \"$o\" \"$e\" \"$s\" \"$4\" > \"%1.tmp\"\n"
+                               "mv \"%1.tmp\" \"%1\"\n"
+                               "while [ ! -e \"%2\" ]; do sleep 0.05; done\n"
+                               "echo sending; echo sending >&2\n"
+                               ": > \"%3\"\n")
+                    .arg(seen, sent, ended)));
+    charts->setMailCommand(script);
+    QStringList told;
+    charts->setMessageHandler([&told](const QString &, const QString &title) { told << title; });
+
+    // The user leaves the mail program open and stops waiting for it with Escape.
+    WhileWorking user([&] { return BusyScope::isBusy() && QFile::exists(seen); },
+                      [&] {
+                          QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : charts,
+                                          Qt::Key_Escape);
+                      });
+    ASSERT_TRUE(userChooseMenu(main.get(), {QStringLiteral("Tools"), QStringLiteral("Email Chart to a Friend"),
+                                            QStringLiteral("As JPG (best for displaying)")}));
+    ASSERT_TRUE(user.done());
+    EXPECT_EQ(told, QStringList());
+    QFile notes(seen);
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(notes.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("/dev/null"));
+    EXPECT_EQ(lines[1], QStringLiteral("/dev/null"));
+    EXPECT_NE(lines[2].toLongLong(), qint64(::getsid(0)));
+    const QString attachment = lines[3];
+    EXPECT_TRUE(attachment.endsWith(QStringLiteral("/AAA Ltd.jpg"))) << attachment.toStdString();
+
+    // File > Exit while the message is still unsent.
+    choose(13);
+    charts = nullptr;
+    EXPECT_TRUE(QFile::exists(attachment));
+    EXPECT_FALSE(QFile::exists(ended));
+
+    // The user sends: the mail program ends on its own, having written its output.
+    QFile done(sent);
+    ASSERT_TRUE(done.open(QIODevice::WriteOnly));
+    done.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ended); }, 10000));
+
+    // The next start clears what the mail program has read.
+    main.reset();
+    AppStart::reset();
+    main = std::make_unique<frmMDI>();
+    ASSERT_TRUE(main->Load(env.programDir(), QString()));
+    EXPECT_FALSE(QFile::exists(attachment));
 }
 
 // The page a copy lays out: the chart's title centred in the header, the last values and the
@@ -1005,23 +1105,53 @@ TEST_F(ChartWindowMenuTest, AddCommentAfterARightPressGoesOnThePressedBox)
     auto *editor = charts->findChild<frmNotes *>();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor->txtNote(); }, 5000));
-    QTest::keyClicks(editor->txtNote(), QStringLiteral("Pressed here"));
-    editor->close();
-    QCoreApplication::processEvents();
+    // The pressed box carries what is typed.
+    typeCommentFor(surface, box, QStringLiteral("Pressed here"));
+}
 
-    JetDatabase db;
-    ASSERT_FALSE(db.open(QDir(env.programDir()).filePath(QStringLiteral("CVN.mdb"))).has_value());
-    JetStatement note(db, QStringLiteral("SELECT sNote FROM ChartNotes"));
-    ASSERT_TRUE(note.next());
-    EXPECT_EQ(note.columnText(0), QStringLiteral("Pressed here"));
-    // The pressed box carries it: a right press there now offers Edit instead of Add.
-    closingPopup([&] {
-        QTest::mousePress(surface, Qt::RightButton, {}, box);
-        QTest::mouseRelease(surface, Qt::RightButton, {}, box);
+// With the box details always shown, the pointer reaching a box near the chart's top right lets
+// messages run while the details size themselves; a right press that comes in meanwhile, with no
+// rest and no click before it, still opens a pop-up whose Add Comment opens the editor in sight
+// beside that box, and the typed text is stored as the box's comment.
+TEST_F(ChartWindowMenuTest, AddCommentFromARightPressWhileTheBoxDetailsShowOpensTheEditor)
+{
+    ASSERT_TRUE(charts->AlwaysShowBoxInfo());
+    ctlPnFChart *control = charts->ctlChart(0);
+    ChartSurfaceWidget *surface = control->vsdChartControl();
+    QWidget *view = control->vsvChartControl()->viewport();
+    const QPoint box = surface->mapFrom(view, QPoint(view->width() - 12, 12));
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseMove(control->picCornerControl(), QPoint(2, 2));
+    ASSERT_FALSE(control->CurrentSelection().bSelected);
+
+    bool chosen = false;
+    QTimer pick;
+    pick.setInterval(0);
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        pick.stop();
+        chosen = userPickInOpenMenu(menu, item(71));
     });
-    EXPECT_FALSE(item(71)->isEnabled());
-    EXPECT_TRUE(item(72)->isEnabled());
+    pick.start();
+    WhileWorking press([] { return BusyScope::isBusy(); },
+                       [&] {
+                           QTest::mousePress(surface, Qt::RightButton, {}, box);
+                           QTest::mouseRelease(surface, Qt::RightButton, {}, box);
+                       });
+    QTest::mouseMove(surface, box);
+    ASSERT_TRUE(press.done()) << "the press came while the box details sized themselves";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 5000)) << "Add Comment offered in the pop-up";
+
+    auto *editor = charts->findChild<frmNotes *>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isVisible(); }, 5000));
+    const QScreen *screen = editor->screen() ? editor->screen() : QGuiApplication::primaryScreen();
+    EXPECT_TRUE(screen->geometry().contains(editor->geometry()));
+    for (const frmInfo *popup : control->findChildren<frmInfo *>())
+        EXPECT_FALSE(popup->isVisible());
+    typeCommentFor(surface, box, QStringLiteral("Near the high"));
 }
 
 // A comment's marker fills its box with dark yellow laid over the box through a masking pen, so

@@ -18,6 +18,7 @@
 #include "charting/dataio/ui/frmImport.h"
 #include "charting/dataio/ui/frmImportFiles.h"
 #include "charting/formats/clsFileFormat.h"
+#include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmReport.h"
 #include "charting/windows/frmPortfolios.h"
 #include "charting/windows/frmStatus.h"
@@ -457,39 +458,56 @@ TEST_F(DataIoCommandsTest, ChartsAndPortfoliosAddedElsewhereReachTheOpenChartWin
     EXPECT_TRUE(comboTexts(charts->scboCategory()).contains(QStringLiteral("Fresh")));
 }
 
-// File > Exit ends the program from a maximised report too, with the main-menu screen open
-// beneath it as a fresh start leaves it.
+// File > Exit ends the program from a maximised report, whatever is open beneath it: the
+// main-menu screen as a fresh start leaves it, or the chart window with its toolbox, which
+// shows itself again as the chart window comes back to the front.
 TEST_F(DataIoCommandsTest, FileExitFromAMaximisedReportEndsTheProgram)
 {
-    auto ends = std::make_shared<QList<int>>();
-    frmMDI::hooks().endProcess = [ends](int code) { *ends << code; };
+    const struct { const char *beneath; bool chartWindow; } cases[] = {
+        {"the main-menu screen", false},
+        {"the chart window and its toolbox", true},
+    };
     General::WriteIni(QStringLiteral("Options"), QStringLiteral("StartupScreen"), QStringLiteral("1"));
     General::WriteIni(BullishPRun::kSection, BullishPRun::kLastDate, QStringLiteral("05-Mar-24"));
     General::WriteIni(BullishPRun::kSection, BullishPRun::kLastPortfolioID, QStringLiteral("-1000000"));
-    start();
-    QApplication::setActiveWindow(window.get());
-    ASSERT_NE(child<frmMainMenu>(), nullptr);
-    ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(55)));   // View Last Bullish % Report
-    auto *report = child<frmReport>();
-    ASSERT_NE(report, nullptr);
-    auto *frame = qobject_cast<QMdiSubWindow *>(report->parentWidget());
-    ASSERT_NE(frame, nullptr);
-    // The maximise button of its title bar.
-    QStyleOptionTitleBar bar;
-    bar.initFrom(frame);
-    bar.titleBarFlags = frame->windowFlags();
-    bar.titleBarState = int(frame->windowState());
-    bar.rect.setHeight(frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, frame));
-    const QPoint maximise =
-        frame->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarMaxButton, frame).center();
-    QTest::mouseMove(frame, maximise);
-    QTest::mouseClick(frame, Qt::LeftButton, {}, maximise);
-    ASSERT_TRUE(frame->isMaximized());
-    ASSERT_EQ(window->activeChild(), report);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.beneath);
+        auto ends = std::make_shared<QList<int>>();
+        frmMDI::hooks().endProcess = [ends](int code) { *ends << code; };
+        start();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_NE(child<frmMainMenu>(), nullptr);
+        if (c.chartWindow) {
+            ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(25)));   // View > Charts
+            auto *charts = child<frmViewCharts>();
+            ASSERT_NE(charts, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([charts] { return charts->opened(); }, 10000));
+            ASSERT_NE(charts->toolbox(), nullptr);
+            ASSERT_TRUE(charts->toolbox()->isVisible());
+        }
+        ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(55)));   // View Last Bullish % Report
+        auto *report = child<frmReport>();
+        ASSERT_NE(report, nullptr);
+        auto *frame = qobject_cast<QMdiSubWindow *>(report->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        // The maximise button of its title bar.
+        QStyleOptionTitleBar bar;
+        bar.initFrom(frame);
+        bar.titleBarFlags = frame->windowFlags();
+        bar.titleBarState = int(frame->windowState());
+        bar.rect.setHeight(frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, frame));
+        const QPoint maximise =
+            frame->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarMaxButton, frame).center();
+        QTest::mouseMove(frame, maximise);
+        QTest::mouseClick(frame, Qt::LeftButton, {}, maximise);
+        ASSERT_TRUE(frame->isMaximized());
+        ASSERT_EQ(window->activeChild(), report);
 
-    ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(13)));   // File > Exit
-    EXPECT_EQ(*ends, QList<int>{0});
-    EXPECT_FALSE(window->isVisible());
+        ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(13)));   // File > Exit
+        EXPECT_EQ(*ends, QList<int>{0});
+        EXPECT_FALSE(window->isVisible());
+        window.reset();
+    }
 }
 
 } // namespace

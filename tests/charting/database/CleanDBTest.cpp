@@ -336,10 +336,12 @@ TEST_F(CleanDBTest, AFacadeLeftOnTheOwnDatabaseDeletesNoMirrorRow)
     EXPECT_TRUE(status.texts.last().contains(QStringLiteral("not open")));
     EXPECT_EQ(status.busyCalls.last(), false);
 
-    // The whole clean-up deletes the own charts and compacts, but does not call that a success.
+    // The whole clean-up deletes the own charts and compacts, but does not call that a success;
+    // why the step was left out stays with its closing line.
     db.close();
     EXPECT_FALSE(CleanDB::CleanAndCompact(status, {}, path));
-    EXPECT_EQ(status.texts.last(), QStringLiteral("The operation has failed."));
+    EXPECT_EQ(status.texts.last(), QStringLiteral("The operation has failed. The data source is not open, so no "
+                                                  "redundant data was searched for or deleted."));
     ASSERT_FALSE(db.open(path));
     EXPECT_EQ(chartIds(), QList<int>{2});
     mirrorRowsAreWhole();

@@ -139,6 +139,12 @@ TEST_F(NoteElementsTest, BoxesOffTheGridGetNoElements)
     EXPECT_EQ(column1.ControlIndex, 0);
     clsChartNote offValue = note(8, 0, 25);
     EXPECT_FALSE(view.DrawNote(offValue, 2));
+    // A box dated before the first column shown (the chart restricted to later dates) is not on
+    // this chart: it would otherwise stand on the first columns, and print at the page's left.
+    clsChartNote earlier = note(8, 2, 10);
+    earlier.NoteDate = lookup.firstDate - 14;
+    EXPECT_FALSE(view.DrawNote(earlier, 3));
+    EXPECT_EQ(earlier.ControlIndex, 0);
     EXPECT_EQ(view.Markers().size(), 1u);   // the template only
     EXPECT_EQ(view.TextBoxes().size(), 1u);
 }

@@ -351,6 +351,30 @@ TEST_F(ChartDisplayTest, FocusScrollShowsTheLastColumnsAndCentresTheirBoxes)
     EXPECT_EQ(c.surfaces.viewport.scrollTop, DrawingMath::rnd(6000 - w * (top + 2)));
 }
 
+// The view scrolled to the last boxes never starts inside a price label of the y axis, which
+// it would show cut in half: it starts at that label's top, however far the chart can scroll.
+TEST_F(ChartDisplayTest, FocusScrollShowsThePriceLabelAtTheTopWhole)
+{
+    for (double viewHeight : {5950.0, 5800.0, 5500.0, 5000.0, 4500.0, 4000.0, 3500.0, 3000.0}) {
+        SCOPED_TRACE(viewHeight);
+        BuiltChart c;
+        c.load({10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 19, 20, 23, 24});
+        c.show();
+        c.surfaces.viewport.height = viewHeight;
+        c.display.AutoFocusScroll();
+        const double shownTop = std::min<double>(c.surfaces.viewport.scrollTop, 6000 - viewHeight);
+        double labelHeight = 0;
+        const std::vector<clsGrid::PriceLabel> labels = c.display.grid().PriceLabels(false, &labelHeight);
+        ASSERT_FALSE(labels.empty());
+        const double twipsPerUnit = c.surfaces.yAxis.height() / c.surfaces.yAxis.scaleHeight();
+        for (const clsGrid::PriceLabel &label : labels) {
+            const double top = label.top * twipsPerUnit;
+            EXPECT_FALSE(shownTop > top + 0.5 && shownTop < top + labelHeight * twipsPerUnit - 0.5)
+                << "row " << label.row << " from " << top << " under a view from " << shownTop;
+        }
+    }
+}
+
 TEST_F(ChartDisplayTest, ChartWithoutColumnsExplainsWhy)
 {
     BuiltChart empty;

@@ -244,7 +244,8 @@ TEST_F(CleanupWindowTest, ASourceThatDidNotOpenKeepsItsMirrorRows)
     ScriptedCleanup w;
     w.chkClean->setChecked(false);
     w.cmdBegin->click();
-    EXPECT_EQ(w.lblStatus->text(), QStringLiteral(" The operation has failed."));
+    EXPECT_EQ(w.lblStatus->text(), QStringLiteral(" The operation has failed. The data source is not open, so no "
+                                                  "redundant data was searched for or deleted."));
     EXPECT_EQ(w.pgbStatus->value(), 0);
     EXPECT_FALSE(w.isRunning());
     JetDatabase db;
