@@ -169,7 +169,7 @@ void ProgressDialog::disableOtherWindows()
     QWidget *main = General::mainWindow();
     for (QWidget *w : General::loadedForms()) {
         if (w != this && w != main && !isSameKind(w))
-            w->setEnabled(false);
+            General::DisableKeepingFocus(w);
     }
 }
 
@@ -178,7 +178,7 @@ void ProgressDialog::enableOtherWindows()
     QWidget *main = General::mainWindow();
     for (QWidget *w : General::loadedForms()) {
         if (w != this && w != main && !isSameKind(w))
-            w->setEnabled(true);
+            General::EnableGivingFocusBack(w);
     }
 }
 

@@ -142,9 +142,10 @@ int32_t GetListIndex(const QListWidget *list, int32_t value)
 
 namespace {
 
-// The control that had the focus when its window became busy, with the marked part of its text.
+// The control that had the focus when its window was disabled, with the marked part of its text.
 struct BusyFocus
 {
+    QPointer<QWidget> form;
     QPointer<QWidget> widget;
     QString text;
     int cursor = 0;
@@ -161,37 +162,82 @@ QLineEdit *textBoxOf(QWidget *widget)
     return nullptr;
 }
 
+// The control that had the focus when each disabled window was disabled.
+std::map<const QWidget *, BusyFocus> &focusWhileDisabled()
+{
+    static std::map<const QWidget *, BusyFocus> kept;
+    return kept;
+}
+
 } // namespace
+
+void DisableKeepingFocus(QWidget *form)
+{
+    if (!form)
+        return;
+    // Disabling a window takes the focus from its control, and its window forgets that control;
+    // the control gets the focus back, its marked text as it was, when the window is enabled
+    // again, unless the focus went elsewhere meanwhile. Meanwhile a child of the window area keeps
+    // the focus on its frame: the area keeps it the active child when the main window is
+    // activated again, where the window system would hand the focus to the first child of the
+    // area and bring that one to the front.
+    auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+    QWidget *focus = form->window()->focusWidget();
+    const bool inside = form->isEnabled() && focus && (focus == form || form->isAncestorOf(focus));
+    // What windows freed while disabled left behind goes.
+    std::erase_if(focusWhileDisabled(), [](const auto &entry) { return entry.second.form.isNull(); });
+    if (inside) {
+        BusyFocus kept;
+        kept.form = form;
+        kept.widget = focus;
+        if (const QLineEdit *edit = textBoxOf(focus)) {
+            kept.text = edit->text();
+            kept.cursor = edit->cursorPosition();
+            kept.selectionStart = edit->selectionStart();
+            kept.selectionLength = int(edit->selectedText().size());
+        }
+        focusWhileDisabled()[form] = kept;
+    }
+    form->setEnabled(false);
+    if (inside && frame && !form->window()->focusWidget())
+        frame->setFocus(Qt::OtherFocusReason);
+}
+
+void EnableGivingFocusBack(QWidget *form)
+{
+    if (!form)
+        return;
+    form->setEnabled(true);
+    const auto found = focusWhileDisabled().find(form);
+    if (found == focusWhileDisabled().end() || found->second.form != form)
+        return;
+    const BusyFocus kept = found->second;
+    focusWhileDisabled().erase(found);
+    auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+    QWidget *focus = kept.widget;
+    // An inactive window only takes the control as the one to focus on its activation.
+    const QWidget *now = focus ? focus->window()->focusWidget() : nullptr;
+    if (focus && focus->isVisible() && focus->isEnabled() && (!now || (frame && now == frame))) {
+        focus->setFocus(Qt::OtherFocusReason);
+        QLineEdit *edit = textBoxOf(focus);
+        if (edit && edit->text() == kept.text) {
+            if (kept.selectionStart < 0)
+                edit->setCursorPosition(kept.cursor);
+            else if (kept.cursor == kept.selectionStart)
+                edit->setSelection(kept.selectionStart + kept.selectionLength, -kept.selectionLength);
+            else
+                edit->setSelection(kept.selectionStart, kept.selectionLength);
+        }
+    }
+}
 
 void FormBusy(QWidget *form, bool busy)
 {
     if (!form)
         return;
-    // Disabling a window takes the focus from its control, and its window forgets that control;
-    // the control gets the focus back, its marked text as it was, when the work ends, unless the
-    // focus went elsewhere meanwhile. Meanwhile a child of the window area keeps the focus on its
-    // frame: the area keeps it the active child, also when the main window is activated again
-    // while the work runs.
-    static std::map<const QWidget *, BusyFocus> focusWhileBusy;
-    auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget());
     if (busy) {
         SetMouseBusy(true);
-        QWidget *focus = form->window()->focusWidget();
-        const bool inside = form->isEnabled() && focus && (focus == form || form->isAncestorOf(focus));
-        if (inside) {
-            BusyFocus kept;
-            kept.widget = focus;
-            if (const QLineEdit *edit = textBoxOf(focus)) {
-                kept.text = edit->text();
-                kept.cursor = edit->cursorPosition();
-                kept.selectionStart = edit->selectionStart();
-                kept.selectionLength = int(edit->selectedText().size());
-            }
-            focusWhileBusy[form] = kept;
-        }
-        form->setEnabled(false);
-        if (inside && frame && !form->window()->focusWidget())
-            frame->setFocus(Qt::OtherFocusReason);
+        DisableKeepingFocus(form);
         return;
     }
     // Clicks queued while the window was busy reach it still disabled and are dropped, so an
@@ -203,30 +249,9 @@ void FormBusy(QWidget *form, bool busy)
         BusyScope::pumpMessages();
     }
     SetMouseBusy(false);
-    if (!alive) {
-        focusWhileBusy.erase(form);
+    if (!alive)
         return;
-    }
-    form->setEnabled(true);
-    if (const auto found = focusWhileBusy.find(form); found != focusWhileBusy.end()) {
-        const BusyFocus kept = found->second;
-        focusWhileBusy.erase(found);
-        QWidget *focus = kept.widget;
-        // An inactive window only takes the control as the one to focus on its activation.
-        const QWidget *now = focus ? focus->window()->focusWidget() : nullptr;
-        if (focus && focus->isVisible() && focus->isEnabled() && (!now || (frame && now == frame))) {
-            focus->setFocus(Qt::OtherFocusReason);
-            QLineEdit *edit = textBoxOf(focus);
-            if (edit && edit->text() == kept.text) {
-                if (kept.selectionStart < 0)
-                    edit->setCursorPosition(kept.cursor);
-                else if (kept.cursor == kept.selectionStart)
-                    edit->setSelection(kept.selectionStart + kept.selectionLength, -kept.selectionLength);
-                else
-                    edit->setSelection(kept.selectionStart, kept.selectionLength);
-            }
-        }
-    }
+    EnableGivingFocusBack(form);
     if (form != mainWindow())
         form->repaint();
 }

@@ -27,6 +27,12 @@ void HighlightText(QLineEdit *textBox);
 int32_t GetListIndex(const QComboBox *list, int32_t value);
 int32_t GetListIndex(const QListWidget *list, int32_t value);
 
+// The form disabled, the control that had its focus kept for its enabling (a child of the main
+// window's area keeps the focus on its frame meanwhile, so it stays the active child); enabled
+// again, the control gets the focus back when nothing else took it.
+void DisableKeepingFocus(QWidget *form);
+void EnableGivingFocusBack(QWidget *form);
+
 // Busy: busy pointer and the form disabled; idle: pending events run, pointer back, form
 // enabled and repainted (the main window is not repainted). Never fails.
 void FormBusy(QWidget *form, bool busy);

@@ -2,6 +2,7 @@
 #include "charting/analysis/ui/frmSystemTester.h"
 #include "charting/app/AppStart.h"
 #include "charting/app/frmMDI.h"
+#include "charting/app/frmMainMenu.h"
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
@@ -9,10 +10,12 @@
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/IRSChart.h"
 #include "charting/database/clsCVNOptions.h"
+#include "charting/setup/frmDDSSetup.h"
 #include "charting/windows/frmChartDetails.h"
 #include "charting/windows/frmData.h"
 #include "charting/windows/frmReport.h"
 #include "charting/windows/frmStatus.h"
+#include "charting/windows/frmStatusModal.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
@@ -39,6 +42,8 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +138,96 @@ TEST_F(AnalysisCommandsTest, PatternRecognizerFindsIntoANewPortfolioAndReportsEv
     ASSERT_EQ(reports().size(), 1);
     EXPECT_EQ(reports().first()->ssReport()->MaxRows(), 2);
     EXPECT_TRUE(presenter.reports.isEmpty()) << presenter.reports.join(u'\n').toStdString();
+}
+
+// A progress window disables the windows under it; once it is gone and the user is back in the
+// main window, the window the user worked in is still the one in front with its control focused,
+// not the main menu that opened at start-up and lay hidden under it.
+class ProgressOverWindowsTest : public AnalysisCommandsTest
+{
+protected:
+    // The Pattern Recognizer opened from its menu item over the start-up main menu.
+    frmPatternRecog *openPatternRecognizer()
+    {
+        start();
+        EXPECT_NE(child<frmMainMenu>(), nullptr);
+        trigger(51);
+        return child<frmPatternRecog>();
+    }
+    // The user comes back to the main window, as the window system activates it.
+    void backInMainWindow()
+    {
+        QCoreApplication::processEvents();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QCoreApplication::processEvents();
+    }
+    void expectInFront(QWidget *child, QWidget *focused)
+    {
+        QMdiSubWindow *active = window->mdiArea()->activeSubWindow();
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->widget(), child) << active->widget()->metaObject()->className();
+        EXPECT_EQ(window->mdiArea()->subWindowList(QMdiArea::StackingOrder).last()->widget(), child);
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+    }
+};
+
+TEST_F(ProgressOverWindowsTest, PatternRecognizerStaysInFrontOnceItsStatusWindowCloses)
+{
+    frmPatternRecog *patterns = openPatternRecognizer();
+    ASSERT_NE(patterns, nullptr);
+    QListWidget *breakouts = patterns->lstPatterns;
+    QTest::mouseClick(breakouts->viewport(), Qt::LeftButton, {}, breakouts->visualItemRect(breakouts->item(0)).center());
+    QTest::keyClick(breakouts, Qt::Key_Space);
+    ASSERT_EQ(breakouts->item(0)->checkState(), Qt::Checked);
+    QTest::mouseClick(patterns->txtNewPortfolio, Qt::LeftButton);
+    QTest::keyClicks(patterns->txtNewPortfolio, QStringLiteral("Found"));
+    EXPECT_EQ(answeringMessageBox([&] { userClick(patterns->cmdRun); }), QString());
+    frmStatus *status = frmStatus::instance();
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(status->isCompleted());
+    EXPECT_FALSE(patterns->isEnabled());
+    userClick(status->cmdClose());
+    ASSERT_EQ(frmStatus::instance(), nullptr);
+    backInMainWindow();
+    expectInFront(patterns, patterns->cmdRun);
+    EXPECT_TRUE(child<frmMainMenu>()->isEnabled());
+}
+
+TEST_F(ProgressOverWindowsTest, PatternRecognizerStaysInFrontAfterAFolderSearchInTheSetUpWindow)
+{
+    frmPatternRecog *patterns = openPatternRecognizer();
+    ASSERT_NE(patterns, nullptr);
+    for (const char *leave : {"OK", "Cancel"}) {
+        SCOPED_TRACE(leave);
+        QTest::mouseClick(patterns->txtNewPortfolio, Qt::LeftButton);
+        expectInFront(patterns, patterns->txtNewPortfolio);
+        bool searched = false;
+        whenModalOf<frmDDSSetup>([&](frmDDSSetup *setup) {
+            for (int row = 0; row < setup->sourceList()->count(); ++row)
+                if (setup->sourceList()->item(row)->text() == u"Metastock")
+                    QTest::mouseClick(setup->sourceList()->viewport(), Qt::LeftButton, {},
+                                      setup->sourceList()->visualItemRect(setup->sourceList()->item(row)).center());
+            // The search of the whole disk is stopped at once: Cancel until its window goes.
+            auto *canceller = new QTimer(setup);
+            canceller->setInterval(0);
+            QObject::connect(canceller, &QTimer::timeout, [&searched] {
+                auto *search = qobject_cast<frmStatusModal *>(QApplication::activeModalWidget());
+                if (search && search->isVisible() && search->cmdCancel()->isVisible()) {
+                    searched = true;
+                    userClick(search->cmdCancel());
+                }
+            });
+            canceller->start();
+            userClick(setup->findButton());
+            canceller->stop();
+            EXPECT_TRUE(userClick(setup, QString::fromLatin1(leave)));
+        });
+        trigger(48);
+        EXPECT_TRUE(searched);
+        backInMainWindow();
+        expectInFront(patterns, patterns->txtNewPortfolio);
+    }
 }
 
 TEST_F(AnalysisCommandsTest, StartUpScreenSixOpensThePatternRecognizer)
