@@ -134,6 +134,9 @@ const Change changes[] = {
     {"a range cut out, between the old content's copy and the change", MetaStockFile::Step::CopyWritten, "F1.DAT",
      [](CMetaStockWriter &w) { return w.DeleteRecords(20050104, 20050104); },
      "20050103:1 20050105:3"},
+    {"a range cut from the first day", MetaStockFile::Step::CopyWritten, "F1.DAT",
+     [](CMetaStockWriter &w) { return w.DeleteRecords(20050103, 20050103); },
+     "20050104:2 20050105:3"},
     {"a sort, between the old content's copy and the change", MetaStockFile::Step::CopyWritten, "F1.DAT",
      [](CMetaStockWriter &w) {
          int32_t appended = w.AppendRecord(20050107, 0, 7, 7, 7, 7, 100, 0);
@@ -142,6 +145,12 @@ const Change changes[] = {
          return appended != 0 ? appended : w.SortRecords();
      },
      "20050103:1 20050104:2 20050105:3 20050106:6 20050107:7"},
+    {"a sort that moves the first day earlier", MetaStockFile::Step::CopyWritten, "F1.DAT",
+     [](CMetaStockWriter &w) {
+         const int32_t appended = w.AppendRecord(20050102, 0, 9, 9, 9, 9, 100, 0);
+         return appended != 0 ? appended : w.SortRecords();
+     },
+     "20050102:9 20050103:1 20050104:2 20050105:3"},
     {"a split, between the old content's copy and the change", MetaStockFile::Step::CopyWritten, "F1.DAT",
      [](CMetaStockWriter &w) { return w.SplitRecords(2, 1, false); },
      "20050103:0.5 20050104:1 20050105:1.5"},
@@ -153,6 +162,13 @@ const Change changes[] = {
          return w.EndReplace();
      },
      "20050103:7 20050104:8"},
+    {"the history replaced from a later day", MetaStockFile::Step::CopyWritten, "F1.DAT",
+     [](CMetaStockWriter &w) {
+         w.BeginReplace();
+         w.AppendRecord(20050104, 0, 8, 8, 8, 8, 100, 0);
+         return w.EndReplace();
+     },
+     "20050104:8"},
     {"the index's dates changed in place", MetaStockFile::Step::InPlaceChange, "EMASTER",
      [](CMetaStockWriter &w) {
          const int32_t appended = w.AppendRecord(20050106, 0, 4, 4, 4, 4, 100, 0);
