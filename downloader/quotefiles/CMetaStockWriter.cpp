@@ -122,19 +122,33 @@ void CMetaStockWriter::writeBackDates()
     // Another writer may have changed the file since this one did (records added before or
     // after, a sort, a range cut out): with the data file held, the index takes the dates of the
     // records the file begins and ends with, so whoever writes last writes the file's dates.
-    // A writer with dates of its own waits for the file as any change does; one without only
-    // mends an index left behind, when the file is free.
-    MetaStockFile closedFile;   // the hold when the writer's own handle was closed
-    bool held = false;
-    if (m_dataFile.IsOpen()) {
-        held = m_dataFile.Hold(ownDates) == 0;
-    } else if (m_dataFile.m_fileNumber > 0) {
-        const QString path = MetaStockFile::Resolve(m_dataFile.m_folder, MetaStockFields::DataFileName(m_dataFile.m_fileNumber));
-        held = MetaStockFile::FileExists(path) && closedFile.Open(path, MetaStockFile::Mode::ReadWrite) == 0
-            && closedFile.LockOpenFile(MetaStockFile::Lock::Exclusive, ownDates) == 0;
+    // A writer without dates of its own only mends an index left behind, when the file is free.
+    // One with dates of its own shares the file with its readers, and waits for a change of
+    // another writer of this system (a short one) but not for a program of another maker,
+    // which writes the index itself: its own dates are written then.
+    const QString path =
+        MetaStockFile::Resolve(m_dataFile.m_folder, MetaStockFields::DataFileName(m_dataFile.m_fileNumber));
+    MetaStockFile handle;   // the write-back's own when the writer's is closed or cannot hold
+    const auto lockHandle = [&](MetaStockFile::Lock lock, bool wait) {
+        if (!handle.IsOpen() && handle.Open(path, MetaStockFile::Mode::ReadWrite) != 0)
+            return false;
+        return handle.LockOpenFile(lock, wait) == 0;
+    };
+    bool ownHold = false;
+    bool held = m_dataFile.IsOpen() ? (ownHold = m_dataFile.Hold(false) == 0)
+                                    : m_dataFile.m_fileNumber > 0 && MetaStockFile::FileExists(path)
+                                          && lockHandle(MetaStockFile::Lock::Exclusive, false);
+    if (!held && ownDates && m_dataFile.m_fileNumber > 0 && MetaStockFile::FileExists(path)) {
+        held = lockHandle(MetaStockFile::Lock::Shared, false);
+        if (!held && !MetaStockFile::HeldByProcessLock(path)) {
+            if (m_dataFile.IsOpen())
+                held = ownHold = m_dataFile.Hold(true) == 0;
+            else
+                held = lockHandle(MetaStockFile::Lock::Exclusive, true);
+        }
     }
     const auto letGo = qScopeGuard([&] {
-        if (held && m_dataFile.IsOpen())
+        if (ownHold)
             m_dataFile.Release();
     });
     if (!held && !ownDates)

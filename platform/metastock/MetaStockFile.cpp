@@ -723,6 +723,21 @@ bool MetaStockFile::FileExists(const QString &path)
     return ::stat(nativePath(path).constData(), &info) == 0;
 }
 
+bool MetaStockFile::HeldByProcessLock(const QString &path)
+{
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock range = {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    // An open file's lock is told by no process (-1); a record lock names its process.
+    const bool byProcess = failingLockCalls.load() == 0 && ::fcntl(fd, F_OFD_GETLK, &range) == 0
+        && range.l_type != F_UNLCK && range.l_pid > 0;
+    ::close(fd);
+    return byProcess;
+}
+
 bool MetaStockFile::IsFileLocked(const QString &path)
 {
     const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
