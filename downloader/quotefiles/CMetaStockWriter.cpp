@@ -126,6 +126,8 @@ void CMetaStockWriter::writeBackDates()
     // One with dates of its own shares the file with its readers, and waits for a change of
     // another writer of this system (a short one) but not for a program of another maker,
     // which writes the index itself: its own dates are written then.
+    // Appends gathered here are written first, before any lock of the write-back's own.
+    m_dataFile.Flush();
     const QString path =
         MetaStockFile::Resolve(m_dataFile.m_folder, MetaStockFields::DataFileName(m_dataFile.m_fileNumber));
     MetaStockFile handle;   // the write-back's own when the writer's is closed or cannot hold
@@ -1048,7 +1050,6 @@ int CMetaStockWriter::firstRecordDate()
 int32_t CMetaStockWriter::storedDateRange(int &first, int &last, MetaStockFile::Lock lock)
 {
     first = last = -1;
-    m_dataFile.Flush();
     CMetaStockRecordReader reader;
     reader.SetFieldCount(m_dataFile.m_fieldCount);
     reader.SetPeriodicity(m_dataFile.m_periodicity);
