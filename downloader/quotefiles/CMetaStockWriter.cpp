@@ -35,6 +35,16 @@ QString dateText(int date)
     return QString(reinterpret_cast<const QChar *>(digits + n), 10 - n);
 }
 
+// A date's text in either form (YYYYMMDD, or the index's century digit and YYMMDD, perhaps with
+// decimals) as YYYYMMDD; 0 for none.
+int dateValue(const QString &text)
+{
+    const double value = text.toDouble();
+    if (value <= 0.0)
+        return 0;
+    return value < 10000000.0 ? int(value) + 19000000 : int(value);
+}
+
 // What an index file held before records were added to it in place: its length and header,
 // which Restore puts back (a file that was not there goes again).
 class IndexBefore
@@ -106,26 +116,63 @@ void CMetaStockWriter::writeBackDates()
     settleLastDate();
     if (m_strSymbol.isEmpty() || m_currentRow == -1)
         return;
-    if (m_writtenRow == m_currentRow && m_writtenFirstDate == m_strFirstDate && m_writtenLastDate == m_strLastDate)
-        return;
-    // Another writer may have added records since this one's: with the data file held, the
-    // index takes the date of the record the file ends with when that is later than this
-    // writer's, so the dates written last are the file's whoever writes them. A file held elsewhere is not waited for: its holder
-    // writes the dates back itself once it is done (a reader's hold changes nothing).
-    const bool held = m_dataFile.IsOpen() && m_dataFile.Hold(false) == 0;
+    // Dates of this writer's own changes that the index does not hold yet.
+    const bool ownDates =
+        m_writtenRow != m_currentRow || m_writtenFirstDate != m_strFirstDate || m_writtenLastDate != m_strLastDate;
+    // Another writer may have changed the file since this one did (records added before or
+    // after, a sort, a range cut out): with the data file held, the index takes the dates of the
+    // records the file begins and ends with, so whoever writes last writes the file's dates.
+    // A writer without dates of its own only mends an index left behind, when the file is free.
+    // One with dates of its own shares the file with its readers, and waits for a change of
+    // another writer of this system (a short one) but not for a program of another maker,
+    // which writes the index itself: its own dates are written then.
+    // Appends gathered here are written first, before any lock of the write-back's own.
+    m_dataFile.Flush();
+    const QString path =
+        MetaStockFile::Resolve(m_dataFile.m_folder, MetaStockFields::DataFileName(m_dataFile.m_fileNumber));
+    MetaStockFile handle;   // the write-back's own when the writer's is closed or cannot hold
+    const auto lockHandle = [&](MetaStockFile::Lock lock, bool wait) {
+        if (!handle.IsOpen() && handle.Open(path, MetaStockFile::Mode::ReadWrite) != 0)
+            return false;
+        return handle.LockOpenFile(lock, wait) == 0;
+    };
+    bool ownHold = false;
+    bool held = m_dataFile.IsOpen() ? (ownHold = m_dataFile.Hold(false) == 0)
+                                    : m_dataFile.m_fileNumber > 0 && MetaStockFile::FileExists(path)
+                                          && lockHandle(MetaStockFile::Lock::Exclusive, false);
+    if (!held && ownDates && m_dataFile.m_fileNumber > 0 && MetaStockFile::FileExists(path)) {
+        held = lockHandle(MetaStockFile::Lock::Shared, false);
+        if (!held && !MetaStockFile::HeldByProcessLock(path)) {
+            if (m_dataFile.IsOpen())
+                held = ownHold = m_dataFile.Hold(true) == 0;
+            else
+                held = lockHandle(MetaStockFile::Lock::Exclusive, true);
+        }
+    }
     const auto letGo = qScopeGuard([&] {
-        if (held)
+        if (ownHold)
             m_dataFile.Release();
     });
-    if (held) {
-        int date = -1, time = -1;
-        lastRecord(date, time);
-        // The date's text may be in the index's own form (century digit and YYMMDD).
-        const double known = m_strLastDate.toDouble();
-        if (date > 0 && date > (known < 10000000.0 ? known + 19000000.0 : known)) {
-            m_strLastDate = QString::number(date);
-            if (m_currentRow < RowCount())
-                m_lastDates[m_currentRow] = m_strLastDate;
+    if (!held && !ownDates)
+        return;
+    int first = -1, last = -1;
+    const bool read = held && storedDateRange(first, last, MetaStockFile::Lock::None) == 0;
+    if (read && first <= 0)
+        return;   // a file without records gives the index no dates: it keeps what it says
+    if (!read && !ownDates)
+        return;
+    if (read) {
+        m_strFirstDate = QString::number(MetaStockFields::ToStoredDateValue(first));
+        m_strLastDate = QString::number(last);
+        if (m_currentRow < RowCount()) {
+            m_firstDates[m_currentRow] = m_strFirstDate;
+            m_lastDates[m_currentRow] = m_strLastDate;
+        }
+        if (m_writtenRow == m_currentRow && dateValue(m_writtenFirstDate) == first
+            && dateValue(m_writtenLastDate) == last) {
+            m_writtenFirstDate = m_strFirstDate;
+            m_writtenLastDate = m_strLastDate;
+            return;
         }
     }
     if (m_dataFile.UpdateIndexDates(m_currentRow, m_strFirstDate, m_strLastDate)) {
@@ -256,6 +303,10 @@ int32_t CMetaStockWriter::selectRow(int row)
         return opened;
     CloseIndexFile();
     m_strFileNumber = m_fileNumbers.at(row);
+    // The index holds the row's dates: a writer that changes nothing writes none back.
+    m_writtenRow = row;
+    m_writtenFirstDate = m_firstDates.at(row);
+    m_writtenLastDate = m_lastDates.at(row);
     m_strName = m_namesLower.at(row);
     m_strSymbol = m_symbolsLower.at(row);
     m_strFirstDate = m_firstDates.at(row);
@@ -881,6 +932,8 @@ int32_t CMetaStockWriter::ChangeRecord(int date, int newDate, int time, float op
         m_dataFile.AppendRecord(recordDate, recordTime, open, high, low, close, volume, openInterest, false);
     if (written != 0)
         m_dataFile.m_recordCount += 1;
+    else if (recordDate != storedDate)
+        m_writtenRow = -1;   // a record's new date may be the file's first or last
     return written;
 }
 
@@ -890,6 +943,8 @@ int32_t CMetaStockWriter::DeleteRecords(int firstDate, int lastDate)
     const int32_t result = m_dataFile.DeleteRecords(firstDate, lastDate, -1, -1);
     if (result < 0)
         return result;
+    // The records the file begins or ends with may be gone: the index takes the file's dates again.
+    m_writtenRow = -1;
     if (m_dataFile.m_lastRecordDeleted) {
         // The index keeps the date of the last record that remains, not of one just deleted.
         const int last = GetLastRecordDate();
@@ -990,6 +1045,36 @@ int CMetaStockWriter::firstRecordDate()
         return -1;
     reader.ReadNext();
     return reader.m_date == -1.0f ? -1 : MetaStockFields::StoredDateValueToText(reader.m_date).toInt();
+}
+
+int32_t CMetaStockWriter::storedDateRange(int &first, int &last, MetaStockFile::Lock lock)
+{
+    first = last = -1;
+    CMetaStockRecordReader reader;
+    reader.SetFieldCount(m_dataFile.m_fieldCount);
+    reader.SetPeriodicity(m_dataFile.m_periodicity);
+    const QString name = MetaStockFields::DataFileName(m_dataFile.m_fileNumber);
+    if (const int32_t opened = reader.Open(MetaStockFile::Resolve(m_dataFile.m_folder, name), lock); opened != 0)
+        return opened;
+    // Records without a real date (kept ahead of sorted ones, or where they stood) are passed over.
+    const int count = reader.GetRecordCount();
+    constexpr int step = 16;
+    MetaStockColumns columns;
+    columns.resize(step);
+    for (int from = 0; from < count && first < 0; from += step) {
+        reader.GotoFirst();
+        reader.Move(from, false);
+        if (reader.ReadRecords(qMin(step, count - from), columns, 0, 1.0f) > 0)
+            first = columns.dates[0];
+    }
+    for (int end = count; end > 0 && last < 0; end -= step) {
+        const int from = qMax(0, end - step);
+        reader.GotoFirst();
+        reader.Move(from, false);
+        if (const int good = reader.ReadRecords(end - from, columns, 0, 1.0f); good > 0)
+            last = columns.dates[good - 1];
+    }
+    return 0;
 }
 
 int CMetaStockWriter::GetLastRecordDate()

@@ -723,19 +723,43 @@ bool MetaStockFile::FileExists(const QString &path)
     return ::stat(nativePath(path).constData(), &info) == 0;
 }
 
-bool MetaStockFile::IsFileLocked(const QString &path)
+namespace {
+
+// The lock that would keep a writer of the whole file out (l_type F_UNLCK when none): opened
+// false when the file cannot be opened; error 0 or the failure of the lock call.
+struct flock lockInTheWay(const QString &path, bool &opened, int &error)
 {
-    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return true;
     struct flock range = {};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
-    // A file system that cannot lock cannot hold a file either.
-    int error = failingLockCalls.load();
-    if (error == 0 && ::fcntl(fd, F_OFD_GETLK, &range) != 0)
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    opened = fd >= 0;
+    error = failingLockCalls.load();
+    if (opened && error == 0 && ::fcntl(fd, F_OFD_GETLK, &range) != 0)
         error = errno;
-    const bool locked = error != 0 ? !LocksUnsupported(error) : range.l_type != F_UNLCK;
-    ::close(fd);
-    return locked;
+    if (opened)
+        ::close(fd);
+    return range;
+}
+
+} // namespace
+
+bool MetaStockFile::HeldByProcessLock(const QString &path)
+{
+    bool opened = false;
+    int error = 0;
+    const struct flock range = lockInTheWay(path, opened, error);
+    // An open file's lock is told by no process (-1); a record lock names its process.
+    return opened && error == 0 && range.l_type != F_UNLCK && range.l_pid > 0;
+}
+
+bool MetaStockFile::IsFileLocked(const QString &path)
+{
+    bool opened = false;
+    int error = 0;
+    const struct flock range = lockInTheWay(path, opened, error);
+    if (!opened)
+        return true;
+    // A file system that cannot lock cannot hold a file either.
+    return error != 0 ? !LocksUnsupported(error) : range.l_type != F_UNLCK;
 }

@@ -72,6 +72,9 @@ public:
     static bool FileExists(const QString &path);
     // True when another open file holds a lock on the file, or the file cannot be opened.
     static bool IsFileLocked(const QString &path);
+    // True when a record lock of a process holds the file (as a program of another maker
+    // takes it), rather than the lock of an open file that this system's readers and writers take.
+    static bool HeldByProcessLock(const QString &path);
 
     // How long a lock held elsewhere is waited for.
     static std::chrono::milliseconds LockWait();

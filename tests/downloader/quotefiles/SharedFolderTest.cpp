@@ -134,6 +134,9 @@ const Change changes[] = {
     {"a range cut out, between the old content's copy and the change", MetaStockFile::Step::CopyWritten, "F1.DAT",
      [](CMetaStockWriter &w) { return w.DeleteRecords(20050104, 20050104); },
      "20050103:1 20050105:3"},
+    {"a range cut from the first day", MetaStockFile::Step::CopyWritten, "F1.DAT",
+     [](CMetaStockWriter &w) { return w.DeleteRecords(20050103, 20050103); },
+     "20050104:2 20050105:3"},
     {"a sort, between the old content's copy and the change", MetaStockFile::Step::CopyWritten, "F1.DAT",
      [](CMetaStockWriter &w) {
          int32_t appended = w.AppendRecord(20050107, 0, 7, 7, 7, 7, 100, 0);
@@ -142,6 +145,12 @@ const Change changes[] = {
          return appended != 0 ? appended : w.SortRecords();
      },
      "20050103:1 20050104:2 20050105:3 20050106:6 20050107:7"},
+    {"a sort that moves the first day earlier", MetaStockFile::Step::CopyWritten, "F1.DAT",
+     [](CMetaStockWriter &w) {
+         const int32_t appended = w.AppendRecord(20050102, 0, 9, 9, 9, 9, 100, 0);
+         return appended != 0 ? appended : w.SortRecords();
+     },
+     "20050102:9 20050103:1 20050104:2 20050105:3"},
     {"a split, between the old content's copy and the change", MetaStockFile::Step::CopyWritten, "F1.DAT",
      [](CMetaStockWriter &w) { return w.SplitRecords(2, 1, false); },
      "20050103:0.5 20050104:1 20050105:1.5"},
@@ -153,6 +162,13 @@ const Change changes[] = {
          return w.EndReplace();
      },
      "20050103:7 20050104:8"},
+    {"the history replaced from a later day", MetaStockFile::Step::CopyWritten, "F1.DAT",
+     [](CMetaStockWriter &w) {
+         w.BeginReplace();
+         w.AppendRecord(20050104, 0, 8, 8, 8, 8, 100, 0);
+         return w.EndReplace();
+     },
+     "20050104:8"},
     {"the index's dates changed in place", MetaStockFile::Step::InPlaceChange, "EMASTER",
      [](CMetaStockWriter &w) {
          const int32_t appended = w.AppendRecord(20050106, 0, 4, 4, 4, 4, 100, 0);
@@ -436,6 +452,94 @@ TEST(SharedFolderDeleteTest, ADeletionThatMovesASecurityUpWaitsForItsWriter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SharedFolderTest, ::testing::ValuesIn(changes), NamedCases());
+
+// Two writers that have both selected "S" change its records one after the other, the first
+// one's data file still open or already closed (as a run closes it when a security is done),
+// and close the folder in either order: the index's dates are those of the records the data
+// file begins and ends with, whichever writer writes them back last.
+struct OneAfterAnother
+{
+    const char *name;
+    bool empty;   // "S" holds no records when both select it
+    std::function<int32_t(CMetaStockWriter &)> first, second;
+    const char *after;
+};
+
+int32_t appendDay(CMetaStockWriter &w, int day, float close)
+{
+    return w.AppendRecord(20050100 + day, 0, close, close, close, close, 100, 0);
+}
+
+const OneAfterAnother oneAfterAnother[] = {
+    {"an append, then the first day cut", false, [](CMetaStockWriter &w) { return appendDay(w, 6, 4); },
+     [](CMetaStockWriter &w) { return w.DeleteRecords(20050103, 20050103); }, "20050104:2 20050105:3 20050106:4"},
+    {"an append, then a sort that moves the first day earlier", false,
+     [](CMetaStockWriter &w) { return appendDay(w, 6, 4); },
+     [](CMetaStockWriter &w) {
+         const int32_t appended = appendDay(w, 2, 9);
+         return appended != 0 ? appended : w.SortRecords();
+     },
+     "20050102:9 20050103:1 20050104:2 20050105:3 20050106:4"},
+    {"an append, then the history replaced from a later day", false,
+     [](CMetaStockWriter &w) { return appendDay(w, 6, 4); },
+     [](CMetaStockWriter &w) {
+         w.BeginReplace();
+         appendDay(w, 4, 8);
+         return w.EndReplace();
+     },
+     "20050104:8"},
+    {"the last day cut, then an append", false, [](CMetaStockWriter &w) { return w.DeleteRecords(20050105, 20050105); },
+     [](CMetaStockWriter &w) { return appendDay(w, 10, 5); }, "20050103:1 20050104:2 20050110:5"},
+    {"the first records, then later ones", true, [](CMetaStockWriter &w) { return appendDay(w, 3, 1); },
+     [](CMetaStockWriter &w) { return appendDay(w, 10, 5); }, "20050103:1 20050110:5"},
+};
+
+void PrintTo(const OneAfterAnother &change, std::ostream *out)
+{
+    *out << change.name;
+}
+
+class SharedFolderDatesTest : public ::testing::TestWithParam<OneAfterAnother>
+{
+};
+
+TEST_P(SharedFolderDatesTest, TheIndexDatesAreTheDataFilesWhoeverWritesThemLast)
+{
+    for (const bool fileClosed : {false, true}) {
+        for (const bool firstClosesLast : {false, true}) {
+            SCOPED_TRACE(std::string(fileClosed ? "file closed" : "file open") + (firstClosesLast ? ", first closes last" : ", second closes last"));
+            QTemporaryDir dir;
+            QString folder = dir.filePath(u"Shared"_qs);
+            if (GetParam().empty) {
+                CMetaStockWriter maker;
+                ASSERT_EQ(maker.CreateDirectory(folder, false), 0);
+                ASSERT_EQ(maker.CreateSecurity(u"S"_qs, u"Shared"_qs, 1), 0);
+                maker.CloseDirectory();
+            } else {
+                folder = makeFolder(dir);
+            }
+            CMetaStockWriter first, second;
+            for (CMetaStockWriter *writer : {&first, &second}) {
+                ASSERT_EQ(writer->OpenDirectory(folder), 0);
+                ASSERT_EQ(writer->FindSecurity(u"S"_qs), 0);
+            }
+            EXPECT_GE(GetParam().first(first), 0);
+            if (fileClosed)
+                first.CloseDataFile();
+            EXPECT_GE(GetParam().second(second), 0);
+            if (fileClosed)
+                second.CloseDataFile();
+            (firstClosesLast ? second : first).CloseDirectory();
+            (firstClosesLast ? first : second).CloseDirectory();
+            const Seen after = readSecurity(folder, false);
+            EXPECT_EQ(after.code, 0);
+            EXPECT_EQ(after.state, QString::fromLatin1(GetParam().after));
+            EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAfterAnother, SharedFolderDatesTest, ::testing::ValuesIn(oneAfterAnother), NamedCases());
 
 // Changes of the folder's index that hold the folder's lock from the index read to its last
 // record: another writer that adds a security meanwhile waits (or is refused, told the folder
