@@ -279,7 +279,7 @@ void CDlgPortfolio::buildMenus(QMenuBar *menuBar)
     tools->addSeparator();
     addCommand(tools, IdConvertToAscii, QStringLiteral("&Convert MetaStock Files to ASCII Format"));
 
-    QMenu *show = menuBar->addMenu(QStringLiteral("S&how"));
+    QMenu *show = menuBar->addMenu(QStringLiteral("Sho&w"));
     addCommand(show, IdChart, QStringLiteral("&Chart"), QKeySequence(Qt::Key_F10));
     addCommand(show, IdNews, QStringLiteral("&News"), QKeySequence(Qt::Key_F11));
     addCommand(show, IdReport, QStringLiteral("&Report"), QKeySequence(Qt::Key_F12));

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMap>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QSettings>
 #include <QTimer>
@@ -134,6 +136,24 @@ TEST_F(CDlgPortfolioCommandsTest, EveryEnabledCommandActs)
         }
     }
     EXPECT_GT(acted, 100);
+}
+
+// Each menu of the bar answers its own Alt key: two menus with one access key leave the second
+// out of reach by the keyboard.
+TEST_F(CDlgPortfolioCommandsTest, EachMenuOfTheBarHasItsOwnAccessKey)
+{
+    std::unique_ptr<CDlgPortfolio> window = openWindow();
+    auto *bar = window->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(bar, nullptr);
+    QMap<QChar, QString> menus;
+    for (const QAction *menu : bar->actions()) {
+        const QString caption = menu->text();
+        const qsizetype at = caption.indexOf(u'&');
+        ASSERT_TRUE(at >= 0 && at + 1 < caption.size()) << caption.toStdString();
+        const QChar key = caption.at(at + 1).toLower();
+        EXPECT_FALSE(menus.contains(key)) << caption.toStdString() << " and " << menus.value(key).toStdString();
+        menus.insert(key, caption);
+    }
 }
 
 } // namespace
