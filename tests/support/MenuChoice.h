@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+
 // A user's choice from a window's menu bar by the captions on the way ("&File", "E&xit"; the "&"
 // may be left out): each menu on the way drops down as it does for the user, so whatever the
 // program sets up when it opens runs first, and the item acts only when it and every menu above
@@ -198,38 +200,59 @@ template<typename Pick>
     return true;
 }
 
-// A user's choice from the pop-up menu that a click (a right one unless told) at the point of the
-// widget opens: the program sets the menu up on the press as it does for the user, and the item
-// is picked in the menu once it is up, whether the press waits on the menu or the menu comes up
-// after it. False when no menu comes up or it does not offer the item visible and enabled; then
-// nothing acts.
+// Picks an item in the next pop-up menu that comes up, with the keys once it is up, however the
+// user brings it up: a press that waits on the menu, a menu that comes up after it, a context-menu
+// event. `pick` names the item among what the menu holds (nullptr: none, and the menu is closed).
+class PopupMenuPick
+{
+public:
+    explicit PopupMenuPick(std::function<const QAction *(QMenu *)> pick) : m_pick(std::move(pick))
+    {
+        m_watch.setInterval(0);
+        QObject::connect(&m_watch, &QTimer::timeout, [this] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            m_watch.stop();
+            m_outcome = userPickInOpenMenu(menu, m_pick(menu)) ? Outcome::Chosen : Outcome::Refused;
+        });
+        m_watch.start();
+    }
+    explicit PopupMenuPick(const QAction *item) : PopupMenuPick([item](QMenu *) { return item; }) {}
+
+    bool settled() const { return m_outcome != Outcome::Waiting; }
+    // Waits for the menu (a few seconds at most); whether the item was chosen in it.
+    bool chosen()
+    {
+        const QDeadlineTimer deadline(5000);
+        while (!settled() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        m_watch.stop();
+        QCoreApplication::processEvents();
+        return m_outcome == Outcome::Chosen;
+    }
+
+private:
+    enum class Outcome { Waiting, Chosen, Refused };
+    std::function<const QAction *(QMenu *)> m_pick;
+    QTimer m_watch;
+    Outcome m_outcome = Outcome::Waiting;
+};
+
+// A user's choice from the pop-up menu that a right click at the point of the widget opens: the
+// program sets the menu up on the press as it does for the user, and the item is picked in the
+// menu once it is up, whether the press waits on the menu or the menu comes up after it. False
+// when no menu comes up or it does not offer the item visible and enabled; then nothing acts.
 [[nodiscard]] inline bool userChoosePopupItem(QWidget *target, QPoint at, const QAction *item)
 {
-    enum class Outcome { Waiting, Chosen, Refused };
-    Outcome outcome = Outcome::Waiting;
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, [&watch, &outcome, item] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
-            return;
-        watch.stop();
-        outcome = userPickInOpenMenu(menu, item) ? Outcome::Chosen : Outcome::Refused;
-    });
-    watch.start();
+    PopupMenuPick pick(item);
     const QPointer<QWidget> pressed(target);
     QTest::mousePress(target, Qt::RightButton, {}, at);
     if (pressed)
         QTest::mouseRelease(target, Qt::RightButton, {}, at);
-    const QDeadlineTimer deadline(5000);
-    while (outcome == Outcome::Waiting && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    watch.stop();
-    QCoreApplication::processEvents();
-    return outcome == Outcome::Chosen;
+    return pick.chosen();
 }
 
-// The point of a drop-down button's arrow, where a click drops its menu down.
 // The menu a drop-down button shows: its own, or that of the action it stands for.
 inline QMenu *droppedMenuOf(const QToolButton *button)
 {
@@ -238,6 +261,7 @@ inline QMenu *droppedMenuOf(const QToolButton *button)
     return button->defaultAction() ? button->defaultAction()->menu() : nullptr;
 }
 
+// The point of a drop-down button's arrow, where a click drops its menu down.
 inline QPoint dropDownArrowOf(const QToolButton *button)
 {
     QStyleOptionToolButton option;
@@ -258,26 +282,14 @@ inline QPoint dropDownArrowOf(const QToolButton *button)
     QMenu *menu = droppedMenuOf(button);
     if (!menu || !button->isVisible() || !button->isEnabled())
         return false;
-    enum class Outcome { Waiting, Chosen, Refused };
-    Outcome outcome = Outcome::Waiting;
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, [&watch, &outcome, menu, item] {
-        if (QApplication::activePopupWidget() != menu || !menu->isVisible())
-            return;
-        watch.stop();
-        outcome = userPickInOpenMenu(menu, item) ? Outcome::Chosen : Outcome::Refused;
-    });
-    watch.start();
+    PopupMenuPick pick([menu, item](QMenu *up) { return up == menu ? item : nullptr; });
     const QPoint at = button->popupMode() == QToolButton::MenuButtonPopup ? dropDownArrowOf(button) : button->rect().center();
     const QPointer<QToolButton> pressed(button);
     QTest::mousePress(button, Qt::LeftButton, {}, at);
     const QDeadlineTimer deadline(5000);
-    while (outcome == Outcome::Waiting && !deadline.hasExpired())
+    while (!pick.settled() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (pressed)
         QTest::mouseRelease(button, Qt::LeftButton, {}, at);
-    watch.stop();
-    QCoreApplication::processEvents();
-    return outcome == Outcome::Chosen;
+    return pick.chosen();
 }

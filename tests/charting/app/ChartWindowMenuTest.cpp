@@ -35,7 +35,6 @@
 #include "tests/support/TimerTicks.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
-#include "tests/support/MenuChoice.h"
 #include "tests/support/WhileWorking.h"
 #include "platform/runtime/BusyScope.h"
 
@@ -1124,17 +1123,7 @@ TEST_F(ChartWindowMenuTest, AddCommentFromARightPressWhileTheBoxDetailsShowOpens
     QTest::mouseMove(control->picCornerControl(), QPoint(2, 2));
     ASSERT_FALSE(control->CurrentSelection().bSelected);
 
-    bool chosen = false;
-    QTimer pick;
-    pick.setInterval(0);
-    QObject::connect(&pick, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
-            return;
-        pick.stop();
-        chosen = userPickInOpenMenu(menu, item(71));
-    });
-    pick.start();
+    PopupMenuPick pick(item(71));
     WhileWorking press([] { return BusyScope::isBusy(); },
                        [&] {
                            QTest::mousePress(surface, Qt::RightButton, {}, box);
@@ -1142,7 +1131,7 @@ TEST_F(ChartWindowMenuTest, AddCommentFromARightPressWhileTheBoxDetailsShowOpens
                        });
     QTest::mouseMove(surface, box);
     ASSERT_TRUE(press.done()) << "the press came while the box details sized themselves";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 5000)) << "Add Comment offered in the pop-up";
+    ASSERT_TRUE(pick.chosen()) << "Add Comment offered in the pop-up";
 
     auto *editor = charts->findChild<frmNotes *>();
     ASSERT_NE(editor, nullptr);

@@ -171,30 +171,17 @@ TEST(CTypedDateEditTest, LeavingTheFieldTakesTheTypedDate)
 // opens. False when the menu offers no such item.
 bool choosePopupItem(QWidget *target, const QString &caption)
 {
-    bool chosen = false;
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
-            return;
-        watch.stop();
-        for (QAction *action : menu->actions()) {
+    PopupMenuPick pick([&caption](QMenu *menu) -> const QAction * {
+        for (const QAction *action : menu->actions())
             if (QString(action->text()).remove(u'&').section(u'\t', 0, 0) == caption)
-                chosen = userPickInOpenMenu(menu, action);
-        }
-        if (!chosen)
-            menu->close();
+                return action;
+        return nullptr;
     });
-    watch.start();
     // The right click as the window system hands it on: the menu's event at the point clicked.
     const QPoint at = target->rect().center();
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
     QCoreApplication::sendEvent(target, &click);
-    (void)QTest::qWaitFor([&] { return !watch.isActive(); }, 5000);
-    watch.stop();
-    QCoreApplication::processEvents();
-    return chosen;
+    return pick.chosen();
 }
 
 // A date pasted over the field's whole text, by Ctrl+V or the context menu, is read as a typed
