@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
@@ -27,6 +29,17 @@ constexpr int32_t kViewCharts = 25;
 constexpr int32_t kFileImport = 2;
 constexpr int32_t kDownload = 45;
 constexpr int32_t kStartupThisMainMenu = 1;
+
+// The third entry's heading for the downloader's folders and for any other source.
+QString downloadHeading()
+{
+    return Language::GetString(1120, QStringLiteral("&Download Data"));
+}
+
+QString importHeading()
+{
+    return Language::GetString(306, QStringLiteral("&Import Data"));
+}
 
 QFrame *etchedLine(QWidget *parent)
 {
@@ -94,6 +107,14 @@ frmMainMenu::frmMainMenu(frmMDI &mainWindow, QWidget *parent) : QWidget(parent),
         connect(cmdMenu[index], &QPushButton::clicked, this, [this, index] { cmdMenu_Click(index); });
     }
     grid->setColumnStretch(2, 1);
+    // The headings' column keeps room for either caption of the third entry, so a change of the
+    // data source leaves the descriptions their width rather than squeezing them.
+    int headingWidth = 0;
+    for (const QString &caption : {importHeading(), downloadHeading()}) {
+        lblMenuHeading[kImportEntry]->setText(caption);
+        headingWidth = std::max(headingWidth, lblMenuHeading[kImportEntry]->sizeHint().width());
+    }
+    grid->setColumnMinimumWidth(0, headingWidth);
 
     lblPrompt = new QLabel(Language::GetString(144, QStringLiteral("Default &Startup Screen:")), this);
     scboStartupScreen = new SearchableCombo(this);
@@ -148,11 +169,11 @@ void frmMainMenu::SetImportItemStatus()
 {
     const int32_t source = directDataSource();
     if (source == kDownloaderSource) {
-        lblMenuHeading[kImportEntry]->setText(Language::GetString(1120, QStringLiteral("&Download Data")));
+        lblMenuHeading[kImportEntry]->setText(downloadHeading());
         setDescription(kImportEntry, Language::GetString(1121, QStringLiteral("Download the latest prices with the quote downloader.")));
         cmdMenu[kImportEntry]->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
     } else {
-        lblMenuHeading[kImportEntry]->setText(Language::GetString(306, QStringLiteral("&Import Data")));
+        lblMenuHeading[kImportEntry]->setText(importHeading());
         setDescription(kImportEntry, Language::GetString(302, QStringLiteral("Import text file (or ASCII) data into Corvane.")));
         cmdMenu[kImportEntry]->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     }
@@ -160,6 +181,19 @@ void frmMainMenu::SetImportItemStatus()
     const int32_t command = source == kDownloaderSource ? kDownload : kFileImport;
     enabled = enabled && m_main.GetMenu(command) && m_main.GetMenu(command)->isEnabled();
     EnableMenuItem(kImportEntry, enabled);
+    fitFrameToText();
+}
+
+void frmMainMenu::fitFrameToText()
+{
+    // An open window grows when a new description wraps to more lines than there is room for.
+    QWidget *frame = parentWidget();
+    if (!frame || !isVisible() || !layout())
+        return;
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                      : layout()->totalMinimumSize().height();
+    if (needed > height())
+        frame->resize(frame->width(), frame->height() + needed - height());
 }
 
 void frmMainMenu::setDescription(int index, const QString &caption)

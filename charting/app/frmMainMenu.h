@@ -42,6 +42,7 @@ private:
     void SetImportItemStatus();
     void EnableMenuItem(int index, bool enabled);
     void setDescription(int index, const QString &caption);
+    void fitFrameToText();
     int32_t directDataSource() const;
 
     frmMDI &m_main;

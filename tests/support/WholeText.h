@@ -25,7 +25,9 @@ inline bool liesInsideItsWindow(const QWidget *widget)
 inline bool showsWholeText(const QLabel *label)
 {
     const QRect room = label->contentsRect();
-    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    // With a buddy the label draws its "&" as the access key's underline, taking no room.
+    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0)
+                      | (label->buddy() ? int(Qt::TextShowMnemonic) : 0);
     return room.contains(label->fontMetrics().boundingRect(room, flags, label->text())) && liesInsideItsWindow(label);
 }
 

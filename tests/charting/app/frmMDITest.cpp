@@ -480,6 +480,9 @@ TEST_F(DataSetupMenuTest, OnlineChosenAndSavedLetsDownloadPastItsSourceCheck)
     ASSERT_TRUE(userChooseItem(&window, window.GetMenu(48)));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(window.database()->DirectDataSource(), 5);
+    // The opening of the downloader's folders has ended: its status text and bar are gone.
+    EXPECT_TRUE(window.statusLabel()->isHidden()) << window.statusLabel()->text().toStdString();
+    EXPECT_TRUE(window.statusBar_()->isHidden());
     // Past the source check, the program is looked for: the notice first, then the start.
     EXPECT_EQ(boxShownBy([&] { EXPECT_TRUE(userChooseItem(&window, window.GetMenu(45))); }), QStringLiteral("Download Data"));
     EXPECT_EQ(started.size(), 1);
@@ -530,6 +533,44 @@ TEST_F(DataSetupMenuTest, DownloadFindsTheDownloaderOfTheBuildOnThePathOrByItsSe
     EXPECT_EQ(started.size(), 3);
     EXPECT_EQ(started.last(), onPath);
     window.ExitApplication();
+}
+
+// The main-menu screen open while the source becomes the downloader's folders, and opened again
+// afterwards: every heading and description reads whole, on a large and a small screen.
+TEST_F(DataSetupMenuTest, MainMenuEntriesReadWholeOnceTheThirdOneDownloads)
+{
+    layProgramFolder();
+    for (const QSize size : {QSize(1600, 1000), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        frmMDI window;
+        ASSERT_TRUE(window.Load(env.programDir(), QString()));
+        ASSERT_TRUE(window.FirstActivation());
+        window.resize(size);
+        window.show();
+        const auto readsWhole = [&window](const char *when) {
+            SCOPED_TRACE(when);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(window.mdiArea()->subWindowList().size(), 1);
+            auto *menu = qobject_cast<frmMainMenu *>(window.mdiArea()->subWindowList().first()->widget());
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(menu->lblMenuHeading[frmMainMenu::kImportEntry]->text(), QStringLiteral("&Download Data"));
+            for (int index = 0; index < frmMainMenu::kEntries; ++index) {
+                EXPECT_TRUE(showsWholeText(menu->lblMenuHeading[index])) << menu->lblMenuHeading[index]->text().toStdString();
+                EXPECT_TRUE(showsWholeText(menu->lblMenuDescription[index]))
+                    << menu->lblMenuDescription[index]->text().toStdString();
+            }
+            EXPECT_TRUE(window.mdiArea()->viewport()->rect().contains(menu->parentWidget()->geometry()));
+        };
+        onSetupWindow([](frmDDSSetup &setup) { selectSource(setup, 5); });
+        ASSERT_TRUE(userChooseMenu(&window, {u"&Data"_qs, u"&Direct Data Source Setup..."_qs}));
+        ASSERT_EQ(window.database()->DirectDataSource(), 5);
+        readsWhole("changed while open");
+        window.mdiArea()->subWindowList().first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"&Main Menu"_qs}));
+        readsWhole("opened again");
+        window.ExitApplication();
+    }
 }
 
 TEST_F(DataSetupMenuTest, OkAfterDeleteSampleDataWorksOnTheNewDatabase)
