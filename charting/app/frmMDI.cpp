@@ -381,8 +381,9 @@ bool frmMDI::Load(const QString &appPath, const QString &commandLine)
     installServices();
     HelpViewer::setReporter([](const QString &title, const QString &text) { hooks().notice(title, text); });
     HelpViewer::InstallF1Key();
-    // Attachments the mail program has read since the last run.
-    MailClient::removeAttachments();
+    // Attachments of more than a day ago go: a younger one may belong to a message still open in
+    // a mail program, started by an earlier run or by another copy of the program running now.
+    MailClient::removeOldAttachments();
     InitialiseControls();
     InitialiseToolbar();
 

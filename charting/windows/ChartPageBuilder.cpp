@@ -336,7 +336,8 @@ bool ChartPageBuilder::ExportChart(const QString &vsFileName, int32_t vnFormat)
 }
 
 // The page goes to the user's mail program as an attachment of a new message; the mail program
-// reads the file later, also after the program has ended, so it stays until the next start.
+// reads the file later, also after the program has ended, so it stays: a start a day later
+// removes it.
 void ChartPageBuilder::EmailChart(int32_t vnFormat)
 {
     const QString path = QDir(MailClient::attachmentFolder()).filePath(GetFileName() + QString::fromUtf16(extensionOf(vnFormat)));

@@ -818,8 +818,8 @@ int32_t CMetaStockDataFile::SortRecords(QString &firstDate, QString &lastDate, b
     const bool byDateOnly = MetaStockFields::PeriodicityLetter(m_periodicity) == u"D";
     if (!SortColumns(columns, removeDuplicates, byDateOnly))
         return 0;
-    // The sorted records go to a new file beside the old one, which is replaced only once the new
-    // one is written through: a failure leaves the security's history as it was.
+    // The sorted records replace the file's in one rewrite: a failure leaves the security's
+    // history as it was.
     int32_t result = 0;
     const QByteArray original = ReadWholeFile(result);
     if (result != 0)

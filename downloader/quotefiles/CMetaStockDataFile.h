@@ -58,13 +58,13 @@ public:
     bool IsHeld() const { return m_holds > 0; }
     QString DataFilePath() const { return m_file.Path(); }
     // Between BeginReplace and EndReplace the records appended are kept apart and then replace
-    // every record of the file in one rewrite through its copy, held: readers and other writers
+    // every record of the file in one rewrite, held: readers and other writers
     // meet the old records or the new ones, never part. CancelReplace drops them, the file untouched.
     void BeginReplace();
     int32_t EndReplace();
     void CancelReplace();
     // The whole file (header and records; the count is set from its length) replaced in place,
-    // held, its old content kept beside it until the change is whole; a failure (or a stop on
+    // held, its former content kept beside it until the change is whole; a failure (or a stop on
     // the way) leaves the file as it was.
     int32_t RewriteThroughCopy(const QByteArray &content, int32_t failure);
     // The file's bytes, gathered appends written first.

@@ -1,11 +1,14 @@
 #include "platform/mail/MailClient.h"
 
 #include "platform/runtime/BusyScope.h"
+#include "platform/runtime/Clock.h"
 #include "platform/settings/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QProcess>
 #include <QStandardPaths>
@@ -56,7 +59,7 @@ void letRunOn(QProcess *process)
 QString MailClient::attachmentFolder()
 {
     // In the user's own program folder: private to the user (never a guessable name in the shared
-    // temporary folder) and cleared at each start of that program folder only.
+    // temporary folder).
     QDir folder(ProgramFolder::corvane());
     const QString name = QStringLiteral("Mail");
     folder.mkpath(name);
@@ -64,11 +67,13 @@ QString MailClient::attachmentFolder()
     return folder.filePath(name);
 }
 
-void MailClient::removeAttachments()
+void MailClient::removeOldAttachments()
 {
+    const QDateTime dayAgo = Clock::now().addDays(-1);
     QDir folder(attachmentFolder());
-    for (const QString &file : folder.entryList(QDir::Files | QDir::Hidden))
-        folder.remove(file);
+    for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::Hidden))
+        if (file.lastModified() < dayAgo)
+            folder.remove(file.fileName());
 }
 
 bool MailClient::compose(const QString &command, const QString &subject, const QString &attachment, QString *error,

@@ -7,14 +7,15 @@ class QObject;
 // Hands one message with one attachment to the user's mail program through the desktop's mail
 // command (xdg-email by default), which shows the program's own compose window: the user adds
 // the recipients there. The mail program reads the attachment later, also after this program has
-// ended, so attachments live in a folder of the user's own that is emptied at the program's next
-// start, never at its end.
+// ended, so attachments live in a folder of the user's own that the program's end leaves alone.
 namespace MailClient {
 
 // The per-user folder for attachments; made when missing.
 QString attachmentFolder();
-// Deletes every attachment left in the folder.
-void removeAttachments();
+// Deletes the attachments written more than a day ago. A younger one may still belong to a
+// message open in a mail program: one left open past this program's end, or one that another
+// copy of the program started.
+void removeOldAttachments();
 // Runs the command (a program name found on the PATH, never a shell line) with the subject and
 // the attachment; false, with the reason, when it cannot be started or reports a failure. The wait
 // for its answer is the owner's work (see BusyScope); a mail program still open when the wait

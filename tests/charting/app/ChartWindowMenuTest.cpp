@@ -30,6 +30,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ChartCommentSteps.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TimerTicks.h"
@@ -815,8 +816,9 @@ TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenIsNoFailureAndTheWindowOutlivesT
 }
 
 // A mail program still open with a chart's message when the user quits keeps what it needs: File
-// > Exit leaves the attachment (the next start clears it), and the program holds no pipe of
-// CorvaneApp's and runs in a session of its own, so the end of CorvaneApp does not end it.
+// > Exit leaves the attachment, and so does a new start before the user sends, while it removes
+// an attachment of a run long ended; the program holds no pipe of CorvaneApp's and runs in a
+// session of its own, so the end of CorvaneApp does not end it.
 TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenKeepsItsAttachmentPastExit)
 {
     const auto [script, seen, sent, ended] = mailStandIn(QStringLiteral("mail-open"));
@@ -861,17 +863,35 @@ TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenKeepsItsAttachmentPastExit)
     EXPECT_TRUE(QFile::exists(attachment));
     EXPECT_FALSE(QFile::exists(ended));
 
+    // Beside it, the attachment of a run that ended two days ago.
+    const QString stale = QFileInfo(attachment).dir().filePath(QStringLiteral("BBB Ltd.jpg"));
+    QFile staleFile(stale);
+    ASSERT_TRUE(staleFile.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(staleFile.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+    staleFile.close();
+    // The program started again, as its user starts it, before the message is sent.
+    const auto startAgain = [this] {
+        main.reset();
+        AppStart::reset();
+        main = std::make_unique<frmMDI>();
+        ASSERT_TRUE(main->Load(env.programDir(), QString()));
+        main->show();
+        QCoreApplication::processEvents();
+    };
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    EXPECT_TRUE(QFile::exists(attachment)) << "the open message's chart is kept";
+    EXPECT_FALSE(QFile::exists(stale));
+
     // The user sends: the mail program ends on its own, having written its output.
     QFile done(sent);
     ASSERT_TRUE(done.open(QIODevice::WriteOnly));
     done.close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ended); }, 10000));
 
-    // The next start clears what the mail program has read.
-    main.reset();
-    AppStart::reset();
-    main = std::make_unique<frmMDI>();
-    ASSERT_TRUE(main->Load(env.programDir(), QString()));
+    // A start a day later removes it.
+    main->ExitApplication();
+    const FixedClock nextDay(QDateTime::currentDateTime().addDays(1).addSecs(60));
+    ASSERT_NO_FATAL_FAILURE(startAgain());
     EXPECT_FALSE(QFile::exists(attachment));
 }
 

@@ -338,6 +338,42 @@ TEST_F(DataIoCommandsTest, ClosingFileFormatSetupReturnsToTheImportWindowItWasOp
     }, 5000));
 }
 
+// The user leaves the program for another one while the import-file window is the active child
+// and comes back: a file written meanwhile in the window's folder is listed. A window of another
+// program stands in: the window system moves the activation to it and back, and the main window
+// is deactivated and activated as on a switch between programs. Leaving reads nothing.
+TEST_F(DataIoCommandsTest, ComingBackFromAnotherProgramListsAFileWrittenMeanwhile)
+{
+    start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    trigger("mnuFileImport");
+    frmImportFiles *files = child<frmImportFiles>();
+    ASSERT_NE(files, nullptr);
+    files->setFolder(env.path());
+    const auto listed = [files](const QString &name) {
+        return !files->fileList()->findItems(name, Qt::MatchExactly).isEmpty();
+    };
+    dataFile(QStringLiteral("before.csv"), "x");
+    ASSERT_FALSE(listed(QStringLiteral("before.csv")));
+
+    QWidget anotherProgram;
+    anotherProgram.resize(300, 200);
+    anotherProgram.show();
+    anotherProgram.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&anotherProgram));
+    ASSERT_FALSE(window->isActiveWindow());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(listed(QStringLiteral("before.csv"))) << "leaving the program reads nothing";
+    dataFile(QStringLiteral("meanwhile.csv"), "x");
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_EQ(window->mdiArea()->activeSubWindow()->widget(), files);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed(QStringLiteral("meanwhile.csv")); }, 5000));
+    EXPECT_TRUE(listed(QStringLiteral("before.csv")));
+}
+
 // The main window over a database with one bullish-percent chart whose portfolio holds three
 // charts with prices (1 March 2004 on).
 TEST(DataIoBullishPTest, CalculateFromTheMenuWritesValuesAndViewReportOpensTheReport)

@@ -1,6 +1,8 @@
 #include "platform/mail/MailClient.h"
 
 #include "platform/runtime/BusyScope.h"
+#include "platform/runtime/Clock.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -45,10 +47,33 @@ TEST(MailClientTest, ComposesWithSubjectAndAttachmentAndReportsFailures)
     EXPECT_FALSE(MailClient::compose(standIn(env.path(), 3), QStringLiteral("x"), attachment, &error));
     EXPECT_FALSE(MailClient::compose(QDir(env.path()).filePath(QStringLiteral("missing")), QStringLiteral("x"), attachment, &error));
     EXPECT_FALSE(error.isEmpty());
-
-    MailClient::removeAttachments();
-    EXPECT_FALSE(QFile::exists(attachment));
     qputenv("TMPDIR", savedTemp);
+}
+
+// A message may stay open in the mail program for a while, also past the program's end: only
+// attachments written more than a day ago are removed, hidden ones too.
+TEST(MailClientTest, OnlyAttachmentsOfMoreThanADayAgoAreRemoved)
+{
+    TestEnvironment env;
+    const FixedClock clock(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+    const struct
+    {
+        const char *name;
+        int minutesAgo;
+        bool kept;
+    } cases[] = {{"now.jpg", 0, true},
+                 {"yesterday-later.bmp", 23 * 60 + 59, true},
+                 {"yesterday-earlier.wmf", 24 * 60 + 1, false},
+                 {".hidden.jpg", 3 * 24 * 60, false}};
+    const QDir folder(MailClient::attachmentFolder());
+    for (const auto &item : cases) {
+        QFile file(folder.filePath(QString::fromLatin1(item.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.setFileTime(Clock::now().addSecs(-60 * item.minutesAgo), QFileDevice::FileModificationTime));
+    }
+    MailClient::removeOldAttachments();
+    for (const auto &item : cases)
+        EXPECT_EQ(folder.exists(QString::fromLatin1(item.name)), item.kept) << item.name;
 }
 
 // The mail program's compose window stays up while the user writes: meanwhile the program
