@@ -49,7 +49,7 @@ QList<double> monthlyDates(QDate from, QDate to, int dayOfMonth)
     QList<double> dates;
     QDate cursor = from;
     if (cursor.day() > dayOfMonth)
-        cursor = cursor.addMonths(1);   // clamps to the month's last day, as the old DateAdd
+        cursor = cursor.addMonths(1);   // clamps to the month's last day, as DateAdd does
     while (cursor <= to) {
         const int month = cursor.month();
         QDate candidate(cursor.year(), month, std::min(dayOfMonth, cursor.daysInMonth()));
@@ -353,7 +353,7 @@ void WriteBullishValue(JetDatabase &db, BullishPStorage &storage, int32_t portfo
 void ClearExistingValues(JetDatabase &db, int32_t chartId, double from, double to)
 {
     ErrorScope err(QStringLiteral("BullishP.ClearExistingValues"));
-    // Only the calendar days count, as the old date literals carried no time.
+    // Only the calendar days count: the dates compared carry no time.
     err.step(10, [&] {
         return db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 >= ? AND %3 <= ?")
                               .arg(DD::Table, DD::nChartID, DD::dteData),

@@ -22,7 +22,7 @@ void report(const char16_t *procedure, int number)
 
 int32_t BullishPStorage::GetLongVarsRequired(int32_t dateCount)
 {
-    // The old rounding (n / 15 + 0.999, cut) equals rounding up for every count in use.
+    // n / 15 + 0.999, cut: equals rounding up for every count in use.
     return int32_t(std::floor(double(dateCount) / kDatesPerWord + 0.999));
 }
 
@@ -89,7 +89,7 @@ int32_t BullishPStorage::AddChartToStorage(int32_t chartId)
         s->values.resize(size_t(s->capacity) * size_t(m_words), 0u);
         s->chartIds.resize(size_t(s->capacity), 0);
     }
-    // The count stays raised when the key is refused, as the old collection left it.
+    // The count stays raised when the key is refused: a refused key still took its slot.
     if (s->chartKeys.contains(chartId)) {
         report(u"AddChartToStorage", kDuplicateKey);
         return 0;

@@ -47,7 +47,7 @@ QString inFolder(const QString &name)
     return QDir(gsAppPath).filePath(name);
 }
 
-// A search for a file: hidden files count as absent, as they did for the old directory search.
+// A search for a file: hidden files count as absent, as for every directory search of the program.
 bool fileFound(const QString &path)
 {
     const QFileInfo info(path);

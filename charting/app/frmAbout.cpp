@@ -121,7 +121,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
 
 void frmAbout::openAgreement()
 {
-    // The system's viewer for text files stands in for the old editor.
+    // The system's viewer for text files shows it.
     const QString path = QDir(AppStart::gsAppPath).filePath(QStringLiteral("EULA.txt"));
     int32_t failure = 0;
     if (!QFileInfo(path).isFile())

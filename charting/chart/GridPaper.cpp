@@ -32,7 +32,7 @@ State &state()
     return s;
 }
 
-// Reports the missing current ladder as the old code's object error did.
+// Reports the missing current ladder as an object that is not set (error 91).
 bool haveCurrent(const char *procedure)
 {
     if (state().current)

@@ -11,9 +11,8 @@ class clsPattern
 {
 public:
     // The breakout test over the turning points (pdTP[1..vnTPIndex], index 0 unused). Answers
-    // whether the pattern is present and, when it is, writes the broken level. The width output
-    // of the old interface was never written and is left out. spreadTripleMaxCols is the
-    // option read at the moment of the test.
+    // whether the pattern is present and, when it is, writes the broken level.
+    // spreadTripleMaxCols is the option read at the moment of the test.
     bool FindBreakout(const std::vector<double> &pdTP, int vnTPIndex, double vdValue,
                       double &rdPatternOccurredAt, int spreadTripleMaxCols) const;
 

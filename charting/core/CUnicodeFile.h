@@ -17,7 +17,7 @@ public:
     bool Reset();
     // The next read starts at that byte; the first byte of the file is 1.
     bool SeekFile(int64_t position);
-    bool atEnd() const;   // the old EOF, which C reserves as a macro
+    bool atEnd() const;   // EOF, a name C reserves as a macro
     // The next line without its CR LF; a last line without one is returned whole.
     QString GetLine();
 

@@ -27,8 +27,9 @@ std::function<DisplayOptions()> &optionsSource()
     return source;
 }
 
-// A text as the old run-time's coercion reads a number: the user's locale first (grouping
-// allowed), then the invariant form, then a currency symbol or hexadecimal/octal prefixes.
+// A text read as a number as every Variant coercion of the program reads it: the user's locale
+// first (grouping allowed), then the invariant form, then a currency symbol or hexadecimal/octal
+// prefixes.
 std::optional<double> textToNumber(const QString &raw)
 {
     const QString text = raw.trimmed();
@@ -222,7 +223,7 @@ CurrencyFormat::CurrencyFormat()
 
 std::optional<QString> CurrencyFormat::format(double number, int decimals) const
 {
-    // The fixed-point range of the old currency type: ten-thousandths in 64 bits.
+    // The fixed-point range of the Currency type: ten-thousandths in 64 bits.
     constexpr double kCurrencyLimit = 922337203685477.5807;
     if (std::fabs(number) > kCurrencyLimit)
         return std::nullopt;

@@ -22,7 +22,7 @@ extern QString gsCurrencySymbol;
 // The locale's currency symbol as start-up reads it ("$" when empty).
 QString localeCurrencySymbol();
 
-// Variant to double as the old run-time coerced it: numbers as they are, true -1, a text in
+// Variant to double by the program's Variant coercion: numbers as they are, true -1, a text in
 // the user's locale (sign, decimal symbol, grouping) as its number; anything else 0. Silent.
 double SafeVal(const QVariant &value);
 

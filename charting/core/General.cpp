@@ -28,7 +28,7 @@ PlainPointer plainPointer;
 General::MousePointer *installedPointer = &plainPointer;
 int busyCounter = 0;
 
-constexpr int kIniBufferCharacters = 999;   // the old 1,000-character buffer less its NUL
+constexpr int kIniBufferCharacters = 999;   // a setting's value is read up to this length
 
 } // namespace
 

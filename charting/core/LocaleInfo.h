@@ -3,7 +3,8 @@
 #include <QLocale>
 #include <QString>
 
-// What the old program asked of the Windows locale, answered from the Linux one.
+// The locale as Windows numbers it, for the settings and files that carry its code; answered
+// from the Linux locale.
 namespace LocaleInfo {
 
 // The Windows language code as four upper-case hexadecimal digits ("0409" en_US, "0807"

@@ -10,7 +10,7 @@
 
 namespace {
 
-// The locale's long time without a time-zone name, which the old stamps never had.
+// The locale's long time without a time-zone name, which the program's stamps never carry.
 QString longTimeFormat(const QLocale &locale)
 {
     QString format = locale.timeFormat(QLocale::LongFormat);

@@ -33,7 +33,7 @@ void genFileList::SetupFilenames()
     const QString folder = slash < 0 ? QStringLiteral(".") : spec.left(slash + 1);
     const QString namePattern = slash < 0 ? spec : spec.mid(slash + 1);
     if (namePattern.contains(u'/'))
-        return;   // the old "bad file name": an empty list
+        return;   // a bad file name: an empty list
 
     QRegularExpression match = wildcard(namePattern);
     if (!match.isValid())

@@ -161,7 +161,7 @@ QDate GetRestrictionDate(int32_t code, const QDate &today)
     case 2: return today.addDays(-2);
     case 3: return today.addDays(-7);
     case 4: return today.addDays(-14);
-    // QDate clamps to the target month's last day, as the old date arithmetic did.
+    // QDate clamps to the target month's last day, as every date step of the program does.
     case 5: return today.addMonths(-1);
     case 6: return today.addMonths(-2);
     case 7: return today.addMonths(-6);

@@ -57,7 +57,8 @@ QString message(int id, const QStringList &values, const QString &fallback)
 // An own-database chart: no outside source.
 const QString kAllOwnCharts = QStringLiteral(
     "SELECT nChartID FROM Charts WHERE (nDirectDataSourceID IS NULL OR nDirectDataSourceID = 0)");
-// Sample charts carry " (Sample)" in their names; the old engine compared without case.
+// Sample charts carry " (Sample)" in their names, found without regard to case as the
+// database compares texts.
 const QString kOwnSampleCharts = kAllOwnCharts
     + QStringLiteral(" AND instr(lower(sChartName), ' (sample)') > 0");
 // Own charts whose newest price is before the bound cut-off, or that have no price at all.

@@ -51,7 +51,7 @@ RtStatus createDataDaily(JetDatabase &db)
         return s;
     if (RtStatus s = JetDdl::createIndex(db, Table, nDataDailyID, {nDataDailyID}, true))
         return s;
-    // Bars added by SQL without an id get the next counter value, as the old engine gave one.
+    // Bars added by SQL without an id get the next counter value, as a counter column gives one.
     return db.executeScript(QStringLiteral(
         "CREATE TRIGGER \"%1\" AFTER INSERT ON DataDaily WHEN NEW.nDataDailyID IS NULL BEGIN "
         "INSERT INTO sqlite_sequence (name, seq) SELECT 'DataDaily', 0 "

@@ -149,7 +149,7 @@ JetColumn col(const QString &name, JetType type, int width = 0, bool noCase = fa
     return JetColumn{name, type, width, false, noCase};
 }
 
-// Settings texts read as the old run-time converted them.
+// Settings texts read as the program's Variant conversions read them (see VbNumbers).
 std::optional<bool> toBoolean(const QString &text)
 {
     const QString t = text.trimmed();
@@ -232,7 +232,7 @@ RtStatus makeCodesUnique(JetDatabase &db, const QString &column)
     return writeCodes(db, column, changed);
 }
 
-// The old engine's re-casing of chart names: lower case, then a capital at the start and
+// The database's re-casing of chart names: lower case, then a capital at the start and
 // after every space.
 QString properCase(const QString &name)
 {
@@ -936,7 +936,8 @@ bool DBUpdateV4xx(const QString &path, int version)
         break;
     case 420:
         // Whole Linux paths for the text-file source: a longer path no longer merges folders
-        // or is refused. Rows an earlier version cut are rewritten when the source finds them.
+        // or is refused. Rows stored cut short before this step are rewritten when the source
+        // finds them.
         step.dropIndex(1, C::Table, C::TEXTLookup);
         step.alter(2, C::Table, col(C::sTEXTPath, JetType::Text, kTextPathWidth));
         step.index(3, C::Table, C::TEXTLookup, {C::nDirectDataSourceID, C::sTEXTPath}, true);

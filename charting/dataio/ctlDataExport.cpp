@@ -62,7 +62,7 @@ void letEventsRun()
     BusyScope::pumpMessages();
 }
 
-// A date text of the user's, or an error 13 (type mismatch) as the old conversion gave.
+// A date text of the user's, or an error 13 (type mismatch) as every date conversion gives.
 QDate dateOf(const QString &text)
 {
     const std::optional<QDate> date = Data::parseDate(text);

@@ -788,7 +788,7 @@ const FixedLayout *fixedLayout(int16_t layout)
     return layout >= 1 && layout <= 10 ? &layouts[layout - 1] : nullptr;
 }
 
-// A price as the old conversion wrote a single: up to seven significant digits, the
+// A price as a single-precision value is written as text: up to seven significant digits, the
 // locale's decimal character.
 QString priceText(float value)
 {

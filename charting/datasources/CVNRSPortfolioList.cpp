@@ -55,7 +55,8 @@ void CVNRSPortfolioList::Initialise(std::shared_ptr<JetDatabase> db, const QStri
     const QString filter = sourceId == DataSourceIds::OwnDatabase
                                ? QStringLiteral("(nDirectDataSourceID = 0 Or nDirectDataSourceID Is Null)")
                                : QStringLiteral("nDirectDataSourceID = ?");
-    // A Yes/No column never held Null in the old engine: a flag never written counts as False.
+    // A Yes/No column holds no Null in the database's terms: a flag never written counts as
+    // False.
     JetStatement s;
     if (!err.step(10, [&] {
             return s.prepare(*m_db, QStringLiteral("Select nPortfolioID, nDirectDataSourceID, sName, nBullishPChartID,"

@@ -9,7 +9,7 @@
 
 namespace {
 
-// Currency conversion: four decimals, half to even as the old run-time rounded.
+// Currency conversion: four decimals, half to even as every conversion of the program rounds.
 bool toCurrency(double value, int64_t &out)
 {
     const double scaled = std::nearbyint(value * 10000.0);

@@ -49,7 +49,7 @@ public:
             || m_type == Type::Date;
     }
 
-    // Conversions as the old run-time made them; ok (when given) is false where it raised
+    // Conversions by the program's Variant rules; ok (when given) is false where they raise
     // a type mismatch (Null, or a text that is no number). Empty converts to 0 and "".
     double toDouble(bool *ok = nullptr) const;
     int32_t toInt32(bool *ok = nullptr) const;   // half to even; false on overflow too

@@ -30,7 +30,7 @@ void removeQuotes(QStringView field, QString &into);         // into a reused bu
 // RemoveChr and ReplaceChr: every occurrence of one character removed or replaced.
 QString RemoveChr(QChar character, QStringView text);
 QString ReplaceChr(QStringView text, QChar find, QChar replace);
-// The old run-time's Trim: blanks only, not tabs.
+// Trim as the program's text functions have it: blanks only, not tabs.
 QStringView trimBlanks(QStringView text);
 
 // A number as the locale writes it: blanks around, a leading sign, group symbols between the

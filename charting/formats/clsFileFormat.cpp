@@ -48,7 +48,7 @@ QString numberText(double value)
     return FieldText::generalNumber(value, 15, u'.');
 }
 
-// The old date arithmetic: a day or month beyond its range carries into the next month or year.
+// DateSerial: a day or month beyond its range carries into the next month or year.
 QDate dateSerial(int year, int month, int day)
 {
     if (year >= 0 && year <= 99)
@@ -514,7 +514,7 @@ bool clsFileFormat::GetValue(QStringView field, float &value, ParsedLine &line, 
     double number = 0;
     if (!readNumber(field, number)) {
         value = 0;
-        // The message shows the field as the old replacement of the decimal character left it.
+        // The message shows the field as the replacement of the decimal character left it.
         QString shown = field.toString();
         if (!m_decimalChar.isEmpty() && m_decimalChar != m_localeDecimal)
             shown.replace(m_decimalChar, m_localeDecimal);

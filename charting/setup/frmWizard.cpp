@@ -50,7 +50,7 @@ frmWizard::frmWizard(Hooks hooks, QWidget *parent)
     setModal(true);
     setWindowTitle(text(391, "Data Wizard"));
     buildControls();
-    // The old window's size, grown where this platform's fonts need more room.
+    // The window's designed size, grown where this platform's fonts need more room.
     setMinimumSize(7620 / kTwipsPerPixel, 4650 / kTwipsPerPixel);
     resize(680, 460);
     if (const QScreen *screen = QApplication::primaryScreen())

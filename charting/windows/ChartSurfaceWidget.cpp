@@ -91,7 +91,7 @@ void ChartSurfaceWidget::paintEvent(QPaintEvent *event)
         if (overlay)
             overlay(painter);
     }
-    // Inverting keeps the markers visible over black and white alike, as the old markers were.
+    // Inverting keeps the markers visible over black and white alike.
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     const double scale = 1 / twipsPerPixel;
     for (const SurfaceMarker *marker : m_markers) {

@@ -23,7 +23,7 @@ struct SurfaceMarker
 
 // A drawing surface on screen: plays the surface's display list over the widget, lays the
 // markers over it inverted, and reports the mouse in the surface's logical units with the
-// old button numbers (1 left, 2 right, 4 middle).
+// button numbers the chart's handlers take (1 left, 2 right, 4 middle).
 class ChartSurfaceWidget : public QWidget
 {
     Q_OBJECT

@@ -178,7 +178,7 @@ void ctlPnFChart::createChildren()
         });
     }
 
-    // Creation, in the order the old control laid its children out.
+    // Creation, in the order the control lays its children out.
     m_notPainted = true;
     m_displayVolume = true;
     lblXAxis->setText(Language::GetString(73, QString()));

@@ -70,7 +70,7 @@ double numberOf(const QLineEdit *box)
     return CorvaneGen::SafeVal(box->text());
 }
 
-// Rounded as the old conversions did: halves to the even neighbour.
+// Rounded as every conversion of the program rounds: halves to the even neighbour.
 int32_t rounded(double value)
 {
     return static_cast<int32_t>(std::nearbyint(value));
@@ -587,7 +587,7 @@ bool frmChartOptions::Save()
     o.nPrintXThickness = rounded(numberOf(txtXThickness) * 100);
     o.nPrintOThickness = rounded(numberOf(txtOThickness) * 100);
     o.nPrintTrendLineThickness = rounded(numberOf(txtTrendLineThickness) * 100);
-    // Whole numbers, as the old dialog stored them, though the size shows two decimals.
+    // Whole numbers, as the stored options hold them, though the size shows two decimals.
     o.fChartBoxDisplaySize = static_cast<float>(rounded(numberOf(txtDisplaySize)));
     o.nBoxSpacingRHS = static_cast<float>(rounded(numberOf(txtBoxSpacing)));
     o.bColorOn = chkUseColor->isChecked();

@@ -59,7 +59,7 @@
 namespace {
 
 constexpr int kTwips = 15;   // twips per pixel
-// The window's fixed size in twips; wider than the old design so that Qt's captions fit.
+// The window's fixed size in twips; wider than its design (below) so that Qt's captions fit.
 constexpr int kWidthTwips = 5850;
 constexpr int kHeightTwips = 3300;
 constexpr int kDesignedWidthTwips = 3705;
@@ -533,9 +533,9 @@ void frmChartToolbox::LoadFormSettings()
                                                           : QRect(0, 0, 1024, 768);
     const double screenW = screen.width() * kTwips;
     const double screenH = screen.height() * kTwips;
-    // The window's size with its frame, as the old program measured it: the title bar and the
-    // borders would otherwise run off the screen's edge. Before the window was first shown its
-    // frame is not known yet, and the style's title bar and border stand for it.
+    // The window's size with its frame: the title bar and the borders would otherwise run off
+    // the screen's edge. Before the window was first shown its frame is not known yet, and the
+    // style's title bar and border stand for it.
     QSize frame = frameGeometry().size() - size();
     if (frame.isEmpty()) {
         const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);

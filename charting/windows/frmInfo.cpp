@@ -64,7 +64,7 @@ void frmInfo::SetText(const QString &sValue, int32_t nMaxWidth)
     double widest = 0;
     for (const QString &line : sValue.split(QLatin1Char('\n')))
         widest = std::max(widest, metrics.horizontalAdvance(QString(line).remove(QLatin1Char('\r'))));
-    // The text box's own margins come on top of the text, as the old box had none.
+    // The text box's own margins (its document's and its frame's) come on top of the widest line.
     const double margins = 2 * txtInfo->document()->documentMargin() + 2;
     const double textWidth =
         std::min(std::round((widest + margins) * twipsPerPixel), static_cast<double>(nMaxWidth));

@@ -183,7 +183,7 @@ QString CRegistryKey::ReadString(const QString &name, const QString &defaultText
     QSettings settings(where.file, QSettings::IniFormat);
     settings.beginGroup(where.group);
     const QVariant value = settings.value(name);
-    // Binary values are no strings; a text that would not fit the old 255-byte buffer is refused.
+    // Binary values are no strings; a text longer than a setting's 254 characters is refused.
     if (!value.isValid() || value.typeId() == QMetaType::QByteArray)
         return defaultText;
     const QString text = value.toString();

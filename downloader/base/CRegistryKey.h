@@ -38,7 +38,7 @@ public:
     int GetSubKeyCount() const;
     int GetValueCount() const;
 
-    // Texts of at most 254 characters, as the registry strings of the old program were.
+    // Texts of at most 254 characters, as the stored settings' strings are.
     QString ReadString(const QString &name, const QString &defaultText) const;
     bool WriteString(const QString &name, const QString &text);
     int ReadInt(const QString &name, int defaultValue) const;

@@ -19,7 +19,7 @@ namespace {
 const QString SectionOptions = QStringLiteral("DownloadOptions");
 // Placeholder under a reserved name: the user enters the real proxy.
 const QString DefaultProxyName = QStringLiteral("proxy.invalid");
-constexpr int CredentialLimit = 63;   // the old 64-byte buffers with their terminating zero
+constexpr int CredentialLimit = 63;   // a user name or password is cut to this length
 
 // Status codes of the connection, as the status line numbers them.
 enum StatusCode { Resolving = 10, Connecting = 20, Sending = 30, Sent = 31, Received = 41, Closed = 51 };

@@ -90,7 +90,7 @@ double RoundUp(double x, int decimals)
     const double nearest = std::round(b);
     if (std::abs(b - nearest) <= 1e-9 * std::max(1.0, std::abs(b)))
         return nearest / f;
-    // Negative values go towards zero, as the old truncating conversion plus one did.
+    // Negative values go towards zero: a truncating conversion, plus one for positive ones.
     return b > 0 ? std::floor(b + 1.0) / f : std::trunc(b) / f;
 }
 

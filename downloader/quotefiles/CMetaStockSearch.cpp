@@ -12,7 +12,7 @@ void CollectSubfolders(const QString &folderText, QStringList &list, const std::
         return;
     const QString folder = CMetaStockFolder::StripSeparator(folderText);
     // Links are not followed (a link back up the tree would never end). Folders with a dot in
-    // their names are left out, as the old walk's pattern did; that keeps hidden folders out too.
+    // their names are left out, which keeps hidden folders out too.
     const QFileInfoList children = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
                                                               QDir::Name);
     for (const QFileInfo &child : children) {

@@ -12,7 +12,7 @@ struct QuoteRecord
 {
     QString strDate;
     float fOpen = 0, fHigh = 0, fLow = 0, fClose = 0;
-    int64_t nVolume = 0;          // held wider than the old 32 bits: large volumes never wrap
+    int64_t nVolume = 0;          // held wider than 32 bits: large volumes never wrap
     float fUnadjClose = 0;
     float fDividend = 0;
     float fSplit = 1;

@@ -54,7 +54,7 @@ bool CRasDialer::run(const QStringList &arguments, QByteArray *output)
     process.start(m_program, arguments);
     if (!process.waitForStarted(10000))
         return false;
-    // Bringing a modem up may take long; the old dialer waited too.
+    // Bringing a modem up may take long: up to three minutes.
     if (!process.waitForFinished(180000)) {
         process.kill();
         process.waitForFinished(5000);

@@ -11,8 +11,8 @@
 
 class QIODevice;
 
-// An INI file read and written by the Windows profile-file rules, so files the old program
-// wrote read the same and change only on the lines we change.
+// An INI file read and written by the Windows profile-file rules, so files written by those
+// rules read the same and change only on the lines we change.
 //
 // Sections and keys compare without case and the first match wins. A write rewrites only the
 // line it changes; a new key goes after the last line of its section, a new section at the end

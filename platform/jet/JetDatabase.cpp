@@ -15,7 +15,7 @@
 
 namespace {
 
-// Case-free comparison as the old engine made it; ASCII texts take a fast path.
+// Case-free comparison as Jet databases compare texts; ASCII texts take a fast path.
 int compareText(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
     const auto *pa = static_cast<const unsigned char *>(a);

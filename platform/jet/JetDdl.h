@@ -8,11 +8,11 @@
 
 class JetDatabase;
 
-// The old engine's column types. Each maps to one SQLite declaration (see declaredType), so the
+// Jet's column types. Each maps to one SQLite declaration (see declaredType), so the
 // schema can be read back type by type and width by width.
 enum class JetType { Counter, Long, Integer, Byte, Single, Double, Date, Text, Memo, YesNo };
 
-// One column as the old schema declares it. Text widths are enforced on write with the
+// One column as a Jet schema declares it. Text widths are enforced on write with the
 // engine's error 3163; noCase columns (codes and names) compare without case.
 struct JetColumn
 {
@@ -23,7 +23,7 @@ struct JetColumn
     bool noCase = false;
 };
 
-// Schema changes in the old engine's terms, written once as SQLite statements. Table, column
+// Schema changes in Jet's terms, written once as SQLite statements. Table, column
 // and index names come only from our own constants; values never appear here.
 namespace JetDdl {
 

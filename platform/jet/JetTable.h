@@ -14,9 +14,9 @@ class JetDatabase;
 class JetStatement;
 
 // A table recordset: the rows of one table in the order of a named Jet index, with Seek for
-// equality on the index's leading columns (a Null key matches a Null value, as the old engine's
-// seek did), and AddNew / Edit / Update / Delete. A new row's counter is readable right after
-// AddNew, before Update, as the old engine gave it.
+// equality on the index's leading columns (a Null key matches a Null value, as a Jet seek has
+// it), and AddNew / Edit / Update / Delete. A new row's counter is readable right after
+// AddNew, before Update, as a Jet recordset gives it.
 class JetTable
 {
 public:

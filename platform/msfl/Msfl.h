@@ -39,9 +39,9 @@ int32_t MSFL1_GetRecordCountForDateRange(int32_t handle, const MetaStockDateTime
                                          const MetaStockDateTime *end, int32_t *count);
 // Counts are 32-bit: a security may hold more records than a 16-bit count can say.
 int32_t MSFL1_GetDataRecordCount(int32_t handle, int32_t *count);
-// Beyond the original library: the last change of a locked security's data file (nanoseconds
-// since 1970) and its size, as the records were read; a rewrite that keeps the record count
-// still changes it.
+// A call of this library's own (MSFLX_, beside the MSFL1_ calls): the last change of a locked
+// security's data file (nanoseconds since 1970) and its size, as the records were read; a
+// rewrite that keeps the record count still changes it.
 int32_t MSFLX_GetDataFileStamp(int32_t handle, int64_t *modified, int64_t *size);
 // The holder of the last lock that failed: texts of MsflLimits::NameBuffer characters each.
 int32_t MSFL1_GetLastFailedLockInfo(char *application, char *user, int32_t *users, int32_t *lockType);

@@ -22,7 +22,7 @@ double fromDateTime(QDate date, QTime time)
 {
     const double day = fromDate(date);
     const double fraction = time.isValid() ? time.msecsSinceStartOfDay() / (secondsPerDay * 1000.0) : 0.0;
-    // Before the epoch the fraction counts away from zero, as the old date type stored it.
+    // Before the epoch the fraction counts away from zero, as stored dates hold it.
     return day < 0 ? day - fraction : day + fraction;
 }
 

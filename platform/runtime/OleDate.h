@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QTime>
 
-// Date values as the old programs kept them: a day number counted from 1899-12-30 whose
+// Date values as both programs keep them: a day number counted from 1899-12-30 whose
 // fraction is the time of day. Database columns and stored dates of both programs use it.
 namespace OleDate {
 

@@ -5,7 +5,7 @@
 #include <exception>
 #include <optional>
 
-// A run-time error as the old run-time library and the database engine numbered them: callers
+// A run-time error as the programs and the database layer number them: callers
 // test the numbers (7 out of memory, 52/53/70/76 file errors, 3022 duplicate key ...).
 struct RtError
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-// The old run-time's number conversions. Conversions and Round go half to even; Format
+// The programs' number conversions. Conversions and Round go half to even; Format
 // patterns ("0.00") go half away from zero. Every subsystem uses these, never its own.
 namespace VbNumbers {
 
@@ -22,7 +22,7 @@ std::optional<int64_t> toInt64(double value);
 // CInt and CLng where overflow cannot happen or is clamped by the caller's own rule.
 int32_t toInt32Clamped(double value);
 
-// CSng: the single-precision value the old program computed with.
+// CSng: the single-precision value the programs compute with.
 inline float toSingle(double value) { return static_cast<float>(value); }
 
 // Fix and Int: toward zero and toward minus infinity.

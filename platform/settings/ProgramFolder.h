@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The folder that stands in for each program's own folder: what the old programs kept beside
-// their executable (database, log, format files, marker files) lives here, per user.
+// Each program's own folder, per user: its database, log, format files and marker files live
+// here.
 namespace ProgramFolder {
 
 // $CORVANE_PROGRAM_DIR, else $XDG_DATA_HOME/CorvaneApp (~/.local/share/CorvaneApp). Created on demand.

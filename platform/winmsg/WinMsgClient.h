@@ -13,7 +13,7 @@ public:
     // the answer is then 0.
     static int64_t sendMessage(const QString &name, uint32_t message, int64_t wParam, int64_t lParam,
                                bool &found, int timeoutMs = 5000);
-    // The same with a text riding along (a global atom's name in the original messages).
+    // The same with a text that travels in the message's frame (see WinMsgFrame).
     static int64_t sendMessage(const QString &name, uint32_t message, int64_t wParam, int64_t lParam,
                                const QString &text, bool &found, int timeoutMs = 5000);
     // Whether a program listens under the name, as a look for its window answers.

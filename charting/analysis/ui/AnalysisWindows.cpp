@@ -113,7 +113,7 @@ void AnalysisWindows::fillReport(frmReport *window, const ReportGrid &grid)
             if (grid.rightAligned(col))
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (grid.background(col) >= 0) {
-                const int32_t rgb = grid.background(col);   // stored as the old 0x00BBGGRR
+                const int32_t rgb = grid.background(col);   // stored as 0x00BBGGRR
                 item->setBackground(QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
             }
             if (grid.totalRow(row)) {

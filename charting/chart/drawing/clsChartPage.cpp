@@ -14,7 +14,7 @@ using DrawingMath::rnd;
 namespace {
 
 // A division by a window or extent of zero: the page was not given its window yet, or a
-// surface has no size. Reported as the old run-time reported it; the primitive is dropped.
+// surface has no size. Reported as a division by zero (error 11); the primitive is dropped.
 void reportDivisionByZero(const char *location)
 {
     Errors::HandleError(RtError::fromNumber(RtErrorNumber::DivisionByZero), 0,

@@ -75,7 +75,7 @@ bool frmDir::openFolderAt(const QString &folder)
 
 void frmDir::SetDir(const QString &folder)
 {
-    // The drive first, as the old dialog did; a missing folder leaves the list there.
+    // The drive first, then the folder; a missing folder leaves the list at the drive.
     const QString root = QDir::rootPath();
     const int drive = drvList->findText(root);
     if (drive >= 0)

@@ -93,7 +93,7 @@ bool TEXTRSPortfolioList::findHardRecord()
         return true;
     if (path.size() <= CutPathLength || !isCutRow(path.left(CutPathLength)))
         return false;
-    // A row an earlier version cut to its first characters gets the whole path back.
+    // A row stored cut to its first characters gets the whole path back.
     if (!err.step(20, [&] { return m_table->Seek({DataSourceIds::TextFiles, path.left(CutPathLength)}); })
         || err.failed() || m_table->NoMatch())
         return false;

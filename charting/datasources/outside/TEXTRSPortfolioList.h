@@ -43,8 +43,8 @@ public:
 
     // The name a folder shows: its path below the root, folders joined by ", ".
     static QString GetPortfolioName(const QString &rootPath, const QString &path);
-    // Earlier versions kept only this much of a folder's path; such rows are found by it and
-    // rewritten whole.
+    // Databases before the whole-path upgrade kept only this much of a folder's path; such rows
+    // are found by it and rewritten whole.
     static constexpr int CutPathLength = 200;
 
 private:

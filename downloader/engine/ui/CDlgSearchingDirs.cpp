@@ -12,7 +12,7 @@ CDlgSearchingDirs::CDlgSearchingDirs(QWidget *owner)
     setWindowTitle(QStringLiteral("Searching Directories"));
     setModal(false);
     auto *layout = new QVBoxLayout(this);
-    // A bar without a range moves by itself, in place of the old animation clip.
+    // A bar without a range moves by itself while the search runs.
     auto *busy = new QProgressBar(this);
     busy->setRange(0, 0);
     layout->addWidget(busy);

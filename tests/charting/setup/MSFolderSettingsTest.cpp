@@ -112,7 +112,7 @@ TEST_F(MSFolderSettingsTest, OnlineDefaultFolderIsTakenWithoutAScanInExactCaseOn
     EXPECT_FALSE(page.CheckMSRootDir(u"~/metastock/"_qs, 5));
     EXPECT_EQ(calls.value(0), u"scan ~/metastock/"_qs);
     calls.clear();
-    // The old program's drive letter means nothing here.
+    // A stored drive letter means nothing here.
     EXPECT_FALSE(page.CheckMSRootDir(u"C:\\MetaStock\\"_qs, 5));
     calls.clear();
     EXPECT_FALSE(page.CheckMSRootDir(expanded, 1));

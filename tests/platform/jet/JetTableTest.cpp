@@ -48,7 +48,7 @@ TEST_F(JetTableTest, SeeksNullKeysAsValuesAndWalksIndexOrder)
     ASSERT_FALSE(rs.Seek({3, 7}));
     EXPECT_TRUE(rs.NoMatch());
 
-    // Nulls sort first, as the old engine ordered them.
+    // Nulls sort first, as Jet orders them.
     QStringList order;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
         order.append(rs.value(QStringLiteral("sName")).toString());
