@@ -196,6 +196,12 @@ CDlgSymbolListEditor::CDlgSymbolListEditor(QWidget *parent)
     OnNew();
 }
 
+CDlgSymbolListEditor::~CDlgSymbolListEditor()
+{
+    // The table's rows go with it after the box that counts them is gone.
+    m_table->model()->disconnect(this);
+}
+
 void CDlgSymbolListEditor::showEvent(QShowEvent *event)
 {
     if (!m_bShown) {

@@ -776,8 +776,9 @@ TEST_F(CRecordListTest, TheFirstRowsOfASecurityWithoutATextFileAreTypedAndStored
     for (const bool folderMade : {true, false}) {
         SCOPED_TRACE(folderMade ? "the ASCII folder is there" : "no ASCII folder yet");
         QDir(file(u"text"_qs)).removeRecursively();
-        if (folderMade)
+        if (folderMade) {
             ASSERT_TRUE(QDir().mkpath(file(u"text"_qs)));
+        }
         // The price question a first typed price brings (its High and Low are still 0) is agreed to.
         answerYesTo({u"The prices of the record of "_qs});
         auto window = openWindow();
