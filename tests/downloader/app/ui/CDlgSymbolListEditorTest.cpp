@@ -341,17 +341,17 @@ TEST_F(CDlgSymbolListEditorTest, TheCountFollowsTheListShown)
 {
     CDlgSymbolListEditor editor;
     editor.m_strPathToOpen = file(u"Dow.tkh"_qs);
-    editor.m_arrPreloadNames = {u"Apple"_qs};
-    editor.m_arrPreloadSymbols = {u"AAPL"_qs};
+    editor.m_arrPreloadNames = {u"Apple"_qs, u"Oracle"_qs};
+    editor.m_arrPreloadSymbols = {u"AAPL"_qs, u"ORCL"_qs};
     editor.show();
-    ASSERT_EQ(editor.table()->topLevelItemCount(), 3);
-    EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (3)"_qs);
+    ASSERT_EQ(editor.table()->topLevelItemCount(), 4);
+    EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (4)"_qs);
 
     selectRow(editor, 1);
     ASSERT_TRUE(userChooseFromMenu(qobject_cast<QToolButton *>(button(&editor, u"&Remove"_qs)),
                                    u"Remove securities only from symbol list"_qs));
-    ASSERT_EQ(editor.table()->topLevelItemCount(), 2);
-    EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (2)"_qs);
+    ASSERT_EQ(editor.table()->topLevelItemCount(), 3);
+    EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (3)"_qs);
 
     ASSERT_TRUE(userClick(&editor, u"&New symbol list"_qs));
     EXPECT_EQ(editor.table()->topLevelItemCount(), 0);
