@@ -498,7 +498,15 @@ void CRecordList::OnInsertRow()
 {
     QTreeWidgetItem *mark = currentItem();
     const int at = mark ? indexOfTopLevelItem(mark) + 1 : 0;
-    auto *row = newRow({QString(), EngineTexts::FormatDateLocale(TextHelpers::TodayText().toInt()), QStringLiteral("00:00:00"),
+    // A text file's rows show and store their dates as the file writes them, so the new row's
+    // date takes the file's form; a user's short date would be written to the file as it reads.
+    const QString today = TextHelpers::TodayText();
+    QString date = EngineTexts::FormatDateLocale(today.toInt());
+    if (m_shownFrom == Source::Text) {
+        const QString pattern = CQuoteTextFile().m_format.m_strDateFormat;
+        date = pattern.isEmpty() ? today : DateTimeTexts::FormatDateByTokens(pattern, today);
+    }
+    auto *row = newRow({QString(), date, QStringLiteral("00:00:00"),
                         QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
                         QStringLiteral("0"), QString()});
     insertTopLevelItem(at, row);

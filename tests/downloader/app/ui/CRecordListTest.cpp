@@ -7,6 +7,7 @@
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
+#include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/ui/CDlgEnterValue.h"
@@ -772,7 +773,9 @@ TEST_F(CRecordListTest, TheFirstRowsOfASecurityWithoutATextFileAreTypedAndStored
         QString date, open, high, low, close, volume;
     };
     const Row typed[] = {{u"20240105"_qs, u"10"_qs, u"11"_qs, u"9"_qs, u"10.5"_qs, u"1000"_qs},
-                         {u"20240108"_qs, u"10.5"_qs, u"12"_qs, u"10"_qs, u"11.5"_qs, u"2000"_qs}};
+                         {QString(), u"10.5"_qs, u"12"_qs, u"10"_qs, u"11.5"_qs, u"2000"_qs}};
+    // The second row keeps the date Insert Row gives it: today, in the form the file writes.
+    const QString today = TextHelpers::TodayText();
     for (const bool folderMade : {true, false}) {
         SCOPED_TRACE(folderMade ? "the ASCII folder is there" : "no ASCII folder yet");
         QDir(file(u"text"_qs)).removeRecursively();
@@ -796,7 +799,10 @@ TEST_F(CRecordListTest, TheFirstRowsOfASecurityWithoutATextFileAreTypedAndStored
             ASSERT_TRUE(userChooseMenu(menus, {u"&Edit"_qs, u"I&nsert Row"_qs}));
             ASSERT_EQ(list->topLevelItemCount(), i + 1);
             const Row &row = typed[i];
-            typeIntoCell(list, i, CRecordList::Date, row.date);
+            if (row.date.isEmpty())
+                EXPECT_EQ(list->topLevelItem(i)->text(CRecordList::Date), today);
+            else
+                typeIntoCell(list, i, CRecordList::Date, row.date);
             typeIntoCell(list, i, CRecordList::Open, row.open);
             typeIntoCell(list, i, CRecordList::High, row.high);
             typeIntoCell(list, i, CRecordList::Low, row.low);
@@ -814,7 +820,7 @@ TEST_F(CRecordListTest, TheFirstRowsOfASecurityWithoutATextFileAreTypedAndStored
         userSelect(*window, dow);
         userSelect(*window, dow->child(1));
         EXPECT_EQ(messages, QStringList());
-        EXPECT_EQ(column(list, CRecordList::Date), (QStringList{typed[0].date, typed[1].date}));
+        EXPECT_EQ(column(list, CRecordList::Date), (QStringList{typed[0].date, today}));
         QStringList closes;
         for (const QString &close : column(list, CRecordList::Close))
             closes << QString::number(close.toDouble());
