@@ -8,9 +8,9 @@ namespace ExchangeLookups {
 
 namespace {
 
-std::optional<QStringList> fetchLines(const QString &url)
+std::optional<QStringList> fetchLines(const QString &url, const std::atomic_bool *stop)
 {
-    const std::optional<QByteArray> body = HttpGet::Fetch(url, QByteArrayLiteral("Tickhaul"));
+    const std::optional<QByteArray> body = HttpGet::Fetch(url, QByteArrayLiteral("Tickhaul"), stop);
     if (!body)
         return std::nullopt;
     return HttpGet::Lines(*body);
@@ -24,17 +24,17 @@ QString encoded(const QString &text)
 
 } // namespace
 
-std::optional<QStringList> FetchExchanges(const QString &server)
+std::optional<QStringList> FetchExchanges(const QString &server, const std::atomic_bool *stop)
 {
-    std::optional<QStringList> lines = fetchLines(server + QStringLiteral("/getexchanges.php"));
+    std::optional<QStringList> lines = fetchLines(server + QStringLiteral("/getexchanges.php"), stop);
     if (lines)
         lines->removeAll(QString());
     return lines;
 }
 
-std::optional<QStringList> FetchExchangeData(const QString &server, const QString &exchange)
+std::optional<QStringList> FetchExchangeData(const QString &server, const QString &exchange, const std::atomic_bool *stop)
 {
-    return fetchLines(server + QStringLiteral("/tkh/getexchangedata.php?") + encoded(exchange));
+    return fetchLines(server + QStringLiteral("/tkh/getexchangedata.php?") + encoded(exchange), stop);
 }
 
 QString CodesQuery(int codeType, const QStringList &downloadSymbols)
@@ -45,9 +45,10 @@ QString CodesQuery(int codeType, const QStringList &downloadSymbols)
     return query;
 }
 
-std::optional<QStringList> FetchCodes(const QString &server, int codeType, const QStringList &downloadSymbols)
+std::optional<QStringList> FetchCodes(const QString &server, int codeType, const QStringList &downloadSymbols,
+                                      const std::atomic_bool *stop)
 {
-    return fetchLines(server + QStringLiteral("/tkh/getisinwkn.php?") + encoded(CodesQuery(codeType, downloadSymbols)));
+    return fetchLines(server + QStringLiteral("/tkh/getisinwkn.php?") + encoded(CodesQuery(codeType, downloadSymbols)), stop);
 }
 
 QList<SymbolListEdits::Row> ExchangeRows(const QStringList &lines, const QStringList &tableSymbols, bool checkDuplicates,

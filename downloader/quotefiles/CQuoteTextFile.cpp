@@ -442,6 +442,11 @@ QString CQuoteTextFile::matchFileName(const QString &path)
     return path;
 }
 
+bool CQuoteTextFile::FileExists(const QString &path)
+{
+    return QFileInfo::exists(matchFileName(ReservedNameRule(path)));
+}
+
 bool CQuoteTextFile::OpenForReading(const QString &path)
 {
     m_reader.close();

@@ -35,6 +35,8 @@ public:
     void RewriteFile(const QString &path);
     QString GetLastDateFile() const;
     bool OpenForReading(const QString &path);
+    // Whether something is there that OpenForReading would try to open at the path, readable or not.
+    static bool FileExists(const QString &path);
     bool ReadRecord(QString &date, QString &time, QString &open, QString &high, QString &low, QString &close,
                     QString &volume, QString &name, QString &symbol);
     bool ReadRecordValues(QString &date, int &time, double &open, double &high, double &low, double &close,

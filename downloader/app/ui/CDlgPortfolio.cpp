@@ -703,7 +703,7 @@ void CDlgPortfolio::UpdateMenuStates()
     } else {
         for (int id : {IdFindDate, IdDeleteRow, IdSortRecords, IdRemoveDuplicateRecords})
             Action(id)->setEnabled(false);
-        // A view that failed holds no security to insert into.
+        // A view refused (a file there that cannot be read) holds no security to insert into.
         Action(IdInsertRow)->setEnabled(recordsShown && m_listRecords->ShownFrom() != CRecordList::Source::Nothing);
     }
     Action(IdPrint)->setEnabled(recordsShown);

@@ -117,6 +117,11 @@ CDlgSymbolListEditor::CDlgSymbolListEditor(QWidget *parent)
     };
 
     m_securities = new QGroupBox(QStringLiteral("Securities (0)"), this);
+    // The count follows every change of the rows, whichever command made it.
+    const QAbstractItemModel *rows = m_table->model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &CDlgSymbolListEditor::updateCount);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &CDlgSymbolListEditor::updateCount);
+    connect(rows, &QAbstractItemModel::modelReset, this, &CDlgSymbolListEditor::updateCount);
     auto *tableLayout = new QHBoxLayout(m_securities);
     tableLayout->addWidget(m_table, 1);
     auto *rowButtons = new QVBoxLayout;
@@ -191,6 +196,12 @@ CDlgSymbolListEditor::CDlgSymbolListEditor(QWidget *parent)
     OnNew();
 }
 
+CDlgSymbolListEditor::~CDlgSymbolListEditor()
+{
+    // The table's rows go with it after the box that counts them is gone.
+    m_table->model()->disconnect(this);
+}
+
 void CDlgSymbolListEditor::showEvent(QShowEvent *event)
 {
     if (!m_bShown) {
@@ -244,7 +255,6 @@ void CDlgSymbolListEditor::appendRow(const Row &row, int at)
 void CDlgSymbolListEditor::updateCount()
 {
     m_securities->setTitle(QStringLiteral("Securities (") + QString::number(m_table->topLevelItemCount()) + u')');
-    updateButtons();
 }
 
 void CDlgSymbolListEditor::updateButtons()
@@ -313,7 +323,7 @@ bool CDlgSymbolListEditor::Load(const QString &path)
     m_strServer = list.GetServerName();
     m_iExtra = list.m_iExtra;
     m_listContent = list.FileContent();
-    updateCount();
+    updateButtons();
     setCaption(path);
     m_bModified = false;
     return true;
@@ -424,7 +434,7 @@ void CDlgSymbolListEditor::OnAdd()
     }
     appendRow({dialog.m_strName, dialog.m_strSymbol, dialog.m_strDownloadSymbol});
     m_bModified = true;
-    updateCount();
+    updateButtons();
 }
 
 void CDlgSymbolListEditor::OnModify()
@@ -501,7 +511,7 @@ void CDlgSymbolListEditor::OnRemove()
         delete item;
         m_bModified = true;
     }
-    updateCount();
+    updateButtons();
 }
 
 void CDlgSymbolListEditor::OnRemoveFromListOnly()
@@ -646,7 +656,7 @@ void CDlgSymbolListEditor::OnImportAscii()
         item->setText(1, row.symbol);
         item->setText(2, row.symbol);
     }
-    updateCount();
+    updateButtons();
     if (!renameFailures.isEmpty())
         UiPrompts::Message(this, QMessageBox::Warning,
                            QStringLiteral("Failed to rename these securities in the MetaStock directory:\n") + renameFailures.join(u'\n'));
@@ -686,7 +696,7 @@ void CDlgSymbolListEditor::OnImportMetaStock()
     if (inserted > 0)
         m_bModified = true;
     reader.CloseDirectory();
-    updateCount();
+    updateButtons();
     if (!report.isEmpty())
         UiPrompts::Message(this, QMessageBox::Information, report);
 }
@@ -713,8 +723,9 @@ void CDlgSymbolListEditor::OnImportExchange()
     if (server.isEmpty())
         return;
     std::optional<QStringList> exchanges;
-    if (!WorkerProgress::Run(this, QStringLiteral("Loading the exchanges..."),
-                             [&](const std::atomic_bool &) { exchanges = ExchangeLookups::FetchExchanges(server); }))
+    if (!WorkerProgress::Run(this, QStringLiteral("Loading the exchanges..."), [&](const std::atomic_bool &cancel) {
+            exchanges = ExchangeLookups::FetchExchanges(server, &cancel);
+        }))
         return;
     if (!exchanges) {
         UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to load available exchanges!"));
@@ -724,8 +735,8 @@ void CDlgSymbolListEditor::OnImportExchange()
     if (choice.exec() != QDialog::Accepted)
         return;
     std::optional<QStringList> lines;
-    if (!WorkerProgress::Run(this, QStringLiteral("Loading exchange data..."), [&](const std::atomic_bool &) {
-            lines = ExchangeLookups::FetchExchangeData(server, choice.m_strExchange);
+    if (!WorkerProgress::Run(this, QStringLiteral("Loading exchange data..."), [&](const std::atomic_bool &cancel) {
+            lines = ExchangeLookups::FetchExchangeData(server, choice.m_strExchange, &cancel);
         }))
         return;
     if (!lines) {
@@ -740,7 +751,7 @@ void CDlgSymbolListEditor::OnImportExchange()
         appendRow(row);
         m_bModified = true;
     }
-    updateCount();
+    updateButtons();
     if (!report.isEmpty())
         UiPrompts::Message(this, QMessageBox::Information, report.left(3000));
 }
@@ -757,8 +768,8 @@ void CDlgSymbolListEditor::OnIsinCodes()
     for (const Row &row : Rows())
         downloadSymbols << row.downloadSymbol;
     std::optional<QStringList> lines;
-    if (!WorkerProgress::Run(this, QStringLiteral("Loading the codes..."), [&](const std::atomic_bool &) {
-            lines = ExchangeLookups::FetchCodes(server, choice.Choice(), downloadSymbols);
+    if (!WorkerProgress::Run(this, QStringLiteral("Loading the codes..."), [&](const std::atomic_bool &cancel) {
+            lines = ExchangeLookups::FetchCodes(server, choice.Choice(), downloadSymbols, &cancel);
         }))
         return;
     if (!lines) {

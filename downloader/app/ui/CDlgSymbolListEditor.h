@@ -23,6 +23,7 @@ class CDlgSymbolListEditor : public QDialog
 
 public:
     explicit CDlgSymbolListEditor(QWidget *parent = nullptr);
+    ~CDlgSymbolListEditor() override;
 
     // Set before the dialog is shown.
     QString m_strPathToOpen;

@@ -289,17 +289,26 @@ bool CRecordList::ShowTextRecords(const QString &itemText, const QString &folder
     }
     const QString fileName = file.ExpandNameTemplate(file.m_format.m_strFileName, name, symbol, QString(), TextHelpers::TodayText());
     QString path = folder + u'/' + fileName;
+    QStringList tried{path};
     bool opened = file.OpenForReading(path);
     // Monthly and weekly files are looked for when there is no daily one.
     for (const auto &[from, to] : {std::pair{u"_D", u"_M"}, std::pair{u"_M", u"_W"}}) {
         if (opened)
             break;
         path.replace(QString::fromUtf16(from), QString::fromUtf16(to));
+        tried << path;
         opened = file.OpenForReading(path);
     }
     if (!opened) {
         path.replace(QStringLiteral("_W"), QStringLiteral("_D"));
         UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to open the file \"") + path + u'"');
+        // A security not downloaded yet has no file under any of the names: its first rows can be
+        // typed in, and a store creates the file. A file that is there but cannot be read is
+        // never written over.
+        if (std::none_of(tried.cbegin(), tried.cend(), &CQuoteTextFile::FileExists)) {
+            m_strShownTextFile = path;
+            m_shownFrom = Source::Text;
+        }
         return false;
     }
     m_strShownTextFile = path;
@@ -489,7 +498,15 @@ void CRecordList::OnInsertRow()
 {
     QTreeWidgetItem *mark = currentItem();
     const int at = mark ? indexOfTopLevelItem(mark) + 1 : 0;
-    auto *row = newRow({QString(), EngineTexts::FormatDateLocale(TextHelpers::TodayText().toInt()), QStringLiteral("00:00:00"),
+    // A text file's rows show and store their dates as the file writes them, so the new row's
+    // date takes the file's form; a user's short date would be written to the file as it reads.
+    const QString today = TextHelpers::TodayText();
+    QString date = EngineTexts::FormatDateLocale(today.toInt());
+    if (m_shownFrom == Source::Text) {
+        const QString pattern = CQuoteTextFile().m_format.m_strDateFormat;
+        date = pattern.isEmpty() ? today : DateTimeTexts::FormatDateByTokens(pattern, today);
+    }
+    auto *row = newRow({QString(), date, QStringLiteral("00:00:00"),
                         QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
                         QStringLiteral("0"), QString()});
     insertTopLevelItem(at, row);

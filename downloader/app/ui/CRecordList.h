@@ -16,7 +16,8 @@ public:
 
     explicit CRecordList(QWidget *parent = nullptr);
 
-    // False when the records could not be listed; the reason has been shown.
+    // False when the records could not be listed; the reason has been shown. A security that its
+    // folder or text file does not hold yet still takes typed rows, stored where the view looked.
     bool ShowMetaStockRecords(const QString &itemText, const QString &listPath, const QString &folder);
     bool ShowTextRecords(const QString &itemText, const QString &folder);
     // Writes the rows back, in date order, when they were changed: into the MetaStock security or

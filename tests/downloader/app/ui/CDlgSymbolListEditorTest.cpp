@@ -11,7 +11,9 @@
 #include "downloader/app/ui/CPortfolioTree.h"
 
 #include "downloader/engine/DownloadAgain.h"
+#include "downloader/engine/ui/CDlgSearchingDirs.h"
 #include "downloader/quotefiles/CTextFormat.h"
+#include "platform/runtime/ui/BusyGuard.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
@@ -28,13 +30,16 @@
 #include <QToolButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -242,6 +247,118 @@ TEST_F(CDlgSymbolListEditorTest, ExchangeImportAndCodesComeFromTheServer)
     EXPECT_EQ(asked, u"no server"_qs);
 }
 
+// Cancel of a look-up at the maker's server ends its request at once, as the other requests end:
+// the progress window is gone while the server still holds its answer back, and nothing of the
+// look-up reaches the list.
+TEST_F(CDlgSymbolListEditorTest, CancelEndsALookUpTheServerHoldsBack)
+{
+    BusyGuard::install();
+    // Far more than the second a stop takes, far less than the request's own time-out of 120 s.
+    const std::chrono::seconds patience(30);
+    // Which request is held: the exchanges, the securities of the exchange chosen from them (the
+    // exchanges come at once), or the codes.
+    enum class Held { Exchanges, Securities, Codes };
+    struct Case
+    {
+        const char *what;
+        Held held;
+        QString command;
+        QString path;                      // the held request's, up to its query where it varies
+    };
+    const Case cases[] = {
+        {"the exchanges", Held::Exchanges, u"Import securities by exchange"_qs, u"/getexchanges.php"_qs},
+        {"the securities of an exchange", Held::Securities, u"Import securities by exchange"_qs,
+         u"/tkh/getexchangedata.php?Frankfurt"_qs},
+        {"the ISIN codes", Held::Codes, u"Get &ISIN codes"_qs, u"/tkh/getisinwkn.php?"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server([](const QString &requested) -> QByteArray {
+            const QString path = QUrl::fromPercentEncoding(requested.toLatin1());
+            if (path == u"/getexchanges.php")
+                return "Frankfurt\n";
+            if (path == u"/tkh/getexchangedata.php?Frankfurt")
+                return "Acme|ACM.DE|DE0001234567\n";
+            return "MSFT|111111\nIBM|222222\n";
+        });
+        CDlgSymbolListEditor editor;
+        editor.m_strPathToOpen = file(u"Dow.tkh"_qs);
+        editor.m_requireServer = [&server] { return server.base(); };
+        editor.show();
+        ASSERT_EQ(column(editor.table(), 1), (QStringList{u"MSFT"_qs, u"IBM"_qs}));
+        if (c.held == Held::Securities) {
+            whenModalOf<CDlgSelectExchange>([&server](CDlgSelectExchange *choice) {
+                server.Hold();
+                choice->accept();
+            });
+        } else {
+            server.Hold();
+        }
+        if (c.held == Held::Codes)
+            whenModalOf<CDlgIsinWKN>([](CDlgIsinWKN *choice) { choice->accept(); });
+
+        // Cancel is clicked once the held request has reached the server; should the window stay
+        // for the patience, the server lets its answer go.
+        bool cancelled = false;
+        bool releasedWhileShown = false;
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [&] {
+            releasedWhileShown = true;
+            server.Release();
+        });
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            auto *popup = qobject_cast<CDlgSearchingDirs *>(QApplication::activeModalWidget());
+            if (cancelled || !popup || !popup->isVisible())
+                return;
+            const QList<LoopbackServer::Request> asked = server.requests();
+            if (asked.isEmpty() || !QUrl::fromPercentEncoding(asked.last().path.toLatin1()).startsWith(c.path))
+                return;
+            cancelled = true;
+            QTest::mouseClick(popup->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            bound.start(patience);
+        });
+        watcher.start(10);
+        messages.clear();
+        ASSERT_TRUE(userClick(&editor, c.command));
+        watcher.stop();
+        bound.stop();
+        EXPECT_TRUE(cancelled);
+        EXPECT_FALSE(releasedWhileShown);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(column(editor.table(), 1), (QStringList{u"MSFT"_qs, u"IBM"_qs}));
+        EXPECT_EQ(messages, QStringList());
+        EXPECT_FALSE(editor.m_bModified);
+        server.Release();
+    }
+}
+
+// The count over the table follows the rows shown, whichever command changed them: New symbol
+// list empties it, rows given before the editor shows are counted, and so is a removal from the
+// list only.
+TEST_F(CDlgSymbolListEditorTest, TheCountFollowsTheListShown)
+{
+    CDlgSymbolListEditor editor;
+    editor.m_strPathToOpen = file(u"Dow.tkh"_qs);
+    editor.m_arrPreloadNames = {u"Apple"_qs, u"Oracle"_qs};
+    editor.m_arrPreloadSymbols = {u"AAPL"_qs, u"ORCL"_qs};
+    editor.show();
+    ASSERT_EQ(editor.table()->topLevelItemCount(), 4);
+    EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (4)"_qs);
+
+    selectRow(editor, 1);
+    ASSERT_TRUE(userChooseFromMenu(qobject_cast<QToolButton *>(button(&editor, u"&Remove"_qs)),
+                                   u"Remove securities only from symbol list"_qs));
+    ASSERT_EQ(editor.table()->topLevelItemCount(), 3);
+    EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (3)"_qs);
+
+    ASSERT_TRUE(userClick(&editor, u"&New symbol list"_qs));
+    EXPECT_EQ(editor.table()->topLevelItemCount(), 0);
+    EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (0)"_qs);
+    EXPECT_EQ(editor.windowTitle(), u"Symbol List - Untitled"_qs);
+}
+
 // A list whose MetaStock folder is relative ("USA") keeps its data below the data-folder root:
 // every command that reaches into the data acts there, never below the working folder, and
 // says when it could not.
@@ -385,7 +502,8 @@ TEST_F(CDlgSymbolListEditorTest, ASaveDoesNotWriteOverAListAnotherTickhaulChange
                 {u"--gtest_filter="_qs + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name())
                  + u'.' + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())});
     ASSERT_TRUE(other.waitForFinished(120000));
-    ASSERT_TRUE(other.readAllStandardOutput().contains("removed\n"));
+    const QByteArray said = other.readAllStandardOutput();
+    ASSERT_TRUE(said.split('\n').contains("removed")) << said.toStdString();
     EXPECT_EQ(nameInFolder(file(u"ms/USA"_qs), u"MSFT"_qs), QString());
     const auto listed = [&path] {
         TickhaulApp::CSymbolList list;

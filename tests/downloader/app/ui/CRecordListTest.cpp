@@ -7,8 +7,10 @@
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
+#include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CTextFormat.h"
+#include "downloader/quotefiles/ui/CDlgEnterValue.h"
 #include "downloader/quotefiles/ui/CDlgFindRecord.h"
 #include "platform/runtime/ui/BusyGuard.h"
 
@@ -678,9 +680,9 @@ TEST_F(CRecordListTest, RowsTypedForASecurityWithoutRecordsCreateItAndLeaveTheOn
     }
 }
 
-// A security whose text file cannot be opened shows an empty grid: the rows of the one shown
-// before are gone, so no edit and no Save can write them into its file.
-TEST_F(CRecordListTest, AFailedTextViewShowsNothingAndStoresNothing)
+// A security whose text file is there but cannot be read shows an empty grid: the rows of the one
+// shown before are gone, and no edit, inserted row or Save can write into its file.
+TEST_F(CRecordListTest, ATextFileThatCannotBeReadShowsNothingAndStoresNothing)
 {
     BusyGuard::install();
     useCommaTextFiles();
@@ -689,41 +691,143 @@ TEST_F(CRecordListTest, AFailedTextViewShowsNothingAndStoresNothing)
     ASSERT_TRUE(daily.open(QIODevice::WriteOnly));
     daily.write(msft);
     daily.close();
+    const QString ibmPath = file(u"text/IBM_D.TXT"_qs);
+    const QByteArray ibm = "20231229,9.00,9.50,8.50,9.25,500\r\n";
+    const QString freshPath = ibmPath + u"_new"_qs;
 
-    auto window = openWindow();
-    CRecordList *list = window->RecordList();
-    QTreeWidgetItem *dow = window->Tree()->topLevelItem(0)->child(0);
-    userSelect(*window, dow->child(0));
-    ASSERT_EQ(list->topLevelItemCount(), 2);
-
-    messages.clear();
-    userSelect(*window, dow->child(1));
-    ASSERT_EQ(window->Tree()->currentItem(), dow->child(1));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().startsWith(u"Failed to open the file \""_qs) && messages.first().endsWith(u"IBM_D.TXT\""_qs))
-        << messages.first().toStdString();
-    EXPECT_EQ(list->topLevelItemCount(), 0);
-    EXPECT_FALSE(list->m_bRecordsChanged);
-
-    // What the user can still try: a value typed where the first row was, a new row, Save.
-    QTimer typing;
-    typing.setInterval(0);
-    QObject::connect(&typing, &QTimer::timeout, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            dialog->findChild<QLineEdit *>()->setText(u"99"_qs);
-            dialog->accept();
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "a folder of the file's name" : "a file it may not read");
+        if (folder) {
+            ASSERT_TRUE(QDir().mkpath(ibmPath));
+        } else {
+            QFile ibmFile(ibmPath);
+            ASSERT_TRUE(ibmFile.open(QIODevice::WriteOnly));
+            ibmFile.write(ibm);
+            ibmFile.close();
+            ASSERT_TRUE(ibmFile.setPermissions(QFileDevice::WriteOwner));
+            // Permissions do not bind root: there the folder above stands for this case.
+            if (ibmFile.open(QIODevice::ReadOnly))
+                continue;
         }
-    });
-    typing.start();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      QPoint(list->header()->sectionViewportPosition(CRecordList::Close) + 5, 5));
-    QCoreApplication::processEvents();
-    typing.stop();
-    EXPECT_FALSE(userChooseMenu(window->findChild<QMenuBar *>(), {u"&Edit"_qs, u"I&nsert Row"_qs}));
-    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(QFile::exists(file(u"text/IBM_D.TXT"_qs)));
-    EXPECT_EQ(contents(file(u"text/MSFT_D.TXT"_qs)), msft);
+        auto window = openWindow();
+        CRecordList *list = window->RecordList();
+        QTreeWidgetItem *dow = window->Tree()->topLevelItem(0)->child(0);
+        userSelect(*window, dow->child(0));
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+
+        messages.clear();
+        userSelect(*window, dow->child(1));
+        ASSERT_EQ(window->Tree()->currentItem(), dow->child(1));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().startsWith(u"Failed to open the file \""_qs) && messages.first().endsWith(u"IBM_D.TXT\""_qs))
+            << messages.first().toStdString();
+        EXPECT_EQ(list->topLevelItemCount(), 0);
+        EXPECT_FALSE(list->m_bRecordsChanged);
+
+        // What the user can still try: a value typed where the first row was, a new row, Save.
+        QTimer typing;
+        typing.setInterval(0);
+        QObject::connect(&typing, &QTimer::timeout, [] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                dialog->findChild<QLineEdit *>()->setText(u"99"_qs);
+                dialog->accept();
+            }
+        });
+        typing.start();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(list->header()->sectionViewportPosition(CRecordList::Close) + 5, 5));
+        QCoreApplication::processEvents();
+        typing.stop();
+        EXPECT_FALSE(userChooseMenu(window->findChild<QMenuBar *>(), {u"&Edit"_qs, u"I&nsert Row"_qs}));
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(QFile::exists(freshPath));
+        EXPECT_EQ(contents(file(u"text/MSFT_D.TXT"_qs)), msft);
+        window.reset();
+        if (folder) {
+            EXPECT_TRUE(QFileInfo(ibmPath).isDir());
+            ASSERT_TRUE(QDir().rmdir(ibmPath));
+        } else {
+            ASSERT_TRUE(QFile::setPermissions(ibmPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            EXPECT_EQ(contents(ibmPath), ibm);
+        }
+    }
+}
+
+// A security listed but not downloaded yet has no text file under any name: the empty grid takes
+// the rows the user inserts and types, and Save creates the daily file where the view looked,
+// in an ASCII folder no download has made yet too.
+TEST_F(CRecordListTest, TheFirstRowsOfASecurityWithoutATextFileAreTypedAndStored)
+{
+    BusyGuard::install();
+    useCommaTextFiles();
+    const auto typeIntoCell = [](CRecordList *list, int row, int column, const QString &text) {
+        whenModalOf<CDlgEnterValue>([text](CDlgEnterValue *dialog) {
+            QTest::keyClicks(dialog->valueEdit(), text);
+            QTest::keyClick(dialog->valueEdit(), Qt::Key_Return);
+        });
+        clickCell(list, row, column);
+    };
+    struct Row
+    {
+        QString date, open, high, low, close, volume;
+    };
+    const Row typed[] = {{u"20240105"_qs, u"10"_qs, u"11"_qs, u"9"_qs, u"10.5"_qs, u"1000"_qs},
+                         {QString(), u"10.5"_qs, u"12"_qs, u"10"_qs, u"11.5"_qs, u"2000"_qs}};
+    // The second row keeps the date Insert Row gives it: today, in the form the file writes.
+    const QString today = TextHelpers::TodayText();
+    for (const bool folderMade : {true, false}) {
+        SCOPED_TRACE(folderMade ? "the ASCII folder is there" : "no ASCII folder yet");
+        QDir(file(u"text"_qs)).removeRecursively();
+        if (folderMade) {
+            ASSERT_TRUE(QDir().mkpath(file(u"text"_qs)));
+        }
+        // The price question a first typed price brings (its High and Low are still 0) is agreed to.
+        answerYesTo({u"The prices of the record of "_qs});
+        auto window = openWindow();
+        CRecordList *list = window->RecordList();
+        QMenuBar *menus = window->findChild<QMenuBar *>();
+        QTreeWidgetItem *dow = window->Tree()->topLevelItem(0)->child(0);
+        messages.clear();
+        userSelect(*window, dow->child(1));
+        ASSERT_EQ(window->Tree()->currentItem(), dow->child(1));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().endsWith(u"IBM_D.TXT\""_qs)) << messages.first().toStdString();
+        ASSERT_EQ(list->topLevelItemCount(), 0);
+
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(userChooseMenu(menus, {u"&Edit"_qs, u"I&nsert Row"_qs}));
+            ASSERT_EQ(list->topLevelItemCount(), i + 1);
+            const Row &row = typed[i];
+            if (row.date.isEmpty())
+                EXPECT_EQ(list->topLevelItem(i)->text(CRecordList::Date), today);
+            else
+                typeIntoCell(list, i, CRecordList::Date, row.date);
+            typeIntoCell(list, i, CRecordList::Open, row.open);
+            typeIntoCell(list, i, CRecordList::High, row.high);
+            typeIntoCell(list, i, CRecordList::Low, row.low);
+            typeIntoCell(list, i, CRecordList::Close, row.close);
+            typeIntoCell(list, i, CRecordList::Volume, row.volume);
+        }
+        EXPECT_TRUE(list->m_bRecordsChanged);
+        messages.clear();
+        ASSERT_TRUE(userChooseMenu(menus, {u"&File"_qs, u"&Save"_qs}));
+        EXPECT_EQ(messages, QStringList());
+        EXPECT_FALSE(list->m_bRecordsChanged);
+        EXPECT_TRUE(QFileInfo(file(u"text/IBM_D.TXT"_qs)).isFile());
+
+        // Shown again, the security lists the rows from its new file.
+        userSelect(*window, dow);
+        userSelect(*window, dow->child(1));
+        EXPECT_EQ(messages, QStringList());
+        EXPECT_EQ(column(list, CRecordList::Date), (QStringList{typed[0].date, today}));
+        QStringList closes;
+        for (const QString &close : column(list, CRecordList::Close))
+            closes << QString::number(close.toDouble());
+        EXPECT_EQ(closes, (QStringList{typed[0].close, typed[1].close}));
+        EXPECT_EQ(column(list, CRecordList::Volume), (QStringList{typed[0].volume, typed[1].volume}));
+        messages.clear();
+    }
 }
 
 // Rows are stored where the view read them from, whatever the format option says by the time of
