@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -90,4 +92,29 @@ inline bool waitUntil(const std::function<bool()> &condition, int milliseconds =
         QThread::msleep(5);
     }
     return true;
+}
+
+// Runs the call and answers every message box it shows, Yes where the box offers it, else OK;
+// the boxes' texts in the order they came. Nothing is left waiting once the call returns.
+inline QStringList answeringMessageBoxes(const std::function<void()> &call)
+{
+    QStringList shown;
+    QList<QPointer<QMessageBox>> answered;
+    QTimer answerer;
+    answerer.setInterval(0);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || answered.contains(box))
+            return;
+        answered << box;
+        shown << box->text();
+        QAbstractButton *button = box->button(box->standardButtons() & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok);
+        if (button)
+            button->click();
+        else
+            box->accept();
+    });
+    answerer.start();
+    call();
+    return shown;
 }
