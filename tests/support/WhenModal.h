@@ -37,6 +37,16 @@ inline void whenModal(std::function<void(QWidget *)> action)
     whenModalOf<QWidget>(std::move(action));
 }
 
+// Clicks the box's button of the answer, else its OK.
+inline void answerBox(QMessageBox *box, QMessageBox::StandardButton answer)
+{
+    QAbstractButton *button = box->button(box->standardButtons() & answer ? answer : QMessageBox::Ok);
+    if (button)
+        button->click();
+    else
+        box->accept();
+}
+
 // Runs the call and answers the first message box it shows with the given button (OK when the
 // box has no such button); the box's text, empty when none was shown. Nothing is left waiting
 // once the call returns.
@@ -52,11 +62,7 @@ inline QString answeringMessageBox(const std::function<void()> &call,
             return;
         answerer.stop();
         shown = box->text();
-        QAbstractButton *button = box->button(box->standardButtons() & answer ? answer : QMessageBox::Ok);
-        if (button)
-            button->click();
-        else
-            box->accept();
+        answerBox(box, answer);
     });
     answerer.start();
     call();
@@ -108,11 +114,7 @@ inline QStringList answeringMessageBoxes(const std::function<void()> &call)
             return;
         answered << box;
         shown << box->text();
-        QAbstractButton *button = box->button(box->standardButtons() & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok);
-        if (button)
-            button->click();
-        else
-            box->accept();
+        answerBox(box, QMessageBox::Yes);
     });
     answerer.start();
     call();

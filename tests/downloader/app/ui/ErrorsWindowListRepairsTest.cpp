@@ -37,6 +37,46 @@ namespace {
 const QString RemovedText = QStringLiteral("The securities have been removed!");
 const QString RemoveQuestion = QStringLiteral("Are you sure that you want to remove all selected securities from the symbol lists?");
 
+// What keeps a folder from a change for the length of a case, and what the refusal names.
+struct FolderHold
+{
+    std::unique_ptr<HeldByAnotherProcess> tickhaul;
+    std::unique_ptr<FileLockedElsewhere> program;
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    QString named;   // what the message names as the cause
+    QString skip;
+};
+
+// Another Tickhaul storing a record of the security holds its data file; a program of another
+// maker holds the folder's index; the folder cannot be written.
+enum class HoldCause { HeldDataFile, HeldIndex, ReadOnly };
+
+FolderHold holdFolder(HoldCause cause, const QString &folder, const QString &symbol)
+{
+    FolderHold holding;
+    switch (cause) {
+    case HoldCause::HeldDataFile:
+        holding.tickhaul = std::make_unique<HeldByAnotherProcess>(folder, symbol, 20240513, 11);
+        if (!holding.tickhaul->Holds())
+            holding.skip = u"the second process did not hold the file"_qs;
+        holding.named = holding.tickhaul->Named();
+        break;
+    case HoldCause::HeldIndex:
+        holding.program = std::make_unique<FileLockedElsewhere>(folder + u"/MASTER"_qs);
+        if (!holding.program->Locked())
+            holding.skip = u"the other process did not lock the index"_qs;
+        holding.named = u"MASTER in the folder %1 is in use by process %2"_qs.arg(folder, QString::number(holding.program->Pid()));
+        break;
+    case HoldCause::ReadOnly:
+        holding.readOnly = std::make_unique<ReadOnlyFolder>(folder);
+        if (!holding.readOnly->ReadOnly())
+            holding.skip = holding.readOnly->Reason();
+        holding.named = u"The folder %1 cannot be written."_qs.arg(folder);
+        break;
+    }
+    return holding;
+}
+
 // The errors window of a finished run over the program's own symbol-list files, the failed
 // securities' lists and MetaStock folders on disk.
 class ErrorsWindowListRepairsTest : public ::testing::Test
@@ -110,6 +150,37 @@ protected:
     {
         return answeringMessageBoxes([&window] { ASSERT_TRUE(userChooseMenuItem(&window, u"&Inspect invalid symbols"_qs)); });
     }
+    // The folder anew with GOOD and symbol, the list naming GOOD and the failed symbols (symbol
+    // among them), a run's errors for the failed symbols; cause keeps symbol's folder from a
+    // change while the window's command runs. The messages shown, and in named what they must
+    // name as the cause; empty when the cause cannot be had here (the case is then skipped).
+    QStringList whileTheFolderRefuses(HoldCause cause, const QString &symbol, const QStringList &failed,
+                                      QStringList (*command)(CDlgDownloadErrors &), QString &named)
+    {
+        QDir(ms).removeRecursively();
+        storeSecurities(ms, {u"GOOD"_qs, symbol});
+        writeList(u"usa.tkh"_qs, QStringList{u"GOOD"_qs} + failed);
+        CDownloadErrorLog log;
+        for (const QString &failedSymbol : failed)
+            log.AddError(1003, failedSymbol, u"Invalid download symbol."_qs, ms, usaList);
+        LockWaitFor briefly(std::chrono::milliseconds(500));
+        FolderHold holding = holdFolder(cause, ms, symbol);
+        if (!holding.skip.isEmpty()) {
+            std::printf("skipped: %s\n", qPrintable(holding.skip));
+            return {};
+        }
+        QStringList shown;
+        {
+            CDlgDownloadErrors window(log, files);
+            window.show();
+            shown = command(window);
+        }
+        if (holding.tickhaul) {
+            EXPECT_TRUE(holding.tickhaul->Release());
+        }
+        named = holding.named;
+        return shown;
+    }
     // Answers OLD's look-up with its new symbol NEW, any other with no change.
     void answerRenames()
     {
@@ -120,6 +191,7 @@ protected:
     const QString ms = env.path() + u"/MetaStock/USA"_qs;
     const QString lists = env.path() + u"/Symbol Lists"_qs;
     const QString text = env.path() + u"/Text"_qs;
+    const QString usaList = lists + u"/usa.tkh"_qs;
     CSymbolListFiles files;
     LoopbackServer server{[](const QString &path) -> QByteArray {
         if (path.contains(u"s=OLD&"_qs))
@@ -169,81 +241,23 @@ TEST_F(ErrorsWindowListRepairsTest, AListKeptInItsOwnFolderIsChangedWithoutWaiti
     EXPECT_EQ(inFolder(ms), (QStringList{u"GOOD"_qs, u"NEW"_qs}));
 }
 
-// What keeps a folder from a change for the length of a case, and what the refusal names.
-struct FolderHold
-{
-    std::unique_ptr<HeldByAnotherProcess> tickhaul;
-    std::unique_ptr<FileLockedElsewhere> program;
-    std::unique_ptr<ReadOnlyFolder> readOnly;
-    QString named;   // what the message names as the cause
-    QString skip;
-};
-
-// Another Tickhaul storing a record of the security holds its data file; a program of another
-// maker holds the folder's index; the folder cannot be written.
-enum class HoldCause { HeldDataFile, HeldIndex, ReadOnly };
-
-FolderHold holdFolder(HoldCause cause, const QString &folder, const QString &symbol)
-{
-    FolderHold holding;
-    switch (cause) {
-    case HoldCause::HeldDataFile:
-        holding.tickhaul = std::make_unique<HeldByAnotherProcess>(folder, symbol, 20240513, 11);
-        if (!holding.tickhaul->Holds())
-            holding.skip = u"the second process did not hold the file"_qs;
-        holding.named = holding.tickhaul->Named();
-        break;
-    case HoldCause::HeldIndex:
-        holding.program = std::make_unique<FileLockedElsewhere>(folder + u"/MASTER"_qs);
-        if (!holding.program->Locked())
-            holding.skip = u"the other process did not lock the index"_qs;
-        holding.named = u"MASTER in the folder %1 is in use by process %2"_qs.arg(folder, QString::number(holding.program->Pid()));
-        break;
-    case HoldCause::ReadOnly:
-        holding.readOnly = std::make_unique<ReadOnlyFolder>(folder);
-        if (!holding.readOnly->ReadOnly())
-            holding.skip = holding.readOnly->Reason();
-        holding.named = u"The folder %1 cannot be written."_qs.arg(folder);
-        break;
-    }
-    return holding;
-}
-
 // A security the folder keeps stays in its list with its text file, and the message names it and
 // why; a security the folder does not hold (never downloaded) leaves the list all the same.
 TEST_F(ErrorsWindowListRepairsTest, ARemovalTheFolderRefusesKeepsTheRowAndSaysWhy)
 {
     for (const HoldCause cause : {HoldCause::HeldDataFile, HoldCause::ReadOnly}) {
         SCOPED_TRACE(int(cause));
-        QDir(ms).removeRecursively();
-        storeSecurities(ms, {u"GOOD"_qs, u"HELD"_qs});
-        const QString list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, u"HELD"_qs, u"NEVER"_qs});
-        CDownloadErrorLog log;
-        log.AddError(1003, u"HELD"_qs, u"Invalid download symbol."_qs, ms, list);
-        log.AddError(1003, u"NEVER"_qs, u"Invalid download symbol."_qs, ms, list);
-        LockWaitFor briefly(std::chrono::milliseconds(500));
-        FolderHold holding = holdFolder(cause, ms, u"HELD"_qs);
-        if (!holding.skip.isEmpty()) {
-            std::printf("skipped: %s\n", qPrintable(holding.skip));
+        QString named;
+        const QStringList shown
+            = whileTheFolderRefuses(cause, u"HELD"_qs, {u"HELD"_qs, u"NEVER"_qs}, &removeChecked, named);
+        if (shown.isEmpty())
             continue;
-        }
-        QStringList shown;
-        {
-            CDlgDownloadErrors window(log, files);
-            window.show();
-            shown = removeChecked(window);
-        }
-        if (holding.tickhaul) {
-            EXPECT_TRUE(holding.tickhaul->Release());
-        }
-        const QString named = holding.named;
-        holding = {};
         ASSERT_EQ(shown.size(), 2);
         EXPECT_TRUE(shown.last().startsWith(u"Some securities have not been removed!\n\n"_qs)) << shown.last().toStdString();
         EXPECT_TRUE(shown.last().contains(u"\nHELD: "_qs)) << shown.last().toStdString();
         EXPECT_TRUE(shown.last().contains(named)) << shown.last().toStdString();
         EXPECT_FALSE(shown.last().contains(u"NEVER"_qs));
-        EXPECT_EQ(listed(list), (QStringList{u"GOOD"_qs, u"HELD"_qs}));
+        EXPECT_EQ(listed(usaList), (QStringList{u"GOOD"_qs, u"HELD"_qs}));
         EXPECT_EQ(inFolder(ms), (QStringList{u"GOOD"_qs, u"HELD"_qs}));
         EXPECT_TRUE(QFile::exists(text + u"/HELD.TXT"_qs));
         EXPECT_FALSE(QFile::exists(text + u"/NEVER.TXT"_qs));
@@ -257,31 +271,16 @@ TEST_F(ErrorsWindowListRepairsTest, ARenameTheFolderRefusesKeepsTheOldSymbolAndS
     answerRenames();
     for (const HoldCause cause : {HoldCause::HeldIndex, HoldCause::ReadOnly}) {
         SCOPED_TRACE(int(cause));
-        QDir(ms).removeRecursively();
-        storeSecurities(ms, {u"GOOD"_qs, u"OLD"_qs});
-        const QString list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, u"OLD"_qs});
-        CDownloadErrorLog log;
-        log.AddError(1003, u"OLD"_qs, u"Invalid download symbol."_qs, ms, list);
-        LockWaitFor briefly(std::chrono::milliseconds(500));
-        FolderHold holding = holdFolder(cause, ms, u"OLD"_qs);
-        if (!holding.skip.isEmpty()) {
-            std::printf("skipped: %s\n", qPrintable(holding.skip));
+        QString named;
+        const QStringList shown = whileTheFolderRefuses(cause, u"OLD"_qs, {u"OLD"_qs}, &inspect, named);
+        if (shown.isEmpty())
             continue;
-        }
-        QStringList shown;
-        {
-            CDlgDownloadErrors window(log, files);
-            window.show();
-            shown = inspect(window);
-        }
-        const QString named = holding.named;
-        holding = {};
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown.first().startsWith(u"OLD is no longer valid. It has changed to NEW\n"
                                              "OLD was not renamed to NEW: its MetaStock folder could not be changed. "_qs))
             << shown.first().toStdString();
         EXPECT_TRUE(shown.first().contains(named)) << shown.first().toStdString();
-        EXPECT_EQ(listed(list), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
+        EXPECT_EQ(listed(usaList), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
         EXPECT_EQ(inFolder(ms), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
     }
 }
