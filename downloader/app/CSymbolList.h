@@ -14,7 +14,8 @@ namespace TickhaulApp {
 // Keeps every other Tickhaul from writing a symbol list of the folder that holds path for as
 // long as it lives (the folder's lock: the lists are replaced whole under their names). Waits
 // for another holder as a MetaStock folder's writers do; Held() says whether the lock was got
-// (or the file system keeps no locks).
+// (or the file system keeps no locks). For a list kept in its own MetaStock folder, a security
+// the holding thread adds or deletes there meanwhile goes under the lock it holds.
 class SymbolListLock
 {
 public:

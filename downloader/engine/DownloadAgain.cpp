@@ -7,7 +7,9 @@
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/TextHelpers.h"
+#include "platform/metastock/MetaStockErrors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -17,6 +19,37 @@ namespace DownloadAgain {
 namespace {
 
 const QString MissingList = QStringLiteral("The symbol list does not exist!");
+
+// Why a change of the folder was refused: the holder of a lock kept past the wait, a folder that
+// cannot be written (whose files' codes would blame another program), else the library's text.
+QString refusalText(const QString &folder, int32_t code)
+{
+    if (code != MsError::LockViolation && QFileInfo(folder).isDir() && !QFileInfo(folder).isWritable())
+        return QStringLiteral("The folder %1 cannot be written.").arg(QDir::toNativeSeparators(folder));
+    return MetaStockFailureText(code);
+}
+
+// Deletes the security from the folder, and with letter sub-folders from its overflow folder
+// ("1") when the first does not hold it. 0 when it is gone or was not there; else the failure,
+// whose text (naming a holder) is kept in why.
+int32_t deleteFromFolder(const QString &folder, const QString &symbol, bool byLetter, QString &why)
+{
+    int32_t failure = 0;
+    for (const QString &candidate : byLetter ? QStringList{folder, folder + u'1'} : QStringList{folder}) {
+        CMetaStockWriter writer;
+        int32_t result = writer.OpenDirectory(candidate);
+        if (result >= 0)
+            result = writer.DeleteSecurity(symbol);
+        writer.CloseDirectory();
+        if (result >= 0)
+            return 0;
+        if (MetaStockChangeRefused(result) && failure == 0) {
+            failure = result;
+            why = refusalText(candidate, result);
+        }
+    }
+    return failure;
+}
 
 } // namespace
 
@@ -123,9 +156,11 @@ void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, 
 }
 
 bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format,
-                           ISymbolListFiles &files, QStringList &unreadableLists, const std::function<void()> &step)
+                           ISymbolListFiles &files, QStringList &unreadableLists, QStringList &notRemoved,
+                           const std::function<void()> &step)
 {
     CQuoteTextFile namer(format);
+    bool allRemoved = true;
     for (const auto &entry : checked) {
         // The list is read and written back as one change: a list another Tickhaul saves
         // meanwhile is neither written over nor left naming a security deleted here.
@@ -148,14 +183,15 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
                     folder += u'/' + symbol.left(1);
                     textFile = list.GetAsciiFolder() + u'/' + symbol.left(1) + u'/' + fileName;
                 }
-                QFile::remove(textFile);
-                CMetaStockWriter writer;
-                if (writer.OpenDirectory(folder) < 0 || writer.DeleteSecurity(symbol) < 0) {
-                    writer.CloseDirectory();
-                    if (byLetter && writer.OpenDirectory(folder + u'1') >= 0)
-                        writer.DeleteSecurity(symbol);
+                // A folder that keeps the security keeps it listed, and its text file with it:
+                // list, folder and files still agree.
+                QString why;
+                if (deleteFromFolder(folder, symbol, byLetter, why) != 0) {
+                    notRemoved << entry.symbol + QStringLiteral(": ") + why;
+                    allRemoved = false;
+                    return false;
                 }
-                writer.CloseDirectory();
+                QFile::remove(textFile);
                 list.m_names.removeAt(j);
                 list.m_storeSymbols.removeAt(j);
                 list.m_downloadSymbols.removeAt(j);
@@ -163,12 +199,14 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
             }
             return false;
         });
-        if (!changed)
+        if (!changed) {
             unreadableLists << entry.listFile;
+            allRemoved = false;
+        }
         if (step)
             step();
     }
-    return unreadableLists.isEmpty();
+    return allRemoved;
 }
 
 QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISymbolListFiles &files,
@@ -188,19 +226,31 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
         if (changed.isEmpty())
             continue;
         report += entry.symbol + QStringLiteral(" is no longer valid. It has changed to ") + changed + u'\n';
-        // The list and the folder's index change together, the list held from its read on.
+        // The list and the folder's index change together, the list held from its read on; a
+        // folder that keeps the old symbol keeps the list's too, so the next run adds no second
+        // security without the history.
+        QString why;
         files.Change(entry.listFile, [&](CSymbolList &list) {
             const int j = list.m_storeSymbols.Find(entry.symbol);
             if (j < 0)
                 return false;
+            CMetaStockWriter writer;
+            const QString folder = list.GetMetaStockFolder();
+            int32_t renamed = writer.OpenDirectory(folder);
+            if (renamed >= 0)
+                renamed = writer.ChangeSecurity(entry.symbol, QStringLiteral("-1"), changed);
+            writer.CloseDirectory();
+            if (MetaStockChangeRefused(renamed)) {
+                why = refusalText(folder, renamed);
+                return false;
+            }
             list.m_storeSymbols[j] = changed;
             list.m_downloadSymbols[j] = changed;
-            CMetaStockWriter writer;
-            if (writer.OpenDirectory(list.GetMetaStockFolder()) >= 0)
-                writer.ChangeSecurity(entry.symbol, QStringLiteral("-1"), changed);
-            writer.CloseDirectory();
             return true;
         });
+        if (!why.isEmpty())
+            report += entry.symbol + QStringLiteral(" was not renamed to ") + changed
+                + QStringLiteral(": its MetaStock folder could not be changed. ") + why + u'\n';
     }
     return report;
 }

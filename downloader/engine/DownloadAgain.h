@@ -30,12 +30,16 @@ QList<CDownloadErrorLog::Entry> WorkingEntries(CDownloadErrorLog &log, int kind)
 void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, CStringArrayEx &againLists,
                      const std::function<void()> &step = {});
 // Removes the securities of the checked entries from their symbol lists, MetaStock folders and
-// text files (file names by the text format's template). False when a list could not be read;
-// unreadableList then names it. step runs once per entry.
+// text files (file names by the text format's template). A security its folder keeps (held by
+// another program past the wait, a folder that cannot be written) stays in its list and keeps its
+// text file; notRemoved gets a line "symbol: why". A list that could not be read or written is
+// named in unreadableLists. True when every security went. step runs once per entry.
 bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format,
-                           ISymbolListFiles &files, QStringList &unreadableLists, const std::function<void()> &step = {});
+                           ISymbolListFiles &files, QStringList &unreadableLists, QStringList &notRemoved,
+                           const std::function<void()> &step = {});
 // Asks the quote server about every error entry's symbol and renames changed ones in their list
-// and folder. Returns the report text (empty when nothing changed).
+// and folder; a security its folder keeps under the old symbol keeps it in the list too. Returns
+// the report text (empty when nothing changed), which names each rename that was not made and why.
 QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISymbolListFiles &files,
                               const std::function<void()> &step = {});
 // The address that asks the quote server whether a symbol has changed.

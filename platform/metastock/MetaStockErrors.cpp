@@ -102,3 +102,9 @@ QString MetaStockFailureText(int32_t code)
         return text;
     return text + u' ' + refusal + u'.';
 }
+
+bool MetaStockChangeRefused(int32_t code)
+{
+    return code < 0 && code != MsError::SymbolMissing && code != MsError::DirectoryMissing
+        && code != MsError::NoMetaStockFiles;
+}

@@ -54,6 +54,9 @@ QString MetaStockErrorText(int32_t code);
 // The code's text, and for a lock another writer kept past the wait, which file of which folder
 // and, where the system tells, which process held it.
 QString MetaStockFailureText(int32_t code);
+// Whether a change to a folder's security (a rename, a deletion) failed with the security there
+// to change: false for success, and for a folder or security that is not there.
+bool MetaStockChangeRefused(int32_t code);
 int32_t FileCauseToError(MsError::FileCause cause);
 // The cause of a failed system call by its errno.
 MsError::FileCause FileCauseFromErrno(int error);

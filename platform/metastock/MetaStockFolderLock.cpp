@@ -8,15 +8,46 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using FolderId = std::pair<uint64_t, uint64_t>;
+
+// The folders whose lock this thread holds, by identity, so a second path to one folder is
+// the same folder.
+thread_local std::vector<FolderId> heldByThisThread;
+
+bool folderId(int fd, FolderId &id)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return false;
+    id = {uint64_t(info.st_dev), uint64_t(info.st_ino)};
+    return true;
+}
+
+} // namespace
 
 MetaStockFolderLock::MetaStockFolderLock(const QString &folder)
 {
     m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_fd < 0) {
         m_result = FileCauseToError(FileCauseFromErrno(errno));
+        return;
+    }
+    FolderId id;
+    const bool known = folderId(m_fd, id);
+    if (known && std::find(heldByThisThread.begin(), heldByThisThread.end(), id) != heldByThisThread.end()) {
+        ::close(m_fd);
+        m_fd = -1;
+        MetaStockFile::PassStep(MetaStockFile::Step::FolderLocked, folder);
         return;
     }
     // A folder takes no record lock; the lock of the open folder excludes other open files of
@@ -52,11 +83,22 @@ MetaStockFolderLock::MetaStockFolderLock(const QString &folder)
         m_fd = -1;
         return;
     }
+    if (known) {
+        heldByThisThread.push_back(id);
+        m_taken = true;
+        m_folder = id.first;
+        m_inode = id.second;
+    }
     MetaStockFile::PassStep(MetaStockFile::Step::FolderLocked, folder);
 }
 
 MetaStockFolderLock::~MetaStockFolderLock()
 {
+    if (m_taken) {
+        const auto it = std::find(heldByThisThread.rbegin(), heldByThisThread.rend(), FolderId(m_folder, m_inode));
+        if (it != heldByThisThread.rend())
+            heldByThisThread.erase(std::next(it).base());
+    }
     if (m_fd >= 0)
         ::close(m_fd);
 }

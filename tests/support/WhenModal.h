@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -35,6 +37,16 @@ inline void whenModal(std::function<void(QWidget *)> action)
     whenModalOf<QWidget>(std::move(action));
 }
 
+// Clicks the box's button of the answer, else its OK.
+inline void answerBox(QMessageBox *box, QMessageBox::StandardButton answer)
+{
+    QAbstractButton *button = box->button(box->standardButtons() & answer ? answer : QMessageBox::Ok);
+    if (button)
+        button->click();
+    else
+        box->accept();
+}
+
 // Runs the call and answers the first message box it shows with the given button (OK when the
 // box has no such button); the box's text, empty when none was shown. Nothing is left waiting
 // once the call returns.
@@ -50,11 +62,7 @@ inline QString answeringMessageBox(const std::function<void()> &call,
             return;
         answerer.stop();
         shown = box->text();
-        QAbstractButton *button = box->button(box->standardButtons() & answer ? answer : QMessageBox::Ok);
-        if (button)
-            button->click();
-        else
-            box->accept();
+        answerBox(box, answer);
     });
     answerer.start();
     call();
@@ -90,4 +98,25 @@ inline bool waitUntil(const std::function<bool()> &condition, int milliseconds =
         QThread::msleep(5);
     }
     return true;
+}
+
+// Runs the call and answers every message box it shows, Yes where the box offers it, else OK;
+// the boxes' texts in the order they came. Nothing is left waiting once the call returns.
+inline QStringList answeringMessageBoxes(const std::function<void()> &call)
+{
+    QStringList shown;
+    QList<QPointer<QMessageBox>> answered;
+    QTimer answerer;
+    answerer.setInterval(0);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || answered.contains(box))
+            return;
+        answered << box;
+        shown << box->text();
+        answerBox(box, QMessageBox::Yes);
+    });
+    answerer.start();
+    call();
+    return shown;
 }

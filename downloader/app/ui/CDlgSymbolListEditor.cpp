@@ -69,13 +69,6 @@ QString resolvedFolder(const QString &text, bool metaStock)
     return list.GetAsciiFolder(true);
 }
 
-// Whether a failed MetaStock call means more than a security that is not (yet) in the folder.
-bool realFailure(int32_t result)
-{
-    return result < 0 && result != MsError::SymbolMissing && result != MsError::DirectoryMissing
-        && result != MsError::NoMetaStockFiles;
-}
-
 } // namespace
 
 CDlgSymbolListEditor::CDlgSymbolListEditor(QWidget *parent)
@@ -452,7 +445,7 @@ void CDlgSymbolListEditor::OnModify()
     dialog.m_strDownloadSymbol = item->text(2).section(u';', 0, 0);
     if (dialog.exec() == QDialog::Accepted) {
         const int32_t changed = opened ? writer.ChangeSecurity(item->text(1), dialog.m_strName, dialog.m_strSymbol) : 0;
-        if (realFailure(changed))
+        if (MetaStockChangeRefused(changed))
             UiPrompts::Message(this, QMessageBox::Warning,
                                QStringLiteral("Failed to change the security ") + item->text(1) + QStringLiteral(" in the MetaStock directory \"")
                                    + folder + QStringLiteral("\": ") + MetaStockErrorText(changed));
@@ -500,7 +493,7 @@ void CDlgSymbolListEditor::OnRemove()
                 second.CloseDirectory();
             }
             // A security that is not in the folder has nothing to delete; any other failure is told.
-            if (!deleted && (split || realFailure(result))) {
+            if (!deleted && (split || MetaStockChangeRefused(result))) {
                 if (UiPrompts::Message(this, QMessageBox::NoIcon,
                                        QStringLiteral("Failed to delete the security ") + symbol + QStringLiteral("! Continue?"),
                                        QMessageBox::Ok | QMessageBox::Cancel)
@@ -555,7 +548,7 @@ void CDlgSymbolListEditor::OnRemoveFromDatabaseOnly()
         if (result >= 0)
             result = writer.DeleteSecurity(item->text(1));
         writer.CloseDirectory();
-        if (realFailure(result))
+        if (MetaStockChangeRefused(result))
             failed << item->text(1) + QStringLiteral(": ") + MetaStockErrorText(result);
     }
     m_bModified = true;
@@ -647,7 +640,7 @@ void CDlgSymbolListEditor::OnImportAscii()
         const int32_t changed = folder.isEmpty() || writer.OpenDirectory(folder) < 0
             ? 0 : writer.ChangeSecurity(item->text(1), row.name, row.symbol);
         writer.CloseDirectory();
-        if (realFailure(changed))
+        if (MetaStockChangeRefused(changed))
             renameFailures << item->text(1) + QStringLiteral(": ") + MetaStockErrorText(changed);
         // The folder now holds the new name, so the list must be saved to agree with it.
         if (item->text(0) != row.name || item->text(1) != row.symbol || item->text(2) != row.symbol)

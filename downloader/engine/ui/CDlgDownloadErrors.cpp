@@ -325,15 +325,21 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
     BusyScope work(this);
     CDlgProgress progress;
     openProgress(progress, m_errorList->topLevelItemCount(), this, QStringLiteral("Removing Securities..."));
-    QStringList unreadable;
-    DownloadAgain::RemoveFromSymbolLists(checked, format, m_symbolLists, unreadable, [&progress] { progress.StepIt(); });
+    QStringList unreadable, kept;
+    const bool removed = DownloadAgain::RemoveFromSymbolLists(checked, format, m_symbolLists, unreadable, kept,
+                                                              [&progress] { progress.StepIt(); });
     progress.DestroyWindow();
     for (const QString &list : std::as_const(unreadable))
         UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to open the list \"") + list + QStringLiteral("\"!"));
-    if (unreadable.isEmpty())
+    if (removed) {
         UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("The securities have been removed!"));
-    else
-        UiPrompts::Message(this, QMessageBox::Warning, QStringLiteral("Some securities have not been removed!"));
+        return;
+    }
+    QString text = QStringLiteral("Some securities have not been removed!");
+    if (!kept.isEmpty())
+        text += QStringLiteral("\n\nThese stay in their symbol lists, as their MetaStock folders could not be changed:\n")
+            + kept.join(u'\n');
+    UiPrompts::Message(this, QMessageBox::Warning, text);
 }
 
 void CDlgDownloadErrors::InspectInvalidSymbols(bool automatic)

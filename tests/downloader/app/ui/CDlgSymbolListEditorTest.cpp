@@ -473,9 +473,9 @@ TEST_F(CDlgSymbolListEditorTest, ASaveDoesNotWriteOverAListAnotherTickhaulChange
     if (const QString path = qEnvironmentVariable(listVariable); !path.isEmpty()) {
         // The other Tickhaul.
         CSymbolListFiles files;
-        QStringList unreadable;
+        QStringList unreadable, kept;
         const bool removed = DownloadAgain::RemoveFromSymbolLists(
-            {{1004, u"MSFT"_qs, u"No data"_qs, QString(), path}}, CTextFormat(), files, unreadable, {});
+            {{1004, u"MSFT"_qs, u"No data"_qs, QString(), path}}, CTextFormat(), files, unreadable, kept);
         std::fputs(removed ? "removed\n" : "not removed\n", stdout);
         std::fflush(stdout);
         return;

@@ -1,0 +1,342 @@
+#include "downloader/app/CSymbolList.h"
+#include "downloader/app/CSymbolListFiles.h"
+#include "downloader/app/SetupWizardFiles.h"
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/CDownloadErrorLog.h"
+#include "downloader/engine/DownloadAgain.h"
+#include "downloader/engine/ServiceHosts.h"
+#include "downloader/engine/ui/CDlgDownloadErrors.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
+#include "downloader/quotefiles/CTextFormat.h"
+#include "platform/metastock/MetaStockFile.h"
+#include "platform/runtime/ui/BusyGuard.h"
+
+#include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/FileLockedElsewhere.h"
+#include "tests/support/HeldByAnotherProcess.h"
+#include "tests/support/MetaStockLocks.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ReadOnlyFolder.h"
+#include "tests/support/SecondTestProcess.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
+#include "tests/support/WhenModal.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString RemovedText = QStringLiteral("The securities have been removed!");
+const QString RemoveQuestion = QStringLiteral("Are you sure that you want to remove all selected securities from the symbol lists?");
+
+// What keeps a folder from a change for the length of a case, and what the refusal names.
+struct FolderHold
+{
+    std::unique_ptr<HeldByAnotherProcess> tickhaul;
+    std::unique_ptr<FileLockedElsewhere> program;
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    QString named;   // what the message names as the cause
+    QString skip;
+};
+
+// Another Tickhaul storing a record of the security holds its data file; a program of another
+// maker holds the folder's index; the folder cannot be written.
+enum class HoldCause { HeldDataFile, HeldIndex, ReadOnly };
+
+FolderHold holdFolder(HoldCause cause, const QString &folder, const QString &symbol)
+{
+    FolderHold holding;
+    switch (cause) {
+    case HoldCause::HeldDataFile:
+        holding.tickhaul = std::make_unique<HeldByAnotherProcess>(folder, symbol, 20240513, 11);
+        if (!holding.tickhaul->Holds())
+            holding.skip = u"the second process did not hold the file"_qs;
+        holding.named = holding.tickhaul->Named();
+        break;
+    case HoldCause::HeldIndex:
+        holding.program = std::make_unique<FileLockedElsewhere>(folder + u"/MASTER"_qs);
+        if (!holding.program->Locked())
+            holding.skip = u"the other process did not lock the index"_qs;
+        holding.named = u"MASTER in the folder %1 is in use by process %2"_qs.arg(folder, QString::number(holding.program->Pid()));
+        break;
+    case HoldCause::ReadOnly:
+        holding.readOnly = std::make_unique<ReadOnlyFolder>(folder);
+        if (!holding.readOnly->ReadOnly())
+            holding.skip = holding.readOnly->Reason();
+        holding.named = u"The folder %1 cannot be written."_qs.arg(folder);
+        break;
+    }
+    return holding;
+}
+
+// The errors window of a finished run over the program's own symbol-list files, the failed
+// securities' lists and MetaStock folders on disk.
+class ErrorsWindowListRepairsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The second process of a test that has another Tickhaul hold a data file only holds it.
+        if (HeldByAnotherProcess::HoldWhenAsked())
+            GTEST_SKIP();
+        BusyGuard::install();
+        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
+        // Text quote files named "<SYMBOL>.TXT", the format's default.
+        CTextFormat format;
+        format.SetDefaults();
+        ASSERT_TRUE(format.Save(env.path() + u"/aps.cfg"_qs));
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, env.path() + u"/aps.cfg"_qs);
+        QDir().mkpath(lists);
+        QDir().mkpath(text);
+    }
+    void TearDown() override { MetaStockFile::SetStepHook({}); }
+
+    // A MetaStock folder holding a day's record of each symbol, named "<symbol> Inc".
+    static void storeSecurities(const QString &folder, const QStringList &symbols)
+    {
+        QDir().mkpath(folder);
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.CreateDirectory(folder, false), 0);
+        for (const QString &symbol : symbols) {
+            ASSERT_EQ(writer.CreateSecurity(symbol, symbol + u" Inc"_qs, 1), 0);
+            ASSERT_EQ(writer.AppendRecord(20240510, 0, 10, 10, 10, 10, 1000, 0), 0);
+        }
+        writer.CloseDirectory();
+    }
+    static QStringList inFolder(const QString &folder)
+    {
+        QStringList names, symbols;
+        SetupWizardFiles::FirstSymbols(folder, 1000, names, symbols);
+        return symbols;
+    }
+    static QStringList listed(const QString &path)
+    {
+        TickhaulApp::CSymbolList list;
+        list.Read(path, true, false);
+        return list.m_arrSymbols;
+    }
+    // A list in the lists folder naming the securities of the MetaStock folder, text files beside.
+    QString writeList(const QString &name, const QStringList &symbols)
+    {
+        TickhaulApp::CSymbolList list;
+        list.SetMetaStockFolder(ms);
+        list.SetAsciiFolder(text);
+        for (const QString &symbol : symbols) {
+            list.m_arrNames << symbol + u" Inc"_qs;
+            list.m_arrSymbols << symbol;
+            list.m_arrDownloadSymbols << symbol;
+            QFile textFile(text + u'/' + symbol + u".TXT"_qs);
+            EXPECT_TRUE(textFile.open(QIODevice::WriteOnly));
+        }
+        const QString path = lists + u'/' + name;
+        EXPECT_TRUE(list.Write(path));
+        return path;
+    }
+    // The user's Remove from Symbol List over the window's checked rows, answered Yes; the
+    // messages it showed.
+    static QStringList removeChecked(CDlgDownloadErrors &window)
+    {
+        return answeringMessageBoxes([&window] { ASSERT_TRUE(userChooseMenuItem(&window, u"&Remove from Symbol List"_qs)); });
+    }
+    static QStringList inspect(CDlgDownloadErrors &window)
+    {
+        return answeringMessageBoxes([&window] { ASSERT_TRUE(userChooseMenuItem(&window, u"&Inspect invalid symbols"_qs)); });
+    }
+    // The folder anew with GOOD and symbol, the list naming GOOD and the failed symbols (symbol
+    // among them), a run's errors for the failed symbols; cause keeps symbol's folder from a
+    // change while the window's command runs. The messages shown, and in named what they must
+    // name as the cause; empty when the cause cannot be had here (the case is then skipped).
+    QStringList whileTheFolderRefuses(HoldCause cause, const QString &symbol, const QStringList &failed,
+                                      QStringList (*command)(CDlgDownloadErrors &), QString &named)
+    {
+        QDir(ms).removeRecursively();
+        storeSecurities(ms, {u"GOOD"_qs, symbol});
+        writeList(u"usa.tkh"_qs, QStringList{u"GOOD"_qs} + failed);
+        CDownloadErrorLog log;
+        for (const QString &failedSymbol : failed)
+            log.AddError(1003, failedSymbol, u"Invalid download symbol."_qs, ms, usaList);
+        LockWaitFor briefly(std::chrono::milliseconds(500));
+        FolderHold holding = holdFolder(cause, ms, symbol);
+        if (!holding.skip.isEmpty()) {
+            std::printf("skipped: %s\n", qPrintable(holding.skip));
+            return {};
+        }
+        QStringList shown;
+        {
+            CDlgDownloadErrors window(log, files);
+            window.show();
+            shown = command(window);
+        }
+        if (holding.tickhaul) {
+            EXPECT_TRUE(holding.tickhaul->Release());
+        }
+        named = holding.named;
+        return shown;
+    }
+    // Answers OLD's look-up with its new symbol NEW, any other with no change.
+    void answerRenames()
+    {
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_us"_qs, server.base());
+    }
+
+    TestEnvironment env;
+    const QString ms = env.path() + u"/MetaStock/USA"_qs;
+    const QString lists = env.path() + u"/Symbol Lists"_qs;
+    const QString text = env.path() + u"/Text"_qs;
+    const QString usaList = lists + u"/usa.tkh"_qs;
+    CSymbolListFiles files;
+    LoopbackServer server{[](const QString &path) -> QByteArray {
+        if (path.contains(u"s=OLD&"_qs))
+            return "\"Ticker symbol has changed to: <a href=/q?s=NEW>NEW</a>\"\n";
+        return "\"N/A\"\n";
+    }};
+};
+
+// The set-up wizard keeps the list it makes from an existing MetaStock folder in that folder, so
+// the list's lock is the folder's. Removing a failed security and renaming a changed one take the
+// folder's lock again on the window's thread: they go under the lock it holds, with no wait.
+TEST_F(ErrorsWindowListRepairsTest, AListKeptInItsOwnFolderIsChangedWithoutWaitingForItself)
+{
+    storeSecurities(ms, {u"GOOD"_qs, u"BAD"_qs, u"OLD"_qs});
+    const QString list = SetupWizardFiles::CreateSymbolList(ms, {});
+    ASSERT_EQ(QFileInfo(list).absolutePath(), ms);
+    ASSERT_EQ(listed(list), (QStringList{u"GOOD"_qs, u"BAD"_qs, u"OLD"_qs}));
+    answerRenames();
+    // A wait would end in a refusal soon enough to tell.
+    LockWaitFor briefly(std::chrono::milliseconds(1000));
+    std::atomic<int> waits = 0;
+    MetaStockFile::SetStepHook([&waits](MetaStockFile::Step step, const QString &) {
+        if (step == MetaStockFile::Step::LockWaitBegins)
+            ++waits;
+    });
+
+    CDownloadErrorLog removal;
+    removal.AddError(1003, u"BAD"_qs, u"Invalid download symbol."_qs, ms, list);
+    {
+        CDlgDownloadErrors window(removal, files);
+        window.show();
+        EXPECT_EQ(removeChecked(window), (QStringList{RemoveQuestion, RemovedText}));
+    }
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(listed(list), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
+    EXPECT_EQ(inFolder(ms), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
+
+    CDownloadErrorLog inspection;
+    inspection.AddError(1003, u"OLD"_qs, u"Invalid download symbol."_qs, ms, list);
+    {
+        CDlgDownloadErrors window(inspection, files);
+        window.show();
+        EXPECT_EQ(inspect(window), QStringList{u"OLD is no longer valid. It has changed to NEW\n"_qs});
+    }
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(listed(list), (QStringList{u"GOOD"_qs, u"NEW"_qs}));
+    EXPECT_EQ(inFolder(ms), (QStringList{u"GOOD"_qs, u"NEW"_qs}));
+}
+
+// A security the folder keeps stays in its list with its text file, and the message names it and
+// why; a security the folder does not hold (never downloaded) leaves the list all the same.
+TEST_F(ErrorsWindowListRepairsTest, ARemovalTheFolderRefusesKeepsTheRowAndSaysWhy)
+{
+    for (const HoldCause cause : {HoldCause::HeldDataFile, HoldCause::ReadOnly}) {
+        SCOPED_TRACE(int(cause));
+        QString named;
+        const QStringList shown
+            = whileTheFolderRefuses(cause, u"HELD"_qs, {u"HELD"_qs, u"NEVER"_qs}, &removeChecked, named);
+        if (shown.isEmpty())
+            continue;
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_TRUE(shown.last().startsWith(u"Some securities have not been removed!\n\n"_qs)) << shown.last().toStdString();
+        EXPECT_TRUE(shown.last().contains(u"\nHELD: "_qs)) << shown.last().toStdString();
+        EXPECT_TRUE(shown.last().contains(named)) << shown.last().toStdString();
+        EXPECT_FALSE(shown.last().contains(u"NEVER"_qs));
+        EXPECT_EQ(listed(usaList), (QStringList{u"GOOD"_qs, u"HELD"_qs}));
+        EXPECT_EQ(inFolder(ms), (QStringList{u"GOOD"_qs, u"HELD"_qs}));
+        EXPECT_TRUE(QFile::exists(text + u"/HELD.TXT"_qs));
+        EXPECT_FALSE(QFile::exists(text + u"/NEVER.TXT"_qs));
+    }
+}
+
+// A rename the folder refuses leaves the list's old symbol, so list and folder still agree and
+// the next run does not start a second security without the history; the report says so.
+TEST_F(ErrorsWindowListRepairsTest, ARenameTheFolderRefusesKeepsTheOldSymbolAndSaysWhy)
+{
+    answerRenames();
+    for (const HoldCause cause : {HoldCause::HeldIndex, HoldCause::ReadOnly}) {
+        SCOPED_TRACE(int(cause));
+        QString named;
+        const QStringList shown = whileTheFolderRefuses(cause, u"OLD"_qs, {u"OLD"_qs}, &inspect, named);
+        if (shown.isEmpty())
+            continue;
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first().startsWith(u"OLD is no longer valid. It has changed to NEW\n"
+                                             "OLD was not renamed to NEW: its MetaStock folder could not be changed. "_qs))
+            << shown.first().toStdString();
+        EXPECT_TRUE(shown.first().contains(named)) << shown.first().toStdString();
+        EXPECT_EQ(listed(usaList), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
+        EXPECT_EQ(inFolder(ms), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
+    }
+}
+
+// Another Tickhaul (the errors window of a scheduled run) removes a security from the same list
+// while this window removes another: the list's lock makes the two changes one after the other,
+// and the list loses both securities. Without the lock the two read the same list and one
+// change is lost.
+TEST_F(ErrorsWindowListRepairsTest, TwoTickhaulsRemovingFromOneListAtOnceLoseNeitherRemoval)
+{
+    const char variable[] = "TICKHAUL_TEST_REMOVE_BESIDE";
+    if (const QStringList asked = qEnvironmentVariable(variable).split(u'\n'); asked.size() == 2) {
+        // The other Tickhaul: it says when it begins to wait for the list.
+        MetaStockFile::SetLockWait(std::chrono::seconds(120));
+        MetaStockFile::SetStepHook([](MetaStockFile::Step step, const QString &) {
+            if (step != MetaStockFile::Step::LockWaitBegins)
+                return;
+            std::fputs("waiting\n", stdout);
+            std::fflush(stdout);
+        });
+        QStringList unreadable, kept;
+        const bool removed = DownloadAgain::RemoveFromSymbolLists(
+            {{1003, asked[1], u"Invalid download symbol."_qs, QString(), asked[0]}}, CTextFormat(), files, unreadable, kept);
+        std::fputs(removed ? "done: removed\n" : "done: kept\n", stdout);
+        std::fflush(stdout);
+        return;
+    }
+    storeSecurities(ms, {u"GOOD"_qs, u"BAD"_qs});
+    const QString list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, u"BAD"_qs, u"NEVER"_qs});
+    CDownloadErrorLog log;
+    log.AddError(1003, u"BAD"_qs, u"Invalid download symbol."_qs, ms, list);
+    // Once this window has read the list and holds BAD's folder, the other Tickhaul starts on
+    // NEVER; this window goes on once the other waits for the list, or has finished.
+    std::unique_ptr<SecondTestProcess> other;
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    MetaStockFile::SetStepHook([&](MetaStockFile::Step step, const QString &path) {
+        if (step != MetaStockFile::Step::FolderLocked || QFileInfo(path) != QFileInfo(ms) || other)
+            return;
+        other = std::make_unique<SecondTestProcess>(
+            variable, list + u"\nNEVER"_qs,
+            QString::fromLatin1(test->test_suite_name()) + u'.' + QString::fromLatin1(test->name()));
+        other->waitToSay("waiting\n");
+    });
+    QStringList shown;
+    {
+        CDlgDownloadErrors window(log, files);
+        window.show();
+        shown = removeChecked(window);
+    }
+    MetaStockFile::SetStepHook({});
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->end());
+    EXPECT_TRUE(other->output().contains("done: removed\n")) << other->said().toStdString();
+    EXPECT_EQ(shown, (QStringList{RemoveQuestion, RemovedText}));
+    EXPECT_EQ(listed(list), QStringList{u"GOOD"_qs});
+    EXPECT_EQ(inFolder(ms), QStringList{u"GOOD"_qs});
+}
+
+} // namespace
