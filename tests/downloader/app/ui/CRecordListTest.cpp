@@ -448,7 +448,8 @@ TEST_F(CRecordListTest, TextStoreKeepsTheDigitsOfEveryRowAndReplacesTheFileOnlyW
     ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(daily.readAll().contains("20240108,1238,1250,1230,1247,2000\r\n"));
+    const QByteArray stored = daily.readAll();
+    EXPECT_TRUE(stored.contains("20240108,1238.00,1250.00,1230.00,1247.00,2000\r\n")) << stored.toStdString();
     daily.close();
     ASSERT_TRUE(others.open(QIODevice::ReadOnly));
     EXPECT_EQ(others.readAll(), QByteArray("another writer's\r\n"));
