@@ -212,6 +212,14 @@ QString clsImportFile::openWorkbook()
     return opened;
 }
 
+void clsImportFile::ReadWhole()
+{
+    if (!m_file)
+        return;
+    m_buffer = m_buffer.mid(m_bufferPos) + m_file->readAll();
+    m_bufferPos = 0;
+}
+
 bool clsImportFile::atEnd() const
 {
     return !m_file || (m_bufferPos >= m_buffer.size() && m_file->atEnd());

@@ -29,6 +29,9 @@ public:
     void SetFile(const QString &path);
     // Empty when opened, "Abort" or "Error".
     QString OpenFile(const OpenFailureHandler &onFailure = {});
+    // Reads what is left of the open file into memory: the lines that follow are those the file
+    // held now, whatever is written to it later.
+    void ReadWhole();
     bool FileEOF() const;
     void NextLine();
     const QString &GetCurLine() const { return m_curLine; }

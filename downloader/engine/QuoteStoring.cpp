@@ -53,6 +53,21 @@ bool hasDateTemplate(const CDownloadRun &run)
     return run.m_textFile.m_format.m_strFileName.contains(DateToken);
 }
 
+// Opens the file of one date for a record. A file another program kept past the wait is
+// reported, once for the security (reported says whether it was), as a held MetaStock file is;
+// the record is then left out of it.
+bool openDateFile(CDownloadRun &run, const QString &path, const QString &symbol, const QString &textFolder,
+                  const QString &listFile, bool &reported)
+{
+    if (run.m_textFile.OpenForSymbol(path))
+        return true;
+    if (!reported && !run.m_textFile.OpenFailure().isEmpty()) {
+        run.m_errors.AddError(1005, symbol, TextFailed + run.m_textFile.OpenFailure(), textFolder, listFile);
+        reported = true;
+    }
+    return false;
+}
+
 // The fields of a series line, cut as TextHelpers::SplitText cuts at a one-character separator
 // (empty pieces dropped; a separator right after another stays in front of the next piece), as
 // views into the line. No layout has more than eight fields: later ones are only counted.
@@ -273,6 +288,7 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
         columns.resize(lines.size());
     qsizetype k = 0;
     const bool intradaySource = source == QuoteSources::Intraday;
+    bool refusalReported = false;
     const bool bondYield = downloadSymbol == QLatin1String("^TNX") || downloadSymbol == QLatin1String("^IRX")
                            || downloadSymbol == QLatin1String("^TYX") || downloadSymbol == QLatin1String("^FVX");
     const double euroFactor = LegacyCurrencyFactor(downloadSymbol);
@@ -365,7 +381,7 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
                 const QString path = textFolder + u'/'
                                      + run.m_textFile.ExpandNameTemplate(run.m_textFile.m_format.m_strFileName, name,
                                                                          symbol, listName, TextHelpers::IntToText(date));
-                if (!run.m_textFile.OpenForSymbol(path))
+                if (!openDateFile(run, path, symbol, textFolder, listFile, refusalReported))
                     continue;
                 run.m_textFile.WriteRecord(date, QString(), time, QString(), open, high, low, close, volume, name,
                                            textSymbol, 0, 0, 0);
@@ -403,6 +419,7 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
     const QString textSymbol = symbol + u'|' + alternateSymbol;
     run.m_msStore.BeginAppends();
     int32_t failure = 0;   // the first store that failed; the log keeps one error a symbol
+    bool refusalReported = false;
     for (const QuoteRecord &record : series.m_records) {
         run.m_view.StepProgress(DownloadControls::SecurityProgress);
         const int date = TextHelpers::TextToInt(record.strDate);
@@ -419,7 +436,7 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
             const QString path = textFolder + u'/'
                                  + run.m_textFile.ExpandNameTemplate(run.m_textFile.m_format.m_strFileName, name, symbol,
                                                                      listName, record.strDate);
-            if (!run.m_textFile.OpenForSymbol(path))
+            if (!openDateFile(run, path, symbol, textFolder, listPath, refusalReported))
                 continue;
         }
         run.m_textFile.WriteRecord(date, QString(), 0, QString(), record.fOpen, record.fHigh, record.fLow, record.fClose,

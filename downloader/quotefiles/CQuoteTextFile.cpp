@@ -4,12 +4,14 @@
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/DateTimeTexts.h"
 #include "downloader/quotefiles/TextHelpers.h"
+#include "platform/metastock/MetaStockErrors.h"
 #include "platform/runtime/AnsiText.h"
 #include "platform/runtime/FileWrites.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cstdio>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace TextHelpers;
 
@@ -74,6 +77,8 @@ CQuoteTextFile::~CQuoteTextFile()
 {
     m_file.close();
     m_reader.close();
+    m_lock.Close();
+    m_readLock.Close();
 }
 
 void CQuoteTextFile::LoadFormat(const QString &path)
@@ -171,16 +176,49 @@ void CQuoteTextFile::writeStartLines(const QString &startLine)
         writeText(piece + lineBreak);
 }
 
-bool CQuoteTextFile::openOutput(const QString &path, bool /*writeStartLine*/, bool &created)
+// Takes the lock of the file at path, made (with its folder) first when create says so. A
+// refusal is kept for OpenFailure.
+bool CQuoteTextFile::lockFile(MetaStockFile &holder, const QString &path, MetaStockFile::Lock lock, bool create)
+{
+    holder.KeepNoJournal();
+    const MetaStockFile::Mode mode = lock == MetaStockFile::Lock::Exclusive ? MetaStockFile::Mode::ReadWrite
+                                                                             : MetaStockFile::Mode::Read;
+    int32_t locked = holder.Open(path, mode, lock);
+    if (locked != 0 && locked != MsError::LockViolation && create && !QFileInfo::exists(path)) {
+        // Made as a plain new file, with the mode the user's files get.
+        QDir().mkpath(QFileInfo(path).path());
+        QFile made(path);
+        if (made.open(QIODevice::ReadWrite)) {
+            made.close();
+            locked = holder.Open(path, mode, lock);
+        }
+    }
+    if (locked == MsError::LockViolation)
+        m_openFailure = MetaStockFailureText(locked);
+    return locked == 0;
+}
+
+// The file is opened under its lock, kept until Finish: another writer waits meanwhile, so each
+// appends after the other's last record and reads the last date the other left, and a rewrite
+// never drops what the other appended.
+bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created)
 {
     m_file.close();
+    m_lock.Close();
     m_writeFailed = false;
+    m_openFailure.clear();
+    if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true))
+        return false;
+    // Emptied rather than removed: a writer waiting for the lock keeps the file it waits for.
+    if (replace && !m_lock.SetLength(0)) {
+        m_lock.Close();
+        return false;
+    }
+    created = m_lock.Length() == 0;
     m_file.setFileName(path);
-    created = !QFile::exists(path);
     if (!m_file.open(QIODevice::ReadWrite)) {
-        QDir().mkpath(QFileInfo(path).path());
-        if (!m_file.open(QIODevice::ReadWrite))
-            return false;
+        m_lock.Close();
+        return false;
     }
     return true;
 }
@@ -213,16 +251,15 @@ bool CQuoteTextFile::OpenForList(const QuoteListFields &list, int entry, QString
             replace = false;
         m_strPrevPath = m_strPath;
     }
-    if (replace) {
-        QFile::remove(m_strPath);
-        QFile::remove(GetLastDateFile());
-    }
     bool created = false;
-    if (!openOutput(m_strPath, true, created)) {
-        errorText = QStringLiteral("Failed to open/create the file ") + m_strPath + u'!';
+    if (!openOutput(m_strPath, replace, created)) {
+        errorText = m_openFailure.isEmpty() ? QStringLiteral("Failed to open/create the file ") + m_strPath + u'!'
+                                            : m_openFailure;
         m_bFailed = true;
         return false;
     }
+    if (replace)
+        QFile::remove(GetLastDateFile());
     if (created) {
         m_format.m_strStartLine = m_strSavedStartLine;
         m_format.m_strStartLine = ExpandNameForList(m_format.m_strStartLine, list, entry, list.m_strCurrentSymbol, true);
@@ -239,7 +276,7 @@ bool CQuoteTextFile::OpenForSymbol(const QString &pathText)
 {
     const QString path = ReservedNameRule(pathText);
     bool created = false;
-    if (!openOutput(path, true, created))
+    if (!openOutput(path, false, created))
         return false;
     if (created)
         writeStartLines(m_format.m_strStartLine);
@@ -247,6 +284,43 @@ bool CQuoteTextFile::OpenForSymbol(const QString &pathText)
     m_strPath = path;
     readLastDateFile();
     return true;
+}
+
+bool CQuoteTextFile::OpenReplacement(const QString &path)
+{
+    m_file.close();
+    m_lock.Close();
+    m_writeFailed = false;
+    m_openFailure.clear();
+    ResetCounters();
+    m_strPath = path;
+    if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true) || !openFresh(path, m_strFresh)) {
+        m_lock.Close();
+        m_bFailed = true;
+        return false;
+    }
+    return true;
+}
+
+// A replacement takes the file's place; records of one date written twice are first sorted
+// again, the one written last kept, as in a file appended to.
+void CQuoteTextFile::finishReplacement()
+{
+    const QString fresh = std::exchange(m_strFresh, QString());
+    bool replaced = false;
+    if (m_bRewrite) {
+        const bool written = m_file.flush() && !m_writeFailed;
+        m_file.close();
+        CQuoteTextFile rewriter(m_format);
+        replaced = written && rewriter.rewriteInto(fresh, m_strPath);
+        QFile::remove(fresh);
+        m_bRewrite = false;
+    } else {
+        replaced = replaceWithFresh(fresh, m_strPath);
+    }
+    if (!replaced)
+        m_writeFailed = true;
+    m_lock.Close();
 }
 
 bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, const QString &timeText, double open,
@@ -362,26 +436,37 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
 
 void CQuoteTextFile::Finish(bool saveState)
 {
+    if (!m_strFresh.isEmpty()) {
+        finishReplacement();
+        return;
+    }
     if (m_file.isOpen() && !m_file.flush())
         m_writeFailed = true;
     m_file.close();
-    // The last date moves on only once the records up to it are in the file.
-    if (saveState && !m_writeFailed) {
-        const QString lastDateFile = GetLastDateFile();
-        QDir().mkpath(QFileInfo(lastDateFile).path());
-        QSaveFile file(lastDateFile);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        file.write((IntToText(m_nLastDate) + lineBreak + IntToText(m_nLastTime) + lineBreak
-                    + IntToText(m_nLastLineLength) + lineBreak).toLatin1());
-        file.commit();
-    }
+    // The last date moves on only once the records up to it are in the file; a file that was
+    // not opened (another run's, maybe) keeps the last date it has.
+    if (saveState && !m_writeFailed && !m_bFailed)
+        saveLastDate();
     if (m_bRewrite) {
-        // The file is rewritten with the format it was written with.
+        // The file is rewritten with the format it was written with, within this change.
         CQuoteTextFile rewriter(m_format);
-        rewriter.RewriteFile(m_strPath);
+        rewriter.rewriteInto(m_strPath, m_strPath);
         m_bRewrite = false;
     }
+    m_lock.Close();
+}
+
+void CQuoteTextFile::saveLastDate()
+{
+    const QString lastDateFile = GetLastDateFile();
+    QDir().mkpath(QFileInfo(lastDateFile).path());
+    QSaveFile file(lastDateFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write((IntToText(m_nLastDate) + lineBreak + IntToText(m_nLastTime) + lineBreak + IntToText(m_nLastLineLength)
+                + lineBreak)
+                   .toLatin1());
+    file.commit();
 }
 
 bool CQuoteTextFile::readLine(QString &line)
@@ -447,11 +532,28 @@ bool CQuoteTextFile::FileExists(const QString &path)
     return QFileInfo::exists(matchFileName(ReservedNameRule(path)));
 }
 
-bool CQuoteTextFile::OpenForReading(const QString &path)
+bool CQuoteTextFile::OpenForReading(const QString &pathText)
+{
+    const QString path = matchFileName(ReservedNameRule(pathText));
+    m_reader.close();
+    m_readLock.Close();
+    m_openFailure.clear();
+    // Shared with other readers; a writer's change is waited for, so it is read whole.
+    if (!lockFile(m_readLock, path, MetaStockFile::Lock::Shared, false))
+        return false;
+    if (!openReader(path)) {
+        m_readLock.Close();
+        return false;
+    }
+    return true;
+}
+
+// Opens path for reading without a lock of its own: the caller holds one, or the file is its own.
+bool CQuoteTextFile::openReader(const QString &path)
 {
     m_reader.close();
     m_readStartLines.clear();
-    m_reader.setFileName(matchFileName(ReservedNameRule(path)));
+    m_reader.setFileName(path);
     if (!m_reader.open(QIODevice::ReadOnly))
         return false;
     if (!m_format.m_strStartLine.isEmpty()) {
@@ -515,6 +617,7 @@ double CQuoteTextFile::numberOf(const QString &field) const
 void CQuoteTextFile::CloseReader()
 {
     m_reader.close();
+    m_readLock.Close();
 }
 
 QString CQuoteTextFile::CommaToPoint(const QString &text)
@@ -524,10 +627,21 @@ QString CQuoteTextFile::CommaToPoint(const QString &text)
 
 void CQuoteTextFile::RewriteFile(const QString &path)
 {
+    if (PathHasDate() || !lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, false))
+        return;
+    rewriteInto(path, path);
+    m_lock.Close();
+}
+
+// The records of source, sorted, each date once, replace the file at path (source itself, or a
+// replacement written for it), under the lock of path that the caller holds. False when the
+// file at path stays as it was.
+bool CQuoteTextFile::rewriteInto(const QString &source, const QString &path)
+{
     if (PathHasDate())
-        return;
-    if (!OpenForReading(path))
-        return;
+        return false;
+    if (!openReader(source))
+        return false;
     struct Row { int date; QString time; double open, high, low, close, volume; float unadjusted, split, dividend; };
     QList<Row> rows;
     // Lines whose date does not read are no records to sort, but they are the user's: they stay
@@ -577,14 +691,13 @@ void CQuoteTextFile::RewriteFile(const QString &path)
             kept.append(rows[i]);
     }
     // The sorted records go to a new file beside the old one, which is replaced only once the new
-    // one is written whole: a failure leaves the file (and its last date) as they were.
-    const QString fresh = path + QStringLiteral("_new");
-    QFile::remove(fresh);
+    // one is written whole: a failure leaves the file as it was.
     // The file keeps the start lines it had.
     if (!m_readStartLines.isEmpty())
         m_format.m_strStartLine = m_readStartLines.join(QStringLiteral("\\L"));
-    if (!OpenForSymbol(fresh))
-        return;
+    QString fresh;
+    if (!openFresh(path, fresh))
+        return false;
     // Each line goes with the end line after it, which the next record's write steps back over.
     const QString endLine = f.m_strEndLine.isEmpty() ? QString() : f.m_strEndLine + lineBreak;
     for (const QString &line : std::as_const(unreadable))
@@ -595,18 +708,42 @@ void CQuoteTextFile::RewriteFile(const QString &path)
                     symbol, row.unadjusted, row.split, row.dividend);
     m_bWriteAll = false;
     m_bRewrite = false;
-    if (!replaceWithFresh(fresh, path))
-        return;
-    m_strPath = path;
-    Finish(true);
+    return replaceWithFresh(fresh, path);
 }
 
-// The new file written beside path takes its place once it is on the disk whole. False, with
-// the new file gone and path as it was, when any write failed.
+// A new file beside path, under a name of its own, so that two rewrites never write into one;
+// it starts with the format's start lines and has the mode of the file it is to replace.
+bool CQuoteTextFile::openFresh(const QString &path, QString &fresh)
+{
+    m_file.close();
+    m_writeFailed = false;
+    QTemporaryFile unique(path + QStringLiteral("_new.XXXXXX"));
+    unique.setAutoRemove(false);
+    if (!unique.open())
+        return false;
+    fresh = unique.fileName();
+    unique.close();
+    QFile::setPermissions(fresh, QFileInfo(path).permissions());
+    m_file.setFileName(fresh);
+    if (!m_file.open(QIODevice::ReadWrite)) {
+        QFile::remove(fresh);
+        return false;
+    }
+    writeStartLines(m_format.m_strStartLine);
+    return true;
+}
+
+// The new file written beside path takes its place once it is on the disk whole. Its last date
+// is stored first: from the rename on, another writer may take the file, and must read the
+// last date that goes with it. False, with the new file gone and path as it was, when any
+// write failed.
 bool CQuoteTextFile::replaceWithFresh(const QString &fresh, const QString &path)
 {
     const bool written = m_file.flush() && !m_writeFailed && ::fsync(m_file.handle()) == 0;
     m_file.close();
+    m_strPath = path;
+    if (written)
+        saveLastDate();
     if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(fresh);
         return false;
@@ -618,6 +755,11 @@ bool CQuoteTextFile::replaceWithFresh(const QString &fresh, const QString &path)
 bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double second, int fromDate, int toDate)
 {
     const QString path = matchFileName(ReservedNameRule(pathText));
+    // The split is one change of the file, its copy and last date included.
+    m_openFailure.clear();
+    if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, false))
+        return false;
+    struct Unlock { MetaStockFile &lock; ~Unlock() { lock.Close(); } } unlock{m_lock};
     const QString old = path + QStringLiteral("_old");
     QFile::remove(old);
     if (!QFile::copy(path, old))
@@ -628,16 +770,15 @@ bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double sec
     const int lastDate = m_nLastDate;
     const int lastTime = m_nLastTime;
     // The copy is opened first, so that the new file starts with the start lines the old one had.
-    if (!OpenForReading(old))
+    if (!openReader(old))
         return false;
     const QString formatStartLine = m_format.m_strStartLine;
     if (!m_readStartLines.isEmpty())
         m_format.m_strStartLine = m_readStartLines.join(QStringLiteral("\\L"));
     // The split file is written beside the old one and replaces it only once it is written
     // whole: on a full disk the file stays as it was and the split reports its failure.
-    const QString fresh = path + QStringLiteral("_new");
-    QFile::remove(fresh);
-    const bool opened = OpenForSymbol(fresh);
+    QString fresh;
+    const bool opened = openFresh(path, fresh);
     m_format.m_strStartLine = formatStartLine;
     if (!opened) {
         CloseReader();
@@ -671,13 +812,9 @@ bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double sec
     }
     m_bWriteAll = false;
     CloseReader();
-    if (!replaceWithFresh(fresh, path))
-        return false;
-    m_strPath = path;
     m_nLastDate = lastDate;
     m_nLastTime = lastTime;
-    Finish(true);
-    return true;
+    return replaceWithFresh(fresh, path);
 }
 
 QString CheckFirstSecurityDate(bool metaStock, const QuoteListFields &list, const QString &lastDateFile,

@@ -2,6 +2,7 @@
 
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/QuoteListFields.h"
+#include "platform/metastock/MetaStockFile.h"
 
 #include <QFile>
 #include <QString>
@@ -10,7 +11,10 @@
 // Writes quotes into text files laid out by a text output format and reads them back. Beside
 // each file a last-date file in the hidden folder "tk_ld" remembers the last record written,
 // so a later run appends only newer records; files that received older records are sorted and
-// written again when they are finished.
+// written again when they are finished. A file is locked as the MetaStock files are: a writer
+// holds it alone from its opening to Finish (the last date, the appends and any rewrite are one
+// change), readers share it until CloseReader, and a lock held elsewhere is waited for up to
+// MetaStockFile::LockWait() and then refused (OpenFailure names the file and its holder).
 class CQuoteTextFile
 {
 public:
@@ -28,10 +32,19 @@ public:
                               const QString &fallback, bool keepDate);
     bool OpenForList(const QuoteListFields &list, int entry, QString &errorText, bool replace);
     bool OpenForSymbol(const QString &path);
+    // Opens a new file that is to take the place of the file at path, whose lock is held until
+    // Finish: the records written go to the new file, which Finish puts in the file's place, its
+    // last date stored, once it is written whole. Otherwise the file stays as it was and
+    // m_writeFailed says so.
+    bool OpenReplacement(const QString &path);
+    // Why the last opening failed when another program held the file past the wait: the
+    // refusal, naming the file and its holder. Empty after any other outcome.
+    QString OpenFailure() const { return m_openFailure; }
     bool WriteRecord(int date, const QString &dateText, int time, const QString &timeText, double open, double high,
                      double low, double close, double volume, const QString &name, const QString &symbol,
                      float unadjustedClose, float split, float dividend);
     void Finish(bool saveState);
+    // Sorts the file, each date kept once, under the file's lock.
     void RewriteFile(const QString &path);
     QString GetLastDateFile() const;
     bool OpenForReading(const QString &path);
@@ -66,8 +79,14 @@ public:
     bool m_bFixedName = false;
 
 private:
-    bool openOutput(const QString &path, bool writeStartLine, bool &created);
+    bool openOutput(const QString &path, bool replace, bool &created);
+    bool lockFile(MetaStockFile &holder, const QString &path, MetaStockFile::Lock lock, bool create);
+    bool openReader(const QString &path);
+    bool rewriteInto(const QString &source, const QString &path);
+    void finishReplacement();
+    bool openFresh(const QString &path, QString &fresh);
     void readLastDateFile();
+    void saveLastDate();
     bool readLine(QString &line);
     bool readRecordFields(QStringList &fields);
     double numberOf(const QString &field) const;
@@ -82,6 +101,10 @@ private:
 
     QFile m_file;
     QFile m_reader;
+    MetaStockFile m_lock;       // the written file's, held alone from its opening to Finish
+    MetaStockFile m_readLock;   // the read file's, shared until CloseReader
+    QString m_openFailure;
+    QString m_strFresh;         // the replacement being written, if any
     QStringList m_readStartLines;
     int m_rejectedLines = 0;
     bool m_bWriteAll = false;   // the split tool writes every record, whatever its date

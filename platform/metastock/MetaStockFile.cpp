@@ -376,6 +376,8 @@ int32_t MetaStockFile::RefuseLock(int fd, const QString &path)
 // still to be put back.
 bool MetaStockFile::finishInterruptedReplace()
 {
+    if (!m_journaled)
+        return true;
     const QString journal = journalOf(m_path);
     struct stat info;
     if (::stat(nativePath(journal).constData(), &info) != 0 || !S_ISREG(info.st_mode))

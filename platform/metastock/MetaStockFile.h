@@ -49,6 +49,10 @@ public:
     // back, so a reader meets the old content or the new one. 0, or failure with the file as it was.
     int32_t ReplaceContent(const QByteArray &content, int32_t failure);
     QString Path() const { return m_path; }
+    // A file whose content is never replaced through a journal (a text quote file, which its
+    // writers replace by renaming a new file over it): its locks look for none, so a file of the
+    // user's that bears the journal's name beside it stays as it is.
+    void KeepNoJournal() { m_journaled = false; }
 
     int64_t Read(void *buffer, int64_t count);              // bytes read, -1 on failure
     bool Write(const void *data, int64_t count);
@@ -120,4 +124,5 @@ private:
     QString m_path;
     int32_t m_lastError = 0;
     Lock m_held = Lock::None;
+    bool m_journaled = true;
 };

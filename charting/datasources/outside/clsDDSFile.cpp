@@ -7,6 +7,8 @@
 #include "charting/formats/clsImportFormat.h"
 #include "charting/formats/FormatKeys.h"
 #include "charting/formats/ImportExportTexts.h"
+#include "platform/metastock/MetaStockErrors.h"
+#include "platform/metastock/MetaStockFile.h"
 #include "platform/runtime/OleDate.h"
 
 #include <QFileInfo>
@@ -68,10 +70,21 @@ QString clsDDSFile::Initialise(const QString &dataFile, const QString &formatNam
     m_format = CreateImportFormat(formatPath);
     m_file = std::make_unique<clsImportFile>();
     m_file->SetFile(dataFile);
+    // Tickhaul stores its text files under a lock of the file, as it stores MetaStock files: the
+    // file is read whole under a shared lock, so a store going on is waited for and the chart
+    // meets the records as they were before it or after it, never a line half written.
+    MetaStockFile lock;
+    lock.KeepNoJournal();
+    if (lock.Open(QString(dataFile).replace(u'\\', u'/'), MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared)
+        == MsError::LockViolation)
+        return Language::GetMessage(9841, {MetaStockFile::LastLockRefusal()},
+                                    QStringLiteral("[!Reason]: its data could not be read now."));
     // A workbook is read by the platform's own reader, so no spreadsheet program is needed.
     // A file that cannot be opened has been reported by the data file object; it then reads
     // as an empty file.
     m_file->OpenFile();
+    m_file->ReadWhole();
+    lock.Close();
     QString error;
     m_format->NewSourceFile(*m_file, error);
     int32_t counter = 0;

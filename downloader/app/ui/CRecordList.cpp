@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <numeric>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -292,8 +291,9 @@ bool CRecordList::ShowTextRecords(const QString &itemText, const QString &folder
     QStringList tried{path};
     bool opened = file.OpenForReading(path);
     // Monthly and weekly files are looked for when there is no daily one.
+    // A file another program keeps past the wait is not looked past.
     for (const auto &[from, to] : {std::pair{u"_D", u"_M"}, std::pair{u"_M", u"_W"}}) {
-        if (opened)
+        if (opened || !file.OpenFailure().isEmpty())
             break;
         path.replace(QString::fromUtf16(from), QString::fromUtf16(to));
         tried << path;
@@ -301,11 +301,13 @@ bool CRecordList::ShowTextRecords(const QString &itemText, const QString &folder
     }
     if (!opened) {
         path.replace(QStringLiteral("_W"), QStringLiteral("_D"));
-        UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to open the file \"") + path + u'"');
+        const QString refusal = file.OpenFailure();
+        UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to open the file \"") + path + u'"'
+                                                          + (refusal.isEmpty() ? QString() : u'\n' + refusal));
         // A security not downloaded yet has no file under any of the names: its first rows can be
         // typed in, and a store creates the file. A file that is there but cannot be read is
         // never written over.
-        if (std::none_of(tried.cbegin(), tried.cend(), &CQuoteTextFile::FileExists)) {
+        if (refusal.isEmpty() && std::none_of(tried.cbegin(), tried.cend(), &CQuoteTextFile::FileExists)) {
             m_strShownTextFile = path;
             m_shownFrom = Source::Text;
         }
@@ -412,16 +414,15 @@ bool CRecordList::storeMetaStock()
 bool CRecordList::storeText()
 {
     // The rows go to a new file beside the old one, which is replaced only once the new one is
-    // written whole: a failed write leaves the records as they were.
+    // written whole, the file locked meanwhile as a run locks it: a failed write, or a file
+    // another program keeps, leaves the records as they were.
     const QString path = m_strShownTextFile;
-    const QString fresh = path + QStringLiteral("_new");
-    QFile::remove(fresh);
     CQuoteTextFile file;
     const QString datePattern = file.m_format.m_strDateFormat.isEmpty() ? QStringLiteral("YYYYMMDD")
                                                                          : file.m_format.m_strDateFormat;
     const int formatDigits = file.m_format.m_bWriteDigits;
     const QString digits = formatDigits ? file.m_format.m_strNumberDigits : QStringLiteral("2");
-    bool written = file.OpenForSymbol(fresh);
+    bool written = file.OpenReplacement(path);
     if (written) {
         QList<std::pair<int, int>> keys;
         for (int i = 0; i < topLevelItemCount(); ++i) {
@@ -443,20 +444,17 @@ bool CRecordList::storeText()
                              number(High), number(Low), number(Close), number(Volume), QString(), QString(), 0.0f, 1.0f,
                              0.0f);
         }
-        file.Finish(false);
-        written = !file.m_writeFailed && !file.m_bFailed
-                  && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0;
+        file.Finish(true);
+        written = !file.m_writeFailed;
     }
     if (!written) {
-        QFile::remove(fresh);
+        const QString refusal = file.OpenFailure();
         UiPrompts::Message(this, QMessageBox::Critical,
                            QStringLiteral("Failed to store the price records in the file \"") + path
-                               + QStringLiteral("\"! The file keeps the records it held."));
+                               + QStringLiteral("\"! The file keeps the records it held.")
+                               + (refusal.isEmpty() ? QString() : u'\n' + refusal));
         return false;
     }
-    // The last-date file follows the file it describes.
-    file.m_strPath = path;
-    file.Finish(true);
     colourRows();
     m_bRecordsChanged = m_bRecordsSorted = false;
     Q_EMIT recordsChanged();

@@ -4,14 +4,21 @@
 
 #include "MetaStockFolderCheck.h"
 #include "platform/runtime/FileWrites.h"
+#include "platform/metastock/MetaStockFile.h"
+#include "tests/support/MetaStockLocks.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SecondTestProcess.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -168,8 +175,8 @@ TEST(CQuoteTextFileTest, RecordLines)
 
 TEST(CQuoteTextFileTest, AFailedRewriteKeepsTheFile)
 {
-    // The sorted copy cannot be made (its name is taken by a folder): the file keeps every
-    // record it had, as it stood.
+    // The sorted copy cannot be written (the disk is full): the file keeps every record it had,
+    // as it stood.
     TestEnvironment env;
     QuoteListFields list;
     list.m_strTextFolder = env.path() + u"/Quotes"_qs;
@@ -181,9 +188,37 @@ TEST(CQuoteTextFileTest, AFailedRewriteKeepsTheFile)
     file.WriteRecord(20100511, {}, 0, {}, 2, 2, 2, 2, 20, {}, {}, 0, 0, 0);
     file.WriteRecord(20100510, {}, 0, {}, 1, 1, 1, 1, 10, {}, {}, 0, 0, 0);
     ASSERT_TRUE(file.m_bRewrite);
-    ASSERT_TRUE(QDir().mkpath(path + u"_new"_qs));
+    FileWrites::LimitForTesting(0);
     file.Finish(true);
+    FileWrites::LimitForTesting(-1);
     EXPECT_EQ(ReadFileBytes(path), QByteArray("20100511,2.00,2.00,2.00,2.00,20\r\n20100510,1.00,1.00,1.00,1.00,10\r\n"));
+    EXPECT_EQ(QDir(list.m_strTextFolder).entryList(QDir::Files), QStringList{u"AAPL.TXT"_qs});
+}
+
+// A new file of that name beside the file (another writer's, or left by one that stopped):
+// the rewrite writes into a file of its own, and leaves that one as it is.
+TEST(CQuoteTextFileTest, ARewriteLeavesANewFileOfAnotherWriterAlone)
+{
+    QTemporaryDir dir;
+    QuoteListFields list;
+    list.m_strTextFolder = dir.path();
+    list.m_storeSymbols = QStringList{u"A"_qs};
+    const QString path = dir.filePath(u"A.TXT"_qs);
+    const QString others = path + u"_new"_qs;
+    QFile other(others);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("20100509,9.00,9.00,9.00,9.00,90\r\n");
+    other.close();
+    QString error;
+    CQuoteTextFile file{usualFormat()};
+    ASSERT_TRUE(file.OpenForList(list, 0, error, false));
+    file.WriteRecord(20100511, {}, 0, {}, 2, 2, 2, 2, 20, {}, {}, 0, 0, 0);
+    file.WriteRecord(20100510, {}, 0, {}, 1, 1, 1, 1, 10, {}, {}, 0, 0, 0);
+    ASSERT_TRUE(file.m_bRewrite);
+    file.Finish(true);
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("20100510,1.00,1.00,1.00,1.00,10\r\n20100511,2.00,2.00,2.00,2.00,20\r\n"));
+    EXPECT_EQ(ReadFileBytes(others), QByteArray("20100509,9.00,9.00,9.00,9.00,90\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{u"A.TXT"_qs, u"A.TXT_new"_qs}));
 }
 
 TEST(CQuoteTextFileTest, DownloadsAppendAndRewriteInOrder)
@@ -464,7 +499,7 @@ TEST(CQuoteTextFileTest, ASplitThatCannotBeWrittenFailsAndKeepsTheFile)
     FileWrites::LimitForTesting(-1);
     EXPECT_FALSE(split);
     EXPECT_EQ(ReadFileBytes(path), before);
-    EXPECT_FALSE(QFile::exists(path + u"_new"_qs));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{u"X.TXT"_qs, u"X.TXT_old"_qs}));
 
     ASSERT_TRUE(file.SplitFile(path, 1, 10));
     EXPECT_TRUE(ReadFileBytes(path).startsWith("20000103,99.90,99.90,99.90,99.90,100\r\n"));
@@ -519,3 +554,198 @@ TEST(CQuoteTextFileTest, ARewriteKeepsLinesWhoseDateDoesNotRead)
 
 } // namespace
 
+namespace {
+
+QString runningTest()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return QString::fromLatin1(test->test_suite_name()) + u'.' + QString::fromLatin1(test->name());
+}
+
+// The text file of security "A" in folder, its days written with one close.
+void writeTextDays(const QString &folder, const QList<int> &dates, double close, const CTextFormat &format)
+{
+    QuoteListFields list;
+    list.m_strTextFolder = folder;
+    list.m_storeSymbols = QStringList{u"A"_qs};
+    CQuoteTextFile file{format};
+    QString error;
+    if (!file.OpenForList(list, 0, error, false)) {
+        std::fputs("not opened\n", stdout);
+        return;
+    }
+    for (const int date : dates)
+        file.WriteRecord(date, {}, 0, {}, close, close, close, close, 100, {}, {}, 0, 0, 0);
+    file.Finish(true);
+}
+
+QByteArray dayLines(const QList<int> &dates, const char *close)
+{
+    QByteArray lines;
+    for (const int date : dates)
+        lines += QByteArray::number(date) + ',' + close + ',' + close + ',' + close + ',' + close + ",100\r\n";
+    return lines;
+}
+
+// Another run storing the same security's text file, in another process: this test program run
+// again for the running test alone, which opens the file of security "A", writes its days and
+// stops there with the file open, until the test lets it go; it then finishes the file.
+class TextWriterElsewhere
+{
+public:
+    static constexpr char Variable[] = "CORVANE_TEST_TEXT_WRITER";
+
+    // In the second process: writes the days asked for, stops, finishes the file and answers
+    // true. False in the test's own process.
+    static bool WriteWhenAsked()
+    {
+        const QStringList asked = qEnvironmentVariable(Variable).split(u'\n');
+        if (asked.size() != 3)
+            return false;
+        QuoteListFields list;
+        list.m_strTextFolder = asked[0];
+        list.m_storeSymbols = QStringList{u"A"_qs};
+        CQuoteTextFile file{usualFormat()};
+        QString error;
+        if (!file.OpenForList(list, 0, error, false)) {
+            std::fputs("not opened\n", stdout);
+            return true;
+        }
+        const double close = asked[2].toDouble();
+        for (const QString &date : asked[1].split(u','))
+            file.WriteRecord(date.toInt(), {}, 0, {}, close, close, close, close, 100, {}, {}, 0, 0, 0);
+        std::fputs("held\n", stdout);
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            line[0] = 0;   // the test let go or ended: either way the writer goes on
+        file.Finish(true);
+        std::fputs(file.m_writeFailed ? "not stored\n" : "stored\n", stdout);
+        std::fflush(stdout);
+        return true;
+    }
+
+    TextWriterElsewhere(const QString &folder, const QList<int> &dates, double close)
+        : m_child(Variable, QStringList{folder, datesText(dates), QString::number(close)}.join(u'\n'), runningTest())
+    {
+    }
+
+    // Whether the other run holds the file open, its days written (waits for it to get there).
+    bool Holds() { return m_child.waitToSay("held\n"); }
+    // How the holder is named to the user: this test program in the second process.
+    QString Named() const
+    {
+        return u"is in use by process %1 (%2)"_qs.arg(QString::number(m_child.pid()),
+                                                      QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    }
+    // Lets the other run finish its file and end; whether it stored its days.
+    bool Release()
+    {
+        return m_child.end() && m_child.output().contains("stored\n") && !m_child.output().contains("not stored\n");
+    }
+    QString Said() { return m_child.said(); }
+
+private:
+    static QString datesText(const QList<int> &dates)
+    {
+        QStringList texts;
+        for (const int date : dates)
+            texts << QString::number(date);
+        return texts.join(u',');
+    }
+
+    SecondTestProcess m_child;
+};
+
+// A run that opens the file while another run stores it waits for that run's change to end, then
+// reads the last date it left and appends after its records: every day is in the file once, the
+// prices of the run that stored it last, and the last date is the file's.
+TEST(CQuoteTextFileTest, ARunWaitsForAnotherRunStoringTheSameFileAndKeepsEachDayOnce)
+{
+    if (TextWriterElsewhere::WriteWhenAsked())
+        return;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"A.TXT"_qs);
+    writeTextDays(dir.path(), {20100104, 20100105, 20100106}, 10, usualFormat());
+    TextWriterElsewhere other(dir.path(), {20100107, 20100108}, 50);
+    ASSERT_TRUE(other.Holds()) << other.Said().toStdString();
+
+    // Once this run waits for the file, the other one is let go to finish it.
+    LockWaitFor patient(std::chrono::minutes(2));
+    bool waited = false;
+    bool released = false;
+    MetaStockFile::SetStepHook([&](MetaStockFile::Step step, const QString &held) {
+        if (step != MetaStockFile::Step::LockWaitBegins || held != path || waited)
+            return;
+        waited = true;
+        released = other.Release();
+    });
+    writeTextDays(dir.path(), {20100107, 20100108, 20100109, 20100110, 20100111}, 60, usualFormat());
+    MetaStockFile::SetStepHook({});
+    EXPECT_TRUE(waited) << "the run did not wait for the other";
+    if (!waited)
+        released = other.Release();
+    EXPECT_TRUE(released) << other.Said().toStdString();
+
+    EXPECT_EQ(ReadFileBytes(path), dayLines({20100104, 20100105, 20100106}, "10.00")
+                                       + dayLines({20100107, 20100108, 20100109, 20100110, 20100111}, "60.00"));
+    EXPECT_TRUE(ReadFileBytes(dir.filePath(u"tk_ld/A.TXT.ld"_qs)).startsWith("20100111\r\n"));
+}
+
+// A file another run keeps past the wait is refused to writers and readers alike, naming the file,
+// its folder and the holder; it keeps what that run stored. Readers share a file, and keep
+// writers out while they read.
+TEST(CQuoteTextFileTest, AFileHeldPastTheWaitIsRefusedNamingItsHolderAndReadersShareIt)
+{
+    if (TextWriterElsewhere::WriteWhenAsked())
+        return;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"A.TXT"_qs);
+    writeTextDays(dir.path(), {20100104, 20100105}, 10, usualFormat());
+    QuoteListFields list;
+    list.m_strTextFolder = dir.path();
+    list.m_storeSymbols = QStringList{u"A"_qs};
+    const QString file = u"A.TXT in the folder %1 "_qs.arg(dir.path());
+    {
+        TextWriterElsewhere other(dir.path(), {20100106}, 50);
+        ASSERT_TRUE(other.Holds()) << other.Said().toStdString();
+        LockWaitFor brief(std::chrono::milliseconds(100));
+        CQuoteTextFile writer{usualFormat()};
+        QString error;
+        EXPECT_FALSE(writer.OpenForList(list, 0, error, false));
+        EXPECT_TRUE(error.contains(file + other.Named())) << error.toStdString();
+        EXPECT_FALSE(writer.WriteRecord(20100107, {}, 0, {}, 1, 1, 1, 1, 1, {}, {}, 0, 0, 0));
+        writer.Finish(true);
+        CQuoteTextFile reader{usualFormat()};
+        EXPECT_FALSE(reader.OpenForReading(path));
+        EXPECT_TRUE(reader.OpenFailure().contains(file + other.Named())) << reader.OpenFailure().toStdString();
+        EXPECT_FALSE(reader.SplitFile(path, 1, 2));
+        EXPECT_TRUE(reader.OpenFailure().contains(file + other.Named())) << reader.OpenFailure().toStdString();
+        EXPECT_TRUE(other.Release()) << other.Said().toStdString();
+    }
+    EXPECT_EQ(ReadFileBytes(path), dayLines({20100104, 20100105}, "10.00") + dayLines({20100106}, "50.00"));
+    EXPECT_TRUE(ReadFileBytes(dir.filePath(u"tk_ld/A.TXT.ld"_qs)).startsWith("20100106\r\n"));
+
+    CQuoteTextFile first{usualFormat()};
+    CQuoteTextFile second{usualFormat()};
+    ASSERT_TRUE(first.OpenForReading(path));
+    EXPECT_TRUE(second.OpenForReading(path));
+    {
+        LockWaitFor brief(std::chrono::milliseconds(100));
+        CQuoteTextFile writer{usualFormat()};
+        QString error;
+        EXPECT_FALSE(writer.OpenForList(list, 0, error, false));
+        EXPECT_TRUE(error.contains(file + u"is in use by process %1"_qs.arg(QCoreApplication::applicationPid())))
+            << error.toStdString();
+    }
+    first.CloseReader();
+    second.CloseReader();
+    CQuoteTextFile writer{usualFormat()};
+    QString error;
+    ASSERT_TRUE(writer.OpenForList(list, 0, error, false)) << error.toStdString();
+    writer.WriteRecord(20100107, {}, 0, {}, 1, 1, 1, 1, 100, {}, {}, 0, 0, 0);
+    writer.Finish(true);
+    EXPECT_TRUE(ReadFileBytes(path).endsWith(dayLines({20100107}, "1.00")));
+}
+
+} // namespace

@@ -1,9 +1,12 @@
 #include "charting/datasources/outside/TEXTChartInfo.h"
 #include "charting/datasources/outside/TEXTRSChartData.h"
 #include "charting/datasources/outside/clsDDSFile.h"
+#include "platform/metastock/MetaStockFile.h"
 #include "platform/runtime/OleDate.h"
 #include "tests/charting/datasources/outside/TextFileFixture.h"
+#include "tests/support/MetaStockLocks.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 
@@ -190,6 +193,51 @@ TEST_F(PriceCursorTest, FilesThatYieldNoBarsKeepAMessage)
     auto missingFormat = open(a, u"Missing.def"_qs);
     EXPECT_TRUE(missingFormat->IsEOF());
     EXPECT_FALSE(missingFormat->errorMessage().isEmpty());
+}
+
+// Tickhaul stores a text file under the file's lock: a chart read meanwhile waits for the store and
+// meets the file whole, never the line being written; one kept out past the wait says which
+// program holds the file.
+TEST_F(PriceCursorTest, AFileTickhaulIsStoringIsWaitedForAndReadWhole)
+{
+    const QString path = writeFile(u"A.txt"_qs, {cvnLine(u"A"_qs, u"02/01/2020"_qs, 1), cvnLine(u"A"_qs, u"03/01/2020"_qs, 2)});
+    const int32_t chart = addTextChart(u"A.txt"_qs);
+    // A store half done: the file locked, its new line half in it.
+    MetaStockFile store;
+    ASSERT_EQ(store.Open(path, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive), 0);
+    const QByteArray line = (cvnLine(u"A"_qs, u"06/01/2020"_qs, 3) + u"\r\n"_qs).toUtf8();
+    QFile appended(path);
+    ASSERT_TRUE(appended.open(QIODevice::Append));
+    appended.write(line.left(12));
+    appended.flush();
+    {
+        LockWaitFor brief(std::chrono::milliseconds(100));
+        auto held = open(chart);
+        EXPECT_TRUE(held->IsEOF());
+        const QString named = u"A.txt in the folder %1 is in use by process %2"_qs.arg(root.path()).arg(
+            QCoreApplication::applicationPid());
+        EXPECT_TRUE(held->errorMessage().contains(named)) << held->errorMessage().toStdString();
+        held->DisplayErrorMessage();
+        ASSERT_EQ(prompts.shown.size(), 1);
+        EXPECT_TRUE(prompts.shown[0].contains(named)) << prompts.shown[0].toStdString();
+    }
+
+    // The store ends while the chart waits for it.
+    LockWaitFor patient(std::chrono::minutes(2));
+    bool waited = false;
+    MetaStockFile::SetStepHook([&](MetaStockFile::Step step, const QString &file) {
+        if (step != MetaStockFile::Step::LockWaitBegins || !file.endsWith(u"/A.txt"_qs) || waited)
+            return;
+        waited = true;
+        appended.write(line.mid(12));
+        appended.close();
+        store.Close();
+    });
+    auto data = open(chart);
+    MetaStockFile::SetStepHook({});
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(closes(*data), (std::vector<double>{1, 2, 3}));
+    EXPECT_TRUE(data->errorMessage().isEmpty()) << data->errorMessage().toStdString();
 }
 
 TEST_F(PriceCursorTest, LaterBadLinesAreLoggedAndReadingGoesOn)

@@ -12,6 +12,8 @@
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/ui/CDlgEnterValue.h"
 #include "downloader/quotefiles/ui/CDlgFindRecord.h"
+#include "platform/metastock/MetaStockFile.h"
+#include "platform/runtime/FileWrites.h"
 #include "platform/runtime/ui/BusyGuard.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
@@ -404,19 +406,56 @@ TEST_F(CRecordListTest, TextStoreKeepsTheDigitsOfEveryRowAndReplacesTheFileOnlyW
     EXPECT_TRUE(text.contains("20240105,1234.5678,1240.125,1229.875,1238.7431,9876543\r\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("20240108,1238,1250,1230,1246.125,2000\r\n")) << text.toStdString();
 
-    // The new file is written beside the old one: when it cannot be, the old one stays as it was.
-    ASSERT_TRUE(QDir().mkpath(file(u"text/AAPL_D.TXT_new"_qs)));
+    // The new file is written beside the old one: when it cannot be (the disk is full), the old
+    // one stays as it was. A file of the new file's former name there is no other's to take.
+    QFile others(file(u"text/AAPL_D.TXT_new"_qs));
+    ASSERT_TRUE(others.open(QIODevice::WriteOnly));
+    others.write("another writer's\r\n");
+    others.close();
     ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
     const QByteArray before = daily.readAll();
     daily.close();
     typeIntoNextDialog(u"1247"_qs);
     clickCell(list, 1, CRecordList::Close);
     messages.clear();
+    FileWrites::LimitForTesting(0);
     ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
+    FileWrites::LimitForTesting(-1);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().startsWith(u"Failed to store the price records in the file"_qs));
     ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
     EXPECT_EQ(daily.readAll(), before);
+    daily.close();
+
+    // A run storing the file (its lock held past the wait) keeps the store out: the message says
+    // which program holds it, and the file stays as it was.
+    {
+        MetaStockFile run;
+        ASSERT_EQ(run.Open(daily.fileName(), MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive), 0);
+        const LockWaitFor brief(std::chrono::milliseconds(200));
+        messages.clear();
+        ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(u"AAPL_D.TXT in the folder %1 is in use by process %2"_qs
+                                              .arg(QDir::toNativeSeparators(file(u"text"_qs)))
+                                              .arg(::getpid())))
+        << messages.first().toStdString();
+    ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
+    EXPECT_EQ(daily.readAll(), before);
+    daily.close();
+
+    // Once it is free the same edits are stored, and the other file of that name is still there.
+    messages.clear();
+    ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSave));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
+    const QByteArray stored = daily.readAll();
+    EXPECT_TRUE(stored.contains("20240108,1238.00,1250.00,1230.00,1247.00,2000\r\n")) << stored.toStdString();
+    daily.close();
+    ASSERT_TRUE(others.open(QIODevice::ReadOnly));
+    EXPECT_EQ(others.readAll(), QByteArray("another writer's\r\n"));
+    EXPECT_EQ(QDir(file(u"text"_qs)).entryList(QDir::Files), (QStringList{u"AAPL_D.TXT"_qs, u"AAPL_D.TXT_new"_qs}));
 }
 
 TEST_F(CRecordListTest, InsertedRowWithBadDateCancelsTheStore)

@@ -63,6 +63,7 @@ protected:
         UnattendedTickhaul::UseServer(server);
         TickhaulApp::CSymbolList list;
         list.SetMetaStockFolder(folder);
+        list.SetAsciiFolder(textFolder);
         for (int s = 0; s < Securities; ++s) {
             list.m_arrNames << u"Security %1"_qs.arg(s);
             list.m_arrSymbols << symbolOf(s);
@@ -226,6 +227,8 @@ protected:
                           1000};
     const QString folder = QDir(env.path()).filePath(u"ms"_qs);
     const QString listPath = QDir(env.path()).filePath(u"Shared.tkh"_qs);
+    // Where the runs write text files too, when text output is on.
+    const QString textFolder = QDir(env.path()).filePath(u"text"_qs);
 };
 
 TEST_F(SharedFolderRunsTest, TwoRunsAtOnceOnOneFolderStoreEachSecurityOnceWithItsOwnPrices)
@@ -332,6 +335,41 @@ TEST_F(SharedFolderRunsTest, ARunKeptOutOfASecurityStoresTheOthersAndEndsWithAFa
     EXPECT_EQ(readFolder({1}), QStringList{u"S7 holds no answer whole: %1"_qs.arg(closeOf(7, 0, 0))});
     EXPECT_EQ(readFolder({0, 1}), QStringList());
     EXPECT_EQ(CheckMetaStockFolder(folder), QStringList());
+}
+
+// A security's text file another program keeps locked past the wait is not written by the run,
+// which says so as it says it of a MetaStock file (naming the file, the folder and the holder)
+// and ends with a failure; the other securities' text files are written.
+TEST_F(SharedFolderRunsTest, ARunKeptOutOfATextFileStoresTheOthersAndSaysWhoHoldsIt)
+{
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_bAsciiFormat"_qs, u"1"_qs);
+    {
+        const auto run = start();
+        const Ended ended = finish(run.get());
+        ASSERT_EQ(ended.exitCode, 0) << ended.errors.toStdString();
+    }
+    const auto text = [this](int security) {
+        QFile file(textFolder + u'/' + symbolOf(security) + u".TXT"_qs);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = text(7);
+    ASSERT_TRUE(before.contains(QByteArray::number(closeOf(7, 0, 0), 'f', 2))) << before.toStdString();
+    prices = 1;
+    // Another program holds the text file of one security, as a run storing it does.
+    const QString held = textFolder + u'/' + symbolOf(7) + u".TXT"_qs;
+    MetaStockFile holder;
+    holder.KeepNoJournal();
+    ASSERT_EQ(holder.Open(held, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive), 0);
+    const auto run = start();
+    const Ended ended = finish(run.get());
+    holder.Close();
+    EXPECT_NE(ended.exitCode, 0);
+    EXPECT_TRUE(ended.errors.contains(u"%1.TXT in the folder %2 is in use by process %3"_qs.arg(symbolOf(7), textFolder)
+                                          .arg(::getpid())))
+        << ended.errors.toStdString();
+    EXPECT_EQ(text(7), before);
+    EXPECT_TRUE(text(8).contains(QByteArray::number(closeOf(8, 0, 1), 'f', 2))) << text(8).toStdString();
+    EXPECT_EQ(readFolder({1}), QStringList());
 }
 
 } // namespace
