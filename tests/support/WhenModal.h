@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -35,6 +37,25 @@ inline void whenModal(std::function<void(QWidget *)> action)
     whenModalOf<QWidget>(std::move(action));
 }
 
+namespace WhenModalDetail {
+
+// Presses the answer on a box that is up; false when no message box is.
+inline bool answerMessageBox(QMessageBox::StandardButton answer, QString &text)
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible())
+        return false;
+    text = box->text();
+    QAbstractButton *button = box->button(box->standardButtons() & answer ? answer : QMessageBox::Ok);
+    if (button)
+        button->click();
+    else
+        box->accept();
+    return true;
+}
+
+} // namespace WhenModalDetail
+
 // Runs the call and answers the first message box it shows with the given button (OK when the
 // box has no such button); the box's text, empty when none was shown. Nothing is left waiting
 // once the call returns.
@@ -45,16 +66,25 @@ inline QString answeringMessageBox(const std::function<void()> &call,
     QTimer answerer;
     answerer.setInterval(0);
     QObject::connect(&answerer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        answerer.stop();
-        shown = box->text();
-        QAbstractButton *button = box->button(box->standardButtons() & answer ? answer : QMessageBox::Ok);
-        if (button)
-            button->click();
-        else
-            box->accept();
+        if (WhenModalDetail::answerMessageBox(answer, shown))
+            answerer.stop();
+    });
+    answerer.start();
+    call();
+    return shown;
+}
+
+// The same for every message box the call shows; their texts in the order they came up.
+inline QStringList answeringMessageBoxes(const std::function<void()> &call,
+                                         QMessageBox::StandardButton answer = QMessageBox::Ok)
+{
+    QStringList shown;
+    QTimer answerer;
+    answerer.setInterval(0);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        QString text;
+        if (WhenModalDetail::answerMessageBox(answer, text))
+            shown << text;
     });
     answerer.start();
     call();
