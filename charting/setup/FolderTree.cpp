@@ -45,10 +45,25 @@ std::optional<dev_t> deviceOf(const QString &path)
     return info.st_dev;
 }
 
+std::optional<QList<FolderTree::Mount>> &machineVolumes()
+{
+    static std::optional<QList<FolderTree::Mount>> volumes;
+    return volumes;
+}
+
 } // namespace
+
+void FolderTree::setMachineVolumes(std::optional<QList<Mount>> mounts)
+{
+    machineVolumes() = std::move(mounts);
+}
 
 FolderTree::FolderTree()
 {
+    if (machineVolumes()) {
+        m_mounts = *machineVolumes();
+        return;
+    }
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
         m_mounts.append({volume.rootPath(), volume.fileSystemType(), volume.device(), volume.isReady()});
 }

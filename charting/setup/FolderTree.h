@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The folders the MetaStock search walks: the local disk volumes and each folder's
 // sub-folders, never crossing into another mount. Tests put a made-up tree or mount list in
 // its place.
@@ -20,7 +22,7 @@ public:
         bool ready = true;
     };
 
-    FolderTree();   // the machine's mounted volumes
+    FolderTree();   // the machine's mounted volumes, or those set below
     explicit FolderTree(QList<Mount> mounts) : m_mounts(std::move(mounts)) {}
     virtual ~FolderTree() = default;
 
@@ -33,6 +35,10 @@ public:
     // The local disk volumes: pseudo, network and removable ones are left out, as walking
     // them is slow, pointless or can hang on a stale server.
     static QStringList localRoots(const QList<Mount> &mounts);
+
+    // The volumes a tree made from now on takes for the machine's; nullopt returns to the
+    // machine's own. Tests confine the program's searches to a folder of their own this way.
+    static void setMachineVolumes(std::optional<QList<Mount>> mounts);
 
 private:
     QList<Mount> m_mounts;

@@ -1,5 +1,6 @@
 #include "tests/support/SmallDisk.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -15,7 +16,8 @@ const char fillerName[] = "/.filler";
 
 } // namespace
 
-SmallDisk::SmallDisk(int kilobytes)
+SmallDisk::SmallDisk(int kilobytes, const QString &parent)
+    : m_dir(parent.isEmpty() ? QDir::tempPath() + QLatin1String("/SmallDisk-XXXXXX") : parent + QLatin1String("/XXXXXX"))
 {
     if (!m_dir.isValid())
         return;

@@ -11,7 +11,8 @@
 class SmallDisk
 {
 public:
-    explicit SmallDisk(int kilobytes = 64);
+    // Mounted in a new folder inside parent when one is given.
+    explicit SmallDisk(int kilobytes = 64, const QString &parent = {});
     ~SmallDisk();
     SmallDisk(const SmallDisk &) = delete;
     SmallDisk &operator=(const SmallDisk &) = delete;

@@ -16,6 +16,7 @@
 #include "charting/windows/frmReport.h"
 #include "charting/windows/frmStatus.h"
 #include "charting/windows/frmStatusModal.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
 #include "platform/grid/SpreadGrid.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
@@ -25,6 +26,7 @@
 #include "tests/support/FixedClock.h"
 #include "tests/charting/analysis/AnalysisDatabase.h"
 #include "tests/charting/app/MainWindowTest.h"
+#include "tests/charting/setup/SearchedDisk.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WhenModal.h"
@@ -196,35 +198,40 @@ TEST_F(ProgressOverWindowsTest, PatternRecognizerStaysInFrontOnceItsStatusWindow
 
 TEST_F(ProgressOverWindowsTest, PatternRecognizerStaysInFrontAfterAFolderSearchInTheSetUpWindow)
 {
+    // The search walks a disk of the test's own to its end and finds the one MetaStock folder there.
+    SearchedDisk disk;
+    ASSERT_TRUE(disk.isValid());
+    const QString stocks = disk.path() + QStringLiteral("/quotes/stocks");
+    ASSERT_TRUE(QDir().mkpath(stocks));
+    ASSERT_TRUE(QDir().mkpath(disk.path() + QStringLiteral("/empty/deeper")));
+    {
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.CreateDirectory(stocks, false), 0);
+        ASSERT_EQ(writer.CreateSecurity(QStringLiteral("BHP"), QStringLiteral("BHP Ltd"), 1), 0);
+        writer.CloseDirectory();
+    }
     frmPatternRecog *patterns = openPatternRecognizer();
     ASSERT_NE(patterns, nullptr);
     for (const char *leave : {"OK", "Cancel"}) {
         SCOPED_TRACE(leave);
         QTest::mouseClick(patterns->txtNewPortfolio, Qt::LeftButton);
         expectInFront(patterns, patterns->txtNewPortfolio);
-        bool searched = false;
+        QString found;
         whenModalOf<frmDDSSetup>([&](frmDDSSetup *setup) {
             for (int row = 0; row < setup->sourceList()->count(); ++row)
                 if (setup->sourceList()->item(row)->text() == u"Metastock")
                     QTest::mouseClick(setup->sourceList()->viewport(), Qt::LeftButton, {},
                                       setup->sourceList()->visualItemRect(setup->sourceList()->item(row)).center());
-            // The search of the whole disk is stopped at once: Cancel until its window goes.
-            auto *canceller = new QTimer(setup);
-            canceller->setInterval(0);
-            QObject::connect(canceller, &QTimer::timeout, [&searched] {
-                auto *search = qobject_cast<frmStatusModal *>(QApplication::activeModalWidget());
-                if (search && search->isVisible() && search->cmdCancel()->isVisible()) {
-                    searched = true;
-                    userClick(search->cmdCancel());
-                }
-            });
-            canceller->start();
             userClick(setup->findButton());
-            canceller->stop();
+            found = setup->folderBox()->text();
             EXPECT_TRUE(userClick(setup, QString::fromLatin1(leave)));
         });
-        trigger(48);
-        EXPECT_TRUE(searched);
+        // Every box the search shows is answered with OK: the question over the folders found
+        // before, then the closing notice.
+        const QStringList shown = answeringMessageBoxes([&] { trigger(48); });
+        EXPECT_EQ(found, stocks + u'/');
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.last(), Language::GetString(715));
         backInMainWindow();
         expectInFront(patterns, patterns->txtNewPortfolio);
     }

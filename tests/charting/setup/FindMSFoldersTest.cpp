@@ -2,6 +2,7 @@
 #include "charting/setup/FolderTree.h"
 #include "charting/setup/MSFolderStore.h"
 #include "charting/setup/clsFindMSFolders.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,15 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace {
-
-dev_t deviceOf(const QString &path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_dev : dev_t(-1);
-}
 
 // A made-up machine: drives and their folders, some unreadable.
 class StandInTree : public FolderTree
@@ -240,25 +233,17 @@ TEST(FolderTreeTest, TheWalkStopsWhereAnotherVolumeIsMounted)
     EXPECT_FALSE(denied);
 }
 
-TEST(FolderTreeTest, TheWalkOfTheMachinesRootStaysOnItsFileSystem)
+TEST(FolderTreeTest, TheWalkStaysOnItsFileSystemWhereTheVolumeListIsSilent)
 {
-    // The kernel's file systems are mounted below the root, and the machine's volume list
-    // leaves them out.
-    const QString root = u"/"_qs;
-    const dev_t rootDevice = deviceOf(root);
-    const QStringList kernelFolders{u"/proc"_qs, u"/sys"_qs};
-    for (const QString &folder : kernelFolders) {
-        if (deviceOf(folder) == rootDevice)
-            GTEST_SKIP() << folder.toStdString() << " is no file system of its own here";
-    }
-
-    FolderTree tree;
+    // The machine's volume list leaves out the kernel's file systems mounted below the root
+    // (/proc, /sys ...): a small one mounted in the walked folder, and listed nowhere, stands
+    // for them.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"local"_qs));
+    SmallDisk kernel(64, dir.path());
+    SKIP_WITHOUT_SMALL_DISK(kernel);
+    FolderTree tree({{dir.path(), "ext4", "/dev/sda1"}});
     bool denied = true;
-    const QStringList children = tree.subFolders(root, denied);
+    EXPECT_EQ(tree.subFolders(dir.path(), denied), QStringList{dir.path() + u"/local"_qs});
     EXPECT_FALSE(denied);
-    EXPECT_FALSE(children.isEmpty());
-    for (const QString &folder : kernelFolders)
-        EXPECT_FALSE(children.contains(folder)) << folder.toStdString();
-    for (const QString &child : children)
-        EXPECT_EQ(deviceOf(child), rootDevice) << child.toStdString();
 }

@@ -85,7 +85,6 @@ TEST_F(CAssDLTest, StandardListsOfCountries)
     EXPECT_EQ(lines, (QStringList{u"TKH Portfolio file"_qs, u"0;USA;"_qs,
                                   u"\t1;"_qs + env.tickhaulDir() + u"/Symbol Lists/USA/Dow.tkh;"_qs}));
     EXPECT_FALSE(wizard.button(QWizard::BackButton)->isVisible());
-    wizard.grab().save(u"/tmp/tkshell-wizard.png"_qs);
 }
 
 TEST_F(CAssDLTest, CountriesWithoutListsSayWhyAndCreateNoPortfolio)
