@@ -226,8 +226,8 @@ TEST_F(ProgressOverWindowsTest, PatternRecognizerStaysInFrontAfterAFolderSearchI
             found = setup->folderBox()->text();
             EXPECT_TRUE(userClick(setup, QString::fromLatin1(leave)));
         });
-        // Every box the search shows is answered with OK: the question over the folders found
-        // before, then the closing notice.
+        // Every box the search shows is answered, Yes where offered: the question over the folders
+        // found before, then the closing notice.
         const QStringList shown = answeringMessageBoxes([&] { trigger(48); });
         EXPECT_EQ(found, stocks + u'/');
         ASSERT_FALSE(shown.isEmpty());
