@@ -473,8 +473,9 @@ TEST_F(CleanDBTest, CleanAndCompactStopsOnlyAtTheProgramsEnd)
     for (const bool programEnds : {false, true}) {
         SCOPED_TRACE(programEnds ? "the program ends" : "Escape");
         const int first = programEnds ? 10 : 1;
-        if (!db.isOpen())
+        if (!db.isOpen()) {
             ASSERT_FALSE(db.open(path));
+        }
         addChart(first, QStringLiteral("one"));
         addChart(first + 1, QStringLiteral("two"));
         db.close();
@@ -482,13 +483,14 @@ TEST_F(CleanDBTest, CleanAndCompactStopsOnlyAtTheProgramsEnd)
         DataFacade::setCurrent(&facade);
         bool asked = false;
         status.onStatus = [&] {
-            if (asked || !status.texts.last().startsWith(QStringLiteral("Deleting chart")))
+            if (asked || status.texts.isEmpty() || !status.texts.last().startsWith(QStringLiteral("Deleting chart")))
                 return;
             asked = true;
-            if (programEnds)
+            if (programEnds) {
                 BusyScope::cancelAll();
-            else
+            } else {
                 EXPECT_FALSE(BusyScope::requestCancel());
+            }
         };
         EXPECT_EQ(CleanDB::CleanAndCompact(status, {}, path), !programEnds);
         status.onStatus = nullptr;
