@@ -81,12 +81,14 @@ protected:
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
         }
     }
-    static void pressEscape(QWidget *window)
-    {
-        QWidget *focus = QApplication::focusWidget();
-        QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, Qt::Key_Escape);
-    }
 };
+
+// Escape to the focused widget of the window, or to the window itself.
+void pressEscape(QWidget *window)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, Qt::Key_Escape);
+}
 
 // What the user does in the set-up window while its clean-up runs.
 struct DuringTheRun
@@ -100,7 +102,7 @@ class SetupWindowDuringTheRunTest : public DeleteSampleDataTest, public ::testin
 };
 
 const DuringTheRun userActions[] = {
-    {"Escape", [](frmDDSSetup &setup, QString &) { DeleteSampleDataTest::pressEscape(&setup); }},
+    {"Escape", [](frmDDSSetup &setup, QString &) { pressEscape(&setup); }},
     {"Cancel", [](frmDDSSetup &setup, QString &) { ASSERT_TRUE(userClick(&setup, u"Cancel"_qs)); }},
     {"close box", [](frmDDSSetup &setup, QString &) { userCloseBox(&setup); }},
     // Online is chosen in the list before the run: OK would store it and switch the source.
@@ -112,8 +114,6 @@ const DuringTheRun userActions[] = {
          asked = answeringMessageBox([&setup] { userClick(setup.deleteSampleDataButton()); }, QMessageBox::Yes);
      }},
 };
-
-} // namespace
 
 // The window refuses what would close it, store the set-up or begin another clean-up while the
 // clean-up runs, and says why; the clean-up runs to its end and succeeds.
@@ -185,3 +185,5 @@ TEST_F(DeleteSampleDataTest, EscapeInAnotherWindowDoesNotStopTheCombinedCleanUp)
     EXPECT_NE(databaseFile(), before) << "the database was compacted";
     EXPECT_FALSE(CorvaneGen::gbAbort);
 }
+
+} // namespace
