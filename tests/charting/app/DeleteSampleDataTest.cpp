@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,11 @@ struct DuringTheRun
     const char *name;
     std::function<void(frmDDSSetup &setup, QString &asked)> act;
 };
+
+void PrintTo(const DuringTheRun &run, std::ostream *out)
+{
+    *out << run.name;
+}
 
 class SetupWindowDuringTheRunTest : public DeleteSampleDataTest, public ::testing::WithParamInterface<DuringTheRun>
 {
