@@ -180,19 +180,6 @@ bool runsBesideWork(int32_t number)
     return number == MenuItems::kViewToolbar || number == 80 || number == 81;
 }
 
-// The status bar's hint says why a command was refused until the work has ended.
-void sayRefusedDuringWork(QLabel *hint, QObject *context)
-{
-    if (!hint)
-        return;
-    hint->setText(Language::GetString(
-        9975, QStringLiteral("Please wait: this command can be chosen once the operation under way has finished.")));
-    BusyScope::whenIdle(context, [hint = QPointer<QLabel>(hint)] {
-        if (hint)
-            hint->setText(Language::GetString(3, QStringLiteral("Press F1 for Help")));
-    });
-}
-
 // Top-level menus and the chart pop-up, whose items go to a child window.
 bool isMenuHeader(const MenuItems::Definition &definition)
 {
@@ -794,8 +781,9 @@ void frmMDI::MenuClicked(int32_t number)
     // A command while work runs would start other work inside it or replace what it uses: it is
     // refused, and the status bar says why. Opening a menu is no command.
     if (BusyScope::isBusy() && !runsBesideWork(number)) {
+        // The status bar's hint says why until the work has ended.
         if (!m_menus.count(number))
-            sayRefusedDuringWork(m_lblHelp, this);
+            General::RefusedDuringWork(m_lblHelp, this, Language::GetString(3, QStringLiteral("Press F1 for Help")));
         return;
     }
     if (m_dataIo->MenuClicked(number))

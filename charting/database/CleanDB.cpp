@@ -460,8 +460,15 @@ QString withReason(const QString &outcome, const QString &leftOut)
 bool CleanAndCompact(StatusWindow &status, const std::function<void()> &unloadOtherWindows,
                      const QString &databasePath)
 {
+    // Begun inside other work, it would close the windows and replace the database that work
+    // uses, and that work's outcome would then stand over its own: it refuses, changing nothing.
+    if (BusyScope::isBusy()) {
+        Utilities::PrintLogFileMessage(QStringLiteral("The clean-up and compaction was not begun: other work is under way"));
+        return false;
+    }
     CorvaneGen::gbAbort = false;
-    const BusyWork work;
+    // It has no Cancel: nothing the user does stops it, only the program's end.
+    const BusyScope work(nullptr, [] { CorvaneGen::gbAbort = true; }, BusyScope::StoppedBy::ProgramEnd);
     status.SetStatus(0);
     if (unloadOtherWindows)
         unloadOtherWindows();

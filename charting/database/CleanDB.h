@@ -48,7 +48,8 @@ bool CompactDatabase(StatusWindow &status, const QString &databasePath);
 bool RestoreInterruptedCompaction(const QString &databasePath);
 
 // Every own chart, then the redundant rows, then the compaction, on the given status (the
-// main window's). Success only when all of them succeeded.
+// main window's). Success only when all of them succeeded. It has no Cancel: only the program's
+// end stops it. Begun while other work runs it refuses, doing nothing, and answers false.
 bool CleanAndCompact(StatusWindow &status, const std::function<void()> &unloadOtherWindows,
                      const QString &databasePath);
 

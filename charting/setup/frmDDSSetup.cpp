@@ -2,7 +2,9 @@
 #include "charting/core/HelpTopics.h"
 
 #include "charting/core/Language.h"
+#include "charting/core/ui/FormHelpers.h"
 #include "charting/setup/SetupPageControls.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/searchable/SearchableCombo.h"
 
 #include <QApplication>
@@ -109,8 +111,11 @@ frmDDSSetup::frmDDSSetup(Hooks hooks, QWidget *parent)
     // No default button: Enter belongs to the folder box.
     m_cmdOK->setAutoDefault(false);
     m_cmdCancel->setAutoDefault(false);
+    // Says why a command is refused while the clean-up behind Delete Sample Data runs.
+    m_lblRefused = new QLabel(this);
+    m_lblRefused->setWordWrap(true);
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    buttons->addWidget(m_lblRefused, 1);
     buttons->addWidget(m_cmdOK);
     buttons->addWidget(m_cmdCancel);
     auto *layout = new QVBoxLayout(this);
@@ -157,25 +162,57 @@ frmDDSSetup::frmDDSSetup(Hooks hooks, QWidget *parent)
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int page) {
         const int left = m_currentPage;
         m_currentPage = page;
-        if (left == DDSSetup::kMetastockPage && m_ms.msRootDirChanged && !m_loading)
-            ValidateAndSaveMSRootDir();
+        if (left == DDSSetup::kMetastockPage && m_ms.msRootDirChanged && !m_loading) {
+            if (!BusyScope::isBusy()) {
+                ValidateAndSaveMSRootDir();
+            } else {
+                // Stored once the work under way has ended, not under it.
+                BusyScope::whenIdle(this, [this] {
+                    if (m_ms.msRootDirChanged)
+                        ValidateAndSaveMSRootDir();
+                });
+            }
+        }
         SetHelpContextID();
     });
-    connect(m_cmdSetup, &QPushButton::clicked, this, &frmDDSSetup::cmdSetup_Click);
-    connect(m_cmdMSRootDir, &QPushButton::clicked, this, &frmDDSSetup::cmdMSRootDir_Click);
-    connect(m_cmdAdvanced, &QPushButton::clicked, this, &frmDDSSetup::cmdAdvanced_Click);
-    connect(m_cmdFind, &QPushButton::clicked, this, &frmDDSSetup::cmdFind_Click);
-    connect(m_cmdDeleteSampleData, &QPushButton::clicked, this, &frmDDSSetup::cmdDeleteSampleData_Click);
-    connect(m_cmdOK, &QPushButton::clicked, this, [this] {
-        if (Save())
-            accept();
-    });
+    connect(m_cmdSetup, &QPushButton::clicked, this, whenFree(&frmDDSSetup::cmdSetup_Click));
+    connect(m_cmdMSRootDir, &QPushButton::clicked, this, whenFree(&frmDDSSetup::cmdMSRootDir_Click));
+    connect(m_cmdAdvanced, &QPushButton::clicked, this, whenFree(&frmDDSSetup::cmdAdvanced_Click));
+    connect(m_cmdFind, &QPushButton::clicked, this, whenFree(&frmDDSSetup::cmdFind_Click));
+    connect(m_cmdDeleteSampleData, &QPushButton::clicked, this, whenFree(&frmDDSSetup::cmdDeleteSampleData_Click));
+    connect(m_cmdOK, &QPushButton::clicked, this, whenFree(&frmDDSSetup::cmdOK_Click));
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // Centred at its laid-out size, not the size it has before its first showing.
     adjustSize();
     if (const QScreen *screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void frmDDSSetup::reject()
+{
+    // Cancel, Escape and the close box alike.
+    if (!refusedDuringWork())
+        QDialog::reject();
+}
+
+bool frmDDSSetup::refusedDuringWork()
+{
+    return General::RefusedDuringWork(m_lblRefused, this, QString());
+}
+
+std::function<void()> frmDDSSetup::whenFree(void (frmDDSSetup::*command)())
+{
+    return [this, command] {
+        if (!refusedDuringWork())
+            (this->*command)();
+    };
+}
+
+void frmDDSSetup::cmdOK_Click()
+{
+    if (Save())
+        accept();
 }
 
 void frmDDSSetup::showEvent(QShowEvent *event)
@@ -199,6 +236,8 @@ bool frmDDSSetup::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_txtMSRootDir && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (refusedDuringWork())
+                return true;
             if (m_ms.msRootDirChanged) {
                 setBoxText(MSFolderSettings::normalise(m_txtMSRootDir->text()));
                 ValidateAndSaveMSRootDir();
@@ -404,7 +443,7 @@ QWidget *frmDDSSetup::buildTextFilesPage()
         if (!m_loading)
             m_setup.textFileChanged = true;
     });
-    connect(m_cmdTextFileFolder, &QPushButton::clicked, this, &frmDDSSetup::cmdTextFileFolder_Click);
+    connect(m_cmdTextFileFolder, &QPushButton::clicked, this, whenFree(&frmDDSSetup::cmdTextFileFolder_Click));
     return page;
 }
 
@@ -431,7 +470,7 @@ QWidget *frmDDSSetup::buildAmiBrokerPage()
     layout->addStretch(1);
 
     connect(m_txtAmibrokerFolder, &QLineEdit::textChanged, this, [this] { m_setup.amiBrokerChanged = true; });
-    connect(m_cmdAmibrokerFolder, &QPushButton::clicked, this, &frmDDSSetup::cmdAmibrokerFolder_Click);
+    connect(m_cmdAmibrokerFolder, &QPushButton::clicked, this, whenFree(&frmDDSSetup::cmdAmibrokerFolder_Click));
     connect(m_cmdClearAmiBrokerPath, &QPushButton::clicked, m_txtAmibrokerFolder, &QLineEdit::clear);
     return page;
 }

@@ -78,12 +78,23 @@ public:
     // The folder last chosen in the folder dialog, kept for the program's run.
     static QString lastFolder();
 
+    // Closes without saving, unless work runs (Cancel, Escape and the close box come here).
+    void reject() override;
+    // Where the window says why a command was refused while work runs.
+    QLabel *refusedLabel() const { return m_lblRefused; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     JetDatabase *database() const;
+    // While the clean-up behind Delete Sample Data runs, its messages reach this window: a
+    // command that would close it, store the set-up, open a window or begin other work under it
+    // is refused, and the window says why.
+    bool refusedDuringWork();
+    std::function<void()> whenFree(void (frmDDSSetup::*command)());
+    void cmdOK_Click();
     void LoadDDSList();
     void LoadMSInfo();
     void SetControlStatus();
@@ -133,4 +144,5 @@ private:
     QPushButton *m_cmdClearAmiBrokerPath = nullptr;
     QPushButton *m_cmdOK = nullptr;
     QPushButton *m_cmdCancel = nullptr;
+    QLabel *m_lblRefused = nullptr;
 };

@@ -21,6 +21,7 @@ struct Work
     const BusyScope *scope;
     QPointer<QObject> owner;
     std::function<void()> cancel;
+    BusyScope::StoppedBy stoppedBy;
     // The message runs under way when the work began: more of them now means that what
     // happens comes from a message, not from the work's own code.
     int pumps;
@@ -65,6 +66,14 @@ bool modalOpen(const QObject *context = nullptr)
                        [context](const QPointer<QObject> &window) { return !context || !inside(window, context); });
 }
 
+// The outermost work that only the program's end stops; it and what runs inside it refuse every
+// other request to stop.
+std::vector<Work>::iterator firstEndOnly()
+{
+    return std::find_if(running.begin(), running.end(),
+                        [](const Work &work) { return work.stoppedBy == BusyScope::StoppedBy::ProgramEnd; });
+}
+
 void drain()
 {
     drainPosted = false;
@@ -98,9 +107,9 @@ void postDrain()
 
 } // namespace
 
-BusyScope::BusyScope(QObject *owner, std::function<void()> cancel)
+BusyScope::BusyScope(QObject *owner, std::function<void()> cancel, StoppedBy stoppedBy)
 {
-    running.push_back({this, owner, std::move(cancel), pumping, eventLoops()});
+    running.push_back({this, owner, std::move(cancel), stoppedBy, pumping, eventLoops()});
 }
 
 BusyScope::~BusyScope()
@@ -145,6 +154,10 @@ bool BusyScope::runsOwnStep(const QObject *object)
 
 bool BusyScope::requestCancel()
 {
+    // Work that only the program's end stops keeps the request from what runs inside it as well,
+    // whose stop would cut it short.
+    if (firstEndOnly() != running.end())
+        return false;
     // A scope that cannot be stopped (a repaint, a wait on another program) passes the request
     // to the work around it.
     for (auto it = running.rbegin(); it != running.rend(); ++it) {
@@ -158,9 +171,10 @@ bool BusyScope::requestCancel()
 
 void BusyScope::cancelHeldBy(const QObject *object)
 {
-    for (const Work &work : running) {
-        if (work.owner && work.cancel && inside(object, work.owner))
-            work.cancel();
+    const auto endOnly = firstEndOnly();
+    for (auto it = running.begin(); it != endOnly; ++it) {
+        if (it->owner && it->cancel && inside(object, it->owner))
+            it->cancel();
     }
 }
 

@@ -14,9 +14,15 @@ class QObject;
 class BusyScope
 {
 public:
+    // Who may stop the work: any request (a Cancel button, Escape, a close), or the program's end
+    // alone, for work that has no Cancel and runs to its end: Escape and closes ask it nothing,
+    // nor the work inside it, and are not passed on to the work around it.
+    enum class StoppedBy { AnyRequest, ProgramEnd };
+
     // owner: the window whose work it is; a close of it, or of a window holding it, waits until
     // the work has ended. cancel: how the work is asked to stop (it sets the mark the work polls).
-    explicit BusyScope(QObject *owner = nullptr, std::function<void()> cancel = {});
+    explicit BusyScope(QObject *owner = nullptr, std::function<void()> cancel = {},
+                       StoppedBy stoppedBy = StoppedBy::AnyRequest);
     ~BusyScope();
     BusyScope(const BusyScope &) = delete;
     BusyScope &operator=(const BusyScope &) = delete;
@@ -30,7 +36,8 @@ public:
     static bool runsOwnStep(const QObject *object);
     // Asks the innermost work to stop; false when none runs or it cannot be asked.
     static bool requestCancel();
-    // Asks every work that the object holds to stop.
+    // Asks every work that the object holds to stop, but none that only the program's end stops,
+    // nor the work inside that.
     static void cancelHeldBy(const QObject *object);
     // Asks every work that runs to stop, as the program's end does.
     static void cancelAll();

@@ -3,6 +3,7 @@
 #include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/General.h"
+#include "charting/core/Language.h"
 #include "platform/runtime/BusyScope.h"
 #include "platform/searchable/SearchableCombo.h"
 
@@ -372,6 +373,21 @@ void UnloadAllFormsExcept(const QWidget *keep)
     unloadForms([keep](QWidget *form) {
         return form == mainWindow() || isMainMenu(form) || form == keep;
     });
+}
+
+bool RefusedDuringWork(QLabel *hint, QObject *context, const QString &restingText)
+{
+    if (!BusyScope::isBusy())
+        return false;
+    if (!hint)
+        return true;
+    hint->setText(Language::GetString(
+        9975, QStringLiteral("Please wait: this command can be chosen once the operation under way has finished.")));
+    BusyScope::whenIdle(context, [hint = QPointer<QLabel>(hint), restingText] {
+        if (hint)
+            hint->setText(restingText);
+    });
+    return true;
 }
 
 } // namespace General

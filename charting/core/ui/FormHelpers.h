@@ -8,6 +8,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QObject;
 class QWidget;
 
 // The helpers every window shares that act on windows and controls: centring, the Enter key,
@@ -46,6 +47,11 @@ QList<QWidget *> loadedForms();
 bool UnloadChildForms();
 // Also keeps main-menu screens (class frmMainMenu) and the given window.
 void UnloadAllFormsExcept(const QWidget *keep);
+
+// A command chosen while work runs would start other work inside it, close a window it uses or
+// replace what it uses: true then, and the hint says why until the work has ended, when it shows
+// the resting text again. False, and nothing said, when no work runs.
+bool RefusedDuringWork(QLabel *hint, QObject *context, const QString &restingText);
 
 } // namespace General
 

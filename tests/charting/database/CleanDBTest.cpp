@@ -9,6 +9,7 @@
 #include "charting/database/StatusWindow.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
 #include "tests/charting/database/ScriptedErrors.h"
@@ -444,6 +445,62 @@ TEST_F(CleanDBTest, CleanAndCompactSucceedsOnlyWhenEveryStepDid)
     EXPECT_EQ(status.texts.last(), QStringLiteral("The operation has failed."));
     EXPECT_EQ(status.fractions.last(), 0.0f);
     EXPECT_EQ(errors.reports.size(), 1);
+}
+
+// Begun inside other work (a second Delete Sample Data inside the first), the clean-up would
+// fail under that work's connection while that work went on to report success: it refuses.
+TEST_F(CleanDBTest, CleanAndCompactBegunInsideOtherWorkChangesNothing)
+{
+    addChart(1, QStringLiteral("own"));
+    db.close();
+    FakeSourceFacade facade(db);
+    DataFacade::setCurrent(&facade);
+    bool unloaded = false;
+    {
+        const BusyScope work;
+        EXPECT_FALSE(CleanDB::CleanAndCompact(status, [&] { unloaded = true; }, path));
+    }
+    EXPECT_FALSE(unloaded);
+    EXPECT_TRUE(status.texts.isEmpty());
+    ASSERT_FALSE(db.open(path));
+    EXPECT_EQ(chartIds(), QList<int>{1});
+}
+
+// No Cancel stops the combined clean-up, nor Escape (which asks the innermost work to stop):
+// only the program's end does.
+TEST_F(CleanDBTest, CleanAndCompactStopsOnlyAtTheProgramsEnd)
+{
+    for (const bool programEnds : {false, true}) {
+        SCOPED_TRACE(programEnds ? "the program ends" : "Escape");
+        const int first = programEnds ? 10 : 1;
+        if (!db.isOpen()) {
+            ASSERT_FALSE(db.open(path));
+        }
+        addChart(first, QStringLiteral("one"));
+        addChart(first + 1, QStringLiteral("two"));
+        db.close();
+        FakeSourceFacade facade(db);
+        DataFacade::setCurrent(&facade);
+        bool asked = false;
+        status.onStatus = [&] {
+            if (asked || status.texts.isEmpty() || !status.texts.last().startsWith(QStringLiteral("Deleting chart")))
+                return;
+            asked = true;
+            if (programEnds) {
+                BusyScope::cancelAll();
+            } else {
+                EXPECT_FALSE(BusyScope::requestCancel());
+            }
+        };
+        EXPECT_EQ(CleanDB::CleanAndCompact(status, {}, path), !programEnds);
+        status.onStatus = nullptr;
+        EXPECT_TRUE(asked);
+        ASSERT_FALSE(db.open(path));
+        EXPECT_EQ(chartIds().size(), programEnds ? 1 : 0);
+        db.close();
+        CorvaneGen::gbAbort = false;
+        DataFacade::setCurrent(nullptr);
+    }
 }
 
 } // namespace

@@ -106,6 +106,31 @@ TEST(BusyScopeTest, HoldingAndStopping)
     }
 }
 
+TEST(BusyScopeTest, WorkThatOnlyTheProgramsEndStopsRefusesEveryOtherRequest)
+{
+    QObject window;
+    int outerStops = 0;
+    int endOnlyStops = 0;
+    int innerStops = 0;
+    BusyScope outer(&window, [&] { ++outerStops; });
+    {
+        BusyScope endOnly(&window, [&] { ++endOnlyStops; }, BusyScope::StoppedBy::ProgramEnd);
+        // Its own steps, which would cut it short if they stopped.
+        BusyScope inner(&window, [&] { ++innerStops; });
+        EXPECT_FALSE(BusyScope::requestCancel()) << "Escape asks nothing of it";
+        BusyScope::cancelHeldBy(&window);
+        EXPECT_EQ(endOnlyStops, 0);
+        EXPECT_EQ(innerStops, 0);
+        EXPECT_EQ(outerStops, 1) << "the close of its window still stops the work around it";
+        BusyScope::cancelAll();
+        EXPECT_EQ(endOnlyStops, 1) << "the program's end stops it";
+        EXPECT_EQ(innerStops, 1);
+        EXPECT_EQ(outerStops, 2);
+    }
+    EXPECT_TRUE(BusyScope::requestCancel()) << "once it has ended, Escape stops the work around it again";
+    EXPECT_EQ(outerStops, 3);
+}
+
 TEST(BusyScopeTest, MessagesRunInsideAScope)
 {
     QObject context;
