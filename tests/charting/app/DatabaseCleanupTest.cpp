@@ -3,6 +3,7 @@
 #include "charting/database/ui/frmCleanupDatabase.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "tests/charting/app/DatabaseFileChecks.h"
 #include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/QtPrinters.h"
@@ -55,19 +56,9 @@ protected:
     }
     int64_t leftOverMirrors()
     {
-        JetDatabase db;
-        EXPECT_FALSE(db.open(databasePath()));
-        JetStatement left(db, u"SELECT COUNT(*) FROM Charts WHERE nChartID = 901");
-        EXPECT_TRUE(left.next());
-        return left.columnInt64(0);
+        return DatabaseFileChecks::count(databasePath(), u"SELECT COUNT(*) FROM Charts WHERE nChartID = 901"_qs);
     }
-    // The compaction writes a new file in the old one's place.
-    ino_t databaseFile() const
-    {
-        struct stat info {};
-        EXPECT_EQ(::stat(QFile::encodeName(databasePath()).constData(), &info), 0);
-        return info.st_ino;
-    }
+    ino_t databaseFile() const { return DatabaseFileChecks::fileOf(databasePath()); }
     int64_t mirrorRows()
     {
         JetDatabase db;

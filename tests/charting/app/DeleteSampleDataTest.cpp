@@ -7,6 +7,7 @@
 #include "platform/jet/JetStatement.h"
 #include "platform/runtime/BusyScope.h"
 #include "platform/runtime/OleDate.h"
+#include "tests/charting/app/DatabaseFileChecks.h"
 #include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/NamedCases.h"
@@ -23,8 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-
-#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -58,19 +57,10 @@ protected:
     }
     int64_t ownCharts()
     {
-        JetDatabase db;
-        EXPECT_FALSE(db.open(databasePath()));
-        JetStatement left(db, u"SELECT COUNT(*) FROM Charts WHERE nDirectDataSourceID IS NULL OR nDirectDataSourceID = 0");
-        EXPECT_TRUE(left.next());
-        return left.columnInt64(0);
+        return DatabaseFileChecks::count(
+            databasePath(), u"SELECT COUNT(*) FROM Charts WHERE nDirectDataSourceID IS NULL OR nDirectDataSourceID = 0"_qs);
     }
-    // The compaction writes a new file in the old one's place.
-    ino_t databaseFile() const
-    {
-        struct stat info {};
-        EXPECT_EQ(::stat(QFile::encodeName(databasePath()).constData(), &info), 0);
-        return info.st_ino;
-    }
+    ino_t databaseFile() const { return DatabaseFileChecks::fileOf(databasePath()); }
     bool deletingCharts() const
     {
         return BusyScope::isBusy() && window->statusLabel()->text().startsWith(u"Deleting chart"_qs);
