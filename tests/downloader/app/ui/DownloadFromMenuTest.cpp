@@ -236,10 +236,6 @@ TEST_F(DownloadFromMenuTest, AListTheErrorsWindowSchedulesStaysForItsTaskThrough
     });
     UnattendedTickhaul::UseServer(server);
     const QString againList = file(u"Dow.tk"_qs);
-    const auto errorsShown = [] {
-        auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget());
-        return errors && errors->isVisible() ? errors : nullptr;
-    };
     // In the errors window: the command of the Securities menu, its options taken as offered.
     const auto chooseAgain = [](CDlgDownloadErrors *errors, const QString &command) {
         whenModalOf<CDLAgainOptions>([](CDLAgainOptions *options) { EXPECT_TRUE(userClick(options, u"&OK"_qs)); });
@@ -247,17 +243,27 @@ TEST_F(DownloadFromMenuTest, AListTheErrorsWindowSchedulesStaysForItsTaskThrough
             whenModalOf<CDlgTriggerInfo>([](CDlgTriggerInfo *trigger) { EXPECT_TRUE(userClick(trigger, u"OK"_qs)); });
         return userChooseMenu(errors->findChild<QMenuBar *>(), {u"&Securities"_qs, command});
     };
+    // Once the errors windows the run brings are done with, the user closes the download window.
+    const auto closeWhen = [](CDlgDownloading *downloading, const bool &done) {
+        ASSERT_TRUE(waitFor([&] {
+            return done && downloading->ControlText(DownloadControls::CancelButton) == u"Close"
+                   && QApplication::activeModalWidget() == downloading;
+        }));
+        click(downloading, u"Close"_qs);
+    };
     auto window = openWindow();
 
     // The first run fails for IBM; its errors window schedules it for later.
+    bool scheduled = false;
     downloadDow(*window, [&](CDlgDownloading *downloading) {
-        ASSERT_TRUE(waitFor([&] { return errorsShown() != nullptr; }));
-        CDlgDownloadErrors *errors = errorsShown();
-        EXPECT_TRUE(chooseAgain(errors, u"&Timer"_qs));
-        EXPECT_TRUE(userClick(errors, u"&Close"_qs));
-        ASSERT_TRUE(waitFor([&] { return errorsShown() == nullptr; }));
-        click(downloading, u"Close"_qs);
+        whenModalOf<CDlgDownloadErrors>([&](CDlgDownloadErrors *errors) {
+            EXPECT_TRUE(chooseAgain(errors, u"&Timer"_qs));
+            EXPECT_TRUE(userClick(errors, u"&Close"_qs));
+            scheduled = true;
+        });
+        closeWhen(downloading, scheduled);
     });
+    ASSERT_TRUE(scheduled);
     ASSERT_TRUE(QFile::exists(againList));
     QFile table(file(u"table"_qs));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
@@ -267,16 +273,19 @@ TEST_F(DownloadFromMenuTest, AListTheErrorsWindowSchedulesStaysForItsTaskThrough
     ASSERT_TRUE(workItem.hasMatch()) << line.toStdString();
 
     // The next run of the list fails for IBM again, and its errors window downloads it again
-    // at once: that download's run fails too and ends.
+    // at once: that download fails too, and its errors window is closed.
+    bool againClosed = false;
     downloadDow(*window, [&](CDlgDownloading *downloading) {
-        ASSERT_TRUE(waitFor([&] { return errorsShown() != nullptr; }));
-        QPointer<CDlgDownloadErrors> first = errorsShown();
-        EXPECT_TRUE(chooseAgain(first, u"&Download again"_qs));
-        ASSERT_TRUE(waitFor([&] { return first.isNull() && errorsShown() != nullptr; }));
-        EXPECT_TRUE(userClick(errorsShown(), u"&Close"_qs));
-        ASSERT_TRUE(waitFor([&] { return errorsShown() == nullptr; }));
-        click(downloading, u"Close"_qs);
+        whenModalOf<CDlgDownloadErrors>([&](CDlgDownloadErrors *errors) {
+            EXPECT_TRUE(chooseAgain(errors, u"&Download again"_qs));
+            whenModalOf<CDlgDownloadErrors>([&](CDlgDownloadErrors *again) {
+                EXPECT_TRUE(userClick(again, u"&Close"_qs));
+                againClosed = true;
+            });
+        });
+        closeWhen(downloading, againClosed);
     });
+    ASSERT_TRUE(againClosed);
     EXPECT_TRUE(QFile::exists(againList)) << "the download again removed the list the task names";
 
     // Cron starts the task: it downloads IBM from its list and removes the task's list after it.
