@@ -41,4 +41,9 @@ void WriteProfileString(const QString &section, const QString &entry, const QStr
     store().setValue(section, entry, value);
 }
 
+QStringList GetProfileEntries(const QString &section)
+{
+    return store().keys(section);
+}
+
 } // namespace TickhaulProfile

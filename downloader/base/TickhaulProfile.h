@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The downloader's application profile: the settings of its maker's and product's key, one
 // section per dialog or purpose, the member's name as the value name.
@@ -15,5 +16,7 @@ int GetProfileInt(const QString &section, const QString &entry, int defaultValue
 QString GetProfileString(const QString &section, const QString &entry, const QString &defaultValue = {});
 void WriteProfileInt(const QString &section, const QString &entry, int value);
 void WriteProfileString(const QString &section, const QString &entry, const QString &value);
+// The names of the section's values.
+QStringList GetProfileEntries(const QString &section);
 
 } // namespace TickhaulProfile

@@ -6,7 +6,11 @@
 #include "downloader/quotefiles/TextHelpers.h"
 #include "platform/scheduler/CronScheduler.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcessEnvironment>
+
+#include <algorithm>
 
 namespace ScheduledTasks {
 
@@ -118,6 +122,32 @@ bool DeleteTask(CronScheduler &scheduler, const QString &name)
     const bool deleted = scheduler.DeleteTask(Prefix + name);
     TickhaulProfile::WriteProfileString(Section, Prefix + name, QString());
     return deleted;
+}
+
+bool NamesList(CronScheduler &scheduler, const QString &listFile)
+{
+    const auto pathOf = [](const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); };
+    const QString wanted = pathOf(listFile);
+    // The settings name the lists of every task saved; only a task the crontab holds will run.
+    QStringList naming;
+    for (const QString &entry : TickhaulProfile::GetProfileEntries(Section)) {
+        if (!entry.startsWith(Prefix) || entry.size() == Prefix.size() || entry.back().isDigit())
+            continue;
+        TaskSettings task;
+        task.name = entry.mid(Prefix.size());
+        ReadTaskSettings(task);
+        const QStringList lists = task.lists.split(u';', Qt::SkipEmptyParts);
+        if (std::any_of(lists.begin(), lists.end(),
+                        [&](const QString &list) { return pathOf(list.trimmed()) == wanted; }))
+            naming.append(entry);
+    }
+    if (naming.isEmpty() || !scheduler.CommandFound())
+        return false;
+    QList<CronScheduler::Task> tasks;
+    if (!scheduler.ListTasks(tasks))
+        return true;
+    return std::any_of(tasks.begin(), tasks.end(),
+                       [&naming](const CronScheduler::Task &task) { return naming.contains(task.name); });
 }
 
 QList<ListedTask> ListTasks(CronScheduler &scheduler, QString *problem)

@@ -47,6 +47,9 @@ void ReadTaskSettings(TaskSettings &task);
 QString StoreTask(CronScheduler &scheduler, TaskSettings &task, bool existing, const QString &program,
                   QString &focusField);
 bool DeleteTask(CronScheduler &scheduler, const QString &name);
+// Whether a task the crontab still holds names the symbol list among its lists, so the list
+// must stay until that task has run; also true when the crontab cannot be read to tell.
+bool NamesList(CronScheduler &scheduler, const QString &listFile);
 // The tasks of the crontab; problem (when given) says why none could be listed, else is empty.
 QList<ListedTask> ListTasks(CronScheduler &scheduler, QString *problem = nullptr);
 // Why tasks cannot be kept in the crontab (its command missing, and how to get it); empty when they can.

@@ -48,13 +48,10 @@ QString programOf(qint64 pid)
     return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
 }
 
-// The process whose open file holds a lock on the file fd names: the system lists the locks
-// of each open file beside it, for processes this user may look at. 0 when none is found.
-qint64 lockHolder(int fd)
+// The first process with the file open (other than through this process's descriptor skipFd)
+// whose open file passes the check, for processes this user may look at; 0 when none is found.
+qint64 processWithFileOpen(const struct stat &file, int skipFd, bool lockedOnly)
 {
-    struct stat own;
-    if (::fstat(fd, &own) != 0)
-        return 0;
     const QString self = QString::number(::getpid());
     const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &pid : processes) {
@@ -64,18 +61,39 @@ qint64 lockHolder(int fd)
             continue;
         const QString fds = QStringLiteral("/proc/") + pid + QStringLiteral("/fd");
         for (const QString &entry : QDir(fds).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-            if (pid == self && entry == QString::number(fd))
+            if (pid == self && entry == QString::number(skipFd))
                 continue;
             struct stat info;
-            if (::stat(nativePath(fds + u'/' + entry).constData(), &info) != 0 || info.st_dev != own.st_dev
-                || info.st_ino != own.st_ino)
+            if (::stat(nativePath(fds + u'/' + entry).constData(), &info) != 0 || info.st_dev != file.st_dev
+                || info.st_ino != file.st_ino)
                 continue;
+            if (!lockedOnly)
+                return pid.toLongLong();
+            // The system lists the locks of each open file beside it.
             QFile fdInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/fdinfo/") + entry);
             if (fdInfo.open(QIODevice::ReadOnly) && fdInfo.readAll().contains("lock:"))
                 return pid.toLongLong();
         }
     }
     return 0;
+}
+
+// The process whose open file holds a lock on the file fd names; 0 when none is found.
+qint64 lockHolder(int fd)
+{
+    struct stat own;
+    if (::fstat(fd, &own) != 0)
+        return 0;
+    return processWithFileOpen(own, fd, true);
+}
+
+// Whether a process of this machine has the file open: a writer keeps its journal open until
+// its rewrite is done, which is all that tells a rewrite under way from a stopped one where the
+// file system keeps no locks. A writer on another machine is not seen.
+bool openByAProcess(const QString &path)
+{
+    struct stat info;
+    return ::stat(nativePath(path).constData(), &info) == 0 && processWithFileOpen(info, -1, false) != 0;
 }
 
 // The closing mark of a replacement's journal: a tag, then the length of the content before it
@@ -194,6 +212,7 @@ void MetaStockFile::Close()
         ::close(m_fd);   // closing the file releases its lock
     m_fd = -1;
     m_held = Lock::None;
+    m_lockless = false;
 }
 
 int32_t MetaStockFile::lockFd(Lock lock)
@@ -278,46 +297,50 @@ int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
     bool journalTried = false;
     for (;;) {
         const int error = lockFd(lock);
+        // A file system without locks (NFS without its lock service, some FUSE mounts): its
+        // folders are read and written as before locks existed, and the log says so once.
+        const bool lockless = error != 0 && lock != Lock::None && LocksUnsupported(error);
         if (error == 0) {
             struct stat held, named;
             if (::fstat(m_fd, &held) != 0) {
                 fail();
                 return m_lastError;
             }
-            if (::stat(nativePath(m_path).constData(), &named) == 0 && named.st_dev == held.st_dev
-                && named.st_ino == held.st_ino) {
-                m_held = lock;
-                if (finishInterruptedReplace() || journalTried)
-                    return 0;
-                // A reader cannot put the old content back: it lets go, has an exclusive
-                // handle of its own do it, and locks the file again (once; a file it may not
-                // write is read as it stands).
-                journalTried = true;
-                lockFd(Lock::None);
-                m_held = Lock::None;
-                {
-                    MetaStockFile writer;
-                    writer.Open(m_path, Mode::ReadWrite, Lock::Exclusive);
+            if (::stat(nativePath(m_path).constData(), &named) != 0 || named.st_dev != held.st_dev
+                || named.st_ino != held.st_ino) {
+                const int fd = ::open(nativePath(m_path).constData(), m_reopenFlags, 0644);
+                if (fd < 0) {
+                    fail();
+                    return m_lastError;
                 }
+                ::close(m_fd);
+                m_fd = fd;
                 continue;
             }
-            const int fd = ::open(nativePath(m_path).constData(), m_reopenFlags, 0644);
-            if (fd < 0) {
-                fail();
-                return m_lastError;
+        } else if (lockless) {
+            NoteUnlockable(m_path, error);
+        }
+        if (error == 0 || lockless) {
+            m_held = lock;
+            m_lockless = lockless;
+            // A rewrite stopped half-way is undone whether or not the file system locks: a
+            // rewrite after it would otherwise write over the journal holding the old content.
+            if (finishInterruptedReplace(!lockless) || journalTried)
+                return 0;
+            // A reader cannot put the old content back: it lets go, has an exclusive
+            // handle of its own do it, and locks the file again (once; a file it may not
+            // write is read as it stands).
+            journalTried = true;
+            if (!lockless)
+                lockFd(Lock::None);
+            m_held = Lock::None;
+            {
+                MetaStockFile writer;
+                writer.Open(m_path, Mode::ReadWrite, Lock::Exclusive);
             }
-            ::close(m_fd);
-            m_fd = fd;
             continue;
         }
         if (!LockRefusedByHolder(error)) {
-            // A file system without locks (NFS without its lock service, some FUSE mounts): its
-            // folders are read and written as before locks existed, and the log says so once.
-            if (lock != Lock::None && LocksUnsupported(error)) {
-                NoteUnlockable(m_path, error);
-                m_held = lock;
-                return 0;
-            }
             m_lastError = FileCauseToError(FileCauseFromErrno(error));
             return m_lastError;
         }
@@ -373,14 +396,17 @@ int32_t MetaStockFile::RefuseLock(int fd, const QString &path)
 // its content: a whole journal means its writer stopped while the file was being written over,
 // so the file takes back the content the journal kept (which needs the exclusive lock); a
 // journal cut short is dropped (the file was not touched yet). False when a whole journal is
-// still to be put back.
-bool MetaStockFile::finishInterruptedReplace()
+// still to be put back. Without the lock (owned false: a file system without locks) a journal
+// that a process still holds open belongs to a rewrite under way and is left to its writer.
+bool MetaStockFile::finishInterruptedReplace(bool owned)
 {
     if (!m_journaled)
         return true;
     const QString journal = journalOf(m_path);
     struct stat info;
     if (::stat(nativePath(journal).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return true;
+    if (!owned && openByAProcess(journal))
         return true;
     QByteArray content;
     if (!readJournal(journal, content)) {
@@ -408,6 +434,13 @@ int32_t MetaStockFile::ReplaceContent(const QByteArray &content, int32_t failure
         return failure;
     }
     const QString journal = journalOf(m_path);
+    // A journal left now is another rewrite's (one under way where the file system keeps no
+    // locks, or one whose old content could not be put back): it is never written over.
+    finishInterruptedReplace(!m_lockless);
+    struct stat left;
+    if (::lstat(nativePath(journal).constData(), &left) == 0 && S_ISREG(left.st_mode))
+        return failure;
+    // The journal stays open until the rewrite is done: that tells it from a stopped one.
     MetaStockFile copy;
     if (const int32_t opened = copy.Open(journal, Mode::CreateTruncate); opened != 0)
         return opened;
@@ -422,7 +455,6 @@ int32_t MetaStockFile::ReplaceContent(const QByteArray &content, int32_t failure
         QFile::remove(journal);
         return failure;
     }
-    copy.Close();
     FileWrites::SyncFolderOf(journal);
     PassStep(Step::CopyWritten, m_path);
     // Room for what the file grows by is taken first; the bytes it has are written over in place.
@@ -440,7 +472,7 @@ int32_t MetaStockFile::ReplaceContent(const QByteArray &content, int32_t failure
         || ::fsync(m_fd) != 0) {
         // The old content goes back at once, or when the file is next locked.
         fail();
-        finishInterruptedReplace();
+        finishInterruptedReplace(true);
         return failure;
     }
     // Only a journal that is gone for good lets the change stand through a power cut.

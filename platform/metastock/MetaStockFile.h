@@ -46,7 +46,10 @@ public:
     // gets the file under its name, as after an append. What the file held is first kept whole
     // beside it (path + "~", with a closing mark) and synced: a writer stopped while it writes
     // over the file leaves that journal, and whoever locks the file next puts the old content
-    // back, so a reader meets the old content or the new one. 0, or failure with the file as it was.
+    // back, so a reader meets the old content or the new one. Where the file system keeps no
+    // locks, whoever asks for a lock puts it back unless the journal's writer still holds it open
+    // on this machine. A journal left by another rewrite is never written over: the change then
+    // fails. 0, or failure with the file as it was.
     int32_t ReplaceContent(const QByteArray &content, int32_t failure);
     QString Path() const { return m_path; }
     // A file whose content is never replaced through a journal (a text quote file, which its
@@ -114,7 +117,7 @@ public:
 private:
     bool fail();
     int32_t lockFd(Lock lock);
-    bool finishInterruptedReplace();
+    bool finishInterruptedReplace(bool owned);
     int32_t waitForLock(Lock lock, std::chrono::milliseconds wait);
     static QString refusalText(int fd, const QString &path);
     static std::function<bool(const QString &, bool)> threadWaitHook();
@@ -125,4 +128,5 @@ private:
     int32_t m_lastError = 0;
     Lock m_held = Lock::None;
     bool m_journaled = true;
+    bool m_lockless = false;   // held where the file system keeps no locks
 };

@@ -8,7 +8,9 @@
 #include "downloader/engine/DownloadAgain.h"
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/engine/IStatusLine.h"
+#include "downloader/engine/ScheduledTasks.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/scheduler/CronScheduler.h"
 
 #include <QApplication>
 #include <QFile>
@@ -592,12 +594,14 @@ void CDlgDownloading::runDownloadErrors()
 void CDlgDownloading::removeTemporaryLists()
 {
     // Once a run, and only of a run that started: a list the errors window writes afterwards
-    // for a later download stays.
+    // for a later download stays, and so does one a scheduled task still names (Schedule Again
+    // wrote it under the name a download again of the same list uses) until that task has run.
     if (m_bTemporaryListsRemoved || !m_started)
         return;
     m_bTemporaryListsRemoved = true;
+    CronScheduler scheduler(ScheduledTasks::CrontabCommand());
     for (const QString &path : std::as_const(m_run->m_listFiles)) {
-        if (DownloadAgain::IsTemporaryList(path))
+        if (DownloadAgain::IsTemporaryList(path) && QFile::exists(path) && !ScheduledTasks::NamesList(scheduler, path))
             QFile::remove(path);
     }
 }

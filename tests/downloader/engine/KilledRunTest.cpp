@@ -8,6 +8,7 @@
 #include "EngineFakes.h"
 #include "LoopbackServer.h"
 #include "tests/downloader/quotefiles/MetaStockFolderCheck.h"
+#include "tests/support/MetaStockLocks.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
@@ -19,8 +20,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -68,6 +71,11 @@ struct KilledChange
     const Closes *answer;          // what the killed run downloads
     MetaStockFile::Step step;      // where the run is killed
     const char *file;
+    // The errno every lock call fails with, as on a file system that keeps no locks; 0 when
+    // locks work.
+    int lockFailure = 0;
+    // The run has written over part of the file when it is killed: a rewrite stopped half-way.
+    bool halfWritten = false;
 };
 
 const KilledChange killedChanges[] = {
@@ -75,6 +83,10 @@ const KilledChange killedChanges[] = {
     {"records added, between them and their count", true, &More, MetaStockFile::Step::RecordWritten, "F1.DAT"},
     {"a rewrite, between the old content's copy and the change", true, &Again, MetaStockFile::Step::CopyWritten, "F1.DAT"},
     {"the index's dates, after the data file", true, &More, MetaStockFile::Step::InPlaceChange, "EMASTER"},
+    {"a rewrite half-way through writing over, locks refused with ENOLCK", true, &Again,
+     MetaStockFile::Step::CopyWritten, "F1.DAT", ENOLCK, true},
+    {"a rewrite half-way through writing over, locks refused with EOPNOTSUPP", true, &Again,
+     MetaStockFile::Step::CopyWritten, "F1.DAT", EOPNOTSUPP, true},
 };
 
 void PrintTo(const KilledChange &change, std::ostream *out)
@@ -83,6 +95,8 @@ void PrintTo(const KilledChange &change, std::ostream *out)
 }
 
 const char FolderVariable[] = "TICKHAUL_TEST_KILLED_RUN_FOLDER";
+// The bytes of a daily record of the data file, and of its header before the records.
+constexpr qint64 RecordLength = 28;
 
 // One date-range run of the symbol MSFT into the folder, from the history server at base; the
 // errors it listed.
@@ -125,7 +139,7 @@ Closes readCloses(const QString &folder, QString &failure)
 // A run killed in the middle of one change of the folder, at a step of the change it reaches
 // (the run is this program again, held at that step until it is killed there): the folder
 // reads whole, each record as before the run or as the run downloaded it, and the next run
-// stores right after the records it holds.
+// stores right after the records it holds; on a file system that keeps no locks as well.
 class KilledRunTest : public ::testing::TestWithParam<KilledChange>
 {
 protected:
@@ -147,12 +161,21 @@ TEST_P(KilledRunTest, TheFolderReadsWholeAndTheNextRunStoresAfterItsRecords)
 {
     const KilledChange &change = GetParam();
     const QString listPath = env.path() + u"/killed.tkh"_qs;
+    std::optional<LockCallsFail> withoutLocks;
+    if (change.lockFailure != 0)
+        withoutLocks.emplace(change.lockFailure);
     if (const QString killedFolder = qEnvironmentVariable(FolderVariable); !killedFolder.isEmpty()) {
         // The killed run: held where the change reaches its step, until the kill.
         const QString file = QString::fromLatin1(change.file);
         MetaStockFile::SetStepHook([&change, file](MetaStockFile::Step step, const QString &path) {
             if (step != change.step || QFileInfo(path).fileName().compare(file, Qt::CaseInsensitive) != 0)
                 return;
+            if (change.halfWritten) {
+                // Every record after the first is written over, with bytes that read as no record.
+                QFile written(path);
+                if (written.open(QIODevice::ReadWrite) && written.seek(2 * RecordLength))
+                    written.write(QByteArray(written.size() - 2 * RecordLength, '\0'));
+            }
             std::fputs("stopped\n", stdout);
             std::fflush(stdout);
             for (;;)

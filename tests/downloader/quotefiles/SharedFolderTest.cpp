@@ -8,12 +8,14 @@
 #include "tests/support/NamedCases.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <ostream>
 #include <sys/stat.h>
@@ -611,5 +613,49 @@ TEST_P(SharedFolderIndexTest, AnotherNewSecurityWaitsForTheChangeOrIsRefusedNami
 }
 
 INSTANTIATE_TEST_SUITE_P(IndexChanges, SharedFolderIndexTest, ::testing::ValuesIn(indexChanges), NamedCases());
+
+// Where the file system keeps no locks nobody is waited for, but a rewrite under way is told
+// from one that stopped by its journal, which its writer holds open: a reader reads the file as
+// it stands and leaves the journal to its writer, a second rewrite is refused rather than write
+// over that journal, and the first rewrite ends whole.
+TEST(SharedFolderWithoutLocksTest, ARewriteUnderWayIsLeftToItsWriter)
+{
+    const LockCallsFail withoutLocks(ENOLCK);
+    QTemporaryDir dir;
+    const QString folder = makeFolder(dir);
+    const QString journal = folder + u"/F1.DAT~"_qs;
+    WriterPause pause(MetaStockFile::Step::CopyWritten, u"F1.DAT"_qs);
+    int32_t firstResult = -1;
+    std::thread first([&] {
+        CMetaStockWriter writer;
+        if (writer.OpenDirectory(folder) == 0 && writer.FindSecurity(u"S"_qs) == 0)
+            firstResult = writer.DeleteRecords(20050104, 20050104);
+        writer.CloseDirectory();
+    });
+    const bool reached = pause.Reached();
+    EXPECT_TRUE(reached);
+    if (reached) {
+        const Seen during = readSecurity(folder, false);
+        EXPECT_EQ(during.code, 0);
+        EXPECT_EQ(during.state, u"20050103:1 20050104:2 20050105:3"_qs);
+        EXPECT_TRUE(QFile::exists(journal)) << "a reader took the journal of a rewrite under way";
+        CMetaStockWriter second;
+        int32_t secondResult = second.OpenDirectory(folder);
+        if (secondResult == 0)
+            secondResult = second.FindSecurity(u"S"_qs);
+        if (secondResult == 0)
+            secondResult = second.DeleteRecords(20050103, 20050103);
+        second.CloseDirectory();
+        EXPECT_LT(secondResult, 0) << "a second rewrite wrote over the journal of one under way";
+    }
+    pause.Release();
+    first.join();
+    EXPECT_EQ(firstResult, 0);
+    const Seen after = readSecurity(folder, false);
+    EXPECT_EQ(after.code, 0);
+    EXPECT_EQ(after.state, u"20050103:1 20050105:3"_qs);
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty()) << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+}
 
 } // namespace

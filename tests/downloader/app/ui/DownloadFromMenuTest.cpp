@@ -1,6 +1,8 @@
 #include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/ServiceHosts.h"
+#include "downloader/engine/ui/CDLAgainOptions.h"
+#include "downloader/engine/ui/CDlgDownloadErrors.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
 #include "downloader/engine/ui/CDlgGetQuotes.h"
 #include "downloader/engine/ui/CDlgScheduling.h"
@@ -8,7 +10,10 @@
 #include "downloader/engine/ui/CSmallDownloadDialogs.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
+#include "tests/downloader/app/ui/UnattendedTickhaul.h"
 #include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/CrontabStandIn.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 
 #include <QAction>
@@ -16,9 +21,14 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
+
+#include <atomic>
 
 namespace {
 
@@ -151,16 +161,7 @@ TEST_F(DownloadFromMenuTest, TheDownloadReportFollowsTheRun)
 
 TEST_F(DownloadFromMenuTest, TimerAddWritesTheTaskForCron)
 {
-    const QString crontab = file(u"crontab"_qs);
-    {
-        QFile script(crontab);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\ntable='%1'\nif [ \"$1\" = -l ]; then cat \"$table\" 2>/dev/null; "
-                                    "exit 0; fi\ncat > \"$table\"\n").arg(file(u"table"_qs)).toUtf8());
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"m_strCrontabCommand"_qs, crontab);
+    TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"m_strCrontabCommand"_qs, WriteCrontabStandIn(env.path()));
     auto window = openWindow();
     int listed = -1;
     whenModalOf<CDlgScheduling>([&](CDlgScheduling *scheduling) {
@@ -214,6 +215,95 @@ TEST_F(DownloadFromMenuTest, TimerWithoutTheCrontabCommandSaysWhyAndKeepsNothing
     EXPECT_EQ(listed, 0);
     for (const QString &value : {u"TKH_Nightly"_qs, u"TKH_Nightly3"_qs, u"TKH_Nightly4"_qs})
         EXPECT_EQ(TickhaulProfile::GetProfileString(u"Scheduling"_qs, value, u"<none>"_qs), u"<none>"_qs) << value.toStdString();
+}
+
+// The errors window's Timer keeps the failed securities for a download later, in the list a
+// download again of the same list uses too: a download again of that list before the task runs
+// leaves the list to the task, which finds it when cron starts the program with its work item;
+// once the task has run, the list goes as the others do.
+TEST_F(DownloadFromMenuTest, AListTheErrorsWindowSchedulesStaysForItsTaskThroughADownloadAgain)
+{
+    TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"m_strCrontabCommand"_qs, WriteCrontabStandIn(env.path()));
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
+    TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
+    // IBM fails until the scheduled run.
+    std::atomic<bool> ibmKnown{false};
+    LoopbackServer server([&ibmKnown](const QString &path) -> QByteArray {
+        if (path.startsWith(u"/d/quotes.csv"_qs))
+            return QByteArray("MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n")
+                   + (ibmKnown ? "IBM,120.00,5/10/2010,4:00PM,+1.00,119.00,121.00,118.00,7654321\n" : "");
+        return {};
+    });
+    UnattendedTickhaul::UseServer(server);
+    const QString againList = file(u"Dow.tk"_qs);
+    // In the errors window: the command of the Securities menu, its options taken as offered.
+    const auto chooseAgain = [](CDlgDownloadErrors *errors, const QString &command) {
+        whenModalOf<CDLAgainOptions>([](CDLAgainOptions *options) { EXPECT_TRUE(userClick(options, u"&OK"_qs)); });
+        if (command == u"&Timer")
+            whenModalOf<CDlgTriggerInfo>([](CDlgTriggerInfo *trigger) { EXPECT_TRUE(userClick(trigger, u"OK"_qs)); });
+        return userChooseMenu(errors->findChild<QMenuBar *>(), {u"&Securities"_qs, command});
+    };
+    // Once the errors windows the run brings are done with, the user closes the download window.
+    const auto closeWhen = [](CDlgDownloading *downloading, const bool &done) {
+        ASSERT_TRUE(waitFor([&] {
+            return done && downloading->ControlText(DownloadControls::CancelButton) == u"Close"
+                   && QApplication::activeModalWidget() == downloading;
+        }));
+        click(downloading, u"Close"_qs);
+    };
+    auto window = openWindow();
+
+    // The first run fails for IBM; its errors window schedules it for later.
+    bool scheduled = false;
+    downloadDow(*window, [&](CDlgDownloading *downloading) {
+        whenModalOf<CDlgDownloadErrors>([&](CDlgDownloadErrors *errors) {
+            EXPECT_TRUE(chooseAgain(errors, u"&Timer"_qs));
+            EXPECT_TRUE(userClick(errors, u"&Close"_qs));
+            scheduled = true;
+        });
+        closeWhen(downloading, scheduled);
+    });
+    ASSERT_TRUE(scheduled);
+    ASSERT_TRUE(QFile::exists(againList));
+    QFile table(file(u"table"_qs));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QString line = QString::fromUtf8(table.readAll());
+    table.close();
+    const QRegularExpressionMatch workItem = QRegularExpression(u"'(-TKH_[0-9_]+DEL_)'"_qs).match(line);
+    ASSERT_TRUE(workItem.hasMatch()) << line.toStdString();
+
+    // The next run of the list fails for IBM again, and its errors window downloads it again
+    // at once: that download fails too, and its errors window is closed.
+    bool againClosed = false;
+    downloadDow(*window, [&](CDlgDownloading *downloading) {
+        whenModalOf<CDlgDownloadErrors>([&](CDlgDownloadErrors *errors) {
+            EXPECT_TRUE(chooseAgain(errors, u"&Download again"_qs));
+            whenModalOf<CDlgDownloadErrors>([&](CDlgDownloadErrors *again) {
+                EXPECT_TRUE(userClick(again, u"&Close"_qs));
+                againClosed = true;
+            });
+        });
+        closeWhen(downloading, againClosed);
+    });
+    ASSERT_TRUE(againClosed);
+    EXPECT_TRUE(QFile::exists(againList)) << "the download again removed the list the task names";
+
+    // Cron starts the task: it downloads IBM from its list and removes the task's list after it.
+    ibmKnown = true;
+    const auto started = UnattendedTickhaul::Start({workItem.captured(1)}, {}, QProcess::ForwardedErrorChannel);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(started->waitForFinished(60000)) << "the scheduled start did not end by itself";
+    EXPECT_EQ(started->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(started->exitCode(), 0) << "the scheduled run failed";
+    CMetaStockReader reader;
+    ASSERT_EQ(reader.OpenDirectory(file(u"ms/USA"_qs)), 0);
+    ASSERT_EQ(reader.FindSecurity(u"IBM"_qs), 0) << "the scheduled run did not store IBM";
+    reader.ReadAllRecords(1.0f);
+    EXPECT_EQ(reader.GetArrays().dates, QList<int>{20100510});
+    reader.CloseDirectory();
+    EXPECT_FALSE(QFile::exists(againList));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromUtf8(table.readAll()).contains(workItem.captured(1)));
 }
 
 } // namespace
