@@ -60,9 +60,6 @@ public:
     // The load handler: start-up of the program's values, the captions, the toolbar and the
     // placement. False when the language table is missing: the shut-down has run.
     bool Load(const QString &appPath, const QString &commandLine);
-    // The first activation: the database checks, the upgrade, the data facade and the
-    // start-up screen. False when the start ended fatally.
-    bool FirstActivation();
     bool firstActivationPending() const { return m_firstActivation; }
     // The orderly shut-down: closes the other windows, releases the data facade and the
     // options and ends the process.
@@ -136,6 +133,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The first activation, run once from the window's first show or activation: the database
+    // checks, the upgrade, the data facade, the start-up screen and the command line's files.
+    // False when the start ended fatally.
+    bool FirstActivation();
     void InitialiseControls();
     void placeMainWindow();
     void InitialiseToolbar();

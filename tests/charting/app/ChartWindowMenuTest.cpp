@@ -30,6 +30,7 @@
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ChartCommentSteps.h"
+#include "tests/charting/app/MainWindowStart.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/MenuChoice.h"
 #include "tests/support/TestEnvironment.h"
@@ -151,12 +152,11 @@ protected:
         }
         main = std::make_unique<frmMDI>();
         ASSERT_TRUE(main->Load(env.programDir(), QString()));
-        ASSERT_TRUE(main->FirstActivation());
+        main->setGeometry(mainGeometry);
+        ASSERT_TRUE(showAndStart(*main));
         // Lines drawn by the user only, held to the grid's directions.
         clsCVNOptions::current()->bAutoPlotTrendLines = false;
         clsCVNOptions::current()->b45DegreeTrendLinesOnly = true;
-        main->setGeometry(mainGeometry);
-        main->show();
         choose(25);
         charts = qobject_cast<frmViewCharts *>(main->mdiArea()->activeSubWindow()->widget());
         ASSERT_NE(charts, nullptr);

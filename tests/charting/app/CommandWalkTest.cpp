@@ -263,9 +263,8 @@ TEST_F(CommandWalkTest, EveryEnabledCommandDoesSomething)
         refreshProbe.show();   // the last context's Exit closed it
         frmMDI window;
         ASSERT_TRUE(window.Load(env.programDir(), QString()));
-        ASSERT_TRUE(window.FirstActivation());
         window.resize(1100, 760);
-        window.show();
+        ASSERT_TRUE(showAndStart(window));
         closeChildren(window);
         QPointer<QWidget> contextWindow = open(window, context);
         ASSERT_EQ(contextWindow.isNull(), context == Context::None);

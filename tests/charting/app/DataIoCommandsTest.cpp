@@ -395,8 +395,7 @@ TEST(DataIoBullishPTest, CalculateFromTheMenuWritesValuesAndViewReportOpensTheRe
         frmMDI window;
         ASSERT_TRUE(window.Load(data.env().programDir(), QString()));
         window.resize(1200, 800);
-        window.show();
-        ASSERT_TRUE(window.FirstActivation());
+        ASSERT_TRUE(showAndStart(window));
         ASSERT_TRUE(userClickToolButton(window.findChild<QAction *>(QStringLiteral("BullishP"))));   // the toolbar button
         frmCalcBullishP *calc = nullptr;
         for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())

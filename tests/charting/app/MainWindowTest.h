@@ -6,6 +6,7 @@
 #include "charting/core/Language.h"
 #include "charting/database/DBUpdates.h"
 #include "charting/windows/ShellHooks.h"
+#include "tests/charting/app/MainWindowStart.h"
 #include "tests/charting/app/RecordingPresenter.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -54,8 +55,7 @@ protected:
         window = std::make_unique<frmMDI>();
         ASSERT_TRUE(window->Load(env.programDir(), commandLine));
         window->resize(1200, 800);
-        window->show();
-        ASSERT_TRUE(window->FirstActivation());
+        ASSERT_TRUE(showAndStart(*window));
     }
     // The open child window of the class; nullptr when there is none.
     template <typename Window>

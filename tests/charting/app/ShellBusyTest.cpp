@@ -119,8 +119,7 @@ TEST(ShellBusyImportTest, ImportCommandDuringAnImportsClosingUpdateIsRefused)
         frmMDI window;
         ASSERT_TRUE(window.Load(data.env().programDir(), QString()));
         window.resize(1200, 800);
-        window.show();
-        ASSERT_TRUE(window.FirstActivation());
+        ASSERT_TRUE(showAndStart(window));
         window.mdiArea()->closeAllSubWindows();
         clsCVNOptions::current()->bAutoCalcBullishP = true;
         clsCVNOptions::current()->nBPFrequency = BullishP::Daily;

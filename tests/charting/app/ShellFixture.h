@@ -5,6 +5,7 @@
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/database/DBUpdates.h"
+#include "tests/charting/app/MainWindowStart.h"
 #include "tests/charting/app/RecordingPresenter.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -81,9 +82,8 @@ protected:
     {
         layProgramFolder();
         ASSERT_TRUE(window.Load(env.programDir(), commandLine));
-        ASSERT_TRUE(window.FirstActivation());
         window.resize(1100, 760);
-        window.show();
+        ASSERT_TRUE(showAndStart(window));
         if (!keepStartupScreen)
             closeChildren(window);
     }

@@ -143,7 +143,7 @@ TEST_F(ShellStartTest, CommandLineChoosesWhatTheFirstActivationDoes)
         const QString database = QDir(caseEnv.programDir()).filePath(QStringLiteral("CVN.mdb"));
         ASSERT_TRUE(DBUpdates::CreateDatabase(database, nullptr));
         ASSERT_TRUE(window.Load(caseEnv.programDir(), c.commandLine));
-        ASSERT_TRUE(window.FirstActivation());
+        ASSERT_TRUE(showAndStart(window));
         EXPECT_EQ(childClasses(window).contains(QStringLiteral("frmMainMenu")), c.startupScreen);
         EXPECT_EQ(window.importSelection().count(), c.selected);
         const QList<frmStatusDetailed *> logs = logWindows();
@@ -177,7 +177,7 @@ TEST_F(ShellStartTest, ThePortfolioListsLogTakesNoCloseOrEscapeWhileItsImportRun
             QTest::keyClick(log->rtxtLog(), Qt::Key_Escape);
             closeTaken = log->close();
         });
-    ASSERT_TRUE(window.FirstActivation());
+    ASSERT_TRUE(showAndStart(window));
     ASSERT_TRUE(during.done());
     EXPECT_FALSE(closeTaken);
     EXPECT_FALSE(CorvaneGen::gbAbort);
@@ -233,7 +233,7 @@ TEST_F(ShellStartTest, CommandsDuringWorkRunWhenTheyLeaveItAloneAndSayWhyWhenRef
                             for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
                                 portfoliosOpened = portfoliosOpened || sub->widget()->inherits("frmPortfolios");
                         });
-    ASSERT_TRUE(window.FirstActivation());
+    ASSERT_TRUE(showAndStart(window));
     ASSERT_TRUE(during.done());
     EXPECT_EQ(aboutShown, QStringLiteral("frmAbout"));
     EXPECT_EQ(browser.urls.size(), 1);
@@ -440,8 +440,7 @@ TEST_F(ShellStartTest, SampleChartsComeWithANewDatabase)
         << error.toStdString();
     frmMDI window;
     ASSERT_TRUE(window.Load(env.programDir(), QString()));
-    ASSERT_TRUE(window.FirstActivation());
-    window.show();
+    ASSERT_TRUE(showAndStart(window));
     ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"&Charts..."_qs}));
     auto *charts = qobject_cast<frmViewCharts *>(window.activeChild());
     ASSERT_NE(charts, nullptr);

@@ -120,14 +120,12 @@ TEST_F(frmMDITest, StartUpReachesTheMainWindowWithItsMenusAndDatabase)
     EXPECT_TRUE(window.GetMenu(25)->isEnabled());
     EXPECT_TRUE(window.GetMenu(61)->isEnabled());
 
-    ASSERT_TRUE(window.FirstActivation());
+    window.resize(1000, 700);
+    ASSERT_TRUE(showAndStart(window));
     EXPECT_NE(window.database(), nullptr);
     EXPECT_NE(DataFacade::current(), nullptr);
     EXPECT_TRUE(fatal.isEmpty());
     EXPECT_TRUE(ends.isEmpty());
-
-    window.resize(1000, 700);
-    window.show();
     EXPECT_FALSE(window.grab().isNull());
 
     window.ExitApplication();
@@ -218,7 +216,7 @@ TEST_F(frmMDITest, ReadOnlyDatabaseEndsTheStartWithMessage774)
     QFile::setPermissions(databasePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     frmMDI window;
     ASSERT_TRUE(window.Load(env.programDir(), QString()));
-    EXPECT_FALSE(window.FirstActivation());
+    EXPECT_FALSE(showAndStart(window));
     ASSERT_EQ(fatal.size(), 2);
     EXPECT_EQ(fatal[0], QStringLiteral("Fatal Error Accessing Database"));
     EXPECT_EQ(fatal[1], Language::GetMessage(774, {databasePath()}));
@@ -248,7 +246,7 @@ TEST_F(frmMDITest, AFailedUpgradeStepEndsTheStartWithAPlainMessage)
     presenter.answer = ErrorAction::Abort;
     frmMDI window;
     ASSERT_TRUE(window.Load(env.programDir(), QString()));
-    EXPECT_FALSE(window.FirstActivation());
+    EXPECT_FALSE(showAndStart(window));
     ASSERT_EQ(fatal.size(), 2);
     EXPECT_TRUE(fatal[1].contains(QStringLiteral("could not be brought up to date"))) << fatal[1].toStdString();
     EXPECT_TRUE(fatal[1].contains(QStringLiteral("411"))) << fatal[1].toStdString();
@@ -262,7 +260,7 @@ TEST_F(frmMDITest, MissingDatabaseEndsTheStart)
     QFile::remove(databasePath());
     frmMDI window;
     ASSERT_TRUE(window.Load(env.programDir(), QString()));
-    EXPECT_FALSE(window.FirstActivation());
+    EXPECT_FALSE(showAndStart(window));
     EXPECT_EQ(ends, QList<int>{1});
     EXPECT_TRUE(programFolderText().contains(QStringLiteral("database cannot be found. The path is: ")));
 }
@@ -306,8 +304,7 @@ TEST_F(frmMDITest, CloseBoxStoresThePlacementAndShutsDown)
     layProgramFolder();
     frmMDI window;
     ASSERT_TRUE(window.Load(env.programDir(), QString()));
-    ASSERT_TRUE(window.FirstActivation());
-    window.show();
+    ASSERT_TRUE(showAndStart(window));
     EXPECT_TRUE(General::ReadIni(QStringLiteral("MDI"), QStringLiteral("FormSize")).isEmpty());
     ASSERT_TRUE(window.isMaximized());   // a first run
     window.close();
@@ -327,8 +324,7 @@ TEST_F(frmMDITest, ChildWindowCommandsOpenOneWindowEach)
     layProgramFolder();
     frmMDI window;
     ASSERT_TRUE(window.Load(env.programDir(), QString()));
-    ASSERT_TRUE(window.FirstActivation());
-    window.show();
+    ASSERT_TRUE(showAndStart(window));
     ASSERT_TRUE(userChooseMenu(&window, {u"&Tools"_qs, u"&Setup Grid Paper..."_qs}));
     ASSERT_TRUE(userChooseMenu(&window, {u"&Data"_qs, u"&File Format Setup..."_qs}));
     ASSERT_TRUE(userChooseMenu(&window, {u"&Tools"_qs, u"&Setup Grid Paper..."_qs}));
@@ -376,8 +372,7 @@ TEST_F(frmMDITest, MainMenuScreenStoresTheStartUpChoice)
     layProgramFolder();
     frmMDI window;
     ASSERT_TRUE(window.Load(env.programDir(), QString()));
-    ASSERT_TRUE(window.FirstActivation());
-    window.show();
+    ASSERT_TRUE(showAndStart(window));
     ASSERT_EQ(window.mdiArea()->subWindowList().size(), 1);
     auto *menu = qobject_cast<frmMainMenu *>(window.mdiArea()->subWindowList().first()->widget());
     ASSERT_NE(menu, nullptr);
@@ -409,9 +404,8 @@ TEST_F(frmMDITest, ChartWindowsOpenAndTakeRefreshMessages)
     layProgramFolder();
     frmMDI window;
     ASSERT_TRUE(window.Load(env.programDir(), QString()));
-    ASSERT_TRUE(window.FirstActivation());
     window.resize(1200, 800);
-    window.show();
+    ASSERT_TRUE(showAndStart(window));
     ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"&Charts..."_qs}));
     ASSERT_TRUE(userChooseMenu(&window, {u"&View"_qs, u"Chart D&etails..."_qs}));
     ASSERT_TRUE(userChooseMenu(&window, {u"&File"_qs, u"Data &Validator..."_qs}));
@@ -470,8 +464,7 @@ TEST_F(DataSetupMenuTest, OnlineChosenAndSavedLetsDownloadPastItsSourceCheck)
     layProgramFolder();
     frmMDI window;
     ASSERT_TRUE(window.Load(env.programDir(), QString()));
-    ASSERT_TRUE(window.FirstActivation());
-    window.show();
+    ASSERT_TRUE(showAndStart(window));
     ASSERT_TRUE(window.GetMenu(48)->isEnabled());
     // Before: Download refuses and names the set-up command.
     EXPECT_EQ(boxShownBy([&] { EXPECT_TRUE(userChooseItem(&window, window.GetMenu(45))); }), QStringLiteral("Download"));
@@ -544,9 +537,8 @@ TEST_F(DataSetupMenuTest, MainMenuEntriesReadWholeOnceTheThirdOneDownloads)
         SCOPED_TRACE(size.width());
         frmMDI window;
         ASSERT_TRUE(window.Load(env.programDir(), QString()));
-        ASSERT_TRUE(window.FirstActivation());
         window.resize(size);
-        window.show();
+        ASSERT_TRUE(showAndStart(window));
         const auto readsWhole = [&window](const char *when) {
             SCOPED_TRACE(when);
             QCoreApplication::processEvents();
@@ -578,8 +570,7 @@ TEST_F(DataSetupMenuTest, OkAfterDeleteSampleDataWorksOnTheNewDatabase)
     layProgramFolder();
     frmMDI window;
     ASSERT_TRUE(window.Load(env.programDir(), QString()));
-    ASSERT_TRUE(window.FirstActivation());
-    window.show();
+    ASSERT_TRUE(showAndStart(window));
     QString question;
     QString prompt;
     onSetupWindow([&](frmDDSSetup &setup) {
@@ -615,8 +606,7 @@ protected:
         DataSetupMenuTest::SetUp();
         layProgramFolder();
         ASSERT_TRUE(window.Load(env.programDir(), QString()));
-        ASSERT_TRUE(window.FirstActivation());
-        window.show();
+        ASSERT_TRUE(showAndStart(window));
     }
     void TearDown() override
     {
@@ -764,8 +754,7 @@ TEST_F(frmMDITest, QuoteCollectorIsSubscribedAtStartUpKeptByTheTimerAndLeftAtExi
     layProgramFolder();
     frmMDI window;
     ASSERT_TRUE(window.Load(env.programDir(), QString()));
-    ASSERT_TRUE(window.FirstActivation());
-    window.show();
+    ASSERT_TRUE(showAndStart(window));
 
     // Start-up subscribes, naming the endpoint its notices are to go to.
     ASSERT_TRUE(Rillfeed::IsRegistered());

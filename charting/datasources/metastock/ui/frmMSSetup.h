@@ -45,14 +45,6 @@ public:
     // The folder of the last "..." click; it outlives the window.
     static QString lastFolder();
 
-    // The grid's handlers, public so the grid's events and tests reach them alike.
-    void ssMetastock_ButtonClicked(int32_t col, int32_t row);
-    void ssMetastock_EditMode(int32_t col, int32_t row, int32_t mode);
-    void cmdDelete_Click();
-    void cmdDeleteAll_Click();
-    void cmdOK_Click();
-    void cmdCancel_Click();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -64,8 +56,15 @@ private:
     bool CheckMetastockDir(const QString &folder, int32_t row);
     void CheckPortfolio(const QString &name, int32_t row);
     bool SaveGrid();   // false: a folder could not be stored (reported); nothing was deleted
+    // The grid's and the buttons' handlers, reached through their events.
+    void ssMetastock_ButtonClicked(int32_t col, int32_t row);
+    void ssMetastock_EditMode(int32_t col, int32_t row, int32_t mode);
     void ssMetastock_Change(int32_t col, int32_t row);
     void ssMetastock_KeyDown(int key);
+    void cmdDelete_Click();
+    void cmdDeleteAll_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
     void setCell(int32_t col, int32_t row, const QString &text);
     void refuse(int32_t col, int32_t row, const QString &oldText);
 

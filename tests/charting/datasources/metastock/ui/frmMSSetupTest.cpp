@@ -56,13 +56,8 @@ protected:
         writer.CloseDirectory();
         return path + u'/';
     }
-    // Types a text into a cell as the user's editing does: edit begins, text, edit ends.
-    void type(int32_t col, int32_t row, const QString &text)
-    {
-        window->ssMetastock_EditMode(col, row, 1);
-        grid->setText(col, row, text);
-        window->ssMetastock_EditMode(col, row, 0);
-    }
+    // Types a text into a cell with the keys, ending with Return, as the user edits it.
+    void type(int32_t col, int32_t row, const QString &text) { typeInto(grid, col, row, text); }
     int rowsOf(int32_t source = 1)
     {
         return t.scalar(u"SELECT COUNT(*) FROM MetastockDirectory WHERE nDirectDataSourceID = ?"_qs, {source}).toInt();
