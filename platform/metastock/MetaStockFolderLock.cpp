@@ -54,10 +54,13 @@ MetaStockFolderLock::MetaStockFolderLock(const QString &folder)
     // it, threads of one program included, as the file locks do.
     const auto deadline = std::chrono::steady_clock::now() + MetaStockFile::LockWait();
     auto pause = std::chrono::milliseconds(1);
+    bool locked = false;
     for (;;) {
         int error = MetaStockFile::LockCallFailure();
-        if (error == 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+        if (error == 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            locked = true;
             break;
+        }
         error = error != 0 ? error : errno;
         if (error == EINTR)
             continue;
@@ -83,7 +86,8 @@ MetaStockFolderLock::MetaStockFolderLock(const QString &folder)
         m_fd = -1;
         return;
     }
-    if (known) {
+    // Where the file system keeps no locks nothing is held, so a nested take has nothing to share.
+    if (known && locked) {
         heldByThisThread.push_back(id);
         m_taken = true;
         m_folder = id.first;

@@ -83,11 +83,6 @@ const KilledChange killedChanges[] = {
     {"records added, between them and their count", true, &More, MetaStockFile::Step::RecordWritten, "F1.DAT"},
     {"a rewrite, between the old content's copy and the change", true, &Again, MetaStockFile::Step::CopyWritten, "F1.DAT"},
     {"the index's dates, after the data file", true, &More, MetaStockFile::Step::InPlaceChange, "EMASTER"},
-};
-
-// Off until the playback of a stopped rewrite where the file system keeps no locks works again
-// beside the per-thread folder lock and the text files' locks.
-const KilledChange locklessChanges[] = {
     {"a rewrite half-way through writing over, locks refused with ENOLCK", true, &Again,
      MetaStockFile::Step::CopyWritten, "F1.DAT", ENOLCK, true},
     {"a rewrite half-way through writing over, locks refused with EOPNOTSUPP", true, &Again,
@@ -248,6 +243,5 @@ TEST_P(KilledRunTest, TheFolderReadsWholeAndTheNextRunStoresAfterItsRecords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, KilledRunTest, ::testing::ValuesIn(killedChanges), NamedCases());
-INSTANTIATE_TEST_SUITE_P(DISABLED_Lockless, KilledRunTest, ::testing::ValuesIn(locklessChanges), NamedCases());
 
 } // namespace

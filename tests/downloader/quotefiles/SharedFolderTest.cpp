@@ -618,8 +618,7 @@ INSTANTIATE_TEST_SUITE_P(IndexChanges, SharedFolderIndexTest, ::testing::ValuesI
 // from one that stopped by its journal, which its writer holds open: a reader reads the file as
 // it stands and leaves the journal to its writer, a second rewrite is refused rather than write
 // over that journal, and the first rewrite ends whole.
-// Off until the playback without locks works again beside the per-thread folder lock.
-TEST(SharedFolderWithoutLocksTest, DISABLED_ARewriteUnderWayIsLeftToItsWriter)
+TEST(SharedFolderWithoutLocksTest, ARewriteUnderWayIsLeftToItsWriter)
 {
     const LockCallsFail withoutLocks(ENOLCK);
     QTemporaryDir dir;
