@@ -4,12 +4,8 @@
 #include "platform/metastock/MetaStockFile.h"
 #include "tests/support/SecondTestProcess.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QString>
 #include <QStringList>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 
@@ -55,8 +51,7 @@ public:
 
     // Starts the second process on the security of the folder, to append a day's close.
     HeldByAnotherProcess(const QString &folder, const QString &symbol, int date, float close)
-        : m_child(Variable, QStringList{folder, symbol, QString::number(date), QString::number(close)}.join(u'\n'),
-                  runningTest())
+        : m_child(Variable, QStringList{folder, symbol, QString::number(date), QString::number(close)}.join(u'\n'))
     {
     }
 
@@ -64,23 +59,10 @@ public:
     bool Holds() { return m_child.waitToSay("held\n"); }
     qint64 Pid() const { return m_child.pid(); }
     // How the holder is named to the user: this test program in the second process.
-    QString Named() const
-    {
-        return QStringLiteral("is in use by process %1 (%2)")
-            .arg(QString::number(Pid()), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    }
+    QString Named() const { return m_child.holderNamed(); }
     // Lets the second process store its record and end; whether it stored it.
-    bool Release()
-    {
-        return m_child.end() && m_child.output().contains("stored\n") && !m_child.output().contains("not stored\n");
-    }
+    bool Release() { return m_child.end() && m_child.saidLine("stored"); }
 
 private:
-    static QString runningTest()
-    {
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        return QString::fromLatin1(test->test_suite_name()) + u'.' + QString::fromLatin1(test->name());
-    }
-
     SecondTestProcess m_child;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/SecondTestProcess.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -24,15 +26,13 @@ inline QString ChangeAsked()
 // Runs the running test in a second process that changes folder, and waits for it to end.
 inline ::testing::AssertionResult Change(const QString &folder)
 {
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(FolderVariable), folder);
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
-                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(test->test_suite_name()) + u'.' +
-                 QString::fromLatin1(test->name())});
+                {QStringLiteral("--gtest_filter=") + SecondTestProcess::runningTest()});
     if (!child.waitForStarted() || !child.waitForFinished(300000))
         return ::testing::AssertionFailure() << "the second process did not run to its end";
     const QString output = QString::fromLocal8Bit(child.readAll());

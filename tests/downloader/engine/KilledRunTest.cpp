@@ -11,6 +11,7 @@
 #include "tests/support/MetaStockLocks.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SecondTestProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -207,8 +208,7 @@ TEST_P(KilledRunTest, TheFolderReadsWholeAndTheNextRunStoresAfterItsRecords)
     QProcess run;
     run.setProcessEnvironment(environment);
     run.start(QFileInfo(u"/proc/self/exe"_qs).canonicalFilePath(),
-              {u"--gtest_filter="_qs + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name())
-               + u'.' + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())});
+              {u"--gtest_filter="_qs + SecondTestProcess::runningTest()});
     ASSERT_TRUE(run.waitForStarted());
     QByteArray said;
     while (!said.contains("stopped\n") && run.state() == QProcess::Running) {

@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -556,12 +555,6 @@ TEST(CQuoteTextFileTest, ARewriteKeepsLinesWhoseDateDoesNotRead)
 
 namespace {
 
-QString runningTest()
-{
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return QString::fromLatin1(test->test_suite_name()) + u'.' + QString::fromLatin1(test->name());
-}
-
 // The text file of security "A" in folder, its days written with one close.
 void writeTextDays(const QString &folder, const QList<int> &dates, double close, const CTextFormat &format)
 {
@@ -626,23 +619,16 @@ public:
     }
 
     TextWriterElsewhere(const QString &folder, const QList<int> &dates, double close)
-        : m_child(Variable, QStringList{folder, datesText(dates), QString::number(close)}.join(u'\n'), runningTest())
+        : m_child(Variable, QStringList{folder, datesText(dates), QString::number(close)}.join(u'\n'))
     {
     }
 
     // Whether the other run holds the file open, its days written (waits for it to get there).
     bool Holds() { return m_child.waitToSay("held\n"); }
     // How the holder is named to the user: this test program in the second process.
-    QString Named() const
-    {
-        return u"is in use by process %1 (%2)"_qs.arg(QString::number(m_child.pid()),
-                                                      QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    }
+    QString Named() const { return m_child.holderNamed(); }
     // Lets the other run finish its file and end; whether it stored its days.
-    bool Release()
-    {
-        return m_child.end() && m_child.output().contains("stored\n") && !m_child.output().contains("not stored\n");
-    }
+    bool Release() { return m_child.end() && m_child.saidLine("stored"); }
     QString Said() { return m_child.said(); }
 
 private:

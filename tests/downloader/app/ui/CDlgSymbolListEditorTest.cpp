@@ -18,13 +18,11 @@
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/SecondTestProcess.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
 
 #include <QAction>
-#include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -494,16 +492,9 @@ TEST_F(CDlgSymbolListEditorTest, ASaveDoesNotWriteOverAListAnotherTickhaulChange
     click(&editor, u"O&pen symbol list"_qs);
     ASSERT_EQ(column(editor.table(), 2), (QStringList{u"MSFT"_qs, u"IBM"_qs}));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(listVariable), path);
-    QProcess other;
-    other.setProcessEnvironment(environment);
-    other.start(QFileInfo(u"/proc/self/exe"_qs).canonicalFilePath(),
-                {u"--gtest_filter="_qs + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name())
-                 + u'.' + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())});
-    ASSERT_TRUE(other.waitForFinished(120000));
-    const QByteArray said = other.readAllStandardOutput();
-    ASSERT_TRUE(said.split('\n').contains("removed")) << said.toStdString();
+    SecondTestProcess other(listVariable, path);
+    ASSERT_TRUE(other.end());
+    ASSERT_TRUE(other.saidLine("removed")) << other.said().toStdString();
     EXPECT_EQ(nameInFolder(file(u"ms/USA"_qs), u"MSFT"_qs), QString());
     const auto listed = [&path] {
         TickhaulApp::CSymbolList list;

@@ -315,13 +315,10 @@ TEST_F(ErrorsWindowListRepairsTest, TwoTickhaulsRemovingFromOneListAtOnceLoseNei
     // Once this window has read the list and holds BAD's folder, the other Tickhaul starts on
     // NEVER; this window goes on once the other waits for the list, or has finished.
     std::unique_ptr<SecondTestProcess> other;
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     MetaStockFile::SetStepHook([&](MetaStockFile::Step step, const QString &path) {
         if (step != MetaStockFile::Step::FolderLocked || QFileInfo(path) != QFileInfo(ms) || other)
             return;
-        other = std::make_unique<SecondTestProcess>(
-            variable, list + u"\nNEVER"_qs,
-            QString::fromLatin1(test->test_suite_name()) + u'.' + QString::fromLatin1(test->name()));
+        other = std::make_unique<SecondTestProcess>(variable, list + u"\nNEVER"_qs);
         other->waitToSay("waiting\n");
     });
     QStringList shown;

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QString>
 #include <QStringList>
 
 #include <memory>
@@ -14,6 +15,9 @@
 // The built program as cron starts it: with the display variables given only (none: no display
 // at all), its quote, history, reference and maker servers the loopback server of the test.
 namespace UnattendedTickhaul {
+
+// The built Tickhaul program.
+QString Executable();
 
 inline void UseServer(const LoopbackServer &server)
 {
@@ -33,7 +37,7 @@ inline std::unique_ptr<QProcess> Start(const QStringList &arguments, const QStri
     auto program = std::make_unique<QProcess>();
     program->setProcessEnvironment(environment);
     program->setProcessChannelMode(channels);
-    program->start(QStringLiteral(TICKHAUL_EXECUTABLE), arguments);
+    program->start(Executable(), arguments);
     if (!program->waitForStarted(10000))
         return nullptr;
     return program;
