@@ -1,6 +1,7 @@
 #include "platform/winmsg/WinMsgClient.h"
 
 #include "platform/winmsg/WinMsgFrame.h"
+#include "platform/winmsg/WinMsgNames.h"
 
 #include <QLocalSocket>
 
@@ -13,7 +14,7 @@ int64_t WinMsgClient::sendMessage(const QString &name, uint32_t message, int64_t
 bool WinMsgClient::isListening(const QString &name, int timeoutMs)
 {
     QLocalSocket socket;
-    socket.connectToServer(name);
+    socket.connectToServer(WinMsgNames::socketPath(name));
     return socket.waitForConnected(timeoutMs);
 }
 
@@ -22,7 +23,7 @@ int64_t WinMsgClient::sendMessage(const QString &name, uint32_t message, int64_t
 {
     found = false;
     QLocalSocket socket;
-    socket.connectToServer(name);
+    socket.connectToServer(WinMsgNames::socketPath(name));
     if (!socket.waitForConnected(timeoutMs))
         return 0;
     socket.write(WinMsgFrame::encode({message, wParam, lParam, text}));

@@ -1,5 +1,11 @@
 #include "platform/winmsg/WinMsgNames.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <sys/un.h>
+
 namespace WinMsgNames {
 
 uint32_t registerWindowMessage(const QString &name)
@@ -11,6 +17,24 @@ uint32_t registerWindowMessage(const QString &name)
         hash *= 16777619u;
     }
     return 0xC000u + hash % 0x4000u;
+}
+
+QString socketPath(const QString &name)
+{
+    if (name.contains(u'/'))
+        return name;
+    // A receiver restricted to its user binds in a folder named after the socket with six more
+    // characters and "/s" before it moves the socket into place: leave room for that too.
+    constexpr qsizetype kRoom = qsizetype(sizeof(sockaddr_un::sun_path)) - 1 - 8;
+    const QStringList folders{qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(), QStringLiteral("/tmp")};
+    for (const QString &folder : folders) {
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            continue;
+        const QString path = QDir(folder).absoluteFilePath(name);
+        if (QFile::encodeName(path).size() <= kRoom)
+            return path;
+    }
+    return QDir(QStringLiteral("/tmp")).absoluteFilePath(name);
 }
 
 } // namespace WinMsgNames

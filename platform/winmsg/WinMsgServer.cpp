@@ -1,6 +1,7 @@
 #include "platform/winmsg/WinMsgServer.h"
 
 #include "platform/winmsg/WinMsgFrame.h"
+#include "platform/winmsg/WinMsgNames.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -33,9 +34,10 @@ QString WinMsgServer::socketName(const QString &program)
     return program + u'-' + QString::fromLocal8Bit(qgetenv("USER"));
 }
 
-bool WinMsgServer::listen(const QString &name)
+bool WinMsgServer::listen(const QString &given)
 {
     close();
+    const QString name = WinMsgNames::socketPath(given);
     // A live holder keeps its name; one left behind by a program that died is taken over.
     QLocalSocket probe;
     probe.connectToServer(name);

@@ -1,9 +1,14 @@
 #include "platform/winmsg/WinMsgClient.h"
 #include "platform/winmsg/WinMsgFrame.h"
+#include "platform/winmsg/WinMsgNames.h"
 #include "platform/winmsg/WinMsgServer.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
 #include <QtEndian>
@@ -50,7 +55,67 @@ public:
     std::atomic<uint32_t> lastMessage{0};
 };
 
+// Sets an environment variable for a scope, or unsets it for an empty value.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        set(value, !value.isEmpty());
+    }
+    ~ScopedEnv() { set(m_old, m_had); }
+
+private:
+    void set(const QByteArray &value, bool present)
+    {
+        if (present)
+            qputenv(m_name, value);
+        else
+            qunsetenv(m_name);
+    }
+
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
 } // namespace
+
+TEST(WinMsgTest, AReceiverIsHeardWhateverTheTemporaryFolder)
+{
+    // A temporary folder whose path alone leaves no room for a socket name, with a dot in a
+    // folder's name; the user's runtime folder short, long, or not set.
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    QString longTmp = base.path() + u"/a.b"_qs;
+    while (longTmp.size() < 100)
+        longTmp += u"/deep-folder"_qs;
+    ASSERT_TRUE(QDir().mkpath(longTmp));
+    const QString shortRun = base.path() + u"/run"_qs;
+    ASSERT_TRUE(QDir().mkpath(shortRun));
+
+    struct Case { const char *name; QString runtime; QString expectedFolder; };
+    const Case cases[] = {
+        {"runtime folder", shortRun, shortRun},
+        {"runtime folder too long", longTmp, QStringLiteral("/tmp")},
+        {"no runtime folder", QString(), QStringLiteral("/tmp")},
+    };
+    const ScopedEnv tmp("TMPDIR", QFile::encodeName(longTmp));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(c.runtime));
+        const QString name = uniqueName();
+        EXPECT_EQ(QFileInfo(WinMsgNames::socketPath(name)).path(), c.expectedFolder);
+        ReceiverThread receiver(name);
+        ASSERT_TRUE(receiver.listening);
+        bool found = false;
+        EXPECT_EQ(WinMsgClient::sendMessage(name, 0x2340, 40, 2, found), 42);
+        EXPECT_TRUE(found);
+    }
+    // A path is a path: it is not moved.
+    EXPECT_EQ(WinMsgNames::socketPath(shortRun + u"/x"_qs), shortRun + u"/x"_qs);
+}
 
 TEST(WinMsgTest, SentMessageReachesTheReceiverAndItsAnswerComesBack)
 {
