@@ -7,11 +7,16 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <QSysInfo>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <utility>
@@ -48,32 +53,50 @@ QString programOf(qint64 pid)
     return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
 }
 
-// The first process with the file open (other than through this process's descriptor skipFd)
-// whose open file passes the check, for processes this user may look at; 0 when none is found.
-qint64 processWithFileOpen(const struct stat &file, int skipFd, bool lockedOnly)
+// Whether the process pid holds the file open (other than through this process's descriptor
+// skipFd), through an open file that passes the check: 1 yes, 0 no, -1 when its open files
+// cannot be looked at (another user's, or a system that hides them).
+int fileOpenIn(const QByteArray &pid, const struct stat &file, int skipFd, bool lockedOnly)
 {
-    const QString self = QString::number(::getpid());
+    const QByteArray fds = "/proc/" + pid + "/fd";
+    DIR *dir = ::opendir(fds.constData());
+    if (!dir)
+        return -1;
+    const QByteArray skip = pid.toLongLong() == ::getpid() ? QByteArray::number(skipFd) : QByteArray();
+    int found = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.') || name == skip)
+            continue;
+        struct stat info;
+        if (::stat((fds + '/' + name).constData(), &info) != 0) {
+            if (errno != ENOENT)
+                found = -1;   // a descriptor closed meanwhile is no longer open; one not shown may be
+            continue;
+        }
+        if (info.st_dev != file.st_dev || info.st_ino != file.st_ino)
+            continue;
+        // The system lists the locks of each open file beside it.
+        QFile fdInfo(QString::fromLatin1("/proc/" + pid + "/fdinfo/" + name));
+        if (!lockedOnly || (fdInfo.open(QIODevice::ReadOnly) && fdInfo.readAll().contains("lock:"))) {
+            found = 1;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// The first process with the file locked through an open file (other than through this process's
+// descriptor skipFd), for processes this user may look at; 0 when none is found.
+qint64 processWithFileLocked(const struct stat &file, int skipFd)
+{
     const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &pid : processes) {
         bool numeric = false;
-        pid.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        const QString fds = QStringLiteral("/proc/") + pid + QStringLiteral("/fd");
-        for (const QString &entry : QDir(fds).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-            if (pid == self && entry == QString::number(skipFd))
-                continue;
-            struct stat info;
-            if (::stat(nativePath(fds + u'/' + entry).constData(), &info) != 0 || info.st_dev != file.st_dev
-                || info.st_ino != file.st_ino)
-                continue;
-            if (!lockedOnly)
-                return pid.toLongLong();
-            // The system lists the locks of each open file beside it.
-            QFile fdInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/fdinfo/") + entry);
-            if (fdInfo.open(QIODevice::ReadOnly) && fdInfo.readAll().contains("lock:"))
-                return pid.toLongLong();
-        }
+        const qint64 number = pid.toLongLong(&numeric);
+        if (numeric && fileOpenIn(pid.toLatin1(), file, skipFd, true) == 1)
+            return number;
     }
     return 0;
 }
@@ -84,16 +107,156 @@ qint64 lockHolder(int fd)
     struct stat own;
     if (::fstat(fd, &own) != 0)
         return 0;
-    return processWithFileOpen(own, fd, true);
+    return processWithFileLocked(own, fd);
 }
 
-// Whether a process of this machine has the file open: a writer keeps its journal open until
-// its rewrite is done, which is all that tells a rewrite under way from a stopped one where the
-// file system keeps no locks. A writer on another machine is not seen.
-bool openByAProcess(const QString &path)
+// The first line of a small file of the system, empty when it cannot be read.
+QByteArray systemLine(const QByteArray &path)
 {
-    struct stat info;
-    return ::stat(nativePath(path).constData(), &info) == 0 && processWithFileOpen(info, -1, false) != 0;
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::ReadOnly) ? file.readLine(4096).trimmed() : QByteArray();
+}
+
+// When the process pid started, in clock ticks after the machine's start, with its state letter;
+// -1 when it cannot be looked at.
+qint64 startOf(qint64 pid, char &state)
+{
+    const QByteArray stat = systemLine("/proc/" + QByteArray::number(pid) + "/stat");
+    // The program's name, in brackets, may hold spaces: the fields after it are counted.
+    const qsizetype named = stat.lastIndexOf(')');
+    const QList<QByteArray> fields = named < 0 ? QList<QByteArray>() : stat.mid(named + 2).split(' ');
+    if (fields.size() < 20 || fields[0].isEmpty())
+        return -1;
+    state = fields[0][0];
+    bool read = false;
+    const qint64 started = fields[19].toLongLong(&read);
+    return read ? started : -1;
+}
+
+// Who writes a journal: a record beside it (its name + "writer"), made before the journal and
+// removed after it. The journal itself keeps the form older runs read back. Where the file
+// system keeps no locks it tells a rewrite under way from a stopped one: the record names the
+// writer's machine (by its name, its identity and the start it runs in), the processes it was
+// one of (the process-number space) and the process, with the journal's length.
+struct JournalWriter
+{
+    QByteArray host, machine, boot, processes;
+    qint64 pid = 0;
+    qint64 started = -1;
+    qint64 journalLength = -1;
+
+    QByteArray Text() const
+    {
+        return "host=" + host + "\nmachine=" + machine + "\nboot=" + boot + "\nprocesses=" + processes
+               + "\npid=" + QByteArray::number(pid) + "\nstarted=" + QByteArray::number(started)
+               + "\njournal=" + QByteArray::number(journalLength) + '\n';
+    }
+    static std::optional<JournalWriter> Read(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        JournalWriter writer;
+        for (const QByteArray &line : file.read(4096).split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            const QByteArray key = line.left(equals), value = line.mid(equals + 1);
+            if (equals < 0)
+                continue;
+            if (key == "host")
+                writer.host = value;
+            else if (key == "machine")
+                writer.machine = value;
+            else if (key == "boot")
+                writer.boot = value;
+            else if (key == "processes")
+                writer.processes = value;
+            else if (key == "pid")
+                writer.pid = value.toLongLong();
+            else if (key == "started")
+                writer.started = value.toLongLong();
+            else if (key == "journal")
+                writer.journalLength = value.toLongLong();
+        }
+        return writer;
+    }
+};
+
+// This process, as a journal's record names it (the journal's length aside).
+const JournalWriter &thisWriter()
+{
+    static const JournalWriter self = [] {
+        JournalWriter writer;
+        writer.host = QSysInfo::machineHostName().toUtf8();
+        writer.machine = QSysInfo::machineUniqueId();
+        writer.boot = systemLine("/proc/sys/kernel/random/boot_id");
+        writer.processes = QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/ns/pid")).symLinkTarget());
+        writer.pid = ::getpid();
+        char state = 0;
+        writer.started = startOf(writer.pid, state);
+        return writer;
+    }();
+    return self;
+}
+
+// When this machine started, in seconds of the calendar; 0 when the system does not tell.
+int64_t machineStart()
+{
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray line = stat.readLine(); !line.isEmpty(); line = stat.readLine()) {
+        if (line.startsWith("btime "))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+// Whether the journal's writer is known to be done with it where the file system keeps no locks:
+// its record names a process of this machine's present start, among the processes this one
+// sees, that has ended or no longer holds the journal open; or a writer of this machine that
+// wrote it before the machine's present start. A writer of another machine, one among processes
+// this one cannot see, one whose open files cannot be looked at, and a journal without a record
+// of its own (an older run's) may still be writing: that journal is left to one who can tell.
+bool writerDone(const QString &record, const struct stat &journal)
+{
+    const std::optional<JournalWriter> writer = JournalWriter::Read(record);
+    const JournalWriter &self = thisWriter();
+    if (!writer || writer->boot.isEmpty() || self.boot.isEmpty())
+        return false;
+    if (S_ISREG(journal.st_mode) && writer->journalLength >= 0 && writer->journalLength < journal.st_size)
+        return false;   // a journal longer than its record says is another's
+    if (writer->boot != self.boot) {
+        const int64_t started = machineStart();
+        return !self.machine.isEmpty() && writer->machine == self.machine && writer->host == self.host
+               && started > 0 && journal.st_mtime < started;
+    }
+    if (writer->processes.isEmpty() || writer->processes != self.processes || writer->pid <= 0)
+        return false;
+    if (::kill(pid_t(writer->pid), 0) != 0 && errno == ESRCH)
+        return true;
+    char state = 0;
+    const qint64 started = startOf(writer->pid, state);
+    if (started < 0)
+        return false;
+    if (started != writer->started || state == 'Z' || state == 'X')
+        return true;   // ended (its number may since be another process's)
+    // The writer keeps its journal open until its rewrite is done.
+    return fileOpenIn(QByteArray::number(writer->pid), journal, -1, false) == 0;
+}
+
+// Who a rewrite under way belongs to, for the refusal of a writer that waited for it.
+QString rewriterText(const QString &path, const QString &record)
+{
+    const std::optional<JournalWriter> writer = JournalWriter::Read(record);
+    QString who = QStringLiteral("another program");
+    if (writer && writer->pid > 0) {
+        who = QStringLiteral("process %1").arg(writer->pid);
+        if (writer->boot != thisWriter().boot || writer->processes != thisWriter().processes)
+            who += QStringLiteral(" of %1").arg(QString::fromUtf8(writer->host));
+    }
+    const QFileInfo info(path);
+    return QStringLiteral("%1 in the folder %2 is being rewritten by %3")
+        .arg(info.fileName(), QDir::toNativeSeparators(info.path()), who);
 }
 
 // The closing mark of a replacement's journal: a tag, then the length of the content before it
@@ -157,6 +320,47 @@ bool readJournal(const QString &journal, QByteArray &content)
     return whole;
 }
 
+QString writerRecordOf(const QString &path)
+{
+    return journalOf(path) + QStringLiteral("writer");
+}
+
+// A journal gone for good, then its record.
+void removeJournal(const QString &path)
+{
+    QFile::remove(journalOf(path));
+    QFile::remove(writerRecordOf(path));
+    FileWrites::SyncFolderOf(path);
+}
+
+// Who writes a journal, written through to the disk before the journal is made.
+bool writeRecord(const QString &path, const QByteArray &text)
+{
+    const int fd = ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = writeAllAt(fd, 0, text.constData(), text.size()) && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return written;
+}
+
+// A file descriptor reading content and nothing else (sealed against writes), for a reader of a
+// file that a rewrite under way is writing over; -1 when the system has none to give.
+int contentOnly(const QByteArray &content)
+{
+    const int fd = ::memfd_create("journal", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return -1;
+    if (!writeAllAt(fd, 0, content.constData(), content.size())
+        || ::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 int32_t MetaStockFile::Open(const QString &path, Mode mode, Lock lock)
@@ -213,6 +417,7 @@ void MetaStockFile::Close()
     m_fd = -1;
     m_held = Lock::None;
     m_lockless = false;
+    m_readsJournal = false;
 }
 
 int32_t MetaStockFile::lockFd(Lock lock)
@@ -300,7 +505,8 @@ int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
         // A file system without locks (NFS without its lock service, some FUSE mounts): its
         // folders are read and written as before locks existed, and the log says so once.
         const bool lockless = error != 0 && lock != Lock::None && LocksUnsupported(error);
-        if (error == 0) {
+        // A reader that read a journal's content goes back to the file under its name.
+        if (error == 0 || m_readsJournal) {
             struct stat held, named;
             if (::fstat(m_fd, &held) != 0) {
                 fail();
@@ -315,32 +521,49 @@ int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
                 }
                 ::close(m_fd);
                 m_fd = fd;
+                m_readsJournal = false;
                 continue;
             }
-        } else if (lockless) {
-            NoteUnlockable(m_path, error);
         }
+        if (lockless)
+            NoteUnlockable(m_path, error);
+        // A rewrite under way that this one cannot see the end of (where the file system keeps
+        // no locks) holds the file for a writer as a lock would.
+        bool rewriteUnderWay = false;
         if (error == 0 || lockless) {
             m_held = lock;
             m_lockless = lockless;
             // A rewrite stopped half-way is undone whether or not the file system locks: a
             // rewrite after it would otherwise write over the journal holding the old content.
-            if (finishInterruptedReplace(!lockless) || journalTried)
+            const JournalState journal = settleJournal(!lockless);
+            if (journal == JournalState::Settled)
                 return 0;
-            // A reader cannot put the old content back: it lets go, has an exclusive
-            // handle of its own do it, and locks the file again (once; a file it may not
-            // write is read as it stands).
-            journalTried = true;
-            if (!lockless)
-                lockFd(Lock::None);
-            m_held = Lock::None;
-            {
-                MetaStockFile writer;
-                writer.Open(m_path, Mode::ReadWrite, Lock::Exclusive);
+            if (journal == JournalState::LeftToWriter || (journal == JournalState::ToPutBack && journalTried)) {
+                if (lock == Lock::Exclusive) {
+                    m_held = Lock::None;
+                    rewriteUnderWay = true;
+                } else {
+                    // A reader meets the content as it was before; where locks hold the file, a
+                    // file it may not write is read as it stands.
+                    if (lockless)
+                        readJournalInstead();
+                    return 0;
+                }
+            } else {
+                // A reader cannot put the old content back: it lets go, has an exclusive
+                // handle of its own do it, and locks the file again (once).
+                journalTried = true;
+                if (!lockless)
+                    lockFd(Lock::None);
+                m_held = Lock::None;
+                {
+                    MetaStockFile writer;
+                    writer.Open(m_path, Mode::ReadWrite, Lock::Exclusive);
+                }
+                continue;
             }
-            continue;
         }
-        if (!LockRefusedByHolder(error)) {
+        if (!rewriteUnderWay && !LockRefusedByHolder(error)) {
             m_lastError = FileCauseToError(FileCauseFromErrno(error));
             return m_lastError;
         }
@@ -352,10 +575,13 @@ int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
         }
         if (pause == std::chrono::milliseconds(1) && !late)
             PassStep(Step::LockWaitBegins, m_path);
+        const auto holder = [&] {
+            return rewriteUnderWay ? rewriterText(m_path, writerRecordOf(m_path)) : refusalText(m_fd, m_path);
+        };
         if (hook && heldBy.isEmpty())
-            heldBy = refusalText(m_fd, m_path);
+            heldBy = holder();
         if (late || (hook && !hook(heldBy, false))) {
-            lastRefusal = heldBy.isEmpty() ? refusalText(m_fd, m_path) : heldBy;
+            lastRefusal = heldBy.isEmpty() ? holder() : heldBy;
             if (hook)
                 hook(lastRefusal, true);
             m_lastError = MsError::LockViolation;
@@ -395,32 +621,50 @@ int32_t MetaStockFile::RefuseLock(int fd, const QString &path)
 // Called with a lock of the file just taken, when no writer can be in the middle of replacing
 // its content: a whole journal means its writer stopped while the file was being written over,
 // so the file takes back the content the journal kept (which needs the exclusive lock); a
-// journal cut short is dropped (the file was not touched yet). False when a whole journal is
-// still to be put back. Without the lock (owned false: a file system without locks) a journal
-// that a process still holds open belongs to a rewrite under way and is left to its writer.
-bool MetaStockFile::finishInterruptedReplace(bool owned)
+// journal cut short is dropped (the file was not touched yet). Without the lock (owned false: a
+// file system without locks) that holds only for a journal whose writer is known to be done
+// with it; any other is left to its writer, or to one who can tell.
+MetaStockFile::JournalState MetaStockFile::settleJournal(bool owned)
 {
     if (!m_journaled)
-        return true;
+        return JournalState::Settled;
     const QString journal = journalOf(m_path);
     struct stat info;
-    if (::stat(nativePath(journal).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return true;
-    if (!owned && openByAProcess(journal))
-        return true;
+    if (::stat(nativePath(journal).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        // A record without its journal: its writer stopped between the two (a lock held says it is
+        // not writing now), or a run that knows no records put the journal back.
+        if (owned && FileExists(writerRecordOf(m_path)))
+            QFile::remove(writerRecordOf(m_path));
+        return JournalState::Settled;
+    }
+    if (!owned && !writerDone(writerRecordOf(m_path), info))
+        return JournalState::LeftToWriter;
     QByteArray content;
     if (!readJournal(journal, content)) {
-        QFile::remove(journal);
-        return true;
+        removeJournal(m_path);
+        return JournalState::Settled;
     }
     if (m_held != Lock::Exclusive)
-        return false;
+        return JournalState::ToPutBack;
     if (writeAllAt(m_fd, 0, content.constData(), content.size()) && ::ftruncate(m_fd, off_t(content.size())) == 0
-        && ::fsync(m_fd) == 0) {
-        QFile::remove(journal);
-        FileWrites::SyncFolderOf(journal);
+        && ::fsync(m_fd) == 0)
+        removeJournal(m_path);
+    return JournalState::Settled;
+}
+
+// A reader of a file whose journal stays (where the file system keeps no locks) reads the content
+// the journal keeps: the file itself may be half written over. A journal cut short was made
+// before the file was touched, which is then read as it stands.
+void MetaStockFile::readJournalInstead()
+{
+    QByteArray content;
+    if (!readJournal(journalOf(m_path), content))
+        return;
+    if (const int fd = contentOnly(content); fd >= 0) {
+        ::close(m_fd);
+        m_fd = fd;
+        m_readsJournal = true;
     }
-    return true;
 }
 
 int32_t MetaStockFile::ReplaceContent(const QByteArray &content, int32_t failure)
@@ -436,14 +680,24 @@ int32_t MetaStockFile::ReplaceContent(const QByteArray &content, int32_t failure
     const QString journal = journalOf(m_path);
     // A journal left now is another rewrite's (one under way where the file system keeps no
     // locks, or one whose old content could not be put back): it is never written over.
-    finishInterruptedReplace(!m_lockless);
+    settleJournal(!m_lockless);
     struct stat left;
     if (::lstat(nativePath(journal).constData(), &left) == 0 && S_ISREG(left.st_mode))
         return failure;
+    // Who writes the journal is on the disk before the journal is.
+    JournalWriter writer = thisWriter();
+    writer.journalLength = before.size() + journalMarkSize;
+    if (!writeRecord(writerRecordOf(m_path), writer.Text())) {
+        fail();
+        QFile::remove(writerRecordOf(m_path));
+        return failure;
+    }
     // The journal stays open until the rewrite is done: that tells it from a stopped one.
     MetaStockFile copy;
-    if (const int32_t opened = copy.Open(journal, Mode::CreateTruncate); opened != 0)
+    if (const int32_t opened = copy.Open(journal, Mode::CreateTruncate); opened != 0) {
+        QFile::remove(writerRecordOf(m_path));
         return opened;
+    }
     char mark[journalMarkSize];
     std::memcpy(mark, journalTag, sizeof journalTag);
     for (int i = 0; i < 8; ++i)
@@ -452,7 +706,7 @@ int32_t MetaStockFile::ReplaceContent(const QByteArray &content, int32_t failure
     if (!copy.Write(before.constData(), before.size()) || !copy.Sync() || !copy.Write(mark, journalMarkSize)
         || !copy.Sync()) {
         copy.Close();
-        QFile::remove(journal);
+        removeJournal(m_path);
         return failure;
     }
     FileWrites::SyncFolderOf(journal);
@@ -462,7 +716,7 @@ int32_t MetaStockFile::ReplaceContent(const QByteArray &content, int32_t failure
     if (growth > 0) {
         const int reserved = FileWrites::Allowed(growth) < growth ? ENOSPC : ::posix_fallocate(m_fd, length, growth);
         if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
-            QFile::remove(journal);
+            removeJournal(m_path);
             errno = reserved;
             fail();
             return failure;
@@ -472,12 +726,11 @@ int32_t MetaStockFile::ReplaceContent(const QByteArray &content, int32_t failure
         || ::fsync(m_fd) != 0) {
         // The old content goes back at once, or when the file is next locked.
         fail();
-        finishInterruptedReplace(true);
+        settleJournal(true);
         return failure;
     }
     // Only a journal that is gone for good lets the change stand through a power cut.
-    QFile::remove(journal);
-    FileWrites::SyncFolderOf(journal);
+    removeJournal(m_path);
     return 0;
 }
 

@@ -47,9 +47,11 @@ public:
     // beside it (path + "~", with a closing mark) and synced: a writer stopped while it writes
     // over the file leaves that journal, and whoever locks the file next puts the old content
     // back, so a reader meets the old content or the new one. Where the file system keeps no
-    // locks, whoever asks for a lock puts it back unless the journal's writer still holds it open
-    // on this machine. A journal left by another rewrite is never written over: the change then
-    // fails. 0, or failure with the file as it was.
+    // locks, who wrote the journal is kept beside it (path + "~writer"), and whoever asks for a
+    // lock puts it back only when that writer is known to be done with it (a process of this
+    // machine that has ended or let the journal go); else the journal stays, a reader reads
+    // the content it keeps and a writer waits for it as for a lock. A journal left by another
+    // rewrite is never written over: the change then fails. 0, or failure with the file as it was.
     int32_t ReplaceContent(const QByteArray &content, int32_t failure);
     QString Path() const { return m_path; }
     // A file whose content is never replaced through a journal (a text quote file, which its
@@ -115,9 +117,14 @@ public:
     static void PassStep(Step step, const QString &path);
 
 private:
+    // What a lock just taken found of a journal: none left, or one put back or dropped; a whole
+    // one to put back with the exclusive lock; or one left to its writer, who may still be writing.
+    enum class JournalState { Settled, ToPutBack, LeftToWriter };
+
     bool fail();
     int32_t lockFd(Lock lock);
-    bool finishInterruptedReplace(bool owned);
+    JournalState settleJournal(bool owned);
+    void readJournalInstead();
     int32_t waitForLock(Lock lock, std::chrono::milliseconds wait);
     static QString refusalText(int fd, const QString &path);
     static std::function<bool(const QString &, bool)> threadWaitHook();
@@ -129,4 +136,5 @@ private:
     Lock m_held = Lock::None;
     bool m_journaled = true;
     bool m_lockless = false;   // held where the file system keeps no locks
+    bool m_readsJournal = false;   // reads a journal's content in place of the file's
 };

@@ -166,8 +166,11 @@ QStringList CheckMetaStockFolder(const QString &folder)
         if (QFile::exists(folder + u'/' + temp))
             fail(u"temporary file left: "_qs + temp);
     }
-    // Rewritten data files are copied to their own name with "~" added.
-    for (const QString &temp : QDir(folder).entryList({u"F*.DAT~"_qs, u"F*.MWD~"_qs, u"f*.dat~"_qs, u"f*.mwd~"_qs},
+    // Rewritten data files are copied to their own name with "~" added, and who writes the copy
+    // is kept beside it.
+    for (const QString &temp : QDir(folder).entryList({u"F*.DAT~"_qs, u"F*.MWD~"_qs, u"f*.dat~"_qs, u"f*.mwd~"_qs,
+                                                       u"F*.DAT~writer"_qs, u"F*.MWD~writer"_qs, u"f*.dat~writer"_qs,
+                                                       u"f*.mwd~writer"_qs},
                                                       QDir::Files))
         fail(u"temporary file left: "_qs + temp);
     return problems;

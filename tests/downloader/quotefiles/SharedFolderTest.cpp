@@ -614,13 +614,15 @@ TEST_P(SharedFolderIndexTest, AnotherNewSecurityWaitsForTheChangeOrIsRefusedNami
 
 INSTANTIATE_TEST_SUITE_P(IndexChanges, SharedFolderIndexTest, ::testing::ValuesIn(indexChanges), NamedCases());
 
-// Where the file system keeps no locks nobody is waited for, but a rewrite under way is told
-// from one that stopped by its journal, which its writer holds open: a reader reads the file as
-// it stands and leaves the journal to its writer, a second rewrite is refused rather than write
-// over that journal, and the first rewrite ends whole.
+// Where the file system keeps no locks, a rewrite under way is told from one that stopped by its
+// journal, which its writer holds open: a reader reads the content the journal keeps and leaves
+// the journal to its writer, a second writer waits for it as for a lock and is refused rather than
+// write over that journal, and the first rewrite ends whole.
 TEST(SharedFolderWithoutLocksTest, ARewriteUnderWayIsLeftToItsWriter)
 {
     const LockCallsFail withoutLocks(ENOLCK);
+    // The first writer is held until the second has been refused, however long the second waits.
+    const LockWaitFor briefly(100ms);
     QTemporaryDir dir;
     const QString folder = makeFolder(dir);
     const QString journal = folder + u"/F1.DAT~"_qs;
