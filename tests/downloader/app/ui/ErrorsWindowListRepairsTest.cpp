@@ -301,9 +301,9 @@ TEST_F(ErrorsWindowListRepairsTest, TwoTickhaulsRemovingFromOneListAtOnceLoseNei
             std::fputs("waiting\n", stdout);
             std::fflush(stdout);
         });
-        QStringList unreadable, kept;
+        QStringList unreadable, kept, notWritten;
         const bool removed = DownloadAgain::RemoveFromSymbolLists(
-            {{1003, asked[1], u"Invalid download symbol."_qs, QString(), asked[0]}}, CTextFormat(), files, unreadable, kept);
+            {{1003, asked[1], u"Invalid download symbol."_qs, QString(), asked[0]}}, CTextFormat(), files, unreadable, kept, notWritten);
         std::fputs(removed ? "done: removed\n" : "done: kept\n", stdout);
         std::fflush(stdout);
         return;
