@@ -34,7 +34,12 @@ bool WriteLines(const QString &path, const QStringList &lines)
         bytes += AnsiText::encode(line);
         bytes += "\r\n";
     }
-    file.write(bytes);
+    // The write is buffered: a full disk shows only at the flush, which commit does not check
+    // before it puts the file, cut short, in the list's place.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 

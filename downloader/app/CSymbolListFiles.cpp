@@ -34,21 +34,27 @@ bool CSymbolListFiles::Write(const QString &path, const ::CSymbolList &list)
     return file.Write(path);
 }
 
-bool CSymbolListFiles::Change(const QString &path, const std::function<bool(::CSymbolList &)> &edit)
+ISymbolListFiles::Changed CSymbolListFiles::Change(const QString &path, const Edit &edit)
 {
     const TickhaulApp::SymbolListLock lock(path);
     if (!lock.Held())
-        return false;
+        return Changed::Unreadable;
     TickhaulApp::CSymbolList file;
     ::CSymbolList list;
     if (!file.Read(path, true, false) || !Read(path, true, false, list))
-        return false;
-    if (!edit(list))
-        return true;
+        return Changed::Unreadable;
+    bool refused = false;
+    // The list as it was read, written back: what refuses it refuses the change too.
+    const auto writable = [&] {
+        refused = !file.WriteHeld(path);
+        return !refused;
+    };
+    if (!edit(list, writable))
+        return refused ? Changed::Unwritable : Changed::Unchanged;
     file.m_arrNames = list.m_names;
     file.m_arrSymbols = list.m_storeSymbols;
     file.m_arrDownloadSymbols = list.m_downloadSymbols;
-    return file.WriteHeld(path);
+    return file.WriteHeld(path) ? Changed::Written : Changed::WriteFailed;
 }
 
 bool CSymbolListFiles::ReadPortfolio(const QString &path, QStringList &lists)

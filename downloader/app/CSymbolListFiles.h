@@ -11,7 +11,7 @@ public:
     bool Read(const QString &path, bool skipSymbolCheck, bool filter, CSymbolList &list) override;
     bool Write(const QString &path, const CSymbolList &list) override;
     // Under the list lock from the read to the write; the header lines stay as they were.
-    bool Change(const QString &path, const std::function<bool(CSymbolList &list)> &edit) override;
+    Changed Change(const QString &path, const Edit &edit) override;
 
     bool ReadPortfolio(const QString &path, QStringList &lists) override;
     bool ReadList(const QString &path, SymbolListData &list) override;

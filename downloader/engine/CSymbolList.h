@@ -38,14 +38,30 @@ public:
     virtual bool Read(const QString &path, bool skipSymbolCheck, bool filter, CSymbolList &list) = 0;
     // Creates or overwrites the file with the list's header and securities.
     virtual bool Write(const QString &path, const CSymbolList &list) = 0;
+    // How a Change ended: the list written with edit's change, left as it was (edit answered
+    // false), not read, or written neither before nor after edit's change (see Change).
+    enum class Changed { Written, Unchanged, Unreadable, Unwritable, WriteFailed };
     // Reads the list (every security, unfiltered), lets edit change it and writes it back when
-    // edit answers true, as one change that no other writer of the list comes between. False
-    // when the list cannot be read or written.
-    virtual bool Change(const QString &path, const std::function<bool(CSymbolList &list)> &edit)
+    // edit answers true, as one change that no other writer of the list comes between. Before edit
+    // changes anything outside the list (a MetaStock folder, a text file) it asks writable()
+    // whether the list can take the change: the list is written back as it was read, which a
+    // read-only list, a full disk or another program's change meanwhile refuses. When edit then
+    // gives up the answer is Unwritable; WriteFailed when edit's change could not be written
+    // after all, whatever edit changed outside the list staying changed.
+    using Edit = std::function<bool(CSymbolList &list, const std::function<bool()> &writable)>;
+    virtual Changed Change(const QString &path, const Edit &edit)
     {
         CSymbolList list;
         if (!Read(path, true, false, list))
-            return false;
-        return !edit(list) || Write(path, list);
+            return Changed::Unreadable;
+        const CSymbolList read = list;
+        bool refused = false;
+        const auto writable = [&] {
+            refused = !Write(path, read);
+            return !refused;
+        };
+        if (!edit(list, writable))
+            return refused ? Changed::Unwritable : Changed::Unchanged;
+        return Write(path, list) ? Changed::Written : Changed::WriteFailed;
     }
 };

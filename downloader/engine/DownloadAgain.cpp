@@ -3,15 +3,19 @@
 #include "downloader/engine/CDownloadErrorLog.h"
 #include "downloader/engine/CSymbolList.h"
 #include "downloader/engine/CWebSession.h"
+#include "downloader/engine/IStatusLine.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "platform/metastock/MetaStockErrors.h"
+#include "platform/metastock/MetaStockFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QStorageInfo>
 #include <QUrl>
 
 namespace DownloadAgain {
@@ -19,6 +23,14 @@ namespace DownloadAgain {
 namespace {
 
 const QString MissingList = QStringLiteral("The symbol list does not exist!");
+
+// A text that begins a sentence.
+QString capitalized(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
 
 // Why a change of the folder was refused: the holder of a lock kept past the wait, a folder that
 // cannot be written (whose files' codes would blame another program), else the library's text.
@@ -50,6 +62,55 @@ int32_t deleteFromFolder(const QString &folder, const QString &symbol, bool byLe
     }
     return failure;
 }
+
+// What a symbol list that could not be written is called, with the cause where the file system
+// shows it.
+QString unwritableList(const QString &path)
+{
+    const QFileInfo file(path);
+    QString text = QStringLiteral("the symbol list ") + QDir::toNativeSeparators(path);
+    if ((file.exists() && !file.isWritable()) || !QFileInfo(file.absolutePath()).isWritable())
+        return text + QStringLiteral(" (it is read-only)");
+    const QStorageInfo disk(file.absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() < file.size() + 4096)
+        return text + QStringLiteral(" (its disk is full)");
+    return text;
+}
+
+// Takes the lock a Tickhaul storing the text file holds, so none stores into it while it is
+// deleted: one that waits for it then makes the file anew. False when another held it past the
+// wait (why names the holder); a file that is not there, or cannot be opened, holds nothing.
+bool lockTextFile(MetaStockFile &lock, const QString &path, QString &why)
+{
+    lock.KeepNoJournal();
+    const int32_t locked = lock.Open(path, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
+    if (locked != MsError::LockViolation)
+        return true;
+    why = QStringLiteral("Its text file cannot be deleted: ") + MetaStockFailureText(locked);
+    return false;
+}
+
+// A look-up of a symbol that did not give the server's answer: why, in a few words.
+QString lookUpFailure(const CWebSession &session, const QString &shown)
+{
+    if (session.HttpStatus() >= 400)
+        return QStringLiteral("the server answered with the error %1").arg(session.HttpStatus());
+    if (session.PageRefused())
+        return QStringLiteral("the server answered with a web page");
+    const QString why = session.LastError().isEmpty() ? shown : session.LastError();
+    return why.isEmpty() ? QStringLiteral("the server did not answer") : why;
+}
+
+// The last text a session showed: on a failed fetch, its cause.
+class LastShown : public IStatusLine
+{
+public:
+    void SetText(const QString &text) override { m_text = text; }
+    QString Text() const override { return m_text; }
+
+private:
+    QString m_text;
+};
 
 } // namespace
 
@@ -157,14 +218,15 @@ void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, 
 
 bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format,
                            ISymbolListFiles &files, QStringList &unreadableLists, QStringList &notRemoved,
-                           const std::function<void()> &step)
+                           QStringList &listsNotWritten, const std::function<void()> &step)
 {
     CQuoteTextFile namer(format);
     bool allRemoved = true;
     for (const auto &entry : checked) {
+        QString removedFrom;   // what went before the list was written: the folder, the text file
         // The list is read and written back as one change: a list another Tickhaul saves
         // meanwhile is neither written over nor left naming a security deleted here.
-        const bool changed = files.Change(entry.listFile, [&](CSymbolList &list) {
+        const auto changed = files.Change(entry.listFile, [&](CSymbolList &list, const std::function<bool()> &writable) {
             int j = list.m_downloadSymbols.Find(entry.symbol);
             if (j < 0)
                 j = list.m_downloadSymbols.Find(entry.symbol.toLower());
@@ -183,15 +245,26 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
                     folder += u'/' + symbol.left(1);
                     textFile = list.GetAsciiFolder() + u'/' + symbol.left(1) + u'/' + fileName;
                 }
-                // A folder that keeps the security keeps it listed, and its text file with it:
-                // list, folder and files still agree.
+                // Nothing outside the list changes unless the list can take the change after.
+                if (!writable()) {
+                    notRemoved << entry.symbol + QStringLiteral(": ") + capitalized(unwritableList(entry.listFile))
+                                      + QStringLiteral(" cannot be written.");
+                    allRemoved = false;
+                    return false;
+                }
+                // A folder or a text file that keeps the security keeps it listed, and the rest
+                // with it: list, folder and files still agree.
                 QString why;
-                if (deleteFromFolder(folder, symbol, byLetter, why) != 0) {
+                MetaStockFile textLock;
+                if (!lockTextFile(textLock, textFile, why) || deleteFromFolder(folder, symbol, byLetter, why) != 0) {
                     notRemoved << entry.symbol + QStringLiteral(": ") + why;
                     allRemoved = false;
                     return false;
                 }
-                QFile::remove(textFile);
+                removedFrom = QStringLiteral("the MetaStock folder ") + QDir::toNativeSeparators(folder);
+                if (QFile::remove(textFile))
+                    removedFrom += QStringLiteral(" and its text file ") + QDir::toNativeSeparators(textFile);
+                textLock.Close();
                 list.m_names.removeAt(j);
                 list.m_storeSymbols.removeAt(j);
                 list.m_downloadSymbols.removeAt(j);
@@ -199,8 +272,12 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
             }
             return false;
         });
-        if (!changed) {
+        if (changed == ISymbolListFiles::Changed::Unreadable) {
             unreadableLists << entry.listFile;
+            allRemoved = false;
+        } else if (changed == ISymbolListFiles::Changed::WriteFailed) {
+            listsNotWritten << entry.symbol + QStringLiteral(" was deleted from ") + removedFrom + QStringLiteral(", but ")
+                                   + unwritableList(entry.listFile) + QStringLiteral(" could not be written and still names it.");
             allRemoved = false;
         }
         if (step)
@@ -216,12 +293,22 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
     // Without the look-up site nothing can be inspected: say which setting is missing.
     if (const QString missing = ServiceHosts::MissingSetting(InspectUrl(QString())); !missing.isEmpty())
         return ServiceHosts::MissingHostText(missing) + u'\n';
+    LastShown shown;
     CWebSession session;
+    // Only an answer of the server tells whether a symbol changed; the symbols whose look-up
+    // failed, by the cause, are named in the report.
+    session.ExpectQuotes(true);
+    QMap<QString, QStringList> unchecked;
+    qsizetype uncheckedCount = 0;
     for (const auto &entry : errors) {
         if (step)
             step();
         QString answer;
-        session.ReadUrl(InspectUrl(entry.symbol), answer, QString(), nullptr);
+        if (!session.ReadUrl(InspectUrl(entry.symbol), answer, QString(), &shown)) {
+            unchecked[lookUpFailure(session, shown.Text())] << entry.symbol;
+            ++uncheckedCount;
+            continue;
+        }
         const QString changed = ChangedSymbol(answer);
         if (changed.isEmpty())
             continue;
@@ -230,29 +317,57 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
         // folder that keeps the old symbol keeps the list's too, so the next run adds no second
         // security without the history.
         QString why;
-        files.Change(entry.listFile, [&](CSymbolList &list) {
+        QString folder;
+        const auto renamed = files.Change(entry.listFile, [&](CSymbolList &list, const std::function<bool()> &writable) {
             const int j = list.m_storeSymbols.Find(entry.symbol);
             if (j < 0)
                 return false;
+            // The folder is renamed only when the list can take the new symbol after.
+            if (!writable())
+                return false;
             CMetaStockWriter writer;
-            const QString folder = list.GetMetaStockFolder();
-            int32_t renamed = writer.OpenDirectory(folder);
-            if (renamed >= 0)
-                renamed = writer.ChangeSecurity(entry.symbol, QStringLiteral("-1"), changed);
+            folder = list.GetMetaStockFolder();
+            int32_t result = writer.OpenDirectory(folder);
+            if (result >= 0)
+                result = writer.ChangeSecurity(entry.symbol, QStringLiteral("-1"), changed);
             writer.CloseDirectory();
-            if (MetaStockChangeRefused(renamed)) {
-                why = refusalText(folder, renamed);
+            if (MetaStockChangeRefused(result)) {
+                why = refusalText(folder, result);
                 return false;
             }
             list.m_storeSymbols[j] = changed;
             list.m_downloadSymbols[j] = changed;
             return true;
         });
+        const QString notRenamed = entry.symbol + QStringLiteral(" was not renamed to ") + changed;
         if (!why.isEmpty())
-            report += entry.symbol + QStringLiteral(" was not renamed to ") + changed
-                + QStringLiteral(": its MetaStock folder could not be changed. ") + why + u'\n';
+            report += notRenamed + QStringLiteral(": its MetaStock folder could not be changed. ") + why + u'\n';
+        else if (renamed == ISymbolListFiles::Changed::Unreadable && entry.listFile != u"-" && !entry.listFile.isEmpty())
+            report += notRenamed + QStringLiteral(": the symbol list ") + QDir::toNativeSeparators(entry.listFile)
+                      + QStringLiteral(" could not be read.\n");
+        else if (renamed == ISymbolListFiles::Changed::Unwritable)
+            report += notRenamed + QStringLiteral(": ") + unwritableList(entry.listFile) + QStringLiteral(" cannot be written.\n");
+        else if (renamed == ISymbolListFiles::Changed::WriteFailed)
+            report += entry.symbol + QStringLiteral(" was renamed to ") + changed + QStringLiteral(" in the MetaStock folder ")
+                      + QDir::toNativeSeparators(folder) + QStringLiteral(", but ") + unwritableList(entry.listFile)
+                      + QStringLiteral(" could not be written and still names ") + entry.symbol + QStringLiteral(".\n");
     }
-    return report;
+    if (uncheckedCount == 0)
+        return report;
+    // Said first: a report cut to its first lines still tells that the check was not whole.
+    QString summary = QStringLiteral("%1 of %2 symbols could not be checked, so they may have changed all the same:\n")
+                          .arg(uncheckedCount)
+                          .arg(errors.size());
+    constexpr qsizetype Named = 10;
+    for (auto cause = unchecked.cbegin(); cause != unchecked.cend(); ++cause) {
+        const QStringList &symbols = cause.value();
+        summary += capitalized(cause.key()) + QStringLiteral(" (%1): ").arg(symbols.size())
+                   + symbols.mid(0, Named).join(QStringLiteral(", "));
+        if (symbols.size() > Named)
+            summary += QStringLiteral(" and %1 more").arg(symbols.size() - Named);
+        summary += u'\n';
+    }
+    return report.isEmpty() ? summary : summary + u'\n' + report;
 }
 
 QString InspectUrl(const QString &symbol)

@@ -30,16 +30,22 @@ QList<CDownloadErrorLog::Entry> WorkingEntries(CDownloadErrorLog &log, int kind)
 void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, CStringArrayEx &againLists,
                      const std::function<void()> &step = {});
 // Removes the securities of the checked entries from their symbol lists, MetaStock folders and
-// text files (file names by the text format's template). A security its folder keeps (held by
-// another program past the wait, a folder that cannot be written) stays in its list and keeps its
-// text file; notRemoved gets a line "symbol: why". A list that could not be read or written is
-// named in unreadableLists. True when every security went. step runs once per entry.
+// text files (file names by the text format's template). Nothing is changed for a security whose
+// list cannot be written, whose folder keeps it (held by another program past the wait, a folder
+// that cannot be written) or whose text file another program stores into past the wait: it stays
+// in its list with its data and text file, and notRemoved gets a line "symbol: why". A list that
+// could not be read is named in unreadableLists; a list that could not be written after its
+// security's folder and text file had changed gets a line in listsNotWritten saying what went and
+// what stayed. True when every security went. step runs once per entry.
 bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format,
                            ISymbolListFiles &files, QStringList &unreadableLists, QStringList &notRemoved,
-                           const std::function<void()> &step = {});
+                           QStringList &listsNotWritten, const std::function<void()> &step = {});
 // Asks the quote server about every error entry's symbol and renames changed ones in their list
-// and folder; a security its folder keeps under the old symbol keeps it in the list too. Returns
-// the report text (empty when nothing changed), which names each rename that was not made and why.
+// and folder; a security its folder keeps under the old symbol, or whose list cannot be written,
+// keeps the old symbol in both. Returns the report text (empty when every look-up was answered and
+// nothing changed): it first counts the symbols whose look-up failed, by cause, then names each
+// change, each rename that was not made and why, and a folder renamed whose list could not be
+// written after.
 QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISymbolListFiles &files,
                               const std::function<void()> &step = {});
 // The address that asks the quote server whether a symbol has changed.

@@ -81,6 +81,21 @@ private:
 
 } // namespace
 
+// A tick under a box of this window would download again behind the user's answer, and build the
+// lists a second time when the box's command builds them too.
+CDlgDownloadErrors::CountdownHeld::CountdownHeld(CDlgDownloadErrors &window)
+    : m_window(window), m_counting(window.m_timer->isActive())
+{
+    window.m_timer->stop();
+}
+
+CDlgDownloadErrors::CountdownHeld::~CountdownHeld()
+{
+    // A command that ended the window (a download again) ends its countdown too.
+    if (m_counting && m_window.isVisible())
+        m_window.m_timer->start(1000);
+}
+
 CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles &symbolLists, QWidget *parent)
     : QDialog(parent)
     , m_log(log)
@@ -96,12 +111,19 @@ CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles 
     auto *layout = new QVBoxLayout(this);
     auto *menuBar = new QMenuBar(this);
     QMenu *menu = menuBar->addMenu(QStringLiteral("&Securities"));
-    menu->addAction(QStringLiteral("&Download again"), this, &CDlgDownloadErrors::OnDownloadAgain);
-    menu->addAction(QStringLiteral("&Timer"), this, &CDlgDownloadErrors::OnScheduleAgain);
-    menu->addAction(QStringLiteral("&Remove from Symbol List"), this, &CDlgDownloadErrors::RemoveFromSymbolLists);
+    // The countdown stands still while a command and its boxes are open.
+    const auto command = [this](void (CDlgDownloadErrors::*handler)()) {
+        return [this, handler] {
+            const CountdownHeld held(*this);
+            (this->*handler)();
+        };
+    };
+    menu->addAction(QStringLiteral("&Download again"), this, command(&CDlgDownloadErrors::OnDownloadAgain));
+    menu->addAction(QStringLiteral("&Timer"), this, command(&CDlgDownloadErrors::OnScheduleAgain));
+    menu->addAction(QStringLiteral("&Remove from Symbol List"), this, command(&CDlgDownloadErrors::RemoveFromSymbolLists));
     menu->addAction(QStringLiteral("&Inspect invalid symbols"), this, [this] { InspectInvalidSymbols(false); });
-    menu->addAction(QStringLiteral("&Copy Errors to Clipboard"), this, &CDlgDownloadErrors::OnCopyErrors);
-    menu->addAction(QStringLiteral("&Store Errors in Ascii File"), this, &CDlgDownloadErrors::OnStoreErrors);
+    menu->addAction(QStringLiteral("&Copy Errors to Clipboard"), this, command(&CDlgDownloadErrors::OnCopyErrors));
+    menu->addAction(QStringLiteral("&Store Errors in Ascii File"), this, command(&CDlgDownloadErrors::OnStoreErrors));
     layout->setMenuBar(menuBar);
 
     for (QTreeWidget *list : {m_errorList, m_warningList}) {
@@ -171,6 +193,7 @@ CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles 
             // The quote history page of the symbol, to see whether the server knows it.
             const QString site = ServiceHosts::SnapshotSite(QStringLiteral("us"));
             if (const QString missing = ServiceHosts::MissingSetting(site); !missing.isEmpty()) {
+                const CountdownHeld held(*this);
                 UiPrompts::Message(this, QMessageBox::Information,
                                    QStringLiteral("The symbol's page cannot be shown: ") + ServiceHosts::MissingHostText(missing));
                 return;
@@ -325,8 +348,8 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
     BusyScope work(this);
     CDlgProgress progress;
     openProgress(progress, m_errorList->topLevelItemCount(), this, QStringLiteral("Removing Securities..."));
-    QStringList unreadable, kept;
-    const bool removed = DownloadAgain::RemoveFromSymbolLists(checked, format, m_symbolLists, unreadable, kept,
+    QStringList unreadable, kept, notWritten;
+    const bool removed = DownloadAgain::RemoveFromSymbolLists(checked, format, m_symbolLists, unreadable, kept, notWritten,
                                                               [&progress] { progress.StepIt(); });
     progress.DestroyWindow();
     for (const QString &list : std::as_const(unreadable))
@@ -337,15 +360,16 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
     }
     QString text = QStringLiteral("Some securities have not been removed!");
     if (!kept.isEmpty())
-        text += QStringLiteral("\n\nThese stay in their symbol lists, as their MetaStock folders could not be changed:\n")
+        text += QStringLiteral("\n\nThese stay in their symbol lists, their MetaStock folders and text files as they were:\n")
             + kept.join(u'\n');
+    if (!notWritten.isEmpty())
+        text += QStringLiteral("\n\nThese were removed only in part:\n") + notWritten.join(u'\n');
     UiPrompts::Message(this, QMessageBox::Warning, text);
 }
 
 void CDlgDownloadErrors::InspectInvalidSymbols(bool automatic)
 {
-    const bool counting = m_timer->isActive();
-    m_timer->stop();
+    const CountdownHeld held(*this);
     // The look-ups read this window's log and lists: it stays until they have ended.
     BusyScope work(this);
     CDlgProgress progress;
@@ -377,8 +401,6 @@ void CDlgDownloadErrors::InspectInvalidSymbols(bool automatic)
         UiPrompts::Message(this, QMessageBox::Information, report.left(2000));
     else if (!automatic)
         UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("No invalid symbols found!"));
-    if (counting)
-        m_timer->start(1000);
 }
 
 void CDlgDownloadErrors::AllowAutomaticAgain(bool allow)

@@ -45,6 +45,7 @@ public:
     QTreeWidget *ErrorList() const { return m_errorList; }
     QTreeWidget *WarningList() const { return m_warningList; }
     QString Status() const { return m_strStatus; }
+    QTimer *Countdown() const { return m_timer; }
 
     CStringArrayEx m_againLists;
     bool m_bAgainDateRange = false;
@@ -63,6 +64,20 @@ public Q_SLOTS:
     void reject() override;
 
 private:
+    // Stops the countdown for its life and lets it go on after, unless the window has ended.
+    class CountdownHeld
+    {
+    public:
+        explicit CountdownHeld(CDlgDownloadErrors &window);
+        ~CountdownHeld();
+        CountdownHeld(const CountdownHeld &) = delete;
+        CountdownHeld &operator=(const CountdownHeld &) = delete;
+
+    private:
+        CDlgDownloadErrors &m_window;
+        bool m_counting;
+    };
+
     void fill(QTreeWidget *list, bool errors);
     void storeSelectAll();
     bool askAgainOptions();

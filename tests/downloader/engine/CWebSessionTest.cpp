@@ -284,7 +284,9 @@ TEST(SessionTimeoutTest, EverySessionKindEndsAgainstAStalledServer)
         {"inspection of invalid symbols", [&] {
              CDownloadErrorLog::Entry entry;
              entry.symbol = u"OLD"_qs;
-             EXPECT_EQ(DownloadAgain::InspectInvalidSymbols({entry}, lists, {}), QString());
+             // The look-up that timed out is no clean result.
+             EXPECT_TRUE(DownloadAgain::InspectInvalidSymbols({entry}, lists, {})
+                             .startsWith(u"1 of 1 symbols could not be checked"_qs));
          }},
     };
     for (const Kind &kind : kinds) {

@@ -471,9 +471,9 @@ TEST_F(CDlgSymbolListEditorTest, ASaveDoesNotWriteOverAListAnotherTickhaulChange
     if (const QString path = qEnvironmentVariable(listVariable); !path.isEmpty()) {
         // The other Tickhaul.
         CSymbolListFiles files;
-        QStringList unreadable, kept;
+        QStringList unreadable, kept, notWritten;
         const bool removed = DownloadAgain::RemoveFromSymbolLists(
-            {{1004, u"MSFT"_qs, u"No data"_qs, QString(), path}}, CTextFormat(), files, unreadable, kept);
+            {{1004, u"MSFT"_qs, u"No data"_qs, QString(), path}}, CTextFormat(), files, unreadable, kept, notWritten);
         std::fputs(removed ? "removed\n" : "not removed\n", stdout);
         std::fflush(stdout);
         return;

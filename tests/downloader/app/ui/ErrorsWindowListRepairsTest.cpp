@@ -7,6 +7,7 @@
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/engine/ui/CDlgDownloadErrors.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
+#include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "platform/metastock/MetaStockFile.h"
 #include "platform/runtime/ui/BusyGuard.h"
@@ -18,6 +19,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/SecondTestProcess.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
@@ -124,7 +126,7 @@ protected:
         return list.m_arrSymbols;
     }
     // A list in the lists folder naming the securities of the MetaStock folder, text files beside.
-    QString writeList(const QString &name, const QStringList &symbols)
+    QString writeList(const QString &name, const QStringList &symbols, const QString &folder = {})
     {
         TickhaulApp::CSymbolList list;
         list.SetMetaStockFolder(ms);
@@ -136,7 +138,7 @@ protected:
             QFile textFile(text + u'/' + symbol + u".TXT"_qs);
             EXPECT_TRUE(textFile.open(QIODevice::WriteOnly));
         }
-        const QString path = lists + u'/' + name;
+        const QString path = (folder.isEmpty() ? lists : folder) + u'/' + name;
         EXPECT_TRUE(list.Write(path));
         return path;
     }
@@ -301,9 +303,9 @@ TEST_F(ErrorsWindowListRepairsTest, TwoTickhaulsRemovingFromOneListAtOnceLoseNei
             std::fputs("waiting\n", stdout);
             std::fflush(stdout);
         });
-        QStringList unreadable, kept;
+        QStringList unreadable, kept, notWritten;
         const bool removed = DownloadAgain::RemoveFromSymbolLists(
-            {{1003, asked[1], u"Invalid download symbol."_qs, QString(), asked[0]}}, CTextFormat(), files, unreadable, kept);
+            {{1003, asked[1], u"Invalid download symbol."_qs, QString(), asked[0]}}, CTextFormat(), files, unreadable, kept, notWritten);
         std::fputs(removed ? "done: removed\n" : "done: kept\n", stdout);
         std::fflush(stdout);
         return;
@@ -334,6 +336,156 @@ TEST_F(ErrorsWindowListRepairsTest, TwoTickhaulsRemovingFromOneListAtOnceLoseNei
     EXPECT_EQ(shown, (QStringList{RemoveQuestion, RemovedText}));
     EXPECT_EQ(listed(list), QStringList{u"GOOD"_qs});
     EXPECT_EQ(inFolder(ms), QStringList{u"GOOD"_qs});
+}
+
+// A list that cannot take the change is found out before the folder changes: nothing changes,
+// and the window says why. A list that refuses the change only after its folder had changed (the
+// disk ran full meanwhile) is named with what went and what stayed.
+TEST_F(ErrorsWindowListRepairsTest, AListThatCannotBeWrittenIsToldWithWhatChangedAndWhatDidNot)
+{
+    answerRenames();
+    enum class Cause { ReadOnly, FullBefore, FullMeanwhile };
+    struct Case
+    {
+        const char *name;
+        Cause cause;
+        QStringList (*command)(CDlgDownloadErrors &);
+    };
+    const Case cases[] = {
+        {"full disk, removal", Cause::FullBefore, &removeChecked},
+        {"full disk, inspection", Cause::FullBefore, &inspect},
+        {"disk full meanwhile, removal", Cause::FullMeanwhile, &removeChecked},
+        // Last: the read-only folder leaves this thread a view of the mounts of its own.
+        {"read-only list, removal", Cause::ReadOnly, &removeChecked},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool removal = c.command == &removeChecked;
+        const QString symbol = removal ? u"BAD"_qs : u"OLD"_qs;
+        QDir(ms).removeRecursively();
+        storeSecurities(ms, {u"GOOD"_qs, symbol});
+        SmallDisk disk(64, env.path());
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        QString list;
+        if (c.cause == Cause::ReadOnly) {
+            list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, symbol});
+            readOnly = std::make_unique<ReadOnlyFolder>(lists);
+            if (!readOnly->ReadOnly()) {
+                std::printf("skipped: %s\n", qPrintable(readOnly->Reason()));
+                continue;
+            }
+        } else {
+            if (!disk.IsMounted()) {
+                std::printf("skipped: no small file system can be mounted here\n");
+                continue;
+            }
+            list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, symbol}, disk.Path());
+            if (c.cause == Cause::FullBefore) {
+                ASSERT_TRUE(disk.Fill());
+            }
+        }
+        // The disk runs full once the command changes the MetaStock folder, its list found writable.
+        std::atomic<bool> filled = false;
+        if (c.cause == Cause::FullMeanwhile) {
+            MetaStockFile::SetStepHook([&](MetaStockFile::Step step, const QString &path) {
+                const bool inFolder = QFileInfo(path) == QFileInfo(ms) || QFileInfo(QFileInfo(path).absolutePath()) == QFileInfo(ms);
+                if (step != MetaStockFile::Step::LockWaitBegins && inFolder && !filled)
+                    filled = disk.Fill();
+            });
+        }
+        CDownloadErrorLog log;
+        log.AddError(1003, symbol, u"Invalid download symbol."_qs, ms, list);
+        QStringList shown;
+        {
+            CDlgDownloadErrors window(log, files);
+            window.show();
+            shown = c.command(window);
+        }
+        MetaStockFile::SetStepHook({});
+        const QString textFile = text + u'/' + symbol + u".TXT"_qs;
+        const QString unwritable = u"the symbol list "_qs + list
+                                   + (c.cause == Cause::ReadOnly ? u" (it is read-only)"_qs : u" (its disk is full)"_qs);
+        QString said;
+        QStringList inFolderAfter{u"GOOD"_qs, symbol};
+        bool textKept = true;
+        if (c.cause != Cause::FullMeanwhile) {
+            said = removal ? u"Some securities have not been removed!\n\nThese stay in their symbol lists, their MetaStock "
+                             "folders and text files as they were:\nBAD: The"_qs
+                                 + unwritable.mid(3) + u" cannot be written."_qs
+                           : u"OLD is no longer valid. It has changed to NEW\nOLD was not renamed to NEW: "_qs + unwritable
+                                 + u" cannot be written.\n"_qs;
+        } else {
+            EXPECT_TRUE(filled);
+            said = removal ? u"Some securities have not been removed!\n\nThese were removed only in part:\nBAD was deleted "
+                             "from the MetaStock folder "_qs
+                                 + ms + u" and its text file "_qs + textFile + u", but "_qs + unwritable
+                                 + u" could not be written and still names it."_qs
+                           : u"OLD is no longer valid. It has changed to NEW\nOLD was renamed to NEW in the MetaStock folder "_qs
+                                 + ms + u", but "_qs + unwritable + u" could not be written and still names OLD.\n"_qs;
+            inFolderAfter = removal ? QStringList{u"GOOD"_qs} : QStringList{u"GOOD"_qs, u"NEW"_qs};
+            textKept = !removal;
+        }
+        EXPECT_EQ(shown.last(), said);
+        readOnly.reset();
+        disk.Free();
+        EXPECT_EQ(listed(list), (QStringList{u"GOOD"_qs, symbol}));
+        EXPECT_EQ(inFolder(ms), inFolderAfter);
+        EXPECT_EQ(QFile::exists(textFile), textKept);
+    }
+}
+
+// Another Tickhaul storing a security's text file holds it: a removal waits for it, and when it
+// is kept past the wait the security stays whole, listed, in its folder and with its text file,
+// into which the other then stores, not into a file deleted under it.
+TEST_F(ErrorsWindowListRepairsTest, ARemovalLeavesATextFileAnotherTickhaulStoresWhole)
+{
+    const char variable[] = "TICKHAUL_TEST_STORE_TEXT";
+    if (const QString path = qEnvironmentVariable(variable); !path.isEmpty()) {
+        // The other Tickhaul: it holds the text file from its opening to its end.
+        CTextFormat format;
+        format.SetDefaults();
+        CQuoteTextFile file(format);
+        if (!file.OpenForSymbol(path)) {
+            std::fputs("not opened\n", stdout);
+            return;
+        }
+        std::fputs("held\n", stdout);
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            line[0] = 0;
+        const bool written = file.WriteRecord(20240513, u"20240513"_qs, 0, QString(), 10, 11, 9, 10.5, 1000,
+                                              u"BAD Inc"_qs, u"BAD"_qs, 10.5f, 1, 0);
+        file.Finish(true);
+        std::fputs(written ? "stored\n" : "not stored\n", stdout);
+        std::fflush(stdout);
+        return;
+    }
+    storeSecurities(ms, {u"GOOD"_qs, u"BAD"_qs});
+    const QString list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, u"BAD"_qs});
+    const QString textFile = text + u"/BAD.TXT"_qs;
+    CDownloadErrorLog log;
+    log.AddError(1003, u"BAD"_qs, u"Invalid download symbol."_qs, ms, list);
+    LockWaitFor briefly(std::chrono::milliseconds(500));
+    SecondTestProcess other(variable, textFile);
+    ASSERT_TRUE(other.waitToSay("held\n")) << other.said().toStdString();
+    QStringList shown;
+    {
+        CDlgDownloadErrors window(log, files);
+        window.show();
+        shown = removeChecked(window);
+    }
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown.last().startsWith(u"Some securities have not been removed!\n\nThese stay in their symbol lists, "
+                                        "their MetaStock folders and text files as they were:\nBAD: Its text file cannot "
+                                        "be deleted: "_qs))
+        << shown.last().toStdString();
+    EXPECT_TRUE(shown.last().contains(other.holderNamed())) << shown.last().toStdString();
+    EXPECT_EQ(listed(list), (QStringList{u"GOOD"_qs, u"BAD"_qs}));
+    EXPECT_EQ(inFolder(ms), (QStringList{u"GOOD"_qs, u"BAD"_qs}));
+    ASSERT_TRUE(other.end());
+    EXPECT_TRUE(other.saidLine("stored")) << other.said().toStdString();
+    EXPECT_GT(QFileInfo(textFile).size(), 0);
 }
 
 } // namespace

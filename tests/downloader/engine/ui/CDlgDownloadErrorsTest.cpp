@@ -16,6 +16,7 @@
 #include "tests/support/FixedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TimerTicks.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/WhileWorking.h"
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -196,6 +198,108 @@ TEST(CDlgDownloadErrorsTest, CancelDelayStartsTheDownloadAgainAtOnce)
     EXPECT_TRUE(std::none_of(timers.begin(), timers.end(), [](const QTimer *t) { return t->isActive(); }));
 }
 
+// A box of the window's own, left open while the countdown's timer would fire, holds the countdown
+// still: nothing is downloaded again behind the user's answer, nothing is asked for twice, and a
+// command that leaves the window open lets the countdown go on, to download again once.
+TEST(CDlgDownloadErrorsTest, TheCountdownStandsStillUnderTheWindowsOwnBoxes)
+{
+    BusyGuard::install();
+    struct Case
+    {
+        const char *name;
+        QString item;
+        std::function<bool(QWidget *)> isTheBox;   // the box left open while the timer fires
+        bool windowStays;
+        QStringList again;                         // the again list's securities
+    };
+    const Case cases[] = {
+        {"Download again, its options left open", u"&Download again"_qs,
+         [](QWidget *box) { return qobject_cast<CDLAgainOptions *>(box) != nullptr; }, false,
+         {u"BAD"_qs, u"SLOW"_qs}},
+        {"Remove from Symbol List, its last box left open", u"&Remove from Symbol List"_qs,
+         [](QWidget *box) {
+             auto *message = qobject_cast<QMessageBox *>(box);
+             return message && message->text() == u"The securities have been removed!";
+         },
+         true, {u"SLOW"_qs}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnvironment env;
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"2"_qs);
+        CDownloadErrorLog log;
+        log.AddError(1003, u"BAD"_qs, u"Invalid download symbol."_qs, u"/ms"_qs, u"/l/A.tkh"_qs);
+        log.AddError(1000, u"SLOW"_qs, u"x"_qs, u"/ms"_qs, u"/l/A.tkh"_qs);
+        FakeSymbolLists lists;
+        CSymbolList list;
+        list.m_strMetaStockFolder = env.path() + u"/MS"_qs;
+        list.m_strAsciiFolder = env.path();
+        list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{u"BAD"_qs, u"SLOW"_qs};
+        lists.m_lists.insert(u"/l/A.tkh"_qs, list);
+        CDlgDownloadErrors window(log, lists);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // Only BAD is to be removed: the user clears SLOW's check with the space bar.
+        QTreeWidget *errors = window.ErrorList();
+        const QRect slow = errors->visualItemRect(errors->topLevelItem(1));
+        QTest::mouseClick(errors->viewport(), Qt::LeftButton, {},
+                          QPoint(errors->columnWidth(0) - 10, slow.center().y()));
+        QTest::keyClick(errors, Qt::Key_Space);
+        ASSERT_EQ(errors->topLevelItem(1)->checkState(0), Qt::Unchecked);
+        ASSERT_EQ(errors->topLevelItem(0)->checkState(0), Qt::Checked);
+        QTimer *countdown = window.Countdown();
+        ASSERT_TRUE(waitForTick(countdown));
+        const QString before = window.Status();
+        ASSERT_EQ(before, u"Downloading erroneous securities again in 2 seconds."_qs);
+
+        // The user answers every other box at once and leaves the one of the case open for longer
+        // than the countdown had left.
+        bool boxSeen = false, countingUnder = true, windowShownUnder = false;
+        QString statusUnder;
+        QTimer user;
+        user.setInterval(0);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible() || box == &window)
+                return;
+            user.stop();
+            if (c.isTheBox(box) && !boxSeen) {
+                boxSeen = true;
+                countingUnder = countdown->isActive();
+                EXPECT_TRUE(waitWhileTicking(countdown, 3));
+                statusUnder = window.Status();
+                windowShownUnder = window.isVisible() && window.result() != int(QDialog::Accepted);
+            }
+            if (auto *message = qobject_cast<QMessageBox *>(box))
+                answerBox(message, QMessageBox::Yes);
+            else
+                userClick(buttonOf(box, u"&OK"_qs));
+            user.start();
+        });
+        user.start();
+        ASSERT_TRUE(userChooseMenuItem(&window, c.item));
+        user.stop();
+        EXPECT_TRUE(boxSeen);
+        EXPECT_FALSE(countingUnder);
+        EXPECT_EQ(statusUnder, before);
+        EXPECT_TRUE(windowShownUnder);
+        EXPECT_EQ(window.isVisible(), c.windowStays);
+        if (c.windowStays) {
+            // The countdown goes on where it stood and downloads again once.
+            EXPECT_TRUE(countdown->isActive());
+            EXPECT_EQ(window.Status(), before);
+            EXPECT_TRUE(waitWhileTicking(countdown, 3));
+            EXPECT_TRUE(window.AgainWasAutomatic());
+        } else {
+            EXPECT_FALSE(window.AgainWasAutomatic());
+            EXPECT_FALSE(countdown->isActive());
+        }
+        EXPECT_EQ(window.result(), int(QDialog::Accepted));
+        EXPECT_EQ(window.m_againLists, QStringList{u"/l/A.tk"_qs});
+        EXPECT_EQ(lists.m_lists.value(u"/l/A.tk"_qs).m_downloadSymbols, c.again);
+    }
+}
+
 TEST(CDlgDownloadErrorsTest, RemovalAsksFirstAndReportsListsItCouldNotOpen)
 {
     TestEnvironment env;
@@ -319,6 +423,48 @@ TEST(CDlgDownloadErrorsTest, BuildingTheAgainListsByHandShowsItsProgress)
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<CDlgProgress *>(widget) && widget->isVisible());
     EXPECT_EQ(window.m_againLists, (QStringList{u"/l/A.tk"_qs, u"/l/B.tk"_qs}));
+}
+
+// A look-up the server does not answer tells nothing about its symbol: the inspection says how
+// many symbols it could not check and why, and says "No invalid symbols found!" only when every
+// look-up was answered.
+TEST(CDlgDownloadErrorsTest, TheInspectionSaysWhatItCouldNotCheck)
+{
+    BusyGuard::install();
+    const QByteArray notFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    struct Case
+    {
+        const char *name;
+        QByteArray oldAnswer, goneAnswer;
+        QString said;
+    };
+    const Case cases[] = {
+        {"every look-up failed", notFound, notFound,
+         u"2 of 2 symbols could not be checked, so they may have changed all the same:\n"
+         "The server answered with the error 404 (2): OLD, GONE\n"_qs},
+        {"one look-up failed", "\"N/A\"\n", notFound,
+         u"1 of 2 symbols could not be checked, so they may have changed all the same:\n"
+         "The server answered with the error 404 (1): GONE\n"_qs},
+        {"every look-up answered", "\"N/A\"\n", "\"N/A\"\n", u"No invalid symbols found!"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnvironment env;
+        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
+        LoopbackServer server([&c](const QString &path) { return path.contains(u"s=OLD&"_qs) ? c.oldAnswer : c.goneAnswer; });
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_us"_qs, server.base());
+        CDownloadErrorLog log;
+        log.AddError(1003, u"OLD"_qs, u"Invalid download symbol."_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
+        log.AddError(1003, u"GONE"_qs, u"Invalid download symbol."_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
+        FakeSymbolLists lists;
+        CDlgDownloadErrors window(log, lists);
+        window.show();
+        const QStringList said = answeringMessageBoxes([&] {
+            ASSERT_TRUE(userChooseMenuItem(&window, u"&Inspect invalid symbols"_qs));
+        });
+        EXPECT_EQ(said, QStringList{c.said});
+        EXPECT_EQ(server.requestCount(), 2);
+    }
 }
 
 // While the look-ups wait for the server, the user's close box is the user's: the progress window
