@@ -4,6 +4,7 @@
 #include "charting/core/Language.h"
 #include "charting/core/Utilities.h"
 #include "charting/database/DBSchema.h"
+#include "charting/datasources/HeldCharts.h"
 #include "charting/datasources/outside/OutsidePrompts.h"
 #include "charting/datasources/outside/OutsideTexts.h"
 #include "charting/datasources/outside/clsDDSFile.h"
@@ -58,6 +59,7 @@ void TEXTRSChartData::Initialise(const std::shared_ptr<JetDatabase> &db, const Q
     m_start = boundDate(start);
     m_end = boundDate(end);
     m_formatName = formatName;
+    m_chartId = chartId;
     m_fileOpen = false;
     m_path = TextFolders::rootFolder(rootFolder) + charts.value(DBSchema::Charts::sTEXTPath).toString();
     charts.Close();
@@ -87,6 +89,11 @@ void TEXTRSChartData::OpenDataFile()
                                        + QStringLiteral(" - Error reading TEXTFILES directly: ") + text);
     };
     m_errorMessage = m_data->Initialise(m_path, m_formatName, ProgramFolder::corvane());
+    // A run that meets a file another program holds leaves the chart out and says so itself,
+    // as it does for a held MetaStock chart, rather than take it as a chart without prices.
+    m_held = m_data->WasHeld();
+    if (m_held)
+        HeldCharts::note(m_chartId);
     if (m_errorMessage.isEmpty()) {
         m_fileOpen = true;
         m_unread = true;
@@ -128,9 +135,10 @@ bool TEXTRSChartData::isDayLater(const Variant &date, double than)
     return !date.isNull() && date.toDouble() - than >= 1.0;
 }
 
+// A file another program held is told, except to a run, whose report names the chart.
 void TEXTRSChartData::DisplayErrorMessage()
 {
-    if (!m_errorMessage.isEmpty())
+    if (!m_errorMessage.isEmpty() && !(m_held && HeldCharts::collecting()))
         OutsidePrompts::current().notify(
             Language::GetString(OutsideTexts::ErrorLoadingData, OutsideTexts::ErrorLoadingDataText), m_errorMessage,
             OutsidePrompts::Icon::Exclamation);

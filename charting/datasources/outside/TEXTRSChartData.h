@@ -51,6 +51,7 @@ private:
 
     std::shared_ptr<JetDatabase> m_db;
     std::unique_ptr<clsDDSFile> m_data;
+    int32_t m_chartId = 0;
     QString m_path;
     QString m_formatName;
     double m_start = 0.0;
@@ -59,6 +60,7 @@ private:
     Bar m_ahead;
     bool m_fileOpen = false;
     bool m_unread = false;
+    bool m_held = false;   // another program held the file past the wait
     QString m_errorMessage;
     QString m_lastReaderError;
 };

@@ -75,8 +75,10 @@ QString clsDDSFile::Initialise(const QString &dataFile, const QString &formatNam
     // meets the records as they were before it or after it, never a line half written.
     MetaStockFile lock;
     lock.KeepNoJournal();
-    if (lock.Open(QString(dataFile).replace(u'\\', u'/'), MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared)
-        == MsError::LockViolation)
+    m_held = lock.Open(QString(dataFile).replace(u'\\', u'/'), MetaStockFile::Mode::Read,
+                       MetaStockFile::Lock::Shared)
+        == MsError::LockViolation;
+    if (m_held)
         return Language::GetMessage(9841, {MetaStockFile::LastLockRefusal()},
                                     QStringLiteral("[!Reason]: its data could not be read now."));
     // A workbook is read by the platform's own reader, so no spreadsheet program is needed.

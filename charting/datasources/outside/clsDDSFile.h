@@ -34,6 +34,8 @@ public:
                  Variant &close, Variant &volume);
     // Empty on success, else the error text. The current line is then the first data line.
     QString Initialise(const QString &dataFile, const QString &formatName, const QString &programFolder);
+    // Whether Initialise found the file held by another program past the wait.
+    bool WasHeld() const { return m_held; }
     bool IsIntradayData() const;
     void NextLine();
     int32_t TotLines();
@@ -51,4 +53,5 @@ private:
 
     std::unique_ptr<clsImportFormat> m_format;
     std::unique_ptr<clsImportFile> m_file;
+    bool m_held = false;
 };

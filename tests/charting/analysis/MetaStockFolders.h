@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,9 +20,24 @@
 // MetaStock folders of the "Online" source for the runs' tests.
 namespace MetaStockFolders {
 
+// The closes of the security numbered security, one a day for days days, wandering by whole
+// boxes from the seed.
+inline QList<double> wanderingCloses(uint32_t seed, int security, int days)
+{
+    QList<double> closes;
+    uint32_t x = seed + uint32_t(security) * 97 + 3;
+    double close = 50 + double(x % 20);
+    for (int day = 0; day < days; ++day) {
+        x = x * 1664525u + 1013904223u;
+        close = std::max(5.0, close + double(int((x >> 24) % 7) - 3));
+        closes << close;
+    }
+    return closes;
+}
+
 // Writes a folder of securities prefix00, prefix01, … named "<code> Ltd": the first withRecords
-// have one bar a day for days days from firstDay, their closes wandering by whole boxes from the
-// seed, different for every security; the rest (up to securities) have no records.
+// have one bar a day for days days from firstDay, their closes wandering (wanderingCloses),
+// different for every security; the rest (up to securities) have no records.
 inline void writeWandering(const QString &folder, const QString &prefix, uint32_t seed, int securities,
                            int withRecords, int days, const QDate &firstDay)
 {
@@ -33,13 +49,10 @@ inline void writeWandering(const QString &folder, const QString &prefix, uint32_
         ASSERT_EQ(writer.CreateSecurity(code, code + QStringLiteral(" Ltd"), 1), 0);
         if (s >= withRecords)
             continue;
-        uint32_t x = seed + uint32_t(s) * 97 + 3;
-        double close = 50 + double(x % 20);
+        const QList<double> closes = wanderingCloses(seed, s, days);
         for (int day = 0; day < days; ++day) {
-            x = x * 1664525u + 1013904223u;
-            close = std::max(5.0, close + double(int((x >> 24) % 7) - 3));
             const QDate d = firstDay.addDays(day);
-            const float c = float(close);
+            const float c = float(closes[day]);
             writer.AppendRecord(d.year() * 10000 + d.month() * 100 + d.day(), 0, c, c, c, c, 100, 0);
         }
     }

@@ -13,6 +13,8 @@
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSPortfolio.h"
 #include "charting/datasources/metastock/MetaStockServices.h"
+#include "charting/datasources/outside/OutsidePrompts.h"
+#include "charting/datasources/outside/OutsideServices.h"
 #include "charting/dataio/ctlDataExport.h"
 #include "charting/dataio/ui/frmExport.h"
 #include "charting/windows/frmReport.h"
@@ -61,6 +63,7 @@ constexpr int kSecurities = 6;   // A00, the market average, and five more
 const QDate kFirstDay(2020, 1, 1);
 const QDate kLastDay = kFirstDay.addDays(kDays - 1);
 constexpr char kHoldingTest[] = "HeldFileRunsHoldingProgram.HoldsTheFileItIsGiven";
+const QString kTextFolder = QStringLiteral("Shares");
 
 // The program the runs' tests start to hold a file of their folder.
 TEST(HeldFileRunsHoldingProgram, HoldsTheFileItIsGiven)
@@ -86,25 +89,36 @@ QString dayText(const QDate &day)
     return QLocale::c().toString(day, QStringLiteral("dd-MMM-yyyy"));
 }
 
-// A MetaStock folder of the "Online" source, mirrored into the program's database: A00 (the
-// market average) to A05, each wandering its own way; the folder's
-// portfolio has a standard and a relative-strength bullish-percent chart. Today is the day the
-// prices end.
-struct HeldFileRuns : testing::Test
+// Where the runs' charts come from: the downloader's MetaStock folder of the "Online" source,
+// or its text files as the text-file source reads them.
+enum class Folder { MetaStock, TextFiles };
+
+// The text-file source's messages, kept with the MetaStock source's.
+class RecordedOutsidePrompts : public OutsidePrompts
+{
+public:
+    explicit RecordedOutsidePrompts(QStringList &notices) : m_notices(notices) { OutsidePrompts::install(this); }
+    ~RecordedOutsidePrompts() override { OutsidePrompts::install(nullptr); }
+    void notify(const QString &title, const QString &text, Icon) override { m_notices << title + u'|' + text; }
+
+private:
+    QStringList &m_notices;
+};
+
+// A folder of the downloader's, read by the program's source of that kind: A00 (the market
+// average) to A05, each wandering its own way; the folder's portfolio has a standard and a
+// relative-strength bullish-percent chart. Today is the day the prices end.
+struct HeldFileRuns : testing::TestWithParam<Folder>
 {
     HeldFileRuns()
     {
         BusyGuard::install();
         DataSourceServices::install(&services);
         loadEnglishTexts();
-        MetaStockFolders::writeWandering(root.path(), QStringLiteral("A"), 0, kSecurities, kSecurities, kDays,
-                                         kFirstDay);
-        MetaStockFolders::useAsOnlineSource(data, root.path());
-        JetStatement portfolio(data.db(), u"SELECT nPortfolioID, sName FROM Portfolio WHERE nDirectDataSourceID = ?");
-        portfolio.bindAll({DataSourceIds::Online});
-        EXPECT_TRUE(portfolio.next());
-        portfolioId = int32_t(portfolio.columnInt64(0));
-        portfolioName = portfolio.columnText(1);
+        if (GetParam() == Folder::MetaStock)
+            useMetaStockFolder();
+        else
+            useTextFiles();
         bp = data.addBullishPChart(QStringLiteral("BP"));
         rs = data.addBullishPChart(QStringLiteral("RS"));
         EXPECT_FALSE(data.db().execute(u"UPDATE Portfolio SET nBullishPChartID = ?, nRSBullishPChartID = ?"
@@ -114,6 +128,65 @@ struct HeldFileRuns : testing::Test
         DataFacade::setCurrent(link.get());
         CorvaneGen::gbAbort = false;
     }
+
+    void useMetaStockFolder()
+    {
+        MetaStockFolders::writeWandering(root.path(), QStringLiteral("A"), 0, kSecurities, kSecurities, kDays,
+                                         kFirstDay);
+        MetaStockFolders::useAsOnlineSource(data, root.path());
+        JetStatement portfolio(data.db(), u"SELECT nPortfolioID, sName FROM Portfolio WHERE nDirectDataSourceID = ?");
+        portfolio.bindAll({DataSourceIds::Online});
+        EXPECT_TRUE(portfolio.next());
+        portfolioId = int32_t(portfolio.columnInt64(0));
+        portfolioName = portfolio.columnText(1);
+    }
+
+    // The same prices as text files of the built-in format, one a security, in a folder below the
+    // text-file source's root (whose own portfolio would hold every chart of the program); its
+    // charts are named and set up as the MetaStock folder's are.
+    void useTextFiles()
+    {
+        ASSERT_TRUE(QDir(root.path()).mkdir(kTextFolder));
+        for (int s = 0; s < kSecurities; ++s) {
+            const QString code = QStringLiteral("A%1").arg(s, 2, 10, QLatin1Char('0'));
+            QFile file(textFile(s));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            const QList<double> closes = MetaStockFolders::wanderingCloses(0, s, kDays);
+            for (int day = 0; day < kDays; ++day) {
+                const QString close = QString::number(float(closes[day]));
+                file.write(QStringLiteral("%1,%1 Ltd,%2,%3,%3,%3,%3,100\r\n")
+                               .arg(code, kFirstDay.addDays(day).toString(QStringLiteral("dd/MM/yyyy")), close)
+                               .toUtf8());
+            }
+        }
+        ASSERT_FALSE(data.db().execute(u"UPDATE Options SET sTEXTPath = ?, sTEXTDataFormat = 'CorvaneApp',"
+                                       u" nDirectDataSourceID = ?",
+                                       {root.path() + u'/', DataSourceIds::TextFiles}));
+        const std::shared_ptr<IDirectDataSource> source = data.facade().DirectDataSourceObject();
+        ASSERT_NE(source, nullptr);
+        // Listing the folder gives it and its files their rows; the program's source (the own
+        // charts joined with the text files) knows the folder by an id of its own.
+        Variant listed;
+        for (std::unique_ptr<IRSPortfolio> folders = source->GetPortfolios(); !folders->IsEOF(); folders->MoveNext()) {
+            if (folders->GetData(PortfolioField::Name).toString() == kTextFolder) {
+                portfolioId = folders->GetData(PortfolioField::HardId).toInt32();
+                listed = folders->GetData(PortfolioField::SoftId);
+            }
+        }
+        ASSERT_NE(portfolioId, 0);
+        portfolioName = kTextFolder;
+        int charts = 0;
+        for (std::unique_ptr<IRSChart> list = source->GetCharts(listed, {}); !list->IsEOF(); list->MoveNext()) {
+            const QString code = list->GetData(ChartField::Code).toString();
+            ++charts;
+            EXPECT_FALSE(data.db().execute(u"UPDATE Charts SET sCode = ?, sChartName = ?, nBoxValue = 10000,"
+                                           u" nReversalBoxes = 3 WHERE nChartID = ?",
+                                           {code, code + QStringLiteral(" Ltd"),
+                                            list->GetData(ChartField::HardId).toInt32()}));
+        }
+        ASSERT_EQ(charts, kSecurities);
+    }
+
     ~HeldFileRuns() override
     {
         ChartPipelineThreads::setForced(0);
@@ -126,8 +199,16 @@ struct HeldFileRuns : testing::Test
             frmStatus::instance()->Unload();
     }
 
-    // The data file of the security: F1.DAT holds the first made.
-    QString dataFile(int security) const { return root.path() + QStringLiteral("/F%1.DAT").arg(security + 1); }
+    // The data file of the security: F1.DAT holds the first made; a text file is named by its code.
+    QString dataFile(int security) const
+    {
+        return GetParam() == Folder::MetaStock ? root.path() + QStringLiteral("/F%1.DAT").arg(security + 1)
+                                               : textFile(security);
+    }
+    QString textFile(int security) const
+    {
+        return root.path() + u'/' + kTextFolder + QStringLiteral("/A%1.txt").arg(security, 2, 10, QLatin1Char('0'));
+    }
 
     // Run on the Calculate Bullish % window for every bullish-percent chart, daily over the last
     // four weeks, relative strength against A00.
@@ -232,8 +313,10 @@ struct HeldFileRuns : testing::Test
     }
 
     FixedClock clock{QDateTime(kLastDay, QTime(18, 0))};
-    MetaStockServices services;
+    MetaStockServices metaStock;
+    OutsideServices services{&metaStock};
     MetaStockFolders::RecordedPrompts prompts;
+    RecordedOutsidePrompts textPrompts{prompts.notices};
     QTemporaryDir root;
     BullishPTestDatabase data;
     std::unique_ptr<DataFacadeLink> link;
@@ -246,7 +329,7 @@ struct HeldFileRuns : testing::Test
 // calculated again: on one thread and on several, the relative-strength states and series of
 // the run before stay as they were rather than be worked against no market average, the
 // standard set is calculated, and the run's closing status says what was left out and why.
-TEST_F(HeldFileRuns, ABullishPercentRunStoresNoRelativeStrengthWorkedWithoutAHeldMarketAverage)
+TEST_P(HeldFileRuns, ABullishPercentRunStoresNoRelativeStrengthWorkedWithoutAHeldMarketAverage)
 {
     const LockWaitFor brief(std::chrono::milliseconds(300));
     auto window = openCalculate();
@@ -298,7 +381,7 @@ TEST_F(HeldFileRuns, ABullishPercentRunStoresNoRelativeStrengthWorkedWithoutAHel
 // the report's closing message, which stays until it is read, names a chart left out and the
 // charts whose relative strength went without a held market average; the Find scan leaves out
 // the charts it cannot judge and names them.
-TEST_F(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
+TEST_P(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
 {
     const LockWaitFor brief(std::chrono::milliseconds(300));
     auto window = openPatternRecognizer();
@@ -351,7 +434,7 @@ TEST_F(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
 // chart it held gets no row and adds no trades, the charts whose relative-strength condition
 // would be judged against a held market average neither, and a message that stays until read
 // names them; once the file is let go the test gives what it gave before.
-TEST_F(HeldFileRuns, TheSystemTesterLeavesOutAndNamesWhatAHeldFileKeptFromIt)
+TEST_P(HeldFileRuns, TheSystemTesterLeavesOutAndNamesWhatAHeldFileKeptFromIt)
 {
     const LockWaitFor brief(std::chrono::milliseconds(300));
     auto window = openSystemTester();
@@ -396,7 +479,7 @@ TEST_F(HeldFileRuns, TheSystemTesterLeavesOutAndNamesWhatAHeldFileKeptFromIt)
 // one file and into a file per chart: A03's prices are not written, the file per chart of an
 // earlier export stays as it was rather than be emptied, and the closing status, which stays
 // until the user closes it, names A03 and why.
-TEST_F(HeldFileRuns, AnExportLeavesOutAndNamesAChartWhoseFileIsHeld)
+TEST_P(HeldFileRuns, AnExportLeavesOutAndNamesAChartWhoseFileIsHeld)
 {
     const LockWaitFor brief(std::chrono::milliseconds(300));
     QTemporaryDir out;
@@ -449,5 +532,10 @@ TEST_F(HeldFileRuns, AnExportLeavesOutAndNamesAChartWhoseFileIsHeld)
         EXPECT_EQ(written(QStringLiteral("A0%1.CVD").arg(s)), perChart[s]) << s;
     EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, HeldFileRuns, testing::Values(Folder::MetaStock, Folder::TextFiles),
+                         [](const testing::TestParamInfo<Folder> &info) {
+                             return info.param == Folder::MetaStock ? "MetaStock" : "TextFiles";
+                         });
 
 } // namespace
