@@ -64,25 +64,12 @@ QByteArray listHistoryAnswer(const QString &path)
 // One date-range run of the list into the folder, to its end; the errors it listed.
 QStringList downloadList(const QString &folder, const QString &listPath)
 {
-    CSymbolList list;
-    list.m_nServer = 22;
-    list.m_strMetaStockFolder = folder;
+    QStringList symbols;
     for (int s = 0; s < ListSecurities; ++s)
-        list.m_names << listSymbolOf(s);
-    list.m_storeSymbols = list.m_downloadSymbols = list.m_names;
-    FakeDownloadView view;
-    FakeReport report;
-    FakeSymbolLists lists;
-    lists.m_lists.insert(listPath, list);
-    CDownloadRun run{view, report, lists};
-    run.m_listFiles << listPath;
-    run.m_bDateRange = true;
-    run.m_strFrom = u"20100501"_qs;
-    run.m_strTo = u"20100511"_qs;
-    run.SetUp();
-    run.WaitForRun();
+        symbols << listSymbolOf(s);
+    MsftListRun download(folder, listPath, true, u"20100511"_qs, symbols);
     QStringList errors;
-    for (const auto &error : run.m_errors.Errors())
+    for (const auto &error : download.run.m_errors.Errors())
         errors << error.symbol + u": "_qs + error.reason;
     return errors;
 }
