@@ -81,6 +81,43 @@ private:
     QByteArray m_header;
 };
 
+// A data file that no index entry lists and that holds no record, only its header at most: what
+// a create stopped before its index entries leaves (its own undo would have removed it). Its
+// number is free again, unless another program has the file open under a lock.
+bool leftByStoppedCreate(const QString &path)
+{
+    constexpr qint64 longestHeader = 32;   // a record of eight fields
+    const QFileInfo file(path);
+    return file.isFile() && file.size() <= longestHeader && !MetaStockFile::IsFileLocked(path);
+}
+
+// A create stopped between its MASTER and its EMASTER entry leaves MASTER longer than EMASTER,
+// which lists the folder: MASTER is cut back to EMASTER's records, as the create's own undo would
+// have done, or every later security would sit at another position in each and its dates would
+// go to no record or another's.
+void cutMasterBackToEmaster(const QString &folder)
+{
+    const QString emasterPath = MetaStockFile::Resolve(folder, MetaStockNames::Emaster);
+    const QString masterPath = MetaStockFile::Resolve(folder, MetaStockNames::Master);
+    if (!MetaStockFile::FileExists(emasterPath) || !MetaStockFile::FileExists(masterPath))
+        return;
+    MetaStockFile emaster;
+    if (emaster.Open(emasterPath, MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared) != 0)
+        return;
+    const int64_t listed = emaster.Length() / 192 - 1;
+    emaster.Close();
+    MetaStockFile master;
+    if (listed < 0 || master.Open(masterPath, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive) != 0)
+        return;
+    if (master.Length() / 53 - 1 <= listed)
+        return;
+    uint8_t counts[4] = {};
+    putU16(counts, uint32_t(listed));
+    putU16(counts + 2, uint32_t(listed));
+    if (master.SetLength(53 * (listed + 1)))
+        master.WriteAt(0, counts, sizeof counts);
+}
+
 } // namespace
 
 CMetaStockWriter::~CMetaStockWriter()
@@ -382,6 +419,7 @@ int32_t CMetaStockWriter::create(const QString &symbol, const QString &nameText,
     const MetaStockFolderLock folderLock(m_folderPath);
     if (folderLock.Result() != 0)
         return folderLock.Result();
+    cutMasterBackToEmaster(m_folderPath);
     if (const int32_t reloaded = followIndexOnDisk(); reloaded != 0)
         return reloaded;
     for (int row = int(m_symbolsLower.indexOf(key)); row >= 0; row = int(m_symbolsLower.indexOf(key, row + 1))) {
@@ -392,7 +430,9 @@ int32_t CMetaStockWriter::create(const QString &symbol, const QString &nameText,
     }
 
     // The lowest free number: within 1..255 while MASTER has room (stray data files and numbers
-    // of listed securities are passed over), else from 256 on as an XMASTER security.
+    // of listed securities are passed over), else from 256 on as an XMASTER security. The empty
+    // data file of a create stopped before its index entries is no stray: were its number passed
+    // over, MASTER would run out of numbers before it is full.
     if (RowCount() >= maxSecurities)
         return MsError::FolderFull;
     std::vector<bool> used(size_t(maxSecurities) + 1, false);
@@ -408,7 +448,10 @@ int32_t CMetaStockWriter::create(const QString &symbol, const QString &nameText,
     const int from = firstPartRows < firstPartCapacity ? 1 : firstPartCapacity + 1;
     const int to = firstPartRows < firstPartCapacity ? firstPartCapacity : maxSecurities;
     for (int n = from; n <= to && fileNumber == 0; ++n) {
-        if (!used[size_t(n)] && !MetaStockFile::Exists(m_folderPath, MetaStockFields::DataFileName(n)))
+        if (used[size_t(n)])
+            continue;
+        const QString name = MetaStockFields::DataFileName(n);
+        if (!MetaStockFile::Exists(m_folderPath, name) || leftByStoppedCreate(MetaStockFile::Resolve(m_folderPath, name)))
             fileNumber = n;
     }
     if (fileNumber == 0)

@@ -149,16 +149,17 @@ public:
     QHash<QString, CSymbolList> m_lists;
 };
 
-// One download of a MetaStock list holding MSFT, from server 22 into the folder, from 1 May 2010
-// to the day given (as a date range when asked), run to its end.
+// One download of a MetaStock list holding MSFT (or the symbols given), from server 22 into the
+// folder, from 1 May 2010 to the day given (as a date range when asked), run to its end.
 struct MsftListRun
 {
-    MsftListRun(const QString &folder, const QString &listPath, bool dateRange, const QString &to)
+    MsftListRun(const QString &folder, const QString &listPath, bool dateRange, const QString &to,
+                const QStringList &symbols = {QStringLiteral("MSFT")})
     {
         CSymbolList list;
         list.m_nServer = 22;
         list.m_strMetaStockFolder = folder;
-        list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{QStringLiteral("MSFT")};
+        list.m_names = list.m_storeSymbols = list.m_downloadSymbols = symbols;
         lists.m_lists.insert(listPath, list);
         run.m_listFiles << listPath;
         run.m_bDateRange = dateRange;

@@ -1,4 +1,5 @@
 #include "platform/metastock/CMetaStockFolder.h"
+#include "platform/metastock/MetaStockFile.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"
@@ -8,6 +9,8 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -170,16 +173,52 @@ TEST(CMetaStockFolderTest, FolderWithOnlyMasterGainsAFullEmaster)
     EXPECT_EQ(reader.GetSecurityTotal(), 3);
     EXPECT_TRUE(reader.HasSymbol(u"ibm"_qs));
 
-    // A new folder whose number 1 is taken by a stray file still counts its one record.
+    // A new folder whose number 1 is taken by a stray file holding records still counts its one record.
     QTemporaryDir fresh;
     QFile stray(fresh.filePath(u"F1.DAT"_qs));
     ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.write(QByteArray(3 * 28, '\1'));
     stray.close();
     ASSERT_EQ(writer.OpenDirectory(fresh.path()), 0);
     ASSERT_EQ(writer.CreateSecurity(u"A"_qs, u"A"_qs, 1), 0);
+    EXPECT_EQ(QFileInfo(writer.SelectedDataPath()).fileName(), u"F2.DAT"_qs);
     writer.CloseDirectory();
     ASSERT_TRUE(QFile::remove(fresh.filePath(u"F1.DAT"_qs)));
     EXPECT_TRUE(CheckMetaStockFolder(fresh.path()).isEmpty()) << CheckMetaStockFolder(fresh.path()).join(u'\n').toStdString();
+}
+
+// A data file that no entry lists and that holds no record, as a create stopped before its index
+// entries leaves it (empty, or its header alone), gives its number to the next security; one that
+// holds records, or that another holds open, keeps it.
+TEST(CMetaStockFolderTest, AnEmptyDataFileNoEntryListsGivesItsNumberAgain)
+{
+    QTemporaryDir dir;
+    const auto put = [&dir](const char *name, const QByteArray &bytes) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    QByteArray header(28, '\0');
+    header[2] = 1;
+    ASSERT_TRUE(put("F1.DAT", header));
+    ASSERT_TRUE(put("F2.DAT", QByteArray()));
+    ASSERT_TRUE(put("F3.DAT", header + QByteArray(28, '\1')));
+    ASSERT_TRUE(put("F4.DAT", header));
+    MetaStockFile holder;
+    ASSERT_EQ(holder.Open(dir.filePath(u"F4.DAT"_qs), MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared), 0);
+    CMetaStockWriter writer;
+    ASSERT_EQ(writer.OpenDirectory(dir.path()), 0);
+    QStringList taken;
+    for (const QString &symbol : {u"A"_qs, u"B"_qs, u"C"_qs}) {
+        ASSERT_EQ(writer.CreateSecurity(symbol, symbol, 1), 0);
+        taken << QFileInfo(writer.SelectedDataPath()).fileName();
+        writer.AppendRecord(20060102, 0, 1, 1, 1, 1, 1, 0);
+    }
+    writer.CloseDirectory();
+    holder.Close();
+    EXPECT_EQ(taken, (QStringList{u"F1.DAT"_qs, u"F2.DAT"_qs, u"F5.DAT"_qs}));
+    ASSERT_TRUE(QFile::remove(dir.filePath(u"F3.DAT"_qs)));
+    ASSERT_TRUE(QFile::remove(dir.filePath(u"F4.DAT"_qs)));
+    EXPECT_EQ(CheckMetaStockFolder(dir.path()), QStringList());
 }
 
 } // namespace
