@@ -173,16 +173,16 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
             if (j >= 0) {
                 const QString name = list.m_names.GetAtOr(j, QString());
                 const QString symbol = list.m_storeSymbols.GetAtOr(j, QString());
-                const QString fileName = namer.ExpandNameTemplate(format.m_strFileName, name, symbol,
-                                                                  TextHelpers::GetFileNameFromPath(entry.listFile),
-                                                                  TextHelpers::TodayText());
+                // The files the list's downloads stored, of whichever interval they were run with.
+                QuoteListFields textFiles;
+                textFiles.m_strTextFolder = list.GetAsciiFolder();
+                textFiles.m_bTextByLetter = list.m_nTextByLetter == 1;
+                textFiles.m_strListFile = entry.listFile;
+                const QStringList textPaths = namer.SecurityPaths(textFiles, name, symbol);
                 QString folder = list.GetMetaStockFolder();
-                QString textFile = list.GetAsciiFolder() + u'/' + fileName;
                 const bool byLetter = list.m_nMetaStockByLetter == 1;
-                if (byLetter && !symbol.isEmpty()) {
+                if (byLetter && !symbol.isEmpty())
                     folder += u'/' + symbol.left(1);
-                    textFile = list.GetAsciiFolder() + u'/' + symbol.left(1) + u'/' + fileName;
-                }
                 // A folder that keeps the security keeps it listed, and its text file with it:
                 // list, folder and files still agree.
                 QString why;
@@ -191,7 +191,8 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
                     allRemoved = false;
                     return false;
                 }
-                QFile::remove(textFile);
+                for (const QString &textFile : textPaths)
+                    QFile::remove(textFile);
                 list.m_names.removeAt(j);
                 list.m_storeSymbols.removeAt(j);
                 list.m_downloadSymbols.removeAt(j);

@@ -30,7 +30,7 @@ QList<CDownloadErrorLog::Entry> WorkingEntries(CDownloadErrorLog &log, int kind)
 void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, CStringArrayEx &againLists,
                      const std::function<void()> &step = {});
 // Removes the securities of the checked entries from their symbol lists, MetaStock folders and
-// text files (file names by the text format's template). A security its folder keeps (held by
+// text files (named as the list's downloads name them, of every interval). A security its folder keeps (held by
 // another program past the wait, a folder that cannot be written) stays in its list and keeps its
 // text file; notRemoved gets a line "symbol: why". A list that could not be read or written is
 // named in unreadableLists. True when every security went. step runs once per entry.
