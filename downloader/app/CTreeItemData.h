@@ -1,5 +1,7 @@
 #pragma once
 
+#include "downloader/quotefiles/QuoteListFields.h"
+
 #include <QFileInfo>
 #include <QString>
 
@@ -16,7 +18,8 @@ struct CTreeItemData
     QString description;
     QString listPath;       // the symbol-list file of a list or of a security's list
     QString metaStockFolder;
-    QString asciiFolder;
+    QString asciiFolder;    // the list's text folder, which has a sub-folder per letter when asciiByLetter
+    bool asciiByLetter = false;
     int image = GroupImage;
     int selectedImage = GroupImage;
 
@@ -62,4 +65,14 @@ struct CTreeItemData
         return nodeText.mid(open + 1, (close < 0 ? nodeText.size() : close) - open - 1);
     }
     QString GetSymbol() const { return SymbolOfText(text); }
+    // The fields the security's text file is named by, as the downloads of its list name it (the
+    // interval aside: a list may be downloaded with any).
+    QuoteListFields TextFileFields() const
+    {
+        QuoteListFields fields;
+        fields.m_strTextFolder = asciiFolder;
+        fields.m_bTextByLetter = asciiByLetter;
+        fields.m_strListFile = listPath;
+        return fields;
+    }
 };

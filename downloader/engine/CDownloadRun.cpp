@@ -319,9 +319,7 @@ void CDownloadRun::HistoricalRunThread(CDownloadRun *run)
         }
         if (list.m_strFrom.isEmpty() && run->m_bAsciiFormat == 1) {
             CQuoteTextFile textFile(run->m_textFile.m_format);
-            textFile.m_strPath = list.m_strTextFolder + u'/'
-                                 + textFile.ExpandNameTemplate(textFile.m_format.m_strFileName, run->m_strSymbol,
-                                                               run->m_strSymbol, QString(), TextHelpers::TodayText());
+            textFile.m_strPath = textFile.SecurityPath(list, run->m_strSymbol, run->m_strSymbol);
             QString message;
             list.m_strFrom = CheckFirstSecurityDate(false, list, textFile.GetLastDateFile(), message);
         }

@@ -18,6 +18,8 @@
 #include <QStorageInfo>
 #include <QUrl>
 
+#include <vector>
+
 namespace DownloadAgain {
 
 namespace {
@@ -235,16 +237,16 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
             if (j >= 0) {
                 const QString name = list.m_names.GetAtOr(j, QString());
                 const QString symbol = list.m_storeSymbols.GetAtOr(j, QString());
-                const QString fileName = namer.ExpandNameTemplate(format.m_strFileName, name, symbol,
-                                                                  TextHelpers::GetFileNameFromPath(entry.listFile),
-                                                                  TextHelpers::TodayText());
+                // The files the list's downloads stored, of whichever interval they were run with.
+                QuoteListFields textFiles;
+                textFiles.m_strTextFolder = list.GetAsciiFolder();
+                textFiles.m_bTextByLetter = list.m_nTextByLetter == 1;
+                textFiles.m_strListFile = entry.listFile;
+                const QStringList textPaths = namer.SecurityPaths(textFiles, name, symbol);
                 QString folder = list.GetMetaStockFolder();
-                QString textFile = list.GetAsciiFolder() + u'/' + fileName;
                 const bool byLetter = list.m_nMetaStockByLetter == 1;
-                if (byLetter && !symbol.isEmpty()) {
+                if (byLetter && !symbol.isEmpty())
                     folder += u'/' + symbol.left(1);
-                    textFile = list.GetAsciiFolder() + u'/' + symbol.left(1) + u'/' + fileName;
-                }
                 // Nothing outside the list changes unless the list can take the change after.
                 if (!writable()) {
                     notRemoved << entry.symbol + QStringLiteral(": ") + capitalized(unwritableList(entry.listFile))
@@ -255,16 +257,22 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
                 // A folder or a text file that keeps the security keeps it listed, and the rest
                 // with it: list, folder and files still agree.
                 QString why;
-                MetaStockFile textLock;
-                if (!lockTextFile(textLock, textFile, why) || deleteFromFolder(folder, symbol, byLetter, why) != 0) {
+                std::vector<MetaStockFile> textLocks(textPaths.size());
+                bool textFilesFree = true;
+                for (qsizetype k = 0; k < textPaths.size() && textFilesFree; ++k)
+                    textFilesFree = lockTextFile(textLocks[size_t(k)], textPaths[k], why);
+                if (!textFilesFree || deleteFromFolder(folder, symbol, byLetter, why) != 0) {
                     notRemoved << entry.symbol + QStringLiteral(": ") + why;
                     allRemoved = false;
                     return false;
                 }
                 removedFrom = QStringLiteral("the MetaStock folder ") + QDir::toNativeSeparators(folder);
-                if (QFile::remove(textFile))
-                    removedFrom += QStringLiteral(" and its text file ") + QDir::toNativeSeparators(textFile);
-                textLock.Close();
+                for (const QString &textFile : textPaths) {
+                    if (QFile::remove(textFile))
+                        removedFrom += QStringLiteral(" and its text file ") + QDir::toNativeSeparators(textFile);
+                }
+                for (MetaStockFile &textLock : textLocks)
+                    textLock.Close();
                 list.m_names.removeAt(j);
                 list.m_storeSymbols.removeAt(j);
                 list.m_downloadSymbols.removeAt(j);

@@ -30,13 +30,13 @@ QList<CDownloadErrorLog::Entry> WorkingEntries(CDownloadErrorLog &log, int kind)
 void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, CStringArrayEx &againLists,
                      const std::function<void()> &step = {});
 // Removes the securities of the checked entries from their symbol lists, MetaStock folders and
-// text files (file names by the text format's template). Nothing is changed for a security whose
-// list cannot be written, whose folder keeps it (held by another program past the wait, a folder
-// that cannot be written) or whose text file another program stores into past the wait: it stays
-// in its list with its data and text file, and notRemoved gets a line "symbol: why". A list that
-// could not be read is named in unreadableLists; a list that could not be written after its
-// security's folder and text file had changed gets a line in listsNotWritten saying what went and
-// what stayed. True when every security went. step runs once per entry.
+// text files (named as the list's downloads name them, of every interval). Nothing is changed for
+// a security whose list cannot be written, whose folder keeps it (held by another program past the
+// wait, a folder that cannot be written) or whose text file another program stores into past the
+// wait: it stays in its list with its data and text files, and notRemoved gets a line "symbol:
+// why". A list that could not be read is named in unreadableLists; a list that could not be
+// written after its security's folder and text files had changed gets a line in listsNotWritten
+// saying what went and what stayed. True when every security went. step runs once per entry.
 bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format,
                            ISymbolListFiles &files, QStringList &unreadableLists, QStringList &notRemoved,
                            QStringList &listsNotWritten, const std::function<void()> &step = {});

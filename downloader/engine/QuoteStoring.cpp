@@ -199,8 +199,7 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                 run.m_view.Enable(DownloadControls::ListProgressLabel, true);
                 run.m_nStep = 3;
                 run.m_view.PaintStep(3);
-                StoreSeriesLines(*lines, run, name, symbol, downloadSymbol, list.m_strListFile, list.m_strTextFolder,
-                                 series, source);
+                StoreSeriesLines(*lines, run, name, symbol, downloadSymbol, list, series, source);
                 run.m_view.Enable(DownloadControls::ListProgress, false);
                 run.m_view.Enable(DownloadControls::ListProgressLabel, false);
                 run.m_nStep = 4;
@@ -272,13 +271,13 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
 }
 
 bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QString &name, const QString &symbol,
-                      const QString &downloadSymbol, const QString &listFile, const QString &textFolder,
-                      CQuoteSeries *series, const QString &sourceOfWorker)
+                      const QString &downloadSymbol, const QuoteListFields &list, CQuoteSeries *series,
+                      const QString &sourceOfWorker)
 {
     const QString source = sourceOfWorker.isEmpty() ? run.Source() : sourceOfWorker;
     if (source == QuoteSources::Yahoo && run.m_bAdjust) {
         if (series)
-            StoreQuoteSeries(*series, run, name, symbol, downloadSymbol, listFile, textFolder);
+            StoreQuoteSeries(*series, run, name, symbol, downloadSymbol, list);
         return true;
     }
     run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, lines.GetSize());
@@ -293,7 +292,7 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
                            || downloadSymbol == QLatin1String("^TYX") || downloadSymbol == QLatin1String("^FVX");
     const double euroFactor = LegacyCurrencyFactor(downloadSymbol);
     const bool dateFiles = hasDateTemplate(run);
-    const QString listName = TextHelpers::GetFileNameFromPath(listFile, true);
+    const QString &listFile = list.m_strListFile;
     const QString textSymbol = symbol + u'|' + downloadSymbol;
 
     for (const QString &line : lines) {
@@ -378,10 +377,8 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
         if (run.m_bAsciiFormat) {
             if (dateFiles) {
                 run.m_textFile.ResetCounters();
-                const QString path = textFolder + u'/'
-                                     + run.m_textFile.ExpandNameTemplate(run.m_textFile.m_format.m_strFileName, name,
-                                                                         symbol, listName, TextHelpers::IntToText(date));
-                if (!openDateFile(run, path, symbol, textFolder, listFile, refusalReported))
+                const QString path = run.m_textFile.SecurityPath(list, name, symbol, TextHelpers::IntToText(date));
+                if (!openDateFile(run, path, symbol, list.m_strTextFolder, listFile, refusalReported))
                     continue;
                 run.m_textFile.WriteRecord(date, QString(), time, QString(), open, high, low, close, volume, name,
                                            textSymbol, 0, 0, 0);
@@ -400,7 +397,7 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
 }
 
 void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QString &name, const QString &symbol,
-                      const QString &alternateSymbol, const QString &listPath, const QString &textFolder)
+                      const QString &alternateSymbol, const QuoteListFields &list)
 {
     if (series.m_records.isEmpty())
         return;
@@ -415,7 +412,7 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
     run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, int(series.m_records.size()));
     run.m_view.SetProgressPos(DownloadControls::SecurityProgress, 0);
     const bool dateFiles = hasDateTemplate(run);
-    const QString listName = TextHelpers::GetFileNameFromPath(listPath, true);
+    const QString &listPath = list.m_strListFile;
     const QString textSymbol = symbol + u'|' + alternateSymbol;
     run.m_msStore.BeginAppends();
     int32_t failure = 0;   // the first store that failed; the log keeps one error a symbol
@@ -433,10 +430,8 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
             continue;
         if (dateFiles) {
             run.m_textFile.ResetCounters();
-            const QString path = textFolder + u'/'
-                                 + run.m_textFile.ExpandNameTemplate(run.m_textFile.m_format.m_strFileName, name, symbol,
-                                                                     listName, record.strDate);
-            if (!openDateFile(run, path, symbol, textFolder, listPath, refusalReported))
+            const QString path = run.m_textFile.SecurityPath(list, name, symbol, record.strDate);
+            if (!openDateFile(run, path, symbol, list.m_strTextFolder, listPath, refusalReported))
                 continue;
         }
         run.m_textFile.WriteRecord(date, QString(), 0, QString(), record.fOpen, record.fHigh, record.fLow, record.fClose,

@@ -8,6 +8,7 @@ class CDownloadList;
 class CDownloadRun;
 class CQuoteSeries;
 class CStringArrayEx;
+struct QuoteListFields;
 
 // How downloaded quotes reach the MetaStock folders and text files of a run. Every function
 // runs under the run's store lock or on the run thread after all workers have ended.
@@ -16,14 +17,15 @@ namespace QuoteStoring {
 inline constexpr int NameLimit = 45;
 inline constexpr int SymbolLimit = 14;
 
-// The source is the one the worker downloaded from; empty means the run's.
+// The source is the one the worker downloaded from; empty means the run's. The text files of a
+// series go where the list's downloads keep the security's (CQuoteTextFile::SecurityPath).
 void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series,
                        const QString &source = QString());
 bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QString &name, const QString &symbol,
-                      const QString &downloadSymbol, const QString &listFile, const QString &textFolder,
-                      CQuoteSeries *series, const QString &source = QString());
+                      const QString &downloadSymbol, const QuoteListFields &list, CQuoteSeries *series,
+                      const QString &source = QString());
 void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QString &name, const QString &symbol,
-                      const QString &alternateSymbol, const QString &listPath, const QString &textFolder);
+                      const QString &alternateSymbol, const QuoteListFields &list);
 void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry);
 
 // A failed store into the run's MetaStock folder (a full disk, a file that cannot be written)

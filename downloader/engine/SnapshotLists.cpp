@@ -44,12 +44,8 @@ void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDown
         }
         if (list.m_strFrom.isEmpty() && run.m_bAsciiFormat != 0) {
             CQuoteTextFile textFile(run.m_textFile.m_format);
-            const QString filePath = symbolList.GetAsciiFolder() + u'/'
-                                     + textFile.ExpandNameTemplate(textFile.m_format.m_strFileName,
-                                                                   symbolList.m_names.GetAtOr(0, QString()),
-                                                                   symbolList.m_storeSymbols.GetAtOr(0, QString()), path,
-                                                                   TextHelpers::TodayText());
-            textFile.m_strPath = filePath;
+            textFile.m_strPath = textFile.SecurityPath(list, symbolList.m_names.GetAtOr(0, QString()),
+                                                       symbolList.m_storeSymbols.GetAtOr(0, QString()));
             QString ignored;
             list.m_strFrom = CheckFirstSecurityDate(false, list, textFile.GetLastDateFile(), ignored);
         }

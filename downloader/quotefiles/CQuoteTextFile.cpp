@@ -35,6 +35,13 @@ bool templateHoldsSecurity(const QString &nameTemplate)
         || nameTemplate.contains(QLatin1String("<NAME>"), Qt::CaseInsensitive);
 }
 
+// The entry's symbol or name; the fallback where the list has none.
+QString entryText(const CStringArrayEx &texts, int entry, const QString &fallback)
+{
+    const QString text = texts.GetAtOr(entry, QString());
+    return text.isEmpty() ? fallback : text;
+}
+
 int columnOf(const QString &text)
 {
     const int column = TextToInt(text);
@@ -103,31 +110,22 @@ bool CQuoteTextFile::PathHasDate() const
     return m_format.m_strFileName.contains(QLatin1String("<DATE>"), Qt::CaseInsensitive);
 }
 
-QString CQuoteTextFile::ExpandNameTemplate(const QString &nameTemplate, const QString &name, const QString &symbol,
-                                           const QString &listName, const QString &dateText)
-{
-    m_bFixedName = !nameTemplate.contains(u'<');
-    QString text = nameTemplate.toUpper();
-    text.replace(QLatin1String("<DATE>"), dateText.isEmpty() ? TodayText() : dateText);
-    text.replace(QLatin1String("<SYMBOL>"), symbol);
-    text.replace(QLatin1String("<NAME>"), name);
-    text.replace(QLatin1String("<DLLIST>"), listName);
-    text.replace(QLatin1String("<DLNAME>"), listName);
-    text.replace(QLatin1String("<INTERVAL>"), QStringLiteral("D"));
-    return text;
-}
-
 QString CQuoteTextFile::ExpandNameForList(const QString &nameTemplate, const QuoteListFields &list, int entry,
                                           const QString &fallback, bool keepDate)
+{
+    return expandName(nameTemplate, list, entryText(list.m_storeNames, entry, fallback),
+                      entryText(list.m_storeSymbols, entry, fallback), keepDate, QString());
+}
+
+QString CQuoteTextFile::expandName(const QString &nameTemplate, const QuoteListFields &list, const QString &name,
+                                   const QString &symbol, bool keepDate, const QString &dateText)
 {
     m_bFixedName = !nameTemplate.contains(u'<');
     QString text = nameTemplate.toUpper();
     if (!keepDate)
-        text.replace(QLatin1String("<DATE>"), TodayText());
-    const QString symbol = list.m_storeSymbols.GetAtOr(entry, QString());
-    const QString name = list.m_storeNames.GetAtOr(entry, QString());
-    text.replace(QLatin1String("<SYMBOL>"), symbol.isEmpty() ? fallback : symbol);
-    text.replace(QLatin1String("<NAME>"), name.isEmpty() ? fallback : name);
+        text.replace(QLatin1String("<DATE>"), dateText.isEmpty() ? TodayText() : dateText);
+    text.replace(QLatin1String("<SYMBOL>"), symbol);
+    text.replace(QLatin1String("<NAME>"), name);
     const QString listName = GetFileNameFromPath(list.m_strListFile, true);
     text.replace(QLatin1String("<DLLIST>"), listName);
     text.replace(QLatin1String("<DLNAME>"), listName);
@@ -140,6 +138,28 @@ QString CQuoteTextFile::ExpandNameForList(const QString &nameTemplate, const Quo
     text.replace(QLatin1String("<INTERVAL>"), interval);
     text.remove(u'/');
     return text;
+}
+
+QString CQuoteTextFile::SecurityPath(const QuoteListFields &list, const QString &name, const QString &symbol,
+                                     const QString &dateText)
+{
+    const QString fileName = expandName(m_format.m_strFileName, list, name, symbol, false, dateText);
+    const QString folder = StripTrailingBackslash(list.m_strTextFolder);
+    return ReservedNameRule(folder + u'/' + (list.m_bTextByLetter ? fileName.left(1) + u'/' : QString()) + fileName);
+}
+
+QStringList CQuoteTextFile::SecurityPaths(const QuoteListFields &list, const QString &name, const QString &symbol)
+{
+    QuoteListFields byInterval = list;
+    byInterval.m_bIntraday = false;
+    QStringList paths;
+    for (const int interval : {1, 3, 2}) {
+        byInterval.m_nInterval = interval;
+        const QString path = SecurityPath(byInterval, name, symbol);
+        if (!paths.contains(path))
+            paths << path;
+    }
+    return paths;
 }
 
 QString CQuoteTextFile::ReservedNameRule(const QString &path)
@@ -241,10 +261,8 @@ bool CQuoteTextFile::OpenForList(const QuoteListFields &list, int entry, QString
 {
     ResetCounters();
     m_bWriteAll = false;
-    const QString name = ExpandNameForList(m_format.m_strFileName, list, entry, list.m_strCurrentSymbol, false);
-    const QString folder = StripTrailingBackslash(list.m_strTextFolder);
-    m_strPath = folder + u'/' + (list.m_bTextByLetter ? name.left(1) + u'/' : QString()) + name;
-    m_strPath = ReservedNameRule(m_strPath);
+    m_strPath = SecurityPath(list, entryText(list.m_storeNames, entry, list.m_strCurrentSymbol),
+                             entryText(list.m_storeSymbols, entry, list.m_strCurrentSymbol));
     if (PathHasDate()) {
         replace = m_strPath != m_strPrevPath;
         if (GetFileExtension(list.m_strListFile) == u"tk")

@@ -26,10 +26,17 @@ public:
     void LoadFormat(const QString &path);
     void ResetCounters();
     bool PathHasDate() const;
-    QString ExpandNameTemplate(const QString &nameTemplate, const QString &name, const QString &symbol,
-                               const QString &listName, const QString &dateText);
     QString ExpandNameForList(const QString &nameTemplate, const QuoteListFields &list, int entry,
                               const QString &fallback, bool keepDate);
+    // Where a download of the list stores the security's text file: the format's file name for
+    // it (the list's name and interval in it, dated today or dateText), in the list's text folder,
+    // below the sub-folder of the name's first character when the list keeps those. Whatever
+    // shows, stores, checks or removes the file names it so, or reads and writes another file.
+    QString SecurityPath(const QuoteListFields &list, const QString &name, const QString &symbol,
+                         const QString &dateText = QString());
+    // The paths the file may have where the interval it was downloaded with is not known: daily,
+    // monthly and weekly, in that order, when the name carries the interval; else the one path.
+    QStringList SecurityPaths(const QuoteListFields &list, const QString &name, const QString &symbol);
     bool OpenForList(const QuoteListFields &list, int entry, QString &errorText, bool replace);
     bool OpenForSymbol(const QString &path);
     // Opens a new file that is to take the place of the file at path, whose lock is held until
@@ -79,6 +86,9 @@ public:
     bool m_bFixedName = false;
 
 private:
+    // The template expanded for the security; "<DATE>" stays when keepDate is set.
+    QString expandName(const QString &nameTemplate, const QuoteListFields &list, const QString &name,
+                       const QString &symbol, bool keepDate, const QString &dateText);
     bool openOutput(const QString &path, bool replace, bool &created);
     bool lockFile(MetaStockFile &holder, const QString &path, MetaStockFile::Lock lock, bool create);
     bool openReader(const QString &path);

@@ -221,18 +221,21 @@ bool FileExists(const QString &pathText)
     return !dir.entryList({name}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
 }
 
-QString GetFileExtension(const QString &name)
+QString GetFileExtension(const QString &path)
 {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot < 2)
+    // Only the file's own name counts: a dot in a folder's name ("/home/j.doe/list") is none, and
+    // neither is the leading dot of a hidden file.
+    const qsizetype start = lastSeparator(path) + 1;
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot <= start)
         return {};
-    return name.mid(dot + 1).toLower();
+    return path.mid(dot + 1).toLower();
 }
 
 QString GetFileNameFromPath(const QString &path, bool withoutExtension)
 {
     const qsizetype slash = lastSeparator(path);
-    if (slash < 2)
+    if (slash < 0)
         return path;
     QString name = path.mid(slash + 1);
     if (withoutExtension) {

@@ -24,7 +24,11 @@ QString TodayText();
 int SplitText(const QString &text, CStringArrayEx &array, const QString &separator);
 void TokenizeText(const QString &text, CStringArrayEx &array, const QString &separator, int start = 0);
 bool FileExists(const QString &path);               // wildcards * and ? allowed in the last part
-QString GetFileExtension(const QString &name);
+// The lower-case text after the last dot of the file's own name; empty without one, and for a
+// hidden file (".profile").
+QString GetFileExtension(const QString &path);
+// The text after the last "/" or "\\", with the flag without its extension; a name without a folder
+// is returned as it is, so a list name made from a path comes back unchanged.
 QString GetFileNameFromPath(const QString &path, bool withoutExtension = false);
 QString GetDirectoryPart(const QString &path);
 QString GetProgramDirectory();

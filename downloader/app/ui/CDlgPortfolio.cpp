@@ -76,6 +76,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -108,6 +109,17 @@ void timedMessage(QWidget *parent, const QString &text, const QString &caption, 
     QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
     QTimer::singleShot(milliseconds, &box, &QMessageBox::accept);
     box.exec();
+}
+
+// The security's text file as its list's downloads name it: the first of the intervals' files
+// that is there, else the daily one.
+QString securityTextFile(const CTreeItemData &data)
+{
+    CQuoteTextFile format;
+    const QStringList paths = format.SecurityPaths(data.TextFileFields(), data.text.section(u'(', 0, 0).trimmed(),
+                                                   data.GetSymbol());
+    const auto found = std::find_if(paths.cbegin(), paths.cend(), &CQuoteTextFile::FileExists);
+    return found != paths.cend() ? *found : paths.first();
 }
 
 } // namespace
@@ -611,7 +623,7 @@ void CDlgPortfolio::ShowSelection()
                 if (profileInt(DownloadOptions, "m_bMetaStockFormat", 1) != 0)
                     m_listRecords->ShowMetaStockRecords(data.text, data.listPath, data.metaStockFolder);
                 else
-                    m_listRecords->ShowTextRecords(data.text, data.asciiFolder);
+                    m_listRecords->ShowTextRecords(data.text, data.TextFileFields());
             } else {
                 m_listRecords->hide();
                 m_listPanel->hide();
@@ -904,7 +916,7 @@ void CDlgPortfolio::onGetQuotes()
         } else if (data->IsSecurity()) {
             dialog.SymbolField()->setText(data->GetSymbol());
             dialog.DirectoryField()->setText(data->metaStockFolder);
-            dialog.AsciiDirectoryField()->setText(data->asciiFolder);
+            dialog.AsciiDirectoryField()->setText(QFileInfo(securityTextFile(*data)).path());
         }
     }
     dialog.ListChoice()->setChecked(true);
@@ -1133,7 +1145,6 @@ void CDlgPortfolio::onOpenInChartProgram()
             return;
         TickhaulProfile::WriteProfileString(QStringLiteral("Options"), QStringLiteral("Glintchart"), program);
     }
-    const QString name = data->text.section(u'(', 0, 0).trimmed();
     const QString symbol = data->GetSymbol();
     QString dataPath;
     if (profileInt(DownloadOptions, "m_bAsciiFormat", 0) == 0 || profileInt(DownloadOptions, "m_bMetaStockFormat", 1) != 0) {
@@ -1142,9 +1153,7 @@ void CDlgPortfolio::onOpenInChartProgram()
             dataPath = reader.GetDataFilePath();
         reader.CloseDirectory();
     } else {
-        CQuoteTextFile format;
-        dataPath = data->asciiFolder + u'/'
-            + format.ExpandNameTemplate(format.m_format.m_strFileName, name, symbol, QString(), TextHelpers::TodayText());
+        dataPath = securityTextFile(*data);
     }
     if (dataPath.isEmpty()) {
         UiPrompts::Message(this, QMessageBox::Critical, QStringLiteral("Failed to open the MetaStock directory!"));
@@ -1160,18 +1169,8 @@ void CDlgPortfolio::addSecurityNodes(QTreeWidgetItem *listItem)
     if (!listData)
         return;
     m_treePortfolio->DeleteChildren(listItem);
-    TickhaulApp::CSymbolList list;
-    if (!list.Read(listData->listPath, true, false))
-        return;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        const QString symbol = list.m_arrSymbols.GetAt(i);
-        if (symbol.isEmpty())
-            continue;
-        CTreeItemData data;
-        data.SetSecurity(list.m_arrNames.GetAt(i) + QStringLiteral(" (") + symbol + u')', listData->listPath,
-                         list.GetMetaStockFolder(true), list.GetAsciiFolder(true));
-        m_treePortfolio->InsertNode(listItem, data, false);
-    }
+    // The securities' folders as a loaded portfolio has them.
+    m_treePortfolio->AddSymbolListNode(listItem, listData->listPath, QString(), false, CTreeItemData(), false);
 }
 
 void CDlgPortfolio::onAddGroup(bool root)
@@ -1422,7 +1421,8 @@ void CDlgPortfolio::onConvertToAscii()
 {
     const CTreeItemData *data = CPortfolioTree::ItemData(m_treePortfolio->currentItem());
     const bool security = data && data->IsSecurity();
-    CDlgMS2ASCII dialog(security ? data->metaStockFolder : QString(), security ? data->asciiFolder : QString(), this);
+    CDlgMS2ASCII dialog(security ? data->metaStockFolder : QString(),
+                        security ? QFileInfo(securityTextFile(*data)).path() : QString(), this);
     dialog.exec();
 }
 

@@ -470,16 +470,22 @@ void CDlgSymbolListEditor::OnRemove()
             return;
     }
     CQuoteTextFile textFile;
+    QuoteListFields textFiles;
+    textFiles.m_strTextFolder = asciiFolder;
+    textFiles.m_bTextByLetter = m_splitAscii->isChecked();
+    textFiles.m_strListFile = m_strCurrentPath;
     const bool metaStock = TickhaulProfile::GetProfileInt(QStringLiteral("DownloadOptions"), QStringLiteral("m_bMetaStockFormat"), 1) != 0;
     const bool split = m_splitMetaStock->isChecked();
     while (!m_table->selectedItems().isEmpty()) {
         QTreeWidgetItem *item = m_table->selectedItems().first();
         const QString symbol = item->text(1);
-        const QString fileName = textFile.ExpandNameTemplate(textFile.m_format.m_strFileName, item->text(0), symbol, QString(), QString());
         const QString letter = symbol.left(1);
         const QString securityFolder = split ? folder + u'/' + letter : folder;
-        if (!asciiFolder.isEmpty())
-            QFile::remove((split ? asciiFolder + u'/' + letter : asciiFolder) + u'/' + fileName);
+        // The files the list's downloads stored, of whichever interval they were run with.
+        if (!asciiFolder.isEmpty()) {
+            for (const QString &path : textFile.SecurityPaths(textFiles, item->text(0), symbol))
+                QFile::remove(path);
+        }
         if (metaStock && !folder.isEmpty()) {
             CMetaStockWriter writer;
             int32_t result = writer.OpenDirectory(securityFolder);

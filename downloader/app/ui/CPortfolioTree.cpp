@@ -114,15 +114,16 @@ void CPortfolioTree::addSecurities(QTreeWidgetItem *listItem, const QString &pat
         data.listPath = path;
         data.image = CTreeItemData::SecurityImage;
         data.selectedImage = CTreeItemData::SelectedSecurityImage;
+        // The text sub-folder goes by the list's own text setting and the file's name, as downloads
+        // store it (CTreeItemData::TextFileFields).
         if (oneFolder) {
             data.metaStockFolder = oneMsFolder + u'/' + letter;
-            data.asciiFolder = oneAsciiFolder + u'/' + letter;
-        } else if (list.m_bMetaStockSubDirs) {
-            data.metaStockFolder = msFolder + u'/' + letter;
-            data.asciiFolder = asciiFolder + u'/' + letter;
+            data.asciiFolder = oneAsciiFolder;
+            data.asciiByLetter = true;
         } else {
-            data.metaStockFolder = msFolder;
+            data.metaStockFolder = list.m_bMetaStockSubDirs ? msFolder + u'/' + letter : msFolder;
             data.asciiFolder = asciiFolder;
+            data.asciiByLetter = list.m_bAsciiSubDirs != 0;
         }
         InsertNode(listItem, data, false);
     }

@@ -261,7 +261,7 @@ bool CRecordList::ShowMetaStockRecords(const QString &itemText, const QString &l
     return error >= 0;
 }
 
-bool CRecordList::ShowTextRecords(const QString &itemText, const QString &folder)
+bool CRecordList::ShowTextRecords(const QString &itemText, const QuoteListFields &list)
 {
     // The rows of the security shown before leave at once: a view that fails shows nothing, and
     // a store then has nothing to write, least of all another security's rows into this file.
@@ -286,21 +286,27 @@ bool CRecordList::ShowTextRecords(const QString &itemText, const QString &folder
             name.chop(1);
         symbol = parts.value(1).left(parts.value(1).size() - 1);
     }
-    const QString fileName = file.ExpandNameTemplate(file.m_format.m_strFileName, name, symbol, QString(), TextHelpers::TodayText());
-    QString path = folder + u'/' + fileName;
-    QStringList tried{path};
-    bool opened = file.OpenForReading(path);
-    // Monthly and weekly files are looked for when there is no daily one.
-    // A file another program keeps past the wait is not looked past.
+    // Daily, then monthly and weekly files: the view does not know the interval of the downloads.
+    // Files of a name with "_D" fixed in it are looked for as "_M" and "_W" too, in the file's own
+    // name only. A file another program keeps past the wait is not looked past.
+    QStringList candidates = file.SecurityPaths(list, name, symbol);
+    QString other = QFileInfo(candidates.first()).fileName();
     for (const auto &[from, to] : {std::pair{u"_D", u"_M"}, std::pair{u"_M", u"_W"}}) {
+        other.replace(QString::fromUtf16(from), QString::fromUtf16(to));
+        const QString path = QFileInfo(candidates.first()).path() + u'/' + other;
+        if (!candidates.contains(path))
+            candidates << path;
+    }
+    QStringList tried;
+    bool opened = false;
+    for (const QString &candidate : candidates) {
+        tried << candidate;
+        opened = file.OpenForReading(candidate);
         if (opened || !file.OpenFailure().isEmpty())
             break;
-        path.replace(QString::fromUtf16(from), QString::fromUtf16(to));
-        tried << path;
-        opened = file.OpenForReading(path);
     }
+    const QString path = opened || !file.OpenFailure().isEmpty() ? tried.last() : candidates.first();
     if (!opened) {
-        path.replace(QStringLiteral("_W"), QStringLiteral("_D"));
         const QString refusal = file.OpenFailure();
         UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to open the file \"") + path + u'"'
                                                           + (refusal.isEmpty() ? QString() : u'\n' + refusal));

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+struct QuoteListFields;
+
 // The main window's grid of one security's price records, read from its MetaStock folder or
 // its text quote file; cells edit in place, rows are inserted, deleted and sorted, and the
 // whole grid is written back on request.
@@ -19,7 +21,9 @@ public:
     // False when the records could not be listed; the reason has been shown. A security that its
     // folder or text file does not hold yet still takes typed rows, stored where the view looked.
     bool ShowMetaStockRecords(const QString &itemText, const QString &listPath, const QString &folder);
-    bool ShowTextRecords(const QString &itemText, const QString &folder);
+    // The file is the one the downloads of the list store the security in (of the first interval
+    // whose file is there).
+    bool ShowTextRecords(const QString &itemText, const QuoteListFields &list);
     // Writes the rows back, in date order, when they were changed: into the MetaStock security or
     // the text file that the view filled them from, whatever the format option says by now. A
     // shown security the folder does not hold is created under the symbol and name of its tree

@@ -7,6 +7,9 @@
 #include "downloader/engine/SnapshotLists.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CQuoteSeries.h"
+#include "downloader/quotefiles/CQuoteTextFile.h"
+#include "downloader/quotefiles/CTextFormat.h"
+#include "downloader/quotefiles/QuoteListFields.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
 #include "EngineFakes.h"
@@ -16,9 +19,19 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// The list a stored series came from.
+QuoteListFields storedList()
+{
+    QuoteListFields list;
+    list.m_strListFile = u"l.tkh"_qs;
+    return list;
+}
 
 class StoringTest : public ::testing::Test
 {
@@ -122,7 +135,7 @@ TEST_F(StoringTest, RedownloadOverAShorterStoredHistoryStoresEachDateOnce)
         record.fOpen = record.fHigh = record.fLow = record.fClose = float(day);
         series.m_records.append(record);
     }
-    QuoteStoring::StoreQuoteSeries(series, *run, u"R"_qs, u"R"_qs, u"R"_qs, u"l.tkh"_qs, QString());
+    QuoteStoring::StoreQuoteSeries(series, *run, u"R"_qs, u"R"_qs, u"R"_qs, storedList());
     const MetaStockColumns c = stored(u"R"_qs);
     ASSERT_EQ(c.size(), 6);
     for (int i = 0; i < 6; ++i) {
@@ -171,8 +184,8 @@ TEST_F(StoringTest, SeriesLinesAreConvertedAndRepaired)
         open(symbol);
         CStringArrayEx lines;
         lines.append(QString::fromLatin1(c.line));
-        QuoteStoring::StoreSeriesLines(lines, *run, symbol, symbol, QString::fromLatin1(c.download), u"l.tkh"_qs,
-                                       QString(), nullptr);
+        QuoteStoring::StoreSeriesLines(lines, *run, symbol, symbol, QString::fromLatin1(c.download), storedList(),
+                                       nullptr);
         run->m_msStore.FinishSecurity();
         const MetaStockColumns stored = [&] {
             CMetaStockReader reader;
@@ -196,7 +209,7 @@ TEST_F(StoringTest, PricesBeyondAStoredSingleAreBadLines)
     CStringArrayEx lines;
     lines << u"20090105|1|1|1|1|0"_qs << u"20090106|1|1e39|1|1|0"_qs << u"20090107|1|1|-1e39|1|0"_qs
           << u"20090108|1|1|1|1|0"_qs;
-    QuoteStoring::StoreSeriesLines(lines, *run, u"BIG"_qs, u"BIG"_qs, u"BIG"_qs, u"l.tkh"_qs, QString(), nullptr);
+    QuoteStoring::StoreSeriesLines(lines, *run, u"BIG"_qs, u"BIG"_qs, u"BIG"_qs, storedList(), nullptr);
     EXPECT_EQ(stored(u"BIG"_qs).dates, (QList<int32_t>{20090105, 20090108}));
 }
 
@@ -209,7 +222,7 @@ TEST_F(StoringTest, IntradayTimeWindow)
     open(u"ES"_qs);
     CStringArrayEx lines;
     lines << u"20090105,0930,1,1,1,1,10"_qs << u"20090105,1605,2,2,2,2,10"_qs;
-    QuoteStoring::StoreSeriesLines(lines, *run, u"ES"_qs, u"ES"_qs, u"ES"_qs, u"l.tkh"_qs, QString(), nullptr);
+    QuoteStoring::StoreSeriesLines(lines, *run, u"ES"_qs, u"ES"_qs, u"ES"_qs, storedList(), nullptr);
     const MetaStockColumns c = stored(u"ES"_qs);
     ASSERT_EQ(c.size(), 1);
     EXPECT_EQ(c.times[0], 93000);
@@ -273,7 +286,7 @@ TEST_F(StoringTest, AFullDiskIsLoggedAndTheIndexClaimsOnlyWhatIsStored)
                 record.fOpen = record.fHigh = record.fLow = record.fClose = 1;
                 series.m_records << record;
             }
-            QuoteStoring::StoreSeriesLines(lines, *run, symbol, symbol, symbol, u"l.tkh"_qs, QString(), &series);
+            QuoteStoring::StoreSeriesLines(lines, *run, symbol, symbol, symbol, storedList(), &series);
         };
         store({u"20090105"_qs});
         FileWrites::LimitForTesting(10);
@@ -328,6 +341,52 @@ TEST(LegacyCurrencyTest, FactorByDownloadSymbol)
     EXPECT_DOUBLE_EQ(QuoteStoring::LegacyCurrencyFactor(u"ENI.MI"_qs), 1936.27);
     EXPECT_DOUBLE_EQ(QuoteStoring::LegacyCurrencyFactor(u"X.BR"_qs), 40.3399);
     EXPECT_DOUBLE_EQ(QuoteStoring::LegacyCurrencyFactor(u"IBM"_qs), 1.0);
+}
+
+} // namespace
+
+namespace {
+
+// A snapshot list asks from the last date of the file its downloads keep its first security in:
+// the list's name in the file's name, the list's own text sub-folder. A download again of the list
+// (its temporary ".tk" list) finds the same file.
+TEST_F(StoringTest, ASnapshotListAsksFromTheLastDateOfItsFirstSecuritysTextFile)
+{
+    CTextFormat format;
+    format.SetDefaults();
+    format.m_strFileName = u"<DLLIST>_<SYMBOL>.txt"_qs;
+    run->m_textFile.m_format = format;
+    run->m_bMetaStockFormat = 0;
+    run->m_bAsciiFormat = 1;
+    const QString text = env.path() + u"/text"_qs;
+    CSymbolList symbols;
+    symbols.m_strAsciiFolder = text;
+    symbols.m_nTextByLetter = 1;
+    symbols.m_nMetaStockByLetter = 0;
+    symbols.m_names << u"Microsoft"_qs;
+    symbols.m_storeSymbols << u"MSFT"_qs;
+    symbols.m_downloadSymbols << u"MSFT"_qs;
+    const QString listPath = env.path() + u"/lists/dax.tkh"_qs;
+
+    QuoteListFields downloaded;
+    downloaded.m_strTextFolder = text;
+    downloaded.m_bTextByLetter = true;
+    downloaded.m_strListFile = listPath;
+    downloaded.m_storeNames = symbols.m_names;
+    downloaded.m_storeSymbols = symbols.m_storeSymbols;
+    CQuoteTextFile download(format);
+    QString error;
+    ASSERT_TRUE(download.OpenForList(downloaded, 0, error, false)) << error.toStdString();
+    download.WriteRecord(20240105, {}, 0, {}, 1, 1, 1, 1, 10, {}, {}, 0, 0, 0);
+    download.Finish(true);
+    ASSERT_TRUE(QFileInfo::exists(text + u"/d/dax_MSFT.TXT"_qs));
+
+    for (const QString &path : {listPath, env.path() + u"/lists/dax.tk"_qs}) {
+        SCOPED_TRACE(path.toStdString());
+        CDownloadList snapshot;
+        SnapshotLists::PrepareSnapshotList(*run, symbols, snapshot, path);
+        EXPECT_EQ(snapshot.m_strFrom, u"20240105"_qs);
+    }
 }
 
 } // namespace

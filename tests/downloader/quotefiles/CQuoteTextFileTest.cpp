@@ -1,6 +1,7 @@
 #include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/MetaStockTools.h"
 #include "downloader/quotefiles/CTextFormat.h"
+#include "downloader/quotefiles/TextHelpers.h"
 
 #include "MetaStockFolderCheck.h"
 #include "platform/runtime/FileWrites.h"
@@ -133,7 +134,6 @@ TEST(CQuoteTextFileTest, NamesAndLastDateFiles)
     EXPECT_EQ(file.ExpandNameForList(u"<SYMBOL>.txt"_qs, list, 0, u"x"_qs, false), u"bmw.de.TXT"_qs);
     EXPECT_EQ(file.ExpandNameForList(u"<dllist>_<interval>.csv"_qs, list, 0, u"x"_qs, false), u"dax_D.CSV"_qs);
     EXPECT_EQ(file.ExpandNameForList(u"<NAME>.txt"_qs, list, 0, u"fallback"_qs, false), u"fallback.TXT"_qs);
-    EXPECT_EQ(file.ExpandNameTemplate(u"<DATE>.txt"_qs, {}, {}, {}, u"20100510"_qs), u"20100510.TXT"_qs);
     EXPECT_EQ(CQuoteTextFile::ReservedNameRule(u"/q/CON.DE.TXT"_qs), u"/q/CON_.DE.TXT"_qs);
     file.m_strPath = u"/quotes/AAPL.TXT"_qs;
     EXPECT_EQ(file.GetLastDateFile(), u"/quotes/tk_ld/AAPL.TXT.ld"_qs);
@@ -286,6 +286,62 @@ TEST(CQuoteTextFileTest, DownloadsAppendAndRewriteInOrder)
 
 namespace {
 
+// Every place that shows, stores, checks or removes a security's text file names it by one rule:
+// the list's name and interval, "/" left out, the letter sub-folder after the file's own name
+// when the list keeps text files by letter.
+TEST(CQuoteTextFileTest, ASecurityFileIsNamedAsTheListsDownloadsStoreIt)
+{
+    struct Case
+    {
+        const char *name, *nameTemplate;
+        int interval;
+        bool intraday, byLetter;
+        const char *securityName, *symbol, *date, *expected;
+    };
+    const Case cases[] = {
+        {"weekly list", "<SYMBOL>_<INTERVAL>.txt", 2, false, false, "Apple", "AAPL", "", "/q/AAPL_W.TXT"},
+        {"monthly list", "<SYMBOL>_<INTERVAL>.txt", 3, false, false, "Apple", "AAPL", "", "/q/AAPL_M.TXT"},
+        {"intraday list", "<SYMBOL>_<INTERVAL>.txt", 1, true, false, "Apple", "AAPL", "", "/q/AAPL_15.TXT"},
+        {"list name", "<DLLIST>_<SYMBOL>.txt", 1, false, false, "Apple", "AAPL", "", "/q/tech.list_AAPL.TXT"},
+        {"slash left out", "<SYMBOL>.txt", 1, false, false, "Berkshire", "BRK/B", "", "/q/BRKB.TXT"},
+        {"letter of the file's name", "<NAME>_<SYMBOL>.txt", 1, false, true, "Apple", "XAAPL", "",
+         "/q/A/Apple_XAAPL.TXT"},
+        {"letter of the list's name", "<DLLIST>_<DATE>.txt", 1, false, true, "Apple", "AAPL", "20100510",
+         "/q/t/tech.list_20100510.TXT"},
+        {"reserved name", "<SYMBOL>.txt", 1, false, false, "Con", "CON.DE", "", "/q/CON_.DE.TXT"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CTextFormat format = usualFormat();
+        format.m_strFileName = QString::fromLatin1(c.nameTemplate);
+        CQuoteTextFile file{format};
+        QuoteListFields list;
+        list.m_strTextFolder = u"/q"_qs;
+        list.m_strListFile = u"/lists.d/tech.list.tkh"_qs;
+        list.m_nInterval = c.interval;
+        list.m_bIntraday = c.intraday;
+        list.m_nIntradayMinutes = 15;
+        list.m_bTextByLetter = c.byLetter;
+        EXPECT_EQ(file.SecurityPath(list, QString::fromLatin1(c.securityName), QString::fromLatin1(c.symbol),
+                                    QString::fromLatin1(c.date)),
+                  QString::fromLatin1(c.expected));
+    }
+
+    // Where the interval of the downloads is not known: daily, monthly, weekly; one file when the
+    // name does not hold the interval.
+    QuoteListFields list;
+    list.m_strTextFolder = u"/q"_qs;
+    list.m_bIntraday = true;
+    CTextFormat format = usualFormat();
+    format.m_strFileName = u"<SYMBOL>_<INTERVAL>.txt"_qs;
+    CQuoteTextFile byInterval{format};
+    EXPECT_EQ(byInterval.SecurityPaths(list, u"Apple"_qs, u"AAPL"_qs),
+              (QStringList{u"/q/AAPL_D.TXT"_qs, u"/q/AAPL_M.TXT"_qs, u"/q/AAPL_W.TXT"_qs}));
+    format.m_strFileName = u"<SYMBOL>.txt"_qs;
+    CQuoteTextFile single{format};
+    EXPECT_EQ(single.SecurityPaths(list, u"Apple"_qs, u"AAPL"_qs), QStringList{u"/q/AAPL.TXT"_qs});
+}
+
 TEST(CQuoteTextFileTest, PerDayFilesFailuresAndOddColumns)
 {
     QTemporaryDir dir;
@@ -305,7 +361,8 @@ TEST(CQuoteTextFileTest, PerDayFilesFailuresAndOddColumns)
         file.WriteRecord(20100510 + entry, {}, 0, {}, 1, 1, 1, 1, 1, {}, {}, 0, 0, 0);
         file.Finish(true);
     }
-    const QString path = dir.path() + u'/' + file.ExpandNameTemplate(u"<DATE>.txt"_qs, {}, {}, {}, {});
+    const QString path = file.SecurityPath(list, {}, {});
+    EXPECT_EQ(path, dir.path() + u'/' + TextHelpers::TodayText() + u".TXT"_qs);
     EXPECT_EQ(ReadFileBytes(path), QByteArray("20100510,1.00,1.00,1.00,,1\r\n20100511,1.00,1.00,1.00,,1\r\nEND\r\n"));
     // A temporary list of a repeated download never replaces a file.
     CQuoteTextFile again{format};

@@ -61,11 +61,6 @@ TEST(TextHelpersTest, NumbersAndPaths)
         const FixedClock clock(QDateTime(QDate(2024, 2, 9), QTime(23, 59, 30)));
         EXPECT_EQ(TodayText(), u"20240209"_qs);
     }
-    EXPECT_EQ(GetFileNameFromPath(u"C:\\Data\\AAPL.txt"_qs, true), u"AAPL"_qs);
-    EXPECT_EQ(GetFileNameFromPath(u"/data/AAPL.txt"_qs, true), u"AAPL"_qs);
-    EXPECT_EQ(GetFileNameFromPath(u"AAPL.txt"_qs, true), u"AAPL.txt"_qs);
-    EXPECT_EQ(GetFileExtension(u"Data.TXT"_qs), u"txt"_qs);
-    EXPECT_EQ(GetFileExtension(u"a.b"_qs), QString());
     EXPECT_EQ(GetDirectoryPart(u"C:\\Data\\x.txt"_qs), u"C:\\Data"_qs);
     EXPECT_EQ(GetDirectoryPart(u"C:\\x"_qs), u"C:"_qs);
     EXPECT_EQ(StripTrailingBackslash(u"/a/b//"_qs), u"/a/b/"_qs);
@@ -75,6 +70,40 @@ TEST(TextHelpersTest, NumbersAndPaths)
     EXPECT_FALSE(FileExists(dir.path() + u"/*.txt"_qs));
     EXPECT_TRUE(CreateDirectoryPath(dir.path(), u"a\\b/c"_qs, 0));
     EXPECT_TRUE(QDir(dir.path() + u"/a/b/c"_qs).exists());
+}
+
+// A path's extension and name are those of the file's own name: a dot in a folder's name (a home
+// folder "j.doe", "~/.local") is no extension, nor is the leading dot of a hidden file.
+TEST(TextHelpersTest, APathsExtensionAndNameAreThoseOfTheFilesOwnName)
+{
+    struct Case
+    {
+        const char *path, *extension, *name, *bareName;
+    };
+    const Case cases[] = {
+        {"C:\\Data\\AAPL.txt", "txt", "AAPL.txt", "AAPL"},
+        {"/data/AAPL.TXT", "txt", "AAPL.TXT", "AAPL"},
+        {"/home/j.doe/portfolio", "", "portfolio", "portfolio"},
+        {"/home/j.doe/.local/share/Tickhaul/main", "", "main", "main"},
+        {"/tmp/x.y/lists/dax.tkh", "tkh", "dax.tkh", "dax"},
+        {"C:\\My.Data\\list", "", "list", "list"},
+        {"/home/j.doe/.profile", "", ".profile", ".profile"},
+        {"/home/j.doe/.config.pfl", "pfl", ".config.pfl", ".config"},
+        {"/x.tk", "tk", "x.tk", "x"},
+        {"/q/a.b", "b", "a.b", "a"},
+        {"/q/name.", "", "name.", "name"},
+        {"/q/", "", "", ""},
+        // A name without a folder is taken as it is: a list name made from a path comes back the same.
+        {"AAPL.txt", "txt", "AAPL.txt", "AAPL.txt"},
+        {"tech.list", "list", "tech.list", "tech.list"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = QString::fromLatin1(c.path);
+        EXPECT_EQ(GetFileExtension(path), QString::fromLatin1(c.extension));
+        EXPECT_EQ(GetFileNameFromPath(path), QString::fromLatin1(c.name));
+        EXPECT_EQ(GetFileNameFromPath(path, true), QString::fromLatin1(c.bareName));
+    }
 }
 
 // Sets a process number locale whose decimal sign is ",", as a German desktop gives Qt programs;

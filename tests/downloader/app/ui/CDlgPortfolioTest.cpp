@@ -8,6 +8,7 @@
 #include "downloader/app/ui/WorkerProgress.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/ui/CDlgSearchingDirs.h"
+#include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
@@ -176,7 +177,11 @@ TEST_F(CDlgPortfolioTest, SecuritiesMarkerAndPortfolioSettings)
     // The portfolio's one-folder setting puts every security below its letter there.
     QTreeWidgetItem *microsoft = tree.topLevelItem(0)->child(0)->child(0);
     EXPECT_EQ(CPortfolioTree::ItemData(microsoft)->metaStockFolder, u"/one/ms/M"_qs);
-    EXPECT_EQ(CPortfolioTree::ItemData(microsoft)->asciiFolder, u"/one/text/M"_qs);
+    CTextFormat bySymbol;
+    bySymbol.m_strFileName = u"<SYMBOL>.txt"_qs;
+    EXPECT_EQ(CQuoteTextFile(bySymbol).SecurityPaths(CPortfolioTree::ItemData(microsoft)->TextFileFields(), u"Microsoft"_qs,
+                                             u"MSFT"_qs),
+              QStringList{u"/one/text/M/MSFT.TXT"_qs});
     EXPECT_EQ(TickhaulProfile::GetProfileString(u"DownloadQuotes"_qs, u"m_strServer"_qs), u"Yahoo Germany"_qs);
     EXPECT_EQ(TickhaulProfile::GetProfileInt(u"DownloadOptions"_qs, u"m_bStoreInOneDir"_qs, 0), 1);
     EXPECT_FALSE(tree.LoadPortfolio(QString()));

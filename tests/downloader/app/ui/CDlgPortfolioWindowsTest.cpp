@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -140,17 +141,19 @@ TEST_F(CDlgPortfolioWindowsTest, GroupsAndListsAreAddedRenamedDeletedAndSaved)
     EXPECT_EQ(europe->childCount(), 1);
     EXPECT_TRUE(QFile::exists(file(u"Dow.tkh"_qs)));
 
-    // Save As adds ".pfl" to a bare name; the saved file reloads to the same tree.
+    // Save As adds ".pfl" to a bare name, also in a folder whose name has a dot; the saved file
+    // reloads to the same tree.
+    ASSERT_TRUE(QDir().mkpath(file(u"j.doe"_qs)));
     UiPrompts::SetFileHandler([this](QWidget *, const QString &title, const QString &, const QString &, bool save) {
         EXPECT_TRUE(save);
         EXPECT_EQ(title, u"Enter a new file name!"_qs);
-        return file(u"report"_qs);
+        return file(u"j.doe/report"_qs);
     });
     ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdSaveAs));
-    EXPECT_EQ(window->PortfolioFile(), file(u"report.pfl"_qs));
+    EXPECT_EQ(window->PortfolioFile(), file(u"j.doe/report.pfl"_qs));
     EXPECT_FALSE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
     CPortfolioTree reloaded;
-    ASSERT_TRUE(reloaded.LoadPortfolio(file(u"report.pfl"_qs)));
+    ASSERT_TRUE(reloaded.LoadPortfolio(file(u"j.doe/report.pfl"_qs)));
     ASSERT_EQ(reloaded.topLevelItemCount(), 3);
     EXPECT_EQ(reloaded.topLevelItem(2)->text(0), u"Euro"_qs);
     EXPECT_EQ(reloaded.topLevelItem(2)->child(0)->text(0), u"Tech.tkh"_qs);

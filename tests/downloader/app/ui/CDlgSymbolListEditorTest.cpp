@@ -719,3 +719,37 @@ TEST_F(CDlgSymbolListEditorTest, RemoveWithSplitFoldersTriesTheLettersSecondFold
 }
 
 } // namespace
+
+namespace {
+
+// Remove deletes the text files the list's downloads stored the security in, of every interval:
+// the list's name in their names, the list's own text sub-folder, not the MetaStock folder's.
+TEST_F(CDlgSymbolListEditorTest, RemoveDeletesTheTextFilesTheListsDownloadsStored)
+{
+    CTextFormat format;
+    format.SetDefaults();
+    format.m_strFileName = u"<DLLIST>_<SYMBOL>_<INTERVAL>.txt"_qs;
+    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+    TickhaulApp::CSymbolList tech;
+    tech.SetAsciiFolder(file(u"text"_qs));
+    tech.m_bAsciiSubDirs = 1;
+    tech.m_arrNames = QStringList{u"Apple"_qs, u"Intel"_qs};
+    tech.m_arrSymbols = tech.m_arrDownloadSymbols = QStringList{u"AAPL"_qs, u"INTC"_qs};
+    ASSERT_TRUE(tech.Write(file(u"Tech.tkh"_qs)));
+    QDir().mkpath(file(u"text/T"_qs));
+    for (const QString &name : {u"Tech_AAPL_D.TXT"_qs, u"Tech_AAPL_W.TXT"_qs, u"Tech_INTC_W.TXT"_qs}) {
+        QFile stored(file(u"text/T/"_qs + name));
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    }
+    CDlgSymbolListEditor editor;
+    editor.show();
+    ASSERT_TRUE(editor.Load(file(u"Tech.tkh"_qs)));
+    selectRow(editor, 0);
+    click(&editor, u"&Remove"_qs);
+    EXPECT_EQ(column(editor.table(), 1), QStringList{u"INTC"_qs});
+    EXPECT_EQ(QDir(file(u"text/T"_qs)).entryList(QDir::Files), QStringList{u"Tech_INTC_W.TXT"_qs});
+}
+
+} // namespace

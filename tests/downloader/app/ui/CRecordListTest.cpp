@@ -9,6 +9,7 @@
 #include "downloader/engine/ui/CDlgDownloading.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/ui/CDlgEnterValue.h"
 #include "downloader/quotefiles/ui/CDlgFindRecord.h"
@@ -867,6 +868,68 @@ TEST_F(CRecordListTest, TheFirstRowsOfASecurityWithoutATextFileAreTypedAndStored
         EXPECT_EQ(column(list, CRecordList::Volume), (QStringList{typed[0].volume, typed[1].volume}));
         messages.clear();
     }
+}
+
+// The view shows the text file the downloads of the security's list keep it in, a weekly run's
+// here (the list's name and the interval in the file's name, the list's own text sub-folder where
+// its MetaStock folder has none), and a save goes back into that file, not into a second one the
+// downloads never read.
+TEST_F(CRecordListTest, TheViewShowsAndSavesTheFileTheListsDownloadsKeep)
+{
+    BusyGuard::install();
+    useCommaTextFiles();
+    CTextFormat format;
+    ASSERT_TRUE(format.Load(file(u"format.cfg"_qs)));
+    format.m_strFileName = u"<DLLIST>_<SYMBOL>_<INTERVAL>.txt"_qs;
+    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
+    TickhaulApp::CSymbolList tech;
+    tech.SetMetaStockFolder(u"USA"_qs);
+    tech.SetAsciiFolder(file(u"text/US"_qs));
+    tech.m_bMetaStockSubDirs = 0;
+    tech.m_bAsciiSubDirs = 1;
+    tech.m_arrNames = QStringList{u"Apple"_qs};
+    tech.m_arrSymbols = tech.m_arrDownloadSymbols = QStringList{u"AAPL"_qs};
+    ASSERT_TRUE(tech.Write(file(u"Tech.tkh"_qs)));
+    QuoteListFields weekly;
+    weekly.m_strTextFolder = file(u"text/US"_qs);
+    weekly.m_bTextByLetter = true;
+    weekly.m_strListFile = file(u"Tech.tkh"_qs);
+    weekly.m_nInterval = 2;
+    weekly.m_storeNames = tech.m_arrNames;
+    weekly.m_storeSymbols = tech.m_arrSymbols;
+    {
+        CQuoteTextFile download(format);
+        QString error;
+        ASSERT_TRUE(download.OpenForList(weekly, 0, error, false)) << error.toStdString();
+        download.WriteRecord(20240105, {}, 0, {}, 10, 11, 9, 10.5, 1000, {}, {}, 0, 0, 0);
+        download.WriteRecord(20240112, {}, 0, {}, 10.5, 12, 10, 11.5, 2000, {}, {}, 0, 0, 0);
+        download.Finish(true);
+    }
+    const QString stored = file(u"text/US/T/Tech_AAPL_W.TXT"_qs);
+    ASSERT_TRUE(QFileInfo(stored).isFile());
+
+    auto window = openWindow();
+    const QList<QTreeWidgetItem *> apple = window->Tree()->findItems(u"Apple (AAPL)"_qs, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(apple.size(), 1);
+    messages.clear();
+    userSelect(*window, apple.first());
+    EXPECT_EQ(messages, QStringList());
+    CRecordList *list = window->RecordList();
+    EXPECT_EQ(column(list, CRecordList::Date), (QStringList{u"20240105"_qs, u"20240112"_qs}));
+
+    whenModalOf<CDlgEnterValue>([](CDlgEnterValue *dialog) {
+        dialog->valueEdit()->selectAll();
+        QTest::keyClicks(dialog->valueEdit(), u"5000"_qs);
+        QTest::keyClick(dialog->valueEdit(), Qt::Key_Return);
+    });
+    clickCell(list, 0, CRecordList::Volume);
+    ASSERT_TRUE(list->m_bRecordsChanged);
+    ASSERT_TRUE(userChooseMenu(window->findChild<QMenuBar *>(), {u"&File"_qs, u"&Save"_qs}));
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_FALSE(list->m_bRecordsChanged);
+    EXPECT_TRUE(contents(stored).contains("20240105,10.00,11.00,9.00,10.50,5000")) << contents(stored).toStdString();
+    EXPECT_EQ(QDir(file(u"text/US/T"_qs)).entryList(QDir::Files), QStringList{u"Tech_AAPL_W.TXT"_qs});
+    EXPECT_EQ(QDir(file(u"text/US"_qs)).entryList(QDir::Files), QStringList());
 }
 
 // Rows are stored where the view read them from, whatever the format option says by the time of

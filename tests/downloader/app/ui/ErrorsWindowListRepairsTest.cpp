@@ -202,6 +202,56 @@ protected:
     }};
 };
 
+// Remove from Symbol List deletes the text files the list's downloads stored the security in,
+// of a weekly and a daily run: the list's name and the interval in their names, in the list's own
+// text sub-folder, whatever the MetaStock folder's setting.
+TEST_F(ErrorsWindowListRepairsTest, RemovalDeletesTheTextFilesTheListsDownloadsStored)
+{
+    CTextFormat format;
+    format.SetDefaults();
+    format.m_strFileName = u"<DLLIST>_<SYMBOL>_<INTERVAL>.txt"_qs;
+    ASSERT_TRUE(format.Save(env.path() + u"/aps.cfg"_qs));
+    storeSecurities(ms, {u"GOOD"_qs, u"BAD"_qs});
+    TickhaulApp::CSymbolList list;
+    list.SetMetaStockFolder(ms);
+    list.SetAsciiFolder(text);
+    list.m_bMetaStockSubDirs = 0;
+    list.m_bAsciiSubDirs = 1;
+    list.m_arrNames = QStringList{u"GOOD Inc"_qs, u"BAD Inc"_qs};
+    list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"GOOD"_qs, u"BAD"_qs};
+    ASSERT_TRUE(list.Write(usaList));
+    for (const int interval : {1, 2}) {
+        QuoteListFields downloaded;
+        downloaded.m_strTextFolder = text;
+        downloaded.m_bTextByLetter = true;
+        downloaded.m_strListFile = usaList;
+        downloaded.m_nInterval = interval;
+        downloaded.m_storeNames = list.m_arrNames;
+        downloaded.m_storeSymbols = list.m_arrSymbols;
+        for (int entry = 0; entry < 2; ++entry) {
+            CQuoteTextFile writer(format);
+            QString error;
+            ASSERT_TRUE(writer.OpenForList(downloaded, entry, error, false)) << error.toStdString();
+            writer.WriteRecord(20240510, {}, 0, {}, 10, 10, 10, 10, 1000, {}, {}, 0, 0, 0);
+            writer.Finish(true);
+        }
+    }
+    const QString letterFolder = text + u"/u"_qs;
+    ASSERT_EQ(QDir(letterFolder).entryList(QDir::Files),
+              (QStringList{u"usa_BAD_D.TXT"_qs, u"usa_BAD_W.TXT"_qs, u"usa_GOOD_D.TXT"_qs, u"usa_GOOD_W.TXT"_qs}));
+
+    CDownloadErrorLog log;
+    log.AddError(1003, u"BAD"_qs, u"Invalid download symbol."_qs, ms, usaList);
+    {
+        CDlgDownloadErrors window(log, files);
+        window.show();
+        EXPECT_EQ(removeChecked(window), (QStringList{RemoveQuestion, RemovedText}));
+    }
+    EXPECT_EQ(listed(usaList), QStringList{u"GOOD"_qs});
+    EXPECT_EQ(inFolder(ms), QStringList{u"GOOD"_qs});
+    EXPECT_EQ(QDir(letterFolder).entryList(QDir::Files), (QStringList{u"usa_GOOD_D.TXT"_qs, u"usa_GOOD_W.TXT"_qs}));
+}
+
 // The set-up wizard keeps the list it makes from an existing MetaStock folder in that folder, so
 // the list's lock is the folder's. Removing a failed security and renaming a changed one take the
 // folder's lock again on the window's thread: they go under the lock it holds, with no wait.
