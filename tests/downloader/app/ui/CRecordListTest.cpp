@@ -869,6 +869,48 @@ TEST_F(CRecordListTest, TheFirstRowsOfASecurityWithoutATextFileAreTypedAndStored
     }
 }
 
+// The first Save of a security without a text file that cannot be written (the disk is full)
+// says so and leaves no file: the next look at the security says there is none, as before,
+// rather than listing an empty one; the rows typed stay for another Save.
+TEST_F(CRecordListTest, AFirstSaveThatFailsLeavesNoEmptyTextFile)
+{
+    BusyGuard::install();
+    useCommaTextFiles();
+    ASSERT_TRUE(QDir().mkpath(file(u"text"_qs)));
+    answerYesTo({u"The prices of the record of "_qs});
+    auto window = openWindow();
+    CRecordList *list = window->RecordList();
+    QMenuBar *menus = window->findChild<QMenuBar *>();
+    QTreeWidgetItem *dow = window->Tree()->topLevelItem(0)->child(0);
+    userSelect(*window, dow->child(1));
+    ASSERT_EQ(list->topLevelItemCount(), 0);
+    ASSERT_TRUE(userChooseMenu(menus, {u"&Edit"_qs, u"I&nsert Row"_qs}));
+    whenModalOf<CDlgEnterValue>([](CDlgEnterValue *dialog) {
+        QTest::keyClicks(dialog->valueEdit(), u"10.5"_qs);
+        QTest::keyClick(dialog->valueEdit(), Qt::Key_Return);
+    });
+    clickCell(list, 0, CRecordList::Close);
+    ASSERT_TRUE(list->m_bRecordsChanged);
+
+    messages.clear();
+    FileWrites::LimitForTesting(0);
+    ASSERT_TRUE(userChooseMenu(menus, {u"&File"_qs, u"&Save"_qs}));
+    FileWrites::LimitForTesting(-1);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(u"Failed to store the price records in the file"_qs));
+    EXPECT_TRUE(list->m_bRecordsChanged);
+    EXPECT_EQ(QDir(file(u"text"_qs)).entryList(QDir::Files), QStringList());
+
+    // The rows are given up when the security is left, and it is looked at again.
+    messages.clear();
+    userSelect(*window, dow);
+    userSelect(*window, dow->child(1));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(u"Failed to open the file"_qs)) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.last().endsWith(u"IBM_D.TXT\""_qs)) << messages.last().toStdString();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+}
+
 // Rows are stored where the view read them from, whatever the format option says by the time of
 // the store; changing the format asks about edited rows before the grid follows it.
 TEST_F(CRecordListTest, EditedRowsGoWhereTheyWereReadFromAndTheFormatOptionAsksFirst)
