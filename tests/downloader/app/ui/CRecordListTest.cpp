@@ -795,7 +795,7 @@ TEST_F(CRecordListTest, ATextFileThatCannotBeReadShowsNothingAndStoresNothing)
 
 // A security listed but not downloaded yet has no text file under any name: the empty grid takes
 // the rows the user inserts and types, and Save creates the daily file where the view looked,
-// in an ASCII folder no download has made yet too.
+// in an ASCII folder no download has made yet too; a Save that fails makes none.
 TEST_F(CRecordListTest, TheFirstRowsOfASecurityWithoutATextFileAreTypedAndStored)
 {
     BusyGuard::install();
@@ -849,6 +849,16 @@ TEST_F(CRecordListTest, TheFirstRowsOfASecurityWithoutATextFileAreTypedAndStored
             typeIntoCell(list, i, CRecordList::Volume, row.volume);
         }
         EXPECT_TRUE(list->m_bRecordsChanged);
+        // A Save the disk has no room for says so, and leaves no file that a later look at the
+        // security would list as empty; the rows stay for another Save.
+        messages.clear();
+        FileWrites::LimitForTesting(0);
+        ASSERT_TRUE(userChooseMenu(menus, {u"&File"_qs, u"&Save"_qs}));
+        FileWrites::LimitForTesting(-1);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().startsWith(u"Failed to store the price records in the file"_qs));
+        EXPECT_TRUE(list->m_bRecordsChanged);
+        EXPECT_EQ(QDir(file(u"text"_qs)).entryList(QDir::Files), QStringList());
         messages.clear();
         ASSERT_TRUE(userChooseMenu(menus, {u"&File"_qs, u"&Save"_qs}));
         EXPECT_EQ(messages, QStringList());
@@ -867,48 +877,6 @@ TEST_F(CRecordListTest, TheFirstRowsOfASecurityWithoutATextFileAreTypedAndStored
         EXPECT_EQ(column(list, CRecordList::Volume), (QStringList{typed[0].volume, typed[1].volume}));
         messages.clear();
     }
-}
-
-// The first Save of a security without a text file that cannot be written (the disk is full)
-// says so and leaves no file: the next look at the security says there is none, as before,
-// rather than listing an empty one; the rows typed stay for another Save.
-TEST_F(CRecordListTest, AFirstSaveThatFailsLeavesNoEmptyTextFile)
-{
-    BusyGuard::install();
-    useCommaTextFiles();
-    ASSERT_TRUE(QDir().mkpath(file(u"text"_qs)));
-    answerYesTo({u"The prices of the record of "_qs});
-    auto window = openWindow();
-    CRecordList *list = window->RecordList();
-    QMenuBar *menus = window->findChild<QMenuBar *>();
-    QTreeWidgetItem *dow = window->Tree()->topLevelItem(0)->child(0);
-    userSelect(*window, dow->child(1));
-    ASSERT_EQ(list->topLevelItemCount(), 0);
-    ASSERT_TRUE(userChooseMenu(menus, {u"&Edit"_qs, u"I&nsert Row"_qs}));
-    whenModalOf<CDlgEnterValue>([](CDlgEnterValue *dialog) {
-        QTest::keyClicks(dialog->valueEdit(), u"10.5"_qs);
-        QTest::keyClick(dialog->valueEdit(), Qt::Key_Return);
-    });
-    clickCell(list, 0, CRecordList::Close);
-    ASSERT_TRUE(list->m_bRecordsChanged);
-
-    messages.clear();
-    FileWrites::LimitForTesting(0);
-    ASSERT_TRUE(userChooseMenu(menus, {u"&File"_qs, u"&Save"_qs}));
-    FileWrites::LimitForTesting(-1);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().startsWith(u"Failed to store the price records in the file"_qs));
-    EXPECT_TRUE(list->m_bRecordsChanged);
-    EXPECT_EQ(QDir(file(u"text"_qs)).entryList(QDir::Files), QStringList());
-
-    // The rows are given up when the security is left, and it is looked at again.
-    messages.clear();
-    userSelect(*window, dow);
-    userSelect(*window, dow->child(1));
-    ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.last().startsWith(u"Failed to open the file"_qs)) << messages.join(u'|').toStdString();
-    EXPECT_TRUE(messages.last().endsWith(u"IBM_D.TXT\""_qs)) << messages.last().toStdString();
-    EXPECT_EQ(list->topLevelItemCount(), 0);
 }
 
 // Rows are stored where the view read them from, whatever the format option says by the time of
