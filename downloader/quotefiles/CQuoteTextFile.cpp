@@ -196,26 +196,60 @@ void CQuoteTextFile::writeStartLines(const QString &startLine)
         writeText(piece + lineBreak);
 }
 
-// Takes the lock of the file at path, made (with its folder) first when create says so. A
-// refusal is kept for OpenFailure.
-bool CQuoteTextFile::lockFile(MetaStockFile &holder, const QString &path, MetaStockFile::Lock lock, bool create)
+// Takes the lock of the file at path, made (with its folder) first when create says so; made
+// tells whether this writer made it, so that it holds nothing of another's yet. A refusal is
+// kept for OpenFailure. A writer that takes a file alone first removes what writers that
+// stopped left of their new files for it.
+bool CQuoteTextFile::lockFile(MetaStockFile &holder, const QString &path, MetaStockFile::Lock lock, bool create,
+                              bool *made)
 {
     holder.KeepNoJournal();
+    if (made)
+        *made = false;
     const MetaStockFile::Mode mode = lock == MetaStockFile::Lock::Exclusive ? MetaStockFile::Mode::ReadWrite
                                                                              : MetaStockFile::Mode::Read;
     int32_t locked = holder.Open(path, mode, lock);
+    bool madeHere = false;
     if (locked != 0 && locked != MsError::LockViolation && create && !QFileInfo::exists(path)) {
         // Made as a plain new file, with the mode the user's files get.
         QDir().mkpath(QFileInfo(path).path());
-        QFile made(path);
-        if (made.open(QIODevice::ReadWrite)) {
-            made.close();
-            locked = holder.Open(path, mode, lock);
-        }
+        QFile file(path);
+        madeHere = file.open(QIODevice::ReadWrite | QIODevice::NewOnly);
+        file.close();
+        locked = holder.Open(path, mode, lock);
     }
     if (locked == MsError::LockViolation)
         m_openFailure = MetaStockFailureText(locked);
-    return locked == 0;
+    if (locked != 0)
+        return false;
+    // Another writer that took the new file first may have left its records in it.
+    if (made)
+        *made = madeHere && holder.Length() == 0;
+    if (lock == MetaStockFile::Lock::Exclusive)
+        removeStoppedReplacements(holder);
+    return true;
+}
+
+// Where the file system keeps locks, the file's lock held alone means no writer is writing a new
+// file for it: one there was left by a writer that stopped (killed, or its machine gone down)
+// and is removed, unless a process still has it open. Where it keeps none, a writer on another
+// machine cannot be seen, and what may be its new file is left alone.
+void CQuoteTextFile::removeStoppedReplacements(const MetaStockFile &holder)
+{
+    if (holder.HeldWithoutLock())
+        return;
+    for (const QString &left : FileWrites::ReplacementsOf(holder.Path())) {
+        if (!MetaStockFile::OpenByAProcess(left))
+            QFile::remove(left);
+    }
+}
+
+// A file this writer made for records it then could not write is removed again, under its
+// lock: a view then finds no file and says so, rather than listing an empty one.
+void CQuoteTextFile::removeMadeFile()
+{
+    if (std::exchange(m_bMadeFile, false) && m_lock.IsOpen())
+        QFile::remove(m_lock.Path());
 }
 
 // The file is opened under its lock, kept until Finish: another writer waits meanwhile, so each
@@ -227,16 +261,18 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
     m_lock.Close();
     m_writeFailed = false;
     m_openFailure.clear();
-    if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true))
+    if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true, &m_bMadeFile))
         return false;
     // Emptied rather than removed: a writer waiting for the lock keeps the file it waits for.
     if (replace && !m_lock.SetLength(0)) {
+        removeMadeFile();
         m_lock.Close();
         return false;
     }
     created = m_lock.Length() == 0;
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadWrite)) {
+        removeMadeFile();
         m_lock.Close();
         return false;
     }
@@ -312,7 +348,8 @@ bool CQuoteTextFile::OpenReplacement(const QString &path)
     m_openFailure.clear();
     ResetCounters();
     m_strPath = path;
-    if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true) || !openFresh(path, m_strFresh)) {
+    if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true, &m_bMadeFile) || !openFresh(path, m_strFresh)) {
+        removeMadeFile();
         m_lock.Close();
         m_bFailed = true;
         return false;
@@ -336,8 +373,11 @@ void CQuoteTextFile::finishReplacement()
     } else {
         replaced = replaceWithFresh(fresh, m_strPath);
     }
-    if (!replaced)
+    if (!replaced) {
         m_writeFailed = true;
+        removeMadeFile();
+    }
+    m_bMadeFile = false;
     m_lock.Close();
 }
 
@@ -465,6 +505,12 @@ void CQuoteTextFile::Finish(bool saveState)
     // not opened (another run's, maybe) keeps the last date it has.
     if (saveState && !m_writeFailed && !m_bFailed)
         saveLastDate();
+    if (m_writeFailed && m_bMadeFile) {
+        // The file made for the first records holds a part of them at most.
+        removeMadeFile();
+        m_bRewrite = false;
+    }
+    m_bMadeFile = false;
     if (m_bRewrite) {
         // The file is rewritten with the format it was written with, within this change.
         CQuoteTextFile rewriter(m_format);
@@ -735,7 +781,7 @@ bool CQuoteTextFile::openFresh(const QString &path, QString &fresh)
 {
     m_file.close();
     m_writeFailed = false;
-    QTemporaryFile unique(path + QStringLiteral("_new.XXXXXX"));
+    QTemporaryFile unique(FileWrites::ReplacementTemplate(path));
     unique.setAutoRemove(false);
     if (!unique.open())
         return false;
@@ -760,6 +806,8 @@ bool CQuoteTextFile::replaceWithFresh(const QString &fresh, const QString &path)
     const bool written = m_file.flush() && !m_writeFailed && ::fsync(m_file.handle()) == 0;
     m_file.close();
     m_strPath = path;
+    if (written)
+        MetaStockFile::PassStep(MetaStockFile::Step::CopyWritten, path);
     if (written)
         saveLastDate();
     if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {

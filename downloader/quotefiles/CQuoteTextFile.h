@@ -90,7 +90,10 @@ private:
     QString expandName(const QString &nameTemplate, const QuoteListFields &list, const QString &name,
                        const QString &symbol, bool keepDate, const QString &dateText);
     bool openOutput(const QString &path, bool replace, bool &created);
-    bool lockFile(MetaStockFile &holder, const QString &path, MetaStockFile::Lock lock, bool create);
+    bool lockFile(MetaStockFile &holder, const QString &path, MetaStockFile::Lock lock, bool create,
+                  bool *made = nullptr);
+    void removeStoppedReplacements(const MetaStockFile &holder);
+    void removeMadeFile();
     bool openReader(const QString &path);
     bool rewriteInto(const QString &source, const QString &path);
     void finishReplacement();
@@ -118,6 +121,7 @@ private:
     QStringList m_readStartLines;
     int m_rejectedLines = 0;
     bool m_bWriteAll = false;   // the split tool writes every record, whatever its date
+    bool m_bMadeFile = false;   // the written file was made by this writer, for its first records
 };
 
 // FormatDecimal: printf "%.<decimals>f" ("%f" and trailing zeros cut when decimals is empty),

@@ -592,6 +592,11 @@ int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
     }
 }
 
+bool MetaStockFile::OpenByAProcess(const QString &path)
+{
+    return openByAProcess(path);
+}
+
 bool MetaStockFile::LocksUnsupported(int error)
 {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;

@@ -21,7 +21,8 @@ public:
     // The points between the steps of one change where a writer may be held up, and the moment
     // a reader or writer finds the file locked by another and begins to wait. FolderLocked is
     // passed (with the folder's path) by a writer that holds a folder's lock to add or delete
-    // a security.
+    // a security. CopyWritten is also passed by a text file's writer once the new file that is
+    // to replace it is written whole, before it takes the file's place.
     enum class Step { RecordWritten, InPlaceChange, CopyWritten, LockWaitBegins, FolderLocked };
 
     MetaStockFile() = default;
@@ -41,6 +42,9 @@ public:
     int32_t LockOpenFile(Lock lock, bool wait = true);
     void Unlock();
     Lock HeldLock() const { return m_held; }
+    // Whether the lock is held only in name, the file system keeping no locks: others may be
+    // changing the file meanwhile.
+    bool HeldWithoutLock() const { return m_lockless; }
     // Replaces everything the file holds with content, under the exclusive lock the caller
     // holds. The file keeps its identity, so a program of another maker that waits for its lock
     // gets the file under its name, as after an append. What the file held is first kept whole
@@ -84,6 +88,9 @@ public:
     // True when a record lock of a process holds the file (as a program of another maker
     // takes it), rather than the lock of an open file that this system's readers and writers take.
     static bool HeldByProcessLock(const QString &path);
+    // Whether a process of this machine that this user may look at has the file open. A writer
+    // on another machine, or of another user, is not seen.
+    static bool OpenByAProcess(const QString &path);
 
     // How long a lock held elsewhere is waited for.
     static std::chrono::milliseconds LockWait();

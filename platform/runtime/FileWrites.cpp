@@ -1,5 +1,7 @@
 #include "platform/runtime/FileWrites.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -13,6 +15,9 @@ namespace FileWrites {
 namespace {
 
 std::atomic<int64_t> spaceLeft{-1};
+
+const QString replacementMark = QStringLiteral("_new.");
+constexpr int replacementLetters = 6;
 
 } // namespace
 
@@ -59,6 +64,39 @@ bool SyncFolder(const QString &folder)
 bool SyncFolderOf(const QString &path)
 {
     return SyncFolder(QFileInfo(path).path());
+}
+
+QString ReplacementTemplate(const QString &path)
+{
+    return path + replacementMark + QString(replacementLetters, u'X');
+}
+
+bool IsReplacementName(const QString &fileName)
+{
+    const qsizetype mark = fileName.size() - replacementLetters - replacementMark.size();
+    if (mark <= 0 || QStringView(fileName).sliced(mark, replacementMark.size()) != replacementMark)
+        return false;
+    for (const QChar c : QStringView(fileName).last(replacementLetters)) {
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
+QStringList ReplacementsOf(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + replacementMark;
+    QStringList found;
+    // Listed without a name filter: the file's name may hold a wildcard's characters.
+    QDirIterator entries(info.path(), QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
+        if (name.size() == prefix.size() + replacementLetters && name.startsWith(prefix) && IsReplacementName(name))
+            found << entries.filePath();
+    }
+    return found;
 }
 
 } // namespace FileWrites

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -22,5 +23,15 @@ void LimitForTesting(int64_t bytes);
 bool SyncFolder(const QString &folder);
 // The same for the folder that holds path.
 bool SyncFolderOf(const QString &path);
+
+// A file rewritten whole is written first to a new file beside it, named path + "_new." and six
+// letters, which is renamed over it once written whole. The template of that name, for
+// QTemporaryFile (whose six replaced characters are letters).
+QString ReplacementTemplate(const QString &path);
+// Whether a file's name (without its folder) has that form: such a file is no file of the
+// user's, but one a writer is writing or one left by a writer that stopped.
+bool IsReplacementName(const QString &fileName);
+// The paths of the files of that form beside path that were made for it.
+QStringList ReplacementsOf(const QString &path);
 
 } // namespace FileWrites

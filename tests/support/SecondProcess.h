@@ -2,11 +2,7 @@
 
 #include "tests/support/SecondTestProcess.h"
 
-#include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -26,18 +22,11 @@ inline QString ChangeAsked()
 // Runs the running test in a second process that changes folder, and waits for it to end.
 inline ::testing::AssertionResult Change(const QString &folder)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(FolderVariable), folder);
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
-                {QStringLiteral("--gtest_filter=") + SecondTestProcess::runningTest()});
-    if (!child.waitForStarted() || !child.waitForFinished(300000))
+    SecondTestProcess child(FolderVariable, folder);
+    if (!child.end(300000))
         return ::testing::AssertionFailure() << "the second process did not run to its end";
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 ||
-        !output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+    const QString output = child.said();
+    if (!child.endedWell() || !output.contains(QStringLiteral("[  PASSED  ] 1 test")))
         return ::testing::AssertionFailure() << "the second process failed: " << output.toStdString();
     return ::testing::AssertionSuccess();
 }

@@ -2,14 +2,19 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QList>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
 
 // This test program run again as another process, for one of its tests alone, with a value in its
 // environment that tells that run what to do: it speaks on its standard output and waits on its
@@ -17,17 +22,37 @@
 class SecondTestProcess
 {
 public:
-    SecondTestProcess(const char *variable, const QString &value, const QString &test)
+    // Where the other process makes its temporary folders: in the temporary folder of the
+    // test's, or in a folder of this object's that goes once the process has ended, for a
+    // process the test may kill (which cannot remove its own).
+    enum class Temporary { Shared, Own };
+
+    // With the variables of its environment given (each a name and its value) set.
+    SecondTestProcess(const QList<std::pair<QString, QString>> &variables, const QString &test,
+                      Temporary temporary = Temporary::Shared)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(variable), value);
+        for (const auto &[name, value] : variables)
+            environment.insert(name, value);
         // Its own results would overwrite the running program's.
         environment.remove(QStringLiteral("GTEST_OUTPUT"));
+        if (temporary == Temporary::Own) {
+            m_temporary = std::make_unique<QTemporaryDir>();
+            environment.insert(QStringLiteral("TMPDIR"), m_temporary->path());
+        }
         m_process.setProcessEnvironment(environment);
         m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
     }
+    SecondTestProcess(const char *variable, const QString &value, const QString &test,
+                      Temporary temporary = Temporary::Shared)
+        : SecondTestProcess({{QString::fromLatin1(variable), value}}, test, temporary)
+    {
+    }
     // For the running test.
-    SecondTestProcess(const char *variable, const QString &value) : SecondTestProcess(variable, value, runningTest()) {}
+    explicit SecondTestProcess(const char *variable, const QString &value, Temporary temporary = Temporary::Shared)
+        : SecondTestProcess(variable, value, runningTest(), temporary)
+    {
+    }
     ~SecondTestProcess() { end(); }
     SecondTestProcess(const SecondTestProcess &) = delete;
     SecondTestProcess &operator=(const SecondTestProcess &) = delete;
@@ -57,18 +82,31 @@ public:
     }
 
     // Closes its input and waits for its end; whether it ended by itself (else it is killed).
-    bool end()
+    bool end(int waitMs = 120000)
     {
         if (m_process.state() == QProcess::NotRunning)
             return true;
         m_process.closeWriteChannel();
-        const bool ended = m_process.waitForFinished(120000);
-        if (!ended) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
+        const bool ended = m_process.waitForFinished(waitMs);
+        if (!ended)
+            kill();
         m_said += m_process.readAllStandardOutput();
         return ended;
+    }
+    // Kills it where it stands, as a program is stopped half-way, and waits for its end.
+    void kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished();
+        m_said += m_process.readAllStandardOutput();
+    }
+    // Whether it ended by itself, with the exit code 0.
+    bool endedWell() const
+    {
+        return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() == 0;
     }
 
     // The gtest name of the test that runs now, as --gtest_filter takes it.
@@ -79,6 +117,7 @@ public:
     }
 
 private:
+    std::unique_ptr<QTemporaryDir> m_temporary;
     QProcess m_process;
     QByteArray m_said;
 };

@@ -1,5 +1,6 @@
 #include "charting/datasources/outside/TextFolders.h"
 
+#include "platform/runtime/FileWrites.h"
 #include "platform/settings/ProgramFolder.h"
 
 #include <QDir>
@@ -50,7 +51,11 @@ QStringList fileNames(const QString &folder)
 {
     if (folder.isEmpty())
         return {};
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // The new file the downloader writes beside a text file it rewrites is no chart: it takes
+    // the file's place once written whole, and one a stopped rewrite left holds part of it.
+    names.removeIf(&FileWrites::IsReplacementName);
+    return names;
 }
 
 namespace {

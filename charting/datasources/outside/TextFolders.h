@@ -23,6 +23,7 @@ QString folderPath(const QString &folder);
 QStringList walk(const QString &start, RtStatus *failure);
 // The full paths of the non-hidden sub-folders of one folder.
 QStringList subFolders(const QString &folder);
-// The names of every file of a folder, whatever its name or attributes.
+// The names of the files of a folder, whatever their attributes; a new file the downloader is
+// writing to replace a file of the folder (or one it left half-written) is left out.
 QStringList fileNames(const QString &folder);
 } // namespace TextFolders

@@ -33,6 +33,7 @@
 #include "tests/charting/app/MainWindowStart.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/MenuChoice.h"
+#include "tests/support/SecondTestProcess.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TimerTicks.h"
 #include "tests/support/WhenModal.h"
@@ -55,8 +56,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QScreen>
 #include <QCoreApplication>
 #include <QDate>
@@ -1481,18 +1480,13 @@ TEST(ChartToolboxScreenTest, TheToolboxLeavesTheMainChartInSightOnEachScreen)
                        .arg(size.height())
                        .toUtf8());
         file.close();
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-        environment.insert(QStringLiteral("CORVANE_TEST_SCREEN"),
-                           QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ChartWindowOnScreenTest.TheToolboxLeavesTheMainChartInSight")});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        SecondTestProcess child({{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config},
+                                 {QStringLiteral("CORVANE_TEST_SCREEN"),
+                                  QStringLiteral("%1x%2").arg(size.width()).arg(size.height())}},
+                                QStringLiteral("ChartWindowOnScreenTest.TheToolboxLeavesTheMainChartInSight"));
+        ASSERT_TRUE(child.end());
+        const QString output = child.said();
+        EXPECT_TRUE(child.endedWell()) << output.toStdString();
         EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
     }
 }

@@ -12,18 +12,19 @@
 #include "tests/charting/formats/FormatTestSupport.h"
 #include "tests/support/FailingDisk.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SecondTestProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -639,8 +640,9 @@ TEST_F(ctlDataImportTest, AnImportKilledPartWayLeavesWholeTransactionsOfTwoHundr
     // this line, says so and waits there to be killed; what it handed on by then is committed.
     constexpr int KilledAfter = 2050;
     constexpr int Committed = KilledAfter / 200 * 200;
-    const QString killedDb = qEnvironmentVariable("CORVANE_TEST_KILLED_IMPORT_DB");
-    if (!killedDb.isEmpty()) {
+    // The database and the file of the run to kill, a line each.
+    constexpr char Variable[] = "CORVANE_TEST_KILLED_IMPORT";
+    if (const QStringList killed = qEnvironmentVariable(Variable).split(u'\n'); killed.size() == 2) {
         m_events.onStatus = [this] {
             if (m_events.progress.back() * Lines < KilledAfter)
                 return;
@@ -650,8 +652,8 @@ TEST_F(ctlDataImportTest, AnImportKilledPartWayLeavesWholeTransactionsOfTwoHundr
                 ::pause();
         };
         clsImportFile file;
-        file.SetFile(qEnvironmentVariable("CORVANE_TEST_KILLED_IMPORT_FILE"));
-        m_ctl.ImportNew(killedDb, {&file}, 1, false, m_records);
+        file.SetFile(killed[1]);
+        m_ctl.ImportNew(killed[0], {&file}, 1, false, m_records);
         return;
     }
     // A line the format cannot read after the last commit before the stop: the lines before it
@@ -663,28 +665,17 @@ TEST_F(ctlDataImportTest, AnImportKilledPartWayLeavesWholeTransactionsOfTwoHundr
         text += i == Unreadable ? QByteArray("BAD,,notadate,1,1,1,1,1\r\n")
                                 : "K" + QByteArray::number(i / 100) + ",," + firstDay.addDays(i % 100).toString(u"dd/MM/yyyy").toLatin1()
                                       + ",1,1,1,1,1\r\n";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("CORVANE_TEST_KILLED_IMPORT_DB"), m_dbPath);
-    environment.insert(QStringLiteral("CORVANE_TEST_KILLED_IMPORT_FILE"), writeFile(QStringLiteral("long.CVD"), text));
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
-              {QStringLiteral("--gtest_filter=ctlDataImportTest.AnImportKilledPartWayLeavesWholeTransactionsOfTwoHundredLines")});
-    ASSERT_TRUE(run.waitForStarted());
-    QByteArray said;
-    while (!said.contains("stopped\n") && run.state() == QProcess::Running) {
-        run.waitForReadyRead();
-        said += run.readAllStandardOutput();
-    }
-    ASSERT_TRUE(said.contains("stopped\n")) << "the import ended before its step: " << said.toStdString();
+    // Killed, it cannot remove its temporary folders: they are made in one of the test's.
+    SecondTestProcess run(Variable, m_dbPath + u'\n' + writeFile(QStringLiteral("long.CVD"), text),
+                          SecondTestProcess::Temporary::Own);
+    ASSERT_TRUE(run.waitToSay("stopped\n")) << "the import ended before its step: " << run.said().toStdString();
     // The writing thread commits what was handed to it while the run stands still (a bound
     // against hanging only).
     const QDeadlineTimer bound(std::chrono::minutes(1));
-    while (count(u"SELECT count(*) FROM DataDaily") < Committed && run.state() == QProcess::Running && !bound.hasExpired())
-        run.waitForFinished(20);
-    ASSERT_EQ(run.state(), QProcess::Running) << "the import ended before it was killed";
+    while (count(u"SELECT count(*) FROM DataDaily") < Committed && run.running() && !bound.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(run.running()) << "the import ended before it was killed";
     run.kill();
-    ASSERT_TRUE(run.waitForFinished());
 
     // Opened afresh, as the next start of the program finds it.
     m_db.close();

@@ -18,8 +18,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QStringList>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <cerrno>
 #include <cstdio>
@@ -95,6 +93,7 @@ void PrintTo(const KilledChange &change, std::ostream *out)
     *out << change.name;
 }
 
+// The folder and the history server's address of the run to kill, a line each.
 const char FolderVariable[] = "TICKHAUL_TEST_KILLED_RUN_FOLDER";
 // The bytes of a daily record of the data file, and of its header before the records.
 constexpr qint64 RecordLength = 28;
@@ -165,7 +164,7 @@ TEST_P(KilledRunTest, TheFolderReadsWholeAndTheNextRunStoresAfterItsRecords)
     std::optional<LockCallsFail> withoutLocks;
     if (change.lockFailure != 0)
         withoutLocks.emplace(change.lockFailure);
-    if (const QString killedFolder = qEnvironmentVariable(FolderVariable); !killedFolder.isEmpty()) {
+    if (const QStringList killed = qEnvironmentVariable(FolderVariable).split(u'\n'); killed.size() == 2) {
         // The killed run: held where the change reaches its step, until the kill.
         const QString file = QString::fromLatin1(change.file);
         MetaStockFile::SetStepHook([&change, file](MetaStockFile::Step step, const QString &path) {
@@ -182,7 +181,7 @@ TEST_P(KilledRunTest, TheFolderReadsWholeAndTheNextRunStoresAfterItsRecords)
             for (;;)
                 ::pause();
         });
-        const QStringList errors = downloadInto(killedFolder, qEnvironmentVariable("TICKHAUL_TEST_KILLED_RUN_SERVER"), listPath);
+        const QStringList errors = downloadInto(killed[0], killed[1], listPath);
         MetaStockFile::SetStepHook({});
         std::fputs(qPrintable(u"the run ended: "_qs + errors.join(u"; "_qs) + u'\n'), stdout);
         return;
@@ -202,22 +201,10 @@ TEST_P(KilledRunTest, TheFolderReadsWholeAndTheNextRunStoresAfterItsRecords)
         writer.CloseDirectory();
     }
     answerWith(*change.answer);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(FolderVariable), folder);
-    environment.insert(u"TICKHAUL_TEST_KILLED_RUN_SERVER"_qs, server.base());
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.start(QFileInfo(u"/proc/self/exe"_qs).canonicalFilePath(),
-              {u"--gtest_filter="_qs + SecondTestProcess::runningTest()});
-    ASSERT_TRUE(run.waitForStarted());
-    QByteArray said;
-    while (!said.contains("stopped\n") && run.state() == QProcess::Running) {
-        run.waitForReadyRead();
-        said += run.readAllStandardOutput();
-    }
-    ASSERT_TRUE(said.contains("stopped\n")) << "the run ended before its step: " << said.toStdString();
+    // Killed, it cannot remove its temporary folders: they are made in one of the test's.
+    SecondTestProcess run(FolderVariable, folder + u'\n' + server.base(), SecondTestProcess::Temporary::Own);
+    ASSERT_TRUE(run.waitToSay("stopped\n")) << "the run ended before its step: " << run.said().toStdString();
     run.kill();
-    ASSERT_TRUE(run.waitForFinished());
 
     // Each record is one the folder held or one the run downloaded, whole and in order.
     QString failure;

@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -789,6 +792,208 @@ TEST(CQuoteTextFileTest, AFileHeldPastTheWaitIsRefusedNamingItsHolderAndReadersS
     writer.WriteRecord(20100107, {}, 0, {}, 1, 1, 1, 1, 100, {}, {}, 0, 0, 0);
     writer.Finish(true);
     EXPECT_TRUE(ReadFileBytes(path).endsWith(dayLines({20100107}, "1.00")));
+}
+
+} // namespace
+
+namespace {
+
+// A run rewriting the text file of security "A", in another process: this test program run
+// again for the running test alone, which stores a day before the file's last one (so the file
+// is sorted again at its finish), and stops once the new file is written whole, before it takes
+// the file's place, until the test lets it go or kills it there.
+class TextRewriterElsewhere
+{
+public:
+    static constexpr char Variable[] = "CORVANE_TEST_TEXT_REWRITER";
+
+    // In the second process: rewrites the file and answers true; false in the test's own.
+    static bool RewriteWhenAsked()
+    {
+        const QStringList asked = qEnvironmentVariable(Variable).split(u'\n');
+        if (asked.size() != 2)
+            return false;
+        std::optional<LockCallsFail> withoutLocks;
+        if (asked[1] == u"without locks")
+            withoutLocks.emplace(ENOLCK);
+        MetaStockFile::SetStepHook([](MetaStockFile::Step step, const QString &path) {
+            if (step != MetaStockFile::Step::CopyWritten || !path.endsWith(u"/A.TXT"_qs))
+                return;
+            std::fputs("stopped\n", stdout);
+            std::fflush(stdout);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                line[0] = 0;   // the test let go or ended: either way the writer goes on
+        });
+        writeTextDays(asked[0], {20100104}, 5, usualFormat());
+        MetaStockFile::SetStepHook({});
+        std::fputs("rewritten\n", stdout);
+        return true;
+    }
+
+    TextRewriterElsewhere(const QString &folder, bool withLocks)
+        : m_child(Variable, folder + (withLocks ? u"\nwith locks"_qs : u"\nwithout locks"_qs),
+                  SecondTestProcess::Temporary::Own)
+    {
+    }
+
+    // Whether it stopped with its new file written (waits for it to get there).
+    bool Stopped() { return m_child.waitToSay("stopped\n"); }
+    void Kill() { m_child.kill(); }
+    // Lets it put its new file in the file's place and end.
+    bool Release() { return m_child.end() && m_child.saidLine("rewritten"); }
+    QString Said() { return m_child.said(); }
+
+private:
+    SecondTestProcess m_child;
+};
+
+QStringList newFilesIn(const QString &folder)
+{
+    return QDir(folder).entryList({u"A.TXT_new.*"_qs}, QDir::Files);
+}
+
+// A rewrite killed half-way leaves its new file, sorted and whole, beside the file it was to
+// replace. The next writer that takes the file alone (another rewrite, the next run storing it,
+// a split) removes it: one is left at most, never one more at each stop.
+TEST(CQuoteTextFileTest, TheNewFileOfARewriteKilledHalfWayGoesAtTheNextWriterOfTheFile)
+{
+    if (TextRewriterElsewhere::RewriteWhenAsked())
+        return;
+    const QByteArray sorted = dayLines({20100104}, "5.00") + dayLines({20100105, 20100106}, "10.00");
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &folder)> write;
+        QByteArray days;
+    } nextWriters[] = {
+        {"the next run storing the file",
+         [](const QString &folder) { writeTextDays(folder, {20100103}, 3, usualFormat()); },
+         dayLines({20100103}, "3.00") + sorted},
+        {"a rewrite of the file",
+         [](const QString &folder) { CQuoteTextFile(usualFormat()).RewriteFile(folder + u"/A.TXT"_qs); }, sorted},
+        {"a split of the file",
+         [](const QString &folder) { CQuoteTextFile(usualFormat()).SplitFile(folder + u"/A.TXT"_qs, 1, 2); },
+         QByteArray(dayLines({20100105, 20100106}, "20.00") + dayLines({20100104}, "10.00"))
+             .replace(",100\r\n", ",50\r\n")},
+    };
+    for (const auto &next : nextWriters) {
+        SCOPED_TRACE(next.name);
+        QTemporaryDir dir;
+        writeTextDays(dir.path(), {20100105, 20100106}, 10, usualFormat());
+        QStringList killedNewFiles;
+        // The first writer after two kills, to show the second rewrite took the first one's away.
+        const int kills = &next == &nextWriters[0] ? 2 : 1;
+        for (int kill = 0; kill < kills; ++kill) {
+            TextRewriterElsewhere rewriter(dir.path(), true);
+            ASSERT_TRUE(rewriter.Stopped()) << rewriter.Said().toStdString();
+            rewriter.Kill();
+            const QStringList left = newFilesIn(dir.path());
+            ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+            EXPECT_FALSE(killedNewFiles.contains(left.first()));
+            killedNewFiles << left.first();
+            EXPECT_EQ(ReadFileBytes(dir.filePath(left.first())), sorted);
+        }
+        // Each killed rewrite appended its day before the file was to be sorted.
+        QByteArray appended = dayLines({20100105, 20100106}, "10.00");
+        for (int kill = 0; kill < kills; ++kill)
+            appended += dayLines({20100104}, "5.00");
+        EXPECT_EQ(ReadFileBytes(dir.filePath(u"A.TXT"_qs)), appended);
+        next.write(dir.path());
+        EXPECT_EQ(newFilesIn(dir.path()), QStringList());
+        EXPECT_EQ(ReadFileBytes(dir.filePath(u"A.TXT"_qs)), next.days);
+    }
+}
+
+// A new file beside the file whose writer still runs is left to it: where the file system keeps
+// no locks the file's lock does not tell a writer under way, on this machine or another, from one
+// that stopped, so no such file is removed there.
+TEST(CQuoteTextFileTest, ANewFileIsLeftWhereNoLockTellsItsWriterIsGone)
+{
+    if (TextRewriterElsewhere::RewriteWhenAsked())
+        return;
+    QTemporaryDir dir;
+    writeTextDays(dir.path(), {20100105, 20100106}, 10, usualFormat());
+    LockCallsFail withoutLocks(ENOLCK);
+    TextRewriterElsewhere running(dir.path(), false);
+    ASSERT_TRUE(running.Stopped()) << running.Said().toStdString();
+    const QStringList runnings = newFilesIn(dir.path());
+    ASSERT_EQ(runnings.size(), 1);
+    {
+        TextRewriterElsewhere killed(dir.path(), false);
+        ASSERT_TRUE(killed.Stopped()) << killed.Said().toStdString();
+        killed.Kill();
+    }
+    ASSERT_EQ(newFilesIn(dir.path()).size(), 2);
+    CQuoteTextFile(usualFormat()).RewriteFile(dir.filePath(u"A.TXT"_qs));
+    writeTextDays(dir.path(), {20100107}, 7, usualFormat());
+    EXPECT_EQ(newFilesIn(dir.path()).size(), 2);
+    EXPECT_TRUE(newFilesIn(dir.path()).contains(runnings.first()));
+    EXPECT_TRUE(running.Release()) << running.Said().toStdString();
+    EXPECT_EQ(newFilesIn(dir.path()).size(), 1);
+}
+
+// A security's first file that cannot be written whole (the disk is full) is removed again:
+// the next look finds no file, as before, rather than an empty one.
+TEST(CQuoteTextFileTest, AFirstFileThatCannotBeWrittenIsNotLeftEmpty)
+{
+    const struct
+    {
+        const char *name;
+        std::function<bool(const QString &path)> store;
+    } firstStores[] = {
+        {"a run's store",
+         [](const QString &path) {
+             QuoteListFields list;
+             list.m_strTextFolder = QFileInfo(path).path();
+             list.m_storeSymbols = QStringList{u"A"_qs};
+             CTextFormat format = usualFormat();
+             format.m_strStartLine = u"Date,Open,High,Low,Close,Volume"_qs;
+             CQuoteTextFile file{format};
+             QString error;
+             if (!file.OpenForList(list, 0, error, false))
+                 return false;
+             file.WriteRecord(20100105, {}, 0, {}, 1, 1, 1, 1, 100, {}, {}, 0, 0, 0);
+             file.Finish(true);
+             return !file.m_writeFailed;
+         }},
+        {"a save of typed records",
+         [](const QString &path) {
+             CQuoteTextFile file{usualFormat()};
+             if (!file.OpenReplacement(path))
+                 return false;
+             file.WriteRecord(20100105, {}, 0, {}, 1, 1, 1, 1, 100, {}, {}, 0, 0, 0);
+             file.Finish(true);
+             return !file.m_writeFailed;
+         }},
+    };
+    for (const auto &first : firstStores) {
+        SCOPED_TRACE(first.name);
+        {
+            SCOPED_TRACE("a disk whose writes fail");
+            QTemporaryDir dir;
+            const QString path = dir.filePath(u"Q/A.TXT"_qs);
+            FileWrites::LimitForTesting(10);
+            const bool stored = first.store(path);
+            FileWrites::LimitForTesting(-1);
+            EXPECT_FALSE(stored);
+            EXPECT_FALSE(QFileInfo::exists(path));
+            EXPECT_EQ(QDir(dir.filePath(u"Q"_qs)).entryList(QDir::Files), QStringList());
+            ASSERT_TRUE(first.store(path));
+            EXPECT_TRUE(ReadFileBytes(path).endsWith(dayLines({20100105}, "1.00")));
+        }
+        SmallDisk disk(64);
+        if (!disk.IsMounted())
+            continue;
+        SCOPED_TRACE("a full disk");
+        const QString path = disk.Path() + u"/A.TXT"_qs;
+        ASSERT_TRUE(disk.Fill());
+        EXPECT_FALSE(first.store(path));
+        EXPECT_FALSE(QFileInfo::exists(path));
+        disk.Free();
+        ASSERT_TRUE(first.store(path));
+        EXPECT_TRUE(ReadFileBytes(path).endsWith(dayLines({20100105}, "1.00")));
+    }
 }
 
 } // namespace

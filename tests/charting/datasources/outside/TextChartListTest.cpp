@@ -1,6 +1,7 @@
 #include "charting/datasources/outside/TEXTRSChartList.h"
 #include "charting/datasources/outside/TextFolders.h"
 #include "tests/charting/datasources/outside/TextFileFixture.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -245,7 +246,7 @@ TEST_F(ChartListTest, SetValidMarksTheCurrentRowAndTheWatcherIsKeptPerFile)
     EXPECT_GE(l->GetStatus(), 2.0f / 3 - 1e-6f);
 }
 
-} // namespace
+
 
 TEST(TextRootTest, RootsAreCleanedAbsoluteFoldersEndingInASeparator)
 {
@@ -290,3 +291,26 @@ TEST_F(ChartListTest, ARootTypedRelativeToTheHomeFolderFindsItsCharts)
     }
     qputenv("HOME", savedHome);
 }
+
+// A text file the downloader rewrites gets a new file beside it, named after it with "_new." and
+// six letters, that takes its place once written whole; a rewrite stopped half-way leaves it
+// holding part of the prices. Such a file is no chart; a name of another form is one.
+TEST_F(ChartListTest, ANewFileADownloaderRewriteLeftIsNoChart)
+{
+    writeFile(u"MSFT.TXT_new.QxWbEr"_qs, {});
+    writeFile(u"MSFT.TXT_new.aBcDeF"_qs, {});
+    writeFile(u"X/IBM.TXT_new.zzzzzz"_qs, {});
+    const QStringList charts = {u"MSFT.TXT"_qs,          u"MSFT.TXT_new"_qs,      u"MSFT.TXT_new.abcde"_qs,
+                                u"MSFT.TXT_new.abcdefg"_qs, u"MSFT.TXT_new.abc1ef"_qs, u"MSFT.TXT_new_abcdef"_qs,
+                                u"_new.abcdef"_qs,       u"X/IBM.TXT"_qs};
+    for (const QString &chart : charts)
+        writeFile(chart, {});
+    auto l = list();
+    EXPECT_EQ(l->RecordCount(), charts.size());
+    EXPECT_EQ(codes(*l).size(), charts.size());
+    EXPECT_EQ(chartRows(), charts.size());
+    for (const QString &chart : charts)
+        EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Charts WHERE sTEXTPath = ?"_qs, {chart}).toInt(), 1) << chart.toStdString();
+}
+
+} // namespace

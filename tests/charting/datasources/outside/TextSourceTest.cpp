@@ -8,6 +8,7 @@
 #include "charting/datasources/outside/TEXTData.h"
 #include "charting/datasources/outside/TEXTRSPortfolioList.h"
 #include "tests/charting/datasources/outside/TextFileFixture.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QSet>
 
@@ -97,9 +98,14 @@ TEST_F(PortfolioListTest, NamesAndLongPaths)
 
 TEST_F(PortfolioListTest, ARowCutByAnEarlierVersionIsFoundAndStoredWhole)
 {
-    const QString deep = QString(150, u'a') + u'/' + QString(100, u'b');
+    // The folder's path passes the cut and its parent's does not, wherever the root is: a parent
+    // past the cut would read as the cut row itself.
+    const QString base = root.path() + u'/';
+    const QString parent = QString(TEXTRSPortfolioList::CutPathLength - base.size() - 10, u'a');
+    const QString deep = parent + u'/' + QString(100, u'b');
     makeFolder(deep);
-    const QString whole = root.path() + u'/' + deep;
+    const QString whole = base + deep;
+    ASSERT_LT((base + parent).size(), TEXTRSPortfolioList::CutPathLength);
     const int32_t cutRow = t.addPortfolio(u"old"_qs, 4);
     ASSERT_FALSE(t.db()->execute(u"UPDATE Portfolio SET sTEXTPath = ? WHERE nPortfolioID = ?"_qs,
                                  {whole.left(TEXTRSPortfolioList::CutPathLength), cutRow}));

@@ -796,7 +796,7 @@ TEST_F(CRecordListTest, ATextFileThatCannotBeReadShowsNothingAndStoresNothing)
 
 // A security listed but not downloaded yet has no text file under any name: the empty grid takes
 // the rows the user inserts and types, and Save creates the daily file where the view looked,
-// in an ASCII folder no download has made yet too.
+// in an ASCII folder no download has made yet too; a Save that fails makes none.
 TEST_F(CRecordListTest, TheFirstRowsOfASecurityWithoutATextFileAreTypedAndStored)
 {
     BusyGuard::install();
@@ -850,6 +850,16 @@ TEST_F(CRecordListTest, TheFirstRowsOfASecurityWithoutATextFileAreTypedAndStored
             typeIntoCell(list, i, CRecordList::Volume, row.volume);
         }
         EXPECT_TRUE(list->m_bRecordsChanged);
+        // A Save the disk has no room for says so, and leaves no file that a later look at the
+        // security would list as empty; the rows stay for another Save.
+        messages.clear();
+        FileWrites::LimitForTesting(0);
+        ASSERT_TRUE(userChooseMenu(menus, {u"&File"_qs, u"&Save"_qs}));
+        FileWrites::LimitForTesting(-1);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().startsWith(u"Failed to store the price records in the file"_qs));
+        EXPECT_TRUE(list->m_bRecordsChanged);
+        EXPECT_EQ(QDir(file(u"text"_qs)).entryList(QDir::Files), QStringList());
         messages.clear();
         ASSERT_TRUE(userChooseMenu(menus, {u"&File"_qs, u"&Save"_qs}));
         EXPECT_EQ(messages, QStringList());
