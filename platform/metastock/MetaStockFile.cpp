@@ -101,6 +101,22 @@ qint64 processWithFileLocked(const struct stat &file, int skipFd)
     return 0;
 }
 
+// Whether a process of this machine that this user may look at has the file open.
+bool openByAProcess(const QString &path)
+{
+    struct stat file;
+    if (::stat(nativePath(path).constData(), &file) != 0)
+        return false;
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : processes) {
+        bool numeric = false;
+        pid.toLongLong(&numeric);
+        if (numeric && fileOpenIn(pid.toLatin1(), file, -1, false) == 1)
+            return true;
+    }
+    return false;
+}
+
 // The process whose open file holds a lock on the file fd names; 0 when none is found.
 qint64 lockHolder(int fd)
 {
