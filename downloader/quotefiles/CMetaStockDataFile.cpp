@@ -641,6 +641,36 @@ QByteArray CMetaStockDataFile::ReadWholeFile(int32_t &result)
     return bytes;
 }
 
+int32_t CMetaStockDataFile::StoredDateRange(const QString &path, int fieldCount, const QString &periodicity,
+                                            MetaStockFile::Lock lock, int &first, int &last)
+{
+    first = last = -1;
+    CMetaStockRecordReader reader;
+    reader.SetFieldCount(fieldCount);
+    reader.SetPeriodicity(periodicity);
+    if (const int32_t opened = reader.Open(path, lock); opened != 0)
+        return opened;
+    // Records without a real date (kept ahead of sorted ones, or where they stood) are passed over.
+    const int count = reader.GetRecordCount();
+    constexpr int step = 16;
+    MetaStockColumns columns;
+    columns.resize(step);
+    for (int from = 0; from < count && first < 0; from += step) {
+        reader.GotoFirst();
+        reader.Move(from, false);
+        if (reader.ReadRecords(qMin(step, count - from), columns, 0, 1.0f) > 0)
+            first = columns.dates[0];
+    }
+    for (int end = count; end > 0 && last < 0; end -= step) {
+        const int from = qMax(0, end - step);
+        reader.GotoFirst();
+        reader.Move(from, false);
+        if (const int good = reader.ReadRecords(end - from, columns, 0, 1.0f); good > 0)
+            last = columns.dates[good - 1];
+    }
+    return 0;
+}
+
 // The data file is rewritten as a whole in place, held (see MetaStockFile::ReplaceContent): a
 // failure, or a stop in the middle, leaves it as it was (the next to lock it puts the old
 // content back). The content carries its own record count, so nothing is written after it that
@@ -1065,6 +1095,18 @@ int32_t CMetaStockDataFile::DeleteSecurityEntries(const QString &symbolText, boo
                 return MsError::DeleteSecurityFailed;
             if (movedFrom != heldNumber)
                 return MsError::DeleteSecurityFailed;
+            // A writer that added records to it lets go of the file before it writes their dates
+            // back, and then no longer finds the entry it left: the entry that moves up takes the
+            // dates of the records it carries (held since before they were read).
+            int first = -1, last = -1;
+            if (StoredDateRange(MetaStockFile::Resolve(m_folder, fileOfNumber(movedFrom, QStringLiteral(".MWD"))),
+                                MetaStockFields::FieldCountFromFieldSet(x[70]),
+                                MetaStockFields::LetterFromTimeFrameByte(x[62]), MetaStockFile::Lock::None, first, last)
+                    == 0
+                && first > 0) {
+                putU32(x + 108, uint32_t(first));
+                putU32(x + 116, uint32_t(last));
+            }
             const auto [e, m] = movedUpRecords(x, movedTo);
             content.append(e);
             ++kept;

@@ -63,6 +63,10 @@ public:
     void BeginReplace();
     int32_t EndReplace();
     void CancelReplace();
+    // The dates (YYYYMMDD) of the first and last records of a real date in the data file at path,
+    // read through a handle with that lock; -1 when it holds none. 0 or the failure to open it.
+    static int32_t StoredDateRange(const QString &path, int fieldCount, const QString &periodicity,
+                                   MetaStockFile::Lock lock, int &first, int &last);
     // The whole file (header and records; the count is set from its length) replaced in place,
     // held, its former content kept beside it until the change is whole; a failure (or a stop on
     // the way) leaves the file as it was.

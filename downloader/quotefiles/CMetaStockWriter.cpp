@@ -193,7 +193,10 @@ void CMetaStockWriter::writeBackDates()
     if (!held && !ownDates)
         return;
     int first = -1, last = -1;
-    const bool read = held && storedDateRange(first, last, MetaStockFile::Lock::None) == 0;
+    const bool read = held
+        && CMetaStockDataFile::StoredDateRange(path, m_dataFile.m_fieldCount, m_dataFile.m_periodicity,
+                                               MetaStockFile::Lock::None, first, last)
+            == 0;
     if (read && first <= 0)
         return;   // a file without records gives the index no dates: it keeps what it says
     if (!read && !ownDates)
@@ -1088,36 +1091,6 @@ int CMetaStockWriter::firstRecordDate()
         return -1;
     reader.ReadNext();
     return reader.m_date == -1.0f ? -1 : MetaStockFields::StoredDateValueToText(reader.m_date).toInt();
-}
-
-int32_t CMetaStockWriter::storedDateRange(int &first, int &last, MetaStockFile::Lock lock)
-{
-    first = last = -1;
-    CMetaStockRecordReader reader;
-    reader.SetFieldCount(m_dataFile.m_fieldCount);
-    reader.SetPeriodicity(m_dataFile.m_periodicity);
-    const QString name = MetaStockFields::DataFileName(m_dataFile.m_fileNumber);
-    if (const int32_t opened = reader.Open(MetaStockFile::Resolve(m_dataFile.m_folder, name), lock); opened != 0)
-        return opened;
-    // Records without a real date (kept ahead of sorted ones, or where they stood) are passed over.
-    const int count = reader.GetRecordCount();
-    constexpr int step = 16;
-    MetaStockColumns columns;
-    columns.resize(step);
-    for (int from = 0; from < count && first < 0; from += step) {
-        reader.GotoFirst();
-        reader.Move(from, false);
-        if (reader.ReadRecords(qMin(step, count - from), columns, 0, 1.0f) > 0)
-            first = columns.dates[0];
-    }
-    for (int end = count; end > 0 && last < 0; end -= step) {
-        const int from = qMax(0, end - step);
-        reader.GotoFirst();
-        reader.Move(from, false);
-        if (const int good = reader.ReadRecords(end - from, columns, 0, 1.0f); good > 0)
-            last = columns.dates[good - 1];
-    }
-    return 0;
 }
 
 int CMetaStockWriter::GetLastRecordDate()

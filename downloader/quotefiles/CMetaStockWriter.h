@@ -95,10 +95,6 @@ private:
     int32_t create(const QString &symbol, const QString &name, int code, int interval, int startTime, int endTime);
     int32_t lastRecord(int &date, int &time);
     int firstRecordDate();   // of the selected security's file; -1 when it holds none
-    // The dates (YYYYMMDD) of the first and last records of a real date in the selected
-    // security's file (its gathered appends written already), read through a handle with that
-    // lock; -1 when it holds none. 0 or the failure to open it.
-    int32_t storedDateRange(int &first, int &last, MetaStockFile::Lock lock);
     // Opens the selected security's data file for reading, its appends written out first.
     int32_t openSelected(CMetaStockRecordReader &reader);
     MetaStockFile::Lock ownFileLock() const;

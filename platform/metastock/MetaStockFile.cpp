@@ -422,6 +422,9 @@ int32_t MetaStockFile::Open(const QString &path, Mode mode, Lock lock)
     }
     if (mode == Mode::CreateTruncate || mode == Mode::OpenOrCreate)
         noteCreated(path);
+    // Once open, the file is followed under its name by later locks but never made again: one
+    // that went meanwhile (deleted, or moved up to another number) is gone for this handle too.
+    m_reopenFlags &= ~O_CREAT;
     m_lastError = 0;
     return 0;
 }

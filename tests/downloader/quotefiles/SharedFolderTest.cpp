@@ -8,6 +8,7 @@
 #include "tests/support/NamedCases.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <sys/stat.h>
 #include <utility>
@@ -454,6 +456,120 @@ TEST(SharedFolderDeleteTest, ADeletionThatMovesASecurityUpWaitsForItsWriter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SharedFolderTest, ::testing::ValuesIn(changes), NamedCases());
+
+// A writer lets go of its data file after each append and writes the index's dates back when it
+// leaves the security. Another writer in between that moves the security up from XMASTER gives
+// it a new file number and entry, which the first writer's write-back no longer finds: the
+// entry's dates are those of the records that moved, whichever of the two ends last, and no file
+// is made again under the number the security had.
+struct MoveUp
+{
+    const char *name;
+    std::function<int32_t(CMetaStockWriter &)> make;
+    const char *symbol;   // of the moved security afterwards
+};
+
+const MoveUp moveUps[] = {
+    {"a deletion", [](CMetaStockWriter &w) { return w.DeleteSecurity(u"X1"_qs); }, "X256"},
+    {"a move to another folder",
+     [](CMetaStockWriter &w) {
+         const int32_t found = w.FindSecurity(u"X1"_qs);
+         return found != 0 ? found : w.MoveSecurity(w.FolderPath() + u"-Other"_qs);
+     },
+     "X256"},
+    {"a rename, then a deletion",
+     [](CMetaStockWriter &w) {
+         const int32_t renamed = w.ChangeSecurity(u"X256"_qs, u"-1"_qs, u"Y256"_qs);
+         return renamed != 0 ? renamed : w.DeleteSecurity(u"X1"_qs);
+     },
+     "Y256"},
+};
+
+void PrintTo(const MoveUp &change, std::ostream *out)
+{
+    *out << change.name;
+}
+
+// X1 to X255, the first part full; made once and copied for each case.
+class SharedFolderMoveUpTest : public ::testing::TestWithParam<MoveUp>
+{
+public:
+    static void SetUpTestSuite()
+    {
+        full = std::make_unique<QTemporaryDir>();
+        CMetaStockWriter maker;
+        ASSERT_EQ(maker.CreateDirectory(full->path(), false), 0);
+        for (int n = 1; n <= 255; ++n)
+            ASSERT_EQ(maker.CreateSecurity(u"X%1"_qs.arg(n), u"Name %1"_qs.arg(n), 1), 0);
+        maker.CloseDirectory();
+    }
+    static void TearDownTestSuite() { full.reset(); }
+    static QString copyOfFull(const QTemporaryDir &dir)
+    {
+        const QString folder = dir.filePath(u"Full"_qs);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (const QString &file : QDir(full->path()).entryList(QDir::Files)) {
+            QFile copy(folder + u'/' + file);
+            EXPECT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(ReadFileBytes(full->filePath(file))) >= 0)
+                << file.toStdString();
+        }
+        return folder;
+    }
+
+private:
+    static inline std::unique_ptr<QTemporaryDir> full;
+};
+
+// The appending writer has X256 (the one security of XMASTER) from before, with the first of
+// its two records, or creates it and adds both; the other then moves it up.
+TEST_P(SharedFolderMoveUpTest, TheMovedSecurityKeepsTheDatesOfItsRecordsWhoeverEndsLast)
+{
+    for (const bool created : {false, true}) {
+        for (const bool writerEndsLast : {true, false}) {
+            SCOPED_TRACE(std::string(created ? "created by the appending writer" : "found by the appending writer")
+                         + (writerEndsLast ? ", which ends last" : ", the other ends last"));
+            QTemporaryDir dir;
+            const QString folder = copyOfFull(dir);
+            CMetaStockWriter appender, other;
+            if (!created) {
+                CMetaStockWriter maker;
+                ASSERT_EQ(maker.OpenDirectory(folder), 0);
+                ASSERT_EQ(maker.CreateSecurity(u"X256"_qs, u"Name 256"_qs, 1), 0);
+                ASSERT_EQ(maker.AppendRecord(20050103, 0, 1, 1, 1, 1, 100, 0), 0);
+                maker.CloseDirectory();
+            }
+            ASSERT_EQ(appender.OpenDirectory(folder), 0);
+            if (created) {
+                ASSERT_EQ(appender.CreateSecurity(u"X256"_qs, u"Name 256"_qs, 1), 0);
+                ASSERT_EQ(appender.AppendRecord(20050103, 0, 1, 1, 1, 1, 100, 0), 0);
+            } else {
+                ASSERT_EQ(appender.FindSecurity(u"X256"_qs), 0);
+            }
+            ASSERT_TRUE(appender.SelectedDataPath().endsWith(u"F256.MWD"_qs, Qt::CaseInsensitive));
+            ASSERT_EQ(appender.AppendRecord(20050104, 0, 2, 2, 2, 2, 100, 0), 0);
+            ASSERT_EQ(other.OpenDirectory(folder), 0);
+            if (!writerEndsLast)
+                appender.CloseDirectory();
+            EXPECT_EQ(GetParam().make(other), 0);
+            other.CloseDirectory();
+            appender.CloseDirectory();
+
+            CMetaStockReader reader;
+            ASSERT_EQ(reader.OpenDirectory(folder), 0);
+            EXPECT_EQ(reader.FindSecurity(u"X1"_qs), MsError::SymbolMissing);
+            ASSERT_EQ(reader.FindSecurity(QString::fromLatin1(GetParam().symbol)), 0);
+            EXPECT_FALSE(reader.GetDataFilePath().endsWith(u".MWD"_qs, Qt::CaseInsensitive));
+            reader.ReadAllRecords(1.0f);
+            EXPECT_EQ(reader.GetArrays().close, (QList<float>{1, 2}));
+            reader.CloseDirectory();
+            EXPECT_TRUE(CheckMetaStockFolder(folder).isEmpty())
+                << CheckMetaStockFolder(folder).join(u'\n').toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MoveUps, SharedFolderMoveUpTest, ::testing::ValuesIn(moveUps), NamedCases());
+
 
 // Two writers that have both selected "S" change its records one after the other, the first
 // one's data file still open or already closed (as a run closes it when a security is done),
