@@ -20,10 +20,8 @@
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCompleter>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,11 +118,7 @@ protected:
     static void pick(SearchableCombo *picker, const QString &text)
     {
         picker->setFocus(Qt::MouseFocusReason);
-        picker->lineEdit()->selectAll();
-        QTest::keyClicks(picker->lineEdit(), text);
-        if (QCompleter *matches = picker->lineEdit()->completer())
-            matches->popup()->hide();
-        QTest::keyClick(picker, Qt::Key_Return);
+        userTypeAndEnter(picker, text);
     }
     QString shownCode() const
     {
