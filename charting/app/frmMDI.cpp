@@ -99,12 +99,21 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 frmMDI *g_current = nullptr;
 
 constexpr int kTwipsPerPixel = 15;
+
+// Closes the windows a clean-up must not run under; the name of the one that refused to close.
+std::optional<QString> windowLeftOpen(const QWidget *keep)
+{
+    if (const QWidget *left = General::UnloadAllFormsExcept(keep))
+        return General::WindowName(left);
+    return std::nullopt;
+}
 // The direct data source of the downloader's folders: the only one Download works with.
 constexpr int32_t kDownloaderSource = 5;
 
@@ -439,7 +448,7 @@ void frmMDI::installServices()
     BoxScaleRefresh::setHandler([this](int message, QWidget *source) { RefreshForms(message, source); });
     DatabaseWindows::setDatabasePath(AppStart::gsDBPath);
     DatabaseWindows::setRefreshForms([this](int32_t message, QWidget *source) { RefreshForms(message, source); });
-    DatabaseWindows::setUnloadAllFormsExcept([](QWidget *keep) { General::UnloadAllFormsExcept(keep); });
+    DatabaseWindows::setUnloadAllFormsExcept([](QWidget *keep) { return windowLeftOpen(keep); });
     CleanDB::setFacadeHooks([this] { releaseDatabase(); },
                             [this] {
                                 if (createDatabase())
@@ -1497,7 +1506,7 @@ DDSSetupWiring::MainWindowLinks frmMDI::dataSetupLinks()
     links.deleteSampleData = [this] {
         QWidget *setup = QApplication::activeModalWidget();
         MainStatusWindow status(this);
-        CleanDB::CleanAndCompact(status, [setup] { General::UnloadAllFormsExcept(setup); }, AppStart::gsDBPath);
+        CleanDB::CleanAndCompact(status, [setup] { return windowLeftOpen(setup); }, AppStart::gsDBPath);
     };
     return links;
 }

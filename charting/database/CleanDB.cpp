@@ -457,7 +457,21 @@ QString withReason(const QString &outcome, const QString &leftOut)
     return leftOut.isEmpty() ? outcome : outcome + u' ' + leftOut;
 }
 
-bool CleanAndCompact(StatusWindow &status, const std::function<void()> &unloadOtherWindows,
+bool StoppedByWindowLeftOpen(StatusWindow &status, const std::optional<QString> &windowLeftOpen)
+{
+    if (!windowLeftOpen)
+        return false;
+    const QString why = Language::GetMessage(
+        9967, {*windowLeftOpen},
+        QStringLiteral("The clean-up did not run: the window \"[!Window]\" stayed open, and nothing was deleted "
+                       "or compacted. Close that window, then begin again."));
+    status.SetStatusText(withReason(Language::GetString(447, QStringLiteral("The operation has failed.")), why));
+    status.SetStatus(0);
+    status.ShowErrorMessage(why, Language::GetString(223, QStringLiteral("Cleanup Database")));
+    return true;
+}
+
+bool CleanAndCompact(StatusWindow &status, const std::function<std::optional<QString>()> &unloadOtherWindows,
                      const QString &databasePath)
 {
     // Begun inside other work, it would close the windows and replace the database that work
@@ -470,8 +484,8 @@ bool CleanAndCompact(StatusWindow &status, const std::function<void()> &unloadOt
     // It has no Cancel: nothing the user does stops it, only the program's end.
     const BusyScope work(nullptr, [] { CorvaneGen::gbAbort = true; }, BusyScope::StoppedBy::ProgramEnd);
     status.SetStatus(0);
-    if (unloadOtherWindows)
-        unloadOtherWindows();
+    if (unloadOtherWindows && StoppedByWindowLeftOpen(status, unloadOtherWindows()))
+        return false;
     const bool deleteOK = DeleteCharts(status, -1, 0.5f, false, databasePath);
     status.SetStatus(0.5f);
     pumpMessages();

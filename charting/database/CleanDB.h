@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class StatusWindow;
 
@@ -38,6 +39,11 @@ bool DeleteRedundantData(StatusWindow &status, float &start, float &share,
 // so that the reason stays in sight.
 QString withReason(const QString &outcome, const QString &leftOut);
 
+// A window left open (its user kept unsaved edits) holds the database and uses the data facade:
+// with a name, the run ends before it deletes or compacts anything, its status says why and the
+// user is told which window kept it from running. True when the run stops.
+bool StoppedByWindowLeftOpen(StatusWindow &status, const std::optional<QString> &windowLeftOpen);
+
 // Releases the facade, compacts the file through the scratch file and puts the copy in place
 // by an atomic rename, the original untouched until then; re-creates the facade in every
 // case. False (with a log line) when the file was not compacted and replaced.
@@ -50,7 +56,9 @@ bool RestoreInterruptedCompaction(const QString &databasePath);
 // Every own chart, then the redundant rows, then the compaction, on the given status (the
 // main window's). Success only when all of them succeeded. It has no Cancel: only the program's
 // end stops it. Begun while other work runs it refuses, doing nothing, and answers false.
-bool CleanAndCompact(StatusWindow &status, const std::function<void()> &unloadOtherWindows,
+// unloadOtherWindows closes the other windows and names the one that refused to close, when one
+// did: the run then stops before it changes anything.
+bool CleanAndCompact(StatusWindow &status, const std::function<std::optional<QString>()> &unloadOtherWindows,
                      const QString &databasePath);
 
 } // namespace CleanDB

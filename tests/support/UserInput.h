@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -109,6 +111,17 @@ inline void userChoose(QComboBox *combo, const QString &text)
         window->activateWindow();
         (void)QTest::qWaitForWindowActive(window);
     }
+}
+
+// Types the text into the editable box, which has the focus, and presses Enter, as a user picks
+// an entry by its text: the typed text is taken, not a line of the list of matches.
+inline void userTypeAndEnter(QComboBox *combo, const QString &text)
+{
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), text);
+    if (QCompleter *matches = combo->lineEdit()->completer())
+        matches->popup()->hide();
+    QTest::keyClick(combo, Qt::Key_Return);
 }
 
 // The window's button of that caption, the exact caption first ("&Browse" before "B&rowse"),

@@ -100,9 +100,11 @@ inline bool waitUntil(const std::function<bool()> &condition, int milliseconds =
     return true;
 }
 
-// Runs the call and answers every message box it shows, Yes where the box offers it, else OK;
-// the boxes' texts in the order they came. Nothing is left waiting once the call returns.
-inline QStringList answeringMessageBoxes(const std::function<void()> &call)
+// Runs the call and answers every message box it shows with the button the answer picks for the
+// box (OK when the box has no such button); the boxes' texts in the order they came. Nothing is
+// left waiting once the call returns.
+inline QStringList answeringMessageBoxes(const std::function<void()> &call,
+                                         const std::function<QMessageBox::StandardButton(const QMessageBox &)> &answer)
 {
     QStringList shown;
     QList<QPointer<QMessageBox>> answered;
@@ -114,9 +116,15 @@ inline QStringList answeringMessageBoxes(const std::function<void()> &call)
             return;
         answered << box;
         shown << box->text();
-        answerBox(box, QMessageBox::Yes);
+        answerBox(box, answer(*box));
     });
     answerer.start();
     call();
     return shown;
+}
+
+// The same, each box answered Yes where it offers it, else OK.
+inline QStringList answeringMessageBoxes(const std::function<void()> &call)
+{
+    return answeringMessageBoxes(call, [](const QMessageBox &) { return QMessageBox::Yes; });
 }

@@ -336,12 +336,12 @@ void unload(QWidget *form)
     frame->close();
 }
 
-// False when a window refused to close. Closing one window can bring another back (a chart
-// window that comes to the front shows its toolbox again), so what is loaded is looked at afresh
-// after each close; a window that keeps coming back is closed twice at most, then left to the
-// program's end.
+// The window that refused to close, null when none did. Closing one window can bring another
+// back (a chart window that comes to the front shows its toolbox again), so what is loaded is
+// looked at afresh after each close; a window that keeps coming back is closed twice at most,
+// then left to the program's end.
 template <typename Keep>
-bool unloadForms(Keep keep)
+QWidget *unloadForms(Keep keep)
 {
     QList<QPointer<QWidget>> closed;
     for (;;) {
@@ -352,12 +352,12 @@ bool unloadForms(Keep keep)
                 form = forms[n];
         }
         if (!form)
-            return true;
+            return nullptr;
         closed.append(form);
         const QPointer<QWidget> closing = form;
         unload(form);
         if (closing && loadedForms().contains(closing.data()))
-            return false;   // the window refused to close
+            return closing.data();   // the window refused to close
     }
 }
 
@@ -365,14 +365,22 @@ bool unloadForms(Keep keep)
 
 bool UnloadChildForms()
 {
-    return unloadForms([](QWidget *form) { return form == mainWindow(); });
+    return !unloadForms([](QWidget *form) { return form == mainWindow(); });
 }
 
-void UnloadAllFormsExcept(const QWidget *keep)
+QWidget *UnloadAllFormsExcept(const QWidget *keep)
 {
-    unloadForms([keep](QWidget *form) {
+    return unloadForms([keep](QWidget *form) {
         return form == mainWindow() || isMainMenu(form) || form == keep;
     });
+}
+
+QString WindowName(const QWidget *form)
+{
+    if (!form->windowTitle().isEmpty())
+        return form->windowTitle();
+    const QWidget *frame = form->parentWidget();
+    return frame ? frame->windowTitle() : QString();
 }
 
 bool RefusedDuringWork(QLabel *hint, QObject *context, const QString &restingText)

@@ -45,8 +45,12 @@ void WriteFormDefaults(const QWidget *window, const QString &section, const QStr
 // The loaded windows: the main window first, then the other open windows in opening order.
 QList<QWidget *> loadedForms();
 bool UnloadChildForms();
-// Also keeps main-menu screens (class frmMainMenu) and the given window.
-void UnloadAllFormsExcept(const QWidget *keep);
+// Also keeps main-menu screens (class frmMainMenu) and the given window. The window that refused
+// to close (its user kept unsaved edits), null when every other one went; the windows not yet
+// closed then stay too.
+QWidget *UnloadAllFormsExcept(const QWidget *keep);
+// The caption the user sees on the window (its frame's when it has none of its own).
+QString WindowName(const QWidget *form);
 
 // A command chosen while work runs would start other work inside it, close a window it uses or
 // replace what it uses: true then, and the hint says why until the work has ended, when it shows

@@ -10,7 +10,7 @@
 namespace {
 
 std::function<void(int32_t, QWidget *)> g_refresh;
-std::function<void(QWidget *)> g_unload;
+std::function<std::optional<QString>(QWidget *)> g_unload;
 QString g_databasePath;
 
 } // namespace
@@ -28,15 +28,14 @@ void RefreshForms(int32_t message, QWidget *source)
         g_refresh(message, source);
 }
 
-void setUnloadAllFormsExcept(std::function<void(QWidget *)> unload)
+void setUnloadAllFormsExcept(std::function<std::optional<QString>(QWidget *)> unload)
 {
     g_unload = std::move(unload);
 }
 
-void UnloadAllFormsExcept(QWidget *keep)
+std::optional<QString> UnloadAllFormsExcept(QWidget *keep)
 {
-    if (g_unload)
-        g_unload(keep);
+    return g_unload ? g_unload(keep) : std::nullopt;
 }
 
 void setDatabasePath(const QString &path)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QWidget;
 class SearchableCombo;
@@ -20,9 +21,9 @@ void setRefreshForms(std::function<void(int32_t, QWidget *)> refresh);
 void RefreshForms(int32_t message, QWidget *source);
 
 // General.UnloadAllFormsExcept: closes every window but the main window, a main-menu
-// screen and the given one.
-void setUnloadAllFormsExcept(std::function<void(QWidget *)> unload);
-void UnloadAllFormsExcept(QWidget *keep);
+// screen and the given one. The name of the window that refused to close, when one did.
+void setUnloadAllFormsExcept(std::function<std::optional<QString>(QWidget *)> unload);
+std::optional<QString> UnloadAllFormsExcept(QWidget *keep);
 
 // The program's database path (the program folder's CVN.mdb unless set).
 void setDatabasePath(const QString &path);

@@ -219,7 +219,11 @@ void frmCleanupDatabase::cmdBegin_Click()
     m_running = true;
     applyControlStates();
     saveSettings();
-    DatabaseWindows::UnloadAllFormsExcept(this);
+    if (CleanDB::StoppedByWindowLeftOpen(*this, DatabaseWindows::UnloadAllFormsExcept(this))) {
+        m_running = false;
+        applyControlStates();
+        return;
+    }
 
     const QString path = DatabaseWindows::databasePath();
     bool deleteOK = true;

@@ -38,7 +38,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QCompleter>
 #include <QAbstractItemView>
 #include <QFile>
 #include <QGuiApplication>
@@ -265,12 +264,7 @@ protected:
     void typeAndEnter(SearchableCombo *combo, const QString &text)
     {
         focus(combo);
-        combo->lineEdit()->selectAll();
-        QTest::keyClicks(combo->lineEdit(), text);
-        // The typed text, not a line of the list of matches.
-        if (QCompleter *matches = combo->lineEdit()->completer())
-            matches->popup()->hide();
-        QTest::keyClick(combo, Qt::Key_Return);
+        userTypeAndEnter(combo, text);
     }
 
     QStringList boxMessages;

@@ -27,7 +27,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCompleter>
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -135,11 +134,7 @@ protected:
     {
         SearchableCombo *codes = charts->scboCode();
         codes->setFocus(Qt::MouseFocusReason);
-        codes->lineEdit()->selectAll();
-        QTest::keyClicks(codes->lineEdit(), code);
-        if (QCompleter *matches = codes->lineEdit()->completer())
-            matches->popup()->hide();
-        QTest::keyClick(codes, Qt::Key_Return);
+        userTypeAndEnter(codes, code);
     }
     // The Code picker takes the focus as a click on it gives it, the main window active.
     void focusPicker()

@@ -32,7 +32,6 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QCompleter>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -172,11 +171,7 @@ protected:
     {
         combo->window()->activateWindow();
         combo->setFocus(Qt::MouseFocusReason);
-        combo->lineEdit()->selectAll();
-        QTest::keyClicks(combo->lineEdit(), text);
-        if (QCompleter *matches = combo->lineEdit()->completer())
-            matches->popup()->hide();
-        QTest::keyClick(combo, Qt::Key_Return);
+        userTypeAndEnter(combo, text);
         settleDisplay();
     }
     // A record of the security added after its last one, as a download adds it.

@@ -458,7 +458,7 @@ TEST_F(CleanDBTest, CleanAndCompactBegunInsideOtherWorkChangesNothing)
     bool unloaded = false;
     {
         const BusyScope work;
-        EXPECT_FALSE(CleanDB::CleanAndCompact(status, [&] { unloaded = true; }, path));
+        EXPECT_FALSE(CleanDB::CleanAndCompact(status, [&] { unloaded = true; return std::optional<QString>(); }, path));
     }
     EXPECT_FALSE(unloaded);
     EXPECT_TRUE(status.texts.isEmpty());

@@ -238,7 +238,7 @@ TEST(FormHelpersTest, BusyFormsAndUnloading)
     a.show();
     keep.show();
     b.show();
-    General::UnloadAllFormsExcept(&keep);
+    EXPECT_EQ(General::UnloadAllFormsExcept(&keep), nullptr);
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(keep.isVisible());
     EXPECT_FALSE(a.isVisible());
@@ -372,7 +372,11 @@ TEST(FormHelpersTest, ARefusingWindowStopsTheUnloading)
     StubbornWindow stubborn;
     stubborn.show();
     after.show();
-    General::UnloadAllFormsExcept(nullptr);
+    stubborn.setWindowTitle(QStringLiteral("Unsaved edits"));
+    // The window that stayed open is named to the user.
+    const QWidget *left = General::UnloadAllFormsExcept(nullptr);
+    EXPECT_EQ(left, &stubborn);
+    EXPECT_EQ(left ? General::WindowName(left) : QString(), QStringLiteral("Unsaved edits"));
     EXPECT_FALSE(after.isVisible());
     EXPECT_TRUE(stubborn.isVisible());
     EXPECT_TRUE(before.isVisible());   // loaded before the refusing window: kept
