@@ -6,6 +6,7 @@
 #include "platform/metastock/MetaStockErrors.h"
 #include "platform/metastock/MetaStockFields.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCryptographicHash>
@@ -20,19 +21,6 @@
 #include <limits>
 
 namespace {
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // A folder of `count` daily securities written by the writer, with a fingerprint of its files.
 struct WrittenFolder

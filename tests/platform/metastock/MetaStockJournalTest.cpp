@@ -1,5 +1,6 @@
 #include "platform/metastock/MetaStockFile.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/MetaStockLocks.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/QtPrinters.h"
@@ -22,19 +23,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr qsizetype RecordLength = 28;
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // What a reader that locks the file finds in it.
 QByteArray readLocked(MetaStockFile &reader)
