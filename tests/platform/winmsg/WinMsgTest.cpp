@@ -92,8 +92,10 @@ TEST(WinMsgTest, AReceiverIsHeardWhateverTheTemporaryFolder)
     while (longTmp.size() < 100)
         longTmp += u"/deep-folder"_qs;
     ASSERT_TRUE(QDir().mkpath(longTmp));
-    const QString shortRun = base.path() + u"/run"_qs;
-    ASSERT_TRUE(QDir().mkpath(shortRun));
+    // A runtime folder as short as the system's own, wherever the temporary folder is.
+    QTemporaryDir run(u"/tmp/wm-XXXXXX"_qs);
+    ASSERT_TRUE(run.isValid());
+    const QString shortRun = run.path();
 
     struct Case { const char *name; QString runtime; QString expectedFolder; };
     const Case cases[] = {
