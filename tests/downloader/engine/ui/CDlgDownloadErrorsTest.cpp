@@ -425,6 +425,14 @@ TEST(CDlgDownloadErrorsTest, BuildingTheAgainListsByHandShowsItsProgress)
     EXPECT_EQ(window.m_againLists, (QStringList{u"/l/A.tk"_qs, u"/l/B.tk"_qs}));
 }
 
+// Two invalid symbols of one list, OLD and GONE, whose look-ups go to the server.
+static void askAboutOldAndGone(CDownloadErrorLog &log, const LoopbackServer &server)
+{
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_us"_qs, server.base());
+    log.AddError(1003, u"OLD"_qs, u"Invalid download symbol."_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
+    log.AddError(1003, u"GONE"_qs, u"Invalid download symbol."_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
+}
+
 // A look-up the server does not answer tells nothing about its symbol: the inspection says how
 // many symbols it could not check and why, and says "No invalid symbols found!" only when every
 // look-up was answered.
@@ -452,10 +460,8 @@ TEST(CDlgDownloadErrorsTest, TheInspectionSaysWhatItCouldNotCheck)
         TestEnvironment env;
         TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
         LoopbackServer server([&c](const QString &path) { return path.contains(u"s=OLD&"_qs) ? c.oldAnswer : c.goneAnswer; });
-        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_us"_qs, server.base());
         CDownloadErrorLog log;
-        log.AddError(1003, u"OLD"_qs, u"Invalid download symbol."_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
-        log.AddError(1003, u"GONE"_qs, u"Invalid download symbol."_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
+        askAboutOldAndGone(log, server);
         FakeSymbolLists lists;
         CDlgDownloadErrors window(log, lists);
         window.show();
@@ -476,10 +482,8 @@ TEST(CDlgDownloadErrorsTest, ClosingWhileTheInspectionRunsWaitsForItsEnd)
     TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
     LoopbackServer server([](const QString &) -> QByteArray { return "\"N/A\"\n"; });
     server.Hold();
-    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_us"_qs, server.base());
     CDownloadErrorLog log;
-    log.AddError(1003, u"OLD"_qs, u"Invalid download symbol."_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
-    log.AddError(1003, u"GONE"_qs, u"Invalid download symbol."_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
+    askAboutOldAndGone(log, server);
     FakeSymbolLists lists;
     CDlgDownloadErrors window(log, lists);
     window.show();
