@@ -87,34 +87,30 @@ int fileOpenIn(const QByteArray &pid, const struct stat &file, int skipFd, bool 
     return found;
 }
 
-// The first process with the file locked through an open file (other than through this process's
-// descriptor skipFd), for processes this user may look at; 0 when none is found.
-qint64 processWithFileLocked(const struct stat &file, int skipFd)
+// The first process with the file open (locked, when lockedOnly) through an open file other than
+// this process's descriptor skipFd, among processes this user may look at; 0 when none is found.
+qint64 processWithFileOpen(const struct stat &file, int skipFd, bool lockedOnly)
 {
     const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &pid : processes) {
         bool numeric = false;
         const qint64 number = pid.toLongLong(&numeric);
-        if (numeric && fileOpenIn(pid.toLatin1(), file, skipFd, true) == 1)
+        if (numeric && fileOpenIn(pid.toLatin1(), file, skipFd, lockedOnly) == 1)
             return number;
     }
     return 0;
+}
+
+qint64 processWithFileLocked(const struct stat &file, int skipFd)
+{
+    return processWithFileOpen(file, skipFd, true);
 }
 
 // Whether a process of this machine that this user may look at has the file open.
 bool openByAProcess(const QString &path)
 {
     struct stat file;
-    if (::stat(nativePath(path).constData(), &file) != 0)
-        return false;
-    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &pid : processes) {
-        bool numeric = false;
-        pid.toLongLong(&numeric);
-        if (numeric && fileOpenIn(pid.toLatin1(), file, -1, false) == 1)
-            return true;
-    }
-    return false;
+    return ::stat(nativePath(path).constData(), &file) == 0 && processWithFileOpen(file, -1, false) != 0;
 }
 
 // The process whose open file holds a lock on the file fd names; 0 when none is found.
