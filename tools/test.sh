@@ -8,12 +8,13 @@ cd "$(dirname "$0")/.."
 
 ./tools/setup-debian.sh
 build_dir=${BUILD_DIR:-build-check}
-# Each folder's sources compile in batches (cmake/UnitySolo.cmake), objects start before the
-# libraries they will link with are built, and the benchmarks are left to the optimised build
-# they are measured in: together these keep a cold run on two cores well within half an hour.
-# Batches can hide an include a file lacks, so every source and header is also parsed on its own
+# Each folder's sources compile in batches (cmake/UnitySolo.cmake) and objects start before the
+# libraries they will link with are built: together these keep a cold run on two cores well within
+# half an hour. The benchmarks are built as the user's build builds them, so a change that breaks
+# one fails here, but they are not run: they are measured in the optimised build. Batches can hide
+# an include a file lacks, so every source and header is also parsed on its own
 # (cmake/CompileAlone.cmake): the plain build a user makes fails here first.
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Check -DWARNINGS_AS_ERRORS=ON -DBUILD_BENCHMARKS=OFF \
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Check -DWARNINGS_AS_ERRORS=ON -DBUILD_BENCHMARKS=ON \
     -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DCOMPILE_ALONE_CHECK=ON \
     -DCMAKE_OPTIMIZE_DEPENDENCIES=ON -DCMAKE_AUTOGEN_ORIGIN_DEPENDS=OFF
 cmake --build "$build_dir"
