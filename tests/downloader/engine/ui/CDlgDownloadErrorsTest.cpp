@@ -147,16 +147,22 @@ TEST(CDlgDownloadErrorsTest, ALongDescriptionReadsWholeBesideItsSymbol)
     EXPECT_LT(errors->visualRect(errors->model()->index(1, 1)).height(), text.height());
 }
 
+// A run's error of MSFT from the list /l/A.tkh, which holds MSFT and IBM.
+void failMsftOfListA(CDownloadErrorLog &log, FakeSymbolLists &lists)
+{
+    log.AddError(1000, u"MSFT"_qs, u"x"_qs, u"/ms"_qs, u"/l/A.tkh"_qs);
+    CSymbolList list;
+    list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
+    lists.m_lists.insert(u"/l/A.tkh"_qs, list);
+}
+
 TEST(CDlgDownloadErrorsTest, CountdownDownloadsTheFailedSecuritiesAgain)
 {
     TestEnvironment env;
     TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"1"_qs);
     CDownloadErrorLog log;
-    log.AddError(1000, u"MSFT"_qs, u"x"_qs, u"/ms"_qs, u"/l/A.tkh"_qs);
     FakeSymbolLists lists;
-    CSymbolList list;
-    list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
-    lists.m_lists.insert(u"/l/A.tkh"_qs, list);
+    failMsftOfListA(log, lists);
     CDlgDownloadErrors window(log, lists);
     window.show();
     // The countdown's own timer: one second to go, then the download again.
@@ -175,11 +181,8 @@ TEST(CDlgDownloadErrorsTest, CancelDelayStartsTheDownloadAgainAtOnce)
     TestEnvironment env;
     TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"30"_qs);
     CDownloadErrorLog log;
-    log.AddError(1000, u"MSFT"_qs, u"x"_qs, u"/ms"_qs, u"/l/A.tkh"_qs);
     FakeSymbolLists lists;
-    CSymbolList list;
-    list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
-    lists.m_lists.insert(u"/l/A.tkh"_qs, list);
+    failMsftOfListA(log, lists);
     CDlgDownloadErrors window(log, lists);
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Status().isEmpty(); }, 20000));
@@ -319,11 +322,8 @@ TEST(CDlgDownloadErrorsTest, ATimerTaskMadeUnderTheCountdownEndsIt)
         TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"m_strCrontabCommand"_qs, WriteCrontabStandIn(env.path()));
         TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"2"_qs);
         CDownloadErrorLog log;
-        log.AddError(1000, u"MSFT"_qs, u"x"_qs, u"/ms"_qs, u"/l/A.tkh"_qs);
         FakeSymbolLists lists;
-        CSymbolList list;
-        list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
-        lists.m_lists.insert(u"/l/A.tkh"_qs, list);
+        failMsftOfListA(log, lists);
         CDlgDownloadErrors window(log, lists);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -483,16 +483,6 @@ static void askAboutOldAndGone(CDownloadErrorLog &log, const LoopbackServer &ser
     log.AddError(1003, u"GONE"_qs, u"Invalid download symbol."_qs, u"/ms"_qs, u"/l/a.tkh"_qs);
 }
 
-// The progress window shown, if any.
-static CDlgProgress *shownProgress()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *progress = qobject_cast<CDlgProgress *>(widget); progress && progress->isVisible())
-            return progress;
-    }
-    return nullptr;
-}
-
 // A look-up the server does not answer tells nothing about its symbol: the inspection says how
 // many symbols it could not check and why, and says "No invalid symbols found!" only when every
 // look-up was answered.
@@ -533,51 +523,11 @@ TEST(CDlgDownloadErrorsTest, TheInspectionSaysWhatItCouldNotCheck)
     }
 }
 
-// While the look-ups wait for the server, the user's close box is the user's: the progress window
-// refuses it and the report's own close waits until the inspection has ended, then happens.
-TEST(CDlgDownloadErrorsTest, ClosingWhileTheInspectionRunsWaitsForItsEnd)
-{
-    TestEnvironment env;
-    BusyGuard::install();
-    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
-    LoopbackServer server([](const QString &) -> QByteArray { return "\"N/A\"\n"; });
-    server.Hold();
-    CDownloadErrorLog log;
-    askAboutOldAndGone(log, server);
-    FakeSymbolLists lists;
-    CDlgDownloadErrors window(log, lists);
-    window.show();
-
-    bool progressStayed = false;
-    bool windowStayed = false;
-    // The first look-up is held at the server, its step shown on the bar.
-    WhileWorking user([&] {
-        const CDlgProgress *progress = shownProgress();
-        return progress && progress->PercentText() == u"50%" && server.requestCount() == 1;
-    }, [&] {
-        CDlgProgress *progress = shownProgress();
-        progress->close();
-        progressStayed = progress->isVisible();
-        window.close();
-        windowStayed = window.isVisible();
-        server.Release();
-    });
-    const QString said = answeringMessageBox([&] {
-        ASSERT_TRUE(userChooseMenuItem(&window, u"&Inspect invalid symbols"_qs));
-    });
-    EXPECT_TRUE(user.done());
-    EXPECT_TRUE(progressStayed);
-    EXPECT_TRUE(windowStayed);
-    EXPECT_EQ(said, u"No invalid symbols found!"_qs);
-    EXPECT_EQ(server.requestCount(), 2);
-    EXPECT_FALSE(BusyScope::isBusy());
-    EXPECT_EQ(shownProgress(), nullptr);
-    EXPECT_TRUE(waitUntil([&window] { return !window.isVisible(); }));
-}
-
 // The inspection's progress window stands over the errors window: owned by it, so the window
-// system keeps it in front of it, and in its middle.
-TEST(CDlgDownloadErrorsTest, TheInspectionsProgressStandsOverTheWindow)
+// system keeps it in front, and in its middle. While the look-ups wait for the server, the user's
+// close box is the user's: the progress window refuses it and the report's own close waits until
+// the inspection has ended, then happens.
+TEST(CDlgDownloadErrorsTest, TheInspectionsProgressStandsOverTheWindowAndAClosingWaitsForItsEnd)
 {
     TestEnvironment env;
     BusyGuard::install();
@@ -591,12 +541,29 @@ TEST(CDlgDownloadErrorsTest, TheInspectionsProgressStandsOverTheWindow)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
+    const auto shownProgress = []() -> CDlgProgress * {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *progress = qobject_cast<CDlgProgress *>(widget); progress && progress->isVisible())
+                return progress;
+        }
+        return nullptr;
+    };
     bool owned = false;
     bool inTheMiddle = false;
-    WhileWorking user([&] { return shownProgress() && server.requestCount() == 1; }, [&] {
+    bool progressStayed = false;
+    bool windowStayed = false;
+    // The first look-up is held at the server, its step shown on the bar.
+    WhileWorking user([&] {
         const CDlgProgress *progress = shownProgress();
+        return progress && progress->PercentText() == u"50%" && server.requestCount() == 1;
+    }, [&] {
+        CDlgProgress *progress = shownProgress();
         owned = progress->windowHandle() && progress->windowHandle()->transientParent() == window.windowHandle();
         inTheMiddle = window.frameGeometry().contains(progress->frameGeometry().center());
+        progress->close();
+        progressStayed = progress->isVisible();
+        window.close();
+        windowStayed = window.isVisible();
         server.Release();
     });
     const QString said = answeringMessageBox([&] {
@@ -605,7 +572,13 @@ TEST(CDlgDownloadErrorsTest, TheInspectionsProgressStandsOverTheWindow)
     EXPECT_TRUE(user.done());
     EXPECT_TRUE(owned);
     EXPECT_TRUE(inTheMiddle);
+    EXPECT_TRUE(progressStayed);
+    EXPECT_TRUE(windowStayed);
     EXPECT_EQ(said, u"No invalid symbols found!"_qs);
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_FALSE(BusyScope::isBusy());
+    EXPECT_EQ(shownProgress(), nullptr);
+    EXPECT_TRUE(waitUntil([&window] { return !window.isVisible(); }));
 }
 
 } // namespace

@@ -59,20 +59,11 @@ const char *nameOf(End how)
 
 void end(QDialog &dialog, End how)
 {
-    switch (how) {
-    case End::ClickOk:
-        ASSERT_TRUE(userClick(&dialog, u"OK"_qs));
-        break;
-    case End::Return:
-        QTest::keyClick(focused(), Qt::Key_Return);
-        break;
-    case End::ClickCancel:
-        ASSERT_TRUE(userClick(&dialog, u"Cancel"_qs));
-        break;
-    case End::Escape:
-        QTest::keyClick(focused(), Qt::Key_Escape);
-        break;
+    if (how == End::ClickOk || how == End::ClickCancel) {
+        ASSERT_TRUE(userClick(&dialog, how == End::ClickOk ? u"OK"_qs : u"Cancel"_qs));
+        return;
     }
+    QTest::keyClick(focused(), how == End::Return ? Qt::Key_Return : Qt::Key_Escape);
 }
 
 bool accepts(End how)
