@@ -87,8 +87,9 @@ void ExpandPortfolios(CStringArrayEx &lists)
 ScheduledRun ReadScheduledRun(const QString &workItem, const QDate &today)
 {
     ScheduledRun run;
-    const CStringArrayEx fields =
-        splitTrimmed(trimmedStart(TickhaulProfile::GetProfileString(SchedulingSection, workItem, QString())), u'|');
+    const QString value = trimmedStart(TickhaulProfile::GetProfileString(SchedulingSection, workItem, QString()));
+    run.found = !value.isEmpty();
+    const CStringArrayEx fields = splitTrimmed(value, u'|');
     run.action = fields.value(1);
     if (fields.size() > 2) {
         for (const QString &path : splitTrimmed(fields.at(2), u';')) {

@@ -36,6 +36,7 @@ Command Parse(const CStringArrayEx &arguments);
 // A scheduled run as its stored values describe it, ready for the download window.
 struct ScheduledRun
 {
+    bool found = false;             // the settings hold the task
     QString action;                 // field 1 of the task's value: "s", "a" + program, "e", "r"
     CStringArrayEx lists;           // symbol lists, portfolios expanded
     bool deleteWorkItem = false;    // one-shot task

@@ -318,8 +318,10 @@ void CDownloadRun::HistoricalRunThread(CDownloadRun *run)
                 run->logError(1099, run->m_strSymbol, message, list.m_strMetaStockFolder, run->m_strSymbol);
         }
         if (list.m_strFrom.isEmpty() && run->m_bAsciiFormat == 1) {
+            // The file the run then stores the security into.
             CQuoteTextFile textFile(run->m_textFile.m_format);
-            textFile.m_strPath = textFile.SecurityPath(list, run->m_strSymbol, run->m_strSymbol);
+            textFile.m_strPath = textFile.SecurityPath(QuoteStoring::TextFileList(list, run->m_strSymbol),
+                                                       run->m_strSymbol, run->m_strSymbol);
             QString message;
             list.m_strFrom = CheckFirstSecurityDate(false, list, textFile.GetLastDateFile(), message);
         }
@@ -876,12 +878,8 @@ void CDownloadRun::StoreListAnswers()
             bool textOpened = false;
             bool textOff = false;
             if (m_bAsciiFormat == 1) {
-                if (list->m_strListFile.isEmpty())
-                    list->m_strListFile = TextHelpers::GetFileNameFromPath(m_listFiles.GetAtOr(int(k), QString()), true);
-                if (!m_strSymbol.isEmpty())
-                    list->m_strCurrentName = list->m_strCurrentSymbol = m_strSymbol;
                 QString errorText;
-                if (m_textFile.OpenForList(*list, j, errorText, false)) {
+                if (m_textFile.OpenForList(QuoteStoring::TextFileList(*list, m_strSymbol), j, errorText, false)) {
                     textOpened = true;
                 } else {
                     textOff = true;

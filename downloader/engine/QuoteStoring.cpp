@@ -8,6 +8,7 @@
 #include "downloader/engine/SnapshotLists.h"
 #include "downloader/quotefiles/CQuoteSeries.h"
 #include "downloader/quotefiles/DateTimeTexts.h"
+#include "downloader/quotefiles/QuoteListFields.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
@@ -153,6 +154,16 @@ double LegacyCurrencyFactor(const QString &downloadSymbol)
     return factor;
 }
 
+QuoteListFields TextFileList(const QuoteListFields &list, const QString &singleSymbol)
+{
+    QuoteListFields named = list;
+    if (named.m_strListFile.isEmpty())
+        named.m_strListFile = QStringLiteral("DL");
+    if (!singleSymbol.isEmpty())
+        named.m_strCurrentName = named.m_strCurrentSymbol = singleSymbol;
+    return named;
+}
+
 void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series, const QString &source)
 {
     if (run.m_bCancel)
@@ -184,11 +195,10 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
             } else {
                 TextOffGuard textOff(run);
                 bool textOpened = false;
+                const QuoteListFields textList = TextFileList(list, run.m_strSymbol);
                 if (run.m_bAsciiFormat == 1 && !run.m_textFile.PathHasDate()) {
-                    if (!run.m_strSymbol.isEmpty())
-                        list.m_strCurrentName = list.m_strCurrentSymbol = run.m_strSymbol;
                     QString errorText;
-                    if (run.m_textFile.OpenForList(list, entry, errorText, run.m_bRedownloadAll)) {
+                    if (run.m_textFile.OpenForList(textList, entry, errorText, run.m_bRedownloadAll)) {
                         textOpened = true;
                     } else {
                         textOff.SwitchOff();
@@ -199,7 +209,7 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                 run.m_view.Enable(DownloadControls::ListProgressLabel, true);
                 run.m_nStep = 3;
                 run.m_view.PaintStep(3);
-                StoreSeriesLines(*lines, run, name, symbol, downloadSymbol, list, series, source);
+                StoreSeriesLines(*lines, run, name, symbol, downloadSymbol, textList, series, source);
                 run.m_view.Enable(DownloadControls::ListProgress, false);
                 run.m_view.Enable(DownloadControls::ListProgressLabel, false);
                 run.m_nStep = 4;
@@ -241,12 +251,8 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
     TextOffGuard textOff(run);
     bool textOpened = false;
     if (run.m_bAsciiFormat == 1) {
-        if (list.m_strListFile.isEmpty())
-            list.m_strListFile = QStringLiteral("DL");
-        if (!run.m_strSymbol.isEmpty())
-            list.m_strCurrentName = list.m_strCurrentSymbol = run.m_strSymbol;
         QString errorText;
-        if (run.m_textFile.OpenForList(list, entry, errorText, false)) {
+        if (run.m_textFile.OpenForList(TextFileList(list, run.m_strSymbol), entry, errorText, false)) {
             textOpened = true;
         } else {
             textOff.SwitchOff();

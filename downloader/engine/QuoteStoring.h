@@ -33,6 +33,11 @@ void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry);
 // and a large gap (stored all the same), log nothing.
 void ReportStoreFailure(CDownloadRun &run, int32_t result, const QString &symbol, const QString &listFile);
 
+// The list as its securities' text files are named: one without a symbol-list file (that of a
+// single security) is called "DL", and the run's one security names its file. Every store of a
+// run and the look-up of the date the file is filled up to name a security's file so.
+QuoteListFields TextFileList(const QuoteListFields &list, const QString &singleSymbol);
+
 // The euro factor of prices before 1999 for a download symbol (1 when none).
 double LegacyCurrencyFactor(const QString &downloadSymbol);
 

@@ -456,7 +456,12 @@ bool CDlgPortfolio::runCommandLine()
         CronScheduler scheduler(ScheduledTasks::CrontabCommand());
         scheduler.DeleteTask(command.workItem);
     }
-    if (run.lists.isEmpty())
+    // A task that is not in the settings, or names no list, downloads nothing: a run that ends
+    // by itself says so as a failed download does, and a message nobody can see is not waited for.
+    const QString cannotRun = !run.found            ? QStringLiteral("The scheduled task does not exist!")
+                              : run.lists.isEmpty() ? QStringLiteral("The scheduled task names no symbol list!")
+                                                    : QString();
+    if (run.lists.isEmpty() && CDownloaderApp::HasDisplay())
         timedMessage(this, QStringLiteral("No symbol lists specified!"), QStringLiteral("Tickhaul"), 10000);
     if (run.adjust)
         r.m_bAdjust = true;
@@ -480,8 +485,17 @@ bool CDlgPortfolio::runCommandLine()
     r.m_bQuietEnd = closes;
     downloading.m_bHideToTray = run.startMinimized;
     downloading.exec();
-    if (closes)
+    if (closes) {
+        if (!cannotRun.isEmpty()) {
+            QString task = command.workItem;
+            if (task.startsWith(ScheduledTasks::Prefix))
+                task.remove(0, ScheduledTasks::Prefix.size());
+            r.m_errors.AddError(1099, task, cannotRun, QString(), QStringLiteral("-"));
+            // A log the run wrote at its end could not hold this error yet: it is written anew.
+            r.m_bDLReportFile = false;
+        }
         reportUnattendedErrors(r);
+    }
     if (run.ShutsDown()) {
         ScheduledTasks::PowerOff();
     } else if (run.StartsApplication()) {

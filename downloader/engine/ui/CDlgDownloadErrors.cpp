@@ -91,8 +91,9 @@ CDlgDownloadErrors::CountdownHeld::CountdownHeld(CDlgDownloadErrors &window)
 
 CDlgDownloadErrors::CountdownHeld::~CountdownHeld()
 {
-    // A command that ended the window (a download again) ends its countdown too.
-    if (m_counting && m_window.isVisible())
+    // A command that ended the window (a download again), or the countdown (a task that
+    // downloads later), ends it for good.
+    if (m_counting && m_window.isVisible() && m_window.m_bAutoDownloadAgain)
         m_window.m_timer->start(1000);
 }
 
@@ -275,6 +276,8 @@ bool CDlgDownloadErrors::askAgainOptions()
     CDlgProgress progress;
     openProgress(progress, DownloadAgain::WorkingEntries(m_log, options.m_iSecType).size(), this,
                  QStringLiteral("Building symbol list"));
+    // The lists are made anew: each is downloaded once, however often they were built.
+    m_againLists.clear();
     DownloadAgain::BuildAgainLists(m_log, options.m_iSecType, m_symbolLists, m_againLists,
                                    [&progress] { progress.StepIt(); });
     progress.DestroyWindow();
@@ -304,6 +307,9 @@ void CDlgDownloadErrors::OnScheduleAgain()
         m_triggerHandler(trigger);
     else
         trigger.exec();
+    // The task downloads the lists later: the countdown does not download them now as well.
+    if (trigger.result() == QDialog::Accepted)
+        AllowAutomaticAgain(false);
 }
 
 void CDlgDownloadErrors::AutoDownloadAgain()
@@ -316,13 +322,12 @@ void CDlgDownloadErrors::AutoDownloadAgain()
         showMinimized();
         return;
     }
+    m_againLists.clear();
     DownloadAgain::BuildAgainLists(m_log, DownloadAgain::Errors, m_symbolLists, m_againLists);
     m_timer->stop();
     // Nothing that could be asked for again: the errors stay listed for the user.
     if (m_againLists.isEmpty()) {
-        m_cancelDelay->hide();
-        m_strStatus.clear();
-        m_status->setText(m_strStatus);
+        AllowAutomaticAgain(false);
         return;
     }
     accept();
@@ -410,6 +415,8 @@ void CDlgDownloadErrors::AllowAutomaticAgain(bool allow)
     m_bAutoDownloadAgain = false;
     m_timer->stop();
     m_cancelDelay->hide();
+    m_strStatus.clear();
+    m_status->setText(m_strStatus);
 }
 
 void CDlgDownloadErrors::OnTimer()

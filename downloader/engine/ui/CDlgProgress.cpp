@@ -30,10 +30,15 @@ bool CDlgProgress::Create(QWidget *owner)
 {
     QWidget *top = owner ? owner->window() : QApplication::activeWindow();
     m_owner = top;
+    // Owned by that window, the progress window stands over it, not behind it.
+    if (top && parentWidget() != top)
+        setParent(top, windowFlags() | Qt::Dialog);
     if (top && top->isEnabled()) {
         top->setEnabled(false);
         m_bDisabledOwner = true;
     }
+    // A disabled owner disables the windows it owns: this one still takes its keys.
+    setEnabled(true);
     setModal(false);
     setWindowTitle(QString());
     m_bar->setRange(m_nLower, m_nUpper);

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -260,7 +261,11 @@ CDlgASCIIFileFormat::CDlgASCIIFileFormat(const QString &formatPath, QWidget *par
     showValues();
     m_bModified = false;
     applyEnabling();
-    if (!LoadFile(m_strPath))
+    // A fresh program folder has no default format file yet: the editor then opens on the
+    // default format, which is no failure.
+    const bool defaultNotMade = m_strPath == TextHelpers::GetProgramDirectory() + QStringLiteral("/aps.cfg")
+                                && !QFileInfo::exists(m_strPath);
+    if (!LoadFile(m_strPath) && !defaultNotMade)
         UiPrompts::Message(this, QMessageBox::Warning, QStringLiteral("Failed to load the config file!"));
 }
 

@@ -3,6 +3,7 @@
 #include "downloader/app/ui/CDlgOptions.h"
 #include "downloader/app/ui/CDlgPreferences.h"
 #include "downloader/base/TickhaulProfile.h"
+#include "downloader/quotefiles/ui/CDlgASCIIFileFormat.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 #include "platform/secrets/MemorySecretStore.h"
 #include "platform/secrets/SecretStore.h"
@@ -10,9 +11,11 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WhenModal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,6 +77,29 @@ TEST_F(CDlgOptionsTest, DefaultsAndOnlyShownPagesSaved)
     // Pages never shown write nothing.
     EXPECT_EQ(option("m_strSimDownloads"), u"unset"_qs);
     EXPECT_EQ(option("m_bExpandGroupItems"), u"unset"_qs);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// A fresh program folder has no format file yet: defining one starts from the default format,
+// without a message that it could not be loaded.
+TEST_F(CDlgOptionsTest, DefiningTheFormatInAFreshFolderStartsFromTheDefault)
+{
+    CDlgOptions sheet;
+    sheet.show();
+    ASSERT_FALSE(QFileInfo::exists(sheet.DownloadPage()->m_formatFile->text()));
+    bool opened = false;
+    QString dateFormat;
+    QStringList shownThen;
+    whenModalOf<CDlgASCIIFileFormat>([&](CDlgASCIIFileFormat *editor) {
+        opened = true;
+        shownThen = messages;
+        dateFormat = editor->combo(u"m_strDateFormat"_qs)->currentText();
+        EXPECT_TRUE(userClick(editor, u"Cancel"_qs));
+    });
+    ASSERT_TRUE(userClick(sheet.DownloadPage(), u"De&fine a custom ASCII file format"_qs));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shownThen, QStringList());
+    EXPECT_EQ(dateFormat, u"MM-DD-YYYY"_qs);
     EXPECT_TRUE(messages.isEmpty());
 }
 

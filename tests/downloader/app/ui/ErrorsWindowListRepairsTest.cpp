@@ -30,7 +30,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -77,6 +76,13 @@ FolderHold holdFolder(HoldCause cause, const QString &folder, const QString &sym
         break;
     }
     return holding;
+}
+
+// A case this machine cannot set up is reported as skipped, with why; the test's other cases
+// still run.
+void skipCase(const QString &why)
+{
+    GTEST_SKIP() << why.toStdString();
 }
 
 // The errors window of a finished run over the program's own symbol-list files, the failed
@@ -168,7 +174,7 @@ protected:
         LockWaitFor briefly(std::chrono::milliseconds(500));
         FolderHold holding = holdFolder(cause, ms, symbol);
         if (!holding.skip.isEmpty()) {
-            std::printf("skipped: %s\n", qPrintable(holding.skip));
+            skipCase(holding.skip);
             return {};
         }
         QStringList shown;
@@ -421,12 +427,12 @@ TEST_F(ErrorsWindowListRepairsTest, AListThatCannotBeWrittenIsToldWithWhatChange
             list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, symbol});
             readOnly = std::make_unique<ReadOnlyFolder>(lists);
             if (!readOnly->ReadOnly()) {
-                std::printf("skipped: %s\n", qPrintable(readOnly->Reason()));
+                skipCase(readOnly->Reason());
                 continue;
             }
         } else {
             if (!disk.IsMounted()) {
-                std::printf("skipped: no small file system can be mounted here\n");
+                skipCase(u"no small file system can be mounted here"_qs);
                 continue;
             }
             list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, symbol}, disk.Path());

@@ -11,6 +11,7 @@
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 
 #include <QDir>
@@ -76,6 +77,31 @@ protected:
         EXPECT_FLOAT_EQ(stored.close[0], 24.5f);
     }
 
+    // The rows ("symbol | reason") of the errors window the next start opens with; that start
+    // takes the kept errors, so none are left for the one after it.
+    QStringList shownAtNextStart()
+    {
+        TickhaulProfile::WriteProfileInt(u"Settings"_qs, u"WizDisp"_qs, 1);
+        TickhaulProfile::WriteProfileInt(u"Tip"_qs, u"StartUp"_qs, 1);
+        TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"m_strCrontabCommand"_qs, file(u"no-crontab"_qs));
+        UiPrompts::SetMessageHandler([](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons) {
+            return QMessageBox::No;
+        });
+        QStringList shown;
+        whenModalOf<CDlgDownloadErrors>([&shown](CDlgDownloadErrors *errors) {
+            for (int row = 0; row < errors->ErrorList()->topLevelItemCount(); ++row)
+                shown << errors->ErrorList()->topLevelItem(row)->text(0) + u" | "_qs + errors->ErrorList()->topLevelItem(row)->text(1);
+            EXPECT_TRUE(userClick(errors, u"&Close"_qs));
+        });
+        {
+            CDlgPortfolio window;
+            EXPECT_TRUE(window.OnInitDialog());
+        }
+        UiPrompts::SetMessageHandler(nullptr);
+        EXPECT_TRUE(QDir(TextHelpers::GetProgramDirectory()).entryList({u"ScheduledRunErrors*"_qs}).isEmpty());
+        return shown;
+    }
+
     TestEnvironment env;
     LoopbackServer server{[](const QString &path) -> QByteArray {
         if (path.startsWith(u"/d/quotes.csv"_qs))
@@ -118,27 +144,34 @@ TEST_F(ScheduledStartTest, AFailedRunIsLoggedShownAtTheNextStartAndEndsWithAFail
     EXPECT_TRUE(logged.contains("Symbol list/symbol: " + file(u"gone.tkh"_qs).toUtf8())) << logged.constData();
     EXPECT_TRUE(logged.contains("Reason: The symbol list does not exist!")) << logged.constData();
 
-    // The next start opens with the errors window.
-    TickhaulProfile::WriteProfileInt(u"Settings"_qs, u"WizDisp"_qs, 1);
-    TickhaulProfile::WriteProfileInt(u"Tip"_qs, u"StartUp"_qs, 1);
-    TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"m_strCrontabCommand"_qs, file(u"no-crontab"_qs));
-    UiPrompts::SetMessageHandler([](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons) {
-        return QMessageBox::No;
-    });
-    QStringList shown;
-    whenModalOf<CDlgDownloadErrors>([&shown](CDlgDownloadErrors *errors) {
-        for (int row = 0; row < errors->ErrorList()->topLevelItemCount(); ++row)
-            shown << errors->ErrorList()->topLevelItem(row)->text(0) + u" | "_qs + errors->ErrorList()->topLevelItem(row)->text(1);
-        errors->reject();
-    });
+    // The next start opens with the errors window, once.
+    EXPECT_EQ(shownAtNextStart(), QStringList{file(u"gone.tkh"_qs) + u" | The symbol list does not exist!"_qs});
+}
+
+// A task the settings do not hold (removed, or mistyped in the crontab) and one that names no
+// list download nothing: the run ends with a failure, and the next start shows why.
+TEST_F(ScheduledStartTest, ATaskThatCannotRunEndsWithAFailureShownAtTheNextStart)
+{
+    struct Case
     {
-        CDlgPortfolio window;
-        ASSERT_TRUE(window.OnInitDialog());
+        const char *name;
+        QString value;   // none: not in the settings
+        QString shown;
+    };
+    const Case cases[] = {
+        {"not in the settings", QString(), u"Nightly | The scheduled task does not exist!"_qs},
+        {"no list", u" |e |"_qs, u"Nightly | The scheduled task names no symbol list!"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.value.isEmpty())
+            TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs, c.value);
+        const Ended run = runProgram({u"-TKH_Nightly"_qs});
+        ASSERT_TRUE(run.ended) << "the scheduled start did not end by itself";
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(server.requestCount(), 0);
+        EXPECT_EQ(shownAtNextStart(), QStringList{c.shown});
     }
-    EXPECT_EQ(shown, QStringList{file(u"gone.tkh"_qs) + u" | The symbol list does not exist!"_qs});
-    // Shown once: the start after that has nothing to show.
-    EXPECT_TRUE(programFolder.entryList({u"ScheduledRunErrors*"_qs}).isEmpty());
-    UiPrompts::SetMessageHandler(nullptr);
 }
 
 TEST_F(ScheduledStartTest, AGoneDisplayRunsTheTaskOffscreen)

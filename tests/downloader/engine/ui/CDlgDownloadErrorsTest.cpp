@@ -13,6 +13,7 @@
 
 #include "tests/downloader/engine/EngineFakes.h"
 #include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/CrontabStandIn.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -32,6 +34,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -144,16 +147,22 @@ TEST(CDlgDownloadErrorsTest, ALongDescriptionReadsWholeBesideItsSymbol)
     EXPECT_LT(errors->visualRect(errors->model()->index(1, 1)).height(), text.height());
 }
 
+// A run's error of MSFT from the list /l/A.tkh, which holds MSFT and IBM.
+void failMsftOfListA(CDownloadErrorLog &log, FakeSymbolLists &lists)
+{
+    log.AddError(1000, u"MSFT"_qs, u"x"_qs, u"/ms"_qs, u"/l/A.tkh"_qs);
+    CSymbolList list;
+    list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
+    lists.m_lists.insert(u"/l/A.tkh"_qs, list);
+}
+
 TEST(CDlgDownloadErrorsTest, CountdownDownloadsTheFailedSecuritiesAgain)
 {
     TestEnvironment env;
     TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"1"_qs);
     CDownloadErrorLog log;
-    log.AddError(1000, u"MSFT"_qs, u"x"_qs, u"/ms"_qs, u"/l/A.tkh"_qs);
     FakeSymbolLists lists;
-    CSymbolList list;
-    list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
-    lists.m_lists.insert(u"/l/A.tkh"_qs, list);
+    failMsftOfListA(log, lists);
     CDlgDownloadErrors window(log, lists);
     window.show();
     // The countdown's own timer: one second to go, then the download again.
@@ -172,11 +181,8 @@ TEST(CDlgDownloadErrorsTest, CancelDelayStartsTheDownloadAgainAtOnce)
     TestEnvironment env;
     TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"30"_qs);
     CDownloadErrorLog log;
-    log.AddError(1000, u"MSFT"_qs, u"x"_qs, u"/ms"_qs, u"/l/A.tkh"_qs);
     FakeSymbolLists lists;
-    CSymbolList list;
-    list.m_names = list.m_storeSymbols = list.m_downloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
-    lists.m_lists.insert(u"/l/A.tkh"_qs, list);
+    failMsftOfListA(log, lists);
     CDlgDownloadErrors window(log, lists);
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Status().isEmpty(); }, 20000));
@@ -249,8 +255,12 @@ TEST(CDlgDownloadErrorsTest, TheCountdownStandsStillUnderTheWindowsOwnBoxes)
         ASSERT_EQ(errors->topLevelItem(0)->checkState(0), Qt::Checked);
         QTimer *countdown = window.Countdown();
         ASSERT_TRUE(waitForTick(countdown));
+        QElapsedTimer sinceTick;
+        sinceTick.start();
         const QString before = window.Status();
         ASSERT_EQ(before, u"Downloading erroneous securities again in 2 seconds."_qs);
+        // When the countdown would have passed zero, had it gone on: its seconds left, and one more.
+        const qint64 pastZero = (window.m_nCountdown + 1) * qint64(countdown->interval());
 
         // The user answers every other box at once and leaves the one of the case open for longer
         // than the countdown had left.
@@ -266,7 +276,7 @@ TEST(CDlgDownloadErrorsTest, TheCountdownStandsStillUnderTheWindowsOwnBoxes)
             if (c.isTheBox(box) && !boxSeen) {
                 boxSeen = true;
                 countingUnder = countdown->isActive();
-                EXPECT_TRUE(waitWhileTicking(countdown, 3));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return sinceTick.elapsed() > pastZero; }, int(pastZero) + 30000));
                 statusUnder = window.Status();
                 windowShownUnder = window.isVisible() && window.result() != int(QDialog::Accepted);
             }
@@ -297,6 +307,46 @@ TEST(CDlgDownloadErrorsTest, TheCountdownStandsStillUnderTheWindowsOwnBoxes)
         EXPECT_EQ(window.result(), int(QDialog::Accepted));
         EXPECT_EQ(window.m_againLists, QStringList{u"/l/A.tk"_qs});
         EXPECT_EQ(lists.m_lists.value(u"/l/A.tk"_qs).m_downloadSymbols, c.again);
+    }
+}
+
+// "&Timer" while the countdown runs: a task made downloads the failed securities later, so the
+// countdown ends and nothing is built or downloaded again now; a task given up lets the countdown
+// go on, to download each list once.
+TEST(CDlgDownloadErrorsTest, ATimerTaskMadeUnderTheCountdownEndsIt)
+{
+    BusyGuard::install();
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "task made" : "task given up");
+        TestEnvironment env;
+        TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"m_strCrontabCommand"_qs, WriteCrontabStandIn(env.path()));
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"2"_qs);
+        CDownloadErrorLog log;
+        FakeSymbolLists lists;
+        failMsftOfListA(log, lists);
+        CDlgDownloadErrors window(log, lists);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTimer *countdown = window.Countdown();
+        ASSERT_TRUE(waitForTick(countdown));
+
+        whenModalOf<CDLAgainOptions>([](CDLAgainOptions *options) { EXPECT_TRUE(userClick(options, u"&OK"_qs)); });
+        whenModalOf<CDlgTriggerInfo>([made](CDlgTriggerInfo *trigger) {
+            EXPECT_TRUE(userClick(trigger, made ? u"OK"_qs : u"Cancel"_qs));
+        });
+        ASSERT_TRUE(userChooseMenuItem(&window, u"&Timer"_qs));
+        EXPECT_EQ(lists.m_written, QStringList{u"/l/A.tk"_qs});
+        if (made) {
+            EXPECT_FALSE(countdown->isActive());
+            EXPECT_TRUE(window.Status().isEmpty()) << window.Status().toStdString();
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_NE(window.result(), int(QDialog::Accepted));
+        } else {
+            EXPECT_TRUE(waitWhileTicking(countdown, 3));
+            EXPECT_TRUE(window.AgainWasAutomatic());
+            EXPECT_EQ(window.result(), int(QDialog::Accepted));
+            EXPECT_EQ(window.m_againLists, QStringList{u"/l/A.tk"_qs});
+        }
     }
 }
 
@@ -473,9 +523,11 @@ TEST(CDlgDownloadErrorsTest, TheInspectionSaysWhatItCouldNotCheck)
     }
 }
 
-// While the look-ups wait for the server, the user's close box is the user's: the progress window
-// refuses it and the report's own close waits until the inspection has ended, then happens.
-TEST(CDlgDownloadErrorsTest, ClosingWhileTheInspectionRunsWaitsForItsEnd)
+// The inspection's progress window stands over the errors window: owned by it, so the window
+// system keeps it in front, and in its middle. While the look-ups wait for the server, the user's
+// close box is the user's: the progress window refuses it and the report's own close waits until
+// the inspection has ended, then happens.
+TEST(CDlgDownloadErrorsTest, TheInspectionsProgressStandsOverTheWindowAndAClosingWaitsForItsEnd)
 {
     TestEnvironment env;
     BusyGuard::install();
@@ -487,6 +539,7 @@ TEST(CDlgDownloadErrorsTest, ClosingWhileTheInspectionRunsWaitsForItsEnd)
     FakeSymbolLists lists;
     CDlgDownloadErrors window(log, lists);
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     const auto shownProgress = []() -> CDlgProgress * {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -495,6 +548,8 @@ TEST(CDlgDownloadErrorsTest, ClosingWhileTheInspectionRunsWaitsForItsEnd)
         }
         return nullptr;
     };
+    bool owned = false;
+    bool inTheMiddle = false;
     bool progressStayed = false;
     bool windowStayed = false;
     // The first look-up is held at the server, its step shown on the bar.
@@ -503,6 +558,8 @@ TEST(CDlgDownloadErrorsTest, ClosingWhileTheInspectionRunsWaitsForItsEnd)
         return progress && progress->PercentText() == u"50%" && server.requestCount() == 1;
     }, [&] {
         CDlgProgress *progress = shownProgress();
+        owned = progress->windowHandle() && progress->windowHandle()->transientParent() == window.windowHandle();
+        inTheMiddle = window.frameGeometry().contains(progress->frameGeometry().center());
         progress->close();
         progressStayed = progress->isVisible();
         window.close();
@@ -513,6 +570,8 @@ TEST(CDlgDownloadErrorsTest, ClosingWhileTheInspectionRunsWaitsForItsEnd)
         ASSERT_TRUE(userChooseMenuItem(&window, u"&Inspect invalid symbols"_qs));
     });
     EXPECT_TRUE(user.done());
+    EXPECT_TRUE(owned);
+    EXPECT_TRUE(inTheMiddle);
     EXPECT_TRUE(progressStayed);
     EXPECT_TRUE(windowStayed);
     EXPECT_EQ(said, u"No invalid symbols found!"_qs);

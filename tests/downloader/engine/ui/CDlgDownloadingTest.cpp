@@ -8,6 +8,7 @@
 #include "downloader/engine/ui/CSmallDownloadDialogs.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
+#include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 #include "platform/runtime/ui/BusyGuard.h"
 
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -41,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -721,6 +724,64 @@ TEST(CDlgDownloadingTest, SingleSecurityReportCanBeClosedOverTheModalWindow)
     QApplication::processEvents();
     EXPECT_TRUE(!shown || !shown->isVisible());
     EXPECT_TRUE(window.isVisible());
+}
+
+// A single security's runs keep it in one text file, named as every store of it names it: the
+// daily update finds the day the file is filled up to, and the days after it and the day's quote
+// go into that same file.
+TEST(CDlgDownloadingTest, ASingleSecurityIsKeptInOneTextFileFromRunToRun)
+{
+    TestEnvironment env;
+    std::atomic<bool> update{false};
+    LoopbackServer server([&update](const QString &path) -> QByteArray {
+        if (path.startsWith(u"/d/quotes.csv"_qs))
+            return "MSFT,10.50,5/10/2010,4:00PM,+1.00,9.50,11.00,9.00,1000\n";
+        if (update)
+            return TwoDays;
+        return "Date,Open,High,Low,Close,Volume,Adj Close\n2010-05-05,9,10,8,9.5,2000,9.5\n"
+               "2010-05-04,9,10,8,9.5,2000,9.5\n";
+    });
+    for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer", "m_strReferenceServer"})
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), server.base());
+    // Text files only, named by the list and the symbol.
+    CTextFormat format;
+    format.SetDefaults();
+    format.m_strFileName = u"<DLLIST>_<SYMBOL>.txt"_qs;
+    ASSERT_TRUE(format.Save(env.path() + u"/format.cfg"_qs));
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, env.path() + u"/format.cfg"_qs);
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAsciiFormat"_qs, 1);
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+    TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
+    const QString text = env.path() + u"/text"_qs;
+    const auto download = [&](bool history) {
+        FakeReport report;
+        FakeSymbolLists lists;
+        CDlgDownloading window(report, lists);
+        window.Run().m_strSymbol = u"MSFT"_qs;
+        window.Run().m_nMarket = 22;   // the United States
+        window.Run().m_strFolders = env.path() + u"/MS;"_qs + text;
+        window.Run().m_bDateRange = history;
+        window.Run().m_strFrom = u"20100501"_qs;
+        window.Run().m_strTo = u"20100505"_qs;
+        window.show();
+        window.Run().WaitForRun();
+        EXPECT_EQ(window.Run().m_errors.GetProblemCount(), 0);
+    };
+    // The history up to 5 May, then the daily update of 10 May.
+    download(true);
+    update = true;
+    download(false);
+
+    const QStringList files = QDir(text).entryList(QDir::Files);
+    ASSERT_EQ(files, QStringList{u"DL_MSFT.TXT"_qs});
+    QFile file(text + u"/DL_MSFT.TXT"_qs);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList days;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            days << QString::fromLatin1(line.trimmed().split(' ').first());
+    }
+    EXPECT_EQ(days, (QStringList{u"20100504"_qs, u"20100505"_qs, u"20100507"_qs, u"20100510"_qs}));
 }
 
 // Lists of securities on the disk, each kept in memory by the fake, for a date-range run.
