@@ -46,7 +46,7 @@ protected:
         QFile portfolio(file(u"main.pfl"_qs));
         ASSERT_TRUE(portfolio.open(QIODevice::WriteOnly));
         portfolio.write("TKH Portfolio file\r\n0;Europe;\r\n\t1;" + listPath().toUtf8() + ";\r\n");
-        TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bAsciiFormat"_qs, 1);
+        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAsciiFormat"_qs, 1);
         TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
         TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
     }
@@ -82,9 +82,10 @@ TEST_F(NamesInAnyScriptTest, AListTypedInTheEditorKeepsItsNamesThroughSavesExits
 {
     std::atomic<int> run{0};
     LoopbackServer server([&run](const QString &path) -> QByteArray {
-        if (path.startsWith(u"/d/quotes.csv"_qs))
-            return run == 1 ? "OMG,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n"
-                            : "OMG,25.50,5/11/2010,4:00PM,+1.00,24.50,25.80,24.40,41234567\n";
+        if (path.startsWith(u"/x?"_qs))
+            return QByteArray("Date,Open,High,Low,Close,Volume,Adj Close\n")
+                   + (run == 1 ? "" : "2010-05-11,24.50,25.80,24.40,25.50,41234567,25.50\n")
+                   + "2010-05-10,24.30,24.80,24.10,24.50,51234567,24.50\n";
         return {};
     });
     UnattendedTickhaul::UseServer(server);
