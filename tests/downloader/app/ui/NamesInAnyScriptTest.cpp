@@ -128,6 +128,15 @@ TEST_F(NamesInAnyScriptTest, AListTypedInTheEditorKeepsItsNamesThroughSavesExits
     }
     userCloseBox(window.get());
 
+    QStringList questionMarks;
+    for (QDirIterator it(env.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        if (path.contains(u'?'))
+            questionMarks << path;
+    }
+    EXPECT_EQ(questionMarks, QStringList());
+
     TickhaulApp::CSymbolList list;
     ASSERT_TRUE(list.Read(listPath(), true, false));
     EXPECT_EQ(list.m_arrNames, QStringList{SecurityName});
@@ -140,14 +149,6 @@ TEST_F(NamesInAnyScriptTest, AListTypedInTheEditorKeepsItsNamesThroughSavesExits
     EXPECT_EQ(reader.GetArrays().dates, (QList<int>{20100510, 20100511}));
     reader.CloseDirectory();
     EXPECT_TRUE(QFile::exists(textFolder + u"/OMG.TXT"_qs));
-    QStringList questionMarks;
-    for (QDirIterator it(env.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString path = it.next();
-        if (path.contains(u'?'))
-            questionMarks << path;
-    }
-    EXPECT_EQ(questionMarks, QStringList());
 }
 
 } // namespace
