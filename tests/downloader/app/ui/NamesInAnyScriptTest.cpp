@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -25,15 +24,6 @@ namespace {
 const QString Folder = u"\u0142ukasz/\u043a\u0432\u043e\u0442\u044b"_qs;
 const QString ListName = u"\u03bb\u03af\u03c3\u03c4\u03b1.tkh"_qs;
 const QString SecurityName = u"\u03a9\u03bc\u03ad\u03b3\u03b1 \u516c\u53f8"_qs;
-
-bool waitFor(const std::function<bool()> &condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 // A portfolio that names the list before it exists; the user makes it in the symbol-list editor.
 class NamesInAnyScriptTest : public PortfolioFixture
@@ -60,7 +50,7 @@ protected:
         bool ran = false;
         whenModalOf<CDlgGetQuotes>([&ran](CDlgGetQuotes *quotes) {
             whenModalOf<CDlgDownloading>([&ran](CDlgDownloading *downloading) {
-                ran = waitFor([downloading] {
+                ran = waitUntil([downloading] {
                     return downloading->ControlText(DownloadControls::CancelButton) == u"Close"
                            && QApplication::activeModalWidget() == downloading;
                 });
