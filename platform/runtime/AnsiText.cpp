@@ -83,7 +83,7 @@ QByteArray encode(QStringView text)
 
 QByteArray encodeFile(QStringView text)
 {
-    QByteArray ansi = encode(text);
+    const QByteArray ansi = encode(text);
     // Besides characters Windows-1252 lacks, its bytes may read as UTF-8 or begin with the mark.
     if (decode(ansi) == text)
         return ansi;
