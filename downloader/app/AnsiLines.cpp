@@ -29,11 +29,10 @@ bool WriteLines(const QString &path, const QStringList &lines)
     QSaveFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
         return false;
-    QByteArray bytes;
-    for (const QString &line : lines) {
-        bytes += AnsiText::encode(line);
-        bytes += "\r\n";
-    }
+    QString text;
+    for (const QString &line : lines)
+        text += line + QLatin1String("\r\n");
+    const QByteArray bytes = AnsiText::encodeFile(text);
     // The write is buffered: a full disk shows only at the flush, which commit does not check
     // before it puts the file, cut short, in the list's place.
     if (file.write(bytes) != bytes.size() || !file.flush()) {

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// The downloader's own text files (symbol lists, portfolios): ANSI text, CR LF line ends.
+// The downloader's own text files (symbol lists, portfolios): ANSI text, CR LF line ends. Text
+// that ANSI cannot hold is written as marked UTF-8 (AnsiText::encodeFile).
 namespace AnsiLines {
 
 // The lines of the file without their line ends; false when it cannot be opened.

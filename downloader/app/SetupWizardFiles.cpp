@@ -48,11 +48,11 @@ bool writeLinesLf(const QString &path, const QStringList &lines)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    for (const QString &line : lines) {
-        file.write(AnsiText::encode(line));
-        file.write("\n");
-    }
-    return file.commit();
+    QString text;
+    for (const QString &line : lines)
+        text += line + u'\n';
+    const QByteArray bytes = AnsiText::encodeFile(text);
+    return file.write(bytes) == bytes.size() && file.commit();
 }
 
 // Whether the security passes the filters; a security whose data cannot be read passes.

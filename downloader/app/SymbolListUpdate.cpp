@@ -145,8 +145,10 @@ SymbolListUpdate::Outcome SymbolListUpdate::UpdateList(const StandardList &list)
             addLine(inspecting + QStringLiteral(" Failed to create temporary symbol list file!"), true);
             return Outcome::FileFailed;
         }
+        QString text;
         for (const QString &line : lines)
-            temp.write(AnsiText::encode(line) + '\n');
+            text += line + u'\n';
+        temp.write(AnsiText::encodeFile(text));
         if (!temp.flush() || temp.error() != QFileDevice::NoError) {
             temp.close();
             QFile::remove(tempPath);

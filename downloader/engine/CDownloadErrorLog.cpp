@@ -132,17 +132,18 @@ bool CDownloadErrorLog::WriteErrorLog(const QString &folder)
     QSaveFile file(m_strLogFile);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QByteArray text;
+    QString text;
     for (const QList<Entry> *list : {&errors, &warnings}) {
         for (const Entry &entry : *list) {
-            // Windows-1252, as every other text file of the program.
-            text += "Symbol list/symbol: " + AnsiText::encode(entry.symbol) + "\r\n";
-            text += "Directory: " + AnsiText::encode(entry.folder) + "\r\n";
-            text += "Reason: " + AnsiText::encode(entry.reason) + "\r\n";
-            text += QByteArray(50, '-') + "\r\n";
+            text += QLatin1String("Symbol list/symbol: ") + entry.symbol + QLatin1String("\r\n");
+            text += QLatin1String("Directory: ") + entry.folder + QLatin1String("\r\n");
+            text += QLatin1String("Reason: ") + entry.reason + QLatin1String("\r\n");
+            text += QString(50, u'-') + QLatin1String("\r\n");
         }
     }
-    return file.write(text) == text.size() && file.commit();
+    // Windows-1252 as every other text file of the program, unless a name needs more.
+    const QByteArray bytes = AnsiText::encodeFile(text);
+    return file.write(bytes) == bytes.size() && file.commit();
 }
 
 bool CDownloadErrorLog::KeepForNextStart(const QString &path)

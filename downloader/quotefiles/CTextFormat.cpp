@@ -82,9 +82,10 @@ bool CTextFormat::Save(const QString &path) const
         QString::number(m_bUseHyphens ? 1 : 0), QString::number(m_bUnAdClose), QString::number(m_bSplit),
         QString::number(m_bDividend), m_strUnAdClose, m_strSplit, m_strDividend,
     };
-    QByteArray bytes;
+    QString text;
     for (const QString &line : lines)
-        bytes += AnsiText::encode(line) + "\r\n";
+        text += line + QLatin1String("\r\n");
+    const QByteArray bytes = AnsiText::encodeFile(text);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -72,17 +72,15 @@ std::optional<QByteArray> Fetch(const QString &urlText, const QByteArray &userAg
 
 QStringList Lines(const QByteArray &body)
 {
-    QStringList lines;
-    const QList<QByteArray> pieces = body.split('\n');
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        QByteArray line = pieces.at(i);
-        if (line.endsWith('\r'))
+    // The body is decoded whole: its encoding is the file's, not each line's.
+    QStringList lines = AnsiText::decode(body).split(u'\n');
+    for (QString &line : lines) {
+        if (line.endsWith(u'\r'))
             line.chop(1);
-        // The text after the last line end is a line only when it is not empty.
-        if (i + 1 == pieces.size() && line.isEmpty())
-            break;
-        lines.append(AnsiText::decode(line));
     }
+    // The text after the last line end is a line only when it is not empty.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
     return lines;
 }
 

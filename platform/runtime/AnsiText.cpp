@@ -14,6 +14,8 @@ constexpr char16_t high1252[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
 };
 
+constexpr QByteArrayView utf8Mark("\xEF\xBB\xBF");
+
 } // namespace
 
 bool isValidUtf8(const QByteArray &bytes)
@@ -39,6 +41,8 @@ QString decodeWindows1252(const QByteArray &bytes)
 
 QString decode(const QByteArray &bytes)
 {
+    if (bytes.startsWith(utf8Mark))
+        return QString::fromUtf8(bytes.constData() + utf8Mark.size(), bytes.size() - utf8Mark.size());
     bool ascii = true;
     for (const char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -59,7 +63,9 @@ QByteArray encode(QStringView text)
     char *out = bytes.data();
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
+        // The five unassigned bytes read as the control characters of their number: they write
+        // back as those bytes.
+        if (u < 0x80 || (u >= 0xA0 && u < 0x100) || (u < 0xA0 && !high1252[u - 0x80])) {
             *out++ = static_cast<char>(u);
             continue;
         }
@@ -73,6 +79,15 @@ QByteArray encode(QStringView text)
         *out++ = result;
     }
     return bytes;
+}
+
+QByteArray encodeFile(QStringView text)
+{
+    const QByteArray ansi = encode(text);
+    // Besides characters Windows-1252 lacks, its bytes may read as UTF-8 or begin with the mark.
+    if (decode(ansi) == text)
+        return ansi;
+    return utf8Mark.toByteArray() + text.toUtf8();
 }
 
 } // namespace AnsiText

@@ -113,6 +113,21 @@ inline void userChoose(QComboBox *combo, const QString &text)
     }
 }
 
+// Types the text into the field key by key, each key carrying its character as a keyboard of
+// any language sends it (QTest::keyClicks drops what Latin-1 lacks). A letter's key is its
+// capital, as the window system reports keys it has no name for.
+inline void userType(QWidget *field, QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString typed = text.mid(i, length).toString();
+        const QString capital = typed.toUpper();
+        const int key = length == 1 ? capital.at(0).unicode() : QChar::surrogateToUcs4(capital.at(0), capital.at(1));
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key(key), typed, Qt::NoModifier);
+        i += length - 1;
+    }
+}
+
 // Types the text into the editable box, which has the focus, and presses Enter, as a user picks
 // an entry by its text: the typed text is taken, not a line of the list of matches.
 inline void userTypeAndEnter(QComboBox *combo, const QString &text)

@@ -75,6 +75,41 @@ TEST_F(CSymbolListTest, WriteAndReadBack)
     EXPECT_EQ(back.m_strFile, file(u"a.tkh"_qs));
 }
 
+// A list of Western European names, as other programs and earlier versions wrote it, reads as
+// before and is written back byte for byte; names and folders in other scripts come back as
+// they were written.
+TEST_F(CSymbolListTest, NamesAndFoldersInAnyScriptReadBackAndWesternListsKeepTheirBytes)
+{
+    const QByteArray western = "Tickhaul V7.1\r\n1\r\nC:\\Donn\xe9" "es\\Z\xfc" "rich\r\nYahoo USA\r\n0\r\n0\r\nReserved\r\n"
+                               "Reserved\r\nC:\\Ascii\r\n7\r\nReserved\r\nSoci\xe9t\xe9 G\xe9n\xe9rale \x80\r\nGLE\r\nGLE.PA\r\n";
+    writeRaw(file(u"western.tkh"_qs), western);
+    CSymbolList read;
+    ASSERT_TRUE(read.Read(file(u"western.tkh"_qs), true, false));
+    EXPECT_EQ(read.m_strMetaStockFolder, u"C:\\Donn\u00e9es\\Z\u00fcrich"_qs);
+    EXPECT_EQ(read.m_arrNames, QStringList{u"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale \u20ac"_qs});
+    ASSERT_TRUE(read.Write(file(u"western.tkh"_qs)));
+    QFile rewritten(file(u"western.tkh"_qs));
+    ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+    EXPECT_EQ(rewritten.readAll(), western);
+
+    const QString folder = file(u"\u0142ukasz/\u043a\u0432\u043e\u0442\u044b"_qs);
+    const QString path = folder + u"/\u03bb\u03af\u03c3\u03c4\u03b1.tkh"_qs;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    CSymbolList list;
+    list.SetMetaStockFolder(folder + u"/ms"_qs);
+    list.SetAsciiFolder(u"\u0442\u0435\u043a\u0441\u0442"_qs);
+    list.m_arrNames << u"\u03a9\u03bc\u03ad\u03b3\u03b1 \u516c\u53f8"_qs << u"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale"_qs;
+    list.m_arrSymbols << u"OMG"_qs << u"GLE"_qs;
+    list.m_arrDownloadSymbols << u"OMG"_qs << u"GLE.PA"_qs;
+    ASSERT_TRUE(list.Write(path));
+    CSymbolList back;
+    ASSERT_TRUE(back.Read(path, true, false));
+    EXPECT_EQ(back.GetMetaStockFolder(false), folder + u"/ms"_qs);
+    EXPECT_EQ(back.GetAsciiFolder(false), u"\u0442\u0435\u043a\u0441\u0442"_qs);
+    EXPECT_EQ(back.m_arrNames, list.m_arrNames);
+    EXPECT_EQ(back.m_strVersion, u"Tickhaul V7.1"_qs);
+}
+
 TEST_F(CSymbolListTest, WriteKeepsFilterText)
 {
     CSymbolList list;

@@ -1,5 +1,6 @@
 #include "downloader/engine/CDownloadErrorLog.h"
 #include "downloader/base/TickhaulProfile.h"
+#include "platform/runtime/AnsiText.h"
 
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
@@ -69,6 +70,38 @@ TEST(CDownloadErrorLogTest, WritesTheLogFileOnlyWhenThereIsSomethingToWrite)
     const QByteArray dashes(50, '-');
     EXPECT_EQ(file.readAll(), "Symbol list/symbol: IBM\r\nDirectory: /ms\r\nReason: ERROR: bad\r\n" + dashes
                                   + "\r\nSymbol list/symbol: W\r\nDirectory: /ms2\r\nReason: note\r\n" + dashes + "\r\n");
+}
+
+// A log of names and folders in any script reads back as written; the log of the test above,
+// all Western European, keeps its bytes.
+TEST(CDownloadErrorLogTest, TheLogFileKeepsNamesAndFoldersInAnyScript)
+{
+    TestEnvironment env;
+    const QString folder = env.path() + u"/\u0142ukasz/\u043a\u0432\u043e\u0442\u044b"_qs;
+    CDownloadErrorLog log;
+    log.AddError(1004, u"OMG"_qs, u"No data for \u03a9\u03bc\u03ad\u03b3\u03b1 \u516c\u53f8"_qs, folder + u"/ms"_qs,
+                 folder + u"/\u03bb\u03af\u03c3\u03c4\u03b1.tkh"_qs);
+    log.AddWarning(1099, u"SGE"_qs, u"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale"_qs, u"/ms"_qs, u"l.tkh"_qs);
+    ASSERT_TRUE(log.WriteErrorLog(folder));
+    EXPECT_TRUE(log.m_strLogFile.startsWith(folder + u'/'));
+    QFile file(log.m_strLogFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QString dashes(50, u'-');
+    EXPECT_EQ(AnsiText::decode(bytes),
+              u"Symbol list/symbol: OMG\r\nDirectory: "_qs + folder
+                  + u"/ms\r\nReason: No data for \u03a9\u03bc\u03ad\u03b3\u03b1 \u516c\u53f8\r\n"_qs + dashes
+                  + u"\r\nSymbol list/symbol: SGE\r\nDirectory: /ms\r\nReason: Soci\u00e9t\u00e9 G\u00e9n\u00e9rale\r\n"_qs
+                  + dashes + u"\r\n"_qs);
+
+    CDownloadErrorLog western;
+    western.AddError(1004, u"SGE"_qs, u"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale \u20ac"_qs, u"/ms"_qs, u"l.tkh"_qs);
+    ASSERT_TRUE(western.WriteErrorLog(env.path()));
+    QFile ansi(western.m_strLogFile);
+    ASSERT_TRUE(ansi.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ansi.readAll(), "Symbol list/symbol: SGE\r\nDirectory: /ms\r\nReason: Soci\xe9t\xe9 G\xe9n\xe9rale \x80\r\n"
+                                  + QByteArray(50, '-') + "\r\n");
 }
 
 // Scheduled runs keep their errors for the next start while a start takes them: every entry

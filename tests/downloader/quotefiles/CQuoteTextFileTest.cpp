@@ -84,6 +84,45 @@ TEST(CTextFormatTest, LoadsLinesAndSeparators)
     EXPECT_EQ(again.GetSeparator(), u","_qs);
 }
 
+// A format whose file names, header and custom text are in any script saves and loads back
+// unchanged, and names its files so; a Western European format keeps the bytes it always had,
+// and such a file written elsewhere loads as before.
+TEST(CTextFormatTest, AFormatInAnyScriptLoadsBackUnchanged)
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(u"\u0444\u043e\u0440\u043c\u0430\u0442.cfg"_qs);
+    CTextFormat edited = usualFormat();
+    edited.m_strFileName = u"\u041a\u043e\u0442\u0438\u0440\u043e\u0432\u043a\u0438_<NAME>.txt"_qs;
+    edited.m_strStartLine = u"\u0414\u0430\u0442\u0430,\u0426\u0435\u043d\u0430"_qs;
+    edited.m_strCustomText = u"\u5e02\u5834"_qs;
+    ASSERT_TRUE(edited.Save(saved));
+    EXPECT_TRUE(ReadFileBytes(saved).startsWith("\xEF\xBB\xBF"));
+    CTextFormat again;
+    ASSERT_TRUE(again.Load(saved));
+    EXPECT_EQ(again.m_strFileName, edited.m_strFileName);
+    EXPECT_EQ(again.m_strStartLine, edited.m_strStartLine);
+    EXPECT_EQ(again.m_strCustomText, edited.m_strCustomText);
+    EXPECT_EQ(again.m_strDate, u"1"_qs);
+    EXPECT_EQ(again.GetSeparator(), u","_qs);
+    QuoteListFields list;
+    list.m_strTextFolder = u"/\u0142ukasz"_qs;
+    EXPECT_EQ(CQuoteTextFile{again}.SecurityPath(list, u"\u03a9\u03bc\u03ad\u03b3\u03b1 \u516c\u53f8"_qs, u"OMG"_qs, QString()),
+              u"/\u0142ukasz/\u041a\u041e\u0422\u0418\u0420\u041e\u0412\u041a\u0418_\u03a9\u03bc\u03ad\u03b3\u03b1 \u516c\u53f8.TXT"_qs);
+
+    CTextFormat western = usualFormat();
+    western.m_strStartLine = u"Datum,Schlu\u00df in \u20ac"_qs;
+    ASSERT_TRUE(western.Save(saved));
+    const QByteArray bytes = ReadFileBytes(saved);
+    EXPECT_TRUE(bytes.contains("\r\nDatum,Schlu\xdf in \x80\r\n")) << bytes.toStdString();
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+    QFile written(saved);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(QByteArray("\r\n").repeated(28) + "Datum,Schlu\xdf in \x80\r\n");
+    written.close();
+    ASSERT_TRUE(again.Load(saved));
+    EXPECT_EQ(again.m_strStartLine, western.m_strStartLine);
+}
+
 TEST(CTextFormatTest, HostileWidthsAndPrecisionsAreClamped)
 {
     QTemporaryDir dir;
