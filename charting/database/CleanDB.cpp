@@ -457,17 +457,22 @@ QString withReason(const QString &outcome, const QString &leftOut)
     return leftOut.isEmpty() ? outcome : outcome + u' ' + leftOut;
 }
 
-bool StoppedByWindowLeftOpen(StatusWindow &status, const std::optional<QString> &windowLeftOpen)
+bool StoppedByWindowLeftOpen(StatusWindow &status, const std::optional<QString> &windowLeftOpen, StoppedRun run)
 {
     if (!windowLeftOpen)
         return false;
-    const QString why = Language::GetMessage(
-        9967, {*windowLeftOpen},
-        QStringLiteral("The clean-up did not run: the window \"[!Window]\" stayed open, and nothing was deleted "
-                       "or compacted. Close that window, then begin again."));
+    const bool samples = run == StoppedRun::SampleCharts;
+    const QString why = samples
+        ? Language::GetMessage(9984, {*windowLeftOpen},
+                               QStringLiteral("The sample charts were not deleted: the window \"[!Window]\" stayed "
+                                              "open. Close that window, then run the Data Wizard again to delete them."))
+        : Language::GetMessage(9967, {*windowLeftOpen},
+                               QStringLiteral("The clean-up did not run: the window \"[!Window]\" stayed open, and "
+                                              "nothing was deleted or compacted. Close that window, then begin again."));
     status.SetStatusText(withReason(Language::GetString(447, QStringLiteral("The operation has failed.")), why));
     status.SetStatus(0);
-    status.ShowErrorMessage(why, Language::GetString(223, QStringLiteral("Cleanup Database")));
+    status.ShowErrorMessage(why, samples ? Language::GetString(392, QStringLiteral("Delete Sample Data"))
+                                         : Language::GetString(223, QStringLiteral("Cleanup Database")));
     return true;
 }
 

@@ -39,10 +39,15 @@ bool DeleteRedundantData(StatusWindow &status, float &start, float &share,
 // so that the reason stays in sight.
 QString withReason(const QString &outcome, const QString &leftOut);
 
+// What a window left open kept from running: the clean-up, or the data wizard's deletion of the
+// sample charts (which compacts nothing and is begun again from the wizard).
+enum class StoppedRun { Cleanup, SampleCharts };
+
 // A window left open (its user kept unsaved edits) holds the database and uses the data facade:
 // with a name, the run ends before it deletes or compacts anything, its status says why and the
 // user is told which window kept it from running. True when the run stops.
-bool StoppedByWindowLeftOpen(StatusWindow &status, const std::optional<QString> &windowLeftOpen);
+bool StoppedByWindowLeftOpen(StatusWindow &status, const std::optional<QString> &windowLeftOpen,
+                             StoppedRun run = StoppedRun::Cleanup);
 
 // Releases the facade, compacts the file through the scratch file and puts the copy in place
 // by an atomic rename, the original untouched until then; re-creates the facade in every

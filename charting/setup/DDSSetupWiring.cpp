@@ -2,6 +2,7 @@
 
 #include "charting/core/ui/frmDir.h"
 #include "charting/dataio/ctlDataImport.h"
+#include "charting/database/ui/DatabaseWindows.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/metastock/Metastock.h"
 #include "charting/datasources/metastock/ui/frmMSSetup.h"
@@ -18,6 +19,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
+
+#include <optional>
 
 namespace DDSSetupWiring {
 
@@ -121,9 +124,11 @@ frmWizard::Hooks wizardHooks(CurrentDatabase current, ctlDataImport &formats, co
     frmWizard::Hooks hooks;
     hooks.setup = programHooks(std::move(current), formats, links);
     hooks.deleteSampleCharts = [](QWidget *wizard) {
-        General::UnloadAllFormsExcept(wizard);
+        // The clean-up's closing of the other windows, which names the one that stayed open.
+        std::optional<QString> leftOpen = DatabaseWindows::UnloadAllFormsExcept(wizard);
         frmStatusModal *status = frmStatusModal::Load();
         status->setOperation(frmStatusModal::kDeleteSampleCharts);
+        status->setWindowLeftOpen(std::move(leftOpen));
         status->exec();
     };
     hooks.openLink = [](const QString &address) { CorvaneGen::OpenLink(address); };

@@ -138,6 +138,11 @@ void frmStatusModal::runOperation()
         return;
     }
     if (m_operation == kDeleteSampleCharts) {
+        // A window that stayed open may show a sample chart: it ends like a cancelled run.
+        if (CleanDB::StoppedByWindowLeftOpen(*this, m_windowLeftOpen, CleanDB::StoppedRun::SampleCharts)) {
+            SetAborted();
+            return;
+        }
         CleanDB::DeleteCharts(*this, -1, 0.5f, true, DatabaseWindows::databasePath());
         if (CorvaneGen::gbAbort)
             SetAborted();

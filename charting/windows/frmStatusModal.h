@@ -3,7 +3,10 @@
 #include "charting/windows/ProgressDialog.h"
 #include "platform/runtime/ui/BusyGuard.h"
 
+#include <QString>
+
 #include <memory>
+#include <optional>
 
 class FolderFinder;
 
@@ -30,6 +33,9 @@ public:
     void setOperation(int32_t operation) { m_operation = operation; }
     // The finder operation 1 runs; released when the window closes.
     void setFolderFinder(std::shared_ptr<FolderFinder> finder) { m_finder = std::move(finder); }
+    // The window that stayed open when the caller closed the others: operation 2 then deletes
+    // nothing under it and says so.
+    void setWindowLeftOpen(std::optional<QString> window) { m_windowLeftOpen = std::move(window); }
 
     QString status2Text() const;
     bool isBarShown() const;
@@ -52,4 +58,5 @@ private:
     int32_t m_operation = kNone;
     bool m_started = false;
     std::shared_ptr<FolderFinder> m_finder;
+    std::optional<QString> m_windowLeftOpen;
 };

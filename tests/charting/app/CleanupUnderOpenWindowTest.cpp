@@ -8,7 +8,9 @@
 #include "charting/dataio/ui/frmFileFormatSetup.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/setup/frmDDSSetup.h"
+#include "charting/setup/frmWizard.h"
 #include "charting/windows/ctlPnFChart.h"
+#include "charting/windows/frmStatusModal.h"
 #include "charting/windows/frmViewCharts.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/runtime/OleDate.h"
@@ -37,13 +39,15 @@
 
 namespace {
 
-// The two ways a user starts a clean-up that compacts the database.
-enum class Way { CleanupDatabase, DeleteSampleData };
+// The ways a user starts a run that closes the other windows and deletes charts: the two
+// clean-ups that compact the database, and the data wizard's deletion of the sample charts.
+enum class Way { CleanupDatabase, DeleteSampleData, DataWizard };
 
 struct CleanupWay
 {
     const char *name;
     Way way;
+    int stoppedMessage;   // what the user is told when a window stays open
 };
 
 void PrintTo(const CleanupWay &way, std::ostream *out)
@@ -51,9 +55,10 @@ void PrintTo(const CleanupWay &way, std::ostream *out)
     *out << way.name;
 }
 
-// A chart drawn in the chart window opened from View > Charts, and a new file format typed into
-// File Format Setup but not saved; then the clean-up, whose closing of the other windows asks
-// File Format Setup's question about its changes.
+// A sample chart drawn in the chart window opened from View > Charts, and a new file format typed
+// into File Format Setup but not saved; then the clean-up, whose closing of the other windows asks
+// File Format Setup's question about its changes. Pages freed by a table dropped earlier wait for
+// the compaction.
 class CleanupUnderOpenWindowTest : public MainWindowTest, public ::testing::WithParamInterface<CleanupWay>
 {
 protected:
@@ -64,7 +69,7 @@ protected:
             JetDatabase db;
             ASSERT_FALSE(db.open(databasePath()));
             ASSERT_FALSE(db.execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted, nBoxValue, nReversalBoxes)"
-                                    " VALUES ('AAA', 'AAA Ltd', 0, 10000, 3)"));
+                                    " VALUES ('AAA', 'AAA Ltd (Sample)', 0, 10000, 3)"));
             const int64_t chart = db.lastInsertId();
             ASSERT_FALSE(db.beginTrans());
             for (int day = 0; day < 200; ++day) {
@@ -75,6 +80,9 @@ protected:
                                          close, close}));
             }
             ASSERT_FALSE(db.commitTrans());
+            ASSERT_FALSE(db.executeScript(
+                u"CREATE TABLE Dropped (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                " INSERT INTO Dropped SELECT randomblob(1000) FROM n; DROP TABLE Dropped;"_qs));
             int64_t first = 0;
             for (const char16_t *name : {u"Mine", u"Other"}) {
                 ASSERT_FALSE(db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES (?, 0, 0)"_qs,
@@ -145,14 +153,17 @@ protected:
             databasePath(), u"SELECT COUNT(*) FROM Charts WHERE nDirectDataSourceID IS NULL OR nDirectDataSourceID = 0"_qs);
     }
     ino_t databaseFile() const { return DatabaseFileChecks::fileOf(databasePath()); }
+    int64_t freePages() const { return DatabaseFileChecks::count(databasePath(), u"PRAGMA freelist_count"_qs); }
 
     // Runs the clean-up the user's way, File Format Setup's question about its changes answered
     // as given and every other box with Yes (else OK); the texts of the boxes, and the status the
-    // run ended with.
+    // run ended with (the data wizard's status window's when it showed a box).
     QStringList runCleanup(QMessageBox::StandardButton saveChanges, QString &outcome)
     {
         QStringList boxes;
-        const auto answer = [saveChanges](const QMessageBox &box) {
+        const auto answer = [saveChanges, &outcome](const QMessageBox &box) {
+            if (const frmStatusModal *status = frmStatusModal::instance())
+                outcome = status->statusText().trimmed();
             return box.windowTitle() == u"Save Changes"_qs ? saveChanges : QMessageBox::Yes;
         };
         if (GetParam().way == Way::CleanupDatabase) {
@@ -167,13 +178,25 @@ protected:
                 userClick(dialog->cmdClose);
             });
             EXPECT_TRUE(userChooseMenu(window.get(), {u"&File"_qs, u"&Cleanup Database..."_qs}));
-        } else {
+        } else if (GetParam().way == Way::DeleteSampleData) {
             whenModalOf<frmDDSSetup>([&](frmDDSSetup *setup) {
                 boxes = answeringMessageBoxes([setup] { userClick(setup->deleteSampleDataButton()); }, answer);
                 outcome = window->statusLabel()->text().trimmed();
                 EXPECT_TRUE(userClick(setup, u"Cancel"_qs));
             });
             EXPECT_TRUE(userChooseMenu(window.get(), {u"&Data"_qs, u"&Direct Data Source Setup..."_qs}));
+        } else {
+            // The downloader's folders as the data source, the sample charts' box left ticked.
+            whenModalOf<frmWizard>([&](frmWizard *wizard) {
+                userClick(wizard->button(frmWizard::kNext));
+                userClick(wizard->option(0));
+                for (int page = 0; page < 3; ++page)
+                    userClick(wizard->button(frmWizard::kNext));
+                ASSERT_TRUE(wizard->deleteSampleDataBox()->isChecked());
+                ASSERT_TRUE(wizard->button(frmWizard::kFinish)->isVisible());
+                boxes = answeringMessageBoxes([wizard] { userClick(wizard->button(frmWizard::kFinish)); }, answer);
+            });
+            EXPECT_TRUE(userChooseMenu(window.get(), {u"&Data"_qs, u"Data &Wizard..."_qs}));
         }
         return boxes;
     }
@@ -189,7 +212,7 @@ TEST_P(CleanupUnderOpenWindowTest, AWindowThatStaysOpenStopsItBeforeAnythingChan
 {
     const ino_t before = databaseFile();
     const CVNDatabase *facade = window->database();
-    const QString why = Language::GetMessage(9967, {formats->windowTitle()});
+    const QString why = Language::GetMessage(GetParam().stoppedMessage, {formats->windowTitle()});
     ASSERT_TRUE(why.contains(u"\"File Format Setup\""_qs)) << why.toStdString();
 
     QString outcome;
@@ -197,7 +220,7 @@ TEST_P(CleanupUnderOpenWindowTest, AWindowThatStaysOpenStopsItBeforeAnythingChan
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_EQ(boxes.last(), why) << "the user is told which window kept the clean-up from running";
     EXPECT_EQ(outcome, Language::LookupString(447) + u' ' + why);
-    EXPECT_EQ(ownCharts(), 1) << "no chart was deleted";
+    EXPECT_EQ(ownCharts(), 1) << "no chart was deleted, the sample chart shown neither";
     EXPECT_EQ(databaseFile(), before) << "the database was not compacted";
     EXPECT_EQ(window->database(), facade) << "the facade the open windows use was not released";
     ASSERT_EQ(child<frmFileFormatSetup>(), formats);
@@ -215,11 +238,39 @@ TEST_P(CleanupUnderOpenWindowTest, AWindowThatStaysOpenStopsItBeforeAnythingChan
     EXPECT_EQ(shownCode(), u"AAA"_qs);
 }
 
-const CleanupWay ways[] = {
-    {"FileCleanupDatabase", Way::CleanupDatabase},
-    {"DeleteSampleData", Way::DeleteSampleData},
+const CleanupWay cleanups[] = {
+    {"FileCleanupDatabase", Way::CleanupDatabase, 9967},
+    {"DeleteSampleData", Way::DeleteSampleData, 9967},
+};
+const CleanupWay sampleChartDeletion[] = {
+    {"DataWizardDeletesSampleCharts", Way::DataWizard, 9984},
 };
 
-INSTANTIATE_TEST_SUITE_P(Ways, CleanupUnderOpenWindowTest, ::testing::ValuesIn(ways), NamedCases());
+INSTANTIATE_TEST_SUITE_P(Cleanups, CleanupUnderOpenWindowTest, ::testing::ValuesIn(cleanups), NamedCases());
+INSTANTIATE_TEST_SUITE_P(SampleCharts, CleanupUnderOpenWindowTest, ::testing::ValuesIn(sampleChartDeletion),
+                         NamedCases());
+
+// The clean-ups that compact, once the windows have closed.
+class CleanupAfterWindowsCloseTest : public CleanupUnderOpenWindowTest
+{
+};
+
+// No to the question lets File Format Setup close, and the chart window with it: the clean-up runs
+// to its end and compacts the database, which no window's connection holds any more.
+TEST_P(CleanupAfterWindowsCloseTest, RunsToItsEndAndCompacts)
+{
+    const ino_t before = databaseFile();
+    ASSERT_GT(freePages(), 0);
+
+    QString outcome;
+    runCleanup(QMessageBox::No, outcome);
+    EXPECT_EQ(outcome, Language::LookupString(446));
+    EXPECT_EQ(child<frmFileFormatSetup>(), nullptr);
+    EXPECT_EQ(child<frmViewCharts>(), nullptr);
+    EXPECT_NE(databaseFile(), before) << "a compacted copy took the database's place";
+    EXPECT_EQ(freePages(), 0) << "the compaction left no free pages";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cleanups, CleanupAfterWindowsCloseTest, ::testing::ValuesIn(cleanups), NamedCases());
 
 } // namespace
