@@ -303,7 +303,7 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
             ChartPipelineThreads::setForced(c.threads);
             prompts.notices.clear();
             EXPECT_EQ(run(), c.told);
-            EXPECT_EQ(reportRows(column), c.shown + QStringList{QStringLiteral("|"), c.told + u'|'});
+            EXPECT_EQ(reportRows(column), (c.shown + QStringList{QStringLiteral("|"), c.told + u'|'}));
             EXPECT_EQ(frmStatus::instance(), nullptr);
             EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
         }
@@ -323,20 +323,24 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
         return QString();
     }
 
-    // The report of the last run's bullish-percent chart picked in its selector, its three
-    // columns a row; the report window is closed after.
-    QStringList bullishReport(const QString &chart)
+    // The report of the last run, for each bullish-percent chart picked in turn in its selector:
+    // its three columns a row. The report window is closed after.
+    QList<QStringList> bullishReports(const QStringList &charts)
     {
         if (reports.isEmpty())
-            return {QStringLiteral("(no report)")};
+            return {};
         frmReport *report = reports.takeLast();
-        userChoose(report->scboPortfolio(), chart);
-        QStringList rows;
-        SpreadGrid *sheet = report->ssReport();
-        for (int32_t row = 1; row <= sheet->MaxRows(); ++row)
-            rows << QStringList{sheet->text(1, row), sheet->text(2, row), sheet->text(3, row)}.join(u'|');
+        QList<QStringList> shown;
+        for (const QString &chart : charts) {
+            userChoose(report->scboPortfolio(), chart);
+            QStringList rows;
+            SpreadGrid *sheet = report->ssReport();
+            for (int32_t row = 1; row <= sheet->MaxRows(); ++row)
+                rows << QStringList{sheet->text(1, row), sheet->text(2, row), sheet->text(3, row)}.join(u'|');
+            shown << rows;
+        }
         report->close();
-        return rows;
+        return shown;
     }
 
     FixedClock clock{QDateTime(kLastDay, QTime(18, 0))};
@@ -366,7 +370,7 @@ TEST_P(HeldFileRuns, ABullishPercentRunStoresNoRelativeStrengthWorkedWithoutAHel
     calculate(*window);
     const QString first = closeProgress(true);
     ASSERT_TRUE(first.startsWith(QStringLiteral("Operation Completed!"))) << first.toStdString();
-    const QStringList reportBefore = bullishReport(QStringLiteral("BP"));
+    const QStringList reportBefore = bullishReports({QStringLiteral("BP")}).value(0);
     ASSERT_TRUE(reportBefore.filter(QStringLiteral("left out")).isEmpty()) << reportBefore.join(u'\n').toStdString();
     const QStringList before = states();
     const QStringList seriesBefore = rsSeries();
@@ -403,7 +407,8 @@ TEST_P(HeldFileRuns, ABullishPercentRunStoresNoRelativeStrengthWorkedWithoutAHel
         EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
 
         // The standard set's report counts the five charts it read and names A00 apart.
-        const QStringList standard = bullishReport(QStringLiteral("BP"));
+        const QList<QStringList> both = bullishReports({QStringLiteral("BP"), QStringLiteral("RS")});
+        const QStringList standard = both.value(0);
         EXPECT_EQ(standard.mid(standard.size() - 2),
                   (QStringList{leftOutHeading.arg(1), QStringLiteral("A00|A00 Ltd|")}))
             << standard.join(u'\n').toStdString();
@@ -416,7 +421,7 @@ TEST_P(HeldFileRuns, ABullishPercentRunStoresNoRelativeStrengthWorkedWithoutAHel
         QStringList allLeftOut{leftOutHeading.arg(kSecurities)};
         for (int s = 0; s < kSecurities; ++s)
             allLeftOut << QStringLiteral("A0%1|A0%1 Ltd|").arg(s);
-        const QStringList relative = bullishReport(QStringLiteral("RS"));
+        const QStringList relative = both.value(1);
         EXPECT_EQ(relative.mid(relative.size() - kSecurities - 1), allLeftOut)
             << relative.join(u'\n').toStdString();
         EXPECT_EQ(relative.mid(2, 2),
@@ -430,7 +435,7 @@ TEST_P(HeldFileRuns, ABullishPercentRunStoresNoRelativeStrengthWorkedWithoutAHel
     EXPECT_EQ(closeProgress(true).left(20), QStringLiteral("Operation Completed!"));
     EXPECT_EQ(states(), before);
     EXPECT_EQ(rsSeries(), seriesBefore);
-    EXPECT_EQ(bullishReport(QStringLiteral("BP")), reportBefore);
+    EXPECT_EQ(bullishReports({QStringLiteral("BP")}).value(0), reportBefore);
 }
 
 // The chart status report and the Find scan over the folder while the downloader holds a file:
@@ -491,8 +496,10 @@ TEST_P(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
             QStringLiteral("^Operation completed! There (were \\d+ matches|was 1 match)\\. ")
             + QRegularExpression::escape(leftOutText(QStringLiteral("A03"))) + u'$');
         EXPECT_TRUE(twoSentences.match(said).hasMatch()) << said.toStdString();
-        if (frmStatus::instance())
-            frmStatus::instance()->Unload();
+        ASSERT_NE(frmStatus::instance(), nullptr);
+        userClick(frmStatus::instance()->cmdClose());
+        // Gone, as it is by the time the user can click Run again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // With the market average held no chart can be judged.
     HeldByAnotherProgram downloader(dataFile(0), QString::fromLatin1(kHoldingTest));
