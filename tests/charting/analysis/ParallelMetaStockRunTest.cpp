@@ -199,7 +199,8 @@ struct MetaStockRun
             EXPECT_EQ(run(windows, threads), BullishPRun::Outcome::Completed);
             const QString report = windows.statusTexts.value(windows.statusTexts.size() - 1);
             EXPECT_TRUE(report.contains(kA03LeftOut)) << report.toStdString();
-            EXPECT_EQ(stored().filter(QRegularExpression(QStringLiteral("^A03 "))), QStringList{QStringLiteral("A03 -2 -2")});
+            EXPECT_EQ(stored().filter(QRegularExpression(QStringLiteral("^A03 "))),
+                      QStringList{QStringLiteral("A03 -2 -2")});
             EXPECT_EQ(stored().filter(QRegularExpression(QStringLiteral("^A04 [01] [01]$"))).size(), 1);
             EXPECT_EQ(prompts.notices.size(), 2) << prompts.notices.join(u'\n').toStdString();
         }
