@@ -23,6 +23,11 @@ constexpr int32_t kSelectAll = -1000000;
 constexpr int32_t kSelectStandard = -1000001;
 constexpr int32_t kSelectRelStrength = -1000002;
 
+// The latest state a run stores for a member chart it left out (another program held its data,
+// or its market average's): neither bullish, bearish nor without a signal, so the report names
+// it apart and no count takes it in.
+constexpr int32_t kLeftOutState = -2;
+
 enum Frequency : int32_t { Daily = 1, Weekly = 2, Monthly = 3 };
 
 // The calculation dates of the period, ascending. weekday counts Sunday as 1 (weekly only);

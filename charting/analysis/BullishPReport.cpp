@@ -17,6 +17,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace BullishPReport {
@@ -209,8 +210,16 @@ Table LoadReport(CVNDatabase &facade, const ChartEntry &chart, double reportDate
         // Weights are kept under the portfolio's own row id.
         weighted = BullishP::GetPortfolioChartWeightings(*db, portfolioId, ids, weights);
         struct Group { double state; int word; const char16_t *text; };
-        const Group groups[3] = {{1, 423, u"bullish"}, {0, 424, u"bearish"}, {-1, 425, u"invalid"}};
-        for (int g = 0; g < 3; ++g) {
+        // The charts the run left out follow the invalid ones, when there are any.
+        const Group groups[4] = {{1, 423, u"bullish"},
+                                 {0, 424, u"bearish"},
+                                 {-1, 425, u"invalid"},
+                                 {BullishP::kLeftOutState, 9871,
+                                  u"left out (their data or market average could not be read)"}};
+        for (int g = 0; g < 4; ++g) {
+            const auto inGroup = [&](const Member &m) { return m.state && *m.state == groups[g].state; };
+            if (g == 3 && std::none_of(members.cbegin(), members.cend(), inGroup))
+                break;
             table.rows.append(QStringList(3));
             const int heading = int(table.rows.size());
             table.rows.append(QStringList(3));
@@ -218,7 +227,7 @@ Table LoadReport(CVNDatabase &facade, const ChartEntry &chart, double reportDate
             int count = 0;
             for (qsizetype j = 0; j < members.size(); ++j) {
                 const Member &m = members[j];
-                if (!m.state || *m.state != groups[g].state)
+                if (!inGroup(m))
                     continue;
                 const double weight = weighted ? double(weights[size_t(j)]) : 1.0;
                 table.rows.append({m.code, m.name, weighted ? fixed4(weight * 100) : QString()});

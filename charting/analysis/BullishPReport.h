@@ -11,7 +11,8 @@ class CVNDatabase;
 
 // The two reports of the last completed bullish-percent run as rows and columns: the detailed
 // report of one bullish-percent chart (its members grouped by state, weighted when the portfolio
-// has weights) and the summary of every chart the run covered. The report window shows them.
+// has weights, the members the run left out named after the invalid ones) and the summary of
+// every chart the run covered. The report window shows them.
 namespace BullishPReport {
 
 // One grid of a report: cells by row, all rows as wide as the column count.

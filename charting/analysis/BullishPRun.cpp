@@ -358,33 +358,51 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                 m_windows.SetCurrentChart(code);
                 m_windows.letEventsRun();
                 bool heldChart = false;
+                // The chart's latest state of the set, as the report reads it.
+                const auto storeLatest = [&](int set, int32_t latest) {
+                    JetStatement &update = latestUpdates[set - 1];
+                    return err.step(40, [&]() -> RtStatus {
+                        if (!update.isValid())
+                            return update.status();
+                        update.reset();
+                        update.bindInt64(1, latest);
+                        update.bindInt64(2, m.chartId);
+                        return update.exec();
+                    });
+                };
                 for (int set = 1; set <= 2; ++set) {
                     if (!worked(set))
                         continue;
                     storage.setCurrentSet(set);
                     int32_t slot = storage.ChartKey(m.chartId);
                     if (slot == 0) {
-                        if (heldChart)
-                            continue;
-                        if (!result.worked[set - 1]) {
+                        // A chart left out is stored as such, not with the state of an earlier
+                        // run: the report of this run names it.
+                        bool leftOut = heldChart;
+                        if (!leftOut && !result.worked[set - 1]) {
                             const HeldCharts::AverageWatch average;
                             result.states[set - 1] = chartStates(local, m, set, result.inactive[set - 1]);
                             result.averageMissed = result.averageMissed || average.missed();
                         }
                         // Without its prices the chart would count as one without a state.
-                        if (HeldCharts::take(m.chartId)) {
-                            heldChart = true;
+                        if (!leftOut && HeldCharts::take(m.chartId)) {
+                            heldChart = leftOut = true;
                             if (!heldCodes.contains(code))
                                 heldCodes.append(code);
-                            continue;
                         }
                         // Worked against no market average its relative-strength states would
                         // be stored as wrong as they are: none is stored, and the portfolio's
                         // relative-strength series keeps its values.
-                        if (set == 2 && result.averageMissed) {
-                            averageMissed = true;
+                        if (!leftOut && set == 2 && result.averageMissed) {
+                            leftOut = averageMissed = true;
                             if (!averageMissedCodes.contains(code))
                                 averageMissedCodes.append(code);
+                        }
+                        if (leftOut) {
+                            if (!storeLatest(set, BullishP::kLeftOutState)) {
+                                leave = true;
+                                return false;
+                            }
                             continue;
                         }
                         countedCharts.insert(m.chartId);
@@ -392,15 +410,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                             inactiveCharts.insert(m.chartId);
                         int32_t latest = -1;
                         slot = BullishP::StoreChartStates(storage, m.chartId, result.states[set - 1], latest);
-                        JetStatement &update = latestUpdates[set - 1];
-                        if (!err.step(40, [&]() -> RtStatus {
-                                if (!update.isValid())
-                                    return update.status();
-                                update.reset();
-                                update.bindInt64(1, latest);
-                                update.bindInt64(2, m.chartId);
-                                return update.exec();
-                            })) {
+                        if (!storeLatest(set, latest)) {
                             leave = true;
                             return false;
                         }

@@ -192,17 +192,22 @@ int32_t Calculate(PatternRecogCriteria &criteria, CVNDatabase &facade,
         completed = Language::GetString(514, QStringLiteral("Operation completed! There was 1 match"));
     else
         completed = Language::GetString(515, QStringLiteral("Operation completed, but there were no matches found."));
+    // The count of matches ends without a stop of its own: what follows is a sentence apart.
+    const auto sentence = [&completed](const QString &next) {
+        if (!completed.endsWith(u'.') && !completed.endsWith(u'!'))
+            completed += u'.';
+        completed += u' ' + next;
+    };
     // Charts whose prices stop before the date cannot show a pattern on or after it; saying so
     // explains an empty result.
     if (ended > 0)
-        completed += u' '
-                     + Language::GetMessage(9810,
-                                            {QString::number(ended), QString::number(scanned),
-                                             QLocale().toString(OleDate::toDate(criteria.dteFrom), QLocale::ShortFormat)},
-                                            QStringLiteral("[!Count] of [!Total] charts were left out as inactive: "
-                                                           "their prices end before [!Date]."));
+        sentence(Language::GetMessage(9810,
+                                      {QString::number(ended), QString::number(scanned),
+                                       QLocale().toString(OleDate::toDate(criteria.dteFrom), QLocale::ShortFormat)},
+                                      QStringLiteral("[!Count] of [!Total] charts were left out as inactive: "
+                                                     "their prices end before [!Date].")));
     if (const QString leftOut = AnalysisRun::leftOutText(facade, heldCodes, averageMissedCodes); !leftOut.isEmpty())
-        completed += u' ' + leftOut;
+        sentence(leftOut);
     windows.SetStatusText(completed);
     windows.SetCompleted();
     windows.setViewCharts(true, true, criteria.nOutputPortfolioID);
@@ -440,11 +445,12 @@ std::shared_ptr<ReportGrid> buildChartStatusReport(PatternRecogCriteria &criteri
     windows.SetStatusText(Language::GetString(538, QStringLiteral("Operation completed!")));
     windows.SetCompleted();
     windows.closeProgress();
+    // What the report leaves out closes it, and, as the progress window is gone with the
+    // report's start, is told in a message the user closes.
+    grid->closingNote = AnalysisRun::leftOutText(facade, heldCodes, averageMissedCodes);
     windows.showReport(grid);
-    // The progress window is gone with the report's start: what the report leaves out is told
-    // in a message the user closes.
-    if (const QString leftOut = AnalysisRun::leftOutText(facade, heldCodes, averageMissedCodes); !leftOut.isEmpty())
-        windows.showNotice(leftOut, grid->caption);
+    if (!grid->closingNote.isEmpty())
+        windows.showNotice(grid->closingNote, grid->caption);
     return grid;
 }
 

@@ -19,6 +19,8 @@ public:
     int32_t reportType = 0;
     int32_t helpContext = 0;
     int32_t headingHeight = 0;
+    // What the run left out of the rows and why; the window shows it below them, across the grid.
+    QString closingNote;
 
     int32_t maxCols() const { return m_cols; }
     void setMaxCols(int32_t cols) { m_cols = cols; }

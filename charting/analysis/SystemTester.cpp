@@ -480,12 +480,12 @@ std::optional<SystemTesterResults> SystemTester::Calculate(TradeCriteria &buyRul
     if (report) {
         windows.SetCompleted();
         windows.closeProgress();
+        // What the report leaves out closes it, and, as the progress window is gone with the
+        // report's start, is told in a message the user closes.
+        m_report->closingNote = AnalysisRun::leftOutText(m_facade, heldCodes, averageMissedCodes);
         windows.showReport(m_report);
-        // The progress window is gone with the report's start: what the report leaves out is
-        // told in a message the user closes.
-        if (const QString leftOut = AnalysisRun::leftOutText(m_facade, heldCodes, averageMissedCodes);
-            !leftOut.isEmpty())
-            windows.showNotice(leftOut, m_report->caption);
+        if (!m_report->closingNote.isEmpty())
+            windows.showNotice(m_report->closingNote, m_report->caption);
     }
     return results;
 }

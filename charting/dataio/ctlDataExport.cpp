@@ -625,11 +625,10 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
         return false;
     if (!m_cancel && m_events) {
         m_events->StatusChanged(1.0f);
-        QString completed = T::text(T::ExportCompleted);
         // The completion stays on screen until the user closes it: it names what was not written.
-        if (!leftOut.isEmpty())
-            completed += u'\n' + HeldCharts::reportText(leftOut);
-        m_events->StatusMessage(completed);
+        m_events->StatusMessage(leftOut.isEmpty() ? T::text(T::ExportCompleted)
+                                                  : T::text(T::ExportCompletedLeavingOut) + u'\n'
+                                                        + HeldCharts::reportText(leftOut));
     }
     return finish();
 }

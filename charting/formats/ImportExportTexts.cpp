@@ -28,6 +28,7 @@ QString english(int id)
         {OverwriteTitle, QStringLiteral("Overwrite File")},
         {ExportProgress, QStringLiteral("Exported [!Done] of [!Total]...")},
         {ExportCompleted, QStringLiteral("Export has completed successfully")},
+        {ExportCompletedLeavingOut, QStringLiteral("Export has completed, but not every chart was exported")},
         {NoDataText, QStringLiteral("No data was found during the period specified.")},
         {NoDataTitle, QStringLiteral("No Data")},
         {ExportAborted, QStringLiteral("Export Aborted!")},

@@ -28,6 +28,7 @@ constexpr int OverwriteQuestion = 958;
 constexpr int OverwriteTitle = 959;
 constexpr int ExportProgress = 960;
 constexpr int ExportCompleted = 961;
+constexpr int ExportCompletedLeavingOut = 9872;   // some charts could not be read
 constexpr int NoDataText = 962;
 constexpr int NoDataTitle = 963;
 constexpr int ExportAborted = 964;

@@ -617,11 +617,14 @@ void SpreadGrid::paintRange(QPainter &painter, const QRectF &page) const
     }
     lefts.append(x);
     const auto drawRow = [&](int32_t row, double y) {
-        for (int32_t col = range.col1; col <= range.col2; ++col) {
+        for (int32_t col = range.col1; col <= range.col2;) {
             const int i = col - range.col1;
-            const QRectF cell(lefts[i], y, lefts[i + 1] - lefts[i], rowHeight);
+            // A cell spanning columns prints across them, as it shows.
+            const int32_t span = row >= 1 ? std::clamp(columnSpan(row - 1, col - 1), 1, range.col2 - col + 1) : 1;
+            const QRectF cell(lefts[i], y, lefts[i + span] - lefts[i], rowHeight);
             painter.drawRect(cell);
             painter.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text(col, row));
+            col += span;
         }
     };
     // Header and footer on every page; the cells fill what lies between them.

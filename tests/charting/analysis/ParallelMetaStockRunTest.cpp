@@ -187,8 +187,9 @@ struct MetaStockRun
 
     QStringList stored() { return data.storedValues(); }
 
-    // Bullish % runs on one thread and on many leave A03 out, name it and store nothing for it;
-    // only the chart whose file went before the mirror tells of its failed reads, once a set.
+    // Bullish % runs on one thread and on many leave A03 out, name it and store it as left out
+    // in both sets; only the chart whose file went before the mirror tells of its failed reads,
+    // once a set.
     void expectRunsLeaveOutA03()
     {
         for (const int threads : {1, kThreads}) {
@@ -198,7 +199,8 @@ struct MetaStockRun
             EXPECT_EQ(run(windows, threads), BullishPRun::Outcome::Completed);
             const QString report = windows.statusTexts.value(windows.statusTexts.size() - 1);
             EXPECT_TRUE(report.contains(kA03LeftOut)) << report.toStdString();
-            EXPECT_EQ(stored().filter(QRegularExpression(QStringLiteral("^A03 "))), QStringList{QStringLiteral("A03  ")});
+            EXPECT_EQ(stored().filter(QRegularExpression(QStringLiteral("^A03 "))),
+                      QStringList{QStringLiteral("A03 -2 -2")});
             EXPECT_EQ(stored().filter(QRegularExpression(QStringLiteral("^A04 [01] [01]$"))).size(), 1);
             EXPECT_EQ(prompts.notices.size(), 2) << prompts.notices.join(u'\n').toStdString();
         }

@@ -1,6 +1,7 @@
 #include "charting/analysis/BullishP.h"
 #include "charting/analysis/ChartPipeline.h"
 #include "charting/analysis/ui/AnalysisWindows.h"
+#include "charting/analysis/ui/BullishPReportWindows.h"
 #include "charting/analysis/ui/frmCalcBullishP.h"
 #include "charting/analysis/ui/frmPatternRecog.h"
 #include "charting/analysis/ui/frmStatusBullishP.h"
@@ -223,9 +224,16 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
         userClick(window.cmdRun);
     }
 
+    // The progress window's View Report shows the last run's report as the main window's menu
+    // item does.
     std::unique_ptr<frmCalcBullishP> openCalculate()
     {
-        auto window = std::make_unique<frmCalcBullishP>(data.facade(), frmCalcBullishP::Hooks());
+        frmCalcBullishP::Hooks hooks;
+        hooks.viewLastReport = [this] {
+            if (frmReport *report = BullishPReportWindows::DoDetailedReport(data.facade(), nullptr))
+                reports.append(report);
+        };
+        auto window = std::make_unique<frmCalcBullishP>(data.facade(), hooks);
         window->show();
         return window;
     }
@@ -283,7 +291,9 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
             {"the market average held, on several", 0, 4, kAverageHeld, withoutAverage},
         };
     }
-    // Runs each case: the message the run leaves and its report's rows (column as reportRows).
+    // Runs each case: the message the run leaves and its report's rows (column as reportRows),
+    // which close, after an empty row, with what the message tells, so that the report says it
+    // once the message is gone, saved or printed.
     void expectEach(const std::vector<HeldCase> &cases, const std::function<QString()> &run, int32_t column)
     {
         for (const HeldCase &c : cases) {
@@ -293,23 +303,44 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
             ChartPipelineThreads::setForced(c.threads);
             prompts.notices.clear();
             EXPECT_EQ(run(), c.told);
-            EXPECT_EQ(reportRows(column), c.shown);
+            EXPECT_EQ(reportRows(column), (c.shown + QStringList{QStringLiteral("|"), c.told + u'|'}));
             EXPECT_EQ(frmStatus::instance(), nullptr);
             EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
         }
     }
 
-    // The closing status of the run's progress window, which the user then closes.
-    static QString closeProgress()
+    // The closing status of the run's progress window, which the user then closes, or leaves
+    // with View Report.
+    static QString closeProgress(bool viewReport = false)
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (auto *progress = qobject_cast<frmStatusBullishP *>(w); progress && progress->isVisible()) {
                 const QString text = progress->lblStatus->text();
-                userClick(progress->cmdClose);
+                userClick(viewReport ? progress->cmdViewReport : progress->cmdClose);
                 return text;
             }
         }
         return QString();
+    }
+
+    // The report of the last run, for each bullish-percent chart picked in turn in its selector:
+    // its three columns a row. The report window is closed after.
+    QList<QStringList> bullishReports(const QStringList &charts)
+    {
+        if (reports.isEmpty())
+            return {};
+        frmReport *report = reports.takeLast();
+        QList<QStringList> shown;
+        for (const QString &chart : charts) {
+            userChoose(report->scboPortfolio(), chart);
+            QStringList rows;
+            SpreadGrid *sheet = report->ssReport();
+            for (int32_t row = 1; row <= sheet->MaxRows(); ++row)
+                rows << QStringList{sheet->text(1, row), sheet->text(2, row), sheet->text(3, row)}.join(u'|');
+            shown << rows;
+        }
+        report->close();
+        return shown;
     }
 
     FixedClock clock{QDateTime(kLastDay, QTime(18, 0))};
@@ -326,17 +357,21 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
 };
 
 // The downloader holds the market average's file past the wait while the bullish percent is
-// calculated again: on one thread and on several, the relative-strength states and series of
-// the run before stay as they were rather than be worked against no market average, the
-// standard set is calculated, and the run's closing status says what was left out and why.
+// calculated again: on one thread and on several, the relative-strength series of the run
+// before stays as it was rather than be worked against no market average, the standard set is
+// calculated, and the run's closing status says what was left out and why. The report the
+// user views then, or later, counts and names the charts the run left out, in a group of their
+// own after the invalid ones, for each set.
 TEST_P(HeldFileRuns, ABullishPercentRunStoresNoRelativeStrengthWorkedWithoutAHeldMarketAverage)
 {
     const LockWaitFor brief(std::chrono::milliseconds(300));
     auto window = openCalculate();
     ASSERT_EQ(window->tabSettings->count(), 2) << "the relative-strength tab";
     calculate(*window);
-    const QString first = closeProgress();
+    const QString first = closeProgress(true);
     ASSERT_TRUE(first.startsWith(QStringLiteral("Operation Completed!"))) << first.toStdString();
+    const QStringList reportBefore = bullishReports({QStringLiteral("BP")}).value(0);
+    ASSERT_TRUE(reportBefore.filter(QStringLiteral("left out")).isEmpty()) << reportBefore.join(u'\n').toStdString();
     const QStringList before = states();
     const QStringList seriesBefore = rsSeries();
     ASSERT_EQ(before.size(), kSecurities);
@@ -347,40 +382,67 @@ TEST_P(HeldFileRuns, ABullishPercentRunStoresNoRelativeStrengthWorkedWithoutAHel
 
     HeldByAnotherProgram downloader(dataFile(0), QString::fromLatin1(kHoldingTest));
     ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+    const QString leftOutHeading = QStringLiteral(
+        "Charts that are left out (their data or market average could not be read): %1||");
     for (const int threads : {1, 4}) {
         SCOPED_TRACE(threads);
         ChartPipelineThreads::setForced(threads);
         EXPECT_FALSE(data.db().execute(u"UPDATE Charts SET nBullishValue = NULL WHERE sCode <> 'A00'"));
         calculate(*window);
-        const QString report = closeProgress();
+        const QString report = closeProgress(true);
         EXPECT_TRUE(report.startsWith(QStringLiteral("Operation Completed!"))) << report.toStdString();
         // A00 is a member too: its own prices are left out as well.
         EXPECT_TRUE(report.contains(leftOutText(QStringLiteral("A00")))) << report.toStdString();
         EXPECT_TRUE(report.contains(kAverageLeftOut + QStringLiteral(" The relative-strength bullish percent of ")
                                     + portfolioName + QStringLiteral(" was not written.")))
             << report.toStdString();
+        // The members keep no relative-strength state of an earlier run: they are stored as
+        // left out, A00 in both sets.
         const QStringList after = states();
-        for (int s = 1; s < kSecurities; ++s) {
-            const QRegularExpression keptState(QStringLiteral("^A0%1 [01] %2$").arg(s).arg(before[s].section(u' ', 2)));
-            EXPECT_TRUE(keptState.match(after[s]).hasMatch())
-                << "was " << before[s].toStdString() << ", now " << after[s].toStdString();
-        }
+        EXPECT_EQ(after.value(0), QStringLiteral("A00 -2 -2"));
+        for (int s = 1; s < kSecurities; ++s)
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^A0%1 [01] -2$").arg(s)).match(after.value(s)).hasMatch())
+                << "was " << before[s].toStdString() << ", now " << after.value(s).toStdString();
         EXPECT_EQ(rsSeries(), seriesBefore);
         EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
+
+        // The standard set's report counts the five charts it read and names A00 apart.
+        const QList<QStringList> both = bullishReports({QStringLiteral("BP"), QStringLiteral("RS")});
+        const QStringList standard = both.value(0);
+        EXPECT_EQ(standard.mid(standard.size() - 2),
+                  (QStringList{leftOutHeading.arg(1), QStringLiteral("A00|A00 Ltd|")}))
+            << standard.join(u'\n').toStdString();
+        EXPECT_EQ(standard.filter(QRegularExpression(QStringLiteral("^A00\\|"))).size(), 1);
+        EXPECT_EQ(standard.value(0).section(u'|', 2).toInt() + standard.value(1).section(u'|', 2).toInt(),
+                  kSecurities - 1)
+            << standard.join(u'\n').toStdString();
+        EXPECT_TRUE(standard.contains(QStringLiteral("Charts that are invalid: 0||")));
+        // Without its market average the relative-strength set read no chart.
+        QStringList allLeftOut{leftOutHeading.arg(kSecurities)};
+        for (int s = 0; s < kSecurities; ++s)
+            allLeftOut << QStringLiteral("A0%1|A0%1 Ltd|").arg(s);
+        const QStringList relative = both.value(1);
+        EXPECT_EQ(relative.mid(relative.size() - kSecurities - 1), allLeftOut)
+            << relative.join(u'\n').toStdString();
+        EXPECT_EQ(relative.mid(2, 2),
+                  (QStringList{QStringLiteral("Bullish % Value||0 / (0 + 0)"), QStringLiteral("||Invalid")}));
     }
     downloader.release();
 
-    // Once the file is let go the relative strength is worked again.
+    // Once the file is let go the relative strength is worked again, and the report leaves
+    // nothing out.
     calculate(*window);
-    EXPECT_EQ(closeProgress().left(20), QStringLiteral("Operation Completed!"));
+    EXPECT_EQ(closeProgress(true).left(20), QStringLiteral("Operation Completed!"));
     EXPECT_EQ(states(), before);
     EXPECT_EQ(rsSeries(), seriesBefore);
+    EXPECT_EQ(bullishReports({QStringLiteral("BP")}).value(0), reportBefore);
 }
 
 // The chart status report and the Find scan over the folder while the downloader holds a file:
 // the report's closing message, which stays until it is read, names a chart left out and the
-// charts whose relative strength went without a held market average; the Find scan leaves out
-// the charts it cannot judge and names them.
+// charts whose relative strength went without a held market average, and so does the report's
+// last row; the Find scan leaves out the charts it cannot judge and names them in a sentence
+// of its own.
 TEST_P(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
 {
     const LockWaitFor brief(std::chrono::milliseconds(300));
@@ -411,9 +473,7 @@ TEST_P(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
         withoutAverage << unheld[s].section(u'|', 0, 0) + u'|';
     expectEach(memberOrAverageHeld(QStringList(unheld).mid(0, 3) + unheld.mid(4), withoutAverage), report, RSState);
 
-    // Find, on the relative strength alone: with the market average held no chart can be judged.
-    HeldByAnotherProgram downloader(dataFile(0), QString::fromLatin1(kHoldingTest));
-    ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+    // Find, on the relative strength alone, into a new portfolio each time.
     QTabBar *tabs = window->tabPatternRecog->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     userClick(window->optRSOnly);
@@ -421,9 +481,30 @@ TEST_P(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
         if (window->lstRSPatterns->item(i)->text() == QStringLiteral("Bullish"))
             window->lstRSPatterns->item(i)->setCheckState(Qt::Checked);
     window->scbodteFrom->setEditText(dayText(kLastDay.addDays(-27)));
-    window->txtNewPortfolio->setText(QStringLiteral("Strong"));
     ChartPipelineThreads::setForced(4);
-    EXPECT_EQ(answeringMessageBox([&] { userClick(window->cmdRun); }), QString());
+    const auto find = [&](const QString &into) {
+        window->txtNewPortfolio->setText(into);
+        EXPECT_EQ(answeringMessageBox([&] { userClick(window->cmdRun); }), QString());
+        return frmStatus::instance() ? frmStatus::instance()->statusText() : QStringLiteral("(no status)");
+    };
+    // A member held: the count of matches and the chart left out are two sentences.
+    {
+        HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
+        ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+        const QString said = find(QStringLiteral("Strong"));
+        const QRegularExpression twoSentences(
+            QStringLiteral("^Operation completed! There (were \\d+ matches|was 1 match)\\. ")
+            + QRegularExpression::escape(leftOutText(QStringLiteral("A03"))) + u'$');
+        EXPECT_TRUE(twoSentences.match(said).hasMatch()) << said.toStdString();
+        ASSERT_NE(frmStatus::instance(), nullptr);
+        userClick(frmStatus::instance()->cmdClose());
+        // Gone, as it is by the time the user can click Run again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // With the market average held no chart can be judged.
+    HeldByAnotherProgram downloader(dataFile(0), QString::fromLatin1(kHoldingTest));
+    ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+    find(QStringLiteral("Stronger"));
     ASSERT_NE(frmStatus::instance(), nullptr);
     EXPECT_EQ(frmStatus::instance()->statusText(),
               QStringLiteral("Operation completed, but there were no matches found. ") + kAverageHeld);
@@ -433,7 +514,8 @@ TEST_P(HeldFileRuns, ThePatternRecognizerNamesWhatAHeldFileLeftOut)
 // A system test over the folder while the downloader holds one of its files past the wait: a
 // chart it held gets no row and adds no trades, the charts whose relative-strength condition
 // would be judged against a held market average neither, and a message that stays until read
-// names them; once the file is let go the test gives what it gave before.
+// names them, as does the report below its Total row; once the file is let go the test gives
+// what it gave before.
 TEST_P(HeldFileRuns, TheSystemTesterLeavesOutAndNamesWhatAHeldFileKeptFromIt)
 {
     const LockWaitFor brief(std::chrono::milliseconds(300));
@@ -478,7 +560,7 @@ TEST_P(HeldFileRuns, TheSystemTesterLeavesOutAndNamesWhatAHeldFileKeptFromIt)
 // An export of the folder's portfolio while the downloader holds A03's file past the wait, into
 // one file and into a file per chart: A03's prices are not written, the file per chart of an
 // earlier export stays as it was rather than be emptied, and the closing status, which stays
-// until the user closes it, names A03 and why.
+// until the user closes it, says the export is short and names A03 and why.
 TEST_P(HeldFileRuns, AnExportLeavesOutAndNamesAChartWhoseFileIsHeld)
 {
     const LockWaitFor brief(std::chrono::milliseconds(300));
@@ -521,7 +603,9 @@ TEST_P(HeldFileRuns, AnExportLeavesOutAndNamesAChartWhoseFileIsHeld)
 
     HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
     ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
-    const QString told = completed + u'\n' + leftOutText(QStringLiteral("A03"));
+    // Not "successfully": the line above the charts left out says the export is short of them.
+    const QString told = QStringLiteral("Export has completed, but not every chart was exported\n")
+                         + leftOutText(QStringLiteral("A03"));
     EXPECT_EQ(exportAs(ctlDataExport::OneFile), told);
     EXPECT_EQ(written(QStringLiteral("all.CVD")), QString(whole).remove(perChart[3]));
     for (int s = 0; s < kSecurities; ++s)
