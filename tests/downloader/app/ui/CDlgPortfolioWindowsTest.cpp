@@ -89,6 +89,7 @@ protected:
     // each with a day in its MetaStock folder and text files named by nameTemplate. The text files.
     static QStringList writeThreeSecurities(const QString &folder, const QString &nameTemplate, const QString &portfolio)
     {
+        QDir().mkpath(folder);
         const CTextFormat format = SharedTextFiles::Format(nameTemplate);
         EXPECT_TRUE(format.Save(folder + u"/format.cfg"_qs));
         TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, folder + u"/format.cfg"_qs);
@@ -269,9 +270,9 @@ TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityTakesItsTextDataAndOnlyIts)
         EXPECT_TRUE(reader.HasSymbol(u"ALPH"_qs));
         if (own) {
             EXPECT_FALSE(QFile::exists(brvo));
-            EXPECT_FALSE(QFile::exists(CQuoteTextFile::LastDateFileOf(brvo)));
+            EXPECT_FALSE(QFile::exists(SharedTextFiles::LastDateFile(brvo)));
             EXPECT_TRUE(QFile::exists(folder + u"/text/ALPH.TXT"_qs));
-            EXPECT_TRUE(QFile::exists(CQuoteTextFile::LastDateFileOf(folder + u"/text/ALPH.TXT"_qs)));
+            EXPECT_TRUE(QFile::exists(SharedTextFiles::LastDateFile(folder + u"/text/ALPH.TXT"_qs)));
         } else {
             EXPECT_EQ(SharedTextFiles::SymbolsIn(files), SharedTextFiles::Holding(files, {u"ALPH"_qs, u"CHRL"_qs}, perDay));
         }
@@ -303,7 +304,7 @@ TEST_F(CDlgPortfolioWindowsTest, ADeleteWhoseListCannotBeWrittenChangesNothing)
     ASSERT_GE(reader.OpenDirectory(folder + u"/ms"_qs), 0);
     EXPECT_TRUE(reader.HasSymbol(u"BRVO"_qs));
     EXPECT_EQ(SharedTextFiles::SymbolsIn(files), before);
-    EXPECT_TRUE(QFile::exists(CQuoteTextFile::LastDateFileOf(folder + u"/text/BRVO.TXT"_qs)));
+    EXPECT_TRUE(QFile::exists(SharedTextFiles::LastDateFile(folder + u"/text/BRVO.TXT"_qs)));
 }
 
 TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityKeepsEarlierUnsavedTreeChanges)

@@ -782,6 +782,7 @@ TEST_F(CDlgSymbolListEditorTest, RemoveDeletesTheSecuritysDataOnlyWhenTheListIsS
         const QString folder = file(u"case%1"_qs.arg(++index));
         const QString ms = folder + u"/ms"_qs;
         const QString path = folder + u"/usa.tkh"_qs;
+        QDir().mkpath(folder);
         const CTextFormat format = SharedTextFiles::Format(QString::fromLatin1(nameTemplate));
         ASSERT_TRUE(format.Save(folder + u"/format.cfg"_qs));
         TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, folder + u"/format.cfg"_qs);

@@ -281,6 +281,7 @@ TEST_F(ErrorsWindowListRepairsTest, ARemovalTakesOnlyTheSecuritysLinesOutOfAShar
         SCOPED_TRACE(nameTemplate);
         QDir(text).removeRecursively();
         QDir(ms).removeRecursively();
+        QDir().mkpath(text);
         const CTextFormat format = SharedTextFiles::Format(QString::fromLatin1(nameTemplate));
         ASSERT_TRUE(format.Save(env.path() + u"/aps.cfg"_qs));
         storeSecurities(ms, {u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs});

@@ -31,6 +31,13 @@ inline CTextFormat Format(const QString &nameTemplate)
     return format;
 }
 
+// Where a download keeps the date of the file's last record: "tk_ld" beside it.
+inline QString LastDateFile(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.path() + QStringLiteral("/tk_ld/") + file.fileName() + QStringLiteral(".ld");
+}
+
 inline QString DayInMay()
 {
     return QStringLiteral("20240510");
@@ -56,7 +63,7 @@ inline QStringList Write(const CTextFormat &format, const QString &textFolder, c
             if (!paths.contains(path))
                 paths << path;
             // The last record's date beside it, as a download keeps it.
-            const QString lastDate = CQuoteTextFile::LastDateFileOf(path);
+            const QString lastDate = LastDateFile(path);
             QDir().mkpath(QFileInfo(lastDate).path());
             QFile lastDateFile(lastDate);
             EXPECT_TRUE(lastDateFile.open(QIODevice::WriteOnly));
