@@ -354,8 +354,8 @@ TEST_F(CDlgSymbolListEditorTest, TheCountFollowsTheListShown)
     EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (3)"_qs);
 
     ASSERT_TRUE(userClick(&editor, u"&New symbol list"_qs));
-    EXPECT_EQ(column(editor.table(), 1), QStringList{u"ZED"_qs});
-    EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (1)"_qs);
+    EXPECT_EQ(editor.table()->topLevelItemCount(), 0);
+    EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (0)"_qs);
     EXPECT_EQ(editor.windowTitle(), u"Symbol List - Untitled"_qs);
 }
 
@@ -398,16 +398,17 @@ TEST_F(CDlgSymbolListEditorTest, CommandsOfAListWithARelativeFolderReachItsDataF
     EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft Corp"_qs);
     EXPECT_TRUE(QFile::exists(data + u"/MASTER_old"_qs) || QFile::exists(data + u"/Master_old"_qs));
 
-    // Remove takes row and security.
+    // Remove takes row and, once the list is saved, security.
     selectRow(editor, 0);
     messages.clear();
     click(&editor, u"&Remove"_qs);
-    EXPECT_EQ(messages, QStringList{u"Warning: The securities will also be removed from the MetaStock and ASCII directory!"_qs});
+    EXPECT_EQ(messages, QStringList{u"Warning: The securities will also be removed from the MetaStock and ASCII directory!\n\n"
+                                    "Saving the symbol list deletes:\nMSFT: its records in the MetaStock folder "_qs + data});
     EXPECT_EQ(column(editor.table(), 1), QStringList{u"IBM"_qs});
-    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), QString());
 
     // The list's own server and header line 10 survive the save.
     click(&editor, u"Sa&ve symbol list"_qs);
+    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), QString());
     TickhaulApp::CSymbolList saved;
     ASSERT_TRUE(saved.Read(file(u"Dow.tkh"_qs), true, false));
     EXPECT_EQ(saved.GetServerName(), u"Yahoo Germany"_qs);
