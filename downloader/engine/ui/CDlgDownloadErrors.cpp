@@ -360,7 +360,10 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
         UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("The securities have been removed!"));
         return;
     }
-    QString text = QStringLiteral("Some securities have not been removed!");
+    // Securities that went whole but for text files that stayed are removed all the same.
+    QString text = kept.isEmpty() && notWritten.isEmpty() && unreadable.isEmpty()
+        ? QStringLiteral("The securities have been removed, but some of their quotes stay!")
+        : QStringLiteral("Some securities have not been removed!");
     if (!kept.isEmpty())
         text += QStringLiteral("\n\nThese stay in their symbol lists, their MetaStock folders and text files as they were:\n")
             + kept.join(u'\n');

@@ -291,27 +291,22 @@ TEST_F(ErrorsWindowListRepairsTest, ARemovalTakesOnlyTheSecuritysLinesOutOfAShar
         ASSERT_EQ(SharedTextFiles::SymbolsIn(shared),
                   SharedTextFiles::Holding(shared, {u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs}, perDay));
 
-        // NOPE was never stored: its removal asks about nothing else and leaves the files.
-        CDownloadErrorLog never;
-        never.AddError(1003, u"NOPE"_qs, u"Invalid download symbol."_qs, ms, list);
-        {
-            CDlgDownloadErrors window(never, files);
+        const auto remove = [&](const QString &symbol) {
+            CDownloadErrorLog log;
+            log.AddError(1003, symbol, u"Invalid download symbol."_qs, ms, list);
+            CDlgDownloadErrors window(log, files);
             window.show();
-            EXPECT_EQ(removeChecked(window), (QStringList{RemoveQuestion, RemovedText}));
-        }
+            return removeChecked(window);
+        };
+        // NOPE was never stored: its removal asks about nothing else and leaves the files.
+        EXPECT_EQ(remove(u"NOPE"_qs), (QStringList{RemoveQuestion, RemovedText}));
         EXPECT_EQ(SharedTextFiles::SymbolsIn(shared),
                   SharedTextFiles::Holding(shared, {u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs}, perDay));
 
-        CDownloadErrorLog failed;
-        failed.AddError(1003, u"BRVO"_qs, u"Invalid download symbol."_qs, ms, list);
-        {
-            CDlgDownloadErrors window(failed, files);
-            window.show();
-            EXPECT_EQ(removeChecked(window),
-                      (QStringList{removeQuestion({u"BRVO: its records in the MetaStock folder "_qs + ms + u"; its lines in the "_qs
-                                                   + SharedTextFiles::Named(shared) + u" of several securities"_qs}),
-                                   RemovedText}));
-        }
+        EXPECT_EQ(remove(u"BRVO"_qs),
+                  (QStringList{removeQuestion({u"BRVO: its records in the MetaStock folder "_qs + ms + u"; its lines in the "_qs
+                                               + SharedTextFiles::Named(shared) + u" of several securities"_qs}),
+                               RemovedText}));
         EXPECT_EQ(listed(list), (QStringList{u"ALPH"_qs, u"CHRL"_qs}));
         EXPECT_EQ(inFolder(ms), (QStringList{u"ALPH"_qs, u"CHRL"_qs}));
         EXPECT_EQ(SharedTextFiles::SymbolsIn(shared), SharedTextFiles::Holding(shared, {u"ALPH"_qs, u"CHRL"_qs}, perDay));
@@ -336,8 +331,9 @@ TEST_F(ErrorsWindowListRepairsTest, ATextFileThatCannotBeDeletedIsNamed)
         shown = removeChecked(window);
     }
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_TRUE(shown.last().startsWith(u"Some securities have not been removed!\n\nThese text files still hold quotes of "
-                                        "securities that were removed:\nBAD: "_qs + text + u"/BAD.TXT: "_qs))
+    EXPECT_TRUE(shown.last().startsWith(u"The securities have been removed, but some of their quotes stay!\n\nThese text "
+                                        "files still hold quotes of securities that were removed:\nBAD: "_qs
+                                        + text + u"/BAD.TXT: "_qs))
         << shown.last().toStdString();
     EXPECT_TRUE(QFile::exists(text + u"/BAD.TXT"_qs));
     EXPECT_EQ(listed(list), QStringList{u"GOOD"_qs});
@@ -428,6 +424,39 @@ TEST_F(ErrorsWindowListRepairsTest, ARenameTheFolderRefusesKeepsTheOldSymbolAndS
         EXPECT_EQ(listed(usaList), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
         EXPECT_EQ(inFolder(ms), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
     }
+}
+
+// A file of several securities whose lines do not name the security (the format writes neither
+// symbol nor name) keeps them: the question says so, and so does the window after.
+TEST_F(ErrorsWindowListRepairsTest, ASharedFileWhoseLinesNameNoSecurityKeepsThemAndSaysSo)
+{
+    CTextFormat format = SharedTextFiles::Format(u"ALL.txt"_qs);
+    format.m_bSymbol = 0;
+    ASSERT_TRUE(format.Save(env.path() + u"/aps.cfg"_qs));
+    storeSecurities(ms, {u"ALPH"_qs, u"BRVO"_qs});
+    const QString list = writeList(u"usa.tkh"_qs, {u"ALPH"_qs, u"BRVO"_qs});
+    const QStringList shared = SharedTextFiles::Write(format, text, list, {u"ALPH"_qs, u"BRVO"_qs});
+    QFile file(shared.value(0));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    CDownloadErrorLog log;
+    log.AddError(1003, u"BRVO"_qs, u"Invalid download symbol."_qs, ms, list);
+    QStringList shown;
+    {
+        CDlgDownloadErrors window(log, files);
+        window.show();
+        shown = removeChecked(window);
+    }
+    EXPECT_EQ(shown, (QStringList{removeQuestion({u"BRVO: its records in the MetaStock folder "_qs + ms
+                                                  + u"; not its lines in the text file "_qs + shared.value(0)
+                                                  + u" of several securities, whose lines do not say whose they are"_qs}),
+                                  u"The securities have been removed, but some of their quotes stay!\n\nThese text files "
+                                  "still hold quotes of securities that were removed:\nBRVO: "_qs
+                                      + shared.value(0) + u" keeps its lines: they do not say whose they are."_qs}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(listed(list), QStringList{u"ALPH"_qs});
 }
 
 // Another Tickhaul (the errors window of a scheduled run) removes a security from the same list
