@@ -4,21 +4,18 @@
 #include "downloader/engine/CSymbolList.h"
 #include "downloader/engine/CWebSession.h"
 #include "downloader/engine/IStatusLine.h"
+#include "downloader/engine/SecurityRemoval.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
-#include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "platform/metastock/MetaStockErrors.h"
-#include "platform/metastock/MetaStockFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QStorageInfo>
 #include <QUrl>
 
-#include <vector>
 
 namespace DownloadAgain {
 
@@ -34,62 +31,16 @@ QString capitalized(QString text)
     return text;
 }
 
-// Why a change of the folder was refused: the holder of a lock kept past the wait, a folder that
-// cannot be written (whose files' codes would blame another program), else the library's text.
-QString refusalText(const QString &folder, int32_t code)
+// Where the entry's security stands in the list: its download symbol as the entry names it, else
+// in lower case, else in upper case; -1 when it is not there.
+int findEntry(const CSymbolList &list, const QString &symbol)
 {
-    if (code != MsError::LockViolation && QFileInfo(folder).isDir() && !QFileInfo(folder).isWritable())
-        return QStringLiteral("The folder %1 cannot be written.").arg(QDir::toNativeSeparators(folder));
-    return MetaStockFailureText(code);
-}
-
-// Deletes the security from the folder, and with letter sub-folders from its overflow folder
-// ("1") when the first does not hold it. 0 when it is gone or was not there; else the failure,
-// whose text (naming a holder) is kept in why.
-int32_t deleteFromFolder(const QString &folder, const QString &symbol, bool byLetter, QString &why)
-{
-    int32_t failure = 0;
-    for (const QString &candidate : byLetter ? QStringList{folder, folder + u'1'} : QStringList{folder}) {
-        CMetaStockWriter writer;
-        int32_t result = writer.OpenDirectory(candidate);
-        if (result >= 0)
-            result = writer.DeleteSecurity(symbol);
-        writer.CloseDirectory();
-        if (result >= 0)
-            return 0;
-        if (MetaStockChangeRefused(result) && failure == 0) {
-            failure = result;
-            why = refusalText(candidate, result);
-        }
-    }
-    return failure;
-}
-
-// What a symbol list that could not be written is called, with the cause where the file system
-// shows it.
-QString unwritableList(const QString &path)
-{
-    const QFileInfo file(path);
-    QString text = QStringLiteral("the symbol list ") + QDir::toNativeSeparators(path);
-    if ((file.exists() && !file.isWritable()) || !QFileInfo(file.absolutePath()).isWritable())
-        return text + QStringLiteral(" (it is read-only)");
-    const QStorageInfo disk(file.absolutePath());
-    if (disk.isValid() && disk.bytesAvailable() < file.size() + 4096)
-        return text + QStringLiteral(" (its disk is full)");
-    return text;
-}
-
-// Takes the lock a Tickhaul storing the text file holds, so none stores into it while it is
-// deleted: one that waits for it then makes the file anew. False when another held it past the
-// wait (why names the holder); a file that is not there, or cannot be opened, holds nothing.
-bool lockTextFile(MetaStockFile &lock, const QString &path, QString &why)
-{
-    lock.KeepNoJournal();
-    const int32_t locked = lock.Open(path, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
-    if (locked != MsError::LockViolation)
-        return true;
-    why = QStringLiteral("Its text file cannot be deleted: ") + MetaStockFailureText(locked);
-    return false;
+    int j = list.m_downloadSymbols.Find(symbol);
+    if (j < 0)
+        j = list.m_downloadSymbols.Find(symbol.toLower());
+    if (j < 0)
+        j = list.m_downloadSymbols.Find(symbol.toUpper());
+    return j;
 }
 
 // A look-up of a symbol that did not give the server's answer: why, in a few words.
@@ -218,76 +169,57 @@ void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, 
     flush();
 }
 
+QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format, ISymbolListFiles &files)
+{
+    QStringList lines;
+    for (const auto &entry : checked) {
+        CSymbolList list;
+        if (!files.Read(entry.listFile, true, false, list))
+            continue;
+        const int j = findEntry(list, entry.symbol);
+        if (j < 0)
+            continue;
+        const SecurityRemoval::Security security{list.m_names.GetAtOr(j, QString()), list.m_storeSymbols.GetAtOr(j, QString()),
+                                                 list.m_downloadSymbols.GetAtOr(j, QString())};
+        const QString line = SecurityRemoval::DataLine(
+            entry.symbol, SecurityRemoval::Find(SecurityRemoval::PlaceOf(list, entry.listFile), security, format, true));
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
 bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format,
                            ISymbolListFiles &files, QStringList &unreadableLists, QStringList &notRemoved,
-                           QStringList &listsNotWritten, const std::function<void()> &step)
+                           QStringList &listsNotWritten, QStringList &filesKept, const std::function<void()> &step)
 {
-    CQuoteTextFile namer(format);
     bool allRemoved = true;
     for (const auto &entry : checked) {
-        QString removedFrom;   // what went before the list was written: the folder, the text file
-        // The list is read and written back as one change: a list another Tickhaul saves
-        // meanwhile is neither written over nor left naming a security deleted here.
-        const auto changed = files.Change(entry.listFile, [&](CSymbolList &list, const std::function<bool()> &writable) {
-            int j = list.m_downloadSymbols.Find(entry.symbol);
-            if (j < 0)
-                j = list.m_downloadSymbols.Find(entry.symbol.toLower());
-            if (j < 0)
-                j = list.m_downloadSymbols.Find(entry.symbol.toUpper());
-            if (j >= 0) {
-                const QString name = list.m_names.GetAtOr(j, QString());
-                const QString symbol = list.m_storeSymbols.GetAtOr(j, QString());
-                // The files the list's downloads stored, of whichever interval they were run with.
-                QuoteListFields textFiles;
-                textFiles.m_strTextFolder = list.GetAsciiFolder();
-                textFiles.m_bTextByLetter = list.m_nTextByLetter == 1;
-                textFiles.m_strListFile = entry.listFile;
-                const QStringList textPaths = namer.SecurityPaths(textFiles, name, symbol);
-                QString folder = list.GetMetaStockFolder();
-                const bool byLetter = list.m_nMetaStockByLetter == 1;
-                if (byLetter && !symbol.isEmpty())
-                    folder += u'/' + symbol.left(1);
-                // Nothing outside the list changes unless the list can take the change after.
-                if (!writable()) {
-                    notRemoved << entry.symbol + QStringLiteral(": ") + capitalized(unwritableList(entry.listFile))
-                                      + QStringLiteral(" cannot be written.");
-                    allRemoved = false;
-                    return false;
-                }
-                // A folder or a text file that keeps the security keeps it listed, and the rest
-                // with it: list, folder and files still agree.
-                QString why;
-                std::vector<MetaStockFile> textLocks(textPaths.size());
-                bool textFilesFree = true;
-                for (qsizetype k = 0; k < textPaths.size() && textFilesFree; ++k)
-                    textFilesFree = lockTextFile(textLocks[size_t(k)], textPaths[k], why);
-                if (!textFilesFree || deleteFromFolder(folder, symbol, byLetter, why) != 0) {
-                    notRemoved << entry.symbol + QStringLiteral(": ") + why;
-                    allRemoved = false;
-                    return false;
-                }
-                removedFrom = QStringLiteral("the MetaStock folder ") + QDir::toNativeSeparators(folder);
-                for (const QString &textFile : textPaths) {
-                    if (QFile::remove(textFile))
-                        removedFrom += QStringLiteral(" and its text file ") + QDir::toNativeSeparators(textFile);
-                }
-                for (MetaStockFile &textLock : textLocks)
-                    textLock.Close();
-                list.m_names.removeAt(j);
-                list.m_storeSymbols.removeAt(j);
-                list.m_downloadSymbols.removeAt(j);
-                return true;
-            }
-            return false;
-        });
-        if (changed == ISymbolListFiles::Changed::Unreadable) {
+        SecurityRemoval::Outcome outcome;
+        const auto find = [&entry](const CSymbolList &list) { return findEntry(list, entry.symbol); };
+        switch (SecurityRemoval::RemoveFromList(files, entry.listFile, find, format, true, outcome)) {
+        case SecurityRemoval::Result::Removed:
+        case SecurityRemoval::Result::NotFound:
+            break;
+        case SecurityRemoval::Result::Unreadable:
             unreadableLists << entry.listFile;
             allRemoved = false;
-        } else if (changed == ISymbolListFiles::Changed::WriteFailed) {
-            listsNotWritten << entry.symbol + QStringLiteral(" was deleted from ") + removedFrom + QStringLiteral(", but ")
-                                   + unwritableList(entry.listFile) + QStringLiteral(" could not be written and still names it.");
+            break;
+        case SecurityRemoval::Result::Kept:
+            notRemoved << entry.symbol + QStringLiteral(": ") + outcome.why;
             allRemoved = false;
+            break;
+        case SecurityRemoval::Result::WriteFailed:
+            listsNotWritten << entry.symbol + QStringLiteral(" was deleted from ") + outcome.removedFrom + QStringLiteral(", but ")
+                                   + SecurityRemoval::UnwritableList(entry.listFile)
+                                   + QStringLiteral(" could not be written and still names it.");
+            allRemoved = false;
+            break;
         }
+        for (const QString &kept : std::as_const(outcome.filesKept))
+            filesKept << entry.symbol + QStringLiteral(": ") + kept;
+        if (!outcome.filesKept.isEmpty())
+            allRemoved = false;
         if (step)
             step();
     }
@@ -340,7 +272,7 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
                 result = writer.ChangeSecurity(entry.symbol, QStringLiteral("-1"), changed);
             writer.CloseDirectory();
             if (MetaStockChangeRefused(result)) {
-                why = refusalText(folder, result);
+                why = SecurityRemoval::RefusalText(folder, result);
                 return false;
             }
             list.m_storeSymbols[j] = changed;
@@ -354,10 +286,10 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
             report += notRenamed + QStringLiteral(": the symbol list ") + QDir::toNativeSeparators(entry.listFile)
                       + QStringLiteral(" could not be read.\n");
         else if (renamed == ISymbolListFiles::Changed::Unwritable)
-            report += notRenamed + QStringLiteral(": ") + unwritableList(entry.listFile) + QStringLiteral(" cannot be written.\n");
+            report += notRenamed + QStringLiteral(": ") + SecurityRemoval::UnwritableList(entry.listFile) + QStringLiteral(" cannot be written.\n");
         else if (renamed == ISymbolListFiles::Changed::WriteFailed)
             report += entry.symbol + QStringLiteral(" was renamed to ") + changed + QStringLiteral(" in the MetaStock folder ")
-                      + QDir::toNativeSeparators(folder) + QStringLiteral(", but ") + unwritableList(entry.listFile)
+                      + QDir::toNativeSeparators(folder) + QStringLiteral(", but ") + SecurityRemoval::UnwritableList(entry.listFile)
                       + QStringLiteral(" could not be written and still names ") + entry.symbol + QStringLiteral(".\n");
     }
     if (uncheckedCount == 0)

@@ -29,17 +29,21 @@ QList<CDownloadErrorLog::Entry> WorkingEntries(CDownloadErrorLog &log, int kind)
 // called once per entry (the progress window's step), and may be empty.
 void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, CStringArrayEx &againLists,
                      const std::function<void()> &step = {});
-// Removes the securities of the checked entries from their symbol lists, MetaStock folders and
-// text files (named as the list's downloads name them, of every interval). Nothing is changed for
-// a security whose list cannot be written, whose folder keeps it (held by another program past the
-// wait, a folder that cannot be written) or whose text file another program stores into past the
-// wait: it stays in its list with its data and text files, and notRemoved gets a line "symbol:
-// why". A list that could not be read is named in unreadableLists; a list that could not be
-// written after its security's folder and text files had changed gets a line in listsNotWritten
-// saying what went and what stayed. True when every security went. step runs once per entry.
+// The data a removal of the checked entries' securities deletes, a line for each security that
+// has some (SecurityRemoval::DataLine); for the question asked before.
+QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format, ISymbolListFiles &files);
+// Removes the securities of the checked entries from their symbol lists with their data
+// (SecurityRemoval::RemoveFromList). Nothing is changed for a security whose list cannot be
+// written, whose folder keeps it (held by another program past the wait, a folder that cannot be
+// written) or whose text file another program stores into past the wait: it stays in its list
+// with its data and text files, and notRemoved gets a line "symbol: why". A list that could not
+// be read is named in unreadableLists; a list that could not be written after its security's
+// data had gone gets a line in listsNotWritten saying what went and what stayed; a text file that
+// stayed (it could not be deleted or changed) a line "symbol: file: why" in filesKept. True when
+// every security went whole. step runs once per entry.
 bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format,
                            ISymbolListFiles &files, QStringList &unreadableLists, QStringList &notRemoved,
-                           QStringList &listsNotWritten, const std::function<void()> &step = {});
+                           QStringList &listsNotWritten, QStringList &filesKept, const std::function<void()> &step = {});
 // Asks the quote server about every error entry's symbol and renames changed ones in their list
 // and folder; a security its folder keeps under the old symbol, or whose list cannot be written,
 // keeps the old symbol in both. Returns the report text (empty when every look-up was answered and

@@ -110,6 +110,11 @@ bool CQuoteTextFile::PathHasDate() const
     return m_format.m_strFileName.contains(QLatin1String("<DATE>"), Qt::CaseInsensitive);
 }
 
+bool CQuoteTextFile::NameHoldsSecurity() const
+{
+    return templateHoldsSecurity(m_format.m_strFileName);
+}
+
 QString CQuoteTextFile::ExpandNameForList(const QString &nameTemplate, const QuoteListFields &list, int entry,
                                           const QString &fallback, bool keepDate)
 {
@@ -174,7 +179,12 @@ QString CQuoteTextFile::ReservedNameRule(const QString &path)
 
 QString CQuoteTextFile::GetLastDateFile() const
 {
-    const QFileInfo info(m_strPath);
+    return LastDateFileOf(m_strPath);
+}
+
+QString CQuoteTextFile::LastDateFileOf(const QString &path)
+{
+    const QFileInfo info(path);
     return info.path() + u'/' + lastDateFolder + u'/' + info.fileName() + QStringLiteral(".ld");
 }
 

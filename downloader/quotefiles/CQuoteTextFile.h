@@ -37,6 +37,26 @@ public:
     // The paths the file may have where the interval it was downloaded with is not known: daily,
     // monthly and weekly, in that order, when the name carries the interval; else the one path.
     QStringList SecurityPaths(const QuoteListFields &list, const QString &name, const QString &symbol);
+    // The files there are that the list's downloads may have stored the security's quotes in: of
+    // any interval (intraday too) and any date. Where the name holds no symbol or name they are
+    // files shared with the list's other securities.
+    QStringList StoredFiles(const QuoteListFields &list, const QString &name, const QString &symbol);
+    // Whether each security's quotes go to files of their own (the name holds its symbol or name).
+    bool NameHoldsSecurity() const;
+    // Whether the lines of a file shared by several securities tell whose they are: the format
+    // writes the symbol or the name.
+    bool TellsSecuritiesApart() const;
+    // The lines of the security (symbol and download symbol as the list holds them) in a shared
+    // file; -1 when it cannot be read.
+    int CountSecurityRows(const QString &path, const QString &name, const QString &symbol, const QString &downloadSymbol);
+    // Removes those lines, under the lock of path that the caller holds: the other lines, as they
+    // stand, go to a new file that takes the file's place once it is written whole, the last date
+    // kept; a file left without lines is deleted with its last-date file (emptied says so). The
+    // lines removed; -1 when the file stays as it was.
+    int RemoveSecurityRows(const QString &path, const QString &name, const QString &symbol,
+                           const QString &downloadSymbol, bool &emptied);
+    // The last-date file of the text file at path.
+    static QString LastDateFileOf(const QString &path);
     bool OpenForList(const QuoteListFields &list, int entry, QString &errorText, bool replace);
     bool OpenForSymbol(const QString &path);
     // Opens a new file that is to take the place of the file at path, whose lock is held until
@@ -111,6 +131,8 @@ private:
     void writeStartLines(const QString &startLine);
     void writeText(const QString &text);
     bool replaceWithFresh(const QString &fresh, const QString &path);
+    bool isSecurityRow(const QStringList &fields, const QString &name, const QString &symbol,
+                       const QString &downloadSymbol) const;
 
     QFile m_file;
     QFile m_reader;

@@ -30,6 +30,7 @@
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/engine/ScheduledTasks.h"
+#include "downloader/engine/SecurityRemoval.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/engine/ui/CDlgDownloadErrors.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
@@ -1228,54 +1229,57 @@ void CDlgPortfolio::onDelete()
         word = QStringLiteral("group");
     if (data && data->IsSecurity())
         word = QStringLiteral("symbol");
-    if (UiPrompts::Message(this, QMessageBox::Question,
-                           QStringLiteral("Are you sure that you want to delete the ") + word + QStringLiteral(" \"")
-                               + item->text(0) + u'"',
-                           QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
-        return;
+    QString question = QStringLiteral("Are you sure that you want to delete the ") + word + QStringLiteral(" \"")
+        + item->text(0) + u'"';
+    // A security goes with its data: the question names it.
+    const CTextFormat format = CQuoteTextFile().m_format;
+    const QString symbol = data && data->IsSecurity() ? data->GetSymbol() : QString();
+    const auto find = [&symbol](const CSymbolList &list) { return int(list.m_storeSymbols.indexOf(symbol)); };
     if (data && data->IsSecurity()) {
-        // A security leaves its list and its folder; the portfolio file itself is unchanged, so
-        // the mark keeps whatever earlier tree changes are still unsaved.
-        TickhaulApp::CSymbolList list;
-        list.Read(data->listPath, true, false);
-        const QString symbol = data->GetSymbol();
-        const int index = list.m_arrSymbols.indexOf(symbol);
-        if (index < 0) {
-            UiPrompts::Message(this, QMessageBox::Critical, QStringLiteral("Failed to delete the security!"));
-        } else {
-            // A security never downloaded has nothing in the folder; any other failure (another
-            // program holding the folder's files, say) leaves list, tree and folder as they were.
-            const auto failed = [](int32_t result) {
-                return result < 0 && result != MsError::SymbolMissing && result != MsError::DirectoryMissing
-                    && result != MsError::NoMetaStockFiles;
-            };
-            CMetaStockWriter writer;
-            int32_t result = writer.OpenDirectory(data->metaStockFolder);
-            if (result >= 0)
-                result = writer.DeleteSecurity(symbol);
-            // The text first: closing the folder may start another wait that clears the holder's name.
-            const QString why = MetaStockFailureText(result);
-            writer.CloseDirectory();
-            if (failed(result)) {
-                UiPrompts::Message(this, QMessageBox::Critical,
-                                   QStringLiteral("Failed to delete the security \"") + item->text(0)
-                                       + QStringLiteral("\" from the MetaStock directory \"")
-                                       + QDir::toNativeSeparators(data->metaStockFolder) + QStringLiteral("\": ") + why
-                                       + QStringLiteral("\nThe security was not deleted."));
-                return;
-            }
-            list.m_arrSymbols.removeAt(index);
-            list.m_arrNames.removeAt(index);
-            if (index < list.m_arrDownloadSymbols.size())
-                list.m_arrDownloadSymbols.removeAt(index);
-            if (!list.Write(data->listPath)) {
-                UiPrompts::Message(this, QMessageBox::Critical,
-                                   QStringLiteral("Failed to write the symbol list \"") + data->listPath
-                                       + QStringLiteral("\"! The security stays in the list."));
-                return;
+        CSymbolList list;
+        if (m_symbolListFiles.Read(data->listPath, true, false, list)) {
+            if (const int j = find(list); j >= 0) {
+                const SecurityRemoval::Security security{list.m_names.GetAtOr(j, QString()), symbol,
+                                                         list.m_downloadSymbols.GetAtOr(j, QString())};
+                const SecurityRemoval::Data stored
+                    = SecurityRemoval::Find(SecurityRemoval::PlaceOf(list, data->listPath), security, format, true);
+                question = SecurityRemoval::Question(question, {SecurityRemoval::DataLine(symbol, stored)},
+                                                     QStringLiteral("This also deletes:"));
             }
         }
+    }
+    if (UiPrompts::Message(this, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    if (data && data->IsSecurity()) {
+        // A security leaves its list with its data, as one change of the list; the portfolio file
+        // itself is unchanged, so the mark keeps whatever earlier tree changes are still unsaved.
+        SecurityRemoval::Outcome outcome;
+        switch (SecurityRemoval::RemoveFromList(m_symbolListFiles, data->listPath, find, format, true, outcome)) {
+        case SecurityRemoval::Result::Removed:
+            break;
+        case SecurityRemoval::Result::NotFound:
+            UiPrompts::Message(this, QMessageBox::Critical, QStringLiteral("Failed to delete the security!"));
+            break;
+        case SecurityRemoval::Result::Unreadable:
+            UiPrompts::Message(this, QMessageBox::Critical,
+                               QStringLiteral("Failed to open the list \"") + data->listPath + QStringLiteral("\"!"));
+            return;
+        case SecurityRemoval::Result::Kept:
+            // List, tree, folder and text files stay as they were.
+            UiPrompts::Message(this, QMessageBox::Critical,
+                               QStringLiteral("Failed to delete the security \"") + item->text(0) + QStringLiteral("\": ")
+                                   + outcome.why + QStringLiteral("\nThe security was not deleted."));
+            return;
+        case SecurityRemoval::Result::WriteFailed:
+            UiPrompts::Message(this, QMessageBox::Critical,
+                               QStringLiteral("The security was deleted from ") + outcome.removedFrom + QStringLiteral(", but ")
+                                   + SecurityRemoval::UnwritableList(data->listPath)
+                                   + QStringLiteral(" could not be written and still names it."));
+            return;
+        }
+        if (!outcome.filesKept.isEmpty())
+            UiPrompts::Message(this, QMessageBox::Warning,
+                               QStringLiteral("These text files still hold quotes of the security:\n") + outcome.filesKept.join(u'\n'));
     } else {
         m_bPortfolioChanged = true;
     }

@@ -12,6 +12,7 @@
 #include "downloader/app/ui/CDlgSelectExchange.h"
 #include "downloader/app/ui/WorkerProgress.h"
 #include "downloader/base/TickhaulProfile.h"
+#include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockSearch.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
@@ -39,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using SymbolListEdits::Row;
 
@@ -286,6 +288,7 @@ void CDlgSymbolListEditor::OnNew()
     m_strServer = QString::fromUtf16(TickhaulApp::CSymbolList::DefaultServer);
     m_iExtra = 0;
     setCaption(QString());
+    m_pendingRemovals.clear();
     m_bModified = false;
     updateButtons();
 }
@@ -318,6 +321,7 @@ bool CDlgSymbolListEditor::Load(const QString &path)
     m_listContent = list.FileContent();
     updateButtons();
     setCaption(path);
+    m_pendingRemovals.clear();
     m_bModified = false;
     return true;
 }
@@ -333,20 +337,23 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
     QString path = pathText;
     if (path.endsWith(QStringLiteral(".tkh"), Qt::CaseInsensitive))
         path.chop(4);
+    const auto fillList = [this](TickhaulApp::CSymbolList &list) {
+        list.Reset();
+        for (const Row &row : Rows()) {
+            list.m_arrNames.Add(row.name.trimmed());
+            list.m_arrSymbols.Add(row.symbol.trimmed());
+            list.m_arrDownloadSymbols.Add(row.downloadSymbol.trimmed());
+        }
+        list.SetMetaStockFolder(withoutTrailingSeparator(m_metaStockFolder->text()));
+        list.SetAsciiFolder(withoutTrailingSeparator(m_asciiFolder->text()));
+        // The list's own server and header line 10 stay as they were read.
+        list.SetServerName(m_strServer);
+        list.m_iExtra = m_iExtra;
+        list.m_bMetaStockSubDirs = m_splitMetaStock->isChecked() ? 1 : 0;
+        list.m_bAsciiSubDirs = m_splitAscii->isChecked() ? 1 : 0;
+    };
     TickhaulApp::CSymbolList list;
-    list.Reset();
-    for (const Row &row : Rows()) {
-        list.m_arrNames.Add(row.name.trimmed());
-        list.m_arrSymbols.Add(row.symbol.trimmed());
-        list.m_arrDownloadSymbols.Add(row.downloadSymbol.trimmed());
-    }
-    list.SetMetaStockFolder(withoutTrailingSeparator(m_metaStockFolder->text()));
-    list.SetAsciiFolder(withoutTrailingSeparator(m_asciiFolder->text()));
-    // The list's own server and header line 10 stay as they were read.
-    list.SetServerName(m_strServer);
-    list.m_iExtra = m_iExtra;
-    list.m_bMetaStockSubDirs = m_splitMetaStock->isChecked() ? 1 : 0;
-    list.m_bAsciiSubDirs = m_splitAscii->isChecked() ? 1 : 0;
+    fillList(list);
     // Another Tickhaul (a download's errors window removing or renaming securities) may have
     // changed the file since it was loaded: the user decides whether this list replaces it.
     if (!m_strCurrentPath.isEmpty())
@@ -365,7 +372,23 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
     if (written) {
         m_listContent = list.FileContent();
         setCaption(path + QStringLiteral(".tkh"));
+        // Only now, the list written without them, does the data of removed securities go.
+        bool rowsBack = false;
+        QStringList stayed = removePendingData(rowsBack);
+        if (rowsBack) {
+            TickhaulApp::CSymbolList again;
+            fillList(again);
+            again.ExpectFileContent(path + QStringLiteral(".tkh"), m_listContent);
+            if (again.Write(path + QStringLiteral(".tkh")))
+                m_listContent = again.FileContent();
+            else
+                stayed << path + QStringLiteral(".tkh could not be written again and does not name these securities.");
+        }
         UiPrompts::Message(this, QMessageBox::Information, path + QStringLiteral(".tkh successfully saved!"));
+        if (!stayed.isEmpty())
+            UiPrompts::Message(this, QMessageBox::Warning,
+                               QStringLiteral("Not all the data of the removed securities has been deleted:\n")
+                                   + stayed.join(u'\n'));
     } else {
         UiPrompts::Message(this, QMessageBox::Information,
                            QStringLiteral("Failed to store the file \"") + path
@@ -459,58 +482,58 @@ void CDlgSymbolListEditor::OnModify()
 
 void CDlgSymbolListEditor::OnRemove()
 {
-    const QString folder = resolvedFolder(m_metaStockFolder->text(), true);
-    const QString asciiFolder = resolvedFolder(m_asciiFolder->text(), false);
-    if (QFile::exists(folder + QStringLiteral("/A/f1.dat")) || QFile::exists(folder + QStringLiteral("/f1.dat"))
-        || QFile::exists(folder + QStringLiteral("/A/F1.DAT")) || QFile::exists(folder + QStringLiteral("/F1.DAT"))) {
-        if (UiPrompts::Message(this, QMessageBox::Warning,
-                               QStringLiteral("Warning: The securities will also be removed from the MetaStock and ASCII directory!"),
-                               QMessageBox::Ok | QMessageBox::Cancel)
-            == QMessageBox::Cancel)
-            return;
-    }
-    CQuoteTextFile textFile;
-    QuoteListFields textFiles;
-    textFiles.m_strTextFolder = asciiFolder;
-    textFiles.m_bTextByLetter = m_splitAscii->isChecked();
-    textFiles.m_strListFile = m_strCurrentPath;
+    SecurityRemoval::Place place;
+    place.listFile = m_strCurrentPath;
+    place.metaStockFolder = resolvedFolder(m_metaStockFolder->text(), true);
+    place.metaStockByLetter = m_splitMetaStock->isChecked();
+    place.textFolder = resolvedFolder(m_asciiFolder->text(), false);
+    place.textByLetter = m_splitAscii->isChecked();
     const bool metaStock = TickhaulProfile::GetProfileInt(QStringLiteral("DownloadOptions"), QStringLiteral("m_bMetaStockFormat"), 1) != 0;
-    const bool split = m_splitMetaStock->isChecked();
+    // The question names the data that goes with the securities, when the list is saved.
+    const CTextFormat format = CQuoteTextFile().m_format;
+    QStringList dataLines;
+    for (const QTreeWidgetItem *item : m_table->selectedItems()) {
+        const SecurityRemoval::Security security{item->text(0), item->text(1), item->text(2)};
+        dataLines << SecurityRemoval::DataLine(item->text(1), SecurityRemoval::Find(place, security, format, metaStock));
+    }
+    const QString warning = QStringLiteral("Warning: The securities will also be removed from the MetaStock and ASCII directory!");
+    const QString question = SecurityRemoval::Question(warning, dataLines, QStringLiteral("Saving the symbol list deletes:"));
+    if (question != warning
+        && UiPrompts::Message(this, QMessageBox::Warning, question, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Cancel)
+        return;
     while (!m_table->selectedItems().isEmpty()) {
         QTreeWidgetItem *item = m_table->selectedItems().first();
-        const QString symbol = item->text(1);
-        const QString letter = symbol.left(1);
-        const QString securityFolder = split ? folder + u'/' + letter : folder;
-        // The files the list's downloads stored, of whichever interval they were run with.
-        if (!asciiFolder.isEmpty()) {
-            for (const QString &path : textFile.SecurityPaths(textFiles, item->text(0), symbol))
-                QFile::remove(path);
-        }
-        if (metaStock && !folder.isEmpty()) {
-            CMetaStockWriter writer;
-            int32_t result = writer.OpenDirectory(securityFolder);
-            if (result >= 0)
-                result = writer.DeleteSecurity(symbol);
-            bool deleted = result >= 0;
-            writer.CloseDirectory();
-            if (!deleted && split) {
-                CMetaStockWriter second;
-                deleted = second.OpenDirectory(folder + u'/' + letter + u'1') >= 0 && second.DeleteSecurity(symbol) >= 0;
-                second.CloseDirectory();
-            }
-            // A security that is not in the folder has nothing to delete; any other failure is told.
-            if (!deleted && (split || MetaStockChangeRefused(result))) {
-                if (UiPrompts::Message(this, QMessageBox::NoIcon,
-                                       QStringLiteral("Failed to delete the security ") + symbol + QStringLiteral("! Continue?"),
-                                       QMessageBox::Ok | QMessageBox::Cancel)
-                    == QMessageBox::Cancel)
-                    break;
-            }
-        }
+        m_pendingRemovals.append({{item->text(0), item->text(1), item->text(2)}, place, metaStock});
         delete item;
         m_bModified = true;
     }
     updateButtons();
+}
+
+QStringList CDlgSymbolListEditor::removePendingData(bool &rowsBack)
+{
+    rowsBack = false;
+    const CTextFormat format = CQuoteTextFile().m_format;
+    QStringList stayed;
+    const QList<PendingRemoval> pending = std::exchange(m_pendingRemovals, {});
+    for (const PendingRemoval &removal : pending) {
+        // A security added again since keeps its data.
+        if (findSymbol(removal.row.symbol) >= 0)
+            continue;
+        const SecurityRemoval::Security security{removal.row.name, removal.row.symbol, removal.row.downloadSymbol};
+        SecurityRemoval::Outcome outcome;
+        if (!SecurityRemoval::RemoveData(removal.place, security, format, removal.metaStock, [] { return true; }, outcome)) {
+            // List, folder and files still agree: the security is listed again with its data.
+            appendRow(removal.row);
+            rowsBack = true;
+            stayed << removal.row.symbol + QStringLiteral(" stays in the list: ") + outcome.why;
+        }
+        for (const QString &kept : std::as_const(outcome.filesKept))
+            stayed << removal.row.symbol + QStringLiteral(": ") + kept;
+    }
+    if (rowsBack)
+        updateButtons();
+    return stayed;
 }
 
 void CDlgSymbolListEditor::OnRemoveFromListOnly()

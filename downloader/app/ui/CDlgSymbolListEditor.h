@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloader/app/SymbolListEdits.h"
+#include "downloader/engine/SecurityRemoval.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -74,6 +75,19 @@ private:
     void setCaption(const QString &path);
     int findSymbol(const QString &symbol) const;
     void closeEditor();
+    // Deletes the data of the securities removed since the last save, now that the list without
+    // them is written; a security whose data another program keeps returns to the table. What
+    // stayed, for the user.
+    QStringList removePendingData(bool &rowsBack);
+
+    // A security removed from the table whose data is deleted when the list is saved.
+    struct PendingRemoval
+    {
+        SymbolListEdits::Row row;
+        SecurityRemoval::Place place;
+        bool metaStock = false;
+    };
+    QList<PendingRemoval> m_pendingRemovals;
 
     QString m_strCurrentPath;
     QByteArray m_listContent;              // the file as loaded or last saved, to find changes of others

@@ -4,6 +4,7 @@
 #include "downloader/engine/CDownloadErrorLog.h"
 #include "downloader/engine/DownloadAgain.h"
 #include "downloader/engine/ScheduledTasks.h"
+#include "downloader/engine/SecurityRemoval.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/engine/ui/CDLAgainOptions.h"
 #include "downloader/engine/ui/CDlgProgress.h"
@@ -335,11 +336,6 @@ void CDlgDownloadErrors::AutoDownloadAgain()
 
 void CDlgDownloadErrors::RemoveFromSymbolLists()
 {
-    if (UiPrompts::Message(this, QMessageBox::Question,
-                           QStringLiteral("Are you sure that you want to remove all selected securities from the symbol lists?"),
-                           QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
-        return;
     CTextFormat format;
     format.Load(TickhaulProfile::GetProfileString(Options, QStringLiteral("m_strOutputFormatFile"),
                                                   TextHelpers::GetProgramDirectory() + QStringLiteral("/aps.cfg")));
@@ -350,12 +346,18 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
         if (item->checkState(0) == Qt::Checked)
             checked << entries.value(item->data(0, Qt::UserRole).toInt());
     }
+    // The question names the data that goes with the securities, not only their lists.
+    const QString question = SecurityRemoval::Question(
+        QStringLiteral("Are you sure that you want to remove all selected securities from the symbol lists?"),
+        DownloadAgain::RemovalData(checked, format, m_symbolLists), QStringLiteral("This also deletes:"));
+    if (UiPrompts::Message(this, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
     BusyScope work(this);
     CDlgProgress progress;
     openProgress(progress, m_errorList->topLevelItemCount(), this, QStringLiteral("Removing Securities..."));
-    QStringList unreadable, kept, notWritten;
+    QStringList unreadable, kept, notWritten, filesKept;
     const bool removed = DownloadAgain::RemoveFromSymbolLists(checked, format, m_symbolLists, unreadable, kept, notWritten,
-                                                              [&progress] { progress.StepIt(); });
+                                                              filesKept, [&progress] { progress.StepIt(); });
     progress.DestroyWindow();
     for (const QString &list : std::as_const(unreadable))
         UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to open the list \"") + list + QStringLiteral("\"!"));
@@ -363,12 +365,17 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
         UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("The securities have been removed!"));
         return;
     }
-    QString text = QStringLiteral("Some securities have not been removed!");
+    // Securities that went whole but for text files that stayed are removed all the same.
+    QString text = kept.isEmpty() && notWritten.isEmpty() && unreadable.isEmpty()
+        ? QStringLiteral("The securities have been removed, but some of their quotes stay!")
+        : QStringLiteral("Some securities have not been removed!");
     if (!kept.isEmpty())
         text += QStringLiteral("\n\nThese stay in their symbol lists, their MetaStock folders and text files as they were:\n")
             + kept.join(u'\n');
     if (!notWritten.isEmpty())
         text += QStringLiteral("\n\nThese were removed only in part:\n") + notWritten.join(u'\n');
+    if (!filesKept.isEmpty())
+        text += QStringLiteral("\n\nThese text files still hold quotes of securities that were removed:\n") + filesKept.join(u'\n');
     UiPrompts::Message(this, QMessageBox::Warning, text);
 }
 

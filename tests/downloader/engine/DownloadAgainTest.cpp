@@ -175,10 +175,10 @@ TEST(DownloadAgainTest, InspectionRenamesChangedSymbolsAndRemovalDeletesThem)
     EXPECT_TRUE(hasSecurity(folder, u"NEW"_qs));
     EXPECT_FALSE(hasSecurity(folder, u"OLD"_qs));
 
-    QStringList unreadable, kept, notWritten;
+    QStringList unreadable, kept, notWritten, filesKept;
     QList<CDownloadErrorLog::Entry> checked{{1003, u"GONE"_qs, u"x"_qs, folder, u"/l/a.tkh"_qs},
                                             {1003, u"X"_qs, u"x"_qs, folder, u"/l/missing.tkh"_qs}};
-    EXPECT_FALSE(DownloadAgain::RemoveFromSymbolLists(checked, CTextFormat(), files, unreadable, kept, notWritten));
+    EXPECT_FALSE(DownloadAgain::RemoveFromSymbolLists(checked, CTextFormat(), files, unreadable, kept, notWritten, filesKept));
     EXPECT_EQ(unreadable, QStringList{u"/l/missing.tkh"_qs});
     EXPECT_EQ(kept, QStringList());
     EXPECT_EQ(files.m_lists.value(u"/l/a.tkh"_qs).m_downloadSymbols, QStringList{u"NEW"_qs});

@@ -16,9 +16,11 @@
 #include "downloader/quotefiles/TextHelpers.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
+#include "tests/downloader/app/ui/SharedTextFiles.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/MenuChoice.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
 
@@ -82,6 +84,30 @@ protected:
             if (modal->isVisible())
                 static_cast<QDialog *>(modal)->reject();
         });
+    }
+    // A portfolio whose one list, in a folder of its own below folder, names ALPH, BRVO and CHRL,
+    // each with a day in its MetaStock folder and text files named by nameTemplate. The text files.
+    static QStringList writeThreeSecurities(const QString &folder, const QString &nameTemplate, const QString &portfolio)
+    {
+        QDir().mkpath(folder);
+        const CTextFormat format = SharedTextFiles::Format(nameTemplate);
+        EXPECT_TRUE(format.Save(folder + u"/format.cfg"_qs));
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, folder + u"/format.cfg"_qs);
+        const QStringList symbols{u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs};
+        TickhaulApp::CSymbolList list;
+        list.SetMetaStockFolder(folder + u"/ms"_qs);
+        list.SetAsciiFolder(folder + u"/text"_qs);
+        for (const QString &symbol : symbols) {
+            writeRecords(folder + u"/ms"_qs, symbol, symbol + u" Inc"_qs, {{20240510, 10.0f}});
+            list.m_arrNames << symbol + u" Inc"_qs;
+        }
+        list.m_arrSymbols = list.m_arrDownloadSymbols = symbols;
+        QDir().mkpath(folder + u"/lists"_qs);
+        EXPECT_TRUE(list.Write(folder + u"/lists/usa.tkh"_qs));
+        QFile file(portfolio);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("TKH Portfolio file\r\n0;USA;US groups\r\n\t1;") + folder.toUtf8() + "/lists/usa.tkh;usa\r\n");
+        return SharedTextFiles::Write(format, folder + u"/text"_qs, folder + u"/lists/usa.tkh"_qs, symbols);
     }
     QStringList launches;
 };
@@ -208,6 +234,77 @@ TEST_F(CDlgPortfolioWindowsTest, ADeleteAnotherWriterKeepsOutSaysWhoAndDeletesNo
     CMetaStockReader reader;
     ASSERT_GE(reader.OpenDirectory(folder), 0);
     EXPECT_TRUE(reader.HasSymbol(u"MSFT"_qs));
+}
+
+// Delete takes the security's data with it: its records, its own text files with their last-date
+// files, and only its lines of the files it shares with other securities (one for all, one per
+// list, one per day); the question names them.
+TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityTakesItsTextDataAndOnlyIts)
+{
+    int index = 0;
+    for (const char *nameTemplate : {"<SYMBOL>.txt", "ALL.txt", "<DLLIST>.txt", "<DATE>.txt"}) {
+        SCOPED_TRACE(nameTemplate);
+        const QString folder = file(u"case%1"_qs.arg(++index));
+        const QStringList files = writeThreeSecurities(folder, QString::fromLatin1(nameTemplate), file(u"main.pfl"_qs));
+        const bool own = files.size() == 3;
+        const bool perDay = !own && files.size() > 1;
+        auto window = openWindow();
+        QTreeWidgetItem *usa = selectMicrosoftAnsweringYes(*window);
+        window->Tree()->setCurrentItem(usa->child(1));
+        ASSERT_EQ(usa->child(1)->text(0), u"BRVO Inc (BRVO)"_qs);
+        messages.clear();
+        ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdDelete));
+        const QString brvo = folder + u"/text/BRVO.TXT"_qs;
+        EXPECT_EQ(messages, QStringList{u"Are you sure that you want to delete the symbol \"BRVO Inc (BRVO)\"\n\nThis also "
+                                        "deletes:\nBRVO: its records in the MetaStock folder "_qs + folder + u"/ms; "_qs
+                                        + (own ? u"its text file "_qs + brvo
+                                               : u"its lines in the "_qs + SharedTextFiles::Named(files)
+                                                     + u" of several securities"_qs)});
+        EXPECT_EQ(usa->childCount(), 2);
+        TickhaulApp::CSymbolList list;
+        ASSERT_TRUE(list.Read(folder + u"/lists/usa.tkh"_qs, true, false));
+        EXPECT_EQ(list.m_arrSymbols, (QStringList{u"ALPH"_qs, u"CHRL"_qs}));
+        CMetaStockReader reader;
+        ASSERT_GE(reader.OpenDirectory(folder + u"/ms"_qs), 0);
+        EXPECT_FALSE(reader.HasSymbol(u"BRVO"_qs));
+        EXPECT_TRUE(reader.HasSymbol(u"ALPH"_qs));
+        if (own) {
+            EXPECT_FALSE(QFile::exists(brvo));
+            EXPECT_FALSE(QFile::exists(SharedTextFiles::LastDateFile(brvo)));
+            EXPECT_TRUE(QFile::exists(folder + u"/text/ALPH.TXT"_qs));
+            EXPECT_TRUE(QFile::exists(SharedTextFiles::LastDateFile(folder + u"/text/ALPH.TXT"_qs)));
+        } else {
+            EXPECT_EQ(SharedTextFiles::SymbolsIn(files), SharedTextFiles::Holding(files, {u"ALPH"_qs, u"CHRL"_qs}, perDay));
+        }
+    }
+}
+
+// A list that cannot be written is found out before anything changes: the security keeps its
+// records and its text file, and the window says why.
+TEST_F(CDlgPortfolioWindowsTest, ADeleteWhoseListCannotBeWrittenChangesNothing)
+{
+    const QString folder = file(u"readonly"_qs);
+    const QStringList files = writeThreeSecurities(folder, u"<SYMBOL>.txt"_qs, file(u"main.pfl"_qs));
+    const auto before = SharedTextFiles::SymbolsIn(files);
+    auto window = openWindow();
+    QTreeWidgetItem *usa = selectMicrosoftAnsweringYes(*window);
+    window->Tree()->setCurrentItem(usa->child(1));
+    {
+        ReadOnlyFolder readOnly(folder + u"/lists"_qs);
+        if (!readOnly.ReadOnly())
+            GTEST_SKIP() << readOnly.Reason().toStdString();
+        messages.clear();
+        ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdDelete));
+    }
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.at(1), u"Failed to delete the security \"BRVO Inc (BRVO)\": The symbol list "_qs + folder
+                                  + u"/lists/usa.tkh (it is read-only) cannot be written.\nThe security was not deleted."_qs);
+    EXPECT_EQ(usa->childCount(), 3);
+    CMetaStockReader reader;
+    ASSERT_GE(reader.OpenDirectory(folder + u"/ms"_qs), 0);
+    EXPECT_TRUE(reader.HasSymbol(u"BRVO"_qs));
+    EXPECT_EQ(SharedTextFiles::SymbolsIn(files), before);
+    EXPECT_TRUE(QFile::exists(SharedTextFiles::LastDateFile(folder + u"/text/BRVO.TXT"_qs)));
 }
 
 TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityKeepsEarlierUnsavedTreeChanges)

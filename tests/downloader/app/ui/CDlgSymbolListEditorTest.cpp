@@ -16,8 +16,10 @@
 #include "platform/runtime/ui/BusyGuard.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
+#include "tests/downloader/app/ui/SharedTextFiles.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/SecondTestProcess.h"
 #include "tests/support/WhenModal.h"
 #include "tests/support/UserInput.h"
@@ -396,16 +398,17 @@ TEST_F(CDlgSymbolListEditorTest, CommandsOfAListWithARelativeFolderReachItsDataF
     EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft Corp"_qs);
     EXPECT_TRUE(QFile::exists(data + u"/MASTER_old"_qs) || QFile::exists(data + u"/Master_old"_qs));
 
-    // Remove takes row and security.
+    // Remove takes row and, once the list is saved, security.
     selectRow(editor, 0);
     messages.clear();
     click(&editor, u"&Remove"_qs);
-    EXPECT_EQ(messages, QStringList{u"Warning: The securities will also be removed from the MetaStock and ASCII directory!"_qs});
+    EXPECT_EQ(messages, QStringList{u"Warning: The securities will also be removed from the MetaStock and ASCII directory!\n\n"
+                                    "Saving the symbol list deletes:\nMSFT: its records in the MetaStock folder "_qs + data});
     EXPECT_EQ(column(editor.table(), 1), QStringList{u"IBM"_qs});
-    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), QString());
 
     // The list's own server and header line 10 survive the save.
     click(&editor, u"Sa&ve symbol list"_qs);
+    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), QString());
     TickhaulApp::CSymbolList saved;
     ASSERT_TRUE(saved.Read(file(u"Dow.tkh"_qs), true, false));
     EXPECT_EQ(saved.GetServerName(), u"Yahoo Germany"_qs);
@@ -471,9 +474,9 @@ TEST_F(CDlgSymbolListEditorTest, ASaveDoesNotWriteOverAListAnotherTickhaulChange
     if (const QString path = qEnvironmentVariable(listVariable); !path.isEmpty()) {
         // The other Tickhaul.
         CSymbolListFiles files;
-        QStringList unreadable, kept, notWritten;
-        const bool removed = DownloadAgain::RemoveFromSymbolLists(
-            {{1004, u"MSFT"_qs, u"No data"_qs, QString(), path}}, CTextFormat(), files, unreadable, kept, notWritten);
+        QStringList unreadable, kept, notWritten, filesKept;
+        const bool removed = DownloadAgain::RemoveFromSymbolLists({{1004, u"MSFT"_qs, u"No data"_qs, QString(), path}},
+                                                                  CTextFormat(), files, unreadable, kept, notWritten, filesKept);
         std::fputs(removed ? "removed\n" : "not removed\n", stdout);
         std::fflush(stdout);
         return;
@@ -679,9 +682,9 @@ TEST_F(CDlgSymbolListEditorTest, AMetaStockFolderImportPutsTheNewSecuritiesFirst
     EXPECT_EQ(TickhaulProfile::GetProfileString(u"DownloadList"_qs, u"ImportDir"_qs, QString()), folder);
 }
 
-// With split folders Remove deletes a security from the sub-folder of its first letter, and
-// when that fails from the letter's second folder ("A1"); where both fail it asks whether to go
-// on, and Cancel keeps the row.
+// With split folders Remove deletes a security, once the list is saved, from the sub-folder of
+// its first letter, and when that does not hold it from the letter's second folder ("A1"); the
+// question names where each one's records are, and a security in neither has none to delete.
 TEST_F(CDlgSymbolListEditorTest, RemoveWithSplitFoldersTriesTheLettersSecondFolder)
 {
     const QString folder = file(u"split"_qs);
@@ -690,11 +693,14 @@ TEST_F(CDlgSymbolListEditorTest, RemoveWithSplitFoldersTriesTheLettersSecondFold
     writeRecords(folder + u"/A1"_qs, u"ADD"_qs, u"Add Corp"_qs, {{20240102, 10.0f}});
     UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
         messages << text;
-        return text.startsWith(u"Failed to delete"_qs) ? QMessageBox::Cancel : QMessageBox::Ok;
+        return QMessageBox::Ok;
+    });
+    UiPrompts::SetFileHandler([this](QWidget *, const QString &, const QString &, const QString &, bool) {
+        return file(u"Split.tkh"_qs);
     });
     CDlgSymbolListEditor editor;
-    editor.m_arrPreloadNames = {u"Apple"_qs, u"Abc Corp"_qs, u"Gone Corp"_qs, u"Add Corp"_qs};
-    editor.m_arrPreloadSymbols = {u"AAPL"_qs, u"ABC"_qs, u"AXX"_qs, u"ADD"_qs};
+    editor.m_arrPreloadNames = {u"Apple"_qs, u"Abc Corp"_qs, u"Gone Corp"_qs, u"Add Corp"_qs, u"Zed Corp"_qs};
+    editor.m_arrPreloadSymbols = {u"AAPL"_qs, u"ABC"_qs, u"AXX"_qs, u"ADD"_qs, u"ZED"_qs};
     editor.show();
     editor.metaStockFolderEdit()->setText(folder);
     userCheck(editor.splitMetaStockBox(), true);
@@ -707,23 +713,30 @@ TEST_F(CDlgSymbolListEditorTest, RemoveWithSplitFoldersTriesTheLettersSecondFold
     ASSERT_EQ(editor.table()->selectedItems().size(), 4);
     messages.clear();
     click(&editor, u"&Remove"_qs);
-    EXPECT_EQ(messages, (QStringList{u"Warning: The securities will also be removed from the MetaStock and ASCII directory!"_qs,
-                                     u"Failed to delete the security AXX! Continue?"_qs}));
+    EXPECT_EQ(messages, QStringList{u"Warning: The securities will also be removed from the MetaStock and ASCII directory!\n\n"
+                                    "Saving the symbol list deletes:\nAAPL: its records in the MetaStock folder "_qs
+                                    + folder + u"/A\nABC: its records in the MetaStock folder "_qs + folder
+                                    + u"/A1\nADD: its records in the MetaStock folder "_qs + folder + u"/A1"_qs});
+    EXPECT_EQ(column(editor.table(), 1), QStringList{u"ZED"_qs});
+    EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (1)"_qs);
+    EXPECT_TRUE(editor.m_bModified);
+    EXPECT_EQ(nameInFolder(folder + u"/A"_qs, u"AAPL"_qs), u"Apple"_qs);
+
+    messages.clear();
+    click(&editor, u"Sa&ve symbol list"_qs);
+    EXPECT_EQ(messages, QStringList{file(u"Split.tkh"_qs) + u" successfully saved!"_qs});
     EXPECT_EQ(nameInFolder(folder + u"/A"_qs, u"AAPL"_qs), QString());
     EXPECT_EQ(nameInFolder(folder + u"/A1"_qs, u"ABC"_qs), QString());
-    // Cancel ends the removal at the row that failed.
-    EXPECT_EQ(column(editor.table(), 1), (QStringList{u"AXX"_qs, u"ADD"_qs}));
-    EXPECT_EQ(nameInFolder(folder + u"/A1"_qs, u"ADD"_qs), u"Add Corp"_qs);
-    EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (2)"_qs);
-    EXPECT_TRUE(editor.m_bModified);
+    EXPECT_EQ(nameInFolder(folder + u"/A1"_qs, u"ADD"_qs), QString());
 }
 
 } // namespace
 
 namespace {
 
-// Remove deletes the text files the list's downloads stored the security in, of every interval:
-// the list's name in their names, the list's own text sub-folder, not the MetaStock folder's.
+// Remove deletes the text files the list's downloads stored the security in, of every interval,
+// once the list is saved: the list's name in their names, the list's own text sub-folder, not the
+// MetaStock folder's.
 TEST_F(CDlgSymbolListEditorTest, RemoveDeletesTheTextFilesTheListsDownloadsStored)
 {
     CTextFormat format;
@@ -732,7 +745,12 @@ TEST_F(CDlgSymbolListEditorTest, RemoveDeletesTheTextFilesTheListsDownloadsStore
     ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
     TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
     TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
     TickhaulApp::CSymbolList tech;
+    tech.SetMetaStockFolder(u"Tech"_qs);
     tech.SetAsciiFolder(file(u"text"_qs));
     tech.m_bAsciiSubDirs = 1;
     tech.m_arrNames = QStringList{u"Apple"_qs, u"Intel"_qs};
@@ -749,7 +767,111 @@ TEST_F(CDlgSymbolListEditorTest, RemoveDeletesTheTextFilesTheListsDownloadsStore
     selectRow(editor, 0);
     click(&editor, u"&Remove"_qs);
     EXPECT_EQ(column(editor.table(), 1), QStringList{u"INTC"_qs});
+    click(&editor, u"Sa&ve symbol list"_qs);
     EXPECT_EQ(QDir(file(u"text/T"_qs)).entryList(QDir::Files), QStringList{u"Tech_INTC_W.TXT"_qs});
+}
+
+// Remove takes a security's data only when the list is saved: closed without saving, the list,
+// its MetaStock folder and every text file stay as they were. Saved, the security's lines leave
+// the text files it shares with other securities (one for all, one per list, one per day), whose
+// own lines stay.
+TEST_F(CDlgSymbolListEditorTest, RemoveDeletesTheSecuritysDataOnlyWhenTheListIsSaved)
+{
+    int index = 0;
+    for (const char *nameTemplate : SharedTextFiles::SharedTemplates) {
+        SCOPED_TRACE(nameTemplate);
+        const QString folder = file(u"case%1"_qs.arg(++index));
+        const QString ms = folder + u"/ms"_qs;
+        const QString path = folder + u"/usa.tkh"_qs;
+        QDir().mkpath(folder);
+        const CTextFormat format = SharedTextFiles::Format(QString::fromLatin1(nameTemplate));
+        ASSERT_TRUE(format.Save(folder + u"/format.cfg"_qs));
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, folder + u"/format.cfg"_qs);
+        const QStringList symbols{u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs};
+        TickhaulApp::CSymbolList list;
+        list.SetMetaStockFolder(ms);
+        list.SetAsciiFolder(folder + u"/text"_qs);
+        for (const QString &symbol : symbols) {
+            writeRecords(ms, symbol, symbol + u" Inc"_qs, {{20240510, 10.0f}});
+            list.m_arrNames << symbol + u" Inc"_qs;
+        }
+        list.m_arrSymbols = list.m_arrDownloadSymbols = symbols;
+        ASSERT_TRUE(list.Write(path));
+        const QStringList shared = SharedTextFiles::Write(format, folder + u"/text"_qs, path, symbols);
+        const bool perDay = shared.size() > 1;
+        const QString question = u"Warning: The securities will also be removed from the MetaStock and ASCII directory!\n\n"
+                                 "Saving the symbol list deletes:\nBRVO: its records in the MetaStock folder "_qs
+                                 + ms + u"; its lines in the "_qs + SharedTextFiles::Named(shared) + u" of several securities"_qs;
+        for (const bool save : {false, true}) {
+            SCOPED_TRACE(save ? "saved" : "closed without saving");
+            // The removal is confirmed; the question about unsaved changes at the close answered No.
+            UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+                messages << text;
+                return text.startsWith(u"Warning"_qs) ? QMessageBox::Ok : QMessageBox::No;
+            });
+            CDlgSymbolListEditor editor;
+            editor.m_strPathToOpen = path;
+            editor.show();
+            selectRow(editor, 1);
+            messages.clear();
+            click(&editor, u"&Remove"_qs);
+            EXPECT_EQ(messages, QStringList{question});
+            EXPECT_EQ(column(editor.table(), 1), (QStringList{u"ALPH"_qs, u"CHRL"_qs}));
+            EXPECT_EQ(SharedTextFiles::SymbolsIn(shared), SharedTextFiles::Holding(shared, symbols, perDay));
+            EXPECT_EQ(nameInFolder(ms, u"BRVO"_qs), u"BRVO Inc"_qs);
+            click(&editor, save ? u"Sa&ve symbol list"_qs : u"&Close"_qs);
+            const QStringList left = save ? QStringList{u"ALPH"_qs, u"CHRL"_qs} : symbols;
+            TickhaulApp::CSymbolList after;
+            ASSERT_TRUE(after.Read(path, true, false));
+            EXPECT_EQ(after.m_arrSymbols, left);
+            EXPECT_EQ(SharedTextFiles::SymbolsIn(shared), SharedTextFiles::Holding(shared, left, perDay));
+            EXPECT_EQ(nameInFolder(ms, u"BRVO"_qs), save ? QString() : u"BRVO Inc"_qs);
+        }
+    }
+}
+
+// A list that cannot be saved is found out before anything changes: the removed security keeps
+// its records and its text file, and the editor keeps the change to save later.
+TEST_F(CDlgSymbolListEditorTest, RemoveFromAListThatCannotBeSavedDeletesNothing)
+{
+    const QString folder = file(u"lists"_qs);
+    const QString ms = file(u"ms/Tech"_qs);
+    writeRecords(ms, u"AAPL"_qs, u"Apple"_qs, {{20240510, 10.0f}});
+    TickhaulApp::CSymbolList tech;
+    tech.SetMetaStockFolder(ms);
+    tech.SetAsciiFolder(file(u"text"_qs));
+    tech.m_arrNames = QStringList{u"Apple"_qs, u"Intel"_qs};
+    tech.m_arrSymbols = tech.m_arrDownloadSymbols = QStringList{u"AAPL"_qs, u"INTC"_qs};
+    QDir().mkpath(folder);
+    ASSERT_TRUE(tech.Write(folder + u"/Tech.tkh"_qs));
+    QDir().mkpath(file(u"text"_qs));
+    QFile stored(file(u"text/AAPL.TXT"_qs));
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.close();
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
+    CDlgSymbolListEditor editor;
+    editor.m_strPathToOpen = folder + u"/Tech.tkh"_qs;
+    editor.show();
+    selectRow(editor, 0);
+    click(&editor, u"&Remove"_qs);
+    {
+        ReadOnlyFolder readOnly(folder);
+        if (!readOnly.ReadOnly())
+            GTEST_SKIP() << readOnly.Reason().toStdString();
+        messages.clear();
+        click(&editor, u"Sa&ve symbol list"_qs);
+    }
+    EXPECT_EQ(messages, QStringList{u"Failed to store the file \""_qs + folder
+                                    + u"/Tech\"! Make sure that the file is not marked as read only."_qs});
+    EXPECT_TRUE(editor.m_bModified);
+    EXPECT_EQ(nameInFolder(ms, u"AAPL"_qs), u"Apple"_qs);
+    EXPECT_TRUE(QFile::exists(file(u"text/AAPL.TXT"_qs)));
+    TickhaulApp::CSymbolList after;
+    ASSERT_TRUE(after.Read(folder + u"/Tech.tkh"_qs, true, false));
+    EXPECT_EQ(after.m_arrSymbols, (QStringList{u"AAPL"_qs, u"INTC"_qs}));
 }
 
 } // namespace

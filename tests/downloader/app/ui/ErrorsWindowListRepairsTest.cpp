@@ -12,6 +12,7 @@
 #include "platform/metastock/MetaStockFile.h"
 #include "platform/runtime/ui/BusyGuard.h"
 
+#include "tests/downloader/app/ui/SharedTextFiles.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/FileLockedElsewhere.h"
 #include "tests/support/HeldByAnotherProcess.h"
@@ -37,6 +38,12 @@ namespace {
 
 const QString RemovedText = QStringLiteral("The securities have been removed!");
 const QString RemoveQuestion = QStringLiteral("Are you sure that you want to remove all selected securities from the symbol lists?");
+
+// The question, naming the data the removal deletes: a line per security.
+QString removeQuestion(const QStringList &data)
+{
+    return RemoveQuestion + u"\n\nThis also deletes:\n"_qs + data.join(u'\n');
+}
 
 // What keeps a folder from a change for the length of a case, and what the refusal names.
 struct FolderHold
@@ -209,8 +216,9 @@ protected:
 };
 
 // Remove from Symbol List deletes the text files the list's downloads stored the security in,
-// of a weekly and a daily run: the list's name and the interval in their names, in the list's own
-// text sub-folder, whatever the MetaStock folder's setting.
+// with their last-date files, of a weekly, a daily and an intraday run: the list's name and the
+// interval in their names, in the list's own text sub-folder, whatever the MetaStock folder's
+// setting. The question names them.
 TEST_F(ErrorsWindowListRepairsTest, RemovalDeletesTheTextFilesTheListsDownloadsStored)
 {
     CTextFormat format;
@@ -226,12 +234,15 @@ TEST_F(ErrorsWindowListRepairsTest, RemovalDeletesTheTextFilesTheListsDownloadsS
     list.m_arrNames = QStringList{u"GOOD Inc"_qs, u"BAD Inc"_qs};
     list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"GOOD"_qs, u"BAD"_qs};
     ASSERT_TRUE(list.Write(usaList));
-    for (const int interval : {1, 2}) {
+    for (const int interval : {1, 2, 0}) {
         QuoteListFields downloaded;
         downloaded.m_strTextFolder = text;
         downloaded.m_bTextByLetter = true;
         downloaded.m_strListFile = usaList;
         downloaded.m_nInterval = interval;
+        // Five-minute bars.
+        downloaded.m_bIntraday = interval == 0;
+        downloaded.m_nIntradayMinutes = 5;
         downloaded.m_storeNames = list.m_arrNames;
         downloaded.m_storeSymbols = list.m_arrSymbols;
         for (int entry = 0; entry < 2; ++entry) {
@@ -243,19 +254,96 @@ TEST_F(ErrorsWindowListRepairsTest, RemovalDeletesTheTextFilesTheListsDownloadsS
         }
     }
     const QString letterFolder = text + u"/u"_qs;
+    const QStringList good{u"usa_GOOD_5.TXT"_qs, u"usa_GOOD_D.TXT"_qs, u"usa_GOOD_W.TXT"_qs};
     ASSERT_EQ(QDir(letterFolder).entryList(QDir::Files),
-              (QStringList{u"usa_BAD_D.TXT"_qs, u"usa_BAD_W.TXT"_qs, u"usa_GOOD_D.TXT"_qs, u"usa_GOOD_W.TXT"_qs}));
+              (QStringList{u"usa_BAD_5.TXT"_qs, u"usa_BAD_D.TXT"_qs, u"usa_BAD_W.TXT"_qs} + good));
 
     CDownloadErrorLog log;
     log.AddError(1003, u"BAD"_qs, u"Invalid download symbol."_qs, ms, usaList);
     {
         CDlgDownloadErrors window(log, files);
         window.show();
-        EXPECT_EQ(removeChecked(window), (QStringList{RemoveQuestion, RemovedText}));
+        EXPECT_EQ(removeChecked(window),
+                  (QStringList{removeQuestion({u"BAD: its records in the MetaStock folder "_qs + ms
+                                   + u"; its text files "_qs + letterFolder + u"/usa_BAD_5.TXT, "_qs + letterFolder
+                                   + u"/usa_BAD_D.TXT, "_qs + letterFolder + u"/usa_BAD_W.TXT"_qs}),
+                               RemovedText}));
     }
     EXPECT_EQ(listed(usaList), QStringList{u"GOOD"_qs});
     EXPECT_EQ(inFolder(ms), QStringList{u"GOOD"_qs});
-    EXPECT_EQ(QDir(letterFolder).entryList(QDir::Files), (QStringList{u"usa_GOOD_D.TXT"_qs, u"usa_GOOD_W.TXT"_qs}));
+    EXPECT_EQ(QDir(letterFolder).entryList(QDir::Files), good);
+    QStringList lastDates;
+    for (const QString &name : good)
+        lastDates << name + u".ld"_qs;
+    EXPECT_EQ(QDir(letterFolder + u"/tk_ld"_qs).entryList(QDir::Files), lastDates);
+}
+
+// A text file the format's name gives several securities (one for all, one per list, one per
+// day) keeps the other securities' quotes: a removal takes only the removed security's lines out
+// of it, and one without lines leaves it as it was.
+TEST_F(ErrorsWindowListRepairsTest, ARemovalTakesOnlyTheSecuritysLinesOutOfASharedTextFile)
+{
+    for (const char *nameTemplate : SharedTextFiles::SharedTemplates) {
+        SCOPED_TRACE(nameTemplate);
+        QDir(text).removeRecursively();
+        QDir(ms).removeRecursively();
+        QDir().mkpath(text);
+        const CTextFormat format = SharedTextFiles::Format(QString::fromLatin1(nameTemplate));
+        ASSERT_TRUE(format.Save(env.path() + u"/aps.cfg"_qs));
+        storeSecurities(ms, {u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs});
+        const QString list = writeList(u"usa.tkh"_qs, {u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs, u"NOPE"_qs});
+        const QStringList shared = SharedTextFiles::Write(format, text, list, {u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs});
+        const bool perDay = shared.size() > 1;
+        ASSERT_EQ(SharedTextFiles::SymbolsIn(shared),
+                  SharedTextFiles::Holding(shared, {u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs}, perDay));
+
+        const auto remove = [&](const QString &symbol) {
+            CDownloadErrorLog log;
+            log.AddError(1003, symbol, u"Invalid download symbol."_qs, ms, list);
+            CDlgDownloadErrors window(log, files);
+            window.show();
+            return removeChecked(window);
+        };
+        // NOPE was never stored: its removal asks about nothing else and leaves the files.
+        EXPECT_EQ(remove(u"NOPE"_qs), (QStringList{RemoveQuestion, RemovedText}));
+        EXPECT_EQ(SharedTextFiles::SymbolsIn(shared),
+                  SharedTextFiles::Holding(shared, {u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs}, perDay));
+
+        EXPECT_EQ(remove(u"BRVO"_qs),
+                  (QStringList{removeQuestion({u"BRVO: its records in the MetaStock folder "_qs + ms + u"; its lines in the "_qs
+                                               + SharedTextFiles::Named(shared) + u" of several securities"_qs}),
+                               RemovedText}));
+        EXPECT_EQ(listed(list), (QStringList{u"ALPH"_qs, u"CHRL"_qs}));
+        EXPECT_EQ(inFolder(ms), (QStringList{u"ALPH"_qs, u"CHRL"_qs}));
+        EXPECT_EQ(SharedTextFiles::SymbolsIn(shared), SharedTextFiles::Holding(shared, {u"ALPH"_qs, u"CHRL"_qs}, perDay));
+    }
+}
+
+// A text file that cannot be deleted (its folder is read-only) stays, and the window names it
+// rather than saying every security went whole.
+TEST_F(ErrorsWindowListRepairsTest, ATextFileThatCannotBeDeletedIsNamed)
+{
+    storeSecurities(ms, {u"GOOD"_qs, u"BAD"_qs});
+    const QString list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, u"BAD"_qs});
+    CDownloadErrorLog log;
+    log.AddError(1003, u"BAD"_qs, u"Invalid download symbol."_qs, ms, list);
+    QStringList shown;
+    {
+        ReadOnlyFolder readOnly(text);
+        if (!readOnly.ReadOnly())
+            GTEST_SKIP() << readOnly.Reason().toStdString();
+        CDlgDownloadErrors window(log, files);
+        window.show();
+        shown = removeChecked(window);
+    }
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown.last().startsWith(u"The securities have been removed, but some of their quotes stay!\n\nThese text "
+                                        "files still hold quotes of securities that were removed:\nBAD: "_qs
+                                        + text + u"/BAD.TXT: "_qs))
+        << shown.last().toStdString();
+    EXPECT_TRUE(QFile::exists(text + u"/BAD.TXT"_qs));
+    EXPECT_EQ(listed(list), QStringList{u"GOOD"_qs});
+    EXPECT_EQ(inFolder(ms), QStringList{u"GOOD"_qs});
 }
 
 // The set-up wizard keeps the list it makes from an existing MetaStock folder in that folder, so
@@ -281,7 +369,8 @@ TEST_F(ErrorsWindowListRepairsTest, AListKeptInItsOwnFolderIsChangedWithoutWaiti
     {
         CDlgDownloadErrors window(removal, files);
         window.show();
-        EXPECT_EQ(removeChecked(window), (QStringList{RemoveQuestion, RemovedText}));
+        EXPECT_EQ(removeChecked(window),
+                  (QStringList{removeQuestion({u"BAD: its records in the MetaStock folder "_qs + ms}), RemovedText}));
     }
     EXPECT_EQ(waits, 0);
     EXPECT_EQ(listed(list), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
@@ -343,6 +432,39 @@ TEST_F(ErrorsWindowListRepairsTest, ARenameTheFolderRefusesKeepsTheOldSymbolAndS
     }
 }
 
+// A file of several securities whose lines do not name the security (the format writes neither
+// symbol nor name) keeps them: the question says so, and so does the window after.
+TEST_F(ErrorsWindowListRepairsTest, ASharedFileWhoseLinesNameNoSecurityKeepsThemAndSaysSo)
+{
+    CTextFormat format = SharedTextFiles::Format(u"ALL.txt"_qs);
+    format.m_bSymbol = 0;
+    ASSERT_TRUE(format.Save(env.path() + u"/aps.cfg"_qs));
+    storeSecurities(ms, {u"ALPH"_qs, u"BRVO"_qs});
+    const QString list = writeList(u"usa.tkh"_qs, {u"ALPH"_qs, u"BRVO"_qs});
+    const QStringList shared = SharedTextFiles::Write(format, text, list, {u"ALPH"_qs, u"BRVO"_qs});
+    QFile file(shared.value(0));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    CDownloadErrorLog log;
+    log.AddError(1003, u"BRVO"_qs, u"Invalid download symbol."_qs, ms, list);
+    QStringList shown;
+    {
+        CDlgDownloadErrors window(log, files);
+        window.show();
+        shown = removeChecked(window);
+    }
+    EXPECT_EQ(shown, (QStringList{removeQuestion({u"BRVO: its records in the MetaStock folder "_qs + ms
+                                                  + u"; not its lines in the text file "_qs + shared.value(0)
+                                                  + u" of several securities, whose lines do not say whose they are"_qs}),
+                                  u"The securities have been removed, but some of their quotes stay!\n\nThese text files "
+                                  "still hold quotes of securities that were removed:\nBRVO: "_qs
+                                      + shared.value(0) + u" keeps its lines: they do not say whose they are."_qs}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(listed(list), QStringList{u"ALPH"_qs});
+}
+
 // Another Tickhaul (the errors window of a scheduled run) removes a security from the same list
 // while this window removes another: the list's lock makes the two changes one after the other,
 // and the list loses both securities. Without the lock the two read the same list and one
@@ -359,9 +481,9 @@ TEST_F(ErrorsWindowListRepairsTest, TwoTickhaulsRemovingFromOneListAtOnceLoseNei
             std::fputs("waiting\n", stdout);
             std::fflush(stdout);
         });
-        QStringList unreadable, kept, notWritten;
-        const bool removed = DownloadAgain::RemoveFromSymbolLists(
-            {{1003, asked[1], u"Invalid download symbol."_qs, QString(), asked[0]}}, CTextFormat(), files, unreadable, kept, notWritten);
+        QStringList unreadable, kept, notWritten, filesKept;
+        const bool removed = DownloadAgain::RemoveFromSymbolLists({{1003, asked[1], u"Invalid download symbol."_qs, QString(), asked[0]}},
+                                                                  CTextFormat(), files, unreadable, kept, notWritten, filesKept);
         std::fputs(removed ? "done: removed\n" : "done: kept\n", stdout);
         std::fflush(stdout);
         return;
@@ -389,7 +511,9 @@ TEST_F(ErrorsWindowListRepairsTest, TwoTickhaulsRemovingFromOneListAtOnceLoseNei
     ASSERT_TRUE(other);
     EXPECT_TRUE(other->end());
     EXPECT_TRUE(other->output().contains("done: removed\n")) << other->said().toStdString();
-    EXPECT_EQ(shown, (QStringList{RemoveQuestion, RemovedText}));
+    EXPECT_EQ(shown, (QStringList{removeQuestion({u"BAD: its records in the MetaStock folder "_qs + ms + u"; its text file "_qs
+                                                  + text + u"/BAD.TXT"_qs}),
+                                  RemovedText}));
     EXPECT_EQ(listed(list), QStringList{u"GOOD"_qs});
     EXPECT_EQ(inFolder(ms), QStringList{u"GOOD"_qs});
 }

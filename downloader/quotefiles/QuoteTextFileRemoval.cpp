@@ -1,0 +1,182 @@
+// What a removal of a security needs of the text quote files: the files its downloads stored,
+// and its lines taken out of a file it shares with other securities.
+#include "downloader/quotefiles/CQuoteTextFile.h"
+
+#include "downloader/quotefiles/TextHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace TextHelpers;
+
+namespace {
+
+// The file names the template gives the security, whatever the date and interval, as a pattern:
+// fixed parts in capitals, values as the writer puts them in, "/" removed from both.
+QRegularExpression namePattern(const QString &nameTemplate, const QString &name, const QString &symbol,
+                               const QString &listName)
+{
+    const auto value = [](QString text) { return QRegularExpression::escape(text.remove(u'/')); };
+    static const QRegularExpression token(QStringLiteral("<(DATE|SYMBOL|NAME|DLLIST|DLNAME|INTERVAL)>"));
+    const QString upper = nameTemplate.toUpper();
+    QString pattern = QStringLiteral("^");
+    qsizetype at = 0;
+    for (auto it = token.globalMatch(upper); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        pattern += value(upper.mid(at, match.capturedStart() - at));
+        const QString kind = match.captured(1);
+        if (kind == u"DATE")
+            pattern += QStringLiteral("\\d{8}");
+        else if (kind == u"INTERVAL")
+            pattern += QStringLiteral("(?:D|W|M|\\d+)");
+        else if (kind == u"SYMBOL")
+            pattern += value(symbol);
+        else if (kind == u"NAME")
+            pattern += value(name);
+        else
+            pattern += value(listName);
+        at = match.capturedEnd();
+    }
+    pattern += value(upper.mid(at)) + u'$';
+    return QRegularExpression(pattern);
+}
+
+// The name a file had before the reserved-name rule gave it another.
+QString nameBeforeReservedRule(const QString &fileName)
+{
+    if (GetFileNameFromPath(fileName, true) != u"CON_.DE")
+        return fileName;
+    return QStringLiteral("CON") + fileName.mid(4);
+}
+
+const QString rowBreak = QStringLiteral("\r\n");
+
+} // namespace
+
+QStringList CQuoteTextFile::StoredFiles(const QuoteListFields &list, const QString &name, const QString &symbol)
+{
+    const QString textFolder = StripTrailingBackslash(list.m_strTextFolder);
+    if (textFolder.isEmpty())
+        return {};
+    const QRegularExpression pattern
+        = namePattern(m_format.m_strFileName, name, symbol, GetFileNameFromPath(list.m_strListFile, true));
+    // With letter sub-folders a file lies in the folder of its name's first character.
+    QStringList folders;
+    if (list.m_bTextByLetter) {
+        for (const QString &letter : QDir(textFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (letter.size() == 1)
+                folders << letter;
+        }
+    } else {
+        folders << QString();
+    }
+    QStringList files;
+    for (const QString &letter : std::as_const(folders)) {
+        const QString folder = letter.isEmpty() ? textFolder : textFolder + u'/' + letter;
+        for (const QString &fileName : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            const QString original = nameBeforeReservedRule(fileName);
+            if ((letter.isEmpty() || original.startsWith(letter)) && pattern.match(original).hasMatch())
+                files << folder + u'/' + fileName;
+        }
+    }
+    return files;
+}
+
+bool CQuoteTextFile::TellsSecuritiesApart() const
+{
+    return m_format.m_bSymbol || m_format.m_bName;
+}
+
+// A line is the security's when its symbol is the one the writer puts in for it (the download
+// symbol with "-" for "." where the format asks for that), or, without a symbol column, its name.
+bool CQuoteTextFile::isSecurityRow(const QStringList &fields, const QString &name, const QString &symbol,
+                                   const QString &downloadSymbol) const
+{
+    if (m_format.m_bSymbol) {
+        const QString written = m_format.m_bUseHyphens ? QString(downloadSymbol).replace(u'.', u'-') : symbol;
+        return !written.isEmpty() && unquoted(fieldOf(fields, m_format.m_strSymbol)) == written;
+    }
+    if (m_format.m_bName) {
+        // A download stores no more than the first 45 characters of a name.
+        const QString field = unquoted(fieldOf(fields, m_format.m_strName));
+        return !name.isEmpty() && (field == name || field == name.left(45));
+    }
+    return false;
+}
+
+int CQuoteTextFile::CountSecurityRows(const QString &path, const QString &name, const QString &symbol,
+                                      const QString &downloadSymbol)
+{
+    if (!TellsSecuritiesApart() || !OpenForReading(path))
+        return -1;
+    int count = 0;
+    QStringList fields;
+    while (readRecordFields(fields)) {
+        if (isSecurityRow(fields, name, symbol, downloadSymbol))
+            ++count;
+    }
+    CloseReader();
+    return count;
+}
+
+int CQuoteTextFile::RemoveSecurityRows(const QString &path, const QString &name, const QString &symbol,
+                                       const QString &downloadSymbol, bool &emptied)
+{
+    emptied = false;
+    if (!TellsSecuritiesApart() || !openReader(path))
+        return -1;
+    const QString separator = m_format.GetSeparator();
+    QStringList kept;
+    int removed = 0;
+    bool endLine = false;
+    QString line;
+    while (readLine(line)) {
+        if (line.isEmpty())
+            continue;
+        if (!m_format.m_strEndLine.isEmpty() && line == m_format.m_strEndLine) {
+            endLine = true;
+            continue;
+        }
+        const QStringList fields = separator.isEmpty() ? QStringList{line} : line.split(separator);
+        if (isSecurityRow(fields, name, symbol, downloadSymbol))
+            ++removed;
+        else
+            kept << line;
+    }
+    const QStringList startLines = m_readStartLines;
+    m_reader.close();
+    if (removed == 0)
+        return 0;
+    if (kept.isEmpty()) {
+        // Nothing of another security in it: the file goes, and the date its last record had.
+        if (!QFile::remove(path))
+            return -1;
+        QFile::remove(LastDateFileOf(path));
+        emptied = true;
+        return removed;
+    }
+    // The other lines stay as they stand, under the start lines the file had; the last date
+    // stays the file's, so the next download appends as it would have.
+    m_strPath = path;
+    const bool lastDateKept = QFile::exists(LastDateFileOf(path));
+    readLastDateFile();
+    const QString formatStartLine = m_format.m_strStartLine;
+    m_format.m_strStartLine = startLines.join(QStringLiteral("\\L"));
+    QString fresh;
+    const bool opened = openFresh(path, fresh);
+    m_format.m_strStartLine = formatStartLine;
+    if (!opened)
+        return -1;
+    for (const QString &keptLine : std::as_const(kept))
+        writeText(keptLine + rowBreak);
+    if (endLine)
+        writeText(m_format.m_strEndLine + rowBreak);
+    if (!replaceWithFresh(fresh, path))
+        return -1;
+    // Where no download left a last date, none is made.
+    if (!lastDateKept)
+        QFile::remove(LastDateFileOf(path));
+    return removed;
+}
