@@ -6,6 +6,7 @@
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/QuoteStoring.h"
 #include "downloader/engine/ServiceHosts.h"
+#include "downloader/quotefiles/QuoteListFields.h"
 
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "bench/downloader/engine/NullRunWindows.h"
@@ -94,11 +95,13 @@ void BM_DownloadRunAtTwentySlots(benchmark::State &state)
         CStringArrayEx oldestFirst;
         for (qsizetype j = lines.size() - 1; j >= 1; --j)
             oldestFirst.append(lines.at(j));
+        QuoteListFields list;
+        list.m_strListFile = listPath;
         const auto storeStart = std::chrono::steady_clock::now();
         for (int i = 0; i < symbols; ++i) {
             const QString symbol = QStringLiteral("S%1").arg(i);
             storing.m_msStore.OpenFolderFor(symbol, symbol);
-            QuoteStoring::StoreSeriesLines(oldestFirst, storing, symbol, symbol, symbol, listPath, QString(), nullptr);
+            QuoteStoring::StoreSeriesLines(oldestFirst, storing, symbol, symbol, symbol, list, nullptr);
             storing.m_msStore.FinishSecurity();
         }
         storeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - storeStart).count();

@@ -4,6 +4,7 @@
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/QuoteStoring.h"
 #include "downloader/quotefiles/CQuoteSeries.h"
+#include "downloader/quotefiles/QuoteListFields.h"
 #include "bench/downloader/engine/NullRunWindows.h"
 #include "bench/downloader/engine/YearAnswer.h"
 
@@ -37,12 +38,13 @@ Download download(CDownloadRun &run, bool lastDayOnly, bool withoutLastDay)
 
 void storeAll(CDownloadRun &run, const QString &folder, Download &d)
 {
+    QuoteListFields list;
+    list.m_strListFile = QStringLiteral("l.tkh");
     run.m_msStore.OpenEntryFolder(folder, false);
     for (int i = 0; i < Securities; ++i) {
         const QString symbol = QStringLiteral("S%1").arg(i);
         run.m_msStore.OpenFolderFor(symbol, symbol);
-        QuoteStoring::StoreSeriesLines(d.lines, run, symbol, symbol, symbol, QStringLiteral("l.tkh"), QString(),
-                                       &d.series, QuoteSources::Yahoo);
+        QuoteStoring::StoreSeriesLines(d.lines, run, symbol, symbol, symbol, list, &d.series, QuoteSources::Yahoo);
         run.m_msStore.FinishSecurity();
     }
     run.m_msStore.Writer().CloseDirectory();
