@@ -70,7 +70,7 @@ void BM_StoreADayIntoTextFiles(benchmark::State &state)
             const QString symbol = list.m_storeSymbols.at(i);
             QString error;
             if (!run.m_textFile.OpenForList(list, i, error, false)) {
-                state.SkipWithError(error.toStdString());
+                state.SkipWithError(error.toStdString().c_str());
                 return;
             }
             QuoteStoring::StoreSeriesLines(lines, run, symbol, symbol, symbol, list, nullptr);
