@@ -36,7 +36,7 @@ void fillFolder(const QString &folder, int securities, const QDate &day)
 // The daily update of a list whose text files share one folder: one new day stored into each
 // of state.range(0) files, one security after another as a download stores them (the file
 // opened for the security, its record stored, the file finished). "per security" must not grow
-// with the folder's size.
+// with the folder's size. Timed on the clock: most of it is the file system's.
 void BM_StoreADayIntoTextFiles(benchmark::State &state)
 {
     const int securities = int(state.range(0));
@@ -81,6 +81,6 @@ void BM_StoreADayIntoTextFiles(benchmark::State &state)
                                                         benchmark::Counter::kIsIterationInvariantRate
                                                             | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_StoreADayIntoTextFiles)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreADayIntoTextFiles)->Arg(500)->Arg(2000)->Arg(8000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
