@@ -632,6 +632,15 @@ void writeTextDays(const QString &folder, const QList<int> &dates, double close,
     file.Finish(true);
 }
 
+// The dates as another process is told them.
+QString datesText(const QList<int> &dates)
+{
+    QStringList texts;
+    for (const int date : dates)
+        texts << QString::number(date);
+    return texts.join(u',');
+}
+
 QByteArray dayLines(const QList<int> &dates, const char *close)
 {
     QByteArray lines;
@@ -692,14 +701,6 @@ public:
     QString Said() { return m_child.said(); }
 
 private:
-    static QString datesText(const QList<int> &dates)
-    {
-        QStringList texts;
-        for (const int date : dates)
-            texts << QString::number(date);
-        return texts.join(u',');
-    }
-
     SecondTestProcess m_child;
 };
 
@@ -867,14 +868,6 @@ public:
     QString Said() { return m_child.said(); }
 
 private:
-    static QString datesText(const QList<int> &dates)
-    {
-        QStringList texts;
-        for (const int date : dates)
-            texts << QString::number(date);
-        return texts.join(u',');
-    }
-
     SecondTestProcess m_child;
 };
 
