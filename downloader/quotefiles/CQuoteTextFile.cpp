@@ -28,6 +28,31 @@ namespace {
 constexpr int columnCount = 20;
 const QString lastDateFolder = QStringLiteral("tk_ld");
 const QString lineBreak = QStringLiteral("\r\n");
+const QString daySpanSuffix = QStringLiteral(".dates");
+
+// The new files a writer writes beside a file under its lock: the file's new content, and the
+// records it gathers apart for it.
+constexpr int sortedSlot = 0;
+constexpr int gatheredSlot = 1;
+
+// A date and time as one number, for spans of them.
+int64_t stampOf(int date, int time)
+{
+    return int64_t(date) * 1000000 + time;
+}
+
+// The three numbers of a last-date file (date, time, line length); false when it cannot be read.
+bool readLastDate(const QString &path, int &date, int &time, int &length)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(u'\n');
+    date = TextToInt(lines.value(0).trimmed());
+    time = TextToInt(lines.value(1).trimmed());
+    length = TextToInt(lines.value(2).trimmed());
+    return true;
+}
 
 bool templateHoldsSecurity(const QString &nameTemplate)
 {
@@ -190,7 +215,11 @@ QString CQuoteTextFile::LastDateFileOf(const QString &path)
 
 void CQuoteTextFile::writeText(const QString &text)
 {
-    const QByteArray bytes = AnsiText::encode(text);
+    writeBytes(AnsiText::encode(text));
+}
+
+void CQuoteTextFile::writeBytes(const QByteArray &bytes)
+{
     const int64_t room = FileWrites::Allowed(bytes.size());
     if (m_file.write(bytes.constData(), room) != bytes.size())
         m_writeFailed = true;
@@ -271,17 +300,24 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
     m_lock.Close();
     m_writeFailed = false;
     m_openFailure.clear();
+    m_strFresh.clear();
+    m_bGathering = false;
     if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true, &m_bMadeFile))
         return false;
-    // Emptied rather than removed: a writer waiting for the lock keeps the file it waits for.
-    if (replace && !m_lock.SetLength(0)) {
+    if (replace) {
+        // The records go to a new file that takes the file's place whole at Finish; until then
+        // the file stays as it was.
+        created = true;
+        if (openFresh(path, m_strFresh, gatheredSlot))
+            return true;
         removeMadeFile();
         m_lock.Close();
         return false;
     }
     created = m_lock.Length() == 0;
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadWrite)) {
+    // Each record goes to the file in one write: a writer stopped at any moment leaves whole lines.
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         removeMadeFile();
         m_lock.Close();
         return false;
@@ -289,18 +325,46 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
     return true;
 }
 
-void CQuoteTextFile::readLastDateFile()
+// A writer stopped after its appends, before it stored their last date, leaves the file ahead of
+// its last-date file: the date of the file's last record, read from its end, is taken where it is
+// later, so that those records are not appended once more. Only a file of one security without a
+// time column says its last date so.
+void CQuoteTextFile::catchUpLastDate()
 {
-    QFile file(GetLastDateFile());
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_nLastDate = 0;
-        m_nLastTime = 0;
+    const CTextFormat &f = m_format;
+    if (f.m_bTime || PathHasDate() || !templateHoldsSecurity(f.m_strFileName) || !m_file.isOpen())
+        return;
+    constexpr qint64 tailBytes = 1024;
+    const qint64 size = m_file.size();
+    const qint64 from = std::max<qint64>(0, size - tailBytes);
+    if (!m_file.seek(from))
+        return;
+    QList<QByteArray> lines = m_file.read(size - from).split('\n');
+    m_file.seek(size);
+    if (from > 0 && !lines.isEmpty())
+        lines.removeFirst();   // cut by the tail's start
+    const QString datePattern = f.m_strDateFormat.isEmpty() ? QStringLiteral("YYYYMMDD") : f.m_strDateFormat;
+    const QString separator = f.GetSeparator();
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QString text = AnsiText::decode(QByteArray(*line).replace('\r', QByteArray()));
+        if (text.isEmpty() || text == f.m_strEndLine)
+            continue;
+        const QStringList fields = separator.isEmpty() ? QStringList{text} : text.split(separator);
+        const int date = DateTimeTexts::ParseDateByPattern(unquoted(fieldOf(fields, f.m_strDate)), datePattern);
+        if (date > m_nLastDate) {
+            m_nLastDate = date;
+            m_nLastTime = 0;
+        }
         return;
     }
-    const QStringList lines = QString::fromLatin1(file.readAll()).split(u'\n');
-    m_nLastDate = TextToInt(lines.value(0).trimmed());
-    m_nLastTime = TextToInt(lines.value(1).trimmed());
-    m_nLastLineLength = TextToInt(lines.value(2).trimmed());
+}
+
+void CQuoteTextFile::readLastDateFile()
+{
+    if (!readLastDate(GetLastDateFile(), m_nLastDate, m_nLastTime, m_nLastLineLength)) {
+        m_nLastDate = 0;
+        m_nLastTime = 0;
+    }
 }
 
 bool CQuoteTextFile::OpenForList(const QuoteListFields &list, int entry, QString &errorText, bool replace)
@@ -322,8 +386,6 @@ bool CQuoteTextFile::OpenForList(const QuoteListFields &list, int entry, QString
         m_bFailed = true;
         return false;
     }
-    if (replace)
-        QFile::remove(GetLastDateFile());
     if (created) {
         m_format.m_strStartLine = m_strSavedStartLine;
         m_format.m_strStartLine = ExpandNameForList(m_format.m_strStartLine, list, entry, list.m_strCurrentSymbol, true);
@@ -332,7 +394,11 @@ bool CQuoteTextFile::OpenForList(const QuoteListFields &list, int entry, QString
         m_bFixedName = !m_format.m_strFileName.contains(u'<');
     }
     m_file.seek(m_file.size());
-    readLastDateFile();
+    // A file replaced starts without records; its last date is stored when it takes the place.
+    if (!replace) {
+        readLastDateFile();
+        catchUpLastDate();
+    }
     return true;
 }
 
@@ -347,6 +413,7 @@ bool CQuoteTextFile::OpenForSymbol(const QString &pathText)
     m_file.seek(m_file.size());
     m_strPath = path;
     readLastDateFile();
+    catchUpLastDate();
     return true;
 }
 
@@ -358,12 +425,15 @@ bool CQuoteTextFile::OpenReplacement(const QString &path)
     m_openFailure.clear();
     ResetCounters();
     m_strPath = path;
-    if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true, &m_bMadeFile) || !openFresh(path, m_strFresh)) {
+    m_bGathering = false;
+    if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true, &m_bMadeFile)
+        || !openFresh(path, m_strFresh, gatheredSlot)) {
         removeMadeFile();
         m_lock.Close();
         m_bFailed = true;
         return false;
     }
+    writeStartLines(m_format.m_strStartLine);
     return true;
 }
 
@@ -372,23 +442,48 @@ bool CQuoteTextFile::OpenReplacement(const QString &path)
 void CQuoteTextFile::finishReplacement()
 {
     const QString fresh = std::exchange(m_strFresh, QString());
+    const bool gathering = std::exchange(m_bGathering, false);
     bool replaced = false;
     if (m_bRewrite) {
         const bool written = m_file.flush() && !m_writeFailed;
         m_file.close();
+        // Records gathered apart join the file's own, and win where a date is in both.
+        QStringList sources{fresh};
+        if (gathering)
+            sources.prepend(m_strPath);
         CQuoteTextFile rewriter(m_format);
-        replaced = written && rewriter.rewriteInto(fresh, m_strPath);
-        QFile::remove(fresh);
+        replaced = written && rewriter.rewriteInto(sources, m_strPath, fresh);
         m_bRewrite = false;
     } else {
         replaced = replaceWithFresh(fresh, m_strPath);
     }
     if (!replaced) {
+        // The file keeps what it had (what was appended in order before the older records
+        // included); the new file goes. Its name is this writer's until the lock is let go.
+        QFile::remove(fresh);
         m_writeFailed = true;
-        removeMadeFile();
+        if (!gathering)
+            removeMadeFile();
     }
     m_bMadeFile = false;
     m_lock.Close();
+}
+
+// From a record older than the file's last one on, the records go to a new file beside it; the
+// file keeps what it has been appended so far, and Finish puts the two together in its place.
+bool CQuoteTextFile::gatherApart()
+{
+    const bool whole = m_file.flush() && !m_writeFailed;
+    m_file.close();
+    if (!whole || !openFresh(m_strPath, m_strFresh, gatheredSlot)) {
+        m_strFresh.clear();
+        m_writeFailed = true;
+        return false;
+    }
+    // Read back as the file is, past its start lines.
+    writeStartLines(m_format.m_strStartLine);
+    m_bGathering = true;
+    return true;
 }
 
 bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, const QString &timeText, double open,
@@ -402,10 +497,13 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
     // The last record of a file shared by several securities may be another security's: such a
     // file is appended to, neither sorted again nor skipped from one security's view.
     if (!newer && !m_bWriteAll && templateHoldsSecurity(f.m_strFileName)) {
-        if (!f.m_bTime && !PathHasDate())
-            m_bRewrite = true;
         if (f.m_bTime)
             return true;
+        if (!PathHasDate()) {
+            m_bRewrite = true;
+            if (m_strFresh.isEmpty() && !gatherApart())
+                return false;
+        }
     }
     m_nLastDate = date;
     m_nLastTime = time;
@@ -427,15 +525,6 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
     };
     const QString digits = f.m_bWriteDigits ? f.m_strNumberDigits : QStringLiteral("2");
     auto price = [&](double value) { return decimalSign(FormatDecimal(value, digits)); };
-
-    // Asking the length writes out what is buffered: only a format with an end line needs it.
-    if (!f.m_strEndLine.isEmpty()) {
-        const qint64 length = m_file.size();
-        const qint64 endBytes = AnsiText::encode(f.m_strEndLine).size() + 2;
-        const qint64 startBytes = AnsiText::encode(f.m_strStartLine).size() + 2;
-        if (length != startBytes && length >= endBytes)
-            m_file.seek(length - endBytes);
-    }
 
     QString dateColumn = f.m_strDateFormat.isEmpty() ? QString::number(date)
                                                       : DateTimeTexts::FormatDateByTokens(f.m_strDateFormat, QString::number(date));
@@ -497,9 +586,126 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
     QString text = line + lineBreak;
     if (!f.m_strEndLine.isEmpty())
         text += f.m_strEndLine + lineBreak;
-    writeText(text);
     m_nLastLineLength = int(line.size() + 1 + (f.m_strEndLine.isEmpty() ? 0 : f.m_strEndLine.size() + 1)) + 1;
+    if (PathHasDate() && !m_bWriteAll) {
+        bool placed = false;
+        if (!placeDayRecord(line, date, time, name, symbol, placed))
+            return false;
+        if (placed)
+            return true;
+    }
+    // The new line takes the place of the end line, which follows it again.
+    if (!f.m_strEndLine.isEmpty()) {
+        const qint64 length = m_file.size();
+        const qint64 endBytes = AnsiText::encode(f.m_strEndLine).size() + 2;
+        const qint64 startBytes = AnsiText::encode(f.m_strStartLine).size() + 2;
+        if (length != startBytes && length >= endBytes)
+            m_file.seek(length - endBytes);
+    }
+
+    writeText(text);
     return true;
+}
+
+// The file's line of the record's security, date and time (by the symbol column, else the name
+// column; by the whole line where the format has neither): the same line, one to change (content
+// is then the file with it changed), or none.
+CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, QByteArray &content)
+{
+    const CTextFormat &f = m_format;
+    const qint64 end = m_file.size();
+    m_file.seek(0);
+    const QByteArray bytes = m_file.readAll();
+    m_file.seek(end);
+    const QString separator = f.GetSeparator();
+    auto fieldsOf = [&separator](const QString &text) { return separator.isEmpty() ? QStringList{text} : text.split(separator); };
+    const QStringList mine = fieldsOf(line);
+    const QString security = f.m_bSymbol ? f.m_strSymbol : f.m_bName ? f.m_strName : QString();
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype stop = bytes.indexOf('\n', start);
+        if (stop < 0)
+            stop = bytes.size();
+        qsizetype cut = stop;
+        while (cut > start && bytes[cut - 1] == '\r')
+            --cut;
+        const QString text = AnsiText::decode(bytes.sliced(start, cut - start));
+        if (text == line)
+            return DayRow::Same;
+        if (!security.isEmpty()) {
+            const QStringList theirs = fieldsOf(text);
+            auto same = [&](const QString &column) { return fieldOf(theirs, column) == fieldOf(mine, column); };
+            if (same(f.m_strDate) && (!f.m_bTime || same(f.m_strTime)) && same(security)) {
+                content = bytes.left(start) + AnsiText::encode(line) + bytes.sliced(cut);
+                return DayRow::Changed;
+            }
+        }
+        start = stop + 1;
+    }
+    return DayRow::Absent;
+}
+
+// A record for a file of one day: outside the span of the security's stored records it is in no
+// file yet and is appended, the span widened first (a writer stopped in between leaves the span
+// wider than what is stored, never narrower). Within it the file is looked through: a record
+// stored the same is not stored again, one stored otherwise is changed in a new file that takes
+// the file's place at Finish. placed says whether the record needs no append. False when it
+// cannot be stored.
+bool CQuoteTextFile::placeDayRecord(const QString &line, int date, int time, const QString &name,
+                                    const QString &symbol, bool &placed)
+{
+    placed = false;
+    QString security = symbol.section(u'|', 0, 0);
+    if (security.isEmpty())
+        security = name;
+    security.remove(u'/');
+    // The span of dates (and times) the security's records were ever stored in within the folder,
+    // kept in its "tk_ld": a record outside it is in no file yet.
+    const QString spanFile = QFileInfo(m_strPath).path() + u'/' + lastDateFolder + u'/' + security + daySpanSuffix;
+    std::pair<int64_t, int64_t> span{0, -1};
+    QFile stored(spanFile);
+    if (stored.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = stored.readAll().split('\n');
+        bool first = false, last = false;
+        const std::pair<int64_t, int64_t> read{lines.value(0).trimmed().toLongLong(&first),
+                                               lines.value(1).trimmed().toLongLong(&last)};
+        if (first && last)
+            span = read;
+    }
+    const int64_t stamp = stampOf(date, m_format.m_bTime ? time : 0);
+    if (stamp < span.first || stamp > span.second) {
+        const bool none = span.first > span.second;
+        const std::pair<int64_t, int64_t> wider{none ? stamp : std::min(stamp, span.first),
+                                                none ? stamp : std::max(stamp, span.second)};
+        QDir().mkpath(QFileInfo(spanFile).path());
+        QSaveFile file(spanFile);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(QByteArray::number(wider.first) + "\r\n" + QByteArray::number(wider.second) + "\r\n") < 0
+            || !file.commit()) {
+            m_writeFailed = true;
+            return false;
+        }
+        return true;
+    }
+    QByteArray content;
+    const DayRow row = findDayRow(line, content);
+    if (row == DayRow::Absent)
+        return true;
+    placed = true;
+    if (row == DayRow::Same)
+        return true;
+    if (m_strFresh.isEmpty()) {
+        m_file.close();
+        if (!openFresh(m_strPath, m_strFresh, gatheredSlot)) {
+            m_strFresh.clear();
+            m_writeFailed = true;
+            return false;
+        }
+    } else if (!m_file.resize(0) || !m_file.seek(0)) {
+        m_writeFailed = true;
+        return false;
+    }
+    writeBytes(content);
+    return !m_writeFailed;
 }
 
 void CQuoteTextFile::Finish(bool saveState)
@@ -518,15 +724,11 @@ void CQuoteTextFile::Finish(bool saveState)
     if (m_writeFailed && m_bMadeFile) {
         // The file made for the first records holds a part of them at most.
         removeMadeFile();
-        m_bRewrite = false;
     }
     m_bMadeFile = false;
-    if (m_bRewrite) {
-        // The file is rewritten with the format it was written with, within this change.
-        CQuoteTextFile rewriter(m_format);
-        rewriter.rewriteInto(m_strPath, m_strPath);
-        m_bRewrite = false;
-    }
+    // Older records that could not be gathered apart were not stored: the last date stays.
+    m_bRewrite = false;
+    m_bGathering = false;
     m_lock.Close();
 }
 
@@ -707,14 +909,13 @@ void CQuoteTextFile::RewriteFile(const QString &path)
     m_lock.Close();
 }
 
-// The records of source, sorted, each date once, replace the file at path (source itself, or a
-// replacement written for it), under the lock of path that the caller holds. False when the
-// file at path stays as it was.
-bool CQuoteTextFile::rewriteInto(const QString &source, const QString &path)
+// The records of the sources, sorted, each date once (of equal dates the one read last), replace
+// the file at path (itself a source, or not), under the lock of path that the caller holds; a
+// gathered source goes before the new file takes the file's place. False when the file at path
+// stays as it was.
+bool CQuoteTextFile::rewriteInto(const QStringList &sources, const QString &path, const QString &gathered)
 {
     if (PathHasDate())
-        return false;
-    if (!openReader(source))
         return false;
     struct Row { int date; QString time; double open, high, low, close, volume; float unadjusted, split, dividend; };
     QList<Row> rows;
@@ -726,29 +927,37 @@ bool CQuoteTextFile::rewriteInto(const QString &source, const QString &path)
     // Without a date pattern the writer wrote the plain YYYYMMDD digits.
     const QString datePattern = f.m_strDateFormat.isEmpty() ? QStringLiteral("YYYYMMDD") : f.m_strDateFormat;
     QStringList fields;
-    while (readRecordFields(fields)) {
-        auto number = [&fields](const QString &column) { return TextToDouble(CommaToPoint(fieldOf(fields, column))); };
-        Row row;
-        row.date = DateTimeTexts::ParseDateByPattern(unquoted(fieldOf(fields, f.m_strDate)), datePattern);
-        row.time = fieldOf(fields, f.m_strTime);
-        row.open = number(f.m_strOpen);
-        row.high = number(f.m_strHigh);
-        row.low = number(f.m_strLow);
-        row.close = number(f.m_strClose);
-        row.volume = number(f.m_strVolume);
-        row.unadjusted = float(number(f.m_strUnAdClose));
-        row.split = float(number(f.m_strSplit));
-        row.dividend = float(number(f.m_strDividend));
-        if (f.m_bName)
-            name = unquoted(fieldOf(fields, f.m_strName));
-        if (f.m_bSymbol)
-            symbol = symbolForRewrite(unquoted(fieldOf(fields, f.m_strSymbol)));
-        if (row.date > 0)
-            rows.append(row);
-        else
-            unreadable.append(fields.join(f.GetSeparator()));
+    QStringList startLines;
+    for (const QString &source : sources) {
+        if (!openReader(source))
+            return false;
+        // The file keeps the start lines it had.
+        if (source == sources.first())
+            startLines = m_readStartLines;
+        while (readRecordFields(fields)) {
+            auto number = [&fields](const QString &column) { return TextToDouble(CommaToPoint(fieldOf(fields, column))); };
+            Row row;
+            row.date = DateTimeTexts::ParseDateByPattern(unquoted(fieldOf(fields, f.m_strDate)), datePattern);
+            row.time = fieldOf(fields, f.m_strTime);
+            row.open = number(f.m_strOpen);
+            row.high = number(f.m_strHigh);
+            row.low = number(f.m_strLow);
+            row.close = number(f.m_strClose);
+            row.volume = number(f.m_strVolume);
+            row.unadjusted = float(number(f.m_strUnAdClose));
+            row.split = float(number(f.m_strSplit));
+            row.dividend = float(number(f.m_strDividend));
+            if (f.m_bName)
+                name = unquoted(fieldOf(fields, f.m_strName));
+            if (f.m_bSymbol)
+                symbol = symbolForRewrite(unquoted(fieldOf(fields, f.m_strSymbol)));
+            if (row.date > 0)
+                rows.append(row);
+            else
+                unreadable.append(fields.join(f.GetSeparator()));
+        }
+        CloseReader();
     }
-    CloseReader();
     // Sorted by date (and time text with a time column) keeping file order among equals; of
     // equal keys the one written last survives.
     const bool withTime = f.m_bTime == 1;
@@ -766,12 +975,12 @@ bool CQuoteTextFile::rewriteInto(const QString &source, const QString &path)
     }
     // The sorted records go to a new file beside the old one, which is replaced only once the new
     // one is written whole: a failure leaves the file as it was.
-    // The file keeps the start lines it had.
-    if (!m_readStartLines.isEmpty())
-        m_format.m_strStartLine = m_readStartLines.join(QStringLiteral("\\L"));
+    if (!startLines.isEmpty())
+        m_format.m_strStartLine = startLines.join(QStringLiteral("\\L"));
     QString fresh;
-    if (!openFresh(path, fresh))
+    if (!openFresh(path, fresh, sortedSlot))
         return false;
+    writeStartLines(m_format.m_strStartLine);
     // Each line goes with the end line after it, which the next record's write steps back over.
     const QString endLine = f.m_strEndLine.isEmpty() ? QString() : f.m_strEndLine + lineBreak;
     for (const QString &line : std::as_const(unreadable))
@@ -782,49 +991,62 @@ bool CQuoteTextFile::rewriteInto(const QString &source, const QString &path)
                     symbol, row.unadjusted, row.split, row.dividend);
     m_bWriteAll = false;
     m_bRewrite = false;
-    return replaceWithFresh(fresh, path);
+    return replaceWithFresh(fresh, path, gathered);
 }
 
-// A new file beside path, under a name of its own, so that two rewrites never write into one;
-// it starts with the format's start lines and has the mode of the file it is to replace.
-bool CQuoteTextFile::openFresh(const QString &path, QString &fresh)
+// A new empty file beside path, named by its slot (or, where that name is taken, a name of its
+// own, so that two writers never write into one), with the mode of the file it is to replace.
+bool CQuoteTextFile::openFresh(const QString &path, QString &fresh, int slot)
 {
     m_file.close();
     m_writeFailed = false;
-    QTemporaryFile unique(FileWrites::ReplacementTemplate(path));
-    unique.setAutoRemove(false);
-    if (!unique.open())
-        return false;
-    fresh = unique.fileName();
-    unique.close();
+    fresh = FileWrites::ReplacementName(path, slot);
+    QFile named(fresh);
+    if (!named.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        QTemporaryFile unique(FileWrites::ReplacementTemplate(path));
+        unique.setAutoRemove(false);
+        if (!unique.open())
+            return false;
+        fresh = unique.fileName();
+    }
+    named.close();
     QFile::setPermissions(fresh, QFileInfo(path).permissions());
     m_file.setFileName(fresh);
     if (!m_file.open(QIODevice::ReadWrite)) {
         QFile::remove(fresh);
         return false;
     }
-    writeStartLines(m_format.m_strStartLine);
     return true;
 }
 
-// The new file written beside path takes its place once it is on the disk whole. Its last date
-// is stored first: from the rename on, another writer may take the file, and must read the
-// last date that goes with it. False, with the new file gone and path as it was, when any
+// The new file written beside path takes its place once it is on the disk whole (a gathered
+// file whose records it holds removed first). The last date never runs ahead of the file: one
+// that goes back is stored before the rename, one that goes on after it; the new file is locked
+// from before the rename until then, so a writer that opens the file meanwhile waits and reads
+// the last date that goes with it. False, with the new file gone and path as it was, when any
 // write failed.
-bool CQuoteTextFile::replaceWithFresh(const QString &fresh, const QString &path)
+bool CQuoteTextFile::replaceWithFresh(const QString &fresh, const QString &path, const QString &gathered)
 {
     const bool written = m_file.flush() && !m_writeFailed && ::fsync(m_file.handle()) == 0;
     m_file.close();
     m_strPath = path;
-    if (written)
+    MetaStockFile newLock;
+    newLock.KeepNoJournal();
+    if (written) {
+        if (!gathered.isEmpty())
+            QFile::remove(gathered);
         MetaStockFile::PassStep(MetaStockFile::Step::CopyWritten, path);
-    if (written)
-        saveLastDate();
+        newLock.Open(fresh, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
+        int date = 0, time = 0, length = 0;
+        if (readLastDate(GetLastDateFile(), date, time, length) && stampOf(m_nLastDate, m_nLastTime) < stampOf(date, time))
+            saveLastDate();
+    }
     if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(fresh);
         return false;
     }
     FileWrites::SyncFolderOf(path);
+    saveLastDate();
     return true;
 }
 
@@ -854,7 +1076,9 @@ bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double sec
     // The split file is written beside the old one and replaces it only once it is written
     // whole: on a full disk the file stays as it was and the split reports its failure.
     QString fresh;
-    const bool opened = openFresh(path, fresh);
+    const bool opened = openFresh(path, fresh, sortedSlot);
+    if (opened)
+        writeStartLines(m_format.m_strStartLine);
     m_format.m_strStartLine = formatStartLine;
     if (!opened) {
         CloseReader();

@@ -10,8 +10,11 @@
 
 // Writes quotes into text files laid out by a text output format and reads them back. Beside
 // each file a last-date file in the hidden folder "tk_ld" remembers the last record written,
-// so a later run appends only newer records; files that received older records are sorted and
-// written again when they are finished. A file is locked as the MetaStock files are: a writer
+// so a later run appends only newer records. A file is only ever appended to in date order:
+// records older than its last one go, with the file's records, sorted and each date once, into a
+// new file that takes its place whole when they are finished, so that a writer stopped at any
+// moment leaves the file as it was before or after its change. A file of one day for every
+// security holds each security's date (and time) once, however often its history is stored. A file is locked as the MetaStock files are: a writer
 // holds it alone from its opening to Finish (the last date, the appends and any rewrite are one
 // change), readers share it until CloseReader, and a lock held elsewhere is waited for up to
 // MetaStockFile::LockWait() and then refused (OpenFailure names the file and its holder).
@@ -115,10 +118,17 @@ private:
     void removeStoppedReplacements(const MetaStockFile &holder);
     void removeMadeFile();
     bool openReader(const QString &path);
-    bool rewriteInto(const QString &source, const QString &path);
+    bool rewriteInto(const QString &source, const QString &path) { return rewriteInto(QStringList{source}, path); }
+    bool rewriteInto(const QStringList &sources, const QString &path, const QString &gathered = QString());
     void finishReplacement();
-    bool openFresh(const QString &path, QString &fresh);
+    bool gatherApart();
+    bool openFresh(const QString &path, QString &fresh, int slot = 0);
+    enum class DayRow { Absent, Same, Changed };
+    DayRow findDayRow(const QString &line, QByteArray &content);
+    bool placeDayRecord(const QString &line, int date, int time, const QString &name, const QString &symbol,
+                        bool &written);
     void readLastDateFile();
+    void catchUpLastDate();
     void saveLastDate();
     bool readLine(QString &line);
     bool readRecordFields(QStringList &fields);
@@ -130,7 +140,8 @@ private:
     static QString matchFileName(const QString &path);
     void writeStartLines(const QString &startLine);
     void writeText(const QString &text);
-    bool replaceWithFresh(const QString &fresh, const QString &path);
+    void writeBytes(const QByteArray &bytes);
+    bool replaceWithFresh(const QString &fresh, const QString &path, const QString &gathered = QString());
     bool isSecurityRow(const QStringList &fields, const QString &name, const QString &symbol,
                        const QString &downloadSymbol) const;
 
@@ -140,6 +151,7 @@ private:
     MetaStockFile m_readLock;   // the read file's, shared until CloseReader
     QString m_openFailure;
     QString m_strFresh;         // the replacement being written, if any
+    bool m_bGathering = false;  // m_strFresh gathers records older than the file's, which keeps its own
     QStringList m_readStartLines;
     int m_rejectedLines = 0;
     bool m_bWriteAll = false;   // the split tool writes every record, whatever its date

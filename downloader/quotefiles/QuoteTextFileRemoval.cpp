@@ -162,13 +162,10 @@ int CQuoteTextFile::RemoveSecurityRows(const QString &path, const QString &name,
     m_strPath = path;
     const bool lastDateKept = QFile::exists(LastDateFileOf(path));
     readLastDateFile();
-    const QString formatStartLine = m_format.m_strStartLine;
-    m_format.m_strStartLine = startLines.join(QStringLiteral("\\L"));
     QString fresh;
-    const bool opened = openFresh(path, fresh);
-    m_format.m_strStartLine = formatStartLine;
-    if (!opened)
+    if (!openFresh(path, fresh))
         return -1;
+    writeStartLines(startLines.join(QStringLiteral("\\L")));
     for (const QString &keptLine : std::as_const(kept))
         writeText(keptLine + rowBreak);
     if (endLine)

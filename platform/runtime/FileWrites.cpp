@@ -1,7 +1,5 @@
 #include "platform/runtime/FileWrites.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -18,6 +16,7 @@ std::atomic<int64_t> spaceLeft{-1};
 
 const QString replacementMark = QStringLiteral("_new.");
 constexpr int replacementLetters = 6;
+constexpr int replacementSlots = 2;
 
 } // namespace
 
@@ -66,6 +65,11 @@ bool SyncFolderOf(const QString &path)
     return SyncFolder(QFileInfo(path).path());
 }
 
+QString ReplacementName(const QString &path, int slot)
+{
+    return path + replacementMark + QString(replacementLetters - 1, u'a') + QChar(u'a' + slot);
+}
+
 QString ReplacementTemplate(const QString &path)
 {
     return path + replacementMark + QString(replacementLetters, u'X');
@@ -85,16 +89,11 @@ bool IsReplacementName(const QString &fileName)
 
 QStringList ReplacementsOf(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString prefix = info.fileName() + replacementMark;
     QStringList found;
-    // Listed without a name filter: the file's name may hold a wildcard's characters.
-    QDirIterator entries(info.path(), QDir::Files | QDir::Hidden | QDir::System);
-    while (entries.hasNext()) {
-        entries.next();
-        const QString name = entries.fileName();
-        if (name.size() == prefix.size() + replacementLetters && name.startsWith(prefix) && IsReplacementName(name))
-            found << entries.filePath();
+    for (int slot = 0; slot < replacementSlots; ++slot) {
+        const QString name = ReplacementName(path, slot);
+        if (QFileInfo::exists(name))
+            found << name;
     }
     return found;
 }

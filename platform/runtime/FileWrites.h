@@ -25,13 +25,17 @@ bool SyncFolder(const QString &folder);
 bool SyncFolderOf(const QString &path);
 
 // A file rewritten whole is written first to a new file beside it, named path + "_new." and six
-// letters, which is renamed over it once written whole. The template of that name, for
-// QTemporaryFile (whose six replaced characters are letters).
+// letters, which is renamed over it once written whole. A writer that holds the file's lock
+// names its new files by slot (0 the file's new content, 1 the records it gathers for it), so
+// that what a stopped writer left is found by name, at the same cost in any folder; a name
+// that is taken is passed over for one of random letters (QTemporaryFile's template), as
+// writers where the file system keeps no locks may write at the same time.
+QString ReplacementName(const QString &path, int slot);
 QString ReplacementTemplate(const QString &path);
 // Whether a file's name (without its folder) has that form: such a file is no file of the
 // user's, but one a writer is writing or one left by a writer that stopped.
 bool IsReplacementName(const QString &fileName);
-// The paths of the files of that form beside path that were made for it.
+// The files named by slot for path that are there; the folder is not listed.
 QStringList ReplacementsOf(const QString &path);
 
 } // namespace FileWrites

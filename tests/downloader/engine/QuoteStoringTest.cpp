@@ -15,6 +15,7 @@
 #include "EngineFakes.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "platform/runtime/FileWrites.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
@@ -22,6 +23,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -386,6 +389,65 @@ TEST_F(StoringTest, ASnapshotListAsksFromTheLastDateOfItsFirstSecuritysTextFile)
         CDownloadList snapshot;
         SnapshotLists::PrepareSnapshotList(*run, symbols, snapshot, path);
         EXPECT_EQ(snapshot.m_strFrom, u"20240105"_qs);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A history stored again into files of one day for every security: each day's file holds each
+// security's day once, with the prices stored last, however often the history is downloaded. A
+// format with a symbol column tells the securities' lines apart; one without tells a line stored
+// again by the line itself.
+TEST_F(StoringTest, AHistoryStoredAgainIntoFilesOfOneDayHoldsEachSecuritysDayOnce)
+{
+    for (const bool symbolColumn : {true, false}) {
+        SCOPED_TRACE(symbolColumn ? "symbol column" : "no symbol column");
+        CTextFormat format;
+        format.SetDefaults();
+        format.m_iDelimeter = 2;
+        format.DeriveSeparator();
+        format.m_strFileName = u"<DATE>.txt"_qs;
+        format.m_bSymbol = symbolColumn;
+        format.m_strSymbol = u"7"_qs;
+        run->m_textFile.m_format = format;
+        run->m_bMetaStockFormat = 0;
+        run->m_bAsciiFormat = 1;
+        QuoteListFields text = storedList();
+        text.m_strTextFolder = env.path() + (symbolColumn ? u"/bySymbol"_qs : u"/byLine"_qs);
+        auto store = [&](const QString &symbol, int firstDay, int lastDay, float close) {
+            CQuoteSeries series;
+            for (int day = firstDay; day <= lastDay; ++day) {
+                QuoteRecord record;
+                record.strDate = QString::number(20090100 + day);
+                record.fOpen = record.fHigh = record.fLow = record.fClose = close;
+                series.m_records.append(record);
+            }
+            QuoteStoring::StoreQuoteSeries(series, *run, symbol, symbol, symbol, text);
+        };
+        store(u"A"_qs, 5, 7, 1);
+        store(u"B"_qs, 5, 7, 2);
+        // The longer history, twice.
+        for (int again = 0; again < 2; ++again) {
+            store(u"A"_qs, 2, 7, 1);
+            store(u"B"_qs, 2, 7, 2);
+        }
+        if (symbolColumn)
+            store(u"B"_qs, 6, 6, 3);
+        for (int day = 2; day <= 7; ++day) {
+            SCOPED_TRACE(day);
+            const QByteArray file = bytesOf(text.m_strTextFolder + u"/2009010%1.TXT"_qs.arg(day));
+            const QList<QByteArray> lines = file.trimmed().split('\n');
+            auto linesWith = [&lines](const char *close) {
+                return std::count_if(lines.begin(), lines.end(), [close](const QByteArray &l) { return l.contains(close); });
+            };
+            const bool changed = symbolColumn && day == 6;
+            EXPECT_EQ(lines.size(), 2) << file.toStdString();
+            EXPECT_EQ(linesWith(",1.00,"), 1) << file.toStdString();
+            EXPECT_EQ(linesWith(",2.00,"), changed ? 0 : 1) << file.toStdString();
+            EXPECT_EQ(linesWith(",3.00,"), changed ? 1 : 0) << file.toStdString();
+        }
     }
 }
 

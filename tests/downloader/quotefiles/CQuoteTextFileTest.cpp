@@ -217,7 +217,7 @@ TEST(CQuoteTextFileTest, RecordLines)
 TEST(CQuoteTextFileTest, AFailedRewriteKeepsTheFile)
 {
     // The sorted copy cannot be written (the disk is full): the file keeps every record it had,
-    // as it stood.
+    // as it stood, and never had the older one.
     TestEnvironment env;
     QuoteListFields list;
     list.m_strTextFolder = env.path() + u"/Quotes"_qs;
@@ -232,7 +232,7 @@ TEST(CQuoteTextFileTest, AFailedRewriteKeepsTheFile)
     FileWrites::LimitForTesting(0);
     file.Finish(true);
     FileWrites::LimitForTesting(-1);
-    EXPECT_EQ(ReadFileBytes(path), QByteArray("20100511,2.00,2.00,2.00,2.00,20\r\n20100510,1.00,1.00,1.00,1.00,10\r\n"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("20100511,2.00,2.00,2.00,2.00,20\r\n"));
     EXPECT_EQ(QDir(list.m_strTextFolder).entryList(QDir::Files), QStringList{u"AAPL.TXT"_qs});
 }
 
@@ -671,6 +671,15 @@ void writeTextDays(const QString &folder, const QList<int> &dates, double close,
     file.Finish(true);
 }
 
+// The dates as another process is told them.
+QString datesText(const QList<int> &dates)
+{
+    QStringList texts;
+    for (const int date : dates)
+        texts << QString::number(date);
+    return texts.join(u',');
+}
+
 QByteArray dayLines(const QList<int> &dates, const char *close)
 {
     QByteArray lines;
@@ -731,14 +740,6 @@ public:
     QString Said() { return m_child.said(); }
 
 private:
-    static QString datesText(const QList<int> &dates)
-    {
-        QStringList texts;
-        for (const int date : dates)
-            texts << QString::number(date);
-        return texts.join(u',');
-    }
-
     SecondTestProcess m_child;
 };
 
@@ -837,41 +838,63 @@ TEST(CQuoteTextFileTest, AFileHeldPastTheWaitIsRefusedNamingItsHolderAndReadersS
 
 namespace {
 
-// A run rewriting the text file of security "A", in another process: this test program run
-// again for the running test alone, which stores a day before the file's last one (so the file
-// is sorted again at its finish), and stops once the new file is written whole, before it takes
-// the file's place, until the test lets it go or kills it there.
+// A run storing days into the text file of security "A", in another process: this test program
+// run again for the running test alone, which stops at a moment of its change until the test lets
+// it go or kills it there: once its records are written, before the file is finished, or, when a
+// day before the file's last one makes the file be sorted again, once the new file is written
+// whole, before it takes the file's place.
 class TextRewriterElsewhere
 {
 public:
     static constexpr char Variable[] = "CORVANE_TEST_TEXT_REWRITER";
+    enum class Moment { RecordsWritten, CopyWritten };
 
-    // In the second process: rewrites the file and answers true; false in the test's own.
+    // In the second process: stores the days and answers true; false in the test's own.
     static bool RewriteWhenAsked()
     {
         const QStringList asked = qEnvironmentVariable(Variable).split(u'\n');
-        if (asked.size() != 2)
+        if (asked.size() != 4)
             return false;
         std::optional<LockCallsFail> withoutLocks;
         if (asked[1] == u"without locks")
             withoutLocks.emplace(ENOLCK);
-        MetaStockFile::SetStepHook([](MetaStockFile::Step step, const QString &path) {
-            if (step != MetaStockFile::Step::CopyWritten || !path.endsWith(u"/A.TXT"_qs))
-                return;
+        const auto stop = [] {
             std::fputs("stopped\n", stdout);
             std::fflush(stdout);
             char line[16];
             if (!std::fgets(line, sizeof line, stdin))
                 line[0] = 0;   // the test let go or ended: either way the writer goes on
+        };
+        const bool atCopy = asked[2] == u"copy";
+        MetaStockFile::SetStepHook([&](MetaStockFile::Step step, const QString &path) {
+            if (atCopy && step == MetaStockFile::Step::CopyWritten && path.endsWith(u"/A.TXT"_qs))
+                stop();
         });
-        writeTextDays(asked[0], {20100104}, 5, usualFormat());
+        QuoteListFields list;
+        list.m_strTextFolder = asked[0];
+        list.m_storeSymbols = QStringList{u"A"_qs};
+        CQuoteTextFile file{usualFormat()};
+        QString error;
+        if (!file.OpenForList(list, 0, error, false)) {
+            std::fputs("not opened\n", stdout);
+            return true;
+        }
+        for (const QString &date : asked[3].split(u','))
+            file.WriteRecord(date.toInt(), {}, 0, {}, 5, 5, 5, 5, 100, {}, {}, 0, 0, 0);
+        if (!atCopy)
+            stop();
+        file.Finish(true);
         MetaStockFile::SetStepHook({});
         std::fputs("rewritten\n", stdout);
         return true;
     }
 
-    TextRewriterElsewhere(const QString &folder, bool withLocks)
-        : m_child(Variable, folder + (withLocks ? u"\nwith locks"_qs : u"\nwithout locks"_qs),
+    TextRewriterElsewhere(const QString &folder, bool withLocks, Moment moment = Moment::CopyWritten,
+                          const QList<int> &dates = {20100104})
+        : m_child(Variable,
+                  QStringList{folder, withLocks ? u"with locks"_qs : u"without locks"_qs,
+                              moment == Moment::CopyWritten ? u"copy"_qs : u"records"_qs, datesText(dates)}
+                      .join(u'\n'),
                   SecondTestProcess::Temporary::Own)
     {
     }
@@ -893,8 +916,8 @@ QStringList newFilesIn(const QString &folder)
 }
 
 // A rewrite killed half-way leaves its new file, sorted and whole, beside the file it was to
-// replace. The next writer that takes the file alone (another rewrite, the next run storing it,
-// a split) removes it: one is left at most, never one more at each stop.
+// replace, and the file as it was. The next writer that takes the file alone (another rewrite,
+// the next run storing it, a split) removes it: one is left at most, never one more at each stop.
 TEST(CQuoteTextFileTest, TheNewFileOfARewriteKilledHalfWayGoesAtTheNextWriterOfTheFile)
 {
     if (TextRewriterElsewhere::RewriteWhenAsked())
@@ -908,19 +931,18 @@ TEST(CQuoteTextFileTest, TheNewFileOfARewriteKilledHalfWayGoesAtTheNextWriterOfT
     } nextWriters[] = {
         {"the next run storing the file",
          [](const QString &folder) { writeTextDays(folder, {20100103}, 3, usualFormat()); },
-         dayLines({20100103}, "3.00") + sorted},
+         dayLines({20100103}, "3.00") + dayLines({20100105, 20100106}, "10.00")},
         {"a rewrite of the file",
-         [](const QString &folder) { CQuoteTextFile(usualFormat()).RewriteFile(folder + u"/A.TXT"_qs); }, sorted},
+         [](const QString &folder) { CQuoteTextFile(usualFormat()).RewriteFile(folder + u"/A.TXT"_qs); },
+         dayLines({20100105, 20100106}, "10.00")},
         {"a split of the file",
          [](const QString &folder) { CQuoteTextFile(usualFormat()).SplitFile(folder + u"/A.TXT"_qs, 1, 2); },
-         QByteArray(dayLines({20100105, 20100106}, "20.00") + dayLines({20100104}, "10.00"))
-             .replace(",100\r\n", ",50\r\n")},
+         QByteArray(dayLines({20100105, 20100106}, "20.00")).replace(",100\r\n", ",50\r\n")},
     };
     for (const auto &next : nextWriters) {
         SCOPED_TRACE(next.name);
         QTemporaryDir dir;
         writeTextDays(dir.path(), {20100105, 20100106}, 10, usualFormat());
-        QStringList killedNewFiles;
         // The first writer after two kills, to show the second rewrite took the first one's away.
         const int kills = &next == &nextWriters[0] ? 2 : 1;
         for (int kill = 0; kill < kills; ++kill) {
@@ -929,18 +951,62 @@ TEST(CQuoteTextFileTest, TheNewFileOfARewriteKilledHalfWayGoesAtTheNextWriterOfT
             rewriter.Kill();
             const QStringList left = newFilesIn(dir.path());
             ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
-            EXPECT_FALSE(killedNewFiles.contains(left.first()));
-            killedNewFiles << left.first();
             EXPECT_EQ(ReadFileBytes(dir.filePath(left.first())), sorted);
         }
-        // Each killed rewrite appended its day before the file was to be sorted.
-        QByteArray appended = dayLines({20100105, 20100106}, "10.00");
-        for (int kill = 0; kill < kills; ++kill)
-            appended += dayLines({20100104}, "5.00");
-        EXPECT_EQ(ReadFileBytes(dir.filePath(u"A.TXT"_qs)), appended);
+        EXPECT_EQ(ReadFileBytes(dir.filePath(u"A.TXT"_qs)), dayLines({20100105, 20100106}, "10.00"));
         next.write(dir.path());
         EXPECT_EQ(newFilesIn(dir.path()), QStringList());
         EXPECT_EQ(ReadFileBytes(dir.filePath(u"A.TXT"_qs)), next.days);
+    }
+}
+
+// A run storing days into a file, killed at fixed moments of its change, leaves the file as it was
+// or with whole days appended in order, each date once, and its last date never ahead of it; the
+// same download run again then makes the file whole, with nothing left beside it.
+TEST(CQuoteTextFileTest, ARunKilledAtAnyMomentLeavesTheFileWholeAndTheNextRunMendsIt)
+{
+    if (TextRewriterElsewhere::RewriteWhenAsked())
+        return;
+    using Moment = TextRewriterElsewhere::Moment;
+    const QByteArray before = dayLines({20100105, 20100106}, "10.00");
+    const QList<int> older{20100104, 20100105, 20100107};
+    const QByteArray merged = dayLines({20100104, 20100105}, "5.00") + dayLines({20100106}, "10.00")
+        + dayLines({20100107}, "5.00");
+    const struct
+    {
+        const char *name;
+        Moment moment;
+        QList<int> dates;
+        QByteArray killed, after;
+        const char *lastDay;
+    } cases[] = {
+        {"older days written", Moment::RecordsWritten, older, before, merged, "20100107"},
+        {"the sorted file written", Moment::CopyWritten, older, before, merged, "20100107"},
+        {"newer days appended", Moment::RecordsWritten, {20100107, 20100108},
+         before + dayLines({20100107, 20100108}, "5.00"), before + dayLines({20100107, 20100108}, "5.00"), "20100108"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"A.TXT"_qs);
+        const QString lastDate = dir.filePath(u"tk_ld/A.TXT.ld"_qs);
+        writeTextDays(dir.path(), {20100105, 20100106}, 10, usualFormat());
+        {
+            TextRewriterElsewhere run(dir.path(), true, c.moment, c.dates);
+            ASSERT_TRUE(run.Stopped()) << run.Said().toStdString();
+            run.Kill();
+        }
+        EXPECT_EQ(ReadFileBytes(path), c.killed);
+        EXPECT_TRUE(ReadFileBytes(lastDate).startsWith("20100106\r\n"));
+        writeTextDays(dir.path(), c.dates, 5, usualFormat());
+        EXPECT_EQ(ReadFileBytes(path), c.after);
+        EXPECT_TRUE(ReadFileBytes(lastDate).startsWith(QByteArray(c.lastDay) + "\r\n"));
+        EXPECT_EQ(newFilesIn(dir.path()), QStringList());
+        // Not killed, the run makes the file as the run again made it.
+        QTemporaryDir whole;
+        writeTextDays(whole.path(), {20100105, 20100106}, 10, usualFormat());
+        EXPECT_TRUE(TextRewriterElsewhere(whole.path(), true, c.moment, c.dates).Release());
+        EXPECT_EQ(ReadFileBytes(whole.filePath(u"A.TXT"_qs)), c.after);
     }
 }
 
