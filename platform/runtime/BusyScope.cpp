@@ -33,6 +33,10 @@ struct Deferred
     QPointer<QObject> context;
     bool bound;
     bool settled;   // waits for the modal windows as well
+    // The deepest event loop it may run from: the one its work began in, or, asked while no work
+    // ran, its own. A box, dialog or menu that the work's callers open once the work has ended
+    // runs a loop deeper, with the callers still on the stack beneath it.
+    int loops;
     std::function<void()> action;
 };
 
@@ -43,9 +47,21 @@ std::vector<QPointer<QObject>> modals;
 bool drainPosted = false;
 int pumping = 0;   // message runs of pumpMessages under way
 
+// How soon an action held back by a deeper loop looks again whether that loop has returned: no
+// message says so.
+constexpr int kLookAgainMilliseconds = 10;
+
 int eventLoops()
 {
     return QThread::currentThread()->loopLevel();
+}
+
+// Whether the action must wait because this is a loop its work's callers opened after the work
+// had ended. Work begun outside every loop (the program's start, or a test driving the windows
+// itself) counts as begun in the program's own loop, which starts once its callers have returned.
+bool heldBack(const Deferred &deferred)
+{
+    return eventLoops() > std::max(deferred.loops, 1);
 }
 
 bool inside(const QObject *object, const QObject *owner)
@@ -74,23 +90,35 @@ std::vector<Work>::iterator firstEndOnly()
                         [](const Work &work) { return work.stoppedBy == BusyScope::StoppedBy::ProgramEnd; });
 }
 
+void postDrain(int afterMilliseconds = 0);
+
 void drain()
 {
     drainPosted = false;
-    // An action may start new work or open a dialog; what remains then waits for its end.
+    bool lookAgain = false;
+    // An action may start new work or open a dialog, from whose loop a later look may run further
+    // actions: the look starts over after each.
     for (size_t at = 0; at < waiting.size() && running.empty();) {
-        if (waiting[at].settled && modalOpen(waiting[at].context)) {
+        if (waiting[at].bound && !waiting[at].context) {
+            waiting.erase(waiting.begin() + std::ptrdiff_t(at));
+            continue;
+        }
+        const bool held = heldBack(waiting[at]);
+        lookAgain = lookAgain || held;
+        if (held || (waiting[at].settled && modalOpen(waiting[at].context))) {
             ++at;
             continue;
         }
         Deferred next = std::move(waiting[at]);
         waiting.erase(waiting.begin() + std::ptrdiff_t(at));
-        if (!next.bound || next.context)
-            next.action();
+        next.action();
+        at = 0;
     }
+    if (lookAgain && running.empty())
+        postDrain(kLookAgainMilliseconds);
 }
 
-void postDrain()
+void postDrain(int afterMilliseconds)
 {
     if (drainPosted || waiting.empty())
         return;
@@ -102,7 +130,15 @@ void postDrain()
     // From the event loop, never from the scope's end: the work's callers still use what a
     // deferred close would free.
     drainPosted = true;
-    QTimer::singleShot(0, app, drain);
+    QTimer::singleShot(afterMilliseconds, app, drain);
+}
+
+void defer(QObject *context, bool settled, std::function<void()> action)
+{
+    const int loops = running.empty() ? eventLoops() : running.front().loops;
+    waiting.push_back({context, context != nullptr, settled, loops, std::move(action)});
+    if (running.empty())
+        postDrain();
 }
 
 } // namespace
@@ -192,9 +228,7 @@ void BusyScope::whenIdle(QObject *context, std::function<void()> action)
         action();
         return;
     }
-    waiting.push_back({context, context != nullptr, false, std::move(action)});
-    if (running.empty())
-        postDrain();
+    defer(context, false, std::move(action));
 }
 
 void BusyScope::modalShown(QObject *window)
@@ -227,9 +261,7 @@ void BusyScope::whenSettled(QObject *context, std::function<void()> action)
         action();
         return;
     }
-    waiting.push_back({context, context != nullptr, true, std::move(action)});
-    if (running.empty())
-        postDrain();
+    defer(context, true, std::move(action));
 }
 
 void BusyScope::pumpMessages(QEventLoop::ProcessEventsFlags flags)

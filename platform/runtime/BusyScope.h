@@ -41,8 +41,10 @@ public:
     static void cancelHeldBy(const QObject *object);
     // Asks every work that runs to stop, as the program's end does.
     static void cancelAll();
-    // Runs the action at once when no work runs; else after the outermost work has ended, from
-    // the event loop, in the order asked, and not at all when a context was given and is gone.
+    // Runs the action at once when no work runs; else after the outermost work has ended and its
+    // callers have returned: from the event loop the work began in (or one beneath it), never from
+    // a box, dialog or menu that they open after the work, in the order asked, and not at all when
+    // a context was given and is gone.
     static void whenIdle(QObject *context, std::function<void()> action);
 
     // The one way work lets window messages run. Only inside a scope: a message run outside one

@@ -33,6 +33,7 @@
 #include "tests/charting/app/MainWindowStart.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/MenuChoice.h"
+#include "tests/support/ProgramLoop.h"
 #include "tests/support/SecondTestProcess.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TimerTicks.h"
@@ -44,6 +45,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QApplication>
@@ -892,6 +895,75 @@ TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenKeepsItsAttachmentPastExit)
     const FixedClock nextDay(QDateTime::currentDateTime().addDays(1).addSecs(60));
     ASSERT_NO_FATAL_FAILURE(startAgain());
     EXPECT_FALSE(QFile::exists(attachment));
+}
+
+// The chart window closed through its sub-window while the page is drawn for a command that,
+// once the page is done, asks something in a window of its own (the mail program's failure, the
+// printer): the close waits until that window has been answered and the command has returned,
+// and the chart window closes then.
+TEST_F(ChartWindowMenuTest, AWindowClosedWhileItsPageIsDrawnClosesOnceTheCommandsQuestionIsAnswered)
+{
+    const QString failing = env.path() + QStringLiteral("/mail-fails");
+    ASSERT_NO_FATAL_FAILURE(writeScript(failing, QStringLiteral("exit 1\n")));
+    const QStringList email{QStringLiteral("Tools"), QStringLiteral("Email Chart to a Friend"),
+                            QStringLiteral("As JPG (best for displaying)")};
+    const QStringList print{QStringLiteral("File"), QStringLiteral("Print Chart...")};
+    const struct
+    {
+        const char *what;
+        QStringList menu;
+        QString mailCommand;
+        const char *asked;   // the class of the window the command asks in
+    } cases[] = {
+        {"a mail program that fails", email, failing, "QMessageBox"},
+        {"no mail program", email, env.path() + QStringLiteral("/no-mail-program"), "QMessageBox"},
+        {"the printer chosen", print, QString(), "QPrintDialog"},
+    };
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.what);
+        if (!charts) {
+            // The window closed by the case before, opened again from View > Charts.
+            choose(25);
+            charts = qobject_cast<frmViewCharts *>(main->mdiArea()->activeSubWindow()->widget());
+            ASSERT_NE(charts, nullptr);
+            settle();
+            pick(QStringLiteral("AAA"));
+        }
+        General::WriteIni(QStringLiteral("Mail"), QStringLiteral("Command"), step.mailCommand);
+        QPointer<frmViewCharts> window = charts;
+        QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(charts->parentWidget());
+        ASSERT_FALSE(sub.isNull());
+        bool openWhileDrawn = false;
+        WhileWorking user([&] { return BusyScope::holds(window); },
+                          [&] {
+                              sub->close();
+                              openWhileDrawn = !window.isNull() && window->isVisible();
+                          });
+        QString asked;
+        bool openWhileAsked = false;
+        whenModal([&](QWidget *modal) {
+            asked = QString::fromLatin1(modal->metaObject()->className());
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                asked += u' ' + box->windowTitle();
+            // The user reads the question a while: messages and timers run meanwhile.
+            const QPointer<QWidget> question = modal;
+            QTest::qWait(100);
+            openWhileAsked = !window.isNull() && !question.isNull();
+            if (auto *box = qobject_cast<QMessageBox *>(question.data()))
+                answerBox(box, QMessageBox::Ok);
+            else if (auto *dialog = qobject_cast<QDialog *>(question.data()))
+                dialog->reject();
+        });
+        fromTheProgramsLoop([&] { ASSERT_TRUE(userChooseMenu(main.get(), step.menu)); });
+        EXPECT_TRUE(user.done());
+        EXPECT_TRUE(openWhileDrawn);
+        const QString expected = QString::fromLatin1(step.asked)
+                                 + (step.mailCommand.isEmpty() ? QString() : QStringLiteral(" Email Error"));
+        EXPECT_EQ(asked, expected);
+        EXPECT_TRUE(openWhileAsked);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 10000)) << "closed once the command has returned";
+        charts = window;
+    }
 }
 
 // The page a copy lays out: the chart's title centred in the header, the last values and the

@@ -1,11 +1,13 @@
 #include "platform/runtime/BusyScope.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QObject>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
 
+#include "tests/support/ProgramLoop.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,65 @@ TEST(BusyScopeTest, WorkStartedByADeferredActionHoldsBackTheRest)
     started.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }, 5000));
     EXPECT_EQ(ran, (QStringList{u"starts work"_qs, u"after it"_qs}));
+}
+
+// A command whose work holds back an action (a close of its window) and, once the work has ended,
+// opens a box: the action runs neither from the box's loop nor before the command has returned,
+// but from the loop the command was run from, also when that is a dialog's that stays open. What
+// is asked from the box itself, with no work under way, runs there.
+TEST(BusyScopeTest, AHeldActionWaitsUntilTheCallersOfItsWorkHaveReturned)
+{
+    for (const bool insideADialog : {false, true}) {
+        SCOPED_TRACE(insideADialog);
+        QObject context;
+        QStringList ran;
+        const auto command = [&] {
+            {
+                BusyScope work;
+                BusyScope::whenIdle(&context, [&] { ran << u"held"_qs; });
+            }
+            QEventLoop box;
+            // The user reads the box a while before answering it: messages and timers run.
+            QTimer::singleShot(0, &box, [&] {
+                BusyScope::whenIdle(&context, [&] { ran << u"asked in the box"_qs; });
+                QTest::qWait(50);
+                ran << u"answered"_qs;
+                box.quit();
+            });
+            box.exec();
+            ran << u"returned"_qs;
+        };
+        fromTheProgramsLoop([&] {
+            if (!insideADialog) {
+                command();
+            } else {
+                QEventLoop dialog;
+                QTimer::singleShot(0, &dialog, [&] {
+                    command();
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"held"_qs); }, 5000))
+                        << "from the dialog's loop, which the work began in";
+                    dialog.quit();
+                });
+                dialog.exec();
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"held"_qs); }, 5000));
+        });
+        EXPECT_EQ(ran, (QStringList{u"asked in the box"_qs, u"answered"_qs, u"returned"_qs, u"held"_qs}));
+    }
+}
+
+// Work the program runs before its event loop starts lets what it held back run from that loop.
+TEST(BusyScopeTest, WorkBeforeTheProgramsLoopLetsItsActionsRunFromIt)
+{
+    QObject context;
+    bool ran = false;
+    {
+        BusyScope start;
+        BusyScope::whenIdle(&context, [&] { ran = true; });
+    }
+    bool ranInLoop = false;
+    fromTheProgramsLoop([&] { ranInLoop = QTest::qWaitFor([&] { return ran; }, 5000); });
+    EXPECT_TRUE(ranInLoop);
 }
 
 TEST(BusyScopeTest, HoldingAndStopping)
