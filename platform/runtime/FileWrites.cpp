@@ -18,6 +18,7 @@ std::atomic<int64_t> spaceLeft{-1};
 
 const QString replacementMark = QStringLiteral("_new.");
 constexpr int replacementLetters = 6;
+const QString splitCopyMark = QStringLiteral("_old");
 
 } // namespace
 
@@ -97,6 +98,26 @@ QStringList ReplacementsOf(const QString &path)
             found << entries.filePath();
     }
     return found;
+}
+
+QString LastDateFolder()
+{
+    return QStringLiteral("tk_ld");
+}
+
+bool IsLastDateFolderName(const QString &folderName)
+{
+    return folderName == LastDateFolder();
+}
+
+QString SplitCopyOf(const QString &path)
+{
+    return path + splitCopyMark;
+}
+
+bool IsSplitCopyName(const QString &fileName)
+{
+    return fileName.size() > splitCopyMark.size() && fileName.endsWith(splitCopyMark);
 }
 
 } // namespace FileWrites
