@@ -31,3 +31,11 @@ void StatusDisplay::notice(const QString &text)
     if (installed)
         installed->ShowNotice(text);
 }
+
+void StatusDisplay::notice(const QString &text, std::function<QString()> current)
+{
+    if (!installed)
+        return;
+    installed->ShowNotice(text);
+    installed->FollowNotice(std::move(current));
+}
