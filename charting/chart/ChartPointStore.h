@@ -3,6 +3,7 @@
 #include "charting/chart/ChartPoint.h"
 
 #include <QList>
+#include <QString>
 
 #include <cstdint>
 #include <vector>

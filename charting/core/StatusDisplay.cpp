@@ -1,5 +1,7 @@
 #include "charting/core/StatusDisplay.h"
 
+#include <utility>
+
 namespace {
 StatusDisplay *installed = nullptr;
 }

@@ -325,15 +325,15 @@ TEST_F(ChartListTest, TheDownloadersOwnFilesAreNeitherChartsNorPortfolios)
 {
     CTextFormat format;
     format.SetDefaults();
-    QuoteListFields list;
-    list.m_strTextFolder = root.path();
+    QuoteListFields quotes;
+    quotes.m_strTextFolder = root.path();
     const auto download = [&](const QStringList &symbols, bool byLetter) {
-        list.m_storeSymbols = symbols;
-        list.m_bTextByLetter = byLetter;
+        quotes.m_storeSymbols = symbols;
+        quotes.m_bTextByLetter = byLetter;
         for (int entry = 0; entry < symbols.size(); ++entry) {
             CQuoteTextFile file{format};
             QString error;
-            ASSERT_TRUE(file.OpenForList(list, entry, error, false)) << error.toStdString();
+            ASSERT_TRUE(file.OpenForList(quotes, entry, error, false)) << error.toStdString();
             file.WriteRecord(20100510, {}, 0, {}, 10, 10, 10, 10, 100, {}, {}, 0, 0, 0);
             file.WriteRecord(20100511, {}, 0, {}, 12, 12, 12, 12, 100, {}, {}, 0, 0, 0);
             file.Finish(true);
