@@ -280,6 +280,17 @@ frmMDI::frmMDI(QWidget *parent)
     });
     m_tmrRillfeed->start();
 
+    m_tmrNotice = new QTimer(this);
+    m_tmrNotice->setObjectName(QStringLiteral("tmrNotice"));
+    m_tmrNotice->setInterval(1000);
+    connect(m_tmrNotice, &QTimer::timeout, this, [this] {
+        const QString text = m_noticeNow ? m_noticeNow() : QString();
+        if (text.isEmpty())
+            ShowNotice(QString());
+        else
+            m_lblNotice->setText(text);
+    });
+
     m_tmrRefresh = new QTimer(this);
     m_tmrRefresh->setInterval(500);
     connect(m_tmrRefresh, &QTimer::timeout, this, &frmMDI::blinkTick);
@@ -953,8 +964,18 @@ void frmMDI::ShowNotice(const QString &text)
 {
     if (!m_lblNotice)
         return;
+    m_tmrNotice->stop();
+    m_noticeNow = {};
     m_lblNotice->setText(text);
     m_lblNotice->setVisible(!text.isEmpty());
+}
+
+void frmMDI::FollowNotice(std::function<QString()> current)
+{
+    if (!m_lblNotice || m_lblNotice->text().isEmpty() || !current)
+        return;
+    m_noticeNow = std::move(current);
+    m_tmrNotice->start();
 }
 
 void frmMDI::addChild(QWidget *child)

@@ -103,6 +103,7 @@ public:
     void SetStatus(float fraction) override;
     void SetStatusText(const QString &text) override;
     void ShowNotice(const QString &text) override;
+    void FollowNotice(std::function<QString()> current) override;
     QLabel *noticeLabel() const { return m_lblNotice; }
     // The box value under the mouse over a chart; hidden when empty.
     void SetBoxValue(const QString &text);
@@ -180,6 +181,8 @@ private:
     QLabel *m_lblHelp = nullptr;
     QLabel *m_lblBoxValue = nullptr;
     QLabel *m_lblNotice = nullptr;
+    QTimer *m_tmrNotice = nullptr;
+    std::function<QString()> m_noticeNow;   // the shown note as it stands now
     QTimer *m_tmrRefresh = nullptr;
     int m_blinkPhase = 1;
     std::map<int32_t, QAction *> m_actions;

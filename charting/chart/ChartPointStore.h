@@ -3,6 +3,7 @@
 #include "charting/chart/ChartPoint.h"
 
 #include <QList>
+#include <QString>
 
 #include <cstdint>
 #include <vector>
@@ -33,6 +34,7 @@ struct ChartPointStore
     bool invalidDates = false;
     bool negativePrice = false;
     bool tooManyColumns = false;
+    QString heldBy;   // another program held the data past the wait: which file, and who held it
 
     int32_t pointCount() const { return static_cast<int32_t>(points.size()); }
     // Point i counted from 1.

@@ -331,6 +331,7 @@ void clsChart::SetPoints(float sngInitialStatus, float sngThisStatus, double dte
 
     std::shared_ptr<const PriceBars> bars;
     bool intraday = false;
+    QString heldBy;
     if (m_provider) {
         std::unique_ptr<IRSChartData> data;
         if (m_relStrength)
@@ -342,6 +343,7 @@ void clsChart::SetPoints(float sngInitialStatus, float sngThisStatus, double dte
             data = m_provider->GetChartDataNew(m_idSoft, m_chartCode, dteStart, dteEnd, weekly, monthly);
         if (data) {
             data->DisplayErrorMessage();
+            heldBy = data->HeldBy();
             intraday = data->IsIntradayData();
             bars = data->SharedBars();
         }
@@ -353,6 +355,7 @@ void clsChart::SetPoints(float sngInitialStatus, float sngThisStatus, double dte
     m_grid.clearAxisLabels();
     ChartBuilder builder(settings, cursor, m_grid, m_store);
     const ChartBuilder::Result result = builder.run(barsRead.data(), barsRead.size(), intraday);
+    m_store.heldBy = heldBy;
     if (result.lastDataBar >= 0)
         setLastData(barsRead[static_cast<size_t>(result.lastDataBar)]);
     if (result.found && !settings.setLastValuesDifferently && result.lastBarDate != 0 && m_provider) {

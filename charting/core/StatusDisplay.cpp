@@ -1,5 +1,7 @@
 #include "charting/core/StatusDisplay.h"
 
+#include <utility>
+
 namespace {
 StatusDisplay *installed = nullptr;
 }
@@ -30,4 +32,12 @@ void StatusDisplay::notice(const QString &text)
 {
     if (installed)
         installed->ShowNotice(text);
+}
+
+void StatusDisplay::notice(const QString &text, std::function<QString()> current)
+{
+    if (!installed)
+        return;
+    installed->ShowNotice(text);
+    installed->FollowNotice(std::move(current));
 }

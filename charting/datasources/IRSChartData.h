@@ -3,6 +3,8 @@
 #include "charting/datasources/PriceBar.h"
 #include "charting/datasources/Variant.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 
@@ -16,6 +18,9 @@ public:
 
     // Shows the error met while the bars were loaded; the own bars have none to show.
     virtual void DisplayErrorMessage() {}
+    // Another program held the data past the wait when they were loaded: which file, and who
+    // held it. Empty when the load was not held up so.
+    virtual QString HeldBy() const { return {}; }
     virtual bool IsEOF() = 0;
     virtual Variant GetData(int32_t field) = 0;
     virtual bool IsEditable() = 0;

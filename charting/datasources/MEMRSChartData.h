@@ -26,6 +26,7 @@ public:
     int32_t RecordCount() override { return static_cast<int32_t>(m_bars.size()); }
     PriceBar GetBar() override;
     void ReadAllBars(PriceBars &bars) override;
+    QString HeldBy() const override { return m_source ? m_source->HeldBy() : QString(); }
 
     bool DisplayErrorMessages() const { return m_displayErrors; }
     void setDisplayErrorMessages(bool value) { m_displayErrors = value; }

@@ -43,6 +43,12 @@ void RelStrength::Initialise(std::unique_ptr<IRSChartData> chartSeries,
     MoveFirst();
 }
 
+QString RelStrength::HeldBy() const
+{
+    const QString chart = m_chart ? m_chart->HeldBy() : QString();
+    return chart.isEmpty() && m_market ? m_market->HeldBy() : chart;
+}
+
 bool RelStrength::IsEOF()
 {
     // A series its source could not hand out counts as empty.

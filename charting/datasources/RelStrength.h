@@ -35,6 +35,8 @@ public:
     int32_t RecordCount() override;
     PriceBar GetBar() override;
     void ReadAllBars(PriceBars &bars) override;
+    // The chart's data held, else the market average's.
+    QString HeldBy() const override;
 
     bool DisplayErrorMessages() const { return m_displayErrors; }
     void setDisplayErrorMessages(bool value) { m_displayErrors = value; }

@@ -26,7 +26,7 @@ using namespace TextHelpers;
 namespace {
 
 constexpr int columnCount = 20;
-const QString lastDateFolder = QStringLiteral("tk_ld");
+const QString lastDateFolder = FileWrites::LastDateFolder();
 const QString lineBreak = QStringLiteral("\r\n");
 const QString daySpanSuffix = QStringLiteral(".dates");
 
@@ -1058,7 +1058,7 @@ bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double sec
     if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, false))
         return false;
     struct Unlock { MetaStockFile &lock; ~Unlock() { lock.Close(); } } unlock{m_lock};
-    const QString old = path + QStringLiteral("_old");
+    const QString old = FileWrites::SplitCopyOf(path);
     QFile::remove(old);
     if (!QFile::copy(path, old))
         return false;

@@ -34,6 +34,7 @@ void noteCreated(const QString &path);
 std::atomic<int64_t> lockWaitMs{10000};
 std::atomic<int> failingLockCalls{0};
 thread_local QString lastRefusal;
+thread_local MetaStockFile::Refusal lastRefused;
 QMutex stepHookMutex;
 std::function<void(MetaStockFile::Step, const QString &)> stepHook;
 QMutex noticeMutex;
@@ -597,6 +598,7 @@ int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
             heldBy = holder();
         if (late || (hook && !hook(heldBy, false))) {
             lastRefusal = heldBy.isEmpty() ? holder() : heldBy;
+            lastRefused = {m_path, lock};
             if (hook)
                 hook(lastRefusal, true);
             m_lastError = MsError::LockViolation;
@@ -785,6 +787,27 @@ void MetaStockFile::SetLockWait(std::chrono::milliseconds wait)
 QString MetaStockFile::LastLockRefusal()
 {
     return lastRefusal;
+}
+
+MetaStockFile::Refusal MetaStockFile::LastRefused()
+{
+    return lastRefused;
+}
+
+QString MetaStockFile::HolderNow(const Refusal &refusal)
+{
+    if (refusal.path.isEmpty() || refusal.lock == Lock::None || failingLockCalls.load() != 0)
+        return {};
+    const int fd = ::open(nativePath(refusal.path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct flock range = {};
+    range.l_type = refusal.lock == Lock::Exclusive ? F_WRLCK : F_RDLCK;
+    range.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+    const QString holder = held ? refusalText(fd, refusal.path) : QString();
+    ::close(fd);
+    return holder;
 }
 
 void MetaStockFile::SetStepHook(std::function<void(Step, const QString &)> hook)

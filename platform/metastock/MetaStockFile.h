@@ -98,6 +98,16 @@ public:
     // The file and folder of this thread's last refused lock, with the process that held it
     // when the system tells.
     static QString LastLockRefusal();
+    // The file and the lock of this thread's last lock of a file that was not got in time.
+    struct Refusal
+    {
+        QString path;
+        Lock lock = Lock::None;
+    };
+    static Refusal LastRefused();
+    // Who holds the file now with a lock in the way of the refused one, named as the refusal
+    // named its holder; empty when nobody does (also where the file system keeps no locks).
+    static QString HolderNow(const Refusal &refusal);
     // Notes that the lock on the open file fd (named path) was not got in time; LockViolation.
     static int32_t RefuseLock(int fd, const QString &path);
     // Whether a failed lock call (its errno) means another holds the file; any other failure

@@ -17,6 +17,7 @@ std::atomic<int64_t> spaceLeft{-1};
 const QString replacementMark = QStringLiteral("_new.");
 constexpr int replacementLetters = 6;
 constexpr int replacementSlots = 2;
+const QString splitCopyMark = QStringLiteral("_old");
 
 } // namespace
 
@@ -96,6 +97,26 @@ QStringList ReplacementsOf(const QString &path)
             found << name;
     }
     return found;
+}
+
+QString LastDateFolder()
+{
+    return QStringLiteral("tk_ld");
+}
+
+bool IsLastDateFolderName(const QString &folderName)
+{
+    return folderName == LastDateFolder();
+}
+
+QString SplitCopyOf(const QString &path)
+{
+    return path + splitCopyMark;
+}
+
+bool IsSplitCopyName(const QString &fileName)
+{
+    return fileName.size() > splitCopyMark.size() && fileName.endsWith(splitCopyMark);
 }
 
 } // namespace FileWrites

@@ -6,8 +6,9 @@
 #include <cstdint>
 
 // What the quote files' writers share about the disk under them: a stand-in for a disk that
-// fills up, so tests reach the failure paths without a small file system, and the folder sync
-// that makes a rename last through a power cut.
+// fills up, so tests reach the failure paths without a small file system, the folder sync
+// that makes a rename last through a power cut, and the names of the files they keep beside
+// the quote files, which readers of a quote folder leave out.
 namespace FileWrites {
 
 // Of count bytes about to be written, how many still fit; takes them from what is left. Without
@@ -37,5 +38,17 @@ QString ReplacementTemplate(const QString &path);
 bool IsReplacementName(const QString &fileName);
 // The files named by slot for path that are there; the folder is not listed.
 QStringList ReplacementsOf(const QString &path);
+
+// The folder beside text quote files that holds the date of the last record written to each.
+// It stands for a hidden folder: the only hidden mark here is a leading dot, and a new name would
+// leave the last dates kept in existing quote folders behind. Listings of quote folders leave it
+// out, and everything below it, as they leave out a folder named with a dot.
+QString LastDateFolder();
+bool IsLastDateFolderName(const QString &folderName);
+// A text file a split rewrites is first copied whole beside it, to path + "_old", and the copy
+// stays: it holds the prices as they were before the split.
+QString SplitCopyOf(const QString &path);
+// Whether a file's name (without its folder) has that form.
+bool IsSplitCopyName(const QString &fileName);
 
 } // namespace FileWrites

@@ -47,6 +47,7 @@ constexpr int NoReversal2 = 603;
 constexpr int NoReversal3 = 604;
 constexpr int NegativePrice = 1305;
 constexpr int TooManyColumns = 1313;
+constexpr int Held = 9946;
 constexpr int RSBullishPercent = 1241;
 } // namespace ErrorText
 
@@ -313,6 +314,11 @@ void ChartDisplay::DisplayError(bool bShow)
             QStringLiteral("This chart cannot be displayed because the operation was aborted."));
     } else if (m_chart.lastColumn() != 0) {
         return;
+    } else if (!store.heldBy.isEmpty()) {
+        // Told before the causes that no data would otherwise suggest: the data were not read.
+        text = Language::GetMessage(ErrorText::Held, {store.heldBy},
+            QStringLiteral("This chart cannot be displayed because its data could not be read: [!Reason]. Refresh "
+                           "the chart (View > Refresh Chart) once that program has let go of the file."));
     } else if (store.tooManyColumns) {
         text = Language::LookupString(ErrorText::TooManyColumns);
     } else if (store.negativePrice) {

@@ -68,6 +68,7 @@ bool MSRSChartData::InitialiseHeld(int32_t chartId, const Variant &start, const 
 void MSRSChartData::load(int32_t chartId, const MSChartBinding &binding, const Variant &start, const Variant &end)
 {
     m_loadError = NoError;
+    m_heldBy.clear();
     m_security = binding.security;
     m_dirId = binding.dirId;
     m_dirNo = binding.dirNo;
@@ -87,6 +88,8 @@ void MSRSChartData::load(int32_t chartId, const MSChartBinding &binding, const V
     if (!MS::ReadMultipleRecs(m_security, m_records.data(), m_start, key, m_end, count)) {
         // A run that meets a chart another program holds, or removed, leaves it out and says so itself.
         m_loadError = MS::LastReadWasHeld() ? Held : (MS::LastReadWasGone() ? Gone : ReadFailed);
+        if (m_loadError == Held)
+            m_heldBy = MetaStockFile::LastLockRefusal();
         if ((m_loadError == Held || m_loadError == Gone) && HeldCharts::collecting())
             HeldCharts::note(chartId);
         m_recordCount = 0;
@@ -137,7 +140,7 @@ void MSRSChartData::DisplayErrorMessage()
                                                                  "operation."))};
         // A file another program held: the message names it and its holder first, as the status bar did.
         if (m_loadError == Held)
-            lines = QStringList{Language::GetMessage(9841, {MetaStockFile::LastLockRefusal()},
+            lines = QStringList{Language::GetMessage(9841, {m_heldBy},
                                                      QStringLiteral("[!Reason]: its data could not be read now.")),
                                 QString()}
                 + lines;

@@ -34,6 +34,7 @@ public:
     bool InitialiseHeld(int32_t chartId, const Variant &start = {}, const Variant &end = {});
 
     void DisplayErrorMessage() override;
+    QString HeldBy() const override { return m_heldBy; }
     bool IsEOF() override { return m_recordCount < m_position; }
     Variant GetData(int32_t field) override;
     bool IsEditable() override { return false; }
@@ -67,6 +68,7 @@ private:
     double m_start = 0.0;
     double m_end = 0.0;
     int32_t m_loadError = NoError;
+    QString m_heldBy;   // the refusal of the lock, when the load was Held
     MetaStockPriceRecord m_previous;
     // Records walked over that share the current record's date and time, the current one
     // included: a refill starts at the first of them and passes over these.

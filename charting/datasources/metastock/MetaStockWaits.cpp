@@ -14,11 +14,19 @@ int looks = 0;   // window-thread state
 // the same holder again, each read of a chart's display one wait after another.
 bool workWaitedOut = false;
 
+QString notReadNow(const QString &heldBy)
+{
+    return Language::GetMessage(9841, {heldBy}, QStringLiteral("[!Reason]: its data could not be read now."));
+}
+
 bool waitOnWindowThread(const QString &heldBy, bool refused)
 {
     if (refused) {
-        StatusDisplay::notice(Language::GetMessage(9841, {heldBy},
-                                                   QStringLiteral("[!Reason]: its data could not be read now.")));
+        // The note names whoever holds the file by then, and goes once nobody does.
+        StatusDisplay::notice(notReadNow(heldBy), [refusal = MetaStockFile::LastRefused()] {
+            const QString holder = MetaStockFile::HolderNow(refusal);
+            return holder.isEmpty() ? QString() : notReadNow(holder);
+        });
         if (BusyScope::isBusy() && !workWaitedOut) {
             workWaitedOut = true;
             BusyScope::whenIdle(nullptr, [] { workWaitedOut = false; });

@@ -4,7 +4,7 @@
 // On the window thread a read inside work waits with the window live: messages run, the status
 // bar says who holds the file, and Escape ends the wait; a look outside work (the data poll's)
 // does not wait at all and is made again later. Either way a read that did not get the file says so in the
-// status bar. Other reads wait as the library does. A folder on a file system without locks is
+// status bar, naming whoever holds the file as long as anybody does. Other reads wait as the library does. A folder on a file system without locks is
 // noted once in the session log.
 namespace MetaStockWaits {
 

@@ -144,6 +144,11 @@ void TEXTRSChartData::DisplayErrorMessage()
             OutsidePrompts::Icon::Exclamation);
 }
 
+QString TEXTRSChartData::HeldBy() const
+{
+    return m_data ? m_data->HeldBy() : QString();
+}
+
 bool TEXTRSChartData::IsEOF()
 {
     if (!m_fileOpen)

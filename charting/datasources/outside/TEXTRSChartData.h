@@ -22,6 +22,7 @@ public:
                     const QString &formatName, int32_t chartId, const Variant &start, const Variant &end);
 
     void DisplayErrorMessage() override;
+    QString HeldBy() const override;
     bool IsEOF() override;
     Variant GetData(int32_t field) override;
     bool IsEditable() override { return false; }

@@ -258,7 +258,7 @@ bool TEXTRSChartList::Find(const QString &, const Variant &key1, const Variant &
     if (m_oneChart)
         return m_currentFile.compare(path, Qt::CaseInsensitive) == 0;
     const QFileInfo file(path);
-    if (!file.isFile())
+    if (!file.isFile() || !TextFolders::isChartName(file.fileName()))
         return false;
     const qsizetype folder = m_folders.indexOf(file.absolutePath());
     if (folder < 0)

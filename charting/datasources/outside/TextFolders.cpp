@@ -41,10 +41,18 @@ QStringList subFolders(const QString &folder)
     const QFileInfoList entries =
         dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo &entry : entries) {
-        if (!entry.isHidden())
+        if (!entry.isHidden() && !FileWrites::IsLastDateFolderName(entry.fileName()))
             paths << QDir::cleanPath(entry.absoluteFilePath());
     }
     return paths;
+}
+
+bool isChartName(const QString &fileName)
+{
+    // The new file the downloader writes beside a text file it rewrites is no chart: it takes
+    // the file's place once written whole, and one a stopped rewrite left holds part of it. Nor
+    // is the copy its split keeps, whose prices are those from before the split.
+    return !FileWrites::IsReplacementName(fileName) && !FileWrites::IsSplitCopyName(fileName);
 }
 
 QStringList fileNames(const QString &folder)
@@ -52,9 +60,7 @@ QStringList fileNames(const QString &folder)
     if (folder.isEmpty())
         return {};
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    // The new file the downloader writes beside a text file it rewrites is no chart: it takes
-    // the file's place once written whole, and one a stopped rewrite left holds part of it.
-    names.removeIf(&FileWrites::IsReplacementName);
+    names.removeIf([](const QString &name) { return !isChartName(name); });
     return names;
 }
 

@@ -7,7 +7,8 @@
 
 // The folder tree of the text-file source as the file system gives it: sub-folders and files
 // in name order (stable from one walk to the next), a hidden folder left out with everything
-// below it. Folder links are not followed, so a link back into the tree cannot loop.
+// below it. The folder where the downloader keeps its last dates counts as hidden. Folder links
+// are not followed, so a link back into the tree cannot loop.
 namespace TextFolders {
 // A stored folder or relative path; a "\" written by an older set-up reads as "/".
 QString fromStored(const QString &text);
@@ -23,7 +24,9 @@ QString folderPath(const QString &folder);
 QStringList walk(const QString &start, RtStatus *failure);
 // The full paths of the non-hidden sub-folders of one folder.
 QStringList subFolders(const QString &folder);
-// The names of the files of a folder, whatever their attributes; a new file the downloader is
-// writing to replace a file of the folder (or one it left half-written) is left out.
+// Whether a file of that name is a chart: not a new file the downloader is writing to replace a
+// file of the folder (or one it left half-written), nor the copy its split keeps of a file.
+bool isChartName(const QString &fileName);
+// The names of the files of a folder that are charts, whatever their attributes.
 QStringList fileNames(const QString &folder);
 } // namespace TextFolders

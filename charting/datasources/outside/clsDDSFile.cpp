@@ -75,12 +75,12 @@ QString clsDDSFile::Initialise(const QString &dataFile, const QString &formatNam
     // meets the records as they were before it or after it, never a line half written.
     MetaStockFile lock;
     lock.KeepNoJournal();
-    m_held = lock.Open(QString(dataFile).replace(u'\\', u'/'), MetaStockFile::Mode::Read,
-                       MetaStockFile::Lock::Shared)
-        == MsError::LockViolation;
-    if (m_held)
-        return Language::GetMessage(9841, {MetaStockFile::LastLockRefusal()},
-                                    QStringLiteral("[!Reason]: its data could not be read now."));
+    m_heldBy.clear();
+    if (lock.Open(QString(dataFile).replace(u'\\', u'/'), MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared)
+        == MsError::LockViolation) {
+        m_heldBy = MetaStockFile::LastLockRefusal();
+        return Language::GetMessage(9841, {m_heldBy}, QStringLiteral("[!Reason]: its data could not be read now."));
+    }
     // A workbook is read by the platform's own reader, so no spreadsheet program is needed.
     // A file that cannot be opened has been reported by the data file object; it then reads
     // as an empty file.

@@ -35,7 +35,9 @@ public:
     // Empty on success, else the error text. The current line is then the first data line.
     QString Initialise(const QString &dataFile, const QString &formatName, const QString &programFolder);
     // Whether Initialise found the file held by another program past the wait.
-    bool WasHeld() const { return m_held; }
+    bool WasHeld() const { return !m_heldBy.isEmpty(); }
+    // Then the refusal of its lock: the file and who held it.
+    const QString &HeldBy() const { return m_heldBy; }
     bool IsIntradayData() const;
     void NextLine();
     int32_t TotLines();
@@ -53,5 +55,5 @@ private:
 
     std::unique_ptr<clsImportFormat> m_format;
     std::unique_ptr<clsImportFile> m_file;
-    bool m_held = false;
+    QString m_heldBy;
 };

@@ -51,6 +51,7 @@
 #include "platform/metastock/MetaStockErrors.h"
 #include "platform/runtime/BusyScope.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/FileWrites.h"
 #include "platform/runtime/ui/BusyGuard.h"
 #include "platform/scheduler/CronScheduler.h"
 #include "platform/secrets/SecretStore.h"
@@ -1736,8 +1737,8 @@ QString CDlgPortfolio::LastUpdateText(const QString &folder, bool textFormat)
 {
     QFileInfo found;
     if (textFormat) {
-        const QFileInfoList files =
-            QDir(folder + QStringLiteral("/tk_ld")).entryInfoList({QStringLiteral("*.ld")}, QDir::Files | QDir::Hidden);
+        const QFileInfoList files = QDir(folder + u'/' + FileWrites::LastDateFolder())
+                                        .entryInfoList({QStringLiteral("*.ld")}, QDir::Files | QDir::Hidden);
         if (!files.isEmpty())
             found = files.first();
     } else {

@@ -506,6 +506,45 @@ TEST_F(OnlineChartPollTest, AChartWhoseFileAnotherProcessHoldsShowsNothingWhileW
     EXPECT_TRUE(notice()->isHidden()) << notice()->text().toStdString();
 }
 
+// The user turns to a chart whose data file another program holds past the wait and answers the
+// box that names the file and its holder. The chart's pane then says why it shows no chart,
+// naming them too, and the status bar names the holder for as long as it holds the file: once it
+// has ended the note goes by itself, no redraw of the chart needed.
+TEST_F(OnlineChartPollTest, AfterTheBoxOfAHeldFileThePaneSaysWhyAndTheStatusBarFollowsTheHolder)
+{
+    HeldByAnotherProcess holder(folder(), QStringLiteral("ABC"), day(1), 47);
+    ASSERT_TRUE(holder.Holds());
+    LockWaitFor briefly(std::chrono::milliseconds(1500));
+    QString told;
+    whenModalOf<QMessageBox>([&](QMessageBox *box) {
+        told = box->text();
+        userClick(box->button(QMessageBox::Ok));
+    });
+    typeAndEnter(charts->scboCode(), QStringLiteral("ABC"));
+    // The poll would redraw the chart once the holder has written: here only the note's own
+    // looks may take it away.
+    charts->tmrCheckLastModified()->stop();
+    EXPECT_TRUE(told.contains(holder.Named())) << told.toStdString();
+
+    const QLabel *pane = charts->ctlChart(0)->lblErrorControl();
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(pane->text().contains(holder.Named())) << pane->text().toStdString();
+    EXPECT_TRUE(pane->text().contains(QStringLiteral("F3.DAT"), Qt::CaseInsensitive)) << pane->text().toStdString();
+    EXPECT_FALSE(pane->text().contains(QStringLiteral("no data was found"))) << pane->text().toStdString();
+    EXPECT_TRUE(pane->text().contains(QStringLiteral("Refresh Chart"))) << pane->text().toStdString();
+
+    auto *looks = window.findChild<QTimer *>(QStringLiteral("tmrNotice"));
+    ASSERT_NE(looks, nullptr);
+    ASSERT_TRUE(ticks(looks, 2));
+    EXPECT_FALSE(notice()->isHidden());
+    EXPECT_TRUE(notice()->text().contains(holder.Named())) << notice()->text().toStdString();
+
+    ASSERT_TRUE(holder.Release());
+    EXPECT_TRUE(waitUntil([&] { return notice()->isHidden(); }, 10000)) << notice()->text().toStdString();
+    EXPECT_FALSE(looks->isActive());
+    EXPECT_TRUE(pane->isVisible());
+}
+
 // With a chart shown, the user sets another folder in Data > Direct Data Source Setup, one with
 // the same securities (a copy, as a restored backup is), and later the first folder again: each
 // time the chart window takes up the folder as after a change of the source. Its portfolio and its

@@ -1,5 +1,9 @@
 #include "charting/datasources/outside/TEXTRSChartList.h"
+#include "charting/datasources/outside/TEXTRSPortfolioList.h"
 #include "charting/datasources/outside/TextFolders.h"
+#include "downloader/quotefiles/CQuoteTextFile.h"
+#include "downloader/quotefiles/CTextFormat.h"
+#include "downloader/quotefiles/QuoteListFields.h"
 #include "tests/charting/datasources/outside/TextFileFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -311,6 +315,62 @@ TEST_F(ChartListTest, ANewFileADownloaderRewriteLeftIsNoChart)
     EXPECT_EQ(chartRows(), charts.size());
     for (const QString &chart : charts)
         EXPECT_EQ(t.scalar(u"SELECT COUNT(*) FROM Charts WHERE sTEXTPath = ?"_qs, {chart}).toInt(), 1) << chart.toStdString();
+}
+
+// A folder as the downloader leaves it after text downloads and a split: beside each security's
+// file the folder of their last dates (also in a folder by letter), and the copy of the split
+// file as it was. Only the securities' files are charts, each once, and the folder of last
+// dates is no portfolio.
+TEST_F(ChartListTest, TheDownloadersOwnFilesAreNeitherChartsNorPortfolios)
+{
+    CTextFormat format;
+    format.SetDefaults();
+    QuoteListFields quotes;
+    quotes.m_strTextFolder = root.path();
+    const auto download = [&](const QStringList &symbols, bool byLetter) {
+        quotes.m_storeSymbols = symbols;
+        quotes.m_bTextByLetter = byLetter;
+        for (int entry = 0; entry < symbols.size(); ++entry) {
+            CQuoteTextFile file{format};
+            QString error;
+            ASSERT_TRUE(file.OpenForList(quotes, entry, error, false)) << error.toStdString();
+            file.WriteRecord(20100510, {}, 0, {}, 10, 10, 10, 10, 100, {}, {}, 0, 0, 0);
+            file.WriteRecord(20100511, {}, 0, {}, 12, 12, 12, 12, 100, {}, {}, 0, 0, 0);
+            file.Finish(true);
+        }
+    };
+    download({u"AAPL"_qs, u"MSFT"_qs}, false);
+    download({u"IBM"_qs}, true);
+    CQuoteTextFile splitter{format};
+    ASSERT_TRUE(splitter.SplitFile(root.filePath(u"AAPL.TXT"_qs), 1, 2));
+    for (const QString &kept : {u"tk_ld/AAPL.TXT.ld"_qs, u"tk_ld/MSFT.TXT.ld"_qs, u"I/tk_ld/IBM.TXT.ld"_qs,
+                                u"AAPL.TXT_old"_qs})
+        ASSERT_TRUE(QFileInfo::exists(root.filePath(kept))) << kept.toStdString();
+
+    TEXTRSPortfolioList portfolios;
+    portfolios.Initialise(t.db(), u"Text Files"_qs, rootText());
+    QStringList folders;
+    int32_t letterFolder = 0;
+    for (portfolios.MoveFirst(); !portfolios.IsEOF(); portfolios.MoveNext()) {
+        folders << portfolios.GetData(0).toString();
+        letterFolder = portfolios.GetData(2).toInt32();
+    }
+    EXPECT_EQ(folders.mid(1), QStringList{u"I"_qs});
+
+    auto all = list();
+    EXPECT_EQ(all->RecordCount(), 3);
+    EXPECT_EQ(codes(*all), (QStringList{u"AAPL"_qs, u"MSFT"_qs, u"IBM"_qs}));
+    EXPECT_EQ(codes(*list(Variant(letterFolder))), QStringList{u"IBM"_qs});
+    // Nor does Find stand on those files through rows an earlier walk made for them.
+    const auto rowOf = [&](const QString &path) {
+        const QVariant id = t.scalar(u"SELECT nChartID FROM Charts WHERE nDirectDataSourceID = 4 AND sTEXTPath = ?"_qs,
+                                     {path});
+        return id.isNull() ? addTextChart(path) : id.toInt();
+    };
+    EXPECT_FALSE(all->Find(u"="_qs, Variant(rowOf(u"AAPL.TXT_old"_qs))));
+    EXPECT_FALSE(all->Find(u"="_qs, Variant(rowOf(u"tk_ld/AAPL.TXT.ld"_qs))));
+    EXPECT_TRUE(all->Find(u"="_qs, Variant(rowOf(u"I/IBM.TXT"_qs))));
+    EXPECT_EQ(all->GetData(3).toString(), u"IBM"_qs);
 }
 
 } // namespace
