@@ -688,6 +688,20 @@ QByteArray dayLines(const QList<int> &dates, const char *close)
     return lines;
 }
 
+// Security A's file of the folder, opened for writing as a download opens it; "not opened" is
+// printed for the test where it cannot be.
+bool openSecurityA(CQuoteTextFile &file, const QString &folder)
+{
+    QuoteListFields list;
+    list.m_strTextFolder = folder;
+    list.m_storeSymbols = QStringList{u"A"_qs};
+    QString error;
+    if (file.OpenForList(list, 0, error, false))
+        return true;
+    std::fputs("not opened\n", stdout);
+    return false;
+}
+
 // Another run storing the same security's text file, in another process: this test program run
 // again for the running test alone, which opens the file of security "A", writes its days and
 // stops there with the file open, until the test lets it go; it then finishes the file.
@@ -703,15 +717,9 @@ public:
         const QStringList asked = qEnvironmentVariable(Variable).split(u'\n');
         if (asked.size() != 3)
             return false;
-        QuoteListFields list;
-        list.m_strTextFolder = asked[0];
-        list.m_storeSymbols = QStringList{u"A"_qs};
         CQuoteTextFile file{usualFormat()};
-        QString error;
-        if (!file.OpenForList(list, 0, error, false)) {
-            std::fputs("not opened\n", stdout);
+        if (!openSecurityA(file, asked[0]))
             return true;
-        }
         const double close = asked[2].toDouble();
         for (const QString &date : asked[1].split(u','))
             file.WriteRecord(date.toInt(), {}, 0, {}, close, close, close, close, 100, {}, {}, 0, 0, 0);
@@ -870,15 +878,9 @@ public:
             if (atCopy && step == MetaStockFile::Step::CopyWritten && path.endsWith(u"/A.TXT"_qs))
                 stop();
         });
-        QuoteListFields list;
-        list.m_strTextFolder = asked[0];
-        list.m_storeSymbols = QStringList{u"A"_qs};
         CQuoteTextFile file{usualFormat()};
-        QString error;
-        if (!file.OpenForList(list, 0, error, false)) {
-            std::fputs("not opened\n", stdout);
+        if (!openSecurityA(file, asked[0]))
             return true;
-        }
         for (const QString &date : asked[3].split(u','))
             file.WriteRecord(date.toInt(), {}, 0, {}, 5, 5, 5, 5, 100, {}, {}, 0, 0, 0);
         if (!atCopy)
