@@ -230,14 +230,19 @@ TEST_F(ChartWindowTest, PagesThroughThePortfolio)
         ASSERT_NE(action, nullptr) << key;
         ASSERT_TRUE(userClickToolButton(action)) << key;
     };
+    // A click that asks for a display, and the display: its timer may fire during the click's own
+    // events (on a loaded machine) or after them.
+    const auto clickAndDisplay = [&](const char *key) {
+        ASSERT_TRUE(tickAfter(window->tmrDisplayChart(), [&] { click(key); })) << key;
+        QCoreApplication::processEvents();
+    };
     EXPECT_FALSE(toolbox->navButton(QStringLiteral("First"))->isEnabled());
     EXPECT_FALSE(toolbox->navButton(QStringLiteral("Previous"))->isEnabled());
     EXPECT_TRUE(toolbox->navButton(QStringLiteral("Next"))->isEnabled());
     EXPECT_TRUE(toolbox->navButton(QStringLiteral("Last"))->isEnabled());
     click("Previous");
     EXPECT_FALSE(window->tmrDisplayChart()->isActive());
-    click("Next");
-    runDisplay();
+    clickAndDisplay("Next");
     EXPECT_EQ(shownCode(0), QStringLiteral("BBB"));
     EXPECT_EQ(window->scboChart()->currentText(), QStringLiteral("BBB Ltd"));
     EXPECT_EQ(window->pageText(), QStringLiteral("Chart 2 of 2"));
@@ -250,14 +255,11 @@ TEST_F(ChartWindowTest, PagesThroughThePortfolio)
     EXPECT_FALSE(toolbox->navButton(QStringLiteral("Next"))->isEnabled());
     click("Next");
     EXPECT_FALSE(window->tmrDisplayChart()->isActive());
-    click("First");
-    runDisplay();
+    clickAndDisplay("First");
     EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
-    click("Last");
-    runDisplay();
+    clickAndDisplay("Last");
     EXPECT_EQ(shownCode(0), QStringLiteral("BBB"));
-    click("Previous");
-    runDisplay();
+    clickAndDisplay("Previous");
     EXPECT_EQ(shownCode(0), QStringLiteral("AAA"));
 }
 
