@@ -551,6 +551,8 @@ QStringList CDlgSymbolListEditor::removePendingData(const QString &listFile, boo
             removal.place.listFile = listFile;
         pending << removal;
     }
+    if (pending.isEmpty())
+        return {};
     // The files of several securities are read beside the window, once each, which may take
     // long in a folder of years of days: the progress shows each file, and Cancel stops between
     // two. The text folders are listed once for every security.
@@ -566,7 +568,7 @@ QStringList CDlgSymbolListEditor::removePendingData(const QString &listFile, boo
         for (qsizetype k = 0; k < pending.size(); ++k) {
             const PendingRemoval &removal = pending.at(k);
             SecurityRemoval::Outcome &outcome = outcomes[k];
-            if (k > 0 && outcomes.at(k - 1).stopped) {
+            if (reached.stopped()) {
                 outcome.stopped = true;
                 outcome.why = QStringLiteral("The removal was stopped.");
                 continue;

@@ -728,6 +728,44 @@ TEST_F(ErrorsWindowListRepairsTest, ARemovalTakesTheSplitsCopyAndANameThatDiffer
     EXPECT_EQ(listed(list), QStringList{u"GOOD"_qs});
 }
 
+// Where the options keep the securities of every list in one MetaStock folder and one text folder,
+// each with a sub-folder per first letter, a removal looks there, as the downloads store there,
+// not in the folders the list names.
+TEST_F(ErrorsWindowListRepairsTest, ARemovalLooksInTheOneFolderWhereTheOptionsKeepEveryList)
+{
+    const QString oneMs = env.path() + u"/All/MetaStock"_qs;
+    const QString oneText = env.path() + u"/All/Text"_qs;
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bStoreInOneDir"_qs, 1);
+    TickhaulProfile::WriteProfileString(u"DownloadQuotes"_qs, u"m_strPortfolioMSDirectory"_qs, oneMs);
+    TickhaulProfile::WriteProfileString(u"DownloadQuotes"_qs, u"m_strPortfolioAsciiDirectory"_qs, oneText);
+    storeSecurities(ms, {u"GOOD"_qs, u"BAD"_qs});
+    storeSecurities(oneMs + u"/B"_qs, {u"BAD"_qs});
+    storeSecurities(oneMs + u"/G"_qs, {u"GOOD"_qs});
+    const QString list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, u"BAD"_qs});
+    for (const QString &name : {u"B/BAD.TXT"_qs, u"G/GOOD.TXT"_qs}) {
+        QDir().mkpath(QFileInfo(oneText + u'/' + name).path());
+        QFile stored(oneText + u'/' + name);
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    }
+    CDownloadErrorLog log;
+    log.AddError(1003, u"BAD"_qs, u"Invalid download symbol."_qs, oneMs, list);
+    {
+        CDlgDownloadErrors window(log, files);
+        window.show();
+        EXPECT_EQ(removeChecked(window),
+                  (QStringList{removeQuestion({u"BAD: its records in the MetaStock folder "_qs + oneMs + u"/B; its text file "_qs
+                                               + oneText + u"/B/BAD.TXT"_qs}),
+                               RemovedText}));
+    }
+    EXPECT_EQ(inFolder(oneMs + u"/B"_qs), QStringList());
+    EXPECT_FALSE(QFile::exists(oneText + u"/B/BAD.TXT"_qs));
+    EXPECT_TRUE(QFile::exists(oneText + u"/G/GOOD.TXT"_qs));
+    // The list's own folders, where no download of it stored, stay as they are.
+    EXPECT_EQ(inFolder(ms), (QStringList{u"GOOD"_qs, u"BAD"_qs}));
+    EXPECT_TRUE(QFile::exists(text + u"/BAD.TXT"_qs));
+    EXPECT_EQ(listed(list), QStringList{u"GOOD"_qs});
+}
+
 // The program's symbol lists, but every write of a list after the first (the check that the list
 // can take the change) fails, as on a disk that fills meanwhile.
 class ListLostAfterTheCheck : public ISymbolListFiles
