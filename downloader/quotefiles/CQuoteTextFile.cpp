@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -73,7 +74,17 @@ int columnOf(const QString &text)
     return column >= 1 && column <= columnCount ? column : 0;
 }
 
+// Tests see each file opened for reading here.
+QMutex readHookMutex;
+std::function<void(const QString &)> readHook;
+
 } // namespace
+
+void CQuoteTextFile::SetReadHook(std::function<void(const QString &path)> hook)
+{
+    const QMutexLocker locked(&readHookMutex);
+    readHook = std::move(hook);
+}
 
 QString FormatDecimal(double number, const QString &decimals)
 {
@@ -832,6 +843,13 @@ bool CQuoteTextFile::openReader(const QString &path)
     m_reader.setFileName(path);
     if (!m_reader.open(QIODevice::ReadOnly))
         return false;
+    std::function<void(const QString &)> hook;
+    {
+        const QMutexLocker locked(&readHookMutex);
+        hook = readHook;
+    }
+    if (hook)
+        hook(path);
     if (!m_format.m_strStartLine.isEmpty()) {
         CStringArrayEx pieces;
         SplitText(m_format.m_strStartLine, pieces, QStringLiteral("\\L"));

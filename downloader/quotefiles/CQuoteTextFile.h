@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Writes quotes into text files laid out by a text output format and reads them back. Beside
 // each file a last-date file in the hidden folder "tk_ld" remembers the last record written,
 // so a later run appends only newer records. A file is only ever appended to in date order:
@@ -40,10 +42,16 @@ public:
     // The paths the file may have where the interval it was downloaded with is not known: daily,
     // monthly and weekly, in that order, when the name carries the interval; else the one path.
     QStringList SecurityPaths(const QuoteListFields &list, const QString &name, const QString &symbol);
-    // The files there are that the list's downloads may have stored the security's quotes in: of
-    // any interval (intraday too) and any date. Where the name holds no symbol or name they are
-    // files shared with the list's other securities.
-    QStringList StoredFiles(const QuoteListFields &list, const QString &name, const QString &symbol);
+    // The files of the list's text folder, and of its one-letter sub-folders where the list keeps
+    // those, named from the folder on ("A/AAPL.TXT"): what StoredFiles picks from. A removal lists
+    // them once for all its securities.
+    static QStringList TextFolderFiles(const QuoteListFields &list);
+    // Of those files, the ones the list's downloads may have stored the security's quotes in: of
+    // any interval (intraday too) and any date, under a name that differs only in case (as on the
+    // disks the files came from), and the copy a split keeps of each. Where the name holds no
+    // symbol or name they are files shared with the list's other securities.
+    QStringList StoredFiles(const QuoteListFields &list, const QString &name, const QString &symbol,
+                            const QStringList &folderFiles);
     // Whether each security's quotes go to files of their own (the name holds its symbol or name).
     bool NameHoldsSecurity() const;
     // Whether the lines of a file shared by several securities tell whose they are: the format
@@ -90,6 +98,9 @@ public:
     // Prices times second / first and volumes times first / second, of the records dated from
     // fromDate to toDate (every record when they are -1).
     bool SplitFile(const QString &path, double first, double second, int fromDate = -1, int toDate = -1);
+
+    // Tests: called with the path, on the reading thread, each time a file is opened for reading.
+    static void SetReadHook(std::function<void(const QString &path)> hook);
 
     static QString CommaToPoint(const QString &text);
     static QString ReservedNameRule(const QString &path);
