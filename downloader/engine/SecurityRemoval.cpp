@@ -4,6 +4,7 @@
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/CTextFormat.h"
+#include "downloader/quotefiles/SecurityLines.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "platform/metastock/MetaStockFile.h"
 
@@ -76,6 +77,26 @@ bool lockTextFile(MetaStockFile &lock, const QString &path, QString &why)
     return false;
 }
 
+// The symbol of another security of the list whose lines in shared files cannot be told from
+// the security's own; empty when none.
+QString alikeOf(const Place &place, const Security &security, const CTextFormat &format)
+{
+    QList<SecurityLines::Listed> listed;
+    qsizetype self = -1;
+    for (const Security &other : place.listed) {
+        if (self < 0 && other.name == security.name && other.symbol == security.symbol
+            && other.downloadSymbol == security.downloadSymbol)
+            self = listed.size();
+        listed.append({other.name, other.symbol, other.downloadSymbol});
+    }
+    if (self < 0) {
+        self = listed.size();
+        listed.append({security.name, security.symbol, security.downloadSymbol});
+    }
+    const int other = SecurityLines(format).Alike(listed)[size_t(self)];
+    return other < 0 ? QString() : listed.at(other).symbol;
+}
+
 QuoteListFields textFieldsOf(const Place &place)
 {
     QuoteListFields fields;
@@ -118,6 +139,8 @@ Place PlaceOf(const CSymbolList &list, const QString &listFile)
     place.metaStockByLetter = list.m_nMetaStockByLetter == 1;
     place.textFolder = list.GetAsciiFolder();
     place.textByLetter = list.m_nTextByLetter == 1;
+    for (int i = 0; i < list.m_names.GetSize(); ++i)
+        place.listed.append({list.m_names.at(i), list.m_storeSymbols.GetAtOr(i, QString()), list.m_downloadSymbols.GetAtOr(i, QString())});
     return place;
 }
 
@@ -140,9 +163,11 @@ Data Find(const Place &place, const Security &security, const CTextFormat &forma
     } else if (!textFile.TellsSecuritiesApart()) {
         data.untold = stored;
     } else {
+        // Lines written alike with another security's may be that one's: they stay.
+        data.alike = alikeOf(place, security, format);
         for (const QString &path : stored) {
             if (textFile.CountSecurityRows(path, security.name, security.symbol, security.downloadSymbol) > 0)
-                data.sharedFiles << path;
+                (data.alike.isEmpty() ? data.sharedFiles : data.alikeFiles) << path;
         }
     }
     return data;
@@ -160,6 +185,9 @@ QString DataLine(const QString &symbol, const Data &data)
     if (!data.untold.isEmpty())
         parts << QStringLiteral("not its lines in the ") + filesText(data.untold)
                 + QStringLiteral(" of several securities, whose lines do not say whose they are");
+    if (!data.alikeFiles.isEmpty())
+        parts << QStringLiteral("not its lines in the ") + filesText(data.alikeFiles)
+                + QStringLiteral(" of several securities, which cannot be told from those of ") + data.alike;
     return parts.isEmpty() ? QString() : symbol + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
 }
 
@@ -233,6 +261,9 @@ bool RemoveData(const Place &place, const Security &security, const CTextFormat 
     }
     for (const QString &path : data.untold)
         outcome.filesKept << native(path) + QStringLiteral(" keeps its lines: they do not say whose they are.");
+    for (const QString &path : data.alikeFiles)
+        outcome.filesKept << native(path) + QStringLiteral(" keeps its lines: they cannot be told from those of ")
+                + data.alike + u'.';
     const auto add = [&outcome](const QString &text) {
         outcome.removedFrom += (outcome.removedFrom.isEmpty() ? QString() : QStringLiteral(" and ")) + text;
     };

@@ -2,6 +2,7 @@
 
 #include "downloader/engine/CSymbolList.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,17 +16,6 @@ class CTextFormat;
 // window, the symbol-list editor and the main window remove through it alike.
 namespace SecurityRemoval {
 
-// Where a list keeps its securities' data (absolute folders).
-struct Place
-{
-    QString listFile;
-    QString metaStockFolder;
-    bool metaStockByLetter = false;
-    QString textFolder;
-    bool textByLetter = false;
-};
-Place PlaceOf(const CSymbolList &list, const QString &listFile);
-
 // A security as its list holds it: name, symbol in the folder, download symbol.
 struct Security
 {
@@ -34,6 +24,21 @@ struct Security
     QString downloadSymbol;
 };
 
+// Where a list keeps its securities' data (absolute folders).
+struct Place
+{
+    QString listFile;
+    QString metaStockFolder;
+    bool metaStockByLetter = false;
+    QString textFolder;
+    bool textByLetter = false;
+    // The securities the list holds (the one removed among them): of files several share, the
+    // lines of one written alike with another's stay.
+    QList<Security> listed;
+};
+
+Place PlaceOf(const CSymbolList &list, const QString &listFile);
+
 // The data a removal of the security deletes, as it stands now.
 struct Data
 {
@@ -41,6 +46,8 @@ struct Data
     QStringList files;         // text files of its own, every interval and date
     QStringList sharedFiles;   // files shared with other securities that hold lines of it
     QStringList untold;        // shared files whose lines do not say whose they are: they stay
+    QStringList alikeFiles;    // shared files holding lines written alike with another security's: they stay
+    QString alike;             // that security's symbol
 };
 // metaStock: the MetaStock folder is to be cleared as well.
 Data Find(const Place &place, const Security &security, const CTextFormat &format, bool metaStock);

@@ -901,11 +901,17 @@ bool CQuoteTextFile::readLine(QString &line)
 bool CQuoteTextFile::readRecordFields(QStringList &fields)
 {
     QString line;
-    do {
+    for (;;) {
         if (!readLine(line))
             return false;
         // Blank lines and the end line that closes the file are no records.
-    } while (line.isEmpty() || line == m_format.m_strEndLine);
+        if (line.isEmpty() || line == m_format.m_strEndLine)
+            continue;
+        if (!m_bReadOnlySecurity)
+            break;
+        if (lines().CachedMatcherFor(m_readIdentity).Matches(line, &fields))
+            return true;
+    }
     // Fields keep their positions, empty ones included, as the writer lays them out; a name
     // holding the separator stays whole.
     fields = lines().Fields(line);
@@ -1033,8 +1039,15 @@ double CQuoteTextFile::numberOf(const QString &field) const
     return TextToDouble(m_format.GetSeparator() != u"," ? CommaToPoint(field) : field);
 }
 
+void CQuoteTextFile::ReadOnlySecurity(const QString &name, const QString &symbolText)
+{
+    m_bReadOnlySecurity = true;
+    m_readIdentity = lines().IdentityOf(name, symbolText);
+}
+
 void CQuoteTextFile::CloseReader()
 {
+    m_bReadOnlySecurity = false;
     m_reader.close();
     m_readLock.Close();
 }

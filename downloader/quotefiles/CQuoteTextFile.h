@@ -102,6 +102,9 @@ public:
                     QString &volume, QString &name, QString &symbol);
     bool ReadRecordValues(QString &date, int &time, double &open, double &high, double &low, double &close,
                           double &volume, QString &name, QString &symbol);
+    // Reading passes over the lines of other securities, of a file several share: only the
+    // records written with that name and symbol text (WriteRecord's) are read, until CloseReader.
+    void ReadOnlySecurity(const QString &name, const QString &symbolText);
     // Lines ReadRecordValues passed over for a number out of range or not finite.
     int RejectedLines() const { return m_rejectedLines; }
     void CloseReader();
@@ -181,6 +184,8 @@ private:
     bool m_utf8 = false;        // the written file is UTF-8 behind its byte-order mark
     bool m_ownFile = false;     // the written file is a new file of this writer's, not yet in its place
     bool m_readUtf8 = false;    // the read file is UTF-8 behind its byte-order mark
+    bool m_bReadOnlySecurity = false;
+    QString m_readIdentity;     // the identifying text of the security read
     bool m_bOthersOnly = false; // the new file holds the shared file's lines but the security's
     std::unique_ptr<SecurityLines> m_lines;
     QString m_linesKey;         // the layout m_lines reads

@@ -488,6 +488,10 @@ void CDlgSymbolListEditor::OnRemove()
     place.metaStockByLetter = m_splitMetaStock->isChecked();
     place.textFolder = resolvedFolder(m_asciiFolder->text(), false);
     place.textByLetter = m_splitAscii->isChecked();
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = m_table->topLevelItem(i);
+        place.listed.append({row->text(0), row->text(1), row->text(2)});
+    }
     const bool metaStock = TickhaulProfile::GetProfileInt(QStringLiteral("DownloadOptions"), QStringLiteral("m_bMetaStockFormat"), 1) != 0;
     // The question names the data that goes with the securities, when the list is saved.
     const CTextFormat format = CQuoteTextFile().m_format;
