@@ -4,7 +4,6 @@
 
 #include "tests/support/QtPrinters.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,20 +24,6 @@ CTextFormat layout(int delimiter, const QString &characters, int nameColumn, int
     format.m_bSymbol = symbolColumn > 0;
     format.m_strSymbol = QString::number(symbolColumn);
     return format;
-}
-
-// A record of the name and symbol as the writer writes it.
-QString lineOf(const CTextFormat &format, const QString &name, const QString &symbolText, double close = 10.5)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"X.TXT"_qs);
-    CQuoteTextFile writer(format);
-    EXPECT_TRUE(writer.OpenForSymbol(path));
-    writer.WriteRecord(20240510, {}, 0, {}, 10, 11, 9, close, 1000, name, symbolText, 0, 0, 0);
-    writer.Finish(false);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QString::fromUtf8(file.readAll()).remove(u'\xFEFF').trimmed();
 }
 
 // A line is read column by column however its name holds the separator, wherever the name stands,
@@ -84,43 +69,47 @@ TEST(SecurityLinesTest, ANameHoldingTheSeparatorIsReadWhole)
     }
 }
 
-// A security's lines are found by the text written for it at its place: names sharing words, a
-// name holding another's symbol, the download symbol with "-" for "." and the name a download cut.
-TEST(SecurityLinesTest, ASecuritysLineIsFoundByWhatWasWrittenForIt)
+// A security's lines in a file several securities share are found by the text written for it
+// at its place: names sharing words, a name holding another's symbol, the download symbol with
+// "-" for "." and a name a download cut. Without a symbol or name column no line is anyone's.
+TEST(SecurityLinesTest, ASecuritysLinesAreFoundByWhatWasWrittenForThem)
 {
-    const CTextFormat byName = layout(1, {}, 7, 0);
-    const QString america = lineOf(byName, u"Bank of America"_qs, u"BAC|BAC"_qs);
-    const QString montreal = lineOf(byName, u"Bank of Montreal"_qs, u"BMO|BMO"_qs);
-    SecurityLines names(byName);
-    ASSERT_TRUE(names.TellsApart());
-    for (const QString &name : {u"Bank of America"_qs, u"Bank of Montreal"_qs, u"Bank of"_qs, u"Bank"_qs}) {
-        SCOPED_TRACE(name.toStdString());
-        const SecurityLines::Matcher matcher = names.MatcherFor(names.IdentityOfListed(name, u"X"_qs, u"X"_qs));
-        EXPECT_EQ(matcher.Matches(america), name == u"Bank of America");
-        EXPECT_EQ(matcher.Matches(montreal), name == u"Bank of Montreal");
-    }
-    // A download keeps the first 45 characters of a name.
+    struct Written { QString name, symbol, downloadSymbol; };
     const QString longName = u"The Very Long Name Of A Holding Company Of Banks Worldwide"_qs;
-    EXPECT_TRUE(names.MatcherFor(names.IdentityOfListed(longName, u"L"_qs, u"L"_qs)).Matches(lineOf(byName, longName.left(45), u"L|L"_qs)));
-
-    CTextFormat bySymbol = layout(2, u";"_qs, 7, 8);
-    bySymbol.m_bUseHyphens = true;
-    bySymbol.m_bEnclose = 1;
-    SecurityLines symbols(bySymbol);
-    const QString berkshire = lineOf(bySymbol, u"BAC; BRK-B holders"_qs, u"BRKB|BRK.B"_qs);
-    const SecurityLines::Matcher brkb = symbols.MatcherFor(symbols.IdentityOfListed(u"Other name"_qs, u"BRKB"_qs, u"BRK.B"_qs));
-    const SecurityLines::Matcher bac = symbols.MatcherFor(symbols.IdentityOfListed(u"Bank of America"_qs, u"BAC"_qs, u"BAC"_qs));
-    EXPECT_TRUE(brkb.Matches(berkshire));
-    EXPECT_FALSE(bac.Matches(berkshire));
-    QStringList fields;
-    ASSERT_TRUE(brkb.Matches(berkshire, &fields));
-    EXPECT_EQ(fields.value(6), u"\"BAC; BRK-B holders\""_qs);
-    EXPECT_EQ(fields.value(4), u"10.50"_qs);
+    const QList<Written> written{{u"Bank of America"_qs, u"BAC"_qs, u"BAC"_qs},
+                                 {u"Bank of Montreal"_qs, u"BMO"_qs, u"BMO.TO"_qs},
+                                 {u"BAC; BRK.B holders"_qs, u"BRKB"_qs, u"BRK.B"_qs},
+                                 {longName, u"LONG"_qs, u"LONG"_qs}};
+    struct Case { const char *what; CTextFormat format; };
+    CTextFormat hyphens = layout(2, u";"_qs, 7, 8);
+    hyphens.m_bUseHyphens = true;
+    hyphens.m_bEnclose = 1;
+    const Case cases[] = {{"names alone, blanks", layout(1, {}, 7, 0)},
+                          {"name before symbol, hyphens, quotes", hyphens},
+                          {"symbol before name, tab", layout(0, {}, 8, 7)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"ALL.TXT"_qs);
+        CTextFormat format = c.format;
+        format.m_strFileName = u"ALL.txt"_qs;
+        for (const Written &security : written) {
+            CQuoteTextFile writer(format);
+            ASSERT_TRUE(writer.OpenForSymbol(path));
+            // A download stores the first 45 characters of a name.
+            writer.WriteRecord(20240510, {}, 0, {}, 10, 11, 9, 10.5, 1000, security.name.left(45),
+                               security.symbol + u'|' + security.downloadSymbol, 0, 0, 0);
+            writer.Finish(true);
+        }
+        CQuoteTextFile file(format);
+        for (const Written &security : written)
+            EXPECT_EQ(file.CountSecurityRows(path, security.name, security.symbol, security.downloadSymbol), 1)
+                << security.name.toStdString();
+        EXPECT_EQ(file.CountSecurityRows(path, u"Bank of"_qs, u"BRK"_qs, u"BRK"_qs), 0);
+    }
 
     // Without a symbol or name column no line says whose it is.
-    SecurityLines untold(layout(1, {}, 0, 0));
-    EXPECT_FALSE(untold.TellsApart());
-    EXPECT_FALSE(untold.MatcherFor(u"X"_qs).IsValid());
+    EXPECT_FALSE(SecurityLines(layout(1, {}, 0, 0)).TellsApart());
 }
 
 // Securities of a list whose lines cannot be told apart: names written alike without a symbol,

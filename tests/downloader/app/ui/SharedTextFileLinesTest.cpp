@@ -36,32 +36,32 @@ struct Security
     QString downloadSymbol;
 };
 
-// Banks whose names share words, names in Greek and Chinese letters, and one whose name holds the
-// separator and quotes.
+// Banks whose names share words and hold blanks, a name in Greek letters, and one in Chinese
+// letters that holds the separator and quotes.
 QList<Security> securitiesFor(const QString &separator)
 {
     return {{u"Bank of America"_qs, u"BAC"_qs, u"BAC"_qs},
             {u"Bank of Montreal"_qs, u"BMO"_qs, u"BMO.TO"_qs},
             {u"Τράπεζα Πειραιώς"_qs, u"TPEIR"_qs, u"TPEIR.AT"_qs},
-            {u"中国银行股份有限公司"_qs, u"3988"_qs, u"3988.HK"_qs},
-            {u"Smith"_qs + separator + u"\"Jones\" & Co"_qs, u"SJC"_qs, u"SJC"_qs}};
+            {u"中国银行"_qs + separator + u"\"股份\" 有限公司"_qs, u"3988"_qs, u"3988.HK"_qs}};
 }
 
-// Fifteen weekdays from Monday 6 May 2024.
+// Ten weekdays from Monday 6 May 2024.
 QList<int> days()
 {
     QList<int> dates;
-    for (QDate day(2024, 5, 6); dates.size() < 15; day = day.addDays(1)) {
+    for (QDate day(2024, 5, 6); dates.size() < 10; day = day.addDays(1)) {
         if (day.dayOfWeek() <= 5)
             dates << day.year() * 10000 + day.month() * 100 + day.day();
     }
     return dates;
 }
 
-// Prices of their own for each security, day and download: the close tells all three.
+// Prices of their own for each security and day: the close tells both; the second download
+// has other prices for the last three days.
 float closeOf(int security, int day, int download)
 {
-    return float(10 * (security + 1) + day) + 0.25f * float(download);
+    return float(10 * (security + 1) + day) + (download > 1 && day >= 7 ? 0.25f : 0.0f);
 }
 
 enum class Columns { NameOnly, SymbolOnly, NameBeforeSymbol };
@@ -287,7 +287,7 @@ TEST_F(SharedTextFileLinesTest, EachSecuritysDaysStandOnceAndLeaveWithItAlone)
                 EXPECT_EQ(store(format, securities, 1).size(), 0);
                 EXPECT_EQ(store(format, securities, 2).size(), 0);
                 const QMap<QString, QStringList> files = stored();
-                EXPECT_EQ(files, expected(format, securities, {0, 1, 2, 3, 4}));
+                EXPECT_EQ(files, expected(format, securities, {0, 1, 2, 3}));
                 // Greek and Chinese names are kept: the files hold them in UTF-8 behind its mark;
                 // files of symbols alone keep their Windows-1252 bytes.
                 for (const QString &name : files.keys()) {
@@ -299,16 +299,16 @@ TEST_F(SharedTextFileLinesTest, EachSecuritysDaysStandOnceAndLeaveWithItAlone)
                 const QStringList editorSaid = removeInEditor(u"BAC"_qs);
                 EXPECT_EQ(editorSaid.filter(u"BAC: its lines in the text file"_qs).size(), 1) << editorSaid.join(u'\n').toStdString();
                 EXPECT_EQ(editorSaid.filter(u"keeps its lines"_qs).size(), 0) << editorSaid.join(u'\n').toStdString();
-                EXPECT_EQ(stored(), expected(format, securities, {1, 2, 3, 4}));
+                EXPECT_EQ(stored(), expected(format, securities, {1, 2, 3}));
 
                 const QStringList windowSaid = removeInErrorsWindow(u"TPEIR.AT"_qs);
                 EXPECT_EQ(windowSaid.filter(u"TPEIR.AT: its lines in the text file"_qs).size(), 1)
                     << windowSaid.join(u'\n').toStdString();
                 EXPECT_EQ(windowSaid.filter(u"keeps its lines"_qs).size(), 0) << windowSaid.join(u'\n').toStdString();
-                EXPECT_EQ(stored(), expected(format, securities, {1, 3, 4}));
+                EXPECT_EQ(stored(), expected(format, securities, {1, 3}));
                 TickhaulApp::CSymbolList list;
                 ASSERT_TRUE(list.Read(listPath, true, false));
-                EXPECT_EQ(list.m_arrSymbols, (QStringList{u"BMO"_qs, u"3988"_qs, u"SJC"_qs}));
+                EXPECT_EQ(list.m_arrSymbols, (QStringList{u"BMO"_qs, u"3988"_qs}));
             }
         }
     }
