@@ -718,12 +718,22 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
         if (placed)
             return true;
     }
-    // A text Windows-1252 cannot hold turns the file to UTF-8 before the end line is measured.
+    if (!stepBackOverEndLine(text))
+        return false;
+    writeText(text);
+    return true;
+}
+
+// The text to be written next takes the place of the end line, which follows it again; a text
+// Windows-1252 cannot hold turns the file to UTF-8 first, so that the end line is measured in the
+// encoding it stands in.
+bool CQuoteTextFile::stepBackOverEndLine(const QString &text)
+{
+    const CTextFormat &f = m_format;
     if (!m_utf8 && !fitsAnsi(text) && !switchToUtf8()) {
         m_writeFailed = true;
         return false;
     }
-    // The new line takes the place of the end line, which follows it again.
     if (!f.m_strEndLine.isEmpty()) {
         const qint64 length = m_file.size();
         const qint64 mark = m_utf8 ? utf8Mark.size() : 0;
@@ -732,9 +742,15 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
         if (length != startBytes && length >= endBytes + mark)
             m_file.seek(length - endBytes);
     }
-
-    writeText(text);
     return true;
+}
+
+// A line as it stands, the end line after it.
+void CQuoteTextFile::writeRawLine(const QString &line)
+{
+    const QString text = line + lineBreak + (m_format.m_strEndLine.isEmpty() ? QString() : m_format.m_strEndLine + lineBreak);
+    if (stepBackOverEndLine(text))
+        writeText(text);
 }
 
 // The file's line of the record's security, date and time: by the text the writer writes for
@@ -1137,10 +1153,9 @@ bool CQuoteTextFile::rewriteInto(const QStringList &sources, const QString &path
     if (!openFresh(path, fresh, sortedSlot))
         return false;
     writeStartLines(m_format.m_strStartLine);
-    // Each line goes with the end line after it, which the next record's write steps back over.
-    const QString endLine = f.m_strEndLine.isEmpty() ? QString() : f.m_strEndLine + lineBreak;
+    // Each line goes with the end line after it, which the next line's write steps back over.
     for (const QString &line : std::as_const(unreadable))
-        writeText(line + lineBreak + endLine);
+        writeRawLine(line);
     m_bWriteAll = true;
     for (const Row &row : kept)
         WriteRecord(row.date, QString(), 0, row.time, row.open, row.high, row.low, row.close, row.volume, name,
@@ -1209,8 +1224,15 @@ bool CQuoteTextFile::replaceWithFresh(const QString &fresh, const QString &path,
     return true;
 }
 
-bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double second, int fromDate, int toDate)
+bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double second, int fromDate, int toDate,
+                               const QString &name, const QString &symbolText)
 {
+    // Of a file several securities share, the security's lines alone are split; where its lines
+    // cannot be found, none is.
+    const bool shared = SharesFiles();
+    const SecurityLines::Matcher matcher = lines().MatcherFor(lines().IdentityOf(name, symbolText));
+    if (shared && !matcher.IsValid())
+        return false;
     const QString path = matchFileName(ReservedNameRule(pathText));
     // The split is one change of the file, its copy and last date included.
     m_openFailure.clear();
@@ -1249,8 +1271,17 @@ bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double sec
     const QString datePattern = f.m_strDateFormat.isEmpty() ? QStringLiteral("YYYYMMDD") : f.m_strDateFormat;
     // Every record is written, whatever the last-date file says: the split rewrites the whole file.
     m_bWriteAll = true;
+    QString line;
     QStringList fields;
-    while (readRecordFields(fields)) {
+    while (readLine(line)) {
+        if (line.isEmpty() || line == f.m_strEndLine)
+            continue;
+        if (!shared) {
+            fields = lines().Fields(line);
+        } else if (!matcher.Matches(line, &fields)) {
+            writeRawLine(line);
+            continue;
+        }
         // Texts go back as they were read: the date and time texts, name and symbol unchanged,
         // the columns that are no prices or volume with their values.
         const QString time = fieldOf(fields, f.m_strTime);

@@ -109,8 +109,11 @@ public:
     int RejectedLines() const { return m_rejectedLines; }
     void CloseReader();
     // Prices times second / first and volumes times first / second, of the records dated from
-    // fromDate to toDate (every record when they are -1).
-    bool SplitFile(const QString &path, double first, double second, int fromDate = -1, int toDate = -1);
+    // fromDate to toDate (every record when they are -1). Of a file several securities share,
+    // only the lines of the security written with that name and symbol text (WriteRecord's) are
+    // split, the others kept as they stand; false, nothing changed, where its lines cannot be told.
+    bool SplitFile(const QString &path, double first, double second, int fromDate = -1, int toDate = -1,
+                   const QString &name = QString(), const QString &symbolText = QString());
 
     static QString CommaToPoint(const QString &text);
     static QString ReservedNameRule(const QString &path);
@@ -168,6 +171,8 @@ private:
     void writeText(const QString &text);
     void writeBytes(const QByteArray &bytes);
     bool switchToUtf8();
+    bool stepBackOverEndLine(const QString &text);
+    void writeRawLine(const QString &line);
     bool replaceWithFresh(const QString &fresh, const QString &path, const QString &gathered = QString());
 
     QFile m_file;

@@ -1155,3 +1155,41 @@ TEST(CQuoteTextFileTest, ANameWindows1252CannotHoldTurnsTheWholeFileToUtf8)
 }
 
 } // namespace
+
+namespace {
+
+// The split tool on a file several securities share splits the security's lines alone and keeps
+// every other line as it stands; where the lines do not say whose they are it splits nothing.
+TEST(CQuoteTextFileTest, ASplitOfASharedFileSplitsTheSecuritysLinesAlone)
+{
+    QTemporaryDir dir;
+    CTextFormat format = usualFormat();
+    format.m_strFileName = u"ALL.txt"_qs;
+    format.m_strEndLine = u"END"_qs;
+    format.m_bName = format.m_bSymbol = 1;
+    format.m_strName = u"7"_qs;
+    format.m_strSymbol = u"8"_qs;
+    const QString formatPath = dir.filePath(u"format.cfg"_qs);
+    ASSERT_TRUE(format.Save(formatPath));
+    const QString path = dir.filePath(u"ALL.TXT"_qs);
+    const struct { const char *symbol; int date; } records[] = {{"ABC", 20240513}, {"XYZ", 20240510}, {"ABC", 20240514}};
+    for (const auto &record : records) {
+        CQuoteTextFile writer(format);
+        ASSERT_TRUE(writer.OpenForSymbol(path));
+        const QString text = QString::fromLatin1(record.symbol);
+        writer.WriteRecord(record.date, {}, 0, {}, 10, 10, 10, 10, 1000, text + u", Inc"_qs, text + u'|' + text, 0, 0, 0);
+        writer.Finish(true);
+    }
+    const QByteArray xyz = "20240510,10.00,10.00,10.00,10.00,1000,XYZ, Inc,XYZ\r\n";
+    ASSERT_TRUE(MetaStockTools::SplitTextFile(u"ABC"_qs, u"ABC, Inc"_qs, dir.path(), formatPath, 1, 2, {}, {}));
+    EXPECT_EQ(ReadFileBytes(path), "20240513,20.00,20.00,20.00,20.00,500,ABC, Inc,ABC\r\n" + xyz
+                                       + "20240514,20.00,20.00,20.00,20.00,500,ABC, Inc,ABC\r\nEND\r\n");
+
+    format.m_bName = format.m_bSymbol = 0;
+    ASSERT_TRUE(format.Save(formatPath));
+    const QByteArray before = ReadFileBytes(path);
+    EXPECT_FALSE(MetaStockTools::SplitTextFile(u"ABC"_qs, u"ABC, Inc"_qs, dir.path(), formatPath, 1, 2, {}, {}));
+    EXPECT_EQ(ReadFileBytes(path), before);
+}
+
+} // namespace
