@@ -556,6 +556,51 @@ bool CQuoteTextFile::OpenReplacement(const QString &path)
     return true;
 }
 
+bool CQuoteTextFile::OpenReplacementOfSecurity(const QString &path, const QString &name, const QString &symbolText)
+{
+    m_file.close();
+    m_lock.Close();
+    m_writeFailed = false;
+    m_openFailure.clear();
+    ResetCounters();
+    m_strPath = path;
+    m_bGathering = false;
+    m_bOthersOnly = false;
+    const SecurityLines::Matcher matcher = lines().MatcherFor(lines().IdentityOf(name, symbolText));
+    if (!matcher.IsValid() || !lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true, &m_bMadeFile)) {
+        m_bFailed = true;
+        return false;
+    }
+    // The lines of the other securities as they stand, under the start lines the file has.
+    QStringList others;
+    QString startLine = m_format.m_strStartLine;
+    if (openReader(path)) {
+        if (!m_readStartLines.isEmpty())
+            startLine = m_readStartLines.join(QStringLiteral("\\L"));
+        QString line;
+        while (readLine(line)) {
+            if (!line.isEmpty() && line != m_format.m_strEndLine && !matcher.Matches(line))
+                others << line;
+        }
+        m_reader.close();
+    }
+    if (!openFresh(path, m_strFresh, gatheredSlot)) {
+        m_strFresh.clear();
+        removeMadeFile();
+        m_lock.Close();
+        m_bFailed = true;
+        return false;
+    }
+    writeStartLines(startLine);
+    for (const QString &line : std::as_const(others))
+        writeText(line + lineBreak);
+    // The end line the next record steps back over.
+    if (!m_format.m_strEndLine.isEmpty())
+        writeText(m_format.m_strEndLine + lineBreak);
+    m_bOthersOnly = true;
+    return !m_writeFailed;
+}
+
 // A replacement takes the file's place; records of one date written twice are first sorted
 // again, the one written last kept, as in a file appended to.
 void CQuoteTextFile::finishReplacement()
@@ -761,49 +806,88 @@ void CQuoteTextFile::writeRawLine(const QString &line)
 CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QStringList &mine, const QString &identity,
                                                   QByteArray &content)
 {
-    const CTextFormat &f = m_format;
-    const qint64 end = m_file.size();
-    m_file.seek(0);
-    const QByteArray bytes = m_file.readAll();
-    m_file.seek(end);
-    const bool utf8 = bytes.startsWith(utf8Mark);
     // A line that may be another security's is never taken for the record's, not even one the
     // same as it.
     if (m_alikeIdentities.contains(identity) || !lines().CachedMatcherFor(identity).IsValid())
         return DayRow::Absent;
     const SecurityLines::Matcher &matcher = lines().CachedMatcherFor(identity);
-    QStringList theirs;
-    for (qsizetype start = 0; start < bytes.size();) {
-        qsizetype stop = bytes.indexOf('\n', start);
-        if (stop < 0)
-            stop = bytes.size();
-        qsizetype cut = stop;
-        while (cut > start && bytes[cut - 1] == '\r')
-            --cut;
-        const QString text = decodeLine(bytes.sliced(start, cut - start), utf8);
-        if (text == line)
-            return DayRow::Same;
-        if (matcher.Matches(text, &theirs)) {
-            auto same = [&](const QString &column) { return fieldOf(theirs, column) == fieldOf(mine, column); };
-            if (same(f.m_strDate) && (!f.m_bTime || same(f.m_strTime))) {
-                if (utf8 || fitsAnsi(line)) {
-                    // The first line keeps the mark in front of it.
-                    const qsizetype from = start == 0 && utf8 ? utf8Mark.size() : start;
-                    content = bytes.left(from) + encodeText(line, utf8) + bytes.sliced(cut);
-                } else {
-                    content = utf8Mark + recoded(bytes.left(start)) + line.toUtf8() + recoded(bytes.sliced(cut));
-                }
-                return DayRow::Changed;
-            }
-        }
-        start = stop + 1;
+    const CTextFormat &f = m_format;
+    const qint64 end = m_file.size();
+    m_file.seek(0);
+    const bool utf8 = m_file.read(utf8Mark.size()) == utf8Mark;
+    // A line of the security holds the bytes of its identifying text: lines without them are
+    // passed over unread. Windows-1252 holding no such text, no line holds it.
+    if (!utf8 && !fitsAnsi(identity)) {
+        m_file.seek(end);
+        return DayRow::Absent;
     }
-    return DayRow::Absent;
+    const QByteArray identityBytes = encodeText(identity, utf8);
+    // From the end back, a block at a time: a record stored again is most often one of the
+    // latest, and the file is read no further than its line.
+    constexpr qint64 block = 64 * 1024;
+    QByteArray rest;   // the start of a line whose beginning is in the block before
+    qint64 at = end;
+    QStringList theirs;
+    qint64 foundStart = -1, foundCut = -1;
+    DayRow row = DayRow::Absent;
+    while (at > 0 && row == DayRow::Absent) {
+        const qint64 from = std::max<qint64>(0, at - block);
+        m_file.seek(from);
+        const QByteArray bytes = m_file.read(at - from) + rest;
+        // The first piece of a block not at the file's start may be part of a line.
+        // (A negative start of the search would start it at the end.)
+        const auto newlineBefore = [&bytes](qsizetype position) { return position > 0 ? bytes.lastIndexOf('\n', position - 1) : -1; };
+        qsizetype stop = bytes.size();
+        for (qsizetype newline = newlineBefore(stop); row == DayRow::Absent; newline = newlineBefore(newline)) {
+            if (newline < 0 && from > 0) {
+                rest = bytes.left(stop);
+                break;
+            }
+            const qsizetype start = newline + 1;
+            qsizetype cut = stop;
+            while (cut > start && bytes[cut - 1] == '\r')
+                --cut;
+            const QByteArrayView piece = QByteArrayView(bytes).sliced(start, cut - start);
+            if (piece.contains(identityBytes)) {
+                const QString text = decodeLine(piece.toByteArray(), utf8);
+                if (text == line) {
+                    row = DayRow::Same;
+                } else if (matcher.Matches(text, &theirs)) {
+                    auto same = [&](const QString &column) { return fieldOf(theirs, column) == fieldOf(mine, column); };
+                    if (same(f.m_strDate) && (!f.m_bTime || same(f.m_strTime))) {
+                        row = DayRow::Changed;
+                        foundStart = from + start;
+                        foundCut = from + cut;
+                    }
+                }
+            }
+            if (newline < 0)
+                break;
+            stop = newline;
+        }
+        at = from;
+    }
+    if (row == DayRow::Changed) {
+        // The file with the line changed, in its encoding or, for a text Windows-1252 cannot hold,
+        // all of it UTF-8 behind the mark.
+        m_file.seek(0);
+        const QByteArray bytes = m_file.readAll();
+        if (utf8 || fitsAnsi(line)) {
+            // The first line keeps the mark in front of it.
+            const qsizetype from = foundStart == 0 && utf8 ? utf8Mark.size() : foundStart;
+            content = bytes.left(from) + encodeText(line, utf8) + bytes.sliced(foundCut);
+        } else {
+            content = utf8Mark + recoded(bytes.left(foundStart)) + line.toUtf8() + recoded(bytes.sliced(foundCut));
+        }
+    }
+    m_file.seek(end);
+    return row;
 }
 
 // A record for a file several securities share (one of a day, one for all, one per list): outside
-// the span of the security's stored records, kept for the folder, it is in no file yet and is appended, the span widened first (a writer stopped in between leaves the span
-// wider than what is stored, never narrower). Within it the file is looked through: a record
+// the span of the security's stored records, kept for the folder, it is in no file yet and is
+// appended, the span widened first (a writer stopped in between leaves the span wider than what
+// is stored, never narrower). Within it the file is looked through: a record
 // stored the same is not stored again, one stored otherwise is changed in a new file that takes
 // the file's place at Finish. placed says whether the record needs no append. False when it
 // cannot be stored.
