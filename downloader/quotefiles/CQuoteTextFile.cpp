@@ -800,28 +800,30 @@ void CQuoteTextFile::writeRawLine(const QString &line)
 
 // The file's line of the record's security, date and time: by the text the writer writes for
 // the security's identifying column at its place in the line (SecurityLines); where the format
-// writes none, or several securities of the list write it alike, none is. The same line, one to change (content is then the file with it changed, in
+// writes none, or several securities of the list write it alike, only a line the same as the
+// record's is found. The same line, one to change (content is then the file with it changed, in
 // the file's encoding or, for a text Windows-1252 cannot hold, all of it UTF-8 behind the mark),
 // or none.
 CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QStringList &mine, const QString &identity,
                                                   QByteArray &content)
 {
-    // A line that may be another security's is never taken for the record's, not even one the
-    // same as it.
-    if (m_alikeIdentities.contains(identity) || !lines().CachedMatcherFor(identity).IsValid())
-        return DayRow::Absent;
+    // A line that may be another security's is never put in the record's place: only the same
+    // line tells the record is stored.
     const SecurityLines::Matcher &matcher = lines().CachedMatcherFor(identity);
+    const bool told = matcher.IsValid() && !m_alikeIdentities.contains(identity);
     const CTextFormat &f = m_format;
     const qint64 end = m_file.size();
     m_file.seek(0);
     const bool utf8 = m_file.read(utf8Mark.size()) == utf8Mark;
-    // A line of the security holds the bytes of its identifying text: lines without them are
-    // passed over unread. Windows-1252 holding no such text, no line holds it.
-    if (!utf8 && !fitsAnsi(identity)) {
+    // A line of the security holds the bytes of its identifying text (the same line, the line's
+    // bytes): lines without them are passed over unread. Windows-1252 holding no such text, no
+    // line holds it.
+    const QString sought = told ? identity : line;
+    if (!utf8 && !fitsAnsi(sought)) {
         m_file.seek(end);
         return DayRow::Absent;
     }
-    const QByteArray identityBytes = encodeText(identity, utf8);
+    const QByteArray soughtBytes = encodeText(sought, utf8);
     // From the end back, a block at a time: a record stored again is most often one of the
     // latest, and the file is read no further than its line.
     constexpr qint64 block = 64 * 1024;
@@ -848,11 +850,11 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
             while (cut > start && bytes[cut - 1] == '\r')
                 --cut;
             const QByteArrayView piece = QByteArrayView(bytes).sliced(start, cut - start);
-            if (piece.contains(identityBytes)) {
+            if (piece.contains(soughtBytes)) {
                 const QString text = decodeLine(piece.toByteArray(), utf8);
                 if (text == line) {
                     row = DayRow::Same;
-                } else if (matcher.Matches(text, &theirs)) {
+                } else if (told && matcher.Matches(text, &theirs)) {
                     auto same = [&](const QString &column) { return fieldOf(theirs, column) == fieldOf(mine, column); };
                     if (same(f.m_strDate) && (!f.m_bTime || same(f.m_strTime))) {
                         row = DayRow::Changed;
@@ -895,6 +897,9 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
                                     const QString &name, const QString &symbol, bool &placed)
 {
     placed = false;
+    // A record of neither symbol nor name says nothing of whose it is: it is added.
+    if (symbol.section(u'|', 0, 0).isEmpty() && name.isEmpty())
+        return true;
     const QString security = spanKey(symbol, name);
     // The span of dates (and times) the security's records were ever stored in within the folder,
     // kept in its "tk_ld": a record outside it is in no file yet.

@@ -315,8 +315,8 @@ TEST_F(SharedTextFileLinesTest, EachSecuritysDaysStandOnceAndLeaveWithItAlone)
 }
 
 // Two securities of a list whose lines are written alike (the same name, no symbol column) keep
-// every line each download adds rather than take each other's: the download's error log says so
-// for both, and a removal keeps the lines and names the other security.
+// every line each download adds with other prices rather than take each other's: the download's
+// error log says so for both, and a removal keeps the lines and names the other security.
 TEST_F(SharedTextFileLinesTest, SecuritiesWrittenAlikeKeepEveryLineAndAreToldOf)
 {
     const Case c{u"ALL.txt"_qs, 1, {}, Columns::NameOnly};
@@ -332,13 +332,15 @@ TEST_F(SharedTextFileLinesTest, SecuritiesWrittenAlikeKeepEveryLineAndAreToldOf)
     EXPECT_TRUE(warnings.at(0).reason.contains(u"cannot be told from those of GFB"_qs)) << warnings.at(0).reason.toStdString();
     EXPECT_EQ(warnings.at(1).symbol, u"GFB"_qs);
 
-    // Both downloads of both funds stand; the other security's days stand once.
+    // The second download's other prices of both funds are added; the other security's days
+    // stand once.
     const QList<int> dates = days();
     QStringList all;
-    for (int download : {1, 2}) {
-        for (int s : {0, 1}) {
-            for (int d = 0; d < dates.size(); ++d)
-                all << lineOf(format, securities.at(s), s, dates.at(d), d, download);
+    for (int s : {0, 1}) {
+        for (int d = 0; d < dates.size(); ++d) {
+            all << lineOf(format, securities.at(s), s, dates.at(d), d, 1);
+            if (closeOf(s, d, 2) != closeOf(s, d, 1))
+                all << lineOf(format, securities.at(s), s, dates.at(d), d, 2);
         }
     }
     for (int d = 0; d < dates.size(); ++d)
