@@ -840,6 +840,7 @@ void CDownloadRun::StoreListAnswers()
         }
         const bool dateFiles = m_textFile.m_format.m_strFileName.contains(QLatin1String("<DATE>"));
         const QStringList singleSymbols = m_strSymbol.split(u'+');
+        QuoteStoring::MarkAlikeInTextFiles(*this, *list);
         for (int j = 0; j < lineCount; ++j) {
             m_view.StepProgress(SecurityProgress);
             const QString line = list->m_answerLines.at(j);

@@ -5,6 +5,7 @@
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/CTextFormat.h"
+#include "downloader/quotefiles/SecurityLines.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "platform/metastock/MetaStockFile.h"
 
@@ -79,6 +80,26 @@ bool lockTextFile(MetaStockFile &lock, const QString &path, QString &why)
     return false;
 }
 
+// The symbol of another security of the list whose lines in shared files cannot be told from
+// the security's own; empty when none.
+QString alikeOf(const Place &place, const Security &security, const CTextFormat &format)
+{
+    QList<SecurityLines::Listed> listed;
+    qsizetype self = -1;
+    for (const Security &other : place.listed) {
+        if (self < 0 && other.name == security.name && other.symbol == security.symbol
+            && other.downloadSymbol == security.downloadSymbol)
+            self = listed.size();
+        listed.append({other.name, other.symbol, other.downloadSymbol});
+    }
+    if (self < 0) {
+        self = listed.size();
+        listed.append({security.name, security.symbol, security.downloadSymbol});
+    }
+    const int other = SecurityLines(format).Alike(listed)[size_t(self)];
+    return other < 0 ? QString() : listed.at(other).symbol;
+}
+
 QuoteListFields textFieldsOf(const Place &place)
 {
     QuoteListFields fields;
@@ -123,6 +144,8 @@ Place PlaceOf(const CSymbolList &list, const QString &listFile)
     place.metaStockByLetter = stored.m_bMetaStockByLetter;
     place.textFolder = stored.m_strTextFolder;
     place.textByLetter = stored.m_bTextByLetter;
+    for (int i = 0; i < list.m_names.GetSize(); ++i)
+        place.listed.append({list.m_names.at(i), list.m_storeSymbols.GetAtOr(i, QString()), list.m_downloadSymbols.GetAtOr(i, QString())});
     return place;
 }
 
@@ -154,8 +177,11 @@ Data Find(const Place &place, const Security &security, const CTextFormat &forma
         data.files = stored;
     else if (!textFile.TellsSecuritiesApart())
         data.untold = stored;
-    else
-        data.sharedFiles = stored;
+    else {
+        // Lines written alike with another security's may be that one's: they stay.
+        data.alike = alikeOf(place, security, format);
+        (data.alike.isEmpty() ? data.sharedFiles : data.alikeFiles) = stored;
+    }
     return data;
 }
 
@@ -172,6 +198,9 @@ QString DataLine(const QString &symbol, const Data &data)
     if (!data.untold.isEmpty())
         parts << QStringLiteral("not its lines in the ") + filesText(data.untold)
                 + QStringLiteral(" of several securities, whose lines do not say whose they are");
+    if (!data.alikeFiles.isEmpty())
+        parts << QStringLiteral("not its lines in the ") + filesText(data.alikeFiles)
+                + QStringLiteral(" of several securities, which cannot be told from those of ") + data.alike;
     return parts.isEmpty() ? QString() : symbol + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
 }
 
@@ -281,6 +310,12 @@ bool RemoveData(const Place &place, const Security &security, const CTextFormat 
     locks.clear();
     for (const QString &path : data.untold)
         outcome.filesKept << native(path) + QStringLiteral(" keeps its lines: they do not say whose they are.");
+    for (const QString &path : data.alikeFiles) {
+        CQuoteTextFile textFile(format);
+        if (textFile.CountSecurityRows(path, security.name, security.symbol, security.downloadSymbol) > 0)
+            outcome.filesKept << native(path) + QStringLiteral(" keeps its lines: they cannot be told from those of ")
+                    + data.alike + u'.';
+    }
     tellDeleted();
     return true;
 }

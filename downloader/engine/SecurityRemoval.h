@@ -3,6 +3,7 @@
 #include "downloader/engine/CSymbolList.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,14 @@ struct QuoteListFields;
 // window, the symbol-list editor and the main window remove through it alike.
 namespace SecurityRemoval {
 
+// A security as its list holds it: name, symbol in the folder, download symbol.
+struct Security
+{
+    QString name;
+    QString symbol;
+    QString downloadSymbol;
+};
+
 // Where a list's downloads store its securities' data (absolute folders).
 struct Place
 {
@@ -25,18 +34,13 @@ struct Place
     bool metaStockByLetter = false;
     QString textFolder;
     bool textByLetter = false;
+    // The securities the list holds (the one removed among them): of files several share, the
+    // lines of one written alike with another's stay.
+    QList<Security> listed;
 };
 // Found as a download of the list finds it: the list's folders (the default folders where it
 // names none), or the one folders of the options that keep every list there.
 Place PlaceOf(const CSymbolList &list, const QString &listFile);
-
-// A security as its list holds it: name, symbol in the folder, download symbol.
-struct Security
-{
-    QString name;
-    QString symbol;
-    QString downloadSymbol;
-};
 
 // The files of the text folders that one removal (a question and what follows it) looks in,
 // each folder listed once for all its securities.
@@ -56,6 +60,8 @@ struct Data
     QStringList files;         // text files of its own, every interval and date, split copies too
     QStringList sharedFiles;   // files of several securities, where any lines of it are taken out
     QStringList untold;        // shared files whose lines do not say whose they are: they stay
+    QStringList alikeFiles;    // shared files holding lines written alike with another security's: they stay
+    QString alike;             // that security's symbol
 };
 // metaStock: the MetaStock folder is to be cleared as well.
 Data Find(const Place &place, const Security &security, const CTextFormat &format, bool metaStock, Listing &listing);

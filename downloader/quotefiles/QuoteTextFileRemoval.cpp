@@ -2,6 +2,7 @@
 // and its lines taken out of a file it shares with other securities.
 #include "downloader/quotefiles/CQuoteTextFile.h"
 
+#include "downloader/quotefiles/SecurityLines.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "platform/runtime/FileWrites.h"
 
@@ -103,26 +104,18 @@ QStringList CQuoteTextFile::StoredFiles(const QuoteListFields &list, const QStri
     return files;
 }
 
-bool CQuoteTextFile::TellsSecuritiesApart() const
+bool CQuoteTextFile::TellsSecuritiesApart()
 {
-    return m_format.m_bSymbol || m_format.m_bName;
+    return lines().TellsApart();
 }
 
-// A line is the security's when its symbol is the one the writer puts in for it (the download
-// symbol with "-" for "." where the format asks for that), or, without a symbol column, its name.
-bool CQuoteTextFile::isSecurityRow(const QStringList &fields, const QString &name, const QString &symbol,
-                                   const QString &downloadSymbol) const
+// A line is the security's when its identifying column holds the text the writer writes for it
+// there (SecurityLines): the symbol, or the download symbol with "-" for "." where the format asks
+// for that, else the name as a download stores it.
+bool CQuoteTextFile::isSecurityRow(const QString &line, const QString &name, const QString &symbol,
+                                   const QString &downloadSymbol)
 {
-    if (m_format.m_bSymbol) {
-        const QString written = m_format.m_bUseHyphens ? QString(downloadSymbol).replace(u'.', u'-') : symbol;
-        return !written.isEmpty() && unquoted(fieldOf(fields, m_format.m_strSymbol)) == written;
-    }
-    if (m_format.m_bName) {
-        // A download stores no more than the first 45 characters of a name.
-        const QString field = unquoted(fieldOf(fields, m_format.m_strName));
-        return !name.isEmpty() && (field == name || field == name.left(45));
-    }
-    return false;
+    return lines().CachedMatcherFor(lines().IdentityOfListed(name, symbol, downloadSymbol)).Matches(line);
 }
 
 int CQuoteTextFile::CountSecurityRows(const QString &path, const QString &name, const QString &symbol,
@@ -131,9 +124,9 @@ int CQuoteTextFile::CountSecurityRows(const QString &path, const QString &name, 
     if (!TellsSecuritiesApart() || !OpenForReading(path))
         return -1;
     int count = 0;
-    QStringList fields;
-    while (readRecordFields(fields)) {
-        if (isSecurityRow(fields, name, symbol, downloadSymbol))
+    QString line;
+    while (readLine(line)) {
+        if (!line.isEmpty() && line != m_format.m_strEndLine && isSecurityRow(line, name, symbol, downloadSymbol))
             ++count;
     }
     CloseReader();
@@ -146,7 +139,6 @@ int CQuoteTextFile::RemoveSecurityRows(const QString &path, const QString &name,
     emptied = false;
     if (!TellsSecuritiesApart() || !openReader(path))
         return -1;
-    const QString separator = m_format.GetSeparator();
     QStringList kept;
     int removed = 0;
     bool endLine = false;
@@ -158,8 +150,7 @@ int CQuoteTextFile::RemoveSecurityRows(const QString &path, const QString &name,
             endLine = true;
             continue;
         }
-        const QStringList fields = separator.isEmpty() ? QStringList{line} : line.split(separator);
-        if (isSecurityRow(fields, name, symbol, downloadSymbol))
+        if (isSecurityRow(line, name, symbol, downloadSymbol))
             ++removed;
         else
             kept << line;

@@ -513,7 +513,12 @@ SecurityRemoval::Place CDlgSymbolListEditor::place() const
 
 void CDlgSymbolListEditor::OnRemove()
 {
-    const SecurityRemoval::Place where = place();
+    SecurityRemoval::Place where = place();
+    // Of files several share, lines written alike for two of the list's securities stay.
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = m_table->topLevelItem(i);
+        where.listed.append({row->text(0), row->text(1), row->text(2)});
+    }
     const bool metaStock = metaStockWritten();
     // The question names the data that goes with the securities, when the list is saved.
     const CTextFormat format = CQuoteTextFile().m_format;
