@@ -723,12 +723,14 @@ void frmViewCharts::ShowNoChart()
             ? Language::GetString(9995, QStringLiteral("No portfolio is chosen. Choose a portfolio to see its charts."))
             : Language::GetMessage(9994, {m_scboCategory->currentText()},
                                    QStringLiteral("The portfolio \"[!Portfolio]\" holds no charts."));
-        for (ctlPnFChart *control : m_ctlChart) {
-            control->ReInitialise();
-            control->clearPicture();
-        }
+        for (ctlPnFChart *control : m_ctlChart)
+            control->showNoChart(control == m_ctlChart[0] ? reason : QString());
         setCurChart(m_ctlChart[0]->Chart());
-        m_ctlChart[0]->showError(reason);
+        if (m_btnZoom->isChecked()) {
+            m_btnTrendLine->setChecked(true);
+            setCurrentTool(QStringLiteral("TrendLine"));
+        }
+        m_btnZoom->setEnabled(false);
         for (int32_t item : {kMenuFileExportChart, kMenuFilePrint, kMenuFilePrintPreview, kMenuEditCopy, kMenuToolsEmail})
             setMenuEnabled(item, false);
         if (m_toolbox) {

@@ -49,7 +49,8 @@ protected:
         // The main chart alone: no market average is asked for.
         General::WriteIni(QStringLiteral("frmViewCharts"), QStringLiteral("RelStrength"), QStringLiteral("False"));
         General::WriteIni(QStringLiteral("frmViewCharts"), QStringLiteral("RelStrength2"), QStringLiteral("False"));
-        // A MetaStock folder of two securities whose codes the own database does not hold.
+        // A MetaStock folder of two securities whose codes the own database does not hold, each
+        // of years of swings: a chart of it is larger than its pane.
         const QString folder = metastockRoot() + QStringLiteral("Stocks");
         QDir().mkpath(folder);
         CMetaStockWriter writer;
@@ -57,9 +58,9 @@ protected:
         for (const auto &[code, base] : {std::pair{"XYZ", 20.0f}, std::pair{"ABC", 40.0f}}) {
             ASSERT_EQ(writer.CreateSecurity(QString::fromLatin1(code), QString::fromLatin1(code) + QStringLiteral(" Ltd"), 1), 0);
             float close = base;
-            for (int day = 0; day < 60; ++day) {
+            for (int day = 0; day < 1500; ++day) {
                 close += (day / 6) % 2 == 0 ? 1.0f : -0.6f;
-                const QDate date = QDate(2024, 1, 2).addDays(day);
+                const QDate date = QDate(2019, 1, 2).addDays(day);
                 ASSERT_EQ(writer.AppendRecord(date.year() * 10000 + date.month() * 100 + date.day(), 0, close, close,
                                               close, close, 1000, 0),
                           0);
@@ -233,8 +234,18 @@ TEST_F(ChartWindowSourceChangeTest, ASourceWithoutChartsLeavesThePaneEmptyWithTh
     ASSERT_NE(shownChart(), nullptr);
     EXPECT_TRUE(shownChart()->GetChartCode().isEmpty()) << shownChart()->GetChartCode().toStdString();
     QLabel *reason = charts->ctlChart(0)->lblErrorControl();
+    const QString said = reason->text();
     EXPECT_TRUE(reason->isVisible());
-    EXPECT_TRUE(reason->text().contains(charts->scboCategory()->currentText())) << reason->text().toStdString();
+    // Its first line in sight, although the chart shown before stood scrolled.
+    const QPoint firstLine(reason->width() / 2, 2);
+    EXPECT_TRUE(reason->visibleRegion().contains(firstLine));
+    EXPECT_TRUE(said.contains(charts->scboCategory()->currentText())) << said.toStdString();
+    // The user makes the window larger: the reason stays.
+    window->resize(window->size() + QSize(120, 80));
+    settle();
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_TRUE(reason->visibleRegion().contains(firstLine));
+    EXPECT_EQ(reason->text(), said);
     for (const int32_t item : {4, 10, 12, 16, 57})
         EXPECT_FALSE(window->GetMenu(item)->isEnabled()) << item;
 }
