@@ -354,12 +354,39 @@ void ChartPageBuilder::EmailChart(int32_t vnFormat)
     const QString command = !m_mailCommand.isEmpty() ? m_mailCommand
                                                      : pageSetting(u"Mail", u"Command", QStringLiteral("xdg-email"));
     // The wait is the chart window's work: a close of the window meanwhile waits for its end.
-    const bool sent = MailClient::compose(command, subject, path, nullptr, &m_window);
+    MailClient::Failure failure;
+    const bool sent = MailClient::compose(command, subject, path, &failure, &m_window);
     StatusDisplay::setFraction(1);
-    if (!sent) {
-        const QString text = Language::GetString(883, QString());
-        const QString title = Language::GetString(884, QStringLiteral("Email Error"));
-        tell(text, title, false);
+    if (!sent)
+        tellMailFailure(command, failure, path);
+}
+
+// Names the command and what became of it, and where the chart waits, so the user can send it
+// by hand or set up another mail command.
+void ChartPageBuilder::tellMailFailure(const QString &command, const MailClient::Failure &failure,
+                                       const QString &attachment) const
+{
+    QString cause;
+    switch (failure.kind) {
+    case MailClient::Failure::Kind::NotFound:
+        cause = Language::GetMessage(9990, {command}, QStringLiteral("The mail command \"[!Command]\" was not found."));
+        break;
+    case MailClient::Failure::Kind::EndedWithCode:
+        cause = Language::GetMessage(9991, {command, QString::number(failure.exitCode)},
+                                     QStringLiteral("The mail command \"[!Command]\" ended with code [!Code]."));
+        break;
+    case MailClient::Failure::Kind::Crashed:
+        cause = Language::GetMessage(9992, {command}, QStringLiteral("The mail command \"[!Command]\" ended abnormally."));
+        break;
+    default:
+        cause = Language::GetMessage(9993, {command}, QStringLiteral("The mail command \"[!Command]\" could not be started."));
+        break;
     }
+    const QString text = Language::GetMessage(883, {cause, QDir::toNativeSeparators(attachment)});
+    const QString title = Language::GetString(884, QStringLiteral("Email Error"));
+    if (m_showMessage)
+        m_showMessage(text, title);
+    else
+        QMessageBox::critical(&m_window, title, text);
 }
 

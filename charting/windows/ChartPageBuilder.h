@@ -13,6 +13,9 @@ class QPainter;
 class QPrinter;
 class QRectF;
 class frmViewCharts;
+namespace MailClient {
+struct Failure;
+}
 
 // The chart window's page: the shown charts with their title and footer laid out for a print,
 // the preview, an export, a copy to the clipboard or an e-mail. Each command lays the page out
@@ -55,6 +58,7 @@ private:
     static void paintPage(const ChartPrintPage &page, QPainter &painter, const QRectF &target, double dotsPerInch);
     QImage chartPageImage() const;
     void tell(const QString &text, const QString &title, bool warning) const;
+    void tellMailFailure(const QString &command, const MailClient::Failure &failure, const QString &attachment) const;
 
     frmViewCharts &m_window;
     std::unique_ptr<ChartPrintPage> m_printPage;

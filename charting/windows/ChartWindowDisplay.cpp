@@ -114,7 +114,9 @@ void ChartWindowDisplay::tmrDisplayChart_Timer()
     mbRequestWhileDisplaying = false;
     General::FormBusy(&m_window, true);
     CorvaneGen::gbAbort = false;
-    if (request == DisplayOnly) {
+    if (request == DisplayOnly && m_window.GetCurCombo()->count() == 0) {
+        // No chart to show: the panes keep the reason the window gives (a resize redraws nothing).
+    } else if (request == DisplayOnly) {
         std::vector<int> shown{0};
         if (m_window.relativeStrength().isOn(0))
             shown.push_back(1);

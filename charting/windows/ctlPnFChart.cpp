@@ -288,6 +288,19 @@ void ctlPnFChart::clearPicture()
     hideError();
 }
 
+void ctlPnFChart::showNoChart(const QString &reason)
+{
+    ReInitialise();
+    clearPicture();
+    // The old chart's size and scroll position would keep the text out of sight.
+    m_viewport.scrollLeft = 0;
+    m_viewport.scrollTop = 0;
+    UserControl_Resize();
+    Scroll();
+    if (!reason.isEmpty())
+        showError(reason);
+}
+
 std::unique_ptr<clsChart> ctlPnFChart::unshownModel()
 {
     auto chart = std::make_unique<clsChart>();

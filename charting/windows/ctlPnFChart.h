@@ -96,6 +96,9 @@ public:
     std::unique_ptr<clsChart> unshownModel();
     // Erases what the surfaces show (the chart, its axes and volume, an error text).
     void clearPicture();
+    // No chart to show: the model and the pictures go, the surfaces fit the view again at its
+    // start, and the text (when there is one) says why.
+    void showNoChart(const QString &reason);
     void Scroll() override;
     void SetMousePointer(int32_t vnMousePointer);
     void ShowBoxInfo(bool vbSetCursor = false);

@@ -33,6 +33,7 @@
 #include "charting/windows/frmNotes.h"
 #include "charting/windows/frmPrintPreview.h"
 #include "platform/printing/ProgramPrinter.h"
+#include "platform/runtime/BusyScope.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/ui/BusyGuard.h"
 #include "platform/runtime/ui/ChildActivation.h"
@@ -692,6 +693,52 @@ void frmViewCharts::SetupChartCombos()
         scboCode_ItemSelected();
     }
     SetPageButtonStatus();
+    if (GetCurCombo()->count() == 0)
+        ShowNoChart();
+}
+
+// The first chart of the driving list, picked as a user picks it.
+void frmViewCharts::selectFirstChart()
+{
+    SearchableCombo *driving = GetCurCombo();
+    if (driving->count() == 0)
+        return;
+    driving->setCurrentIndex(0);
+    if (driving == m_scboChart)
+        scboChart_ItemSelected();
+    else
+        scboCode_ItemSelected();
+}
+
+// No chart of lists the pickers no longer hold stays drawn: the panes are emptied, the main one
+// says why, and nothing is left to print, export, copy or send. The charts in use while other work
+// runs (a drawing, a page being built, a dialog of the source's set-up) are let go once it ends.
+void frmViewCharts::ShowNoChart()
+{
+    BusyScope::whenSettled(this, [this] {
+        if (GetCurCombo()->count() > 0)
+            return;
+        const int portfolio = m_scboCategory->currentIndex();
+        const QString reason = portfolio < 0
+            ? Language::GetString(9995, QStringLiteral("No portfolio is chosen. Choose a portfolio to see its charts."))
+            : Language::GetMessage(9994, {m_scboCategory->currentText()},
+                                   QStringLiteral("The portfolio \"[!Portfolio]\" holds no charts."));
+        for (ctlPnFChart *control : m_ctlChart)
+            control->showNoChart(control == m_ctlChart[0] ? reason : QString());
+        setCurChart(m_ctlChart[0]->Chart());
+        if (m_btnZoom->isChecked()) {
+            m_btnTrendLine->setChecked(true);
+            setCurrentTool(QStringLiteral("TrendLine"));
+        }
+        m_btnZoom->setEnabled(false);
+        for (int32_t item : {kMenuFileExportChart, kMenuFilePrint, kMenuFilePrintPreview, kMenuEditCopy, kMenuToolsEmail})
+            setMenuEnabled(item, false);
+        if (m_toolbox) {
+            m_toolbox->SetInfo(QString(), 0, {}, {}, {}, {}, {}, false, {}, {});
+            m_toolbox->ShowNotes(QString(), 0, QString());
+        }
+        SetPageButtonStatus();
+    });
 }
 
 void frmViewCharts::SetPortfolio(int32_t vnPortfolioID)
@@ -856,6 +903,9 @@ bool frmViewCharts::RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh)
             int again = position >= 0 ? m_scboCategory->findEntryData(selected) : -1;
             if (again < 0 && m == kRefreshDataSource && !portfolioShown.isEmpty())
                 again = m_scboCategory->findText(portfolioShown, Qt::MatchFixedString);
+            // Another source without the portfolio shown: its charts are shown from its first.
+            if (again < 0 && m == kRefreshDataSource && m_scboCategory->count() > 0)
+                again = 0;
             m_scboCategory->setCurrentIndex(again);
             mbLoadingLists = false;
         } else {
@@ -864,6 +914,8 @@ bool frmViewCharts::RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh)
         if (m_scboCategory->currentIndex() < 0) {
             m_scboChart->clearEntries();
             m_scboCode->clearEntries();
+            SetPageButtonStatus();
+            ShowNoChart();
         }
     }
     if (m == kRefreshCharts || m == kRefreshDataSource) {
@@ -875,6 +927,9 @@ bool frmViewCharts::RefreshForm(int32_t vnRefreshMessage, bool vbForceRefresh)
                     scboCode_ItemSelected();
                 }
             }
+            // The chart shown is not the new source's: its first chart takes the place.
+            if (m == kRefreshDataSource && GetCurCombo()->currentIndex() < 0)
+                selectFirstChart();
         } else {
             postponed = true;
         }

@@ -304,6 +304,8 @@ private:
     void LayoutPanes();
     void setupRSPanes();
     void SetNameAndCodeComboVisibility();
+    void selectFirstChart();
+    void ShowNoChart();
     void SetRelStrengthButton();
     int32_t GetHardChartIDDo(int32_t vnChartIDSoft, const QString &vsChartCode, bool vbCreate);
     void SetVerticalSplitterPos(float p);

@@ -76,9 +76,14 @@ void MailClient::removeOldAttachments()
             folder.remove(file.fileName());
 }
 
-bool MailClient::compose(const QString &command, const QString &subject, const QString &attachment, QString *error,
+bool MailClient::compose(const QString &command, const QString &subject, const QString &attachment, Failure *failure,
                          QObject *owner)
 {
+    const auto fail = [failure](Failure::Kind kind, const QString &systemText, int exitCode = 0) {
+        if (failure)
+            *failure = Failure{kind, exitCode, systemText};
+        return false;
+    };
     auto process = std::make_unique<QProcess>();
     process->setProgram(command);
     process->setArguments({QStringLiteral("--subject"), subject, QStringLiteral("--attach"), attachment});
@@ -90,13 +95,12 @@ bool MailClient::compose(const QString &command, const QString &subject, const Q
     process->setStandardErrorFile(QProcess::nullDevice());
     process->setChildProcessModifier([] { ::setsid(); });
     process->start();
-    const auto fail = [error](const QString &reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
-    if (!process->waitForStarted())
-        return fail(process->errorString());
+    if (!process->waitForStarted()) {
+        // A name without a folder is looked for on the PATH, as the start looked for it.
+        const bool found = command.contains(u'/') ? QFileInfo::exists(command)
+                                                  : !QStandardPaths::findExecutable(command).isEmpty();
+        return fail(found ? Failure::Kind::NotStarted : Failure::Kind::NotFound, process->errorString());
+    }
     // A mail program started afresh stays open with the message until the user sends it: it
     // started, so it is no failure.
     if (!waitForEnd(*process, owner)) {
@@ -104,8 +108,9 @@ bool MailClient::compose(const QString &command, const QString &subject, const Q
         return true;
     }
     if (process->exitStatus() != QProcess::NormalExit)
-        return fail(process->errorString());
+        return fail(Failure::Kind::Crashed, process->errorString());
     if (process->exitCode() != 0)
-        return fail(QStringLiteral("%1 ended with code %2").arg(command).arg(process->exitCode()));
+        return fail(Failure::Kind::EndedWithCode,
+                    QStringLiteral("%1 ended with code %2").arg(command).arg(process->exitCode()), process->exitCode());
     return true;
 }

@@ -10,6 +10,15 @@ class QObject;
 // ended, so attachments live in a folder of the user's own that the program's end leaves alone.
 namespace MailClient {
 
+// Why the mail command did not take the message; the window words it for the user.
+struct Failure
+{
+    enum class Kind { None, NotFound, NotStarted, EndedWithCode, Crashed };
+    Kind kind = Kind::None;
+    int exitCode = 0;      // with EndedWithCode
+    QString systemText;    // the system's own words, for a log
+};
+
 // The per-user folder for attachments; made when missing.
 QString attachmentFolder();
 // Deletes the attachments written more than a day ago. A younger one may still belong to a
@@ -20,7 +29,7 @@ void removeOldAttachments();
 // the attachment; false, with the reason, when it cannot be started or reports a failure. The wait
 // for its answer is the owner's work (see BusyScope); a mail program still open when the wait
 // ends runs on and counts as started.
-bool compose(const QString &command, const QString &subject, const QString &attachment, QString *error = nullptr,
+bool compose(const QString &command, const QString &subject, const QString &attachment, Failure *failure = nullptr,
              QObject *owner = nullptr);
 
 } // namespace MailClient

@@ -27,6 +27,7 @@
 #include "platform/drawing/DrawSurface.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/mail/MailClient.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/ChartCommentSteps.h"
@@ -895,6 +896,49 @@ TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenKeepsItsAttachmentPastExit)
     const FixedClock nextDay(QDateTime::currentDateTime().addDays(1).addSecs(60));
     ASSERT_NO_FATAL_FAILURE(startAgain());
     EXPECT_FALSE(QFile::exists(attachment));
+}
+
+// A mail command that fails is named in an error box with what became of it, and the box says
+// where the chart was kept, for the user to send it by hand.
+TEST_F(ChartWindowMenuTest, AFailedMailCommandIsNamedWithItsCauseAndWhereTheChartWasKept)
+{
+    const QString failing = env.path() + QStringLiteral("/mail fails");
+    ASSERT_NO_FATAL_FAILURE(writeScript(failing, QStringLiteral("exit 1\n")));
+    const QString missing = env.path() + QStringLiteral("/no-mail-program");
+    const struct
+    {
+        const char *what, *menuItem;
+        QString command;
+        const char *cause, *file;
+    } cases[] = {
+        {"ends with code 1, as JPG", "As JPG (best for displaying)", failing, "ended with code 1", "AAA Ltd.jpg"},
+        {"not there, as PDF", "As PDF (best for printing)", missing, "was not found", "AAA Ltd.pdf"},
+        {"no such name on the PATH, as JPG", "As JPG (best for displaying)", QStringLiteral("no-such-mail-command"),
+         "was not found", "AAA Ltd.jpg"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        General::WriteIni(QStringLiteral("Mail"), QStringLiteral("Command"), c.command);
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        whenModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            ASSERT_NE(box, nullptr) << modal->metaObject()->className();
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            answerBox(box, QMessageBox::Ok);
+        });
+        ASSERT_TRUE(userChooseMenu(main.get(), {QStringLiteral("Tools"), QStringLiteral("Email Chart to a Friend"),
+                                                QString::fromLatin1(c.menuItem)}));
+        EXPECT_EQ(title, QStringLiteral("Email Error"));
+        EXPECT_EQ(icon, QMessageBox::Critical);
+        EXPECT_TRUE(text.contains(u'"' + c.command + u'"')) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.cause))) << text.toStdString();
+        const QString kept = QDir(MailClient::attachmentFolder()).filePath(QString::fromLatin1(c.file));
+        EXPECT_TRUE(text.contains(kept)) << text.toStdString();
+        EXPECT_TRUE(QFile::exists(kept));
+    }
 }
 
 // The chart window closed through its sub-window while the page is drawn for a command that,

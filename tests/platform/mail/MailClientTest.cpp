@@ -43,10 +43,31 @@ TEST(MailClientTest, ComposesWithSubjectAndAttachmentAndReportsFailures)
     EXPECT_EQ(QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts),
               (QStringList{QStringLiteral("--subject"), QStringLiteral("AAA; rm -rf"), QStringLiteral("--attach"), attachment}));
 
-    QString error;
-    EXPECT_FALSE(MailClient::compose(standIn(env.path(), 3), QStringLiteral("x"), attachment, &error));
-    EXPECT_FALSE(MailClient::compose(QDir(env.path()).filePath(QStringLiteral("missing")), QStringLiteral("x"), attachment, &error));
-    EXPECT_FALSE(error.isEmpty());
+    // Each failure says what became of the command, for the user to be told.
+    const QString notRunnable = QDir(env.path()).filePath(QStringLiteral("not-runnable"));
+    QFile plain(notRunnable);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct
+    {
+        const char *what;
+        QString command;
+        MailClient::Failure::Kind kind;
+        int exitCode;
+    } failures[] = {
+        {"ends with a code", standIn(env.path(), 3), MailClient::Failure::Kind::EndedWithCode, 3},
+        {"missing file", QDir(env.path()).filePath(QStringLiteral("missing")), MailClient::Failure::Kind::NotFound, 0},
+        {"name not on the PATH", QStringLiteral("no-such-mail-command-here"), MailClient::Failure::Kind::NotFound, 0},
+        {"file that cannot run", notRunnable, MailClient::Failure::Kind::NotStarted, 0},
+    };
+    for (const auto &c : failures) {
+        SCOPED_TRACE(c.what);
+        MailClient::Failure failure;
+        EXPECT_FALSE(MailClient::compose(c.command, QStringLiteral("x"), attachment, &failure));
+        EXPECT_EQ(failure.kind, c.kind);
+        EXPECT_EQ(failure.exitCode, c.exitCode);
+        EXPECT_FALSE(failure.systemText.isEmpty());
+    }
     qputenv("TMPDIR", savedTemp);
 }
 
@@ -97,8 +118,9 @@ TEST(MailClientTest, MessagesRunWhileTheMailProgramIsOpen)
         QFile sent(go);
         EXPECT_TRUE(sent.open(QIODevice::WriteOnly));
     });
-    QString error;
-    EXPECT_TRUE(MailClient::compose(path, QStringLiteral("x"), QStringLiteral("none"), &error)) << error.toStdString();
+    MailClient::Failure failure;
+    EXPECT_TRUE(MailClient::compose(path, QStringLiteral("x"), QStringLiteral("none"), &failure))
+        << failure.systemText.toStdString();
     EXPECT_TRUE(busyMeanwhile) << "no other work starts while the program waits";
     EXPECT_FALSE(BusyScope::isBusy());
 }
