@@ -30,6 +30,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,7 +51,6 @@
 #include <functional>
 #include <ostream>
 #include <tuple>
-#include <optional>
 
 namespace {
 
@@ -58,7 +59,7 @@ struct Command
 {
     const char *name;
     int32_t item;            // the main window's menu item
-    enum Kind { Export, Email, Print, Preview } kind;
+    enum Kind { Export, Email, Print, Preview, Copy } kind;
     int32_t format;          // 1 PDF, 2 JPEG (export and e-mail)
     bool mailFails = false;  // the mail program ends with a failure, which the command tells in a box
 };
@@ -180,10 +181,9 @@ protected:
 };
 
 // The main window over a portfolio of one chart of real daily prices, measured against an index
-// in the relative-strength pane, with the chart window opened from View > Charts. Each command
-// writes its page once with nothing closed; then the user closes the chart window, or the
-// program, at each moment of the command.
-class ChartCommandCloseTest : public MainWindowTest, public ::testing::WithParamInterface<std::tuple<Command, Close>>
+// in the relative-strength pane, with the chart window opened from View > Charts; its commands
+// are chosen from the menus and what they ask is answered as a user does.
+class ChartCommandTest : public MainWindowTest
 {
 protected:
     void SetUp() override
@@ -229,23 +229,27 @@ protected:
         General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverage"), QString::number(market));
         General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverageCode"), QStringLiteral("SP500"));
         General::WriteIni(QStringLiteral("frmViewCharts"), QStringLiteral("RelStrength2"), QStringLiteral("False"));
-        // The mail program keeps a copy of the attachment it was handed, then ends as the case says.
-        m_mailProgram = env.path() + QStringLiteral("/mail");
-        QFile script(m_mailProgram);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\ncp \"$4\" \"%1/handed\"\nexit %2\n")
-                         .arg(env.path())
-                         .arg(command().mailFails ? 1 : 0)
-                         .toUtf8());
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        General::WriteIni(QStringLiteral("Mail"), QStringLiteral("Command"), m_mailProgram);
-        General::WriteIni(QStringLiteral("ViewCharts"), QStringLiteral("ExportFormat"), QString::number(command().format));
         ASSERT_NO_FATAL_FAILURE(startProgram());
     }
 
-    static const Command &command() { return std::get<0>(GetParam()); }
-    static Close close() { return std::get<1>(GetParam()); }
+    // The command the next runs choose: the export's format, and a mail program that keeps a copy
+    // of the attachment it was handed and then ends as the command says.
+    void use(const Command &command)
+    {
+        m_command = command;
+        const QString program = env.path() + QStringLiteral("/mail");
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\ncp \"$4\" \"%1/handed\"\nexit %2\n")
+                         .arg(env.path())
+                         .arg(command.mailFails ? 1 : 0)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        General::WriteIni(QStringLiteral("Mail"), QStringLiteral("Command"), program);
+        General::WriteIni(QStringLiteral("ViewCharts"), QStringLiteral("ExportFormat"), QString::number(command.format));
+    }
+    const Command &command() const { return m_command; }
 
     void startProgram()
     {
@@ -287,15 +291,26 @@ protected:
         }
     }
 
+    // What a command left: the page it wrote (empty: none), the titles of the boxes it showed,
+    // whether the user's step came.
+    struct Outcome
+    {
+        QByteArray page;
+        QStringList told;
+        bool stepped = false;
+    };
+
     // Chooses the command and answers what it asks as a user does (the file dialog: the name
-    // typed, Return; the printer dialog: Print; a box: OK), with the close at the moment given
-    // (none: the command runs undisturbed). The page it wrote.
-    QByteArray run(int number, std::optional<Close> close, Moment moment)
+    // typed, Return; the printer dialog: Print; a box: OK), with the user's step at the moment
+    // given (none: the command runs undisturbed). Returns once the command and what it held back
+    // have run.
+    Outcome run(int number, Moment moment, const std::function<void()> &step = {})
     {
         const Command &command = this->command();
         const QString path = output(number);
         if (!path.isEmpty())
             QFile::remove(path);
+        QFile::remove(env.path() + QStringLiteral("/handed"));
         if (command.kind == Command::Print) {
             QPrinter *printer = ProgramPrinter::printer();
             printer->setOutputFormat(QPrinter::PdfFormat);
@@ -303,22 +318,24 @@ protected:
         }
         if (frmPrintPreview *shown = frmPrintPreview::instance())
             shown->close();
+        const QString clipboard = QStringLiteral("held by the clipboard");
+        QGuiApplication::clipboard()->setText(clipboard);
         QPointer<frmViewCharts> chartWindow = charts;
         const QString attachment = QDir(MailClient::attachmentFolder())
                                        .filePath(charts->GetFileName() + (command.format == 1 ? QStringLiteral(".pdf") : QStringLiteral(".jpg")));
         QFile::remove(attachment);
-        bool closed = false;
-        const auto closeNow = [&] {
-            closed = true;
-            if (close)
-                userClose(*close, chartWindow);
+        Outcome outcome;
+        const auto stepNow = [&] {
+            outcome.stepped = true;
+            if (step)
+                step();
         };
-        const auto closeQueued = [&] { QTimer::singleShot(0, window.get(), closeNow); };
+        const auto stepQueued = [&] { QTimer::singleShot(0, window.get(), stepNow); };
         const auto atTheMoment = [&](Moment at) {
-            if (close && at == moment)
-                closeNow();
-            else if (close && moment == Moment::Ending && at == Moment::Written)
-                closeQueued();
+            if (at == moment)
+                stepNow();
+            else if (moment == Moment::Ending && at == Moment::Written)
+                stepQueued();
         };
         // The command's dialog or box, answered; the close just after the answer.
         const auto answer = [&](QWidget *modal) {
@@ -344,13 +361,13 @@ protected:
             } else if (auto *printing = qobject_cast<QPrintDialog *>(modal)) {
                 printing->accept();
             } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                m_told << box->windowTitle();
+                outcome.told << box->windowTitle();
                 answerBox(box, QMessageBox::Ok);
             }
             atTheMoment(Moment::AfterDialog);
             // What the printer dialog leaves comes as the work ends: nothing runs messages after it.
-            if (close && moment == Moment::Ending && qobject_cast<QPrintDialog *>(modal))
-                closeQueued();
+            if (moment == Moment::Ending && qobject_cast<QPrintDialog *>(modal))
+                stepQueued();
         };
         // Each dialog or box once, as it comes up.
         QTimer answerer;
@@ -381,20 +398,21 @@ protected:
         WhileWorking whileDrawn(drawing, [&] { atTheMoment(Moment::Drawing); });
         WhileWorking once(written, [&] { atTheMoment(Moment::Written); });
         PreviewWatch preview;
-        m_told.clear();
         fromTheProgramsLoop([&] { EXPECT_TRUE(userChooseItem(window.get(), window->GetMenu(command.item))); });
-        if (close) {
-            EXPECT_TRUE(closed) << "the close came";
-            if (*close == Close::Exit || *close == Close::MainCloseBox) {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return m_ended; }, 20000)) << "the program ended";
-            } else {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return chartWindow.isNull(); }, 20000)) << "the window closed";
-                EXPECT_EQ(emptyFrames(), 0);
-            }
-        }
         EXPECT_TRUE(QTest::qWaitFor([&] { return !BusyScope::isBusy(); }, 20000));
-        EXPECT_EQ(m_told, command.mailFails ? QStringList{QStringLiteral("Email Error")} : QStringList());
-        return command.kind == Command::Preview ? preview.page : pageIn(path, command.format);
+        switch (command.kind) {
+        case Command::Preview: outcome.page = preview.page; break;
+        case Command::Copy: {
+            const QImage copied = QGuiApplication::clipboard()->image();
+            if (QGuiApplication::clipboard()->text() != clipboard && !copied.isNull())
+                outcome.page = QByteArray(reinterpret_cast<const char *>(copied.constBits()), copied.sizeInBytes());
+            break;
+        }
+        default:
+            outcome.page = pageIn(path, command.format);
+            break;
+        }
+        return outcome;
     }
 
     void userClose(Close close, const QPointer<frmViewCharts> &chartWindow)
@@ -452,9 +470,20 @@ protected:
 
     QPointer<frmViewCharts> charts;
     int32_t m_chart = 0;
-    QString m_mailProgram;
+    Command m_command{};
     bool m_ended = false;
-    QStringList m_told;
+};
+
+// Each way to close, as a test of its own for each command.
+class ChartCommandCloseTest : public ChartCommandTest, public ::testing::WithParamInterface<std::tuple<Command, Close>>
+{
+protected:
+    void SetUp() override
+    {
+        ChartCommandTest::SetUp();
+        use(std::get<0>(GetParam()));
+    }
+    static Close close() { return std::get<1>(GetParam()); }
 };
 
 // A way to close the chart window or the program, at each moment of the command: the close
@@ -472,12 +501,54 @@ TEST_P(ChartCommandCloseTest, ACloseDuringTheCommandWaitsForItsWholePage)
         SCOPED_TRACE(nameOf(moment));
         // The page of the window as it opened this time (each opening lays its panes out a
         // little differently), written with nothing closed.
-        const QByteArray undisturbed = run(++number, std::nullopt, moment);
-        ASSERT_FALSE(undisturbed.isEmpty()) << "the command wrote its page";
-        const QByteArray page = run(++number, close(), moment);
-        EXPECT_TRUE(page == undisturbed) << "the page differs from the one written with nothing closed ("
-                                         << page.size() << " bytes against " << undisturbed.size() << ")";
+        const QStringList told = command().mailFails ? QStringList{QStringLiteral("Email Error")} : QStringList();
+        const Outcome undisturbed = run(++number, moment);
+        ASSERT_FALSE(undisturbed.page.isEmpty()) << "the command wrote its page";
+        EXPECT_EQ(undisturbed.told, told);
+        QPointer<frmViewCharts> chartWindow = charts;
+        const Outcome closed = run(++number, moment, [&] { userClose(close(), chartWindow); });
+        EXPECT_TRUE(closed.stepped) << "the close came";
+        EXPECT_EQ(closed.told, told);
+        if (close() == Close::Exit || close() == Close::MainCloseBox) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return m_ended; }, 20000)) << "the program ended";
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return chartWindow.isNull(); }, 20000)) << "the window closed";
+            EXPECT_EQ(emptyFrames(), 0);
+        }
+        EXPECT_TRUE(closed.page == undisturbed.page)
+            << "the page differs from the one written with nothing closed (" << closed.page.size() << " bytes against "
+            << undisturbed.page.size() << ")";
         ASSERT_NO_FATAL_FAILURE(openAgain());
+    }
+}
+
+// Escape while the page is drawn stops the drawing: the command writes, sends, prints, shows
+// and copies nothing, and says why; the window stays, its panes showing the chart, not the stop.
+TEST_F(ChartCommandTest, EscapeWhileThePageIsDrawnLeavesNothingAndSaysWhy)
+{
+    const Command commands[] = {
+        {"ExportJpg", 4, Command::Export, 2}, {"ExportPdf", 4, Command::Export, 1},
+        {"EmailJpg", 58, Command::Email, 2},  {"Print", 10, Command::Print, 1},
+        {"Preview", 12, Command::Preview, 0}, {"Copy", 16, Command::Copy, 0},
+    };
+    int number = 0;
+    for (const Command &command : commands) {
+        SCOPED_TRACE(command.name);
+        use(command);
+        const Outcome stopped = run(++number, Moment::Drawing, [this] {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : window.get(), Qt::Key_Escape);
+        });
+        EXPECT_TRUE(stopped.stepped);
+        EXPECT_TRUE(stopped.page.isEmpty()) << "nothing written";
+        EXPECT_FALSE(QFile::exists(env.path() + QStringLiteral("/handed"))) << "nothing handed to the mail program";
+        EXPECT_EQ(stopped.told, QStringList{QStringLiteral("Operation Aborted")});
+        ASSERT_FALSE(charts.isNull());
+        for (int pane : {0, 1})
+            EXPECT_FALSE(charts->ctlChart(pane)->lblErrorControl()->isVisible()) << "pane " << pane << " tells "
+                                                                                 << charts->ctlChart(pane)->lblErrorControl()->text().toStdString();
+        // The next time, the page is written.
+        EXPECT_FALSE(run(++number, Moment::Drawing).page.isEmpty());
     }
 }
 
