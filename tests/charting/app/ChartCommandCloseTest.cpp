@@ -2,7 +2,6 @@
 #include "charting/app/frmMDI.h"
 #include "charting/chart/drawing/ChartDisplay.h"
 #include "charting/core/General.h"
-#include "charting/database/clsCVNOptions.h"
 #include "charting/windows/ShellHooks.h"
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmPrintPreview.h"
@@ -23,14 +22,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
 #include <QCompleter>
 #include <QDialogButtonBox>
-#include <QPushButton>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -41,6 +39,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpontaneKeyEvent>
 #include <QTest>
@@ -69,7 +68,7 @@ void PrintTo(const Command &command, std::ostream *os)
     *os << command.name;
 }
 
-// When the user's close comes, counted from the command's choice.
+// When the user's close (or key) comes, counted from the command's choice.
 enum class Moment {
     AfterDialog,   // in the loop of the command's dialog or box, just after the user's answer
     Drawing,       // in a message run of the page's drawing
@@ -145,16 +144,23 @@ QByteArray pdfDrawing(const QString &path)
     return drawing;
 }
 
-// The page a file holds: what a PDF draws, an image's pixels.
-QByteArray pageIn(const QString &path, int32_t format)
+QByteArray pixelsOf(const QImage &image)
 {
-    if (format == 1)
-        return pdfDrawing(path);
-    const QImage image(path);
     if (image.isNull())
         return {};
     const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
     return QByteArray(reinterpret_cast<const char *>(pixels.constBits()), pixels.sizeInBytes());
+}
+
+// The page a file holds: what a PDF draws, an image's pixels.
+QByteArray pageIn(const QString &path, int32_t format)
+{
+    return format == 1 ? pdfDrawing(path) : pixelsOf(QImage(path));
+}
+
+QString extensionOf(int32_t format)
+{
+    return format == 1 ? QStringLiteral(".pdf") : QStringLiteral(".jpg");
 }
 
 // The page the preview window shows, drawn as it draws it, caught when it comes up.
@@ -168,13 +174,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && qobject_cast<frmPrintPreview *>(watched) && WindowsShell::hooks().drawChartPage) {
+        const auto &draw = WindowsShell::hooks().drawChartPage;
+        if (event->type() == QEvent::Show && qobject_cast<frmPrintPreview *>(watched) && draw) {
             QImage image(1100, 850, QImage::Format_RGB32);
             image.fill(Qt::white);
             QPainter painter(&image);
-            WindowsShell::hooks().drawChartPage(painter, QRectF(0, 0, image.width(), image.height()));
+            draw(painter, QRectF(0, 0, image.width(), image.height()));
             painter.end();
-            page = QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
+            page = pixelsOf(image);
         }
         return false;
     }
@@ -274,8 +281,8 @@ protected:
     }
     bool idle()
     {
-        return QTest::qWaitFor([this] { return !charts || (!charts->tmrDisplayChart()->isActive() && charts->isEnabled()); },
-                               20000);
+        return QTest::qWaitFor(
+            [this] { return !charts || (!charts->tmrDisplayChart()->isActive() && charts->isEnabled()); }, 20000);
     }
 
     // Where the command's page goes: the export's file, the mail program's copy of its attachment,
@@ -284,7 +291,7 @@ protected:
     {
         const Command &command = this->command();
         switch (command.kind) {
-        case Command::Export: return env.path() + QStringLiteral("/export%1%2").arg(run).arg(command.format == 1 ? QStringLiteral(".pdf") : QStringLiteral(".jpg"));
+        case Command::Export: return env.path() + QStringLiteral("/export%1").arg(run) + extensionOf(command.format);
         case Command::Email: return env.path() + QStringLiteral("/handed");
         case Command::Print: return env.path() + QStringLiteral("/printed%1.pdf").arg(run);
         default: return QString();
@@ -321,8 +328,8 @@ protected:
         const QString clipboard = QStringLiteral("held by the clipboard");
         QGuiApplication::clipboard()->setText(clipboard);
         QPointer<frmViewCharts> chartWindow = charts;
-        const QString attachment = QDir(MailClient::attachmentFolder())
-                                       .filePath(charts->GetFileName() + (command.format == 1 ? QStringLiteral(".pdf") : QStringLiteral(".jpg")));
+        const QString attachment =
+            QDir(MailClient::attachmentFolder()).filePath(charts->GetFileName() + extensionOf(command.format));
         QFile::remove(attachment);
         Outcome outcome;
         const auto stepNow = [&] {
@@ -337,7 +344,7 @@ protected:
             else if (moment == Moment::Ending && at == Moment::Written)
                 stepQueued();
         };
-        // The command's dialog or box, answered; the close just after the answer.
+        // The command's dialog or box, answered; the step just after the answer.
         const auto answer = [&](QWidget *modal) {
             if (auto *files = qobject_cast<QFileDialog *>(modal)) {
                 auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -357,7 +364,6 @@ protected:
                 QPushButton *save = buttons->button(QDialogButtonBox::Save);
                 ASSERT_TRUE(QTest::qWaitFor([save] { return save && save->isEnabled(); }, 10000));
                 QTest::keyClick(name, Qt::Key_Return);
-
             } else if (auto *printing = qobject_cast<QPrintDialog *>(modal)) {
                 printing->accept();
             } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
@@ -382,7 +388,9 @@ protected:
         });
         answerer.start();
         const auto drawing = [chartWindow] {
-            ChartDisplay *display = chartWindow && BusyScope::holds(chartWindow) ? chartWindow->ctlChart(0)->chartDisplay() : nullptr;
+            if (!chartWindow || !BusyScope::holds(chartWindow))
+                return false;
+            ChartDisplay *display = chartWindow->ctlChart(0)->chartDisplay();
             return display && display->page().forPrinter();
         };
         const auto written = [&] {
@@ -403,9 +411,8 @@ protected:
         switch (command.kind) {
         case Command::Preview: outcome.page = preview.page; break;
         case Command::Copy: {
-            const QImage copied = QGuiApplication::clipboard()->image();
-            if (QGuiApplication::clipboard()->text() != clipboard && !copied.isNull())
-                outcome.page = QByteArray(reinterpret_cast<const char *>(copied.constBits()), copied.sizeInBytes());
+            if (QGuiApplication::clipboard()->text() != clipboard)
+                outcome.page = pixelsOf(QGuiApplication::clipboard()->image());
             break;
         }
         default:
@@ -475,7 +482,8 @@ protected:
 };
 
 // Each way to close, as a test of its own for each command.
-class ChartCommandCloseTest : public ChartCommandTest, public ::testing::WithParamInterface<std::tuple<Command, Close>>
+class ChartCommandCloseTest : public ChartCommandTest,
+                              public ::testing::WithParamInterface<std::tuple<Command, Close>>
 {
 protected:
     void SetUp() override
@@ -541,12 +549,13 @@ TEST_F(ChartCommandTest, EscapeWhileThePageIsDrawnLeavesNothingAndSaysWhy)
         });
         EXPECT_TRUE(stopped.stepped);
         EXPECT_TRUE(stopped.page.isEmpty()) << "nothing written";
-        EXPECT_FALSE(QFile::exists(env.path() + QStringLiteral("/handed"))) << "nothing handed to the mail program";
+        EXPECT_FALSE(QFile::exists(env.path() + QStringLiteral("/handed"))) << "nothing handed to the mail";
         EXPECT_EQ(stopped.told, QStringList{QStringLiteral("Operation Aborted")});
         ASSERT_FALSE(charts.isNull());
-        for (int pane : {0, 1})
-            EXPECT_FALSE(charts->ctlChart(pane)->lblErrorControl()->isVisible()) << "pane " << pane << " tells "
-                                                                                 << charts->ctlChart(pane)->lblErrorControl()->text().toStdString();
+        for (int pane : {0, 1}) {
+            const QLabel *message = charts->ctlChart(pane)->lblErrorControl();
+            EXPECT_FALSE(message->isVisible()) << "pane " << pane << " tells " << message->text().toStdString();
+        }
         // The next time, the page is written.
         EXPECT_FALSE(run(++number, Moment::Drawing).page.isEmpty());
     }
