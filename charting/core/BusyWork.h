@@ -8,5 +8,8 @@
 class BusyWork : public BusyScope
 {
 public:
-    explicit BusyWork(QObject *owner = nullptr) : BusyScope(owner, [] { CorvaneGen::gbAbort = true; }) {}
+    explicit BusyWork(QObject *owner = nullptr, StoppedBy stoppedBy = StoppedBy::AnyRequest)
+        : BusyScope(owner, [] { CorvaneGen::gbAbort = true; }, stoppedBy)
+    {
+    }
 };

@@ -76,15 +76,17 @@ QSizeF landscapePage()
 } // namespace
 
 // Draws every printed chart on its control's printer surface and lays out the page's texts.
-// The charts draw on their screen surfaces again afterwards.
-bool ChartPageBuilder::BuildChartPage(bool usePrintSettings)
+// The charts draw on their screen surfaces again afterwards. A drawing stopped part way gives no
+// page: one short of a chart the window shows is never written, sent or printed.
+ChartPageBuilder::PageResult ChartPageBuilder::BuildChartPage(bool usePrintSettings)
 {
-    // The drawing lets messages run: nothing may redisplay the charts being drawn meanwhile.
-    BusyWork work(&m_window);
+    // The drawing lets messages run: nothing may redisplay the charts being drawn meanwhile. A
+    // close of the window or of the program waits for the whole page; only Escape stops it.
+    BusyWork work(&m_window, BusyScope::StoppedBy::UserCancel);
     CorvaneGen::gbAbort = false;
     clsChart *main = m_window.ctlChart(0)->Chart();
     if (!main || !m_window.ctlChart(0)->chartDisplay())
-        return false;
+        return PageResult::NoChart;
     const auto prints = [this](int i) {
         clsChart *chart = m_window.ctlChart(i)->Chart();
         return chart && m_window.ctlChart(i)->chartDisplay() && !chart->noPoints();
@@ -93,7 +95,8 @@ bool ChartPageBuilder::BuildChartPage(bool usePrintSettings)
     const bool second = first && m_window.showRS(1) && prints(2);
     const int n = 1 + int(first) + int(second);
     auto page = std::make_unique<ChartPrintPage>();
-    for (int k = 0; k < n; ++k) {
+    int drawn = 0;
+    for (int k = 0; k < n && !CorvaneGen::gbAbort; ++k, ++drawn) {
         ctlPnFChart *control = m_window.ctlChart(k);
         ChartDisplay *display = control->chartDisplay();
         DrawSurface &printer = control->printerSurface();
@@ -118,6 +121,17 @@ bool ChartPageBuilder::BuildChartPage(bool usePrintSettings)
     for (int i = 0; i < 3; ++i)
         if (ChartDisplay *display = m_window.ctlChart(i)->chartDisplay())
             display->SetForPrinter(false, false);
+    if (CorvaneGen::gbAbort) {
+        // The charts on screen were not stopped: their panes tell again what they told before,
+        // not the stop of the page.
+        CorvaneGen::gbAbort = false;
+        for (int k = 0; k < drawn; ++k) {
+            ChartDisplay *display = m_window.ctlChart(k)->chartDisplay();
+            display->DisplayError(false);
+            display->DisplayError(true);
+        }
+        return PageResult::Stopped;
+    }
 
     const QString name = main->GetChartName();
     page->header = QStringLiteral("|") + (name.isEmpty() ? main->GetChartCode()
@@ -157,7 +171,7 @@ bool ChartPageBuilder::BuildChartPage(bool usePrintSettings)
         page->footer = left.join(QStringLiteral("\r\n")) + QStringLiteral("||") + notice;
     }
     m_printPage = std::move(page);
-    return true;
+    return PageResult::Done;
 }
 
 void ChartPageBuilder::paintChartPage(QPainter &painter, const QRectF &target, double dotsPerInch) const
@@ -179,8 +193,8 @@ void ChartPageBuilder::PrintChart(QPrinter *printer, bool bPreviewOnly, bool bSh
         return;
     const QPageLayout::Orientation kept = printer->pageLayout().orientation();
     printer->setPageOrientation(QPageLayout::Landscape);
-    const bool built = BuildChartPage(bUsePrintSettings);
-    if (built && !bPreviewOnly && (!bShowPrintDialog || ProgramPrinter::choosePrinter(printer, &m_window))) {
+    const PageResult built = BuildChartPage(bUsePrintSettings);
+    if (built == PageResult::Done && !bPreviewOnly && (!bShowPrintDialog || ProgramPrinter::choosePrinter(printer, &m_window))) {
         printer->setDocName(Language::GetString(110, QStringLiteral("Chart")) + m_window.scboCode()->currentText());
         const clsCVNOptions *options = clsCVNOptions::current();
         printer->setColorMode(options && options->bPrintInColor ? QPrinter::Color : QPrinter::GrayScale);
@@ -192,12 +206,15 @@ void ChartPageBuilder::PrintChart(QPrinter *printer, bool bPreviewOnly, bool bSh
         paintChartPage(painter, full, dpi);
     }
     printer->setPageOrientation(kept);
+    if (built == PageResult::Stopped)
+        tellStopped();
 }
 
 void ChartPageBuilder::MenuFilePrintPreview()
 {
     General::FormBusy(&m_window, true);
-    if (BuildChartPage(true)) {
+    const PageResult built = BuildChartPage(true);
+    if (built == PageResult::Done) {
         // The preview stays open while the window copies, exports, sends or shows another
         // chart: it keeps the page it shows, and its Print prints that page.
         auto shown = std::make_shared<ChartPrintPage>(*m_printPage);
@@ -208,6 +225,8 @@ void ChartPageBuilder::MenuFilePrintPreview()
         frmPrintPreview::PreviewChart();
     }
     General::FormBusy(&m_window, false);
+    if (built == PageResult::Stopped)
+        tellStopped();
 }
 
 // The laid-out page as a picture, at a resolution that keeps boxes and texts sharp.
@@ -226,8 +245,11 @@ QImage ChartPageBuilder::chartPageImage() const
 // Edit > Copy: the page replaces whatever the clipboard held.
 void ChartPageBuilder::MenuEditCopy()
 {
-    if (BuildChartPage(false))
+    const PageResult built = BuildChartPage(false);
+    if (built == PageResult::Done)
         QGuiApplication::clipboard()->setImage(chartPageImage());
+    else if (built == PageResult::Stopped)
+        tellStopped();
 }
 
 // The default file name: the chart's name (or code) from its first digit or letter A to Z,
@@ -285,10 +307,24 @@ void ChartPageBuilder::MenuFileExportChart()
     if (fileName.isEmpty() || format < kFormatPdf || format > kFormatWmf)
         return;
     const QString path = WithExtension(fileName, format);
-    if (!ExportChart(path, format))
+    tellUnwritten(writePage(path, format), path);
+    General::WriteIni(QStringLiteral("ViewCharts"), QStringLiteral("ExportFormat"), QString::number(format));
+}
+
+void ChartPageBuilder::tellUnwritten(PageResult result, const QString &path) const
+{
+    if (result == PageResult::Stopped)
+        tellStopped();
+    else if (result != PageResult::Done)
         tell(Language::GetMessage(9783, {path}, QStringLiteral("The chart could not be written to [!Path].")),
              Language::GetString(9784, QStringLiteral("Export Failed")), true);
-    General::WriteIni(QStringLiteral("ViewCharts"), QStringLiteral("ExportFormat"), QString::number(format));
+}
+
+void ChartPageBuilder::tellStopped() const
+{
+    tell(Language::GetString(9797, QStringLiteral("The drawing of the chart's page was stopped before it was complete: "
+                                                  "nothing was written, sent or printed.")),
+         Language::GetString(411, QStringLiteral("Operation Aborted")), false);
 }
 
 void ChartPageBuilder::tell(const QString &text, const QString &title, bool warning) const
@@ -304,8 +340,14 @@ void ChartPageBuilder::tell(const QString &text, const QString &title, bool warn
 // Writes the page drawn as on screen; the clipboard is left alone.
 bool ChartPageBuilder::ExportChart(const QString &vsFileName, int32_t vnFormat)
 {
+    return writePage(vsFileName, vnFormat) == PageResult::Done;
+}
+
+ChartPageBuilder::PageResult ChartPageBuilder::writePage(const QString &vsFileName, int32_t vnFormat)
+{
     General::FormBusy(&m_window, true);
-    bool written = BuildChartPage(false);
+    const PageResult built = BuildChartPage(false);
+    bool written = built == PageResult::Done;
     if (written) {
         if (vnFormat == kFormatPdf) {
             QPdfWriter pdf(vsFileName);
@@ -332,7 +374,9 @@ bool ChartPageBuilder::ExportChart(const QString &vsFileName, int32_t vnFormat)
         }
     }
     General::FormBusy(&m_window, false);
-    return written;
+    if (built != PageResult::Done)
+        return built;
+    return written ? PageResult::Done : PageResult::NotWritten;
 }
 
 // The page goes to the user's mail program as an attachment of a new message; the mail program
@@ -341,9 +385,9 @@ bool ChartPageBuilder::ExportChart(const QString &vsFileName, int32_t vnFormat)
 void ChartPageBuilder::EmailChart(int32_t vnFormat)
 {
     const QString path = QDir(MailClient::attachmentFolder()).filePath(GetFileName() + QString::fromUtf16(extensionOf(vnFormat)));
-    if (!ExportChart(path, vnFormat)) {
-        tell(Language::GetMessage(9783, {path}, QStringLiteral("The chart could not be written to [!Path].")),
-             Language::GetString(9784, QStringLiteral("Export Failed")), true);
+    const PageResult written = writePage(path, vnFormat);
+    if (written != PageResult::Done) {
+        tellUnwritten(written, path);
         return;
     }
     StatusDisplay::setText(Language::GetString(882, QStringLiteral("Opening Email Software...")));

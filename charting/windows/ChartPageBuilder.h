@@ -53,7 +53,18 @@ public:
     const ChartPrintPage *printPage() const { return m_printPage.get(); }
 
 private:
-    bool BuildChartPage(bool usePrintSettings);
+    // How a command's page came out.
+    enum class PageResult {
+        Done,         // laid out whole (and written, where the command writes it)
+        NoChart,      // the window shows no chart to lay out
+        Stopped,      // its drawing was stopped (Escape, an error): no page at all
+        NotWritten,   // laid out whole, but the file could not be written
+    };
+    PageResult BuildChartPage(bool usePrintSettings);
+    PageResult writePage(const QString &path, int32_t format);
+    // Says why the page was not written; nothing when it was.
+    void tellUnwritten(PageResult result, const QString &path) const;
+    void tellStopped() const;
     void paintChartPage(QPainter &painter, const QRectF &target, double dotsPerInch) const;
     static void paintPage(const ChartPrintPage &page, QPainter &painter, const QRectF &target, double dotsPerInch);
     QImage chartPageImage() const;

@@ -1474,6 +1474,10 @@ void frmViewCharts::setMenuChecked(int32_t item, bool checked)
 
 void frmViewCharts::MenuClicked(int32_t vnItem)
 {
+    // A command owns the window until it returns: a close of the window or of the program that
+    // comes meanwhile (in its dialogs and boxes, in the drawing's message runs) waits until then,
+    // so no command draws on, writes from or returns into a window that is gone.
+    const BusyScope command(this);
     switch (vnItem) {
     case kMenuFileExportChart: MenuFileExportChart(); break;
     case kMenuFilePrintSetup: MenuFilePrintSetup(); break;

@@ -90,6 +90,13 @@ std::vector<Work>::iterator firstEndOnly()
                         [](const Work &work) { return work.stoppedBy == BusyScope::StoppedBy::ProgramEnd; });
 }
 
+// The outermost work that a close does not stop; it and what runs inside it finish first.
+std::vector<Work>::iterator firstCloseProof()
+{
+    return std::find_if(running.begin(), running.end(),
+                        [](const Work &work) { return work.stoppedBy != BusyScope::StoppedBy::AnyRequest; });
+}
+
 void postDrain(int afterMilliseconds = 0);
 
 void drain()
@@ -207,8 +214,8 @@ bool BusyScope::requestCancel()
 
 void BusyScope::cancelHeldBy(const QObject *object)
 {
-    const auto endOnly = firstEndOnly();
-    for (auto it = running.begin(); it != endOnly; ++it) {
+    const auto closeProof = firstCloseProof();
+    for (auto it = running.begin(); it != closeProof; ++it) {
         if (it->owner && it->cancel && inside(object, it->owner))
             it->cancel();
     }
@@ -217,6 +224,8 @@ void BusyScope::cancelHeldBy(const QObject *object)
 void BusyScope::cancelAll()
 {
     for (const Work &work : running) {
+        if (work.stoppedBy == StoppedBy::UserCancel)
+            break;
         if (work.cancel)
             work.cancel();
     }

@@ -14,10 +14,13 @@ class QObject;
 class BusyScope
 {
 public:
-    // Who may stop the work: any request (a Cancel button, Escape, a close), or the program's end
-    // alone, for work that has no Cancel and runs to its end: Escape and closes ask it nothing,
-    // nor the work inside it, and are not passed on to the work around it.
-    enum class StoppedBy { AnyRequest, ProgramEnd };
+    // Who may stop the work: any request (a Cancel button, Escape, a close); the user's Cancel or
+    // Escape alone, for work whose result a close must not cut short (a page being written): a
+    // close of its window or of the program waits for its end and asks nothing of it, nor of the
+    // work inside it; or the program's end alone, for work that has no Cancel and runs to its
+    // end: Escape and closes ask it nothing, nor the work inside it, and are not passed on to the
+    // work around it.
+    enum class StoppedBy { AnyRequest, UserCancel, ProgramEnd };
 
     // owner: the window whose work it is; a close of it, or of a window holding it, waits until
     // the work has ended. cancel: how the work is asked to stop (it sets the mark the work polls).
@@ -36,10 +39,11 @@ public:
     static bool runsOwnStep(const QObject *object);
     // Asks the innermost work to stop; false when none runs or it cannot be asked.
     static bool requestCancel();
-    // Asks every work that the object holds to stop, but none that only the program's end stops,
-    // nor the work inside that.
+    // Asks every work that the object holds to stop, as a close of it does: none that a close
+    // does not stop, nor the work inside that.
     static void cancelHeldBy(const QObject *object);
-    // Asks every work that runs to stop, as the program's end does.
+    // Asks every work that runs to stop, as the program's end does: none that only the user
+    // stops, nor the work inside that.
     static void cancelAll();
     // Runs the action at once when no work runs; else after the outermost work has ended and its
     // callers have returned: from the event loop the work began in (or one beneath it), never from

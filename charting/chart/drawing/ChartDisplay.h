@@ -43,6 +43,9 @@ public:
     void DisplayChart(float sngInitialStatus, float sngThisStatus, bool bForPrinter, bool bAutoFocus,
                       bool bAutoZoom, int32_t nZoom, bool bUsePrintSettings = false);
     void SetForPrinter(bool bForPrinter, bool bUsePrintSettings);
+    // The pane's message on its control: hidden, or shown as the chart's state (and a stop of the
+    // pass, gbAbort) gives it.
+    void DisplayError(bool bShow);
     void Refresh(float sngStatusFrom, float sngStatusTo);
     void RedrawIfRequired();
     bool IsRedrawRequired();
@@ -86,7 +89,6 @@ private:
     // A view that would start inside a price label of the y axis starts at that label's top, so
     // that the label shows whole.
     void keepPriceLabelWhole(DrawViewport &viewport) const;
-    void DisplayError(bool bShow);
     void AutoFocusZoom();
     double onScreenSquareWidth() const;
     void DrawPoints(float sngInitialStatus, float sngShare);

@@ -192,6 +192,30 @@ TEST(BusyScopeTest, WorkThatOnlyTheProgramsEndStopsRefusesEveryOtherRequest)
     EXPECT_EQ(outerStops, 3);
 }
 
+// A page being written for a command finishes under a close of its window or of the program;
+// only the user's Escape or Cancel stops it.
+TEST(BusyScopeTest, WorkThatOnlyTheUserStopsFinishesUnderACloseAndTheProgramsEnd)
+{
+    QObject window;
+    int outerStops = 0;
+    int pageStops = 0;
+    int innerStops = 0;
+    BusyScope outer(&window, [&] { ++outerStops; });
+    BusyScope page(&window, [&] { ++pageStops; }, BusyScope::StoppedBy::UserCancel);
+    {
+        // A step of its drawing, which would cut the page short if it stopped.
+        BusyScope inner(&window, [&] { ++innerStops; });
+        BusyScope::cancelHeldBy(&window);
+        BusyScope::cancelAll();
+        EXPECT_EQ(pageStops, 0);
+        EXPECT_EQ(innerStops, 0);
+        EXPECT_EQ(outerStops, 2) << "the work around it is asked to stop";
+    }
+    EXPECT_TRUE(BusyScope::requestCancel());
+    EXPECT_EQ(pageStops, 1) << "Escape stops it";
+    EXPECT_EQ(outerStops, 2);
+}
+
 TEST(BusyScopeTest, MessagesRunInsideAScope)
 {
     QObject context;

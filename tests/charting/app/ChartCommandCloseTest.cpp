@@ -1,0 +1,587 @@
+#include "charting/app/AppStart.h"
+#include "charting/app/frmMDI.h"
+#include "charting/chart/drawing/ChartDisplay.h"
+#include "charting/core/General.h"
+#include "charting/windows/ShellHooks.h"
+#include "charting/windows/ctlPnFChart.h"
+#include "charting/windows/frmPrintPreview.h"
+#include "charting/windows/frmViewCharts.h"
+#include "platform/jet/JetDatabase.h"
+#include "platform/mail/MailClient.h"
+#include "platform/printing/ProgramPrinter.h"
+#include "platform/runtime/BusyScope.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/searchable/SearchableCombo.h"
+#include "tests/charting/app/MainWindowTest.h"
+#include "tests/support/MenuChoice.h"
+#include "tests/support/ProgramLoop.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/UserInput.h"
+#include "tests/support/WhenModal.h"
+#include "tests/support/WhileWorking.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpontaneKeyEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <tuple>
+
+namespace {
+
+// A chart command chosen from the main window's menus, and what it leaves behind.
+struct Command
+{
+    const char *name;
+    int32_t item;            // the main window's menu item
+    enum Kind { Export, Email, Print, Preview, Copy } kind;
+    int32_t format;          // 1 PDF, 2 JPEG (export and e-mail)
+    bool mailFails = false;  // the mail program ends with a failure, which the command tells in a box
+};
+
+void PrintTo(const Command &command, std::ostream *os)
+{
+    *os << command.name;
+}
+
+// When the user's close (or key) comes, counted from the command's choice.
+enum class Moment {
+    AfterDialog,   // in the loop of the command's dialog or box, just after the user's answer
+    Drawing,       // in a message run of the page's drawing
+    Written,       // in the first message run once the file is written (the preview is up)
+    Ending,        // queued by the user in that run or after the answer: it comes as the work ends
+};
+
+const char *nameOf(Moment moment)
+{
+    switch (moment) {
+    case Moment::AfterDialog: return "just after the dialog's answer";
+    case Moment::Drawing: return "while the page is drawn";
+    case Moment::Written: return "once the file is written";
+    default: return "as the work ends";
+    }
+}
+
+// The user's ways to close the chart window or the program.
+enum class Close { SubWindow, CtrlF4, WindowSystem, MainCloseBox, Exit };
+
+const char *nameOf(Close close)
+{
+    switch (close) {
+    case Close::SubWindow: return "the sub-window's close";
+    case Close::CtrlF4: return "Ctrl+F4";
+    case Close::WindowSystem: return "a close from the window system";
+    case Close::MainCloseBox: return "the main window's close box";
+    default: return "File > Exit";
+    }
+}
+
+void PrintTo(Close close, std::ostream *os)
+{
+    *os << nameOf(close);
+}
+
+// What a PDF file draws: the lines, shapes and texts of its compressed streams (the page's
+// content), whatever their colours and fills. The chart's drawing surfaces carry their colour and
+// fill over from one drawing to the next: a page drawn a second time leaves open (white on white)
+// some circles that the first filled.
+QByteArray pdfDrawing(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray pdf = file.readAll();
+    static const QRegularExpression state(QStringLiteral("^.* (cs|CS|sc|SC|scn|SCN|g|G|rg|RG|k|K|gs)$"));
+    QByteArray drawing;
+    for (qsizetype at = pdf.indexOf("stream\n"); at >= 0; at = pdf.indexOf("stream\n", at + 1)) {
+        if (at >= 3 && pdf.mid(at - 3, 3) == "end")
+            continue;
+        const qsizetype object = pdf.lastIndexOf(" obj", at);
+        if (object < 0 || !pdf.mid(object, at - object).contains("/FlateDecode"))
+            continue;
+        const qsizetype begin = at + 7;
+        const qsizetype end = pdf.indexOf("\nendstream", begin);
+        if (end < 0)
+            break;
+        // qUncompress takes the zlib stream after the size it expects (it grows as needed).
+        const QByteArray content = qUncompress(QByteArray("\0\1\0\0", 4) + pdf.mid(begin, end - begin));
+        for (const QByteArray &line : content.split('\n')) {
+            if (state.match(QString::fromLatin1(line)).hasMatch())
+                continue;
+            // A path filled and stroked, or only stroked: the same shape.
+            if (line == "B" || line == "B*")
+                drawing += "S\n";
+            else if (line == "b" || line == "b*")
+                drawing += "s\n";
+            else
+                drawing += line + '\n';
+        }
+    }
+    return drawing;
+}
+
+QByteArray pixelsOf(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    return QByteArray(reinterpret_cast<const char *>(pixels.constBits()), pixels.sizeInBytes());
+}
+
+// The page a file holds: what a PDF draws, an image's pixels.
+QByteArray pageIn(const QString &path, int32_t format)
+{
+    return format == 1 ? pdfDrawing(path) : pixelsOf(QImage(path));
+}
+
+QString extensionOf(int32_t format)
+{
+    return format == 1 ? QStringLiteral(".pdf") : QStringLiteral(".jpg");
+}
+
+// The page the preview window shows, drawn as it draws it, caught when it comes up.
+class PreviewWatch : public QObject
+{
+public:
+    PreviewWatch() { qApp->installEventFilter(this); }
+    ~PreviewWatch() override { qApp->removeEventFilter(this); }
+    QByteArray page;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto &draw = WindowsShell::hooks().drawChartPage;
+        if (event->type() == QEvent::Show && qobject_cast<frmPrintPreview *>(watched) && draw) {
+            QImage image(1100, 850, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            draw(painter, QRectF(0, 0, image.width(), image.height()));
+            painter.end();
+            page = pixelsOf(image);
+        }
+        return false;
+    }
+};
+
+// The main window over a portfolio of one chart of real daily prices, measured against an index
+// in the relative-strength pane, with the chart window opened from View > Charts; its commands
+// are chosen from the menus and what they ask is answered as a user does.
+class ChartCommandTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        JetDatabase db;
+        ASSERT_FALSE(db.open(databasePath()).has_value());
+        ASSERT_FALSE(db.beginTrans().has_value());
+        int32_t market = 0;
+        for (const char *code : {"SP500", "MSFT"}) {
+            ASSERT_FALSE(db.execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted, nBoxValue, nReversalBoxes) "
+                                    u"VALUES (?, ?, 0, 10000, 3)",
+                                    {QString::fromLatin1(code), QString::fromLatin1(code) + QStringLiteral(" Sample")})
+                             .has_value());
+            const int32_t id = int32_t(db.lastInsertId());
+            QFile prices(QStringLiteral(CORVANE_SOURCE_DIR "/resources/samples/%1.csv").arg(QString::fromLatin1(code)));
+            ASSERT_TRUE(prices.open(QIODevice::ReadOnly)) << prices.fileName().toStdString();
+            // The last year of the file: a small chart.
+            for (const QByteArray &line : prices.readAll().split('\n')) {
+                const QList<QByteArray> field = line.trimmed().split(',');
+                if (field.size() < 6 || field[0] < "2022-10-01")
+                    continue;
+                const QDate date = QDate::fromString(QString::fromLatin1(field[0]), Qt::ISODate);
+                ASSERT_FALSE(db.execute(u"INSERT INTO DataDaily (nChartID, dteData, sngHigh, sngLow, sngClose, "
+                                        u"sngVolume) VALUES (?, ?, ?, ?, ?, ?)",
+                                        {id, OleDate::fromDate(date), field[2].toDouble(), field[3].toDouble(),
+                                         field[4].toDouble(), field[5].toDouble()})
+                                 .has_value());
+            }
+            if (market == 0)
+                market = id;
+            else
+                m_chart = id;
+        }
+        ASSERT_FALSE(db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible) VALUES ('Mine', 0, 0)")
+                         .has_value());
+        const int32_t portfolio = int32_t(db.lastInsertId());
+        ASSERT_FALSE(db.execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)", {portfolio, m_chart})
+                         .has_value());
+        ASSERT_FALSE(db.commitTrans().has_value());
+        General::WriteIni(QStringLiteral("ViewCharts"), QStringLiteral("PortfolioID"), QString::number(portfolio));
+        General::WriteIni(QStringLiteral("Options"), QStringLiteral("StartupScreen"), QStringLiteral("0"));
+        General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverage"), QString::number(market));
+        General::WriteIni(QStringLiteral("ChartOptions"), QStringLiteral("RSMarketAverageCode"), QStringLiteral("SP500"));
+        General::WriteIni(QStringLiteral("frmViewCharts"), QStringLiteral("RelStrength2"), QStringLiteral("False"));
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+    }
+
+    // The command the next runs choose: the export's format, and a mail program that keeps a copy
+    // of the attachment it was handed and then ends as the command says.
+    void use(const Command &command)
+    {
+        m_command = command;
+        const QString program = env.path() + QStringLiteral("/mail");
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\ncp \"$4\" \"%1/handed\"\nexit %2\n")
+                         .arg(env.path())
+                         .arg(command.mailFails ? 1 : 0)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        General::WriteIni(QStringLiteral("Mail"), QStringLiteral("Command"), program);
+        General::WriteIni(QStringLiteral("ViewCharts"), QStringLiteral("ExportFormat"), QString::number(command.format));
+    }
+    const Command &command() const { return m_command; }
+
+    void startProgram()
+    {
+        start();
+        frmMDI::hooks().endProcess = [this](int) { m_ended = true; };
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        ASSERT_NO_FATAL_FAILURE(openCharts());
+    }
+    // View > Charts, and the chart typed into the Code picker.
+    void openCharts()
+    {
+        ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(25)));
+        charts = child<frmViewCharts>();
+        ASSERT_NE(charts, nullptr);
+        ASSERT_TRUE(idle());
+        SearchableCombo *codes = charts->scboCode();
+        codes->setFocus(Qt::MouseFocusReason);
+        userTypeAndEnter(codes, QStringLiteral("MSFT"));
+        ASSERT_TRUE(idle());
+        ASSERT_TRUE(charts->ctlChart(0)->Chart());
+    }
+    bool idle()
+    {
+        return QTest::qWaitFor(
+            [this] { return !charts || (!charts->tmrDisplayChart()->isActive() && charts->isEnabled()); }, 20000);
+    }
+
+    // Where the command's page goes: the export's file, the mail program's copy of its attachment,
+    // the printer's file; empty for the preview, whose page PreviewWatch catches.
+    QString output(int run) const
+    {
+        const Command &command = this->command();
+        switch (command.kind) {
+        case Command::Export: return env.path() + QStringLiteral("/export%1").arg(run) + extensionOf(command.format);
+        case Command::Email: return env.path() + QStringLiteral("/handed");
+        case Command::Print: return env.path() + QStringLiteral("/printed%1.pdf").arg(run);
+        default: return QString();
+        }
+    }
+
+    // What a command left: the page it wrote (empty: none), the titles of the boxes it showed,
+    // whether the user's step came.
+    struct Outcome
+    {
+        QByteArray page;
+        QStringList told;
+        bool stepped = false;
+    };
+
+    // Chooses the command and answers what it asks as a user does (the file dialog: the name
+    // typed, Return; the printer dialog: Print; a box: OK), with the user's step at the moment
+    // given (none: the command runs undisturbed). Returns once the command and what it held back
+    // have run.
+    Outcome run(int number, Moment moment, const std::function<void()> &step = {})
+    {
+        const Command &command = this->command();
+        const QString path = output(number);
+        if (!path.isEmpty())
+            QFile::remove(path);
+        QFile::remove(env.path() + QStringLiteral("/handed"));
+        if (command.kind == Command::Print) {
+            QPrinter *printer = ProgramPrinter::printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(path);
+        }
+        if (frmPrintPreview *shown = frmPrintPreview::instance())
+            shown->close();
+        const QString clipboard = QStringLiteral("held by the clipboard");
+        QGuiApplication::clipboard()->setText(clipboard);
+        QPointer<frmViewCharts> chartWindow = charts;
+        const QString attachment =
+            QDir(MailClient::attachmentFolder()).filePath(charts->GetFileName() + extensionOf(command.format));
+        QFile::remove(attachment);
+        Outcome outcome;
+        const auto stepNow = [&] {
+            outcome.stepped = true;
+            if (step)
+                step();
+        };
+        const auto stepQueued = [&] { QTimer::singleShot(0, window.get(), stepNow); };
+        const auto atTheMoment = [&](Moment at) {
+            if (at == moment)
+                stepNow();
+            else if (moment == Moment::Ending && at == Moment::Written)
+                stepQueued();
+        };
+        // The command's dialog or box, answered; the step just after the answer.
+        const auto answer = [&](QWidget *modal) {
+            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                // The dialog comes up active, the keys going to its name box.
+                QApplication::setActiveWindow(files);
+                ASSERT_TRUE(QTest::qWaitForWindowActive(files));
+                name->setFocus(Qt::OtherFocusReason);
+                name->selectAll();
+                QTest::keyClicks(name, path);
+                if (QCompleter *matches = name->completer())
+                    matches->popup()->hide();
+                // The dialog takes the name once it has read the folder, as it has by the time
+                // a user is done typing.
+                auto *buttons = files->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+                ASSERT_NE(buttons, nullptr);
+                QPushButton *save = buttons->button(QDialogButtonBox::Save);
+                ASSERT_TRUE(QTest::qWaitFor([save] { return save && save->isEnabled(); }, 10000));
+                QTest::keyClick(name, Qt::Key_Return);
+            } else if (auto *printing = qobject_cast<QPrintDialog *>(modal)) {
+                printing->accept();
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                outcome.told << box->windowTitle();
+                answerBox(box, QMessageBox::Ok);
+            }
+            atTheMoment(Moment::AfterDialog);
+            // What the printer dialog leaves comes as the work ends: nothing runs messages after it.
+            if (moment == Moment::Ending && qobject_cast<QPrintDialog *>(modal))
+                stepQueued();
+        };
+        // Each dialog or box once, as it comes up.
+        QTimer answerer;
+        answerer.setInterval(0);
+        QList<QPointer<QWidget>> answered;
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || answered.contains(modal))
+                return;
+            answered << modal;
+            answer(modal);
+        });
+        answerer.start();
+        const auto drawing = [chartWindow] {
+            if (!chartWindow || !BusyScope::holds(chartWindow))
+                return false;
+            ChartDisplay *display = chartWindow->ctlChart(0)->chartDisplay();
+            return display && display->page().forPrinter();
+        };
+        const auto written = [&] {
+            if (!chartWindow || !BusyScope::holds(chartWindow) || drawing() || QApplication::activeModalWidget())
+                return false;
+            switch (command.kind) {
+            case Command::Export: return QFile::exists(path);
+            case Command::Email: return QFile::exists(attachment);
+            case Command::Preview: return frmPrintPreview::instance() && frmPrintPreview::instance()->isVisible();
+            default: return false;
+            }
+        };
+        WhileWorking whileDrawn(drawing, [&] { atTheMoment(Moment::Drawing); });
+        WhileWorking once(written, [&] { atTheMoment(Moment::Written); });
+        PreviewWatch preview;
+        fromTheProgramsLoop([&] { EXPECT_TRUE(userChooseItem(window.get(), window->GetMenu(command.item))); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !BusyScope::isBusy(); }, 20000));
+        switch (command.kind) {
+        case Command::Preview: outcome.page = preview.page; break;
+        case Command::Copy: {
+            if (QGuiApplication::clipboard()->text() != clipboard)
+                outcome.page = pixelsOf(QGuiApplication::clipboard()->image());
+            break;
+        }
+        default:
+            outcome.page = pageIn(path, command.format);
+            break;
+        }
+        return outcome;
+    }
+
+    void userClose(Close close, const QPointer<frmViewCharts> &chartWindow)
+    {
+        if (!chartWindow)
+            return;
+        switch (close) {
+        case Close::SubWindow:
+            qobject_cast<QMdiSubWindow *>(chartWindow->parentWidget())->close();
+            break;
+        case Close::CtrlF4: {
+            // To whatever has the focus in the main window, which a desktop makes active again
+            // once a dialog over it has closed; the chart window while it is busy gives the focus
+            // to its frame.
+            if (!QApplication::activeModalWidget() && !window->isActiveWindow()) {
+                QApplication::setActiveWindow(window.get());
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            }
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : chartWindow->parentWidget(), Qt::Key_F4,
+                            Qt::ControlModifier);
+            break;
+        }
+        case Close::WindowSystem: {
+            QCloseEvent event;
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            QApplication::sendEvent(chartWindow, &event);
+            // A close the window took, the window system carries out: the window goes.
+            if (event.isAccepted() && chartWindow)
+                chartWindow->close();
+            break;
+        }
+        case Close::MainCloseBox:
+            userCloseBox(window.get());
+            break;
+        case Close::Exit:
+            EXPECT_TRUE(userChooseItem(window.get(), window->GetMenu(13)));
+            break;
+        }
+    }
+
+    // After a close, the chart window again; after File > Exit, the program started again too.
+    void openAgain()
+    {
+        if (m_ended) {
+            window.reset();
+            AppStart::reset();
+            m_ended = false;
+            ASSERT_NO_FATAL_FAILURE(startProgram());
+        } else {
+            ASSERT_EQ(child<frmViewCharts>(), nullptr);
+            ASSERT_NO_FATAL_FAILURE(openCharts());
+        }
+    }
+
+    QPointer<frmViewCharts> charts;
+    int32_t m_chart = 0;
+    Command m_command{};
+    bool m_ended = false;
+};
+
+// Each way to close, as a test of its own for each command.
+class ChartCommandCloseTest : public ChartCommandTest,
+                              public ::testing::WithParamInterface<std::tuple<Command, Close>>
+{
+protected:
+    void SetUp() override
+    {
+        ChartCommandTest::SetUp();
+        use(std::get<0>(GetParam()));
+    }
+    static Close close() { return std::get<1>(GetParam()); }
+};
+
+// A way to close the chart window or the program, at each moment of the command: the close
+// waits until the command has ended, the page it wrote is the one written with nothing closed,
+// and the window (or the program) closes then; View > Charts opens the window again.
+TEST_P(ChartCommandCloseTest, ACloseDuringTheCommandWaitsForItsWholePage)
+{
+    std::vector<Moment> moments{Moment::Drawing, Moment::Ending};
+    if (command().kind == Command::Export || command().kind == Command::Print || command().mailFails)
+        moments.push_back(Moment::AfterDialog);
+    if (command().kind != Command::Print)
+        moments.push_back(Moment::Written);
+    int number = 0;
+    for (const Moment moment : moments) {
+        SCOPED_TRACE(nameOf(moment));
+        // The page of the window as it opened this time (each opening lays its panes out a
+        // little differently), written with nothing closed.
+        const QStringList told = command().mailFails ? QStringList{QStringLiteral("Email Error")} : QStringList();
+        const Outcome undisturbed = run(++number, moment);
+        ASSERT_FALSE(undisturbed.page.isEmpty()) << "the command wrote its page";
+        EXPECT_EQ(undisturbed.told, told);
+        QPointer<frmViewCharts> chartWindow = charts;
+        const Outcome closed = run(++number, moment, [&] { userClose(close(), chartWindow); });
+        EXPECT_TRUE(closed.stepped) << "the close came";
+        EXPECT_EQ(closed.told, told);
+        if (close() == Close::Exit || close() == Close::MainCloseBox) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return m_ended; }, 20000)) << "the program ended";
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return chartWindow.isNull(); }, 20000)) << "the window closed";
+            EXPECT_EQ(emptyFrames(), 0);
+        }
+        EXPECT_TRUE(closed.page == undisturbed.page)
+            << "the page differs from the one written with nothing closed (" << closed.page.size() << " bytes against "
+            << undisturbed.page.size() << ")";
+        ASSERT_NO_FATAL_FAILURE(openAgain());
+    }
+}
+
+// Escape while the page is drawn stops the drawing: the command writes, sends, prints, shows
+// and copies nothing, and says why; the window stays, its panes showing the chart, not the stop.
+TEST_F(ChartCommandTest, EscapeWhileThePageIsDrawnLeavesNothingAndSaysWhy)
+{
+    const Command commands[] = {
+        {"ExportJpg", 4, Command::Export, 2}, {"ExportPdf", 4, Command::Export, 1},
+        {"EmailJpg", 58, Command::Email, 2},  {"Print", 10, Command::Print, 1},
+        {"Preview", 12, Command::Preview, 0}, {"Copy", 16, Command::Copy, 0},
+    };
+    int number = 0;
+    for (const Command &command : commands) {
+        SCOPED_TRACE(command.name);
+        use(command);
+        const Outcome stopped = run(++number, Moment::Drawing, [this] {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : window.get(), Qt::Key_Escape);
+        });
+        EXPECT_TRUE(stopped.stepped);
+        EXPECT_TRUE(stopped.page.isEmpty()) << "nothing written";
+        EXPECT_FALSE(QFile::exists(env.path() + QStringLiteral("/handed"))) << "nothing handed to the mail";
+        EXPECT_EQ(stopped.told, QStringList{QStringLiteral("Operation Aborted")});
+        ASSERT_FALSE(charts.isNull());
+        for (int pane : {0, 1}) {
+            const QLabel *message = charts->ctlChart(pane)->lblErrorControl();
+            EXPECT_FALSE(message->isVisible()) << "pane " << pane << " tells " << message->text().toStdString();
+        }
+        // The next time, the page is written.
+        EXPECT_FALSE(run(++number, Moment::Drawing).page.isEmpty());
+    }
+}
+
+const Command kCommands[] = {
+    {"ExportJpg", 4, Command::Export, 2},
+    {"ExportPdf", 4, Command::Export, 1},
+    {"EmailJpg", 58, Command::Email, 2},
+    {"EmailPdf", 59, Command::Email, 1},
+    {"EmailJpgFailing", 58, Command::Email, 2, true},
+    {"EmailPdfFailing", 59, Command::Email, 1, true},
+    {"Print", 10, Command::Print, 1},
+    {"Preview", 12, Command::Preview, 0},
+};
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Command, Close>> &info)
+{
+    static const char *const closes[] = {"SubWindow", "CtrlF4", "WindowSystem", "MainCloseBox", "Exit"};
+    return std::string(std::get<0>(info.param).name) + '_' + closes[int(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ChartCommandCloseTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommands),
+                                            ::testing::Values(Close::SubWindow, Close::CtrlF4, Close::WindowSystem,
+                                                              Close::MainCloseBox, Close::Exit)),
+                         caseName);
+
+} // namespace
