@@ -528,7 +528,8 @@ bool CDlgASCIIFileFormat::SaveFile(const QString &path)
         m_edits.value(u"m_strCustomFileName"_qs)->setFocus();
         return false;
     }
-    if (m_naming.extension.isEmpty()) {
+    // A typed name carries its own extension; the field is then not the user's to fill.
+    if (m_naming.layout != TextFileNaming::Typed && m_naming.extension.isEmpty()) {
         UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("Enter a file extension!"));
         return false;
     }
@@ -620,7 +621,8 @@ void CDlgASCIIFileFormat::ApplyPreset(const QString &name)
         const QString extension = q(p.extension);
         const qsizetype dot = f.m_strFileName.indexOf(u'.');
         f.m_strFileName = (dot >= 0 ? f.m_strFileName.left(dot) : QString()) + u'.' + extension;
-        m_naming.extension = u'.' + extension;
+        // The options show the new name: the extension field, or a typed name as it now reads.
+        m_naming.TakeTemplate(f.m_strFileName);
         return;
     }
 }

@@ -111,6 +111,11 @@ protected:
         whenModalOf<CDlgASCIIFileFormat>([&](CDlgASCIIFileFormat *window) {
             opened = true;
             action(window);
+            // A window the action could not end fails the test rather than leaving it waiting.
+            if (window->isVisible()) {
+                ADD_FAILURE() << "the format window stayed open";
+                window->reject();
+            }
         });
         ASSERT_TRUE(userClick(&opener, u"De&fine custom ASCII file format"_qs));
         ASSERT_TRUE(opened);
@@ -487,9 +492,11 @@ TEST_F(FormatEditorTest, SwitchingLayoutsKeepsOnlyWhatTheChosenLayoutShows)
     EXPECT_EQ(storedName(), u"<SYMBOL>.txt"_qs);
 
     // A typed name left empty cannot be kept: the window says so and stays open, the file as it
-    // was; the interval, which a typed name does not take, cannot be chosen.
+    // was; the interval, which a typed name does not take, cannot be chosen. The typed name holds
+    // its own extension, whatever the extension field of the other layouts was left with.
     messages.clear();
     inFormatWindow(opener, [&](CDlgASCIIFileFormat *window) {
+        retype(window->edit(u"m_strFileExtension"_qs), QString());
         userClick(window->fileMode(2));
         EXPECT_TRUE(window->edit(u"m_strCustomFileName"_qs)->text().isEmpty());
         EXPECT_FALSE(window->check(u"m_bAddInterval"_qs)->isEnabled());
@@ -511,6 +518,33 @@ TEST_F(FormatEditorTest, SwitchingLayoutsKeepsOnlyWhatTheChosenLayoutShows)
         EXPECT_TRUE(userClick(window, u"&OK"_qs));
     });
     EXPECT_EQ(storedName(), u"<DLLIST>_<DATE>.txt"_qs);
+}
+
+// A preset gives a typed name its extension, as it gives the options theirs.
+TEST_F(FormatEditorTest, APresetGivesATypedNameItsExtension)
+{
+    const QString file = writeFormat("typed.cfg", u"ALL.TXT"_qs);
+    CDlgMS2ASCII opener;
+    opener.show();
+    chooseFormatFile(opener, file);
+    answer = QMessageBox::Yes;
+    inFormatWindow(opener, [&](CDlgASCIIFileFormat *window) {
+        whenModalOf<CDlgASCIIFormatTemplates>([](CDlgASCIIFormatTemplates *list) {
+            const auto items = list->list()->findItems(u"Wealth-Lab"_qs, Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            list->list()->scrollToItem(items.first());
+            const QPoint centre = list->list()->visualItemRect(items.first()).center();
+            QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(list->list()->viewport(), Qt::LeftButton, {}, centre);
+        });
+        EXPECT_TRUE(userClick(window, u"Load &Template"_qs));
+        EXPECT_EQ(window->edit(u"m_strCustomFileName"_qs)->text(), u"ALL.csv"_qs);
+        EXPECT_TRUE(userClick(window, u"&OK"_qs));
+    });
+    CTextFormat saved;
+    ASSERT_TRUE(saved.Load(file));
+    EXPECT_EQ(saved.m_strFileName, u"ALL.csv"_qs);
+    EXPECT_EQ(saved.m_strStartLine, QString::fromLatin1("Date\tOpen\tHigh\tLow\tClose\tVolume\tUnadjClose\tDividend\tSplit"));
 }
 
 } // namespace
