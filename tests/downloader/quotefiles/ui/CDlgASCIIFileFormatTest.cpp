@@ -371,7 +371,8 @@ TEST_F(FormatEditorTest, ASharedFileNameWhoseLinesDoNotSayWhoseTheyAreIsWarnedOf
     EXPECT_EQ(save(), 0);
     dialog.fileMode(1)->click();
     EXPECT_EQ(save(), 1);
-    EXPECT_EQ(fileLines(path("saved.cfg")).at(23), u"<DATE>.txt"_qs);
+    // A file for each day keeps the list name, as the window's settings have it by default.
+    EXPECT_EQ(fileLines(path("saved.cfg")).at(23), u"<DLLIST>_<DATE>.txt"_qs);
     dialog.check(u"m_bSymbol"_qs)->click();
     type(dialog.edit(u"m_strSymbol"_qs), "7");
     EXPECT_EQ(save(), 0);
@@ -437,6 +438,14 @@ TEST_F(FormatEditorTest, EveryFileNameChoiceLastsThroughOkAndOpeningAgain)
     for (const Choice &c : choices) {
         SCOPED_TRACE(c.nameTemplate.toStdString());
         const QString file = writeFormat("choice.cfg", c.layout == 0 ? u"<DLLIST>_<DATE>.txt"_qs : u"<NAME>.csv"_qs);
+        {
+            // Lines that hold the symbol, so that a shared name is saved without a warning.
+            CTextFormat format;
+            ASSERT_TRUE(format.Load(file));
+            format.m_bSymbol = 1;
+            format.m_strSymbol = u"7"_qs;
+            ASSERT_TRUE(format.Save(file));
+        }
         CDlgMS2ASCII opener;
         opener.show();
         chooseFormatFile(opener, file);
