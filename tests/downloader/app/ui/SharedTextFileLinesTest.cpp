@@ -270,7 +270,7 @@ protected:
 // format offers and with the name, the symbol or both in the lines, each security's every day
 // stands once with its own prices, whatever its name holds; a security removed in the symbol-list
 // editor or in the download errors window takes its own lines along and no other, and the window
-// names the lines it took.
+// asks naming the files its lines may stand in, then names nothing as kept.
 TEST_F(SharedTextFileLinesTest, EachSecuritysDaysStandOnceAndLeaveWithItAlone)
 {
     struct Separator { int delimiter; QString characters; QString text; };
@@ -297,14 +297,18 @@ TEST_F(SharedTextFileLinesTest, EachSecuritysDaysStandOnceAndLeaveWithItAlone)
                 }
 
                 const QStringList editorSaid = removeInEditor(u"BAC"_qs);
-                EXPECT_EQ(editorSaid.filter(u"BAC: its lines in the text file"_qs).size(), 1) << editorSaid.join(u'\n').toStdString();
+                // The question names the files that may hold its lines; what follows names only what stayed.
+                EXPECT_EQ(editorSaid.filter(u"BAC: any lines of its in the text file"_qs).size(), 1)
+                    << editorSaid.join(u'\n').toStdString();
+                EXPECT_EQ(editorSaid.filter(u"successfully saved"_qs).size(), 1) << editorSaid.join(u'\n').toStdString();
                 EXPECT_EQ(editorSaid.filter(u"keeps its lines"_qs).size(), 0) << editorSaid.join(u'\n').toStdString();
                 EXPECT_EQ(stored(), expected(format, securities, {1, 2, 3}));
 
                 const QStringList windowSaid = removeInErrorsWindow(u"TPEIR.AT"_qs);
-                EXPECT_EQ(windowSaid.filter(u"TPEIR.AT: its lines in the text file"_qs).size(), 1)
+                EXPECT_EQ(windowSaid.filter(u"TPEIR.AT: any lines of its in the text file"_qs).size(), 1)
                     << windowSaid.join(u'\n').toStdString();
                 EXPECT_EQ(windowSaid.filter(u"keeps its lines"_qs).size(), 0) << windowSaid.join(u'\n').toStdString();
+                EXPECT_EQ(windowSaid.filter(u"The securities have been removed!"_qs).size(), 1) << windowSaid.join(u'\n').toStdString();
                 EXPECT_EQ(stored(), expected(format, securities, {1, 3}));
                 TickhaulApp::CSymbolList list;
                 ASSERT_TRUE(list.Read(listPath, true, false));
