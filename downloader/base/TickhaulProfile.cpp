@@ -41,6 +41,11 @@ void WriteProfileString(const QString &section, const QString &entry, const QStr
     store().setValue(section, entry, value);
 }
 
+void WriteProfileStrings(const QString &section, const QList<std::pair<QString, QString>> &values)
+{
+    store().setValues(section, values);
+}
+
 QStringList GetProfileEntries(const QString &section)
 {
     return store().keys(section);

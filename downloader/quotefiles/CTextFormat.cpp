@@ -114,6 +114,35 @@ void CTextFormat::SetDefaults()
     DeriveSeparator();
 }
 
+CTextFormat CTextFormat::EditorDefaults()
+{
+    CTextFormat f;
+    f.m_strDate = QStringLiteral("1");
+    f.m_strTime = QStringLiteral("9");
+    f.m_strOpen = QStringLiteral("2");
+    f.m_strHigh = QStringLiteral("3");
+    f.m_strLow = QStringLiteral("4");
+    f.m_strClose = QStringLiteral("5");
+    f.m_strVolume = QStringLiteral("6");
+    f.m_strName = QStringLiteral("9");
+    f.m_strSymbol = QStringLiteral("10");
+    f.m_bOpen = f.m_bHigh = f.m_bLow = f.m_bVolume = 1;
+    f.m_strTimeFormat = QStringLiteral("HH:MM");
+    f.m_strDateFormat = QStringLiteral("MM-DD-YYYY");
+    f.m_strChars = QStringLiteral(",");
+    f.m_iDelimeter = 2;
+    f.m_strSpaces = QStringLiteral("1");
+    f.m_strFileName = QStringLiteral("<NAME>, <SYMBOL>.txt");
+    f.m_strNumberDigits = QStringLiteral("4");
+    f.m_strCustomText = QStringLiteral("enter your text here");
+    f.m_strCustomTextCol = QStringLiteral("11");
+    f.m_strUnAdClose = QStringLiteral("11");
+    f.m_strSplit = QStringLiteral("12");
+    f.m_strDividend = QStringLiteral("13");
+    f.DeriveSeparator();
+    return f;
+}
+
 void CTextFormat::DeriveSeparator()
 {
     switch (m_iDelimeter) {

@@ -17,6 +17,8 @@ public:
     bool Load(const QString &path);          // false when the file cannot be opened
     bool Save(const QString &path) const;    // the 42 lines in the same order, CR LF
     void SetDefaults();
+    // The format the format window shows where neither a format file nor the settings give one.
+    static CTextFormat EditorDefaults();
     QString GetSeparator() const { return m_separator; }
     QString FormatPath() const { return m_formatPath; }
 

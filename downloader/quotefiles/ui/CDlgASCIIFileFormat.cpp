@@ -194,7 +194,7 @@ CDlgASCIIFileFormat::CDlgASCIIFileFormat(const QString &formatPath, QWidget *par
                 return;
             for (int m = 0; m < 3; ++m) {
                 if (m_fileModes[m]->isChecked())
-                    m_iFileMode = m;
+                    m_naming.layout = m;
             }
             BuildFileName();
             applyEnabling();
@@ -208,11 +208,11 @@ CDlgASCIIFileFormat::CDlgASCIIFileFormat(const QString &formatPath, QWidget *par
         connect(box, &QCheckBox::toggled, this, [this] {
             if (m_showing)
                 return;
-            m_bFileSymbol = m_checks.value(u"m_bFileSymbol"_qs)->isChecked();
-            m_bFileName = m_checks.value(u"m_bFileName"_qs)->isChecked();
-            m_bDate2 = m_checks.value(u"m_bDate2"_qs)->isChecked();
-            m_bSymbolListName = m_checks.value(u"m_bSymbolListName"_qs)->isChecked();
-            m_bAddInterval = m_checks.value(u"m_bAddInterval"_qs)->isChecked();
+            m_naming.symbol = m_checks.value(u"m_bFileSymbol"_qs)->isChecked();
+            m_naming.name = m_checks.value(u"m_bFileName"_qs)->isChecked();
+            m_naming.date = m_checks.value(u"m_bDate2"_qs)->isChecked();
+            m_naming.listName = m_checks.value(u"m_bSymbolListName"_qs)->isChecked();
+            m_naming.interval = m_checks.value(u"m_bAddInterval"_qs)->isChecked();
             BuildFileName();
             setModified();
         });
@@ -230,8 +230,8 @@ CDlgASCIIFileFormat::CDlgASCIIFileFormat(const QString &formatPath, QWidget *par
         auto *edit = new QLineEdit(names);
         m_edits.insert(q(setting), edit);
         connect(edit, &QLineEdit::textEdited, this, [this] {
-            m_strCustomFileName = m_edits.value(u"m_strCustomFileName"_qs)->text();
-            m_strExtension = m_edits.value(u"m_strFileExtension"_qs)->text();
+            m_naming.typedName = m_edits.value(u"m_strCustomFileName"_qs)->text();
+            m_naming.extension = m_edits.value(u"m_strFileExtension"_qs)->text();
             BuildFileName();
             setModified();
         });
@@ -281,56 +281,58 @@ void CDlgASCIIFileFormat::setModified()
 void CDlgASCIIFileFormat::readRegistry()
 {
     using namespace TickhaulProfile;
-    auto text = [](const char *name, const char *fallback) { return GetProfileString(section, q(name), q(fallback)); };
+    auto text = [](const char *name, const QString &fallback) { return GetProfileString(section, q(name), fallback); };
     auto number = [](const char *name, int fallback) { return GetProfileInt(section, q(name), fallback); };
+    const CTextFormat d = CTextFormat::EditorDefaults();
     CTextFormat &f = m_format;
-    f.m_strDate = text("m_strDate", "1");
-    f.m_strTime = text("m_strTime", "9");
-    f.m_strOpen = text("m_strOpen", "2");
-    f.m_strHigh = text("m_strHigh", "3");
-    f.m_strLow = text("m_strLow", "4");
-    f.m_strClose = text("m_strClose", "5");
-    f.m_strVolume = text("m_strVolume", "6");
-    f.m_strName = text("m_strName", "9");
-    f.m_strSymbol = text("m_strSymbol", "10");
-    f.m_bTime = number("m_bTime", 0);
-    f.m_bOpen = number("m_bOpen", 1);
-    f.m_bHigh = number("m_bHigh", 1);
-    f.m_bLow = number("m_bLow", 1);
-    f.m_bVolume = number("m_bVolume", 1);
-    f.m_bName = number("m_bName", 0);
-    f.m_bSymbol = number("m_bSymbol", 0);
-    f.m_strTimeFormat = text("m_strTimeFormat", "HH:MM");
-    f.m_strDateFormat = text("m_strDateFormat", "MM-DD-YYYY");
-    f.m_strChars = text("m_strChars", ",");
-    f.m_iDelimeter = number("m_iDelimeter", 2);
-    f.m_strSpaces = text("m_strSpaces", "1");
-    f.m_strFileName = text("m_strFileName", "<NAME>, <SYMBOL>.txt");
-    f.m_bWriteDigits = number("m_bWriteDigits", 0);
-    f.m_strNumberDigits = text("m_strNumberDigits", "4");
-    f.m_bRemoveZeros = number("m_bRemoveZeros", 0);
-    f.m_bEnclose = number("m_bEnclose", 0);
-    f.m_strStartLine = text("m_strStartLine", "");
-    f.m_strEndLine = text("m_strEndLine", "");
-    f.m_bCommaSign = number("m_bCommaSign", 0) == 1;
-    f.m_strComma = text("m_strComma", ".");
-    f.m_strCustomText = text("m_strCustomText", "enter your text here");
-    f.m_strCustomTextCol = text("m_strCustomTextCol", "11");
-    f.m_bCustomText = number("m_bCustomText", 0) == 1;
-    f.m_bUseHyphens = number("m_bUseHyphens", 0) == 1;
-    f.m_bUnAdClose = number("m_bUnAdClose", 0);
-    f.m_bSplit = number("m_bSplit", 0);
-    f.m_bDividend = number("m_bDividend", 0);
-    f.m_strUnAdClose = text("m_strUnAdClose", "11");
-    f.m_strSplit = text("m_strSplit", "12");
-    f.m_strDividend = text("m_strDividend", "13");
-    m_bDate2 = number("m_bDate2", 0) != 0;
-    m_bFileSymbol = number("m_bFileSymbol", 1) != 0;
-    m_bFileName = number("m_bFileName", 0) != 0;
+    f.m_strDate = text("m_strDate", d.m_strDate);
+    f.m_strTime = text("m_strTime", d.m_strTime);
+    f.m_strOpen = text("m_strOpen", d.m_strOpen);
+    f.m_strHigh = text("m_strHigh", d.m_strHigh);
+    f.m_strLow = text("m_strLow", d.m_strLow);
+    f.m_strClose = text("m_strClose", d.m_strClose);
+    f.m_strVolume = text("m_strVolume", d.m_strVolume);
+    f.m_strName = text("m_strName", d.m_strName);
+    f.m_strSymbol = text("m_strSymbol", d.m_strSymbol);
+    f.m_bTime = number("m_bTime", d.m_bTime);
+    f.m_bOpen = number("m_bOpen", d.m_bOpen);
+    f.m_bHigh = number("m_bHigh", d.m_bHigh);
+    f.m_bLow = number("m_bLow", d.m_bLow);
+    f.m_bVolume = number("m_bVolume", d.m_bVolume);
+    f.m_bName = number("m_bName", d.m_bName);
+    f.m_bSymbol = number("m_bSymbol", d.m_bSymbol);
+    f.m_strTimeFormat = text("m_strTimeFormat", d.m_strTimeFormat);
+    f.m_strDateFormat = text("m_strDateFormat", d.m_strDateFormat);
+    f.m_strChars = text("m_strChars", d.m_strChars);
+    f.m_iDelimeter = number("m_iDelimeter", d.m_iDelimeter);
+    f.m_strSpaces = text("m_strSpaces", d.m_strSpaces);
+    f.m_strFileName = text("m_strFileName", d.m_strFileName);
+    f.m_bWriteDigits = number("m_bWriteDigits", d.m_bWriteDigits);
+    f.m_strNumberDigits = text("m_strNumberDigits", d.m_strNumberDigits);
+    f.m_bRemoveZeros = number("m_bRemoveZeros", d.m_bRemoveZeros);
+    f.m_bEnclose = number("m_bEnclose", d.m_bEnclose);
+    f.m_strStartLine = text("m_strStartLine", d.m_strStartLine);
+    f.m_strEndLine = text("m_strEndLine", d.m_strEndLine);
+    f.m_bCommaSign = number("m_bCommaSign", d.m_bCommaSign) == 1;
+    f.m_strComma = text("m_strComma", d.m_strComma);
+    f.m_strCustomText = text("m_strCustomText", d.m_strCustomText);
+    f.m_strCustomTextCol = text("m_strCustomTextCol", d.m_strCustomTextCol);
+    f.m_bCustomText = number("m_bCustomText", d.m_bCustomText) == 1;
+    f.m_bUseHyphens = number("m_bUseHyphens", d.m_bUseHyphens) == 1;
+    f.m_bUnAdClose = number("m_bUnAdClose", d.m_bUnAdClose);
+    f.m_bSplit = number("m_bSplit", d.m_bSplit);
+    f.m_bDividend = number("m_bDividend", d.m_bDividend);
+    f.m_strUnAdClose = text("m_strUnAdClose", d.m_strUnAdClose);
+    f.m_strSplit = text("m_strSplit", d.m_strSplit);
+    f.m_strDividend = text("m_strDividend", d.m_strDividend);
+    const TextFileNaming n;
+    m_naming.date = number("m_bDate2", n.date) != 0;
+    m_naming.symbol = number("m_bFileSymbol", n.symbol) != 0;
+    m_naming.name = number("m_bFileName", n.name) != 0;
     m_bListDate = number("m_bListDate", 1) != 0;
-    m_bSymbolListName = number("m_bSymbolListName", 1) != 0;
-    m_bAddInterval = number("m_bAddInterval", 0) != 0;
-    m_strExtension = text("m_strFileExtension", "txt");
+    m_naming.listName = number("m_bSymbolListName", n.listName) != 0;
+    m_naming.interval = number("m_bAddInterval", n.interval) != 0;
+    m_naming.extension = GetProfileString(section, u"m_strFileExtension"_qs, n.extension);
 }
 
 void CDlgASCIIFileFormat::writeRegistry()
@@ -348,19 +350,21 @@ void CDlgASCIIFileFormat::writeRegistry()
         {"m_strCustomTextCol", f.m_strCustomTextCol}, {"m_strUnAdClose", f.m_strUnAdClose},
         {"m_strSplit", f.m_strSplit}, {"m_strDividend", f.m_strDividend}, {"m_strFileExtension", u"txt"_qs},
     };
+    QList<std::pair<QString, QString>> values;
     for (const auto &[name, value] : texts)
-        WriteProfileString(section, q(name), value);
+        values.append({q(name), value});
     const QList<std::pair<const char *, int>> numbers = {
         {"m_bTime", f.m_bTime}, {"m_bOpen", f.m_bOpen}, {"m_bHigh", f.m_bHigh}, {"m_bLow", f.m_bLow},
         {"m_bVolume", f.m_bVolume}, {"m_bName", f.m_bName}, {"m_bSymbol", f.m_bSymbol},
         {"m_iDelimeter", f.m_iDelimeter}, {"m_bWriteDigits", f.m_bWriteDigits}, {"m_bRemoveZeros", f.m_bRemoveZeros},
         {"m_bEnclose", f.m_bEnclose}, {"m_bCommaSign", f.m_bCommaSign ? 1 : 0}, {"m_bCustomText", f.m_bCustomText ? 1 : 0},
         {"m_bUseHyphens", f.m_bUseHyphens ? 1 : 0}, {"m_bUnAdClose", f.m_bUnAdClose}, {"m_bSplit", f.m_bSplit},
-        {"m_bDividend", f.m_bDividend}, {"m_bFileSymbol", m_bFileSymbol}, {"m_bFileName", m_bFileName},
-        {"m_bListDate", m_bListDate}, {"m_bSymbolListName", m_bSymbolListName}, {"m_bAddInterval", m_bAddInterval},
+        {"m_bDividend", f.m_bDividend}, {"m_bFileSymbol", m_naming.symbol}, {"m_bFileName", m_naming.name},
+        {"m_bListDate", m_bListDate}, {"m_bSymbolListName", m_naming.listName}, {"m_bAddInterval", m_naming.interval},
     };
     for (const auto &[name, value] : numbers)
-        WriteProfileInt(section, q(name), value);
+        values.append({q(name), QString::number(value)});
+    WriteProfileStrings(section, values);
 }
 
 void CDlgASCIIFileFormat::showValues()
@@ -375,7 +379,7 @@ void CDlgASCIIFileFormat::showValues()
         {"m_strEndLine", f.m_strEndLine}, {"m_strCustomText", f.m_strCustomText},
         {"m_strCustomTextCol", f.m_strCustomTextCol}, {"m_strUnAdClose", f.m_strUnAdClose},
         {"m_strSplit", f.m_strSplit}, {"m_strDividend", f.m_strDividend},
-        {"m_strCustomFileName", m_strCustomFileName}, {"m_strFileExtension", m_strExtension},
+        {"m_strCustomFileName", m_naming.typedName}, {"m_strFileExtension", m_naming.extension},
     };
     for (const auto &[name, value] : texts)
         m_edits.value(q(name))->setText(value);
@@ -385,8 +389,8 @@ void CDlgASCIIFileFormat::showValues()
         {"m_bWriteDigits", f.m_bWriteDigits}, {"m_bRemoveZeros", f.m_bRemoveZeros}, {"m_bEnclose", f.m_bEnclose},
         {"m_bCommaSign", f.m_bCommaSign}, {"m_bCustomText", f.m_bCustomText}, {"m_bUseHyphens", f.m_bUseHyphens},
         {"m_bUnAdClose", f.m_bUnAdClose}, {"m_bSplit", f.m_bSplit}, {"m_bDividend", f.m_bDividend},
-        {"m_bFileSymbol", m_bFileSymbol}, {"m_bFileName", m_bFileName}, {"m_bDate2", m_bDate2},
-        {"m_bSymbolListName", m_bSymbolListName}, {"m_bListDate", m_bListDate}, {"m_bAddInterval", m_bAddInterval},
+        {"m_bFileSymbol", m_naming.symbol}, {"m_bFileName", m_naming.name}, {"m_bDate2", m_naming.date},
+        {"m_bSymbolListName", m_naming.listName}, {"m_bListDate", m_bListDate}, {"m_bAddInterval", m_naming.interval},
     };
     for (const auto &[name, value] : flags)
         m_checks.value(q(name))->setChecked(value);
@@ -396,7 +400,7 @@ void CDlgASCIIFileFormat::showValues()
     m_combos.value(u"m_strComma"_qs)->setCurrentIndex(f.m_strComma == u"," ? 1 : 0);
     if (f.m_iDelimeter >= 0 && f.m_iDelimeter <= 2)
         m_delimiters[f.m_iDelimeter]->setChecked(true);
-    m_fileModes[qBound(0, m_iFileMode, 2)]->setChecked(true);
+    m_fileModes[qBound(0, m_naming.layout, 2)]->setChecked(true);
     m_showing = false;
 }
 
@@ -447,8 +451,8 @@ bool CDlgASCIIFileFormat::takeValues()
         if (m_delimiters[i]->isChecked())
             f.m_iDelimeter = i;
     }
-    m_strCustomFileName = text("m_strCustomFileName");
-    m_strExtension = text("m_strFileExtension");
+    m_naming.typedName = text("m_strCustomFileName");
+    m_naming.extension = text("m_strFileExtension");
     auto inRange = [](const QString &column) { const int n = TextToInt(column); return n >= 1 && n <= 10; };
     const bool ok = inRange(f.m_strDate) && inRange(f.m_strClose) && (!f.m_bOpen || inRange(f.m_strOpen))
         && (!f.m_bHigh || inRange(f.m_strHigh)) && (!f.m_bLow || inRange(f.m_strLow))
@@ -471,33 +475,21 @@ void CDlgASCIIFileFormat::applyEnabling()
     m_combos.value(u"m_strChars"_qs)->setEnabled(m_delimiters[2]->isChecked());
     m_edits.value(u"m_strNumberDigits"_qs)->setEnabled(m_checks.value(u"m_bWriteDigits"_qs)->isChecked());
     m_combos.value(u"m_strComma"_qs)->setEnabled(m_checks.value(u"m_bCommaSign"_qs)->isChecked());
+    const int layout = m_naming.layout;
     for (const char *name : {"m_bFileSymbol", "m_bFileName", "m_bDate2"})
-        m_checks.value(q(name))->setEnabled(m_iFileMode == 0);
-    m_checks.value(u"m_bSymbolListName"_qs)->setEnabled(m_iFileMode == 1);
-    m_edits.value(u"m_strCustomFileName"_qs)->setEnabled(m_iFileMode == 2);
-    m_edits.value(u"m_strFileExtension"_qs)->setEnabled(m_iFileMode != 2);
+        m_checks.value(q(name))->setEnabled(layout == TextFileNaming::PerSecurity);
+    m_checks.value(u"m_bSymbolListName"_qs)->setEnabled(layout == TextFileNaming::PerDay);
+    m_edits.value(u"m_strCustomFileName"_qs)->setEnabled(layout == TextFileNaming::Typed);
+    // A typed name is kept as it is typed: the interval is added only to the names of the options.
+    m_checks.value(u"m_bAddInterval"_qs)->setEnabled(layout != TextFileNaming::Typed);
+    m_edits.value(u"m_strFileExtension"_qs)->setEnabled(layout != TextFileNaming::Typed);
     m_save->setEnabled(m_bModified);
 }
 
 void CDlgASCIIFileFormat::deriveFileState()
 {
-    const QString &t = m_format.m_strFileName;
-    if (t.contains(QLatin1String("<SYMBOL>")) || t.contains(QLatin1String("<NAME>"))) {
-        m_iFileMode = 0;
-        m_bFileSymbol = t.contains(QLatin1String("<SYMBOL>"));
-        m_bFileName = t.contains(QLatin1String("<NAME>"));
-    } else if (t.contains(u'<')) {
-        m_iFileMode = 1;
-    } else {
-        m_iFileMode = 2;
-        m_strCustomFileName = t;
-    }
+    m_naming.TakeTemplate(m_format.m_strFileName);
     m_bListDate = true;
-    m_bDate2 = t.contains(QLatin1String("<DATE>"));
-    m_bSymbolListName = t.contains(QLatin1String("<DLLIST>"));
-    m_bAddInterval = t.contains(QLatin1String("<INTERVAL>"));
-    if (t.contains(u'.'))
-        m_strExtension = t.mid(t.indexOf(u'.'));
 }
 
 bool CDlgASCIIFileFormat::LoadFile(const QString &path)
@@ -517,46 +509,28 @@ bool CDlgASCIIFileFormat::LoadFile(const QString &path)
 
 QString CDlgASCIIFileFormat::BuildFileName()
 {
-    QString t;
-    if (m_iFileMode == 2) {
-        t = m_strCustomFileName;
-    } else {
-        if (m_iFileMode == 0) {
-            if (m_bFileSymbol)
-                t = QStringLiteral("<SYMBOL>");
-            if (m_bFileName)
-                t = QStringLiteral("<NAME>") + (m_bFileSymbol ? QStringLiteral("_<SYMBOL>") : QString());
-            if (m_bDate2)
-                t += QStringLiteral("_<DATE>");
-        } else {
-            if (m_bListDate)
-                t = QStringLiteral("<DATE>");
-            if (m_bSymbolListName)
-                t = QStringLiteral("<DLLIST>") + (m_bListDate ? QStringLiteral("_<DATE>") : QString());
-        }
-        if (m_bAddInterval)
-            t += QStringLiteral("_<INTERVAL>");
-        QString extension = m_strExtension;
-        if (!extension.startsWith(u'.'))
-            extension.prepend(u'.');
-        t += extension;
-    }
-    m_format.m_strFileName = t;
-    return t;
+    m_format.m_strFileName = m_naming.Template();
+    return m_format.m_strFileName;
 }
 
 bool CDlgASCIIFileFormat::SaveFile(const QString &path)
 {
     if (!takeValues())
         return false;
-    if (m_iFileMode == 0 && !m_bFileSymbol && !m_bFileName) {
+    if (m_naming.layout == TextFileNaming::PerSecurity && !m_naming.symbol && !m_naming.name) {
         UiPrompts::Message(this, QMessageBox::Information,
                            QStringLiteral("Please select if you want to use the symbol and/or the name as ASCII file name!"));
         return false;
     }
     m_bListDate = true;
     BuildFileName();
-    if (m_strExtension.isEmpty()) {
+    if (m_naming.layout == TextFileNaming::Typed && m_naming.typedName.trimmed().isEmpty()) {
+        UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("Enter a file name!"));
+        m_edits.value(u"m_strCustomFileName"_qs)->setFocus();
+        return false;
+    }
+    // A typed name carries its own extension; the field is then not the user's to fill.
+    if (m_naming.layout != TextFileNaming::Typed && m_naming.extension.isEmpty()) {
         UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("Enter a file extension!"));
         return false;
     }
@@ -664,7 +638,8 @@ void CDlgASCIIFileFormat::ApplyPreset(const QString &name)
         const QString extension = q(p.extension);
         const qsizetype dot = f.m_strFileName.indexOf(u'.');
         f.m_strFileName = (dot >= 0 ? f.m_strFileName.left(dot) : QString()) + u'.' + extension;
-        m_strExtension = u'.' + extension;
+        // The options show the new name: the extension field, or a typed name as it now reads.
+        m_naming.TakeTemplate(f.m_strFileName);
         return;
     }
 }

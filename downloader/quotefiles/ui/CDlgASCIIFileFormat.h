@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloader/quotefiles/CTextFormat.h"
+#include "downloader/quotefiles/TextFileNaming.h"
 
 #include <QDialog>
 #include <QMap>
@@ -35,7 +36,6 @@ public:
     QRadioButton *fileMode(int mode) const { return m_fileModes[mode]; }
     QPushButton *saveButton() const { return m_save; }
 
-    int m_iFileMode = 0;
     CTextFormat m_format;
 
 public Q_SLOTS:
@@ -63,7 +63,6 @@ private:
     QRadioButton *m_delimiters[3] = {};
     QRadioButton *m_fileModes[3] = {};
     QPushButton *m_save = nullptr;
-    bool m_bFileSymbol = true, m_bFileName = false, m_bDate2 = false, m_bSymbolListName = true, m_bListDate = true,
-         m_bAddInterval = false;
-    QString m_strCustomFileName, m_strExtension = QStringLiteral("txt");
+    TextFileNaming m_naming;
+    bool m_bListDate = true;
 };

@@ -850,7 +850,7 @@ TEST_F(ctlDataImportTest, ShippedDefinitionsReadTheLayoutsTheyAreNamedFor)
         {"Tickhaul text spaces.DEF", "SPL.txt",
          "20100105 10.00 11.00 9.00 10.00 200\r\n20100106 10.50 11.25 10.125 11.00 9876543\r\n",
          "SPL", QDate(2010, 1, 6), 10.5, 11.25, 10.125, 11.0, 9876543, 2},
-        {"Tickhaul text commas.DEF", "MSFT.TXT", "20230929,316.15,319.47,313.85,315.75,33461900\r\n",
+        {"Tickhaul text commas.DEF", "MSFT.TXT", "09-29-2023,316.15,319.47,313.85,315.75,33461900\r\n",
          "MSFT", QDate(2023, 9, 29), 316.15, 319.47, 313.85, 315.75, 33461900, 1},
     };
     for (const Case &c : cases) {

@@ -1,9 +1,14 @@
+#include "charting/datasources/IRSChartData.h"
+#include "charting/datasources/outside/TEXTData.h"
 #include "charting/datasources/outside/TEXTRSChartList.h"
 #include "charting/datasources/outside/TEXTRSPortfolioList.h"
 #include "charting/datasources/outside/TextFolders.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/QuoteListFields.h"
+#include "downloader/quotefiles/TextFileNaming.h"
+#include "platform/runtime/OleDate.h"
+#include "platform/settings/ProgramFolder.h"
 #include "tests/charting/datasources/outside/TextFileFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -371,6 +376,70 @@ TEST_F(ChartListTest, TheDownloadersOwnFilesAreNeitherChartsNorPortfolios)
     EXPECT_FALSE(all->Find(u"="_qs, Variant(rowOf(u"tk_ld/AAPL.TXT.ld"_qs))));
     EXPECT_TRUE(all->Find(u"="_qs, Variant(rowOf(u"I/IBM.TXT"_qs))));
     EXPECT_EQ(all->GetData(3).toString(), u"IBM"_qs);
+}
+
+// Tickhaul's text files in its two default layouts, its own (a blank between the columns, dates as
+// 20261216) and the one its format window starts from (commas, dates as 12-16-2026), open as
+// charts through the definition CorvaneApp ships for each: every bar read, no message shown.
+TEST_F(ChartListTest, TheDownloadersDefaultLayoutsOpenThroughTheShippedDefinitions)
+{
+    ASSERT_TRUE(ProgramFolder::installShippedFiles(QStringLiteral(CORVANE_SOURCE_DIR "/resources/DataFormats"),
+                                                   env.programDir() + u"/DataFormats"_qs));
+    CTextFormat builtIn;
+    builtIn.SetDefaults();
+    CTextFormat window = CTextFormat::EditorDefaults();
+    window.m_strFileName = TextFileNaming().Template();   // as the window's default options name files
+    const struct
+    {
+        const char *layout;
+        const CTextFormat &format;
+        QString definition;
+    } cases[] = {{"built-in", builtIn, u"Tickhaul text spaces.DEF"_qs},
+                 {"format window", window, u"Tickhaul text commas.DEF"_qs}};
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.layout);
+        const QString folder = root.filePath(QString::fromLatin1(row.layout)) + u'/';
+        QuoteListFields quotes;
+        quotes.m_strTextFolder = folder;
+        quotes.m_storeSymbols = QStringList{u"AAPL"_qs, u"MSFT"_qs};
+        quotes.m_storeNames = QStringList{u"Apple Inc"_qs, u"Microsoft Corp"_qs};
+        for (int entry = 0; entry < 2; ++entry) {
+            CQuoteTextFile file{row.format};
+            QString error;
+            ASSERT_TRUE(file.OpenForList(quotes, entry, error, false)) << error.toStdString();
+            file.WriteRecord(20261215, {}, 0, {}, 10.5 + entry, 11.25, 9.75, 10.25, 123456, {}, {}, 0, 0, 0);
+            file.WriteRecord(20261216, {}, 0, {}, 10.75, 12.5, 10.5, 12 + entry, 654321, {}, {}, 0, 0, 0);
+            file.Finish(true);
+        }
+
+        setOptions(folder, row.definition);
+        TEXTData source;
+        ASSERT_TRUE(source.Initialise(t.db()));
+        auto charts = source.GetCharts({}, Variant(false));
+        QStringList opened;
+        for (charts->MoveFirst(); !charts->IsEOF(); charts->MoveNext()) {
+            const QString code = charts->GetData(3).toString();
+            opened << code;
+            auto data = source.GetChartData(charts->GetData(1).toInt32(), code);
+            data->DisplayErrorMessage();
+            EXPECT_EQ(prompts.shown, QStringList()) << code.toStdString();
+            PriceBars bars;
+            data->ReadAllBars(bars);
+            ASSERT_EQ(bars.size(), 2u) << code.toStdString();
+            const double entry = code == u"MSFT"_qs ? 1 : 0;
+            EXPECT_EQ(bars[0].date, OleDate::fromDate(QDate(2026, 12, 15)));
+            EXPECT_EQ(bars[0].open, 10.5 + entry);
+            EXPECT_EQ(bars[0].high, 11.25);
+            EXPECT_EQ(bars[0].low, 9.75);
+            EXPECT_EQ(bars[0].close, 10.25);
+            EXPECT_EQ(bars[0].volume, 123456);
+            EXPECT_EQ(bars[1].date, OleDate::fromDate(QDate(2026, 12, 16)));
+            EXPECT_EQ(bars[1].close, 12 + entry);
+            EXPECT_EQ(bars[1].volume, 654321);
+        }
+        opened.sort();
+        EXPECT_EQ(opened, (QStringList{u"AAPL"_qs, u"MSFT"_qs}));
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "charting/datasources/outside/TEXTChartInfo.h"
 #include "charting/datasources/outside/TEXTRSChartData.h"
 #include "charting/datasources/outside/clsDDSFile.h"
+#include "charting/formats/clsImportFile.h"
+#include "charting/formats/clsImportFormat.h"
 #include "platform/metastock/MetaStockFile.h"
+#include "platform/runtime/AnsiText.h"
 #include "platform/runtime/OleDate.h"
 #include "tests/charting/datasources/outside/TextFileFixture.h"
 #include "tests/support/MetaStockLocks.h"
@@ -9,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -100,6 +104,82 @@ TEST_F(ReaderTest, ZeroValuesArriveAsNullAndRejectedLinesLeaveTheOutputs)
     EXPECT_TRUE(errors[0].contains(u"A,A Ltd,garbage"_qs));
     EXPECT_EQ(date.toDouble(), day(2020, 1, 2));   // untouched
     EXPECT_EQ(open.toDouble(), 10.0);
+}
+
+// Tickhaul writes a quote file whose names Windows-1252 cannot hold as UTF-8 behind its mark
+// (EF BB BF, then UTF-8 throughout), any other as Windows-1252 bytes. Both are read with the
+// names and symbols as written, the mark never part of the first line or its first field, with
+// or without a start line, by the parser of the file's lines and by the chart's price cursor.
+TEST_F(ReaderTest, QuoteFilesInAnyScriptAreReadWithOrWithoutTheirMark)
+{
+    const QByteArray mark = "\xEF\xBB\xBF";
+    // The name leads the line or follows the prices; the start line is in the names' script.
+    const struct
+    {
+        const char *label;
+        bool marked, nameFirst;
+        QString startLine, name, symbol;
+    } cases[] = {
+        {"Greek, marked", true, true, {}, u"Τράπεζα Πειραιώς"_qs, u"ΤΠΕΙΡ"_qs},
+        {"Greek, marked, start line", true, true, u"Όνομα,Σύμβολο,Ημερομηνία,Α,Υ,Χ,Κ,Ο"_qs, u"Τράπεζα Πειραιώς"_qs,
+         u"ΤΠΕΙΡ"_qs},
+        {"Chinese, marked", true, false, {}, u"中国石油天然气"_qs, u"601857"_qs},
+        {"Chinese, marked, start line", true, false, u"日期,开盘,最高,最低,收盘,成交量,名称,代码"_qs, u"中国石油天然气"_qs,
+         u"601857"_qs},
+        {"Windows-1252", false, true, {}, u"Société Générale"_qs, u"GLE"_qs},
+        {"Windows-1252, start line", false, false, u"Date,Ouverture,Haut,Bas,Clôture,Volume,Nom,Code"_qs,
+         u"Société Générale"_qs, u"GLE"_qs},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString format = u"%1%2.def"_qs.arg(c.nameFirst ? u"NameFirst"_qs : u"NameLast"_qs,
+                                                   c.startLine.isEmpty() ? QString() : u"Headed"_qs);
+        const QString prices = u"Date,Open,High,Low,Close,Volume"_qs;
+        writeFormat(u"DataFormats/Import"_qs, format,
+                    {u"Columns="_qs + (c.nameFirst ? u"Name,Code,"_qs + prices : prices + u",Name,Code"_qs),
+                     u"Separator=,"_qs, u"DateFormat=yyyymmdd"_qs,
+                     c.startLine.isEmpty() ? u"HeaderLine=N"_qs : u"HeaderLine=Y"_qs});
+        QString text = c.startLine.isEmpty() ? QString() : c.startLine + u"\r\n"_qs;
+        for (int day = 2; day <= 3; ++day) {
+            const QString security = c.name + u',' + c.symbol;
+            const QString bar = u"2020010%1,1,2,1,%1,100"_qs.arg(day);
+            text += (c.nameFirst ? security + u',' + bar : bar + u',' + security) + u"\r\n"_qs;
+        }
+        const QString path = root.filePath(QString::fromLatin1(c.label) + u".txt"_qs);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.marked ? mark + text.toUtf8() : AnsiText::encode(text));
+        file.close();
+
+        clsImportFormat parser;
+        parser.ReadFile(env.programDir() + u"/DataFormats/Import/"_qs + format);
+        clsImportFile lines;
+        lines.SetFile(path);
+        ASSERT_EQ(lines.OpenFile(), QString());
+        QString error;
+        parser.NewSourceFile(lines, error);
+        for (int skipped = 0; skipped <= parser.HeaderLines(); ++skipped)
+            lines.NextLine();
+        for (int day = 2; day <= 3; ++day) {
+            ParsedLine line;
+            parser.ParseLineNew(lines, line);
+            EXPECT_EQ(line.error, QString());
+            EXPECT_EQ(line.name, c.name);
+            EXPECT_EQ(line.code, c.symbol);
+            EXPECT_EQ(line.date, QDate(2020, 1, day));
+            lines.NextLine();
+        }
+        EXPECT_TRUE(lines.FileEOF());
+        lines.CloseFile();
+
+        auto data = std::make_unique<TEXTRSChartData>();
+        data->Initialise(t.db(), rootText(), format, addTextChart(QFileInfo(path).fileName()), {}, {});
+        EXPECT_EQ(data->errorMessage(), QString());
+        std::vector<double> closes;
+        for (data->MoveFirst(); !data->IsEOF(); data->MoveNext())
+            closes.push_back(data->GetData(5).toDouble());
+        EXPECT_EQ(closes, (std::vector<double>{2, 3}));
+    }
 }
 
 class PriceCursorTest : public TextFileFixture

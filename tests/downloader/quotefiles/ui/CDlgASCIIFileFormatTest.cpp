@@ -3,9 +3,12 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/ui/CDlgASCIIFormatTemplates.h"
+#include "downloader/quotefiles/ui/CDlgMS2ASCII.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
+#include "tests/support/WhenModal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,6 +95,41 @@ protected:
         return nullptr;
     }
 
+    // The format file chosen in the conversion window through its Browse button.
+    void chooseFormatFile(CDlgMS2ASCII &opener, const QString &file)
+    {
+        chosenFile = file;
+        ASSERT_TRUE(userClick(&opener, u"Br&owse"_qs));
+        ASSERT_EQ(opener.field(u"format"_qs)->text(), file);
+    }
+
+    // The format window as the user opens it from the conversion window: the action works the
+    // window and ends it, and the conversion window keeps the file the window ends on.
+    void inFormatWindow(CDlgMS2ASCII &opener, const std::function<void(CDlgASCIIFileFormat *)> &action)
+    {
+        bool opened = false;
+        whenModalOf<CDlgASCIIFileFormat>([&](CDlgASCIIFileFormat *window) {
+            opened = true;
+            action(window);
+            // A window the action could not end fails the test rather than leaving it waiting.
+            if (window->isVisible()) {
+                ADD_FAILURE() << "the format window stayed open";
+                window->reject();
+            }
+        });
+        ASSERT_TRUE(userClick(&opener, u"De&fine custom ASCII file format"_qs));
+        ASSERT_TRUE(opened);
+    }
+
+    // Replaces the field's text as the user does: all of it selected, then the new text typed.
+    static void retype(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        userType(field, text);
+    }
+
     TestEnvironment env;
     QStringList messages;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
@@ -117,11 +155,12 @@ TEST_F(FormatEditorTest, MissingFileShowsTheSettingsDefaults)
 TEST_F(FormatEditorTest, LoadingDerivesTheFileNameState)
 {
     struct Case { const char *nameTemplate; int mode; bool symbol, name, date; const char *custom, *extension; };
+    // The date of a day's file is no date of the per-security options.
     const Case cases[] = {
         {"<SYMBOL>.txt", 0, true, false, false, "", ".txt"},
         {"<NAME>_<SYMBOL>_<DATE>.csv", 0, true, true, true, "", ".csv"},
         {"quotes.prn", 2, false, false, false, "quotes.prn", ".prn"},
-        {"<DATE>.txt", 1, false, false, true, "", ".txt"},
+        {"<DATE>.txt", 1, false, false, false, "", ".txt"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nameTemplate);
@@ -129,7 +168,7 @@ TEST_F(FormatEditorTest, LoadingDerivesTheFileNameState)
         CDlgASCIIFileFormat dialog(file);
         dialog.show();
         EXPECT_TRUE(messages.isEmpty());
-        EXPECT_EQ(dialog.m_iFileMode, c.mode);
+        EXPECT_TRUE(dialog.fileMode(c.mode)->isChecked());
         if (c.mode == 0) {
             EXPECT_EQ(dialog.check(u"m_bFileSymbol"_qs)->isChecked(), c.symbol);
             EXPECT_EQ(dialog.check(u"m_bFileName"_qs)->isChecked(), c.name);
@@ -171,7 +210,7 @@ TEST_F(FormatEditorTest, SavingBuildsTheTemplateAndWritesFortyTwoLines)
     // Mode 1 with the list name.
     messages.clear();
     dialog.fileMode(1)->click();
-    dialog.check(u"m_bSymbolListName"_qs)->click();
+    userCheck(dialog.check(u"m_bSymbolListName"_qs), true);
     ASSERT_TRUE(dialog.SaveFile(target));
     EXPECT_EQ(fileLines(target).at(23), u"<DLLIST>_<DATE>.txt"_qs);
 }
@@ -332,7 +371,8 @@ TEST_F(FormatEditorTest, ASharedFileNameWhoseLinesDoNotSayWhoseTheyAreIsWarnedOf
     EXPECT_EQ(save(), 0);
     dialog.fileMode(1)->click();
     EXPECT_EQ(save(), 1);
-    EXPECT_EQ(fileLines(path("saved.cfg")).at(23), u"<DATE>.txt"_qs);
+    // A file for each day keeps the list name, as the window's settings have it by default.
+    EXPECT_EQ(fileLines(path("saved.cfg")).at(23), u"<DLLIST>_<DATE>.txt"_qs);
     dialog.check(u"m_bSymbol"_qs)->click();
     type(dialog.edit(u"m_strSymbol"_qs), "7");
     EXPECT_EQ(save(), 0);
@@ -369,6 +409,175 @@ TEST_F(FormatEditorTest, OkAsksToSaveChanges)
         EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
         EXPECT_EQ(fileLines(file).at(5), u"8"_qs);
     }
+}
+
+// Each file-name option and typed name, chosen in the window and kept with OK, is what the
+// format file holds and what the window shows when opened again. Every choice starts from a file
+// of another layout.
+TEST_F(FormatEditorTest, EveryFileNameChoiceLastsThroughOkAndOpeningAgain)
+{
+    struct Choice
+    {
+        int layout;
+        bool symbol, name, date, listName, interval;
+        QString typed, extension, nameTemplate;
+    };
+    const Choice choices[] = {
+        {0, true, false, false, true, false, {}, u"txt"_qs, u"<SYMBOL>.txt"_qs},
+        {0, false, true, false, true, false, {}, u"txt"_qs, u"<NAME>.txt"_qs},
+        {0, true, true, true, true, false, {}, u"csv"_qs, u"<NAME>_<SYMBOL>_<DATE>.csv"_qs},
+        {0, true, false, false, true, true, {}, u".prn"_qs, u"<SYMBOL>_<INTERVAL>.prn"_qs},
+        {1, true, false, false, true, false, {}, u"txt"_qs, u"<DLLIST>_<DATE>.txt"_qs},
+        {1, true, false, false, false, true, {}, u"txt"_qs, u"<DATE>_<INTERVAL>.txt"_qs},
+        {2, true, false, false, true, false, u"<DLLIST>.txt"_qs, {}, u"<DLLIST>.txt"_qs},
+        {2, true, false, false, true, false, u"ALL.TXT"_qs, {}, u"ALL.TXT"_qs},
+        {2, true, false, false, true, false, u"<SYMBOL>-<DATE>.csv"_qs, {}, u"<SYMBOL>-<DATE>.csv"_qs},
+        {2, true, false, false, true, false, u"<DATE>_<DLLIST>"_qs, {}, u"<DATE>_<DLLIST>"_qs},
+        {2, true, false, false, true, false, u"Τιμές όλων 股票.txt"_qs, {}, u"Τιμές όλων 股票.txt"_qs},
+    };
+    for (const Choice &c : choices) {
+        SCOPED_TRACE(c.nameTemplate.toStdString());
+        const QString file = writeFormat("choice.cfg", c.layout == 0 ? u"<DLLIST>_<DATE>.txt"_qs : u"<NAME>.csv"_qs);
+        {
+            // Lines that hold the symbol, so that a shared name is saved without a warning.
+            CTextFormat format;
+            ASSERT_TRUE(format.Load(file));
+            format.m_bSymbol = 1;
+            format.m_strSymbol = u"7"_qs;
+            ASSERT_TRUE(format.Save(file));
+        }
+        CDlgMS2ASCII opener;
+        opener.show();
+        chooseFormatFile(opener, file);
+        messages.clear();
+        answer = QMessageBox::Yes;
+        inFormatWindow(opener, [&](CDlgASCIIFileFormat *window) {
+            userClick(window->fileMode(c.layout));
+            if (c.layout == 0) {
+                userCheck(window->check(u"m_bFileSymbol"_qs), c.symbol);
+                userCheck(window->check(u"m_bFileName"_qs), c.name);
+                userCheck(window->check(u"m_bDate2"_qs), c.date);
+            } else if (c.layout == 1) {
+                userCheck(window->check(u"m_bSymbolListName"_qs), c.listName);
+            }
+            if (c.layout == 2) {
+                retype(window->edit(u"m_strCustomFileName"_qs), c.typed);
+            } else {
+                userCheck(window->check(u"m_bAddInterval"_qs), c.interval);
+                retype(window->edit(u"m_strFileExtension"_qs), c.extension);
+            }
+            EXPECT_TRUE(userClick(window, u"&OK"_qs));
+            EXPECT_FALSE(window->isVisible());
+        });
+        EXPECT_EQ(messages, (QStringList{u"Do you want to save your changes?"_qs, u"File format saved successfully!"_qs}));
+        EXPECT_EQ(opener.field(u"format"_qs)->text(), file);
+        CTextFormat saved;
+        ASSERT_TRUE(saved.Load(file));
+        EXPECT_EQ(saved.m_strFileName, c.nameTemplate);
+
+        messages.clear();
+        inFormatWindow(opener, [&](CDlgASCIIFileFormat *window) {
+            for (int layout = 0; layout < 3; ++layout)
+                EXPECT_EQ(window->fileMode(layout)->isChecked(), layout == c.layout) << layout;
+            if (c.layout == 0) {
+                EXPECT_EQ(window->check(u"m_bFileSymbol"_qs)->isChecked(), c.symbol);
+                EXPECT_EQ(window->check(u"m_bFileName"_qs)->isChecked(), c.name);
+                EXPECT_EQ(window->check(u"m_bDate2"_qs)->isChecked(), c.date);
+            } else if (c.layout == 1) {
+                EXPECT_EQ(window->check(u"m_bSymbolListName"_qs)->isChecked(), c.listName);
+            }
+            if (c.layout == 2) {
+                EXPECT_EQ(window->edit(u"m_strCustomFileName"_qs)->text(), c.typed);
+            } else {
+                EXPECT_EQ(window->check(u"m_bAddInterval"_qs)->isChecked(), c.interval);
+                EXPECT_EQ(window->edit(u"m_strFileExtension"_qs)->text(), u'.' + QString(c.extension).remove(u'.'));
+            }
+            // Nothing was changed, so OK asks nothing and the file stays as it is.
+            EXPECT_TRUE(userClick(window, u"&OK"_qs));
+        });
+        EXPECT_EQ(messages, QStringList());
+        ASSERT_TRUE(saved.Load(file));
+        EXPECT_EQ(saved.m_strFileName, c.nameTemplate);
+    }
+}
+
+// Switching layout brings none of the other layout's parts into the name; a typed name is
+// needed; and a layout chosen after a typed name is the one kept.
+TEST_F(FormatEditorTest, SwitchingLayoutsKeepsOnlyWhatTheChosenLayoutShows)
+{
+    const QString file = writeFormat("switch.cfg", u"<DLLIST>_<DATE>.txt"_qs);
+    CDlgMS2ASCII opener;
+    opener.show();
+    chooseFormatFile(opener, file);
+    answer = QMessageBox::Yes;
+    const auto storedName = [&file] {
+        CTextFormat saved;
+        EXPECT_TRUE(saved.Load(file));
+        return saved.m_strFileName;
+    };
+
+    // From a file for each day to a file for each security: no date comes along.
+    inFormatWindow(opener, [&](CDlgASCIIFileFormat *window) {
+        userClick(window->fileMode(0));
+        EXPECT_FALSE(window->check(u"m_bDate2"_qs)->isChecked());
+        EXPECT_TRUE(userClick(window, u"&OK"_qs));
+    });
+    EXPECT_EQ(storedName(), u"<SYMBOL>.txt"_qs);
+
+    // A typed name left empty cannot be kept: the window says so and stays open, the file as it
+    // was; the interval, which a typed name does not take, cannot be chosen. The typed name holds
+    // its own extension, whatever the extension field of the other layouts was left with.
+    messages.clear();
+    inFormatWindow(opener, [&](CDlgASCIIFileFormat *window) {
+        retype(window->edit(u"m_strFileExtension"_qs), QString());
+        userClick(window->fileMode(2));
+        EXPECT_TRUE(window->edit(u"m_strCustomFileName"_qs)->text().isEmpty());
+        EXPECT_FALSE(window->check(u"m_bAddInterval"_qs)->isEnabled());
+        EXPECT_TRUE(userClick(window, u"&OK"_qs));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(messages, (QStringList{u"Do you want to save your changes?"_qs, u"Enter a file name!"_qs,
+                                         u"Failed to store the file!"_qs}));
+        EXPECT_EQ(storedName(), u"<SYMBOL>.txt"_qs);
+        userType(window->edit(u"m_strCustomFileName"_qs), u"<DLLIST>.txt");
+        EXPECT_TRUE(userClick(window, u"&OK"_qs));
+        EXPECT_FALSE(window->isVisible());
+    });
+    EXPECT_EQ(storedName(), u"<DLLIST>.txt"_qs);
+
+    // The typed name opens as typed; choosing a file for each day then is what is kept.
+    inFormatWindow(opener, [&](CDlgASCIIFileFormat *window) {
+        EXPECT_TRUE(window->fileMode(2)->isChecked());
+        userClick(window->fileMode(1));
+        EXPECT_TRUE(userClick(window, u"&OK"_qs));
+    });
+    EXPECT_EQ(storedName(), u"<DLLIST>_<DATE>.txt"_qs);
+}
+
+// A preset gives a typed name its extension, as it gives the options theirs.
+TEST_F(FormatEditorTest, APresetGivesATypedNameItsExtension)
+{
+    const QString file = writeFormat("typed.cfg", u"ALL.TXT"_qs);
+    CDlgMS2ASCII opener;
+    opener.show();
+    chooseFormatFile(opener, file);
+    answer = QMessageBox::Yes;
+    inFormatWindow(opener, [&](CDlgASCIIFileFormat *window) {
+        whenModalOf<CDlgASCIIFormatTemplates>([](CDlgASCIIFormatTemplates *list) {
+            const auto items = list->list()->findItems(u"Wealth-Lab"_qs, Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            list->list()->scrollToItem(items.first());
+            const QPoint centre = list->list()->visualItemRect(items.first()).center();
+            QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(list->list()->viewport(), Qt::LeftButton, {}, centre);
+        });
+        EXPECT_TRUE(userClick(window, u"Load &Template"_qs));
+        EXPECT_EQ(window->edit(u"m_strCustomFileName"_qs)->text(), u"ALL.csv"_qs);
+        EXPECT_TRUE(userClick(window, u"&OK"_qs));
+    });
+    CTextFormat saved;
+    ASSERT_TRUE(saved.Load(file));
+    EXPECT_EQ(saved.m_strFileName, u"ALL.csv"_qs);
+    EXPECT_EQ(saved.m_strStartLine, QString::fromLatin1("Date\tOpen\tHigh\tLow\tClose\tVolume\tUnadjClose\tDividend\tSplit"));
 }
 
 } // namespace
