@@ -695,7 +695,7 @@ TEST_P(HeldFileRuns, ABullishPercentRunKeepsOneStateForAChartItsPortfoliosShare)
 TEST_P(HeldFileRuns, ARunWaitingForAHeldFileNamesItAndItsHolderInItsStatus)
 {
     // The program's own wait: long, and with its messages running.
-    const LockWaitFor patient(std::chrono::seconds(60));
+    const LockWaitFor patient(std::chrono::seconds(20));
     struct ProgramWaits
     {
         ProgramWaits() { MetaStockWaits::install(); }
