@@ -252,6 +252,10 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
         threads = m_threads;
 
     bool leave = false;   // the central handler answered Abort
+    // Charts left out because another program held their data: decided when first read and
+    // kept for the rest of the run, so that a chart shared by portfolios counts in none of
+    // them, and each portfolio's report and percentage agree with the state stored for it.
+    QSet<int32_t> heldInRun;
     int64_t portfolioNumber = 0;
     m_windows.setPortfoliosProgress(0);
     std::unique_ptr<IRSPortfolio> portfolios = m_facade.GetPortfolioList(false);
@@ -305,7 +309,8 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                     if (!worked(set))
                         continue;
                     storage.setCurrentSet(set);
-                    m.work[set - 1] = storage.ChartKey(m.chartId) == 0 && !listed[set - 1].contains(m.chartId);
+                    m.work[set - 1] = storage.ChartKey(m.chartId) == 0 && !listed[set - 1].contains(m.chartId)
+                                      && !heldInRun.contains(m.chartId);
                     listed[set - 1].insert(m.chartId);
                 }
                 charts->MoveNext();
@@ -357,7 +362,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                 state.setCurrentChartCode(code);
                 m_windows.SetCurrentChart(code);
                 m_windows.letEventsRun();
-                bool heldChart = false;
+                bool heldChart = heldInRun.contains(m.chartId);
                 // The chart's latest state of the set, as the report reads it.
                 const auto storeLatest = [&](int set, int32_t latest) {
                     JetStatement &update = latestUpdates[set - 1];
@@ -387,6 +392,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                         // Without its prices the chart would count as one without a state.
                         if (!leftOut && HeldCharts::take(m.chartId)) {
                             heldChart = leftOut = true;
+                            heldInRun.insert(m.chartId);
                             if (!heldCodes.contains(code))
                                 heldCodes.append(code);
                         }

@@ -4,8 +4,8 @@
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
-#include "charting/core/ui/TextFit.h"
 #include "charting/windows/CancelTarget.h"
+#include "charting/windows/WaitingStatusLine.h"
 #include "platform/runtime/BusyScope.h"
 
 #include <QApplication>
@@ -49,6 +49,7 @@ ProgressDialog::ProgressDialog(QWidget *parent, const QString &location)
     m_status = new QLabel(statusBox);
     m_status->setObjectName(QStringLiteral("lblStatus"));
     m_status->setGeometry(twips(45), twips(15), twips(5040), twips(270));
+    m_statusLine = new WaitingStatusLine(m_status);
 
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("pgbStatus"));
@@ -135,7 +136,7 @@ void ProgressDialog::SetCompleted()
 void ProgressDialog::SetStatusText(const QString &text)
 {
     // A run's closing explanation can take more than the one line.
-    General::SetGrowingText(m_status, text);
+    m_statusLine->setText(text);
     BusyScope::pumpMessages();
 }
 

@@ -8,6 +8,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class WaitingStatusLine;
 
 // What the two single progress windows share: a status line, a bar of 0 to 100, Cancel that
 // turns into Close when the work is done, an optional View Charts button, the caller whose
@@ -61,6 +62,7 @@ protected:
 
     QLabel *m_prompt = nullptr;
     QLabel *m_status = nullptr;
+    WaitingStatusLine *m_statusLine = nullptr;   // tells a wait for a held file
     QProgressBar *m_bar = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_close = nullptr;

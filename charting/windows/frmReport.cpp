@@ -20,9 +20,12 @@
 #include <QCloseEvent>
 #include <QCollator>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRect>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QToolBar>
@@ -110,6 +113,8 @@ frmReport::frmReport(QWidget *parent)
     m_charts->hide();
     m_chartLabel->setBuddy(m_charts);
     connect(m_charts, &SearchableCombo::itemSelected, this, [this] { chartPicked(); });
+    // The closing note widens no column; one the user resizes changes the lines it wraps to.
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { fitClosingNote(); });
 
     // Load steps.
     setWindowTitle(Language::GetString(235, QStringLiteral("Report")));
@@ -273,7 +278,7 @@ void frmReport::SortReport(bool descending)
     int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
     Spread::GetGridBlock(m_grid, col1, row1, col2, row2);
     row1 = std::max(row1, 1);
-    row2 = std::min(row2, m_grid->MaxRows());
+    row2 = std::min(row2, m_grid->MaxRows() - m_closingRows);
     const int32_t key = m_grid->activeCol();
     if (row2 <= row1 || key < 0 || key > m_grid->MaxCols())
         return;
@@ -297,6 +302,31 @@ void frmReport::SortReport(bool descending)
             if (QTableWidgetItem *cell = rows[i].cells.value(c - 1))
                 m_grid->setItem(r - 1, c - 1, cell);
     }
+}
+
+void frmReport::setClosingNote(const QString &text)
+{
+    if (text.isEmpty() || m_grid->MaxCols() < 1)
+        return;
+    const int32_t row = m_grid->MaxRows() + 2;
+    m_grid->setMaxRows(row);
+    m_grid->setText(1, row, text);
+    m_grid->setSpan(row - 1, 0, 1, m_grid->MaxCols());
+    m_closingRows = 2;
+    fitClosingNote();
+}
+
+void frmReport::fitClosingNote()
+{
+    if (m_closingRows == 0)
+        return;
+    const int32_t row = m_grid->MaxRows();
+    int width = 0;
+    for (int32_t col = 1; col <= m_grid->MaxCols(); ++col)
+        width += m_grid->isColHidden(col) ? 0 : m_grid->columnWidth(col - 1);
+    const QRect wrapped = m_grid->fontMetrics().boundingRect(QRect(0, 0, std::max(width - 8, 1), 0),
+                                                             Qt::TextWordWrap, m_grid->text(1, row));
+    m_grid->setRowHeight(row - 1, std::max(m_grid->verticalHeader()->defaultSectionSize(), wrapped.height() + 8));
 }
 
 void frmReport::MenuEditCopy()

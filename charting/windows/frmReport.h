@@ -47,7 +47,12 @@ public:
     // The first show opens the report as a child window of the main window when there is one.
     void setVisible(bool visible) override;
     void SaveReport();
+    // Sorts the selected rows by the active cell's column; the closing note stays below them.
     void SortReport(bool descending);
+    // A note that closes the report below its rows, after an empty row: one cell spread over
+    // every column, as many lines high as its text needs; sorts leave it last. Set once the
+    // rows are written.
+    void setClosingNote(const QString &text);
     void MenuEditCopy();
 
     SpreadGrid *ssReport() const { return m_grid; }
@@ -78,6 +83,7 @@ private:
     void layoutGrid();
     void setPrintTexts();
     void chartPicked();
+    void fitClosingNote();
 
     SpreadGrid *m_grid = nullptr;
     QToolBar *m_toolbar = nullptr;
@@ -90,4 +96,5 @@ private:
     QString m_printHeader;
     QString m_printFooter;
     bool m_placed = false;
+    int32_t m_closingRows = 0;   // the note and the empty row above it, which no sort moves
 };

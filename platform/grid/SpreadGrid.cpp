@@ -608,31 +608,55 @@ void SpreadGrid::paintRange(QPainter &painter, const QRectF &page) const
 {
     const GridBlock range = printRange();
     const QFontMetricsF metrics(painter.font());
-    const double rowHeight = metrics.height() * 1.4;
+    const double lineHeight = metrics.height() * 1.4;
+    constexpr double margin = 4;   // between a cell's rule and its text
     double x = page.left();
     QList<double> lefts;
     for (int32_t col = range.col1; col <= range.col2; ++col) {
         lefts.append(x);
-        x += std::max(columnWidthChars(col), 4.0) * metrics.averageCharWidth() + 8;
+        x += std::max(columnWidthChars(col), 4.0) * metrics.averageCharWidth() + 2 * margin;
     }
     lefts.append(x);
-    const auto drawRow = [&](int32_t row, double y) {
-        for (int32_t col = range.col1; col <= range.col2;) {
-            const int i = col - range.col1;
-            // A cell spanning columns prints across them, as it shows.
-            const int32_t span = row >= 1 ? std::clamp(columnSpan(row - 1, col - 1), 1, range.col2 - col + 1) : 1;
-            const QRectF cell(lefts[i], y, lefts[i + span] - lefts[i], rowHeight);
-            painter.drawRect(cell);
-            painter.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text(col, row));
-            col += span;
-        }
+    // A cell spanning columns prints across them, as it shows.
+    const auto spanAt = [&](int32_t row, int32_t col) {
+        return row >= 1 ? std::clamp(columnSpan(row - 1, col - 1), 1, range.col2 - col + 1) : 1;
     };
     // Header and footer on every page; the cells fill what lies between them.
     int pageNumber = 1;
     QRectF body = page;
+    // A row is as many lines high as its longest text wraps to in its cell, so that a note
+    // spread over the columns prints whole.
+    const auto heightOf = [&](int32_t row) {
+        double height = lineHeight;
+        for (int32_t col = range.col1; col <= range.col2;) {
+            const int i = col - range.col1;
+            const int32_t span = spanAt(row, col);
+            const QString shown = text(col, row);
+            const double width = lefts[i + span] - lefts[i] - 2 * margin;
+            if (!shown.isEmpty() && (shown.contains(u'\n') || metrics.horizontalAdvance(shown) > width)) {
+                const QRectF wrapped = metrics.boundingRect(QRectF(0, 0, width, lineHeight),
+                                                            Qt::AlignLeft | Qt::TextWordWrap, shown);
+                height = std::max(height, wrapped.height() + lineHeight - metrics.height());
+            }
+            col += span;
+        }
+        return height;
+    };
+    const double headingHeight = heightOf(0);
+    const auto drawRow = [&](int32_t row, double y, double height) {
+        for (int32_t col = range.col1; col <= range.col2;) {
+            const int i = col - range.col1;
+            const int32_t span = spanAt(row, col);
+            const QRectF cell(lefts[i], y, lefts[i + span] - lefts[i], height);
+            painter.drawRect(cell);
+            painter.drawText(cell.adjusted(margin, 0, -margin, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+                             text(col, row));
+            col += span;
+        }
+    };
     const auto startPage = [&] {
         body = page;
-        const double gap = rowHeight / 2;
+        const double gap = lineHeight / 2;
         const double top = drawPrintLines(painter, page, printLines(m_printHeader, pageNumber), false);
         const double bottom = drawPrintLines(painter, page, printLines(m_printFooter, pageNumber), true);
         body.setTop(page.top() + (top > 0 ? top + gap : 0));
@@ -640,22 +664,24 @@ void SpreadGrid::paintRange(QPainter &painter, const QRectF &page) const
     };
     startPage();
     double y = body.top();
-    drawRow(0, y);
-    y += rowHeight;
+    drawRow(0, y, headingHeight);
+    y += headingHeight;
     for (int32_t row = range.row1; row <= range.row2; ++row) {
         if (isRowHiddenAt(row))
             continue;
-        if (y + rowHeight > body.bottom()) {
+        // No higher than a page holds below the headings: a longer text is cut there.
+        const double height = std::min(heightOf(row), std::max(lineHeight, body.height() - headingHeight));
+        if (y + height > body.bottom()) {
             if (auto *printer = dynamic_cast<QPrinter *>(painter.device()))
                 printer->newPage();
             ++pageNumber;
             startPage();
             y = body.top();
-            drawRow(0, y);
-            y += rowHeight;
+            drawRow(0, y, headingHeight);
+            y += headingHeight;
         }
-        drawRow(row, y);
-        y += rowHeight;
+        drawRow(row, y, height);
+        y += height;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class QPainter;
 class QPrinter;
@@ -147,8 +148,10 @@ public:
     GridBlock printRange() const;
     bool printsAll() const { return m_printAll; }
     void print(QPrinter *printer) const;
-    // The grid's own printer, kept between prints; the printer dialog changes it.
+    // The grid's own printer, kept between prints; the printer dialog changes it. Tests hand
+    // the grid a stand-in that keeps what is drawn on it.
     QPrinter *printer();
+    void setPrinter(std::shared_ptr<QPrinter> printer) { m_printer = std::move(printer); }
     void paintRange(QPainter &painter, const QRectF &page) const;
 
 Q_SIGNALS:

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <list>
 #include <optional>
 #include <signal.h>
 #include <sys/mman.h>
@@ -43,6 +44,30 @@ QSet<QString> unlockedFolders;
 QMutex waitHookMutex;
 std::function<bool(const QString &, bool)> waitHook;
 std::thread::id waitHookThread;
+// Who holds the file of each wait under way, on any thread, in the order the waits began.
+QMutex waitsMutex;
+std::list<QString> waitsUnderWay;
+
+// Lists a wait while it lasts.
+class ListedWait
+{
+public:
+    explicit ListedWait(const QString &heldBy)
+    {
+        QMutexLocker lock(&waitsMutex);
+        m_entry = waitsUnderWay.insert(waitsUnderWay.end(), heldBy);
+    }
+    ~ListedWait()
+    {
+        QMutexLocker lock(&waitsMutex);
+        waitsUnderWay.erase(m_entry);
+    }
+    ListedWait(const ListedWait &) = delete;
+    ListedWait &operator=(const ListedWait &) = delete;
+
+private:
+    std::list<QString>::iterator m_entry;
+};
 
 // The program a process runs, by the name of its executable.
 QString programOf(qint64 pid)
@@ -515,6 +540,7 @@ int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
     const std::function<bool(const QString &, bool)> hook = wait.count() > 0 ? threadWaitHook()
                                                                              : std::function<bool(const QString &, bool)>();
     QString heldBy;
+    std::optional<ListedWait> listed;
     bool journalTried = false;
     for (;;) {
         const int error = lockFd(lock);
@@ -594,6 +620,8 @@ int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
         const auto holder = [&] {
             return rewriteUnderWay ? rewriterText(m_path, writerRecordOf(m_path)) : refusalText(m_fd, m_path);
         };
+        if (!late && !listed)
+            listed.emplace(heldBy.isEmpty() ? holder() : heldBy);
         if (hook && heldBy.isEmpty())
             heldBy = holder();
         if (late || (hook && !hook(heldBy, false))) {
@@ -787,6 +815,12 @@ void MetaStockFile::SetLockWait(std::chrono::milliseconds wait)
 QString MetaStockFile::LastLockRefusal()
 {
     return lastRefusal;
+}
+
+QString MetaStockFile::WaitingFor()
+{
+    QMutexLocker lock(&waitsMutex);
+    return waitsUnderWay.empty() ? QString() : waitsUnderWay.front();
 }
 
 MetaStockFile::Refusal MetaStockFile::LastRefused()

@@ -98,6 +98,9 @@ public:
     // The file and folder of this thread's last refused lock, with the process that held it
     // when the system tells.
     static QString LastLockRefusal();
+    // Who holds the file of the earliest wait for a lock under way on any thread of this
+    // process, named as a refusal names it; empty while nothing waits.
+    static QString WaitingFor();
     // The file and the lock of this thread's last lock of a file that was not got in time.
     struct Refusal
     {

@@ -25,6 +25,8 @@ public:
     bool holds() const { return m_program.output().contains(Holding) && m_program.running(); }
     // What the other program said, for a failure's message.
     QString said() { return m_program.said(); }
+    // How the programs name it as the holder of the file.
+    QString holderNamed() const { return m_program.holderNamed(); }
 
     // The other program lets the file go and ends.
     void release() { m_program.end(); }

@@ -6,11 +6,9 @@
 #include "platform/grid/SpreadGrid.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRect>
 
 #include <algorithm>
 #include <cmath>
@@ -131,18 +129,5 @@ void AnalysisWindows::fillReport(frmReport *window, const ReportGrid &grid)
     // as its heading and entries ask, so neither a short code nor a long heading is cut to "...".
     for (int32_t col = 1; col <= grid.maxCols(); ++col)
         sheet->setColumnWidthChars(col, std::max<double>(grid.colWidth(col), std::ceil(sheet->maxTextColWidth(col))));
-    // The note, after an empty row, spans the columns as laid out above and widens none of them;
-    // the row grows to the lines it wraps to.
-    if (!grid.closingNote.isEmpty() && grid.maxCols() > 0) {
-        const int32_t row = grid.maxRows() + 2;
-        sheet->setMaxRows(row);
-        sheet->setText(1, row, grid.closingNote);
-        sheet->setSpan(row - 1, 0, 1, grid.maxCols());
-        int width = 0;
-        for (int32_t col = 1; col <= grid.maxCols(); ++col)
-            width += sheet->isColHidden(col) ? 0 : sheet->columnWidth(col - 1);
-        const QRect wrapped = sheet->fontMetrics().boundingRect(QRect(0, 0, std::max(width - 8, 1), 0),
-                                                                Qt::TextWordWrap, grid.closingNote);
-        sheet->setRowHeight(row - 1, std::max(sheet->rowHeight(row - 1), wrapped.height() + 8));
-    }
+    window->setClosingNote(grid.closingNote);
 }

@@ -4,7 +4,7 @@
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
 #include "charting/core/ui/FormHelpers.h"
-#include "charting/core/ui/TextFit.h"
+#include "charting/windows/WaitingStatusLine.h"
 #include "platform/runtime/BusyScope.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/OleDate.h"
@@ -82,6 +82,7 @@ frmStatusBullishP::frmStatusBullishP(QWidget *mainWindow, std::function<void()> 
 
     fitText(boxedLabel(this, twips(1035, 90, 1020, 315)), QStringLiteral(" ") + text(197));
     lblStatus = boxedLabel(this, twips(2100, 90, 4965, 315));
+    m_statusLine = new WaitingStatusLine(lblStatus);
     fitText(boxedLabel(this, twips(1035, 480, 1020, 315)), text(259));
     lblPorfolios = boxedLabel(this, twips(2115, 480, 1305, 315), Qt::AlignCenter);
     pgbPortfolios = new QProgressBar(this);
@@ -168,7 +169,7 @@ void frmStatusBullishP::SetDuration(const QString &value) { lblDuration->setText
 void frmStatusBullishP::SetStatusText(const QString &value)
 {
     // The closing explanation of a run can take more than the one line.
-    General::SetGrowingText(lblStatus, value);
+    m_statusLine->setText(value);
     BusyScope::pumpMessages();
 }
 

@@ -8,6 +8,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class WaitingStatusLine;
 
 // The progress window of a bullish-percent run: status line, portfolio and chart counters with
 // their bars, elapsed time and the chart being worked on. Cancel asks the run to stop through
@@ -59,6 +60,7 @@ private:
     QWidget *m_mainWindow;
     std::function<void()> m_viewLastReport;
     std::function<void()> m_callerCancel;
+    WaitingStatusLine *m_statusLine = nullptr;   // lblStatus, telling a wait for a held file
     bool m_completed = false;
     bool m_aborted = false;
     bool m_unloaded = false;

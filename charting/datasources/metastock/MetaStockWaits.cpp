@@ -19,6 +19,11 @@ QString notReadNow(const QString &heldBy)
     return Language::GetMessage(9841, {heldBy}, QStringLiteral("[!Reason]: its data could not be read now."));
 }
 
+QString waitingText(const QString &heldBy)
+{
+    return Language::GetMessage(9840, {heldBy}, QStringLiteral("Waiting: [!Reason]..."));
+}
+
 bool waitOnWindowThread(const QString &heldBy, bool refused)
 {
     if (refused) {
@@ -39,7 +44,7 @@ bool waitOnWindowThread(const QString &heldBy, bool refused)
         return looks == 0;
     if (CorvaneGen::gbAbort || workWaitedOut)
         return false;
-    StatusDisplay::setText(Language::GetMessage(9840, {heldBy}, QStringLiteral("Waiting: [!Reason]...")));
+    StatusDisplay::setText(waitingText(heldBy));
     BusyScope::pumpMessages();
     return !CorvaneGen::gbAbort;
 }
@@ -68,6 +73,12 @@ void remove()
 {
     MetaStockFile::SetWaitHook({});
     MetaStockFile::SetNoticeHook({});
+}
+
+QString waitUnderWay()
+{
+    const QString heldBy = MetaStockFile::WaitingFor();
+    return heldBy.isEmpty() ? QString() : waitingText(heldBy);
 }
 
 } // namespace MetaStockWaits

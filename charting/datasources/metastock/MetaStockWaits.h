@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // How the program's reads meet a MetaStock file that another program (the downloader) holds.
 // On the window thread a read inside work waits with the window live: messages run, the status
 // bar says who holds the file, and Escape ends the wait; a look outside work (the data poll's)
@@ -11,6 +13,10 @@ namespace MetaStockWaits {
 // From the window thread, once the status bar is installed.
 void install();
 void remove();
+
+// What a read or write of the program, on any thread, waits for now: the file another program
+// holds and who holds it, in the status bar's words; empty while nothing waits.
+QString waitUnderWay();
 
 // While one lives, the window thread's reads outside work are looks: a file another program
 // holds is not waited for.

@@ -1,3 +1,5 @@
+#include "charting/analysis/ReportGrid.h"
+#include "charting/analysis/ui/AnalysisWindows.h"
 #include "charting/app/frmMDI.h"
 #include "charting/chart/GridPaper.h"
 #include "charting/chart/ui/frmGridPaper.h"
@@ -14,10 +16,14 @@
 #include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/GridInput.h"
 #include "tests/support/MenuChoice.h"
+#include "tests/support/RecordingPrinter.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 #include "tests/charting/chart/ui/GridPaperSteps.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QMap>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +34,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 // The child windows' commands as the user reaches them: the window open inside the main window,
 // its items set up as the menu drops down and chosen from the main window's menu bar.
@@ -337,6 +347,88 @@ TEST_F(ChildWindowMenuTest, AReportIsCopiedAndPreviewedAndItsCloseTurnsThePrintI
     ASSERT_TRUE(enabled(12));
     report->parentWidget()->close();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !enabled(10) && !enabled(12); }));
+}
+
+// A run's report that closes with a note naming the charts the run left out: however the user
+// sorts it, by each column's heading and either button, the note stays last, spread over the
+// columns after an empty row, and every row stays whole above it; the main toolbar's Print
+// prints the note whole, over the lines it needs, inside its cell on the page.
+TEST_F(ChildWindowMenuTest, AReportsClosingNoteStaysLastWhenSortedAndPrintsWhole)
+{
+    const QString note = QStringLiteral("3 chart(s) were left out: another program held their data, or removed their "
+                                        "security, when they were read (DDD, EEE, FFF).");
+    const QList<QStringList> rows = {{QStringLiteral("BBB"), QStringLiteral("3"), QStringLiteral("120")},
+                                     {QStringLiteral("AAA"), QStringLiteral("1"), QStringLiteral("-40")},
+                                     {QStringLiteral("CCC"), QStringLiteral("2"), QStringLiteral("15")},
+                                     {QStringLiteral("Total"), QStringLiteral("6"), QStringLiteral("95")}};
+    auto grid = std::make_shared<ReportGrid>();
+    grid->caption = QStringLiteral("System Tester Results, Shown");
+    grid->setMaxCols(3);
+    grid->setMaxRows(int32_t(rows.size()));
+    grid->setText(1, 0, QStringLiteral("Chart"));
+    grid->setText(2, 0, QStringLiteral("Total Trades"));
+    grid->setText(3, 0, QStringLiteral("Total Profit/Loss"));
+    for (int32_t r = 1; r <= grid->maxRows(); ++r)
+        for (int32_t c = 1; c <= 3; ++c)
+            grid->setText(c, r, rows[r - 1][c - 1]);
+    grid->setTotalRow(grid->maxRows());
+    grid->closingNote = note;
+    AnalysisWindows windows;
+    windows.showReport(grid);
+    frmReport *report = child<frmReport>();
+    ASSERT_NE(report, nullptr);
+    SpreadGrid *sheet = report->ssReport();
+    ASSERT_EQ(sheet->MaxRows(), 6);
+
+    QHeaderView *headings = sheet->horizontalHeader();
+    for (int32_t col = 1; col <= 3; ++col) {
+        for (const char *button : {"SortAsc", "SortDesc"}) {
+            SCOPED_TRACE(QStringLiteral("column %1, %2").arg(col).arg(QString::fromLatin1(button)).toStdString());
+            const int x = headings->sectionViewportPosition(col - 1) + headings->sectionSize(col - 1) / 2;
+            QTest::mouseClick(headings->viewport(), Qt::LeftButton, {}, QPoint(x, headings->height() / 2));
+            ASSERT_EQ(sheet->activeCol(), col);
+            ASSERT_TRUE(userClickToolButton(report->toolButton(QString::fromLatin1(button))));
+            ASSERT_EQ(sheet->MaxRows(), 6);
+            QList<QStringList> shown;
+            for (int32_t r = 1; r <= 4; ++r) {
+                shown << QStringList{sheet->text(1, r), sheet->text(2, r), sheet->text(3, r)};
+                EXPECT_EQ(sheet->columnSpan(r - 1, 0), 1) << r;
+            }
+            std::sort(shown.begin(), shown.end());
+            QList<QStringList> expected = rows;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(shown, expected);
+            EXPECT_EQ((QStringList{sheet->text(1, 5), sheet->text(2, 5), sheet->text(3, 5)}),
+                      (QStringList{QString(), QString(), QString()}));
+            EXPECT_EQ(sheet->text(1, 6), note);
+            EXPECT_EQ(sheet->columnSpan(5, 0), 3);
+        }
+    }
+
+    // The whole report prints once a single cell is picked.
+    QTest::mouseClick(sheet->viewport(), Qt::LeftButton, {}, sheet->visualRect(sheet->model()->index(0, 0)).center());
+    auto printer = std::make_shared<RecordingPrinter>();
+    sheet->setPrinter(printer);
+    ASSERT_TRUE(userClickToolButton(window->findChild<QAction *>(QStringLiteral("Print"))));
+    ASSERT_EQ(printer->pages(), 1);
+    // The headings' cells come first; the note's cell is the last drawn, its text after it.
+    const QList<RecordingPrintEngine::Box> &boxes = printer->boxes();
+    ASSERT_GE(boxes.size(), 3 + 4 * 3 + 3 + 1);
+    const QRectF noteCell = boxes.last().rect;
+    EXPECT_DOUBLE_EQ(noteCell.left(), boxes[0].rect.left());
+    EXPECT_DOUBLE_EQ(noteCell.right(), boxes[2].rect.right());
+    EXPECT_TRUE(printer->paintArea().contains(noteCell)) << noteCell.bottom() << " below " << printer->paintArea().bottom();
+    QMap<double, QString> lines;   // by their top
+    for (const RecordingPrintEngine::Text &run : printer->texts()) {
+        if (run.order < boxes.last().order)
+            continue;
+        lines[std::round(run.box.top())] += run.text;
+        EXPECT_TRUE(noteCell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(run.box))
+            << run.text.toStdString() << " goes out of its cell";
+    }
+    EXPECT_GE(lines.size(), 2);
+    EXPECT_EQ(QStringList(lines.values()).join(u' ').simplified(), note);
+    report->close();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "charting/datasources/IRSChart.h"
 #include "charting/datasources/IRSPortfolio.h"
 #include "charting/datasources/metastock/MetaStockServices.h"
+#include "charting/datasources/metastock/MetaStockWaits.h"
 #include "charting/datasources/outside/OutsidePrompts.h"
 #include "charting/datasources/outside/OutsideServices.h"
 #include "charting/dataio/ctlDataExport.h"
@@ -33,11 +34,13 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
+#include "tests/support/WhileWorking.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +53,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +260,29 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
         return window;
     }
 
+    // The chart of the security's code.
+    int32_t chartOf(const QString &code)
+    {
+        JetStatement chart(data.db(), u"SELECT nChartID FROM Charts WHERE sCode = ? OR sMSSymbol = ?");
+        chart.bindAll({code, code});
+        EXPECT_TRUE(chart.next()) << code.toStdString();
+        return int32_t(chart.columnInt64(0));
+    }
+
+    // The Export window set up for the folder's portfolio, every date, into out, written over.
+    void setUpExport(frmExport &window, const QString &out)
+    {
+        window.setFolder(out);
+        window.show();
+        userChoose(window.chartCombo(), u'(' + portfolioName + u')');
+        ASSERT_EQ(window.chartCombo()->currentText(), u'(' + portfolioName + u')');
+        userChoose(window.formatCombo(), window.formatCombo()->itemText(window.formatCombo()->findData(1)));
+        ASSERT_NE(window.formatCombo()->currentIndex(), -1);
+        for (QComboBox *date : {window.fromCombo(), window.toCombo()})
+            date->setEditText(QStringLiteral("__/__/__"));
+        userCheck(window.overwriteBox(), true);
+    }
+
     // The members' latest states (code, standard, relative strength) and the series of the
     // relative-strength bullish-percent chart.
     QStringList states() { return data.storedValues().filter(QRegularExpression(QStringLiteral("^A\\d\\d "))); }
@@ -313,14 +340,20 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
     // with View Report.
     static QString closeProgress(bool viewReport = false)
     {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *progress = qobject_cast<frmStatusBullishP *>(w); progress && progress->isVisible()) {
-                const QString text = progress->lblStatus->text();
-                userClick(viewReport ? progress->cmdViewReport : progress->cmdClose);
-                return text;
-            }
-        }
-        return QString();
+        frmStatusBullishP *progress = progressWindow();
+        if (!progress)
+            return QString();
+        const QString text = progress->lblStatus->text();
+        userClick(viewReport ? progress->cmdViewReport : progress->cmdClose);
+        return text;
+    }
+    // The bullish-percent run's progress window while it is shown.
+    static frmStatusBullishP *progressWindow()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *progress = qobject_cast<frmStatusBullishP *>(w); progress && progress->isVisible())
+                return progress;
+        return nullptr;
     }
 
     // The report of the last run, for each bullish-percent chart picked in turn in its selector:
@@ -567,15 +600,7 @@ TEST_P(HeldFileRuns, AnExportLeavesOutAndNamesAChartWhoseFileIsHeld)
     QTemporaryDir out;
     ctlDataExport control;
     frmExport window(control, data.env().programDir(), &data.facade(), frmExport::Callbacks{});
-    window.setFolder(out.path());
-    window.show();
-    userChoose(window.chartCombo(), u'(' + portfolioName + u')');
-    ASSERT_EQ(window.chartCombo()->currentText(), u'(' + portfolioName + u')');
-    userChoose(window.formatCombo(), window.formatCombo()->itemText(window.formatCombo()->findData(1)));
-    ASSERT_NE(window.formatCombo()->currentIndex(), -1);
-    for (QComboBox *date : {window.fromCombo(), window.toCombo()})
-        date->setEditText(QStringLiteral("__/__/__"));
-    userCheck(window.overwriteBox(), true);
+    setUpExport(window, out.path());
     const auto exportAs = [&](int method) {
         userChoose(window.methodCombo(), window.methodCombo()->itemText(window.methodCombo()->findData(method)));
         if (window.fileNameBox()->isEnabled())
@@ -615,6 +640,140 @@ TEST_P(HeldFileRuns, AnExportLeavesOutAndNamesAChartWhoseFileIsHeld)
     for (int s = 0; s < kSecurities; ++s)
         EXPECT_EQ(written(QStringLiteral("A0%1.CVD").arg(s)), perChart[s]) << s;
     EXPECT_TRUE(prompts.notices.isEmpty()) << prompts.notices.join(u'\n').toStdString();
+}
+
+// Two portfolios share A03, whose file the downloader holds past the wait when the first of them
+// reads it and lets go as the second begins: the run leaves A03 out of both, as the state it
+// stores for A03 says, and each portfolio's report names A03 among the charts left out and
+// counts the others, as its percentage was worked from them. On one thread and on several.
+TEST_P(HeldFileRuns, ABullishPercentRunKeepsOneStateForAChartItsPortfoliosShare)
+{
+    const LockWaitFor brief(std::chrono::milliseconds(300));
+    const int32_t pair = data.addBullishPChart(QStringLiteral("PAIR"));
+    data.addPortfolio(QStringLiteral("Pair"),
+                      {chartOf(QStringLiteral("A01")), chartOf(QStringLiteral("A03")), chartOf(QStringLiteral("A04"))},
+                      pair);
+    auto window = openCalculate();
+    const QString leftOutHeading = QStringLiteral(
+        "Charts that are left out (their data or market average could not be read): 1||");
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        ChartPipelineThreads::setForced(threads);
+        HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
+        ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+        const WhileWorking letGo(
+            [] {
+                const frmStatusBullishP *progress = progressWindow();
+                return progress && progress->lblPorfolios->text().startsWith(QStringLiteral("2 of "));
+            },
+            [&downloader] { downloader.release(); });
+        calculate(*window);
+        EXPECT_TRUE(letGo.done());
+        const QString told = closeProgress(true);
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Operation Completed!"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(leftOutText(QStringLiteral("A03")))) << told.toStdString();
+        EXPECT_EQ(states().filter(QRegularExpression(QStringLiteral("^A03 "))), QStringList{QStringLiteral("A03 -2 -2")});
+        const QList<QStringList> shown = bullishReports({QStringLiteral("BP"), QStringLiteral("PAIR")});
+        ASSERT_EQ(shown.size(), 2);
+        for (int chart = 0; chart < 2; ++chart) {
+            SCOPED_TRACE(chart == 0 ? "the folder's portfolio" : "Pair");
+            const QStringList &rows = shown[chart];
+            EXPECT_EQ(rows.mid(rows.size() - 2), (QStringList{leftOutHeading, QStringLiteral("A03|A03 Ltd|")}))
+                << rows.join(u'\n').toStdString();
+            // Bullish and bearish charts: every member but A03.
+            EXPECT_EQ(rows.value(0).section(u'|', 2).toInt() + rows.value(1).section(u'|', 2).toInt(),
+                      chart == 0 ? kSecurities - 1 : 2)
+                << rows.join(u'\n').toStdString();
+        }
+    }
+}
+
+// While an export or a bullish-percent run waits for a file the downloader holds, its progress
+// window's status line names the file and the downloader, in the status bar's words, until the
+// downloader lets go; then it shows the run's own status again, and the run reads the file and
+// leaves nothing out. The bullish percent on one thread and on several.
+TEST_P(HeldFileRuns, ARunWaitingForAHeldFileNamesItAndItsHolderInItsStatus)
+{
+    // The program's own wait: long, and with its messages running.
+    const LockWaitFor patient(std::chrono::seconds(20));
+    struct ProgramWaits
+    {
+        ProgramWaits() { MetaStockWaits::install(); }
+        ~ProgramWaits() { MetaStockWaits::remove(); }
+    } const waits;
+    QTemporaryDir out;
+    ctlDataExport control;
+    frmExport exporting(control, data.env().programDir(), &data.facade(), frmExport::Callbacks{});
+    setUpExport(exporting, out.path());
+    auto calculating = openCalculate();
+
+    struct Run
+    {
+        const char *name;
+        int threads;
+        std::function<QLabel *()> line;   // the status line, while the run's window is there
+        std::function<QString()> run;     // the closing status
+        QRegularExpression ownStatus;
+    };
+    const Run runs[] = {
+        {"export", 1,
+         [] { return frmStatus::instance() ? frmStatus::instance()->findChild<QLabel *>(QStringLiteral("lblStatus")) : nullptr; },
+         [&] {
+             userChoose(exporting.methodCombo(),
+                        exporting.methodCombo()->itemText(exporting.methodCombo()->findData(ctlDataExport::FilePerChart)));
+             userClick(exporting.cmdBegin());
+             const QString said = frmStatus::instance() ? frmStatus::instance()->statusText() : QString();
+             if (frmStatus::instance())
+                 frmStatus::instance()->close();
+             return said;
+         },
+         QRegularExpression(QStringLiteral("^Exported \\d of 6\\.\\.\\.$"))},
+        {"bullish percent, one thread", 1,
+         [] { return progressWindow() ? progressWindow()->lblStatus : nullptr; },
+         [&] {
+             calculate(*calculating);
+             return closeProgress();
+         },
+         QRegularExpression(QStringLiteral("^(Calculating bullish percent for|Writing bullish percent values for) "))},
+        {"bullish percent, several threads", 4,
+         [] { return progressWindow() ? progressWindow()->lblStatus : nullptr; },
+         [&] {
+             calculate(*calculating);
+             return closeProgress();
+         },
+         QRegularExpression(QStringLiteral("^(Calculating bullish percent for|Writing bullish percent values for) "))},
+    };
+    for (const Run &r : runs) {
+        SCOPED_TRACE(r.name);
+        ChartPipelineThreads::setForced(r.threads);
+        HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
+        ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+        const QFileInfo held(dataFile(3));
+        const QString waiting = QStringLiteral("Waiting: %1 in the folder %2 %3...")
+                                    .arg(held.fileName(), QDir::toNativeSeparators(held.path()), downloader.holderNamed());
+        // Every text the line shows in turn, looked at on every pass of the messages; the
+        // downloader lets go once it names the file.
+        QStringList seen;
+        QTimer look;
+        look.setInterval(0);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            const QLabel *line = r.line();
+            if (!line || (!seen.isEmpty() && seen.last() == line->text()))
+                return;
+            seen << line->text();
+            if (line->text().startsWith(QStringLiteral("Waiting: ")))
+                downloader.release();
+        });
+        look.start();
+        const QString closing = r.run();
+        look.stop();
+        const qsizetype at = seen.indexOf(waiting);
+        EXPECT_GE(at, 0) << seen.join(u'\n').toStdString();
+        EXPECT_TRUE(at >= 0 && r.ownStatus.match(seen.value(at + 1)).hasMatch()) << seen.join(u'\n').toStdString();
+        EXPECT_TRUE(closing == QStringLiteral("Export has completed successfully")
+                    || closing == QStringLiteral("Operation Completed!"))
+            << closing.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, HeldFileRuns, testing::Values(Folder::MetaStock, Folder::TextFiles),

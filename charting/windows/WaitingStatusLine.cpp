@@ -1,0 +1,32 @@
+#include "charting/windows/WaitingStatusLine.h"
+
+#include "charting/core/ui/TextFit.h"
+#include "charting/datasources/metastock/MetaStockWaits.h"
+
+#include <QLabel>
+
+WaitingStatusLine::WaitingStatusLine(QLabel *line) : QObject(line), m_line(line)
+{
+    // A wait on a worker thread tells nobody: it is looked for while the run lets messages run.
+    m_look.setInterval(200);
+    connect(&m_look, &QTimer::timeout, this, [this] { show(); });
+    m_look.start();
+}
+
+void WaitingStatusLine::setText(const QString &text)
+{
+    m_runText = text;
+    m_shown.clear();
+    show();
+}
+
+void WaitingStatusLine::show()
+{
+    const QString waiting = MetaStockWaits::waitUnderWay();
+    const QString text = waiting.isEmpty() ? m_runText : waiting;
+    if (text == m_shown)
+        return;
+    m_shown = text;
+    // The names of a file and its folder can take more than the one line.
+    General::SetGrowingText(m_line, text);
+}
