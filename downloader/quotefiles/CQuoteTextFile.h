@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <utility>
+
 // Writes quotes into text files laid out by a text output format and reads them back. Beside
 // each file a last-date file in the hidden folder "tk_ld" remembers the last record written,
 // so a later run appends only newer records. A file is only ever appended to in date order:
@@ -127,6 +130,9 @@ private:
     DayRow findDayRow(const QString &line, QByteArray &content);
     bool placeDayRecord(const QString &line, int date, int time, const QString &name, const QString &symbol,
                         bool &written);
+    bool widenDaySpan(const QString &spanFile, int64_t stamp, bool &within);
+    static std::pair<int64_t, int64_t> readDaySpan(const MetaStockFile &lock);
+    static bool writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span);
     void readLastDateFile();
     void catchUpLastDate();
     void saveLastDate();
