@@ -191,13 +191,15 @@ QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CT
 
 bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format,
                            ISymbolListFiles &files, QStringList &unreadableLists, QStringList &notRemoved,
-                           QStringList &listsNotWritten, QStringList &filesKept, const std::function<void()> &step)
+                           QStringList &listsNotWritten, QStringList &filesKept,
+                           const std::function<void(bool leftItsList)> &step)
 {
     bool allRemoved = true;
     for (const auto &entry : checked) {
         SecurityRemoval::Outcome outcome;
         const auto find = [&entry](const CSymbolList &list) { return findEntry(list, entry.symbol); };
-        switch (SecurityRemoval::RemoveFromList(files, entry.listFile, find, format, true, outcome)) {
+        const SecurityRemoval::Result result = SecurityRemoval::RemoveFromList(files, entry.listFile, find, format, true, outcome);
+        switch (result) {
         case SecurityRemoval::Result::Removed:
         case SecurityRemoval::Result::NotFound:
             break;
@@ -221,7 +223,7 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
         if (!outcome.filesKept.isEmpty())
             allRemoved = false;
         if (step)
-            step();
+            step(result == SecurityRemoval::Result::Removed || result == SecurityRemoval::Result::NotFound);
     }
     return allRemoved;
 }

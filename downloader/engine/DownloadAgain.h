@@ -40,10 +40,12 @@ QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CT
 // be read is named in unreadableLists; a list that could not be written after its security's
 // data had gone gets a line in listsNotWritten saying what went and what stayed; a text file that
 // stayed (it could not be deleted or changed) a line "symbol: file: why" in filesKept. True when
-// every security went whole. step runs once per entry.
+// every security went whole. step runs once per entry, in their order, and says whether its list
+// no longer names the security.
 bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format,
                            ISymbolListFiles &files, QStringList &unreadableLists, QStringList &notRemoved,
-                           QStringList &listsNotWritten, QStringList &filesKept, const std::function<void()> &step = {});
+                           QStringList &listsNotWritten, QStringList &filesKept,
+                           const std::function<void(bool leftItsList)> &step = {});
 // Asks the quote server about every error entry's symbol and renames changed ones in their list
 // and folder; a security its folder keeps under the old symbol, or whose list cannot be written,
 // keeps the old symbol in both. Returns the report text (empty when every look-up was answered and

@@ -341,10 +341,13 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
                                                   TextHelpers::GetProgramDirectory() + QStringLiteral("/aps.cfg")));
     const QList<CDownloadErrorLog::Entry> entries = m_log.Errors();
     QList<CDownloadErrorLog::Entry> checked;
+    QList<QTreeWidgetItem *> checkedRows;
     for (int row = 0; row < m_errorList->topLevelItemCount(); ++row) {
-        const QTreeWidgetItem *item = m_errorList->topLevelItem(row);
-        if (item->checkState(0) == Qt::Checked)
+        QTreeWidgetItem *item = m_errorList->topLevelItem(row);
+        if (item->checkState(0) == Qt::Checked) {
             checked << entries.value(item->data(0, Qt::UserRole).toInt());
+            checkedRows << item;
+        }
     }
     // The question names the data that goes with the securities, not only their lists.
     const QString question = SecurityRemoval::Question(
@@ -356,8 +359,16 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
     CDlgProgress progress;
     openProgress(progress, m_errorList->topLevelItemCount(), this, QStringLiteral("Removing Securities..."));
     QStringList unreadable, kept, notWritten, filesKept;
+    // The rows stay; a security that left its list is no longer checked, so a second removal
+    // takes only what is left.
+    qsizetype next = 0;
     const bool removed = DownloadAgain::RemoveFromSymbolLists(checked, format, m_symbolLists, unreadable, kept, notWritten,
-                                                              filesKept, [&progress] { progress.StepIt(); });
+                                                              filesKept, [&](bool leftItsList) {
+                                                                  if (leftItsList)
+                                                                      checkedRows.at(next)->setCheckState(0, Qt::Unchecked);
+                                                                  ++next;
+                                                                  progress.StepIt();
+                                                              });
     progress.DestroyWindow();
     for (const QString &list : std::as_const(unreadable))
         UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to open the list \"") + list + QStringLiteral("\"!"));
