@@ -191,15 +191,13 @@ QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CT
 
 bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format,
                            ISymbolListFiles &files, QStringList &unreadableLists, QStringList &notRemoved,
-                           QStringList &listsNotWritten, QStringList &filesKept,
-                           const std::function<void(bool leftItsList)> &step)
+                           QStringList &listsNotWritten, QStringList &filesKept, const std::function<void()> &step)
 {
     bool allRemoved = true;
     for (const auto &entry : checked) {
         SecurityRemoval::Outcome outcome;
         const auto find = [&entry](const CSymbolList &list) { return findEntry(list, entry.symbol); };
-        const SecurityRemoval::Result result = SecurityRemoval::RemoveFromList(files, entry.listFile, find, format, true, outcome);
-        switch (result) {
+        switch (SecurityRemoval::RemoveFromList(files, entry.listFile, find, format, true, outcome)) {
         case SecurityRemoval::Result::Removed:
         case SecurityRemoval::Result::NotFound:
             break;
@@ -223,7 +221,7 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
         if (!outcome.filesKept.isEmpty())
             allRemoved = false;
         if (step)
-            step(result == SecurityRemoval::Result::Removed || result == SecurityRemoval::Result::NotFound);
+            step();
     }
     return allRemoved;
 }
@@ -336,6 +334,12 @@ QString ChangedSymbol(const QString &answer)
             return {};
     }
     return symbol;
+}
+
+bool StillListed(ISymbolListFiles &files, const CDownloadErrorLog::Entry &entry)
+{
+    CSymbolList list;
+    return !files.Read(entry.listFile, true, false, list) || findEntry(list, entry.symbol) >= 0;
 }
 
 } // namespace DownloadAgain

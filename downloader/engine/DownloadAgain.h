@@ -40,12 +40,10 @@ QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CT
 // be read is named in unreadableLists; a list that could not be written after its security's
 // data had gone gets a line in listsNotWritten saying what went and what stayed; a text file that
 // stayed (it could not be deleted or changed) a line "symbol: file: why" in filesKept. True when
-// every security went whole. step runs once per entry, in their order, and says whether its list
-// no longer names the security.
+// every security went whole. step runs once per entry.
 bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format,
                            ISymbolListFiles &files, QStringList &unreadableLists, QStringList &notRemoved,
-                           QStringList &listsNotWritten, QStringList &filesKept,
-                           const std::function<void(bool leftItsList)> &step = {});
+                           QStringList &listsNotWritten, QStringList &filesKept, const std::function<void()> &step = {});
 // Asks the quote server about every error entry's symbol and renames changed ones in their list
 // and folder; a security its folder keeps under the old symbol, or whose list cannot be written,
 // keeps the old symbol in both. Returns the report text (empty when every look-up was answered and
@@ -58,5 +56,8 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
 QString InspectUrl(const QString &symbol);
 // The new symbol named by an inspection answer; empty when the symbol has not changed.
 QString ChangedSymbol(const QString &answer);
+// Whether the entry's list still names its security, as a removal looks for it there; true when
+// the list cannot be read.
+bool StillListed(ISymbolListFiles &files, const CDownloadErrorLog::Entry &entry);
 
 } // namespace DownloadAgain

@@ -8,9 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
-#include <utility>
-
 // Writes quotes into text files laid out by a text output format and reads them back. Beside
 // each file a last-date file in the hidden folder "tk_ld" remembers the last record written,
 // so a later run appends only newer records. A file is only ever appended to in date order:

@@ -916,7 +916,7 @@ void CDlgPortfolio::refreshListNodes()
     QTreeWidgetItem *shownList = securityShown ? current->parent() : nullptr;
     const QString shownText = securityShown ? current->text(0) : QString();
     bool shownGone = false;
-    m_bIgnoreSelChange = true;
+    const bool ignoring = std::exchange(m_bIgnoreSelChange, true);
     for (QTreeWidgetItem *item = m_treePortfolio->topLevelItem(0); item; item = m_treePortfolio->GetNextItem(item)) {
         const CTreeItemData *data = CPortfolioTree::ItemData(item);
         if (!data || !data->IsSymbolList() || !m_treePortfolio->SyncSecurities(item) || item != shownList)
@@ -930,7 +930,7 @@ void CDlgPortfolio::refreshListNodes()
         shownGone = !again;
         m_treePortfolio->setCurrentItem(again ? again : item);
     }
-    m_bIgnoreSelChange = false;
+    m_bIgnoreSelChange = ignoring;
     if (shownGone)
         ShowSelection();
     UpdateMenuStates();

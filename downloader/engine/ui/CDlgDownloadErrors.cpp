@@ -341,13 +341,10 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
                                                   TextHelpers::GetProgramDirectory() + QStringLiteral("/aps.cfg")));
     const QList<CDownloadErrorLog::Entry> entries = m_log.Errors();
     QList<CDownloadErrorLog::Entry> checked;
-    QList<QTreeWidgetItem *> checkedRows;
     for (int row = 0; row < m_errorList->topLevelItemCount(); ++row) {
-        QTreeWidgetItem *item = m_errorList->topLevelItem(row);
-        if (item->checkState(0) == Qt::Checked) {
+        const QTreeWidgetItem *item = m_errorList->topLevelItem(row);
+        if (item->checkState(0) == Qt::Checked)
             checked << entries.value(item->data(0, Qt::UserRole).toInt());
-            checkedRows << item;
-        }
     }
     // The question names the data that goes with the securities, not only their lists.
     const QString question = SecurityRemoval::Question(
@@ -359,19 +356,12 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
     CDlgProgress progress;
     openProgress(progress, m_errorList->topLevelItemCount(), this, QStringLiteral("Removing Securities..."));
     QStringList unreadable, kept, notWritten, filesKept;
-    // The rows stay; a security that left its list is no longer checked, so a second removal
-    // takes only what is left.
-    qsizetype next = 0;
     const bool removed = DownloadAgain::RemoveFromSymbolLists(checked, format, m_symbolLists, unreadable, kept, notWritten,
-                                                              filesKept, [&](bool leftItsList) {
-                                                                  if (leftItsList)
-                                                                      checkedRows.at(next)->setCheckState(0, Qt::Unchecked);
-                                                                  ++next;
-                                                                  progress.StepIt();
-                                                              });
+                                                              filesKept, [&progress] { progress.StepIt(); });
     progress.DestroyWindow();
     for (const QString &list : std::as_const(unreadable))
         UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to open the list \"") + list + QStringLiteral("\"!"));
+    uncheckRowsThatLeftTheirLists();
     if (removed) {
         UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("The securities have been removed!"));
         return;
@@ -388,6 +378,19 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
     if (!filesKept.isEmpty())
         text += QStringLiteral("\n\nThese text files still hold quotes of securities that were removed:\n") + filesKept.join(u'\n');
     UiPrompts::Message(this, QMessageBox::Warning, text);
+}
+
+// The rows stay after a removal; a security that left its list is no longer checked, so a
+// second removal takes only what is left.
+void CDlgDownloadErrors::uncheckRowsThatLeftTheirLists()
+{
+    const QList<CDownloadErrorLog::Entry> entries = m_log.Errors();
+    for (int row = 0; row < m_errorList->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = m_errorList->topLevelItem(row);
+        if (item->checkState(0) == Qt::Checked
+            && !DownloadAgain::StillListed(m_symbolLists, entries.value(item->data(0, Qt::UserRole).toInt())))
+            item->setCheckState(0, Qt::Unchecked);
+    }
 }
 
 void CDlgDownloadErrors::InspectInvalidSymbols(bool automatic)
