@@ -8,6 +8,12 @@ bool CSymbolListFiles::Read(const QString &path, bool skipSymbolCheck, bool filt
     TickhaulApp::CSymbolList file;
     if (!file.Read(path, skipSymbolCheck, filter))
         return false;
+    FromFile(file, list);
+    return true;
+}
+
+void CSymbolListFiles::FromFile(TickhaulApp::CSymbolList &file, ::CSymbolList &list)
+{
     list.m_strServerName = file.GetServerName();
     list.m_nServer = file.m_iServer;
     list.m_strMetaStockFolder = file.GetMetaStockFolder(true);
@@ -17,7 +23,6 @@ bool CSymbolListFiles::Read(const QString &path, bool skipSymbolCheck, bool filt
     list.m_names = file.m_arrNames;
     list.m_storeSymbols = file.m_arrSymbols;
     list.m_downloadSymbols = file.m_arrDownloadSymbols;
-    return true;
 }
 
 bool CSymbolListFiles::Write(const QString &path, const ::CSymbolList &list)

@@ -3,11 +3,17 @@
 #include "downloader/engine/CSymbolList.h"
 #include "downloader/quotefiles/SymbolListFiles.h"
 
+namespace TickhaulApp {
+class CSymbolList;
+}
+
 // The shell's symbol-list and portfolio files as the download engine and the data tools reach
 // them: both seams read and write through the shell's own list class.
 class CSymbolListFiles : public ISymbolListFiles, public SymbolListFiles
 {
 public:
+    // The list as the engine reads it: its folders absolute, the default folders where it names none.
+    static void FromFile(TickhaulApp::CSymbolList &file, CSymbolList &list);
     bool Read(const QString &path, bool skipSymbolCheck, bool filter, CSymbolList &list) override;
     bool Write(const QString &path, const CSymbolList &list) override;
     // Under the list lock from the read to the write; the header lines stay as they were.

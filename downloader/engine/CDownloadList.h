@@ -3,6 +3,7 @@
 #include "downloader/base/CStringArrayEx.h"
 #include "downloader/quotefiles/QuoteListFields.h"
 
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -28,6 +29,10 @@ public:
     int m_nSessionStart = 0;
     int m_nSessionEnd = 0;
     bool m_bDownload = false;
+    // The identities of the securities whose lines the run's shared text files cannot tell
+    // apart, once the run has looked (QuoteStoring::MarkAlikeInTextFiles).
+    bool m_bAlikeKnown = false;
+    QSet<QString> m_alikeIdentities;
     QString m_strFrom;
     QString m_strTo;
 

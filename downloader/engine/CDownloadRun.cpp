@@ -31,7 +31,6 @@ using namespace DownloadControls;
 namespace {
 
 const QString Options = QStringLiteral("DownloadOptions");
-const QString Quotes = QStringLiteral("DownloadQuotes");
 const QString StartEnd = QStringLiteral("StartEndTime");
 const QString Succeeded = QStringLiteral("Succeeded!");
 const QString Failed = QStringLiteral("Failed!");
@@ -147,9 +146,10 @@ void CDownloadRun::ReadSettings()
     m_strRequests = profileText(Options, "m_strRequests", QStringLiteral("3"));
     m_nSlots = TextHelpers::TextToInt(profileText(Options, "m_strSimDownloads", QStringLiteral("20")));
     m_nInitDelay = TextHelpers::TextToInt(profileText(Options, "m_strInitDelay", QStringLiteral("0")));
-    m_bStoreInOneDir = profileInt(Options, "m_bStoreInOneDir", 0) != 0;
-    m_strPortfolioMSDirectory = profileText(Quotes, "m_strPortfolioMSDirectory", TextHelpers::DefaultMetaStockFolder());
-    m_strPortfolioAsciiDirectory = profileText(Quotes, "m_strPortfolioAsciiDirectory", TextHelpers::DefaultAsciiFolder());
+    const SnapshotLists::OneFolderOption oneFolder = SnapshotLists::OneFolderOption::FromSettings();
+    m_bStoreInOneDir = oneFolder.on;
+    m_strPortfolioMSDirectory = oneFolder.metaStockFolder;
+    m_strPortfolioAsciiDirectory = oneFolder.textFolder;
 
     if (Source() == QuoteSources::Intraday && profileInt(StartEnd, "m_bCertainTimeInterval", 0) != 0) {
         auto hhmmss = [](int hour, int minute) {
@@ -840,6 +840,7 @@ void CDownloadRun::StoreListAnswers()
         }
         const bool dateFiles = m_textFile.m_format.m_strFileName.contains(QLatin1String("<DATE>"));
         const QStringList singleSymbols = m_strSymbol.split(u'+');
+        QuoteStoring::MarkAlikeInTextFiles(*this, *list);
         for (int j = 0; j < lineCount; ++j) {
             m_view.StepProgress(SecurityProgress);
             const QString line = list->m_answerLines.at(j);

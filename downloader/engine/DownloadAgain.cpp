@@ -169,9 +169,12 @@ void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, 
     flush();
 }
 
-QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format, ISymbolListFiles &files)
+QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format, ISymbolListFiles &files,
+                        SecurityRemoval::Listing &listing, int *sharedFiles)
 {
     QStringList lines;
+    if (sharedFiles)
+        *sharedFiles = 0;
     for (const auto &entry : checked) {
         CSymbolList list;
         if (!files.Read(entry.listFile, true, false, list))
@@ -181,8 +184,11 @@ QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CT
             continue;
         const SecurityRemoval::Security security{list.m_names.GetAtOr(j, QString()), list.m_storeSymbols.GetAtOr(j, QString()),
                                                  list.m_downloadSymbols.GetAtOr(j, QString())};
-        const QString line = SecurityRemoval::DataLine(
-            entry.symbol, SecurityRemoval::Find(SecurityRemoval::PlaceOf(list, entry.listFile), security, format, true));
+        const SecurityRemoval::Data data
+            = SecurityRemoval::Find(SecurityRemoval::PlaceOf(list, entry.listFile), security, format, true, listing);
+        if (sharedFiles)
+            *sharedFiles += int(data.sharedFiles.size());
+        const QString line = SecurityRemoval::DataLine(entry.symbol, data);
         if (!line.isEmpty())
             lines << line;
     }
@@ -191,13 +197,23 @@ QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CT
 
 bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format,
                            ISymbolListFiles &files, QStringList &unreadableLists, QStringList &notRemoved,
-                           QStringList &listsNotWritten, QStringList &filesKept, const std::function<void()> &step)
+                           QStringList &partlyRemoved, QStringList &filesKept, const SecurityRemoval::Progress &progress,
+                           SecurityRemoval::Listing *listing)
 {
+    SecurityRemoval::Listing ownListing;
+    SecurityRemoval::Listing &folders = listing ? *listing : ownListing;
     bool allRemoved = true;
+    bool stopped = false;
     for (const auto &entry : checked) {
+        if (stopped || (progress.stopped && progress.stopped())) {
+            stopped = true;
+            notRemoved << entry.symbol + QStringLiteral(": The removal was stopped.");
+            allRemoved = false;
+            continue;
+        }
         SecurityRemoval::Outcome outcome;
         const auto find = [&entry](const CSymbolList &list) { return findEntry(list, entry.symbol); };
-        switch (SecurityRemoval::RemoveFromList(files, entry.listFile, find, format, true, outcome)) {
+        switch (SecurityRemoval::RemoveFromList(files, entry.listFile, find, format, true, folders, progress, outcome)) {
         case SecurityRemoval::Result::Removed:
         case SecurityRemoval::Result::NotFound:
             break;
@@ -206,13 +222,12 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
             allRemoved = false;
             break;
         case SecurityRemoval::Result::Kept:
-            notRemoved << entry.symbol + QStringLiteral(": ") + outcome.why;
+            (outcome.deleted.isEmpty() ? notRemoved : partlyRemoved) << SecurityRemoval::KeptLine(entry.symbol, outcome);
+            stopped = outcome.stopped;
             allRemoved = false;
             break;
         case SecurityRemoval::Result::WriteFailed:
-            listsNotWritten << entry.symbol + QStringLiteral(" was deleted from ") + outcome.removedFrom + QStringLiteral(", but ")
-                                   + SecurityRemoval::UnwritableList(entry.listFile)
-                                   + QStringLiteral(" could not be written and still names it.");
+            partlyRemoved << SecurityRemoval::UnwrittenLine(entry.symbol, outcome, entry.listFile);
             allRemoved = false;
             break;
         }
@@ -220,8 +235,8 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
             filesKept << entry.symbol + QStringLiteral(": ") + kept;
         if (!outcome.filesKept.isEmpty())
             allRemoved = false;
-        if (step)
-            step();
+        if (progress.step)
+            progress.step();
     }
     return allRemoved;
 }

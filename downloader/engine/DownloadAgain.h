@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloader/engine/CDownloadErrorLog.h"
+#include "downloader/engine/SecurityRemoval.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,20 +31,26 @@ QList<CDownloadErrorLog::Entry> WorkingEntries(CDownloadErrorLog &log, int kind)
 void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, CStringArrayEx &againLists,
                      const std::function<void()> &step = {});
 // The data a removal of the checked entries' securities deletes, a line for each security that
-// has some (SecurityRemoval::DataLine); for the question asked before.
-QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format, ISymbolListFiles &files);
+// has some (SecurityRemoval::DataLine); for the question asked before. The text folders are listed
+// into listing, which the removal then uses; sharedFiles, when given, counts the files of several
+// securities the removal reads (the steps of its progress besides one per entry).
+QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format, ISymbolListFiles &files,
+                        SecurityRemoval::Listing &listing, int *sharedFiles = nullptr);
 // Removes the securities of the checked entries from their symbol lists with their data
-// (SecurityRemoval::RemoveFromList). Nothing is changed for a security whose list cannot be
-// written, whose folder keeps it (held by another program past the wait, a folder that cannot be
-// written) or whose text file another program stores into past the wait: it stays in its list
-// with its data and text files, and notRemoved gets a line "symbol: why". A list that could not
-// be read is named in unreadableLists; a list that could not be written after its security's
-// data had gone gets a line in listsNotWritten saying what went and what stayed; a text file that
-// stayed (it could not be deleted or changed) a line "symbol: file: why" in filesKept. True when
-// every security went whole. step runs once per entry.
+// (SecurityRemoval::RemoveFromList). A security whose list cannot be written, whose folder keeps
+// it (held by another program past the wait, a folder that cannot be written) or whose text file
+// another program stores into past the wait stays in its list, and notRemoved gets a line
+// "symbol: why" when nothing of its data changed; partlyRemoved gets a line when some went all the
+// same (lines it shared with other securities, before the refusal) or when the list could not be
+// written after its data had gone, saying what went and what stayed. A list that could not be read
+// is named in unreadableLists; a text file that stayed (it could not be deleted or changed) a line
+// "symbol: file: why" in filesKept. Once the user stops, the security being removed stays in its
+// list and the entries after it are not looked at (notRemoved names them). True when every
+// security went whole. progress steps once per entry and once per shared file read.
 bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format,
                            ISymbolListFiles &files, QStringList &unreadableLists, QStringList &notRemoved,
-                           QStringList &listsNotWritten, QStringList &filesKept, const std::function<void()> &step = {});
+                           QStringList &partlyRemoved, QStringList &filesKept, const SecurityRemoval::Progress &progress = {},
+                           SecurityRemoval::Listing *listing = nullptr);
 // Asks the quote server about every error entry's symbol and renames changed ones in their list
 // and folder; a security its folder keeps under the old symbol, or whose list cannot be written,
 // keeps the old symbol in both. Returns the report text (empty when every look-up was answered and

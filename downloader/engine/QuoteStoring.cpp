@@ -9,6 +9,7 @@
 #include "downloader/quotefiles/CQuoteSeries.h"
 #include "downloader/quotefiles/DateTimeTexts.h"
 #include "downloader/quotefiles/QuoteListFields.h"
+#include "downloader/quotefiles/SecurityLines.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
@@ -154,6 +155,37 @@ double LegacyCurrencyFactor(const QString &downloadSymbol)
     return factor;
 }
 
+void MarkAlikeInTextFiles(CDownloadRun &run, CDownloadList &list)
+{
+    if (!list.m_bAlikeKnown) {
+        list.m_bAlikeKnown = true;
+        list.m_alikeIdentities.clear();
+        // A file of its own tells nothing apart; a layout without a symbol or name column is
+        // told of where it is chosen.
+        const SecurityLines lines(run.m_textFile.m_format);
+        if (run.m_bAsciiFormat == 1 && run.m_textFile.SharesFiles() && lines.TellsApart()) {
+            QList<SecurityLines::Listed> listed;
+            for (int i = 0; i < list.m_storeSymbols.GetSize(); ++i)
+                listed.append({list.m_storeNames.GetAtOr(i, QString()), list.m_storeSymbols.at(i),
+                               list.m_symbols.GetAtOr(i, QString())});
+            const std::vector<int> alike = lines.Alike(listed);
+            for (qsizetype i = 0; i < listed.size(); ++i) {
+                if (alike[size_t(i)] < 0)
+                    continue;
+                const SecurityLines::Listed &security = listed.at(i);
+                const SecurityLines::Listed &other = listed.at(alike[size_t(i)]);
+                list.m_alikeIdentities.insert(lines.IdentityOfListed(security.name, security.symbol, security.downloadSymbol));
+                run.m_errors.AddWarning(1005, security.downloadSymbol.isEmpty() ? security.symbol : security.downloadSymbol,
+                                        QStringLiteral("The lines of %1 in the text files cannot be told from those of %2: its records "
+                                                       "are added to the files, none takes the place of a line there.")
+                                            .arg(security.symbol, other.symbol),
+                                        list.m_strTextFolder, list.m_strListFile);
+            }
+        }
+    }
+    run.m_textFile.m_alikeIdentities = list.m_alikeIdentities;
+}
+
 QuoteListFields TextFileList(const QuoteListFields &list, const QString &singleSymbol)
 {
     QuoteListFields named = list;
@@ -168,6 +200,7 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
 {
     if (run.m_bCancel)
         return;
+    MarkAlikeInTextFiles(run, list);
     const bool ms = run.m_bMetaStockFormat == 1;
     auto logError = [&](int code, const QString &symbol, const QString &reason, const QString &folder) {
         run.m_errors.AddError(code, symbol, reason, folder, list.m_strListFile);

@@ -38,6 +38,11 @@ void ReportStoreFailure(CDownloadRun &run, int32_t result, const QString &symbol
 // run and the look-up of the date the file is filled up to name a security's file so.
 QuoteListFields TextFileList(const QuoteListFields &list, const QString &singleSymbol);
 
+// Tells the run's text file which securities of the list its shared files cannot tell apart
+// (their lines written alike), so that their records are added rather than put in a line's
+// place; the first time for the list, the error log gets a warning for each of them.
+void MarkAlikeInTextFiles(CDownloadRun &run, CDownloadList &list);
+
 // The euro factor of prices before 1999 for a download symbol (1 when none).
 double LegacyCurrencyFactor(const QString &downloadSymbol);
 

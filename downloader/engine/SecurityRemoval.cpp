@@ -1,9 +1,11 @@
 #include "downloader/engine/SecurityRemoval.h"
 
+#include "downloader/engine/SnapshotLists.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/CTextFormat.h"
+#include "downloader/quotefiles/SecurityLines.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "platform/metastock/MetaStockFile.h"
 
@@ -41,9 +43,9 @@ QStringList folderCandidates(const QString &folder, bool byLetter)
 }
 
 // Deletes the security from the folder, or from its overflow folder when the first does not hold
-// it. 0 when it is gone or was not there; else the failure, whose text (naming a holder) is kept
-// in why.
-int32_t deleteFromFolder(const QString &folder, const QString &symbol, bool byLetter, QString &why)
+// it. 0 when it is gone or was not there, deletedFrom naming the folder it went from (empty when
+// none held it); else the failure, whose text (naming a holder) is kept in why.
+int32_t deleteFromFolder(const QString &folder, const QString &symbol, bool byLetter, QString &deletedFrom, QString &why)
 {
     int32_t failure = 0;
     for (const QString &candidate : folderCandidates(folder, byLetter)) {
@@ -52,8 +54,10 @@ int32_t deleteFromFolder(const QString &folder, const QString &symbol, bool byLe
         if (result >= 0)
             result = writer.DeleteSecurity(symbol);
         writer.CloseDirectory();
-        if (result >= 0)
+        if (result >= 0) {
+            deletedFrom = candidate;
             return 0;
+        }
         if (MetaStockChangeRefused(result) && failure == 0) {
             failure = result;
             why = RefusalText(candidate, result);
@@ -74,6 +78,26 @@ bool lockTextFile(MetaStockFile &lock, const QString &path, QString &why)
         return true;
     why = MetaStockFailureText(locked);
     return false;
+}
+
+// The symbol of another security of the list whose lines in shared files cannot be told from
+// the security's own; empty when none.
+QString alikeOf(const Place &place, const Security &security, const CTextFormat &format)
+{
+    QList<SecurityLines::Listed> listed;
+    qsizetype self = -1;
+    for (const Security &other : place.listed) {
+        if (self < 0 && other.name == security.name && other.symbol == security.symbol
+            && other.downloadSymbol == security.downloadSymbol)
+            self = listed.size();
+        listed.append({other.name, other.symbol, other.downloadSymbol});
+    }
+    if (self < 0) {
+        self = listed.size();
+        listed.append({security.name, security.symbol, security.downloadSymbol});
+    }
+    const int other = SecurityLines(format).Alike(listed)[size_t(self)];
+    return other < 0 ? QString() : listed.at(other).symbol;
 }
 
 QuoteListFields textFieldsOf(const Place &place)
@@ -112,16 +136,29 @@ QString filesText(const QStringList &paths)
 
 Place PlaceOf(const CSymbolList &list, const QString &listFile)
 {
+    QuoteListFields stored;
+    SnapshotLists::SetStoreFolders(SnapshotLists::OneFolderOption::FromSettings(), list, stored);
     Place place;
     place.listFile = listFile;
-    place.metaStockFolder = list.GetMetaStockFolder();
-    place.metaStockByLetter = list.m_nMetaStockByLetter == 1;
-    place.textFolder = list.GetAsciiFolder();
-    place.textByLetter = list.m_nTextByLetter == 1;
+    place.metaStockFolder = stored.m_strMetaStockFolder;
+    place.metaStockByLetter = stored.m_bMetaStockByLetter;
+    place.textFolder = stored.m_strTextFolder;
+    place.textByLetter = stored.m_bTextByLetter;
+    for (int i = 0; i < list.m_names.GetSize(); ++i)
+        place.listed.append({list.m_names.at(i), list.m_storeSymbols.GetAtOr(i, QString()), list.m_downloadSymbols.GetAtOr(i, QString())});
     return place;
 }
 
-Data Find(const Place &place, const Security &security, const CTextFormat &format, bool metaStock)
+QStringList Listing::FilesOf(const QuoteListFields &list)
+{
+    const QString key = (list.m_bTextByLetter ? u'1' : u'0') + QDir::cleanPath(list.m_strTextFolder);
+    auto found = m_files.constFind(key);
+    if (found == m_files.constEnd())
+        found = m_files.insert(key, CQuoteTextFile::TextFolderFiles(list));
+    return *found;
+}
+
+Data Find(const Place &place, const Security &security, const CTextFormat &format, bool metaStock, Listing &listing)
 {
     Data data;
     if (metaStock && !place.metaStockFolder.isEmpty()) {
@@ -133,17 +170,17 @@ Data Find(const Place &place, const Security &security, const CTextFormat &forma
             }
         }
     }
+    const QuoteListFields fields = textFieldsOf(place);
     CQuoteTextFile textFile(format);
-    const QStringList stored = textFile.StoredFiles(textFieldsOf(place), security.name, security.symbol);
-    if (textFile.NameHoldsSecurity()) {
+    const QStringList stored = textFile.StoredFiles(fields, security.name, security.symbol, listing.FilesOf(fields));
+    if (textFile.NameHoldsSecurity())
         data.files = stored;
-    } else if (!textFile.TellsSecuritiesApart()) {
+    else if (!textFile.TellsSecuritiesApart())
         data.untold = stored;
-    } else {
-        for (const QString &path : stored) {
-            if (textFile.CountSecurityRows(path, security.name, security.symbol, security.downloadSymbol) > 0)
-                data.sharedFiles << path;
-        }
+    else {
+        // Lines written alike with another security's may be that one's: they stay.
+        data.alike = alikeOf(place, security, format);
+        (data.alike.isEmpty() ? data.sharedFiles : data.alikeFiles) = stored;
     }
     return data;
 }
@@ -155,11 +192,15 @@ QString DataLine(const QString &symbol, const Data &data)
         parts << QStringLiteral("its records in the MetaStock folder ") + native(data.metaStockFolder);
     if (!data.files.isEmpty())
         parts << QStringLiteral("its ") + filesText(data.files);
+    // Whether a shared file holds lines of it is seen only as the removal reads the file.
     if (!data.sharedFiles.isEmpty())
-        parts << QStringLiteral("its lines in the ") + filesText(data.sharedFiles) + QStringLiteral(" of several securities");
+        parts << QStringLiteral("any lines of its in the ") + filesText(data.sharedFiles) + QStringLiteral(" of several securities");
     if (!data.untold.isEmpty())
         parts << QStringLiteral("not its lines in the ") + filesText(data.untold)
                 + QStringLiteral(" of several securities, whose lines do not say whose they are");
+    if (!data.alikeFiles.isEmpty())
+        parts << QStringLiteral("not its lines in the ") + filesText(data.alikeFiles)
+                + QStringLiteral(" of several securities, which cannot be told from those of ") + data.alike;
     return parts.isEmpty() ? QString() : symbol + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
 }
 
@@ -173,33 +214,86 @@ QString Question(const QString &question, const QStringList &dataLines, const QS
     return lines.isEmpty() ? question : question + QStringLiteral("\n\n") + heading + u'\n' + lines.join(u'\n');
 }
 
+QString DeletedText(const Outcome &outcome)
+{
+    if (outcome.deleted.isEmpty())
+        return {};
+    QString text = outcome.deleted.first();
+    for (qsizetype k = 1; k < outcome.deleted.size(); ++k)
+        text += (k + 1 == outcome.deleted.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + outcome.deleted.at(k);
+    return text + (outcome.deleted.size() == 1 && outcome.deleted.first().startsWith(QLatin1String("its text file "))
+                       ? QStringLiteral(" was deleted")
+                       : QStringLiteral(" were deleted"));
+}
+
 bool RemoveData(const Place &place, const Security &security, const CTextFormat &format, bool metaStock,
-                const std::function<bool()> &writable, Outcome &outcome)
+                const std::function<bool()> &writable, Listing &listing, const Progress &progress, Outcome &outcome)
 {
     outcome = Outcome();
-    const Data data = Find(place, security, format, metaStock);
+    const Data data = Find(place, security, format, metaStock, listing);
     // Nothing outside the list changes unless the list can take the change after.
     if (!writable()) {
         outcome.why = capitalized(UnwritableList(place.listFile)) + QStringLiteral(" cannot be written.");
         return false;
     }
-    // A folder or a text file that another program keeps keeps the security listed, and the
-    // rest with it: list, folder and files still agree.
+    // Its lines leave the files it shares first: the long part, which the user may stop. Each
+    // file is read once, and changed whole or not at all. The security stays listed, with its
+    // records and files, until they have gone too, so a removal stopped or refused here is
+    // finished by the next one.
+    QString recordsFrom;
+    QStringList filesDeleted, linesGone;
+    const auto tellDeleted = [&] {
+        if (!recordsFrom.isEmpty())
+            outcome.deleted << QStringLiteral("its records in the MetaStock folder ") + native(recordsFrom);
+        if (!filesDeleted.isEmpty())
+            outcome.deleted << QStringLiteral("its ") + filesText(filesDeleted);
+        if (!linesGone.isEmpty())
+            outcome.deleted << QStringLiteral("its lines in the ") + filesText(linesGone);
+    };
+    for (const QString &path : data.sharedFiles) {
+        if (progress.stopped && progress.stopped()) {
+            outcome.stopped = true;
+            break;
+        }
+        MetaStockFile lock;
+        QString held;
+        if (!lockTextFile(lock, path, held)) {
+            outcome.filesKept << native(path) + QStringLiteral(" keeps its lines: ") + held;
+        } else {
+            CQuoteTextFile textFile(format);
+            bool emptied = false;
+            const int removed = textFile.RemoveSecurityRows(path, security.name, security.symbol, security.downloadSymbol, emptied);
+            if (removed < 0)
+                outcome.filesKept << native(path) + QStringLiteral(" keeps its lines: the file could not be written anew.");
+            else if (removed > 0)
+                linesGone << path;
+        }
+        if (progress.step)
+            progress.step();
+    }
+    if (outcome.stopped) {
+        outcome.why = QStringLiteral("The removal was stopped.");
+        tellDeleted();
+        return false;
+    }
+    // A folder or a text file of its own that another program keeps keeps the security listed,
+    // and the rest with it: list, folder and files still agree.
     std::vector<MetaStockFile> locks(size_t(data.files.size()));
     for (qsizetype k = 0; k < data.files.size(); ++k) {
         QString held;
         if (!lockTextFile(locks[size_t(k)], data.files.at(k), held)) {
             outcome.why = QStringLiteral("Its text file cannot be deleted: ") + held;
+            tellDeleted();
             return false;
         }
     }
-    if (metaStock && !place.metaStockFolder.isEmpty()) {
-        const QString folder = securityFolder(place, security.symbol);
-        if (deleteFromFolder(folder, security.symbol, place.metaStockByLetter, outcome.why) != 0)
-            return false;
-        outcome.removedFrom = QStringLiteral("the MetaStock folder ") + native(folder);
+    if (metaStock && !place.metaStockFolder.isEmpty()
+        && deleteFromFolder(securityFolder(place, security.symbol), security.symbol, place.metaStockByLetter, recordsFrom,
+                            outcome.why)
+               != 0) {
+        tellDeleted();
+        return false;
     }
-    QStringList deleted;
     for (qsizetype k = 0; k < data.files.size(); ++k) {
         const QString &path = data.files.at(k);
         QFile file(path);
@@ -207,44 +301,28 @@ bool RemoveData(const Place &place, const Security &security, const CTextFormat 
             outcome.filesKept << native(path) + QStringLiteral(": ") + file.errorString();
             continue;
         }
-        deleted << path;
+        filesDeleted << path;
         // A last-date file left behind would have the next download skip the dates it names.
         QFile lastDate(CQuoteTextFile::LastDateFileOf(path));
         if (lastDate.exists() && !lastDate.remove())
             outcome.filesKept << native(lastDate.fileName()) + QStringLiteral(": ") + lastDate.errorString();
     }
     locks.clear();
-    QStringList changed;
-    for (const QString &path : data.sharedFiles) {
-        MetaStockFile lock;
-        QString held;
-        if (!lockTextFile(lock, path, held)) {
-            outcome.filesKept << native(path) + QStringLiteral(" keeps its lines: ") + held;
-            continue;
-        }
-        CQuoteTextFile textFile(format);
-        bool emptied = false;
-        if (textFile.RemoveSecurityRows(path, security.name, security.symbol, security.downloadSymbol, emptied) < 0)
-            outcome.filesKept << native(path) + QStringLiteral(" keeps its lines: the file could not be written anew.");
-        else if (emptied)
-            deleted << path;
-        else
-            changed << path;
-    }
     for (const QString &path : data.untold)
         outcome.filesKept << native(path) + QStringLiteral(" keeps its lines: they do not say whose they are.");
-    const auto add = [&outcome](const QString &text) {
-        outcome.removedFrom += (outcome.removedFrom.isEmpty() ? QString() : QStringLiteral(" and ")) + text;
-    };
-    if (!deleted.isEmpty())
-        add(QStringLiteral("its ") + filesText(deleted));
-    if (!changed.isEmpty())
-        add(QStringLiteral("the ") + filesText(changed));
+    for (const QString &path : data.alikeFiles) {
+        CQuoteTextFile textFile(format);
+        if (textFile.CountSecurityRows(path, security.name, security.symbol, security.downloadSymbol) > 0)
+            outcome.filesKept << native(path) + QStringLiteral(" keeps its lines: they cannot be told from those of ")
+                    + data.alike + u'.';
+    }
+    tellDeleted();
     return true;
 }
 
 Result RemoveFromList(ISymbolListFiles &files, const QString &listFile, const std::function<int(const CSymbolList &)> &find,
-                      const CTextFormat &format, bool metaStock, Outcome &outcome)
+                      const CTextFormat &format, bool metaStock, Listing &listing, const Progress &progress,
+                      Outcome &outcome)
 {
     outcome = Outcome();
     bool found = false;
@@ -255,7 +333,7 @@ Result RemoveFromList(ISymbolListFiles &files, const QString &listFile, const st
         found = true;
         const Security security{list.m_names.GetAtOr(j, QString()), list.m_storeSymbols.GetAtOr(j, QString()),
                                 list.m_downloadSymbols.GetAtOr(j, QString())};
-        if (!RemoveData(PlaceOf(list, listFile), security, format, metaStock, writable, outcome))
+        if (!RemoveData(PlaceOf(list, listFile), security, format, metaStock, writable, listing, progress, outcome))
             return false;
         list.m_names.removeAt(j);
         list.m_storeSymbols.removeAt(j);
@@ -274,6 +352,19 @@ Result RemoveFromList(ISymbolListFiles &files, const QString &listFile, const st
         break;
     }
     return found ? Result::Kept : Result::NotFound;
+}
+
+QString KeptLine(const QString &symbol, const Outcome &outcome)
+{
+    const QString deleted = DeletedText(outcome);
+    return symbol + QStringLiteral(": ") + outcome.why + (deleted.isEmpty() ? QString() : u' ' + capitalized(deleted) + u'.');
+}
+
+QString UnwrittenLine(const QString &symbol, const Outcome &outcome, const QString &listFile)
+{
+    const QString deleted = DeletedText(outcome);
+    const QString list = UnwritableList(listFile) + QStringLiteral(" could not be written and still names it.");
+    return symbol + QStringLiteral(": ") + (deleted.isEmpty() ? capitalized(list) : deleted + QStringLiteral(", but ") + list);
 }
 
 QString UnwritableList(const QString &path)

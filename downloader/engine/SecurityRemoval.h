@@ -2,6 +2,8 @@
 
 #include "downloader/engine/CSymbolList.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,22 +11,12 @@
 #include <functional>
 
 class CTextFormat;
+struct QuoteListFields;
 
 // Removing a security from its symbol list together with the data the list's downloads stored
 // for it: its records in the list's MetaStock folder and its text quote files. The errors
 // window, the symbol-list editor and the main window remove through it alike.
 namespace SecurityRemoval {
-
-// Where a list keeps its securities' data (absolute folders).
-struct Place
-{
-    QString listFile;
-    QString metaStockFolder;
-    bool metaStockByLetter = false;
-    QString textFolder;
-    bool textByLetter = false;
-};
-Place PlaceOf(const CSymbolList &list, const QString &listFile);
 
 // A security as its list holds it: name, symbol in the folder, download symbol.
 struct Security
@@ -34,42 +26,91 @@ struct Security
     QString downloadSymbol;
 };
 
-// The data a removal of the security deletes, as it stands now.
+// Where a list's downloads store its securities' data (absolute folders).
+struct Place
+{
+    QString listFile;
+    QString metaStockFolder;
+    bool metaStockByLetter = false;
+    QString textFolder;
+    bool textByLetter = false;
+    // The securities the list holds (the one removed among them): of files several share, the
+    // lines of one written alike with another's stay.
+    QList<Security> listed;
+};
+// Found as a download of the list finds it: the list's folders (the default folders where it
+// names none), or the one folders of the options that keep every list there.
+Place PlaceOf(const CSymbolList &list, const QString &listFile);
+
+// The files of the text folders that one removal (a question and what follows it) looks in,
+// each folder listed once for all its securities.
+class Listing
+{
+public:
+    QStringList FilesOf(const QuoteListFields &list);
+
+private:
+    QHash<QString, QStringList> m_files;
+};
+
+// The data a removal of the security deletes, as far as names tell: no text file is read.
 struct Data
 {
     QString metaStockFolder;   // the folder holding its records; empty when none does
-    QStringList files;         // text files of its own, every interval and date
-    QStringList sharedFiles;   // files shared with other securities that hold lines of it
+    QStringList files;         // text files of its own, every interval and date, split copies too
+    QStringList sharedFiles;   // files of several securities, where any lines of it are taken out
     QStringList untold;        // shared files whose lines do not say whose they are: they stay
+    QStringList alikeFiles;    // shared files holding lines written alike with another security's: they stay
+    QString alike;             // that security's symbol
 };
 // metaStock: the MetaStock folder is to be cleared as well.
-Data Find(const Place &place, const Security &security, const CTextFormat &format, bool metaStock);
-// "SYMBOL: its records in the MetaStock folder …; the text files …", empty when there is no data.
+Data Find(const Place &place, const Security &security, const CTextFormat &format, bool metaStock, Listing &listing);
+// "SYMBOL: its records in the MetaStock folder …; its text files …", empty when there is no data.
 QString DataLine(const QString &symbol, const Data &data);
 // The question with, after it, the data lines that are not empty, below heading.
 QString Question(const QString &question, const QStringList &dataLines, const QString &heading);
 
+// What a long removal tells its window and asks of it; either may be empty. Both are called on the
+// removal's thread.
+struct Progress
+{
+    std::function<void()> step;       // a shared file was read, or a security done
+    std::function<bool()> stopped;    // the user asked to stop
+};
+
 struct Outcome
 {
-    QString why;              // the removal did not start: why (nothing changed)
-    QString removedFrom;      // what went: "the MetaStock folder … and its text file …"
-    QStringList filesKept;    // text files that stayed, each with why
+    QString why;              // the security stays in its list: why
+    QStringList deleted;      // what of its data went: "its records in the MetaStock folder …", …
+    QStringList filesKept;    // text files that keep quotes of it, each with why
+    bool stopped = false;     // the user stopped the removal before the security had gone
 };
+// "its records in the MetaStock folder … and its text file … were deleted"; empty when nothing was.
+QString DeletedText(const Outcome &outcome);
+
 // Removes the security's data: first writable() is asked whether its list can take the change
-// after, and its own text files are locked; then its records leave the MetaStock folder, its text
-// files and their last-date files are deleted, and its lines leave shared files through a new
-// file that takes each one's place. False with why when nothing changed (the list cannot be
-// written, the folder or a text file is kept by another program past the wait). A file that
-// could not be deleted or changed stays and is named in filesKept.
+// after. Its lines leave the files it shares with other securities first, each file read once
+// and replaced whole by a new file without them; the user may stop between two files. Then its
+// own text files are locked, its records leave the MetaStock folder, and its text files and their
+// last-date files are deleted. False with why when the security is to stay in its list: the list
+// cannot be written, the user stopped, the folder or a text file of its own is kept by another
+// program past the wait (the lines taken out before stay out, named in deleted). A file that could
+// not be deleted or changed stays and is named in filesKept.
 bool RemoveData(const Place &place, const Security &security, const CTextFormat &format, bool metaStock,
-                const std::function<bool()> &writable, Outcome &outcome);
+                const std::function<bool()> &writable, Listing &listing, const Progress &progress, Outcome &outcome);
 
 enum class Result { Removed, NotFound, Kept, Unreadable, WriteFailed };
 // Finds the security in the list (find gives its position, or -1) and removes it with its data,
-// as one change of the list that no other writer comes between. Kept: nothing changed (why in
-// the outcome); WriteFailed: the data went, the list could not be written after and still names it.
+// as one change of the list that no other writer comes between. Kept: it stays listed (why in the
+// outcome); WriteFailed: its data went, the list could not be written after and still names it.
 Result RemoveFromList(ISymbolListFiles &files, const QString &listFile, const std::function<int(const CSymbolList &)> &find,
-                      const CTextFormat &format, bool metaStock, Outcome &outcome);
+                      const CTextFormat &format, bool metaStock, Listing &listing, const Progress &progress,
+                      Outcome &outcome);
+
+// "SYMBOL: why", and what went of it before it stopped: for a security that stays in its list.
+QString KeptLine(const QString &symbol, const Outcome &outcome);
+// What went of a security whose list could not be written after, which still names it.
+QString UnwrittenLine(const QString &symbol, const Outcome &outcome, const QString &listFile);
 
 // What a symbol list that cannot be written is called, with the cause where the file system shows it.
 QString UnwritableList(const QString &path);

@@ -1,5 +1,6 @@
 #include "downloader/engine/SnapshotLists.h"
 
+#include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/CSymbolList.h"
 #include "downloader/engine/EngineTexts.h"
@@ -20,21 +21,37 @@ QString unquoted(const QString &text)
 
 } // namespace
 
-void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDownloadList &list, const QString &path)
+OneFolderOption OneFolderOption::FromSettings()
 {
-    list.m_bMetaStockByLetter = symbolList.m_nMetaStockByLetter == 1;
-    list.m_bTextByLetter = symbolList.m_nTextByLetter == 1;
-    list.m_nServer = symbolList.m_nServer;
-    list.m_strListFile = path;
-    if (run.m_bStoreInOneDir) {
-        list.m_strMetaStockFolder = run.m_strPortfolioMSDirectory;
-        list.m_strTextFolder = run.m_strPortfolioAsciiDirectory;
+    OneFolderOption option;
+    option.on = TickhaulProfile::GetProfileInt(QStringLiteral("DownloadOptions"), QStringLiteral("m_bStoreInOneDir"), 0) != 0;
+    option.metaStockFolder = TickhaulProfile::GetProfileString(
+        QStringLiteral("DownloadQuotes"), QStringLiteral("m_strPortfolioMSDirectory"), TextHelpers::DefaultMetaStockFolder());
+    option.textFolder = TickhaulProfile::GetProfileString(
+        QStringLiteral("DownloadQuotes"), QStringLiteral("m_strPortfolioAsciiDirectory"), TextHelpers::DefaultAsciiFolder());
+    return option;
+}
+
+void SetStoreFolders(const OneFolderOption &oneFolder, const CSymbolList &symbolList, QuoteListFields &list)
+{
+    if (oneFolder.on) {
+        list.m_strMetaStockFolder = oneFolder.metaStockFolder;
+        list.m_strTextFolder = oneFolder.textFolder;
         list.m_bMetaStockByLetter = true;
         list.m_bTextByLetter = true;
-    } else {
-        list.m_strMetaStockFolder = symbolList.GetMetaStockFolder();
-        list.m_strTextFolder = symbolList.GetAsciiFolder();
+        return;
     }
+    list.m_strMetaStockFolder = symbolList.GetMetaStockFolder();
+    list.m_strTextFolder = symbolList.GetAsciiFolder();
+    list.m_bMetaStockByLetter = symbolList.m_nMetaStockByLetter == 1;
+    list.m_bTextByLetter = symbolList.m_nTextByLetter == 1;
+}
+
+void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDownloadList &list, const QString &path)
+{
+    list.m_nServer = symbolList.m_nServer;
+    list.m_strListFile = path;
+    SetStoreFolders({run.m_bStoreInOneDir, run.m_strPortfolioMSDirectory, run.m_strPortfolioAsciiDirectory}, symbolList, list);
     if (list.m_strFrom.isEmpty()) {
         QString message;
         if (run.m_bMetaStockFormat != 0) {

@@ -3,6 +3,7 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/DateTimeTexts.h"
+#include "downloader/quotefiles/SecurityLines.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "platform/runtime/AnsiText.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -72,7 +74,86 @@ int columnOf(const QString &text)
     return column >= 1 && column <= columnCount ? column : 0;
 }
 
+// Tests see each file opened for reading here.
+QMutex readHookMutex;
+std::function<void(const QString &)> readHook;
+// A file of text Windows-1252 cannot hold is UTF-8 behind this mark at its very start.
+const QByteArray utf8Mark("\xEF\xBB\xBF");
+
+// A line's bytes as readers read them: UTF-8 in a file behind the mark, else Windows-1252 (a
+// line whose bytes are valid UTF-8 read as such, as ever).
+QString decodeLine(const QByteArray &bytes, bool utf8)
+{
+    if (!utf8)
+        return AnsiText::decode(bytes);
+    return QString::fromUtf8(bytes.startsWith(utf8Mark) ? bytes.sliced(utf8Mark.size()) : bytes);
+}
+
+// Whether each line of the text reads back the same from Windows-1252.
+bool fitsAnsi(const QString &text)
+{
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        const QString piece = line.toString();
+        if (AnsiText::decode(AnsiText::encode(piece)) != piece)
+            return false;
+    }
+    return true;
+}
+
+QByteArray encodeText(const QString &text, bool utf8)
+{
+    return utf8 ? text.toUtf8() : AnsiText::encode(text);
+}
+
+// Windows-1252 lines as UTF-8, each read as readers read it.
+QByteArray recoded(const QByteArray &bytes)
+{
+    QByteArray text;
+    text.reserve(bytes.size() + bytes.size() / 8);
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        text += AnsiText::decode(lines.at(i)).toUtf8() + (i + 1 < lines.size() ? "\n" : "");
+    return text;
+}
+
+// The key of a security's span file: its symbol, else its name, as a name any file system
+// takes (no folder separators or control characters, not too long for one).
+QString spanKey(const QString &symbolText, const QString &name)
+{
+    QString key = symbolText.section(u'|', 0, 0);
+    if (key.isEmpty())
+        key = name;
+    key.remove(u'/');
+    for (QChar &c : key) {
+        if (c.unicode() < 0x20 || c == u'\x7F')
+            c = u'_';
+    }
+    constexpr int maxBytes = 200;
+    while (key.toUtf8().size() > maxBytes)
+        key.chop(1);
+    return key.isEmpty() ? QStringLiteral("_") : key;
+}
+
+// What of a format the reading of its lines depends on.
+QString layoutKey(const CTextFormat &f)
+{
+    const QString flags = QStringLiteral("%1%2%3%4%5%6%7%8%9").arg(f.m_bTime).arg(f.m_bOpen).arg(f.m_bHigh).arg(f.m_bLow)
+                              .arg(f.m_bVolume).arg(f.m_bName).arg(f.m_bSymbol).arg(f.m_bEnclose).arg(f.m_bCommaSign);
+    const QString more = QStringLiteral("%1%2%3%4%5").arg(f.m_bCustomText).arg(f.m_bUseHyphens).arg(f.m_bUnAdClose)
+                             .arg(f.m_bSplit).arg(f.m_bDividend);
+    return QStringList{f.m_strDate, f.m_strTime, f.m_strOpen, f.m_strHigh, f.m_strLow, f.m_strClose, f.m_strVolume,
+                       f.m_strName, f.m_strSymbol, f.m_strTimeFormat, f.m_strDateFormat, f.GetSeparator(), f.m_strComma,
+                       f.m_strCustomText, f.m_strCustomTextCol, f.m_strUnAdClose, f.m_strSplit, f.m_strDividend, flags, more}
+        .join(QChar(0));
+}
+
 } // namespace
+
+void CQuoteTextFile::SetReadHook(std::function<void(const QString &path)> hook)
+{
+    const QMutexLocker locked(&readHookMutex);
+    readHook = std::move(hook);
+}
 
 QString FormatDecimal(double number, const QString &decimals)
 {
@@ -110,6 +191,17 @@ CQuoteTextFile::~CQuoteTextFile()
     m_reader.close();
     m_lock.Close();
     m_readLock.Close();
+}
+
+SecurityLines &CQuoteTextFile::lines()
+{
+    // The format is the caller's to change between uses: the reading follows it.
+    const QString key = layoutKey(m_format);
+    if (!m_lines || key != m_linesKey) {
+        m_lines = std::make_unique<SecurityLines>(m_format);
+        m_linesKey = key;
+    }
+    return *m_lines;
 }
 
 void CQuoteTextFile::LoadFormat(const QString &path)
@@ -214,7 +306,41 @@ QString CQuoteTextFile::LastDateFileOf(const QString &path)
 
 void CQuoteTextFile::writeText(const QString &text)
 {
-    writeBytes(AnsiText::encode(text));
+    if (!m_utf8 && !fitsAnsi(text) && !switchToUtf8()) {
+        m_writeFailed = true;
+        return;
+    }
+    writeBytes(encodeText(text, m_utf8));
+}
+
+// The written file turns UTF-8 behind the mark, what it holds so far included. A new file of
+// this writer's changes in place; the user's file keeps its bytes until its converted copy,
+// which the writing goes on in, takes its place whole at Finish.
+bool CQuoteTextFile::switchToUtf8()
+{
+    if (!m_file.isOpen() || !m_file.flush())
+        return false;
+    const qint64 size = m_file.size();
+    QByteArray converted = utf8Mark;
+    if (size > 0) {
+        if (!m_file.seek(0))
+            return false;
+        converted += recoded(m_file.readAll());
+    }
+    if (m_ownFile || size == 0) {
+        if (!m_file.resize(0) || !m_file.seek(0))
+            return false;
+    } else {
+        const QString path = m_file.fileName();
+        if (!openFresh(path, m_strFresh, gatheredSlot)) {
+            m_strFresh.clear();
+            return false;
+        }
+        m_bGathering = false;
+    }
+    m_utf8 = true;
+    writeBytes(converted);
+    return !m_writeFailed;
 }
 
 void CQuoteTextFile::writeBytes(const QByteArray &bytes)
@@ -303,6 +429,7 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
     m_openFailure.clear();
     m_strFresh.clear();
     m_bGathering = false;
+    m_bOthersOnly = false;
     if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true, &m_bMadeFile))
         return false;
     if (replace) {
@@ -323,6 +450,8 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
         m_lock.Close();
         return false;
     }
+    m_ownFile = false;
+    m_utf8 = m_file.peek(utf8Mark.size()) == utf8Mark;
     return true;
 }
 
@@ -340,17 +469,16 @@ void CQuoteTextFile::catchUpLastDate()
     const qint64 from = std::max<qint64>(0, size - tailBytes);
     if (!m_file.seek(from))
         return;
-    QList<QByteArray> lines = m_file.read(size - from).split('\n');
+    QList<QByteArray> tail = m_file.read(size - from).split('\n');
     m_file.seek(size);
-    if (from > 0 && !lines.isEmpty())
-        lines.removeFirst();   // cut by the tail's start
+    if (from > 0 && !tail.isEmpty())
+        tail.removeFirst();   // cut by the tail's start
     const QString datePattern = f.m_strDateFormat.isEmpty() ? QStringLiteral("YYYYMMDD") : f.m_strDateFormat;
-    const QString separator = f.GetSeparator();
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        const QString text = AnsiText::decode(QByteArray(*line).replace('\r', QByteArray()));
+    for (auto line = tail.crbegin(); line != tail.crend(); ++line) {
+        const QString text = decodeLine(QByteArray(*line).replace('\r', QByteArray()), m_utf8);
         if (text.isEmpty() || text == f.m_strEndLine)
             continue;
-        const QStringList fields = separator.isEmpty() ? QStringList{text} : text.split(separator);
+        const QStringList fields = lines().Fields(text);
         const int date = DateTimeTexts::ParseDateByPattern(unquoted(fieldOf(fields, f.m_strDate)), datePattern);
         if (date > m_nLastDate) {
             m_nLastDate = date;
@@ -409,10 +537,10 @@ bool CQuoteTextFile::OpenForSymbol(const QString &pathText)
     bool created = false;
     if (!openOutput(path, false, created))
         return false;
+    m_strPath = path;
     if (created)
         writeStartLines(m_format.m_strStartLine);
     m_file.seek(m_file.size());
-    m_strPath = path;
     readLastDateFile();
     catchUpLastDate();
     return true;
@@ -427,6 +555,7 @@ bool CQuoteTextFile::OpenReplacement(const QString &path)
     ResetCounters();
     m_strPath = path;
     m_bGathering = false;
+    m_bOthersOnly = false;
     if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true, &m_bMadeFile)
         || !openFresh(path, m_strFresh, gatheredSlot)) {
         removeMadeFile();
@@ -438,12 +567,62 @@ bool CQuoteTextFile::OpenReplacement(const QString &path)
     return true;
 }
 
+bool CQuoteTextFile::OpenReplacementOfSecurity(const QString &path, const QString &name, const QString &symbolText)
+{
+    m_file.close();
+    m_lock.Close();
+    m_writeFailed = false;
+    m_openFailure.clear();
+    ResetCounters();
+    m_strPath = path;
+    m_bGathering = false;
+    m_bOthersOnly = false;
+    const SecurityLines::Matcher matcher = lines().MatcherFor(lines().IdentityOf(name, symbolText));
+    if (!matcher.IsValid() || !lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true, &m_bMadeFile)) {
+        m_bFailed = true;
+        return false;
+    }
+    // The lines of the other securities as they stand, under the start lines the file has.
+    QStringList others;
+    QString startLine = m_format.m_strStartLine;
+    if (openReader(path)) {
+        if (!m_readStartLines.isEmpty())
+            startLine = m_readStartLines.join(QStringLiteral("\\L"));
+        QString line;
+        while (readLine(line)) {
+            if (!line.isEmpty() && line != m_format.m_strEndLine && !matcher.Matches(line))
+                others << line;
+        }
+        m_reader.close();
+    }
+    if (!openFresh(path, m_strFresh, gatheredSlot)) {
+        m_strFresh.clear();
+        removeMadeFile();
+        m_lock.Close();
+        m_bFailed = true;
+        return false;
+    }
+    writeStartLines(startLine);
+    for (const QString &line : std::as_const(others))
+        writeText(line + lineBreak);
+    // The end line the next record steps back over.
+    if (!m_format.m_strEndLine.isEmpty())
+        writeText(m_format.m_strEndLine + lineBreak);
+    m_bOthersOnly = true;
+    return !m_writeFailed;
+}
+
 // A replacement takes the file's place; records of one date written twice are first sorted
 // again, the one written last kept, as in a file appended to.
 void CQuoteTextFile::finishReplacement()
 {
     const QString fresh = std::exchange(m_strFresh, QString());
     const bool gathering = std::exchange(m_bGathering, false);
+    // A file of several securities keeps the last date it had, or none.
+    const bool othersOnly = std::exchange(m_bOthersOnly, false);
+    const bool lastDateKept = !othersOnly || QFile::exists(GetLastDateFile());
+    if (othersOnly)
+        readLastDateFile();
     bool replaced = false;
     if (m_bRewrite) {
         const bool written = m_file.flush() && !m_writeFailed;
@@ -458,6 +637,8 @@ void CQuoteTextFile::finishReplacement()
     } else {
         replaced = replaceWithFresh(fresh, m_strPath);
     }
+    if (replaced && !lastDateKept)
+        QFile::remove(GetLastDateFile());
     if (!replaced) {
         // The file keeps what it had (what was appended in order before the older records
         // included); the new file goes. Its name is this writer's until the lock is let go.
@@ -562,13 +743,9 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
     if (f.m_bVolume)
         put(f.m_strVolume, FormatDecimal(volume, QStringLiteral("0")));
     if (f.m_bName)
-        put(f.m_strName, quote + name + quote);
-    if (f.m_bSymbol) {
-        CStringArrayEx pieces;
-        SplitText(symbol, pieces, QStringLiteral("|"));
-        QString text = f.m_bUseHyphens ? pieces.GetAtOr(1, QString()).replace(u'.', u'-') : pieces.GetAtOr(0, QString());
-        put(f.m_strSymbol, quote + text + quote);
-    }
+        put(f.m_strName, SecurityLines::NameColumnText(f, name));
+    if (f.m_bSymbol)
+        put(f.m_strSymbol, SecurityLines::SymbolColumnText(f, symbol));
     if (f.m_bCustomText)
         put(f.m_strCustomTextCol, f.m_strCustomText);
 
@@ -588,77 +765,153 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
     if (!f.m_strEndLine.isEmpty())
         text += f.m_strEndLine + lineBreak;
     m_nLastLineLength = int(line.size() + 1 + (f.m_strEndLine.isEmpty() ? 0 : f.m_strEndLine.size() + 1)) + 1;
-    if (PathHasDate() && !m_bWriteAll) {
+    // A file several securities share may hold the record already, as a line of the security.
+    if ((PathHasDate() || !templateHoldsSecurity(f.m_strFileName)) && !m_bWriteAll) {
         bool placed = false;
-        if (!placeDayRecord(line, date, time, name, symbol, placed))
+        const QStringList fields(std::begin(columns) + 1, std::begin(columns) + 1 + last);
+        if (!placeDayRecord(line, fields, date, time, name, symbol, placed))
             return false;
         if (placed)
             return true;
     }
-    // The new line takes the place of the end line, which follows it again.
-    if (!f.m_strEndLine.isEmpty()) {
-        const qint64 length = m_file.size();
-        const qint64 endBytes = AnsiText::encode(f.m_strEndLine).size() + 2;
-        const qint64 startBytes = AnsiText::encode(f.m_strStartLine).size() + 2;
-        if (length != startBytes && length >= endBytes)
-            m_file.seek(length - endBytes);
-    }
-
+    if (!stepBackOverEndLine(text))
+        return false;
     writeText(text);
     return true;
 }
 
-// The file's line of the record's security, date and time (by the symbol column, else the name
-// column; by the whole line where the format has neither): the same line, one to change (content
-// is then the file with it changed), or none.
-CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, QByteArray &content)
+// The text to be written next takes the place of the end line, which follows it again; a text
+// Windows-1252 cannot hold turns the file to UTF-8 first, so that the end line is measured in the
+// encoding it stands in.
+bool CQuoteTextFile::stepBackOverEndLine(const QString &text)
 {
+    const CTextFormat &f = m_format;
+    if (!m_utf8 && !fitsAnsi(text) && !switchToUtf8()) {
+        m_writeFailed = true;
+        return false;
+    }
+    if (!f.m_strEndLine.isEmpty()) {
+        const qint64 length = m_file.size();
+        const qint64 mark = m_utf8 ? utf8Mark.size() : 0;
+        const qint64 endBytes = encodeText(f.m_strEndLine, m_utf8).size() + 2;
+        const qint64 startBytes = mark + encodeText(f.m_strStartLine, m_utf8).size() + 2;
+        if (length != startBytes && length >= endBytes + mark)
+            m_file.seek(length - endBytes);
+    }
+    return true;
+}
+
+// A line as it stands, the end line after it.
+void CQuoteTextFile::writeRawLine(const QString &line)
+{
+    const QString text = line + lineBreak + (m_format.m_strEndLine.isEmpty() ? QString() : m_format.m_strEndLine + lineBreak);
+    if (stepBackOverEndLine(text))
+        writeText(text);
+}
+
+// The file's line of the record's security, date and time: by the text the writer writes for
+// the security's identifying column at its place in the line (SecurityLines); where the format
+// writes none, or several securities of the list write it alike, only a line the same as the
+// record's is found. The same line, one to change (content is then the file with it changed, in
+// the file's encoding or, for a text Windows-1252 cannot hold, all of it UTF-8 behind the mark),
+// or none.
+CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QStringList &mine, const QString &identity,
+                                                  QByteArray &content)
+{
+    // A line that may be another security's is never put in the record's place: only the same
+    // line tells the record is stored.
+    const SecurityLines::Matcher &matcher = lines().CachedMatcherFor(identity);
+    const bool told = matcher.IsValid() && !m_alikeIdentities.contains(identity);
     const CTextFormat &f = m_format;
     const qint64 end = m_file.size();
     m_file.seek(0);
-    const QByteArray bytes = m_file.readAll();
-    m_file.seek(end);
-    const QString separator = f.GetSeparator();
-    auto fieldsOf = [&separator](const QString &text) { return separator.isEmpty() ? QStringList{text} : text.split(separator); };
-    const QStringList mine = fieldsOf(line);
-    const QString security = f.m_bSymbol ? f.m_strSymbol : f.m_bName ? f.m_strName : QString();
-    for (qsizetype start = 0; start < bytes.size();) {
-        qsizetype stop = bytes.indexOf('\n', start);
-        if (stop < 0)
-            stop = bytes.size();
-        qsizetype cut = stop;
-        while (cut > start && bytes[cut - 1] == '\r')
-            --cut;
-        const QString text = AnsiText::decode(bytes.sliced(start, cut - start));
-        if (text == line)
-            return DayRow::Same;
-        if (!security.isEmpty()) {
-            const QStringList theirs = fieldsOf(text);
-            auto same = [&](const QString &column) { return fieldOf(theirs, column) == fieldOf(mine, column); };
-            if (same(f.m_strDate) && (!f.m_bTime || same(f.m_strTime)) && same(security)) {
-                content = bytes.left(start) + AnsiText::encode(line) + bytes.sliced(cut);
-                return DayRow::Changed;
-            }
-        }
-        start = stop + 1;
+    const bool utf8 = m_file.read(utf8Mark.size()) == utf8Mark;
+    // A line of the security holds the bytes of its identifying text (the same line, the line's
+    // bytes): lines without them are passed over unread. Windows-1252 holding no such text, no
+    // line holds it.
+    const QString sought = told ? identity : line;
+    if (!utf8 && !fitsAnsi(sought)) {
+        m_file.seek(end);
+        return DayRow::Absent;
     }
-    return DayRow::Absent;
+    const QByteArray soughtBytes = encodeText(sought, utf8);
+    // From the end back, a block at a time: a record stored again is most often one of the
+    // latest, and the file is read no further than its line.
+    constexpr qint64 block = 64 * 1024;
+    QByteArray rest;   // the start of a line whose beginning is in the block before
+    qint64 at = end;
+    QStringList theirs;
+    qint64 foundStart = -1, foundCut = -1;
+    DayRow row = DayRow::Absent;
+    while (at > 0 && row == DayRow::Absent) {
+        const qint64 from = std::max<qint64>(0, at - block);
+        m_file.seek(from);
+        const QByteArray bytes = m_file.read(at - from) + rest;
+        // The first piece of a block not at the file's start may be part of a line.
+        // (A negative start of the search would start it at the end.)
+        const auto newlineBefore = [&bytes](qsizetype position) { return position > 0 ? bytes.lastIndexOf('\n', position - 1) : -1; };
+        qsizetype stop = bytes.size();
+        for (qsizetype newline = newlineBefore(stop); row == DayRow::Absent; newline = newlineBefore(newline)) {
+            if (newline < 0 && from > 0) {
+                rest = bytes.left(stop);
+                break;
+            }
+            const qsizetype start = newline + 1;
+            qsizetype cut = stop;
+            while (cut > start && bytes[cut - 1] == '\r')
+                --cut;
+            const QByteArrayView piece = QByteArrayView(bytes).sliced(start, cut - start);
+            if (piece.contains(soughtBytes)) {
+                const QString text = decodeLine(piece.toByteArray(), utf8);
+                if (text == line) {
+                    row = DayRow::Same;
+                } else if (told && matcher.Matches(text, &theirs)) {
+                    auto same = [&](const QString &column) { return fieldOf(theirs, column) == fieldOf(mine, column); };
+                    if (same(f.m_strDate) && (!f.m_bTime || same(f.m_strTime))) {
+                        row = DayRow::Changed;
+                        foundStart = from + start;
+                        foundCut = from + cut;
+                    }
+                }
+            }
+            if (newline < 0)
+                break;
+            stop = newline;
+        }
+        at = from;
+    }
+    if (row == DayRow::Changed) {
+        // The file with the line changed, in its encoding or, for a text Windows-1252 cannot hold,
+        // all of it UTF-8 behind the mark.
+        m_file.seek(0);
+        const QByteArray bytes = m_file.readAll();
+        if (utf8 || fitsAnsi(line)) {
+            // The first line keeps the mark in front of it.
+            const qsizetype from = foundStart == 0 && utf8 ? utf8Mark.size() : foundStart;
+            content = bytes.left(from) + encodeText(line, utf8) + bytes.sliced(foundCut);
+        } else {
+            content = utf8Mark + recoded(bytes.left(foundStart)) + line.toUtf8() + recoded(bytes.sliced(foundCut));
+        }
+    }
+    m_file.seek(end);
+    return row;
 }
 
-// A record for a file of one day: outside the span of the security's stored records it is in no
-// file yet and is appended, the span widened first (a writer stopped in between leaves the span
-// wider than what is stored, never narrower). Within it the file is looked through: a record
+// A record for a file several securities share (one of a day, one for all, one per list): outside
+// the span of the security's stored records, kept for the folder, it is in no file yet and is
+// appended, the span widened first (a writer stopped in between leaves the span wider than what
+// is stored, never narrower). Within it the file is looked through: a record
 // stored the same is not stored again, one stored otherwise is changed in a new file that takes
 // the file's place at Finish. placed says whether the record needs no append. False when it
 // cannot be stored.
-bool CQuoteTextFile::placeDayRecord(const QString &line, int date, int time, const QString &name,
-                                    const QString &symbol, bool &placed)
+bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fields, int date, int time,
+                                    const QString &name, const QString &symbol, bool &placed)
 {
     placed = false;
-    QString security = symbol.section(u'|', 0, 0);
-    if (security.isEmpty())
-        security = name;
-    security.remove(u'/');
+    // A record of neither symbol nor name says nothing of whose it is: it is added.
+    if (symbol.section(u'|', 0, 0).isEmpty() && name.isEmpty())
+        return true;
+    const QString security = spanKey(symbol, name);
     // The span of dates (and times) the security's records were ever stored in within the folder,
     // kept in its "tk_ld": a record outside it is in no file yet.
     const QString spanFile = QFileInfo(m_strPath).path() + u'/' + lastDateFolder + u'/' + security + daySpanSuffix;
@@ -670,8 +923,11 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, int date, int time, con
     }
     if (!within)
         return true;
+    // A file that holds no line of the security any more takes its records as they come.
+    if (m_bOthersOnly)
+        return true;
     QByteArray content;
-    const DayRow row = findDayRow(line, content);
+    const DayRow row = findDayRow(line, fields, lines().IdentityOf(name, symbol), content);
     if (row == DayRow::Absent)
         return true;
     placed = true;
@@ -689,6 +945,7 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, int date, int time, con
         return false;
     }
     writeBytes(content);
+    m_utf8 = content.startsWith(utf8Mark);
     return !m_writeFailed;
 }
 
@@ -791,21 +1048,27 @@ bool CQuoteTextFile::readLine(QString &line)
     QByteArray bytes = m_reader.readLine();
     while (bytes.endsWith('\n') || bytes.endsWith('\r'))
         bytes.chop(1);
-    line = AnsiText::decode(bytes);
+    line = decodeLine(bytes, m_readUtf8);
     return true;
 }
 
 bool CQuoteTextFile::readRecordFields(QStringList &fields)
 {
     QString line;
-    do {
+    for (;;) {
         if (!readLine(line))
             return false;
         // Blank lines and the end line that closes the file are no records.
-    } while (line.isEmpty() || line == m_format.m_strEndLine);
-    // Fields keep their positions, empty ones included, as the writer lays them out.
-    const QString separator = m_format.GetSeparator();
-    fields = separator.isEmpty() ? QStringList{line} : line.split(separator);
+        if (line.isEmpty() || line == m_format.m_strEndLine)
+            continue;
+        if (!m_bReadOnlySecurity)
+            break;
+        if (lines().CachedMatcherFor(m_readIdentity).Matches(line, &fields))
+            return true;
+    }
+    // Fields keep their positions, empty ones included, as the writer lays them out; a name
+    // holding the separator stays whole.
+    fields = lines().Fields(line);
     return true;
 }
 
@@ -871,6 +1134,14 @@ bool CQuoteTextFile::openReader(const QString &path)
     m_reader.setFileName(path);
     if (!m_reader.open(QIODevice::ReadOnly))
         return false;
+    std::function<void(const QString &)> hook;
+    {
+        const QMutexLocker locked(&readHookMutex);
+        hook = readHook;
+    }
+    if (hook)
+        hook(path);
+    m_readUtf8 = m_reader.peek(utf8Mark.size()) == utf8Mark;
     if (!m_format.m_strStartLine.isEmpty()) {
         CStringArrayEx pieces;
         SplitText(m_format.m_strStartLine, pieces, QStringLiteral("\\L"));
@@ -929,8 +1200,15 @@ double CQuoteTextFile::numberOf(const QString &field) const
     return TextToDouble(m_format.GetSeparator() != u"," ? CommaToPoint(field) : field);
 }
 
+void CQuoteTextFile::ReadOnlySecurity(const QString &name, const QString &symbolText)
+{
+    m_bReadOnlySecurity = true;
+    m_readIdentity = lines().IdentityOf(name, symbolText);
+}
+
 void CQuoteTextFile::CloseReader()
 {
+    m_bReadOnlySecurity = false;
     m_reader.close();
     m_readLock.Close();
 }
@@ -1020,10 +1298,9 @@ bool CQuoteTextFile::rewriteInto(const QStringList &sources, const QString &path
     if (!openFresh(path, fresh, sortedSlot))
         return false;
     writeStartLines(m_format.m_strStartLine);
-    // Each line goes with the end line after it, which the next record's write steps back over.
-    const QString endLine = f.m_strEndLine.isEmpty() ? QString() : f.m_strEndLine + lineBreak;
+    // Each line goes with the end line after it, which the next line's write steps back over.
     for (const QString &line : std::as_const(unreadable))
-        writeText(line + lineBreak + endLine);
+        writeRawLine(line);
     m_bWriteAll = true;
     for (const Row &row : kept)
         WriteRecord(row.date, QString(), 0, row.time, row.open, row.high, row.low, row.close, row.volume, name,
@@ -1048,6 +1325,9 @@ bool CQuoteTextFile::openFresh(const QString &path, QString &fresh, int slot)
         QFile::remove(fresh);
         return false;
     }
+    // Empty: it is Windows-1252 until a text needs more.
+    m_ownFile = true;
+    m_utf8 = false;
     return true;
 }
 
@@ -1085,8 +1365,15 @@ bool CQuoteTextFile::replaceWithFresh(const QString &fresh, const QString &path,
     return true;
 }
 
-bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double second, int fromDate, int toDate)
+bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double second, int fromDate, int toDate,
+                               const QString &name, const QString &symbolText)
 {
+    // Of a file several securities share, the security's lines alone are split; where its lines
+    // cannot be found, none is.
+    const bool shared = SharesFiles();
+    const SecurityLines::Matcher matcher = lines().MatcherFor(lines().IdentityOf(name, symbolText));
+    if (shared && !matcher.IsValid())
+        return false;
     const QString path = matchFileName(ReservedNameRule(pathText));
     // The split is one change of the file, its copy and last date included.
     m_openFailure.clear();
@@ -1125,8 +1412,17 @@ bool CQuoteTextFile::SplitFile(const QString &pathText, double first, double sec
     const QString datePattern = f.m_strDateFormat.isEmpty() ? QStringLiteral("YYYYMMDD") : f.m_strDateFormat;
     // Every record is written, whatever the last-date file says: the split rewrites the whole file.
     m_bWriteAll = true;
+    QString line;
     QStringList fields;
-    while (readRecordFields(fields)) {
+    while (readLine(line)) {
+        if (line.isEmpty() || line == f.m_strEndLine)
+            continue;
+        if (!shared) {
+            fields = lines().Fields(line);
+        } else if (!matcher.Matches(line, &fields)) {
+            writeRawLine(line);
+            continue;
+        }
         // Texts go back as they were read: the date and time texts, name and symbol unchanged,
         // the columns that are no prices or volume with their values.
         const QString time = fieldOf(fields, f.m_strTime);

@@ -5,8 +5,16 @@
 #include "platform/metastock/MetaStockFile.h"
 
 #include <QFile>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+
+class SecurityLines;
 
 // Writes quotes into text files laid out by a text output format and reads them back. Beside
 // each file a last-date file in the hidden folder "tk_ld" remembers the last record written,
@@ -18,6 +26,12 @@
 // holds it alone from its opening to Finish (the last date, the appends and any rewrite are one
 // change), readers share it until CloseReader, and a lock held elsewhere is waited for up to
 // MetaStockFile::LockWait() and then refused (OpenFailure names the file and its holder).
+// A file is written in Windows-1252 while that holds every text of it; a text it cannot hold
+// turns the whole file, under its lock, into UTF-8 behind a byte-order mark (a new file taking
+// its place whole), so a file never holds two encodings. Readers read both.
+// A file several securities share (one per day, one for all, one per list) holds each
+// security's date (and time) once, its line found by SecurityLines; a record of a security whose
+// lines cannot be told from another's (m_alikeIdentities) is added, never put in another's place.
 class CQuoteTextFile
 {
 public:
@@ -40,15 +54,23 @@ public:
     // The paths the file may have where the interval it was downloaded with is not known: daily,
     // monthly and weekly, in that order, when the name carries the interval; else the one path.
     QStringList SecurityPaths(const QuoteListFields &list, const QString &name, const QString &symbol);
-    // The files there are that the list's downloads may have stored the security's quotes in: of
-    // any interval (intraday too) and any date. Where the name holds no symbol or name they are
-    // files shared with the list's other securities.
-    QStringList StoredFiles(const QuoteListFields &list, const QString &name, const QString &symbol);
+    // The files of the list's text folder, and of its one-letter sub-folders where the list keeps
+    // those, named from the folder on ("A/AAPL.TXT"): what StoredFiles picks from. A removal lists
+    // them once for all its securities.
+    static QStringList TextFolderFiles(const QuoteListFields &list);
+    // Of those files, the ones the list's downloads may have stored the security's quotes in: of
+    // any interval (intraday too) and any date, under a name that differs only in case (as on the
+    // disks the files came from), and the copy a split keeps of each. Where the name holds no
+    // symbol or name they are files shared with the list's other securities.
+    QStringList StoredFiles(const QuoteListFields &list, const QString &name, const QString &symbol,
+                            const QStringList &folderFiles);
     // Whether each security's quotes go to files of their own (the name holds its symbol or name).
     bool NameHoldsSecurity() const;
     // Whether the lines of a file shared by several securities tell whose they are: the format
     // writes the symbol or the name.
-    bool TellsSecuritiesApart() const;
+    bool TellsSecuritiesApart();
+    // Whether the files are shared by several securities: the name holds no symbol or name.
+    bool SharesFiles() const { return !NameHoldsSecurity(); }
     // The lines of the security (symbol and download symbol as the list holds them) in a shared
     // file; -1 when it cannot be read.
     int CountSecurityRows(const QString &path, const QString &name, const QString &symbol, const QString &downloadSymbol);
@@ -67,6 +89,11 @@ public:
     // last date stored, once it is written whole. Otherwise the file stays as it was and
     // m_writeFailed says so.
     bool OpenReplacement(const QString &path);
+    // The same for a file shared by several securities, whose records of the security (its name
+    // and symbol text as WriteRecord takes them) are to be replaced: the new file starts with
+    // every other line of the file as it stands, the security's records written go after them,
+    // and the file's last date stays as it was.
+    bool OpenReplacementOfSecurity(const QString &path, const QString &name, const QString &symbolText);
     // Why the last opening failed when another program held the file past the wait: the
     // refusal, naming the file and its holder. Empty after any other outcome.
     QString OpenFailure() const { return m_openFailure; }
@@ -84,12 +111,21 @@ public:
                     QString &volume, QString &name, QString &symbol);
     bool ReadRecordValues(QString &date, int &time, double &open, double &high, double &low, double &close,
                           double &volume, QString &name, QString &symbol);
+    // Reading passes over the lines of other securities, of a file several share: only the
+    // records written with that name and symbol text (WriteRecord's) are read, until CloseReader.
+    void ReadOnlySecurity(const QString &name, const QString &symbolText);
     // Lines ReadRecordValues passed over for a number out of range or not finite.
     int RejectedLines() const { return m_rejectedLines; }
     void CloseReader();
     // Prices times second / first and volumes times first / second, of the records dated from
-    // fromDate to toDate (every record when they are -1).
-    bool SplitFile(const QString &path, double first, double second, int fromDate = -1, int toDate = -1);
+    // fromDate to toDate (every record when they are -1). Of a file several securities share,
+    // only the lines of the security written with that name and symbol text (WriteRecord's) are
+    // split, the others kept as they stand; false, nothing changed, where its lines cannot be told.
+    bool SplitFile(const QString &path, double first, double second, int fromDate = -1, int toDate = -1,
+                   const QString &name = QString(), const QString &symbolText = QString());
+
+    // Tests: called with the path, on the reading thread, each time a file is opened for reading.
+    static void SetReadHook(std::function<void(const QString &path)> hook);
 
     static QString CommaToPoint(const QString &text);
     static QString ReservedNameRule(const QString &path);
@@ -107,6 +143,9 @@ public:
     int m_nLastTime = 0;
     int m_nLastLineLength = 0;
     bool m_bFixedName = false;
+    // Identifying texts (SecurityLines::IdentityOf) that several securities of the list being
+    // stored write alike: their records are added to a shared file, never put in a line's place.
+    QSet<QString> m_alikeIdentities;
 
 private:
     // The template expanded for the security; "<DATE>" stays when keepDate is set.
@@ -124,9 +163,10 @@ private:
     bool gatherApart();
     bool openFresh(const QString &path, QString &fresh, int slot = 0);
     enum class DayRow { Absent, Same, Changed };
-    DayRow findDayRow(const QString &line, QByteArray &content);
-    bool placeDayRecord(const QString &line, int date, int time, const QString &name, const QString &symbol,
-                        bool &written);
+    DayRow findDayRow(const QString &line, const QStringList &mine, const QString &identity, QByteArray &content);
+    SecurityLines &lines();
+    bool placeDayRecord(const QString &line, const QStringList &fields, int date, int time, const QString &name,
+                        const QString &symbol, bool &placed);
     bool widenDaySpan(const QString &spanFile, int64_t stamp, bool &within);
     static std::pair<int64_t, int64_t> readDaySpan(const MetaStockFile &lock);
     static bool writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span);
@@ -140,13 +180,15 @@ private:
     QString symbolForRewrite(const QString &symbol) const;
     static QString fieldOf(const QStringList &fields, const QString &column);
     static QString unquoted(const QString &text);
+    bool isSecurityRow(const QString &line, const QString &name, const QString &symbol, const QString &downloadSymbol);
     static QString matchFileName(const QString &path);
     void writeStartLines(const QString &startLine);
     void writeText(const QString &text);
     void writeBytes(const QByteArray &bytes);
+    bool switchToUtf8();
+    bool stepBackOverEndLine(const QString &text);
+    void writeRawLine(const QString &line);
     bool replaceWithFresh(const QString &fresh, const QString &path, const QString &gathered = QString());
-    bool isSecurityRow(const QStringList &fields, const QString &name, const QString &symbol,
-                       const QString &downloadSymbol) const;
 
     QFile m_file;
     QFile m_reader;
@@ -159,6 +201,14 @@ private:
     int m_rejectedLines = 0;
     bool m_bWriteAll = false;   // the split tool writes every record, whatever its date
     bool m_bMadeFile = false;   // the written file was made by this writer, for its first records
+    bool m_utf8 = false;        // the written file is UTF-8 behind its byte-order mark
+    bool m_ownFile = false;     // the written file is a new file of this writer's, not yet in its place
+    bool m_readUtf8 = false;    // the read file is UTF-8 behind its byte-order mark
+    bool m_bReadOnlySecurity = false;
+    QString m_readIdentity;     // the identifying text of the security read
+    bool m_bOthersOnly = false; // the new file holds the shared file's lines but the security's
+    std::unique_ptr<SecurityLines> m_lines;
+    QString m_linesKey;         // the layout m_lines reads
 };
 
 // FormatDecimal: printf "%.<decimals>f" ("%f" and trailing zeros cut when decimals is empty),

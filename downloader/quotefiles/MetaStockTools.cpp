@@ -28,8 +28,10 @@ bool SplitTextFile(const QString &symbol, const QString &name, const QString &te
     fileName.replace(QLatin1String("<SYMBOL>"), symbol);
     fileName.replace(QLatin1String("<NAME>"), name.isEmpty() ? symbol : name);
     const bool ranged = !startDate.isEmpty() && !endDate.isEmpty();
+    // In a file several securities share, the security's lines are the ones written for it.
     return textFile->SplitFile(TextHelpers::StripTrailingBackslash(textFolder) + u'/' + fileName, a, b,
-                               ranged ? startDate.toInt() : -1, ranged ? endDate.toInt() : -1);
+                               ranged ? startDate.toInt() : -1, ranged ? endDate.toInt() : -1,
+                               (name.isEmpty() ? symbol : name).left(45), symbol.left(14) + u'|' + symbol);
 }
 
 bool SplitSecurity(const QString &symbol, const QString &name, const QString &metaStockFolder, double a, double b,

@@ -2,7 +2,9 @@
 // and its lines taken out of a file it shares with other securities.
 #include "downloader/quotefiles/CQuoteTextFile.h"
 
+#include "downloader/quotefiles/SecurityLines.h"
 #include "downloader/quotefiles/TextHelpers.h"
+#include "platform/runtime/FileWrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +15,9 @@ using namespace TextHelpers;
 
 namespace {
 
-// The file names the template gives the security, whatever the date and interval, as a pattern:
-// fixed parts in capitals, values as the writer puts them in, "/" removed from both.
+// The file names the template gives the security, whatever the date and interval, as a pattern
+// matched without case: fixed parts as the writer makes them, values as it puts them in, "/"
+// removed from both.
 QRegularExpression namePattern(const QString &nameTemplate, const QString &name, const QString &symbol,
                                const QString &listName)
 {
@@ -40,70 +43,79 @@ QRegularExpression namePattern(const QString &nameTemplate, const QString &name,
         at = match.capturedEnd();
     }
     pattern += value(upper.mid(at)) + u'$';
-    return QRegularExpression(pattern);
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
 }
 
 // The name a file had before the reserved-name rule gave it another.
 QString nameBeforeReservedRule(const QString &fileName)
 {
-    if (GetFileNameFromPath(fileName, true) != u"CON_.DE")
+    if (GetFileNameFromPath(fileName, true).compare(u"CON_.DE", Qt::CaseInsensitive) != 0)
         return fileName;
-    return QStringLiteral("CON") + fileName.mid(4);
+    return fileName.left(3) + fileName.mid(4);
 }
 
 const QString rowBreak = QStringLiteral("\r\n");
 
 } // namespace
 
-QStringList CQuoteTextFile::StoredFiles(const QuoteListFields &list, const QString &name, const QString &symbol)
+QStringList CQuoteTextFile::TextFolderFiles(const QuoteListFields &list)
+{
+    const QString textFolder = StripTrailingBackslash(list.m_strTextFolder);
+    if (textFolder.isEmpty())
+        return {};
+    // With letter sub-folders a file lies in the folder of its name's first character.
+    QStringList folders;
+    if (list.m_bTextByLetter) {
+        for (const QString &letter : QDir(textFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (letter.size() == 1)
+                folders << letter + u'/';
+        }
+    } else {
+        folders << QString();
+    }
+    QStringList files;
+    for (const QString &folder : std::as_const(folders)) {
+        for (const QString &fileName : QDir(textFolder + u'/' + folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            files << folder + fileName;
+    }
+    return files;
+}
+
+QStringList CQuoteTextFile::StoredFiles(const QuoteListFields &list, const QString &name, const QString &symbol,
+                                        const QStringList &folderFiles)
 {
     const QString textFolder = StripTrailingBackslash(list.m_strTextFolder);
     if (textFolder.isEmpty())
         return {};
     const QRegularExpression pattern
         = namePattern(m_format.m_strFileName, name, symbol, GetFileNameFromPath(list.m_strListFile, true));
-    // With letter sub-folders a file lies in the folder of its name's first character.
-    QStringList folders;
-    if (list.m_bTextByLetter) {
-        for (const QString &letter : QDir(textFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-            if (letter.size() == 1)
-                folders << letter;
-        }
-    } else {
-        folders << QString();
-    }
     QStringList files;
-    for (const QString &letter : std::as_const(folders)) {
-        const QString folder = letter.isEmpty() ? textFolder : textFolder + u'/' + letter;
-        for (const QString &fileName : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-            const QString original = nameBeforeReservedRule(fileName);
-            if ((letter.isEmpty() || original.startsWith(letter)) && pattern.match(original).hasMatch())
-                files << folder + u'/' + fileName;
-        }
+    for (const QString &file : folderFiles) {
+        const qsizetype slash = file.indexOf(u'/');
+        QString fileName = file.mid(slash + 1);
+        // The copy a split keeps goes with the file it was made of.
+        if (FileWrites::IsSplitCopyName(fileName))
+            fileName.chop(FileWrites::SplitCopyOf(QString()).size());
+        const QString original = nameBeforeReservedRule(fileName);
+        const bool inItsFolder = slash < 0 || original.startsWith(file.left(slash), Qt::CaseInsensitive);
+        if (inItsFolder && pattern.match(original).hasMatch())
+            files << textFolder + u'/' + file;
     }
     return files;
 }
 
-bool CQuoteTextFile::TellsSecuritiesApart() const
+bool CQuoteTextFile::TellsSecuritiesApart()
 {
-    return m_format.m_bSymbol || m_format.m_bName;
+    return lines().TellsApart();
 }
 
-// A line is the security's when its symbol is the one the writer puts in for it (the download
-// symbol with "-" for "." where the format asks for that), or, without a symbol column, its name.
-bool CQuoteTextFile::isSecurityRow(const QStringList &fields, const QString &name, const QString &symbol,
-                                   const QString &downloadSymbol) const
+// A line is the security's when its identifying column holds the text the writer writes for it
+// there (SecurityLines): the symbol, or the download symbol with "-" for "." where the format asks
+// for that, else the name as a download stores it.
+bool CQuoteTextFile::isSecurityRow(const QString &line, const QString &name, const QString &symbol,
+                                   const QString &downloadSymbol)
 {
-    if (m_format.m_bSymbol) {
-        const QString written = m_format.m_bUseHyphens ? QString(downloadSymbol).replace(u'.', u'-') : symbol;
-        return !written.isEmpty() && unquoted(fieldOf(fields, m_format.m_strSymbol)) == written;
-    }
-    if (m_format.m_bName) {
-        // A download stores no more than the first 45 characters of a name.
-        const QString field = unquoted(fieldOf(fields, m_format.m_strName));
-        return !name.isEmpty() && (field == name || field == name.left(45));
-    }
-    return false;
+    return lines().CachedMatcherFor(lines().IdentityOfListed(name, symbol, downloadSymbol)).Matches(line);
 }
 
 int CQuoteTextFile::CountSecurityRows(const QString &path, const QString &name, const QString &symbol,
@@ -112,9 +124,9 @@ int CQuoteTextFile::CountSecurityRows(const QString &path, const QString &name, 
     if (!TellsSecuritiesApart() || !OpenForReading(path))
         return -1;
     int count = 0;
-    QStringList fields;
-    while (readRecordFields(fields)) {
-        if (isSecurityRow(fields, name, symbol, downloadSymbol))
+    QString line;
+    while (readLine(line)) {
+        if (!line.isEmpty() && line != m_format.m_strEndLine && isSecurityRow(line, name, symbol, downloadSymbol))
             ++count;
     }
     CloseReader();
@@ -127,7 +139,6 @@ int CQuoteTextFile::RemoveSecurityRows(const QString &path, const QString &name,
     emptied = false;
     if (!TellsSecuritiesApart() || !openReader(path))
         return -1;
-    const QString separator = m_format.GetSeparator();
     QStringList kept;
     int removed = 0;
     bool endLine = false;
@@ -139,8 +150,7 @@ int CQuoteTextFile::RemoveSecurityRows(const QString &path, const QString &name,
             endLine = true;
             continue;
         }
-        const QStringList fields = separator.isEmpty() ? QStringList{line} : line.split(separator);
-        if (isSecurityRow(fields, name, symbol, downloadSymbol))
+        if (isSecurityRow(line, name, symbol, downloadSymbol))
             ++removed;
         else
             kept << line;

@@ -35,6 +35,7 @@
 #include "downloader/engine/ui/CDlgDownloadErrors.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
 #include "downloader/engine/ui/CDlgGetQuotes.h"
+#include "downloader/engine/ui/CDlgProgress.h"
 #include "downloader/engine/ui/CDlgScheduling.h"
 #include "downloader/engine/ui/DownloadGapFillRunner.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
@@ -1270,10 +1271,13 @@ void CDlgPortfolio::onDelete()
         word = QStringLiteral("symbol");
     QString question = QStringLiteral("Are you sure that you want to delete the ") + word + QStringLiteral(" \"")
         + item->text(0) + u'"';
-    // A security goes with its data: the question names it.
+    // A security goes with its data: the question names it, from the text folder the removal then
+    // looks in.
     const CTextFormat format = CQuoteTextFile().m_format;
     const QString symbol = data && data->IsSecurity() ? data->GetSymbol() : QString();
     const auto find = [&symbol](const CSymbolList &list) { return int(list.m_storeSymbols.indexOf(symbol)); };
+    SecurityRemoval::Listing listing;
+    int sharedFiles = 0;
     if (data && data->IsSecurity()) {
         CSymbolList list;
         if (m_symbolListFiles.Read(data->listPath, true, false, list)) {
@@ -1281,7 +1285,8 @@ void CDlgPortfolio::onDelete()
                 const SecurityRemoval::Security security{list.m_names.GetAtOr(j, QString()), symbol,
                                                          list.m_downloadSymbols.GetAtOr(j, QString())};
                 const SecurityRemoval::Data stored
-                    = SecurityRemoval::Find(SecurityRemoval::PlaceOf(list, data->listPath), security, format, true);
+                    = SecurityRemoval::Find(SecurityRemoval::PlaceOf(list, data->listPath), security, format, true, listing);
+                sharedFiles = int(stored.sharedFiles.size());
                 question = SecurityRemoval::Question(question, {SecurityRemoval::DataLine(symbol, stored)},
                                                      QStringLiteral("This also deletes:"));
             }
@@ -1292,8 +1297,16 @@ void CDlgPortfolio::onDelete()
     if (data && data->IsSecurity()) {
         // A security leaves its list with its data, as one change of the list; the portfolio file
         // itself is unchanged, so the mark keeps whatever earlier tree changes are still unsaved.
+        // Its lines in files of several securities are read beside the window, which may stop it.
         SecurityRemoval::Outcome outcome;
-        switch (SecurityRemoval::RemoveFromList(m_symbolListFiles, data->listPath, find, format, true, outcome)) {
+        SecurityRemoval::Result result = SecurityRemoval::Result::NotFound;
+        CDlgProgress::RunOnThread(this, QStringLiteral("Deleting the security..."), sharedFiles,
+                                  [&](const CDlgProgress::ThreadSteps &steps) {
+                                      result = SecurityRemoval::RemoveFromList(m_symbolListFiles, data->listPath, find, format,
+                                                                               true, listing, {steps.step, steps.stopped},
+                                                                               outcome);
+                                  });
+        switch (result) {
         case SecurityRemoval::Result::Removed:
             break;
         case SecurityRemoval::Result::NotFound:
@@ -1303,17 +1316,18 @@ void CDlgPortfolio::onDelete()
             UiPrompts::Message(this, QMessageBox::Critical,
                                QStringLiteral("Failed to open the list \"") + data->listPath + QStringLiteral("\"!"));
             return;
-        case SecurityRemoval::Result::Kept:
-            // List, tree, folder and text files stay as they were.
+        case SecurityRemoval::Result::Kept: {
+            // List, tree and folder stay; what went before it stopped is named.
+            const QString deleted = SecurityRemoval::DeletedText(outcome);
             UiPrompts::Message(this, QMessageBox::Critical,
                                QStringLiteral("Failed to delete the security \"") + item->text(0) + QStringLiteral("\": ")
-                                   + outcome.why + QStringLiteral("\nThe security was not deleted."));
+                                   + outcome.why + QStringLiteral("\nThe security was not deleted")
+                                   + (deleted.isEmpty() ? QStringLiteral(".") : QStringLiteral(", but ") + deleted + u'.'));
             return;
+        }
         case SecurityRemoval::Result::WriteFailed:
             UiPrompts::Message(this, QMessageBox::Critical,
-                               QStringLiteral("The security was deleted from ") + outcome.removedFrom + QStringLiteral(", but ")
-                                   + SecurityRemoval::UnwritableList(data->listPath)
-                                   + QStringLiteral(" could not be written and still names it."));
+                               SecurityRemoval::UnwrittenLine(item->text(0), outcome, data->listPath));
             return;
         }
         if (!outcome.filesKept.isEmpty())

@@ -1,6 +1,7 @@
 #include "downloader/app/ui/CDlgSymbolListEditor.h"
 
 #include "downloader/app/CSymbolList.h"
+#include "downloader/app/CSymbolListFiles.h"
 #include "downloader/app/ExchangeLookups.h"
 #include "downloader/app/ui/CDlgAddSecurity.h"
 #include "downloader/app/ui/CDlgChangePrefix.h"
@@ -12,6 +13,7 @@
 #include "downloader/app/ui/CDlgSelectExchange.h"
 #include "downloader/app/ui/WorkerProgress.h"
 #include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/ui/CDlgProgress.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockSearch.h"
@@ -55,13 +57,18 @@ QString withoutTrailingSeparator(QString folder)
     return TextHelpers::StripTrailingBackslash(folder);
 }
 
+// Whether the downloads write MetaStock files: a list of a layout of text files alone needs no
+// MetaStock folder.
+bool metaStockWritten()
+{
+    return TickhaulProfile::GetProfileInt(QStringLiteral("DownloadOptions"), QStringLiteral("m_bMetaStockFormat"), 1) != 0;
+}
+
 // A folder of the list as the downloads use it: a relative folder lies below the data-folder
-// root, never below the working folder; empty stays empty.
+// root, never below the working folder; where the list names none, the root itself.
 QString resolvedFolder(const QString &text, bool metaStock)
 {
     const QString folder = withoutTrailingSeparator(text);
-    if (folder.isEmpty())
-        return {};
     TickhaulApp::CSymbolList list;
     if (metaStock) {
         list.SetMetaStockFolder(folder);
@@ -328,7 +335,8 @@ bool CDlgSymbolListEditor::Load(const QString &path)
 
 bool CDlgSymbolListEditor::Save(const QString &pathText)
 {
-    if (m_metaStockFolder->text().isEmpty()) {
+    // Downloads that write text files alone store nothing in a MetaStock folder.
+    if (m_metaStockFolder->text().isEmpty() && metaStockWritten()) {
         UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("Select a directory where you want to save the MetaStock files!"));
         m_metaStockFolder->setFocus();
         return false;
@@ -358,46 +366,56 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
     // changed the file since it was loaded: the user decides whether this list replaces it.
     if (!m_strCurrentPath.isEmpty())
         list.ExpectFileContent(m_strCurrentPath, m_listContent);
-    bool written = list.Write(path + QStringLiteral(".tkh"));
+    const QString file = path + QStringLiteral(".tkh");
+    bool written = list.Write(file);
     if (!written && list.ChangedElsewhere()) {
         const QMessageBox::StandardButton answer = UiPrompts::Message(
             this, QMessageBox::Question,
-            path + QStringLiteral(".tkh was changed by another program since you opened it (a download may have "
+            file + QStringLiteral(" was changed by another program since you opened it (a download may have "
                                   "removed or renamed securities). Do you want to save your list over those changes?"),
             QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return false;
-        written = list.WriteOver(path + QStringLiteral(".tkh"));
+        written = list.WriteOver(file);
     }
-    if (written) {
-        m_listContent = list.FileContent();
-        setCaption(path + QStringLiteral(".tkh"));
-        // Only now, the list written without them, does the data of removed securities go.
-        bool rowsBack = false;
-        QStringList stayed = removePendingData(rowsBack);
-        if (rowsBack) {
-            TickhaulApp::CSymbolList again;
-            fillList(again);
-            again.ExpectFileContent(path + QStringLiteral(".tkh"), m_listContent);
-            if (again.Write(path + QStringLiteral(".tkh")))
-                m_listContent = again.FileContent();
-            else
-                stayed << path + QStringLiteral(".tkh could not be written again and does not name these securities.");
-        }
-        UiPrompts::Message(this, QMessageBox::Information, path + QStringLiteral(".tkh successfully saved!"));
-        if (!stayed.isEmpty())
-            UiPrompts::Message(this, QMessageBox::Warning,
-                               QStringLiteral("Not all the data of the removed securities has been deleted:\n")
-                                   + stayed.join(u'\n'));
-    } else {
+    if (!written) {
         UiPrompts::Message(this, QMessageBox::Information,
                            QStringLiteral("Failed to store the file \"") + path
                                + QStringLiteral("\"! Make sure that the file is not marked as read only."));
+        // Changes that were not written are still to be saved.
+        return false;
     }
-    // Changes that were not written are still to be saved.
-    if (written)
-        m_bModified = false;
-    return written;
+    m_listContent = list.FileContent();
+    setCaption(file);
+    // Only now, the list written without them, does the data of removed securities go.
+    bool rowsBack = false;
+    const QStringList stayed = removePendingData(file, rowsBack);
+    bool whole = true;
+    if (rowsBack) {
+        TickhaulApp::CSymbolList again;
+        fillList(again);
+        again.ExpectFileContent(file, m_listContent);
+        whole = again.Write(file);
+        if (whole)
+            m_listContent = again.FileContent();
+    }
+    if (!whole) {
+        // The table names securities the file does not: the editor keeps them to be saved.
+        UiPrompts::Message(this, QMessageBox::Warning,
+                           file + QStringLiteral(" was saved without the securities you removed, but could not be written "
+                                                 "again with those that stay, whose data is still there. Save the list again.\n")
+                               + stayed.join(u'\n'));
+        return false;
+    }
+    if (stayed.isEmpty())
+        UiPrompts::Message(this, QMessageBox::Information, file + QStringLiteral(" successfully saved!"));
+    else
+        UiPrompts::Message(this, QMessageBox::Warning,
+                           file + QStringLiteral(" successfully saved!\n\nNot all the data of the securities you removed "
+                                                 "has been deleted:\n")
+                               + stayed.join(u'\n'));
+    m_bModified = false;
+    return true;
 }
 
 bool CDlgSymbolListEditor::OnSave()
@@ -412,7 +430,7 @@ bool CDlgSymbolListEditor::OnSaveAs()
     const QString start = m_strCurrentPath.isEmpty() ? TextHelpers::GetProgramDirectory() + QStringLiteral("/Symbol Lists")
                                                      : m_strCurrentPath;
     // Without a MetaStock folder the name and the folder are asked together, so neither is lost.
-    if (m_metaStockFolder->text().trimmed().isEmpty()) {
+    if (m_metaStockFolder->text().trimmed().isEmpty() && metaStockWritten()) {
         CDlgSaveSymbolList dialog(start, this);
         if (dialog.exec() != QDialog::Accepted)
             return false;
@@ -480,21 +498,35 @@ void CDlgSymbolListEditor::OnModify()
     writer.CloseDirectory();
 }
 
+SecurityRemoval::Place CDlgSymbolListEditor::place() const
+{
+    // The folders as they are typed, found as a download of the list finds them.
+    TickhaulApp::CSymbolList typed;
+    typed.SetMetaStockFolder(withoutTrailingSeparator(m_metaStockFolder->text()));
+    typed.SetAsciiFolder(withoutTrailingSeparator(m_asciiFolder->text()));
+    typed.m_bMetaStockSubDirs = m_splitMetaStock->isChecked() ? 1 : 0;
+    typed.m_bAsciiSubDirs = m_splitAscii->isChecked() ? 1 : 0;
+    CSymbolList list;
+    CSymbolListFiles::FromFile(typed, list);
+    return SecurityRemoval::PlaceOf(list, m_strCurrentPath);
+}
+
 void CDlgSymbolListEditor::OnRemove()
 {
-    SecurityRemoval::Place place;
-    place.listFile = m_strCurrentPath;
-    place.metaStockFolder = resolvedFolder(m_metaStockFolder->text(), true);
-    place.metaStockByLetter = m_splitMetaStock->isChecked();
-    place.textFolder = resolvedFolder(m_asciiFolder->text(), false);
-    place.textByLetter = m_splitAscii->isChecked();
-    const bool metaStock = TickhaulProfile::GetProfileInt(QStringLiteral("DownloadOptions"), QStringLiteral("m_bMetaStockFormat"), 1) != 0;
+    SecurityRemoval::Place where = place();
+    // Of files several share, lines written alike for two of the list's securities stay.
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = m_table->topLevelItem(i);
+        where.listed.append({row->text(0), row->text(1), row->text(2)});
+    }
+    const bool metaStock = metaStockWritten();
     // The question names the data that goes with the securities, when the list is saved.
     const CTextFormat format = CQuoteTextFile().m_format;
+    SecurityRemoval::Listing listing;
     QStringList dataLines;
     for (const QTreeWidgetItem *item : m_table->selectedItems()) {
         const SecurityRemoval::Security security{item->text(0), item->text(1), item->text(2)};
-        dataLines << SecurityRemoval::DataLine(item->text(1), SecurityRemoval::Find(place, security, format, metaStock));
+        dataLines << SecurityRemoval::DataLine(item->text(1), SecurityRemoval::Find(where, security, format, metaStock, listing));
     }
     const QString warning = QStringLiteral("Warning: The securities will also be removed from the MetaStock and ASCII directory!");
     const QString question = SecurityRemoval::Question(warning, dataLines, QStringLiteral("Saving the symbol list deletes:"));
@@ -503,32 +535,71 @@ void CDlgSymbolListEditor::OnRemove()
         return;
     while (!m_table->selectedItems().isEmpty()) {
         QTreeWidgetItem *item = m_table->selectedItems().first();
-        m_pendingRemovals.append({{item->text(0), item->text(1), item->text(2)}, place, metaStock});
+        m_pendingRemovals.append({{item->text(0), item->text(1), item->text(2)}, where, metaStock});
         delete item;
         m_bModified = true;
     }
     updateButtons();
 }
 
-QStringList CDlgSymbolListEditor::removePendingData(bool &rowsBack)
+QStringList CDlgSymbolListEditor::removePendingData(const QString &listFile, bool &rowsBack)
 {
     rowsBack = false;
     const CTextFormat format = CQuoteTextFile().m_format;
-    QStringList stayed;
-    const QList<PendingRemoval> pending = std::exchange(m_pendingRemovals, {});
-    for (const PendingRemoval &removal : pending) {
+    QList<PendingRemoval> pending;
+    for (PendingRemoval &removal : std::exchange(m_pendingRemovals, {})) {
         // A security added again since keeps its data.
         if (findSymbol(removal.row.symbol) >= 0)
             continue;
+        // A list saved for the first time is named now.
+        if (removal.place.listFile.isEmpty())
+            removal.place.listFile = listFile;
+        pending << removal;
+    }
+    if (pending.isEmpty())
+        return {};
+    // The files of several securities are read beside the window, once each, which may take
+    // long in a folder of years of days: the progress shows each file, and Cancel stops between
+    // two. The text folders are listed once for every security.
+    SecurityRemoval::Listing listing;
+    int steps = int(pending.size());
+    for (const PendingRemoval &removal : std::as_const(pending)) {
         const SecurityRemoval::Security security{removal.row.name, removal.row.symbol, removal.row.downloadSymbol};
-        SecurityRemoval::Outcome outcome;
-        if (!SecurityRemoval::RemoveData(removal.place, security, format, removal.metaStock, [] { return true; }, outcome)) {
-            // List, folder and files still agree: the security is listed again with its data.
+        steps += int(SecurityRemoval::Find(removal.place, security, format, removal.metaStock, listing).sharedFiles.size());
+    }
+    QList<SecurityRemoval::Outcome> outcomes(pending.size());
+    QList<bool> gone(pending.size(), false);
+    CDlgProgress::RunOnThread(this, QStringLiteral("Removing Securities..."), steps, [&](const CDlgProgress::ThreadSteps &reached) {
+        for (qsizetype k = 0; k < pending.size(); ++k) {
+            const PendingRemoval &removal = pending.at(k);
+            SecurityRemoval::Outcome &outcome = outcomes[k];
+            if (reached.stopped()) {
+                outcome.stopped = true;
+                outcome.why = QStringLiteral("The removal was stopped.");
+                continue;
+            }
+            const SecurityRemoval::Security security{removal.row.name, removal.row.symbol, removal.row.downloadSymbol};
+            gone[k] = SecurityRemoval::RemoveData(removal.place, security, format, removal.metaStock, [] { return true; },
+                                                  listing, {reached.step, reached.stopped}, outcome);
+            reached.step();
+        }
+    });
+    QStringList stayed;
+    for (qsizetype k = 0; k < pending.size(); ++k) {
+        const PendingRemoval &removal = pending.at(k);
+        const SecurityRemoval::Outcome &outcome = outcomes.at(k);
+        if (!gone.at(k)) {
+            // List, folder and files of its own still agree: the security is listed again.
             appendRow(removal.row);
             rowsBack = true;
-            stayed << removal.row.symbol + QStringLiteral(" stays in the list: ") + outcome.why;
+            QString line = removal.row.symbol + QStringLiteral(" stays in the list: ") + outcome.why;
+            if (QString deleted = SecurityRemoval::DeletedText(outcome); !deleted.isEmpty()) {
+                deleted[0] = deleted[0].toUpper();
+                line += u' ' + deleted + u'.';
+            }
+            stayed << line;
         }
-        for (const QString &kept : std::as_const(outcome.filesKept))
+        for (const QString &kept : outcome.filesKept)
             stayed << removal.row.symbol + QStringLiteral(": ") + kept;
     }
     if (rowsBack)

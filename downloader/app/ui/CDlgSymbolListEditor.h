@@ -75,10 +75,12 @@ private:
     void setCaption(const QString &path);
     int findSymbol(const QString &symbol) const;
     void closeEditor();
+    // Where the list's downloads store, by the folders as typed.
+    SecurityRemoval::Place place() const;
     // Deletes the data of the securities removed since the last save, now that the list without
-    // them is written; a security whose data another program keeps returns to the table. What
-    // stayed, for the user.
-    QStringList removePendingData(bool &rowsBack);
+    // them is written to listFile; a security that is to stay (another program keeps its data,
+    // the user stopped the removal) returns to the table. What stayed, for the user.
+    QStringList removePendingData(const QString &listFile, bool &rowsBack);
 
     // A security removed from the table whose data is deleted when the list is saved.
     struct PendingRemoval

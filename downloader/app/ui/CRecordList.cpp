@@ -1,11 +1,13 @@
 #include "downloader/app/ui/CRecordList.h"
 
+#include "downloader/app/CSymbolList.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/DateTimeTexts.h"
+#include "downloader/quotefiles/SecurityLines.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/CDlgEnterValue.h"
@@ -53,6 +55,25 @@ QTreeWidgetItem *newRow(const QStringList &cells)
         item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     return item;
+}
+
+// The securities of the list at listPath, and where the one of that name and symbol stands among
+// them (-1 when the list does not hold it).
+QList<SecurityLines::Listed> listedIn(const QString &listPath, const QString &name, const QString &symbol, qsizetype &self)
+{
+    QList<SecurityLines::Listed> listed;
+    self = -1;
+    TickhaulApp::CSymbolList list;
+    if (!listPath.isEmpty() && list.Read(listPath, true, false)) {
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const SecurityLines::Listed security{list.m_arrNames.at(i), list.m_arrSymbols.GetAtOr(i, QString()),
+                                                 list.m_arrDownloadSymbols.GetAtOr(i, QString())};
+            if (security.symbol == symbol && (self < 0 || security.name == name))
+                self = listed.size();
+            listed.append(security);
+        }
+    }
+    return listed;
 }
 
 int timeOfCell(const QString &text)
@@ -286,6 +307,31 @@ bool CRecordList::ShowTextRecords(const QString &itemText, const QuoteListFields
             name.chop(1);
         symbol = parts.value(1).left(parts.value(1).size() - 1);
     }
+    // The symbol text the downloads write with: the symbol and the download symbol the list holds.
+    qsizetype self = -1;
+    const QList<SecurityLines::Listed> listed = listedIn(list.m_strListFile, name, symbol, self);
+    m_strShownName = name.left(SecurityLines::StoredNameLength);
+    m_strShownSymbolText = symbol.left(SecurityLines::StoredSymbolLength) + u'|' + (self < 0 ? symbol : listed.at(self).downloadSymbol);
+    m_bShownShared = file.SharesFiles();
+    if (m_bShownShared) {
+        // A file several securities share shows the security's lines alone, or nothing where
+        // its lines cannot be told from another's.
+        const SecurityLines lines(file.m_format);
+        const std::vector<int> alike = self < 0 ? std::vector<int>() : lines.Alike(listed);
+        QString why;
+        if (!lines.TellsApart())
+            why = QStringLiteral("The ASCII file of this security is shared by several securities, and its lines do not say "
+                                 "whose they are: select a symbol or name column in the \"Ascii File Format\" dialog to "
+                                 "display a security's price records in the main window.");
+        else if (self >= 0 && alike[size_t(self)] >= 0)
+            why = QStringLiteral("The ASCII file of this security is shared by several securities, and its lines cannot be "
+                                 "told from those of %1: its price records cannot be displayed in the main window.")
+                      .arg(listed.at(alike[size_t(self)]).symbol);
+        if (!why.isEmpty()) {
+            UiPrompts::Message(this, QMessageBox::Information, why);
+            return false;
+        }
+    }
     // Daily, then monthly and weekly files: the view does not know the interval of the downloads.
     // Files of a name with "_D" fixed in it are looked for as "_M" and "_W" too, in the file's own
     // name only. A file another program keeps past the wait is not looked past.
@@ -321,6 +367,8 @@ bool CRecordList::ShowTextRecords(const QString &itemText, const QuoteListFields
     }
     m_strShownTextFile = path;
     m_shownFrom = Source::Text;
+    if (m_bShownShared)
+        file.ReadOnlySecurity(m_strShownName, m_strShownSymbolText);
     QList<QTreeWidgetItem *> rows;
     QString date, time, open, high, low, close, volume, rowName, rowSymbol;
     while (file.ReadRecord(date, time, open, high, low, close, volume, rowName, rowSymbol))
@@ -428,7 +476,9 @@ bool CRecordList::storeText()
                                                                          : file.m_format.m_strDateFormat;
     const int formatDigits = file.m_format.m_bWriteDigits;
     const QString digits = formatDigits ? file.m_format.m_strNumberDigits : QStringLiteral("2");
-    bool written = file.OpenReplacement(path);
+    // Of a file several securities share, the security's lines alone are replaced.
+    bool written = m_bShownShared ? file.OpenReplacementOfSecurity(path, m_strShownName, m_strShownSymbolText)
+                                  : file.OpenReplacement(path);
     if (written) {
         QList<std::pair<int, int>> keys;
         for (int i = 0; i < topLevelItemCount(); ++i) {
@@ -447,8 +497,8 @@ bool CRecordList::storeText()
             file.m_format.m_strNumberDigits = !more ? digits : decimals <= 6 ? QString() : QString::number(decimals);
             const auto number = [row](int column) { return EngineTexts::TextToFloat(row->text(column)); };
             file.WriteRecord(keys.at(i).first, row->text(Date), keys.at(i).second, row->text(Time), number(Open),
-                             number(High), number(Low), number(Close), number(Volume), QString(), QString(), 0.0f, 1.0f,
-                             0.0f);
+                             number(High), number(Low), number(Close), number(Volume), m_strShownName,
+                             m_strShownSymbolText, 0.0f, 1.0f, 0.0f);
         }
         file.Finish(true);
         written = !file.m_writeFailed;

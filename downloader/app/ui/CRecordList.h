@@ -22,7 +22,8 @@ public:
     // folder or text file does not hold yet still takes typed rows, stored where the view looked.
     bool ShowMetaStockRecords(const QString &itemText, const QString &listPath, const QString &folder);
     // The file is the one the downloads of the list store the security in (of the first interval
-    // whose file is there).
+    // whose file is there); of a file several securities share, its lines alone are shown, and
+    // a store replaces them alone.
     bool ShowTextRecords(const QString &itemText, const QuoteListFields &list);
     // Writes the rows back, in date order, when they were changed: into the MetaStock security or
     // the text file that the view filled them from, whatever the format option says by now. A
@@ -64,6 +65,11 @@ public:
     QString m_strShownSymbol;
     QString m_strShownDataFile;
     QString m_strShownTextFile;
+    // The name and symbol text (symbol, "|", download symbol) the text file's records are
+    // written with, and whether the file is shared by several securities.
+    QString m_strShownName;
+    QString m_strShownSymbolText;
+    bool m_bShownShared = false;
     bool m_bRecordsChanged = false;
     bool m_bRecordsSorted = false;
     bool m_bSortAscending = false;

@@ -346,19 +346,25 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
         if (item->checkState(0) == Qt::Checked)
             checked << entries.value(item->data(0, Qt::UserRole).toInt());
     }
-    // The question names the data that goes with the securities, not only their lists.
+    // The question names the data that goes with the securities, not only their lists; the text
+    // folders it lists are those the removal looks in.
+    SecurityRemoval::Listing listing;
+    int sharedFiles = 0;
     const QString question = SecurityRemoval::Question(
         QStringLiteral("Are you sure that you want to remove all selected securities from the symbol lists?"),
-        DownloadAgain::RemovalData(checked, format, m_symbolLists), QStringLiteral("This also deletes:"));
+        DownloadAgain::RemovalData(checked, format, m_symbolLists, listing, &sharedFiles), QStringLiteral("This also deletes:"));
     if (UiPrompts::Message(this, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    BusyScope work(this);
-    CDlgProgress progress;
-    openProgress(progress, m_errorList->topLevelItemCount(), this, QStringLiteral("Removing Securities..."));
-    QStringList unreadable, kept, notWritten, filesKept;
-    const bool removed = DownloadAgain::RemoveFromSymbolLists(checked, format, m_symbolLists, unreadable, kept, notWritten,
-                                                              filesKept, [&progress] { progress.StepIt(); });
-    progress.DestroyWindow();
+    // Reading the files of several securities takes long in a folder of years of days: the
+    // removal runs beside this window, which shows each file read and may stop it.
+    QStringList unreadable, kept, partly, filesKept;
+    bool removed = false;
+    CDlgProgress::RunOnThread(this, QStringLiteral("Removing Securities..."), int(checked.size()) + sharedFiles,
+                              [&](const CDlgProgress::ThreadSteps &steps) {
+                                  removed = DownloadAgain::RemoveFromSymbolLists(checked, format, m_symbolLists, unreadable,
+                                                                                 kept, partly, filesKept,
+                                                                                 {steps.step, steps.stopped}, &listing);
+                              });
     for (const QString &list : std::as_const(unreadable))
         UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to open the list \"") + list + QStringLiteral("\"!"));
     uncheckRowsThatLeftTheirLists();
@@ -366,17 +372,17 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
         UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("The securities have been removed!"));
         return;
     }
-    // Securities that went whole but for text files that stayed are removed all the same.
-    QString text = kept.isEmpty() && notWritten.isEmpty() && unreadable.isEmpty()
-        ? QStringLiteral("The securities have been removed, but some of their quotes stay!")
+    // Securities that left their lists while some of their quotes stayed are not called removed.
+    QString text = kept.isEmpty() && partly.isEmpty() && unreadable.isEmpty()
+        ? QStringLiteral("The securities have left their symbol lists, but some of their quotes stay!")
         : QStringLiteral("Some securities have not been removed!");
     if (!kept.isEmpty())
         text += QStringLiteral("\n\nThese stay in their symbol lists, their MetaStock folders and text files as they were:\n")
             + kept.join(u'\n');
-    if (!notWritten.isEmpty())
-        text += QStringLiteral("\n\nThese were removed only in part:\n") + notWritten.join(u'\n');
+    if (!partly.isEmpty())
+        text += QStringLiteral("\n\nThese were removed only in part:\n") + partly.join(u'\n');
     if (!filesKept.isEmpty())
-        text += QStringLiteral("\n\nThese text files still hold quotes of securities that were removed:\n") + filesKept.join(u'\n');
+        text += QStringLiteral("\n\nThese text files still hold quotes of theirs:\n") + filesKept.join(u'\n');
     UiPrompts::Message(this, QMessageBox::Warning, text);
 }
 

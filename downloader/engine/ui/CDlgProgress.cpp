@@ -6,18 +6,27 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <atomic>
 
 CDlgProgress::CDlgProgress(int)
     : m_bar(new QProgressBar(this))
     , m_percent(new QLabel(QStringLiteral(" 0 %"), this))
     , m_line(new QLabel(this))
+    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_bar);
     layout->addWidget(m_percent);
     layout->addWidget(m_line);
+    layout->addWidget(m_cancel, 0, Qt::AlignRight);
     m_line->hide();
+    m_cancel->hide();
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &CDlgProgress::reject);
     m_bar->setTextVisible(false);
 }
 
@@ -125,11 +134,51 @@ void CDlgProgress::keyPressEvent(QKeyEvent *event)
 {
     // Enter does nothing and Esc only notes the wish to cancel: neither closes the window.
     if (event->key() == Qt::Key_Escape)
-        m_bCancel = true;
+        reject();
     event->accept();
 }
 
 void CDlgProgress::reject()
 {
     m_bCancel = true;
+    Q_EMIT cancelRequested();
+}
+
+bool CDlgProgress::RunOnThread(QWidget *owner, const QString &text, int steps,
+                               const std::function<void(const ThreadSteps &)> &work)
+{
+    std::atomic_bool stop{false};
+    std::atomic_int done{0};
+    std::atomic_bool finished{false};
+    const BusyScope working(owner, [&stop] { stop = true; });
+    CDlgProgress progress;
+    progress.SetRange(0, steps);
+    progress.SetStep(1);
+    progress.Create(owner);
+    progress.SetText(text);
+    progress.m_cancel->show();
+    connect(&progress, &CDlgProgress::cancelRequested, &progress, [&stop] { stop = true; });
+    // The thread's steps wake this thread's wait below; the bar follows the count.
+    const auto wake = [&progress] { QMetaObject::invokeMethod(&progress, [] {}, Qt::QueuedConnection); };
+    const ThreadSteps reached{[&done, &wake] {
+                                  ++done;
+                                  wake();
+                              },
+                              [&stop] { return stop.load(); }};
+    QThread *thread = QThread::create([&work, &reached, &finished, &wake] {
+        work(reached);
+        // Marked before the message that wakes the wait, so the wait sees it.
+        finished = true;
+        wake();
+    });
+    thread->start();
+    while (!finished) {
+        BusyScope::pumpMessages(QEventLoop::WaitForMoreEvents);
+        if (progress.m_bar->value() != done)
+            progress.SetPos(done);
+    }
+    thread->wait();
+    delete thread;
+    progress.DestroyWindow();
+    return !stop;
 }

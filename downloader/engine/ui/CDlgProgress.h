@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -33,6 +35,23 @@ public:
     // The percentage text of a position, as the window shows it.
     static QString Percent(int position, int lower, int upper);
 
+    // What work on a thread of its own reaches of the window that shows it, from that thread.
+    struct ThreadSteps
+    {
+        std::function<void()> step;      // the bar moves one step
+        std::function<bool()> stopped;   // the user asked the work to stop
+    };
+    // Runs work on a thread of its own while this window shows text and its steps over owner, with
+    // its Cancel button: the owner is held by the work meanwhile (its close waits), and Cancel,
+    // Escape or the window's close ask the work to stop at its next step. False when the user
+    // asked; the work has ended either way when this returns.
+    static bool RunOnThread(QWidget *owner, const QString &text, int steps,
+                            const std::function<void(const ThreadSteps &)> &work);
+
+Q_SIGNALS:
+    // Cancel, Escape or the close box, once the window is up.
+    void cancelRequested();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void reject() override;
@@ -50,4 +69,5 @@ private:
     QProgressBar *m_bar;
     QLabel *m_percent;
     QLabel *m_line;
+    QPushButton *m_cancel;   // hidden unless the work can stop
 };

@@ -1,6 +1,7 @@
 #include "downloader/quotefiles/ui/CDlgASCIIFileFormat.h"
 
 #include "downloader/base/TickhaulProfile.h"
+#include "downloader/quotefiles/SecurityLines.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "downloader/quotefiles/ui/CDlgASCIIFormatTemplates.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
@@ -559,6 +560,7 @@ bool CDlgASCIIFileFormat::SaveFile(const QString &path)
         UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("Enter a file extension!"));
         return false;
     }
+    warnOfUntoldLines();
     if (!m_format.Save(path)) {
         UiPrompts::Message(this, QMessageBox::Warning, QStringLiteral("Failed to create config file!"));
         return false;
@@ -567,6 +569,21 @@ bool CDlgASCIIFileFormat::SaveFile(const QString &path)
     m_bModified = false;
     m_save->setEnabled(false);
     return true;
+}
+
+// A file name that several securities share, with lines that hold neither a symbol nor a name,
+// gives files whose lines do not say whose they are.
+void CDlgASCIIFileFormat::warnOfUntoldLines()
+{
+    const QString &t = m_format.m_strFileName;
+    const bool shared = !t.contains(QLatin1String("<SYMBOL>"), Qt::CaseInsensitive)
+        && !t.contains(QLatin1String("<NAME>"), Qt::CaseInsensitive);
+    if (shared && !SecurityLines(m_format).TellsApart())
+        UiPrompts::Message(this, QMessageBox::Warning,
+                           QStringLiteral("Several securities share the files of this name, but their lines hold neither the "
+                                          "symbol nor the name: they will not say whose they are. A history stored again then "
+                                          "adds its records once more, and removing a security keeps its lines. Select the "
+                                          "symbol or the name column to tell the securities apart."));
 }
 
 void CDlgASCIIFileFormat::OnLoadConfiguration()

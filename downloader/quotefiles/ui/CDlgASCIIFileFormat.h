@@ -52,6 +52,7 @@ private:
     void writeRegistry();
     void deriveFileState();
     void setModified();
+    void warnOfUntoldLines();
 
     QString m_strPath;
     bool m_bModified = false;

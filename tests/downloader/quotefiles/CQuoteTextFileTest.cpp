@@ -13,6 +13,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -1280,6 +1281,94 @@ TEST(CQuoteTextFileTest, ARunKilledWhileItWidensTheSpanLeavesItWhole)
     EXPECT_EQ(ReadFileBytes(span), "20100104000000\r\n20100105000000\r\n");
     QStringList kept = QDir(dir.filePath(u"tk_ld"_qs)).entryList(QDir::Files);
     EXPECT_EQ(kept, (QStringList{u"20100104.TXT.ld"_qs, u"20100105.TXT.ld"_qs, u"A.dates"_qs}));
+}
+
+} // namespace
+
+namespace {
+
+// A file of names Windows-1252 holds keeps its bytes; a name it cannot hold turns the whole file,
+// what it held before included, to UTF-8 behind the byte-order mark, through a new file that takes
+// its place only when the writer finishes; every name reads back as it was written.
+TEST(CQuoteTextFileTest, ANameWindows1252CannotHoldTurnsTheWholeFileToUtf8)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"ALL.TXT"_qs);
+    CTextFormat format = usualFormat();
+    format.m_strFileName = u"ALL.txt"_qs;
+    format.m_strStartLine = u"Date,Open,High,Low,Close,Volume,Name"_qs;
+    format.m_strEndLine = u"Ende"_qs;
+    format.m_bName = 1;
+    format.m_strName = u"7"_qs;
+    const QByteArray western = "Date,Open,High,Low,Close,Volume,Name\r\n20240510,10.00,11.00,9.00,10.50,1000,M\xFCller\r\nEnde\r\n";
+    {
+        CQuoteTextFile writer(format);
+        ASSERT_TRUE(writer.OpenForSymbol(path));
+        writer.WriteRecord(20240510, {}, 0, {}, 10, 11, 9, 10.5, 1000, u"Müller"_qs, u"MU|MU"_qs, 0, 0, 0);
+        writer.Finish(true);
+    }
+    ASSERT_EQ(ReadFileBytes(path), western);
+    {
+        CQuoteTextFile writer(format);
+        ASSERT_TRUE(writer.OpenForSymbol(path));
+        writer.WriteRecord(20240513, {}, 0, {}, 10, 11, 9, 10.5, 1000, u"Τράπεζα Πειραιώς"_qs, u"TPEIR|TPEIR"_qs, 0, 0, 0);
+        writer.WriteRecord(20240513, {}, 0, {}, 10, 11, 9, 10.5, 1000, u"中国银行"_qs, u"3988|3988"_qs, 0, 0, 0);
+        // Until the writer finishes, the file is as it was: one encoding, whole.
+        EXPECT_EQ(ReadFileBytes(path), western);
+        writer.Finish(true);
+        EXPECT_FALSE(writer.m_writeFailed);
+    }
+    EXPECT_EQ(ReadFileBytes(path), "\xEF\xBB\xBF" + QString::fromUtf8("Date,Open,High,Low,Close,Volume,Name\r\n"
+                                                                      "20240510,10.00,11.00,9.00,10.50,1000,Müller\r\n"
+                                                                      "20240513,10.00,11.00,9.00,10.50,1000,Τράπεζα Πειραιώς\r\n"
+                                                                      "20240513,10.00,11.00,9.00,10.50,1000,中国银行\r\nEnde\r\n")
+                                                         .toUtf8());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"ALL.TXT"_qs});
+    CQuoteTextFile reader(format);
+    ASSERT_TRUE(reader.OpenForReading(path));
+    QStringList names;
+    QString date, time, open, high, low, close, volume, name, symbol;
+    while (reader.ReadRecord(date, time, open, high, low, close, volume, name, symbol))
+        names << name;
+    EXPECT_EQ(names, (QStringList{u"Müller"_qs, u"Τράπεζα Πειραιώς"_qs, u"中国银行"_qs}));
+}
+
+} // namespace
+
+namespace {
+
+// The split tool on a file several securities share splits the security's lines alone and keeps
+// every other line as it stands; where the lines do not say whose they are it splits nothing.
+TEST(CQuoteTextFileTest, ASplitOfASharedFileSplitsTheSecuritysLinesAlone)
+{
+    QTemporaryDir dir;
+    CTextFormat format = usualFormat();
+    format.m_strFileName = u"ALL.txt"_qs;
+    format.m_strEndLine = u"END"_qs;
+    format.m_bName = format.m_bSymbol = 1;
+    format.m_strName = u"7"_qs;
+    format.m_strSymbol = u"8"_qs;
+    const QString formatPath = dir.filePath(u"format.cfg"_qs);
+    ASSERT_TRUE(format.Save(formatPath));
+    const QString path = dir.filePath(u"ALL.TXT"_qs);
+    const struct { const char *symbol; int date; } records[] = {{"ABC", 20240513}, {"XYZ", 20240510}, {"ABC", 20240514}};
+    for (const auto &record : records) {
+        CQuoteTextFile writer(format);
+        ASSERT_TRUE(writer.OpenForSymbol(path));
+        const QString text = QString::fromLatin1(record.symbol);
+        writer.WriteRecord(record.date, {}, 0, {}, 10, 10, 10, 10, 1000, text + u", Inc"_qs, text + u'|' + text, 0, 0, 0);
+        writer.Finish(true);
+    }
+    const QByteArray xyz = "20240510,10.00,10.00,10.00,10.00,1000,XYZ, Inc,XYZ\r\n";
+    ASSERT_TRUE(MetaStockTools::SplitTextFile(u"ABC"_qs, u"ABC, Inc"_qs, dir.path(), formatPath, 1, 2, {}, {}));
+    EXPECT_EQ(ReadFileBytes(path), "20240513,20.00,20.00,20.00,20.00,500,ABC, Inc,ABC\r\n" + xyz
+                                       + "20240514,20.00,20.00,20.00,20.00,500,ABC, Inc,ABC\r\nEND\r\n");
+
+    format.m_bName = format.m_bSymbol = 0;
+    ASSERT_TRUE(format.Save(formatPath));
+    const QByteArray before = ReadFileBytes(path);
+    EXPECT_FALSE(MetaStockTools::SplitTextFile(u"ABC"_qs, u"ABC, Inc"_qs, dir.path(), formatPath, 1, 2, {}, {}));
+    EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "downloader/app/CSymbolListFiles.h"
+#include "downloader/app/ui/CAssDL.h"
+#include "downloader/app/ui/CAssSelCountries.h"
 #include "downloader/app/ui/CDlgAddSecurity.h"
 #include "downloader/app/ui/CDlgChangePrefix.h"
 #include "downloader/app/ui/CDlgDefineFilter.h"
@@ -18,6 +20,7 @@
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/app/ui/SharedTextFiles.h"
 #include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/FileLockedElsewhere.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/SecondTestProcess.h"
@@ -801,7 +804,7 @@ TEST_F(CDlgSymbolListEditorTest, RemoveDeletesTheSecuritysDataOnlyWhenTheListIsS
         const bool perDay = shared.size() > 1;
         const QString question = u"Warning: The securities will also be removed from the MetaStock and ASCII directory!\n\n"
                                  "Saving the symbol list deletes:\nBRVO: its records in the MetaStock folder "_qs
-                                 + ms + u"; its lines in the "_qs + SharedTextFiles::Named(shared) + u" of several securities"_qs;
+                                 + ms + u"; any lines of its in the "_qs + SharedTextFiles::Named(shared) + u" of several securities"_qs;
         for (const bool save : {false, true}) {
             SCOPED_TRACE(save ? "saved" : "closed without saving");
             // The removal is confirmed; the question about unsaved changes at the close answered No.
@@ -872,6 +875,221 @@ TEST_F(CDlgSymbolListEditorTest, RemoveFromAListThatCannotBeSavedDeletesNothing)
     TickhaulApp::CSymbolList after;
     ASSERT_TRUE(after.Read(folder + u"/Tech.tkh"_qs, true, false));
     EXPECT_EQ(after.m_arrSymbols, (QStringList{u"AAPL"_qs, u"INTC"_qs}));
+}
+
+} // namespace
+
+namespace {
+
+// The set-up wizard installs standard lists that name no folders: their downloads store in the
+// default folders of the Data Folders settings. The editor's Remove finds a security's data
+// there and its Save deletes it; a list of a layout of text files alone is saved without a
+// MetaStock folder, one that writes MetaStock files once the folder is typed.
+TEST_F(CDlgSymbolListEditorTest, RemoveAndSaveOfAWizardsListFindTheDataInTheDefaultFolders)
+{
+    const QByteArray standardList = "Tickhaul V7.1\r\n3\r\n\r\nYahoo USA\r\n0\r\n0\r\nReserved\r\nReserved\r\n\r\n0\r\n"
+                                    "Reserved\r\nALPH Inc\r\nALPH\r\nALPH\r\nBRVO Inc\r\nBRVO\r\nBRVO\r\nCHRL Inc\r\nCHRL\r\nCHRL\r\n";
+    LoopbackServer server([&standardList](const QString &requested) -> QByteArray {
+        if (QUrl::fromPercentEncoding(requested.toLatin1()) == u"/tkh/symbol lists71/USA/Nasdaq 100.txt")
+            return standardList;
+        return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+    });
+    TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strMakerServer"_qs, server.base());
+    // Every question answered Yes: the wizard's lists that did come make the portfolio, removals go on.
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Yes;
+    });
+    {
+        CAssDL wizard(u"Symbol Lists"_qs);
+        wizard.show();
+        QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+        ASSERT_EQ(wizard.currentId(), CAssDL::SelectCountries);
+        userCheck(wizard.CountriesPage()->CountryBox(24), true);
+        wizard.CountriesPage()->NameField()->setText(file(u"usa"_qs));
+        QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+        ASSERT_EQ(wizard.currentId(), CAssDL::Finished);
+        QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
+    }
+    const QString list = env.tickhaulDir() + u"/Symbol Lists/USA/Nasdaq 100.tkh"_qs;
+    const QByteArray installed = [&list] {
+        QFile file(list);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(installed.isEmpty());
+    const QStringList symbols{u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs};
+
+    struct Case
+    {
+        const char *what;
+        const char *nameTemplate;
+        bool metaStock;
+    };
+    const Case cases[] = {{"text files alone, one for all", "ALL.txt", false},
+                          {"MetaStock and text files of their own", "<SYMBOL>.txt", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The list as the wizard made it, its securities' data where their downloads stored it.
+        QFile rewritten(list);
+        ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly));
+        rewritten.write(installed);
+        rewritten.close();
+        QDir(file(u"ms"_qs)).removeRecursively();
+        QDir(file(u"text"_qs)).removeRecursively();
+        const CTextFormat format = SharedTextFiles::Format(QString::fromLatin1(c.nameTemplate));
+        ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
+        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, c.metaStock ? 1 : 0);
+        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAsciiFormat"_qs, 1);
+        for (const QString &symbol : symbols)
+            writeRecords(file(u"ms"_qs), symbol, symbol + u" Inc"_qs, {{20240510, 10.0f}});
+        const QStringList stored = SharedTextFiles::Write(format, file(u"text"_qs), list, symbols);
+        const QString brvo = c.metaStock ? file(u"text/BRVO.TXT"_qs) : QString();
+
+        CDlgSymbolListEditor editor;
+        editor.show();
+        UiPrompts::SetFileHandler([&list](QWidget *, const QString &, const QString &, const QString &, bool) { return list; });
+        ASSERT_TRUE(userClick(&editor, u"O&pen symbol list"_qs));
+        ASSERT_EQ(column(editor.table(), 1), symbols);
+        ASSERT_EQ(editor.metaStockFolderEdit()->text(), QString());
+        ASSERT_EQ(editor.asciiFolderEdit()->text(), QString());
+        selectRow(editor, 1);
+        messages.clear();
+        click(&editor, u"&Remove"_qs);
+        const QString deletes = c.metaStock
+            ? u"BRVO: its records in the MetaStock folder "_qs + file(u"ms"_qs) + u"; its text file "_qs + brvo
+            : u"BRVO: any lines of its in the "_qs + SharedTextFiles::Named(stored) + u" of several securities"_qs;
+        EXPECT_EQ(messages, QStringList{u"Warning: The securities will also be removed from the MetaStock and ASCII "
+                                        "directory!\n\nSaving the symbol list deletes:\n"_qs + deletes});
+
+        messages.clear();
+        click(&editor, u"Sa&ve symbol list"_qs);
+        if (c.metaStock) {
+            // Where MetaStock files are written the list is saved with a folder, as the user is asked.
+            EXPECT_EQ(messages, QStringList{u"Select a directory where you want to save the MetaStock files!"_qs});
+            QTest::keyClicks(editor.metaStockFolderEdit(), file(u"ms"_qs));
+            messages.clear();
+            click(&editor, u"Sa&ve symbol list"_qs);
+        }
+        EXPECT_EQ(messages, QStringList{list + u" successfully saved!"_qs});
+        EXPECT_FALSE(editor.m_bModified);
+        TickhaulApp::CSymbolList saved;
+        ASSERT_TRUE(saved.Read(list, true, false));
+        EXPECT_EQ(saved.m_arrSymbols, (QStringList{u"ALPH"_qs, u"CHRL"_qs}));
+        EXPECT_EQ(saved.GetAsciiFolder(false), QString());
+        if (!c.metaStock) {
+            EXPECT_EQ(saved.GetMetaStockFolder(false), QString());
+        }
+        EXPECT_EQ(nameInFolder(file(u"ms"_qs), u"BRVO"_qs), c.metaStock ? QString() : u"BRVO Inc"_qs);
+        if (c.metaStock) {
+            EXPECT_FALSE(QFile::exists(brvo));
+            EXPECT_TRUE(QFile::exists(file(u"text/ALPH.TXT"_qs)));
+        } else {
+            EXPECT_EQ(SharedTextFiles::SymbolsIn(stored), SharedTextFiles::Holding(stored, {u"ALPH"_qs, u"CHRL"_qs}, false));
+        }
+        UiPrompts::SetFileHandler(nullptr);
+    }
+}
+
+// A removed security whose text file another program keeps returns to the list, which Save
+// writes again; when that second write fails (another Tickhaul changed the list meanwhile) the
+// editor says so, stays unsaved and asks at Close, never telling the list saved.
+TEST_F(CDlgSymbolListEditorTest, AListTheEditorCouldNotWriteAgainStaysUnsaved)
+{
+    const QString path = file(u"Held.tkh"_qs);
+    {
+        TickhaulApp::CSymbolList list;
+        list.SetMetaStockFolder(file(u"ms/USA"_qs));
+        list.SetAsciiFolder(file(u"text"_qs));
+        list.m_arrNames = QStringList{u"Microsoft"_qs, u"Intl Business Machines"_qs};
+        list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
+        ASSERT_TRUE(list.Write(path));
+    }
+    QDir().mkpath(file(u"text"_qs));
+    const QString msftText = file(u"text/MSFT.TXT"_qs);
+    QFile text(msftText);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("20240102 10.50\r\n");
+    text.close();
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return text.startsWith(u"Do you want to save"_qs) ? QMessageBox::Cancel : QMessageBox::Ok;
+    });
+    CDlgSymbolListEditor editor;
+    editor.m_strPathToOpen = path;
+    editor.show();
+    selectRow(editor, 0);
+    click(&editor, u"&Remove"_qs);
+    ASSERT_EQ(column(editor.table(), 1), QStringList{u"IBM"_qs});
+
+    // Another program holds the text file; while the removal waits for it, another Tickhaul
+    // adds a security to the list.
+    FileLockedElsewhere held(msftText);
+    ASSERT_TRUE(held.Locked());
+    const LockWaitFor briefly(std::chrono::milliseconds(300));
+    bool changed = false;
+    MetaStockFile::SetStepHook([&](MetaStockFile::Step step, const QString &locked) {
+        if (step != MetaStockFile::Step::LockWaitBegins || locked != msftText || changed)
+            return;
+        TickhaulApp::CSymbolList other;
+        other.Read(path, true, false);
+        other.m_arrNames.Add(u"Oracle"_qs);
+        other.m_arrSymbols.Add(u"ORCL"_qs);
+        other.m_arrDownloadSymbols.Add(u"ORCL"_qs);
+        changed = other.Write(path);
+    });
+    messages.clear();
+    click(&editor, u"Sa&ve symbol list"_qs);
+    MetaStockFile::SetStepHook({});
+    ASSERT_TRUE(changed);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(path + u" was saved without the securities you removed, but could not be "
+                                                   "written again"_qs))
+        << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(u"MSFT stays in the list: Its text file cannot be deleted: "_qs))
+        << messages.first().toStdString();
+    EXPECT_EQ(column(editor.table(), 1), (QStringList{u"IBM"_qs, u"MSFT"_qs}));
+    EXPECT_TRUE(editor.m_bModified);
+    EXPECT_EQ(nameInFolder(file(u"ms/USA"_qs), u"MSFT"_qs), u"Microsoft"_qs);
+    EXPECT_TRUE(QFile::exists(msftText));
+    messages.clear();
+    click(&editor, u"&Close"_qs);
+    EXPECT_EQ(messages, QStringList{u"Do you want to save the changes you have made?"_qs});
+    EXPECT_TRUE(editor.isVisible());
+}
+
+// Lines the removal could not take out (the layout's lines do not say whose they are) are told in
+// the one message of the save, which does not leave it at "successfully saved".
+TEST_F(CDlgSymbolListEditorTest, ASaveThatLeftLinesSaysSoInItsMessage)
+{
+    CTextFormat format = SharedTextFiles::Format(u"ALL.txt"_qs);
+    format.m_bSymbol = 0;
+    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+    const QString path = file(u"Lines.tkh"_qs);
+    TickhaulApp::CSymbolList list;
+    list.SetMetaStockFolder(file(u"ms/USA"_qs));
+    list.SetAsciiFolder(file(u"text"_qs));
+    list.m_arrNames = QStringList{u"Microsoft"_qs, u"Intl Business Machines"_qs};
+    list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
+    ASSERT_TRUE(list.Write(path));
+    const QStringList shared = SharedTextFiles::Write(format, file(u"text"_qs), path, {u"MSFT"_qs, u"IBM"_qs});
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
+    CDlgSymbolListEditor editor;
+    editor.m_strPathToOpen = path;
+    editor.show();
+    selectRow(editor, 0);
+    click(&editor, u"&Remove"_qs);
+    messages.clear();
+    click(&editor, u"Sa&ve symbol list"_qs);
+    EXPECT_EQ(messages, QStringList{path + u" successfully saved!\n\nNot all the data of the securities you "
+                                           "removed has been deleted:\nMSFT: "_qs
+                                    + shared.value(0) + u" keeps its lines: they do not say whose they are."_qs});
+    EXPECT_FALSE(editor.m_bModified);
 }
 
 } // namespace

@@ -1144,3 +1144,85 @@ TEST_F(CRecordListTest, PrintingRepeatsRowNumbersInEachColumnGroup)
 }
 
 } // namespace
+
+namespace {
+
+// A text file of several securities (one for all) shows, for the security selected in the tree,
+// its own lines alone, read whole though its name holds the separator; a store writes back its
+// lines alone and leaves every other line as it stands. Where the lines do not say whose they
+// are, the view says so and shows nothing.
+TEST_F(CRecordListTest, ASharedTextFileShowsAndStoresTheSelectedSecuritysLinesAlone)
+{
+    BusyGuard::install();
+    useCommaTextFiles();
+    CTextFormat format;
+    format.SetDefaults();
+    format.m_strFileName = u"ALL.txt"_qs;
+    format.m_bName = format.m_bSymbol = 1;
+    format.m_strName = u"7"_qs;
+    format.m_strSymbol = u"8"_qs;
+    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
+    TickhaulApp::CSymbolList dow;
+    dow.SetMetaStockFolder(u"USA"_qs);
+    dow.SetAsciiFolder(file(u"text"_qs));
+    dow.m_arrNames = QStringList{u"Microsoft Corp"_qs, u"Intl Business Machines"_qs};
+    dow.m_arrSymbols = dow.m_arrDownloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
+    ASSERT_TRUE(dow.Write(file(u"Dow.tkh"_qs)));
+    QuoteListFields downloaded;
+    downloaded.m_strTextFolder = file(u"text"_qs);
+    downloaded.m_strListFile = file(u"Dow.tkh"_qs);
+    downloaded.m_storeNames = dow.m_arrNames;
+    downloaded.m_storeSymbols = dow.m_arrSymbols;
+    for (const int date : {20240102, 20240103}) {
+        for (int entry = 0; entry < 2; ++entry) {
+            CQuoteTextFile download(format);
+            QString error;
+            ASSERT_TRUE(download.OpenForList(downloaded, entry, error, false)) << error.toStdString();
+            const double close = entry == 0 ? 300 : 150;
+            download.WriteRecord(date, {}, 0, {}, close, close, close, close, 1000, dow.m_arrNames.at(entry),
+                                 dow.m_arrSymbols.at(entry) + u'|' + dow.m_arrSymbols.at(entry), 0, 0, 0);
+            download.Finish(true);
+        }
+    }
+    const QString all = file(u"text/ALL.TXT"_qs);
+    const QByteArray microsoft2 = "20240102 300.00 300.00 300.00 300.00 1000 Microsoft Corp MSFT\r\n";
+    const QByteArray microsoft3 = "20240103 300.00 300.00 300.00 300.00 1000 Microsoft Corp MSFT\r\n";
+    ASSERT_EQ(contents(all), microsoft2 + "20240102 150.00 150.00 150.00 150.00 1000 Intl Business Machines IBM\r\n"
+                                 + microsoft3 + "20240103 150.00 150.00 150.00 150.00 1000 Intl Business Machines IBM\r\n");
+
+    auto window = openWindow();
+    const QList<QTreeWidgetItem *> ibm
+        = window->Tree()->findItems(u"Intl Business Machines (IBM)"_qs, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(ibm.size(), 1);
+    messages.clear();
+    userSelect(*window, ibm.first());
+    EXPECT_EQ(messages, QStringList());
+    CRecordList *list = window->RecordList();
+    EXPECT_EQ(column(list, CRecordList::Date), (QStringList{u"20240102"_qs, u"20240103"_qs}));
+    EXPECT_EQ(column(list, CRecordList::Close), (QStringList{u"150.00"_qs, u"150.00"_qs}));
+
+    whenModalOf<CDlgEnterValue>([](CDlgEnterValue *dialog) {
+        dialog->valueEdit()->selectAll();
+        QTest::keyClicks(dialog->valueEdit(), u"5000"_qs);
+        QTest::keyClick(dialog->valueEdit(), Qt::Key_Return);
+    });
+    clickCell(list, 1, CRecordList::Volume);
+    ASSERT_TRUE(list->m_bRecordsChanged);
+    ASSERT_TRUE(userChooseMenu(window->findChild<QMenuBar *>(), {u"&File"_qs, u"&Save"_qs}));
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(contents(all), microsoft2 + microsoft3 + "20240102 150.00 150.00 150.00 150.00 1000 Intl Business Machines IBM\r\n"
+                                 "20240103 150.00 150.00 150.00 150.00 5000 Intl Business Machines IBM\r\n");
+
+    // Lines of neither a symbol nor a name do not say whose they are.
+    format.m_bName = format.m_bSymbol = 0;
+    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
+    const QList<QTreeWidgetItem *> microsoft
+        = window->Tree()->findItems(u"Microsoft Corp (MSFT)"_qs, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(microsoft.size(), 1);
+    userSelect(*window, microsoft.first());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(u"do not say whose they are"_qs)) << messages.first().toStdString();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "downloader/engine/DownloadAgain.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/engine/ui/CDlgDownloadErrors.h"
+#include "downloader/engine/ui/CDlgProgress.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/CTextFormat.h"
@@ -25,8 +26,10 @@
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -304,14 +307,15 @@ TEST_F(ErrorsWindowListRepairsTest, ARemovalTakesOnlyTheSecuritysLinesOutOfAShar
             window.show();
             return removeChecked(window);
         };
-        // NOPE was never stored: its removal asks about nothing else and leaves the files.
-        EXPECT_EQ(remove(u"NOPE"_qs), (QStringList{RemoveQuestion, RemovedText}));
+        // NOPE was never stored: its removal looks for its lines without asking about records and
+        // leaves the files as they were.
+        const QString anyLines = u"any lines of its in the "_qs + SharedTextFiles::Named(shared) + u" of several securities"_qs;
+        EXPECT_EQ(remove(u"NOPE"_qs), (QStringList{removeQuestion({u"NOPE: "_qs + anyLines}), RemovedText}));
         EXPECT_EQ(SharedTextFiles::SymbolsIn(shared),
                   SharedTextFiles::Holding(shared, {u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs}, perDay));
 
         EXPECT_EQ(remove(u"BRVO"_qs),
-                  (QStringList{removeQuestion({u"BRVO: its records in the MetaStock folder "_qs + ms + u"; its lines in the "_qs
-                                               + SharedTextFiles::Named(shared) + u" of several securities"_qs}),
+                  (QStringList{removeQuestion({u"BRVO: its records in the MetaStock folder "_qs + ms + u"; "_qs + anyLines}),
                                RemovedText}));
         EXPECT_EQ(listed(list), (QStringList{u"ALPH"_qs, u"CHRL"_qs}));
         EXPECT_EQ(inFolder(ms), (QStringList{u"ALPH"_qs, u"CHRL"_qs}));
@@ -337,8 +341,8 @@ TEST_F(ErrorsWindowListRepairsTest, ATextFileThatCannotBeDeletedIsNamed)
         shown = removeChecked(window);
     }
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_TRUE(shown.last().startsWith(u"The securities have been removed, but some of their quotes stay!\n\nThese text "
-                                        "files still hold quotes of securities that were removed:\nBAD: "_qs
+    EXPECT_TRUE(shown.last().startsWith(u"The securities have left their symbol lists, but some of their quotes stay!\n\n"
+                                        "These text files still hold quotes of theirs:\nBAD: "_qs
                                         + text + u"/BAD.TXT: "_qs))
         << shown.last().toStdString();
     EXPECT_TRUE(QFile::exists(text + u"/BAD.TXT"_qs));
@@ -432,37 +436,61 @@ TEST_F(ErrorsWindowListRepairsTest, ARenameTheFolderRefusesKeepsTheOldSymbolAndS
     }
 }
 
-// A file of several securities whose lines do not name the security (the format writes neither
-// symbol nor name) keeps them: the question says so, and so does the window after.
-TEST_F(ErrorsWindowListRepairsTest, ASharedFileWhoseLinesNameNoSecurityKeepsThemAndSaysSo)
+// A file of several securities that keeps the security's lines (the format writes neither symbol
+// nor name, or another program holds the file past the wait) stays as it was: the question says
+// so where it can know, and the window after names the file and why, never calling the security
+// removed.
+TEST_F(ErrorsWindowListRepairsTest, ASharedFileThatKeepsTheLinesIsNamedAndTheSecurityNotCalledRemoved)
 {
-    CTextFormat format = SharedTextFiles::Format(u"ALL.txt"_qs);
-    format.m_bSymbol = 0;
-    ASSERT_TRUE(format.Save(env.path() + u"/aps.cfg"_qs));
-    storeSecurities(ms, {u"ALPH"_qs, u"BRVO"_qs});
-    const QString list = writeList(u"usa.tkh"_qs, {u"ALPH"_qs, u"BRVO"_qs});
-    const QStringList shared = SharedTextFiles::Write(format, text, list, {u"ALPH"_qs, u"BRVO"_qs});
-    QFile file(shared.value(0));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
-    CDownloadErrorLog log;
-    log.AddError(1003, u"BRVO"_qs, u"Invalid download symbol."_qs, ms, list);
-    QStringList shown;
-    {
-        CDlgDownloadErrors window(log, files);
-        window.show();
-        shown = removeChecked(window);
+    for (const bool untold : {true, false}) {
+        SCOPED_TRACE(untold ? "lines that do not say whose they are" : "a file another program holds");
+        QDir(text).removeRecursively();
+        QDir(ms).removeRecursively();
+        QDir().mkpath(text);
+        CTextFormat format = SharedTextFiles::Format(u"ALL.txt"_qs);
+        format.m_bSymbol = untold ? 0 : 1;
+        ASSERT_TRUE(format.Save(env.path() + u"/aps.cfg"_qs));
+        storeSecurities(ms, {u"ALPH"_qs, u"BRVO"_qs});
+        const QString list = writeList(u"usa.tkh"_qs, {u"ALPH"_qs, u"BRVO"_qs});
+        const QStringList shared = SharedTextFiles::Write(format, text, list, {u"ALPH"_qs, u"BRVO"_qs});
+        QFile file(shared.value(0));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        CDownloadErrorLog log;
+        log.AddError(1003, u"BRVO"_qs, u"Invalid download symbol."_qs, ms, list);
+        const LockWaitFor briefly(std::chrono::milliseconds(300));
+        std::unique_ptr<FileLockedElsewhere> held;
+        if (!untold) {
+            held = std::make_unique<FileLockedElsewhere>(shared.value(0));
+            ASSERT_TRUE(held->Locked());
+        }
+        QStringList shown;
+        {
+            CDlgDownloadErrors window(log, files);
+            window.show();
+            shown = removeChecked(window);
+        }
+        const QString holder = held ? u"process %1"_qs.arg(held->Pid()) : QString();
+        held.reset();
+        const QString data = untold ? u"not its lines in the text file "_qs + shared.value(0)
+                                          + u" of several securities, whose lines do not say whose they are"_qs
+                                    : u"any lines of its in the text file "_qs + shared.value(0) + u" of several securities"_qs;
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown.first(), removeQuestion({u"BRVO: its records in the MetaStock folder "_qs + ms + u"; "_qs + data}));
+        const QString said = u"The securities have left their symbol lists, but some of their quotes stay!\n\n"
+                             "These text files still hold quotes of theirs:\nBRVO: "_qs
+                             + shared.value(0) + u" keeps its lines: "_qs;
+        if (untold) {
+            EXPECT_EQ(shown.last(), said + u"they do not say whose they are."_qs);
+        }
+        EXPECT_TRUE(shown.last().startsWith(said) && shown.last().contains(holder)) << shown.last().toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+        EXPECT_EQ(listed(list), QStringList{u"ALPH"_qs});
+        EXPECT_EQ(inFolder(ms), QStringList{u"ALPH"_qs});
     }
-    EXPECT_EQ(shown, (QStringList{removeQuestion({u"BRVO: its records in the MetaStock folder "_qs + ms
-                                                  + u"; not its lines in the text file "_qs + shared.value(0)
-                                                  + u" of several securities, whose lines do not say whose they are"_qs}),
-                                  u"The securities have been removed, but some of their quotes stay!\n\nThese text files "
-                                  "still hold quotes of securities that were removed:\nBRVO: "_qs
-                                      + shared.value(0) + u" keeps its lines: they do not say whose they are."_qs}));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), before);
-    EXPECT_EQ(listed(list), QStringList{u"ALPH"_qs});
 }
 
 // Another Tickhaul (the errors window of a scheduled run) removes a security from the same list
@@ -493,13 +521,16 @@ TEST_F(ErrorsWindowListRepairsTest, TwoTickhaulsRemovingFromOneListAtOnceLoseNei
     CDownloadErrorLog log;
     log.AddError(1003, u"BAD"_qs, u"Invalid download symbol."_qs, ms, list);
     // Once this window has read the list and holds BAD's folder, the other Tickhaul starts on
-    // NEVER; this window goes on once the other waits for the list, or has finished.
+    // NEVER; this window goes on once the other waits for the list, or has finished. The removal
+    // runs beside the window: the other process is the window thread's, which starts it.
     std::unique_ptr<SecondTestProcess> other;
     MetaStockFile::SetStepHook([&](MetaStockFile::Step step, const QString &path) {
         if (step != MetaStockFile::Step::FolderLocked || QFileInfo(path) != QFileInfo(ms) || other)
             return;
-        other = std::make_unique<SecondTestProcess>(variable, list + u"\nNEVER"_qs);
-        other->waitToSay("waiting\n");
+        QMetaObject::invokeMethod(qApp, [&] {
+            other = std::make_unique<SecondTestProcess>(variable, list + u"\nNEVER"_qs);
+            other->waitToSay("waiting\n");
+        }, QThread::currentThread() == qApp->thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
     });
     QStringList shown;
     {
@@ -596,9 +627,9 @@ TEST_F(ErrorsWindowListRepairsTest, AListThatCannotBeWrittenIsToldWithWhatChange
                                  + u" cannot be written.\n"_qs;
         } else {
             EXPECT_TRUE(filled);
-            said = removal ? u"Some securities have not been removed!\n\nThese were removed only in part:\nBAD was deleted "
-                             "from the MetaStock folder "_qs
-                                 + ms + u" and its text file "_qs + textFile + u", but "_qs + unwritable
+            said = removal ? u"Some securities have not been removed!\n\nThese were removed only in part:\nBAD: its records "
+                             "in the MetaStock folder "_qs
+                                 + ms + u" and its text file "_qs + textFile + u" were deleted, but "_qs + unwritable
                                  + u" could not be written and still names it."_qs
                            : u"OLD is no longer valid. It has changed to NEW\nOLD was renamed to NEW in the MetaStock folder "_qs
                                  + ms + u", but "_qs + unwritable + u" could not be written and still names OLD.\n"_qs;
@@ -666,6 +697,232 @@ TEST_F(ErrorsWindowListRepairsTest, ARemovalLeavesATextFileAnotherTickhaulStores
     ASSERT_TRUE(other.end());
     EXPECT_TRUE(other.saidLine("stored")) << other.said().toStdString();
     EXPECT_GT(QFileInfo(textFile).size(), 0);
+}
+
+// A removal takes with the security's text files the copy a split kept of each ("_old") and a
+// file whose name differs from the format's only in case, which the record view opens as its
+// own, with its last-date file; the other securities' files and copies stay.
+TEST_F(ErrorsWindowListRepairsTest, ARemovalTakesTheSplitsCopyAndANameThatDiffersInCase)
+{
+    storeSecurities(ms, {u"GOOD"_qs, u"BAD"_qs});
+    const QString list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, u"BAD"_qs});
+    // BAD's file came from a disk that keeps no case: the download names it BAD.TXT.
+    ASSERT_TRUE(QFile::rename(text + u"/BAD.TXT"_qs, text + u"/Bad.txt"_qs));
+    for (const QString &name : {u"Bad.txt_old"_qs, u"GOOD.TXT_old"_qs, u"tk_ld/Bad.txt.ld"_qs, u"tk_ld/GOOD.TXT.ld"_qs}) {
+        QDir().mkpath(text + u"/tk_ld"_qs);
+        QFile made(text + u'/' + name);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    CDownloadErrorLog log;
+    log.AddError(1003, u"BAD"_qs, u"Invalid download symbol."_qs, ms, list);
+    {
+        CDlgDownloadErrors window(log, files);
+        window.show();
+        EXPECT_EQ(removeChecked(window),
+                  (QStringList{removeQuestion({u"BAD: its records in the MetaStock folder "_qs + ms + u"; its text files "_qs
+                                               + text + u"/Bad.txt, "_qs + text + u"/Bad.txt_old"_qs}),
+                               RemovedText}));
+    }
+    EXPECT_EQ(QDir(text).entryList(QDir::Files), (QStringList{u"GOOD.TXT"_qs, u"GOOD.TXT_old"_qs}));
+    EXPECT_EQ(QDir(text + u"/tk_ld"_qs).entryList(QDir::Files), QStringList{u"GOOD.TXT.ld"_qs});
+    EXPECT_EQ(listed(list), QStringList{u"GOOD"_qs});
+}
+
+// Where the options keep the securities of every list in one MetaStock folder and one text folder,
+// each with a sub-folder per first letter, a removal looks there, as the downloads store there,
+// not in the folders the list names.
+TEST_F(ErrorsWindowListRepairsTest, ARemovalLooksInTheOneFolderWhereTheOptionsKeepEveryList)
+{
+    const QString oneMs = env.path() + u"/All/MetaStock"_qs;
+    const QString oneText = env.path() + u"/All/Text"_qs;
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bStoreInOneDir"_qs, 1);
+    TickhaulProfile::WriteProfileString(u"DownloadQuotes"_qs, u"m_strPortfolioMSDirectory"_qs, oneMs);
+    TickhaulProfile::WriteProfileString(u"DownloadQuotes"_qs, u"m_strPortfolioAsciiDirectory"_qs, oneText);
+    storeSecurities(ms, {u"GOOD"_qs, u"BAD"_qs});
+    storeSecurities(oneMs + u"/B"_qs, {u"BAD"_qs});
+    storeSecurities(oneMs + u"/G"_qs, {u"GOOD"_qs});
+    const QString list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, u"BAD"_qs});
+    for (const QString &name : {u"B/BAD.TXT"_qs, u"G/GOOD.TXT"_qs}) {
+        QDir().mkpath(QFileInfo(oneText + u'/' + name).path());
+        QFile stored(oneText + u'/' + name);
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    }
+    CDownloadErrorLog log;
+    log.AddError(1003, u"BAD"_qs, u"Invalid download symbol."_qs, oneMs, list);
+    {
+        CDlgDownloadErrors window(log, files);
+        window.show();
+        EXPECT_EQ(removeChecked(window),
+                  (QStringList{removeQuestion({u"BAD: its records in the MetaStock folder "_qs + oneMs + u"/B; its text file "_qs
+                                               + oneText + u"/B/BAD.TXT"_qs}),
+                               RemovedText}));
+    }
+    EXPECT_EQ(inFolder(oneMs + u"/B"_qs), QStringList());
+    EXPECT_FALSE(QFile::exists(oneText + u"/B/BAD.TXT"_qs));
+    EXPECT_TRUE(QFile::exists(oneText + u"/G/GOOD.TXT"_qs));
+    // The list's own folders, where no download of it stored, stay as they are.
+    EXPECT_EQ(inFolder(ms), (QStringList{u"GOOD"_qs, u"BAD"_qs}));
+    EXPECT_TRUE(QFile::exists(text + u"/BAD.TXT"_qs));
+    EXPECT_EQ(listed(list), QStringList{u"GOOD"_qs});
+}
+
+// The program's symbol lists, but every write of a list after the first (the check that the list
+// can take the change) fails, as on a disk that fills meanwhile.
+class ListLostAfterTheCheck : public ISymbolListFiles
+{
+public:
+    bool Read(const QString &path, bool skipSymbolCheck, bool filter, CSymbolList &list) override
+    {
+        return m_files.Read(path, skipSymbolCheck, filter, list);
+    }
+    bool Write(const QString &path, const CSymbolList &list) override
+    {
+        return ++m_writes == 1 && m_files.Write(path, list);
+    }
+
+private:
+    CSymbolListFiles m_files;
+    int m_writes = 0;
+};
+
+// A security whose list could not be written after its data went is named with what went, and
+// only that: no MetaStock folder when the folder did not hold it or the list names none.
+TEST_F(ErrorsWindowListRepairsTest, AListWrittenNeitherWayNamesOnlyWhatWent)
+{
+    struct Case
+    {
+        const char *what;
+        bool inFolder;       // the folder holds the security's records
+        bool folderNamed;    // the list, or the settings, name a MetaStock folder
+        QString went;        // what the window says went, before ", but"
+    };
+    const Case cases[] = {
+        {"the folder holds its records", true, true, u"its records in the MetaStock folder "_qs + ms + u" were deleted"_qs},
+        {"the folder does not hold it", false, true, QString()},
+        {"no MetaStock folder", false, false, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(ms).removeRecursively();
+        storeSecurities(ms, c.inFolder ? QStringList{u"GOOD"_qs, u"BAD"_qs} : QStringList{u"GOOD"_qs});
+        const QString list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, u"BAD"_qs});
+        QFile::remove(text + u"/BAD.TXT"_qs);
+        if (!c.folderNamed) {
+            // A list that names no folder, with no folder where such a list's downloads would store.
+            TickhaulApp::CSymbolList named;
+            ASSERT_TRUE(named.Read(list, true, false));
+            named.SetMetaStockFolder(QString());
+            named.SetAsciiFolder(QString());
+            ASSERT_TRUE(named.Write(list));
+            TickhaulProfile::WriteProfileString(u"DataFolders"_qs, u"m_strMSRootFolder"_qs, QString());
+            TickhaulProfile::WriteProfileString(u"DataFolders"_qs, u"m_strAsciiRootFolder"_qs, QString());
+        }
+        ListLostAfterTheCheck lost;
+        CDownloadErrorLog log;
+        log.AddError(1003, u"BAD"_qs, u"Invalid download symbol."_qs, ms, list);
+        QStringList shown;
+        {
+            CDlgDownloadErrors window(log, lost);
+            window.show();
+            shown = removeChecked(window);
+        }
+        const QString unwritten = u"the symbol list "_qs + list + u" could not be written and still names it."_qs;
+        EXPECT_EQ(shown.value(1), u"Some securities have not been removed!\n\nThese were removed only in part:\nBAD: "_qs
+                                      + (c.went.isEmpty() ? u'T' + unwritten.mid(1) : c.went + u", but "_qs + unwritten));
+        EXPECT_EQ(listed(list), (QStringList{u"GOOD"_qs, u"BAD"_qs}));
+        EXPECT_EQ(inFolder(ms), QStringList{u"GOOD"_qs});
+    }
+}
+
+// The files of several securities are read beside the window, each once from the question to the
+// end of the removal, while a progress window with its Cancel shows them. Cancel stops between
+// two files: each file is changed whole or not at all, the security stays in its list and folder,
+// and the window says what went.
+TEST_F(ErrorsWindowListRepairsTest, ARemovalReadsEachSharedFileOnceBesideTheWindowAndCanBeStopped)
+{
+    const CTextFormat format = SharedTextFiles::Format(u"<DATE>.txt"_qs);
+    ASSERT_TRUE(format.Save(env.path() + u"/aps.cfg"_qs));
+    const QStringList symbols{u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs};
+    QStringList days;
+    for (int day = 20240506; day <= 20240510; ++day)
+        days << text + u'/' + QString::number(day) + u".TXT"_qs;
+    const auto storeDays = [&] {
+        for (const QString &path : days) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            for (const QString &symbol : symbols)
+                file.write((QFileInfo(path).baseName() + u" 10.00 11.00 9.00 10.50 1000 "_qs + symbol + u"\r\n"_qs).toLatin1());
+        }
+    };
+    const QMap<QString, QStringList> before = [&] {
+        QMap<QString, QStringList> all;
+        for (const QString &path : days)
+            all[path] = symbols;
+        return all;
+    }();
+
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped at the first file" : "whole");
+        QDir(ms).removeRecursively();
+        storeSecurities(ms, symbols);
+        const QString list = writeList(u"usa.tkh"_qs, symbols);
+        storeDays();
+        QMap<QString, int> reads;
+        bool offTheWindowsThread = true;
+        QString progressText;
+        CQuoteTextFile::SetReadHook([&](const QString &path) {
+            const bool first = reads.isEmpty();
+            ++reads[path];
+            offTheWindowsThread = offTheWindowsThread && QThread::currentThread() != qApp->thread();
+            if (!first)
+                return;
+            // What the user sees while the first file is read, and Cancel clicked there.
+            QMetaObject::invokeMethod(qApp, [&] {
+                for (QWidget *window : QApplication::topLevelWidgets()) {
+                    auto *progress = qobject_cast<CDlgProgress *>(window);
+                    if (!progress || !progress->isVisible())
+                        continue;
+                    progressText = progress->LineText();
+                    if (stop) {
+                        ASSERT_TRUE(userClick(progress, u"Cancel"_qs));
+                    }
+                }
+            }, QThread::currentThread() == qApp->thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+        });
+        CDownloadErrorLog log;
+        log.AddError(1003, u"BRVO"_qs, u"Invalid download symbol."_qs, ms, list);
+        QStringList shown;
+        {
+            CDlgDownloadErrors window(log, files);
+            window.show();
+            shown = removeChecked(window);
+        }
+        CQuoteTextFile::SetReadHook({});
+        // Each file read once; once stopped, only the first.
+        QMap<QString, int> once;
+        for (const QString &path : days) {
+            if (!stop || path == days.first())
+                once[path] = 1;
+        }
+        EXPECT_EQ(reads, once);
+        EXPECT_TRUE(offTheWindowsThread);
+        EXPECT_EQ(progressText, u"Removing Securities..."_qs);
+        QMap<QString, QStringList> after = before;
+        for (const QString &path : days) {
+            if (!stop || path == days.first())
+                after[path] = QStringList{u"ALPH"_qs, u"CHRL"_qs};
+        }
+        EXPECT_EQ(SharedTextFiles::SymbolsIn(days), after);
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown.first(), removeQuestion({u"BRVO: its records in the MetaStock folder "_qs + ms + u"; any lines of its in "
+                                                 "the "_qs + SharedTextFiles::Named(days) + u" of several securities"_qs}));
+        EXPECT_EQ(shown.last(), stop ? u"Some securities have not been removed!\n\nThese were removed only in part:\nBRVO: The "
+                                       "removal was stopped. Its lines in the text file "_qs + days.first() + u" were deleted."_qs
+                                     : RemovedText);
+        const QStringList left = stop ? symbols : QStringList{u"ALPH"_qs, u"CHRL"_qs};
+        EXPECT_EQ(listed(list), left);
+        EXPECT_EQ(inFolder(ms), left);
+    }
 }
 
 } // namespace

@@ -314,6 +314,30 @@ TEST_F(FormatEditorTest, SaveConfigurationNamesTheFileInLowerCaseOnceAndWritesTh
     }
 }
 
+// A file name several securities share (one file a day, one per list, one fixed name) whose
+// lines hold neither the symbol nor the name is warned of when saved; with the symbol, or with a
+// file for each security, it is not.
+TEST_F(FormatEditorTest, ASharedFileNameWhoseLinesDoNotSayWhoseTheyAreIsWarnedOf)
+{
+    const QString file = writeFormat("f.cfg", u"<SYMBOL>.txt"_qs);
+    CDlgASCIIFileFormat dialog(file);
+    dialog.show();
+    const auto save = [&] {
+        messages.clear();
+        chosenFile = path("saved.cfg");
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        return messages.filter(u"will not say whose they are"_qs).size();
+    };
+    type(dialog.edit(u"m_strStartLine"_qs), "x");
+    EXPECT_EQ(save(), 0);
+    dialog.fileMode(1)->click();
+    EXPECT_EQ(save(), 1);
+    EXPECT_EQ(fileLines(path("saved.cfg")).at(23), u"<DATE>.txt"_qs);
+    dialog.check(u"m_bSymbol"_qs)->click();
+    type(dialog.edit(u"m_strSymbol"_qs), "7");
+    EXPECT_EQ(save(), 0);
+}
+
 TEST_F(FormatEditorTest, OkAsksToSaveChanges)
 {
     const QString file = writeFormat("f.cfg", u"<SYMBOL>.txt"_qs);
