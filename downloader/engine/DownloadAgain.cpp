@@ -351,4 +351,10 @@ QString ChangedSymbol(const QString &answer)
     return symbol;
 }
 
+bool StillListed(ISymbolListFiles &files, const CDownloadErrorLog::Entry &entry)
+{
+    CSymbolList list;
+    return !files.Read(entry.listFile, true, false, list) || findEntry(list, entry.symbol) >= 0;
+}
+
 } // namespace DownloadAgain

@@ -63,5 +63,8 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
 QString InspectUrl(const QString &symbol);
 // The new symbol named by an inspection answer; empty when the symbol has not changed.
 QString ChangedSymbol(const QString &answer);
+// Whether the entry's list still names its security, as a removal looks for it there; true when
+// the list cannot be read.
+bool StillListed(ISymbolListFiles &files, const CDownloadErrorLog::Entry &entry);
 
 } // namespace DownloadAgain

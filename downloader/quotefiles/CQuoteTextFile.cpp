@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <cstdio>
 #include <unistd.h>
@@ -397,16 +396,18 @@ bool CQuoteTextFile::lockFile(MetaStockFile &holder, const QString &path, MetaSt
 
 // Where the file system keeps locks, the file's lock held alone means no writer is writing a new
 // file for it: one there was left by a writer that stopped (killed, or its machine gone down)
-// and is removed, unless a process still has it open. Where it keeps none, a writer on another
-// machine cannot be seen, and what may be its new file is left alone.
+// and is removed, unless a process still has it open; so is one named by random letters where
+// the slot's name was taken. Where it keeps none, a writer on another machine cannot be seen,
+// and what may be its new file is left alone.
 void CQuoteTextFile::removeStoppedReplacements(const MetaStockFile &holder)
 {
-    if (holder.HeldWithoutLock())
-        return;
-    for (const QString &left : FileWrites::ReplacementsOf(holder.Path())) {
-        if (!MetaStockFile::OpenByAProcess(left))
-            QFile::remove(left);
+    if (!holder.HeldWithoutLock()) {
+        for (const QString &left : FileWrites::ReplacementsOf(holder.Path())) {
+            if (!MetaStockFile::OpenByAProcess(left))
+                QFile::remove(left);
+        }
     }
+    FileWrites::ForgetGoneReplacements(holder.Path());
 }
 
 // A file this writer made for records it then could not write is removed again, under its
@@ -914,31 +915,14 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
     // The span of dates (and times) the security's records were ever stored in within the folder,
     // kept in its "tk_ld": a record outside it is in no file yet.
     const QString spanFile = QFileInfo(m_strPath).path() + u'/' + lastDateFolder + u'/' + security + daySpanSuffix;
-    std::pair<int64_t, int64_t> span{0, -1};
-    QFile stored(spanFile);
-    if (stored.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> lines = stored.readAll().split('\n');
-        bool first = false, last = false;
-        const std::pair<int64_t, int64_t> read{lines.value(0).trimmed().toLongLong(&first),
-                                               lines.value(1).trimmed().toLongLong(&last)};
-        if (first && last)
-            span = read;
-    }
     const int64_t stamp = stampOf(date, m_format.m_bTime ? time : 0);
-    if (stamp < span.first || stamp > span.second) {
-        const bool none = span.first > span.second;
-        const std::pair<int64_t, int64_t> wider{none ? stamp : std::min(stamp, span.first),
-                                                none ? stamp : std::max(stamp, span.second)};
-        QDir().mkpath(QFileInfo(spanFile).path());
-        QSaveFile file(spanFile);
-        if (!file.open(QIODevice::WriteOnly)
-            || file.write(QByteArray::number(wider.first) + "\r\n" + QByteArray::number(wider.second) + "\r\n") < 0
-            || !file.commit()) {
-            m_writeFailed = true;
-            return false;
-        }
-        return true;
+    bool within = false;
+    if (!widenDaySpan(spanFile, stamp, within)) {
+        m_writeFailed = true;
+        return false;
     }
+    if (!within)
+        return true;
     // A file that holds no line of the security any more takes its records as they come.
     if (m_bOthersOnly)
         return true;
@@ -963,6 +947,61 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
     writeBytes(content);
     m_utf8 = content.startsWith(utf8Mark);
     return !m_writeFailed;
+}
+
+// The span in the span file, read under its lock; an empty one (first > last) where none is kept.
+std::pair<int64_t, int64_t> CQuoteTextFile::readDaySpan(const MetaStockFile &lock)
+{
+    constexpr int64_t spanBytes = 64;   // two numbers, each on its line
+    QByteArray bytes(int(std::clamp<int64_t>(lock.Length(), 0, spanBytes)), '\0');
+    if (lock.ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
+        return {0, -1};
+    const QList<QByteArray> lines = bytes.split('\n');
+    bool first = false, last = false;
+    const std::pair<int64_t, int64_t> read{lines.value(0).trimmed().toLongLong(&first),
+                                           lines.value(1).trimmed().toLongLong(&last)};
+    return first && last ? read : std::pair<int64_t, int64_t>{0, -1};
+}
+
+// The span file's content replaced whole by the span, under its lock: a new file beside it, on
+// the disk, takes its place, so that a writer stopped at any moment leaves the span it had or
+// the wider one.
+bool CQuoteTextFile::writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span)
+{
+    const QString fresh = FileWrites::CreateReplacement(spanFile, sortedSlot);
+    if (fresh.isEmpty())
+        return false;
+    const QByteArray text = QByteArray::number(span.first) + "\r\n" + QByteArray::number(span.second) + "\r\n";
+    QFile file(fresh);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush()
+        && ::fsync(file.handle()) == 0;
+    file.close();
+    if (written)
+        MetaStockFile::PassStep(MetaStockFile::Step::CopyWritten, spanFile);
+    const bool replaced
+        = written && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(spanFile).constData()) == 0;
+    if (!replaced)
+        QFile::remove(fresh);
+    FileWrites::ForgetGoneReplacements(spanFile);
+    return replaced;
+}
+
+// The security's span is read, widened to take the stamp and written back as one change under
+// the span file's lock, so that runs storing the security into files of other days at the same
+// time each widen the span the other left: it never ends narrower than what they stored.
+// within says the stamp was in the span already (nothing is written then). False when the span
+// cannot be locked or written.
+bool CQuoteTextFile::widenDaySpan(const QString &spanFile, int64_t stamp, bool &within)
+{
+    MetaStockFile lock;
+    if (!lockFile(lock, spanFile, MetaStockFile::Lock::Exclusive, true))
+        return false;
+    const std::pair<int64_t, int64_t> span = readDaySpan(lock);
+    within = stamp >= span.first && stamp <= span.second;
+    if (within)
+        return true;
+    const bool none = span.first > span.second;
+    return writeDaySpan(spanFile, {none ? stamp : std::min(stamp, span.first), none ? stamp : std::max(stamp, span.second)});
 }
 
 void CQuoteTextFile::Finish(bool saveState)
@@ -1277,16 +1316,9 @@ bool CQuoteTextFile::openFresh(const QString &path, QString &fresh, int slot)
 {
     m_file.close();
     m_writeFailed = false;
-    fresh = FileWrites::ReplacementName(path, slot);
-    QFile named(fresh);
-    if (!named.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        QTemporaryFile unique(FileWrites::ReplacementTemplate(path));
-        unique.setAutoRemove(false);
-        if (!unique.open())
-            return false;
-        fresh = unique.fileName();
-    }
-    named.close();
+    fresh = FileWrites::CreateReplacement(path, slot);
+    if (fresh.isEmpty())
+        return false;
     QFile::setPermissions(fresh, QFileInfo(path).permissions());
     m_file.setFileName(fresh);
     if (!m_file.open(QIODevice::ReadWrite)) {
@@ -1323,10 +1355,13 @@ bool CQuoteTextFile::replaceWithFresh(const QString &fresh, const QString &path,
     }
     if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(fresh);
+        FileWrites::ForgetGoneReplacements(path);
         return false;
     }
     FileWrites::SyncFolderOf(path);
     saveLastDate();
+    // A new file named apart is gone now, and with it the need to note it.
+    FileWrites::ForgetGoneReplacements(path);
     return true;
 }
 

@@ -9,8 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class SecurityLines;
 
@@ -165,6 +167,9 @@ private:
     SecurityLines &lines();
     bool placeDayRecord(const QString &line, const QStringList &fields, int date, int time, const QString &name,
                         const QString &symbol, bool &placed);
+    bool widenDaySpan(const QString &spanFile, int64_t stamp, bool &within);
+    static std::pair<int64_t, int64_t> readDaySpan(const MetaStockFile &lock);
+    static bool writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span);
     void readLastDateFile();
     void catchUpLastDate();
     void saveLastDate();

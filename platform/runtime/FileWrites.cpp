@@ -2,9 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +21,57 @@ const QString replacementMark = QStringLiteral("_new.");
 constexpr int replacementLetters = 6;
 constexpr int replacementSlots = 2;
 const QString splitCopyMark = QStringLiteral("_old");
+// The list of the new files beside a file that are named by random letters.
+const QString replacementListLetters = QStringLiteral("others");
+constexpr int randomNameTries = 100;
+
+QString replacementListOf(const QString &path)
+{
+    return path + replacementMark + replacementListLetters;
+}
+
+QString randomReplacementName(const QString &path)
+{
+    QString letters;
+    for (int i = 0; i < replacementLetters; ++i) {
+        const int n = int(QRandomGenerator::global()->bounded(52));
+        letters += QChar(n < 26 ? u'a' + n : u'A' + n - 26);
+    }
+    return path + replacementMark + letters;
+}
+
+// Adds the name (without its folder) as a line of the list beside path, in one write that goes
+// to the disk before the file is made.
+bool noteReplacement(const QString &path, const QString &name)
+{
+    const int fd = ::open(QFile::encodeName(replacementListOf(path)).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const QByteArray line = QFileInfo(name).fileName().toUtf8() + '\n';
+    const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    return written;
+}
+
+// The files the list beside path names, each beside path; none that is not a new file of path's.
+// Nothing when there is no list.
+std::optional<QStringList> notedReplacements(const QString &path)
+{
+    QFile list(replacementListOf(path));
+    if (!list.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QFileInfo info(path);
+    const QString own = info.fileName() + replacementMark;
+    QStringList noted;
+    for (const QByteArray &line : list.readAll().split('\n')) {
+        const QString name = QString::fromUtf8(line);
+        if (name.startsWith(own) && name.size() == own.size() + replacementLetters && IsReplacementName(name)
+            && name != QFileInfo(replacementListOf(path)).fileName())
+            noted << info.path() + u'/' + name;
+    }
+    return noted;
+}
 
 } // namespace
 
@@ -71,9 +125,23 @@ QString ReplacementName(const QString &path, int slot)
     return path + replacementMark + QString(replacementLetters - 1, u'a') + QChar(u'a' + slot);
 }
 
-QString ReplacementTemplate(const QString &path)
+QString CreateReplacement(const QString &path, int slot)
 {
-    return path + replacementMark + QString(replacementLetters, u'X');
+    const QString named = ReplacementName(path, slot);
+    QFile file(named);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return named;
+    for (int attempt = 0; attempt < randomNameTries; ++attempt) {
+        const QString name = randomReplacementName(path);
+        if (!noteReplacement(path, name))
+            return {};
+        QFile random(name);
+        if (random.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (!QFileInfo::exists(name))
+            return {};
+    }
+    return {};
 }
 
 bool IsReplacementName(const QString &fileName)
@@ -96,7 +164,18 @@ QStringList ReplacementsOf(const QString &path)
         if (QFileInfo::exists(name))
             found << name;
     }
+    for (const QString &name : notedReplacements(path).value_or(QStringList())) {
+        if (QFileInfo::exists(name) && !found.contains(name))
+            found << name;
+    }
     return found;
+}
+
+void ForgetGoneReplacements(const QString &path)
+{
+    const std::optional<QStringList> noted = notedReplacements(path);
+    if (noted && std::none_of(noted->begin(), noted->end(), [](const QString &name) { return QFileInfo::exists(name); }))
+        QFile::remove(replacementListOf(path));
 }
 
 QString LastDateFolder()

@@ -28,16 +28,22 @@ bool SyncFolderOf(const QString &path);
 // A file rewritten whole is written first to a new file beside it, named path + "_new." and six
 // letters, which is renamed over it once written whole. A writer that holds the file's lock
 // names its new files by slot (0 the file's new content, 1 the records it gathers for it), so
-// that what a stopped writer left is found by name, at the same cost in any folder; a name
-// that is taken is passed over for one of random letters (QTemporaryFile's template), as
-// writers where the file system keeps no locks may write at the same time.
+// that what a stopped writer left is found by name, at the same cost in any folder.
 QString ReplacementName(const QString &path, int slot);
-QString ReplacementTemplate(const QString &path);
+// Makes the new empty file of the slot for path. Where that name is taken (its writer still has
+// it open, or writers write at the same time where the file system keeps no locks) the file gets
+// random letters, and its name is first noted in a list beside path, itself named as a new file,
+// so that a writer stopped at any moment leaves a file that ReplacementsOf finds as it finds a
+// slot's. The name made; empty when none could be made.
+QString CreateReplacement(const QString &path, int slot);
 // Whether a file's name (without its folder) has that form: such a file is no file of the
-// user's, but one a writer is writing or one left by a writer that stopped.
+// user's, but one a writer is writing or one left by a writer that stopped, or the list of them.
 bool IsReplacementName(const QString &fileName);
-// The files named by slot for path that are there; the folder is not listed.
+// The files named by slot for path that are there, and those of the list beside it that are
+// there; the folder is not listed.
 QStringList ReplacementsOf(const QString &path);
+// Removes the list beside path once none of the files it names is there.
+void ForgetGoneReplacements(const QString &path);
 
 // The folder beside text quote files that holds the date of the last record written to each.
 // It stands for a hidden folder: the only hidden mark here is a leading dot, and a new name would

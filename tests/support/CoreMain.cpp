@@ -1,5 +1,6 @@
 #include "platform/runtime/SanitizerDefaults.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestScope.h"
 
 #include <QCoreApplication>
 
@@ -10,5 +11,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     TestEnvironment::enterSourceFolder();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestScope::EndsWithTest);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TestScope.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -14,11 +16,12 @@
 
 // Runs the action on the first modal window of the class once it is up (checked on each pass
 // of the event loop), so a test can answer a window that a call shows and waits on; modal
-// windows of other classes that come up meanwhile are passed over.
+// windows of other classes that come up meanwhile are passed over. A window that has not come up
+// by the end of the test is no longer waited for.
 template <typename Window>
 void whenModalOf(std::function<void(Window *)> action)
 {
-    auto *timer = new QTimer(qApp);
+    auto *timer = new QTimer(TestScope::Owner());
     timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, qApp, [timer, action] {
         auto *modal = qobject_cast<Window *>(QApplication::activeModalWidget());

@@ -1,5 +1,6 @@
 #include "platform/runtime/SanitizerDefaults.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestScope.h"
 
 #include <QApplication>
 
@@ -12,5 +13,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     TestEnvironment::enterSourceFolder();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestScope::EndsWithTest);
     return RUN_ALL_TESTS();
 }

@@ -549,7 +549,10 @@ void CDlgPortfolio::showKeptErrors()
     CDlgDownloadErrors errors(kept, m_symbolListFiles, this);
     // Nothing downloads again unless the user asks for it.
     errors.AllowAutomaticAgain(false);
-    if (errors.exec() != QDialog::Accepted || errors.m_againLists.isEmpty())
+    const bool again = errors.exec() == QDialog::Accepted && !errors.m_againLists.isEmpty();
+    // Its removals and renames show in the tree.
+    refreshListNodes();
+    if (!again)
         return;
     CDlgDownloading downloading(m_report, m_symbolListFiles, this);
     CDownloadRun &run = downloading.Run();
@@ -562,6 +565,7 @@ void CDlgPortfolio::showKeptErrors()
     }
     run.m_bAdjust = profileInt(DownloadQuotes, "m_bAdjustedClose", 1) == 1;
     downloading.exec();
+    refreshListNodes();
     refreshShownRecords();
 }
 
@@ -904,6 +908,37 @@ bool CDlgPortfolio::offerStoreBeforeDownload()
     return !recordsChanged();
 }
 
+void CDlgPortfolio::refreshListNodes()
+{
+    QTreeWidgetItem *current = m_treePortfolio->currentItem();
+    const CTreeItemData *currentData = CPortfolioTree::ItemData(current);
+    const bool securityShown = currentData && currentData->IsSecurity();
+    const bool listShown = currentData && currentData->IsSymbolList();
+    QTreeWidgetItem *shownList = securityShown ? current->parent() : nullptr;
+    const QString shownText = securityShown ? current->text(0) : QString();
+    bool shownGone = false;
+    const bool ignoring = std::exchange(m_bIgnoreSelChange, true);
+    for (QTreeWidgetItem *item = m_treePortfolio->topLevelItem(0); item; item = m_treePortfolio->GetNextItem(item)) {
+        const CTreeItemData *data = CPortfolioTree::ItemData(item);
+        if (!data || !data->IsSymbolList() || !m_treePortfolio->SyncSecurities(item) || item != shownList)
+            continue;
+        // The security on display stays selected while its list names it; else its list is.
+        QTreeWidgetItem *again = nullptr;
+        for (int i = 0; i < item->childCount() && !again; ++i) {
+            if (item->child(i)->text(0) == shownText)
+                again = item->child(i);
+        }
+        shownGone = !again;
+        m_treePortfolio->setCurrentItem(again ? again : item);
+    }
+    m_bIgnoreSelChange = ignoring;
+    if (shownGone)
+        ShowSelection();
+    UpdateMenuStates();
+    if (listShown)
+        FillListPanel();
+}
+
 void CDlgPortfolio::refreshShownRecords()
 {
     // A download may have written into the security on display; edits not stored stay shown.
@@ -939,6 +974,7 @@ void CDlgPortfolio::onGetQuotes()
     dialog.ListChoice()->setChecked(true);
     prepareGetQuotes(dialog);
     dialog.exec();
+    refreshListNodes();
     refreshShownRecords();
 }
 
@@ -968,6 +1004,7 @@ bool CDlgPortfolio::downloadList(const QString &listPath)
     dialog.ListField()->setCurrentText(listPath);
     dialog.ListChoice()->setChecked(true);
     dialog.exec();
+    refreshListNodes();
     return true;
 }
 
@@ -997,6 +1034,7 @@ void CDlgPortfolio::onUpdateView(bool selectedList)
     run.m_bDateRange = false;
     run.m_bAdjust = profileInt(DownloadQuotes, "m_bAdjustedClose", 1) == 1;
     downloading.exec();
+    refreshListNodes();
     refreshShownRecords();
 }
 
@@ -1298,9 +1336,13 @@ void CDlgPortfolio::onDelete()
     } else {
         m_bPortfolioChanged = true;
     }
+    const bool security = data && data->IsSecurity();
     m_bIgnoreSelChange = true;
     delete item;
     m_bIgnoreSelChange = false;
+    // The list may stand in the tree more than once.
+    if (security)
+        refreshListNodes();
     ShowSelection();
     UpdateMenuStates();
 }
@@ -1383,12 +1425,16 @@ bool CDlgPortfolio::editSymbolList(const QString &path)
     CDlgSymbolListEditor editor(this);
     editor.m_strPathToOpen = path;
     editor.m_requireServer = [this] { return requireServer(); };
-    return editor.exec() == QDialog::Accepted;
+    const bool accepted = editor.exec() == QDialog::Accepted;
+    // Whatever list it saved shows what it holds now, wherever it stands in the tree.
+    refreshListNodes();
+    return accepted;
 }
 
 void CDlgPortfolio::onUpdateLists()
 {
     runListUpdate(false);
+    refreshListNodes();
 }
 
 void CDlgPortfolio::onDataFolders()
@@ -1436,6 +1482,7 @@ void CDlgPortfolio::onTest(bool testMode)
     dialog.SetServices(&m_symbolListFiles, &gaps);
     connect(&dialog, &CDlgTestSecurities::findSymbol, this, [this](const QString &text) { FindSymbol(text, false); });
     dialog.exec();
+    refreshListNodes();
 }
 
 void CDlgPortfolio::onPerformSplit()
@@ -1465,6 +1512,7 @@ void CDlgPortfolio::onSearchDuplicates()
     dialog.m_strPortfolioFile = m_strPortfolioFile;
     dialog.m_openFile = [](const QString &path) { Launcher::OpenFile(path); };
     dialog.exec();
+    refreshListNodes();
 }
 
 void CDlgPortfolio::onShowPage(int id)
@@ -1712,6 +1760,7 @@ void CDlgPortfolio::RedownloadHistory(const QStringList &lists)
     run.m_bAdjust = true;
     run.m_bQuietEnd = true;
     downloading.exec();
+    refreshListNodes();
     refreshShownRecords();
 }
 

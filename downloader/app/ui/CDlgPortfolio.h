@@ -70,6 +70,10 @@ public:
     void StoreEditedRecords();
     // Shows the selected security's records again after a download, unless edits wait there.
     void refreshShownRecords();
+    // After a command that may have changed symbol lists (a download's errors window, the editor,
+    // a removal): every list node shows the securities its list names now, and the information
+    // panel of a selected list its count.
+    void refreshListNodes();
     // The search of the Find Symbol window and the test results: false when nothing matched.
     bool FindSymbol(const QString &text, bool wholeWords);
     static QString LastUpdateText(const QString &folder, bool textFormat);

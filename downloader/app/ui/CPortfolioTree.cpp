@@ -24,6 +24,12 @@ public:
 const QString DownloadOptions = QStringLiteral("DownloadOptions");
 const QString DownloadQuotes = QStringLiteral("DownloadQuotes");
 
+// The text of a security's node.
+QString securityText(const QString &name, const QString &symbol)
+{
+    return name + QStringLiteral(" (") + symbol + u')';
+}
+
 int leadingTabs(const QString &line)
 {
     int n = 0;
@@ -110,7 +116,7 @@ void CPortfolioTree::addSecurities(QTreeWidgetItem *listItem, const QString &pat
         const QString letter = symbol.left(1);
         CTreeItemData data;
         data.kind = CTreeItemData::Security;
-        data.text = list.m_arrNames.GetAt(i) + QStringLiteral(" (") + symbol + u')';
+        data.text = securityText(list.m_arrNames.GetAt(i), symbol);
         data.listPath = path;
         data.image = CTreeItemData::SecurityImage;
         data.selectedImage = CTreeItemData::SelectedSecurityImage;
@@ -312,6 +318,36 @@ void CPortfolioTree::RefreshNode(QTreeWidgetItem *item)
         item->setText(0, data->text);
         applyImage(item);
     }
+}
+
+bool CPortfolioTree::SyncSecurities(QTreeWidgetItem *listItem)
+{
+    const CTreeItemData *data = ItemData(listItem);
+    TickhaulApp::CSymbolList list;
+    if (!data || !data->IsSymbolList() || !list.Read(data->listPath, true, false))
+        return false;
+    QStringList texts;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (const QString symbol = list.m_arrSymbols.GetAt(i); !symbol.isEmpty())
+            texts << securityText(list.m_arrNames.GetAt(i), symbol);
+    }
+    QList<QTreeWidgetItem *> gone;
+    qsizetype kept = 0;
+    for (int i = 0; i < listItem->childCount(); ++i) {
+        QTreeWidgetItem *child = listItem->child(i);
+        if (kept < texts.size() && child->text(0) == texts.at(kept))
+            ++kept;
+        else
+            gone << child;
+    }
+    if (kept == texts.size()) {
+        qDeleteAll(gone);
+        return !gone.isEmpty();
+    }
+    const QString path = data->listPath;
+    DeleteChildren(listItem);
+    addSecurities(listItem, path, false, QString(), QString());
+    return true;
 }
 
 void CPortfolioTree::DeleteChildren(QTreeWidgetItem *item)

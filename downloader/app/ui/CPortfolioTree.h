@@ -40,6 +40,11 @@ public:
     void DeleteChildren(QTreeWidgetItem *item);
     // Shows the node's text and image again after its data changed.
     void RefreshNode(QTreeWidgetItem *item);
+    // Gives a symbol-list node the securities its file names now, where they differ from its
+    // nodes': the nodes of securities that left the list go and the others stay as they are;
+    // where the list also gained or reordered securities, its nodes are made anew. Whether the
+    // node's securities changed; a list that cannot be read leaves them as they are.
+    bool SyncSecurities(QTreeWidgetItem *listItem);
 
     // The images of the nodes, by the indexes the node data names.
     void SetImages(const QList<QIcon> &images) { m_images = images; }

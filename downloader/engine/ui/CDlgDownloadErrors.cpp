@@ -367,6 +367,7 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
                               });
     for (const QString &list : std::as_const(unreadable))
         UiPrompts::Message(this, QMessageBox::NoIcon, QStringLiteral("Failed to open the list \"") + list + QStringLiteral("\"!"));
+    uncheckRowsThatLeftTheirLists();
     if (removed) {
         UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("The securities have been removed!"));
         return;
@@ -383,6 +384,19 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
     if (!filesKept.isEmpty())
         text += QStringLiteral("\n\nThese text files still hold quotes of theirs:\n") + filesKept.join(u'\n');
     UiPrompts::Message(this, QMessageBox::Warning, text);
+}
+
+// The rows stay after a removal; a security that left its list is no longer checked, so a
+// second removal takes only what is left.
+void CDlgDownloadErrors::uncheckRowsThatLeftTheirLists()
+{
+    const QList<CDownloadErrorLog::Entry> entries = m_log.Errors();
+    for (int row = 0; row < m_errorList->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = m_errorList->topLevelItem(row);
+        if (item->checkState(0) == Qt::Checked
+            && !DownloadAgain::StillListed(m_symbolLists, entries.value(item->data(0, Qt::UserRole).toInt())))
+            item->setCheckState(0, Qt::Unchecked);
+    }
 }
 
 void CDlgDownloadErrors::InspectInvalidSymbols(bool automatic)

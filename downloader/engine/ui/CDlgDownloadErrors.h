@@ -81,6 +81,7 @@ private:
     void fill(QTreeWidget *list, bool errors);
     void storeSelectAll();
     bool askAgainOptions();
+    void uncheckRowsThatLeftTheirLists();
 
     CDownloadErrorLog &m_log;
     ISymbolListFiles &m_symbolLists;

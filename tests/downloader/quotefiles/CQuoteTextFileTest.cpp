@@ -19,10 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -913,9 +916,12 @@ private:
     SecondTestProcess m_child;
 };
 
+// The new files writers left beside security A's file (the list of those named apart is none).
 QStringList newFilesIn(const QString &folder)
 {
-    return QDir(folder).entryList({u"A.TXT_new.*"_qs}, QDir::Files);
+    QStringList files = QDir(folder).entryList({u"A.TXT_new.*"_qs}, QDir::Files);
+    files.removeAll(u"A.TXT_new.others"_qs);
+    return files;
 }
 
 // A rewrite killed half-way leaves its new file, sorted and whole, beside the file it was to
@@ -1013,6 +1019,37 @@ TEST(CQuoteTextFileTest, ARunKilledAtAnyMomentLeavesTheFileWholeAndTheNextRunMen
     }
 }
 
+// Where the names of a writer's new files are taken (a program still has them open), the writer
+// names its new file apart. Killed half-way, it leaves that file, which the next writer of the file
+// finds and removes as it removes one named by its slot, once nobody has those open any more.
+TEST(CQuoteTextFileTest, ANewFileNamedApartBecauseItsNameWasTakenGoesAtTheNextWriterOfTheFile)
+{
+    if (TextRewriterElsewhere::RewriteWhenAsked())
+        return;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"A.TXT"_qs);
+    writeTextDays(dir.path(), {20100105, 20100106}, 10, usualFormat());
+    std::vector<std::unique_ptr<QFile>> openElsewhere;
+    for (const int slot : {0, 1}) {
+        openElsewhere.push_back(std::make_unique<QFile>(FileWrites::ReplacementName(path, slot)));
+        ASSERT_TRUE(openElsewhere.back()->open(QIODevice::WriteOnly));
+    }
+    {
+        TextRewriterElsewhere rewriter(dir.path(), true);
+        ASSERT_TRUE(rewriter.Stopped()) << rewriter.Said().toStdString();
+        rewriter.Kill();
+    }
+    const QByteArray sorted = dayLines({20100104}, "5.00") + dayLines({20100105, 20100106}, "10.00");
+    const QStringList left = newFilesIn(dir.path());
+    ASSERT_EQ(std::count_if(left.begin(), left.end(), [&](const QString &name) { return ReadFileBytes(dir.filePath(name)) == sorted; }), 1)
+        << left.join(u' ').toStdString();
+    openElsewhere.clear();
+
+    writeTextDays(dir.path(), {20100107}, 7, usualFormat());
+    EXPECT_EQ(QDir(dir.path()).entryList({u"A.TXT_*"_qs}, QDir::Files), QStringList());
+    EXPECT_EQ(ReadFileBytes(path), dayLines({20100105, 20100106}, "10.00") + dayLines({20100107}, "7.00"));
+}
+
 // A new file beside the file whose writer still runs is left to it: where the file system keeps
 // no locks the file's lock does not tell a writer under way, on this machine or another, from one
 // that stopped, so no such file is removed there.
@@ -1102,6 +1139,148 @@ TEST(CQuoteTextFileTest, AFirstFileThatCannotBeWrittenIsNotLeftEmpty)
         ASSERT_TRUE(first.store(path));
         EXPECT_TRUE(ReadFileBytes(path).endsWith(dayLines({20100105}, "1.00")));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Files of one day for every security, the symbol in column 7.
+CTextFormat dayFormat()
+{
+    CTextFormat format = usualFormat();
+    format.m_strFileName = u"<DATE>.txt"_qs;
+    format.m_bSymbol = 1;
+    format.m_strSymbol = u"7"_qs;
+    return format;
+}
+
+// Stores security A's day into the folder's file of that day, as a download stores a history
+// into files of one day; false when it was not stored.
+bool storeDay(const QString &folder, int date, double close)
+{
+    CQuoteTextFile file{dayFormat()};
+    if (!file.OpenForSymbol(folder + u'/' + QString::number(date) + u".TXT"_qs))
+        return false;
+    file.WriteRecord(date, {}, 0, {}, close, close, close, close, 100, {}, u"A"_qs, 0, 0, 0);
+    file.Finish(true);
+    return !file.m_writeFailed;
+}
+
+QByteArray dayOfA(int date, const char *close)
+{
+    return QByteArray::number(date) + ',' + close + ',' + close + ',' + close + ',' + close + ",100,A\r\n";
+}
+
+// A run storing security A's day into the folder's file of that day, in another process, that
+// stops once it has written the widened span of A's stored days beside the span it widens, before
+// that takes the span's place, until the test lets it go or kills it there.
+class DayStorerElsewhere
+{
+public:
+    static constexpr char Variable[] = "CORVANE_TEST_DAY_STORER";
+
+    // In the second process: stores the day and answers true; false in the test's own.
+    static bool StoreWhenAsked()
+    {
+        const QStringList asked = qEnvironmentVariable(Variable).split(u'\n');
+        if (asked.size() != 2)
+            return false;
+        MetaStockFile::SetStepHook([](MetaStockFile::Step step, const QString &path) {
+            if (step != MetaStockFile::Step::CopyWritten || !path.endsWith(u"/tk_ld/A.dates"_qs))
+                return;
+            std::fputs("stopped\n", stdout);
+            std::fflush(stdout);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                line[0] = 0;   // the test let go or ended: either way the writer goes on
+        });
+        const bool stored = storeDay(asked[0], asked[1].toInt(), 4);
+        MetaStockFile::SetStepHook({});
+        std::fputs(stored ? "stored\n" : "not stored\n", stdout);
+        return true;
+    }
+
+    DayStorerElsewhere(const QString &folder, int date)
+        : m_child(Variable, folder + u'\n' + QString::number(date), SecondTestProcess::Temporary::Own)
+    {
+    }
+
+    bool Stopped() { return m_child.waitToSay("stopped\n"); }
+    void Kill() { m_child.kill(); }
+    bool Release() { return m_child.end() && m_child.saidLine("stored"); }
+    QString Said() { return m_child.said(); }
+
+private:
+    SecondTestProcess m_child;
+};
+
+// Two runs that store one security into files of different days at the same time each widen the
+// span of its stored days the other left, as one change under the span's lock: the span never
+// ends narrower than what they stored, so storing those days again changes each day's line rather
+// than adding a second one.
+TEST(CQuoteTextFileTest, RunsStoringASecurityIntoFilesOfOtherDaysKeepEachOnesDaysInItsSpan)
+{
+    if (DayStorerElsewhere::StoreWhenAsked())
+        return;
+    QTemporaryDir dir;
+    ASSERT_TRUE(storeDay(dir.path(), 20100105, 5));
+    DayStorerElsewhere older(dir.path(), 20100104);
+    ASSERT_TRUE(older.Stopped()) << older.Said().toStdString();
+
+    // This run waits for the span the other is writing; once it waits, the other is let go.
+    LockWaitFor patient(std::chrono::minutes(2));
+    const QString span = dir.filePath(u"tk_ld/A.dates"_qs);
+    bool waited = false;
+    bool released = false;
+    MetaStockFile::SetStepHook([&](MetaStockFile::Step step, const QString &path) {
+        if (step != MetaStockFile::Step::LockWaitBegins || path != span || waited)
+            return;
+        waited = true;
+        released = older.Release();
+    });
+    const bool stored = storeDay(dir.path(), 20100106, 6);
+    MetaStockFile::SetStepHook({});
+    EXPECT_TRUE(stored);
+    EXPECT_TRUE(waited) << "the run did not wait for the other's span";
+    if (!waited)
+        released = older.Release();
+    EXPECT_TRUE(released) << older.Said().toStdString();
+
+    for (const int date : {20100104, 20100105, 20100106})
+        ASSERT_TRUE(storeDay(dir.path(), date, 7));
+    for (const int date : {20100104, 20100105, 20100106}) {
+        SCOPED_TRACE(date);
+        EXPECT_EQ(ReadFileBytes(dir.filePath(QString::number(date) + u".TXT"_qs)), dayOfA(date, "7.00"));
+    }
+}
+
+// A run killed while it widens the span leaves the span as it was, whole, and the day unstored;
+// the next run storing the security removes what the killed one left and stores the day once.
+TEST(CQuoteTextFileTest, ARunKilledWhileItWidensTheSpanLeavesItWhole)
+{
+    if (DayStorerElsewhere::StoreWhenAsked())
+        return;
+    QTemporaryDir dir;
+    ASSERT_TRUE(storeDay(dir.path(), 20100105, 5));
+    const QString span = dir.filePath(u"tk_ld/A.dates"_qs);
+    const QByteArray before = ReadFileBytes(span);
+    ASSERT_EQ(before, "20100105000000\r\n20100105000000\r\n");
+    {
+        DayStorerElsewhere older(dir.path(), 20100104);
+        ASSERT_TRUE(older.Stopped()) << older.Said().toStdString();
+        older.Kill();
+    }
+    EXPECT_EQ(ReadFileBytes(span), before);
+    EXPECT_EQ(ReadFileBytes(dir.filePath(u"20100104.TXT"_qs)), QByteArray());
+
+    for (const int date : {20100104, 20100104, 20100105})
+        ASSERT_TRUE(storeDay(dir.path(), date, 7));
+    EXPECT_EQ(ReadFileBytes(dir.filePath(u"20100104.TXT"_qs)), dayOfA(20100104, "7.00"));
+    EXPECT_EQ(ReadFileBytes(dir.filePath(u"20100105.TXT"_qs)), dayOfA(20100105, "7.00"));
+    EXPECT_EQ(ReadFileBytes(span), "20100104000000\r\n20100105000000\r\n");
+    QStringList kept = QDir(dir.filePath(u"tk_ld"_qs)).entryList(QDir::Files);
+    EXPECT_EQ(kept, (QStringList{u"20100104.TXT.ld"_qs, u"20100105.TXT.ld"_qs, u"A.dates"_qs}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "downloader/engine/ui/CDlgScheduling.h"
 #include "downloader/engine/ui/CDlgTriggerInfo.h"
 #include "downloader/engine/ui/CSmallDownloadDialogs.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/app/ui/UnattendedTickhaul.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -80,6 +83,15 @@ protected:
                 quotes->reject();
         });
         ASSERT_TRUE(userChoose(window, CDlgPortfolio::IdGetQuotes));
+    }
+    // Once the errors windows the run brings are done with, the user closes the download window.
+    static void closeWhen(CDlgDownloading *downloading, const bool &done)
+    {
+        ASSERT_TRUE(waitFor([&] {
+            return done && downloading->ControlText(DownloadControls::CancelButton) == u"Close"
+                   && QApplication::activeModalWidget() == downloading;
+        }));
+        click(downloading, u"Close"_qs);
     }
 
     bool quotesOpenAfterRun = false;
@@ -243,14 +255,6 @@ TEST_F(DownloadFromMenuTest, AListTheErrorsWindowSchedulesStaysForItsTaskThrough
             whenModalOf<CDlgTriggerInfo>([](CDlgTriggerInfo *trigger) { EXPECT_TRUE(userClick(trigger, u"OK"_qs)); });
         return userChooseMenu(errors->findChild<QMenuBar *>(), {u"&Securities"_qs, command});
     };
-    // Once the errors windows the run brings are done with, the user closes the download window.
-    const auto closeWhen = [](CDlgDownloading *downloading, const bool &done) {
-        ASSERT_TRUE(waitFor([&] {
-            return done && downloading->ControlText(DownloadControls::CancelButton) == u"Close"
-                   && QApplication::activeModalWidget() == downloading;
-        }));
-        click(downloading, u"Close"_qs);
-    };
     auto window = openWindow();
 
     // The first run fails for IBM; its errors window schedules it for later.
@@ -304,6 +308,73 @@ TEST_F(DownloadFromMenuTest, AListTheErrorsWindowSchedulesStaysForItsTaskThrough
     EXPECT_FALSE(QFile::exists(againList));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
     EXPECT_FALSE(QString::fromUtf8(table.readAll()).contains(workItem.captured(1)));
+}
+
+// A security the errors window removes from its list leaves the main window's tree and the list's
+// number of symbols at once, and its row is no longer checked.
+TEST_F(DownloadFromMenuTest, ASecurityTheErrorsWindowRemovesLeavesTheTreeAndTheListsCount)
+{
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
+    TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
+    LoopbackServer server([](const QString &path) -> QByteArray {
+        if (path.startsWith(u"/d/quotes.csv"_qs))
+            return "MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567\n";
+        return {};
+    });
+    UnattendedTickhaul::UseServer(server);
+    auto window = openWindow();
+    const auto panelValue = [&window](const QString &label) {
+        const QList<QTreeWidgetItem *> rows = window->ListPanel()->findItems(label, Qt::MatchExactly);
+        return rows.isEmpty() ? QString() : rows.first()->text(1);
+    };
+    bool removed = false;
+    bool errorsClosed = false;
+    Qt::CheckState afterRemoval = Qt::Checked;
+    downloadDow(*window, [&](CDlgDownloading *downloading) {
+        EXPECT_EQ(panelValue(u"Number of symbols:"_qs), u"2"_qs);
+        whenModalOf<CDlgDownloadErrors>([&](CDlgDownloadErrors *errors) {
+            // The window is closed whatever the checks find, so the run ends.
+            [&] {
+                QTreeWidget *rows = errors->ErrorList();
+                QStringList shown;
+                for (int row = 0; row < rows->topLevelItemCount(); ++row)
+                    shown << rows->topLevelItem(row)->text(0) + u" | "_qs + rows->topLevelItem(row)->text(1);
+                const QList<QTreeWidgetItem *> found = rows->findItems(u"IBM"_qs, Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1) << shown.join(u'\n').toStdString();
+                QTreeWidgetItem *ibm = found.first();
+                // Every row comes checked: the user clears them all and ticks IBM's row alone, a
+                // click on the row, then the space bar.
+                userCheck(qobject_cast<QCheckBox *>(buttonOf(errors, u"&Select all items"_qs)), false);
+                ASSERT_EQ(ibm->checkState(0), Qt::Unchecked);
+                QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                                  QPoint(rows->columnWidth(0) - 10, rows->visualItemRect(ibm).center().y()));
+                QTest::keyClick(rows, Qt::Key_Space);
+                ASSERT_EQ(ibm->checkState(0), Qt::Checked);
+                // The question of the removal is answered Yes.
+                UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text,
+                                                    QMessageBox::StandardButtons) {
+                    messages << text;
+                    return QMessageBox::Yes;
+                });
+                EXPECT_TRUE(userChooseMenu(errors->findChild<QMenuBar *>(), {u"&Securities"_qs, u"&Remove from Symbol List"_qs}));
+                afterRemoval = ibm->checkState(0);
+                removed = true;
+            }();
+            EXPECT_TRUE(userClick(errors, u"&Close"_qs));
+            errorsClosed = true;
+        });
+        closeWhen(downloading, errorsClosed);
+    });
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(messages.contains(u"The securities have been removed!"_qs)) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(afterRemoval, Qt::Unchecked);
+    QTreeWidgetItem *dow = window->Tree()->topLevelItem(0)->child(0);
+    QStringList securities;
+    for (int i = 0; i < dow->childCount(); ++i)
+        securities << dow->child(i)->text(0);
+    EXPECT_EQ(securities, QStringList{u"Microsoft (MSFT)"_qs});
+    EXPECT_EQ(window->Tree()->currentItem(), dow);
+    EXPECT_EQ(panelValue(u"Number of symbols:"_qs), u"1"_qs);
 }
 
 } // namespace

@@ -102,6 +102,19 @@ protected:
         return shown;
     }
 
+    // The task of the settings value (none: not in the settings) downloads nothing, its run ends
+    // with a failure, and the next start shows the row.
+    void expectCannotRun(const QString &value, const QString &row)
+    {
+        if (!value.isEmpty())
+            TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs, value);
+        const Ended run = runProgram({u"-TKH_Nightly"_qs});
+        ASSERT_TRUE(run.ended) << "the scheduled start did not end by itself";
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(server.requestCount(), 0);
+        EXPECT_EQ(shownAtNextStart(), QStringList{row});
+    }
+
     TestEnvironment env;
     LoopbackServer server{[](const QString &path) -> QByteArray {
         if (path.startsWith(u"/d/quotes.csv"_qs))
@@ -149,29 +162,17 @@ TEST_F(ScheduledStartTest, AFailedRunIsLoggedShownAtTheNextStartAndEndsWithAFail
 }
 
 // A task the settings do not hold (removed, or mistyped in the crontab) and one that names no
-// list download nothing: the run ends with a failure, and the next start shows why.
-TEST_F(ScheduledStartTest, ATaskThatCannotRunEndsWithAFailureShownAtTheNextStart)
+// list download nothing: the run ends with a failure, and the next start shows why. Each is a
+// test of its own, with a server of its own: the next start asks the maker's server for updates,
+// and a request of one case must not be counted in the other.
+TEST_F(ScheduledStartTest, ATaskTheSettingsDoNotHoldEndsWithAFailureShownAtTheNextStart)
 {
-    struct Case
-    {
-        const char *name;
-        QString value;   // none: not in the settings
-        QString shown;
-    };
-    const Case cases[] = {
-        {"not in the settings", QString(), u"Nightly | The scheduled task does not exist!"_qs},
-        {"no list", u" |e |"_qs, u"Nightly | The scheduled task names no symbol list!"_qs},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!c.value.isEmpty())
-            TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs, c.value);
-        const Ended run = runProgram({u"-TKH_Nightly"_qs});
-        ASSERT_TRUE(run.ended) << "the scheduled start did not end by itself";
-        EXPECT_NE(run.exitCode, 0);
-        EXPECT_EQ(server.requestCount(), 0);
-        EXPECT_EQ(shownAtNextStart(), QStringList{c.shown});
-    }
+    expectCannotRun(QString(), u"Nightly | The scheduled task does not exist!"_qs);
+}
+
+TEST_F(ScheduledStartTest, ATaskThatNamesNoListEndsWithAFailureShownAtTheNextStart)
+{
+    expectCannotRun(u" |e |"_qs, u"Nightly | The scheduled task names no symbol list!"_qs);
 }
 
 TEST_F(ScheduledStartTest, AGoneDisplayRunsTheTaskOffscreen)
