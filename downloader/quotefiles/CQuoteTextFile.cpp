@@ -546,7 +546,7 @@ bool CQuoteTextFile::OpenForSymbol(const QString &pathText)
     return true;
 }
 
-bool CQuoteTextFile::OpenReplacement(const QString &path)
+void CQuoteTextFile::startReplacement(const QString &path)
 {
     m_file.close();
     m_lock.Close();
@@ -556,6 +556,11 @@ bool CQuoteTextFile::OpenReplacement(const QString &path)
     m_strPath = path;
     m_bGathering = false;
     m_bOthersOnly = false;
+}
+
+bool CQuoteTextFile::OpenReplacement(const QString &path)
+{
+    startReplacement(path);
     if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true, &m_bMadeFile)
         || !openFresh(path, m_strFresh, gatheredSlot)) {
         removeMadeFile();
@@ -569,14 +574,7 @@ bool CQuoteTextFile::OpenReplacement(const QString &path)
 
 bool CQuoteTextFile::OpenReplacementOfSecurity(const QString &path, const QString &name, const QString &symbolText)
 {
-    m_file.close();
-    m_lock.Close();
-    m_writeFailed = false;
-    m_openFailure.clear();
-    ResetCounters();
-    m_strPath = path;
-    m_bGathering = false;
-    m_bOthersOnly = false;
+    startReplacement(path);
     const SecurityLines::Matcher matcher = lines().MatcherFor(lines().IdentityOf(name, symbolText));
     if (!matcher.IsValid() || !lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true, &m_bMadeFile)) {
         m_bFailed = true;

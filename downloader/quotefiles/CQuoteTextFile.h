@@ -156,6 +156,8 @@ private:
                   bool *made = nullptr);
     void removeStoppedReplacements(const MetaStockFile &holder);
     void removeMadeFile();
+    // Closes what is open and starts a file written anew in place of path, counted from nothing.
+    void startReplacement(const QString &path);
     bool openReader(const QString &path);
     bool rewriteInto(const QString &source, const QString &path) { return rewriteInto(QStringList{source}, path); }
     bool rewriteInto(const QStringList &sources, const QString &path, const QString &gathered = QString());
