@@ -1,19 +1,36 @@
 #include "platform/secrets/KeychainSecretStore.h"
 
+#include "platform/runtime/BusyScope.h"
+
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 
 #include <qt6keychain/keychain.h>
 
 namespace {
 
-// Runs a keyring job to its end on the calling thread; true when it reported no error.
+// Runs a keyring job to its end on the calling thread; true when it reported no error. On the
+// window thread the wait is work of its own, which nothing but the program's end asks to stop:
+// window messages run only through the one pump, so no close or command frees what the caller
+// holds meanwhile. A worker thread runs only its own events while it waits.
 bool runJob(QKeychain::Job &job)
 {
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    bool ended = false;
+    QObject::connect(&job, &QKeychain::Job::finished, [&ended] { ended = true; });
     job.setAutoDelete(false);
     job.start();
-    loop.exec();
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        const BusyScope waiting(nullptr, {}, BusyScope::StoppedBy::ProgramEnd);
+        while (!ended)
+            BusyScope::pumpMessages(QEventLoop::WaitForMoreEvents);
+    } else {
+        QEventLoop loop;
+        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+        if (!ended)
+            loop.exec();
+    }
     return job.error() == QKeychain::NoError;
 }
 

@@ -1,6 +1,10 @@
+#include "platform/runtime/BusyScope.h"
+#include "platform/secrets/KeychainSecretStore.h"
 #include "platform/secrets/MemorySecretStore.h"
 
 #include "tests/support/QtPrinters.h"
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,24 @@ TEST(SecretStoreTest, ReplacedStoreKeepsSecretsUntilRemoved)
     EXPECT_FALSE(store.Remove(u"DownloadOptions/m_strProxyPassword"_qs));
     SecretStore::SetInstance(nullptr);
     EXPECT_NE(&SecretStore::Instance(), &memory);
+}
+
+// A keyring call on the window thread waits as work of its own: what runs meanwhile (a timer, a
+// click) finds the program busy, so nothing frees what the caller holds; with no keyring at all
+// the call still ends, saying the secret is not there.
+TEST(SecretStoreTest, AKeyringWaitOnTheWindowThreadIsWork)
+{
+    KeychainSecretStore keyring(u"Keyring wait test"_qs);
+    bool ran = false;
+    bool busy = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        busy = BusyScope::isBusy();
+    });
+    EXPECT_FALSE(keyring.Read(u"never written"_qs).has_value());
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(BusyScope::isBusy());
 }
 
 } // namespace
