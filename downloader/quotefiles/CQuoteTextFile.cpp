@@ -712,40 +712,56 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
         while (dateColumn.startsWith(u'0'))
             dateColumn.remove(0, 1);
     }
-    put(f.m_strDate, quote + (dateText.isEmpty() ? dateColumn : dateText) + quote);
-    put(f.m_strClose, price(close));
-    if (f.m_bTime) {
-        if (f.m_strTime.contains(u',')) {
-            CStringArrayEx pieces;
-            SplitText(f.m_strTime, pieces, QStringLiteral(","));
-            put(pieces.GetAtOr(0, QString()), pieces.GetAtOr(1, QString()));
-        } else {
+    const QString dateWritten = quote + (dateText.isEmpty() ? dateColumn : dateText) + quote;
+    using Field = SecurityLines::Field;
+    SecurityLines::ForEachField(f, [&](Field field, const QString &column, const QString &fixed) {
+        switch (field) {
+        case Field::Date:
+            put(column, dateWritten);
+            break;
+        case Field::Close:
+            put(column, price(close));
+            break;
+        case Field::Time: {
             const QString six = QStringLiteral("%1").arg(time, 6, 10, QLatin1Char('0'));
-            put(f.m_strTime, quote + DateTimeTexts::FormatTimeByPattern(f.m_strTimeFormat, six) + quote);
+            put(column, quote + DateTimeTexts::FormatTimeByPattern(f.m_strTimeFormat, six) + quote);
             if (!timeText.isEmpty())
-                put(f.m_strTime, timeText);
+                put(column, timeText);
+            break;
         }
-    }
-    if (f.m_bOpen)
-        put(f.m_strOpen, price(open));
-    if (f.m_bHigh)
-        put(f.m_strHigh, price(high));
-    if (f.m_bLow)
-        put(f.m_strLow, price(low));
-    if (f.m_bUnAdClose)
-        put(f.m_strUnAdClose, price(unadjustedClose));
-    if (f.m_bDividend)
-        put(f.m_strDividend, price(dividend));
-    if (f.m_bSplit)
-        put(f.m_strSplit, price(split));
-    if (f.m_bVolume)
-        put(f.m_strVolume, FormatDecimal(volume, QStringLiteral("0")));
-    if (f.m_bName)
-        put(f.m_strName, SecurityLines::NameColumnText(f, name));
-    if (f.m_bSymbol)
-        put(f.m_strSymbol, SecurityLines::SymbolColumnText(f, symbol));
-    if (f.m_bCustomText)
-        put(f.m_strCustomTextCol, f.m_strCustomText);
+        case Field::FixedTime:
+        case Field::CustomText:
+            put(column, fixed);
+            break;
+        case Field::Open:
+            put(column, price(open));
+            break;
+        case Field::High:
+            put(column, price(high));
+            break;
+        case Field::Low:
+            put(column, price(low));
+            break;
+        case Field::UnadjustedClose:
+            put(column, price(unadjustedClose));
+            break;
+        case Field::Dividend:
+            put(column, price(dividend));
+            break;
+        case Field::Split:
+            put(column, price(split));
+            break;
+        case Field::Volume:
+            put(column, FormatDecimal(volume, QStringLiteral("0")));
+            break;
+        case Field::Name:
+            put(column, SecurityLines::NameColumnText(f, name));
+            break;
+        case Field::Symbol:
+            put(column, SecurityLines::SymbolColumnText(f, symbol));
+            break;
+        }
+    });
 
     // One separator per column position up to the last used column: field n is column n.
     int last = 0;

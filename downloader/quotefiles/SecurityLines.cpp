@@ -30,6 +30,43 @@ int separatorsIn(const QString &text, const QString &separator)
 
 } // namespace
 
+void SecurityLines::ForEachField(const CTextFormat &f,
+                                 const std::function<void(Field field, const QString &column, const QString &fixed)> &visit)
+{
+    visit(Field::Date, f.m_strDate, {});
+    visit(Field::Close, f.m_strClose, {});
+    if (f.m_bTime) {
+        if (f.m_strTime.contains(u',')) {
+            CStringArrayEx pieces;
+            SplitText(f.m_strTime, pieces, QStringLiteral(","));
+            visit(Field::FixedTime, pieces.GetAtOr(0, QString()), pieces.GetAtOr(1, QString()));
+        } else {
+            visit(Field::Time, f.m_strTime, {});
+        }
+    }
+    struct Optional
+    {
+        int written;
+        Field field;
+        const QString &column;
+    };
+    const Optional optional[] = {{f.m_bOpen, Field::Open, f.m_strOpen},
+                                 {f.m_bHigh, Field::High, f.m_strHigh},
+                                 {f.m_bLow, Field::Low, f.m_strLow},
+                                 {f.m_bUnAdClose, Field::UnadjustedClose, f.m_strUnAdClose},
+                                 {f.m_bDividend, Field::Dividend, f.m_strDividend},
+                                 {f.m_bSplit, Field::Split, f.m_strSplit},
+                                 {f.m_bVolume, Field::Volume, f.m_strVolume},
+                                 {f.m_bName, Field::Name, f.m_strName},
+                                 {f.m_bSymbol, Field::Symbol, f.m_strSymbol}};
+    for (const Optional &o : optional) {
+        if (o.written)
+            visit(o.field, o.column, {});
+    }
+    if (f.m_bCustomText)
+        visit(Field::CustomText, f.m_strCustomTextCol, f.m_strCustomText);
+}
+
 SecurityLines::SecurityLines(const CTextFormat &format)
     : m_format(format), m_separator(format.GetSeparator())
 {
@@ -40,37 +77,36 @@ SecurityLines::SecurityLines(const CTextFormat &format)
         if (const int n = layoutColumnOf(column))
             m_columns[n] = Column{kind, text, 0};
     };
-    put(f.m_strDate, Kind::Date);
-    put(f.m_strClose, Kind::Number);
-    if (f.m_bTime) {
-        if (f.m_strTime.contains(u',')) {
-            CStringArrayEx pieces;
-            SplitText(f.m_strTime, pieces, QStringLiteral(","));
-            put(pieces.GetAtOr(0, QString()), Kind::Fixed, pieces.GetAtOr(1, QString()));
-        } else {
-            put(f.m_strTime, Kind::Time);
+    ForEachField(f, [&put](Field field, const QString &column, const QString &fixed) {
+        switch (field) {
+        case Field::Date:
+            put(column, Kind::Date);
+            break;
+        case Field::Time:
+            put(column, Kind::Time);
+            break;
+        case Field::FixedTime:
+        case Field::CustomText:
+            put(column, Kind::Fixed, fixed);
+            break;
+        case Field::Name:
+            put(column, Kind::Name);
+            break;
+        case Field::Symbol:
+            put(column, Kind::Symbol);
+            break;
+        case Field::Close:
+        case Field::Open:
+        case Field::High:
+        case Field::Low:
+        case Field::UnadjustedClose:
+        case Field::Dividend:
+        case Field::Split:
+        case Field::Volume:
+            put(column, Kind::Number);
+            break;
         }
-    }
-    if (f.m_bOpen)
-        put(f.m_strOpen, Kind::Number);
-    if (f.m_bHigh)
-        put(f.m_strHigh, Kind::Number);
-    if (f.m_bLow)
-        put(f.m_strLow, Kind::Number);
-    if (f.m_bUnAdClose)
-        put(f.m_strUnAdClose, Kind::Number);
-    if (f.m_bDividend)
-        put(f.m_strDividend, Kind::Number);
-    if (f.m_bSplit)
-        put(f.m_strSplit, Kind::Number);
-    if (f.m_bVolume)
-        put(f.m_strVolume, Kind::Number);
-    if (f.m_bName)
-        put(f.m_strName, Kind::Name);
-    if (f.m_bSymbol)
-        put(f.m_strSymbol, Kind::Symbol);
-    if (f.m_bCustomText)
-        put(f.m_strCustomTextCol, Kind::Fixed, f.m_strCustomText);
+    });
 
     const QString date = quote + (f.m_strDateFormat.isEmpty() ? QStringLiteral("20100510")
                                                              : DateTimeTexts::FormatDateByTokens(f.m_strDateFormat, QStringLiteral("20100510")))

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // How the lines a text output format writes are read back column by column, and which of them
@@ -39,6 +40,13 @@ public:
     // name and symbol text (the symbol and, after "|", the download symbol).
     static QString SymbolColumnText(const CTextFormat &format, const QString &symbolText);
     static QString NameColumnText(const CTextFormat &format, const QString &name);
+
+    // What a line of the format holds, in the order the writer fills its columns (a later field
+    // of the same column number writes over an earlier one); the writer and the reading back walk
+    // the same fields. A fixed text (a custom column, a time written as "column,text") comes along.
+    enum class Field { Date, Close, Time, FixedTime, Open, High, Low, UnadjustedClose, Dividend, Split, Volume, Name, Symbol, CustomText };
+    static void ForEachField(const CTextFormat &format,
+                             const std::function<void(Field field, const QString &column, const QString &fixed)> &visit);
     // The identifying column's text of the security's records (empty when the format writes none).
     QString IdentityOf(const QString &name, const QString &symbolText) const;
     // The same for a security as its list holds it, stored by a download: name and symbol cut
