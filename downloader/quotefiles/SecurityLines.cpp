@@ -20,8 +20,11 @@ int layoutColumnOf(const QString &text)
 }
 
 // How often the separator stands in a text, counted as a cut at every separator counts it.
+// No separator stands nowhere (and a search for it would never move on).
 int separatorsIn(const QString &text, const QString &separator)
 {
+    if (separator.isEmpty())
+        return 0;
     int count = 0;
     for (qsizetype at = text.indexOf(separator); at >= 0; at = text.indexOf(separator, at + separator.size()))
         ++count;

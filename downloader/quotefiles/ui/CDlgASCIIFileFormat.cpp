@@ -6,6 +6,7 @@
 #include "downloader/quotefiles/ui/CDlgASCIIFormatTemplates.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -130,8 +131,12 @@ CDlgASCIIFileFormat::CDlgASCIIFileFormat(const QString &formatPath, QWidget *par
 
     auto *separators = new QHBoxLayout;
     const char *delimiterCaptions[] = {"Ta&b", "S&pace(s)", "Ot&her character"};
+    // Option buttons of one parent count the file-name options, a level down, as theirs too:
+    // each set is a group of its own, so a click on the chosen one keeps it chosen.
+    auto *delimiterGroup = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
         m_delimiters[i] = new QRadioButton(q(delimiterCaptions[i]), this);
+        delimiterGroup->addButton(m_delimiters[i], i);
         separators->addWidget(m_delimiters[i]);
         connect(m_delimiters[i], &QRadioButton::toggled, this, [this] { applyEnabling(); setModified(); });
         if (i == 1) {
@@ -186,8 +191,10 @@ CDlgASCIIFileFormat::CDlgASCIIFileFormat(const QString &formatPath, QWidget *par
     const char *modeCaptions[] = {"Create a separate ASCII file for each security",
                                   "Create a separate ASCII file for each day (containing all securities)",
                                   "Create an ASCII file for all securities   Filename:"};
+    auto *fileModeGroup = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
         m_fileModes[i] = new QRadioButton(q(modeCaptions[i]), names);
+        fileModeGroup->addButton(m_fileModes[i], i);
         namesLayout->addWidget(m_fileModes[i], i, 0);
         connect(m_fileModes[i], &QRadioButton::toggled, this, [this] {
             if (m_showing)
@@ -325,6 +332,7 @@ void CDlgASCIIFileFormat::readRegistry()
     f.m_strUnAdClose = text("m_strUnAdClose", d.m_strUnAdClose);
     f.m_strSplit = text("m_strSplit", d.m_strSplit);
     f.m_strDividend = text("m_strDividend", d.m_strDividend);
+    f.DeriveSeparator();
     const TextFileNaming n;
     m_naming.date = number("m_bDate2", n.date) != 0;
     m_naming.symbol = number("m_bFileSymbol", n.symbol) != 0;
@@ -398,8 +406,16 @@ void CDlgASCIIFileFormat::showValues()
     m_combos.value(u"m_strTimeFormat"_qs)->setCurrentText(f.m_strTimeFormat);
     m_combos.value(u"m_strChars"_qs)->setCurrentText(f.m_strChars);
     m_combos.value(u"m_strComma"_qs)->setCurrentIndex(f.m_strComma == u"," ? 1 : 0);
-    if (f.m_iDelimeter >= 0 && f.m_iDelimeter <= 2)
+    if (f.m_iDelimeter >= 0 && f.m_iDelimeter <= 2) {
         m_delimiters[f.m_iDelimeter]->setChecked(true);
+    } else {
+        // A mode the window does not offer gives no separator: no button shows it.
+        QButtonGroup *group = m_delimiters[0]->group();
+        group->setExclusive(false);
+        for (QRadioButton *button : m_delimiters)
+            button->setChecked(false);
+        group->setExclusive(true);
+    }
     m_fileModes[qBound(0, m_naming.layout, 2)]->setChecked(true);
     m_showing = false;
 }
@@ -451,6 +467,8 @@ bool CDlgASCIIFileFormat::takeValues()
         if (m_delimiters[i]->isChecked())
             f.m_iDelimeter = i;
     }
+    // The separator as the file will give it, for what is judged before the file is saved.
+    f.DeriveSeparator();
     m_naming.typedName = text("m_strCustomFileName");
     m_naming.extension = text("m_strFileExtension");
     auto inRange = [](const QString &column) { const int n = TextToInt(column); return n >= 1 && n <= 10; };
@@ -552,12 +570,22 @@ void CDlgASCIIFileFormat::warnOfUntoldLines()
     const QString &t = m_format.m_strFileName;
     const bool shared = !t.contains(QLatin1String("<SYMBOL>"), Qt::CaseInsensitive)
         && !t.contains(QLatin1String("<NAME>"), Qt::CaseInsensitive);
-    if (shared && !SecurityLines(m_format).TellsApart())
-        UiPrompts::Message(this, QMessageBox::Warning,
-                           QStringLiteral("Several securities share the files of this name, but their lines hold neither the "
-                                          "symbol nor the name: they will not say whose they are. A history stored again then "
-                                          "adds its records once more, and removing a security keeps its lines. Select the "
-                                          "symbol or the name column to tell the securities apart."));
+    const SecurityLines lines(m_format);
+    if (!shared || lines.TellsApart())
+        return;
+    // A symbol or a name run together with its neighbours says no more than none.
+    const QString why = lines.IdentityColumn() > 0
+        ? QStringLiteral("their columns follow each other without a separator: the lines do not say where the symbol or "
+                         "the name begins, so they will not say whose they are.")
+        : QStringLiteral("their lines hold neither the symbol nor the name: they will not say whose they are.");
+    const QString cure = lines.IdentityColumn() > 0
+        ? QStringLiteral("Choose a separator to tell the securities apart.")
+        : QStringLiteral("Select the symbol or the name column to tell the securities apart.");
+    UiPrompts::Message(this, QMessageBox::Warning,
+                       QStringLiteral("Several securities share the files of this name, but ") + why
+                           + QStringLiteral(" A history stored again then adds its records once more, and removing a "
+                                            "security keeps its lines. ")
+                           + cure);
 }
 
 void CDlgASCIIFileFormat::OnLoadConfiguration()

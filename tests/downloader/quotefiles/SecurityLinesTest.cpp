@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 // Date 1, open 2, high 3, low 4, close 5, volume 6 and, where given, the name and the symbol;
@@ -127,6 +129,27 @@ TEST(SecurityLinesTest, SecuritiesWrittenAlikeArePaired)
                                {u"Coca Cola"_qs, u"KO"_qs, u"KO"_qs}};
     EXPECT_EQ(SecurityLines(layout(1, {}, 8, 7)).Alike(spaced), (std::vector<int>{1, 0, -1}));
     EXPECT_EQ(SecurityLines(layout(2, u","_qs, 8, 7)).Alike(spaced), (std::vector<int>{-1, -1, -1}));
+}
+
+// Columns that follow each other without a separator, as "Other character" with nothing typed
+// or no blanks give them: a line is one piece and says whose it is no more than one without a
+// symbol, whatever its date and time hold.
+TEST(SecurityLinesTest, NoSeparatorReadsALineWholeAndTellsNoOneApart)
+{
+    for (const auto &[delimiter, characters, spaces] : {std::tuple{2, u""_qs, u"1"_qs}, std::tuple{1, u""_qs, u"0"_qs}}) {
+        CTextFormat format = layout(delimiter, characters, 7, 8);
+        format.m_strSpaces = spaces;
+        format.m_bTime = 1;
+        format.m_strTime = u"9"_qs;
+        format.m_strDateFormat = u"MM-DD-YYYY"_qs;
+        format.DeriveSeparator();
+        ASSERT_EQ(format.GetSeparator(), QString());
+        const SecurityLines lines(format);
+        EXPECT_FALSE(lines.TellsApart());
+        EXPECT_EQ(lines.Fields(u"05-10-201010.0011.009.0010.501000Bank of AmericaBAC09:30"_qs),
+                  QStringList{u"05-10-201010.0011.009.0010.501000Bank of AmericaBAC09:30"_qs});
+        EXPECT_FALSE(lines.MatcherFor(u"BAC"_qs).IsValid());
+    }
 }
 
 } // namespace
