@@ -358,6 +358,9 @@ void CPortfolioTree::DeleteChildren(QTreeWidgetItem *item)
 
 bool CPortfolioTree::ContainsText(const QString &itemText, const QString &text, bool wholeWord)
 {
+    // An empty text finds nothing (and a search for it would never move on).
+    if (text.isEmpty())
+        return false;
     const auto isWordChar = [](QChar c) { return c.isLetter() || c == u'_'; };
     qsizetype from = 0;
     for (;;) {

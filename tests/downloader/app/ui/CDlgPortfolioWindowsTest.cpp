@@ -375,6 +375,20 @@ TEST_F(CDlgPortfolioWindowsTest, FindSymbolSelectsMatchesAndSaysWhenNoneIs)
     ASSERT_TRUE(userClick(find, u"&Find next"_qs));
     EXPECT_EQ(messages, QStringList{u"Symbol not found!"_qs});
     EXPECT_EQ(window->Tree()->currentItem()->text(0), u"Apple (AAPL)"_qs);
+
+    // Nothing typed finds nothing, whole words or not, and the search ends; after another text
+    // it starts again from the first root item, whose name begins with a letter.
+    for (const bool exact : {true, false}) {
+        SCOPED_TRACE(exact);
+        messages.clear();
+        userCheck(find->exactMatch(), exact);
+        for (const QString &text : {u"XYZ"_qs, QString()}) {
+            find->searchEdit()->setText(text);
+            ASSERT_TRUE(userClick(find, u"&Find next"_qs));
+        }
+        EXPECT_EQ(messages, (QStringList{u"Symbol not found!"_qs, u"Symbol not found!"_qs}));
+        EXPECT_EQ(window->Tree()->currentItem()->text(0), u"Apple (AAPL)"_qs);
+    }
 }
 
 TEST_F(CDlgPortfolioWindowsTest, DataFoldersStoreTheChoiceAndRewriteThePortfolio)
