@@ -290,10 +290,12 @@ bool CRecordList::ShowTextRecords(const QString &itemText, const QuoteListFields
     m_strShownTextFile.clear();
     CQuoteTextFile file;
     if (file.PathHasDate()) {
+        // A file of one security or one for several is shown alike; a name holding a date is not.
         UiPrompts::Message(this, QMessageBox::Information,
-                           QStringLiteral("Ascii files can only be displayed in the main window if you select the option "
-                                          "\"Create a separate ASCII file for each security\" in the \"Ascii File Format\" "
-                                          "dialog and the <DATE> tag is not used."));
+                           QStringLiteral("Ascii files can only be displayed in the main window if their file name holds no "
+                                          "date: in the \"ASCII File Format\" dialog select \"Create a separate ASCII file "
+                                          "for each security\" without \"Date\", or \"Create an ASCII file for all "
+                                          "securities\" with a file name without the <DATE> tag."));
         return false;
     }
     const QStringList parts = itemText.split(u'(');

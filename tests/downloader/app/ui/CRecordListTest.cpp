@@ -1103,6 +1103,41 @@ TEST_F(CRecordListTest, TextRecordsFallBackToWeeklyFilesAndStore)
     EXPECT_TRUE(messages.last().endsWith(u"AAPL_D.TXT\""_qs));
 }
 
+// A file name holding the date cannot be shown, and the box says which can: a file for each
+// security without the date, or one named file for all, as shown right after.
+TEST_F(CRecordListTest, ADatedFileNameSaysWhichTextFilesAreShown)
+{
+    useCommaTextFiles();
+    CTextFormat format;
+    format.SetDefaults();
+    format.m_iDelimeter = 2;
+    format.m_bSymbol = 1;
+    format.m_strSymbol = u"7"_qs;
+    format.m_strFileName = u"<DLLIST>_<DATE>.txt"_qs;
+    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
+    QFile all(file(u"text/ALL.TXT"_qs));
+    ASSERT_TRUE(all.open(QIODevice::WriteOnly));
+    all.write("20240105,10.00,11.00,9.00,10.50,1000,AAPL\r\n20240105,20.00,21.00,19.00,20.50,2000,MSFT\r\n");
+    all.close();
+
+    auto window = openWindow();
+    QTreeWidgetItem *apple = window->Tree()->topLevelItem(0)->child(1)->child(0)->child(0);
+    ASSERT_EQ(apple->text(0), u"Apple (AAPL)"_qs);
+    userSelect(*window, apple);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(u"\"Create an ASCII file for all securities\" with a file name without the <DATE> tag"_qs))
+        << messages.first().toStdString();
+    EXPECT_EQ(window->RecordList()->topLevelItemCount(), 0);
+
+    messages.clear();
+    format.m_strFileName = u"ALL.txt"_qs;
+    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
+    userSelect(*window, apple->parent());
+    userSelect(*window, apple);
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(column(window->RecordList(), CRecordList::Close), QStringList{u"10.50"_qs});
+}
+
 TEST_F(CRecordListTest, FormattingAndParsing)
 {
     struct Float { double value; const char *text; };
