@@ -108,8 +108,8 @@ void PrintTo(const FileNameOption &option, std::ostream *out)
     *out << option.name;
 }
 
-// The separator choices: an option button and, for another character, what is picked or typed
-// in its box; none is another character with nothing typed.
+// The separator choices: an option button and, for blanks or another character, the number or
+// what is picked or typed in its box; none is another character with nothing typed, or no blanks.
 struct Separator
 {
     const char *name;
@@ -121,6 +121,7 @@ struct Separator
 const Separator separators[] = {
     {"tab", 0, "", false, "\t"}, {"one space", 1, "", false, " "}, {"comma typed", 2, ",", false, ","},
     {"semicolon picked", 2, ";", true, ";"}, {"bar picked", 2, "|", true, "|"}, {"none", 2, "", false, ""},
+    {"no spaces", 1, "0", false, ""},
 };
 
 // The column layouts: which of the name and the symbol a line holds after the prices.
@@ -351,6 +352,8 @@ TEST_P(FreshFolderFormatTest, EverySeparatorAndColumnLayoutIsSavedAndDownloadedF
                     userChoose(characters, QString::fromLatin1(separator.typed));
                 } else if (separator.delimiter == 2) {
                     retype(characters->lineEdit(), QString::fromLatin1(separator.typed));
+                } else if (*separator.typed) {
+                    retype(format->edit(u"m_strSpaces"_qs), QString::fromLatin1(separator.typed));
                 }
                 EXPECT_TRUE(format->delimiter(separator.delimiter)->isChecked());
                 EXPECT_TRUE(format->fileMode(option.mode)->isChecked());
@@ -393,6 +396,9 @@ TEST_P(FreshFolderFormatTest, EverySeparatorAndColumnLayoutIsSavedAndDownloadedF
                 EXPECT_TRUE(format->delimiter(separator.delimiter)->isChecked());
                 if (separator.delimiter == 2) {
                     EXPECT_EQ(format->combo(u"m_strChars"_qs)->currentText(), QString::fromLatin1(separator.text));
+                }
+                if (separator.delimiter == 1) {
+                    EXPECT_EQ(format->edit(u"m_strSpaces"_qs)->text(), QString::number(int(QString::fromLatin1(separator.text).size())));
                 }
                 EXPECT_EQ(format->check(u"m_bName"_qs)->isChecked(), hasName(columns));
                 EXPECT_EQ(format->check(u"m_bSymbol"_qs)->isChecked(), hasSymbol(columns));
