@@ -2,6 +2,7 @@
 
 #include "downloader/app/SymbolListEdits.h"
 #include "downloader/engine/SecurityRemoval.h"
+#include "downloader/engine/SecurityTextRename.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -75,6 +76,12 @@ private:
     void setCaption(const QString &path);
     int findSymbol(const QString &symbol) const;
     void closeEditor();
+    // Whether the editor may close: no changes, or the user's answer to saving them (Yes and
+    // saved, or No).
+    bool changesSettled();
+    // Carries the text files and lines of securities whose name or symbol changes to their new
+    // texts, saying why where it cannot: the rows are then to stay as they are.
+    bool carryText(const QList<SecurityTextRename::Change> &changes);
     // Where the list's downloads store, by the folders as typed.
     SecurityRemoval::Place place() const;
     // Deletes the data of the securities removed since the last save, now that the list without
