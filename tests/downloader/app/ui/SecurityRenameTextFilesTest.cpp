@@ -1,6 +1,7 @@
 #include "downloader/app/CSymbolList.h"
 #include "downloader/app/CSymbolListFiles.h"
 #include "downloader/app/ui/CDlgAddSecurity.h"
+#include "downloader/app/ui/CDlgChangePrefix.h"
 #include "downloader/app/ui/CDlgSymbolListEditor.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadErrorLog.h"
@@ -24,7 +25,9 @@
 #include "tests/support/WhenModal.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDate>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -63,8 +66,9 @@ float closeOf(int security, int day, int download)
     return float(10 * (security + 1) + day) + (download > 1 && day >= 7 ? 0.25f : 0.0f);
 }
 
-// Where the name or symbol of a listed security changes.
-enum class Rename { EditorName, EditorSymbol, InspectionSymbol };
+// Where the name or symbol of a listed security changes: the editor's Modify, its suffix given
+// to every symbol, the errors window's inspection.
+enum class Rename { EditorName, EditorSymbol, EditorSuffix, InspectionSymbol };
 
 const char *describe(Rename rename)
 {
@@ -73,6 +77,8 @@ const char *describe(Rename rename)
         return "the editor's name";
     case Rename::EditorSymbol:
         return "the editor's symbol";
+    case Rename::EditorSuffix:
+        return "the editor's suffix";
     case Rename::InspectionSymbol:
         return "the inspection's symbol";
     }
@@ -281,6 +287,26 @@ protected:
         return messages;
     }
 
+    // Change symbol prefix/suffix of the symbol-list editor, the suffix given to symbols and
+    // download symbols, then Save; what the editor said.
+    QStringList suffixInEditor(const QString &suffix)
+    {
+        messages.clear();
+        CDlgSymbolListEditor editor;
+        editor.m_strPathToOpen = listPath;
+        editor.show();
+        whenModalOf<CDlgChangePrefix>([&suffix](CDlgChangePrefix *change) {
+            retype(change->affixEdit(), suffix);
+            if (!change->symbolsBox()->isChecked())
+                QTest::mouseClick(change->symbolsBox(), Qt::LeftButton, {}, QPoint(4, change->symbolsBox()->height() / 2));
+            QAbstractButton *ok = change->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            QTest::mouseClick(ok, Qt::LeftButton, {}, QPoint(4, ok->height() / 2));
+        });
+        click(&editor, u"Change symbol prefix/suffi&x"_qs);
+        click(&editor, u"Sa&ve symbol list"_qs);
+        return messages;
+    }
+
     // Inspect invalid symbols of the download errors window, on the security's error.
     QStringList inspectInErrorsWindow(const QString &downloadSymbol)
     {
@@ -315,6 +341,9 @@ protected:
         case Rename::EditorSymbol:
             said = modifyInEditor(u"BRVO"_qs, QString(), u"BRVN"_qs);
             return {u"Bravo Corp"_qs, u"BRVN"_qs, u"BRVO"_qs};
+        case Rename::EditorSuffix:
+            said = suffixInEditor(u".US"_qs);
+            return {u"Bravo Corp"_qs, u"BRVO.US"_qs, u"BRVO.US"_qs};
         case Rename::InspectionSymbol:
             said = inspectInErrorsWindow(u"BRVO"_qs);
             return {u"Bravo Corp"_qs, u"BRVN"_qs, u"BRVN"_qs};
@@ -344,7 +373,7 @@ protected:
 TEST_F(SecurityRenameTextFilesTest, AStoredSecuritysLinesFollowItThroughARename)
 {
     int index = 0;
-    for (const Rename kind : {Rename::EditorName, Rename::EditorSymbol, Rename::InspectionSymbol}) {
+    for (const Rename kind : {Rename::EditorName, Rename::EditorSymbol, Rename::EditorSuffix, Rename::InspectionSymbol}) {
         for (const char *nameTemplate : {"<DATE>.txt", "ALL.txt", "<DLLIST>.txt", "own"}) {
             const CTextFormat format = formatOf(kind, QString::fromLatin1(nameTemplate));
             SCOPED_TRACE(std::string(describe(kind)) + ", " + format.m_strFileName.toStdString());
@@ -354,15 +383,16 @@ TEST_F(SecurityRenameTextFilesTest, AStoredSecuritysLinesFollowItThroughARename)
 
             QStringList said;
             const Security renamed = rename(kind, said);
-            const QList<Security> now{listed.at(0), renamed, listed.at(2)};
-            ASSERT_EQ(securities().size(), 3) << said.join(u'\n').toStdString();
-            EXPECT_EQ(securities().at(1).name, renamed.name) << said.join(u'\n').toStdString();
-            EXPECT_EQ(securities().at(1).symbol, renamed.symbol) << said.join(u'\n').toStdString();
-            EXPECT_EQ(said.filter(u"stays as it was"_qs).size(), 0) << said.join(u'\n').toStdString();
+            const QList<Security> now = securities();
+            ASSERT_EQ(now.size(), 3) << said.join(u'\n').toStdString();
+            EXPECT_EQ(now.at(1).name, renamed.name) << said.join(u'\n').toStdString();
+            EXPECT_EQ(now.at(1).symbol, renamed.symbol) << said.join(u'\n').toStdString();
+            EXPECT_EQ(now.at(1).downloadSymbol, renamed.downloadSymbol) << said.join(u'\n').toStdString();
+            EXPECT_EQ(said.filter(u"stay"_qs).size(), 0) << said.join(u'\n').toStdString();
             if (kind != Rename::EditorName && QString::fromLatin1(nameTemplate) != u"own") {
                 // The span of its stored days goes with it.
                 EXPECT_FALSE(QFile::exists(text + u"/tk_ld/BRVO.dates"_qs));
-                EXPECT_TRUE(QFile::exists(text + u"/tk_ld/BRVN.dates"_qs));
+                EXPECT_TRUE(QFile::exists(text + u"/tk_ld/"_qs + renamed.symbol + u".dates"_qs));
             }
 
             EXPECT_EQ(store(format, 2).size(), 0);
@@ -371,7 +401,7 @@ TEST_F(SecurityRenameTextFilesTest, AStoredSecuritysLinesFollowItThroughARename)
             const QStringList removed = removeInErrorsWindow(renamed.downloadSymbol);
             EXPECT_EQ(removed.filter(u"The securities have been removed!"_qs).size(), 1) << removed.join(u'\n').toStdString();
             EXPECT_EQ(removed.filter(u"keeps"_qs).size(), 0) << removed.join(u'\n').toStdString();
-            EXPECT_EQ(stored(), expected(format, {listed.at(0), listed.at(2)}, 2));
+            EXPECT_EQ(stored(), expected(format, {now.at(0), now.at(2)}, 2));
         }
     }
 }
