@@ -583,13 +583,11 @@ TEST_F(CDlgSymbolListEditorTest, EachAddEndsItsDialogAndANewListAsksNameAndFolde
     EXPECT_EQ(column(editor.table(), 2), (QStringList{u"SIE.DE"_qs, u"BAS.DE"_qs}));
     EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (2)"_qs);
 
+    // OK without a name keeps the window open; without a folder the list keeps the default folder.
     whenModalOf<CDlgSaveSymbolList>([this](CDlgSaveSymbolList *save) {
-        QTest::keyClicks(save->fileNameEdit(), file(u"DAX.tkh"_qs));
-        // OK without a folder keeps the name typed.
         save->accept();
         EXPECT_TRUE(save->isVisible());
-        EXPECT_EQ(save->fileNameEdit()->text(), file(u"DAX.tkh"_qs));
-        QTest::keyClicks(save->metaStockFolderEdit(), u"Germany"_qs);
+        QTest::keyClicks(save->fileNameEdit(), file(u"DAX.tkh"_qs));
         save->accept();
     });
     click(&editor, u"Sa&ve symbol list"_qs);
@@ -597,6 +595,17 @@ TEST_F(CDlgSymbolListEditorTest, EachAddEndsItsDialogAndANewListAsksNameAndFolde
     TickhaulApp::CSymbolList saved;
     ASSERT_TRUE(saved.Read(file(u"DAX.tkh"_qs), true, false));
     EXPECT_EQ(saved.m_arrNames, (QStringList{u"Siemens"_qs, u"BASF"_qs}));
+    EXPECT_EQ(saved.GetMetaStockFolder(false), QString());
+
+    // A folder typed there is the list's.
+    editor.m_bModified = true;
+    whenModalOf<CDlgSaveSymbolList>([this](CDlgSaveSymbolList *save) {
+        QTest::keyClicks(save->fileNameEdit(), file(u"DAX2.tkh"_qs));
+        QTest::keyClicks(save->metaStockFolderEdit(), u"Germany"_qs);
+        save->accept();
+    });
+    ASSERT_TRUE(userChooseFromMenu(qobject_cast<QToolButton *>(button(&editor, u"Sa&ve symbol list"_qs)), u"Save Symbol List as..."_qs));
+    ASSERT_TRUE(saved.Read(file(u"DAX2.tkh"_qs), true, false));
     EXPECT_EQ(saved.GetMetaStockFolder(false), u"Germany"_qs);
     EXPECT_EQ(editor.metaStockFolderEdit()->text(), u"Germany"_qs);
 }
