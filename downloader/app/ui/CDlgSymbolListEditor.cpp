@@ -294,6 +294,7 @@ int CDlgSymbolListEditor::findSymbol(const QString &symbol) const
 
 void CDlgSymbolListEditor::OnNew()
 {
+    revertCarried();
     m_table->clear();
     m_metaStockFolder->clear();
     m_asciiFolder->clear();
@@ -320,6 +321,7 @@ bool CDlgSymbolListEditor::Load(const QString &path)
     TickhaulApp::CSymbolList list;
     if (!list.Read(path, true, false))
         return false;
+    revertCarried();
     m_table->clear();
     for (int i = 0; i < list.m_arrDownloadSymbols.size(); ++i) {
         if (list.m_arrDownloadSymbols.at(i).isEmpty())
@@ -388,6 +390,8 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
     }
     m_listContent = list.FileContent();
     setCaption(file);
+    // The list now names the securities as their text does.
+    m_carried.clear();
     // Only now, the list written without them, does the data of removed securities go.
     bool rowsBack = false;
     const QStringList stayed = removePendingData(file, rowsBack);
@@ -509,6 +513,41 @@ void CDlgSymbolListEditor::OnModify()
     writer.CloseDirectory();
 }
 
+void CDlgSymbolListEditor::done(int result)
+{
+    revertCarried();
+    QDialog::done(result);
+}
+
+void CDlgSymbolListEditor::revertCarried()
+{
+    if (m_carried.isEmpty())
+        return;
+    // The list on disk still names the securities as they were: their text goes back, the last
+    // change first, so that the next download stores beside it.
+    QList<SecurityTextRename::Change> back;
+    for (auto change = m_carried.crbegin(); change != m_carried.crend(); ++change)
+        back << SecurityTextRename::Change{change->to, change->from};
+    m_carried.clear();
+    SecurityRemoval::Place where = place();
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = m_table->topLevelItem(i);
+        where.listed.append({row->text(0), row->text(1), row->text(2)});
+    }
+    SecurityTextRename rename(where, CQuoteTextFile().m_format);
+    for (const SecurityTextRename::Change &change : std::as_const(back)) {
+        QStringList left;
+        if (rename.Prepare({change}))
+            left = rename.PutInPlace();
+        else
+            left << rename.Why();
+        if (!left.isEmpty())
+            UiPrompts::Message(this, QMessageBox::Warning,
+                               QStringLiteral("The list was not saved, but the text of ") + change.from.symbol
+                                   + QStringLiteral(" could not be given its old name and symbol back:\n") + left.join(u'\n'));
+    }
+}
+
 bool CDlgSymbolListEditor::carryText(const QList<SecurityTextRename::Change> &changes)
 {
     SecurityRemoval::Place where = place();
@@ -546,6 +585,8 @@ bool CDlgSymbolListEditor::carryText(const QList<SecurityTextRename::Change> &ch
     if (!left.isEmpty())
         UiPrompts::Message(this, QMessageBox::Warning,
                            QStringLiteral("Not all the text of the changed securities could be changed with them:\n") + left.join(u'\n'));
+    // Until the list is saved, its file names them as they were.
+    m_carried += changes;
     return true;
 }
 

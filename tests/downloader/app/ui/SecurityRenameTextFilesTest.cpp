@@ -406,6 +406,46 @@ TEST_F(SecurityRenameTextFilesTest, AStoredSecuritysLinesFollowItThroughARename)
     }
 }
 
+// A rename the user does not save (Escape, and No to saving) gives the text its old name back,
+// as the list on disk still names the security: the next download stores each day once.
+TEST_F(SecurityRenameTextFilesTest, ARenameLeftUnsavedGivesTheTextItsOldNameBack)
+{
+    for (const char *nameTemplate : {"<DATE>.txt", "own"}) {
+        const CTextFormat format = formatOf(Rename::EditorSymbol, QString::fromLatin1(nameTemplate));
+        SCOPED_TRACE(format.m_strFileName.toStdString());
+        prepare(env.path() + u"/"_qs + QString::fromLatin1(nameTemplate).remove(u'<').remove(u'>'), format);
+        EXPECT_EQ(store(format, 1).size(), 0);
+        const QMap<QString, QStringList> before = stored();
+        UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &said, QMessageBox::StandardButtons) {
+            messages << said;
+            return QMessageBox::No;
+        });
+        messages.clear();
+        {
+            CDlgSymbolListEditor editor;
+            editor.m_strPathToOpen = listPath;
+            editor.show();
+            const QTreeWidgetItem *row = editor.table()->topLevelItem(1);
+            QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, editor.table()->visualItemRect(row).center());
+            whenModalOf<CDlgAddSecurity>([](CDlgAddSecurity *modify) {
+                retype(modify->symbolEdit(), u"BRVN"_qs);
+                click(modify, u"&Apply changes"_qs);
+            });
+            click(&editor, u"&Modify"_qs);
+            EXPECT_NE(stored(), before);
+            editor.table()->setFocus();
+            QTest::keyClick(editor.table(), Qt::Key_Escape);
+            EXPECT_FALSE(editor.isVisible());
+        }
+        EXPECT_EQ(messages.value(messages.size() - 1), u"Do you want to save the changes you have made?"_qs);
+        EXPECT_EQ(messages.filter(u"could not"_qs).size(), 0) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(securities().at(1).symbol, u"BRVO"_qs);
+        EXPECT_EQ(store(format, 2).size(), 0);
+        EXPECT_EQ(stored(), expected(format, listed, 2));
+    }
+}
+
 // A file of several securities that another program holds past the wait keeps the rename from
 // being made at all: the editor says which file and why, the list keeps the old name, every file
 // stays as it was, and the next download and a removal find the security's lines as before.
