@@ -5,8 +5,10 @@
 #include "downloader/engine/CWebSession.h"
 #include "downloader/engine/IStatusLine.h"
 #include "downloader/engine/SecurityRemoval.h"
+#include "downloader/engine/SecurityTextRename.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
+#include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/TextHelpers.h"
 #include "platform/metastock/MetaStockErrors.h"
 
@@ -271,7 +273,8 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
         // The list and the folder's index change together, the list held from its read on; a
         // folder that keeps the old symbol keeps the list's too, so the next run adds no second
         // security without the history.
-        QString why;
+        QString why, textWhy;
+        QStringList textLeft;
         QString folder;
         const auto renamed = files.Change(entry.listFile, [&](CSymbolList &list, const std::function<bool()> &writable) {
             const int j = list.m_storeSymbols.Find(entry.symbol);
@@ -280,6 +283,16 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
             // The folder is renamed only when the list can take the new symbol after.
             if (!writable())
                 return false;
+            // Its text files and lines go with it, prepared first: where they cannot, the folder
+            // and the list keep the old symbol too, and the next download and a removal find them.
+            const SecurityRemoval::Place place = SecurityRemoval::PlaceOf(list, entry.listFile);
+            SecurityTextRename text(place, CQuoteTextFile().m_format);
+            const SecurityRemoval::Security from{list.m_names.GetAtOr(j, QString()), list.m_storeSymbols.GetAtOr(j, QString()),
+                                                 list.m_downloadSymbols.GetAtOr(j, QString())};
+            if (!text.Prepare({{from, {from.name, changed, changed}}})) {
+                textWhy = text.Why();
+                return false;
+            }
             CMetaStockWriter writer;
             folder = list.GetMetaStockFolder();
             int32_t result = writer.OpenDirectory(folder);
@@ -290,12 +303,17 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
                 why = SecurityRemoval::RefusalText(folder, result);
                 return false;
             }
+            textLeft = text.PutInPlace();
             list.m_storeSymbols[j] = changed;
             list.m_downloadSymbols[j] = changed;
             return true;
         });
         const QString notRenamed = entry.symbol + QStringLiteral(" was not renamed to ") + changed;
-        if (!why.isEmpty())
+        for (const QString &left : std::as_const(textLeft))
+            report += left + u'\n';
+        if (!textWhy.isEmpty())
+            report += notRenamed + QStringLiteral(": ") + textWhy + u'\n';
+        else if (!why.isEmpty())
             report += notRenamed + QStringLiteral(": its MetaStock folder could not be changed. ") + why + u'\n';
         else if (renamed == ISymbolListFiles::Changed::Unreadable && entry.listFile != u"-" && !entry.listFile.isEmpty())
             report += notRenamed + QStringLiteral(": the symbol list ") + QDir::toNativeSeparators(entry.listFile)

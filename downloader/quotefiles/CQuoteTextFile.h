@@ -80,6 +80,35 @@ public:
     // lines removed; -1 when the file stays as it was.
     int RemoveSecurityRows(const QString &path, const QString &name, const QString &symbol,
                            const QString &downloadSymbol, bool &emptied);
+    // A security's name, symbol and download symbol as its list holds them, before and after a
+    // change of any of them.
+    struct Renaming
+    {
+        QString name, symbol, downloadSymbol;
+        QString newName, newSymbol, newDownloadSymbol;
+    };
+    // Writes, under the lock of path that the caller holds, a new file beside it that is the
+    // file with the lines of the renamed securities carrying their new texts in the name and
+    // symbol columns, every other line as it stands; a line whose date (and time) the security
+    // holds under its new texts already goes, so that no day stands twice. fresh names the new
+    // file, written whole, for PutInPlace (empty when no line changes); changed counts the lines
+    // changed or gone. False, nothing left beside the file, when it cannot be read or written.
+    bool RewriteRenamedRows(const QString &path, const QList<Renaming> &renamings, QString &fresh, int &changed);
+    // The new file takes the place of path, under the lock of path that the caller holds; false,
+    // the new file gone and path as it was, when it cannot.
+    static bool PutInPlace(const QString &fresh, const QString &path);
+    // A new file that is not to take the place of path after all.
+    static void DiscardNew(const QString &fresh, const QString &path);
+    // Where a file of the security's own (one of StoredFiles) goes when the security is renamed:
+    // the name the format gives it under its new texts, of the same date and interval, in the
+    // folder of its name's first letter where the list keeps those. The file itself when the
+    // name does not change.
+    QString RenamedFile(const QuoteListFields &list, const QString &file, const Renaming &renaming);
+    // The span of the dates a download stored the security's records in, kept for the folder
+    // (the name and the symbol text as WriteRecord takes them), goes with the security to its new
+    // texts: joined with a span already kept for those, under the locks of both. False when the
+    // span is kept and cannot be moved.
+    bool MoveDaySpan(const QString &folder, const Renaming &renaming);
     // The last-date file of the text file at path.
     static QString LastDateFileOf(const QString &path);
     bool OpenForList(const QuoteListFields &list, int entry, QString &errorText, bool replace);
@@ -170,6 +199,7 @@ private:
     bool placeDayRecord(const QString &line, const QStringList &fields, int date, int time, const QString &name,
                         const QString &symbol, bool &placed);
     bool widenDaySpan(const QString &spanFile, int64_t stamp, bool &within);
+    static QString daySpanFileOf(const QString &folder, const QString &symbolText, const QString &name);
     static std::pair<int64_t, int64_t> readDaySpan(const MetaStockFile &lock);
     static bool writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span);
     void readLastDateFile();

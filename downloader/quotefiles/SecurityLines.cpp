@@ -287,6 +287,26 @@ const SecurityLines::Matcher &SecurityLines::CachedMatcherFor(const QString &ide
     return m_cached;
 }
 
+QString SecurityLines::Renamed(const Matcher &matcher, const QString &line, const QString &name,
+                               const QString &symbolText) const
+{
+    if (!matcher.IsValid() || !line.contains(matcher.m_identity))
+        return {};
+    const QRegularExpressionMatch match = matcher.m_pattern.match(line);
+    if (!match.hasMatch())
+        return {};
+    QString renamed = line;
+    // From the last column back, so that the places of those before stay where the match found them.
+    for (int n = std::min(m_lastColumn, int(match.lastCapturedIndex())); n >= 1; --n) {
+        const Kind kind = m_columns[n].kind;
+        if ((kind != Kind::Name && kind != Kind::Symbol) || match.capturedStart(n) < 0)
+            continue;
+        const QString text = kind == Kind::Name ? NameColumnText(m_format, name) : SymbolColumnText(m_format, symbolText);
+        renamed.replace(match.capturedStart(n), match.capturedLength(n), text);
+    }
+    return renamed;
+}
+
 bool SecurityLines::Matcher::Matches(const QString &line, QStringList *fields) const
 {
     if (!IsValid() || !line.contains(m_identity))

@@ -68,6 +68,10 @@ public:
         int m_columns = 0;
     };
     Matcher MatcherFor(const QString &identity) const;
+    // The line of the matcher's security with its name and symbol columns holding what the writer
+    // writes for name and symbolText instead, every other byte as it stands; empty when the line
+    // is not the security's.
+    QString Renamed(const Matcher &matcher, const QString &line, const QString &name, const QString &symbolText) const;
     // The same, kept for the next call of the same identity.
     const Matcher &CachedMatcherFor(const QString &identity);
 

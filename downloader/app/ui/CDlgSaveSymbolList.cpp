@@ -71,10 +71,5 @@ void CDlgSaveSymbolList::accept()
         m_fileName->setFocus();
         return;
     }
-    if (MetaStockFolder().isEmpty()) {
-        UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("Select a directory where you want to save the MetaStock files!"));
-        m_metaStockFolder->setFocus();
-        return;
-    }
     QDialog::accept();
 }

@@ -5,7 +5,8 @@
 class QLineEdit;
 
 // "Save Symbol List as" for a list that has no MetaStock folder yet: the file name and the
-// folder are asked together, so neither is lost while the other is asked for.
+// folder are asked together, so neither is lost while the other is asked for; a folder left
+// empty is the default folder, as everywhere else.
 class CDlgSaveSymbolList : public QDialog
 {
     Q_OBJECT

@@ -227,9 +227,16 @@ void CDlgSymbolListEditor::showEvent(QShowEvent *event)
 
 void CDlgSymbolListEditor::keyPressEvent(QKeyEvent *event)
 {
-    // Return never closes the editor; Escape closes it without the save question.
+    // Return never closes the editor; Escape asks as Close does, so that no change (a removal
+    // whose data goes at the save among them) is dropped unasked.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (changesSettled())
+            reject();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -287,6 +294,7 @@ int CDlgSymbolListEditor::findSymbol(const QString &symbol) const
 
 void CDlgSymbolListEditor::OnNew()
 {
+    revertCarried();
     m_table->clear();
     m_metaStockFolder->clear();
     m_asciiFolder->clear();
@@ -313,6 +321,7 @@ bool CDlgSymbolListEditor::Load(const QString &path)
     TickhaulApp::CSymbolList list;
     if (!list.Read(path, true, false))
         return false;
+    revertCarried();
     m_table->clear();
     for (int i = 0; i < list.m_arrDownloadSymbols.size(); ++i) {
         if (list.m_arrDownloadSymbols.at(i).isEmpty())
@@ -335,12 +344,6 @@ bool CDlgSymbolListEditor::Load(const QString &path)
 
 bool CDlgSymbolListEditor::Save(const QString &pathText)
 {
-    // Downloads that write text files alone store nothing in a MetaStock folder.
-    if (m_metaStockFolder->text().isEmpty() && metaStockWritten()) {
-        UiPrompts::Message(this, QMessageBox::Information, QStringLiteral("Select a directory where you want to save the MetaStock files!"));
-        m_metaStockFolder->setFocus();
-        return false;
-    }
     // The extension is matched without case; the rest of the path is kept as typed.
     QString path = pathText;
     if (path.endsWith(QStringLiteral(".tkh"), Qt::CaseInsensitive))
@@ -387,6 +390,8 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
     }
     m_listContent = list.FileContent();
     setCaption(file);
+    // The list now names the securities as their text does.
+    m_carried.clear();
     // Only now, the list written without them, does the data of removed securities go.
     bool rowsBack = false;
     const QStringList stayed = removePendingData(file, rowsBack);
@@ -441,19 +446,23 @@ bool CDlgSymbolListEditor::OnSaveAs()
     return !path.isEmpty() && Save(path);
 }
 
+bool CDlgSymbolListEditor::changesSettled()
+{
+    if (!m_bModified)
+        return true;
+    const QMessageBox::StandardButton answer =
+        UiPrompts::Message(this, QMessageBox::Question, QStringLiteral("Do you want to save the changes you have made?"),
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    // A save that did not happen keeps the editor open with its changes.
+    return answer != QMessageBox::Yes || OnSave();
+}
+
 void CDlgSymbolListEditor::closeEditor()
 {
-    if (m_bModified) {
-        const QMessageBox::StandardButton answer =
-            UiPrompts::Message(this, QMessageBox::Question, QStringLiteral("Do you want to save the changes you have made?"),
-                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel)
-            return;
-        // A save that did not happen keeps the editor open with its changes.
-        if (answer == QMessageBox::Yes && !OnSave())
-            return;
-    }
-    accept();
+    if (changesSettled())
+        accept();
 }
 
 void CDlgSymbolListEditor::OnAdd()
@@ -485,6 +494,12 @@ void CDlgSymbolListEditor::OnModify()
     dialog.m_strSymbol = item->text(1);
     dialog.m_strDownloadSymbol = item->text(2).section(u';', 0, 0);
     if (dialog.exec() == QDialog::Accepted) {
+        // The security's text goes with it first; where it cannot, nothing changes.
+        if (!carryText({{{item->text(0), item->text(1), item->text(2)},
+                         {dialog.m_strName, dialog.m_strSymbol, dialog.m_strDownloadSymbol}}})) {
+            writer.CloseDirectory();
+            return;
+        }
         const int32_t changed = opened ? writer.ChangeSecurity(item->text(1), dialog.m_strName, dialog.m_strSymbol) : 0;
         if (MetaStockChangeRefused(changed))
             UiPrompts::Message(this, QMessageBox::Warning,
@@ -496,6 +511,83 @@ void CDlgSymbolListEditor::OnModify()
         m_bModified = true;
     }
     writer.CloseDirectory();
+}
+
+void CDlgSymbolListEditor::done(int result)
+{
+    revertCarried();
+    QDialog::done(result);
+}
+
+void CDlgSymbolListEditor::revertCarried()
+{
+    if (m_carried.isEmpty())
+        return;
+    // The list on disk still names the securities as they were: their text goes back, the last
+    // change first, so that the next download stores beside it.
+    QList<SecurityTextRename::Change> back;
+    for (auto change = m_carried.crbegin(); change != m_carried.crend(); ++change)
+        back << SecurityTextRename::Change{change->to, change->from};
+    m_carried.clear();
+    SecurityRemoval::Place where = place();
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = m_table->topLevelItem(i);
+        where.listed.append({row->text(0), row->text(1), row->text(2)});
+    }
+    SecurityTextRename rename(where, CQuoteTextFile().m_format);
+    for (const SecurityTextRename::Change &change : std::as_const(back)) {
+        QStringList left;
+        if (rename.Prepare({change}))
+            left = rename.PutInPlace();
+        else
+            left << rename.Why();
+        if (!left.isEmpty())
+            UiPrompts::Message(this, QMessageBox::Warning,
+                               QStringLiteral("The list was not saved, but the text of ") + change.from.symbol
+                                   + QStringLiteral(" could not be given its old name and symbol back:\n") + left.join(u'\n'));
+    }
+}
+
+bool CDlgSymbolListEditor::carryText(const QList<SecurityTextRename::Change> &changes)
+{
+    SecurityRemoval::Place where = place();
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = m_table->topLevelItem(i);
+        where.listed.append({row->text(0), row->text(1), row->text(2)});
+    }
+    SecurityTextRename rename(where, CQuoteTextFile().m_format);
+    bool carried = false;
+    QStringList left;
+    const auto work = [&](const SecurityRemoval::Progress &progress) {
+        carried = rename.Prepare(changes, progress);
+        if (carried)
+            left = rename.PutInPlace();
+    };
+    // The files of several securities are read beside the window, each once, which may take long
+    // in a folder of years of days.
+    const int steps = rename.Steps(changes);
+    if (steps == 0)
+        work({});
+    else
+        CDlgProgress::RunOnThread(this, QStringLiteral("Renaming Securities..."), steps,
+                                  [&work](const CDlgProgress::ThreadSteps &reached) { work({reached.step, reached.stopped}); });
+    if (!carried) {
+        QStringList symbols;
+        for (const SecurityTextRename::Change &change : changes)
+            symbols << change.from.symbol;
+        UiPrompts::Message(this, QMessageBox::Warning,
+                           (symbols.size() == 1 ? QStringLiteral("The security ") + symbols.first() + QStringLiteral(" stays as it was. ")
+                                                : QStringLiteral("The securities ") + symbols.join(QStringLiteral(", "))
+                                                      + QStringLiteral(" stay as they were. "))
+                               + rename.Why());
+        return false;
+    }
+    if (!left.isEmpty())
+        UiPrompts::Message(this, QMessageBox::Warning,
+                           QStringLiteral("Not all the text of the changed securities could be changed with them:\n") + left.join(u'\n'));
+    // Until the list is saved, its file names them as they were.
+    m_carried += changes;
+    return true;
 }
 
 SecurityRemoval::Place CDlgSymbolListEditor::place() const
@@ -707,16 +799,26 @@ void CDlgSymbolListEditor::OnChangePrefix()
     CDlgChangePrefix dialog(SymbolListEdits::DefaultAffix({first->text(0), first->text(1), first->text(2)}), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    QList<SecurityTextRename::Change> changes;
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = m_table->topLevelItem(i);
+        SecurityTextRename::Change change{{item->text(0), item->text(1), item->text(2)}, {item->text(0), item->text(1), item->text(2)}};
+        if (dialog.ApplyToSymbols())
+            change.to.symbol = SymbolListEdits::ChangeAffix(item->text(1), dialog.Affix(), dialog.Suffix(), dialog.Remove());
+        if (dialog.ApplyToDownloadSymbols())
+            change.to.downloadSymbol = SymbolListEdits::ChangeAffix(item->text(2), dialog.Affix(), dialog.Suffix(), dialog.Remove());
+        changes << change;
+    }
+    // The securities' text goes with them, all or none.
+    if (!carryText(changes))
+        return;
     for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = m_table->topLevelItem(i);
-        for (int column : {1, 2}) {
-            if ((column == 1 && !dialog.ApplyToSymbols()) || (column == 2 && !dialog.ApplyToDownloadSymbols()))
-                continue;
-            const QString changed = SymbolListEdits::ChangeAffix(item->text(column), dialog.Affix(), dialog.Suffix(), dialog.Remove());
-            if (changed != item->text(column)) {
-                item->setText(column, changed);
-                m_bModified = true;
-            }
+        const SecurityTextRename::Change &change = changes.at(i);
+        if (change.to.symbol != item->text(1) || change.to.downloadSymbol != item->text(2)) {
+            item->setText(1, change.to.symbol);
+            item->setText(2, change.to.downloadSymbol);
+            m_bModified = true;
         }
     }
 }
@@ -735,6 +837,9 @@ void CDlgSymbolListEditor::OnImportAscii()
             continue;
         }
         QTreeWidgetItem *item = m_table->topLevelItem(existing);
+        // The security's text goes with it; where it cannot, the row stays as it was.
+        if (!carryText({{{item->text(0), item->text(1), item->text(2)}, {row.name, row.symbol, row.symbol}}}))
+            continue;
         CMetaStockWriter writer;
         const QString folder = resolvedFolder(m_metaStockFolder->text(), true);
         const int32_t changed = folder.isEmpty() || writer.OpenDirectory(folder) < 0
@@ -870,6 +975,16 @@ void CDlgSymbolListEditor::OnIsinCodes()
         return;
     }
     const QStringList codes = ExchangeLookups::CodesOfRows(*lines, m_table->topLevelItemCount());
+    QList<SecurityTextRename::Change> changes;
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const QTreeWidgetItem *item = m_table->topLevelItem(int(i));
+        if (!codes.at(i).isEmpty() && item->text(1) != codes.at(i))
+            changes << SecurityTextRename::Change{{item->text(0), item->text(1), item->text(2)},
+                                                  {item->text(0), codes.at(i), item->text(2)}};
+    }
+    // The securities' text goes with them, all or none.
+    if (!carryText(changes))
+        return;
     for (qsizetype i = 0; i < codes.size(); ++i) {
         QTreeWidgetItem *item = m_table->topLevelItem(int(i));
         if (!codes.at(i).isEmpty() && item->text(1) != codes.at(i)) {

@@ -2,6 +2,7 @@
 
 #include "downloader/app/SymbolListEdits.h"
 #include "downloader/engine/SecurityRemoval.h"
+#include "downloader/engine/SecurityTextRename.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -66,6 +67,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A close without saving gives the text of securities changed since the last save their
+    // old names back, as the list on disk names them.
+    void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -75,6 +79,13 @@ private:
     void setCaption(const QString &path);
     int findSymbol(const QString &symbol) const;
     void closeEditor();
+    // Whether the editor may close: no changes, or the user's answer to saving them (Yes and
+    // saved, or No).
+    bool changesSettled();
+    // Carries the text files and lines of securities whose name or symbol changes to their new
+    // texts, saying why where it cannot: the rows are then to stay as they are.
+    bool carryText(const QList<SecurityTextRename::Change> &changes);
+    void revertCarried();
     // Where the list's downloads store, by the folders as typed.
     SecurityRemoval::Place place() const;
     // Deletes the data of the securities removed since the last save, now that the list without
@@ -90,6 +101,8 @@ private:
         bool metaStock = false;
     };
     QList<PendingRemoval> m_pendingRemovals;
+    // The changes of names and symbols whose text went with them since the list was last saved.
+    QList<SecurityTextRename::Change> m_carried;
 
     QString m_strCurrentPath;
     QByteArray m_listContent;              // the file as loaded or last saved, to find changes of others

@@ -185,15 +185,20 @@ TEST_F(CDlgSymbolListEditorTest, EditsAListFromTheTreeAndRebuildsItsNode)
     EXPECT_EQ(list.GetMetaStockFolder(false), u"USA"_qs);
 }
 
-TEST_F(CDlgSymbolListEditorTest, SavingNeedsAMetaStockFolderAndKeepsThePathsCase)
+// An empty MetaStock folder means the default folder, as everywhere else: the list is saved with
+// it empty, MetaStock files written or not.
+TEST_F(CDlgSymbolListEditorTest, SavingWithAnEmptyFolderMeansTheDefaultAndKeepsThePathsCase)
 {
     CDlgSymbolListEditor editor;
     editor.m_arrPreloadNames = {u"Apple"_qs};
     editor.m_arrPreloadSymbols = {u"AAPL"_qs};
     editor.show();
     EXPECT_TRUE(editor.m_bModified);
-    EXPECT_FALSE(editor.Save(file(u"Lists.TKH"_qs)));
-    EXPECT_EQ(messages.last(), u"Select a directory where you want to save the MetaStock files!"_qs);
+    ASSERT_TRUE(editor.Save(file(u"Empty.tkh"_qs)));
+    EXPECT_EQ(messages.last(), file(u"Empty.tkh"_qs) + u" successfully saved!"_qs);
+    TickhaulApp::CSymbolList empty;
+    ASSERT_TRUE(empty.Read(file(u"Empty.tkh"_qs), true, false));
+    EXPECT_EQ(empty.GetMetaStockFolder(false), QString());
     editor.metaStockFolderEdit()->setText(u"Tech\\"_qs);
     ASSERT_TRUE(editor.Save(file(u"Lists.TKH"_qs)));
     EXPECT_TRUE(QFile::exists(file(u"Lists.tkh"_qs)));
@@ -578,13 +583,11 @@ TEST_F(CDlgSymbolListEditorTest, EachAddEndsItsDialogAndANewListAsksNameAndFolde
     EXPECT_EQ(column(editor.table(), 2), (QStringList{u"SIE.DE"_qs, u"BAS.DE"_qs}));
     EXPECT_EQ(editor.securitiesBox()->title(), u"Securities (2)"_qs);
 
+    // OK without a name keeps the window open; without a folder the list keeps the default folder.
     whenModalOf<CDlgSaveSymbolList>([this](CDlgSaveSymbolList *save) {
-        QTest::keyClicks(save->fileNameEdit(), file(u"DAX.tkh"_qs));
-        // OK without a folder keeps the name typed.
         save->accept();
         EXPECT_TRUE(save->isVisible());
-        EXPECT_EQ(save->fileNameEdit()->text(), file(u"DAX.tkh"_qs));
-        QTest::keyClicks(save->metaStockFolderEdit(), u"Germany"_qs);
+        QTest::keyClicks(save->fileNameEdit(), file(u"DAX.tkh"_qs));
         save->accept();
     });
     click(&editor, u"Sa&ve symbol list"_qs);
@@ -592,6 +595,17 @@ TEST_F(CDlgSymbolListEditorTest, EachAddEndsItsDialogAndANewListAsksNameAndFolde
     TickhaulApp::CSymbolList saved;
     ASSERT_TRUE(saved.Read(file(u"DAX.tkh"_qs), true, false));
     EXPECT_EQ(saved.m_arrNames, (QStringList{u"Siemens"_qs, u"BASF"_qs}));
+    EXPECT_EQ(saved.GetMetaStockFolder(false), QString());
+
+    // A folder typed there is the list's.
+    editor.m_bModified = true;
+    whenModalOf<CDlgSaveSymbolList>([this](CDlgSaveSymbolList *save) {
+        QTest::keyClicks(save->fileNameEdit(), file(u"DAX2.tkh"_qs));
+        QTest::keyClicks(save->metaStockFolderEdit(), u"Germany"_qs);
+        save->accept();
+    });
+    ASSERT_TRUE(userChooseFromMenu(qobject_cast<QToolButton *>(button(&editor, u"Sa&ve symbol list"_qs)), u"Save Symbol List as..."_qs));
+    ASSERT_TRUE(saved.Read(file(u"DAX2.tkh"_qs), true, false));
     EXPECT_EQ(saved.GetMetaStockFolder(false), u"Germany"_qs);
     EXPECT_EQ(editor.metaStockFolderEdit()->text(), u"Germany"_qs);
 }
@@ -833,6 +847,45 @@ TEST_F(CDlgSymbolListEditorTest, RemoveDeletesTheSecuritysDataOnlyWhenTheListIsS
     }
 }
 
+// Escape with a removal pending asks as Close does: Cancel keeps the editor open with the change,
+// No closes it leaving list and data as they were, Yes saves the list and the data goes with it.
+TEST_F(CDlgSymbolListEditorTest, EscapeAsksAsCloseDoesWhenChangesArePending)
+{
+    const QString data = file(u"ms/USA"_qs);
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(int(answer));
+        UiPrompts::SetMessageHandler([this, answer](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+            messages << text;
+            return text.startsWith(u"Warning"_qs) ? QMessageBox::Ok : answer;
+        });
+        CDlgSymbolListEditor editor;
+        editor.m_strPathToOpen = file(u"Dow.tkh"_qs);
+        editor.show();
+        selectRow(editor, 0);
+        click(&editor, u"&Remove"_qs);
+        ASSERT_EQ(column(editor.table(), 1), QStringList{u"IBM"_qs});
+        messages.clear();
+        editor.table()->setFocus();
+        QTest::keyClick(editor.table(), Qt::Key_Escape);
+        EXPECT_EQ(messages.value(0), u"Do you want to save the changes you have made?"_qs);
+        EXPECT_EQ(editor.isVisible(), answer == QMessageBox::Cancel);
+        EXPECT_EQ(editor.m_bModified, answer != QMessageBox::Yes);
+        TickhaulApp::CSymbolList saved;
+        ASSERT_TRUE(saved.Read(file(u"Dow.tkh"_qs), true, false));
+        EXPECT_EQ(saved.m_arrSymbols, answer == QMessageBox::Yes ? QStringList{u"IBM"_qs} : (QStringList{u"MSFT"_qs, u"IBM"_qs}));
+        EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), answer == QMessageBox::Yes ? QString() : u"Microsoft"_qs);
+    }
+    // Nothing to save: Escape closes without a question.
+    CDlgSymbolListEditor editor;
+    editor.m_strPathToOpen = file(u"Dow.tkh"_qs);
+    editor.show();
+    messages.clear();
+    editor.table()->setFocus();
+    QTest::keyClick(editor.table(), Qt::Key_Escape);
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_FALSE(editor.isVisible());
+}
+
 // A list that cannot be saved is found out before anything changes: the removed security keeps
 // its records and its text file, and the editor keeps the change to save later.
 TEST_F(CDlgSymbolListEditorTest, RemoveFromAListThatCannotBeSavedDeletesNothing)
@@ -962,24 +1015,16 @@ TEST_F(CDlgSymbolListEditorTest, RemoveAndSaveOfAWizardsListFindTheDataInTheDefa
         EXPECT_EQ(messages, QStringList{u"Warning: The securities will also be removed from the MetaStock and ASCII "
                                         "directory!\n\nSaving the symbol list deletes:\n"_qs + deletes});
 
+        // Empty folder fields mean the default folders, MetaStock files written or not.
         messages.clear();
         click(&editor, u"Sa&ve symbol list"_qs);
-        if (c.metaStock) {
-            // Where MetaStock files are written the list is saved with a folder, as the user is asked.
-            EXPECT_EQ(messages, QStringList{u"Select a directory where you want to save the MetaStock files!"_qs});
-            QTest::keyClicks(editor.metaStockFolderEdit(), file(u"ms"_qs));
-            messages.clear();
-            click(&editor, u"Sa&ve symbol list"_qs);
-        }
         EXPECT_EQ(messages, QStringList{list + u" successfully saved!"_qs});
         EXPECT_FALSE(editor.m_bModified);
         TickhaulApp::CSymbolList saved;
         ASSERT_TRUE(saved.Read(list, true, false));
         EXPECT_EQ(saved.m_arrSymbols, (QStringList{u"ALPH"_qs, u"CHRL"_qs}));
         EXPECT_EQ(saved.GetAsciiFolder(false), QString());
-        if (!c.metaStock) {
-            EXPECT_EQ(saved.GetMetaStockFolder(false), QString());
-        }
+        EXPECT_EQ(saved.GetMetaStockFolder(false), QString());
         EXPECT_EQ(nameInFolder(file(u"ms"_qs), u"BRVO"_qs), c.metaStock ? QString() : u"BRVO Inc"_qs);
         if (c.metaStock) {
             EXPECT_FALSE(QFile::exists(brvo));

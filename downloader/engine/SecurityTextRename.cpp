@@ -1,0 +1,286 @@
+#include "downloader/engine/SecurityTextRename.h"
+
+#include "downloader/quotefiles/SecurityLines.h"
+#include "platform/metastock/MetaStockErrors.h"
+#include "platform/metastock/MetaStockFile.h"
+#include "platform/runtime/FileWrites.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <utility>
+
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Takes the lock a Tickhaul storing into the file holds, so none stores into it while it changes.
+// False when another held it past the wait (held names the holder); a file that cannot be opened
+// holds nothing of it.
+bool lockFile(MetaStockFile &lock, const QString &path, QString &held)
+{
+    lock.KeepNoJournal();
+    const int32_t locked = lock.Open(path, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
+    if (locked != MsError::LockViolation)
+        return true;
+    held = MetaStockFailureText(locked);
+    return false;
+}
+
+bool sameSecurity(const SecurityRemoval::Security &a, const SecurityRemoval::Security &b)
+{
+    return a.name == b.name && a.symbol == b.symbol && a.downloadSymbol == b.downloadSymbol;
+}
+
+} // namespace
+
+SecurityTextRename::SecurityTextRename(const SecurityRemoval::Place &place, const CTextFormat &format)
+    : m_place(place), m_format(format)
+{
+}
+
+SecurityTextRename::~SecurityTextRename()
+{
+    discard();
+}
+
+void SecurityTextRename::discard()
+{
+    for (const File &file : std::as_const(m_files)) {
+        if (!file.fresh.isEmpty())
+            CQuoteTextFile::DiscardNew(file.fresh, file.path);
+    }
+    m_files.clear();
+}
+
+SecurityTextRename::Stamp SecurityTextRename::stampOf(const QString &path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {int64_t(status.st_ino), int64_t(status.st_size),
+            int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+QStringList SecurityTextRename::storedFiles(const SecurityRemoval::Security &security)
+{
+    QuoteListFields fields;
+    fields.m_strTextFolder = m_place.textFolder;
+    fields.m_bTextByLetter = m_place.textByLetter;
+    fields.m_strListFile = m_place.listFile;
+    CQuoteTextFile textFile(m_format);
+    return textFile.StoredFiles(fields, security.name, security.symbol, m_listing.FilesOf(fields));
+}
+
+int SecurityTextRename::Steps(const QList<Change> &changes)
+{
+    if (m_place.textFolder.isEmpty())
+        return 0;
+    CQuoteTextFile textFile(m_format);
+    int steps = 0;
+    for (const Change &change : changes) {
+        if (sameSecurity(change.from, change.to))
+            continue;
+        // Files of several securities are read once for all.
+        if (!textFile.NameHoldsSecurity())
+            return int(storedFiles(change.from).size());
+        steps += int(storedFiles(change.from).size());
+    }
+    return steps;
+}
+
+QString SecurityTextRename::refusal(const QString &path, const QString &held) const
+{
+    return QStringLiteral("The text file ") + native(path) + QStringLiteral(" cannot be changed: ") + held;
+}
+
+// Under the file's lock: held elsewhere, or a file or folder that cannot be written, refuses.
+bool SecurityTextRename::prepareFile(const QString &path, const QString &target, File &file)
+{
+    file = File{path, QString(), target, Stamp()};
+    MetaStockFile lock;
+    QString held;
+    if (!lockFile(lock, path, held)) {
+        m_why = refusal(path, held);
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!info.isWritable() || !QFileInfo(info.path()).isWritable()) {
+        m_why = refusal(path, QStringLiteral("the file or its folder is read-only."));
+        return false;
+    }
+    if (target != path) {
+        if (QFileInfo::exists(target)) {
+            m_why = refusal(path, QStringLiteral("its new name ") + native(target) + QStringLiteral(" is taken."));
+            return false;
+        }
+        const QFileInfo targetFolder(QFileInfo(target).path());
+        if (targetFolder.exists() && !targetFolder.isWritable()) {
+            m_why = refusal(path, QStringLiteral("the folder ") + native(targetFolder.filePath()) + QStringLiteral(" is read-only."));
+            return false;
+        }
+    }
+    file.stamp = stampOf(path);
+    CQuoteTextFile textFile(m_format);
+    int changed = 0;
+    if (!textFile.RewriteRenamedRows(path, m_lineRenamings, file.fresh, changed)) {
+        m_why = refusal(path, QStringLiteral("it could not be written anew."));
+        return false;
+    }
+    return true;
+}
+
+bool SecurityTextRename::Prepare(const QList<Change> &changes, const SecurityRemoval::Progress &progress)
+{
+    discard();
+    m_why.clear();
+    m_renamings.clear();
+    m_lineRenamings.clear();
+    m_folders.clear();
+    m_alikeNotes.clear();
+    if (m_place.textFolder.isEmpty())
+        return true;
+    CQuoteTextFile textFile(m_format);
+    // In files of several securities, a security whose lines cannot be told from another's keeps
+    // them as they are: they may be the other's.
+    QList<SecurityLines::Listed> listed;
+    for (const SecurityRemoval::Security &other : m_place.listed)
+        listed.append({other.name, other.symbol, other.downloadSymbol});
+    const bool shared = !textFile.NameHoldsSecurity() && textFile.TellsSecuritiesApart();
+    const std::vector<int> alike = shared ? SecurityLines(m_format).Alike(listed) : std::vector<int>(size_t(listed.size()), -1);
+    QList<Change> moving;
+    for (const Change &change : changes) {
+        if (sameSecurity(change.from, change.to))
+            continue;
+        moving << change;
+        const CQuoteTextFile::Renaming renaming{change.from.name, change.from.symbol, change.from.downloadSymbol,
+                                                change.to.name,   change.to.symbol,   change.to.downloadSymbol};
+        m_renamings << renaming;
+        int other = -1;
+        for (qsizetype i = 0; i < m_place.listed.size() && other < 0; ++i) {
+            if (sameSecurity(m_place.listed.at(i), change.from))
+                other = alike[size_t(i)];
+        }
+        if (other < 0)
+            m_lineRenamings << renaming;
+        else
+            m_alikeNotes << change.from.symbol + QStringLiteral(": its lines in the text files of several securities stay as "
+                                                                "they were, as they cannot be told from those of ")
+                    + listed.at(other).symbol + u'.';
+    }
+    if (moving.isEmpty())
+        return true;
+    const QString textFolder = QDir::cleanPath(m_place.textFolder);
+    m_folders << textFolder;
+    QuoteListFields fields;
+    fields.m_strTextFolder = m_place.textFolder;
+    fields.m_bTextByLetter = m_place.textByLetter;
+    fields.m_strListFile = m_place.listFile;
+    const auto prepare = [&](const QString &path, const QString &target) {
+        if (progress.stopped && progress.stopped()) {
+            m_why = QStringLiteral("The change was stopped.");
+            return false;
+        }
+        File file;
+        const bool prepared = prepareFile(path, target, file);
+        if (!file.fresh.isEmpty() || file.target != file.path)
+            m_files << file;
+        const QString folder = QFileInfo(path).path();
+        if (!m_folders.contains(folder))
+            m_folders << folder;
+        if (progress.step)
+            progress.step();
+        return prepared;
+    };
+    bool prepared = true;
+    if (!textFile.NameHoldsSecurity()) {
+        // Files of several securities: each read once for all the changes.
+        for (const QString &path : storedFiles(moving.first().from)) {
+            if (!(prepared = prepare(path, path)))
+                break;
+        }
+    } else {
+        QStringList targets;
+        for (qsizetype k = 0; k < moving.size() && prepared; ++k) {
+            for (const QString &path : storedFiles(moving.at(k).from)) {
+                const QString target = textFile.RenamedFile(fields, path, m_renamings.at(k));
+                // Two securities given one name would leave one file for both.
+                if (target != path && targets.contains(target)) {
+                    m_why = refusal(path, QStringLiteral("its new name ") + native(target) + QStringLiteral(" is taken."));
+                    prepared = false;
+                    break;
+                }
+                targets << target;
+                if (!(prepared = prepare(path, target)))
+                    break;
+            }
+        }
+    }
+    if (!prepared)
+        discard();
+    return prepared;
+}
+
+QStringList SecurityTextRename::PutInPlace()
+{
+    QStringList left;
+    for (File &file : m_files) {
+        MetaStockFile lock;
+        QString held;
+        if (!lockFile(lock, file.path, held)) {
+            left << native(file.path) + QStringLiteral(" keeps the old name and symbol: ") + held;
+            continue;
+        }
+        CQuoteTextFile textFile(m_format);
+        if (!file.fresh.isEmpty() && !(stampOf(file.path) == file.stamp)) {
+            // Stored into meanwhile: its lines are changed again as they stand now.
+            CQuoteTextFile::DiscardNew(file.fresh, file.path);
+            int changed = 0;
+            if (!textFile.RewriteRenamedRows(file.path, m_lineRenamings, file.fresh, changed)) {
+                file.fresh.clear();
+                left << native(file.path) + QStringLiteral(" keeps the old name and symbol: it could not be written anew.");
+                continue;
+            }
+        }
+        if (!file.fresh.isEmpty() && !CQuoteTextFile::PutInPlace(std::exchange(file.fresh, QString()), file.path)) {
+            left << native(file.path) + QStringLiteral(" keeps the old name and symbol: it could not be replaced.");
+            continue;
+        }
+        if (file.target == file.path)
+            continue;
+        QDir().mkpath(QFileInfo(file.target).path());
+        QFile renamed(file.path);
+        if (!renamed.rename(file.target)) {
+            left << native(file.path) + QStringLiteral(" keeps its name: ") + renamed.errorString();
+            continue;
+        }
+        // Its last date goes with it, so the next download appends where it left off.
+        const QString lastDate = CQuoteTextFile::LastDateFileOf(file.path);
+        if (QFileInfo::exists(lastDate)) {
+            const QString newLastDate = CQuoteTextFile::LastDateFileOf(file.target);
+            QDir().mkpath(QFileInfo(newLastDate).path());
+            QFile::remove(newLastDate);
+            if (!QFile::rename(lastDate, newLastDate))
+                left << native(lastDate) + QStringLiteral(" could not be renamed: the next download may store its records again.");
+        }
+        FileWrites::SyncFolderOf(file.target);
+    }
+    m_files.clear();
+    for (const QString &folder : std::as_const(m_folders)) {
+        CQuoteTextFile textFile(m_format);
+        for (const CQuoteTextFile::Renaming &renaming : std::as_const(m_renamings)) {
+            if (!textFile.MoveDaySpan(folder, renaming))
+                left << renaming.symbol + QStringLiteral(": the span of its stored dates in ") + native(folder)
+                        + QStringLiteral(" could not be moved.");
+        }
+    }
+    return left + m_alikeNotes;
+}

@@ -1,0 +1,233 @@
+// What a change of a security's name or symbol needs of the text quote files: its lines in a
+// file it shares with other securities written with the new texts, the names its own files take,
+// and the span of its stored dates carried to its new texts.
+#include "downloader/quotefiles/CQuoteTextFile.h"
+
+#include "downloader/quotefiles/SecurityLines.h"
+#include "downloader/quotefiles/TextHelpers.h"
+#include "platform/runtime/FileWrites.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+using namespace TextHelpers;
+
+namespace {
+
+const QString renameLineEnd = QStringLiteral("\r\n");
+
+// The security's line keys: what tells one of its days from another.
+QString dayKey(const QString &identity, const QString &date, const QString &time)
+{
+    return identity + QChar(0) + date + QChar(0) + time;
+}
+
+} // namespace
+
+bool CQuoteTextFile::RewriteRenamedRows(const QString &path, const QList<Renaming> &renamings, QString &fresh,
+                                        int &changed)
+{
+    fresh.clear();
+    changed = 0;
+    if (!TellsSecuritiesApart())
+        return true;
+    // Each security found by its identifying text, read out of a line's columns, and then known
+    // by its whole line.
+    struct Sought
+    {
+        SecurityLines::Matcher before, after;
+        QString identityAfter, name, symbolText;
+    };
+    SecurityLines &layout = lines();
+    QList<Sought> sought;
+    QHash<QString, qsizetype> byIdentity, byIdentityAfter;
+    for (const Renaming &r : renamings) {
+        Sought s;
+        const QString before = layout.IdentityOfListed(r.name, r.symbol, r.downloadSymbol);
+        s.identityAfter = layout.IdentityOfListed(r.newName, r.newSymbol, r.newDownloadSymbol);
+        s.before = layout.MatcherFor(before);
+        s.after = layout.MatcherFor(s.identityAfter);
+        s.name = r.newName.left(SecurityLines::StoredNameLength);
+        s.symbolText = r.newSymbol.left(SecurityLines::StoredSymbolLength) + u'|' + r.newDownloadSymbol;
+        if (!s.before.IsValid())
+            continue;
+        byIdentity.insert(before, sought.size());
+        // Where the lines say whose they are by a text that stays, they only change in place.
+        if (s.identityAfter != before)
+            byIdentityAfter.insert(s.identityAfter, sought.size());
+        sought << s;
+    }
+    if (sought.isEmpty())
+        return true;
+    // A file gone meanwhile holds nothing to change.
+    if (!openReader(path))
+        return !QFileInfo::exists(path);
+    const int identityColumn = layout.IdentityColumn();
+    const auto identityOf = [&layout, identityColumn](const QString &line) {
+        return layout.Fields(line).value(identityColumn - 1);
+    };
+    QStringList kept;
+    bool endLine = false;
+    QString line;
+    while (readLine(line)) {
+        if (line.isEmpty())
+            continue;
+        if (!m_format.m_strEndLine.isEmpty() && line == m_format.m_strEndLine) {
+            endLine = true;
+            continue;
+        }
+        kept << line;
+    }
+    const QStringList startLines = m_readStartLines;
+    m_reader.close();
+    // The days each renamed security holds under its new texts already.
+    QSet<QString> daysAfter;
+    QStringList fields;
+    for (const QString &keptLine : std::as_const(kept)) {
+        const auto found = byIdentityAfter.constFind(identityOf(keptLine));
+        if (found != byIdentityAfter.constEnd() && sought.at(*found).after.Matches(keptLine, &fields))
+            daysAfter.insert(dayKey(sought.at(*found).identityAfter, fieldOf(fields, m_format.m_strDate),
+                                    m_format.m_bTime ? fieldOf(fields, m_format.m_strTime) : QString()));
+    }
+    QStringList written;
+    written.reserve(kept.size());
+    for (const QString &keptLine : std::as_const(kept)) {
+        const auto found = byIdentity.constFind(identityOf(keptLine));
+        if (found == byIdentity.constEnd() || !sought.at(*found).before.Matches(keptLine, &fields)) {
+            written << keptLine;
+            continue;
+        }
+        const Sought &s = sought.at(*found);
+        ++changed;
+        const QString day = dayKey(s.identityAfter, fieldOf(fields, m_format.m_strDate),
+                                   m_format.m_bTime ? fieldOf(fields, m_format.m_strTime) : QString());
+        if (!daysAfter.contains(day))
+            written << layout.Renamed(s.before, keptLine, s.name, s.symbolText);
+    }
+    if (changed == 0)
+        return true;
+    if (!openFresh(path, fresh))
+        return false;
+    writeStartLines(startLines.join(QStringLiteral("\\L")));
+    for (const QString &writtenLine : std::as_const(written))
+        writeText(writtenLine + renameLineEnd);
+    if (endLine)
+        writeText(m_format.m_strEndLine + renameLineEnd);
+    const bool whole = m_file.flush() && !m_writeFailed && ::fsync(m_file.handle()) == 0;
+    m_file.close();
+    if (!whole) {
+        DiscardNew(fresh, path);
+        fresh.clear();
+        return false;
+    }
+    return true;
+}
+
+bool CQuoteTextFile::PutInPlace(const QString &fresh, const QString &path)
+{
+    MetaStockFile::PassStep(MetaStockFile::Step::CopyWritten, path);
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+        DiscardNew(fresh, path);
+        return false;
+    }
+    FileWrites::SyncFolderOf(path);
+    FileWrites::ForgetGoneReplacements(path);
+    return true;
+}
+
+void CQuoteTextFile::DiscardNew(const QString &fresh, const QString &path)
+{
+    QFile::remove(fresh);
+    FileWrites::ForgetGoneReplacements(path);
+}
+
+QString CQuoteTextFile::RenamedFile(const QuoteListFields &list, const QString &file, const Renaming &renaming)
+{
+    const QFileInfo info(file);
+    QString fileName = info.fileName();
+    // The copy a split keeps goes with the file it was made of.
+    QString copy;
+    if (FileWrites::IsSplitCopyName(fileName)) {
+        copy = FileWrites::SplitCopyOf(QString());
+        fileName.chop(copy.size());
+    }
+    // The name before the reserved-name rule gave it another.
+    if (GetFileNameFromPath(fileName, true).compare(u"CON_.DE", Qt::CaseInsensitive) == 0)
+        fileName = fileName.left(3) + fileName.mid(4);
+    // The name's pieces as the template made them: its fixed parts and each value, every one
+    // kept but the security's name and symbol.
+    static const QRegularExpression token(QStringLiteral("<(DATE|SYMBOL|NAME|DLLIST|DLNAME|INTERVAL)>"));
+    const auto value = [](QString text) { return QRegularExpression::escape(text.remove(u'/')); };
+    const QString upper = m_format.m_strFileName.toUpper();
+    const QString listName = GetFileNameFromPath(list.m_strListFile, true);
+    QString pattern = QStringLiteral("^");
+    QStringList replaced;   // per captured piece: its new text, or null to keep it
+    qsizetype at = 0;
+    for (auto it = token.globalMatch(upper); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        pattern += u'(' + value(upper.mid(at, match.capturedStart() - at)) + u')';
+        replaced << QString();
+        const QString kind = match.captured(1);
+        if (kind == u"DATE")
+            pattern += QStringLiteral("(\\d{8})");
+        else if (kind == u"INTERVAL")
+            pattern += QStringLiteral("(D|W|M|\\d+)");
+        else if (kind == u"SYMBOL")
+            pattern += u'(' + value(renaming.symbol) + u')';
+        else if (kind == u"NAME")
+            pattern += u'(' + value(renaming.name) + u')';
+        else
+            pattern += u'(' + value(listName) + u')';
+        replaced << (kind == u"SYMBOL" ? QString(renaming.newSymbol).remove(u'/')
+                     : kind == u"NAME" ? QString(renaming.newName).remove(u'/')
+                                       : QString());
+        at = match.capturedEnd();
+    }
+    pattern += u'(' + value(upper.mid(at)) + QStringLiteral(")$");
+    replaced << QString();
+    const QRegularExpressionMatch match
+        = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption).match(fileName);
+    if (!match.hasMatch())
+        return file;
+    QString newName;
+    for (int n = 1; n <= replaced.size(); ++n)
+        newName += replaced.at(n - 1).isNull() ? match.captured(n) : replaced.at(n - 1);
+    QString folder = info.path();
+    if (list.m_bTextByLetter)
+        folder = StripTrailingBackslash(list.m_strTextFolder) + u'/' + newName.left(1);
+    const QString renamed = ReservedNameRule(folder + u'/' + newName) + copy;
+    // The same file where only the case of the name it was found by differs from the list's.
+    return renamed == file || GetFileNameFromPath(renamed) == GetFileNameFromPath(file) ? file : renamed;
+}
+
+bool CQuoteTextFile::MoveDaySpan(const QString &folder, const Renaming &renaming)
+{
+    // Keyed as a download stores the security: its name and symbol cut to what it stores.
+    const auto spanOf = [&folder](const QString &name, const QString &symbol) {
+        return daySpanFileOf(folder, symbol.left(SecurityLines::StoredSymbolLength), name.left(SecurityLines::StoredNameLength));
+    };
+    const QString from = spanOf(renaming.name, renaming.symbol);
+    const QString to = spanOf(renaming.newName, renaming.newSymbol);
+    if (from == to || !QFileInfo::exists(from))
+        return true;
+    MetaStockFile fromLock, toLock;
+    if (!lockFile(fromLock, from, MetaStockFile::Lock::Exclusive, false)
+        || !lockFile(toLock, to, MetaStockFile::Lock::Exclusive, true))
+        return false;
+    const std::pair<int64_t, int64_t> moved = readDaySpan(fromLock);
+    const std::pair<int64_t, int64_t> kept = readDaySpan(toLock);
+    std::pair<int64_t, int64_t> joined = moved;
+    if (kept.first <= kept.second)
+        joined = moved.first <= moved.second ? std::pair{std::min(moved.first, kept.first), std::max(moved.second, kept.second)}
+                                             : kept;
+    if (joined.first <= joined.second && !writeDaySpan(to, joined))
+        return false;
+    return QFile::remove(from);
+}

@@ -1,0 +1,478 @@
+#include "downloader/app/CSymbolList.h"
+#include "downloader/app/CSymbolListFiles.h"
+#include "downloader/app/ui/CDlgAddSecurity.h"
+#include "downloader/app/ui/CDlgChangePrefix.h"
+#include "downloader/app/ui/CDlgSymbolListEditor.h"
+#include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/CDownloadErrorLog.h"
+#include "downloader/engine/CDownloadRun.h"
+#include "downloader/engine/QuoteSources.h"
+#include "downloader/engine/QuoteStoring.h"
+#include "downloader/engine/ServiceHosts.h"
+#include "downloader/engine/ui/CDlgDownloadErrors.h"
+#include "downloader/quotefiles/CQuoteSeries.h"
+#include "downloader/quotefiles/CTextFormat.h"
+#include "downloader/quotefiles/ui/UiPrompts.h"
+#include "platform/runtime/ui/BusyGuard.h"
+
+#include "tests/downloader/engine/EngineFakes.h"
+#include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/FileLockedElsewhere.h"
+#include "tests/support/MetaStockLocks.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
+#include "tests/support/WhenModal.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMap>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+// Its own names: the folder's tests are built together.
+namespace {
+namespace renaming {
+
+struct Security
+{
+    QString name;
+    QString symbol;
+    QString downloadSymbol;
+};
+
+// Ten weekdays from Monday 6 May 2024.
+QList<int> days()
+{
+    QList<int> dates;
+    for (QDate day(2024, 5, 6); dates.size() < 10; day = day.addDays(1)) {
+        if (day.dayOfWeek() <= 5)
+            dates << day.year() * 10000 + day.month() * 100 + day.day();
+    }
+    return dates;
+}
+
+// Prices of its own for each security and day; the second download has other prices for the
+// last three days.
+float closeOf(int security, int day, int download)
+{
+    return float(10 * (security + 1) + day) + (download > 1 && day >= 7 ? 0.25f : 0.0f);
+}
+
+// Where the name or symbol of a listed security changes: the editor's Modify, its suffix given
+// to every symbol, the errors window's inspection.
+enum class Rename { EditorName, EditorSymbol, EditorSuffix, InspectionSymbol };
+
+const char *describe(Rename rename)
+{
+    switch (rename) {
+    case Rename::EditorName:
+        return "the editor's name";
+    case Rename::EditorSymbol:
+        return "the editor's symbol";
+    case Rename::EditorSuffix:
+        return "the editor's suffix";
+    case Rename::InspectionSymbol:
+        return "the inspection's symbol";
+    }
+    return "";
+}
+
+// A name change where the lines say whose they are by the name alone, a symbol change where they
+// say it by the symbol (the name beside it); the file of a security's own named by what changes.
+CTextFormat formatOf(Rename rename, const QString &nameTemplate)
+{
+    CTextFormat format;
+    format.SetDefaults();
+    format.m_strFileName = nameTemplate == u"own"_qs ? (rename == Rename::EditorName ? u"<NAME>.txt"_qs : u"<SYMBOL>.txt"_qs)
+                                                     : nameTemplate;
+    format.m_iDelimeter = 2;
+    format.m_strChars = u","_qs;
+    format.DeriveSeparator();
+    format.m_bName = 1;
+    format.m_strName = u"7"_qs;
+    format.m_bSymbol = rename == Rename::EditorName ? 0 : 1;
+    format.m_strSymbol = u"8"_qs;
+    return format;
+}
+
+QString lineOf(const CTextFormat &format, const Security &security, int index, int date, int dayIndex, int download)
+{
+    const float close = closeOf(index, dayIndex, download);
+    const auto price = [](float value) { return QString::number(double(value), 'f', 2); };
+    QStringList columns{QString::number(date), price(close - 0.5f), price(close + 1), price(close - 1), price(close),
+                        QString::number(1000 * (index + 1) + dayIndex), security.name};
+    if (format.m_bSymbol)
+        columns << security.symbol;
+    return columns.join(u',');
+}
+
+class SecurityRenameTextFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        BusyGuard::install();
+        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
+        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_us"_qs, server.base());
+        // Every question is answered Yes (OK where it has no Yes); what the windows say is kept.
+        UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons buttons) {
+            messages << text;
+            return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        });
+    }
+    void TearDown() override { UiPrompts::SetMessageHandler(nullptr); }
+
+    void prepare(const QString &folder, const CTextFormat &format)
+    {
+        root = folder;
+        text = folder + u"/Text Files"_qs;
+        listPath = folder + u"/banks.tkh"_qs;
+        QDir().mkpath(text);
+        ASSERT_TRUE(format.Save(folder + u"/aps.cfg"_qs));
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, folder + u"/aps.cfg"_qs);
+        TickhaulApp::CSymbolList list;
+        list.SetMetaStockFolder(folder + u"/MetaStock"_qs);
+        list.SetAsciiFolder(text);
+        for (const Security &security : listed) {
+            list.m_arrNames << security.name;
+            list.m_arrSymbols << security.symbol;
+            list.m_arrDownloadSymbols << security.downloadSymbol;
+        }
+        ASSERT_TRUE(list.Write(listPath));
+    }
+
+    // The securities as the list on disk holds them.
+    QList<Security> securities() const
+    {
+        TickhaulApp::CSymbolList list;
+        EXPECT_TRUE(list.Read(listPath, true, false));
+        QList<Security> read;
+        for (qsizetype i = 0; i < list.m_arrSymbols.size(); ++i)
+            read.append({list.m_arrNames.value(i), list.m_arrSymbols.value(i), list.m_arrDownloadSymbols.value(i)});
+        return read;
+    }
+
+    // The history of every security of the list stored as a download stores it; the run's warnings.
+    QList<CDownloadErrorLog::Entry> store(const CTextFormat &format, int download)
+    {
+        const QList<Security> stored = securities();
+        FakeDownloadView view;
+        FakeReport report;
+        FakeSymbolLists lists;
+        CDownloadRun run(view, report, lists);
+        run.m_bAsciiFormat = 1;
+        run.m_bMetaStockFormat = 0;
+        run.m_bAdjust = true;
+        run.m_textFile.m_format = format;
+        run.m_textFile.m_strSavedStartLine = format.m_strStartLine;
+        CDownloadList list;
+        list.m_strTextFolder = text;
+        list.m_strListFile = listPath;
+        list.m_bDownload = true;
+        for (const Security &security : stored) {
+            list.m_storeNames << security.name;
+            list.m_storeSymbols << security.symbol;
+            list.m_symbols << security.downloadSymbol;
+        }
+        list.m_results.resize(size_t(stored.size()));
+        const QList<int> dates = days();
+        for (int s = 0; s < stored.size(); ++s) {
+            CQuoteSeries series;
+            for (int d = 0; d < dates.size(); ++d) {
+                QuoteRecord record;
+                record.strDate = QString::number(dates.at(d));
+                record.fClose = closeOf(s, d, download);
+                record.fOpen = record.fClose - 0.5f;
+                record.fHigh = record.fClose + 1;
+                record.fLow = record.fClose - 1;
+                record.nVolume = 1000 * (s + 1) + d;
+                series.m_records.append(record);
+            }
+            list.m_results[size_t(s)] = std::make_unique<CStringArrayEx>(QStringList{u"answered"_qs});
+            QuoteStoring::StoreSymbolResult(run, list, s, &series, QuoteSources::Yahoo);
+        }
+        return run.m_errors.Warnings();
+    }
+
+    // Each file of the text folder with its lines, sorted.
+    QMap<QString, QStringList> stored() const
+    {
+        QMap<QString, QStringList> files;
+        for (const QString &name : QDir(text).entryList(QDir::Files)) {
+            QFile file(text + u'/' + name);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            QStringList lines = QString::fromLatin1(file.readAll()).split(u"\r\n"_qs, Qt::SkipEmptyParts);
+            lines.sort();
+            files[name] = lines;
+        }
+        return files;
+    }
+
+    // Each file the format names with the securities' lines of the download, each day once.
+    static QMap<QString, QStringList> expected(const CTextFormat &format, const QList<Security> &securities, int download)
+    {
+        QMap<QString, QStringList> files;
+        const QList<int> dates = days();
+        for (int s = 0; s < securities.size(); ++s) {
+            const Security &security = securities.at(s);
+            for (int d = 0; d < dates.size(); ++d) {
+                const QString &nameTemplate = format.m_strFileName;
+                const QString name = nameTemplate == u"<DATE>.txt" ? QString::number(dates.at(d)) + u".TXT"_qs
+                                   : nameTemplate == u"<DLLIST>.txt" ? u"banks.TXT"_qs
+                                   : nameTemplate == u"<NAME>.txt" ? security.name + u".TXT"_qs
+                                   : nameTemplate == u"<SYMBOL>.txt" ? security.symbol + u".TXT"_qs
+                                                                      : u"ALL.TXT"_qs;
+                // Alpha, Bravo and Charlie keep their prices, whatever they are called.
+                const int index = security.name.at(0).unicode() - u'A';
+                files[name] << lineOf(format, security, index, dates.at(d), d, download);
+            }
+        }
+        for (QStringList &lines : files)
+            lines.sort();
+        return files;
+    }
+
+    static QAbstractButton *button(const QWidget *window, const QString &caption)
+    {
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+            if (b->text() == caption)
+                return b;
+        }
+        ADD_FAILURE() << "no button " << caption.toStdString();
+        return nullptr;
+    }
+    static void click(const QWidget *window, const QString &caption)
+    {
+        if (QAbstractButton *b = button(window, caption))
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+    }
+    static void retype(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    // Modify on the security's row of the symbol-list editor, the name or symbol typed anew,
+    // then Save, as a user does; what the editor said.
+    QStringList modifyInEditor(const QString &symbol, const QString &newName, const QString &newSymbol)
+    {
+        messages.clear();
+        CDlgSymbolListEditor editor;
+        editor.m_strPathToOpen = listPath;
+        editor.show();
+        const QList<QTreeWidgetItem *> rows = editor.table()->findItems(symbol, Qt::MatchExactly, 1);
+        EXPECT_EQ(rows.size(), 1);
+        if (rows.isEmpty())
+            return {};
+        QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, editor.table()->visualItemRect(rows.first()).center());
+        whenModalOf<CDlgAddSecurity>([&newName, &newSymbol](CDlgAddSecurity *modify) {
+            if (!newName.isEmpty())
+                retype(modify->nameEdit(), newName);
+            if (!newSymbol.isEmpty())
+                retype(modify->symbolEdit(), newSymbol);
+            click(modify, u"&Apply changes"_qs);
+        });
+        click(&editor, u"&Modify"_qs);
+        click(&editor, u"Sa&ve symbol list"_qs);
+        return messages;
+    }
+
+    // Change symbol prefix/suffix of the symbol-list editor, the suffix given to symbols and
+    // download symbols, then Save; what the editor said.
+    QStringList suffixInEditor(const QString &suffix)
+    {
+        messages.clear();
+        CDlgSymbolListEditor editor;
+        editor.m_strPathToOpen = listPath;
+        editor.show();
+        whenModalOf<CDlgChangePrefix>([&suffix](CDlgChangePrefix *change) {
+            retype(change->affixEdit(), suffix);
+            if (!change->symbolsBox()->isChecked())
+                QTest::mouseClick(change->symbolsBox(), Qt::LeftButton, {}, QPoint(4, change->symbolsBox()->height() / 2));
+            QAbstractButton *ok = change->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            QTest::mouseClick(ok, Qt::LeftButton, {}, QPoint(4, ok->height() / 2));
+        });
+        click(&editor, u"Change symbol prefix/suffi&x"_qs);
+        click(&editor, u"Sa&ve symbol list"_qs);
+        return messages;
+    }
+
+    // Inspect invalid symbols of the download errors window, on the security's error.
+    QStringList inspectInErrorsWindow(const QString &downloadSymbol)
+    {
+        messages.clear();
+        CDownloadErrorLog log;
+        log.AddError(1003, downloadSymbol, u"Invalid download symbol."_qs, root + u"/MetaStock"_qs, listPath);
+        CDlgDownloadErrors window(log, listFiles);
+        window.show();
+        EXPECT_TRUE(userChooseMenuItem(&window, u"&Inspect invalid symbols"_qs));
+        return messages;
+    }
+
+    // Remove from Symbol List of the download errors window, on the security's error.
+    QStringList removeInErrorsWindow(const QString &downloadSymbol)
+    {
+        messages.clear();
+        CDownloadErrorLog log;
+        log.AddError(1003, downloadSymbol, u"Invalid download symbol."_qs, root + u"/MetaStock"_qs, listPath);
+        CDlgDownloadErrors window(log, listFiles);
+        window.show();
+        EXPECT_TRUE(userChooseMenuItem(&window, u"&Remove from Symbol List"_qs));
+        return messages;
+    }
+
+    // The rename of the case, through its window; the security as it is then listed.
+    Security rename(Rename kind, QStringList &said)
+    {
+        switch (kind) {
+        case Rename::EditorName:
+            said = modifyInEditor(u"BRVO"_qs, u"Bravo Holdings"_qs, QString());
+            return {u"Bravo Holdings"_qs, u"BRVO"_qs, u"BRVO"_qs};
+        case Rename::EditorSymbol:
+            said = modifyInEditor(u"BRVO"_qs, QString(), u"BRVN"_qs);
+            return {u"Bravo Corp"_qs, u"BRVN"_qs, u"BRVO"_qs};
+        case Rename::EditorSuffix:
+            said = suffixInEditor(u".US"_qs);
+            return {u"Bravo Corp"_qs, u"BRVO.US"_qs, u"BRVO.US"_qs};
+        case Rename::InspectionSymbol:
+            said = inspectInErrorsWindow(u"BRVO"_qs);
+            return {u"Bravo Corp"_qs, u"BRVN"_qs, u"BRVN"_qs};
+        }
+        return {};
+    }
+
+    TestEnvironment env;
+    CSymbolListFiles listFiles;
+    QStringList messages;
+    QString root, text, listPath;
+    const QList<Security> listed{{u"Alpha Inc"_qs, u"ALPH"_qs, u"ALPH"_qs},
+                                 {u"Bravo Corp"_qs, u"BRVO"_qs, u"BRVO"_qs},
+                                 {u"Charlie Ltd"_qs, u"CHRL"_qs, u"CHRL"_qs}};
+    // The quote server says BRVO has changed to BRVN.
+    LoopbackServer server{[](const QString &path) -> QByteArray {
+        if (path.contains(u"s=BRVO&"_qs))
+            return "\"Ticker symbol has changed to: <a href=/q?s=BRVN>BRVN</a>\"\n";
+        return "\"N/A\"\n";
+    }};
+};
+
+// A security renamed in the symbol-list editor (its name or its symbol) or by the errors window's
+// inspection (its symbol) takes its text along: in a file of every day, one for all, one per list
+// or a file of its own, the history stored again stands each day once under the new texts, and a
+// removal then takes every line of it and says it removed the security.
+TEST_F(SecurityRenameTextFilesTest, AStoredSecuritysLinesFollowItThroughARename)
+{
+    int index = 0;
+    for (const Rename kind : {Rename::EditorName, Rename::EditorSymbol, Rename::EditorSuffix, Rename::InspectionSymbol}) {
+        for (const char *nameTemplate : {"<DATE>.txt", "ALL.txt", "<DLLIST>.txt", "own"}) {
+            const CTextFormat format = formatOf(kind, QString::fromLatin1(nameTemplate));
+            SCOPED_TRACE(std::string(describe(kind)) + ", " + format.m_strFileName.toStdString());
+            prepare(env.path() + u"/case %1"_qs.arg(++index), format);
+            EXPECT_EQ(store(format, 1).size(), 0);
+            ASSERT_EQ(stored(), expected(format, listed, 1));
+
+            QStringList said;
+            const Security renamed = rename(kind, said);
+            const QList<Security> now = securities();
+            ASSERT_EQ(now.size(), 3) << said.join(u'\n').toStdString();
+            EXPECT_EQ(now.at(1).name, renamed.name) << said.join(u'\n').toStdString();
+            EXPECT_EQ(now.at(1).symbol, renamed.symbol) << said.join(u'\n').toStdString();
+            EXPECT_EQ(now.at(1).downloadSymbol, renamed.downloadSymbol) << said.join(u'\n').toStdString();
+            EXPECT_EQ(said.filter(u"stay"_qs).size(), 0) << said.join(u'\n').toStdString();
+            if (kind != Rename::EditorName && QString::fromLatin1(nameTemplate) != u"own") {
+                // The span of its stored days goes with it.
+                EXPECT_FALSE(QFile::exists(text + u"/tk_ld/BRVO.dates"_qs));
+                EXPECT_TRUE(QFile::exists(text + u"/tk_ld/"_qs + renamed.symbol + u".dates"_qs));
+            }
+
+            EXPECT_EQ(store(format, 2).size(), 0);
+            EXPECT_EQ(stored(), expected(format, now, 2));
+
+            const QStringList removed = removeInErrorsWindow(renamed.downloadSymbol);
+            EXPECT_EQ(removed.filter(u"The securities have been removed!"_qs).size(), 1) << removed.join(u'\n').toStdString();
+            EXPECT_EQ(removed.filter(u"keeps"_qs).size(), 0) << removed.join(u'\n').toStdString();
+            EXPECT_EQ(stored(), expected(format, {now.at(0), now.at(2)}, 2));
+        }
+    }
+}
+
+// A rename the user does not save (Escape, and No to saving) gives the text its old name back,
+// as the list on disk still names the security: the next download stores each day once.
+TEST_F(SecurityRenameTextFilesTest, ARenameLeftUnsavedGivesTheTextItsOldNameBack)
+{
+    for (const char *nameTemplate : {"<DATE>.txt", "own"}) {
+        const CTextFormat format = formatOf(Rename::EditorSymbol, QString::fromLatin1(nameTemplate));
+        SCOPED_TRACE(format.m_strFileName.toStdString());
+        prepare(env.path() + u"/"_qs + QString::fromLatin1(nameTemplate).remove(u'<').remove(u'>'), format);
+        EXPECT_EQ(store(format, 1).size(), 0);
+        const QMap<QString, QStringList> before = stored();
+        UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &said, QMessageBox::StandardButtons) {
+            messages << said;
+            return QMessageBox::No;
+        });
+        messages.clear();
+        {
+            CDlgSymbolListEditor editor;
+            editor.m_strPathToOpen = listPath;
+            editor.show();
+            const QTreeWidgetItem *row = editor.table()->topLevelItem(1);
+            QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, editor.table()->visualItemRect(row).center());
+            whenModalOf<CDlgAddSecurity>([](CDlgAddSecurity *modify) {
+                retype(modify->symbolEdit(), u"BRVN"_qs);
+                click(modify, u"&Apply changes"_qs);
+            });
+            click(&editor, u"&Modify"_qs);
+            EXPECT_NE(stored(), before);
+            editor.table()->setFocus();
+            QTest::keyClick(editor.table(), Qt::Key_Escape);
+            EXPECT_FALSE(editor.isVisible());
+        }
+        EXPECT_EQ(messages.value(messages.size() - 1), u"Do you want to save the changes you have made?"_qs);
+        EXPECT_EQ(messages.filter(u"could not"_qs).size(), 0) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(securities().at(1).symbol, u"BRVO"_qs);
+        EXPECT_EQ(store(format, 2).size(), 0);
+        EXPECT_EQ(stored(), expected(format, listed, 2));
+    }
+}
+
+// A file of several securities that another program holds past the wait keeps the rename from
+// being made at all: the editor says which file and why, the list keeps the old name, every file
+// stays as it was, and the next download and a removal find the security's lines as before.
+TEST_F(SecurityRenameTextFilesTest, ARenameAFileCannotTakeChangesNothing)
+{
+    const CTextFormat format = formatOf(Rename::EditorName, u"<DATE>.txt"_qs);
+    prepare(env.path(), format);
+    EXPECT_EQ(store(format, 1).size(), 0);
+    const QMap<QString, QStringList> before = stored();
+    ASSERT_EQ(before, expected(format, listed, 1));
+    const QString held = text + u"/20240508.TXT"_qs;
+    {
+        LockWaitFor briefly(std::chrono::milliseconds(300));
+        FileLockedElsewhere program(held);
+        ASSERT_TRUE(program.Locked());
+        const QStringList said = modifyInEditor(u"BRVO"_qs, u"Bravo Holdings"_qs, QString());
+        EXPECT_EQ(said.filter(u"The security BRVO stays as it was. The text file "_qs + held + u" cannot be changed: "_qs).size(), 1)
+            << said.join(u'\n').toStdString();
+        EXPECT_EQ(stored(), before);
+    }
+    EXPECT_EQ(securities().at(1).name, u"Bravo Corp"_qs);
+    EXPECT_EQ(store(format, 2).size(), 0);
+    EXPECT_EQ(stored(), expected(format, listed, 2));
+    const QStringList removed = removeInErrorsWindow(u"BRVO"_qs);
+    EXPECT_EQ(removed.filter(u"The securities have been removed!"_qs).size(), 1) << removed.join(u'\n').toStdString();
+    EXPECT_EQ(stored(), expected(format, {listed.at(0), listed.at(2)}, 2));
+}
+
+} // namespace renaming
+} // namespace
