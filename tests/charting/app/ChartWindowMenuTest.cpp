@@ -487,6 +487,53 @@ TEST_F(ChartWindowMenuTest, TypingRightAfterOpeningGoesToTheNamePicker)
     frmViewCharts::gnViewChartID = 0;
 }
 
+// The volume splitter stays where the user dragged it however often View > Charts opens the
+// window again: each opening reads back the position stored, stores it unchanged, and the chart
+// and volume panes keep their sizes.
+TEST_F(ChartWindowMenuTest, TheVolumePaneKeepsItsPlaceAcrossOpenings)
+{
+    QMdiArea *area = main->mdiArea();
+    const auto stored = [] {
+        QStringList values;
+        for (const char *key : {"VolumeSplitterTop00", "VolumeSplitterTop10", "VolumeSplitterTop11"})
+            values << General::ReadIni(QStringLiteral("ViewCharts"), QString::fromLatin1(key));
+        return values;
+    };
+    const auto panes = [&] {
+        const ctlPnFChart *chart = charts->ctlChart(0);
+        return QList<double>{chart->geometryOf(chart->picChartControl()).height,
+                             chart->geometryOf(chart->cmdVolumeSplitterControl()).top,
+                             chart->geometryOf(chart->picVolumeControl()).height};
+    };
+    // The bar dragged up, off its lowest place.
+    QWidget *bar = charts->ctlChart(0)->cmdVolumeSplitterControl();
+    const QList<double> lowest = panes();
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(20, 2));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(20, -60));
+    settle();
+    const QList<double> dragged = panes();
+    ASSERT_GT(dragged[2], lowest[2]);
+    const QStringList kept = stored();
+    ASSERT_FALSE(kept[0].isEmpty());
+
+    for (int opening = 1; opening <= 10; ++opening) {
+        SCOPED_TRACE(opening);
+        QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(charts->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        frame->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isNull(); }, 30000));
+        choose(25);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return area->activeSubWindow() && qobject_cast<frmViewCharts *>(area->activeSubWindow()->widget());
+        }, 30000));
+        charts = qobject_cast<frmViewCharts *>(area->activeSubWindow()->widget());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return charts->isVisible(); }, 30000));
+        settle();
+        EXPECT_EQ(stored(), kept);
+        EXPECT_EQ(panes(), dragged);
+    }
+}
+
 TEST_F(ChartWindowMenuTest, BoxDetailsAndBoxValue)
 {
     // Box Details and the pop-up's Always Show Box Details are one switch, stored.
