@@ -60,6 +60,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QScreen>
 #include <QCoreApplication>
 #include <QDate>
@@ -812,6 +813,39 @@ TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
     });
     choose(9);
     EXPECT_EQ(tab, 4);
+}
+
+// The main window's progress of a command reads what that command says, never what work before
+// it said: an export after an e-mail shows its progress without "Opening Email Software...", or
+// the "Loading Chart..." of the display before.
+TEST_F(ChartWindowMenuTest, AnExportsProgressReadsNothingOfTheWorkBeforeIt)
+{
+    const QString script = env.path() + QStringLiteral("/mail");
+    writeScript(script, QStringLiteral("exit 0\n"));
+    charts->setMailCommand(script);
+    charts->setMessageHandler([](const QString &text, const QString &) { ADD_FAILURE() << text.toStdString(); });
+    charts->setSaveDialog([&](const QString &, const QStringList &, int32_t &format) {
+        format = 2;
+        return env.path() + QStringLiteral("/page.jpg");
+    });
+    // The status text each time it changes while the progress shows.
+    QStringList shown;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (main->statusBar_()->isVisible() && (shown.isEmpty() || shown.last() != main->statusLabel()->text()))
+            shown << main->statusLabel()->text();
+    });
+    look.start();
+    for (const int32_t mailed : {58, 59}) {
+        SCOPED_TRACE(mailed);
+        choose(mailed);
+        shown.clear();
+        choose(4);
+        ASSERT_TRUE(QFile::exists(env.path() + QStringLiteral("/page.jpg")));
+        EXPECT_EQ(shown, QStringList{QString()});
+        QFile::remove(env.path() + QStringLiteral("/page.jpg"));
+    }
 }
 
 // A mail program started afresh stays open with the new message until the user sends it. Escape
