@@ -222,6 +222,8 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
 
     const double startDateTime = OleDate::fromDateTime(Clock::now());
     const int32_t startTimer = secondsSinceMidnight();
+    // The duration runs from here, also while the first chart's data is waited for.
+    m_windows.UpdateTimeStats(startDateTime, startTimer);
     const double loadStart = PatternRecog::GetLoadDate(s.dates.first(), true, m_options.nBPIgnoreWeeks);
 
     BullishPStorage storage;
@@ -356,8 +358,9 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
             steps.take = [&](qsizetype item, MemberStates &result) {
                 const Member &m = members[size_t(item)];
                 ++chartColumn;
-                const float position = m.entry.status() * float(m.entry.recordCount());
-                m_windows.setChartsLabel(positionText(std::lround(position), chartTotal));
+                // Counted among the charts the run works, as the closing count is: a list whose
+                // rows fall short of the count it gave at its opening gives no other total.
+                m_windows.setChartsLabel(positionText(chartColumn, int64_t(members.size())));
                 const QString code = m.entry.data(ChartField::Code).toString();
                 state.setCurrentChartCode(code);
                 m_windows.SetCurrentChart(code);
@@ -426,7 +429,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
                         slots[set - 1][size_t(chartColumn - 1)] = slot;
                     }
                 }
-                m_windows.setChartsProgress(int32_t(m.entry.status() * 100));
+                m_windows.setChartsProgress(int32_t(chartColumn * 100 / int64_t(members.size())));
                 m_windows.UpdateTimeStats(startDateTime, startTimer);
                 m_windows.letEventsRun();
                 return !CorvaneGen::gbAbort;
@@ -443,7 +446,7 @@ BullishPRun::Outcome BullishPRun::Calculate(const BullishPRunSettings &s)
             // A portfolio whose members were not all worked keeps its values: written from
             // part of its members they would be wrong.
             const bool cutShort = CorvaneGen::gbAbort;
-            m_windows.setChartsLabel(positionText(chartColumn, chartColumn));
+            m_windows.setChartsLabel(positionText(chartColumn, int64_t(members.size())));
 
             m_windows.setChartsProgress(100);
             m_windows.SetStatusText(Language::GetMessage(410, {name}));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charting/core/Errors.h"
+#include "platform/runtime/WorkOwner.h"
 
 #include <QThreadPool>
 #include <QtGlobal>
@@ -99,8 +100,13 @@ private:
                 Parallel &p;
                 ~Stopper() { p.stop(); }
             } stopper{*this};
+            // The workers work for the run: their waits are told in its window.
+            const void *owner = WorkOwner::current();
             for (int t = 0; t < m_threads; ++t)
-                pool.start([this] { workerLoop(); });
+                pool.start([this, owner] {
+                    const WorkOwner::Scope working(owner);
+                    workerLoop();
+                });
             for (qsizetype i = 0; i < m_count; ++i) {
                 std::optional<Result> result = next(i);
                 if (!result) {

@@ -84,6 +84,8 @@ ChartPageBuilder::PageResult ChartPageBuilder::BuildChartPage(bool usePrintSetti
     // close of the window or of the program waits for the whole page; only Escape stops it.
     BusyWork work(&m_window, BusyScope::StoppedBy::UserCancel);
     CorvaneGen::gbAbort = false;
+    // The page's progress has no text of its own: none of earlier work stays beside it.
+    StatusDisplay::setText(QString());
     clsChart *main = m_window.ctlChart(0)->Chart();
     if (!main || !m_window.ctlChart(0)->chartDisplay())
         return PageResult::NoChart;
@@ -390,17 +392,19 @@ void ChartPageBuilder::EmailChart(int32_t vnFormat)
         tellUnwritten(written, path);
         return;
     }
-    StatusDisplay::setText(Language::GetString(882, QStringLiteral("Opening Email Software...")));
-    StatusDisplay::setFraction(0);
     clsChart *main = m_window.ctlChart(0)->Chart();
     const QString subject = main && !main->GetChartName().isEmpty() ? main->GetChartName()
                                                                     : (main ? main->GetChartCode() : QString());
     const QString command = !m_mailCommand.isEmpty() ? m_mailCommand
                                                      : pageSetting(u"Mail", u"Command", QStringLiteral("xdg-email"));
-    // The wait is the chart window's work: a close of the window meanwhile waits for its end.
     MailClient::Failure failure;
-    const bool sent = MailClient::compose(command, subject, path, &failure, &m_window);
-    StatusDisplay::setFraction(1);
+    bool sent = false;
+    {
+        // The text goes with the progress: the next work's progress does not read it.
+        const StatusTask opening(Language::GetString(882, QStringLiteral("Opening Email Software...")));
+        // The wait is the chart window's work: a close of the window meanwhile waits for its end.
+        sent = MailClient::compose(command, subject, path, &failure, &m_window);
+    }
     if (!sent)
         tellMailFailure(command, failure, path);
 }

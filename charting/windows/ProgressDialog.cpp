@@ -121,12 +121,14 @@ QString ProgressDialog::statusText() const
 void ProgressDialog::SetAborted()
 {
     m_aborted = true;
+    m_statusLine->finish();
     close();
 }
 
 void ProgressDialog::SetCompleted()
 {
     m_completed = true;
+    m_statusLine->finish();
     m_cancel->hide();
     m_cancel->setDefault(false);
     m_close->show();

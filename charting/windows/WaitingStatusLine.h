@@ -6,22 +6,29 @@
 
 class QLabel;
 
-// The status line of a run's progress window: while one of the program's reads or writes waits
-// for a file another program holds, on any thread, it names the file and who holds it in place
-// of the run's status, which it shows again once the wait is over.
+// The status line of a run's progress window: while a read or write of the run, on its own
+// thread or on a thread working for it, waits for a file another program holds, it names the
+// file and who holds it in place of the run's status, which it shows again once the wait is
+// over. The run is the work of the thread that opens the window, until finish().
 class WaitingStatusLine : public QObject
 {
 public:
     explicit WaitingStatusLine(QLabel *line);
+    ~WaitingStatusLine() override;
 
     // The run's own status.
     void setText(const QString &text);
+    // The run has ended: its last status stays, whatever waits in the program afterwards.
+    void finish();
 
 private:
     void show();
+    void endRun();
 
     QLabel *m_line;
     QString m_runText;
     QString m_shown;
     QTimer m_look;
+    const void *m_ownerBefore = nullptr;   // whom the opening thread worked for before the run
+    bool m_running = true;
 };

@@ -532,7 +532,9 @@ void ctlPnFChart::MoveVolumeSplitter(int32_t nTop)
 {
     SetActiveChart();
     m_gSplitter.top = nTop;
-    double v = rnd(m_gXAxis.top - nTop - 30);
+    // nTop is the bar's top, as stored and as dropped: the volume pane starts below the bar, so
+    // that the position read back is the one stored and the pane keeps its size at each opening.
+    double v = rnd(m_gXAxis.top - nTop - m_gSplitter.height - 30);
     if (v < volumeMinimum)
         v = volumeMinimum;
     const double m = rnd(height() * twips - m_gXAxis.height - 90 - m_gChart.top - chartMinimum);

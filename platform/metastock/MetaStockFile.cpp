@@ -1,6 +1,7 @@
 #include "platform/metastock/MetaStockFile.h"
 
 #include "platform/runtime/FileWrites.h"
+#include "platform/runtime/WorkOwner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,9 +45,15 @@ QSet<QString> unlockedFolders;
 QMutex waitHookMutex;
 std::function<bool(const QString &, bool)> waitHook;
 std::thread::id waitHookThread;
-// Who holds the file of each wait under way, on any thread, in the order the waits began.
+// Who holds the file of each wait under way, on any thread, in the order the waits began, and
+// whose work waits.
+struct UnderWay
+{
+    QString heldBy;
+    const void *owner;
+};
 QMutex waitsMutex;
-std::list<QString> waitsUnderWay;
+std::list<UnderWay> waitsUnderWay;
 
 // Lists a wait while it lasts.
 class ListedWait
@@ -55,7 +62,7 @@ public:
     explicit ListedWait(const QString &heldBy)
     {
         QMutexLocker lock(&waitsMutex);
-        m_entry = waitsUnderWay.insert(waitsUnderWay.end(), heldBy);
+        m_entry = waitsUnderWay.insert(waitsUnderWay.end(), {heldBy, WorkOwner::current()});
     }
     ~ListedWait()
     {
@@ -66,7 +73,7 @@ public:
     ListedWait &operator=(const ListedWait &) = delete;
 
 private:
-    std::list<QString>::iterator m_entry;
+    std::list<UnderWay>::iterator m_entry;
 };
 
 // The program a process runs, by the name of its executable.
@@ -820,7 +827,16 @@ QString MetaStockFile::LastLockRefusal()
 QString MetaStockFile::WaitingFor()
 {
     QMutexLocker lock(&waitsMutex);
-    return waitsUnderWay.empty() ? QString() : waitsUnderWay.front();
+    return waitsUnderWay.empty() ? QString() : waitsUnderWay.front().heldBy;
+}
+
+QString MetaStockFile::WaitingFor(const void *owner)
+{
+    QMutexLocker lock(&waitsMutex);
+    for (const UnderWay &wait : waitsUnderWay)
+        if (wait.owner == owner)
+            return wait.heldBy;
+    return {};
 }
 
 MetaStockFile::Refusal MetaStockFile::LastRefused()

@@ -101,6 +101,8 @@ public:
     // Who holds the file of the earliest wait for a lock under way on any thread of this
     // process, named as a refusal names it; empty while nothing waits.
     static QString WaitingFor();
+    // The same for the waits of the threads working for owner alone (WorkOwner).
+    static QString WaitingFor(const void *owner);
     // The file and the lock of this thread's last lock of a file that was not got in time.
     struct Refusal
     {

@@ -112,6 +112,9 @@ frmStatusBullishP::frmStatusBullishP(QWidget *mainWindow, std::function<void()> 
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     connect(cmdViewReport, &QPushButton::clicked, this, [this] { cmdViewReport_Click(); });
 
+    m_clock.setInterval(1000);
+    connect(&m_clock, &QTimer::timeout, this, [this] { UpdateTimeStats(m_startDate, m_startTimer); });
+
     General::CenterForm(this, m_mainWindow);
     // Close takes Cancel's place once the run has completed.
     cmdClose->move(cmdCancel->pos());
@@ -150,12 +153,16 @@ void frmStatusBullishP::enableOthers(bool enabled)
 void frmStatusBullishP::SetAborted()
 {
     m_aborted = true;
+    m_statusLine->finish();
+    m_clock.stop();
     close();
 }
 
 void frmStatusBullishP::SetCompleted()
 {
     m_completed = true;
+    m_statusLine->finish();
+    m_clock.stop();
     cmdCancel->hide();
     cmdCancel->setDefault(false);
     cmdClose->show();
@@ -218,6 +225,10 @@ void frmStatusBullishP::cmdViewReport_Click()
 
 void frmStatusBullishP::UpdateTimeStats(double startDate, int32_t startTimer)
 {
+    m_startDate = startDate;
+    m_startTimer = startTimer;
+    if (!m_completed && !m_aborted && !m_clock.isActive())
+        m_clock.start();
     const QDateTime now = Clock::now();
     const double secondsNow = now.time().msecsSinceStartOfDay() / 1000.0;
     UpdateTimeStats(*this, startDate, startTimer, OleDate::fromDate(now.date()), secondsNow);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +32,8 @@ public:
     // When set, Cancel calls it instead of setting gbAbort.
     void setCallerCancel(std::function<void()> cancel) { m_callerCancel = std::move(cancel); }
 
-    // Elapsed time since the start (a calendar day number and seconds since midnight).
+    // Elapsed time since the start (a calendar day number and seconds since midnight); the
+    // window keeps it current every second after, while the run works, also through a wait.
     void UpdateTimeStats(double startDate, int32_t startTimer);
     static void UpdateTimeStats(frmStatusBullishP &window, double startDate, int32_t startTimer,
                                 double today, double secondsNow);
@@ -61,6 +63,9 @@ private:
     std::function<void()> m_viewLastReport;
     std::function<void()> m_callerCancel;
     WaitingStatusLine *m_statusLine = nullptr;   // lblStatus, telling a wait for a held file
+    QTimer m_clock;                              // the duration while the run works
+    double m_startDate = 0;
+    int32_t m_startTimer = 0;
     bool m_completed = false;
     bool m_aborted = false;
     bool m_unloaded = false;

@@ -81,4 +81,10 @@ QString waitUnderWay()
     return heldBy.isEmpty() ? QString() : waitingText(heldBy);
 }
 
+QString waitUnderWay(const void *owner)
+{
+    const QString heldBy = MetaStockFile::WaitingFor(owner);
+    return heldBy.isEmpty() ? QString() : waitingText(heldBy);
+}
+
 } // namespace MetaStockWaits

@@ -17,6 +17,8 @@ void remove();
 // What a read or write of the program, on any thread, waits for now: the file another program
 // holds and who holds it, in the status bar's words; empty while nothing waits.
 QString waitUnderWay();
+// The same for the work of one owner alone (WorkOwner): a run and the threads working for it.
+QString waitUnderWay(const void *owner);
 
 // While one lives, the window thread's reads outside work are looks: a file another program
 // holds is not waited for.

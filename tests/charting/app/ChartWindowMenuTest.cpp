@@ -60,6 +60,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QScreen>
 #include <QCoreApplication>
 #include <QDate>
@@ -487,6 +488,53 @@ TEST_F(ChartWindowMenuTest, TypingRightAfterOpeningGoesToTheNamePicker)
     frmViewCharts::gnViewChartID = 0;
 }
 
+// The volume splitter stays where the user dragged it however often View > Charts opens the
+// window again: each opening reads back the position stored, stores it unchanged, and the chart
+// and volume panes keep their sizes.
+TEST_F(ChartWindowMenuTest, TheVolumePaneKeepsItsPlaceAcrossOpenings)
+{
+    QMdiArea *area = main->mdiArea();
+    const auto stored = [] {
+        QStringList values;
+        for (const char *key : {"VolumeSplitterTop00", "VolumeSplitterTop10", "VolumeSplitterTop11"})
+            values << General::ReadIni(QStringLiteral("ViewCharts"), QString::fromLatin1(key));
+        return values;
+    };
+    const auto panes = [&] {
+        const ctlPnFChart *chart = charts->ctlChart(0);
+        return QList<double>{chart->geometryOf(chart->picChartControl()).height,
+                             chart->geometryOf(chart->cmdVolumeSplitterControl()).top,
+                             chart->geometryOf(chart->picVolumeControl()).height};
+    };
+    // The bar dragged up, off its lowest place.
+    QWidget *bar = charts->ctlChart(0)->cmdVolumeSplitterControl();
+    const QList<double> lowest = panes();
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(20, 2));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(20, -60));
+    settle();
+    const QList<double> dragged = panes();
+    ASSERT_GT(dragged[2], lowest[2]);
+    const QStringList kept = stored();
+    ASSERT_FALSE(kept[0].isEmpty());
+
+    for (int opening = 1; opening <= 10; ++opening) {
+        SCOPED_TRACE(opening);
+        QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(charts->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        frame->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isNull(); }, 30000));
+        choose(25);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return area->activeSubWindow() && qobject_cast<frmViewCharts *>(area->activeSubWindow()->widget());
+        }, 30000));
+        charts = qobject_cast<frmViewCharts *>(area->activeSubWindow()->widget());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return charts->isVisible(); }, 30000));
+        settle();
+        EXPECT_EQ(stored(), kept);
+        EXPECT_EQ(panes(), dragged);
+    }
+}
+
 TEST_F(ChartWindowMenuTest, BoxDetailsAndBoxValue)
 {
     // Box Details and the pop-up's Always Show Box Details are one switch, stored.
@@ -765,6 +813,39 @@ TEST_F(ChartWindowMenuTest, ThePageIsExportedCopiedPrintedPreviewedAndMailed)
     });
     choose(9);
     EXPECT_EQ(tab, 4);
+}
+
+// The main window's progress of a command reads what that command says, never what work before
+// it said: an export after an e-mail shows its progress without "Opening Email Software...", or
+// the "Loading Chart..." of the display before.
+TEST_F(ChartWindowMenuTest, AnExportsProgressReadsNothingOfTheWorkBeforeIt)
+{
+    const QString script = env.path() + QStringLiteral("/mail");
+    writeScript(script, QStringLiteral("exit 0\n"));
+    charts->setMailCommand(script);
+    charts->setMessageHandler([](const QString &text, const QString &) { ADD_FAILURE() << text.toStdString(); });
+    charts->setSaveDialog([&](const QString &, const QStringList &, int32_t &format) {
+        format = 2;
+        return env.path() + QStringLiteral("/page.jpg");
+    });
+    // The status text each time it changes while the progress shows.
+    QStringList shown;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (main->statusBar_()->isVisible() && (shown.isEmpty() || shown.last() != main->statusLabel()->text()))
+            shown << main->statusLabel()->text();
+    });
+    look.start();
+    for (const int32_t mailed : {58, 59}) {
+        SCOPED_TRACE(mailed);
+        choose(mailed);
+        shown.clear();
+        choose(4);
+        ASSERT_TRUE(QFile::exists(env.path() + QStringLiteral("/page.jpg")));
+        EXPECT_EQ(shown, QStringList{QString()});
+        QFile::remove(env.path() + QStringLiteral("/page.jpg"));
+    }
 }
 
 // A mail program started afresh stays open with the new message until the user sends it. Escape

@@ -305,12 +305,15 @@ TEST_F(ChartControlTest, StoresTheSplitterOfEachControlAndBoundsTheVolumePane)
     control.dropSplitter(control.picVolumeControl(), 5000);
     EXPECT_EQ(g(control.picVolumeControl()).height, 780);
 
-    // A stored half places the splitter halfway down before the bounds apply.
+    // A stored half places the splitter's bar halfway down, the volume pane below it, before
+    // the bounds apply; the position read back is the one stored.
     SettingsStore::corvane().setValue(QStringLiteral("ViewCharts"), QStringLiteral("VolumeSplitterTop00"),
                                       QStringLiteral("0.5"));
     control.Display();
     const double span = g(control.picXAxisControl()).top - g(control.picChartControl()).top;
-    EXPECT_EQ(g(control.picVolumeControl()).height, span - qRound(span * 0.5 / 1) - 30);
+    EXPECT_EQ(g(control.cmdVolumeSplitterControl()).top, qRound(span * 0.5));
+    EXPECT_EQ(g(control.picVolumeControl()).height, span - qRound(span * 0.5) - 60 - 30);
+    EXPECT_FLOAT_EQ(control.GetVolumeSplitterPos(), float(qRound(span * 0.5) / span));
     EXPECT_NEAR(settings.value(QStringLiteral("ViewCharts"), QStringLiteral("VolumeSplitterTop00")).toDouble(),
                 control.GetVolumeSplitterPos(), 1e-6);
 
@@ -331,7 +334,8 @@ TEST_F(ChartControlTest, SplitterDroppedOnTheScrolledChartUsesTheVisiblePosition
     ASSERT_EQ(control.viewport().scrollTop, 600);
     const int refreshesBefore = host.checkZoom;
     control.dropSplitter(control.vsdChartControl(), 2700);
-    EXPECT_EQ(g(control.picVolumeControl()).height, g(control.picXAxisControl()).top - (2700 - 600) - 30);
+    EXPECT_EQ(g(control.cmdVolumeSplitterControl()).top, 2700 - 600);
+    EXPECT_EQ(g(control.picVolumeControl()).height, g(control.picXAxisControl()).top - (2700 - 600) - 60 - 30);
     EXPECT_EQ(host.checkZoom, refreshesBefore + 1);
 
     // A real drag: pressed on the bar, released over the volume pane.
@@ -340,7 +344,8 @@ TEST_F(ChartControlTest, SplitterDroppedOnTheScrolledChartUsesTheVisiblePosition
     QTest::mousePress(control.cmdVolumeSplitterControl(), Qt::LeftButton, {}, QPoint(5, 2));
     QTest::mouseRelease(control.cmdVolumeSplitterControl(), Qt::LeftButton, {},
                         QPoint(5, qRound((volumeTop - splitterTop) / 15) + 10));
-    EXPECT_NEAR(g(control.picVolumeControl()).height, g(control.picXAxisControl()).top - (volumeTop + 150) - 30, 20);
+    EXPECT_NEAR(g(control.picVolumeControl()).height, g(control.picXAxisControl()).top - (volumeTop + 150) - 60 - 30,
+                20);
 }
 
 TEST_F(ChartControlTest, AxesFollowTheScrolledChart)

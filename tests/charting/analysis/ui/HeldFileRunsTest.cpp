@@ -57,8 +57,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -773,6 +775,112 @@ TEST_P(HeldFileRuns, ARunWaitingForAHeldFileNamesItAndItsHolderInItsStatus)
         EXPECT_TRUE(closing == QStringLiteral("Export has completed successfully")
                     || closing == QStringLiteral("Operation Completed!"))
             << closing.toStdString();
+    }
+}
+
+// A bullish-percent run's progress window tells the run's own wait, not one of other work of
+// the program that began first, and, once the run has ended, keeps the run's closing status
+// though that other wait goes on. While the run waits, its duration goes on with the time
+// (moved on here by 65 seconds), and its chart counter counts the charts the run works, from
+// the first to the closing one. On one thread and on several.
+TEST_P(HeldFileRuns, AWaitingBullishPercentRunShowsItsOwnWaitDurationAndCount)
+{
+    const LockWaitFor patient(std::chrono::seconds(20));
+    struct ProgramWaits
+    {
+        ProgramWaits() { MetaStockWaits::install(); }
+        ~ProgramWaits() { MetaStockWaits::remove(); }
+    } const waits;
+    // Other work of the program waits meanwhile on a thread of its own, for a file outside the
+    // run's folder that another program holds.
+    QTemporaryDir elsewhere;
+    const QString otherFile = elsewhere.path() + QStringLiteral("/OTHER.DAT");
+    {
+        QFile file(otherFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("other");
+    }
+    HeldByAnotherProgram otherHolder(otherFile, QString::fromLatin1(kHoldingTest));
+    ASSERT_TRUE(otherHolder.holds()) << otherHolder.said().toStdString();
+    std::atomic<bool> otherDone = false;
+    std::thread otherWork([&otherFile, &otherDone] {
+        while (!otherDone) {
+            MetaStockFile file;
+            file.Open(otherFile, MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared);
+        }
+    });
+    struct Joined
+    {
+        HeldByAnotherProgram &holder;
+        std::atomic<bool> &done;
+        std::thread &work;
+        ~Joined()
+        {
+            done = true;
+            holder.release();
+            work.join();
+        }
+    } const joined{otherHolder, otherDone, otherWork};
+    ASSERT_TRUE(QTest::qWaitFor([] { return !MetaStockFile::WaitingFor().isEmpty(); }, 20000));
+    const QString otherWait = MetaStockWaits::waitUnderWay();
+    ASSERT_FALSE(otherWait.isEmpty());
+
+    auto window = openCalculate();
+    const QDateTime start(kLastDay, QTime(18, 0));
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        ChartPipelineThreads::setForced(threads);
+        clock.set(start);
+        HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
+        ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+        const QFileInfo held(dataFile(3));
+        const QString ownWait = QStringLiteral("Waiting: %1 in the folder %2 %3...")
+                                    .arg(held.fileName(), QDir::toNativeSeparators(held.path()), downloader.holderNamed());
+        // What the status line and the chart counter show in turn, and the duration shown while
+        // the run waits; the time moves on once the wait shows, and the downloader lets go once
+        // the duration has followed it.
+        QStringList lines, counts;
+        QString waitedFor;
+        QTimer look;
+        look.setInterval(0);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            const frmStatusBullishP *progress = progressWindow();
+            if (!progress)
+                return;
+            if (lines.isEmpty() || lines.last() != progress->lblStatus->text())
+                lines << progress->lblStatus->text();
+            if (!progress->lblCharts->text().isEmpty()
+                && (counts.isEmpty() || counts.last() != progress->lblCharts->text()))
+                counts << progress->lblCharts->text();
+            if (progress->lblStatus->text() != ownWait || !waitedFor.isEmpty())
+                return;
+            clock.set(start.addSecs(65));
+            if (progress->lblDuration->text() == QStringLiteral("0:01:05")) {
+                waitedFor = progress->lblDuration->text();
+                downloader.release();
+            }
+        });
+        look.start();
+        calculate(*window);
+        look.stop();
+        QString counted;
+        if (const frmStatusBullishP *progress = progressWindow()) {
+            // Later messages run while the other work still waits.
+            QTest::qWait(500);
+            counted = progress->lblCharts->text();
+        }
+        const QString closing = closeProgress();
+        EXPECT_TRUE(closing.startsWith(QStringLiteral("Operation Completed!"))) << closing.toStdString();
+        EXPECT_FALSE(closing.contains(QStringLiteral("left out"))) << closing.toStdString();
+        EXPECT_FALSE(lines.contains(otherWait)) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines.contains(ownWait)) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(waitedFor, QStringLiteral("0:01:05"));
+        EXPECT_EQ(counted, QStringLiteral("6 of 6"));
+        // One total throughout, each chart counted once, in order.
+        QStringList expected;
+        for (int chart = 1; chart <= kSecurities; ++chart)
+            expected << QStringLiteral("%1 of %2").arg(chart).arg(kSecurities);
+        EXPECT_EQ(counts, expected);
     }
 }
 
