@@ -243,6 +243,7 @@ Table LoadReport(CVNDatabase &facade, const ChartEntry &chart, double reportDate
             }
         }
     }
+    table.totalRows = {0, 1, 2, 3};
     const auto number = [&](double v) { return weighted ? fixed4(v) : plain(v); };
     table.rows[2][2] = number(totals[0]) + QStringLiteral(" / (") + number(totals[0]) + QStringLiteral(" + ")
         + number(totals[1]) + u')';

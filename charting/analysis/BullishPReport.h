@@ -22,6 +22,7 @@ struct Table
     QStringList headers;            // the column headings; empty for the detailed report
     QList<QStringList> rows;
     QList<int> headingRows;         // 0-based rows drawn white on navy
+    QList<int> totalRows;           // 0-based rows of the totals and the value worked from them
     QList<int> rightAlignedColumns; // 0-based
 };
 

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace CorvaneGen {
@@ -232,6 +233,38 @@ std::optional<QString> CurrencyFormat::format(double number, int decimals) const
     if (m_showSymbol)
         text = m_symbolFirst ? m_symbol + text : text + m_symbol;
     return text;
+}
+
+std::optional<double> ShownNumber(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.endsWith(u'%')) {
+        t.chop(1);
+    } else {
+        const QString symbols[] = {currencySymbol(displayOptions(), gsCurrencySymbol), localeCurrencySymbol()};
+        for (const QString &symbol : symbols) {
+            if (symbol.isEmpty())
+                continue;
+            if (t.startsWith(symbol))
+                t.remove(0, symbol.size());
+            else if (t.endsWith(symbol))
+                t.chop(symbol.size());
+            else
+                continue;
+            break;
+        }
+    }
+    t = t.trimmed();
+    // Letters make a code or a word, never a number: "1E5", "NaN" and "inf" stay texts.
+    if (t.isEmpty() || std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isLetter(); }))
+        return std::nullopt;
+    bool ok = false;
+    double value = QLocale().toDouble(t, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 QString FormatFolder(const QString &folder)

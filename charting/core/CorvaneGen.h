@@ -32,6 +32,10 @@ QString FormatValue(const QVariant &value, bool percent = false, bool noSymbol =
                     const std::optional<QVariant> &magnitude = std::nullopt);
 // A money amount with the given decimals, grouping and the currency symbol; "" for non-numbers.
 QString FormatCur(const QVariant &value, const QVariant &decimals);
+// The number a shown text stands for, as FormatValue, FormatCur and plain numbers write it: the
+// currency symbol before or after, a closing percent sign (the number as shown), group
+// separators, the locale's or a "." decimal point; nullopt for any other text.
+std::optional<double> ShownNumber(const QString &text);
 
 // FormatCur for a report that formats many amounts: the locale, the display options and the
 // currency symbol are taken once, when it is made, and the texts are FormatCur's while none

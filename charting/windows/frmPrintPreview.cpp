@@ -203,10 +203,13 @@ void frmPrintPreview::setMode(int32_t mode)
 void frmPrintPreview::setSSControl(SpreadGrid *grid)
 {
     m_grid = grid;
+    // The pages as the grid's printer prints them: its paper and orientation.
+    if (grid)
+        m_data->printer()->setPageLayout(grid->printer()->pageLayout());
     m_data->setPaintHandler([this](QPrinter *printer) {
         // A grid closed under the preview leaves its last pages as they were.
         if (m_grid)
-            m_grid->print(printer);
+            m_grid->drawPages(printer);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "charting/windows/frmReport.h"
 
 #include "charting/core/BusyWork.h"
+#include "charting/core/CorvaneGen.h"
 #include "charting/core/Errors.h"
 #include "charting/core/General.h"
 #include "charting/core/Language.h"
@@ -31,6 +32,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -57,16 +59,16 @@ std::function<void(frmReport *)> &reportLoader()
     return loader;
 }
 
-// The grid's sort rule: numbers by value before texts, texts without regard to case.
+// The grid's sort rule: numbers by value, as the reports show them (grouped, with a currency
+// symbol or a percent sign), before texts; texts without regard to case.
 bool lessThan(const QString &a, const QString &b)
 {
-    bool aNumber = false, bNumber = false;
-    const double x = a.trimmed().toDouble(&aNumber);
-    const double y = b.trimmed().toDouble(&bNumber);
-    if (aNumber && bNumber)
-        return x < y;
-    if (aNumber != bNumber)
-        return aNumber;
+    const std::optional<double> x = CorvaneGen::ShownNumber(a);
+    const std::optional<double> y = CorvaneGen::ShownNumber(b);
+    if (x && y)
+        return *x < *y;
+    if (x.has_value() != y.has_value())
+        return x.has_value();
     static const QCollator collator = [] {
         QCollator c;
         c.setCaseSensitivity(Qt::CaseInsensitive);
@@ -191,10 +193,19 @@ void frmReport::resizeEvent(QResizeEvent *event)
 
 void frmReport::setPrintTexts()
 {
-    m_printHeader = QStringLiteral("/c/fz\"16\"") + windowTitle() + QStringLiteral("/n");
-    m_printFooter = QStringLiteral("/l") + WindowsShell::applicationNotice() + QStringLiteral("/n")
-        + WindowsShell::applicationWebAddress() + QStringLiteral("/r")
-        + Language::GetMessage(647, {QStringLiteral("/p")});
+    m_grid->setPrintHeader(QStringLiteral("/c/fz\"16\"") + windowTitle() + QStringLiteral("/n"));
+    m_grid->setPrintFooter(WindowsShell::gridPrintFooter());
+    m_grid->setPrintMessage(Language::GetString(867, QStringLiteral("Printing Report...")));
+}
+
+QString frmReport::printHeader() const
+{
+    return m_grid->printHeader();
+}
+
+QString frmReport::printFooter() const
+{
+    return m_grid->printFooter();
 }
 
 void frmReport::changeEvent(QEvent *event)
@@ -278,10 +289,33 @@ void frmReport::SortReport(bool descending)
     int32_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;
     Spread::GetGridBlock(m_grid, col1, row1, col2, row2);
     row1 = std::max(row1, 1);
-    row2 = std::min(row2, m_grid->MaxRows() - m_closingRows);
+    row2 = std::min(row2, m_grid->MaxRows());
     const int32_t key = m_grid->activeCol();
     if (row2 <= row1 || key < 0 || key > m_grid->MaxCols())
         return;
+    const auto kept = [this](int32_t row) {
+        if (row == m_noteRow || m_keptRows.contains(row))
+            return true;
+        for (int32_t c = 1; c <= m_grid->MaxCols(); ++c)
+            if (!m_grid->text(c, row).isEmpty())
+                return false;
+        return true;   // an empty row parts sections
+    };
+    for (int32_t first = row1; first <= row2;) {
+        if (kept(first)) {
+            ++first;
+            continue;
+        }
+        int32_t last = first;
+        while (last < row2 && !kept(last + 1))
+            ++last;
+        sortRows(first, last, key, descending);
+        first = last + 1;
+    }
+}
+
+void frmReport::sortRows(int32_t row1, int32_t row2, int32_t key, bool descending)
+{
     // Rows move whole, the row headings with them, so cell looks travel too.
     struct Row { QString key; QList<QTableWidgetItem *> cells; QTableWidgetItem *heading; };
     std::vector<Row> rows;
@@ -312,15 +346,15 @@ void frmReport::setClosingNote(const QString &text)
     m_grid->setMaxRows(row);
     m_grid->setText(1, row, text);
     m_grid->setSpan(row - 1, 0, 1, m_grid->MaxCols());
-    m_closingRows = 2;
+    m_noteRow = row;
     fitClosingNote();
 }
 
 void frmReport::fitClosingNote()
 {
-    if (m_closingRows == 0)
+    const int32_t row = m_noteRow;
+    if (row == 0 || row > m_grid->MaxRows())
         return;
-    const int32_t row = m_grid->MaxRows();
     int width = 0;
     for (int32_t col = 1; col <= m_grid->MaxCols(); ++col)
         width += m_grid->isColHidden(col) ? 0 : m_grid->columnWidth(col - 1);

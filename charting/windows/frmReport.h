@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 #include "charting/core/HelpTopics.h"
 
@@ -47,8 +48,13 @@ public:
     // The first show opens the report as a child window of the main window when there is one.
     void setVisible(bool visible) override;
     void SaveReport();
-    // Sorts the selected rows by the active cell's column; the closing note stays below them.
+    // Sorts the selected rows by the active cell's column, numbers by their value. Kept rows
+    // and empty rows stay where they are and the rows between two of them sort among
+    // themselves, so that each section keeps its heading first and its total last.
     void SortReport(bool descending);
+    // The rows (from 1) that part the report into sections: headings and totals. Set once the
+    // rows are written; a report written again sets them again.
+    void setKeptRows(const QList<int32_t> &rows) { m_keptRows = rows; }
     // A note that closes the report below its rows, after an empty row: one cell spread over
     // every column, as many lines high as its text needs; sorts leave it last. Set once the
     // rows are written.
@@ -61,8 +67,8 @@ public:
     QToolBar *toolOptions() const { return m_toolbar; }
     QAction *toolButton(const QString &key) const;
     // The grid's print header and footer in the grid's print codes.
-    QString printHeader() const { return m_printHeader; }
-    QString printFooter() const { return m_printFooter; }
+    QString printHeader() const;
+    QString printFooter() const;
     // The grid's cells from row 0 (headings) to the last row, columns 1 to the last.
     QList<QStringList> gridTexts() const;
 
@@ -81,6 +87,8 @@ protected:
 
 private:
     void layoutGrid();
+    // Sorts rows first to last among themselves by the key column.
+    void sortRows(int32_t first, int32_t last, int32_t key, bool descending);
     void setPrintTexts();
     void chartPicked();
     void fitClosingNote();
@@ -93,8 +101,7 @@ private:
     double m_reportDate = 0;
     bool m_ignoreEvent = false;
     int32_t m_helpTopic = 0;
-    QString m_printHeader;
-    QString m_printFooter;
     bool m_placed = false;
-    int32_t m_closingRows = 0;   // the note and the empty row above it, which no sort moves
+    QList<int32_t> m_keptRows;
+    int32_t m_noteRow = 0;   // the closing note's row, 0 without one
 };

@@ -610,51 +610,87 @@ void SpreadGrid::paintRange(QPainter &painter, const QRectF &page) const
     const QFontMetricsF metrics(painter.font());
     const double lineHeight = metrics.height() * 1.4;
     constexpr double margin = 4;   // between a cell's rule and its text
-    double x = page.left();
-    QList<double> lefts;
+    // The columns that show, each as wide as on the screen, none wider than a page.
+    QList<int32_t> columns;
+    QList<double> widths;
     for (int32_t col = range.col1; col <= range.col2; ++col) {
-        lefts.append(x);
-        x += std::max(columnWidthChars(col), 4.0) * metrics.averageCharWidth() + 2 * margin;
+        if (isColHidden(col))
+            continue;
+        columns.append(col);
+        widths.append(std::min(std::max(columnWidthChars(col), 4.0) * metrics.averageCharWidth() + 2 * margin,
+                               page.width()));
     }
-    lefts.append(x);
-    // A cell spanning columns prints across them, as it shows.
-    const auto spanAt = [&](int32_t row, int32_t col) {
-        return row >= 1 ? std::clamp(columnSpan(row - 1, col - 1), 1, range.col2 - col + 1) : 1;
+    // Columns that do not fit beside the ones before them start a band of their own, printed
+    // on pages of its own after the band before it: every column prints, none is cut at the edge.
+    QList<qsizetype> bands{0};
+    double across = 0;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (across > 0 && across + widths[i] > page.width() + 0.01) {
+            bands.append(i);
+            across = 0;
+        }
+        across += widths[i];
+    }
+    bands.append(columns.size());
+
+    // A cell spanning columns prints across the shown ones it covers; past a band's edge it
+    // goes on as an empty cell, its text staying where it began.
+    struct Cell { qsizetype first, last; int32_t col; bool owner; };
+    const auto cellsOf = [&](int32_t row, qsizetype b0, qsizetype b1) {
+        QList<int32_t> owners(range.col2 + 1, 0);
+        for (int32_t col = 1; col <= range.col2;) {
+            const int32_t span = row >= 1 ? std::max(columnSpan(row - 1, col - 1), 1) : 1;
+            for (int32_t c = col; c < col + span && c <= range.col2; ++c)
+                owners[c] = col;
+            col += span;
+        }
+        QList<Cell> cells;
+        for (qsizetype i = b0; i < b1;) {
+            const int32_t owner = owners[columns[i]];
+            qsizetype j = i + 1;
+            while (j < b1 && owners[columns[j]] == owner)
+                ++j;
+            cells.append({i, j, owner, owner >= range.col1 && (i == 0 || owner > columns[i - 1])});
+            i = j;
+        }
+        return cells;
     };
-    // Header and footer on every page; the cells fill what lies between them.
-    int pageNumber = 1;
-    QRectF body = page;
+    QList<double> lefts;
     // A row is as many lines high as its longest text wraps to in its cell, so that a note
     // spread over the columns prints whole.
-    const auto heightOf = [&](int32_t row) {
+    const auto heightOf = [&](const QList<Cell> &cells, int32_t row) {
         double height = lineHeight;
-        for (int32_t col = range.col1; col <= range.col2;) {
-            const int i = col - range.col1;
-            const int32_t span = spanAt(row, col);
-            const QString shown = text(col, row);
-            const double width = lefts[i + span] - lefts[i] - 2 * margin;
+        for (const Cell &cell : cells) {
+            const QString shown = cell.owner ? text(cell.col, row) : QString();
+            const double width = lefts[cell.last] - lefts[cell.first] - 2 * margin;
             if (!shown.isEmpty() && (shown.contains(u'\n') || metrics.horizontalAdvance(shown) > width)) {
                 const QRectF wrapped = metrics.boundingRect(QRectF(0, 0, width, lineHeight),
                                                             Qt::AlignLeft | Qt::TextWordWrap, shown);
                 height = std::max(height, wrapped.height() + lineHeight - metrics.height());
             }
-            col += span;
         }
         return height;
     };
-    const double headingHeight = heightOf(0);
-    const auto drawRow = [&](int32_t row, double y, double height) {
-        for (int32_t col = range.col1; col <= range.col2;) {
-            const int i = col - range.col1;
-            const int32_t span = spanAt(row, col);
-            const QRectF cell(lefts[i], y, lefts[i + span] - lefts[i], height);
-            painter.drawRect(cell);
-            painter.drawText(cell.adjusted(margin, 0, -margin, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
-                             text(col, row));
-            col += span;
+    const auto drawRow = [&](const QList<Cell> &cells, int32_t row, double y, double height) {
+        for (const Cell &cell : cells) {
+            const QRectF rect(lefts[cell.first], y, lefts[cell.last] - lefts[cell.first], height);
+            painter.drawRect(rect);
+            if (cell.owner)
+                painter.drawText(rect.adjusted(margin, 0, -margin, 0),
+                                 Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text(cell.col, row));
         }
     };
+
+    // Header and footer on every page, numbered on through the bands; the cells fill what lies
+    // between them.
+    int pageNumber = 0;
+    QRectF body = page;
     const auto startPage = [&] {
+        if (pageNumber > 0) {
+            if (auto *printer = dynamic_cast<QPrinter *>(painter.device()))
+                printer->newPage();
+        }
+        ++pageNumber;
         body = page;
         const double gap = lineHeight / 2;
         const double top = drawPrintLines(painter, page, printLines(m_printHeader, pageNumber), false);
@@ -662,27 +698,43 @@ void SpreadGrid::paintRange(QPainter &painter, const QRectF &page) const
         body.setTop(page.top() + (top > 0 ? top + gap : 0));
         body.setBottom(page.bottom() - (bottom > 0 ? bottom + gap : 0));
     };
-    startPage();
-    double y = body.top();
-    drawRow(0, y, headingHeight);
-    y += headingHeight;
-    for (int32_t row = range.row1; row <= range.row2; ++row) {
-        if (isRowHiddenAt(row))
-            continue;
-        // No higher than a page holds below the headings: a longer text is cut there.
-        const double height = std::min(heightOf(row), std::max(lineHeight, body.height() - headingHeight));
-        if (y + height > body.bottom()) {
-            if (auto *printer = dynamic_cast<QPrinter *>(painter.device()))
-                printer->newPage();
-            ++pageNumber;
-            startPage();
-            y = body.top();
-            drawRow(0, y, headingHeight);
-            y += headingHeight;
+    for (qsizetype band = 0; band + 1 < bands.size(); ++band) {
+        const qsizetype b0 = bands[band], b1 = bands[band + 1];
+        lefts = QList<double>(columns.size() + 1, page.left());
+        for (qsizetype i = b0; i < b1; ++i)
+            lefts[i + 1] = lefts[i] + widths[i];
+        const QList<Cell> headings = cellsOf(0, b0, b1);
+        const double headingHeight = heightOf(headings, 0);
+        startPage();
+        double y = body.top();
+        drawRow(headings, 0, y, headingHeight);
+        y += headingHeight;
+        for (int32_t row = range.row1; row <= range.row2; ++row) {
+            if (isRowHiddenAt(row))
+                continue;
+            const QList<Cell> cells = cellsOf(row, b0, b1);
+            // No higher than a page holds below the headings: a longer text is cut there.
+            const double height = std::min(heightOf(cells, row), std::max(lineHeight, body.height() - headingHeight));
+            if (y + height > body.bottom()) {
+                startPage();
+                y = body.top();
+                drawRow(headings, 0, y, headingHeight);
+                y += headingHeight;
+            }
+            drawRow(cells, row, y, height);
+            y += height;
         }
-        drawRow(row, y, height);
-        y += height;
     }
+}
+
+void SpreadGrid::drawPages(QPrinter *printer) const
+{
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    const QRect area = printer->pageLayout().paintRectPixels(printer->resolution());
+    paintRange(painter, QRectF(QPointF(0, 0), area.size()));
+    painter.end();
 }
 
 void SpreadGrid::print(QPrinter *printer) const
@@ -698,10 +750,5 @@ void SpreadGrid::print(QPrinter *printer) const
         const BusyScope painting(shown.get());
         BusyScope::pumpMessages(QEventLoop::ExcludeUserInputEvents);
     }
-    QPainter painter;
-    if (!painter.begin(printer))
-        return;
-    paintRange(painter, printer->pageLayout().paintRectPixels(printer->resolution()).translated(
-                            -printer->pageLayout().paintRectPixels(printer->resolution()).topLeft()));
-    painter.end();
+    drawPages(printer);
 }

@@ -142,12 +142,15 @@ public:
     QString printHeader() const { return m_printHeader; }
     QString printFooter() const { return m_printFooter; }
 
-    // Printing: the cells of the print range, headings included, page after page.
+    // Printing: the cells of the print range, headings included, page after page; columns
+    // that do not fit beside the others go on pages of their own, numbered on.
     void setPrintRange(const GridBlock &block) { m_printRange = block; m_printAll = false; }
     void setPrintAll() { m_printAll = true; }
     GridBlock printRange() const;
     bool printsAll() const { return m_printAll; }
     void print(QPrinter *printer) const;
+    // The pages print() prints, without its message: what the print preview shows.
+    void drawPages(QPrinter *printer) const;
     // The grid's own printer, kept between prints; the printer dialog changes it. Tests hand
     // the grid a stand-in that keeps what is drawn on it.
     QPrinter *printer();

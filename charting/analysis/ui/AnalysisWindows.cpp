@@ -104,7 +104,10 @@ void AnalysisWindows::fillReport(frmReport *window, const ReportGrid &grid)
         sheet->setText(col, 0, grid.text(col, 0));
         sheet->setColumnHidden(col - 1, grid.colHidden(col));
     }
+    QList<int32_t> totals;
     for (int32_t row = 1; row <= grid.maxRows(); ++row) {
+        if (grid.totalRow(row))
+            totals.append(row);
         for (int32_t col = 1; col <= grid.maxCols(); ++col) {
             sheet->setText(col, row, grid.text(col, row));
             QTableWidgetItem *item = sheet->item(row - 1, col - 1);
@@ -129,5 +132,7 @@ void AnalysisWindows::fillReport(frmReport *window, const ReportGrid &grid)
     // as its heading and entries ask, so neither a short code nor a long heading is cut to "...".
     for (int32_t col = 1; col <= grid.maxCols(); ++col)
         sheet->setColumnWidthChars(col, std::max<double>(grid.colWidth(col), std::ceil(sheet->maxTextColWidth(col))));
+    // A total stays below the rows it adds up whatever the user sorts.
+    window->setKeptRows(totals);
     window->setClosingNote(grid.closingNote);
 }

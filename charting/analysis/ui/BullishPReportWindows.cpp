@@ -43,6 +43,9 @@ void fillGrid(frmReport *window, const BullishPReport::Table &table)
     int32_t cols = int32_t(table.headers.size());
     for (const QStringList &row : table.rows)
         cols = std::max(cols, int32_t(row.size()));
+    // A report written again for another chart keeps nothing of the one before: no colour,
+    // no alignment, no heading left on a row that now holds a chart.
+    grid->clearContents();
     grid->setMaxCols(cols);
     grid->setMaxRows(int32_t(table.rows.size()));
     for (int32_t c = 0; c < int32_t(table.headers.size()); ++c)
@@ -63,6 +66,12 @@ void fillGrid(frmReport *window, const BullishPReport::Table &table)
         }
     }
     grid->resizeColumnsToContents();
+    // Headings and totals stay where they are under a sort, so each group keeps its own rows.
+    QList<int32_t> kept;
+    for (const QList<int> &rows : {table.headingRows, table.totalRows})
+        for (int row : rows)
+            kept.append(row + 1);
+    window->setKeptRows(kept);
 }
 
 } // namespace

@@ -318,7 +318,7 @@ QPrintPreviewDialog *PrintPreviewGrid(SpreadGrid *grid)
     auto *preview = new QPrintPreviewDialog(grid->printer(), main);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(preview, &QPrintPreviewDialog::paintRequested, grid,
-                     [grid](QPrinter *printer) { grid->print(printer); });
+                     [grid](QPrinter *printer) { grid->drawPages(printer); });
     preview->setModal(false);
     preview->show();
     General::FormBusy(main, false);

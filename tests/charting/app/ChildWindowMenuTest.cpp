@@ -1,3 +1,5 @@
+#include "charting/analysis/BullishP.h"
+#include "charting/analysis/BullishPRun.h"
 #include "charting/analysis/ReportGrid.h"
 #include "charting/analysis/ui/AnalysisWindows.h"
 #include "charting/app/frmMDI.h"
@@ -26,6 +28,7 @@
 #include <QMap>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -428,6 +431,270 @@ TEST_F(ChildWindowMenuTest, AReportsClosingNoteStaysLastWhenSortedAndPrintsWhole
     }
     EXPECT_GE(lines.size(), 2);
     EXPECT_EQ(QStringList(lines.values()).join(u' ').simplified(), note);
+    report->close();
+}
+
+// A click on a column's heading, scrolled into view first as a user would.
+void clickColumnHeading(SpreadGrid *sheet, int32_t col)
+{
+    sheet->scrollTo(sheet->model()->index(0, col - 1));
+    userClickHeader(sheet->horizontalHeader(), col - 1);
+}
+
+// A chart status report wider than any page: its nine columns (the second hidden, as without
+// codes shown) and a long pattern name in every row.
+std::shared_ptr<ReportGrid> wideReport()
+{
+    const QStringList headings = {QStringLiteral("Chart"), QStringLiteral("Name"), QStringLiteral("Last Pattern Type"),
+                                  QStringLiteral("Last Pattern Date"), QStringLiteral("Last Pattern"),
+                                  QStringLiteral("Last Pattern Price"), QStringLiteral("Last Price"),
+                                  QStringLiteral("RS State"), QStringLiteral("RS Last Column Contains")};
+    const QStringList prices = {QStringLiteral("4,288"), QStringLiteral("0.00%"), QStringLiteral("$171.2100"),
+                                QStringLiteral("$9.5000"), QStringLiteral("12,040")};
+    auto grid = std::make_shared<ReportGrid>();
+    grid->caption = QStringLiteral("Chart Status Report, Shown");
+    grid->setMaxCols(int32_t(headings.size()));
+    grid->setMaxRows(25);
+    for (int32_t c = 1; c <= grid->maxCols(); ++c)
+        grid->setText(c, 0, headings[c - 1]);
+    grid->setColHidden(2, true);
+    for (int32_t r = 1; r <= grid->maxRows(); ++r) {
+        const QStringList row = {QStringLiteral("CODE%1").arg(r), QStringLiteral("Hidden Name %1").arg(r),
+                                 r % 2 ? QStringLiteral("Bullish") : QStringLiteral("Bearish"),
+                                 QStringLiteral("12/%1/2025").arg(r),
+                                 QStringLiteral("Bullish Catapult Breakout above a Triple Top with Rising Bottoms %1").arg(r),
+                                 QStringLiteral("$%1.2500").arg(100 + r), prices[r % prices.size()],
+                                 r % 3 ? QStringLiteral("Bullish") : QStringLiteral("Bearish"),
+                                 QStringLiteral("Last column of Xs, %1").arg(r)};
+        for (int32_t c = 1; c <= grid->maxCols(); ++c)
+            grid->setText(c, r, row[c - 1]);
+    }
+    grid->setRightAligned(6);
+    grid->setRightAligned(7);
+    grid->autoSizeCols(1, grid->maxCols());
+    return grid;
+}
+
+// The text runs a recorded print shows on each page, in the order drawn: only what lies inside
+// the page's printable area counts, as only that comes out on paper.
+QList<QStringList> printedPages(const RecordingPrinter &printer)
+{
+    QList<QStringList> pages(printer.pages());
+    const QRectF area = printer.paintArea().adjusted(-1, -1, 1, 1);
+    for (const RecordingPrintEngine::Text &run : printer.texts())
+        if (area.contains(run.box))
+            pages[run.page - 1] << run.text.simplified();
+    return pages;
+}
+
+// Every shown cell of the report on some page, the hidden column on none, each page under the
+// report's title and above its own page number; no cell reaches past the printable area.
+void expectWholeReport(const RecordingPrinter &printer, const ReportGrid &report)
+{
+    const QList<QStringList> pages = printedPages(printer);
+    QStringList joined;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        EXPECT_EQ(pages[p].value(0), report.caption) << "page " << p + 1;
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Page %1").arg(p + 1))) << "page " << p + 1;
+        joined << pages[p].join(u' ');
+    }
+    const QString all = joined.join(u' ');
+    for (int32_t r = 0; r <= report.maxRows(); ++r)
+        for (int32_t c = 1; c <= report.maxCols(); ++c)
+            EXPECT_EQ(all.contains(report.text(c, r)), !report.colHidden(c)) << report.text(c, r).toStdString();
+    const QRectF area = printer.paintArea().adjusted(-1, -1, 1, 1);
+    for (const RecordingPrintEngine::Box &box : printer.boxes())
+        EXPECT_TRUE(area.contains(box.rect)) << "a cell of page " << box.page << " reaches past the paper";
+}
+
+// A chart status report wider than the page, one cell picked: File > Print Preview shows as
+// many numbered pages as the columns need, on paper upright and on its side; the preview's
+// Print, File > Print and the main toolbar's Print print those pages, each column on one of
+// them, each page under the report's title and above its footer.
+TEST_F(ChildWindowMenuTest, AWideReportPrintsAndPreviewsEveryColumnUnderItsTitle)
+{
+    const std::shared_ptr<ReportGrid> grid = wideReport();
+    AnalysisWindows windows;
+    windows.showReport(grid);
+    frmReport *report = child<frmReport>();
+    ASSERT_NE(report, nullptr);
+    SpreadGrid *sheet = report->ssReport();
+    QTest::mouseClick(sheet->viewport(), Qt::LeftButton, {}, sheet->visualRect(sheet->model()->index(2, 2)).center());
+    ASSERT_FALSE(sheet->isBlockSelected());
+    frmPrintPreview::setPrinterDialog([](QPrinter *, QWidget *) { return true; });
+    int portraitPages = 0;
+    for (const QPageLayout::Orientation orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        SCOPED_TRACE(orientation == QPageLayout::Portrait ? "portrait" : "landscape");
+        auto printer = std::make_shared<RecordingPrinter>();
+        ASSERT_TRUE(printer->setPageOrientation(orientation));
+        sheet->setPrinter(printer);
+
+        ASSERT_TRUE(choose(12));
+        QPointer<frmPrintPreview> preview = frmPrintPreview::instance();
+        ASSERT_NE(preview, nullptr);
+        const int pages = preview->sspData()->pageCount();
+        EXPECT_GT(pages, 1);
+        EXPECT_EQ(preview->pageLabel(), QStringLiteral("Page 1 of %1").arg(pages));
+        ASSERT_TRUE(userClickToolButton(preview->button(QStringLiteral("Last"))));
+        EXPECT_EQ(preview->pageLabel(), QStringLiteral("Page %1 of %1").arg(pages));
+        ASSERT_TRUE(userClickToolButton(preview->button(QStringLiteral("Print"))));
+        EXPECT_EQ(printer->pages(), pages);
+        expectWholeReport(*printer, *grid);
+        if (orientation == QPageLayout::Portrait)
+            portraitPages = pages;
+        else
+            EXPECT_LE(pages, portraitPages);
+        preview->close();
+        ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isNull() || !preview->isVisible(); }));
+        window->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(report->parentWidget()));
+        ASSERT_EQ(window->activeChild(), report);
+
+        auto printed = std::make_shared<RecordingPrinter>();
+        ASSERT_TRUE(printed->setPageOrientation(orientation));
+        sheet->setPrinter(printed);
+        whenModalOf<QPrintDialog>([](QPrintDialog *dialog) { dialog->accept(); });
+        ASSERT_TRUE(choose(10));
+        EXPECT_EQ(printed->pages(), pages);
+        expectWholeReport(*printed, *grid);
+
+        auto quick = std::make_shared<RecordingPrinter>();
+        ASSERT_TRUE(quick->setPageOrientation(orientation));
+        sheet->setPrinter(quick);
+        ASSERT_TRUE(userClickToolButton(window->findChild<QAction *>(QStringLiteral("Print"))));
+        EXPECT_EQ(quick->pages(), pages);
+        expectWholeReport(*quick, *grid);
+    }
+    frmPrintPreview::setPrinterDialog(nullptr);
+    report->close();
+}
+
+// Prices as the reports show them, grouped, with the currency symbol or as a percentage, sort
+// by their value, a sort by either button of the Last Price column.
+TEST_F(ChildWindowMenuTest, AReportsNumberColumnsSortByTheirValue)
+{
+    AnalysisWindows windows;
+    windows.showReport(wideReport());
+    frmReport *report = child<frmReport>();
+    ASSERT_NE(report, nullptr);
+    SpreadGrid *sheet = report->ssReport();
+    clickColumnHeading(sheet, 7);
+    ASSERT_EQ(sheet->activeCol(), 7);
+    const QStringList ascending = {QStringLiteral("0.00%"), QStringLiteral("$9.5000"), QStringLiteral("$171.2100"),
+                                   QStringLiteral("4,288"), QStringLiteral("12,040")};
+    for (const char *button : {"SortAsc", "SortDesc"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(userClickToolButton(report->toolButton(QString::fromLatin1(button))));
+        QStringList shown;
+        for (int32_t r = 1; r <= sheet->MaxRows(); ++r)
+            if (shown.isEmpty() || shown.last() != sheet->text(7, r))
+                shown << sheet->text(7, r);
+        QStringList expected = ascending;
+        if (QString::fromLatin1(button) == u"SortDesc")
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected);
+    }
+    report->close();
+}
+
+// View Last Bullish % Report of a weighted portfolio whose members are bullish, bearish,
+// invalid and left out, sorted by each column with either button: the totals stay on top, each
+// group keeps its heading first (white on navy, the only rows so coloured) and its own charts
+// below it, in the order of the column, weights by their value.
+TEST_F(ChildWindowMenuTest, ABullishPercentReportSortsWithinEachGroup)
+{
+    struct Member { const char *code, *name; int state; double weighting; };
+    const Member members[] = {{"delta", "Mike Mining", 1, 0.05},     {"Alpha", "zulu Zinc", 1, 0.40},
+                              {"CHARLIE", "Lima Lumber", 1, 0.125},  {"echo", "Oscar Oil", 0, 0.20},
+                              {"Bravo", "kilo Kraft", 0, 0.10},      {"foxtrot", "Papa Paper", -1, 0.025},
+                              {"hotel", "Quebec Quarry", -1, 0.05},  {"golf", "November Nickel", BullishP::kLeftOutState, 0.05}};
+    ASSERT_FALSE(db.execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted, bBullishPChart) VALUES ('BP', 'Index', 0, 1)")
+                     .has_value());
+    const auto index = int32_t(db.lastInsertId());
+    ASSERT_FALSE(db.execute(u"INSERT INTO Portfolio (sName, nDirectDataSourceID, bInvisible, nBullishPChartID) "
+                            u"VALUES ('Weighted', 0, 0, ?)",
+                            {index})
+                     .has_value());
+    const auto weighted = int32_t(db.lastInsertId());
+    for (const Member &m : members) {
+        ASSERT_FALSE(db.execute(u"INSERT INTO Charts (sCode, sChartName, bDeleted, nBullishValue) VALUES (?, ?, 0, ?)",
+                                {QString::fromLatin1(m.code), QString::fromLatin1(m.name), m.state})
+                         .has_value());
+        const auto id = int32_t(db.lastInsertId());
+        ASSERT_FALSE(db.execute(u"INSERT INTO PortfolioCharts (nPortfolioID, nChartID) VALUES (?, ?)", {weighted, id})
+                         .has_value());
+        ASSERT_FALSE(db.execute(u"INSERT INTO BullishPercentWeightings (nPortfolioID, nChartID, sngWeighting) "
+                                u"VALUES (?, ?, ?)",
+                                {weighted, id, m.weighting})
+                         .has_value());
+    }
+    General::WriteIni(BullishPRun::kSection, BullishPRun::kLastDate, QStringLiteral("05-Mar-24"));
+    General::WriteIni(BullishPRun::kSection, BullishPRun::kLastPortfolioID, QStringLiteral("-1000000"));
+    ASSERT_TRUE(choose(55));
+    frmReport *report = child<frmReport>();
+    ASSERT_NE(report, nullptr);
+    SpreadGrid *sheet = report->ssReport();
+    ASSERT_EQ(sheet->MaxCols(), 3);
+
+    using Row = QStringList;
+    const auto rowAt = [sheet](int32_t r) { return Row{sheet->text(1, r), sheet->text(2, r), sheet->text(3, r)}; };
+    const auto navy = [sheet](int32_t r) {
+        for (int32_t c = 1; c <= 3; ++c) {
+            const QTableWidgetItem *cell = sheet->item(r - 1, c - 1);
+            if (!cell || cell->background().color() != QColor(0, 0, 128))
+                return false;
+        }
+        return true;
+    };
+    // The report as written: its four rows of totals, then groups of a heading and its charts.
+    struct Group { int32_t heading; Row headingRow; QList<Row> charts; };
+    QList<Row> totals;
+    for (int32_t r = 1; r <= 4; ++r)
+        totals << rowAt(r);
+    QList<Group> groups;
+    for (int32_t r = 5; r <= sheet->MaxRows(); ++r) {
+        if (navy(r))
+            groups.append({r, rowAt(r), {}});
+        else if (!groups.isEmpty() && !sheet->text(1, r).isEmpty())
+            groups.last().charts << rowAt(r);
+    }
+    ASSERT_EQ(groups.size(), 4);
+    EXPECT_TRUE(groups[1].headingRow[0].contains(QStringLiteral("bearish")));
+    EXPECT_TRUE(groups[3].headingRow[0].contains(QStringLiteral("left out")));
+    EXPECT_EQ(groups[0].charts.size(), 3);
+    const int32_t rows = sheet->MaxRows();
+
+    for (int32_t col = 1; col <= 3; ++col) {
+        for (const char *button : {"SortAsc", "SortDesc"}) {
+            const bool descending = QString::fromLatin1(button) == u"SortDesc";
+            SCOPED_TRACE(QStringLiteral("column %1, %2").arg(col).arg(QString::fromLatin1(button)).toStdString());
+            clickColumnHeading(sheet, col);
+            ASSERT_EQ(sheet->activeCol(), col);
+            ASSERT_TRUE(userClickToolButton(report->toolButton(QString::fromLatin1(button))));
+            ASSERT_EQ(sheet->MaxRows(), rows);
+            for (int32_t r = 1; r <= 4; ++r)
+                EXPECT_EQ(rowAt(r), totals[r - 1]) << "total row " << r;
+            for (const Group &group : groups) {
+                EXPECT_EQ(rowAt(group.heading), group.headingRow);
+                EXPECT_TRUE(navy(group.heading)) << group.heading;
+                QList<Row> expected = group.charts;
+                std::stable_sort(expected.begin(), expected.end(), [col, descending](const Row &a, const Row &b) {
+                    const QString &x = descending ? b[col - 1] : a[col - 1];
+                    const QString &y = descending ? a[col - 1] : b[col - 1];
+                    return col == 3 ? x.toDouble() < y.toDouble() : x.compare(y, Qt::CaseInsensitive) < 0;
+                });
+                for (qsizetype i = 0; i < expected.size(); ++i) {
+                    const int32_t r = group.heading + 1 + int32_t(i);
+                    EXPECT_EQ(rowAt(r), expected[i]) << "row " << r;
+                    EXPECT_FALSE(navy(r)) << "row " << r << " took a heading's colour";
+                }
+                // The empty row that parts it from the next group stays empty.
+                const int32_t after = group.heading + 1 + int32_t(expected.size());
+                if (after <= rows) {
+                    EXPECT_EQ(rowAt(after), (Row{QString(), QString(), QString()})) << "row " << after;
+                }
+            }
+        }
+    }
     report->close();
 }
 

@@ -62,6 +62,28 @@ TEST(FormatValueTest, NonNumbersAreReported)
     EXPECT_EQ(f.presenter.asked.size(), 1u);
 }
 
+// What FormatValue, FormatCur and plain numbers show reads back as its number; words, codes and
+// sums do not.
+TEST(ShownNumberTest, ReadsBackShownNumbersOnly)
+{
+    FormatFixture f;
+    struct Case { const char16_t *text; std::optional<double> number; };
+    const Case cases[] = {
+        {u"$171.2100", 171.21}, {u"4,288", 4288},     {u"0.00%", 0},          {u"55.50%", 55.5},
+        {u"$-2.5000", -2.5},    {u"12.3456$", 12.3456}, {u" 25.0000 ", 25},    {u"$12.", 12},
+        {u"-40", -40},          {u"1,234.50", 1234.5}, {u"N/A", std::nullopt}, {u"", std::nullopt},
+        {u"1E5", std::nullopt}, {u"nan", std::nullopt}, {u"3 / (3 + 1)", std::nullopt},
+        {u"Charts that are bullish: 3", std::nullopt}, {u"$", std::nullopt}, {u"%", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_EQ(CorvaneGen::ShownNumber(QString::fromUtf16(c.text)), c.number);
+    }
+    f.options.sCurrencySymbol = s(u"EUR");
+    EXPECT_EQ(CorvaneGen::ShownNumber(CorvaneGen::FormatValue(12.3456)), 12.3456);
+    EXPECT_EQ(CorvaneGen::ShownNumber(CorvaneGen::FormatCur(-1234.5, 2)), -1234.5);
+}
+
 TEST(FormatCurTest, AmountsAndNonNumbers)
 {
     FormatFixture f;

@@ -1,6 +1,7 @@
 #include "platform/grid/SpreadGrid.h"
 
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingPrinter.h"
 #include "tests/support/Utf16Text.h"
 
 #include <QApplication>
@@ -218,6 +219,50 @@ TEST(SpreadGridTest, PrintingShowsItsMessageAndNamesTheJobByIt)
     EXPECT_TRUE(shown);
     EXPECT_EQ(printer.docName(), s(u"Printing Chart Details..."));
     EXPECT_GT(QFileInfo(dir.filePath(s(u"grid.pdf"))).size(), 0);
+}
+
+// Columns too wide to stand side by side print on pages of their own, the first column's band
+// first, numbered on; the hidden column prints nowhere; a note spread over every column prints
+// once, in the band where it begins, and goes on as an empty cell in the others.
+TEST(SpreadGridTest, ColumnsThatDoNotFitPrintOnFurtherPages)
+{
+    RecordingPrinter printer;
+    SpreadGrid grid;
+    grid.setMaxCols(5);
+    grid.setMaxRows(3);
+    for (int32_t col = 1; col <= 5; ++col) {
+        grid.setText(col, 0, s(u"Heading %1").arg(col));
+        grid.setText(col, 1, s(u"Cell %1").arg(col));
+    }
+    grid.setColumnHidden(1, true);
+    grid.setText(1, 3, s(u"Closing note"));
+    grid.setSpan(2, 0, 1, 5);
+    grid.setPrintHeader(s(u"/c/fz\"16\"Title/n"));
+    grid.setPrintFooter(s(u"/rPage /p"));
+    // Each column a little over a third of the page in the printer's font: two to a page.
+    const double unit = QFontMetricsF(QFont(), &printer).averageCharWidth();
+    for (int32_t col = 1; col <= 5; ++col)
+        grid.setColumnWidthChars(col, printer.paintArea().width() * 0.4 / unit);
+    grid.print(&printer);
+
+    ASSERT_EQ(printer.pages(), 2);
+    QList<QStringList> pages(2);
+    for (const RecordingPrintEngine::Text &run : printer.texts())
+        pages[run.page - 1] << run.text;
+    EXPECT_EQ(pages[0], (QStringList{s(u"Title"), s(u"Page 1"), s(u"Heading 1"), s(u"Heading 3"), s(u"Cell 1"),
+                                     s(u"Cell 3"), s(u"Closing note")}));
+    EXPECT_EQ(pages[1], (QStringList{s(u"Title"), s(u"Page 2"), s(u"Heading 4"), s(u"Heading 5"), s(u"Cell 4"),
+                                     s(u"Cell 5")}));
+    const QRectF area = printer.paintArea().adjusted(-1, -1, 1, 1);
+    QList<int> rowsOnPage2;
+    for (const RecordingPrintEngine::Box &box : printer.boxes()) {
+        EXPECT_TRUE(area.contains(box.rect)) << box.page;
+        if (box.page == 2)
+            rowsOnPage2 << int(box.rect.width() > area.width() * 0.6);
+    }
+    // Page 2: two headings, two cells of each of the three rows but the last, which is one
+    // empty cell across both columns.
+    EXPECT_EQ(rowsOnPage2, (QList<int>{0, 0, 0, 0, 0, 0, 1}));
 }
 
 } // namespace
