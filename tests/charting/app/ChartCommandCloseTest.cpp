@@ -4,6 +4,7 @@
 #include "charting/core/General.h"
 #include "charting/windows/ShellHooks.h"
 #include "charting/windows/ctlPnFChart.h"
+#include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmPrintPreview.h"
 #include "charting/windows/frmViewCharts.h"
 #include "platform/jet/JetDatabase.h"
@@ -475,6 +476,41 @@ protected:
         }
     }
 
+    // A control of the chart window's toolbox that takes the focus; nullptr when none shows.
+    static QWidget *toolboxControl()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<frmChartToolbox *>(top) && top->isVisible())
+                for (QWidget *control : top->findChildren<QWidget *>())
+                    if (control->focusPolicy() & Qt::ClickFocus && control->isVisible() && control->isEnabled())
+                        return control;
+        return nullptr;
+    }
+    // The key with Ctrl, as the user presses it where the focus is: in the control given (as a
+    // click into it leaves it), else in whatever has it.
+    void userCtrlKey(Qt::Key key, QWidget *into = nullptr)
+    {
+        if (into) {
+            QApplication::setActiveWindow(into->window());
+            into->setFocus(Qt::MouseFocusReason);
+        }
+        // A desktop makes the main window active again once a dialog over it has closed; the
+        // key goes to the window itself when nothing in it has the focus.
+        if (!QApplication::activeWindow()) {
+            QApplication::setActiveWindow(window.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        }
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : QApplication::activeWindow(), key, Qt::ControlModifier);
+    }
+    QList<QPointer<QMdiSubWindow>> childFrames() const
+    {
+        QList<QPointer<QMdiSubWindow>> frames;
+        for (QMdiSubWindow *sub : window->mdiArea()->subWindowList())
+            frames << sub;
+        return frames;
+    }
+
     QPointer<frmViewCharts> charts;
     int32_t m_chart = 0;
     Command m_command{};
@@ -583,5 +619,98 @@ INSTANTIATE_TEST_SUITE_P(Commands, ChartCommandCloseTest,
                                             ::testing::Values(Close::SubWindow, Close::CtrlF4, Close::WindowSystem,
                                                               Close::MainCloseBox, Close::Exit)),
                          caseName);
+
+// Ctrl+F4 and Ctrl+W close the active child window, whichever it is and wherever its focus is
+// (in the chart window, its code picker or its toolbox), and no other.
+TEST_F(ChartCommandTest, CtrlF4AndCtrlWCloseTheActiveChildWindowOnly)
+{
+    // Import, Export, Data Validator, Data, Chart Details, Portfolios, File Format Setup, Pattern
+    // Recognizer, Calculate Bullish %, Grid Paper, opened beside the chart window.
+    for (int32_t item : {2, 3, 6, 26, 27, 28, 49, 51, 53, 63})
+        ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(item))) << item;
+    ASSERT_EQ(childFrames().size(), 11);
+    const auto closesOnly = [this](QMdiSubWindow *frame, Qt::Key key, const std::function<QWidget *()> &focused) {
+        QList<QPointer<QMdiSubWindow>> others = childFrames();
+        others.removeAll(frame);
+        QPointer<QMdiSubWindow> closing = frame;
+        const std::string name = frame->widget()->metaObject()->className();
+        // Activated through the window area, as a click on its frame does.
+        window->mdiArea()->setActiveSubWindow(frame);
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QWidget *into = focused ? focused() : nullptr;
+        ASSERT_TRUE(!focused || into);
+        QWidget *focus = QApplication::focusWidget();
+        if (!into && !(focus && frame->isAncestorOf(focus)))
+            into = frame->widget();
+        ASSERT_NO_FATAL_FAILURE(userCtrlKey(key, into));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 10000))
+            << name << " stayed open after Ctrl+" << QKeySequence(key).toString().toStdString();
+        for (const QPointer<QMdiSubWindow> &other : others)
+            EXPECT_FALSE(other.isNull()) << "a window other than " << name << " closed";
+        EXPECT_EQ(emptyFrames(), 0);
+    };
+    {
+        SCOPED_TRACE("the chart window, from its toolbox");
+        closesOnly(qobject_cast<QMdiSubWindow *>(charts->parentWidget()), Qt::Key_F4, &toolboxControl);
+    }
+    {
+        SCOPED_TRACE("the chart window, from its code picker");
+        ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(25)));
+        charts = child<frmViewCharts>();
+        ASSERT_NE(charts, nullptr);
+        ASSERT_TRUE(idle());
+        closesOnly(qobject_cast<QMdiSubWindow *>(charts->parentWidget()), Qt::Key_F4,
+                   [this]() -> QWidget * { return charts->scboCode(); });
+    }
+    Qt::Key key = Qt::Key_W;
+    while (!childFrames().isEmpty()) {
+        key = key == Qt::Key_W ? Qt::Key_F4 : Qt::Key_W;
+        const QPointer<QMdiSubWindow> frame = childFrames().constFirst();
+        SCOPED_TRACE(frame->widget()->metaObject()->className());
+        closesOnly(frame, key, {});
+        if (HasFatalFailure() || !frame.isNull())
+            break;
+    }
+    EXPECT_TRUE(childFrames().isEmpty());
+}
+
+// Ctrl+F4 while a command draws its page, the focus in the chart window or in its toolbox: the
+// chart window closes once the command has written its page; the other child window stays.
+TEST_F(ChartCommandTest, CtrlF4DuringACommandClosesTheChartWindowWhenItEnds)
+{
+    ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(26)));
+    QPointer<QMdiSubWindow> data = window->mdiArea()->currentSubWindow();
+    ASSERT_NE(data, nullptr);
+    const Command commands[] = {{"Preview", 12, Command::Preview, 0}, {"ExportPdf", 4, Command::Export, 1}};
+    int number = 0;
+    for (const Command &command : commands) {
+        for (const bool fromToolbox : {false, true}) {
+            SCOPED_TRACE(std::string(command.name) + (fromToolbox ? " from the toolbox" : " in the chart window"));
+            use(command);
+            window->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(charts->parentWidget()));
+            QApplication::setActiveWindow(window.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            // The toolbox shows while the chart window is active and its command is not yet running.
+            QPointer<QWidget> toolbox = fromToolbox ? toolboxControl() : nullptr;
+            ASSERT_TRUE(!fromToolbox || toolbox);
+            QPointer<frmViewCharts> chartWindow = charts;
+            const Outcome closed = run(++number, Moment::Drawing, [&] {
+                if (!fromToolbox || toolbox)
+                    userCtrlKey(Qt::Key_F4, toolbox);
+            });
+            EXPECT_TRUE(closed.stepped);
+            EXPECT_FALSE(closed.page.isEmpty()) << "the page was written";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return chartWindow.isNull(); }, 20000)) << "the chart window closed";
+            EXPECT_FALSE(data.isNull()) << "the data window stayed";
+            EXPECT_EQ(emptyFrames(), 0);
+            if (frmPrintPreview *shown = frmPrintPreview::instance())
+                shown->close();
+            if (chartWindow)
+                return;
+            ASSERT_NO_FATAL_FAILURE(openCharts());
+        }
+    }
+}
 
 } // namespace
