@@ -88,6 +88,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -260,6 +261,17 @@ frmMDI::frmMDI(QWidget *parent)
     m_mdi->viewport()->setMouseTracking(true);
     m_mdi->viewport()->installEventFilter(this);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { ActiveFormChange(); });
+    // Ctrl+F4 and Ctrl+W close the active child window on every desktop, wherever its focus is
+    // (the chart toolbox too): one action of the main window, not each frame's own, whose keys
+    // follow the desktop's scheme and of which the first found is not the active window's.
+    auto *closeChild = new QAction(this);
+    closeChild->setObjectName(QStringLiteral("closeActiveChild"));
+    closeChild->setShortcuts(WindowsShell::closeChildKeys());
+    connect(closeChild, &QAction::triggered, this, [this] {
+        if (QMdiSubWindow *sub = m_mdi->currentSubWindow())
+            sub->close();
+    });
+    addAction(closeChild);
 
     m_tmrChildFormUnloaded = new QTimer(this);
     m_tmrChildFormUnloaded->setSingleShot(true);
@@ -1005,6 +1017,11 @@ void frmMDI::addChild(QWidget *child)
     // A window that closed itself takes its frame along (queued: dropped when the frame went
     // first and took the window with it).
     connect(child, &QObject::destroyed, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
+    // The frame's Close keeps its place in the frame's menu, but the keys belong to the main
+    // window's close (two actions on one key would each leave it to the other).
+    if (QMenu *frameMenu = sub->systemMenu())
+        for (QAction *action : frameMenu->actions())
+            action->setShortcuts({});
     connect(sub, &QObject::destroyed, this, [this] {
         if (!m_exited)
             FormUnload();

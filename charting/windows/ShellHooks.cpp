@@ -52,4 +52,9 @@ QString applicationWebAddress()
     return s_webAddress;
 }
 
+QList<QKeySequence> closeChildKeys()
+{
+    return {QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)};
+}
+
 } // namespace WindowsShell

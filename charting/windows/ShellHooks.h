@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -43,6 +45,9 @@ constexpr int32_t kMenuFilePrint = 10;
 constexpr int32_t kMenuToolbarPrint = 11;
 constexpr int32_t kMenuFilePrintPreview = 12;
 constexpr int32_t kMenuEditCopy = 16;
+
+// The keys that close the active child window of the main window: Ctrl+F4 and Ctrl+W.
+QList<QKeySequence> closeChildKeys();
 
 // The application's notice and web-address texts of grid print footers.
 void setApplicationTexts(const QString &notice, const QString &webAddress);

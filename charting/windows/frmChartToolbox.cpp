@@ -19,6 +19,7 @@
 #include "charting/database/ui/SearchableComboPicker.h"
 #include "charting/datasources/CVNDatabase.h"
 #include "charting/datasources/IRSChart.h"
+#include "charting/windows/ShellHooks.h"
 #include "charting/windows/frmViewCharts.h"
 #include "platform/jet/JetDatabase.h"
 #include "platform/runtime/Clock.h"
@@ -1244,6 +1245,10 @@ bool frmChartToolbox::eventFilter(QObject *watched, QEvent *event)
             break;
         const bool functionKey = key->key() >= Qt::Key_F2 && key->key() <= Qt::Key_F12;
         const bool ctrlKey = (key->modifiers() & Qt::ControlModifier) && key->key() != Qt::Key_Control;
+        // The keys that close the chart window reach the main window's close at any time, also
+        // while work holds the chart window (the close then waits for it).
+        if (WindowsShell::closeChildKeys().contains(QKeySequence(key->keyCombination())))
+            break;
         if (functionKey || ctrlKey) {
             event->accept();
             return true;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
@@ -39,6 +40,12 @@ TestEnvironment::~TestEnvironment()
     restore(programVar, m_oldProgramDir);
     restore(tickhaulVar, m_oldTickhaulDir);
     restore(configVar, m_oldConfig);
+    // The settings path goes back to the one the variable gives (the default one when it is
+    // unset): settings written after this object (a file dialog's last folder) must not make the
+    // removed folder again.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       m_oldConfig.isNull() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                            : QString::fromLocal8Bit(m_oldConfig));
 }
 
 QString TestEnvironment::programDir() const

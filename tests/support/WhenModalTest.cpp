@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
-// The two cases of LeftAnswerer run, in this order, in a second process of the test below only.
+// The two cases of LeftAnswerer exist, in this order, only in a second process of the test below:
+// one fails on purpose, and neither has anything to check in a run of their own.
 constexpr char LeftAnswererVariable[] = "CORVANE_TEST_LEFT_ANSWERER";
 
 bool inSecondProcess()
@@ -18,10 +21,8 @@ bool inSecondProcess()
 }
 
 // Fails before the box its answerer waits for comes up.
-TEST(LeftAnswerer, AFailedTestLeavesItsAnswererWaiting)
+void aFailedTestLeavesItsAnswererWaiting()
 {
-    if (!inSecondProcess())
-        return;
     int answered = 0;
     whenModalOf<QMessageBox>([&answered](QMessageBox *box) {
         ++answered;
@@ -31,10 +32,8 @@ TEST(LeftAnswerer, AFailedTestLeavesItsAnswererWaiting)
 }
 
 // Shows a box of its own and runs the event loop a few passes: nobody answers it.
-TEST(LeftAnswerer, TheNextTestsBoxIsLeftToIt)
+void theNextTestsBoxIsLeftToIt()
 {
-    if (!inSecondProcess())
-        return;
     QMessageBox box(QMessageBox::Question, u"Next"_qs, u"Is this box left to its own test?"_qs,
                     QMessageBox::Yes | QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);
@@ -46,12 +45,34 @@ TEST(LeftAnswerer, TheNextTestsBoxIsLeftToIt)
     EXPECT_EQ(box.clickedButton(), nullptr);
 }
 
+class LeftAnswererCase : public ::testing::Test
+{
+public:
+    explicit LeftAnswererCase(void (*body)()) : m_body(body) {}
+    void TestBody() override { m_body(); }
+
+private:
+    void (*m_body)();
+};
+
+const bool leftAnswererCases = [] {
+    if (!inSecondProcess())
+        return false;
+    const std::pair<const char *, void (*)()> cases[] = {
+        {"AFailedTestLeavesItsAnswererWaiting", aFailedTestLeavesItsAnswererWaiting},
+        {"TheNextTestsBoxIsLeftToIt", theNextTestsBoxIsLeftToIt},
+    };
+    for (const auto &[name, body] : cases)
+        ::testing::RegisterTest("LeftAnswerer", name, nullptr, nullptr, __FILE__, __LINE__,
+                                [body = body]() -> ::testing::Test * { return new LeftAnswererCase(body); });
+    return true;
+}();
+
 // A test that fails before the box it waits for comes up leaves no answerer behind: the next
 // test's box is left to that test, and the program goes on to its end.
 TEST(WhenModalTest, AFailedTestsAnswererDoesNotAnswerTheNextTestsBox)
 {
-    if (inSecondProcess())
-        return;
+    ASSERT_FALSE(leftAnswererCases) << "runs only where the cases it starts do not";
     SecondTestProcess child(LeftAnswererVariable, u"1"_qs, u"LeftAnswerer.*"_qs);
     ASSERT_TRUE(child.end(300000)) << child.said().toStdString();
     const QString said = child.said();

@@ -239,9 +239,12 @@ void clsChartPage::DrawBorder()
     const double y1 = page.penWidth() + 30;
     const int32_t x2 = rnd(m_pageWidth - static_cast<double>(m_yAxisWidth) / 1500 * 30);
     page.setPenColor(0);
+    // The page surface is drawn on again for the next page: its O's keep their fill.
+    const int32_t brushStyle = page.brushStyle();
     page.setBrushStyle(DrawSurface::BrushHollow);
     page.setPenStyle(DrawSurface::PenSolid);
     page.drawRectangle(m_yAxisWidth, y1, x2, m_pageHeight - m_xAxisHeight);
+    page.setBrushStyle(brushStyle);
 }
 
 void clsChartPage::DrawLineOn(DrawSurface &surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2,

@@ -1,9 +1,12 @@
 #include "charting/app/AppStart.h"
 #include "charting/app/frmMDI.h"
+#include "charting/chart/clsChart.h"
 #include "charting/chart/drawing/ChartDisplay.h"
+#include "charting/chart/drawing/clsGrid.h"
 #include "charting/core/General.h"
 #include "charting/windows/ShellHooks.h"
 #include "charting/windows/ctlPnFChart.h"
+#include "charting/windows/frmChartToolbox.h"
 #include "charting/windows/frmPrintPreview.h"
 #include "charting/windows/frmViewCharts.h"
 #include "platform/jet/JetDatabase.h"
@@ -47,7 +50,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <ostream>
 #include <tuple>
 
@@ -105,17 +112,14 @@ void PrintTo(Close close, std::ostream *os)
     *os << nameOf(close);
 }
 
-// What a PDF file draws: the lines, shapes and texts of its compressed streams (the page's
-// content), whatever their colours and fills. The chart's drawing surfaces carry their colour and
-// fill over from one drawing to the next: a page drawn a second time leaves open (white on white)
-// some circles that the first filled.
+// What a PDF file draws: the content of its compressed streams (the page's lines, shapes, texts
+// and their colours).
 QByteArray pdfDrawing(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray pdf = file.readAll();
-    static const QRegularExpression state(QStringLiteral("^.* (cs|CS|sc|SC|scn|SCN|g|G|rg|RG|k|K|gs)$"));
     QByteArray drawing;
     for (qsizetype at = pdf.indexOf("stream\n"); at >= 0; at = pdf.indexOf("stream\n", at + 1)) {
         if (at >= 3 && pdf.mid(at - 3, 3) == "end")
@@ -128,20 +132,156 @@ QByteArray pdfDrawing(const QString &path)
         if (end < 0)
             break;
         // qUncompress takes the zlib stream after the size it expects (it grows as needed).
-        const QByteArray content = qUncompress(QByteArray("\0\1\0\0", 4) + pdf.mid(begin, end - begin));
-        for (const QByteArray &line : content.split('\n')) {
-            if (state.match(QString::fromLatin1(line)).hasMatch())
-                continue;
-            // A path filled and stroked, or only stroked: the same shape.
-            if (line == "B" || line == "B*")
-                drawing += "S\n";
-            else if (line == "b" || line == "b*")
-                drawing += "s\n";
-            else
-                drawing += line + '\n';
-        }
+        drawing += qUncompress(QByteArray("\0\1\0\0", 4) + pdf.mid(begin, end - begin));
     }
     return drawing;
+}
+
+// The boxes of the first chart on a PDF page, as its drawing shows them: each X (two crossing
+// strokes), O (a closed curve of four arcs) or text inside the chart's columns, by column.
+struct PageBoxes
+{
+    std::vector<int> perColumn;   // boxes of each column, left to right
+    std::vector<bool> atEdge;     // the column reaches the top or bottom of the drawn boxes
+    int texts = 0;                // of them, boxes that show a text
+};
+
+QRectF boundsOf(const std::vector<QPointF> &points)
+{
+    double left = points.front().x(), right = left, top = points.front().y(), bottom = top;
+    for (const QPointF &point : points) {
+        left = std::min(left, point.x());
+        right = std::max(right, point.x());
+        top = std::min(top, point.y());
+        bottom = std::max(bottom, point.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+PageBoxes boxesOfFirstChart(const QByteArray &drawing)
+{
+    struct Matrix
+    {
+        double a = 1, d = 1, e = 0, f = 0;   // the page's matrices scale and move, never turn
+        QPointF map(double x, double y) const { return {a * x + e, d * y + f}; }
+    };
+    std::vector<Matrix> saved;
+    Matrix ctm;
+    std::vector<double> operands;
+    std::vector<QPointF> path;
+    int curves = 0;
+    bool textPlaced = true;
+    std::optional<QRectF> firstPane;
+    std::optional<QLineF> halfX;
+    std::vector<QRectF> shapes;   // X and O, by their bounds
+    std::vector<QPointF> texts;
+    for (const QByteArray &token : drawing.simplified().split(' ')) {
+        bool number = false;
+        const double value = token.toDouble(&number);
+        if (number) {
+            operands.push_back(value);
+            continue;
+        }
+        const auto operand = [&](size_t fromEnd) { return operands.size() > fromEnd ? operands[operands.size() - 1 - fromEnd] : 0.0; };
+        if (token == "q") {
+            saved.push_back(ctm);
+        } else if (token == "Q" && !saved.empty()) {
+            ctm = saved.back();
+            saved.pop_back();
+        } else if (token == "cm") {
+            const Matrix by{operand(5), operand(2), operand(1), operand(0)};
+            ctm = {by.a * ctm.a, by.d * ctm.d, ctm.a * by.e + ctm.e, ctm.d * by.f + ctm.f};
+        } else if (token == "m") {
+            path.clear();
+            curves = 0;
+            path.push_back(ctm.map(operand(1), operand(0)));
+        } else if (token == "l") {
+            path.push_back(ctm.map(operand(1), operand(0)));
+        } else if (token == "c") {
+            path.push_back(ctm.map(operand(1), operand(0)));
+            ++curves;
+        } else if (token == "n") {
+            // A clip: the first one that is a region holds the first chart.
+            if (!firstPane && path.size() >= 4)
+                firstPane = boundsOf(path);
+            path.clear();
+            curves = 0;
+        } else if (token == "S" || token == "s" || token == "B" || token == "B*" || token == "b" || token == "b*"
+                   || token == "f" || token == "f*") {
+            if (path.size() == 5 && curves == 4) {
+                shapes.push_back(boundsOf(path));
+                halfX.reset();
+            } else if (path.size() == 2 && path[0].x() != path[1].x() && path[0].y() != path[1].y()) {
+                const QLineF line(path[0], path[1]);
+                const QRectF bounds = boundsOf({line.p1(), line.p2()});
+                if (halfX && boundsOf({halfX->p1(), halfX->p2()}) == bounds && halfX->dx() * line.dy() * halfX->dy() * line.dx() < 0) {
+                    shapes.push_back(bounds);
+                    halfX.reset();
+                } else {
+                    halfX = line;
+                }
+            }
+            path.clear();
+            curves = 0;
+        } else if (token == "Tm") {
+            textPlaced = false;
+        } else if (token == "Td" && !textPlaced) {
+            // The text space is the page's turned upside down: its first move places the text.
+            texts.push_back(ctm.map(operand(1), -operand(0)));
+            textPlaced = true;
+        }
+        if (!token.startsWith('/') && !token.startsWith('<') && !token.startsWith('[') && !token.startsWith('('))
+            operands.clear();
+    }
+    PageBoxes boxes;
+    if (!firstPane)
+        return boxes;
+    // The columns: the shapes' centres across, a box's width apart.
+    std::vector<QRectF> inPane;
+    for (const QRectF &shape : shapes)
+        if (firstPane->contains(shape.center()))
+            inPane.push_back(shape);
+    if (inPane.empty())
+        return boxes;
+    std::sort(inPane.begin(), inPane.end(), [](const QRectF &a, const QRectF &b) { return a.center().x() < b.center().x(); });
+    const double width = inPane.front().width() / 0.8;   // a figure fills four fifths of its box
+    struct Column
+    {
+        double x = 0, top = 0, bottom = 0;
+        int boxes = 0;
+    };
+    std::vector<Column> columns;
+    for (const QRectF &shape : inPane) {
+        if (columns.empty() || shape.center().x() - columns.back().x > width / 2)
+            columns.push_back({shape.center().x(), shape.top(), shape.bottom(), 0});
+        Column &column = columns.back();
+        ++column.boxes;
+        column.top = std::min(column.top, shape.top());
+        column.bottom = std::max(column.bottom, shape.bottom());
+    }
+    // A text in a box starts in the left half of its box, in line with the column's figures.
+    for (const QPointF &text : texts) {
+        if (!firstPane->contains(text))
+            continue;
+        for (Column &column : columns) {
+            if (text.x() >= column.x - width / 2 && text.x() < column.x && text.y() >= column.top - 1.5 * width
+                && text.y() <= column.bottom + 1.5 * width) {
+                ++column.boxes;
+                ++boxes.texts;
+                break;
+            }
+        }
+    }
+    double top = columns.front().top, bottom = columns.front().bottom;
+    for (const Column &column : columns) {
+        top = std::min(top, column.top);
+        bottom = std::max(bottom, column.bottom);
+    }
+    for (const Column &column : columns) {
+        boxes.perColumn.push_back(column.boxes);
+        boxes.atEdge.push_back(column.top < top + width / 2 || column.bottom > bottom - width / 2);
+    }
+    return boxes;
 }
 
 QByteArray pixelsOf(const QImage &image)
@@ -475,6 +615,88 @@ protected:
         }
     }
 
+    // The boxes of each column of the chart shown, as its model holds them.
+    std::vector<int> modelColumns() const
+    {
+        std::vector<int> columns;
+        ctlPnFChart *pane = charts ? charts->ctlChart(0) : nullptr;
+        clsChart *chart = pane ? pane->Chart() : nullptr;
+        if (!chart)
+            return columns;
+        const clsGrid &grid = pane->chartDisplay()->grid();
+        for (int32_t column = 1; column <= chart->lastColumn(); ++column) {
+            double start = 0, end = 0, from = 0, to = 0, volume = 0;
+            if (chart->GetColumnInfo(column, start, end, from, to, volume))
+                columns.push_back(std::abs(grid.GetSquareNoFromValue(from) - grid.GetSquareNoFromValue(to)) + 1);
+        }
+        return columns;
+    }
+    // Checks the page against the chart shown: the page draws the chart's latest columns (those
+    // in view), each with the boxes the chart holds there; a column that runs past the top or
+    // bottom of the view shows only its boxes inside.
+    void expectPageHoldsTheChart(const QByteArray &page, const std::vector<int> &columns) const
+    {
+        if (command().format != 1 && command().kind != Command::Print)
+            return;
+        const PageBoxes drawn = boxesOfFirstChart(page);
+        const auto list = [](const std::vector<int> &counts) {
+            std::string text;
+            for (int count : counts)
+                text += std::to_string(count) + ' ';
+            return text;
+        };
+        const std::string both = "\n  page  " + list(drawn.perColumn) + "\n  chart " + list(columns);
+        ASSERT_GE(drawn.perColumn.size(), 20u) << "columns on the page" << both;
+        ASSERT_LE(drawn.perColumn.size(), columns.size()) << "columns on the page" << both;
+        const size_t first = columns.size() - drawn.perColumn.size();
+        int whole = 0;
+        for (size_t i = 0; i < drawn.perColumn.size(); ++i) {
+            const int held = columns[first + i];
+            if (drawn.atEdge[i]) {
+                EXPECT_LE(drawn.perColumn[i], held) << "column " << first + i + 1 << both;
+            } else {
+                EXPECT_EQ(drawn.perColumn[i], held) << "column " << first + i + 1 << both;
+                ++whole;
+            }
+        }
+        EXPECT_GE(whole, int(drawn.perColumn.size()) / 2) << both;
+    }
+
+    // A control of the chart window's toolbox that takes the focus; nullptr when none shows.
+    static QWidget *toolboxControl()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<frmChartToolbox *>(top) && top->isVisible())
+                for (QWidget *control : top->findChildren<QWidget *>())
+                    if (control->focusPolicy() & Qt::ClickFocus && control->isVisible() && control->isEnabled())
+                        return control;
+        return nullptr;
+    }
+    // The key with Ctrl, as the user presses it where the focus is: in the control given (as a
+    // click into it leaves it), else in whatever has it.
+    void userCtrlKey(Qt::Key key, QWidget *into = nullptr)
+    {
+        if (into) {
+            QApplication::setActiveWindow(into->window());
+            into->setFocus(Qt::MouseFocusReason);
+        }
+        // A desktop makes the main window active again once a dialog over it has closed; the
+        // key goes to the window itself when nothing in it has the focus.
+        if (!QApplication::activeWindow()) {
+            QApplication::setActiveWindow(window.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        }
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : QApplication::activeWindow(), key, Qt::ControlModifier);
+    }
+    QList<QPointer<QMdiSubWindow>> childFrames() const
+    {
+        QList<QPointer<QMdiSubWindow>> frames;
+        for (QMdiSubWindow *sub : window->mdiArea()->subWindowList())
+            frames << sub;
+        return frames;
+    }
+
     QPointer<frmViewCharts> charts;
     int32_t m_chart = 0;
     Command m_command{};
@@ -513,6 +735,9 @@ TEST_P(ChartCommandCloseTest, ACloseDuringTheCommandWaitsForItsWholePage)
         const Outcome undisturbed = run(++number, moment);
         ASSERT_FALSE(undisturbed.page.isEmpty()) << "the command wrote its page";
         EXPECT_EQ(undisturbed.told, told);
+        const std::vector<int> columns = modelColumns();
+        ASSERT_GT(columns.size(), 10u);
+        expectPageHoldsTheChart(undisturbed.page, columns);
         QPointer<frmViewCharts> chartWindow = charts;
         const Outcome closed = run(++number, moment, [&] { userClose(close(), chartWindow); });
         EXPECT_TRUE(closed.stepped) << "the close came";
@@ -523,6 +748,7 @@ TEST_P(ChartCommandCloseTest, ACloseDuringTheCommandWaitsForItsWholePage)
             EXPECT_TRUE(QTest::qWaitFor([&] { return chartWindow.isNull(); }, 20000)) << "the window closed";
             EXPECT_EQ(emptyFrames(), 0);
         }
+        expectPageHoldsTheChart(closed.page, columns);
         EXPECT_TRUE(closed.page == undisturbed.page)
             << "the page differs from the one written with nothing closed (" << closed.page.size() << " bytes against "
             << undisturbed.page.size() << ")";
@@ -583,5 +809,98 @@ INSTANTIATE_TEST_SUITE_P(Commands, ChartCommandCloseTest,
                                             ::testing::Values(Close::SubWindow, Close::CtrlF4, Close::WindowSystem,
                                                               Close::MainCloseBox, Close::Exit)),
                          caseName);
+
+// Ctrl+F4 and Ctrl+W close the active child window, whichever it is and wherever its focus is
+// (in the chart window, its code picker or its toolbox), and no other.
+TEST_F(ChartCommandTest, CtrlF4AndCtrlWCloseTheActiveChildWindowOnly)
+{
+    // Import, Export, Data Validator, Data, Chart Details, Portfolios, File Format Setup, Pattern
+    // Recognizer, Calculate Bullish %, Grid Paper, opened beside the chart window.
+    for (int32_t item : {2, 3, 6, 26, 27, 28, 49, 51, 53, 63})
+        ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(item))) << item;
+    ASSERT_EQ(childFrames().size(), 11);
+    const auto closesOnly = [this](QMdiSubWindow *frame, Qt::Key key, const std::function<QWidget *()> &focused) {
+        QList<QPointer<QMdiSubWindow>> others = childFrames();
+        others.removeAll(frame);
+        QPointer<QMdiSubWindow> closing = frame;
+        const std::string name = frame->widget()->metaObject()->className();
+        // Activated through the window area, as a click on its frame does.
+        window->mdiArea()->setActiveSubWindow(frame);
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QWidget *into = focused ? focused() : nullptr;
+        ASSERT_TRUE(!focused || into);
+        QWidget *focus = QApplication::focusWidget();
+        if (!into && !(focus && frame->isAncestorOf(focus)))
+            into = frame->widget();
+        ASSERT_NO_FATAL_FAILURE(userCtrlKey(key, into));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 10000))
+            << name << " stayed open after Ctrl+" << QKeySequence(key).toString().toStdString();
+        for (const QPointer<QMdiSubWindow> &other : others)
+            EXPECT_FALSE(other.isNull()) << "a window other than " << name << " closed";
+        EXPECT_EQ(emptyFrames(), 0);
+    };
+    {
+        SCOPED_TRACE("the chart window, from its toolbox");
+        closesOnly(qobject_cast<QMdiSubWindow *>(charts->parentWidget()), Qt::Key_F4, &toolboxControl);
+    }
+    {
+        SCOPED_TRACE("the chart window, from its code picker");
+        ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(25)));
+        charts = child<frmViewCharts>();
+        ASSERT_NE(charts, nullptr);
+        ASSERT_TRUE(idle());
+        closesOnly(qobject_cast<QMdiSubWindow *>(charts->parentWidget()), Qt::Key_F4,
+                   [this]() -> QWidget * { return charts->scboCode(); });
+    }
+    Qt::Key key = Qt::Key_W;
+    while (!childFrames().isEmpty()) {
+        key = key == Qt::Key_W ? Qt::Key_F4 : Qt::Key_W;
+        const QPointer<QMdiSubWindow> frame = childFrames().constFirst();
+        SCOPED_TRACE(frame->widget()->metaObject()->className());
+        closesOnly(frame, key, {});
+        if (HasFatalFailure() || !frame.isNull())
+            break;
+    }
+    EXPECT_TRUE(childFrames().isEmpty());
+}
+
+// Ctrl+F4 while a command draws its page, the focus in the chart window or in its toolbox: the
+// chart window closes once the command has written its page; the other child window stays.
+TEST_F(ChartCommandTest, CtrlF4DuringACommandClosesTheChartWindowWhenItEnds)
+{
+    ASSERT_TRUE(userChooseItem(window.get(), window->GetMenu(26)));
+    QPointer<QMdiSubWindow> data = window->mdiArea()->currentSubWindow();
+    ASSERT_NE(data, nullptr);
+    const Command commands[] = {{"Preview", 12, Command::Preview, 0}, {"ExportPdf", 4, Command::Export, 1}};
+    int number = 0;
+    for (const Command &command : commands) {
+        for (const bool fromToolbox : {false, true}) {
+            SCOPED_TRACE(std::string(command.name) + (fromToolbox ? " from the toolbox" : " in the chart window"));
+            use(command);
+            window->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(charts->parentWidget()));
+            QApplication::setActiveWindow(window.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            // The toolbox shows while the chart window is active and its command is not yet running.
+            QPointer<QWidget> toolbox = fromToolbox ? toolboxControl() : nullptr;
+            ASSERT_TRUE(!fromToolbox || toolbox);
+            QPointer<frmViewCharts> chartWindow = charts;
+            const Outcome closed = run(++number, Moment::Drawing, [&] {
+                if (!fromToolbox || toolbox)
+                    userCtrlKey(Qt::Key_F4, toolbox);
+            });
+            EXPECT_TRUE(closed.stepped);
+            EXPECT_FALSE(closed.page.isEmpty()) << "the page was written";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return chartWindow.isNull(); }, 20000)) << "the chart window closed";
+            EXPECT_FALSE(data.isNull()) << "the data window stayed";
+            EXPECT_EQ(emptyFrames(), 0);
+            if (frmPrintPreview *shown = frmPrintPreview::instance())
+                shown->close();
+            if (chartWindow)
+                return;
+            ASSERT_NO_FATAL_FAILURE(openCharts());
+        }
+    }
+}
 
 } // namespace
