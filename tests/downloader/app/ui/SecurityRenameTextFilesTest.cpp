@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
