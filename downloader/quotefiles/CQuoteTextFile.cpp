@@ -925,10 +925,9 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
     // A record of neither symbol nor name says nothing of whose it is: it is added.
     if (symbol.section(u'|', 0, 0).isEmpty() && name.isEmpty())
         return true;
-    const QString security = spanKey(symbol, name);
     // The span of dates (and times) the security's records were ever stored in within the folder,
     // kept in its "tk_ld": a record outside it is in no file yet.
-    const QString spanFile = QFileInfo(m_strPath).path() + u'/' + lastDateFolder + u'/' + security + daySpanSuffix;
+    const QString spanFile = DaySpanFileOf(QFileInfo(m_strPath).path(), name, symbol);
     const int64_t stamp = stampOf(date, m_format.m_bTime ? time : 0);
     bool within = false;
     if (!widenDaySpan(spanFile, stamp, within)) {
@@ -961,6 +960,11 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
     writeBytes(content);
     m_utf8 = content.startsWith(utf8Mark);
     return !m_writeFailed;
+}
+
+QString CQuoteTextFile::DaySpanFileOf(const QString &folder, const QString &name, const QString &symbolText)
+{
+    return folder + u'/' + lastDateFolder + u'/' + spanKey(symbolText, name) + daySpanSuffix;
 }
 
 // The span in the span file, read under its lock; an empty one (first > last) where none is kept.
