@@ -70,7 +70,8 @@ public:
     // that differs only in case (as on the disks the files came from) only where none of others
     // (the other securities writing to the folder) has that name. Where the name holds no symbol
     // or name they are files shared with the list's other securities. otherLayout, when given,
-    // gets the files that another layout of the format window would have stored its quotes in.
+    // gets the files, not empty, that another layout of the format window would have stored its
+    // quotes in.
     QStringList StoredFiles(const QuoteListFields &list, const QString &name, const QString &symbol,
                             const QStringList &folderFiles, const QList<NamedSecurity> &others = {},
                             QStringList *otherLayout = nullptr);

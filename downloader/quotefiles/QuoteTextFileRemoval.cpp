@@ -138,7 +138,8 @@ QStringList CQuoteTextFile::StoredFiles(const QuoteListFields &list, const QStri
         if (pattern.match(original).hasMatch()) {
             if (inItsFolder && (exact.match(original).hasMatch() || !namedByAnother(original)))
                 files << textFolder + u'/' + file;
-        } else if (otherLayout && earlier.match(original).hasMatch()) {
+        } else if (otherLayout && earlier.match(original).hasMatch() && QFileInfo(textFolder + u'/' + file).size() > 0) {
+            // An empty file holds no quotes of anyone.
             *otherLayout << textFolder + u'/' + file;
         }
     }
