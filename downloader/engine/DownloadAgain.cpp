@@ -172,7 +172,7 @@ void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, 
 }
 
 QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format, ISymbolListFiles &files,
-                        SecurityRemoval::Listing &listing, int *sharedFiles)
+                        SecurityRemoval::Listing &listing, int *sharedFiles, QStringList *stayingLines)
 {
     QStringList lines;
     if (sharedFiles)
@@ -193,6 +193,8 @@ QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CT
         const QString line = SecurityRemoval::DataLine(entry.symbol, data);
         if (!line.isEmpty())
             lines << line;
+        if (const QString staying = SecurityRemoval::StayingLine(entry.symbol, data); stayingLines && !staying.isEmpty())
+            *stayingLines << staying;
     }
     return lines;
 }
@@ -209,7 +211,7 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
     for (const auto &entry : checked) {
         if (stopped || (progress.stopped && progress.stopped())) {
             stopped = true;
-            notRemoved << entry.symbol + QStringLiteral(": The removal was stopped.");
+            notRemoved << entry.symbol + QStringLiteral(": The removal was stopped: its files are as they were.");
             allRemoved = false;
             continue;
         }

@@ -33,9 +33,10 @@ void BuildAgainLists(CDownloadErrorLog &log, int kind, ISymbolListFiles &files, 
 // The data a removal of the checked entries' securities deletes, a line for each security that
 // has some (SecurityRemoval::DataLine); for the question asked before. The text folders are listed
 // into listing, which the removal then uses; sharedFiles, when given, counts the files of several
-// securities the removal reads (the steps of its progress besides one per entry).
+// securities the removal reads (the steps of its progress besides one per entry); stayingLines,
+// when given, gets what of their data stays (SecurityRemoval::StayingLine).
 QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CTextFormat &format, ISymbolListFiles &files,
-                        SecurityRemoval::Listing &listing, int *sharedFiles = nullptr);
+                        SecurityRemoval::Listing &listing, int *sharedFiles = nullptr, QStringList *stayingLines = nullptr);
 // Removes the securities of the checked entries from their symbol lists with their data
 // (SecurityRemoval::RemoveFromList). A security whose list cannot be written, whose folder keeps
 // it (held by another program past the wait, a folder that cannot be written) or whose text file

@@ -5,6 +5,7 @@
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/CTextFormat.h"
+#include "downloader/quotefiles/FileReplacements.h"
 #include "downloader/quotefiles/SecurityLines.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "platform/metastock/MetaStockFile.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
 
 #include <vector>
@@ -127,9 +129,30 @@ QString pathsText(const QStringList &paths)
     return text;
 }
 
+// "text file A" or "3 text files A, B, C".
 QString filesText(const QStringList &paths)
 {
-    return (paths.size() == 1 ? QStringLiteral("text file ") : QStringLiteral("text files ")) + pathsText(paths);
+    return paths.size() == 1 ? QStringLiteral("text file ") + pathsText(paths)
+                             : QStringLiteral("%1 text files ").arg(paths.size()) + pathsText(paths);
+}
+
+// "the text file A" or "the 3 text files A, B, C".
+QString theFilesText(const QStringList &paths)
+{
+    return QStringLiteral("the ") + filesText(paths);
+}
+
+// Removes the span of the security's days kept beside the files of several securities in folder,
+// under its lock, so that a security of that symbol stored later starts from none.
+void removeDaySpan(const QString &folder, const Security &security)
+{
+    const QString spanFile = CQuoteTextFile::DaySpanFileOf(folder, security.name, security.symbol);
+    if (!QFileInfo::exists(spanFile))
+        return;
+    MetaStockFile lock;
+    lock.KeepNoJournal();
+    if (lock.Open(spanFile, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive) == 0)
+        QFile::remove(spanFile);
 }
 
 } // namespace
@@ -147,6 +170,21 @@ Place PlaceOf(const CSymbolList &list, const QString &listFile)
     for (int i = 0; i < list.m_names.GetSize(); ++i)
         place.listed.append({list.m_names.at(i), list.m_storeSymbols.GetAtOr(i, QString()), list.m_downloadSymbols.GetAtOr(i, QString())});
     return place;
+}
+
+QList<Security> OthersWritingTo(const Place &place, const QStringList &listFiles, ISymbolListFiles &files)
+{
+    QList<Security> others;
+    const QString folder = QDir::cleanPath(place.textFolder);
+    for (const QString &listFile : listFiles) {
+        CSymbolList list;
+        if (QDir::cleanPath(listFile) == QDir::cleanPath(place.listFile) || !files.Read(listFile, true, false, list))
+            continue;
+        const Place other = PlaceOf(list, listFile);
+        if (!other.textFolder.isEmpty() && QDir::cleanPath(other.textFolder) == folder)
+            others += other.listed;
+    }
+    return others;
 }
 
 QStringList Listing::FilesOf(const QuoteListFields &list)
@@ -172,7 +210,13 @@ Data Find(const Place &place, const Security &security, const CTextFormat &forma
     }
     const QuoteListFields fields = textFieldsOf(place);
     CQuoteTextFile textFile(format);
-    const QStringList stored = textFile.StoredFiles(fields, security.name, security.symbol, listing.FilesOf(fields));
+    QList<CQuoteTextFile::NamedSecurity> others;
+    for (const QList<Security> *securities : {&place.listed, &place.others}) {
+        for (const Security &other : *securities)
+            others.append({other.name, other.symbol});
+    }
+    const QStringList stored = textFile.StoredFiles(fields, security.name, security.symbol, listing.FilesOf(fields), others,
+                                                    &data.otherLayout);
     if (textFile.NameHoldsSecurity())
         data.files = stored;
     else if (!textFile.TellsSecuritiesApart())
@@ -194,24 +238,41 @@ QString DataLine(const QString &symbol, const Data &data)
         parts << QStringLiteral("its ") + filesText(data.files);
     // Whether a shared file holds lines of it is seen only as the removal reads the file.
     if (!data.sharedFiles.isEmpty())
-        parts << QStringLiteral("any lines of its in the ") + filesText(data.sharedFiles) + QStringLiteral(" of several securities");
-    if (!data.untold.isEmpty())
-        parts << QStringLiteral("not its lines in the ") + filesText(data.untold)
-                + QStringLiteral(" of several securities, whose lines do not say whose they are");
-    if (!data.alikeFiles.isEmpty())
-        parts << QStringLiteral("not its lines in the ") + filesText(data.alikeFiles)
-                + QStringLiteral(" of several securities, which cannot be told from those of ") + data.alike;
+        parts << QStringLiteral("its lines in ") + theFilesText(data.sharedFiles) + QStringLiteral(" of several securities");
     return parts.isEmpty() ? QString() : symbol + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
 }
 
-QString Question(const QString &question, const QStringList &dataLines, const QString &heading)
+QString StayingLine(const QString &symbol, const Data &data)
 {
-    QStringList lines;
-    for (const QString &line : dataLines) {
-        if (!line.isEmpty())
-            lines << line;
-    }
-    return lines.isEmpty() ? question : question + QStringLiteral("\n\n") + heading + u'\n' + lines.join(u'\n');
+    QStringList parts;
+    if (!data.untold.isEmpty())
+        parts << QStringLiteral("its lines in ") + theFilesText(data.untold)
+                + QStringLiteral(" of several securities, as those lines do not say whose they are");
+    if (!data.alikeFiles.isEmpty())
+        parts << QStringLiteral("its lines in ") + theFilesText(data.alikeFiles)
+                + QStringLiteral(" of several securities, as they cannot be told from those of ") + data.alike;
+    if (!data.otherLayout.isEmpty())
+        parts << theFilesText(data.otherLayout)
+                + QStringLiteral(" named as an earlier file-name layout names them: only the current layout's files are searched");
+    return parts.isEmpty() ? QString() : symbol + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
+}
+
+QString Question(const QString &question, const QStringList &dataLines, const QString &heading, const QStringList &stayingLines)
+{
+    const auto notEmpty = [](const QStringList &texts) {
+        QStringList lines;
+        for (const QString &line : texts) {
+            if (!line.isEmpty())
+                lines << line;
+        }
+        return lines;
+    };
+    QString text = question;
+    if (const QStringList lines = notEmpty(dataLines); !lines.isEmpty())
+        text += QStringLiteral("\n\n") + heading + u'\n' + lines.join(u'\n');
+    if (const QStringList lines = notEmpty(stayingLines); !lines.isEmpty())
+        text += QStringLiteral("\n\nThese stay as they are:\n") + lines.join(u'\n');
+    return text;
 }
 
 QString DeletedText(const Outcome &outcome)
@@ -236,64 +297,67 @@ bool RemoveData(const Place &place, const Security &security, const CTextFormat 
         outcome.why = capitalized(UnwritableList(place.listFile)) + QStringLiteral(" cannot be written.");
         return false;
     }
-    // Its lines leave the files it shares first: the long part, which the user may stop. Each
-    // file is read once, and changed whole or not at all. The security stays listed, with its
-    // records and files, until they have gone too, so a removal stopped or refused here is
-    // finished by the next one.
-    QString recordsFrom;
-    QStringList filesDeleted, linesGone;
-    const auto tellDeleted = [&] {
-        if (!recordsFrom.isEmpty())
-            outcome.deleted << QStringLiteral("its records in the MetaStock folder ") + native(recordsFrom);
-        if (!filesDeleted.isEmpty())
-            outcome.deleted << QStringLiteral("its ") + filesText(filesDeleted);
-        if (!linesGone.isEmpty())
-            outcome.deleted << QStringLiteral("its lines in the ") + filesText(linesGone);
+    const auto stopped = [&] {
+        if (!progress.stopped || !progress.stopped())
+            return false;
+        outcome.stopped = true;
+        outcome.why = QStringLiteral("The removal was stopped: its files are as they were.");
+        return true;
+    };
+    // The files it shares are read first, the long part, which the user may stop: each file once,
+    // its new content written whole beside it. Nothing of the user's changes until every one is
+    // ready; whatever stops it before leaves every file as it was.
+    FileReplacements replacements;
+    QStringList linesGone;
+    QSet<QString> foldersKept;   // folders where some of its lines stay: the span of its days stays too
+    const auto keepLines = [&](const QString &path, const QString &why) {
+        outcome.filesKept << native(path) + QStringLiteral(" keeps its lines: ") + why;
+        foldersKept.insert(QFileInfo(path).path());
     };
     for (const QString &path : data.sharedFiles) {
-        if (progress.stopped && progress.stopped()) {
-            outcome.stopped = true;
-            break;
-        }
-        MetaStockFile lock;
-        QString held;
-        if (!lockTextFile(lock, path, held)) {
-            outcome.filesKept << native(path) + QStringLiteral(" keeps its lines: ") + held;
-        } else {
+        if (stopped())
+            return false;
+        const auto withoutItsLines = [format, security](const QString &source, const QString &target, QString &fresh) {
             CQuoteTextFile textFile(format);
-            bool emptied = false;
-            const int removed = textFile.RemoveSecurityRows(path, security.name, security.symbol, security.downloadSymbol, emptied);
-            if (removed < 0)
-                outcome.filesKept << native(path) + QStringLiteral(" keeps its lines: the file could not be written anew.");
-            else if (removed > 0)
-                linesGone << path;
-        }
+            return textFile.WriteWithoutSecurityRows(source, target, security.name, security.symbol,
+                                                     security.downloadSymbol, fresh);
+        };
+        const int removed = replacements.Prepare(path, withoutItsLines, {CQuoteTextFile::LastDateFileOf(path)});
+        if (removed < 0)
+            keepLines(path, replacements.Failure().isEmpty() ? QStringLiteral("the file could not be written anew.")
+                                                             : replacements.Failure());
+        else if (removed > 0)
+            linesGone << path;
         if (progress.step)
             progress.step();
     }
-    if (outcome.stopped) {
-        outcome.why = QStringLiteral("The removal was stopped.");
-        tellDeleted();
+    if (stopped())
         return false;
-    }
     // A folder or a text file of its own that another program keeps keeps the security listed,
     // and the rest with it: list, folder and files still agree.
     std::vector<MetaStockFile> locks(size_t(data.files.size()));
     for (qsizetype k = 0; k < data.files.size(); ++k) {
         QString held;
         if (!lockTextFile(locks[size_t(k)], data.files.at(k), held)) {
+            outcome.filesKept.clear();
             outcome.why = QStringLiteral("Its text file cannot be deleted: ") + held;
-            tellDeleted();
             return false;
         }
     }
+    QString recordsFrom;
     if (metaStock && !place.metaStockFolder.isEmpty()
         && deleteFromFolder(securityFolder(place, security.symbol), security.symbol, place.metaStockByLetter, recordsFrom,
                             outcome.why)
                != 0) {
-        tellDeleted();
+        outcome.filesKept.clear();
         return false;
     }
+    // From here the removal runs to its end.
+    for (const FileReplacements::Kept &kept : replacements.Commit()) {
+        keepLines(kept.path, kept.why);
+        linesGone.removeAll(kept.path);
+    }
+    QStringList filesDeleted;
     for (qsizetype k = 0; k < data.files.size(); ++k) {
         const QString &path = data.files.at(k);
         QFile file(path);
@@ -308,6 +372,13 @@ bool RemoveData(const Place &place, const Security &security, const CTextFormat 
             outcome.filesKept << native(lastDate.fileName()) + QStringLiteral(": ") + lastDate.errorString();
     }
     locks.clear();
+    QSet<QString> spanFolders;
+    for (const QString &path : data.sharedFiles)
+        spanFolders.insert(QFileInfo(path).path());
+    for (const QString &folder : std::as_const(spanFolders)) {
+        if (!foldersKept.contains(folder))
+            removeDaySpan(folder, security);
+    }
     for (const QString &path : data.untold)
         outcome.filesKept << native(path) + QStringLiteral(" keeps its lines: they do not say whose they are.");
     for (const QString &path : data.alikeFiles) {
@@ -316,13 +387,18 @@ bool RemoveData(const Place &place, const Security &security, const CTextFormat 
             outcome.filesKept << native(path) + QStringLiteral(" keeps its lines: they cannot be told from those of ")
                     + data.alike + u'.';
     }
-    tellDeleted();
+    if (!recordsFrom.isEmpty())
+        outcome.deleted << QStringLiteral("its records in the MetaStock folder ") + native(recordsFrom);
+    if (!filesDeleted.isEmpty())
+        outcome.deleted << QStringLiteral("its ") + filesText(filesDeleted);
+    if (!linesGone.isEmpty())
+        outcome.deleted << QStringLiteral("its lines in ") + theFilesText(linesGone);
     return true;
 }
 
 Result RemoveFromList(ISymbolListFiles &files, const QString &listFile, const std::function<int(const CSymbolList &)> &find,
                       const CTextFormat &format, bool metaStock, Listing &listing, const Progress &progress,
-                      Outcome &outcome)
+                      Outcome &outcome, const QStringList &neighbourLists)
 {
     outcome = Outcome();
     bool found = false;
@@ -333,7 +409,9 @@ Result RemoveFromList(ISymbolListFiles &files, const QString &listFile, const st
         found = true;
         const Security security{list.m_names.GetAtOr(j, QString()), list.m_storeSymbols.GetAtOr(j, QString()),
                                 list.m_downloadSymbols.GetAtOr(j, QString())};
-        if (!RemoveData(PlaceOf(list, listFile), security, format, metaStock, writable, listing, progress, outcome))
+        Place place = PlaceOf(list, listFile);
+        place.others = OthersWritingTo(place, neighbourLists, files);
+        if (!RemoveData(place, security, format, metaStock, writable, listing, progress, outcome))
             return false;
         list.m_names.removeAt(j);
         list.m_storeSymbols.removeAt(j);

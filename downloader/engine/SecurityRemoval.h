@@ -37,6 +37,9 @@ struct Place
     // The securities the list holds (the one removed among them): of files several share, the
     // lines of one written alike with another's stay.
     QList<Security> listed;
+    // The securities of other lists whose downloads write to the same text folder: a file whose
+    // name differs from the security's only in case stays where one of them has that name.
+    QList<Security> others;
 };
 // Found as a download of the list finds it: the list's folders (the default folders where it
 // names none), or the one folders of the options that keep every list there.
@@ -62,13 +65,23 @@ struct Data
     QStringList untold;        // shared files whose lines do not say whose they are: they stay
     QStringList alikeFiles;    // shared files holding lines written alike with another security's: they stay
     QString alike;             // that security's symbol
+    QStringList otherLayout;   // files another file-name layout may have stored its quotes in: not read, they stay
 };
+// The securities of the lists among listFiles, the place's own aside, whose downloads store text
+// files in the place's text folder: what Place::others holds.
+QList<Security> OthersWritingTo(const Place &place, const QStringList &listFiles, ISymbolListFiles &files);
+
 // metaStock: the MetaStock folder is to be cleared as well.
 Data Find(const Place &place, const Security &security, const CTextFormat &format, bool metaStock, Listing &listing);
-// "SYMBOL: its records in the MetaStock folder …; its text files …", empty when there is no data.
+// "SYMBOL: its records in the MetaStock folder …; its 2 text files …", empty when nothing is deleted.
 QString DataLine(const QString &symbol, const Data &data);
-// The question with, after it, the data lines that are not empty, below heading.
-QString Question(const QString &question, const QStringList &dataLines, const QString &heading);
+// "SYMBOL: its lines in the text file … of several securities, as …": what is left as it is, empty
+// when nothing is.
+QString StayingLine(const QString &symbol, const Data &data);
+// The question with, after it, the data lines that are not empty, below heading, and the staying
+// lines that are not empty below a heading of their own.
+QString Question(const QString &question, const QStringList &dataLines, const QString &heading,
+                 const QStringList &stayingLines = {});
 
 // What a long removal tells its window and asks of it; either may be empty. Both are called on the
 // removal's thread.
@@ -83,29 +96,32 @@ struct Outcome
     QString why;              // the security stays in its list: why
     QStringList deleted;      // what of its data went: "its records in the MetaStock folder …", …
     QStringList filesKept;    // text files that keep quotes of it, each with why
-    bool stopped = false;     // the user stopped the removal before the security had gone
+    bool stopped = false;     // the user stopped the removal: nothing of the security changed
 };
 // "its records in the MetaStock folder … and its text file … were deleted"; empty when nothing was.
 QString DeletedText(const Outcome &outcome);
 
 // Removes the security's data: first writable() is asked whether its list can take the change
-// after. Its lines leave the files it shares with other securities first, each file read once
-// and replaced whole by a new file without them; the user may stop between two files. Then its
-// own text files are locked, its records leave the MetaStock folder, and its text files and their
-// last-date files are deleted. False with why when the security is to stay in its list: the list
-// cannot be written, the user stopped, the folder or a text file of its own is kept by another
-// program past the wait (the lines taken out before stay out, named in deleted). A file that could
-// not be deleted or changed stays and is named in filesKept.
+// after. Each file it shares with other securities is read once and its new content, without the
+// security's lines, written whole beside it (FileReplacements); the user may stop meanwhile. Then
+// its own text files are locked and its records leave the MetaStock folder; from there the removal
+// runs to its end: the new files take their files' places, and its own text files, their last-date
+// files and the span of its days kept beside the shared files are deleted. False with why when the
+// security is to stay in its list, every file as it was: the list cannot be written, the user
+// stopped, the folder or a text file of its own is kept by another program past the wait. A file
+// that could not be deleted or changed stays and is named in filesKept.
 bool RemoveData(const Place &place, const Security &security, const CTextFormat &format, bool metaStock,
                 const std::function<bool()> &writable, Listing &listing, const Progress &progress, Outcome &outcome);
 
 enum class Result { Removed, NotFound, Kept, Unreadable, WriteFailed };
 // Finds the security in the list (find gives its position, or -1) and removes it with its data,
-// as one change of the list that no other writer comes between. Kept: it stays listed (why in the
-// outcome); WriteFailed: its data went, the list could not be written after and still names it.
+// as one change of the list that no other writer comes between; the securities of the other lists
+// among neighbourLists that write to its text folder keep the files of their names (Place::others).
+// Kept: it stays listed (why in the outcome); WriteFailed: its data went, the list could not be
+// written after and still names it.
 Result RemoveFromList(ISymbolListFiles &files, const QString &listFile, const std::function<int(const CSymbolList &)> &find,
                       const CTextFormat &format, bool metaStock, Listing &listing, const Progress &progress,
-                      Outcome &outcome);
+                      Outcome &outcome, const QStringList &neighbourLists = {});
 
 // "SYMBOL: why", and what went of it before it stopped: for a security that stays in its list.
 QString KeptLine(const QString &symbol, const Outcome &outcome);

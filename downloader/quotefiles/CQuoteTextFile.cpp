@@ -927,7 +927,7 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
         return true;
     // The span of dates (and times) the security's records were ever stored in within the folder,
     // kept in its "tk_ld": a record outside it is in no file yet.
-    const QString spanFile = daySpanFileOf(QFileInfo(m_strPath).path(), symbol, name);
+    const QString spanFile = DaySpanFileOf(QFileInfo(m_strPath).path(), name, symbol);
     const int64_t stamp = stampOf(date, m_format.m_bTime ? time : 0);
     bool within = false;
     if (!widenDaySpan(spanFile, stamp, within)) {
@@ -962,9 +962,13 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
     return !m_writeFailed;
 }
 
-QString CQuoteTextFile::daySpanFileOf(const QString &folder, const QString &symbolText, const QString &name)
+QString CQuoteTextFile::DaySpanFileOf(const QString &folder, const QString &name, const QString &symbolText)
 {
-    return folder + u'/' + lastDateFolder + u'/' + spanKey(symbolText, name) + daySpanSuffix;
+    // Keyed as a download stores the security: its name and symbol cut to what it stores, so the
+    // list's full texts find the same file.
+    return folder + u'/' + lastDateFolder + u'/'
+        + spanKey(symbolText.section(u'|', 0, 0).left(SecurityLines::StoredSymbolLength), name.left(SecurityLines::StoredNameLength))
+        + daySpanSuffix;
 }
 
 // The span in the span file, read under its lock; an empty one (first > last) where none is kept.

@@ -5,6 +5,7 @@
 #include "platform/metastock/MetaStockFile.h"
 
 #include <QFile>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -58,12 +59,22 @@ public:
     // those, named from the folder on ("A/AAPL.TXT"): what StoredFiles picks from. A removal lists
     // them once for all its securities.
     static QStringList TextFolderFiles(const QuoteListFields &list);
+    // A security as a file name may hold it.
+    struct NamedSecurity
+    {
+        QString name;
+        QString symbol;
+    };
     // Of those files, the ones the list's downloads may have stored the security's quotes in: of
-    // any interval (intraday too) and any date, under a name that differs only in case (as on the
-    // disks the files came from), and the copy a split keeps of each. Where the name holds no
-    // symbol or name they are files shared with the list's other securities.
+    // any interval (intraday too) and any date, and the copy a split keeps of each; under a name
+    // that differs only in case (as on the disks the files came from) only where none of others
+    // (the other securities writing to the folder) has that name. Where the name holds no symbol
+    // or name they are files shared with the list's other securities. otherLayout, when given,
+    // gets the files, not empty, that another layout of the format window would have stored its
+    // quotes in.
     QStringList StoredFiles(const QuoteListFields &list, const QString &name, const QString &symbol,
-                            const QStringList &folderFiles);
+                            const QStringList &folderFiles, const QList<NamedSecurity> &others = {},
+                            QStringList *otherLayout = nullptr);
     // Whether each security's quotes go to files of their own (the name holds its symbol or name).
     bool NameHoldsSecurity() const;
     // Whether the lines of a file shared by several securities tell whose they are: the format
@@ -74,12 +85,16 @@ public:
     // The lines of the security (symbol and download symbol as the list holds them) in a shared
     // file; -1 when it cannot be read.
     int CountSecurityRows(const QString &path, const QString &name, const QString &symbol, const QString &downloadSymbol);
-    // Removes those lines, under the lock of path that the caller holds: the other lines, as they
-    // stand, go to a new file that takes the file's place once it is written whole, the last date
-    // kept; a file left without lines is deleted with its last-date file (emptied says so). The
-    // lines removed; -1 when the file stays as it was.
-    int RemoveSecurityRows(const QString &path, const QString &name, const QString &symbol,
-                           const QString &downloadSymbol, bool &emptied);
+    // Writes the lines of the file at source but the security's into a new file made beside
+    // path (FileWrites'), synced, for FileReplacements to put in place: the start lines the file
+    // had, the other lines as they stand, the end line. fresh stays empty where no other line is
+    // left (the file is to go, with its last-date file). The lines left out; 0 (no new file)
+    // where there are none; -1 where source cannot be read or the new file written.
+    int WriteWithoutSecurityRows(const QString &source, const QString &path, const QString &name, const QString &symbol,
+                                 const QString &downloadSymbol, QString &fresh);
+    // The file that keeps the span of dates the security's records were stored in, of the files
+    // several securities share in folder; symbolText as WriteRecord takes it.
+    static QString DaySpanFileOf(const QString &folder, const QString &name, const QString &symbolText);
     // A security's name, symbol and download symbol as its list holds them, before and after a
     // change of any of them.
     struct Renaming
@@ -199,7 +214,6 @@ private:
     bool placeDayRecord(const QString &line, const QStringList &fields, int date, int time, const QString &name,
                         const QString &symbol, bool &placed);
     bool widenDaySpan(const QString &spanFile, int64_t stamp, bool &within);
-    static QString daySpanFileOf(const QString &folder, const QString &symbolText, const QString &name);
     static std::pair<int64_t, int64_t> readDaySpan(const MetaStockFile &lock);
     static bool writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span);
     void readLastDateFile();

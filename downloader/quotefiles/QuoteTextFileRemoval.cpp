@@ -11,39 +11,64 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <unistd.h>
+
 using namespace TextHelpers;
 
 namespace {
 
+// A value as the writer puts it in a name, "/" removed, as a pattern: with exactCase its case
+// must be the same.
+QString valuePattern(QString text, bool exactCase)
+{
+    const QString escaped = QRegularExpression::escape(text.remove(u'/'));
+    return exactCase ? QStringLiteral("(?-i:") + escaped + u')' : escaped;
+}
+
 // The file names the template gives the security, whatever the date and interval, as a pattern
 // matched without case: fixed parts as the writer makes them, values as it puts them in, "/"
-// removed from both.
+// removed from both. With exactCase its symbol and name must stand in their own case.
 QRegularExpression namePattern(const QString &nameTemplate, const QString &name, const QString &symbol,
-                               const QString &listName)
+                               const QString &listName, bool exactCase = false)
 {
-    const auto value = [](QString text) { return QRegularExpression::escape(text.remove(u'/')); };
     static const QRegularExpression token(QStringLiteral("<(DATE|SYMBOL|NAME|DLLIST|DLNAME|INTERVAL)>"));
     const QString upper = nameTemplate.toUpper();
     QString pattern = QStringLiteral("^");
     qsizetype at = 0;
     for (auto it = token.globalMatch(upper); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        pattern += value(upper.mid(at, match.capturedStart() - at));
+        pattern += valuePattern(upper.mid(at, match.capturedStart() - at), false);
         const QString kind = match.captured(1);
         if (kind == u"DATE")
             pattern += QStringLiteral("\\d{8}");
         else if (kind == u"INTERVAL")
             pattern += QStringLiteral("(?:D|W|M|\\d+)");
         else if (kind == u"SYMBOL")
-            pattern += value(symbol);
+            pattern += valuePattern(symbol, exactCase);
         else if (kind == u"NAME")
-            pattern += value(name);
+            pattern += valuePattern(name, exactCase);
         else
-            pattern += value(listName);
+            pattern += valuePattern(listName, false);
         at = match.capturedEnd();
     }
-    pattern += value(upper.mid(at)) + u'$';
+    pattern += valuePattern(upper.mid(at), false) + u'$';
     return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+}
+
+// The names every other layout the format window makes gives files that may hold the security's
+// quotes: its own files named by symbol, name or both, and files of every day, each with or
+// without the date and interval, under any extension.
+QRegularExpression otherLayoutsPattern(const QString &name, const QString &symbol, const QString &listName)
+{
+    QStringList names{QStringLiteral("(?:%1_)?\\d{8}").arg(valuePattern(listName, false))};
+    if (!symbol.isEmpty())
+        names << valuePattern(symbol, true) + QStringLiteral("(?:_\\d{8})?");
+    if (!name.isEmpty())
+        names << valuePattern(name, true) + QStringLiteral("(?:_\\d{8})?");
+    if (!symbol.isEmpty() && !name.isEmpty())
+        names << valuePattern(name, true) + u'_' + valuePattern(symbol, true) + QStringLiteral("(?:_\\d{8})?");
+    return QRegularExpression(QStringLiteral("^(?:%1)(?:_(?:D|W|M|\\d+))?\\.[^.]*$").arg(names.join(u'|')),
+                              QRegularExpression::CaseInsensitiveOption);
 }
 
 // The name a file had before the reserved-name rule gave it another.
@@ -82,13 +107,25 @@ QStringList CQuoteTextFile::TextFolderFiles(const QuoteListFields &list)
 }
 
 QStringList CQuoteTextFile::StoredFiles(const QuoteListFields &list, const QString &name, const QString &symbol,
-                                        const QStringList &folderFiles)
+                                        const QStringList &folderFiles, const QList<NamedSecurity> &others,
+                                        QStringList *otherLayout)
 {
     const QString textFolder = StripTrailingBackslash(list.m_strTextFolder);
     if (textFolder.isEmpty())
         return {};
-    const QRegularExpression pattern
-        = namePattern(m_format.m_strFileName, name, symbol, GetFileNameFromPath(list.m_strListFile, true));
+    const QString listName = GetFileNameFromPath(list.m_strListFile, true);
+    const QRegularExpression pattern = namePattern(m_format.m_strFileName, name, symbol, listName);
+    const QRegularExpression exact = namePattern(m_format.m_strFileName, name, symbol, listName, true);
+    // A name that differs in case is the security's only where no other security has it.
+    const auto namedByAnother = [&](const QString &fileName) {
+        for (const NamedSecurity &other : others) {
+            const bool itself = other.name == name && other.symbol == symbol;
+            if (!itself && namePattern(m_format.m_strFileName, other.name, other.symbol, listName).match(fileName).hasMatch())
+                return true;
+        }
+        return false;
+    };
+    const QRegularExpression earlier = otherLayout ? otherLayoutsPattern(name, symbol, listName) : QRegularExpression();
     QStringList files;
     for (const QString &file : folderFiles) {
         const qsizetype slash = file.indexOf(u'/');
@@ -98,8 +135,13 @@ QStringList CQuoteTextFile::StoredFiles(const QuoteListFields &list, const QStri
             fileName.chop(FileWrites::SplitCopyOf(QString()).size());
         const QString original = nameBeforeReservedRule(fileName);
         const bool inItsFolder = slash < 0 || original.startsWith(file.left(slash), Qt::CaseInsensitive);
-        if (inItsFolder && pattern.match(original).hasMatch())
-            files << textFolder + u'/' + file;
+        if (pattern.match(original).hasMatch()) {
+            if (inItsFolder && (exact.match(original).hasMatch() || !namedByAnother(original)))
+                files << textFolder + u'/' + file;
+        } else if (otherLayout && earlier.match(original).hasMatch() && QFileInfo(textFolder + u'/' + file).size() > 0) {
+            // An empty file holds no quotes of anyone.
+            *otherLayout << textFolder + u'/' + file;
+        }
     }
     return files;
 }
@@ -133,11 +175,11 @@ int CQuoteTextFile::CountSecurityRows(const QString &path, const QString &name, 
     return count;
 }
 
-int CQuoteTextFile::RemoveSecurityRows(const QString &path, const QString &name, const QString &symbol,
-                                       const QString &downloadSymbol, bool &emptied)
+int CQuoteTextFile::WriteWithoutSecurityRows(const QString &source, const QString &path, const QString &name,
+                                             const QString &symbol, const QString &downloadSymbol, QString &fresh)
 {
-    emptied = false;
-    if (!TellsSecuritiesApart() || !openReader(path))
+    fresh.clear();
+    if (!TellsSecuritiesApart() || !openReader(source))
         return -1;
     QStringList kept;
     int removed = 0;
@@ -157,22 +199,9 @@ int CQuoteTextFile::RemoveSecurityRows(const QString &path, const QString &name,
     }
     const QStringList startLines = m_readStartLines;
     m_reader.close();
-    if (removed == 0)
-        return 0;
-    if (kept.isEmpty()) {
-        // Nothing of another security in it: the file goes, and the date its last record had.
-        if (!QFile::remove(path))
-            return -1;
-        QFile::remove(LastDateFileOf(path));
-        emptied = true;
+    // Nothing of another security in it: the file goes.
+    if (removed == 0 || kept.isEmpty())
         return removed;
-    }
-    // The other lines stay as they stand, under the start lines the file had; the last date
-    // stays the file's, so the next download appends as it would have.
-    m_strPath = path;
-    const bool lastDateKept = QFile::exists(LastDateFileOf(path));
-    readLastDateFile();
-    QString fresh;
     if (!openFresh(path, fresh))
         return -1;
     writeStartLines(startLines.join(QStringLiteral("\\L")));
@@ -180,10 +209,12 @@ int CQuoteTextFile::RemoveSecurityRows(const QString &path, const QString &name,
         writeText(keptLine + rowBreak);
     if (endLine)
         writeText(m_format.m_strEndLine + rowBreak);
-    if (!replaceWithFresh(fresh, path))
+    const bool written = m_file.flush() && !m_writeFailed && ::fsync(m_file.handle()) == 0;
+    m_file.close();
+    if (!written) {
+        QFile::remove(fresh);
+        fresh.clear();
         return -1;
-    // Where no download left a last date, none is made.
-    if (!lastDateKept)
-        QFile::remove(LastDateFileOf(path));
+    }
     return removed;
 }

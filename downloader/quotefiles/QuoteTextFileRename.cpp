@@ -209,12 +209,8 @@ QString CQuoteTextFile::RenamedFile(const QuoteListFields &list, const QString &
 
 bool CQuoteTextFile::MoveDaySpan(const QString &folder, const Renaming &renaming)
 {
-    // Keyed as a download stores the security: its name and symbol cut to what it stores.
-    const auto spanOf = [&folder](const QString &name, const QString &symbol) {
-        return daySpanFileOf(folder, symbol.left(SecurityLines::StoredSymbolLength), name.left(SecurityLines::StoredNameLength));
-    };
-    const QString from = spanOf(renaming.name, renaming.symbol);
-    const QString to = spanOf(renaming.newName, renaming.newSymbol);
+    const QString from = DaySpanFileOf(folder, renaming.name, renaming.symbol);
+    const QString to = DaySpanFileOf(folder, renaming.newName, renaming.newSymbol);
     if (from == to || !QFileInfo::exists(from))
         return true;
     MetaStockFile fromLock, toLock;

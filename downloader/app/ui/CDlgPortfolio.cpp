@@ -1278,17 +1278,23 @@ void CDlgPortfolio::onDelete()
     const auto find = [&symbol](const CSymbolList &list) { return int(list.m_storeSymbols.indexOf(symbol)); };
     SecurityRemoval::Listing listing;
     int sharedFiles = 0;
+    // The portfolio's other lists writing to the same text folder keep the files of their securities' names.
+    CStringArrayEx neighbours;
+    if (data && data->IsSecurity())
+        CPortfolioFile::ReadLists(m_strPortfolioFile, neighbours);
     if (data && data->IsSecurity()) {
         CSymbolList list;
         if (m_symbolListFiles.Read(data->listPath, true, false, list)) {
             if (const int j = find(list); j >= 0) {
                 const SecurityRemoval::Security security{list.m_names.GetAtOr(j, QString()), symbol,
                                                          list.m_downloadSymbols.GetAtOr(j, QString())};
-                const SecurityRemoval::Data stored
-                    = SecurityRemoval::Find(SecurityRemoval::PlaceOf(list, data->listPath), security, format, true, listing);
+                SecurityRemoval::Place place = SecurityRemoval::PlaceOf(list, data->listPath);
+                place.others = SecurityRemoval::OthersWritingTo(place, neighbours, m_symbolListFiles);
+                const SecurityRemoval::Data stored = SecurityRemoval::Find(place, security, format, true, listing);
                 sharedFiles = int(stored.sharedFiles.size());
                 question = SecurityRemoval::Question(question, {SecurityRemoval::DataLine(symbol, stored)},
-                                                     QStringLiteral("This also deletes:"));
+                                                     QStringLiteral("This also deletes:"),
+                                                     {SecurityRemoval::StayingLine(symbol, stored)});
             }
         }
     }
@@ -1304,7 +1310,7 @@ void CDlgPortfolio::onDelete()
                                   [&](const CDlgProgress::ThreadSteps &steps) {
                                       result = SecurityRemoval::RemoveFromList(m_symbolListFiles, data->listPath, find, format,
                                                                                true, listing, {steps.step, steps.stopped},
-                                                                               outcome);
+                                                                               outcome, neighbours);
                                   });
         switch (result) {
         case SecurityRemoval::Result::Removed:

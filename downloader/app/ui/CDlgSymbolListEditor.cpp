@@ -1,6 +1,7 @@
 #include "downloader/app/ui/CDlgSymbolListEditor.h"
 
 #include "downloader/app/CSymbolList.h"
+#include "downloader/app/CPortfolioFile.h"
 #include "downloader/app/CSymbolListFiles.h"
 #include "downloader/app/ExchangeLookups.h"
 #include "downloader/app/ui/CDlgAddSecurity.h"
@@ -611,17 +612,27 @@ void CDlgSymbolListEditor::OnRemove()
         const QTreeWidgetItem *row = m_table->topLevelItem(i);
         where.listed.append({row->text(0), row->text(1), row->text(2)});
     }
+    // The open portfolio's other lists writing to the same text folder keep the files of their
+    // securities' names.
+    CStringArrayEx neighbours;
+    CPortfolioFile::ReadLists(TickhaulProfile::GetProfileString(QStringLiteral("Directories"), QStringLiteral("IntradayDLList")),
+                              neighbours);
+    CSymbolListFiles listFiles;
+    where.others = SecurityRemoval::OthersWritingTo(where, neighbours, listFiles);
     const bool metaStock = metaStockWritten();
     // The question names the data that goes with the securities, when the list is saved.
     const CTextFormat format = CQuoteTextFile().m_format;
     SecurityRemoval::Listing listing;
-    QStringList dataLines;
+    QStringList dataLines, stayingLines;
     for (const QTreeWidgetItem *item : m_table->selectedItems()) {
         const SecurityRemoval::Security security{item->text(0), item->text(1), item->text(2)};
-        dataLines << SecurityRemoval::DataLine(item->text(1), SecurityRemoval::Find(where, security, format, metaStock, listing));
+        const SecurityRemoval::Data data = SecurityRemoval::Find(where, security, format, metaStock, listing);
+        dataLines << SecurityRemoval::DataLine(item->text(1), data);
+        stayingLines << SecurityRemoval::StayingLine(item->text(1), data);
     }
     const QString warning = QStringLiteral("Warning: The securities will also be removed from the MetaStock and ASCII directory!");
-    const QString question = SecurityRemoval::Question(warning, dataLines, QStringLiteral("Saving the symbol list deletes:"));
+    const QString question
+        = SecurityRemoval::Question(warning, dataLines, QStringLiteral("Saving the symbol list deletes:"), stayingLines);
     if (question != warning
         && UiPrompts::Message(this, QMessageBox::Warning, question, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Cancel)
         return;
@@ -667,7 +678,7 @@ QStringList CDlgSymbolListEditor::removePendingData(const QString &listFile, boo
             SecurityRemoval::Outcome &outcome = outcomes[k];
             if (reached.stopped()) {
                 outcome.stopped = true;
-                outcome.why = QStringLiteral("The removal was stopped.");
+                outcome.why = QStringLiteral("The removal was stopped: its files are as they were.");
                 continue;
             }
             const SecurityRemoval::Security security{removal.row.name, removal.row.symbol, removal.row.downloadSymbol};

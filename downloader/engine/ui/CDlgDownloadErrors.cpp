@@ -350,9 +350,11 @@ void CDlgDownloadErrors::RemoveFromSymbolLists()
     // folders it lists are those the removal looks in.
     SecurityRemoval::Listing listing;
     int sharedFiles = 0;
+    QStringList staying;
+    const QStringList deleting = DownloadAgain::RemovalData(checked, format, m_symbolLists, listing, &sharedFiles, &staying);
     const QString question = SecurityRemoval::Question(
-        QStringLiteral("Are you sure that you want to remove all selected securities from the symbol lists?"),
-        DownloadAgain::RemovalData(checked, format, m_symbolLists, listing, &sharedFiles), QStringLiteral("This also deletes:"));
+        QStringLiteral("Are you sure that you want to remove all selected securities from the symbol lists?"), deleting,
+        QStringLiteral("This also deletes:"), staying);
     if (UiPrompts::Message(this, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     // Reading the files of several securities takes long in a folder of years of days: the

@@ -258,7 +258,7 @@ TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityTakesItsTextDataAndOnlyIts)
         EXPECT_EQ(messages, QStringList{u"Are you sure that you want to delete the symbol \"BRVO Inc (BRVO)\"\n\nThis also "
                                         "deletes:\nBRVO: its records in the MetaStock folder "_qs + folder + u"/ms; "_qs
                                         + (own ? u"its text file "_qs + brvo
-                                               : u"any lines of its in the "_qs + SharedTextFiles::Named(files)
+                                               : u"its lines in "_qs + SharedTextFiles::Named(files)
                                                      + u" of several securities"_qs)});
         EXPECT_EQ(usa->childCount(), 2);
         TickhaulApp::CSymbolList list;

@@ -28,6 +28,7 @@
 #include "tests/support/UserInput.h"
 
 #include <QAction>
+#include <QMap>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -818,7 +819,7 @@ TEST_F(CDlgSymbolListEditorTest, RemoveDeletesTheSecuritysDataOnlyWhenTheListIsS
         const bool perDay = shared.size() > 1;
         const QString question = u"Warning: The securities will also be removed from the MetaStock and ASCII directory!\n\n"
                                  "Saving the symbol list deletes:\nBRVO: its records in the MetaStock folder "_qs
-                                 + ms + u"; any lines of its in the "_qs + SharedTextFiles::Named(shared) + u" of several securities"_qs;
+                                 + ms + u"; its lines in "_qs + SharedTextFiles::Named(shared) + u" of several securities"_qs;
         for (const bool save : {false, true}) {
             SCOPED_TRACE(save ? "saved" : "closed without saving");
             // The removal is confirmed; the question about unsaved changes at the close answered No.
@@ -1011,7 +1012,7 @@ TEST_F(CDlgSymbolListEditorTest, RemoveAndSaveOfAWizardsListFindTheDataInTheDefa
         click(&editor, u"&Remove"_qs);
         const QString deletes = c.metaStock
             ? u"BRVO: its records in the MetaStock folder "_qs + file(u"ms"_qs) + u"; its text file "_qs + brvo
-            : u"BRVO: any lines of its in the "_qs + SharedTextFiles::Named(stored) + u" of several securities"_qs;
+            : u"BRVO: its lines in "_qs + SharedTextFiles::Named(stored) + u" of several securities"_qs;
         EXPECT_EQ(messages, QStringList{u"Warning: The securities will also be removed from the MetaStock and ASCII "
                                         "directory!\n\nSaving the symbol list deletes:\n"_qs + deletes});
 
@@ -1034,6 +1035,126 @@ TEST_F(CDlgSymbolListEditorTest, RemoveAndSaveOfAWizardsListFindTheDataInTheDefa
         }
         UiPrompts::SetFileHandler(nullptr);
     }
+}
+
+// With one file per security a file whose name differs from the security's only in case goes with
+// it only where no other security of a list writing to that folder has that name: removing "abc"
+// keeps ABC.TXT while ABC is listed there, in its list or another of the portfolio, and takes it
+// (a file from a disk that kept other capitals) while it is not.
+TEST_F(CDlgSymbolListEditorTest, RemoveTakesAFileNamedInOtherCapitalsOnlyWhenNoOtherSecurityHasThatName)
+{
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+    const CTextFormat format = SharedTextFiles::Format(u"<SYMBOL>.txt"_qs);
+    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
+    struct Case
+    {
+        const char *what;
+        QStringList listed;
+        QStringList otherList;   // of another list of the portfolio, writing to the same folder
+        QStringList files;
+        QStringList deleted;     // of the files, those the removal of "abc" names and deletes
+    };
+    const Case cases[] = {
+        {"ABC listed beside it", {u"abc"_qs, u"ABC"_qs}, {}, {u"ABC.TXT"_qs, u"abc.TXT"_qs}, {u"abc.TXT"_qs}},
+        {"ABC listed, abc without a file of its case", {u"abc"_qs, u"ABC"_qs}, {}, {u"ABC.TXT"_qs}, {}},
+        {"ABC in another list of the folder", {u"abc"_qs, u"XYZ"_qs}, {u"ABC"_qs}, {u"ABC.TXT"_qs, u"XYZ.TXT"_qs}, {}},
+        {"no other security named so", {u"abc"_qs, u"XYZ"_qs}, {}, {u"ABC.TXT"_qs, u"XYZ.TXT"_qs}, {u"ABC.TXT"_qs}},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = file(u"case%1"_qs.arg(++index));
+        const QString ascii = folder + u"/ascii"_qs;
+        QDir().mkpath(ascii);
+        TickhaulApp::CSymbolList list;
+        list.SetMetaStockFolder(folder + u"/ms"_qs);
+        list.SetAsciiFolder(ascii);
+        for (const QString &symbol : c.listed)
+            list.m_arrNames << symbol + u" Inc"_qs;
+        list.m_arrSymbols = list.m_arrDownloadSymbols = c.listed;
+        ASSERT_TRUE(list.Write(folder + u"/list.tkh"_qs));
+        list.m_arrNames.clear();
+        for (const QString &symbol : c.otherList)
+            list.m_arrNames << symbol + u" Inc"_qs;
+        list.m_arrSymbols = list.m_arrDownloadSymbols = c.otherList;
+        ASSERT_TRUE(list.Write(folder + u"/other.tkh"_qs));
+        QFile portfolio(folder + u"/main.pfl"_qs);
+        ASSERT_TRUE(portfolio.open(QIODevice::WriteOnly));
+        portfolio.write(QByteArray("TKH Portfolio file\r\n0;USA;US groups\r\n\t1;") + folder.toUtf8() + "/list.tkh;List\r\n\t1;"
+                        + folder.toUtf8() + "/other.tkh;Other\r\n");
+        portfolio.close();
+        TickhaulProfile::WriteProfileString(u"Directories"_qs, u"IntradayDLList"_qs, folder + u"/main.pfl"_qs);
+        for (const QString &name : c.files) {
+            QFile stored(ascii + u'/' + name);
+            ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+            stored.write((u"20240510 10.00 11.00 9.00 10.50 1000 "_qs + name + u"\r\n"_qs).toLatin1());
+        }
+        CDlgSymbolListEditor editor;
+        editor.m_strPathToOpen = folder + u"/list.tkh"_qs;
+        editor.show();
+        selectRow(editor, 0);
+        messages.clear();
+        click(&editor, u"&Remove"_qs);
+        const QString warning = u"Warning: The securities will also be removed from the MetaStock and ASCII directory!"_qs;
+        QStringList named;
+        for (const QString &name : c.deleted)
+            named << ascii + u'/' + name;
+        EXPECT_EQ(messages, c.deleted.isEmpty() ? QStringList()
+                                                : QStringList{warning + u"\n\nSaving the symbol list deletes:\nabc: its text file "_qs
+                                                              + named.join(u", "_qs)});
+        click(&editor, u"Sa&ve symbol list"_qs);
+        QStringList left = c.files;
+        for (const QString &name : c.deleted)
+            left.removeAll(name);
+        left.sort();
+        EXPECT_EQ(QDir(ascii).entryList(QDir::Files, QDir::Name), left);
+    }
+}
+
+// A removal that finds files of an earlier file-name layout (days of all securities, before files
+// of their own) names them in its question as files it does not search; they stay as they are.
+TEST_F(CDlgSymbolListEditorTest, RemoveNamesTheFilesOfAnEarlierLayoutItDoesNotSearch)
+{
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+    const QString ascii = file(u"ascii"_qs);
+    const QString path = file(u"Layouts.tkh"_qs);
+    TickhaulApp::CSymbolList list;
+    list.SetMetaStockFolder(file(u"ms"_qs));
+    list.SetAsciiFolder(ascii);
+    list.m_arrNames = QStringList{u"Golf Inc"_qs, u"Hotel Inc"_qs};
+    list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"GOLF"_qs, u"HOTL"_qs};
+    ASSERT_TRUE(list.Write(path));
+    // Written first one file a day, then one file a security.
+    const QStringList days = SharedTextFiles::Write(SharedTextFiles::Format(u"<DATE>.txt"_qs), ascii, path, {u"GOLF"_qs, u"HOTL"_qs});
+    const CTextFormat format = SharedTextFiles::Format(u"<SYMBOL>.txt"_qs);
+    const QStringList own = SharedTextFiles::Write(format, ascii, path, {u"GOLF"_qs, u"HOTL"_qs});
+    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
+    const QMap<QString, QStringList> daysBefore = SharedTextFiles::SymbolsIn(days);
+    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
+    CDlgSymbolListEditor editor;
+    editor.m_strPathToOpen = path;
+    editor.show();
+    selectRow(editor, 0);
+    messages.clear();
+    click(&editor, u"&Remove"_qs);
+    EXPECT_EQ(messages, QStringList{u"Warning: The securities will also be removed from the MetaStock and ASCII directory!"
+                                    "\n\nSaving the symbol list deletes:\nGOLF: its text file "_qs
+                                    + ascii + u"/GOLF.TXT\n\nThese stay as they are:\nGOLF: "_qs + SharedTextFiles::Named(days)
+                                    + u" named as an earlier file-name layout names them: only the current layout's files "
+                                      "are searched"_qs});
+    click(&editor, u"Sa&ve symbol list"_qs);
+    EXPECT_FALSE(QFile::exists(ascii + u"/GOLF.TXT"_qs));
+    EXPECT_TRUE(QFile::exists(ascii + u"/HOTL.TXT"_qs));
+    EXPECT_EQ(SharedTextFiles::SymbolsIn(days), daysBefore);
 }
 
 // A removed security whose text file another program keeps returns to the list, which Save

@@ -15,6 +15,7 @@
 
 #include "tests/downloader/app/ui/SharedTextFiles.h"
 #include "tests/downloader/engine/LoopbackServer.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FileLockedElsewhere.h"
 #include "tests/support/HeldByAnotherProcess.h"
 #include "tests/support/MetaStockLocks.h"
@@ -28,11 +29,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -268,7 +272,7 @@ TEST_F(ErrorsWindowListRepairsTest, RemovalDeletesTheTextFilesTheListsDownloadsS
         window.show();
         EXPECT_EQ(removeChecked(window),
                   (QStringList{removeQuestion({u"BAD: its records in the MetaStock folder "_qs + ms
-                                   + u"; its text files "_qs + letterFolder + u"/usa_BAD_5.TXT, "_qs + letterFolder
+                                   + u"; its 3 text files "_qs + letterFolder + u"/usa_BAD_5.TXT, "_qs + letterFolder
                                    + u"/usa_BAD_D.TXT, "_qs + letterFolder + u"/usa_BAD_W.TXT"_qs}),
                                RemovedText}));
     }
@@ -309,7 +313,7 @@ TEST_F(ErrorsWindowListRepairsTest, ARemovalTakesOnlyTheSecuritysLinesOutOfAShar
         };
         // NOPE was never stored: its removal looks for its lines without asking about records and
         // leaves the files as they were.
-        const QString anyLines = u"any lines of its in the "_qs + SharedTextFiles::Named(shared) + u" of several securities"_qs;
+        const QString anyLines = u"its lines in "_qs + SharedTextFiles::Named(shared) + u" of several securities"_qs;
         EXPECT_EQ(remove(u"NOPE"_qs), (QStringList{removeQuestion({u"NOPE: "_qs + anyLines}), RemovedText}));
         EXPECT_EQ(SharedTextFiles::SymbolsIn(shared),
                   SharedTextFiles::Holding(shared, {u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs}, perDay));
@@ -473,11 +477,13 @@ TEST_F(ErrorsWindowListRepairsTest, ASharedFileThatKeepsTheLinesIsNamedAndTheSec
         }
         const QString holder = held ? u"process %1"_qs.arg(held->Pid()) : QString();
         held.reset();
-        const QString data = untold ? u"not its lines in the text file "_qs + shared.value(0)
-                                          + u" of several securities, whose lines do not say whose they are"_qs
-                                    : u"any lines of its in the text file "_qs + shared.value(0) + u" of several securities"_qs;
+        const QString records = u"BRVO: its records in the MetaStock folder "_qs + ms;
         ASSERT_EQ(shown.size(), 2);
-        EXPECT_EQ(shown.first(), removeQuestion({u"BRVO: its records in the MetaStock folder "_qs + ms + u"; "_qs + data}));
+        EXPECT_EQ(shown.first(), untold ? removeQuestion({records}) + u"\n\nThese stay as they are:\nBRVO: its lines in the "
+                                                                       "text file "_qs + shared.value(0)
+                                              + u" of several securities, as those lines do not say whose they are"_qs
+                                        : removeQuestion({records + u"; its lines in the text file "_qs + shared.value(0)
+                                                          + u" of several securities"_qs}));
         const QString said = u"The securities have left their symbol lists, but some of their quotes stay!\n\n"
                              "These text files still hold quotes of theirs:\nBRVO: "_qs
                              + shared.value(0) + u" keeps its lines: "_qs;
@@ -719,7 +725,7 @@ TEST_F(ErrorsWindowListRepairsTest, ARemovalTakesTheSplitsCopyAndANameThatDiffer
         CDlgDownloadErrors window(log, files);
         window.show();
         EXPECT_EQ(removeChecked(window),
-                  (QStringList{removeQuestion({u"BAD: its records in the MetaStock folder "_qs + ms + u"; its text files "_qs
+                  (QStringList{removeQuestion({u"BAD: its records in the MetaStock folder "_qs + ms + u"; its 2 text files "_qs
                                                + text + u"/Bad.txt, "_qs + text + u"/Bad.txt_old"_qs}),
                                RemovedText}));
     }
@@ -834,11 +840,24 @@ TEST_F(ErrorsWindowListRepairsTest, AListWrittenNeitherWayNamesOnlyWhatWent)
     }
 }
 
+// The whole of a folder's files, hidden ones and those below "tk_ld" included, each with its bytes.
+QMap<QString, QByteArray> folderBytes(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[path] = bytesOf(path);
+    }
+    return files;
+}
+
 // The files of several securities are read beside the window, each once from the question to the
-// end of the removal, while a progress window with its Cancel shows them. Cancel stops between
-// two files: each file is changed whole or not at all, the security stays in its list and folder,
-// and the window says what went.
-TEST_F(ErrorsWindowListRepairsTest, ARemovalReadsEachSharedFileOnceBesideTheWindowAndCanBeStopped)
+// end of the removal, while a progress window with its Cancel shows them. Cancel at any of them,
+// the first, one in the middle or the last, leaves every file byte for byte as it was and the
+// security in its list and folder, and the window says so; the same removal left to run takes
+// exactly the security's lines, and the span of its days kept beside them.
+TEST_F(ErrorsWindowListRepairsTest, ARemovalReadsEachSharedFileOnceBesideTheWindowAndCancelChangesNothing)
 {
     const CTextFormat format = SharedTextFiles::Format(u"<DATE>.txt"_qs);
     ASSERT_TRUE(format.Save(env.path() + u"/aps.cfg"_qs));
@@ -847,43 +866,46 @@ TEST_F(ErrorsWindowListRepairsTest, ARemovalReadsEachSharedFileOnceBesideTheWind
     for (int day = 20240506; day <= 20240510; ++day)
         days << text + u'/' + QString::number(day) + u".TXT"_qs;
     const auto storeDays = [&] {
+        QDir(text).removeRecursively();
+        QDir().mkpath(text + u"/tk_ld"_qs);
         for (const QString &path : days) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             for (const QString &symbol : symbols)
                 file.write((QFileInfo(path).baseName() + u" 10.00 11.00 9.00 10.50 1000 "_qs + symbol + u"\r\n"_qs).toLatin1());
+            writeBytes(SharedTextFiles::LastDateFile(path), QFileInfo(path).baseName().toLatin1() + "\r\n0\r\n0\r\n");
         }
+        for (const QString &symbol : symbols)
+            writeBytes(text + u"/tk_ld/"_qs + symbol + u".dates"_qs, "20240506000000\r\n20240510000000\r\n");
     };
-    const QMap<QString, QStringList> before = [&] {
-        QMap<QString, QStringList> all;
-        for (const QString &path : days)
-            all[path] = symbols;
-        return all;
-    }();
 
-    for (const bool stop : {false, true}) {
-        SCOPED_TRACE(stop ? "stopped at the first file" : "whole");
+    // The read at which Cancel is clicked; 0: none.
+    const struct { const char *name; int cancelAt; } stages[] = {
+        {"cancelled at the first file", 1}, {"cancelled in the middle", 3}, {"cancelled at the last file", 5}, {"whole", 0}};
+    for (const auto &stage : stages) {
+        SCOPED_TRACE(stage.name);
         QDir(ms).removeRecursively();
         storeSecurities(ms, symbols);
         const QString list = writeList(u"usa.tkh"_qs, symbols);
         storeDays();
+        const QMap<QString, QByteArray> before = folderBytes(text);
+        const QByteArray listBefore = bytesOf(list);
         QMap<QString, int> reads;
         bool offTheWindowsThread = true;
         QString progressText;
         CQuoteTextFile::SetReadHook([&](const QString &path) {
-            const bool first = reads.isEmpty();
             ++reads[path];
             offTheWindowsThread = offTheWindowsThread && QThread::currentThread() != qApp->thread();
-            if (!first)
+            if (reads.size() != std::max(stage.cancelAt, 1) || reads.value(path) != 1)
                 return;
-            // What the user sees while the first file is read, and Cancel clicked there.
+            // What the user sees while the file is read, and Cancel clicked there.
             QMetaObject::invokeMethod(qApp, [&] {
                 for (QWidget *window : QApplication::topLevelWidgets()) {
                     auto *progress = qobject_cast<CDlgProgress *>(window);
                     if (!progress || !progress->isVisible())
                         continue;
                     progressText = progress->LineText();
-                    if (stop) {
+                    if (stage.cancelAt > 0) {
                         ASSERT_TRUE(userClick(progress, u"Cancel"_qs));
                     }
                 }
@@ -898,30 +920,38 @@ TEST_F(ErrorsWindowListRepairsTest, ARemovalReadsEachSharedFileOnceBesideTheWind
             shown = removeChecked(window);
         }
         CQuoteTextFile::SetReadHook({});
-        // Each file read once; once stopped, only the first.
+        // Each file read once, up to the one Cancel was clicked at.
         QMap<QString, int> once;
-        for (const QString &path : days) {
-            if (!stop || path == days.first())
-                once[path] = 1;
+        for (qsizetype k = 0; k < days.size(); ++k) {
+            if (stage.cancelAt == 0 || k < stage.cancelAt)
+                once[days.at(k)] = 1;
         }
         EXPECT_EQ(reads, once);
         EXPECT_TRUE(offTheWindowsThread);
         EXPECT_EQ(progressText, u"Removing Securities..."_qs);
-        QMap<QString, QStringList> after = before;
-        for (const QString &path : days) {
-            if (!stop || path == days.first())
-                after[path] = QStringList{u"ALPH"_qs, u"CHRL"_qs};
-        }
-        EXPECT_EQ(SharedTextFiles::SymbolsIn(days), after);
         ASSERT_EQ(shown.size(), 2);
-        EXPECT_EQ(shown.first(), removeQuestion({u"BRVO: its records in the MetaStock folder "_qs + ms + u"; any lines of its in "
-                                                 "the "_qs + SharedTextFiles::Named(days) + u" of several securities"_qs}));
-        EXPECT_EQ(shown.last(), stop ? u"Some securities have not been removed!\n\nThese were removed only in part:\nBRVO: The "
-                                       "removal was stopped. Its lines in the text file "_qs + days.first() + u" were deleted."_qs
-                                     : RemovedText);
-        const QStringList left = stop ? symbols : QStringList{u"ALPH"_qs, u"CHRL"_qs};
-        EXPECT_EQ(listed(list), left);
-        EXPECT_EQ(inFolder(ms), left);
+        EXPECT_EQ(shown.first(), removeQuestion({u"BRVO: its records in the MetaStock folder "_qs + ms
+                                                 + u"; its lines in "_qs + SharedTextFiles::Named(days)
+                                                 + u" of several securities"_qs}));
+        if (stage.cancelAt > 0) {
+            EXPECT_EQ(shown.last(), u"Some securities have not been removed!\n\nThese stay in their symbol lists, their "
+                                    "MetaStock folders and text files as they were:\nBRVO: The removal was stopped: its files "
+                                    "are as they were."_qs);
+            EXPECT_EQ(folderBytes(text), before);
+            EXPECT_EQ(bytesOf(list), listBefore);
+            EXPECT_EQ(inFolder(ms), symbols);
+            continue;
+        }
+        EXPECT_EQ(shown.last(), RemovedText);
+        QMap<QString, QByteArray> after = before;
+        for (const QString &path : days) {
+            after[path] = (QFileInfo(path).baseName() + u" 10.00 11.00 9.00 10.50 1000 ALPH\r\n"_qs
+                           + QFileInfo(path).baseName() + u" 10.00 11.00 9.00 10.50 1000 CHRL\r\n"_qs).toLatin1();
+        }
+        after.remove(text + u"/tk_ld/BRVO.dates"_qs);
+        EXPECT_EQ(folderBytes(text), after);
+        EXPECT_EQ(listed(list), (QStringList{u"ALPH"_qs, u"CHRL"_qs}));
+        EXPECT_EQ(inFolder(ms), (QStringList{u"ALPH"_qs, u"CHRL"_qs}));
     }
 }
 

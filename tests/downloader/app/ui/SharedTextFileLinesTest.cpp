@@ -298,14 +298,14 @@ TEST_F(SharedTextFileLinesTest, EachSecuritysDaysStandOnceAndLeaveWithItAlone)
 
                 const QStringList editorSaid = removeInEditor(u"BAC"_qs);
                 // The question names the files that may hold its lines; what follows names only what stayed.
-                EXPECT_EQ(editorSaid.filter(u"BAC: any lines of its in the text file"_qs).size(), 1)
+                EXPECT_EQ(editorSaid.filter(u"BAC: its lines in the "_qs).size(), 1)
                     << editorSaid.join(u'\n').toStdString();
                 EXPECT_EQ(editorSaid.filter(u"successfully saved"_qs).size(), 1) << editorSaid.join(u'\n').toStdString();
                 EXPECT_EQ(editorSaid.filter(u"keeps its lines"_qs).size(), 0) << editorSaid.join(u'\n').toStdString();
                 EXPECT_EQ(stored(), expected(format, securities, {1, 2, 3}));
 
                 const QStringList windowSaid = removeInErrorsWindow(u"TPEIR.AT"_qs);
-                EXPECT_EQ(windowSaid.filter(u"TPEIR.AT: any lines of its in the text file"_qs).size(), 1)
+                EXPECT_EQ(windowSaid.filter(u"TPEIR.AT: its lines in the "_qs).size(), 1)
                     << windowSaid.join(u'\n').toStdString();
                 EXPECT_EQ(windowSaid.filter(u"keeps its lines"_qs).size(), 0) << windowSaid.join(u'\n').toStdString();
                 EXPECT_EQ(windowSaid.filter(u"The securities have been removed!"_qs).size(), 1) << windowSaid.join(u'\n').toStdString();

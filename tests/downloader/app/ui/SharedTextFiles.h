@@ -108,13 +108,16 @@ inline QMap<QString, QStringList> Holding(const QStringList &paths, const QStrin
     return holding;
 }
 
-// The native paths as the question names them.
+// The native paths as the question names them: the count, and up to five by name.
 inline QString Named(const QStringList &paths)
 {
     QStringList texts;
-    for (const QString &path : paths)
-        texts << QDir::toNativeSeparators(path);
-    return (paths.size() == 1 ? QStringLiteral("text file ") : QStringLiteral("text files ")) + texts.join(QStringLiteral(", "));
+    for (qsizetype k = 0; k < paths.size() && k < 5; ++k)
+        texts << QDir::toNativeSeparators(paths.at(k));
+    QString text = texts.join(QStringLiteral(", "));
+    if (paths.size() > 5)
+        text += QStringLiteral(" and %1 more").arg(paths.size() - 5);
+    return (paths.size() == 1 ? QStringLiteral("the text file ") : QStringLiteral("the %1 text files ").arg(paths.size())) + text;
 }
 
 } // namespace SharedTextFiles
