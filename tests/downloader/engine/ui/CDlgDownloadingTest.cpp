@@ -438,6 +438,45 @@ TEST(CDlgDownloadingTest, CancelDelayDownloadsTheFailuresAgainAtOnce)
         window.reject();
 }
 
+// A run that stored everything shows the warnings an earlier run left (kept, as the user chose):
+// the errors window says Errors (0), and with nothing to download again it counts down nothing,
+// offers no "Cancel Delay" and stays open for the user.
+TEST(CDlgDownloadingTest, WarningsAloneStartNoCountdown)
+{
+    TestEnvironment env;
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"1"_qs);
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bDeleteWarnings"_qs, 0);
+    TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
+    LoopbackServer server([](const QString &) -> QByteArray { return TwoDays; });
+    HistoricalRun history(env, server, {u"MSFT"_qs});
+    CDlgDownloading window(history.report, history.lists);
+    history.prepare(window);
+    window.Run().m_errors.AddWarning(1005, u"IBM"_qs, u"kept from the run before"_qs, u"/text"_qs, history.listPath);
+    window.show();
+    CDlgDownloadErrors *errors = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget());
+        return errors && errors->isVisible();
+    }, 60000));
+    EXPECT_EQ(errors->windowTitle(), u"Download Report - Errors (0), Warnings (1)"_qs);
+    // The countdown starts with the window, or never.
+    EXPECT_FALSE(errors->Countdown()->isActive());
+    EXPECT_FALSE(errors->m_bAutoDownloadAgain);
+    EXPECT_EQ(errors->Status(), QString());
+    for (QPushButton *button : errors->findChildren<QPushButton *>())
+        EXPECT_FALSE(button->text() == u"Cancel Delay" && button->isVisible());
+    EXPECT_EQ(server.requestCount(), 1);
+    for (QPushButton *button : errors->findChildren<QPushButton *>()) {
+        if (button->text() == u"&Close") {
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget()); }, 20000));
+    if (window.isVisible())
+        window.reject();
+}
+
 // With no quote server set a list's request fails as a whole: the automatic download again asks
 // for the whole list once more, which fails again and is shown as failed again, not as a
 // finished download of an empty list left in the folder.
