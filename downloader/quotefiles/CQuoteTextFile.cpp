@@ -476,6 +476,7 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
 {
     m_file.close();
     m_lock.Close();
+    m_lastDateOnDisk.reset();
     m_writeFailed = false;
     m_openFailure.clear();
     m_strFresh.clear();
@@ -541,8 +542,11 @@ void CQuoteTextFile::catchUpLastDate()
 
 bool CQuoteTextFile::readLastDateFile()
 {
-    if (readLastDate(GetLastDateFile(), m_nLastDate, m_nLastTime, m_nLastLineLength))
+    m_lastDateOnDisk.reset();
+    if (readLastDate(GetLastDateFile(), m_nLastDate, m_nLastTime, m_nLastLineLength)) {
+        m_lastDateOnDisk = stampOf(m_nLastDate, m_nLastTime);
         return true;
+    }
     m_nLastDate = 0;
     m_nLastTime = 0;
     return false;
@@ -670,6 +674,7 @@ void CQuoteTextFile::startReplacement(const QString &path)
     m_bGathering = false;
     m_bOthersOnly = false;
     m_foundSpan = {0, -1};
+    m_lastDateOnDisk.reset();
 }
 
 bool CQuoteTextFile::OpenReplacement(const QString &path)
@@ -1246,14 +1251,32 @@ void CQuoteTextFile::Finish(bool saveState)
 
 void CQuoteTextFile::saveLastDate()
 {
+    // A file of one day keeps the date it says: only the last line's length would change.
+    if (PathHasDate() && m_lastDateOnDisk == stampOf(m_nLastDate, m_nLastTime))
+        return;
+    m_lastDateOnDisk.reset();
     const QString lastDateFile = GetLastDateFile();
     QDir().mkpath(QFileInfo(lastDateFile).path());
+    const QByteArray text = (IntToText(m_nLastDate) + lineBreak + IntToText(m_nLastTime) + lineBreak
+                             + IntToText(m_nLastLineLength) + lineBreak)
+                                .toLatin1();
+    if (!m_heldKey.isEmpty() && PathHasDate()) {
+        // A file of one day among a security's many: the new content takes the place whole, so
+        // a writer stopped at any moment leaves one or the other, without waiting for the disk
+        // once a record (a record's file is not waited for either). Written under the file's
+        // lock, the new file's name is the lock holder's.
+        const QString fresh = FileWrites::ReplacementName(lastDateFile, sortedSlot);
+        QFile file(fresh);
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+        file.close();
+        if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(lastDateFile).constData()) != 0)
+            QFile::remove(fresh);
+        return;
+    }
     QSaveFile file(lastDateFile);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write((IntToText(m_nLastDate) + lineBreak + IntToText(m_nLastTime) + lineBreak + IntToText(m_nLastLineLength)
-                + lineBreak)
-                   .toLatin1());
+    file.write(text);
     file.commit();
 }
 

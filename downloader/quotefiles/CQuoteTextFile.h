@@ -229,6 +229,8 @@ private:
     bool m_bOthersOnly = false; // the new file holds the shared file's lines but the security's
     std::unique_ptr<SecurityLines> m_lines;
     QString m_linesKey;         // the layout m_lines reads
+    // The date and time the written file's last-date file says, as read at its opening.
+    std::optional<int64_t> m_lastDateOnDisk;
     // The dates of the lines the written file held before spans were kept for it.
     std::pair<int64_t, int64_t> m_foundSpan{0, -1};
     // The span held for one security's records (BeginSecurityRecords): its file, what it held
