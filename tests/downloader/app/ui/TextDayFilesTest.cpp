@@ -59,7 +59,8 @@ protected:
         EXPECT_TRUE(ran) << "the download did not end";
     }
 
-    // Each day file of the text folders with the symbols of its lines, in order.
+    // Each day file of the text folders with the symbols of its lines, sorted (the securities are
+    // stored in the order their answers come).
     QMap<QString, QStringList> dayFiles() const
     {
         QMap<QString, QStringList> files;
@@ -74,6 +75,7 @@ protected:
                 if (!line.trimmed().isEmpty())
                     symbols << QString::fromLatin1(line.trimmed()).section(u' ', 6, 6);
             }
+            symbols.sort();
         }
         return files;
     }
@@ -108,7 +110,7 @@ TEST_F(TextDayFilesTest, AWeekStoredAgainWithoutItsSpansStandsOnce)
     const QMap<QString, QStringList> first = dayFiles();
     ASSERT_EQ(first.size(), 5) << messages.join(u'\n').toStdString();
     for (const QStringList &symbols : first)
-        EXPECT_EQ(symbols, (QStringList{u"MSFT"_qs, u"IBM"_qs}));
+        EXPECT_EQ(symbols, (QStringList{u"IBM"_qs, u"MSFT"_qs}));
 
     const QStringList folders = spanFolders();
     ASSERT_FALSE(folders.isEmpty());

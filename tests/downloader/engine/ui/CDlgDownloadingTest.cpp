@@ -452,27 +452,43 @@ TEST(CDlgDownloadingTest, WarningsAloneStartNoCountdown)
     CDlgDownloading window(history.report, history.lists);
     history.prepare(window);
     window.Run().m_errors.AddWarning(1005, u"IBM"_qs, u"kept from the run before"_qs, u"/text"_qs, history.listPath);
-    window.show();
-    CDlgDownloadErrors *errors = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget());
-        return errors && errors->isVisible();
-    }, 60000));
-    EXPECT_EQ(errors->windowTitle(), u"Download Report - Errors (0), Warnings (1)"_qs);
-    // The countdown starts with the window, or never.
-    EXPECT_FALSE(errors->Countdown()->isActive());
-    EXPECT_FALSE(errors->m_bAutoDownloadAgain);
-    EXPECT_EQ(errors->Status(), QString());
-    for (QPushButton *button : errors->findChildren<QPushButton *>())
-        EXPECT_FALSE(button->text() == u"Cancel Delay" && button->isVisible());
-    EXPECT_EQ(server.requestCount(), 1);
-    for (QPushButton *button : errors->findChildren<QPushButton *>()) {
-        if (button->text() == u"&Close") {
-            QTest::mouseClick(button, Qt::LeftButton);
-            break;
+    // What the errors window shows once it is up; then the user closes it.
+    QString title, status;
+    bool counting = true, cancelDelayShown = true, closed = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget());
+        if (closed || !errors || !errors->isVisible())
+            return;
+        title = errors->windowTitle();
+        status = errors->Status();
+        // The countdown starts with the window, or never.
+        counting = errors->Countdown()->isActive() || errors->m_bAutoDownloadAgain;
+        cancelDelayShown = false;
+        QPushButton *close = nullptr;
+        for (QPushButton *button : errors->findChildren<QPushButton *>()) {
+            if (button->text() == u"Cancel Delay" && button->isVisible())
+                cancelDelayShown = true;
+            if (button->text() == u"&Close")
+                close = button;
         }
-    }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget()); }, 20000));
+        closed = true;
+        if (close)
+            QTest::mouseClick(close, Qt::LeftButton);
+        else
+            errors->reject();
+    });
+    watcher.start(50);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 60000));
+    watcher.stop();
+    EXPECT_EQ(title, u"Download Report - Errors (0), Warnings (1)"_qs);
+    EXPECT_FALSE(counting);
+    EXPECT_FALSE(cancelDelayShown);
+    EXPECT_EQ(status, QString());
+    EXPECT_EQ(server.requestCount(), 1);
+    if (auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget()))
+        errors->reject();
     if (window.isVisible())
         window.reject();
 }
