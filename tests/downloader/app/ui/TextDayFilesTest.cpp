@@ -1,3 +1,4 @@
+#include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/engine/ui/CDlgDownloading.h"
 #include "downloader/engine/ui/CDlgGetQuotes.h"
 #include "downloader/quotefiles/CTextFormat.h"
