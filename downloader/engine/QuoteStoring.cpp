@@ -16,8 +16,9 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <utility>
 
 namespace QuoteStoring {
@@ -68,6 +69,41 @@ bool openDateFile(CDownloadRun &run, const QString &path, const QString &symbol,
         reported = true;
     }
     return false;
+}
+
+// A record for the files of one day each, as the series or answer lines give it.
+struct DayRecord
+{
+    int date = 0, time = 0;
+    double open = 0, high = 0, low = 0, close = 0, volume = 0;
+    float unadjustedClose = 0, split = 0, dividend = 0;
+};
+
+// The security's records, each into the file of its day (opened, written and finished in turn),
+// the span of the security's stored days held over them all. step runs before each record.
+void storeDayRecords(CDownloadRun &run, const QuoteListFields &list, const QString &name, const QString &symbol,
+                     const QString &textSymbol, const QList<DayRecord> &records, bool &refusalReported,
+                     const std::function<void()> &step)
+{
+    if (records.isEmpty())
+        return;
+    CQuoteTextFile &text = run.m_textFile;
+    const auto [earliest, latest] = std::minmax_element(records.begin(), records.end(),
+                                                        [](const DayRecord &a, const DayRecord &b) { return a.date < b.date; });
+    text.BeginSecurityRecords(text.SecurityPath(list, name, symbol, TextHelpers::IntToText(earliest->date)), name,
+                              textSymbol, earliest->date, latest->date);
+    for (const DayRecord &r : records) {
+        if (step)
+            step();
+        text.ResetCounters();
+        const QString path = text.SecurityPath(list, name, symbol, TextHelpers::IntToText(r.date));
+        if (!openDateFile(run, path, symbol, list.m_strTextFolder, list.m_strListFile, refusalReported))
+            continue;
+        text.WriteRecord(r.date, QString(), r.time, QString(), r.open, r.high, r.low, r.close, r.volume, name, textSymbol,
+                         r.unadjustedClose, r.split, r.dividend);
+        text.Finish(true);
+    }
+    text.EndSecurityRecords();
 }
 
 // The fields of a series line, cut as TextHelpers::SplitText cuts at a one-character separator
@@ -333,9 +369,13 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
     const bool dateFiles = hasDateTemplate(run);
     const QString &listFile = list.m_strListFile;
     const QString textSymbol = symbol + u'|' + downloadSymbol;
+    // Records for files of one day each are stored together once the lines are read, the bar
+    // stepping with them.
+    QList<DayRecord> dayRecords;
 
     for (const QString &line : lines) {
-        run.m_view.StepProgress(DownloadControls::SecurityProgress);
+        if (!dateFiles)
+            run.m_view.StepProgress(DownloadControls::SecurityProgress);
         const bool bar = line.contains(u'|');
         const LineFields fields(line, bar ? u'|' : u',');
         const int count = line.isEmpty() ? 0 : std::max(1, fields.Count());
@@ -415,18 +455,18 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
         }
         if (run.m_bAsciiFormat) {
             if (dateFiles) {
-                run.m_textFile.ResetCounters();
-                const QString path = run.m_textFile.SecurityPath(list, name, symbol, TextHelpers::IntToText(date));
-                if (!openDateFile(run, path, symbol, list.m_strTextFolder, listFile, refusalReported))
-                    continue;
-                run.m_textFile.WriteRecord(date, QString(), time, QString(), open, high, low, close, volume, name,
-                                           textSymbol, 0, 0, 0);
-                run.m_textFile.Finish(true);
+                dayRecords.append({date, time, open, high, low, close, volume, 0, 0, 0});
             } else {
                 run.m_textFile.WriteRecord(date, QString(), time, QString(), open, high, low, close, volume, name,
                                            textSymbol, 0, 0, 0);
             }
         }
+    }
+    if (dateFiles) {
+        // Lines that make no record step the bar all the same.
+        run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, int(dayRecords.size()));
+        storeDayRecords(run, list, name, symbol, textSymbol, dayRecords, refusalReported,
+                        [&run] { run.m_view.StepProgress(DownloadControls::SecurityProgress); });
     }
     if (haveArrays) {
         columns.resize(k);
@@ -456,8 +496,11 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
     run.m_msStore.BeginAppends();
     int32_t failure = 0;   // the first store that failed; the log keeps one error a symbol
     bool refusalReported = false;
+    const bool dayRecordsToo = dateFiles && run.m_bAsciiFormat;
+    QList<DayRecord> dayRecords;
     for (const QuoteRecord &record : series.m_records) {
-        run.m_view.StepProgress(DownloadControls::SecurityProgress);
+        if (!dayRecordsToo)
+            run.m_view.StepProgress(DownloadControls::SecurityProgress);
         const int date = TextHelpers::TextToInt(record.strDate);
         if (run.m_msStore.IsValid()) {
             const int32_t stored = run.m_msStore.StoreRecord(date, 0, record.fOpen, record.fHigh, record.fLow,
@@ -468,17 +511,17 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
         if (!run.m_bAsciiFormat)
             continue;
         if (dateFiles) {
-            run.m_textFile.ResetCounters();
-            const QString path = run.m_textFile.SecurityPath(list, name, symbol, record.strDate);
-            if (!openDateFile(run, path, symbol, list.m_strTextFolder, listPath, refusalReported))
-                continue;
+            dayRecords.append({date, 0, record.fOpen, record.fHigh, record.fLow, record.fClose, double(record.nVolume),
+                               record.fUnadjClose, record.fSplit, record.fDividend});
+            continue;
         }
         run.m_textFile.WriteRecord(date, QString(), 0, QString(), record.fOpen, record.fHigh, record.fLow, record.fClose,
                                    double(record.nVolume), name, textSymbol, record.fUnadjClose, record.fSplit,
                                    record.fDividend);
-        if (dateFiles)
-            run.m_textFile.Finish(true);
     }
+    // The files of one day each take most of the time: the bar steps with them.
+    storeDayRecords(run, list, name, symbol, textSymbol, dayRecords, refusalReported,
+                    [&run] { run.m_view.StepProgress(DownloadControls::SecurityProgress); });
     const int32_t ended = run.m_msStore.EndAppends();
     ReportStoreFailure(run, failure != 0 ? failure : ended, symbol, listPath);
 }

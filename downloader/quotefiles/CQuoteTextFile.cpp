@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 using namespace TextHelpers;
@@ -40,6 +41,28 @@ constexpr int gatheredSlot = 1;
 int64_t stampOf(int date, int time)
 {
     return int64_t(date) * 1000000 + time;
+}
+
+constexpr int lastTimeOfDay = 235959;
+
+// A span as its file holds it: its first and last stamp, each on its line; none where it does
+// not read whole.
+std::optional<std::pair<int64_t, int64_t>> spanOfText(const QByteArray &bytes)
+{
+    const QList<QByteArray> lines = bytes.split('\n');
+    bool first = false, last = false;
+    const std::pair<int64_t, int64_t> read{lines.value(0).trimmed().toLongLong(&first),
+                                           lines.value(1).trimmed().toLongLong(&last)};
+    if (!first || !last)
+        return std::nullopt;
+    return read;
+}
+
+// Where the span of the lines a file was found holding is noted: beside its last-date file.
+QString foundNoteOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.path() + u'/' + lastDateFolder + u'/' + info.fileName() + QStringLiteral(".found");
 }
 
 // The three numbers of a last-date file (date, time, line length); false when it cannot be read.
@@ -116,13 +139,22 @@ QByteArray recoded(const QByteArray &bytes)
     return text;
 }
 
+// The span widened to take the stamps from first to last.
+std::pair<int64_t, int64_t> widened(std::pair<int64_t, int64_t> span, int64_t first, int64_t last)
+{
+    if (span.first > span.second)
+        return {first, last};
+    return {std::min(span.first, first), std::max(span.second, last)};
+}
+
 // The key of a security's span file: its symbol, else its name, as a name any file system
 // takes (no folder separators or control characters, not too long for one).
 QString spanKey(const QString &symbolText, const QString &name)
 {
-    QString key = symbolText.section(u'|', 0, 0);
+    // Cut as a download stores them, so that the list's full texts find the same file.
+    QString key = symbolText.section(u'|', 0, 0).left(SecurityLines::StoredSymbolLength);
     if (key.isEmpty())
-        key = name;
+        key = name.left(SecurityLines::StoredNameLength);
     key.remove(u'/');
     for (QChar &c : key) {
         if (c.unicode() < 0x20 || c == u'\x7F')
@@ -191,6 +223,7 @@ CQuoteTextFile::~CQuoteTextFile()
     m_reader.close();
     m_lock.Close();
     m_readLock.Close();
+    m_heldLock.Close();
 }
 
 SecurityLines &CQuoteTextFile::lines()
@@ -224,6 +257,11 @@ void CQuoteTextFile::ResetCounters()
 bool CQuoteTextFile::PathHasDate() const
 {
     return m_format.m_strFileName.contains(QLatin1String("<DATE>"), Qt::CaseInsensitive);
+}
+
+bool CQuoteTextFile::recordsAreLookedFor() const
+{
+    return PathHasDate() || !templateHoldsSecurity(m_format.m_strFileName);
 }
 
 bool CQuoteTextFile::NameHoldsSecurity() const
@@ -372,7 +410,21 @@ bool CQuoteTextFile::lockFile(MetaStockFile &holder, const QString &path, MetaSt
         *made = false;
     const MetaStockFile::Mode mode = lock == MetaStockFile::Lock::Exclusive ? MetaStockFile::Mode::ReadWrite
                                                                              : MetaStockFile::Mode::Read;
-    int32_t locked = holder.Open(path, mode, lock);
+    // A writer holding the spans of a security's records never waits for a file while holding
+    // them (another writer may hold the file and wait for a span): it lets them go first.
+    const bool holdingSpans = &holder == &m_lock && m_heldLock.IsOpen();
+    const auto open = [&] {
+        if (!holdingSpans)
+            return holder.Open(path, mode, lock);
+        int32_t opened = holder.Open(path, mode, MetaStockFile::Lock::None);
+        if (opened == 0 && (opened = holder.LockOpenFile(lock, false)) == MsError::LockViolation) {
+            holder.Close();
+            releaseHeldSpans();
+            opened = holder.Open(path, mode, lock);
+        }
+        return opened;
+    };
+    int32_t locked = open();
     bool madeHere = false;
     if (locked != 0 && locked != MsError::LockViolation && create && !QFileInfo::exists(path)) {
         // Made as a plain new file, with the mode the user's files get.
@@ -380,7 +432,7 @@ bool CQuoteTextFile::lockFile(MetaStockFile &holder, const QString &path, MetaSt
         QFile file(path);
         madeHere = file.open(QIODevice::ReadWrite | QIODevice::NewOnly);
         file.close();
-        locked = holder.Open(path, mode, lock);
+        locked = open();
     }
     if (locked == MsError::LockViolation)
         m_openFailure = MetaStockFailureText(locked);
@@ -425,6 +477,7 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
 {
     m_file.close();
     m_lock.Close();
+    m_lastDateOnDisk.reset();
     m_writeFailed = false;
     m_openFailure.clear();
     m_strFresh.clear();
@@ -488,12 +541,76 @@ void CQuoteTextFile::catchUpLastDate()
     }
 }
 
-void CQuoteTextFile::readLastDateFile()
+bool CQuoteTextFile::readLastDateFile()
 {
-    if (!readLastDate(GetLastDateFile(), m_nLastDate, m_nLastTime, m_nLastLineLength)) {
-        m_nLastDate = 0;
-        m_nLastTime = 0;
+    m_lastDateOnDisk.reset();
+    if (readLastDate(GetLastDateFile(), m_nLastDate, m_nLastTime, m_nLastLineLength)) {
+        m_lastDateOnDisk = stampOf(m_nLastDate, m_nLastTime);
+        return true;
     }
+    m_nLastDate = 0;
+    m_nLastTime = 0;
+    return false;
+}
+
+// A file several securities share whose last-date file is missing (its "tk_ld" folder deleted,
+// or the file brought from elsewhere) holds lines no span of the folder tells of: the span of
+// their dates is noted beside it for good, before anything is added, and a record within it is
+// looked for in the file. A file noted so keeps its note however often it is written again.
+void CQuoteTextFile::noteFoundLines(bool created, bool lastDateRead)
+{
+    m_foundSpan = {0, -1};
+    if (!recordsAreLookedFor())
+        return;
+    const QString note = foundNoteOf(m_strPath);
+    if (lastDateRead || created) {
+        QFile file(note);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        // A note that does not read whole says nothing of the lines: every record is looked for.
+        m_foundSpan = spanOfText(file.read(64)).value_or(std::pair<int64_t, int64_t>{0, std::numeric_limits<int64_t>::max()});
+        return;
+    }
+    m_foundSpan = datesInFile();
+    if (m_foundSpan.first <= m_foundSpan.second && !writeDaySpan(note, m_foundSpan)) {
+        // Unnoted, the lines would be taken for none once the last date is stored: it is not.
+        m_writeFailed = true;
+    }
+}
+
+// The span of the dates of the open file's lines; all dates where one does not read.
+std::pair<int64_t, int64_t> CQuoteTextFile::datesInFile()
+{
+    const CTextFormat &f = m_format;
+    const qint64 end = m_file.size();
+    std::pair<int64_t, int64_t> span{0, -1};
+    if (!m_file.seek(0))
+        return {0, std::numeric_limits<int64_t>::max()};
+    const QByteArray bytes = m_file.readAll();
+    m_file.seek(end);
+    const bool utf8 = bytes.startsWith(utf8Mark);
+    const QString datePattern = f.m_strDateFormat.isEmpty() ? QStringLiteral("YYYYMMDD") : f.m_strDateFormat;
+    qsizetype startLines = 0;
+    if (!f.m_strStartLine.isEmpty()) {
+        CStringArrayEx pieces;
+        SplitText(f.m_strStartLine, pieces, QStringLiteral("\\L"));
+        startLines = pieces.size();
+    }
+    const QList<QByteArray> fileLines = bytes.split('\n');
+    for (qsizetype i = startLines; i < fileLines.size(); ++i) {
+        QByteArray line = fileLines.at(i);
+        while (line.endsWith('\r'))
+            line.chop(1);
+        const QString text = decodeLine(line, utf8);
+        if (text.isEmpty() || text == f.m_strEndLine)
+            continue;
+        const int date = DateTimeTexts::ParseDateByPattern(unquoted(fieldOf(lines().Fields(text), f.m_strDate)), datePattern);
+        if (date <= 0)
+            return {0, std::numeric_limits<int64_t>::max()};
+        const std::pair<int64_t, int64_t> day{stampOf(date, 0), stampOf(date, lastTimeOfDay)};
+        span = span.first > span.second ? day : std::pair{std::min(span.first, day.first), std::max(span.second, day.second)};
+    }
+    return span;
 }
 
 bool CQuoteTextFile::OpenForList(const QuoteListFields &list, int entry, QString &errorText, bool replace)
@@ -524,8 +641,9 @@ bool CQuoteTextFile::OpenForList(const QuoteListFields &list, int entry, QString
     }
     m_file.seek(m_file.size());
     // A file replaced starts without records; its last date is stored when it takes the place.
+    m_foundSpan = {0, -1};
     if (!replace) {
-        readLastDateFile();
+        noteFoundLines(created, readLastDateFile());
         catchUpLastDate();
     }
     return true;
@@ -541,7 +659,7 @@ bool CQuoteTextFile::OpenForSymbol(const QString &pathText)
     if (created)
         writeStartLines(m_format.m_strStartLine);
     m_file.seek(m_file.size());
-    readLastDateFile();
+    noteFoundLines(created, readLastDateFile());
     catchUpLastDate();
     return true;
 }
@@ -556,6 +674,8 @@ void CQuoteTextFile::startReplacement(const QString &path)
     m_strPath = path;
     m_bGathering = false;
     m_bOthersOnly = false;
+    m_foundSpan = {0, -1};
+    m_lastDateOnDisk.reset();
 }
 
 bool CQuoteTextFile::OpenReplacement(const QString &path)
@@ -780,7 +900,7 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
         text += f.m_strEndLine + lineBreak;
     m_nLastLineLength = int(line.size() + 1 + (f.m_strEndLine.isEmpty() ? 0 : f.m_strEndLine.size() + 1)) + 1;
     // A file several securities share may hold the record already, as a line of the security.
-    if ((PathHasDate() || !templateHoldsSecurity(f.m_strFileName)) && !m_bWriteAll) {
+    if (recordsAreLookedFor() && !m_bWriteAll) {
         bool placed = false;
         const QStringList fields(std::begin(columns) + 1, std::begin(columns) + 1 + last);
         if (!placeDayRecord(line, fields, date, time, name, symbol, placed))
@@ -926,15 +1046,17 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
     if (symbol.section(u'|', 0, 0).isEmpty() && name.isEmpty())
         return true;
     // The span of dates (and times) the security's records were ever stored in within the folder,
-    // kept in its "tk_ld": a record outside it is in no file yet.
-    const QString spanFile = DaySpanFileOf(QFileInfo(m_strPath).path(), name, symbol);
+    // kept in its "tk_ld": a record outside it is in no file yet, unless the file held lines
+    // before the spans were kept for it.
+    const QString security = spanKey(symbol, name);
+    const QString spanFile = spanFileOf(m_strPath, security);
     const int64_t stamp = stampOf(date, m_format.m_bTime ? time : 0);
     bool within = false;
-    if (!widenDaySpan(spanFile, stamp, within)) {
+    if (!heldSpanHolds(spanFile, security, stamp, within) && !widenDaySpan(spanFile, stamp, within)) {
         m_writeFailed = true;
         return false;
     }
-    if (!within)
+    if (!within && (stamp < m_foundSpan.first || stamp > m_foundSpan.second))
         return true;
     // A file that holds no line of the security any more takes its records as they come.
     if (m_bOthersOnly)
@@ -964,25 +1086,108 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
 
 QString CQuoteTextFile::DaySpanFileOf(const QString &folder, const QString &name, const QString &symbolText)
 {
-    // Keyed as a download stores the security: its name and symbol cut to what it stores, so the
-    // list's full texts find the same file.
-    return folder + u'/' + lastDateFolder + u'/'
-        + spanKey(symbolText.section(u'|', 0, 0).left(SecurityLines::StoredSymbolLength), name.left(SecurityLines::StoredNameLength))
-        + daySpanSuffix;
+    return folder + u'/' + lastDateFolder + u'/' + spanKey(symbolText, name) + daySpanSuffix;
 }
 
-// The span in the span file, read under its lock; an empty one (first > last) where none is kept.
-std::pair<int64_t, int64_t> CQuoteTextFile::readDaySpan(const MetaStockFile &lock)
+// The span in the span file, read under its lock; an empty one (first > last) where none is kept;
+// none where the file holds something that does not read as a span.
+std::optional<std::pair<int64_t, int64_t>> CQuoteTextFile::readDaySpan(const MetaStockFile &lock)
 {
     constexpr int64_t spanBytes = 64;   // two numbers, each on its line
-    QByteArray bytes(int(std::clamp<int64_t>(lock.Length(), 0, spanBytes)), '\0');
+    const int64_t length = lock.Length();
+    if (length == 0)
+        return std::pair<int64_t, int64_t>{0, -1};
+    QByteArray bytes(int(std::clamp<int64_t>(length, 0, spanBytes)), '\0');
     if (lock.ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
-        return {0, -1};
-    const QList<QByteArray> lines = bytes.split('\n');
-    bool first = false, last = false;
-    const std::pair<int64_t, int64_t> read{lines.value(0).trimmed().toLongLong(&first),
-                                           lines.value(1).trimmed().toLongLong(&last)};
-    return first && last ? read : std::pair<int64_t, int64_t>{0, -1};
+        return std::nullopt;
+    return spanOfText(bytes);
+}
+
+// A span that cannot be read is made again from the files the layout writes in the folder: the
+// dates of the files of one day each, or of the lines of the file written, where the name holds
+// no date. Wider than what the security stored, never narrower.
+std::pair<int64_t, int64_t> CQuoteTextFile::rebuiltSpan(const QString &path, int date)
+{
+    if (!PathHasDate())
+        return m_file.isOpen() && path == m_strPath ? datesInFile() : std::pair<int64_t, int64_t>{0, std::numeric_limits<int64_t>::max()};
+    // The record's file names its date: the other files of the layout name theirs at its place.
+    const QFileInfo info(path);
+    const QString dateText = QString::number(date);
+    const qsizetype at = info.fileName().lastIndexOf(dateText);
+    if (at < 0)
+        return {0, std::numeric_limits<int64_t>::max()};
+    const QString before = info.fileName().left(at);
+    const QString after = info.fileName().mid(at + dateText.size());
+    std::pair<int64_t, int64_t> span{0, -1};
+    for (const QString &name : QDir(info.path()).entryList(QDir::Files | QDir::Hidden)) {
+        if (name.size() != before.size() + dateText.size() + after.size() || !name.startsWith(before) || !name.endsWith(after))
+            continue;
+        bool digits = false;
+        const int day = QStringView(name).sliced(before.size(), dateText.size()).toInt(&digits);
+        if (!digits || day <= 0)
+            continue;
+        const std::pair<int64_t, int64_t> whole{stampOf(day, 0), stampOf(day, lastTimeOfDay)};
+        span = span.first > span.second ? whole : std::pair{std::min(span.first, whole.first), std::max(span.second, whole.second)};
+    }
+    return span;
+}
+
+QString CQuoteTextFile::spanFileOf(const QString &path, const QString &key)
+{
+    return QFileInfo(path).path() + u'/' + lastDateFolder + u'/' + key + daySpanSuffix;
+}
+
+bool CQuoteTextFile::BeginSecurityRecords(const QString &firstPath, const QString &name, const QString &symbolText,
+                                          int firstDate, int lastDate)
+{
+    EndSecurityRecords();
+    if (!recordsAreLookedFor() || (symbolText.section(u'|', 0, 0).isEmpty() && name.isEmpty()) || firstDate > lastDate)
+        return true;
+    m_heldKey = spanKey(symbolText, name);
+    m_heldFirst = stampOf(firstDate, 0);
+    m_heldLast = stampOf(lastDate, lastTimeOfDay);
+    m_bHeldLoose = false;
+    // Taken before any file of the records, as a writer of one record takes its file first and
+    // then the span: the two never wait for each other.
+    m_heldSpanFile = spanFileOf(ReservedNameRule(firstPath), m_heldKey);
+    if (!lockFile(m_heldLock, m_heldSpanFile, MetaStockFile::Lock::Exclusive, true)) {
+        m_heldKey.clear();
+        return false;
+    }
+    const std::optional<std::pair<int64_t, int64_t>> read = readDaySpan(m_heldLock);
+    m_heldBefore = read ? *read : rebuiltSpan(ReservedNameRule(firstPath), firstDate);
+    const std::pair<int64_t, int64_t> wider = widened(m_heldBefore, m_heldFirst, m_heldLast);
+    if ((!read || wider != *read) && !writeDaySpan(m_heldSpanFile, wider)) {
+        m_heldLock.Close();
+        m_heldKey.clear();
+        return false;
+    }
+    return true;
+}
+
+void CQuoteTextFile::EndSecurityRecords()
+{
+    releaseHeldSpans();
+    m_heldKey.clear();
+}
+
+void CQuoteTextFile::releaseHeldSpans()
+{
+    // Once let go, another writer may store the security's records within the span widened for
+    // them: from then on every record of them is looked for in its file.
+    if (m_heldLock.IsOpen())
+        m_bHeldLoose = true;
+    m_heldLock.Close();
+}
+
+// Whether the span held for the security's records decides on the stamp; within then says
+// whether it lies in what was stored before them.
+bool CQuoteTextFile::heldSpanHolds(const QString &spanFile, const QString &key, int64_t stamp, bool &within)
+{
+    if (m_heldKey.isEmpty() || key != m_heldKey || spanFile != m_heldSpanFile || stamp < m_heldFirst || stamp > m_heldLast)
+        return false;
+    within = m_bHeldLoose || (stamp >= m_heldBefore.first && stamp <= m_heldBefore.second);
+    return true;
 }
 
 // The span file's content replaced whole by the span, under its lock: a new file beside it, on
@@ -1018,12 +1223,12 @@ bool CQuoteTextFile::widenDaySpan(const QString &spanFile, int64_t stamp, bool &
     MetaStockFile lock;
     if (!lockFile(lock, spanFile, MetaStockFile::Lock::Exclusive, true))
         return false;
-    const std::pair<int64_t, int64_t> span = readDaySpan(lock);
+    const std::optional<std::pair<int64_t, int64_t>> read = readDaySpan(lock);
+    const std::pair<int64_t, int64_t> span = read ? *read : rebuiltSpan(m_strPath, int(stamp / 1000000));
     within = stamp >= span.first && stamp <= span.second;
-    if (within)
+    if (read && within)
         return true;
-    const bool none = span.first > span.second;
-    return writeDaySpan(spanFile, {none ? stamp : std::min(stamp, span.first), none ? stamp : std::max(stamp, span.second)});
+    return writeDaySpan(spanFile, widened(span, stamp, stamp));
 }
 
 void CQuoteTextFile::Finish(bool saveState)
@@ -1052,14 +1257,32 @@ void CQuoteTextFile::Finish(bool saveState)
 
 void CQuoteTextFile::saveLastDate()
 {
+    // A file of one day keeps the date it says: only the last line's length would change.
+    if (PathHasDate() && m_lastDateOnDisk == stampOf(m_nLastDate, m_nLastTime))
+        return;
+    m_lastDateOnDisk.reset();
     const QString lastDateFile = GetLastDateFile();
     QDir().mkpath(QFileInfo(lastDateFile).path());
+    const QByteArray text = (IntToText(m_nLastDate) + lineBreak + IntToText(m_nLastTime) + lineBreak
+                             + IntToText(m_nLastLineLength) + lineBreak)
+                                .toLatin1();
+    if (!m_heldKey.isEmpty() && PathHasDate()) {
+        // A file of one day among a security's many: the new content takes the place whole, so
+        // a writer stopped at any moment leaves one or the other, without waiting for the disk
+        // once a record (a record's file is not waited for either). Written under the file's
+        // lock, the new file's name is the lock holder's.
+        const QString fresh = FileWrites::ReplacementName(lastDateFile, sortedSlot);
+        QFile file(fresh);
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+        file.close();
+        if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(lastDateFile).constData()) != 0)
+            QFile::remove(fresh);
+        return;
+    }
     QSaveFile file(lastDateFile);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write((IntToText(m_nLastDate) + lineBreak + IntToText(m_nLastTime) + lineBreak + IntToText(m_nLastLineLength)
-                + lineBreak)
-                   .toLatin1());
+    file.write(text);
     file.commit();
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class SecurityLines;
@@ -138,6 +139,15 @@ public:
     // every other line of the file as it stands, the security's records written go after them,
     // and the file's last date stays as it was.
     bool OpenReplacementOfSecurity(const QString &path, const QString &name, const QString &symbolText);
+    // The records of one security, dated from firstDate to lastDate, about to be stored one after
+    // another (each file opened, written and finished) into files it shares with other
+    // securities, the first at firstPath: the span of its stored dates in that folder is widened
+    // for them all at once and held until EndSecurityRecords, so that no other writer stores the
+    // security there meanwhile and each record is looked for only where it may stand. False when
+    // the span could not be taken: the records are then stored one by one as ever.
+    bool BeginSecurityRecords(const QString &firstPath, const QString &name, const QString &symbolText, int firstDate,
+                              int lastDate);
+    void EndSecurityRecords();
     // Why the last opening failed when another program held the file past the wait: the
     // refusal, naming the file and its holder. Empty after any other outcome.
     QString OpenFailure() const { return m_openFailure; }
@@ -214,9 +224,17 @@ private:
     bool placeDayRecord(const QString &line, const QStringList &fields, int date, int time, const QString &name,
                         const QString &symbol, bool &placed);
     bool widenDaySpan(const QString &spanFile, int64_t stamp, bool &within);
-    static std::pair<int64_t, int64_t> readDaySpan(const MetaStockFile &lock);
+    static std::optional<std::pair<int64_t, int64_t>> readDaySpan(const MetaStockFile &lock);
     static bool writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span);
-    void readLastDateFile();
+    std::pair<int64_t, int64_t> rebuiltSpan(const QString &path, int date);
+    static QString spanFileOf(const QString &path, const QString &key);
+    bool heldSpanHolds(const QString &spanFile, const QString &key, int64_t stamp, bool &within);
+    void releaseHeldSpans();
+    // Whether a record is looked for in its file before it is added: the file is shared.
+    bool recordsAreLookedFor() const;
+    bool readLastDateFile();
+    void noteFoundLines(bool created, bool lastDateRead);
+    std::pair<int64_t, int64_t> datesInFile();
     void catchUpLastDate();
     void saveLastDate();
     bool readLine(QString &line);
@@ -255,6 +273,19 @@ private:
     bool m_bOthersOnly = false; // the new file holds the shared file's lines but the security's
     std::unique_ptr<SecurityLines> m_lines;
     QString m_linesKey;         // the layout m_lines reads
+    // The date and time the written file's last-date file says, as read at its opening.
+    std::optional<int64_t> m_lastDateOnDisk;
+    // The dates of the lines the written file held before spans were kept for it.
+    std::pair<int64_t, int64_t> m_foundSpan{0, -1};
+    // The span held for one security's records (BeginSecurityRecords): its file, what it held
+    // before, the stamps of the records; loose once let go before their end.
+    MetaStockFile m_heldLock;
+    QString m_heldKey;
+    QString m_heldSpanFile;
+    std::pair<int64_t, int64_t> m_heldBefore{0, -1};
+    int64_t m_heldFirst = 0;
+    int64_t m_heldLast = -1;
+    bool m_bHeldLoose = false;
 };
 
 // FormatDecimal: printf "%.<decimals>f" ("%f" and trailing zeros cut when decimals is empty),

@@ -1,6 +1,7 @@
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/QuoteStoring.h"
+#include "downloader/quotefiles/CQuoteSeries.h"
 #include "downloader/quotefiles/QuoteListFields.h"
 #include "bench/downloader/engine/NullRunWindows.h"
 
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -82,5 +85,125 @@ void BM_StoreADayIntoTextFiles(benchmark::State &state)
                                                             | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_StoreADayIntoTextFiles)->Arg(500)->Arg(2000)->Arg(8000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The adjusted daily history of a security over the given weekdays, its prices its own.
+CQuoteSeries historyOf(int security, const QList<QDate> &days)
+{
+    CQuoteSeries series;
+    for (qsizetype d = 0; d < days.size(); ++d) {
+        QuoteRecord record;
+        record.strDate = days.at(d).toString(QStringLiteral("yyyyMMdd"));
+        record.fClose = float(10 + security) + float(d % 100) / 4;
+        record.fOpen = record.fClose - 0.5f;
+        record.fHigh = record.fClose + 1;
+        record.fLow = record.fClose - 1;
+        record.nVolume = 1000 + d;
+        series.m_records.append(record);
+    }
+    return series;
+}
+
+// count weekdays, the first of them after from.
+QList<QDate> weekdays(QDate from, int count)
+{
+    QList<QDate> days;
+    for (QDate day = from.addDays(1); days.size() < count; day = day.addDays(1)) {
+        if (day.dayOfWeek() <= 5)
+            days << day;
+    }
+    return days;
+}
+
+// A download run storing adjusted histories into text files only, laid out by the template.
+struct TextRun
+{
+    explicit TextRun(const QString &nameTemplate, const QString &folder, int securities)
+    {
+        run.m_bAsciiFormat = 1;
+        run.m_bMetaStockFormat = 0;
+        run.m_bAdjust = true;
+        run.SetSource(QuoteSources::Yahoo);
+        CTextFormat &format = run.m_textFile.m_format;
+        format.SetDefaults();
+        format.m_strFileName = nameTemplate;
+        // Lines of one security among others' are told by its symbol.
+        format.m_bSymbol = 1;
+        format.m_strSymbol = QStringLiteral("7");
+        run.m_textFile.m_strSavedStartLine = format.m_strStartLine;
+        list.m_strTextFolder = folder;
+        list.m_strListFile = QStringLiteral("l.tkh");
+        list.m_bDownload = true;
+        for (int s = 0; s < securities; ++s) {
+            const QString symbol = QStringLiteral("S%1").arg(s);
+            list.m_storeNames << symbol + QStringLiteral(" Corp");
+            list.m_storeSymbols << symbol;
+            list.m_symbols << symbol;
+        }
+    }
+    // Every security's history over the days, one security after another as the workers store them.
+    void store(const QList<QDate> &days)
+    {
+        list.m_results.clear();
+        list.m_results.resize(size_t(list.m_storeSymbols.size()));
+        for (int s = 0; s < list.m_storeSymbols.size(); ++s) {
+            CQuoteSeries series = historyOf(s, days);
+            list.m_results[size_t(s)] = std::make_unique<CStringArrayEx>(QStringList{QStringLiteral("answered")});
+            QuoteStoring::StoreSymbolResult(run, list, s, &series, QuoteSources::Yahoo);
+        }
+    }
+
+    NullRun null;
+    CDownloadRun &run = null.run;
+    CDownloadList list;
+};
+
+// The same histories stored into one file per security (state.range(0) 0) and into files of one
+// day for all securities (1), side by side: state.range(1) securities of state.range(2) days each,
+// into new files (state.range(3) 0), or as older days below the 20 newer ones each file holds
+// already (1). "per record" of the per-day files is to stay within twice the per-security one,
+// and neither may grow with the folder's size. Timed on the clock: much of it is the file system's.
+void BM_StoreHistoriesPerSecurityAndPerDay(benchmark::State &state)
+{
+    const bool perDay = state.range(0) != 0;
+    const int securities = int(state.range(1));
+    const int dayCount = int(state.range(2));
+    const bool older = state.range(3) != 0;
+    constexpr int storedDays = 20;
+    const QList<QDate> added = weekdays(QDate(2018, 1, 1), dayCount);
+    const QList<QDate> stored = weekdays(added.last(), storedDays);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir work;
+        TextRun text(perDay ? QStringLiteral("<DATE>.txt") : QStringLiteral("<SYMBOL>.txt"),
+                     work.path() + QStringLiteral("/Text"), securities);
+        if (older)
+            text.store(stored);
+        state.ResumeTiming();
+        text.store(added);
+        state.PauseTiming();
+        work.remove();
+        state.ResumeTiming();
+    }
+    state.counters["per record"] = benchmark::Counter(double(securities) * dayCount,
+                                                      benchmark::Counter::kIsIterationInvariantRate
+                                                          | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StoreHistoriesPerSecurityAndPerDay)
+    ->ArgNames({"perDay", "securities", "days", "older"})
+    ->Args({0, 30, 200, 0})
+    ->Args({1, 30, 200, 0})
+    ->Args({0, 30, 200, 1})
+    ->Args({1, 30, 200, 1})
+    ->Args({0, 300, 800, 0})
+    ->Args({1, 300, 800, 0})
+    ->Args({0, 300, 800, 1})
+    ->Args({1, 300, 800, 1})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

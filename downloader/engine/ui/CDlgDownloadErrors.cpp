@@ -177,7 +177,8 @@ CDlgDownloadErrors::CDlgDownloadErrors(CDownloadErrorLog &log, ISymbolListFiles 
     resize(size);
 
     m_bInspectInvalidSymbols = profileInt("m_bInspectInvalidSymbols", 0) != 0;
-    m_bAutoDownloadAgain = profileInt("m_bAutoDownloadAgain", 1) != 0;
+    // Without an error there is nothing to download again: no countdown runs for warnings alone.
+    m_bAutoDownloadAgain = profileInt("m_bAutoDownloadAgain", 1) != 0 && !m_log.Errors().isEmpty();
     m_nCountdown = profileInt("m_iSecondsStart", 30) + 1;
     m_bSelectAll = profileInt("m_bSelectAll", 1) != 0;
     m_selectAll->setChecked(m_bSelectAll);

@@ -438,6 +438,61 @@ TEST(CDlgDownloadingTest, CancelDelayDownloadsTheFailuresAgainAtOnce)
         window.reject();
 }
 
+// A run that stored everything shows the warnings an earlier run left (kept, as the user chose):
+// the errors window says Errors (0), and with nothing to download again it counts down nothing,
+// offers no "Cancel Delay" and stays open for the user.
+TEST(CDlgDownloadingTest, WarningsAloneStartNoCountdown)
+{
+    TestEnvironment env;
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_iSecondsStart"_qs, u"1"_qs);
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bDeleteWarnings"_qs, 0);
+    TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
+    LoopbackServer server([](const QString &) -> QByteArray { return TwoDays; });
+    HistoricalRun history(env, server, {u"MSFT"_qs});
+    CDlgDownloading window(history.report, history.lists);
+    history.prepare(window);
+    window.Run().m_errors.AddWarning(1005, u"IBM"_qs, u"kept from the run before"_qs, u"/text"_qs, history.listPath);
+    // What the errors window shows once it is up; then the user closes it.
+    QString title, status;
+    bool counting = true, cancelDelayShown = true, closed = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget());
+        if (closed || !errors || !errors->isVisible())
+            return;
+        title = errors->windowTitle();
+        status = errors->Status();
+        // The countdown starts with the window, or never.
+        counting = errors->Countdown()->isActive() || errors->m_bAutoDownloadAgain;
+        cancelDelayShown = false;
+        QPushButton *close = nullptr;
+        for (QPushButton *button : errors->findChildren<QPushButton *>()) {
+            if (button->text() == u"Cancel Delay" && button->isVisible())
+                cancelDelayShown = true;
+            if (button->text() == u"&Close")
+                close = button;
+        }
+        closed = true;
+        if (close)
+            QTest::mouseClick(close, Qt::LeftButton);
+        else
+            errors->reject();
+    });
+    watcher.start(50);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 60000));
+    watcher.stop();
+    EXPECT_EQ(title, u"Download Report - Errors (0), Warnings (1)"_qs);
+    EXPECT_FALSE(counting);
+    EXPECT_FALSE(cancelDelayShown);
+    EXPECT_EQ(status, QString());
+    EXPECT_EQ(server.requestCount(), 1);
+    if (auto *errors = qobject_cast<CDlgDownloadErrors *>(QApplication::activeModalWidget()))
+        errors->reject();
+    if (window.isVisible())
+        window.reject();
+}
+
 // With no quote server set a list's request fails as a whole: the automatic download again asks
 // for the whole list once more, which fails again and is shown as failed again, not as a
 // finished download of an empty list left in the folder.
