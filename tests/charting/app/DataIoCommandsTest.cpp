@@ -254,8 +254,9 @@ TEST_F(DataIoCommandsTest, AGreekChartExportedImportsBackUnchanged)
     const QString code = QStringLiteral("\u0391\u0398\u0397\u039d\u0391");                       // ΑΘΗΝΑ
     const QString name = QStringLiteral("\u03a4\u03c1\u03ac\u03c0\u03b5\u03b6\u03b1 \u00e9");   // Τράπεζα é
     const QString path = dataFile(QStringLiteral("greek.CVD"),
-                                  (code + u",\"" + name + u"\",05/03/2024,1,2,0.5,1.5,100\r\n" + code + u",\"" + name
-                                   + u"\",06/03/2024,1.5,2.5,1.25,2.25,200\r\n")
+                                  (code + QStringLiteral(",\"") + name + QStringLiteral("\",05/03/2024,1,2,0.5,1.5,100\r\n")
+                                   + code + QStringLiteral(",\"") + name
+                                   + QStringLiteral("\",06/03/2024,1.5,2.5,1.25,2.25,200\r\n"))
                                       .toUtf8());
     start(u'"' + path + u'"');
     ASSERT_TRUE(finished(child<frmImport>()));
@@ -286,8 +287,9 @@ TEST_F(DataIoCommandsTest, AGreekChartExportedImportsBackUnchanged)
     const QString out = QDir(env.path()).filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     exporter->setFolder(out);
-    exporter->chartCombo()->setCurrentIndex(exporter->chartCombo()->findText(code));
-    ASSERT_EQ(exporter->chartCombo()->currentText(), code);
+    // The chart is listed by its name.
+    exporter->chartCombo()->setCurrentIndex(exporter->chartCombo()->findText(name));
+    ASSERT_EQ(exporter->chartCombo()->currentText(), name);
     exporter->fromCombo()->setEditText(QStringLiteral("__/__/__"));
     exporter->toCombo()->setEditText(QStringLiteral("__/__/__"));
     exporter->formatCombo()->setCurrentIndex(exporter->formatCombo()->findData(1));
@@ -319,15 +321,22 @@ TEST_F(DataIoCommandsTest, AGreekChartExportedImportsBackUnchanged)
     trigger("mnuFileImport");
     frmImportFiles *files = child<frmImportFiles>();
     ASSERT_NE(files, nullptr);
+    // The first import's window gives way to the file selection, as the user sees it go.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return child<frmImport>() == nullptr; }, 5000));
+    QTest::mouseClick(files->cmdRemoveAll(), Qt::LeftButton);   // the file imported first
     files->setFolder(out);
     QTest::mouseClick(files->cmdAddAll(), Qt::LeftButton);
     ASSERT_EQ(files->selectedList()->count(), 1);
+    ASSERT_TRUE(files->selectedList()->item(0)->text().startsWith(QStringLiteral("back.CVD")));
     files->formatCombo()->setCurrentIndex(files->formatCombo()->findText(QStringLiteral("Corvane")));
     QTest::mouseClick(files->cmdBegin(), Qt::LeftButton);
     frmImport *import = child<frmImport>();
     ASSERT_NE(import, nullptr);
-    ASSERT_TRUE(finished(import));
-    EXPECT_EQ(chartsOf(QStringLiteral("c.sCode = ?"), {code}), imported);
+    // The run starts once the click has returned: it has ended when its log names the file.
+    ASSERT_TRUE(QTest::qWaitFor([import] {
+        return import->log()->toPlainText().contains(QStringLiteral("back.CVD")) && import->cmdClose()->isEnabled();
+    }, 10000)) << import->log()->toPlainText().toStdString();
+    EXPECT_EQ(chartsOf(QStringLiteral("c.sCode = ?"), {code}), imported) << import->log()->toPlainText().toStdString();
     EXPECT_EQ(chartCount(), charts);
 }
 
