@@ -45,7 +45,8 @@ bool readsBack(const QByteArray &ansi, const QString &text)
 
 QString newName(const QString &path)
 {
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz"
+                                      "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QString name = path + u'.';
     for (int i = 0; i < 6; ++i)
         name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
@@ -112,7 +113,8 @@ RtStatus ExportFile::switchToUtf8()
 {
     if (!m_file || !m_file->flush() || !m_file->seek(0))
         return RtError::fromNumber(RtErrorNumber::PathFileAccessError);
-    const QByteArray converted = utf8Mark.toByteArray() + AnsiText::decodeWindows1252(m_file->readAll()).toUtf8();
+    const QByteArray converted
+        = utf8Mark.toByteArray() + AnsiText::decodeWindows1252(m_file->readAll()).toUtf8();
     if (!m_file->resize(0) || !m_file->seek(0))
         return RtError::fromNumber(RtErrorNumber::PathFileAccessError);
     m_utf8 = true;
@@ -130,7 +132,8 @@ RtStatus ExportFile::commit()
     if (existing.exists() && !m_file->setPermissions(existing.permissions()))
         return failed;
     m_file->close();
-    if (std::rename(QFile::encodeName(m_file->fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
+    const QByteArray from = QFile::encodeName(m_file->fileName());
+    if (std::rename(from.constData(), QFile::encodeName(m_path).constData()) != 0)
         return failed;
     m_file.reset();
     return std::nullopt;

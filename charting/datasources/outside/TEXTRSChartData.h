@@ -23,7 +23,10 @@ public:
 
     void DisplayErrorMessage() override;
     QString HeldBy() const override;
-    QString UnreadReason() const override { return m_severalSecurities ? m_errorMessage : QString(); }
+    QString UnreadReason() const override
+    {
+        return m_severalSecurities ? m_errorMessage : QString();
+    }
     bool IsEOF() override;
     Variant GetData(int32_t field) override;
     bool IsEditable() override { return false; }

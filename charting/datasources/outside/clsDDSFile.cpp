@@ -163,7 +163,8 @@ bool clsDDSFile::HoldsSeveralSecurities()
         } else if (line.code != code || line.name != name) {
             several = true;
         }
-        const qint64 stamp = line.date.toJulianDay() * 86'400'000 + (line.time.isValid() ? line.time.msecsSinceStartOfDay() : 0);
+        const qint64 stamp = line.date.toJulianDay() * 86'400'000
+                           + (line.time.isValid() ? line.time.msecsSinceStartOfDay() : 0);
         const std::array<float, 4> prices{line.open, line.high, line.low, line.close};
         const auto found = pricesOf.constFind(stamp);
         if (found == pricesOf.cend())
