@@ -35,6 +35,7 @@ struct ChartPointStore
     bool negativePrice = false;
     bool tooManyColumns = false;
     QString heldBy;   // another program held the data past the wait: which file, and who held it
+    QString unreadReason;   // why the source read none of the data that are there
 
     int32_t pointCount() const { return static_cast<int32_t>(points.size()); }
     // Point i counted from 1.

@@ -332,6 +332,7 @@ void clsChart::SetPoints(float sngInitialStatus, float sngThisStatus, double dte
     std::shared_ptr<const PriceBars> bars;
     bool intraday = false;
     QString heldBy;
+    QString unreadReason;
     if (m_provider) {
         std::unique_ptr<IRSChartData> data;
         if (m_relStrength)
@@ -344,6 +345,7 @@ void clsChart::SetPoints(float sngInitialStatus, float sngThisStatus, double dte
         if (data) {
             data->DisplayErrorMessage();
             heldBy = data->HeldBy();
+            unreadReason = data->UnreadReason();
             intraday = data->IsIntradayData();
             bars = data->SharedBars();
         }
@@ -356,6 +358,7 @@ void clsChart::SetPoints(float sngInitialStatus, float sngThisStatus, double dte
     ChartBuilder builder(settings, cursor, m_grid, m_store);
     const ChartBuilder::Result result = builder.run(barsRead.data(), barsRead.size(), intraday);
     m_store.heldBy = heldBy;
+    m_store.unreadReason = unreadReason;
     if (result.lastDataBar >= 0)
         setLastData(barsRead[static_cast<size_t>(result.lastDataBar)]);
     if (result.found && !settings.setLastValuesDifferently && result.lastBarDate != 0 && m_provider) {

@@ -3,6 +3,7 @@
 #include "charting/core/DatePeriods.h"
 #include "charting/core/Errors.h"
 #include "charting/dataio/DataExportEvents.h"
+#include "charting/dataio/ExportFile.h"
 #include "charting/dataio/ExportRowReader.h"
 #include "charting/dataio/IndexChartTable.h"
 #include "charting/dataio/LinkedChartReader.h"
@@ -21,7 +22,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
@@ -149,33 +149,31 @@ class ctlDataExport::Output
 public:
     ~Output() { close(); }
     bool isOpen() const { return m_file != nullptr; }
-    void open(std::unique_ptr<QSaveFile> file) { m_file = std::move(file); }
+    void open(std::unique_ptr<ExportFile> file) { m_file = std::move(file); }
     QByteArray &buffer() { return m_buffer; }
     RtStatus flushIfFull() { return m_buffer.size() >= FlushAt ? flush() : std::nullopt; }
     RtStatus flush()
     {
         if (!m_file || m_buffer.isEmpty())
             return std::nullopt;
-        const qint64 written = m_file->write(m_buffer);
+        const RtStatus written = m_file->write(m_buffer);
         m_buffer.clear();
-        if (written < 0)
-            return RtError::fromNumber(RtErrorNumber::DiskFull);
-        return std::nullopt;
+        return written;
     }
     RtStatus close()
     {
         if (!m_file)
             return std::nullopt;
         RtStatus status = flush();
-        if (!status && !m_file->commit())
-            status = RtError::fromNumber(RtErrorNumber::PathFileAccessError);
+        if (!status)
+            status = m_file->commit();
         m_file.reset();
         return status;
     }
 
 private:
-    std::unique_ptr<QSaveFile> m_file;
-    QByteArray m_buffer;
+    std::unique_ptr<ExportFile> m_file;
+    QByteArray m_buffer;   // whole lines of UTF-8 text
 };
 
 ctlDataExport::ctlDataExport() = default;
@@ -251,11 +249,9 @@ bool ctlDataExport::openOutput(Output &out, const QString &file, bool ask, Forma
             return false;
         }
     }
-    auto saved = std::make_unique<QSaveFile>(file);
-    if (!saved->open(QIODevice::WriteOnly))
-        throw RtException(RtError::fromNumber(QFileInfo(file).dir().exists()
-                                                  ? RtErrorNumber::PermissionDenied
-                                                  : RtErrorNumber::PathNotFound));
+    auto saved = std::make_unique<ExportFile>();
+    if (RtStatus s = saved->open(file))
+        throw RtException(*s);
     out.open(std::move(saved));
     if (hasHeader(format))
         out.buffer() += format.headerText();

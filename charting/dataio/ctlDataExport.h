@@ -9,7 +9,6 @@
 
 class DataExportEvents;
 class LinkedChartReader;
-class QSaveFile;
 class clsExportFormat;
 class clsFileFormat;
 

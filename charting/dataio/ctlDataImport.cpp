@@ -816,7 +816,7 @@ bool ctlDataImport::PrintLine(QIODevice &out, int16_t dataFormat, const QString 
         printer.setDatePattern(QString::fromUtf16(layout->datePattern), false);
         QByteArray dateBytes;
         printer.appendDate(dateBytes, date);
-        const QString dateText = AnsiText::decodeWindows1252(dateBytes);
+        const QString dateText = QString::fromUtf8(dateBytes);
         QStringList fields;
         fields.append(layout->quotedCode ? quoted(code) : code);
         if (layout->closeOnly) {

@@ -21,6 +21,9 @@ public:
     // Another program held the data past the wait when they were loaded: which file, and who
     // held it. Empty when the load was not held up so.
     virtual QString HeldBy() const { return {}; }
+    // Why the source hands out no bars for data that are there (a file it cannot read as one
+    // chart): the chart's pane says so. Empty otherwise.
+    virtual QString UnreadReason() const { return {}; }
     virtual bool IsEOF() = 0;
     virtual Variant GetData(int32_t field) = 0;
     virtual bool IsEditable() = 0;

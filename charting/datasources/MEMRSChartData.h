@@ -27,6 +27,10 @@ public:
     PriceBar GetBar() override;
     void ReadAllBars(PriceBars &bars) override;
     QString HeldBy() const override { return m_source ? m_source->HeldBy() : QString(); }
+    QString UnreadReason() const override
+    {
+        return m_source ? m_source->UnreadReason() : QString();
+    }
 
     bool DisplayErrorMessages() const { return m_displayErrors; }
     void setDisplayErrorMessages(bool value) { m_displayErrors = value; }

@@ -49,6 +49,12 @@ QString RelStrength::HeldBy() const
     return chart.isEmpty() && m_market ? m_market->HeldBy() : chart;
 }
 
+QString RelStrength::UnreadReason() const
+{
+    const QString chart = m_chart ? m_chart->UnreadReason() : QString();
+    return chart.isEmpty() && m_market ? m_market->UnreadReason() : chart;
+}
+
 bool RelStrength::IsEOF()
 {
     // A series its source could not hand out counts as empty.

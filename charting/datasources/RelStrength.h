@@ -37,6 +37,8 @@ public:
     void ReadAllBars(PriceBars &bars) override;
     // The chart's data held, else the market average's.
     QString HeldBy() const override;
+    // The same for the reason the data were not read.
+    QString UnreadReason() const override;
 
     bool DisplayErrorMessages() const { return m_displayErrors; }
     void setDisplayErrorMessages(bool value) { m_displayErrors = value; }

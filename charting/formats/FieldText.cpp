@@ -557,7 +557,7 @@ QString generalNumber(double value, int precision, QChar decimal)
     return text;
 }
 
-void appendAnsi(QByteArray &out, QStringView text)
+void appendUtf8(QByteArray &out, QStringView text)
 {
     const qsizetype start = out.size();
     out.resize(start + text.size());
@@ -566,11 +566,20 @@ void appendAnsi(QByteArray &out, QStringView text)
         const char16_t c = text[i].unicode();
         if (c >= 0x80) {
             out.resize(start + i);
-            out.append(AnsiText::encode(text.mid(i)));
+            out.append(text.mid(i).toUtf8());
             return;
         }
         dest[i] = static_cast<char>(c);
     }
+}
+
+QByteArray ansiOfUtf8(const QByteArray &utf8)
+{
+    for (const char c : utf8) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return AnsiText::encode(QString::fromUtf8(utf8));
+    }
+    return utf8;
 }
 
 } // namespace FieldText

@@ -87,7 +87,10 @@ int formatGeneralNumber(char *buffer, double value, int precision, char decimal)
 void appendGeneralNumber(QByteArray &out, double value, int precision, char decimal);
 void appendGeneralNumber(QByteArray &out, float value, char decimal);
 
-// Text appended as Windows-1252 (characters it lacks become '?'); ASCII goes straight through.
-void appendAnsi(QByteArray &out, QStringView text);
+// Text appended as UTF-8; ASCII goes straight through.
+void appendUtf8(QByteArray &out, QStringView text);
+// Printed UTF-8 text as Windows-1252, for a device that takes it line by line (characters it
+// lacks become '?'); ASCII stays as it is.
+QByteArray ansiOfUtf8(const QByteArray &utf8);
 
 } // namespace FieldText

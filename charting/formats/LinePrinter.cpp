@@ -5,7 +5,6 @@
 #include "charting/formats/FieldText.h"
 #include "charting/formats/FormatKeys.h"
 #include "charting/formats/UserLocale.h"
-#include "platform/runtime/AnsiText.h"
 
 #include <QIODevice>
 
@@ -51,7 +50,7 @@ public:
                 if (c >= 0x80) {
                     m_size += i;
                     flush();
-                    FieldText::appendAnsi(m_out, text.mid(i));
+                    FieldText::appendUtf8(m_out, text.mid(i));
                     return;
                 }
                 dest[i] = static_cast<char>(c);
@@ -60,7 +59,7 @@ public:
             return;
         }
         flush();
-        FieldText::appendAnsi(m_out, text);
+        FieldText::appendUtf8(m_out, text);
     }
     void putDigits(int value, int width)
     {
@@ -105,7 +104,8 @@ private:
 bool LinePrinter::write(ErrorScope &err, int line, QIODevice &out, const QByteArray &bytes)
 {
     return err.step(line, [&]() -> RtStatus {
-        if (out.write(bytes) != bytes.size())
+        const QByteArray ansi = FieldText::ansiOfUtf8(bytes);
+        if (out.write(ansi) != ansi.size())
             return RtError::fromNumber(RtErrorNumber::BadFileNameOrNumber);
         return std::nullopt;
     }) && !err.failed();
@@ -122,13 +122,13 @@ void LinePrinter::setColumns(const QStringList &tokens)
 
 void LinePrinter::setSeparator(const QString &separator)
 {
-    m_separator = AnsiText::encode(separator);
+    m_separator = separator.toUtf8();
 }
 
 void LinePrinter::setDecimal(QChar decimal)
 {
-    const QByteArray bytes = AnsiText::encode(QStringView(&decimal, 1));
-    m_decimal = bytes.isEmpty() ? '.' : bytes.at(0);
+    // One byte among the printed UTF-8: a decimal character beyond ASCII prints as a point.
+    m_decimal = decimal.unicode() < 0x80 ? static_cast<char>(decimal.unicode()) : '.';
 }
 
 void LinePrinter::setDatePattern(const QString &pattern, bool literalSlash)
@@ -136,7 +136,7 @@ void LinePrinter::setDatePattern(const QString &pattern, bool literalSlash)
     m_pattern = pattern;
     m_date.clear();
     const UserLocale &user = UserLocale::current();
-    m_dateSeparator = AnsiText::encode(QString(QChar(literalSlash ? u'/' : user.dateSeparator)));
+    m_dateSeparator = QString(QChar(literalSlash ? u'/' : user.dateSeparator)).toUtf8();
     for (int m = 1; m <= 12; ++m) {
         m_monthNames[m - 1] = user.locale.monthName(m, QLocale::ShortFormat);
         m_monthLongNames[m - 1] = user.locale.monthName(m, QLocale::LongFormat);
@@ -161,7 +161,7 @@ void LinePrinter::setDatePattern(const QString &pattern, bool literalSlash)
             segment.part = DatePart::Separator;
             run = 1;
         } else {
-            segment.literal = AnsiText::encode(QStringView(pattern).mid(i, 1));
+            segment.literal = QStringView(pattern).mid(i, 1).toUtf8();
             run = 1;
             if (!m_date.isEmpty() && m_date.last().part == DatePart::Literal) {
                 m_date.last().literal += segment.literal;
@@ -243,7 +243,7 @@ QByteArray LinePrinter::header(int32_t headerLines) const
     for (qsizetype i = 0; i < m_tokens.size(); ++i) {
         if (i > 0)
             out += m_separator;
-        FieldText::appendAnsi(out, m_tokens[i]);
+        FieldText::appendUtf8(out, m_tokens[i]);
     }
     for (int32_t i = 1; i < headerLines; ++i)
         out += "\r\n";

@@ -15,12 +15,15 @@ class QIODevice;
 
 // Writes price lines in a format's layout: one field per column, the name in double quotes,
 // numbers in the general form, dates by the format's pattern, the separator after every field
-// and the last one cut, each line ANSI text ending with CR LF. Shared by both printing formats.
+// and the last one cut, each line ending with CR LF. Lines are printed as UTF-8, so that no
+// letter is lost: the export's file writes them in Windows-1252 while that holds them all
+// (ExportFile), and write() puts them into a device line by line in Windows-1252. Shared by
+// both printing formats.
 class LinePrinter
 {
 public:
-    // Writes printed bytes as one step of a printer's error trap: a short write is reported as
-    // a bad file number. False when the trap met an error.
+    // Writes printed bytes, in Windows-1252, as one step of a printer's error trap: a short write
+    // is reported as a bad file number. False when the trap met an error.
     static bool write(ErrorScope &err, int line, QIODevice &out, const QByteArray &bytes);
 
     void setColumns(const QStringList &tokens);

@@ -220,6 +220,15 @@ void clsImportFile::ReadWhole()
     m_bufferPos = 0;
 }
 
+void clsImportFile::Rewind(const Mark &mark)
+{
+    m_buffer = mark.buffer;
+    m_bufferPos = mark.bufferPos;
+    m_curLine = mark.curLine;
+    m_pending = mark.pending;
+    m_pendingPos = mark.pendingPos;
+}
+
 bool clsImportFile::atEnd() const
 {
     return !m_file || (m_bufferPos >= m_buffer.size() && m_file->atEnd());

@@ -35,6 +35,18 @@ public:
     bool FileEOF() const;
     void NextLine();
     const QString &GetCurLine() const { return m_curLine; }
+    // Where the reading stands, to come back to with Rewind: the lines after it are read again.
+    // Only for a file whose rest is held in memory (ReadWhole).
+    struct Mark
+    {
+        QByteArray buffer;
+        qsizetype bufferPos = 0;
+        QString curLine;
+        QString pending;
+        qsizetype pendingPos = 0;
+    };
+    Mark Position() const { return {m_buffer, m_bufferPos, m_curLine, m_pending, m_pendingPos}; }
+    void Rewind(const Mark &mark);
     int32_t Lines();
     void CloseFile();
 

@@ -319,6 +319,8 @@ void ChartDisplay::DisplayError(bool bShow)
         text = Language::GetMessage(ErrorText::Held, {store.heldBy},
             QStringLiteral("This chart cannot be displayed because its data could not be read: [!Reason]. Refresh "
                            "the chart (View > Refresh Chart) once that program has let go of the file."));
+    } else if (!store.unreadReason.isEmpty()) {
+        text = store.unreadReason;
     } else if (store.tooManyColumns) {
         text = Language::LookupString(ErrorText::TooManyColumns);
     } else if (store.negativePrice) {

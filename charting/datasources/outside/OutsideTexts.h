@@ -14,6 +14,7 @@ constexpr int FileNotLoaded = 1105;
 constexpr int NoFirstDate = 1106;
 constexpr int NoPrices = 1107;
 constexpr int TextRootFolder = 1128;
+constexpr int SeveralSecurities = 9881;
 
 inline const QString ErrorLoadingDataText = QStringLiteral("Error Loading Data");
 inline const QString TextFilesText = QStringLiteral("Text Files");
@@ -22,4 +23,8 @@ inline const QString TextSourceErrorText = QStringLiteral(
 inline const QString TextSourceTitleText = QStringLiteral("Error Loading Text File Data");
 inline const QString TextSourceSetupText = QStringLiteral(
     "Your text file data source could not be loaded because some setup information was not provided. Please ensure that it is setup correctly.");
+inline const QString SeveralSecuritiesText = QStringLiteral(
+    "[!File] holds the lines of several securities (more than one code or name, or one date with different "
+    "prices), so it is not drawn as one chart: text files are read as one security per file. Store each "
+    "security in a file of its own, named by its symbol or name.");
 } // namespace OutsideTexts

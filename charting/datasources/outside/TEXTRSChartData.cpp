@@ -65,6 +65,14 @@ void TEXTRSChartData::Initialise(const std::shared_ptr<JetDatabase> &db, const Q
     charts.Close();
     if (QFileInfo(m_path).isFile())
         OpenDataFile();
+    // A file several securities share (one for each day, for a list, for all) would make one
+    // chart of all their prices: it is read as no chart, and says why.
+    if (m_fileOpen && m_data->HoldsSeveralSecurities()) {
+        m_fileOpen = false;
+        m_severalSecurities = true;
+        m_errorMessage = Language::GetMessage(OutsideTexts::SeveralSecurities, {m_path},
+                                              OutsideTexts::SeveralSecuritiesText);
+    }
     MoveFirst();
     if (!m_lastReaderError.isEmpty()) {
         m_errorMessage = m_lastReaderError + QStringLiteral("\r\n\r\n")

@@ -23,6 +23,10 @@ public:
 
     void DisplayErrorMessage() override;
     QString HeldBy() const override;
+    QString UnreadReason() const override
+    {
+        return m_severalSecurities ? m_errorMessage : QString();
+    }
     bool IsEOF() override;
     Variant GetData(int32_t field) override;
     bool IsEditable() override { return false; }
@@ -62,6 +66,7 @@ private:
     bool m_fileOpen = false;
     bool m_unread = false;
     bool m_held = false;   // another program held the file past the wait
+    bool m_severalSecurities = false;   // the file holds several securities' lines: not read
     QString m_errorMessage;
     QString m_lastReaderError;
 };

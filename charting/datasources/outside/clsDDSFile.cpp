@@ -12,7 +12,10 @@
 #include "platform/runtime/OleDate.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
+
+#include <array>
 
 namespace {
 
@@ -134,6 +137,43 @@ bool clsDDSFile::GetData(Variant &date, Variant &time, Variant &open, Variant &h
     close = nullWhenZero(line.close);
     volume = nullWhenZero(line.volume);
     return true;
+}
+
+bool clsDDSFile::HoldsSeveralSecurities()
+{
+    if (!m_format || !m_file)
+        return false;
+    // The lines are in memory already (read whole under the lock): a look through them costs a
+    // parse of each, and ends at the first line that belongs to another security.
+    const clsImportFile::Mark start = m_file->Position();
+    QHash<qint64, std::array<float, 4>> pricesOf;   // by the line's date and time, in ms
+    ParsedLine line;
+    QString code;
+    QString name;
+    bool first = true;
+    bool several = false;
+    for (; !several && !m_file->FileEOF(); m_file->NextLine()) {
+        m_format->ParseLineNew(*m_file, line);
+        if (!line.error.isEmpty() || !line.date.isValid())
+            continue;
+        if (first) {
+            code = line.code;
+            name = line.name;
+            first = false;
+        } else if (line.code != code || line.name != name) {
+            several = true;
+        }
+        const qint64 stamp = line.date.toJulianDay() * 86'400'000
+                           + (line.time.isValid() ? line.time.msecsSinceStartOfDay() : 0);
+        const std::array<float, 4> prices{line.open, line.high, line.low, line.close};
+        const auto found = pricesOf.constFind(stamp);
+        if (found == pricesOf.cend())
+            pricesOf.insert(stamp, prices);
+        else if (*found != prices)
+            several = true;
+    }
+    m_file->Rewind(start);
+    return several;
 }
 
 bool clsDDSFile::FileEOF() const

@@ -39,6 +39,10 @@ public:
     // Then the refusal of its lock: the file and who held it.
     const QString &HeldBy() const { return m_heldBy; }
     bool IsIntradayData() const;
+    // Whether the data lines hold the prices of several securities: a code or a name of more
+    // than one value, or one date (and time) with different prices. The lines from the current
+    // one are looked through once and the reading comes back to it; no line is reported.
+    bool HoldsSeveralSecurities();
     void NextLine();
     int32_t TotLines();
 

@@ -10,6 +10,7 @@
 #include "charting/windows/ctlPnFChart.h"
 #include "charting/windows/frmViewCharts.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
+#include "platform/jet/JetDatabase.h"
 #include "platform/searchable/SearchableCombo.h"
 #include "tests/charting/app/MainWindowTest.h"
 #include "tests/support/MenuChoice.h"
@@ -18,6 +19,9 @@
 #include "tests/support/WhenModal.h"
 
 #include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -248,6 +252,40 @@ TEST_F(ChartWindowSourceChangeTest, ASourceWithoutChartsLeavesThePaneEmptyWithTh
     EXPECT_EQ(reason->text(), said);
     for (const int32_t item : {4, 10, 12, 16, 57})
         EXPECT_FALSE(window->GetMenu(item)->isEnabled()) << item;
+}
+
+
+// Text files as the source, one of them shared by two securities as Tickhaul's file of a list
+// holds them: its chart is drawn as none, and the pane says that the file holds several
+// securities' lines, as the message shown when it was read did.
+TEST_F(ChartWindowSourceChangeTest, AFileOfSeveralSecuritiesIsDrawnAsNoneAndThePaneSaysWhy)
+{
+    const QString root = env.path() + QStringLiteral("/text/");
+    QDir().mkpath(root);
+    QFile shared(root + QStringLiteral("all.txt"));
+    ASSERT_TRUE(shared.open(QIODevice::WriteOnly));
+    for (int day = 0; day < 60; ++day) {
+        const QString date = QDate(2024, 1, 2).addDays(day).toString(QStringLiteral("dd/MM/yyyy"));
+        for (const auto &[code, close] : {std::pair{"AAA", 10 + day % 7}, std::pair{"BBB", 500 + day % 9}})
+            shared.write(QStringLiteral("%1,%1 Ltd,%2,%3,%3,%3,%3,100\r\n").arg(QString::fromLatin1(code), date).arg(close).toUtf8());
+    }
+    shared.close();
+    {
+        JetDatabase db;
+        ASSERT_FALSE(db.open(databasePath()));
+        ASSERT_FALSE(db.execute(u"UPDATE Options SET sTEXTPath = ?, sTEXTDataFormat = 'CorvaneApp', nDirectDataSourceID = 4",
+                                {root}));
+    }
+    start();
+    QStringList told;
+    told << answeringMessageBoxes([this] { openChartWindow(); });
+    told << answeringMessageBoxes([this] { pick(QStringLiteral("all")); });
+    EXPECT_TRUE(shownChart()->noPoints());
+    QLabel *reason = charts->ctlChart(0)->lblErrorControl();
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_TRUE(reason->text().contains(QStringLiteral("holds the lines of several securities"))) << reason->text().toStdString();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().contains(QStringLiteral("holds the lines of several securities"))) << told.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -246,6 +246,100 @@ TEST_F(DataIoCommandsTest, FileExportWritesTheFile)
     EXPECT_TRUE(item->isEnabled());
 }
 
+// A chart whose code and name Windows-1252 cannot hold (as the text source's codes from file names
+// in any script) is exported by File > Export and read back by File > Import into the same chart,
+// with the same name and prices.
+TEST_F(DataIoCommandsTest, AGreekChartExportedImportsBackUnchanged)
+{
+    const QString code = QStringLiteral("\u0391\u0398\u0397\u039d\u0391");                       // ΑΘΗΝΑ
+    const QString name = QStringLiteral("\u03a4\u03c1\u03ac\u03c0\u03b5\u03b6\u03b1 \u00e9");   // Τράπεζα é
+    const QString path = dataFile(QStringLiteral("greek.CVD"),
+                                  (code + QStringLiteral(",\"") + name + QStringLiteral("\",05/03/2024,1,2,0.5,1.5,100\r\n")
+                                   + code + QStringLiteral(",\"") + name
+                                   + QStringLiteral("\",06/03/2024,1.5,2.5,1.25,2.25,200\r\n"))
+                                      .toUtf8());
+    start(u'"' + path + u'"');
+    ASSERT_TRUE(finished(child<frmImport>()));
+    const auto chartsOf = [](const QString &where, const QVariantList &values) {
+        JetDatabase db;
+        EXPECT_FALSE(db.open(AppStart::gsDBPath));
+        JetStatement q(db, QStringLiteral("SELECT c.nChartID, c.sChartName, d.dteData, d.sngOpen, d.sngHigh, d.sngLow, "
+                                          "d.sngClose, d.sngVolume FROM Charts c LEFT JOIN DataDaily d "
+                                          "ON d.nChartID = c.nChartID WHERE ")
+                               + where + QStringLiteral(" ORDER BY c.nChartID, d.dteData"));
+        q.bindAll(values);
+        QStringList rows;
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < 8; ++i)
+                row << q.columnText(i);
+            rows << row.join(u'|');
+        }
+        return rows;
+    };
+    const QStringList imported = chartsOf(QStringLiteral("c.sCode = ?"), {code});
+    ASSERT_EQ(imported.size(), 2);
+    ASSERT_TRUE(imported[0].contains(name)) << imported[0].toStdString();
+
+    trigger("mnuFileExport");
+    frmExport *exporter = child<frmExport>();
+    ASSERT_NE(exporter, nullptr);
+    const QString out = QDir(env.path()).filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    exporter->setFolder(out);
+    // The chart is listed by its name.
+    exporter->chartCombo()->setCurrentIndex(exporter->chartCombo()->findText(name));
+    ASSERT_EQ(exporter->chartCombo()->currentText(), name);
+    exporter->fromCombo()->setEditText(QStringLiteral("__/__/__"));
+    exporter->toCombo()->setEditText(QStringLiteral("__/__/__"));
+    exporter->formatCombo()->setCurrentIndex(exporter->formatCombo()->findData(1));
+    exporter->fileNameBox()->clear();
+    QTest::keyClicks(exporter->fileNameBox(), QStringLiteral("back.CVD"));
+    QTest::mouseClick(exporter->cmdBegin(), Qt::LeftButton);
+    QFile written(QDir(out).filePath(QStringLiteral("back.CVD")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << presenter.reports.join(u'\n').toStdString();
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" + code.toUtf8() + ",\"" + name.toUtf8() + '"')) << bytes.toStdString();
+    ASSERT_NE(frmStatus::instance(), nullptr);
+    frmStatus::instance()->close();
+    QTest::mouseClick(exporter->cmdClose(), Qt::LeftButton);
+
+    // The prices gone from the database come back from the exported file, into the chart.
+    {
+        JetDatabase db;
+        ASSERT_FALSE(db.open(AppStart::gsDBPath));
+        ASSERT_FALSE(db.execute(u"DELETE FROM DataDaily WHERE nChartID IN (SELECT nChartID FROM Charts WHERE sCode = ?)",
+                                {code}));
+    }
+    const auto chartCount = [] {
+        JetDatabase db;
+        EXPECT_FALSE(db.open(AppStart::gsDBPath));
+        JetStatement q(db, u"SELECT COUNT(*) FROM Charts");
+        return q.next() ? q.columnInt64(0) : -1;
+    };
+    const int64_t charts = chartCount();
+    trigger("mnuFileImport");
+    frmImportFiles *files = child<frmImportFiles>();
+    ASSERT_NE(files, nullptr);
+    // The first import's window gives way to the file selection, as the user sees it go.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return child<frmImport>() == nullptr; }, 5000));
+    QTest::mouseClick(files->cmdRemoveAll(), Qt::LeftButton);   // the file imported first
+    files->setFolder(out);
+    QTest::mouseClick(files->cmdAddAll(), Qt::LeftButton);
+    ASSERT_EQ(files->selectedList()->count(), 1);
+    ASSERT_TRUE(files->selectedList()->item(0)->text().startsWith(QStringLiteral("back.CVD")));
+    files->formatCombo()->setCurrentIndex(files->formatCombo()->findText(QStringLiteral("Corvane")));
+    QTest::mouseClick(files->cmdBegin(), Qt::LeftButton);
+    frmImport *import = child<frmImport>();
+    ASSERT_NE(import, nullptr);
+    // The run starts once the click has returned: it has ended when its log names the file.
+    ASSERT_TRUE(QTest::qWaitFor([import] {
+        return import->log()->toPlainText().contains(QStringLiteral("back.CVD")) && import->cmdClose()->isEnabled();
+    }, 10000)) << import->log()->toPlainText().toStdString();
+    EXPECT_EQ(chartsOf(QStringLiteral("c.sCode = ?"), {code}), imported) << import->log()->toPlainText().toStdString();
+    EXPECT_EQ(chartCount(), charts);
+}
+
 TEST_F(DataIoCommandsTest, BullishPercentCommandsOpenTheirWindowsAndReports)
 {
     start();

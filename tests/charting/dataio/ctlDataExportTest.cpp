@@ -422,4 +422,30 @@ TEST_F(ctlDataExportTest, LinkedDataWritesEveryBarOfEachChart)
     EXPECT_EQ(m_events.events.back(), QStringLiteral("Error: Export Aborted!"));
 }
 
+
+// A name Windows-1252 cannot hold is kept: the file it goes into, and only that one, is UTF-8
+// behind the byte-order mark, the lines before it included; other files keep their bytes.
+TEST_F(ctlDataExportTest, ANameWindows1252CannotHoldIsKeptInAFileOfUtf8)
+{
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QString greek = QStringLiteral("\u0391\u03b8\u03ae\u03bd\u03b1 \u00e9");   // Αθήνα é
+    ASSERT_FALSE(m_db.execute(u"UPDATE Charts SET sChartName = ? WHERE nChartID = 101", {greek}));
+    const QByteArray bhp("BHP,\"BHP Ltd\",01/03/2024,,1.5,1.5,1.5,1\r\n"
+                         "BHP,\"BHP Ltd\",04/03/2024,,1.75,1.75,1.75,3\r\n");
+    const QByteArray rio = "RIO,\"" + greek.toUtf8() + "\",01/03/2024,,1.5,1.5,1.5,1\r\n"
+                         + "RIO,\"" + greek.toUtf8() + "\",04/03/2024,,1.75,1.75,1.75,3\r\n";
+    ASSERT_TRUE(run(ctlDataExport::AllCharts, ctlDataExport::OneFile));
+    EXPECT_EQ(output(QStringLiteral("all.CVD")), mark + bhp + rio);
+    ASSERT_TRUE(run(ctlDataExport::AllCharts, ctlDataExport::FilePerChart, {}, {}, {}, true));
+    EXPECT_EQ(output(QStringLiteral("BHP.CVD")), bhp);
+    EXPECT_EQ(output(QStringLiteral("RIO.CVD")), mark + rio);
+
+    // Charts of another source, read through the data facade, the same.
+    FakeCharts charts;
+    charts.charts[0].name = greek;
+    QString name = QStringLiteral("linked.CVD");
+    ASSERT_TRUE(m_ctl.ExportLinkedData(charts, {}, {}, 1, ctlDataExport::OneFile, false, m_out, name));
+    EXPECT_EQ(output(QStringLiteral("linked.CVD")), mark + "AAA,\"" + greek.toUtf8() + "\",02/03/2024,,,,3.25,5\r\n");
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -439,6 +440,144 @@ TEST_F(ChartListTest, TheDownloadersDefaultLayoutsOpenThroughTheShippedDefinitio
         }
         opened.sort();
         EXPECT_EQ(opened, (QStringList{u"AAPL"_qs, u"MSFT"_qs}));
+    }
+}
+
+
+// Tickhaul's files that a list's securities share (one for the list, one of a fixed name, one for
+// each day), in its two default layouts, which write neither symbol nor name: opened through the
+// definition CorvaneApp ships for each layout, no chart holds the bars of two securities, and a
+// shared file tells why it shows none. A file of each security's own stays a chart of its bars.
+TEST_F(ChartListTest, AFileSeveralSecuritiesShareIsNoChartAndSaysWhy)
+{
+    ASSERT_TRUE(ProgramFolder::installShippedFiles(QStringLiteral(CORVANE_SOURCE_DIR "/resources/DataFormats"),
+                                                   env.programDir() + u"/DataFormats"_qs));
+    CTextFormat builtIn;
+    builtIn.SetDefaults();
+    const CTextFormat window = CTextFormat::EditorDefaults();
+    const struct
+    {
+        const char *layout;
+        const CTextFormat &format;
+        QString definition;
+    } layouts[] = {{"built-in", builtIn, u"Tickhaul text spaces.DEF"_qs},
+                   {"format window", window, u"Tickhaul text commas.DEF"_qs}};
+    const struct
+    {
+        const char *name;
+        QString fileName;
+        bool shared;
+    } namings[] = {{"per list", u"<DLLIST>.txt"_qs, true},
+                   {"fixed name", u"all.txt"_qs, true},
+                   {"per day", u"<DATE>.txt"_qs, true},
+                   {"per security", u"<SYMBOL>.txt"_qs, false}};
+    // Price levels far apart, so that each bar tells its security.
+    const QStringList symbols = {u"AAPL"_qs, u"MSFT"_qs, u"IBM"_qs, u"GE"_qs};
+    const double levels[] = {10, 59, 163, 575};
+    const auto securityOf = [&](double close) {
+        for (int i = 0; i < 4; ++i)
+            if (close >= levels[i] - 1 && close <= levels[i] + 5)
+                return i;
+        return -1;
+    };
+    const QString reason = u"holds the lines of several securities"_qs;
+    int folder = 0;
+    for (const auto &layout : layouts) {
+        for (const auto &naming : namings) {
+            SCOPED_TRACE(std::string(layout.layout) + ", " + naming.name);
+            const QString path = root.filePath(u"L%1"_qs.arg(++folder)) + u'/';
+            CTextFormat format = layout.format;
+            format.m_strFileName = naming.fileName;
+            QuoteListFields quotes;
+            quotes.m_strTextFolder = path;
+            quotes.m_strListFile = u"/lists/favourites.tkh"_qs;
+            quotes.m_storeSymbols = symbols;
+            quotes.m_storeNames = QStringList{u"Apple Inc"_qs, u"Microsoft Corp"_qs, u"IBM Corp"_qs, u"GE Co"_qs};
+            // One writer for the list, as a download stores it.
+            CQuoteTextFile file{format};
+            for (int entry = 0; entry < 4; ++entry) {
+                QString error;
+                ASSERT_TRUE(file.OpenForList(quotes, entry, error, false)) << error.toStdString();
+                for (int day = 0; day < 3; ++day) {
+                    const double level = levels[entry];
+                    file.WriteRecord(20261214 + day, {}, 0, {}, level, level + day + 1, level - 1, level + day,
+                                     1000 * (entry + 1), {}, {}, 0, 0, 0);
+                }
+                file.Finish(true);
+            }
+
+            setOptions(path, layout.definition);
+            TEXTData source;
+            ASSERT_TRUE(source.Initialise(t.db()));
+            auto charts = source.GetCharts({}, Variant(false));
+            int opened = 0;
+            for (charts->MoveFirst(); !charts->IsEOF(); charts->MoveNext()) {
+                const QString code = charts->GetData(3).toString();
+                SCOPED_TRACE(code.toStdString());
+                ++opened;
+                prompts.shown.clear();
+                auto data = source.GetChartData(charts->GetData(1).toInt32(), code);
+                data->DisplayErrorMessage();
+                PriceBars bars;
+                data->ReadAllBars(bars);
+                QSet<int> held;
+                for (const PriceBar &bar : bars)
+                    held.insert(securityOf(bar.close));
+                EXPECT_LE(held.size(), 1);
+                if (naming.shared) {
+                    EXPECT_TRUE(bars.empty());
+                    ASSERT_EQ(prompts.shown.size(), 1);
+                    EXPECT_TRUE(prompts.shown[0].contains(reason)) << prompts.shown[0].toStdString();
+                    EXPECT_TRUE(data->UnreadReason().contains(reason));
+                } else {
+                    EXPECT_EQ(bars.size(), 3u);
+                    EXPECT_EQ(prompts.shown, QStringList());
+                    EXPECT_EQ(data->UnreadReason(), QString());
+                }
+            }
+            EXPECT_EQ(opened, naming.shared ? 1 : 4);
+        }
+    }
+}
+
+// A layout that writes the symbol tells the securities of a shared file by it, whatever their
+// prices: a definition that reads the symbol column finds more than one code. A file of one
+// security whose dates repeat with the same prices is one chart.
+TEST_F(ChartListTest, ACodeOrNameOfMoreThanOneValueMakesAFileOfSeveralSecurities)
+{
+    writeFormat(u"DataFormats/Import"_qs, u"Named.DEF"_qs,
+                {u"Columns=Code,Name,Date,Open,High,Low,Close,Volume"_qs, u"Separator=,"_qs,
+                 u"DateFormat=dd/mm/yyyy"_qs, u"FilenameContains=None"_qs});
+    const struct
+    {
+        const char *name;
+        QStringList lines;
+        bool several;
+    } cases[] = {
+        {"two codes, the same prices", {cvnLine(u"AAA"_qs, u"01/03/2024"_qs, 10), cvnLine(u"BBB"_qs, u"04/03/2024"_qs, 10)}, true},
+        {"one code, two names",
+         {u"AAA,Alpha,01/03/2024,1,2,1,2,10"_qs, u"AAA,Beta,04/03/2024,1,2,1,2,10"_qs}, true},
+        {"one code, a date twice with other prices",
+         {cvnLine(u"AAA"_qs, u"01/03/2024"_qs, 10), cvnLine(u"AAA"_qs, u"04/03/2024"_qs, 11),
+          cvnLine(u"AAA"_qs, u"01/03/2024"_qs, 12)}, true},
+        {"one code, a line twice", {cvnLine(u"AAA"_qs, u"01/03/2024"_qs, 10), cvnLine(u"AAA"_qs, u"01/03/2024"_qs, 10),
+                                    cvnLine(u"AAA"_qs, u"04/03/2024"_qs, 11)}, false},
+    };
+    const int32_t id = addTextChart(u"F.txt"_qs);
+    setOptions(rootText(), u"Named.DEF"_qs);
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString path = writeFile(u"F.txt"_qs, row.lines);
+        TEXTData source;
+        ASSERT_TRUE(source.Initialise(t.db()));
+        auto data = source.GetChartData(id, QString());
+        PriceBars bars;
+        data->ReadAllBars(bars);
+        EXPECT_EQ(bars.empty(), row.several);
+        EXPECT_EQ(!data->UnreadReason().isEmpty(), row.several);
+        if (row.several) {
+            EXPECT_TRUE(data->UnreadReason().contains(path)) << data->UnreadReason().toStdString();
+        }
     }
 }
 
