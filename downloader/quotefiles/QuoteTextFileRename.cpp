@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <limits>
 
 using namespace TextHelpers;
 
@@ -217,8 +218,11 @@ bool CQuoteTextFile::MoveDaySpan(const QString &folder, const Renaming &renaming
     if (!lockFile(fromLock, from, MetaStockFile::Lock::Exclusive, false)
         || !lockFile(toLock, to, MetaStockFile::Lock::Exclusive, true))
         return false;
-    const std::pair<int64_t, int64_t> moved = readDaySpan(fromLock);
-    const std::pair<int64_t, int64_t> kept = readDaySpan(toLock);
+    // A span that cannot be read may hold any day: it is taken as the widest, never narrower
+    // than what was stored.
+    const std::pair<int64_t, int64_t> unknown{0, std::numeric_limits<int64_t>::max()};
+    const std::pair<int64_t, int64_t> moved = readDaySpan(fromLock).value_or(unknown);
+    const std::pair<int64_t, int64_t> kept = readDaySpan(toLock).value_or(unknown);
     std::pair<int64_t, int64_t> joined = moved;
     if (kept.first <= kept.second)
         joined = moved.first <= moved.second ? std::pair{std::min(moved.first, kept.first), std::max(moved.second, kept.second)}
