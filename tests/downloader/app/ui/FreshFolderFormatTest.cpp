@@ -10,6 +10,7 @@
 #include "platform/runtime/ui/BusyGuard.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
+#include "tests/downloader/app/ui/SharedTextFiles.h"
 #include "tests/downloader/app/ui/UnattendedTickhaul.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/HangWatchdog.h"
@@ -271,18 +272,7 @@ protected:
     }
 
     // Each file of the text folder with its lines, sorted.
-    QMap<QString, QStringList> stored() const
-    {
-        QMap<QString, QStringList> files;
-        for (const QString &name : QDir(textFolder).entryList(QDir::Files)) {
-            QFile file(textFolder + u'/' + name);
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-            QStringList lines = QString::fromLatin1(file.readAll()).split(u"\r\n"_qs, Qt::SkipEmptyParts);
-            lines.sort();
-            files[name] = lines;
-        }
-        return files;
-    }
+    QMap<QString, QStringList> stored() const { return SharedTextFiles::SortedLines(textFolder); }
 
     LoopbackServer server{[](const QString &path) -> QByteArray {
         if (!path.startsWith(u"/x?"_qs))

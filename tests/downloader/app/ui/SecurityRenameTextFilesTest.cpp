@@ -105,18 +105,7 @@ protected:
     }
 
     // Each file of the text folder with its lines, sorted.
-    QMap<QString, QStringList> stored() const
-    {
-        QMap<QString, QStringList> files;
-        for (const QString &name : QDir(text).entryList(QDir::Files)) {
-            QFile file(text + u'/' + name);
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-            QStringList lines = QString::fromLatin1(file.readAll()).split(u"\r\n"_qs, Qt::SkipEmptyParts);
-            lines.sort();
-            files[name] = lines;
-        }
-        return files;
-    }
+    QMap<QString, QStringList> stored() const { return SharedTextFiles::SortedLines(text); }
 
     // Each file the format names with the securities' lines of the download, each day once.
     static QMap<QString, QStringList> expected(const CTextFormat &format, const QList<Security> &securities, int download)
@@ -167,25 +156,17 @@ protected:
     // then Save, as a user does; what the editor said.
     QStringList modifyInEditor(const QString &symbol, const QString &newName, const QString &newSymbol)
     {
-        messages.clear();
-        CDlgSymbolListEditor editor;
-        editor.m_strPathToOpen = listPath;
-        editor.show();
-        const QList<QTreeWidgetItem *> rows = editor.table()->findItems(symbol, Qt::MatchExactly, 1);
-        EXPECT_EQ(rows.size(), 1);
-        if (rows.isEmpty())
-            return {};
-        QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, editor.table()->visualItemRect(rows.first()).center());
-        whenModalOf<CDlgAddSecurity>([&newName, &newSymbol](CDlgAddSecurity *modify) {
-            if (!newName.isEmpty())
-                retype(modify->nameEdit(), newName);
-            if (!newSymbol.isEmpty())
-                retype(modify->symbolEdit(), newSymbol);
-            click(modify, u"&Apply changes"_qs);
+        return inEditor(symbol, [&newName, &newSymbol](CDlgSymbolListEditor &editor) {
+            whenModalOf<CDlgAddSecurity>([&newName, &newSymbol](CDlgAddSecurity *modify) {
+                if (!newName.isEmpty())
+                    retype(modify->nameEdit(), newName);
+                if (!newSymbol.isEmpty())
+                    retype(modify->symbolEdit(), newSymbol);
+                click(modify, u"&Apply changes"_qs);
+            });
+            click(&editor, u"&Modify"_qs);
+            click(&editor, u"Sa&ve symbol list"_qs);
         });
-        click(&editor, u"&Modify"_qs);
-        click(&editor, u"Sa&ve symbol list"_qs);
-        return messages;
     }
 
     // Change symbol prefix/suffix of the symbol-list editor, the suffix given to symbols and

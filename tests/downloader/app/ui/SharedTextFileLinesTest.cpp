@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QMap>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -108,23 +107,15 @@ protected:
     // the editor said.
     QStringList removeInEditor(const QString &symbol)
     {
-        messages.clear();
-        CDlgSymbolListEditor editor;
-        editor.m_strPathToOpen = listPath;
-        editor.show();
-        const QList<QTreeWidgetItem *> rows = editor.table()->findItems(symbol, Qt::MatchExactly, 1);
-        EXPECT_EQ(rows.size(), 1);
-        if (rows.isEmpty())
-            return {};
-        QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, editor.table()->visualItemRect(rows.first()).center());
-        // The buttons drop a menu down from their arrow; their face runs the command.
-        for (const QString &caption : {u"&Remove"_qs, u"Sa&ve symbol list"_qs}) {
-            QAbstractButton *button = buttonOf(&editor, caption);
-            EXPECT_NE(button, nullptr) << caption.toStdString();
-            if (button)
-                QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
-        }
-        return messages;
+        return inEditor(symbol, [](CDlgSymbolListEditor &editor) {
+            // The buttons drop a menu down from their arrow; their face runs the command.
+            for (const QString &caption : {u"&Remove"_qs, u"Sa&ve symbol list"_qs}) {
+                QAbstractButton *button = buttonOf(&editor, caption);
+                EXPECT_NE(button, nullptr) << caption.toStdString();
+                if (button)
+                    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+            }
+        });
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "downloader/app/CSymbolList.h"
 #include "downloader/app/CSymbolListFiles.h"
+#include "downloader/app/ui/CDlgSymbolListEditor.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadErrorLog.h"
 #include "downloader/engine/CDownloadRun.h"
@@ -28,9 +29,12 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // Text quote files as downloads of a list leave them, for securities named "<symbol> Inc": a day
@@ -125,6 +129,20 @@ inline QMap<QString, QStringList> Holding(const QStringList &paths, const QStrin
         }
     }
     return holding;
+}
+
+// Each file of the folder with its lines read as Windows-1252, sorted.
+inline QMap<QString, QStringList> SortedLines(const QString &folder)
+{
+    QMap<QString, QStringList> files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+        QFile file(folder + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        lines.sort();
+        files[name] = lines;
+    }
+    return files;
 }
 
 // The native paths as the question names them: the count, and up to five by name.
@@ -274,6 +292,22 @@ protected:
         CDlgDownloadErrors window(log, listFiles);
         window.show();
         EXPECT_TRUE(userChooseMenuItem(&window, item));
+        return messages;
+    }
+    // The list opened in the symbol-list editor and the security's row clicked, as a user does,
+    // then the user's action there; what the windows said.
+    QStringList inEditor(const QString &symbol, const std::function<void(CDlgSymbolListEditor &)> &action)
+    {
+        messages.clear();
+        CDlgSymbolListEditor editor;
+        editor.m_strPathToOpen = listPath;
+        editor.show();
+        const QList<QTreeWidgetItem *> rows = editor.table()->findItems(symbol, Qt::MatchExactly, 1);
+        EXPECT_EQ(rows.size(), 1);
+        if (rows.isEmpty())
+            return {};
+        QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, editor.table()->visualItemRect(rows.first()).center());
+        action(editor);
         return messages;
     }
     // Remove from Symbol List of the download errors window, on the security's error.
