@@ -213,6 +213,19 @@ private:
     // Closes what is open and starts a file written anew in place of path, counted from nothing.
     void startReplacement(const QString &path);
     bool openReader(const QString &path);
+    // A file several securities share as openReader has it open, read to its end and closed:
+    // its lines but the empty ones and the end line, whether the end line stood there, and the
+    // start lines it had, for a new file written in its place (writeSharedRows).
+    struct SharedRows
+    {
+        QStringList lines;
+        QStringList startLines;
+        bool endLine = false;
+    };
+    SharedRows readSharedRows();
+    // Writes rows into the new file openFresh opened, between the start lines and the end line
+    // read had, and syncs and closes it; false when any of it could not be written.
+    bool writeSharedRows(const SharedRows &read, const QStringList &rows);
     bool rewriteInto(const QString &source, const QString &path) { return rewriteInto(QStringList{source}, path); }
     bool rewriteInto(const QStringList &sources, const QString &path, const QString &gathered = QString());
     void finishReplacement();

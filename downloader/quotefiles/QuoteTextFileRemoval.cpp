@@ -79,8 +79,6 @@ QString nameBeforeReservedRule(const QString &fileName)
     return fileName.left(3) + fileName.mid(4);
 }
 
-const QString rowBreak = QStringLiteral("\r\n");
-
 } // namespace
 
 QStringList CQuoteTextFile::TextFolderFiles(const QuoteListFields &list)
@@ -146,6 +144,37 @@ QStringList CQuoteTextFile::StoredFiles(const QuoteListFields &list, const QStri
     return files;
 }
 
+CQuoteTextFile::SharedRows CQuoteTextFile::readSharedRows()
+{
+    SharedRows read;
+    QString line;
+    while (readLine(line)) {
+        if (line.isEmpty())
+            continue;
+        if (!m_format.m_strEndLine.isEmpty() && line == m_format.m_strEndLine) {
+            read.endLine = true;
+            continue;
+        }
+        read.lines << line;
+    }
+    read.startLines = m_readStartLines;
+    m_reader.close();
+    return read;
+}
+
+bool CQuoteTextFile::writeSharedRows(const SharedRows &read, const QStringList &rows)
+{
+    const QString lineEnd = QStringLiteral("\r\n");
+    writeStartLines(read.startLines.join(QStringLiteral("\\L")));
+    for (const QString &row : rows)
+        writeText(row + lineEnd);
+    if (read.endLine)
+        writeText(m_format.m_strEndLine + lineEnd);
+    const bool written = m_file.flush() && !m_writeFailed && ::fsync(m_file.handle()) == 0;
+    m_file.close();
+    return written;
+}
+
 bool CQuoteTextFile::TellsSecuritiesApart()
 {
     return lines().TellsApart();
@@ -181,37 +210,21 @@ int CQuoteTextFile::WriteWithoutSecurityRows(const QString &source, const QStrin
     fresh.clear();
     if (!TellsSecuritiesApart() || !openReader(source))
         return -1;
+    const SharedRows read = readSharedRows();
     QStringList kept;
     int removed = 0;
-    bool endLine = false;
-    QString line;
-    while (readLine(line)) {
-        if (line.isEmpty())
-            continue;
-        if (!m_format.m_strEndLine.isEmpty() && line == m_format.m_strEndLine) {
-            endLine = true;
-            continue;
-        }
+    for (const QString &line : read.lines) {
         if (isSecurityRow(line, name, symbol, downloadSymbol))
             ++removed;
         else
             kept << line;
     }
-    const QStringList startLines = m_readStartLines;
-    m_reader.close();
     // Nothing of another security in it: the file goes.
     if (removed == 0 || kept.isEmpty())
         return removed;
     if (!openFresh(path, fresh))
         return -1;
-    writeStartLines(startLines.join(QStringLiteral("\\L")));
-    for (const QString &keptLine : std::as_const(kept))
-        writeText(keptLine + rowBreak);
-    if (endLine)
-        writeText(m_format.m_strEndLine + rowBreak);
-    const bool written = m_file.flush() && !m_writeFailed && ::fsync(m_file.handle()) == 0;
-    m_file.close();
-    if (!written) {
+    if (!writeSharedRows(read, kept)) {
         QFile::remove(fresh);
         fresh.clear();
         return -1;

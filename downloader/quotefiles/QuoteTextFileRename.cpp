@@ -13,16 +13,12 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <limits>
 
 using namespace TextHelpers;
 
 namespace {
-
-const QString renameLineEnd = QStringLiteral("\r\n");
 
 // The security's line keys: what tells one of its days from another.
 QString dayKey(const QString &identity, const QString &date, const QString &time)
@@ -74,20 +70,8 @@ bool CQuoteTextFile::RewriteRenamedRows(const QString &path, const QList<Renamin
     const auto identityOf = [&layout, identityColumn](const QString &line) {
         return layout.Fields(line).value(identityColumn - 1);
     };
-    QStringList kept;
-    bool endLine = false;
-    QString line;
-    while (readLine(line)) {
-        if (line.isEmpty())
-            continue;
-        if (!m_format.m_strEndLine.isEmpty() && line == m_format.m_strEndLine) {
-            endLine = true;
-            continue;
-        }
-        kept << line;
-    }
-    const QStringList startLines = m_readStartLines;
-    m_reader.close();
+    const SharedRows read = readSharedRows();
+    const QStringList &kept = read.lines;
     // The days each renamed security holds under its new texts already.
     QSet<QString> daysAfter;
     QStringList fields;
@@ -116,14 +100,7 @@ bool CQuoteTextFile::RewriteRenamedRows(const QString &path, const QList<Renamin
         return true;
     if (!openFresh(path, fresh))
         return false;
-    writeStartLines(startLines.join(QStringLiteral("\\L")));
-    for (const QString &writtenLine : std::as_const(written))
-        writeText(writtenLine + renameLineEnd);
-    if (endLine)
-        writeText(m_format.m_strEndLine + renameLineEnd);
-    const bool whole = m_file.flush() && !m_writeFailed && ::fsync(m_file.handle()) == 0;
-    m_file.close();
-    if (!whole) {
+    if (!writeSharedRows(read, written)) {
         DiscardNew(fresh, path);
         fresh.clear();
         return false;

@@ -11,7 +11,6 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
 #include <QStringList>
@@ -50,18 +49,6 @@ QByteArray dayLines(int day, const QStringList &symbols)
     for (const QString &symbol : symbols)
         bytes += QByteArray::number(20240506 + day) + " 10.00 11.00 9.00 10.50 1000 " + symbol.toLatin1() + "\r\n";
     return bytes;
-}
-
-// Every file below the folder, hidden ones too, with its bytes.
-QMap<QString, QByteArray> folderBytes(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files[path] = bytesOf(path);
-    }
-    return files;
 }
 
 // BRVO's removal from its list's files of every day, text files alone.

@@ -29,7 +29,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QMap>
 #include <QThread>
@@ -838,18 +837,6 @@ TEST_F(ErrorsWindowListRepairsTest, AListWrittenNeitherWayNamesOnlyWhatWent)
         EXPECT_EQ(listed(list), (QStringList{u"GOOD"_qs, u"BAD"_qs}));
         EXPECT_EQ(inFolder(ms), QStringList{u"GOOD"_qs});
     }
-}
-
-// The whole of a folder's files, hidden ones and those below "tk_ld" included, each with its bytes.
-QMap<QString, QByteArray> folderBytes(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files[path] = bytesOf(path);
-    }
-    return files;
 }
 
 // The files of several securities are read beside the window, each once from the question to the

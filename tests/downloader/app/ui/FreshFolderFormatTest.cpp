@@ -5,13 +5,12 @@
 #include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/ui/CDlgDownloadErrors.h"
-#include "downloader/engine/ui/CDlgDownloading.h"
-#include "downloader/engine/ui/CDlgGetQuotes.h"
 #include "downloader/quotefiles/ui/CDlgASCIIFileFormat.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 #include "platform/runtime/ui/BusyGuard.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
+#include "tests/downloader/app/ui/SharedTextFiles.h"
 #include "tests/downloader/app/ui/UnattendedTickhaul.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/HangWatchdog.h"
@@ -31,7 +30,6 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -270,37 +268,11 @@ protected:
     // Get Quotes on the list; the download window closed when the run is done.
     void download()
     {
-        window->Tree()->setCurrentItem(window->Tree()->topLevelItem(0)->child(0));
-        bool ran = false;
-        whenModalOf<CDlgGetQuotes>([&ran](CDlgGetQuotes *quotes) {
-            whenModalOf<CDlgDownloading>([&ran](CDlgDownloading *downloading) {
-                ran = waitUntil([downloading] {
-                    return downloading->ControlText(DownloadControls::CancelButton) == u"Close"
-                           && QApplication::activeModalWidget() == downloading;
-                });
-                EXPECT_TRUE(userClick(downloading, u"Close"_qs));
-            });
-            quotes->DownloadButton()->click();
-            if (quotes->isVisible())
-                quotes->reject();
-        });
-        ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdGetQuotes));
-        EXPECT_TRUE(ran) << "the download did not end";
+        downloadThroughMenu(*window, window->Tree()->topLevelItem(0)->child(0));
     }
 
     // Each file of the text folder with its lines, sorted.
-    QMap<QString, QStringList> stored() const
-    {
-        QMap<QString, QStringList> files;
-        for (const QString &name : QDir(textFolder).entryList(QDir::Files)) {
-            QFile file(textFolder + u'/' + name);
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-            QStringList lines = QString::fromLatin1(file.readAll()).split(u"\r\n"_qs, Qt::SkipEmptyParts);
-            lines.sort();
-            files[name] = lines;
-        }
-        return files;
-    }
+    QMap<QString, QStringList> stored() const { return SharedTextFiles::SortedLines(textFolder); }
 
     LoopbackServer server{[](const QString &path) -> QByteArray {
         if (!path.startsWith(u"/x?"_qs))

@@ -2,8 +2,6 @@
 #include "downloader/app/ui/CDlgSaveSymbolList.h"
 #include "downloader/app/ui/CDlgSymbolListEditor.h"
 #include "downloader/app/ui/CPortfolioTree.h"
-#include "downloader/engine/ui/CDlgDownloading.h"
-#include "downloader/engine/ui/CDlgGetQuotes.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
 #include "tests/downloader/app/ui/UnattendedTickhaul.h"
@@ -11,9 +9,7 @@
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 
-#include <QApplication>
 #include <QDirIterator>
-#include <QPushButton>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -46,22 +42,7 @@ protected:
     // Get Quotes on the list, the download window closed when the run is done.
     void download(CDlgPortfolio &window)
     {
-        window.Tree()->setCurrentItem(listNode(window));
-        bool ran = false;
-        whenModalOf<CDlgGetQuotes>([&ran](CDlgGetQuotes *quotes) {
-            whenModalOf<CDlgDownloading>([&ran](CDlgDownloading *downloading) {
-                ran = waitUntil([downloading] {
-                    return downloading->ControlText(DownloadControls::CancelButton) == u"Close"
-                           && QApplication::activeModalWidget() == downloading;
-                });
-                EXPECT_TRUE(userClick(downloading, u"Close"_qs));
-            });
-            quotes->DownloadButton()->click();
-            if (quotes->isVisible())
-                quotes->reject();
-        });
-        ASSERT_TRUE(userChoose(window, CDlgPortfolio::IdGetQuotes));
-        EXPECT_TRUE(ran) << "the download did not end";
+        downloadThroughMenu(window, listNode(window));
     }
 };
 

@@ -2,7 +2,10 @@
 
 #include "downloader/app/CSymbolList.h"
 #include "downloader/app/ui/CDlgPortfolio.h"
+#include "downloader/app/ui/CPortfolioTree.h"
 #include "downloader/base/TickhaulProfile.h"
+#include "downloader/engine/ui/CDlgDownloading.h"
+#include "downloader/engine/ui/CDlgGetQuotes.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
@@ -11,10 +14,14 @@
 #include "tests/support/MetaStockLocks.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
+#include "tests/support/WhenModal.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +34,28 @@
 {
     auto *bar = window.findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly);
     return bar && userChooseItem(bar, window.Action(id));
+}
+
+// Get Quotes on the list of the node as the user asks for it from the window's menu, then
+// Download; the download window closed with Close once the run is done.
+inline void downloadThroughMenu(CDlgPortfolio &window, QTreeWidgetItem *list)
+{
+    window.Tree()->setCurrentItem(list);
+    bool ran = false;
+    whenModalOf<CDlgGetQuotes>([&ran](CDlgGetQuotes *quotes) {
+        whenModalOf<CDlgDownloading>([&ran](CDlgDownloading *downloading) {
+            ran = waitUntil([downloading] {
+                return downloading->ControlText(DownloadControls::CancelButton) == u"Close"
+                       && QApplication::activeModalWidget() == downloading;
+            });
+            EXPECT_TRUE(userClick(downloading, u"Close"_qs));
+        });
+        quotes->DownloadButton()->click();
+        if (quotes->isVisible())
+            quotes->reject();
+    });
+    ASSERT_TRUE(userChoose(window, CDlgPortfolio::IdGetQuotes));
+    EXPECT_TRUE(ran) << "the download did not end";
 }
 
 // A download that appends a day to MSFT in the folder and is held between the record and its

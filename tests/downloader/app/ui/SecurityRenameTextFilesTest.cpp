@@ -5,17 +5,11 @@
 #include "downloader/app/ui/CDlgSymbolListEditor.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadErrorLog.h"
-#include "downloader/engine/CDownloadRun.h"
-#include "downloader/engine/QuoteSources.h"
-#include "downloader/engine/QuoteStoring.h"
 #include "downloader/engine/ServiceHosts.h"
-#include "downloader/engine/ui/CDlgDownloadErrors.h"
-#include "downloader/quotefiles/CQuoteSeries.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
-#include "platform/runtime/ui/BusyGuard.h"
 
-#include "tests/downloader/engine/EngineFakes.h"
+#include "tests/downloader/app/ui/SharedTextFiles.h"
 #include "tests/downloader/engine/LoopbackServer.h"
 #include "tests/support/FileLockedElsewhere.h"
 #include "tests/support/MetaStockLocks.h"
@@ -26,7 +20,6 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QDate>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -42,30 +35,9 @@
 namespace {
 namespace renaming {
 
-struct Security
-{
-    QString name;
-    QString symbol;
-    QString downloadSymbol;
-};
-
-// Ten weekdays from Monday 6 May 2024.
-QList<int> days()
-{
-    QList<int> dates;
-    for (QDate day(2024, 5, 6); dates.size() < 10; day = day.addDays(1)) {
-        if (day.dayOfWeek() <= 5)
-            dates << day.year() * 10000 + day.month() * 100 + day.day();
-    }
-    return dates;
-}
-
-// Prices of its own for each security and day; the second download has other prices for the
-// last three days.
-float closeOf(int security, int day, int download)
-{
-    return float(10 * (security + 1) + day) + (download > 1 && day >= 7 ? 0.25f : 0.0f);
-}
+using SharedTextFiles::Days;
+using SharedTextFiles::LineOf;
+using SharedTextFiles::Security;
 
 // Where the name or symbol of a listed security changes: the editor's Modify, its suffix given
 // to every symbol, the errors window's inspection.
@@ -104,52 +76,16 @@ CTextFormat formatOf(Rename rename, const QString &nameTemplate)
     return format;
 }
 
-QString lineOf(const CTextFormat &format, const Security &security, int index, int date, int dayIndex, int download)
-{
-    const float close = closeOf(index, dayIndex, download);
-    const auto price = [](float value) { return QString::number(double(value), 'f', 2); };
-    QStringList columns{QString::number(date), price(close - 0.5f), price(close + 1), price(close - 1), price(close),
-                        QString::number(1000 * (index + 1) + dayIndex), security.name};
-    if (format.m_bSymbol)
-        columns << security.symbol;
-    return columns.join(u',');
-}
-
-class SecurityRenameTextFilesTest : public ::testing::Test
+class SecurityRenameTextFilesTest : public SharedTextFiles::ListFixture
 {
 protected:
     void SetUp() override
     {
-        BusyGuard::install();
-        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
-        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+        ListFixture::SetUp();
         TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_us"_qs, server.base());
-        // Every question is answered Yes (OK where it has no Yes); what the windows say is kept.
-        UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons buttons) {
-            messages << text;
-            return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
-        });
     }
-    void TearDown() override { UiPrompts::SetMessageHandler(nullptr); }
 
-    void prepare(const QString &folder, const CTextFormat &format)
-    {
-        root = folder;
-        text = folder + u"/Text Files"_qs;
-        listPath = folder + u"/banks.tkh"_qs;
-        QDir().mkpath(text);
-        ASSERT_TRUE(format.Save(folder + u"/aps.cfg"_qs));
-        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, folder + u"/aps.cfg"_qs);
-        TickhaulApp::CSymbolList list;
-        list.SetMetaStockFolder(folder + u"/MetaStock"_qs);
-        list.SetAsciiFolder(text);
-        for (const Security &security : listed) {
-            list.m_arrNames << security.name;
-            list.m_arrSymbols << security.symbol;
-            list.m_arrDownloadSymbols << security.downloadSymbol;
-        }
-        ASSERT_TRUE(list.Write(listPath));
-    }
+    void prepare(const QString &folder, const CTextFormat &format) { ListFixture::prepare(folder, format, listed); }
 
     // The securities as the list on disk holds them.
     QList<Security> securities() const
@@ -165,64 +101,17 @@ protected:
     // The history of every security of the list stored as a download stores it; the run's warnings.
     QList<CDownloadErrorLog::Entry> store(const CTextFormat &format, int download)
     {
-        const QList<Security> stored = securities();
-        FakeDownloadView view;
-        FakeReport report;
-        FakeSymbolLists lists;
-        CDownloadRun run(view, report, lists);
-        run.m_bAsciiFormat = 1;
-        run.m_bMetaStockFormat = 0;
-        run.m_bAdjust = true;
-        run.m_textFile.m_format = format;
-        run.m_textFile.m_strSavedStartLine = format.m_strStartLine;
-        CDownloadList list;
-        list.m_strTextFolder = text;
-        list.m_strListFile = listPath;
-        list.m_bDownload = true;
-        for (const Security &security : stored) {
-            list.m_storeNames << security.name;
-            list.m_storeSymbols << security.symbol;
-            list.m_symbols << security.downloadSymbol;
-        }
-        list.m_results.resize(size_t(stored.size()));
-        const QList<int> dates = days();
-        for (int s = 0; s < stored.size(); ++s) {
-            CQuoteSeries series;
-            for (int d = 0; d < dates.size(); ++d) {
-                QuoteRecord record;
-                record.strDate = QString::number(dates.at(d));
-                record.fClose = closeOf(s, d, download);
-                record.fOpen = record.fClose - 0.5f;
-                record.fHigh = record.fClose + 1;
-                record.fLow = record.fClose - 1;
-                record.nVolume = 1000 * (s + 1) + d;
-                series.m_records.append(record);
-            }
-            list.m_results[size_t(s)] = std::make_unique<CStringArrayEx>(QStringList{u"answered"_qs});
-            QuoteStoring::StoreSymbolResult(run, list, s, &series, QuoteSources::Yahoo);
-        }
-        return run.m_errors.Warnings();
+        return ListFixture::store(format, securities(), download);
     }
 
     // Each file of the text folder with its lines, sorted.
-    QMap<QString, QStringList> stored() const
-    {
-        QMap<QString, QStringList> files;
-        for (const QString &name : QDir(text).entryList(QDir::Files)) {
-            QFile file(text + u'/' + name);
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-            QStringList lines = QString::fromLatin1(file.readAll()).split(u"\r\n"_qs, Qt::SkipEmptyParts);
-            lines.sort();
-            files[name] = lines;
-        }
-        return files;
-    }
+    QMap<QString, QStringList> stored() const { return SharedTextFiles::SortedLines(text); }
 
     // Each file the format names with the securities' lines of the download, each day once.
     static QMap<QString, QStringList> expected(const CTextFormat &format, const QList<Security> &securities, int download)
     {
         QMap<QString, QStringList> files;
-        const QList<int> dates = days();
+        const QList<int> dates = Days();
         for (int s = 0; s < securities.size(); ++s) {
             const Security &security = securities.at(s);
             for (int d = 0; d < dates.size(); ++d) {
@@ -234,7 +123,7 @@ protected:
                                                                       : u"ALL.TXT"_qs;
                 // Alpha, Bravo and Charlie keep their prices, whatever they are called.
                 const int index = security.name.at(0).unicode() - u'A';
-                files[name] << lineOf(format, security, index, dates.at(d), d, download);
+                files[name] << LineOf(format, security, index, dates.at(d), d, download);
             }
         }
         for (QStringList &lines : files)
@@ -267,25 +156,17 @@ protected:
     // then Save, as a user does; what the editor said.
     QStringList modifyInEditor(const QString &symbol, const QString &newName, const QString &newSymbol)
     {
-        messages.clear();
-        CDlgSymbolListEditor editor;
-        editor.m_strPathToOpen = listPath;
-        editor.show();
-        const QList<QTreeWidgetItem *> rows = editor.table()->findItems(symbol, Qt::MatchExactly, 1);
-        EXPECT_EQ(rows.size(), 1);
-        if (rows.isEmpty())
-            return {};
-        QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, editor.table()->visualItemRect(rows.first()).center());
-        whenModalOf<CDlgAddSecurity>([&newName, &newSymbol](CDlgAddSecurity *modify) {
-            if (!newName.isEmpty())
-                retype(modify->nameEdit(), newName);
-            if (!newSymbol.isEmpty())
-                retype(modify->symbolEdit(), newSymbol);
-            click(modify, u"&Apply changes"_qs);
+        return inEditor(symbol, [&newName, &newSymbol](CDlgSymbolListEditor &editor) {
+            whenModalOf<CDlgAddSecurity>([&newName, &newSymbol](CDlgAddSecurity *modify) {
+                if (!newName.isEmpty())
+                    retype(modify->nameEdit(), newName);
+                if (!newSymbol.isEmpty())
+                    retype(modify->symbolEdit(), newSymbol);
+                click(modify, u"&Apply changes"_qs);
+            });
+            click(&editor, u"&Modify"_qs);
+            click(&editor, u"Sa&ve symbol list"_qs);
         });
-        click(&editor, u"&Modify"_qs);
-        click(&editor, u"Sa&ve symbol list"_qs);
-        return messages;
     }
 
     // Change symbol prefix/suffix of the symbol-list editor, the suffix given to symbols and
@@ -311,25 +192,7 @@ protected:
     // Inspect invalid symbols of the download errors window, on the security's error.
     QStringList inspectInErrorsWindow(const QString &downloadSymbol)
     {
-        messages.clear();
-        CDownloadErrorLog log;
-        log.AddError(1003, downloadSymbol, u"Invalid download symbol."_qs, root + u"/MetaStock"_qs, listPath);
-        CDlgDownloadErrors window(log, listFiles);
-        window.show();
-        EXPECT_TRUE(userChooseMenuItem(&window, u"&Inspect invalid symbols"_qs));
-        return messages;
-    }
-
-    // Remove from Symbol List of the download errors window, on the security's error.
-    QStringList removeInErrorsWindow(const QString &downloadSymbol)
-    {
-        messages.clear();
-        CDownloadErrorLog log;
-        log.AddError(1003, downloadSymbol, u"Invalid download symbol."_qs, root + u"/MetaStock"_qs, listPath);
-        CDlgDownloadErrors window(log, listFiles);
-        window.show();
-        EXPECT_TRUE(userChooseMenuItem(&window, u"&Remove from Symbol List"_qs));
-        return messages;
+        return chooseInErrorsWindow(downloadSymbol, u"&Inspect invalid symbols"_qs);
     }
 
     // The rename of the case, through its window; the security as it is then listed.
@@ -352,10 +215,6 @@ protected:
         return {};
     }
 
-    TestEnvironment env;
-    CSymbolListFiles listFiles;
-    QStringList messages;
-    QString root, text, listPath;
     const QList<Security> listed{{u"Alpha Inc"_qs, u"ALPH"_qs, u"ALPH"_qs},
                                  {u"Bravo Corp"_qs, u"BRVO"_qs, u"BRVO"_qs},
                                  {u"Charlie Ltd"_qs, u"CHRL"_qs, u"CHRL"_qs}};

@@ -1,40 +1,26 @@
 #include "downloader/app/CSymbolList.h"
-#include "downloader/app/CSymbolListFiles.h"
 #include "downloader/app/ui/CDlgSymbolListEditor.h"
-#include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadErrorLog.h"
-#include "downloader/engine/CDownloadRun.h"
-#include "downloader/engine/QuoteSources.h"
-#include "downloader/engine/QuoteStoring.h"
-#include "downloader/engine/ui/CDlgDownloadErrors.h"
-#include "downloader/quotefiles/CQuoteSeries.h"
 #include "downloader/quotefiles/CTextFormat.h"
-#include "downloader/quotefiles/ui/UiPrompts.h"
-#include "platform/runtime/ui/BusyGuard.h"
 
-#include "tests/downloader/engine/EngineFakes.h"
+#include "tests/downloader/app/ui/SharedTextFiles.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/UserInput.h"
 
-#include <QDate>
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QAbstractButton>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Security
-{
-    QString name;
-    QString symbol;
-    QString downloadSymbol;
-};
+using SharedTextFiles::CloseOf;
+using SharedTextFiles::Days;
+using SharedTextFiles::LineOf;
+using SharedTextFiles::Security;
 
 // Banks whose names share words and hold blanks, a name in Greek letters, and one in Chinese
 // letters that holds the separator and quotes.
@@ -44,24 +30,6 @@ QList<Security> securitiesFor(const QString &separator)
             {u"Bank of Montreal"_qs, u"BMO"_qs, u"BMO.TO"_qs},
             {u"Τράπεζα Πειραιώς"_qs, u"TPEIR"_qs, u"TPEIR.AT"_qs},
             {u"中国银行"_qs + separator + u"\"股份\" 有限公司"_qs, u"3988"_qs, u"3988.HK"_qs}};
-}
-
-// Ten weekdays from Monday 6 May 2024.
-QList<int> days()
-{
-    QList<int> dates;
-    for (QDate day(2024, 5, 6); dates.size() < 10; day = day.addDays(1)) {
-        if (day.dayOfWeek() <= 5)
-            dates << day.year() * 10000 + day.month() * 100 + day.day();
-    }
-    return dates;
-}
-
-// Prices of their own for each security and day: the close tells both; the second download
-// has other prices for the last three days.
-float closeOf(int security, int day, int download)
-{
-    return float(10 * (security + 1) + day) + (download > 1 && day >= 7 ? 0.25f : 0.0f);
 }
 
 enum class Columns { NameOnly, SymbolOnly, NameBeforeSymbol };
@@ -96,99 +64,9 @@ CTextFormat formatOf(const Case &c)
     return format;
 }
 
-// The line a security's day is to stand as, built here column by column.
-QString lineOf(const CTextFormat &format, const Security &security, int index, int date, int dayIndex, int download)
-{
-    const float close = closeOf(index, dayIndex, download);
-    const auto price = [](float value) { return QString::number(double(value), 'f', 2); };
-    QStringList columns{QString::number(date), price(close - 0.5f), price(close + 1), price(close - 1), price(close),
-                        QString::number(1000 * (index + 1) + dayIndex)};
-    if (format.m_bName)
-        columns << security.name;
-    if (format.m_bSymbol)
-        columns << security.symbol;
-    return columns.join(format.GetSeparator());
-}
-
-class SharedTextFileLinesTest : public ::testing::Test
+class SharedTextFileLinesTest : public SharedTextFiles::ListFixture
 {
 protected:
-    void SetUp() override
-    {
-        BusyGuard::install();
-        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
-        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
-        // Every question is answered Yes (OK where it has no Yes); what the windows say is kept.
-        UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons buttons) {
-            messages << text;
-            return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
-        });
-    }
-    void TearDown() override { UiPrompts::SetMessageHandler(nullptr); }
-
-    // A case's folder: its format (the download option's), its list of the securities and
-    // their text folder.
-    void prepare(const QString &folder, const CTextFormat &format, const QList<Security> &securities)
-    {
-        root = folder;
-        text = folder + u"/Text Files"_qs;
-        listPath = folder + u"/banks.tkh"_qs;
-        QDir().mkpath(text);
-        ASSERT_TRUE(format.Save(folder + u"/aps.cfg"_qs));
-        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, folder + u"/aps.cfg"_qs);
-        TickhaulApp::CSymbolList list;
-        list.SetMetaStockFolder(folder + u"/MetaStock"_qs);
-        list.SetAsciiFolder(text);
-        for (const Security &security : securities) {
-            list.m_arrNames << security.name;
-            list.m_arrSymbols << security.symbol;
-            list.m_arrDownloadSymbols << security.downloadSymbol;
-        }
-        ASSERT_TRUE(list.Write(listPath));
-    }
-
-    // The history of every security stored as a download stores it (adjusted series, text files
-    // only); the run's error log.
-    QList<CDownloadErrorLog::Entry> store(const CTextFormat &format, const QList<Security> &securities, int download)
-    {
-        FakeDownloadView view;
-        FakeReport report;
-        FakeSymbolLists lists;
-        CDownloadRun run(view, report, lists);
-        run.m_bAsciiFormat = 1;
-        run.m_bMetaStockFormat = 0;
-        run.m_bAdjust = true;
-        run.m_textFile.m_format = format;
-        run.m_textFile.m_strSavedStartLine = format.m_strStartLine;
-        CDownloadList list;
-        list.m_strTextFolder = text;
-        list.m_strListFile = listPath;
-        list.m_bDownload = true;
-        for (const Security &security : securities) {
-            list.m_storeNames << security.name;
-            list.m_storeSymbols << security.symbol;
-            list.m_symbols << security.downloadSymbol;
-        }
-        list.m_results.resize(size_t(securities.size()));
-        const QList<int> dates = days();
-        for (int s = 0; s < securities.size(); ++s) {
-            CQuoteSeries series;
-            for (int d = 0; d < dates.size(); ++d) {
-                QuoteRecord record;
-                record.strDate = QString::number(dates.at(d));
-                record.fClose = closeOf(s, d, download);
-                record.fOpen = record.fClose - 0.5f;
-                record.fHigh = record.fClose + 1;
-                record.fLow = record.fClose - 1;
-                record.nVolume = 1000 * (s + 1) + d;
-                series.m_records.append(record);
-            }
-            list.m_results[size_t(s)] = std::make_unique<CStringArrayEx>(QStringList{u"answered"_qs});
-            QuoteStoring::StoreSymbolResult(run, list, s, &series, QuoteSources::Yahoo);
-        }
-        return run.m_errors.Warnings();
-    }
-
     // Each file of the text folder with its lines; a file in UTF-8 must begin with the mark.
     QMap<QString, QStringList> stored() const
     {
@@ -211,13 +89,13 @@ protected:
                                         const QList<int> &kept) const
     {
         QMap<QString, QStringList> files;
-        const QList<int> dates = days();
+        const QList<int> dates = Days();
         for (int s : kept) {
             for (int d = 0; d < dates.size(); ++d) {
                 const QString name = format.m_strFileName == u"<DATE>.txt" ? QString::number(dates.at(d)) + u".TXT"_qs
                                    : format.m_strFileName == u"<DLLIST>.txt" ? u"banks.TXT"_qs
                                                                              : u"ALL.TXT"_qs;
-                files[name] << lineOf(format, securities.at(s), s, dates.at(d), d, 2);
+                files[name] << LineOf(format, securities.at(s), s, dates.at(d), d, 2);
             }
         }
         for (QStringList &lines : files)
@@ -229,41 +107,16 @@ protected:
     // the editor said.
     QStringList removeInEditor(const QString &symbol)
     {
-        messages.clear();
-        CDlgSymbolListEditor editor;
-        editor.m_strPathToOpen = listPath;
-        editor.show();
-        const QList<QTreeWidgetItem *> rows = editor.table()->findItems(symbol, Qt::MatchExactly, 1);
-        EXPECT_EQ(rows.size(), 1);
-        if (rows.isEmpty())
-            return {};
-        QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, editor.table()->visualItemRect(rows.first()).center());
-        // The buttons drop a menu down from their arrow; their face runs the command.
-        for (const QString &caption : {u"&Remove"_qs, u"Sa&ve symbol list"_qs}) {
-            QAbstractButton *button = buttonOf(&editor, caption);
-            EXPECT_NE(button, nullptr) << caption.toStdString();
-            if (button)
-                QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
-        }
-        return messages;
+        return inEditor(symbol, [](CDlgSymbolListEditor &editor) {
+            // The buttons drop a menu down from their arrow; their face runs the command.
+            for (const QString &caption : {u"&Remove"_qs, u"Sa&ve symbol list"_qs}) {
+                QAbstractButton *button = buttonOf(&editor, caption);
+                EXPECT_NE(button, nullptr) << caption.toStdString();
+                if (button)
+                    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+            }
+        });
     }
-
-    // Remove from Symbol List of the download errors window, on the security's error.
-    QStringList removeInErrorsWindow(const QString &downloadSymbol)
-    {
-        messages.clear();
-        CDownloadErrorLog log;
-        log.AddError(1003, downloadSymbol, u"Invalid download symbol."_qs, root + u"/MetaStock"_qs, listPath);
-        CDlgDownloadErrors window(log, listFiles);
-        window.show();
-        EXPECT_TRUE(userChooseMenuItem(&window, u"&Remove from Symbol List"_qs));
-        return messages;
-    }
-
-    TestEnvironment env;
-    CSymbolListFiles listFiles;
-    QStringList messages;
-    QString root, text, listPath;
 };
 
 // Stored twice into a file of every day, one for all and one per list, with every separator the
@@ -338,17 +191,17 @@ TEST_F(SharedTextFileLinesTest, SecuritiesWrittenAlikeKeepEveryLineAndAreToldOf)
 
     // The second download's other prices of both funds are added; the other security's days
     // stand once.
-    const QList<int> dates = days();
+    const QList<int> dates = Days();
     QStringList all;
     for (int s : {0, 1}) {
         for (int d = 0; d < dates.size(); ++d) {
-            all << lineOf(format, securities.at(s), s, dates.at(d), d, 1);
-            if (closeOf(s, d, 2) != closeOf(s, d, 1))
-                all << lineOf(format, securities.at(s), s, dates.at(d), d, 2);
+            all << LineOf(format, securities.at(s), s, dates.at(d), d, 1);
+            if (CloseOf(s, d, 2) != CloseOf(s, d, 1))
+                all << LineOf(format, securities.at(s), s, dates.at(d), d, 2);
         }
     }
     for (int d = 0; d < dates.size(); ++d)
-        all << lineOf(format, securities.at(2), 2, dates.at(d), d, 2);
+        all << LineOf(format, securities.at(2), 2, dates.at(d), d, 2);
     all.sort();
     EXPECT_EQ(stored(), (QMap<QString, QStringList>{{u"ALL.TXT"_qs, all}}));
 

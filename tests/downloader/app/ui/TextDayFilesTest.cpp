@@ -1,6 +1,4 @@
 #include "downloader/app/ui/CPortfolioTree.h"
-#include "downloader/engine/ui/CDlgDownloading.h"
-#include "downloader/engine/ui/CDlgGetQuotes.h"
 #include "downloader/quotefiles/CTextFormat.h"
 
 #include "tests/downloader/app/ui/PortfolioFixture.h"
@@ -9,10 +7,8 @@
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 
-#include <QApplication>
 #include <QDirIterator>
 #include <QMap>
-#include <QPushButton>
 #include <QTreeWidget>
 
 namespace {
@@ -42,22 +38,7 @@ protected:
     // Get Quotes on the Dow list, the download window closed when the run is done.
     void download(CDlgPortfolio &window)
     {
-        window.Tree()->setCurrentItem(window.Tree()->topLevelItem(0)->child(0));
-        bool ran = false;
-        whenModalOf<CDlgGetQuotes>([&ran](CDlgGetQuotes *quotes) {
-            whenModalOf<CDlgDownloading>([&ran](CDlgDownloading *downloading) {
-                ran = waitUntil([downloading] {
-                    return downloading->ControlText(DownloadControls::CancelButton) == u"Close"
-                           && QApplication::activeModalWidget() == downloading;
-                });
-                EXPECT_TRUE(userClick(downloading, u"Close"_qs));
-            });
-            quotes->DownloadButton()->click();
-            if (quotes->isVisible())
-                quotes->reject();
-        });
-        ASSERT_TRUE(userChoose(window, CDlgPortfolio::IdGetQuotes));
-        EXPECT_TRUE(ran) << "the download did not end";
+        downloadThroughMenu(window, window.Tree()->topLevelItem(0)->child(0));
     }
 
     // Each day file of the text folders with the symbols of its lines, sorted (the securities are
