@@ -2,6 +2,7 @@
 #include "charting/app/frmMDI.h"
 #include "charting/chart/clsChart.h"
 #include "charting/chart/drawing/ChartDisplay.h"
+#include "charting/chart/drawing/ChartPrintPage.h"
 #include "charting/chart/drawing/clsGrid.h"
 #include "charting/core/General.h"
 #include "charting/windows/ShellHooks.h"
@@ -25,6 +26,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCompleter>
@@ -38,7 +40,9 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -112,14 +116,10 @@ void PrintTo(Close close, std::ostream *os)
     *os << nameOf(close);
 }
 
-// What a PDF file draws: the content of its compressed streams (the page's lines, shapes, texts
-// and their colours).
-QByteArray pdfDrawing(const QString &path)
+// What a PDF draws: the content of its compressed streams (the page's lines, shapes, texts and
+// their colours).
+QByteArray pdfDrawing(const QByteArray &pdf)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray pdf = file.readAll();
     QByteArray drawing;
     for (qsizetype at = pdf.indexOf("stream\n"); at >= 0; at = pdf.indexOf("stream\n", at + 1)) {
         if (at >= 3 && pdf.mid(at - 3, 3) == "end")
@@ -284,6 +284,25 @@ PageBoxes boxesOfFirstChart(const QByteArray &drawing)
     return boxes;
 }
 
+// A page drawn (painter, target, dots per inch) into a PDF of the program printer's paper,
+// landscape, as an export writes it; what that PDF draws.
+QByteArray pdfDrawingOf(const std::function<void(QPainter &, const QRectF &, double)> &draw)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        QPageLayout layout = ProgramPrinter::printer()->pageLayout();
+        layout.setOrientation(QPageLayout::Landscape);
+        layout.setMargins(QMarginsF());
+        pdf.setPageLayout(layout);
+        pdf.setResolution(300);
+        QPainter painter(&pdf);
+        draw(painter, QRectF(0, 0, pdf.width(), pdf.height()), pdf.resolution());
+    }
+    return pdfDrawing(buffer.data());
+}
+
 QByteArray pixelsOf(const QImage &image)
 {
     if (image.isNull())
@@ -295,7 +314,34 @@ QByteArray pixelsOf(const QImage &image)
 // The page a file holds: what a PDF draws, an image's pixels.
 QByteArray pageIn(const QString &path, int32_t format)
 {
-    return format == 1 ? pdfDrawing(path) : pixelsOf(QImage(path));
+    if (format != 1)
+        return pixelsOf(QImage(path));
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? pdfDrawing(file.readAll()) : QByteArray();
+}
+
+// How far apart two pictures of one size are: the mean difference of their colour channels
+// (0 to 255) over blocks of 8 by 8 pixels, where a JPEG's noise around sharp lines cancels out
+// and a missing drawing does not; 255 when their sizes differ.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    if (a.isNull() || a.size() != b.size())
+        return 255;
+    const auto blocks = [](const QImage &image) {
+        return image.convertToFormat(QImage::Format_RGB32)
+            .scaled(image.size() / 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const QImage one = blocks(a);
+    const QImage two = blocks(b);
+    double sum = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(one.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(two.constScanLine(y));
+        for (int x = 0; x < one.width(); ++x)
+            sum += std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x]))
+                   + std::abs(qBlue(p[x]) - qBlue(q[x]));
+    }
+    return sum / (3.0 * one.width() * one.height());
 }
 
 QString extensionOf(int32_t format)
@@ -310,6 +356,7 @@ public:
     PreviewWatch() { qApp->installEventFilter(this); }
     ~PreviewWatch() override { qApp->removeEventFilter(this); }
     QByteArray page;
+    QByteArray drawing;   // the same page drawn into a PDF, as PDF pages are read
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -322,6 +369,7 @@ protected:
             draw(painter, QRectF(0, 0, image.width(), image.height()));
             painter.end();
             page = pixelsOf(image);
+            drawing = pdfDrawingOf([&draw](QPainter &into, const QRectF &target, double) { draw(into, target); });
         }
         return false;
     }
@@ -443,6 +491,11 @@ protected:
     struct Outcome
     {
         QByteArray page;
+        // The page as a PDF draws it, to read the chart from: a PDF's own; for an image or the
+        // preview, the page the command laid out, drawn again into a PDF as it wrote or showed.
+        QByteArray drawing;
+        // For a JPEG: how far its pixels are from that page drawn again at its size.
+        double imageDifference = 0;
         QStringList told;
         bool stepped = false;
     };
@@ -544,12 +597,36 @@ protected:
             }
         };
         WhileWorking whileDrawn(drawing, [&] { atTheMoment(Moment::Drawing); });
-        WhileWorking once(written, [&] { atTheMoment(Moment::Written); });
+        // A JPEG's page is drawn again as it is written, before any close: from the laid-out page
+        // the window keeps until its next command.
+        const auto drawAgain = [&] {
+            if (command.format != 2 || !chartWindow || !chartWindow->printPage())
+                return;
+            const ChartPrintPage &laidOut = *chartWindow->printPage();
+            const auto draw = [&laidOut](QPainter &painter, const QRectF &target, double dotsPerInch) {
+                laidOut.paint(painter, target.size() / dotsPerInch * 1440, target);
+            };
+            outcome.drawing = pdfDrawingOf(draw);
+            const QImage written(command.kind == Command::Export ? path : attachment);
+            QImage again(written.size(), QImage::Format_RGB32);
+            again.fill(Qt::white);
+            QPainter painter(&again);
+            draw(painter, QRectF(QPointF(0, 0), again.size()), 150);
+            painter.end();
+            outcome.imageDifference = meanDifference(written, again);
+        };
+        WhileWorking once(written, [&] {
+            drawAgain();
+            atTheMoment(Moment::Written);
+        });
         PreviewWatch preview;
         fromTheProgramsLoop([&] { EXPECT_TRUE(userChooseItem(window.get(), window->GetMenu(command.item))); });
         EXPECT_TRUE(QTest::qWaitFor([&] { return !BusyScope::isBusy(); }, 20000));
         switch (command.kind) {
-        case Command::Preview: outcome.page = preview.page; break;
+        case Command::Preview:
+            outcome.page = preview.page;
+            outcome.drawing = preview.drawing;
+            break;
         case Command::Copy: {
             if (QGuiApplication::clipboard()->text() != clipboard)
                 outcome.page = pixelsOf(QGuiApplication::clipboard()->image());
@@ -557,6 +634,8 @@ protected:
         }
         default:
             outcome.page = pageIn(path, command.format);
+            if (command.format == 1)
+                outcome.drawing = outcome.page;
             break;
         }
         return outcome;
@@ -633,12 +712,15 @@ protected:
     }
     // Checks the page against the chart shown: the page draws the chart's latest columns (those
     // in view), each with the boxes the chart holds there; a column that runs past the top or
-    // bottom of the view shows only its boxes inside.
-    void expectPageHoldsTheChart(const QByteArray &page, const std::vector<int> &columns) const
+    // bottom of the view shows only its boxes inside. A JPEG is that page: its pixels differ from
+    // the page drawn again at its size only as much as the JPEG's compression makes them.
+    void expectPageHoldsTheChart(const Outcome &outcome, const std::vector<int> &columns) const
     {
-        if (command().format != 1 && command().kind != Command::Print)
-            return;
-        const PageBoxes drawn = boxesOfFirstChart(page);
+        ASSERT_FALSE(outcome.drawing.isEmpty()) << "the page was drawn again as the command wrote or showed it";
+        if (command().format == 2) {
+            EXPECT_LT(outcome.imageDifference, 2.5) << "the JPEG differs from the page it was written from";
+        }
+        const PageBoxes drawn = boxesOfFirstChart(outcome.drawing);
         const auto list = [](const std::vector<int> &counts) {
             std::string text;
             for (int count : counts)
@@ -737,7 +819,7 @@ TEST_P(ChartCommandCloseTest, ACloseDuringTheCommandWaitsForItsWholePage)
         EXPECT_EQ(undisturbed.told, told);
         const std::vector<int> columns = modelColumns();
         ASSERT_GT(columns.size(), 10u);
-        expectPageHoldsTheChart(undisturbed.page, columns);
+        expectPageHoldsTheChart(undisturbed, columns);
         QPointer<frmViewCharts> chartWindow = charts;
         const Outcome closed = run(++number, moment, [&] { userClose(close(), chartWindow); });
         EXPECT_TRUE(closed.stepped) << "the close came";
@@ -748,7 +830,7 @@ TEST_P(ChartCommandCloseTest, ACloseDuringTheCommandWaitsForItsWholePage)
             EXPECT_TRUE(QTest::qWaitFor([&] { return chartWindow.isNull(); }, 20000)) << "the window closed";
             EXPECT_EQ(emptyFrames(), 0);
         }
-        expectPageHoldsTheChart(closed.page, columns);
+        expectPageHoldsTheChart(closed, columns);
         EXPECT_TRUE(closed.page == undisturbed.page)
             << "the page differs from the one written with nothing closed (" << closed.page.size() << " bytes against "
             << undisturbed.page.size() << ")";
