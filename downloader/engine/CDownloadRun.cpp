@@ -620,6 +620,10 @@ void CDownloadRun::Dispatch(CDownloadRun *run)
         if (run->m_lists[size_t(k)])
             total += run->m_lists[size_t(k)]->m_symbols.GetSize();
     }
+    {
+        std::lock_guard lock(run->m_storeLock);
+        QuoteStoring::DeferDayRecords(*run);
+    }
     // The progress bar keeps a 16-bit range.
     view.SetProgressRange(DispatchProgress, 0, std::min(total, 65535));
     view.SetProgressPos(DispatchProgress, 0);
@@ -685,6 +689,11 @@ void CDownloadRun::Dispatch(CDownloadRun *run)
     }
 
     DownloadSlots::WaitForAllFree(run->m_nSlots);
+    {
+        // What the workers stored waits no longer, a Cancel or not: it was counted as stored.
+        std::lock_guard lock(run->m_storeLock);
+        QuoteStoring::FlushDayRecords(*run);
+    }
     view.SetProgressPos(DispatchProgress, std::min(total, 65535));
 }
 

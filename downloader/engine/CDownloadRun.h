@@ -3,6 +3,7 @@
 #include "downloader/base/CStringArrayEx.h"
 #include "downloader/engine/CDownloadErrorLog.h"
 #include "downloader/engine/CDownloadList.h"
+#include "downloader/engine/DayRecordBatch.h"
 #include "downloader/engine/ManualResetEvent.h"
 #include "downloader/quotefiles/CMetaStockStore.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"
@@ -110,6 +111,7 @@ public:
     std::atomic<bool> m_bWaitingHeld{false};
     std::mutex m_storeLock;
     QStringList m_storedSecurities;       // guarded by m_storeLock
+    DayRecordBatch m_dayRecords;          // guarded by m_storeLock
     QString m_strStepTitle, m_strListsTitle, m_strListsDoneTitle;
     std::atomic<int> m_nStep{0};
     int m_nNseDays = 0;

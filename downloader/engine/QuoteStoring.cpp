@@ -13,13 +13,16 @@
 #include "platform/metastock/MetaStockErrors.h"
 #include "downloader/quotefiles/TextHelpers.h"
 
+#include <QFileInfo>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <utility>
+#include <vector>
 
 namespace QuoteStoring {
 
@@ -56,54 +59,97 @@ bool hasDateTemplate(const CDownloadRun &run)
     return run.m_textFile.m_format.m_strFileName.contains(DateToken);
 }
 
-// Opens the file of one date for a record. A file another program kept past the wait is
-// reported, once for the security (reported says whether it was), as a held MetaStock file is;
-// the record is then left out of it.
-bool openDateFile(CDownloadRun &run, const QString &path, const QString &symbol, const QString &textFolder,
-                  const QString &listFile, bool &reported)
+// A batch waits no longer than this for more securities, nor holds more of them (each holds the
+// lock of its span while the batch is written) or more records.
+constexpr int BatchSecurities = 64;
+constexpr qsizetype BatchRecords = 100000;
+constexpr qint64 BatchWaitMs = 3000;
+
+// The securities' records, each into the file of its day: the span of each security's stored
+// days held over them all, each file opened once for the records of all of them. A file another
+// program kept past the wait is reported, once for each security, as a held MetaStock file is;
+// their records are then left out of it. The bar steps with the files.
+void writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch::Security> &securities,
+                     const QSet<QString> &alikeIdentities)
 {
-    if (run.m_textFile.OpenForSymbol(path))
-        return true;
-    if (!reported && !run.m_textFile.OpenFailure().isEmpty()) {
-        run.m_errors.AddError(1005, symbol, TextFailed + run.m_textFile.OpenFailure(), textFolder, listFile);
-        reported = true;
+    CQuoteTextFile &text = run.m_textFile;
+    const QSet<QString> listAlike = std::exchange(text.m_alikeIdentities, alikeIdentities);
+    // Each file's records, in the order the securities came, the files in the order of their names.
+    std::map<QString, std::vector<std::pair<qsizetype, qsizetype>>> files;
+    for (qsizetype s = 0; s < securities.size(); ++s) {
+        const DayRecordBatch::Security &security = securities.at(s);
+        if (security.records.isEmpty())
+            continue;
+        for (qsizetype r = 0; r < security.records.size(); ++r)
+            files[security.paths.at(r)].emplace_back(s, r);
+        const auto [earliest, latest] = std::minmax_element(security.records.begin(), security.records.end(),
+                                                            [](const DayRecord &a, const DayRecord &b) { return a.date < b.date; });
+        text.BeginSecurityRecords(security.paths.at(earliest - security.records.begin()), security.name,
+                                  security.textSymbol, earliest->date, latest->date);
     }
-    return false;
+    run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, int(std::min<size_t>(files.size(), 65535)));
+    run.m_view.SetProgressPos(DownloadControls::SecurityProgress, 0);
+    std::vector<char> reported(size_t(securities.size()), 0);
+    for (const auto &[path, records] : files) {
+        run.m_view.StepProgress(DownloadControls::SecurityProgress);
+        text.ResetCounters();
+        if (!text.OpenForSymbol(path)) {
+            if (text.OpenFailure().isEmpty())
+                continue;
+            for (const auto &[s, r] : records) {
+                const DayRecordBatch::Security &security = securities.at(s);
+                if (!std::exchange(reported[size_t(s)], char(1)))
+                    run.m_errors.AddError(1005, security.symbol, TextFailed + text.OpenFailure(), security.textFolder,
+                                          security.listFile);
+            }
+            continue;
+        }
+        for (const auto &[s, index] : records) {
+            const DayRecordBatch::Security &security = securities.at(s);
+            const DayRecord &r = security.records.at(index);
+            text.WriteRecord(r.date, QString(), r.time, QString(), r.open, r.high, r.low, r.close, r.volume,
+                             security.name, security.textSymbol, r.unadjustedClose, r.split, r.dividend);
+        }
+        text.Finish(true);
+    }
+    text.EndSecurityRecords();
+    text.m_alikeIdentities = listAlike;
 }
 
-// A record for the files of one day each, as the series or answer lines give it.
-struct DayRecord
-{
-    int date = 0, time = 0;
-    double open = 0, high = 0, low = 0, close = 0, volume = 0;
-    float unadjustedClose = 0, split = 0, dividend = 0;
-};
-
-// The security's records, each into the file of its day (opened, written and finished in turn),
-// the span of the security's stored days held over them all. step runs before each record.
+// The security's records for files of one day each: written at once, or, while the run defers
+// them, kept with those of the securities before it, the batch written when it is full, has
+// waited long enough, or would hold the security twice or another list's securities.
 void storeDayRecords(CDownloadRun &run, const QuoteListFields &list, const QString &name, const QString &symbol,
-                     const QString &textSymbol, const QList<DayRecord> &records, bool &refusalReported,
-                     const std::function<void()> &step)
+                     const QString &textSymbol, const QList<DayRecord> &records)
 {
     if (records.isEmpty())
         return;
     CQuoteTextFile &text = run.m_textFile;
-    const auto [earliest, latest] = std::minmax_element(records.begin(), records.end(),
-                                                        [](const DayRecord &a, const DayRecord &b) { return a.date < b.date; });
-    text.BeginSecurityRecords(text.SecurityPath(list, name, symbol, TextHelpers::IntToText(earliest->date)), name,
-                              textSymbol, earliest->date, latest->date);
-    for (const DayRecord &r : records) {
-        if (step)
-            step();
-        text.ResetCounters();
-        const QString path = text.SecurityPath(list, name, symbol, TextHelpers::IntToText(r.date));
-        if (!openDateFile(run, path, symbol, list.m_strTextFolder, list.m_strListFile, refusalReported))
-            continue;
-        text.WriteRecord(r.date, QString(), r.time, QString(), r.open, r.high, r.low, r.close, r.volume, name, textSymbol,
-                         r.unadjustedClose, r.split, r.dividend);
-        text.Finish(true);
+    DayRecordBatch::Security security{name, symbol, textSymbol, list.m_strTextFolder, list.m_strListFile, {}, records, {}};
+    security.paths.reserve(records.size());
+    for (const DayRecord &r : records)
+        security.paths.append(text.SecurityPath(list, name, symbol, TextHelpers::IntToText(r.date)));
+    security.spanFile = CQuoteTextFile::DaySpanFileOf(QFileInfo(CQuoteTextFile::ReservedNameRule(security.paths.first())).path(),
+                                                      name, textSymbol);
+    DayRecordBatch &batch = run.m_dayRecords;
+    if (!batch.deferring) {
+        writeDayRecords(run, {security}, text.m_alikeIdentities);
+        return;
     }
-    text.EndSecurityRecords();
+    const bool twice = std::any_of(batch.securities.cbegin(), batch.securities.cend(),
+                                   [&security](const DayRecordBatch::Security &held) { return held.spanFile == security.spanFile; });
+    if (!batch.securities.isEmpty() && (twice || batch.alikeIdentities != text.m_alikeIdentities))
+        FlushDayRecords(run, true);
+    if (batch.securities.isEmpty()) {
+        batch.alikeIdentities = text.m_alikeIdentities;
+        batch.waiting.start();
+    }
+    batch.records += records.size();
+    batch.securities.append(std::move(security));
+    run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, 1);
+    run.m_view.SetProgressPos(DownloadControls::SecurityProgress, 1);
+    if (batch.securities.size() >= BatchSecurities || batch.records >= BatchRecords || batch.waiting.elapsed() >= BatchWaitMs)
+        FlushDayRecords(run, true);
 }
 
 // The fields of a series line, cut as TextHelpers::SplitText cuts at a one-character separator
@@ -153,6 +199,30 @@ int dashedDate(QStringView text)
             digits.append(c);
     }
     return TextHelpers::TextToInt(QStringView(digits.constData(), digits.size()));
+}
+
+// The records of the security waiting for the file at path are written now, before its answer
+// line goes there: the answer's record then meets them as it would have met them written first.
+void writeWaitingRecordsFor(CDownloadRun &run, const QString &name, const QString &symbol, const QString &path)
+{
+    DayRecordBatch &batch = run.m_dayRecords;
+    for (auto security = batch.securities.rbegin(); security != batch.securities.rend(); ++security) {
+        if (security->name != name || security->symbol != symbol)
+            continue;
+        DayRecordBatch::Security now = *security;
+        now.records.clear();
+        now.paths.clear();
+        for (qsizetype r = security->records.size() - 1; r >= 0; --r) {
+            if (security->paths.at(r) != path)
+                continue;
+            now.records.prepend(security->records.takeAt(r));
+            now.paths.prepend(security->paths.takeAt(r));
+            --batch.records;
+        }
+        if (!now.records.isEmpty())
+            writeDayRecords(run, {now}, batch.alikeIdentities);
+        return;
+    }
 }
 
 } // namespace
@@ -230,6 +300,22 @@ QuoteListFields TextFileList(const QuoteListFields &list, const QString &singleS
     if (!singleSymbol.isEmpty())
         named.m_strCurrentName = named.m_strCurrentSymbol = singleSymbol;
     return named;
+}
+
+void DeferDayRecords(CDownloadRun &run)
+{
+    run.m_dayRecords.deferring = true;
+}
+
+void FlushDayRecords(CDownloadRun &run, bool keepDeferring)
+{
+    DayRecordBatch &batch = run.m_dayRecords;
+    batch.deferring = keepDeferring;
+    if (batch.securities.isEmpty())
+        return;
+    const QList<DayRecordBatch::Security> securities = std::exchange(batch.securities, {});
+    batch.records = 0;
+    writeDayRecords(run, securities, batch.alikeIdentities);
 }
 
 void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series, const QString &source)
@@ -320,8 +406,10 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
     TextOffGuard textOff(run);
     bool textOpened = false;
     if (run.m_bAsciiFormat == 1) {
+        const QuoteListFields textList = TextFileList(list, run.m_strSymbol);
+        writeWaitingRecordsFor(run, name, symbol, run.m_textFile.SecurityPath(textList, name, symbol));
         QString errorText;
-        if (run.m_textFile.OpenForList(TextFileList(list, run.m_strSymbol), entry, errorText, false)) {
+        if (run.m_textFile.OpenForList(textList, entry, errorText, false)) {
             textOpened = true;
         } else {
             textOff.SwitchOff();
@@ -362,7 +450,6 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
         columns.resize(lines.size());
     qsizetype k = 0;
     const bool intradaySource = source == QuoteSources::Intraday;
-    bool refusalReported = false;
     const bool bondYield = downloadSymbol == QLatin1String("^TNX") || downloadSymbol == QLatin1String("^IRX")
                            || downloadSymbol == QLatin1String("^TYX") || downloadSymbol == QLatin1String("^FVX");
     const double euroFactor = LegacyCurrencyFactor(downloadSymbol);
@@ -462,12 +549,8 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
             }
         }
     }
-    if (dateFiles) {
-        // Lines that make no record step the bar all the same.
-        run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, int(dayRecords.size()));
-        storeDayRecords(run, list, name, symbol, textSymbol, dayRecords, refusalReported,
-                        [&run] { run.m_view.StepProgress(DownloadControls::SecurityProgress); });
-    }
+    if (dateFiles)
+        storeDayRecords(run, list, name, symbol, textSymbol, dayRecords);
     if (haveArrays) {
         columns.resize(k);
         ReportStoreFailure(run, run.m_msStore.StoreArrays(columns), symbol, listFile);
@@ -495,7 +578,6 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
     const QString textSymbol = symbol + u'|' + alternateSymbol;
     run.m_msStore.BeginAppends();
     int32_t failure = 0;   // the first store that failed; the log keeps one error a symbol
-    bool refusalReported = false;
     const bool dayRecordsToo = dateFiles && run.m_bAsciiFormat;
     QList<DayRecord> dayRecords;
     for (const QuoteRecord &record : series.m_records) {
@@ -519,9 +601,7 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
                                    double(record.nVolume), name, textSymbol, record.fUnadjClose, record.fSplit,
                                    record.fDividend);
     }
-    // The files of one day each take most of the time: the bar steps with them.
-    storeDayRecords(run, list, name, symbol, textSymbol, dayRecords, refusalReported,
-                    [&run] { run.m_view.StepProgress(DownloadControls::SecurityProgress); });
+    storeDayRecords(run, list, name, symbol, textSymbol, dayRecords);
     const int32_t ended = run.m_msStore.EndAppends();
     ReportStoreFailure(run, failure != 0 ? failure : ended, symbol, listPath);
 }

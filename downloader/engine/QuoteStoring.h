@@ -28,6 +28,13 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
                       const QString &alternateSymbol, const QuoteListFields &list);
 void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry);
 
+// From DeferDayRecords on, the records a series gives for text files of one day each wait with
+// those of the securities stored after it, so that each file is opened once for many securities
+// rather than once for each record; FlushDayRecords writes what waits (the run's end, a Cancel),
+// and the run defers no longer unless keepDeferring says so.
+void DeferDayRecords(CDownloadRun &run);
+void FlushDayRecords(CDownloadRun &run, bool keepDeferring = false);
+
 // A failed store into the run's MetaStock folder (a full disk, a file that cannot be written)
 // goes to the error log under the security's symbol, so the run does not end as clean. Success,
 // and a large gap (stored all the same), log nothing.

@@ -223,7 +223,7 @@ CQuoteTextFile::~CQuoteTextFile()
     m_reader.close();
     m_lock.Close();
     m_readLock.Close();
-    m_heldLock.Close();
+    m_held.clear();
 }
 
 SecurityLines &CQuoteTextFile::lines()
@@ -412,7 +412,8 @@ bool CQuoteTextFile::lockFile(MetaStockFile &holder, const QString &path, MetaSt
                                                                              : MetaStockFile::Mode::Read;
     // A writer holding the spans of a security's records never waits for a file while holding
     // them (another writer may hold the file and wait for a span): it lets them go first.
-    const bool holdingSpans = &holder == &m_lock && m_heldLock.IsOpen();
+    const bool holdingSpans = &holder == &m_lock
+                              && std::any_of(m_held.begin(), m_held.end(), [](const auto &held) { return held.second.lock.IsOpen(); });
     const auto open = [&] {
         if (!holdingSpans)
             return holder.Open(path, mode, lock);
@@ -1140,26 +1141,40 @@ QString CQuoteTextFile::spanFileOf(const QString &path, const QString &key)
 bool CQuoteTextFile::BeginSecurityRecords(const QString &firstPath, const QString &name, const QString &symbolText,
                                           int firstDate, int lastDate)
 {
-    EndSecurityRecords();
     if (!recordsAreLookedFor() || (symbolText.section(u'|', 0, 0).isEmpty() && name.isEmpty()) || firstDate > lastDate)
         return true;
-    m_heldKey = spanKey(symbolText, name);
-    m_heldFirst = stampOf(firstDate, 0);
-    m_heldLast = stampOf(lastDate, lastTimeOfDay);
-    m_bHeldLoose = false;
+    const QString key = spanKey(symbolText, name);
+    const int64_t first = stampOf(firstDate, 0);
+    const int64_t last = stampOf(lastDate, lastTimeOfDay);
     // Taken before any file of the records, as a writer of one record takes its file first and
     // then the span: the two never wait for each other.
-    m_heldSpanFile = spanFileOf(ReservedNameRule(firstPath), m_heldKey);
-    if (!lockFile(m_heldLock, m_heldSpanFile, MetaStockFile::Lock::Exclusive, true)) {
-        m_heldKey.clear();
+    const QString spanFile = spanFileOf(ReservedNameRule(firstPath), key);
+    const auto [at, added] = m_held.try_emplace(spanFile);
+    HeldSpan &held = at->second;
+    if (!added) {
+        // The security's records twice among those held: the second ones may meet the first in
+        // their files, so every record of it is looked for.
+        held.loose = true;
+        held.first = std::min(held.first, first);
+        held.last = std::max(held.last, last);
+        if (!held.lock.IsOpen())
+            return false;
+        const std::optional<std::pair<int64_t, int64_t>> read = readDaySpan(held.lock);
+        const std::pair<int64_t, int64_t> wider = widened(read.value_or(held.before), first, last);
+        return (read && wider == *read) || writeDaySpan(spanFile, wider);
+    }
+    held.key = key;
+    held.first = first;
+    held.last = last;
+    if (!lockFile(held.lock, spanFile, MetaStockFile::Lock::Exclusive, true)) {
+        m_held.erase(at);
         return false;
     }
-    const std::optional<std::pair<int64_t, int64_t>> read = readDaySpan(m_heldLock);
-    m_heldBefore = read ? *read : rebuiltSpan(ReservedNameRule(firstPath), firstDate);
-    const std::pair<int64_t, int64_t> wider = widened(m_heldBefore, m_heldFirst, m_heldLast);
-    if ((!read || wider != *read) && !writeDaySpan(m_heldSpanFile, wider)) {
-        m_heldLock.Close();
-        m_heldKey.clear();
+    const std::optional<std::pair<int64_t, int64_t>> read = readDaySpan(held.lock);
+    held.before = read ? *read : rebuiltSpan(ReservedNameRule(firstPath), firstDate);
+    const std::pair<int64_t, int64_t> wider = widened(held.before, first, last);
+    if ((!read || wider != *read) && !writeDaySpan(spanFile, wider)) {
+        m_held.erase(at);
         return false;
     }
     return true;
@@ -1167,26 +1182,31 @@ bool CQuoteTextFile::BeginSecurityRecords(const QString &firstPath, const QStrin
 
 void CQuoteTextFile::EndSecurityRecords()
 {
-    releaseHeldSpans();
-    m_heldKey.clear();
+    m_held.clear();
 }
 
 void CQuoteTextFile::releaseHeldSpans()
 {
-    // Once let go, another writer may store the security's records within the span widened for
+    // Once let go, another writer may store the securities' records within the spans widened for
     // them: from then on every record of them is looked for in its file.
-    if (m_heldLock.IsOpen())
-        m_bHeldLoose = true;
-    m_heldLock.Close();
+    for (auto &[spanFile, held] : m_held) {
+        if (held.lock.IsOpen())
+            held.loose = true;
+        held.lock.Close();
+    }
 }
 
-// Whether the span held for the security's records decides on the stamp; within then says
-// whether it lies in what was stored before them.
+// Whether a span held for a security's records decides on the stamp; within then says whether
+// it lies in what was stored before them.
 bool CQuoteTextFile::heldSpanHolds(const QString &spanFile, const QString &key, int64_t stamp, bool &within)
 {
-    if (m_heldKey.isEmpty() || key != m_heldKey || spanFile != m_heldSpanFile || stamp < m_heldFirst || stamp > m_heldLast)
+    const auto at = m_held.find(spanFile);
+    if (at == m_held.end())
         return false;
-    within = m_bHeldLoose || (stamp >= m_heldBefore.first && stamp <= m_heldBefore.second);
+    const HeldSpan &held = at->second;
+    if (key != held.key || stamp < held.first || stamp > held.last)
+        return false;
+    within = held.loose || (stamp >= held.before.first && stamp <= held.before.second);
     return true;
 }
 
@@ -1266,7 +1286,7 @@ void CQuoteTextFile::saveLastDate()
     const QByteArray text = (IntToText(m_nLastDate) + lineBreak + IntToText(m_nLastTime) + lineBreak
                              + IntToText(m_nLastLineLength) + lineBreak)
                                 .toLatin1();
-    if (!m_heldKey.isEmpty() && PathHasDate()) {
+    if (!m_held.empty() && PathHasDate()) {
         // A file of one day among a security's many: the new content takes the place whole, so
         // a writer stopped at any moment leaves one or the other, without waiting for the disk
         // once a record (a record's file is not waited for either). Written under the file's

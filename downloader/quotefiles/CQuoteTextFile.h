@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -139,14 +140,16 @@ public:
     // every other line of the file as it stands, the security's records written go after them,
     // and the file's last date stays as it was.
     bool OpenReplacementOfSecurity(const QString &path, const QString &name, const QString &symbolText);
-    // The records of one security, dated from firstDate to lastDate, about to be stored one after
-    // another (each file opened, written and finished) into files it shares with other
-    // securities, the first at firstPath: the span of its stored dates in that folder is widened
-    // for them all at once and held until EndSecurityRecords, so that no other writer stores the
-    // security there meanwhile and each record is looked for only where it may stand. False when
-    // the span could not be taken: the records are then stored one by one as ever.
+    // The records of one security, dated from firstDate to lastDate, about to be stored (each
+    // file opened, written and finished) into files it shares with other securities, the first at
+    // firstPath: the span of its stored dates in that folder is widened for them all at once and
+    // held until EndSecurityRecords, so that no other writer stores the security there meanwhile
+    // and each record is looked for only where it may stand. The spans of several securities may
+    // be held at once, so that a file of one day takes the records of them all in one opening.
+    // False when the span could not be taken: the records are then stored one by one as ever.
     bool BeginSecurityRecords(const QString &firstPath, const QString &name, const QString &symbolText, int firstDate,
                               int lastDate);
+    // Lets every held span go.
     void EndSecurityRecords();
     // Why the last opening failed when another program held the file past the wait: the
     // refusal, naming the file and its holder. Empty after any other outcome.
@@ -290,15 +293,18 @@ private:
     std::optional<int64_t> m_lastDateOnDisk;
     // The dates of the lines the written file held before spans were kept for it.
     std::pair<int64_t, int64_t> m_foundSpan{0, -1};
-    // The span held for one security's records (BeginSecurityRecords): its file, what it held
+    // A span held for one security's records (BeginSecurityRecords): its key, what it held
     // before, the stamps of the records; loose once let go before their end.
-    MetaStockFile m_heldLock;
-    QString m_heldKey;
-    QString m_heldSpanFile;
-    std::pair<int64_t, int64_t> m_heldBefore{0, -1};
-    int64_t m_heldFirst = 0;
-    int64_t m_heldLast = -1;
-    bool m_bHeldLoose = false;
+    struct HeldSpan
+    {
+        MetaStockFile lock;
+        QString key;
+        std::pair<int64_t, int64_t> before{0, -1};
+        int64_t first = 0;
+        int64_t last = -1;
+        bool loose = false;
+    };
+    std::map<QString, HeldSpan> m_held;   // by span file
 };
 
 // FormatDecimal: printf "%.<decimals>f" ("%f" and trailing zeros cut when decimals is empty),

@@ -144,16 +144,19 @@ struct TextRun
             list.m_symbols << symbol;
         }
     }
-    // Every security's history over the days, one security after another as the workers store them.
+    // Every security's history over the days, one security after another as the workers of a run
+    // store them, until the run's end has what waits written.
     void store(const QList<QDate> &days)
     {
         list.m_results.clear();
         list.m_results.resize(size_t(list.m_storeSymbols.size()));
+        QuoteStoring::DeferDayRecords(run);
         for (int s = 0; s < list.m_storeSymbols.size(); ++s) {
             CQuoteSeries series = historyOf(s, days);
             list.m_results[size_t(s)] = std::make_unique<CStringArrayEx>(QStringList{QStringLiteral("answered")});
             QuoteStoring::StoreSymbolResult(run, list, s, &series, QuoteSources::Yahoo);
         }
+        QuoteStoring::FlushDayRecords(run);
     }
 
     NullRun null;

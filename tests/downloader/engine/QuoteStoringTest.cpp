@@ -21,6 +21,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QFileInfo>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -399,11 +400,16 @@ namespace {
 // A history stored again into files of one day for every security: each day's file holds each
 // security's day once, with the prices stored last, however often the history is downloaded. A
 // format with a symbol column tells the securities' lines apart; one without tells a line stored
-// again by the line itself.
+// again by the line itself. Records a run defers until its end (each security coming back while
+// its first records wait) are written as those stored at once are, byte for byte.
 TEST_F(StoringTest, AHistoryStoredAgainIntoFilesOfOneDayHoldsEachSecuritysDayOnce)
 {
-    for (const bool symbolColumn : {true, false}) {
+    QMap<QString, QByteArray> written[2];
+    for (const int variant : {0, 1, 2, 3}) {
+        const bool deferred = variant >= 2;
+        const bool symbolColumn = variant % 2 == 0;
         SCOPED_TRACE(symbolColumn ? "symbol column" : "no symbol column");
+        SCOPED_TRACE(deferred ? "deferred" : "at once");
         CTextFormat format;
         format.SetDefaults();
         format.m_iDelimeter = 2;
@@ -415,7 +421,9 @@ TEST_F(StoringTest, AHistoryStoredAgainIntoFilesOfOneDayHoldsEachSecuritysDayOnc
         run->m_bMetaStockFormat = 0;
         run->m_bAsciiFormat = 1;
         QuoteListFields text = storedList();
-        text.m_strTextFolder = env.path() + (symbolColumn ? u"/bySymbol"_qs : u"/byLine"_qs);
+        text.m_strTextFolder = env.path() + (symbolColumn ? u"/bySymbol"_qs : u"/byLine"_qs) + (deferred ? u"Deferred"_qs : u""_qs);
+        if (deferred)
+            QuoteStoring::DeferDayRecords(*run);
         auto store = [&](const QString &symbol, int firstDay, int lastDay, float close) {
             CQuoteSeries series;
             for (int day = firstDay; day <= lastDay; ++day) {
@@ -435,20 +443,77 @@ TEST_F(StoringTest, AHistoryStoredAgainIntoFilesOfOneDayHoldsEachSecuritysDayOnc
         }
         if (symbolColumn)
             store(u"B"_qs, 6, 6, 3);
+        // A new security after a changed line, its records added to the file that replaces the day's.
+        store(u"C"_qs, 6, 7, 4);
+        QuoteStoring::FlushDayRecords(*run);
         for (int day = 2; day <= 7; ++day) {
             SCOPED_TRACE(day);
             const QByteArray file = bytesOf(text.m_strTextFolder + u"/2009010%1.TXT"_qs.arg(day));
+            written[deferred][(symbolColumn ? u"symbol "_qs : u"line "_qs) + QString::number(day)] = file;
             const QList<QByteArray> lines = file.trimmed().split('\n');
             auto linesWith = [&lines](const char *close) {
                 return std::count_if(lines.begin(), lines.end(), [close](const QByteArray &l) { return l.contains(close); });
             };
             const bool changed = symbolColumn && day == 6;
-            EXPECT_EQ(lines.size(), 2) << file.toStdString();
+            EXPECT_EQ(lines.size(), day >= 6 ? 3 : 2) << file.toStdString();
+            EXPECT_EQ(linesWith(",4.00,"), day >= 6 ? 1 : 0) << file.toStdString();
             EXPECT_EQ(linesWith(",1.00,"), 1) << file.toStdString();
             EXPECT_EQ(linesWith(",2.00,"), changed ? 0 : 1) << file.toStdString();
             EXPECT_EQ(linesWith(",3.00,"), changed ? 1 : 0) << file.toStdString();
         }
     }
+    EXPECT_EQ(written[1], written[0]);
+}
+
+} // namespace
+
+namespace {
+
+// A list behind by a few days, stored into files of one day for every security: each security's
+// history comes with the line of today's quote the list asked for first, which takes the place of
+// the history's day. A run that lets the histories wait to be written with others' keeps that
+// order for the day of the answer: the files are as those of a run writing each at once.
+TEST_F(StoringTest, TodaysAnswerTakesThePlaceOfTheHistorysDayWhetherTheHistoryWaitsOrNot)
+{
+    const FixedClock clock(QDateTime(QDate(2010, 5, 10), QTime(18, 0)));
+    QMap<QString, QByteArray> written[2];
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "deferred" : "at once");
+        CTextFormat format;
+        format.SetDefaults();
+        format.m_strFileName = u"<DATE>.txt"_qs;
+        format.m_bSymbol = 1;
+        format.m_strSymbol = u"7"_qs;
+        run->m_textFile.m_format = format;
+        run->m_bMetaStockFormat = 0;
+        run->m_bAsciiFormat = 1;
+        run->m_bAdjust = false;
+        run->SetSource(QuoteSources::Yahoo);
+        CDownloadList behind;
+        behind.m_strListFile = u"behind.tkh"_qs;
+        behind.m_strTextFolder = env.path() + (deferred ? u"/deferred"_qs : u"/atOnce"_qs);
+        behind.m_bDownload = true;
+        behind.m_symbols = behind.m_storeSymbols = behind.m_storeNames = QStringList{u"MSFT"_qs, u"IBM"_qs};
+        behind.m_answerLines << u"MSFT,24.50,5/10/2010,4:00PM,+0.12,24.30,24.80,24.10,51234567"_qs
+                             << u"IBM,130.25,5/10/2010,4:00PM,+0.12,129.00,131.00,128.50,4234567"_qs;
+        behind.m_results.resize(2);
+        if (deferred)
+            QuoteStoring::DeferDayRecords(*run);
+        for (int entry = 0; entry < 2; ++entry) {
+            behind.m_results[size_t(entry)] = std::make_unique<CStringArrayEx>(QStringList{
+                u"2010-05-07,9,10,8,9.5,2000,9.5"_qs, u"2010-05-10,10,11,9,10.5,1000,10.5"_qs});
+            QuoteStoring::StoreSymbolResult(*run, behind, entry, nullptr);
+        }
+        QuoteStoring::FlushDayRecords(*run);
+        for (const QString &day : {u"20100507.TXT"_qs, u"20100510.TXT"_qs})
+            written[deferred][day] = bytesOf(behind.m_strTextFolder + u'/' + day);
+        const QList<QByteArray> today = written[deferred][u"20100510.TXT"_qs].trimmed().split('\n');
+        ASSERT_EQ(today.size(), 2) << written[deferred][u"20100510.TXT"_qs].toStdString();
+        EXPECT_TRUE(today.first().contains(" 24.50 ")) << today.first().toStdString();
+        EXPECT_TRUE(today.last().contains(" 130.25 ")) << today.last().toStdString();
+        EXPECT_EQ(written[deferred][u"20100507.TXT"_qs].trimmed().split('\n').size(), 2);
+    }
+    EXPECT_EQ(written[1], written[0]);
 }
 
 } // namespace

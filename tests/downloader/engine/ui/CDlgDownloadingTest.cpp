@@ -842,12 +842,13 @@ TEST(CDlgDownloadingTest, ASingleSecurityIsKeptInOneTextFileFromRunToRun)
 // Lists of securities on the disk, each kept in memory by the fake, for a date-range run.
 struct DateRangeLists
 {
-    void add(const QString &path, const QString &folder, const QStringList &symbols)
+    void add(const QString &path, const QString &folder, const QStringList &symbols, const QString &textFolder = {})
     {
         QFile(path).open(QIODevice::WriteOnly);
         CSymbolList symbolList;
         symbolList.m_nServer = 22;
         symbolList.m_strMetaStockFolder = folder;
+        symbolList.m_strAsciiFolder = textFolder;
         symbolList.m_names = symbolList.m_storeSymbols = symbolList.m_downloadSymbols = symbols;
         lists.m_lists.insert(path, symbolList);
         paths << path;
@@ -916,32 +917,58 @@ TEST(CDlgDownloadingTest, TheListRowsTellEachListsOutcome)
 }
 
 // Cancel > Yes while the second security's answer is on its way: the first is in the folder, the
-// second is not stored, and the user is told which one was.
+// second is not stored, and the user is told which one was. Into text files of one day for all
+// securities too, where the first one's records wait for others to be written with them: they
+// are written all the same.
 TEST(CDlgDownloadingTest, ACancelledRunSaysWhichSecuritiesWereStored)
 {
-    TestEnvironment env;
-    LoopbackServer server([](const QString &) { return TwoDays; });
-    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
-    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strSimDownloads"_qs, u"1"_qs);
-    DateRangeLists run;
-    run.add(env.path() + u"/a.tkh"_qs, env.path() + u"/MS"_qs, {u"MSFT"_qs, u"IBM"_qs});
-    CDlgDownloading window(run.report, run.lists);
-    run.prepare(window);
-    server.Hold();
-    window.show();
-    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
-    server.Release();
-    // One slot: the second request comes once the first security is stored; it is held.
-    server.Hold();
-    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 2; }));
-    Prompts yes(QMessageBox::Yes);
-    QTest::mouseClick(static_cast<QPushButton *>(window.Control(CancelButton)), Qt::LeftButton);
-    server.Release();
-    ASSERT_TRUE(waitFor([&] { return !window.isVisible(); }));
-    ASSERT_EQ(yes.texts.size(), 3) << yes.texts.join(u'|').toStdString();
-    EXPECT_EQ(yes.texts[0], CancelQuestion);
-    EXPECT_TRUE(yes.texts[1].startsWith(u"Cancel signal recognized!"_qs));
-    EXPECT_EQ(yes.texts[2], u"The download was canceled. The quotes of 1 security were stored: MSFT."_qs);
+    for (const bool dayFiles : {false, true}) {
+        SCOPED_TRACE(dayFiles ? "files of one day" : "MetaStock folder");
+        TestEnvironment env;
+        LoopbackServer server([](const QString &) { return TwoDays; });
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strSimDownloads"_qs, u"1"_qs);
+        const QString textFolder = env.path() + u"/text"_qs;
+        if (dayFiles) {
+            CTextFormat format;
+            format.SetDefaults();
+            format.m_strFileName = u"<DATE>.txt"_qs;
+            format.m_bSymbol = 1;
+            format.m_strSymbol = u"7"_qs;
+            ASSERT_TRUE(format.Save(env.path() + u"/days.cfg"_qs));
+            TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, env.path() + u"/days.cfg"_qs);
+            TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAsciiFormat"_qs, 1);
+            TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+        }
+        DateRangeLists run;
+        run.add(env.path() + u"/a.tkh"_qs, env.path() + u"/MS"_qs, {u"MSFT"_qs, u"IBM"_qs}, textFolder);
+        CDlgDownloading window(run.report, run.lists);
+        run.prepare(window);
+        server.Hold();
+        window.show();
+        ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
+        server.Release();
+        // One slot: the second request comes once the first security is stored; it is held.
+        server.Hold();
+        ASSERT_TRUE(waitFor([&] { return server.requestCount() == 2; }));
+        Prompts yes(QMessageBox::Yes);
+        QTest::mouseClick(static_cast<QPushButton *>(window.Control(CancelButton)), Qt::LeftButton);
+        server.Release();
+        ASSERT_TRUE(waitFor([&] { return !window.isVisible(); }));
+        ASSERT_EQ(yes.texts.size(), 3) << yes.texts.join(u'|').toStdString();
+        EXPECT_EQ(yes.texts[0], CancelQuestion);
+        EXPECT_TRUE(yes.texts[1].startsWith(u"Cancel signal recognized!"_qs));
+        EXPECT_EQ(yes.texts[2], u"The download was canceled. The quotes of 1 security were stored: MSFT."_qs);
+        if (dayFiles) {
+            for (const QString &day : {u"20100507.TXT"_qs, u"20100510.TXT"_qs}) {
+                QFile file(textFolder + u'/' + day);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << day.toStdString();
+                const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+                ASSERT_EQ(lines.size(), 1) << day.toStdString();
+                EXPECT_TRUE(lines.first().trimmed().endsWith(" MSFT")) << lines.first().toStdString();
+            }
+        }
+    }
 }
 
 // The daily update of a list stored up to Wednesday 5 May 2010, when the quote of Monday 10 May
