@@ -63,7 +63,7 @@ bool hasDateTemplate(const CDownloadRun &run)
 // lock of its span while the batch is written) or more records.
 constexpr int BatchSecurities = 64;
 constexpr qsizetype BatchRecords = 100000;
-constexpr qint64 BatchWaitMs = 3000;
+constexpr qint64 BatchWaitMs = 1000;
 
 // The securities' records, each into the file of its day: the span of each security's stored
 // days held over them all, each file opened once for the records of all of them. A file another
@@ -76,12 +76,19 @@ void writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch::Security> &s
     const QSet<QString> listAlike = std::exchange(text.m_alikeIdentities, alikeIdentities);
     // Each file's records, in the order the securities came, the files in the order of their names.
     std::map<QString, std::vector<std::pair<qsizetype, qsizetype>>> files;
+    // The spans are taken in the order of their files' names, as every run takes them: two runs
+    // storing the same securities never each hold a span the other waits for.
+    std::map<QString, qsizetype> spans;
     for (qsizetype s = 0; s < securities.size(); ++s) {
         const DayRecordBatch::Security &security = securities.at(s);
         if (security.records.isEmpty())
             continue;
         for (qsizetype r = 0; r < security.records.size(); ++r)
             files[security.paths.at(r)].emplace_back(s, r);
+        spans.emplace(security.spanFile, s);
+    }
+    for (const auto &[spanFile, s] : spans) {
+        const DayRecordBatch::Security &security = securities.at(s);
         const auto [earliest, latest] = std::minmax_element(security.records.begin(), security.records.end(),
                                                             [](const DayRecord &a, const DayRecord &b) { return a.date < b.date; });
         text.BeginSecurityRecords(security.paths.at(earliest - security.records.begin()), security.name,

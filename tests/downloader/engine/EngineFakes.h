@@ -154,11 +154,12 @@ public:
 struct MsftListRun
 {
     MsftListRun(const QString &folder, const QString &listPath, bool dateRange, const QString &to,
-                const QStringList &symbols = {QStringLiteral("MSFT")})
+                const QStringList &symbols = {QStringLiteral("MSFT")}, const QString &textFolder = QString())
     {
         CSymbolList list;
         list.m_nServer = 22;
         list.m_strMetaStockFolder = folder;
+        list.m_strAsciiFolder = textFolder;
         list.m_names = list.m_storeSymbols = list.m_downloadSymbols = symbols;
         lists.m_lists.insert(listPath, list);
         run.m_listFiles << listPath;

@@ -2,12 +2,14 @@
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CTextFormat.h"
 #include "platform/metastock/CMetaStockFolder.h"
 #include "platform/metastock/MetaStockFile.h"
 
 #include "EngineFakes.h"
 #include "LoopbackServer.h"
 #include "tests/downloader/quotefiles/MetaStockFolderCheck.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SecondTestProcess.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSettings>
 #include <QStringList>
 #include <QUrlQuery>
@@ -61,13 +64,14 @@ QByteArray listHistoryAnswer(const QString &path)
     return text;
 }
 
-// One date-range run of the list into the folder, to its end; the errors it listed.
-QStringList downloadList(const QString &folder, const QString &listPath)
+// One date-range run of the list into the folder (and the text folder), to its end; the errors
+// it listed.
+QStringList downloadList(const QString &folder, const QString &listPath, const QString &textFolder = QString())
 {
     QStringList symbols;
     for (int s = 0; s < ListSecurities; ++s)
         symbols << listSymbolOf(s);
-    MsftListRun download(folder, listPath, true, u"20100511"_qs, symbols);
+    MsftListRun download(folder, listPath, true, u"20100511"_qs, symbols, textFolder);
     QStringList errors;
     for (const auto &error : download.run.m_errors.Errors())
         errors << error.symbol + u": "_qs + error.reason;
@@ -203,5 +207,95 @@ TEST_P(KilledListRunTest, TheRunAgainStoresEverySecurityOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, KilledListRunTest, ::testing::ValuesIn(killMoments), NamedCases());
+
+const char KilledDayFilesVariable[] = "TICKHAUL_TEST_KILLED_DAY_FILES_RUN";
+
+// Text files of one day for all securities, each line naming its symbol, and nothing else stored.
+void storeIntoDayFiles(const QString &formatPath)
+{
+    CTextFormat format;
+    format.SetDefaults();
+    format.m_strFileName = u"<DATE>.txt"_qs;
+    format.m_bSymbol = 1;
+    format.m_strSymbol = u"7"_qs;
+    ASSERT_TRUE(format.Save(formatPath));
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, formatPath);
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAsciiFormat"_qs, 1);
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+}
+
+// The list of 300 securities stored into files of one day each, the records of many securities
+// written to each file in one opening: a run killed half-way through such a writing (the first
+// day's file holding the records of the first securities, the second day's file held by a reader
+// and waited for, the spans of those securities widened) is run again, and each day's file then
+// holds every security's day once, with the server's prices.
+TEST(KilledDayFilesRunTest, TheRunAgainStoresEachSecuritysDayOnce)
+{
+    const QString day2 = QString::number(ListDays[1]) + u".TXT"_qs;
+    if (const QString killed = qEnvironmentVariable(KilledDayFilesVariable); !killed.isEmpty()) {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, qEnvironmentVariable("XDG_CONFIG_HOME"));
+        static MetaStockFile reader;
+        if (reader.Open(killed + u'/' + day2, MetaStockFile::Mode::Read, MetaStockFile::Lock::Shared) != 0) {
+            std::fputs("the day file cannot be held\n", stdout);
+            std::fflush(stdout);
+        }
+        MetaStockFile::SetStepHook([&](MetaStockFile::Step step, const QString &path) {
+            if (step != MetaStockFile::Step::LockWaitBegins || !namedFile(path, qPrintable(day2)))
+                return;
+            std::fputs("stopped at the second day\n", stdout);
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        });
+        const QStringList errors = downloadList(QString(), QFileInfo(killed).path() + u"/list.tkh"_qs, killed);
+        MetaStockFile::SetStepHook({});
+        std::fputs(qPrintable(u"the run ended: "_qs + errors.join(u"; "_qs) + u'\n'), stdout);
+        return;
+    }
+
+    TestEnvironment env;
+    LoopbackServer server(listHistoryAnswer, 3 * ListSecurities);
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strReferenceServer"_qs, server.base());
+    storeIntoDayFiles(env.path() + u"/days.cfg"_qs);
+    const QString textFolder = env.path() + u"/text"_qs;
+    const QString listPath = env.path() + u"/list.tkh"_qs;
+    ASSERT_TRUE(QDir().mkpath(textFolder));
+    QFile listFile(listPath);
+    ASSERT_TRUE(listFile.open(QIODevice::WriteOnly));
+    listFile.close();
+    // There for the killed run's reader to hold; empty, it is taken for a new file.
+    QFile(textFolder + u'/' + day2).open(QIODevice::WriteOnly);
+    {
+        SecondTestProcess run(KilledDayFilesVariable, textFolder);
+        ASSERT_TRUE(run.waitToSay("stopped at the second day")) << run.said().toStdString();
+        ASSERT_FALSE(run.saidLine("the day file cannot be held")) << run.said().toStdString();
+        ::kill(pid_t(run.pid()), SIGKILL);
+        run.end();
+    }
+    const QByteArray killedFirstDay = bytesOf(textFolder + u'/' + QString::number(ListDays[0]) + u".TXT"_qs);
+    EXPECT_GT(killedFirstDay.count('\n'), 0);
+    EXPECT_LT(killedFirstDay.count('\n'), ListSecurities);
+
+    EXPECT_EQ(downloadList(QString(), listPath, textFolder), QStringList());
+    QStringList problems;
+    for (int day = 0; day < int(std::size(ListDays)); ++day) {
+        const QString path = textFolder + u'/' + QString::number(ListDays[day]) + u".TXT"_qs;
+        QMap<QString, QStringList> closes;
+        for (const QByteArray &line : bytesOf(path).split('\n')) {
+            const QList<QByteArray> fields = line.trimmed().split(' ');
+            if (fields.size() >= 7)
+                closes[QString::fromLatin1(fields.at(6))] << QString::fromLatin1(fields.at(4));
+        }
+        if (closes.size() != ListSecurities)
+            problems << u"%1: %2 securities"_qs.arg(path).arg(closes.size());
+        for (int s = 0; s < ListSecurities; ++s) {
+            const QStringList expected{u"%1"_qs.arg(double(listCloseOf(s, day)), 0, 'f', 2)};
+            if (closes.value(listSymbolOf(s)) != expected)
+                problems << u"%1 %2: %3"_qs.arg(path, listSymbolOf(s), closes.value(listSymbolOf(s)).join(u' '));
+        }
+    }
+    EXPECT_EQ(problems, QStringList());
+}
 
 } // namespace
