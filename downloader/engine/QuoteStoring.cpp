@@ -414,7 +414,8 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
     bool textOpened = false;
     if (run.m_bAsciiFormat == 1) {
         const QuoteListFields textList = TextFileList(list, run.m_strSymbol);
-        writeWaitingRecordsFor(run, name, symbol, run.m_textFile.SecurityPath(textList, name, symbol));
+        if (!run.m_dayRecords.securities.isEmpty())
+            writeWaitingRecordsFor(run, name, symbol, run.m_textFile.SecurityPath(textList, name, symbol));
         QString errorText;
         if (run.m_textFile.OpenForList(textList, entry, errorText, false)) {
             textOpened = true;
