@@ -78,6 +78,16 @@ QStringList downloadList(const QString &folder, const QString &listPath, const Q
     return errors;
 }
 
+// The runs ask the server for the list's histories; the folder they store into and the (empty)
+// list file are made.
+bool prepareListRun(const LoopbackServer &server, const QString &folder, const QString &listPath)
+{
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
+    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strReferenceServer"_qs, server.base());
+    QFile listFile(listPath);
+    return QDir().mkpath(folder) && listFile.open(QIODevice::WriteOnly);
+}
+
 // A moment of a run adding securities to a new folder, where it is killed.
 struct KillMoment
 {
@@ -160,14 +170,9 @@ TEST_P(KilledListRunTest, TheRunAgainStoresEverySecurityOnce)
 
     TestEnvironment env;
     LoopbackServer server(listHistoryAnswer, 3 * ListSecurities);
-    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
-    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strReferenceServer"_qs, server.base());
     const QString folder = env.path() + u"/MS"_qs;
     const QString listPath = env.path() + u"/list.tkh"_qs;
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile listFile(listPath);
-    ASSERT_TRUE(listFile.open(QIODevice::WriteOnly));
-    listFile.close();
+    ASSERT_TRUE(prepareListRun(server, folder, listPath));
     {
         SecondTestProcess run(KilledVariable, folder);
         ASSERT_TRUE(run.waitToSay("stopped after")) << run.said().toStdString();
@@ -255,15 +260,10 @@ TEST(KilledDayFilesRunTest, TheRunAgainStoresEachSecuritysDayOnce)
 
     TestEnvironment env;
     LoopbackServer server(listHistoryAnswer, 3 * ListSecurities);
-    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strHistoryServer"_qs, server.base());
-    TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strReferenceServer"_qs, server.base());
     storeIntoDayFiles(env.path() + u"/days.cfg"_qs);
     const QString textFolder = env.path() + u"/text"_qs;
     const QString listPath = env.path() + u"/list.tkh"_qs;
-    ASSERT_TRUE(QDir().mkpath(textFolder));
-    QFile listFile(listPath);
-    ASSERT_TRUE(listFile.open(QIODevice::WriteOnly));
-    listFile.close();
+    ASSERT_TRUE(prepareListRun(server, textFolder, listPath));
     // There for the killed run's reader to hold; empty, it is taken for a new file.
     QFile(textFolder + u'/' + day2).open(QIODevice::WriteOnly);
     {
