@@ -52,8 +52,10 @@ public:
 private:
     void pass()
     {
-        if (m_next == m_steps.size())
-            return m_timer.stop();
+        if (m_next == m_steps.size()) {
+            m_timer.stop();
+            return;
+        }
         const UserStep &step = m_steps[m_next];
         if (step.ready()) {
             ++m_next;
