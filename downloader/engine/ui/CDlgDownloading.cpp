@@ -6,6 +6,7 @@
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/CWebSession.h"
 #include "downloader/engine/DownloadAgain.h"
+#include "downloader/engine/DownloadProgressNote.h"
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/engine/IStatusLine.h"
 #include "downloader/engine/ScheduledTasks.h"
@@ -90,7 +91,8 @@ CDlgDownloading::CDlgDownloading(IDownloadReport &report, ISymbolListFiles &symb
     : QDialog(parent)
     , m_symbolLists(symbolLists)
 {
-    setWindowTitle(QStringLiteral("Downloading Quotes"));
+    m_caption = QStringLiteral("Downloading Quotes");
+    setWindowTitle(m_caption);
     m_run = std::make_unique<CDownloadRun>(*this, report, symbolLists);
     m_run->m_pDialUpPrompts = this;
 
@@ -150,6 +152,18 @@ CDlgDownloading::CDlgDownloading(IDownloadReport &report, ISymbolListFiles &symb
     layout->addLayout(buttons);
 
     keepSizeWhileRunning();
+
+    // A bar steps once a security, and storing steps its bars once a line: the title and the
+    // tray tip follow at most five times a second, the last change never left out.
+    m_noteTimer = new QTimer(this);
+    m_noteTimer->setSingleShot(true);
+    m_noteTimer->setInterval(200);
+    connect(m_noteTimer, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_bNotePending, false)) {
+            showProgressNote();
+            m_noteTimer->start();
+        }
+    });
 
     connect(skip, &QPushButton::clicked, this, &CDlgDownloading::OnSkipMissingDays);
     connect(minimize, &QPushButton::clicked, this, &CDlgDownloading::OnMinimize);
@@ -254,6 +268,7 @@ void CDlgDownloading::applySteps(int control, int count)
     // As many single steps would leave it: from at least the minimum, up to at most the maximum.
     if (auto *bar = qobject_cast<QProgressBar *>(m_controls.value(control)))
         bar->setValue(std::min(std::max(bar->value(), bar->minimum()) + count, bar->maximum()));
+    noteProgress();
 }
 
 QString CDlgDownloading::ControlText(int control) const
@@ -270,6 +285,11 @@ void CDlgDownloading::showEvent(QShowEvent *event)
     if (!m_started && !event->spontaneous())
         placeOnScreen();
     QDialog::showEvent(event);
+    // Back from the tray (a double click on the icon): the window's own title again.
+    if (m_bHiddenToTray) {
+        m_bHiddenToTray = false;
+        showProgressNote();
+    }
     if (m_started)
         return;
     m_started = true;
@@ -281,6 +301,14 @@ void CDlgDownloading::showEvent(QShowEvent *event)
         QTimer::singleShot(2000, this, &CDlgDownloading::OnMinimize);
 }
 
+void CDlgDownloading::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // Minimised by the user, by OnMinimize or restored from the taskbar: the title follows.
+    if (event->type() == QEvent::WindowStateChange)
+        showProgressNote();
+}
+
 void CDlgDownloading::SetText(int control, const QString &text)
 {
     if (auto *line = m_lines.value(control)) {
@@ -290,6 +318,9 @@ void CDlgDownloading::SetText(int control, const QString &text)
     onGui([this, control, text] {
         if (auto *button = qobject_cast<QPushButton *>(m_controls.value(control)))
             button->setText(text);
+        // Cancel reads "Close" once the run has ended: told at once, as the window may close next.
+        if (control == CancelButton)
+            showProgressNote();
     });
 }
 
@@ -319,6 +350,7 @@ void CDlgDownloading::SetProgressRange(int control, int low, int high)
     onGui([this, control, low, high] {
         if (auto *bar = qobject_cast<QProgressBar *>(m_controls.value(control)))
             bar->setRange(low, high);
+        noteProgress();
     });
 }
 
@@ -327,6 +359,7 @@ void CDlgDownloading::SetProgressPos(int control, int position)
     onGui([this, control, position] {
         if (auto *bar = qobject_cast<QProgressBar *>(m_controls.value(control)))
             bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+        noteProgress();
     });
 }
 
@@ -395,6 +428,7 @@ void CDlgDownloading::applyStep(int step, const QString &listsTitle, const QStri
                                 const QString &stepTitle)
 {
     m_step = step;
+    noteProgress();
     struct Header { QString text; bool active; };
     Header headers[3];
     int storeBar = 0;   // 1 shown, -1 hidden, 0 unchanged
@@ -459,7 +493,50 @@ void CDlgDownloading::showProgressBars()
 
 void CDlgDownloading::SetCaption(const QString &text)
 {
-    onGui([this, text] { setWindowTitle(text); });
+    onGui([this, text] {
+        m_caption = text;
+        showProgressNote();
+    });
+}
+
+void CDlgDownloading::noteProgress()
+{
+    // In sight without a tray icon nothing shows the note: nothing to do.
+    if (!m_trayIcon && !m_bHiddenToTray && !isMinimized())
+        return;
+    if (m_noteTimer->isActive()) {
+        m_bNotePending = true;
+        return;
+    }
+    showProgressNote();
+    m_noteTimer->start();
+}
+
+void CDlgDownloading::showProgressNote()
+{
+    const bool outOfSight = m_bHiddenToTray || isMinimized();
+    const QString note = outOfSight || m_trayIcon ? progressNote() : QString();
+    // The icon stays until the window closes; its tip keeps telling the progress.
+    if (m_trayIcon) {
+        const QString tip = DownloadProgressNote::Tip(note);
+        if (m_trayIcon->toolTip() != tip)
+            m_trayIcon->setToolTip(tip);
+    }
+    setWindowTitle(outOfSight ? DownloadProgressNote::Title(note, m_caption) : m_caption);
+}
+
+QString CDlgDownloading::progressNote()
+{
+    using DownloadProgressNote::End;
+    End end = End::Running;
+    if (ControlText(CancelButton) == u"Close") {
+        end = !m_run->CancelledNote().isEmpty()   ? End::Cancelled
+              : m_run->m_errors.GetErrorCount() > 0 ? End::WithErrors
+                                                    : End::Finished;
+    }
+    // The step's "Total" bar: the download's, or the storing's at the end of the run.
+    const auto *bar = static_cast<QProgressBar *>(m_controls.value(m_step == 2 ? ListProgress : DispatchProgress));
+    return DownloadProgressNote::Text(m_step, bar->value() - bar->minimum(), bar->maximum() - bar->minimum(), end);
 }
 
 int CDlgDownloading::ListRowIndex(int k)
@@ -713,6 +790,7 @@ void CDlgDownloading::OnMinimize()
         showMinimized();
         return;
     }
+    m_bHiddenToTray = true;
     hide();
     for (QWidget *owner : std::as_const(owners))
         owner->hide();
@@ -729,4 +807,5 @@ void CDlgDownloading::OnMinimize()
         });
     }
     m_trayIcon->show();
+    showProgressNote();
 }

@@ -17,6 +17,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSystemTrayIcon;
+class QTimer;
 class QueuedStatusLine;
 
 // The download window: owns one download run, starts it when it opens and shows its progress
@@ -76,6 +77,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Steps of one progress bar queued one after another, added up when the GUI thread gets to them.
@@ -102,6 +104,11 @@ private:
     void showDownloadReport();
     void showProgressBars();
     void applyStep(int step, const QString &listsTitle, const QString &listsDoneTitle, const QString &stepTitle);
+    // Out of sight (hidden to the tray or minimised) the title and the tray tip tell the run's
+    // progress; noteProgress() follows the bars at a bounded rate, showProgressNote() at once.
+    void noteProgress();
+    void showProgressNote();
+    QString progressNote();
 
     ISymbolListFiles &m_symbolLists;
     std::unique_ptr<CDownloadRun> m_run;
@@ -110,6 +117,10 @@ private:
     std::mutex m_queueMutex;
     std::shared_ptr<QueuedSteps> m_lastQueued;   // the last queued call, while it is a run of steps
     QSystemTrayIcon *m_trayIcon = nullptr;
+    bool m_bHiddenToTray = false;
+    QString m_caption;              // the title while the window is in sight
+    QTimer *m_noteTimer = nullptr;
+    bool m_bNotePending = false;    // the bars moved while the note waited for its timer
     QPointer<QDialog> m_report;
     bool m_started = false;
     bool m_bAutomaticAgainRan = false;

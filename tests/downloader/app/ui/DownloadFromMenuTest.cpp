@@ -115,7 +115,10 @@ TEST_F(DownloadFromMenuTest, MinimizeKeepsTheWindowsReachableAndCancelAsks)
             EXPECT_TRUE(window->isVisible());
             EXPECT_TRUE(window->isMinimized());
         }
+        // Out of sight the title tells what the run does: here it waits on the lists' quotes.
+        EXPECT_EQ(downloading->windowTitle(), u"Downloading latest quotes - Tickhaul"_qs);
         downloading->showNormal();
+        EXPECT_EQ(downloading->windowTitle(), u"Downloading Quotes"_qs);
 
         messages.clear();
         click(downloading, u"&Cancel"_qs);     // answered No by the fixture
