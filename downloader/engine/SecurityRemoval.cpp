@@ -68,20 +68,6 @@ int32_t deleteFromFolder(const QString &folder, const QString &symbol, bool byLe
     return failure;
 }
 
-// Takes the lock a Tickhaul storing the text file holds, so none stores into it while it
-// changes: one that waits for it then finds the file as this change leaves it. False when
-// another held it past the wait (why names the holder); a file that is not there, or cannot be
-// opened, holds nothing.
-bool lockTextFile(MetaStockFile &lock, const QString &path, QString &why)
-{
-    lock.KeepNoJournal();
-    const int32_t locked = lock.Open(path, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
-    if (locked != MsError::LockViolation)
-        return true;
-    why = MetaStockFailureText(locked);
-    return false;
-}
-
 // The symbol of another security of the list whose lines in shared files cannot be told from
 // the security's own; empty when none.
 QString alikeOf(const Place &place, const Security &security, const CTextFormat &format)
@@ -338,7 +324,7 @@ bool RemoveData(const Place &place, const Security &security, const CTextFormat 
     std::vector<MetaStockFile> locks(size_t(data.files.size()));
     for (qsizetype k = 0; k < data.files.size(); ++k) {
         QString held;
-        if (!lockTextFile(locks[size_t(k)], data.files.at(k), held)) {
+        if (!CQuoteTextFile::LockForChange(locks[size_t(k)], data.files.at(k), held)) {
             outcome.filesKept.clear();
             outcome.why = QStringLiteral("Its text file cannot be deleted: ") + held;
             return false;

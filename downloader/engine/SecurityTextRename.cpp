@@ -1,7 +1,6 @@
 #include "downloader/engine/SecurityTextRename.h"
 
 #include "downloader/quotefiles/SecurityLines.h"
-#include "platform/metastock/MetaStockErrors.h"
 #include "platform/metastock/MetaStockFile.h"
 #include "platform/runtime/FileWrites.h"
 
@@ -18,19 +17,6 @@ namespace {
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-// Takes the lock a Tickhaul storing into the file holds, so none stores into it while it changes.
-// False when another held it past the wait (held names the holder); a file that cannot be opened
-// holds nothing of it.
-bool lockFile(MetaStockFile &lock, const QString &path, QString &held)
-{
-    lock.KeepNoJournal();
-    const int32_t locked = lock.Open(path, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
-    if (locked != MsError::LockViolation)
-        return true;
-    held = MetaStockFailureText(locked);
-    return false;
 }
 
 bool sameSecurity(const SecurityRemoval::Security &a, const SecurityRemoval::Security &b)
@@ -108,7 +94,7 @@ bool SecurityTextRename::prepareFile(const QString &path, const QString &target,
     file = File{path, QString(), target, Stamp()};
     MetaStockFile lock;
     QString held;
-    if (!lockFile(lock, path, held)) {
+    if (!CQuoteTextFile::LockForChange(lock, path, held)) {
         m_why = refusal(path, held);
         return false;
     }
@@ -235,7 +221,7 @@ QStringList SecurityTextRename::PutInPlace()
     for (File &file : m_files) {
         MetaStockFile lock;
         QString held;
-        if (!lockFile(lock, file.path, held)) {
+        if (!CQuoteTextFile::LockForChange(lock, file.path, held)) {
             left << native(file.path) + QStringLiteral(" keeps the old name and symbol: ") + held;
             continue;
         }

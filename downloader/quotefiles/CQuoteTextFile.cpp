@@ -447,6 +447,16 @@ bool CQuoteTextFile::lockFile(MetaStockFile &holder, const QString &path, MetaSt
     return true;
 }
 
+bool CQuoteTextFile::LockForChange(MetaStockFile &lock, const QString &path, QString &held)
+{
+    lock.KeepNoJournal();
+    const int32_t locked = lock.Open(path, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
+    if (locked != MsError::LockViolation)
+        return true;
+    held = MetaStockFailureText(locked);
+    return false;
+}
+
 // Where the file system keeps locks, the file's lock held alone means no writer is writing a new
 // file for it: one there was left by a writer that stopped (killed, or its machine gone down)
 // and is removed, unless a process still has it open; so is one named by random letters where

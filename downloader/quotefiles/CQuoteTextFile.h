@@ -17,6 +17,7 @@
 #include <optional>
 #include <utility>
 
+class QRegularExpression;
 class SecurityLines;
 
 // Writes quotes into text files laid out by a text output format and reads them back. Beside
@@ -111,6 +112,11 @@ public:
     // file, written whole, for PutInPlace (empty when no line changes); changed counts the lines
     // changed or gone. False, nothing left beside the file, when it cannot be read or written.
     bool RewriteRenamedRows(const QString &path, const QList<Renaming> &renamings, QString &fresh, int &changed);
+    // Takes the lock a writer storing into the file at path holds, so that none stores into it
+    // while another change of it is made: one that waits for the lock then finds the file as the
+    // change leaves it. False when another held it past the wait (held names the holder); a file
+    // that is not there, or cannot be opened, holds nothing.
+    static bool LockForChange(MetaStockFile &lock, const QString &path, QString &held);
     // The new file takes the place of path, under the lock of path that the caller holds; false,
     // the new file gone and path as it was, when it cannot.
     static bool PutInPlace(const QString &fresh, const QString &path);
@@ -205,6 +211,16 @@ public:
     QSet<QString> m_alikeIdentities;
 
 private:
+    // The file names the template gives the security, whatever the date and interval, as a
+    // pattern matched without case: fixed parts as the writer makes them, values as it puts them
+    // in, "/" removed from both. Each piece, a fixed part or a value, is captured in turn; pieces,
+    // when given, gets the token of each ("" for a fixed part). With exactCase its symbol and name
+    // must stand in their own case.
+    static QRegularExpression namePattern(const QString &nameTemplate, const QString &name, const QString &symbol,
+                                          const QString &listName, bool exactCase = false,
+                                          QStringList *pieces = nullptr);
+    // The name a file had before the reserved-name rule gave it another.
+    static QString nameBeforeReservedRule(const QString &fileName);
     // The template expanded for the security; "<DATE>" stays when keepDate is set.
     QString expandName(const QString &nameTemplate, const QuoteListFields &list, const QString &name,
                        const QString &symbol, bool keepDate, const QString &dateText);

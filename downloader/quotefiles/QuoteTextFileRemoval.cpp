@@ -25,36 +25,6 @@ QString valuePattern(QString text, bool exactCase)
     return exactCase ? QStringLiteral("(?-i:") + escaped + u')' : escaped;
 }
 
-// The file names the template gives the security, whatever the date and interval, as a pattern
-// matched without case: fixed parts as the writer makes them, values as it puts them in, "/"
-// removed from both. With exactCase its symbol and name must stand in their own case.
-QRegularExpression namePattern(const QString &nameTemplate, const QString &name, const QString &symbol,
-                               const QString &listName, bool exactCase = false)
-{
-    static const QRegularExpression token(QStringLiteral("<(DATE|SYMBOL|NAME|DLLIST|DLNAME|INTERVAL)>"));
-    const QString upper = nameTemplate.toUpper();
-    QString pattern = QStringLiteral("^");
-    qsizetype at = 0;
-    for (auto it = token.globalMatch(upper); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        pattern += valuePattern(upper.mid(at, match.capturedStart() - at), false);
-        const QString kind = match.captured(1);
-        if (kind == u"DATE")
-            pattern += QStringLiteral("\\d{8}");
-        else if (kind == u"INTERVAL")
-            pattern += QStringLiteral("(?:D|W|M|\\d+)");
-        else if (kind == u"SYMBOL")
-            pattern += valuePattern(symbol, exactCase);
-        else if (kind == u"NAME")
-            pattern += valuePattern(name, exactCase);
-        else
-            pattern += valuePattern(listName, false);
-        at = match.capturedEnd();
-    }
-    pattern += valuePattern(upper.mid(at), false) + u'$';
-    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
-}
-
 // The names every other layout the format window makes gives files that may hold the security's
 // quotes: its own files named by symbol, name or both, and files of every day, each with or
 // without the date and interval, under any extension.
@@ -71,15 +41,46 @@ QRegularExpression otherLayoutsPattern(const QString &name, const QString &symbo
                               QRegularExpression::CaseInsensitiveOption);
 }
 
-// The name a file had before the reserved-name rule gave it another.
-QString nameBeforeReservedRule(const QString &fileName)
+} // namespace
+
+QRegularExpression CQuoteTextFile::namePattern(const QString &nameTemplate, const QString &name, const QString &symbol,
+                                               const QString &listName, bool exactCase, QStringList *pieces)
+{
+    static const QRegularExpression token(QStringLiteral("<(DATE|SYMBOL|NAME|DLLIST|DLNAME|INTERVAL)>"));
+    const QString upper = nameTemplate.toUpper();
+    QString pattern = QStringLiteral("^");
+    const auto piece = [&pattern, pieces](const QString &kind, const QString &text) {
+        pattern += u'(' + text + u')';
+        if (pieces)
+            *pieces << kind;
+    };
+    qsizetype at = 0;
+    for (auto it = token.globalMatch(upper); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        piece(QString(), valuePattern(upper.mid(at, match.capturedStart() - at), false));
+        const QString kind = match.captured(1);
+        if (kind == u"DATE")
+            piece(kind, QStringLiteral("\\d{8}"));
+        else if (kind == u"INTERVAL")
+            piece(kind, QStringLiteral("D|W|M|\\d+"));
+        else if (kind == u"SYMBOL")
+            piece(kind, valuePattern(symbol, exactCase));
+        else if (kind == u"NAME")
+            piece(kind, valuePattern(name, exactCase));
+        else
+            piece(kind, valuePattern(listName, false));
+        at = match.capturedEnd();
+    }
+    piece(QString(), valuePattern(upper.mid(at), false));
+    return QRegularExpression(pattern + u'$', QRegularExpression::CaseInsensitiveOption);
+}
+
+QString CQuoteTextFile::nameBeforeReservedRule(const QString &fileName)
 {
     if (GetFileNameFromPath(fileName, true).compare(u"CON_.DE", Qt::CaseInsensitive) != 0)
         return fileName;
     return fileName.left(3) + fileName.mid(4);
 }
-
-} // namespace
 
 QStringList CQuoteTextFile::TextFolderFiles(const QuoteListFields &list)
 {

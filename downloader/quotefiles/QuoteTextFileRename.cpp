@@ -136,47 +136,23 @@ QString CQuoteTextFile::RenamedFile(const QuoteListFields &list, const QString &
         copy = FileWrites::SplitCopyOf(QString());
         fileName.chop(copy.size());
     }
-    // The name before the reserved-name rule gave it another.
-    if (GetFileNameFromPath(fileName, true).compare(u"CON_.DE", Qt::CaseInsensitive) == 0)
-        fileName = fileName.left(3) + fileName.mid(4);
+    fileName = nameBeforeReservedRule(fileName);
     // The name's pieces as the template made them: its fixed parts and each value, every one
     // kept but the security's name and symbol.
-    static const QRegularExpression token(QStringLiteral("<(DATE|SYMBOL|NAME|DLLIST|DLNAME|INTERVAL)>"));
-    const auto value = [](QString text) { return QRegularExpression::escape(text.remove(u'/')); };
-    const QString upper = m_format.m_strFileName.toUpper();
-    const QString listName = GetFileNameFromPath(list.m_strListFile, true);
-    QString pattern = QStringLiteral("^");
-    QStringList replaced;   // per captured piece: its new text, or null to keep it
-    qsizetype at = 0;
-    for (auto it = token.globalMatch(upper); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        pattern += u'(' + value(upper.mid(at, match.capturedStart() - at)) + u')';
-        replaced << QString();
-        const QString kind = match.captured(1);
-        if (kind == u"DATE")
-            pattern += QStringLiteral("(\\d{8})");
-        else if (kind == u"INTERVAL")
-            pattern += QStringLiteral("(D|W|M|\\d+)");
-        else if (kind == u"SYMBOL")
-            pattern += u'(' + value(renaming.symbol) + u')';
-        else if (kind == u"NAME")
-            pattern += u'(' + value(renaming.name) + u')';
-        else
-            pattern += u'(' + value(listName) + u')';
-        replaced << (kind == u"SYMBOL" ? QString(renaming.newSymbol).remove(u'/')
-                     : kind == u"NAME" ? QString(renaming.newName).remove(u'/')
-                                       : QString());
-        at = match.capturedEnd();
-    }
-    pattern += u'(' + value(upper.mid(at)) + QStringLiteral(")$");
-    replaced << QString();
+    QStringList pieces;
     const QRegularExpressionMatch match
-        = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption).match(fileName);
+        = namePattern(m_format.m_strFileName, renaming.name, renaming.symbol, GetFileNameFromPath(list.m_strListFile, true),
+                      false, &pieces)
+              .match(fileName);
     if (!match.hasMatch())
         return file;
     QString newName;
-    for (int n = 1; n <= replaced.size(); ++n)
-        newName += replaced.at(n - 1).isNull() ? match.captured(n) : replaced.at(n - 1);
+    for (int n = 1; n <= pieces.size(); ++n) {
+        const QString &kind = pieces.at(n - 1);
+        newName += kind == u"SYMBOL" ? QString(renaming.newSymbol).remove(u'/')
+                   : kind == u"NAME" ? QString(renaming.newName).remove(u'/')
+                                     : match.captured(n);
+    }
     QString folder = info.path();
     if (list.m_bTextByLetter)
         folder = StripTrailingBackslash(list.m_strTextFolder) + u'/' + newName.left(1);
