@@ -128,6 +128,15 @@ inline void userType(QWidget *field, QStringView text)
     }
 }
 
+// Replaces the field's text as the user does: all of it selected and deleted, the new text typed.
+inline void userRetype(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    userType(field, text);
+}
+
 // Types the text into the editable box, which has the focus, and presses Enter, as a user picks
 // an entry by its text: the typed text is taken, not a line of the list of matches.
 inline void userTypeAndEnter(QComboBox *combo, const QString &text)

@@ -65,10 +65,7 @@ protected:
     // Messages are recorded and answered Yes; Microsoft of the Dow list is selected. Its list node.
     QTreeWidgetItem *selectMicrosoftAnsweringYes(CDlgPortfolio &window)
     {
-        UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-            messages << text;
-            return QMessageBox::Yes;
-        });
+        answerMessages(QMessageBox::Yes);
         QTreeWidgetItem *dow = window.Tree()->topLevelItem(0)->child(0);
         window.Tree()->setCurrentItem(dow->child(0));
         return dow;
@@ -158,10 +155,7 @@ TEST_F(CDlgPortfolioWindowsTest, GroupsAndListsAreAddedRenamedDeletedAndSaved)
     // Deleting a list node asks first and touches no file.
     messages.clear();
     tree->setCurrentItem(europe->child(0));
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Yes;
-    });
+    answerMessages(QMessageBox::Yes);
     ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdDelete));
     EXPECT_EQ(messages.value(0), u"Are you sure that you want to delete the symbol list \"Dow.tkh\""_qs);
     EXPECT_EQ(europe->childCount(), 1);
@@ -317,10 +311,7 @@ TEST_F(CDlgPortfolioWindowsTest, DeletingASecurityKeepsEarlierUnsavedTreeChanges
     ASSERT_EQ(tree->topLevelItemCount(), 3);
     ASSERT_TRUE(window->Action(CDlgPortfolio::IdSave)->isEnabled());
 
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Yes;
-    });
+    answerMessages(QMessageBox::Yes);
     QTreeWidgetItem *dow = tree->topLevelItem(0)->child(0);
     tree->setCurrentItem(dow->child(0));
     ASSERT_TRUE(userChoose(*window, CDlgPortfolio::IdDelete));

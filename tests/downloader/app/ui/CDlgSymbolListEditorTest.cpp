@@ -461,10 +461,7 @@ TEST_F(CDlgSymbolListEditorTest, AnAsciiImportThatRenamesARowMarksTheListChanged
     EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft Corp"_qs);
     EXPECT_TRUE(editor.m_bModified);
 
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Yes;
-    });
+    answerMessages(QMessageBox::Yes);
     messages.clear();
     click(&editor, u"&Close"_qs);
     EXPECT_EQ(messages.value(0), u"Do you want to save the changes you have made?"_qs);
@@ -522,10 +519,7 @@ TEST_F(CDlgSymbolListEditorTest, ASaveDoesNotWriteOverAListAnotherTickhaulChange
         << messages.first().toStdString();
     EXPECT_EQ(listed(), QStringList{u"IBM"_qs});
 
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Yes;
-    });
+    answerMessages(QMessageBox::Yes);
     click(&editor, u"Sa&ve symbol list"_qs);
     EXPECT_EQ(listed(), (QStringList{u"MSFT"_qs, u"IBM"_qs}));
 }
@@ -546,10 +540,7 @@ TEST_F(CDlgSymbolListEditorTest, AFailedSaveKeepsTheChangesAndCloseStillAsks)
     EXPECT_TRUE(messages.last().startsWith(u"Failed to store the file"_qs));
 
     // Close asks; Yes tries to save again, and as that fails too the editor stays open.
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Yes;
-    });
+    answerMessages(QMessageBox::Yes);
     messages.clear();
     click(&editor, u"&Close"_qs);
     EXPECT_EQ(messages.value(0), u"Do you want to save the changes you have made?"_qs);
@@ -677,10 +668,7 @@ TEST_F(CDlgSymbolListEditorTest, AMetaStockFolderImportPutsTheNewSecuritiesFirst
         asked << title;
         return folder;
     });
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Yes;
-    });
+    answerMessages(QMessageBox::Yes);
     CDlgSymbolListEditor editor;
     editor.m_strPathToOpen = file(u"Dow.tkh"_qs);
     editor.show();
@@ -709,10 +697,7 @@ TEST_F(CDlgSymbolListEditorTest, RemoveWithSplitFoldersTriesTheLettersSecondFold
     writeRecords(folder + u"/A"_qs, u"AAPL"_qs, u"Apple"_qs, {{20240102, 10.0f}});
     writeRecords(folder + u"/A1"_qs, u"ABC"_qs, u"Abc Corp"_qs, {{20240102, 10.0f}});
     writeRecords(folder + u"/A1"_qs, u"ADD"_qs, u"Add Corp"_qs, {{20240102, 10.0f}});
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Ok;
-    });
+    answerMessages(QMessageBox::Ok);
     UiPrompts::SetFileHandler([this](QWidget *, const QString &, const QString &, const QString &, bool) {
         return file(u"Split.tkh"_qs);
     });
@@ -763,10 +748,7 @@ TEST_F(CDlgSymbolListEditorTest, RemoveDeletesTheTextFilesTheListsDownloadsStore
     ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
     TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
     TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Ok;
-    });
+    answerMessages(QMessageBox::Ok);
     TickhaulApp::CSymbolList tech;
     tech.SetMetaStockFolder(u"Tech"_qs);
     tech.SetAsciiFolder(file(u"text"_qs));
@@ -905,10 +887,7 @@ TEST_F(CDlgSymbolListEditorTest, RemoveFromAListThatCannotBeSavedDeletesNothing)
     QFile stored(file(u"text/AAPL.TXT"_qs));
     ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
     stored.close();
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Ok;
-    });
+    answerMessages(QMessageBox::Ok);
     CDlgSymbolListEditor editor;
     editor.m_strPathToOpen = folder + u"/Tech.tkh"_qs;
     editor.show();
@@ -950,10 +929,7 @@ TEST_F(CDlgSymbolListEditorTest, RemoveAndSaveOfAWizardsListFindTheDataInTheDefa
     });
     TickhaulProfile::WriteProfileString(u"URLSettings"_qs, u"m_strMakerServer"_qs, server.base());
     // Every question answered Yes: the wizard's lists that did come make the portfolio, removals go on.
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Yes;
-    });
+    answerMessages(QMessageBox::Yes);
     {
         CAssDL wizard(u"Symbol Lists"_qs);
         wizard.show();
@@ -1047,10 +1023,7 @@ TEST_F(CDlgSymbolListEditorTest, RemoveTakesAFileNamedInOtherCapitalsOnlyWhenNoO
     const CTextFormat format = SharedTextFiles::Format(u"<SYMBOL>.txt"_qs);
     ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
     TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Ok;
-    });
+    answerMessages(QMessageBox::Ok);
     struct Case
     {
         const char *what;
@@ -1136,10 +1109,7 @@ TEST_F(CDlgSymbolListEditorTest, RemoveNamesTheFilesOfAnEarlierLayoutItDoesNotSe
     ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
     TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
     const QMap<QString, QStringList> daysBefore = SharedTextFiles::SymbolsIn(days);
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Ok;
-    });
+    answerMessages(QMessageBox::Ok);
     CDlgSymbolListEditor editor;
     editor.m_strPathToOpen = path;
     editor.show();
@@ -1241,10 +1211,7 @@ TEST_F(CDlgSymbolListEditorTest, ASaveThatLeftLinesSaysSoInItsMessage)
     list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"MSFT"_qs, u"IBM"_qs};
     ASSERT_TRUE(list.Write(path));
     const QStringList shared = SharedTextFiles::Write(format, file(u"text"_qs), path, {u"MSFT"_qs, u"IBM"_qs});
-    UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        messages << text;
-        return QMessageBox::Ok;
-    });
+    answerMessages(QMessageBox::Ok);
     CDlgSymbolListEditor editor;
     editor.m_strPathToOpen = path;
     editor.show();

@@ -128,10 +128,7 @@ TEST_F(DownloadFromMenuTest, MinimizeKeepsTheWindowsReachableAndCancelAsks)
         EXPECT_TRUE(downloading->Run().IsRunning());
         EXPECT_TRUE(downloading->isVisible());
 
-        UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-            messages << text;
-            return QMessageBox::Yes;
-        });
+        answerMessages(QMessageBox::Yes);
         click(downloading, u"&Cancel"_qs);
         ASSERT_EQ(messages.size(), 3);
         EXPECT_TRUE(messages.at(2).startsWith(u"Cancel signal recognized!"_qs));

@@ -165,15 +165,6 @@ QString lineOf(const Separator &separator, Columns columns, int security, int da
     return fields.join(QString::fromLatin1(separator.text));
 }
 
-// Replaces the field's text as the user does: all of it selected, then the new text typed.
-void retype(QLineEdit *field, const QString &text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Delete);
-    userType(field, text);
-}
-
 // Each case starts Tickhaul on a per-user folder of its own that holds neither settings of the
 // format window nor a format file, with one list of two banks whose text files go to a folder of
 // their own, and the loopback history server. The user defines the format through Download >
@@ -311,7 +302,7 @@ TEST_P(FreshFolderFormatTest, EverySeparatorAndColumnLayoutIsSavedAndDownloadedF
                 } else if (option.mode == 1) {
                     userCheck(format->check(u"m_bSymbolListName"_qs), option.listName);
                 } else {
-                    retype(format->edit(u"m_strCustomFileName"_qs), QString::fromLatin1(option.typed));
+                    userRetype(format->edit(u"m_strCustomFileName"_qs), QString::fromLatin1(option.typed));
                 }
                 if (option.mode != 2)
                     userCheck(format->check(u"m_bAddInterval"_qs), option.interval);
@@ -323,18 +314,18 @@ TEST_P(FreshFolderFormatTest, EverySeparatorAndColumnLayoutIsSavedAndDownloadedF
                 if (separator.picked) {
                     userChoose(characters, QString::fromLatin1(separator.typed));
                 } else if (separator.delimiter == 2) {
-                    retype(characters->lineEdit(), QString::fromLatin1(separator.typed));
+                    userRetype(characters->lineEdit(), QString::fromLatin1(separator.typed));
                 } else if (*separator.typed) {
-                    retype(format->edit(u"m_strSpaces"_qs), QString::fromLatin1(separator.typed));
+                    userRetype(format->edit(u"m_strSpaces"_qs), QString::fromLatin1(separator.typed));
                 }
                 EXPECT_TRUE(format->delimiter(separator.delimiter)->isChecked());
                 EXPECT_TRUE(format->fileMode(option.mode)->isChecked());
                 userCheck(format->check(u"m_bName"_qs), hasName(columns));
                 if (hasName(columns))
-                    retype(format->edit(u"m_strName"_qs), u"7"_qs);
+                    userRetype(format->edit(u"m_strName"_qs), u"7"_qs);
                 userCheck(format->check(u"m_bSymbol"_qs), hasSymbol(columns));
                 if (hasSymbol(columns))
-                    retype(format->edit(u"m_strSymbol"_qs), hasName(columns) ? u"8"_qs : u"7"_qs);
+                    userRetype(format->edit(u"m_strSymbol"_qs), hasName(columns) ? u"8"_qs : u"7"_qs);
                 // OK asks to save the changes; Yes saves them into the program folder's format file.
                 EXPECT_TRUE(userClick(format, u"&OK"_qs));
             });

@@ -100,10 +100,7 @@ class PortfolioFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-            messages << text;
-            return QMessageBox::No;
-        });
+        answerMessages(QMessageBox::No);
         TickhaulProfile::WriteProfileString(u"DataFolders"_qs, u"m_strMSRootFolder"_qs, file(u"ms"_qs));
         TickhaulProfile::WriteProfileString(u"DataFolders"_qs, u"m_strAsciiRootFolder"_qs, file(u"text"_qs));
         TickhaulProfile::WriteProfileInt(u"Tip"_qs, u"StartUp"_qs, 1);
@@ -118,6 +115,15 @@ protected:
                         + "\r\n0;Missing\r\n\t1;" + file(u"none.tkh"_qs).toUtf8() + ";gone\r\n");
     }
     void TearDown() override { UiPrompts::SetMessageHandler(nullptr); }
+
+    // Every message box from here on is recorded in messages and answered so.
+    void answerMessages(QMessageBox::StandardButton answer)
+    {
+        UiPrompts::SetMessageHandler([this, answer](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+            messages << text;
+            return answer;
+        });
+    }
 
     QString file(const QString &name) const { return QDir(env.path()).filePath(name); }
     struct Day { int date; float close; };

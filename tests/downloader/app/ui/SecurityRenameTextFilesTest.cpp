@@ -131,27 +131,6 @@ protected:
         return files;
     }
 
-    static QAbstractButton *button(const QWidget *window, const QString &caption)
-    {
-        for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
-            if (b->text() == caption)
-                return b;
-        }
-        ADD_FAILURE() << "no button " << caption.toStdString();
-        return nullptr;
-    }
-    static void click(const QWidget *window, const QString &caption)
-    {
-        if (QAbstractButton *b = button(window, caption))
-            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
-    }
-    static void retype(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
-
     // Modify on the security's row of the symbol-list editor, the name or symbol typed anew,
     // then Save, as a user does; what the editor said.
     QStringList modifyInEditor(const QString &symbol, const QString &newName, const QString &newSymbol)
@@ -159,13 +138,13 @@ protected:
         return inEditor(symbol, [&newName, &newSymbol](CDlgSymbolListEditor &editor) {
             whenModalOf<CDlgAddSecurity>([&newName, &newSymbol](CDlgAddSecurity *modify) {
                 if (!newName.isEmpty())
-                    retype(modify->nameEdit(), newName);
+                    userRetype(modify->nameEdit(), newName);
                 if (!newSymbol.isEmpty())
-                    retype(modify->symbolEdit(), newSymbol);
-                click(modify, u"&Apply changes"_qs);
+                    userRetype(modify->symbolEdit(), newSymbol);
+                EXPECT_TRUE(userClick(modify, u"&Apply changes"_qs));
             });
-            click(&editor, u"&Modify"_qs);
-            click(&editor, u"Sa&ve symbol list"_qs);
+            EXPECT_TRUE(userClick(&editor, u"&Modify"_qs));
+            EXPECT_TRUE(userClick(&editor, u"Sa&ve symbol list"_qs));
         });
     }
 
@@ -178,14 +157,14 @@ protected:
         editor.m_strPathToOpen = listPath;
         editor.show();
         whenModalOf<CDlgChangePrefix>([&suffix](CDlgChangePrefix *change) {
-            retype(change->affixEdit(), suffix);
+            userRetype(change->affixEdit(), suffix);
             if (!change->symbolsBox()->isChecked())
                 QTest::mouseClick(change->symbolsBox(), Qt::LeftButton, {}, QPoint(4, change->symbolsBox()->height() / 2));
             QAbstractButton *ok = change->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
             QTest::mouseClick(ok, Qt::LeftButton, {}, QPoint(4, ok->height() / 2));
         });
-        click(&editor, u"Change symbol prefix/suffi&x"_qs);
-        click(&editor, u"Sa&ve symbol list"_qs);
+        EXPECT_TRUE(userClick(&editor, u"Change symbol prefix/suffi&x"_qs));
+        EXPECT_TRUE(userClick(&editor, u"Sa&ve symbol list"_qs));
         return messages;
     }
 
@@ -288,10 +267,10 @@ TEST_F(SecurityRenameTextFilesTest, ARenameLeftUnsavedGivesTheTextItsOldNameBack
             const QTreeWidgetItem *row = editor.table()->topLevelItem(1);
             QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, editor.table()->visualItemRect(row).center());
             whenModalOf<CDlgAddSecurity>([](CDlgAddSecurity *modify) {
-                retype(modify->symbolEdit(), u"BRVN"_qs);
-                click(modify, u"&Apply changes"_qs);
+                userRetype(modify->symbolEdit(), u"BRVN"_qs);
+                EXPECT_TRUE(userClick(modify, u"&Apply changes"_qs));
             });
-            click(&editor, u"&Modify"_qs);
+            EXPECT_TRUE(userClick(&editor, u"&Modify"_qs));
             EXPECT_NE(stored(), before);
             editor.table()->setFocus();
             QTest::keyClick(editor.table(), Qt::Key_Escape);

@@ -121,15 +121,6 @@ protected:
         ASSERT_TRUE(opened);
     }
 
-    // Replaces the field's text as the user does: all of it selected, then the new text typed.
-    static void retype(QLineEdit *field, const QString &text)
-    {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Delete);
-        userType(field, text);
-    }
-
     TestEnvironment env;
     QStringList messages;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
@@ -461,10 +452,10 @@ TEST_F(FormatEditorTest, EveryFileNameChoiceLastsThroughOkAndOpeningAgain)
                 userCheck(window->check(u"m_bSymbolListName"_qs), c.listName);
             }
             if (c.layout == 2) {
-                retype(window->edit(u"m_strCustomFileName"_qs), c.typed);
+                userRetype(window->edit(u"m_strCustomFileName"_qs), c.typed);
             } else {
                 userCheck(window->check(u"m_bAddInterval"_qs), c.interval);
-                retype(window->edit(u"m_strFileExtension"_qs), c.extension);
+                userRetype(window->edit(u"m_strFileExtension"_qs), c.extension);
             }
             EXPECT_TRUE(userClick(window, u"&OK"_qs));
             EXPECT_FALSE(window->isVisible());
@@ -529,7 +520,7 @@ TEST_F(FormatEditorTest, SwitchingLayoutsKeepsOnlyWhatTheChosenLayoutShows)
     // its own extension, whatever the extension field of the other layouts was left with.
     messages.clear();
     inFormatWindow(opener, [&](CDlgASCIIFileFormat *window) {
-        retype(window->edit(u"m_strFileExtension"_qs), QString());
+        userRetype(window->edit(u"m_strFileExtension"_qs), QString());
         userClick(window->fileMode(2));
         EXPECT_TRUE(window->edit(u"m_strCustomFileName"_qs)->text().isEmpty());
         EXPECT_FALSE(window->check(u"m_bAddInterval"_qs)->isEnabled());
