@@ -30,7 +30,6 @@ struct DayRecordBatch
     };
     bool deferring = false;
     QList<Security> securities;
-    qsizetype records = 0;
     QSet<QString> alikeIdentities;   // of the securities' list (CQuoteTextFile::m_alikeIdentities)
     QElapsedTimer waiting;           // since the first security came
 };

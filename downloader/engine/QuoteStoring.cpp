@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -151,11 +152,12 @@ void storeDayRecords(CDownloadRun &run, const QuoteListFields &list, const QStri
         batch.alikeIdentities = text.m_alikeIdentities;
         batch.waiting.start();
     }
-    batch.records += records.size();
     batch.securities.append(std::move(security));
     run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, 1);
     run.m_view.SetProgressPos(DownloadControls::SecurityProgress, 1);
-    if (batch.securities.size() >= BatchSecurities || batch.records >= BatchRecords || batch.waiting.elapsed() >= BatchWaitMs)
+    const auto countRecords = [](qsizetype sum, const DayRecordBatch::Security &held) { return sum + held.records.size(); };
+    const qsizetype waitingRecords = std::accumulate(batch.securities.cbegin(), batch.securities.cend(), qsizetype(0), countRecords);
+    if (batch.securities.size() >= BatchSecurities || waitingRecords >= BatchRecords || batch.waiting.elapsed() >= BatchWaitMs)
         FlushDayRecords(run, true);
 }
 
@@ -224,7 +226,6 @@ void writeWaitingRecordsFor(CDownloadRun &run, const QString &name, const QStrin
                 continue;
             now.records.prepend(security->records.takeAt(r));
             now.paths.prepend(security->paths.takeAt(r));
-            --batch.records;
         }
         if (!now.records.isEmpty())
             writeDayRecords(run, {now}, batch.alikeIdentities);
@@ -321,7 +322,6 @@ void FlushDayRecords(CDownloadRun &run, bool keepDeferring)
     if (batch.securities.isEmpty())
         return;
     const QList<DayRecordBatch::Security> securities = std::exchange(batch.securities, {});
-    batch.records = 0;
     writeDayRecords(run, securities, batch.alikeIdentities);
 }
 

@@ -1,5 +1,6 @@
 #include "charting/dataio/ExportFile.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
@@ -11,12 +12,6 @@
 namespace {
 
 const QByteArray mark("\xEF\xBB\xBF");
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
 
 // Each write is a piece the export hands over, whole lines of UTF-8 text.
 struct EncodingCase
@@ -51,7 +46,7 @@ TEST(ExportFileTest, WindowsAnsiWhileItHoldsEveryLineElseTheWholeFileInUtf8)
             ASSERT_FALSE(file.write(piece.toUtf8()));
         EXPECT_EQ(file.isUtf8(), c.expected.startsWith(mark));
         ASSERT_FALSE(file.commit());
-        EXPECT_EQ(contentOf(path), c.expected);
+        EXPECT_EQ(bytesOf(path), c.expected);
     }
 }
 
@@ -59,25 +54,22 @@ TEST(ExportFileTest, TakesTheFilesPlaceOnlyOnceCommitted)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.CVD"));
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old\r\n");
-    old.close();
-    ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    writeBytes(path, "old\r\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     const QFileDevice::Permissions permissions = QFile::permissions(path);
     {
         ExportFile dropped;
         ASSERT_FALSE(dropped.open(path));
         ASSERT_FALSE(dropped.write("new\r\n"));
     }
-    EXPECT_EQ(contentOf(path), QByteArray("old\r\n"));
+    EXPECT_EQ(bytesOf(path), QByteArray("old\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.CVD")});
 
     ExportFile kept;
     ASSERT_FALSE(kept.open(path));
     ASSERT_FALSE(kept.write("new\r\n"));
     ASSERT_FALSE(kept.commit());
-    EXPECT_EQ(contentOf(path), QByteArray("new\r\n"));
+    EXPECT_EQ(bytesOf(path), QByteArray("new\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.CVD")});
     EXPECT_EQ(QFile::permissions(path), permissions);
 
