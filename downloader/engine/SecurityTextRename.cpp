@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
 
 #include <utility>
 
@@ -43,17 +42,6 @@ void SecurityTextRename::discard()
             CQuoteTextFile::DiscardNew(file.fresh, file.path);
     }
     m_files.clear();
-}
-
-SecurityTextRename::Stamp SecurityTextRename::stampOf(const QString &path)
-{
-    struct stat status
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return {};
-    return {int64_t(status.st_ino), int64_t(status.st_size),
-            int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
 QStringList SecurityTextRename::storedFiles(const SecurityRemoval::Security &security)
@@ -91,7 +79,7 @@ QString SecurityTextRename::refusal(const QString &path, const QString &held) co
 // Under the file's lock: held elsewhere, or a file or folder that cannot be written, refuses.
 bool SecurityTextRename::prepareFile(const QString &path, const QString &target, File &file)
 {
-    file = File{path, QString(), target, Stamp()};
+    file = File{path, QString(), target, {}};
     MetaStockFile lock;
     QString held;
     if (!CQuoteTextFile::LockForChange(lock, path, held)) {
@@ -114,7 +102,7 @@ bool SecurityTextRename::prepareFile(const QString &path, const QString &target,
             return false;
         }
     }
-    file.stamp = stampOf(path);
+    file.stamp = FileWrites::IdentityOf(path);
     CQuoteTextFile textFile(m_format);
     int changed = 0;
     if (!textFile.RewriteRenamedRows(path, m_lineRenamings, file.fresh, changed)) {
@@ -226,7 +214,7 @@ QStringList SecurityTextRename::PutInPlace()
             continue;
         }
         CQuoteTextFile textFile(m_format);
-        if (!file.fresh.isEmpty() && !(stampOf(file.path) == file.stamp)) {
+        if (!file.fresh.isEmpty() && !(FileWrites::IdentityOf(file.path) == file.stamp)) {
             // Stored into meanwhile: its lines are changed again as they stand now.
             CQuoteTextFile::DiscardNew(file.fresh, file.path);
             int changed = 0;

@@ -3,12 +3,12 @@
 #include "downloader/engine/SecurityRemoval.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/CTextFormat.h"
+#include "platform/runtime/FileWrites.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
 
 // A change of securities' names or symbols carried into the text quote files their list's
 // downloads stored, so that the next download stores beside their days, not a second time, and a
@@ -44,12 +44,6 @@ public:
     QStringList PutInPlace();
 
 private:
-    struct Stamp
-    {
-        int64_t inode = -1, size = -1, modified = -1;
-        bool operator==(const Stamp &other) const = default;
-    };
-    static Stamp stampOf(const QString &path);
     // A file of the securities: its new content written beside it (fresh, empty when its lines
     // stay), and its new name (target, the path itself when it keeps its name).
     struct File
@@ -57,7 +51,7 @@ private:
         QString path;
         QString fresh;
         QString target;
-        Stamp stamp;
+        FileWrites::Identity stamp;
     };
     QStringList storedFiles(const SecurityRemoval::Security &security);
     bool prepareFile(const QString &path, const QString &target, File &file);

@@ -6,7 +6,6 @@
 
 #include <QFile>
 
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <utility>
@@ -14,15 +13,6 @@
 FileReplacements::~FileReplacements()
 {
     Abandon();
-}
-
-FileReplacements::Identity FileReplacements::identityOf(const QString &path)
-{
-    struct stat status{};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return {};
-    return {int64_t(status.st_dev), int64_t(status.st_ino), int64_t(status.st_size),
-            int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
 bool FileReplacements::IsEmpty() const
@@ -53,14 +43,14 @@ int FileReplacements::Prepare(const QString &path, const Change &change, const Q
     if (at == m_entries.size()) {
         Entry entry;
         entry.path = path;
-        entry.read = identityOf(path);
+        entry.read = FileWrites::IdentityOf(path);
         m_entries.append(entry);
     }
     Entry &entry = m_entries[at];
     if (entry.gone)
         return 0;
     // What was prepared before may have been taken by another writer of the file meanwhile.
-    if (!entry.fresh.isEmpty() && identityOf(entry.fresh) != entry.written && !remake(entry))
+    if (!entry.fresh.isEmpty() && FileWrites::IdentityOf(entry.fresh) != entry.written && !remake(entry))
         return -1;
     QString fresh;
     const int changed = change(entry.fresh.isEmpty() ? path : entry.fresh, path, fresh);
@@ -80,7 +70,7 @@ int FileReplacements::Prepare(const QString &path, const Change &change, const Q
     }
     entry.fresh = fresh;
     entry.gone = fresh.isEmpty();
-    entry.written = identityOf(fresh);
+    entry.written = FileWrites::IdentityOf(fresh);
     return changed;
 }
 
@@ -90,7 +80,7 @@ bool FileReplacements::remake(Entry &entry)
         QFile::remove(entry.fresh);
     entry.fresh.clear();
     entry.gone = false;
-    entry.read = identityOf(entry.path);
+    entry.read = FileWrites::IdentityOf(entry.path);
     for (const Change &change : std::as_const(entry.changes)) {
         QString fresh;
         const int changed = change(entry.fresh.isEmpty() ? entry.path : entry.fresh, entry.path, fresh);
@@ -112,7 +102,7 @@ bool FileReplacements::remake(Entry &entry)
             break;
         }
     }
-    entry.written = identityOf(entry.fresh);
+    entry.written = FileWrites::IdentityOf(entry.fresh);
     return true;
 }
 
@@ -141,7 +131,7 @@ QString FileReplacements::commitOne(Entry &entry)
     }
     // Another writer may have written the file, or taken the new file, since it was prepared:
     // the changes are made again from the file as it is now.
-    if ((identityOf(entry.path) != entry.read || (!entry.gone && identityOf(entry.fresh) != entry.written))
+    if ((FileWrites::IdentityOf(entry.path) != entry.read || (!entry.gone && FileWrites::IdentityOf(entry.fresh) != entry.written))
         && !remake(entry)) {
         FileWrites::ForgetGoneReplacements(entry.path);
         return QStringLiteral("the file could not be written anew.");

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/runtime/FileWrites.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
 #include <functional>
 
 // Changes of several files that are made together or not at all, as far as a disk allows: each
@@ -47,12 +48,6 @@ public:
     void Abandon();
 
 private:
-    struct Identity
-    {
-        int64_t device = -1, inode = -1, size = -1, modified = -1;
-        bool operator==(const Identity &) const = default;
-    };
-    static Identity identityOf(const QString &path);
 
     struct Entry
     {
@@ -61,8 +56,8 @@ private:
         QStringList goingWith;
         QString fresh;         // the new content; empty with gone: the file goes
         bool gone = false;
-        Identity read;         // the file as the changes read it
-        Identity written;      // the new file as it was written
+        FileWrites::Identity read;         // the file as the changes read it
+        FileWrites::Identity written;      // the new file as it was written
     };
     // Runs the entry's changes from the file as it stands; false when one fails.
     static bool remake(Entry &entry);

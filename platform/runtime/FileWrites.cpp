@@ -9,6 +9,7 @@
 #include <atomic>
 #include <optional>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FileWrites {
@@ -102,6 +103,15 @@ int64_t FreeSpace(const QString &folder)
 void LimitForTesting(int64_t bytes)
 {
     spaceLeft.store(bytes < 0 ? -1 : bytes);
+}
+
+Identity IdentityOf(const QString &path)
+{
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {int64_t(status.st_dev), int64_t(status.st_ino), int64_t(status.st_size),
+            int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
 bool SyncFolder(const QString &folder)

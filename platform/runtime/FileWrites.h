@@ -20,6 +20,15 @@ int64_t FreeSpace(const QString &folder);
 // Tests: after this many more bytes every write stops with "no space left"; -1 lifts the limit.
 void LimitForTesting(int64_t bytes);
 
+// What tells a file changed or replaced since it was looked at: its device, inode, size and the
+// time of its last change; every member -1 where there is no file.
+struct Identity
+{
+    int64_t device = -1, inode = -1, size = -1, modified = -1;
+    bool operator==(const Identity &) const = default;
+};
+Identity IdentityOf(const QString &path);
+
 // Writes the folder's entries through to the disk, so a rename into it is not lost in a crash.
 bool SyncFolder(const QString &folder);
 // The same for the folder that holds path.
