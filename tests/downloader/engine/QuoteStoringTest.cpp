@@ -20,6 +20,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 
@@ -399,67 +400,87 @@ namespace {
 
 // A history stored again into files of one day for every security: each day's file holds each
 // security's day once, with the prices stored last, however often the history is downloaded. A
-// format with a symbol column tells the securities' lines apart; one without tells a line stored
-// again by the line itself. Records a run defers until its end (each security coming back while
-// its first records wait) are written as those stored at once are, byte for byte.
+// format with a symbol or a name column tells the securities' lines apart (names with spaces and in
+// other scripts too); one without tells a line stored again by the line itself. Records a run
+// defers until its end (each security coming back while its first records wait) are written as
+// those stored at once are, byte for byte.
 TEST_F(StoringTest, AHistoryStoredAgainIntoFilesOfOneDayHoldsEachSecuritysDayOnce)
 {
+    const struct
+    {
+        const char *name;
+        const char *fileName;
+        bool symbolColumn;
+        bool nameColumn;
+    } layouts[] = {{"symbol column", "<DATE>.txt", true, false},
+                   {"no symbol or name column", "<DATE>.txt", false, false},
+                   {"name column, after the list's name", "<DLLIST>_<DATE>.txt", false, true}};
+    const QMap<QString, QString> names{{u"A"_qs, u"Alpha \u03a4\u03c1\u03ac\u03c0\u03b5\u03b6\u03b1"_qs},
+                                       {u"B"_qs, u"Bravo \u94f6\u884c Corp"_qs},
+                                       {u"C"_qs, u"Charlie Bank"_qs}};
     QMap<QString, QByteArray> written[2];
-    for (const int variant : {0, 1, 2, 3}) {
-        const bool deferred = variant >= 2;
-        const bool symbolColumn = variant % 2 == 0;
-        SCOPED_TRACE(symbolColumn ? "symbol column" : "no symbol column");
-        SCOPED_TRACE(deferred ? "deferred" : "at once");
-        CTextFormat format;
-        format.SetDefaults();
-        format.m_iDelimeter = 2;
-        format.DeriveSeparator();
-        format.m_strFileName = u"<DATE>.txt"_qs;
-        format.m_bSymbol = symbolColumn;
-        format.m_strSymbol = u"7"_qs;
-        run->m_textFile.m_format = format;
-        run->m_bMetaStockFormat = 0;
-        run->m_bAsciiFormat = 1;
-        QuoteListFields text = storedList();
-        text.m_strTextFolder = env.path() + (symbolColumn ? u"/bySymbol"_qs : u"/byLine"_qs) + (deferred ? u"Deferred"_qs : u""_qs);
-        if (deferred)
-            QuoteStoring::DeferDayRecords(*run);
-        auto store = [&](const QString &symbol, int firstDay, int lastDay, float close) {
-            CQuoteSeries series;
-            for (int day = firstDay; day <= lastDay; ++day) {
-                QuoteRecord record;
-                record.strDate = QString::number(20090100 + day);
-                record.fOpen = record.fHigh = record.fLow = record.fClose = close;
-                series.m_records.append(record);
-            }
-            QuoteStoring::StoreQuoteSeries(series, *run, symbol, symbol, symbol, text);
-        };
-        store(u"A"_qs, 5, 7, 1);
-        store(u"B"_qs, 5, 7, 2);
-        // The longer history, twice.
-        for (int again = 0; again < 2; ++again) {
-            store(u"A"_qs, 2, 7, 1);
-            store(u"B"_qs, 2, 7, 2);
-        }
-        if (symbolColumn)
-            store(u"B"_qs, 6, 6, 3);
-        // A new security after a changed line, its records added to the file that replaces the day's.
-        store(u"C"_qs, 6, 7, 4);
-        QuoteStoring::FlushDayRecords(*run);
-        for (int day = 2; day <= 7; ++day) {
-            SCOPED_TRACE(day);
-            const QByteArray file = bytesOf(text.m_strTextFolder + u"/2009010%1.TXT"_qs.arg(day));
-            written[deferred][(symbolColumn ? u"symbol "_qs : u"line "_qs) + QString::number(day)] = file;
-            const QList<QByteArray> lines = file.trimmed().split('\n');
-            auto linesWith = [&lines](const char *close) {
-                return std::count_if(lines.begin(), lines.end(), [close](const QByteArray &l) { return l.contains(close); });
+    for (const bool deferred : {false, true}) {
+        for (const auto &layout : layouts) {
+            SCOPED_TRACE(layout.name);
+            SCOPED_TRACE(deferred ? "deferred" : "at once");
+            const bool told = layout.symbolColumn || layout.nameColumn;
+            CTextFormat format;
+            format.SetDefaults();
+            format.m_iDelimeter = 2;
+            format.DeriveSeparator();
+            format.m_strFileName = QString::fromLatin1(layout.fileName);
+            format.m_bSymbol = layout.symbolColumn;
+            format.m_strSymbol = u"7"_qs;
+            format.m_bName = layout.nameColumn;
+            format.m_strName = u"7"_qs;
+            run->m_textFile.m_format = format;
+            run->m_bMetaStockFormat = 0;
+            run->m_bAsciiFormat = 1;
+            QuoteListFields text = storedList();
+            text.m_strTextFolder = env.path() + u"/%1 %2"_qs.arg(QString::fromLatin1(layout.name), deferred ? u"deferred"_qs : u"at once"_qs);
+            if (deferred)
+                QuoteStoring::DeferDayRecords(*run);
+            auto store = [&](const QString &symbol, int firstDay, int lastDay, float close) {
+                CQuoteSeries series;
+                for (int day = firstDay; day <= lastDay; ++day) {
+                    QuoteRecord record;
+                    record.strDate = QString::number(20090100 + day);
+                    record.fOpen = record.fHigh = record.fLow = record.fClose = close;
+                    series.m_records.append(record);
+                }
+                QuoteStoring::StoreQuoteSeries(series, *run, names.value(symbol), symbol, symbol, text);
             };
-            const bool changed = symbolColumn && day == 6;
-            EXPECT_EQ(lines.size(), day >= 6 ? 3 : 2) << file.toStdString();
-            EXPECT_EQ(linesWith(",4.00,"), day >= 6 ? 1 : 0) << file.toStdString();
-            EXPECT_EQ(linesWith(",1.00,"), 1) << file.toStdString();
-            EXPECT_EQ(linesWith(",2.00,"), changed ? 0 : 1) << file.toStdString();
-            EXPECT_EQ(linesWith(",3.00,"), changed ? 1 : 0) << file.toStdString();
+            store(u"A"_qs, 5, 7, 1);
+            store(u"B"_qs, 5, 7, 2);
+            // The longer history, twice.
+            for (int again = 0; again < 2; ++again) {
+                store(u"A"_qs, 2, 7, 1);
+                store(u"B"_qs, 2, 7, 2);
+            }
+            if (told)
+                store(u"B"_qs, 6, 6, 3);
+            // A new security after a changed line, its records added to the file that replaces the day's.
+            store(u"C"_qs, 6, 7, 4);
+            QuoteStoring::FlushDayRecords(*run);
+            const QStringList dayFiles = QDir(text.m_strTextFolder).entryList(QDir::Files, QDir::Name);
+            ASSERT_EQ(dayFiles.size(), 6) << dayFiles.join(u' ').toStdString();
+            for (int day = 2; day <= 7; ++day) {
+                SCOPED_TRACE(day);
+                const QString dayFile = dayFiles.at(day - 2);
+                EXPECT_TRUE(dayFile.contains(u"2009010%1"_qs.arg(day))) << dayFile.toStdString();
+                const QByteArray file = bytesOf(text.m_strTextFolder + u'/' + dayFile);
+                written[deferred][QString::fromLatin1(layout.name) + u' ' + dayFile] = file;
+                const QList<QByteArray> lines = file.trimmed().split('\n');
+                auto linesWith = [&lines](const char *close) {
+                    return std::count_if(lines.begin(), lines.end(), [close](const QByteArray &l) { return l.contains(close); });
+                };
+                const bool changed = told && day == 6;
+                EXPECT_EQ(lines.size(), day >= 6 ? 3 : 2) << file.toStdString();
+                EXPECT_EQ(linesWith(",4.00,"), day >= 6 ? 1 : 0) << file.toStdString();
+                EXPECT_EQ(linesWith(",1.00,"), 1) << file.toStdString();
+                EXPECT_EQ(linesWith(",2.00,"), changed ? 0 : 1) << file.toStdString();
+                EXPECT_EQ(linesWith(",3.00,"), changed ? 1 : 0) << file.toStdString();
+            }
         }
     }
     EXPECT_EQ(written[1], written[0]);
