@@ -114,6 +114,21 @@ Identity IdentityOf(const QString &path)
             int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
+QString WriteTarget(const QString &path)
+{
+    QString target = path;
+    // A loop of links names no file; the bound stops the walk where the system would.
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(target);
+        if (!info.isSymLink())
+            return target;
+        target = info.symLinkTarget();
+        if (target.isEmpty())
+            return path;
+    }
+    return path;
+}
+
 bool SyncFolder(const QString &folder)
 {
     const int fd = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),

@@ -29,6 +29,12 @@ struct Identity
 };
 Identity IdentityOf(const QString &path);
 
+// The file a write to path must replace: where path is a symbolic link (or a chain of them),
+// the file it finally names, so that a new file written beside that one and renamed over it
+// updates what the link points at and keeps the link; else path itself. A link to a file not
+// there yet names the file to create.
+QString WriteTarget(const QString &path);
+
 // Writes the folder's entries through to the disk, so a rename into it is not lost in a crash.
 bool SyncFolder(const QString &folder);
 // The same for the folder that holds path.
