@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -665,8 +666,8 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
             } else {
                 EXPECT_EQ(prompts.shown, QStringList());
                 EXPECT_EQ(reason, QString());
-                ASSERT_EQ(bars.size(), row.drawn.size());
-                for (size_t i = 0; i < bars.size(); ++i) {
+                EXPECT_EQ(bars.size(), row.drawn.size());
+                for (size_t i = 0; i < std::min(bars.size(), row.drawn.size()); ++i) {
                     EXPECT_EQ(bars[i].date, OleDate::fromDate(QDate(2024, 3, row.drawn[i].day))) << i;
                     EXPECT_EQ(bars[i].close, row.drawn[i].close) << i;
                     EXPECT_EQ(bars[i].high, row.drawn[i].close + 1) << i;
