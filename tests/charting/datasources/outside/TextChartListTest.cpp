@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,30 @@ protected:
             }
             file.Finish(true);
         }
+    }
+    // Opens every chart the text source lists under the folder read through the definition, as
+    // a chart window does (its message shown, its bars read), and hands each to check, the
+    // prompts it showed kept apart; the count of charts opened.
+    int openEachChart(const QString &folder, const QString &definition,
+                      const std::function<void(IRSChartData &data, const PriceBars &bars)> &check)
+    {
+        setOptions(folder, definition);
+        TEXTData source;
+        EXPECT_TRUE(source.Initialise(t.db()));
+        auto charts = source.GetCharts({}, Variant(false));
+        int opened = 0;
+        for (charts->MoveFirst(); !charts->IsEOF(); charts->MoveNext()) {
+            const QString code = charts->GetData(3).toString();
+            SCOPED_TRACE(code.toStdString());
+            ++opened;
+            prompts.shown.clear();
+            auto data = source.GetChartData(charts->GetData(1).toInt32(), code);
+            data->DisplayErrorMessage();
+            PriceBars bars;
+            data->ReadAllBars(bars);
+            check(*data, bars);
+        }
+        return opened;
     }
     // A.txt, B.csv, X/C.txt, empty E between, hidden .H/D.txt
     void writeTree()
@@ -512,21 +537,7 @@ TEST_F(ChartListTest, AFileSeveralSecuritiesShareIsNoChartAndSaysWhy)
             CTextFormat format = layout.format;
             format.m_strFileName = naming.fileName;
             storeTickhaulList(path, format);
-
-            setOptions(path, layout.definition);
-            TEXTData source;
-            ASSERT_TRUE(source.Initialise(t.db()));
-            auto charts = source.GetCharts({}, Variant(false));
-            int opened = 0;
-            for (charts->MoveFirst(); !charts->IsEOF(); charts->MoveNext()) {
-                const QString code = charts->GetData(3).toString();
-                SCOPED_TRACE(code.toStdString());
-                ++opened;
-                prompts.shown.clear();
-                auto data = source.GetChartData(charts->GetData(1).toInt32(), code);
-                data->DisplayErrorMessage();
-                PriceBars bars;
-                data->ReadAllBars(bars);
+            const int opened = openEachChart(path, layout.definition, [&](IRSChartData &data, const PriceBars &bars) {
                 QSet<int> held;
                 for (const PriceBar &bar : bars)
                     held.insert(securityOf(bar.close));
@@ -535,13 +546,13 @@ TEST_F(ChartListTest, AFileSeveralSecuritiesShareIsNoChartAndSaysWhy)
                     EXPECT_TRUE(bars.empty());
                     ASSERT_EQ(prompts.shown.size(), 1);
                     EXPECT_TRUE(prompts.shown[0].contains(reason)) << prompts.shown[0].toStdString();
-                    EXPECT_TRUE(data->UnreadReason().contains(reason));
+                    EXPECT_TRUE(data.UnreadReason().contains(reason));
                 } else {
                     EXPECT_EQ(bars.size(), 3u);
                     EXPECT_EQ(prompts.shown, QStringList());
-                    EXPECT_EQ(data->UnreadReason(), QString());
+                    EXPECT_EQ(data.UnreadReason(), QString());
                 }
-            }
+            });
             EXPECT_EQ(opened, naming.shared ? 1 : 4);
         }
     }
@@ -630,21 +641,8 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
             storeTickhaulList(path, *row.stored, row.days);
         else
             writeFile(u"M%1/F.txt"_qs.arg(folder), row.lines);
-        setOptions(path, row.definition);
-        TEXTData source;
-        ASSERT_TRUE(source.Initialise(t.db()));
-        auto charts = source.GetCharts({}, Variant(false));
-        int opened = 0;
-        for (charts->MoveFirst(); !charts->IsEOF(); charts->MoveNext()) {
-            const QString code = charts->GetData(3).toString();
-            SCOPED_TRACE(code.toStdString());
-            ++opened;
-            prompts.shown.clear();
-            auto data = source.GetChartData(charts->GetData(1).toInt32(), code);
-            data->DisplayErrorMessage();
-            PriceBars bars;
-            data->ReadAllBars(bars);
-            const QString reason = data->UnreadReason();
+        const int opened = openEachChart(path, row.definition, [&](IRSChartData &data, const PriceBars &bars) {
+            const QString reason = data.UnreadReason();
             if (row.drawn.empty()) {
                 EXPECT_TRUE(bars.empty());
                 ASSERT_EQ(prompts.shown.size(), 1);
@@ -673,7 +671,7 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
                     EXPECT_EQ(bars[i].high, row.drawn[i].close + 1) << i;
                 }
             }
-        }
+        });
         EXPECT_EQ(opened, 1);
     }
 }
