@@ -211,7 +211,7 @@ void clsDDSFile::LookThroughLines()
     const Tells tells = identityColumn(*m_format);
     QHash<qint64, Stamp> stamps;   // by the line's date and time, in ms
     QHash<QString, Identity> identities;
-    QList<QString> order;          // the identities' keys as first met
+    QStringList order;             // the identities' keys as first met
     QString runBack;               // a date met again with other prices after later ones
     qint64 latest = std::numeric_limits<qint64>::min();
     ParsedLine line;

@@ -46,7 +46,8 @@ public:
     // a file that tells no security, a date met again with other prices after later ones, or
     // one date alone written with other prices (a file for each day). One code followed by
     // another over later dates is one security renamed, and a day written again in a file of
-    // one security a correction: its later line is read in the earlier's place.
+    // one security a correction: its later line is read in the earlier's place (unless most days
+    // have several lines: a day's lines without a time column, each read).
     bool HoldsSeveralSecurities() const { return !m_severalReason.isEmpty(); }
     // Then what tells them: two of their codes or names, or the date and its two lines.
     const QString &SeveralSecuritiesReason() const { return m_severalReason; }

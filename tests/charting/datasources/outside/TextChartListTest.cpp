@@ -560,7 +560,8 @@ TEST_F(ChartListTest, AFileSeveralSecuritiesShareIsNoChartAndSaysWhy)
 
 // A file of one security is drawn whole, each day once: renamed (one name, then another over the
 // later dates), with a day written again (the later line stands, in its place), or its code
-// written in other letter case and blanks. A file that is plainly several securities' is drawn as
+// written in other letter case and blanks. Where every day has several lines they are a day's
+// lines without a time column, each a bar. A file that is plainly several securities' is drawn as
 // none, and says what tells them: two of their codes or names, or a date and two of its lines.
 TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfThem)
 {
@@ -615,6 +616,10 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
          {}, {{1, 10}, {2, 16}, {3, 12}}, {}},
         {"a day written again, no code or name", u"Plain.DEF"_qs,
          {line({}, 1, 10), line({}, 2, 11), line({}, 2, 13), line({}, 3, 12)}, {}, {{1, 10}, {2, 13}, {3, 12}}, {}},
+        {"a day's lines without a time column", u"Coded.DEF"_qs,
+         {line(u"AAA,A,"_qs, 1, 10), line(u"AAA,A,"_qs, 1, 11), line(u"AAA,A,"_qs, 2, 12), line(u"AAA,A,"_qs, 2, 13),
+          line(u"AAA,A,"_qs, 3, 14), line(u"AAA,A,"_qs, 3, 15)},
+         {}, {{1, 10}, {1, 11}, {2, 12}, {2, 13}, {3, 14}, {3, 15}}, {}},
         {"codes in other case and blanks", u"Coded.DEF"_qs,
          {line(u"BRK B,Berkshire,"_qs, 1, 10), line(u"brk  b,Berkshire,"_qs, 2, 11), line(u" Brk B,BERKSHIRE,"_qs, 3, 12),
           line(u"BRK B,Berkshire,"_qs, 4, 13)},
