@@ -86,6 +86,13 @@ protected:
             return {};
         return reader.GetSecurityName();
     }
+    // Downloads store text files alone, in the format.
+    void downloadTextFilesOnly(const CTextFormat &format)
+    {
+        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+        ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
+    }
     static QStringList column(const QTreeWidget *table, int column)
     {
         QStringList texts;
@@ -1090,10 +1097,7 @@ QMap<QString, QByteArray> filesOf(const QString &ascii)
 // (a file from a disk that kept other capitals) while it is not.
 TEST_F(CDlgSymbolListEditorTest, RemoveTakesAFileNamedInOtherCapitalsOnlyWhenNoOtherSecurityHasThatName)
 {
-    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
-    const CTextFormat format = SharedTextFiles::Format(u"<SYMBOL>.txt"_qs);
-    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
-    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
+    downloadTextFilesOnly(SharedTextFiles::Format(u"<SYMBOL>.txt"_qs));
     answerMessages(QMessageBox::Ok);
     int index = 0;
     for (const CapitalsCase &c : capitalsCases) {
@@ -1127,10 +1131,7 @@ TEST_F(CDlgSymbolListEditorTest, RemoveTakesAFileNamedInOtherCapitalsOnlyWhenNoO
 // in a list writing to the folder; where both files are there, xyz.TXT is not "taken".
 TEST_F(CDlgSymbolListEditorTest, RenameTakesAFileNamedInOtherCapitalsOnlyWhenNoOtherSecurityHasThatName)
 {
-    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
-    const CTextFormat format = SharedTextFiles::Format(u"<SYMBOL>.txt"_qs);
-    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
-    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
+    downloadTextFilesOnly(SharedTextFiles::Format(u"<SYMBOL>.txt"_qs));
     answerMessages(QMessageBox::Ok);
     int index = 0;
     for (const CapitalsCase &c : capitalsCases) {
@@ -1163,10 +1164,8 @@ TEST_F(CDlgSymbolListEditorTest, RenameTakesAFileNamedInOtherCapitalsOnlyWhenNoO
 // and does not call the save a success.
 TEST_F(CDlgSymbolListEditorTest, CancelOfTheRemovalAtSaveLeavesTheListAsItWas)
 {
-    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
     const CTextFormat format = SharedTextFiles::Format(u"<DATE>.txt"_qs);
-    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
-    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
+    downloadTextFilesOnly(format);
     const QString ascii = file(u"ascii"_qs);
     const QString path = file(u"Days.tkh"_qs);
     const QStringList symbols{u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs};
@@ -1313,7 +1312,8 @@ TEST_F(CDlgSymbolListEditorTest, AListTheEditorCouldNotWriteAgainStaysUnsaved)
         << messages.first().toStdString();
     EXPECT_TRUE(messages.first().contains(u"MSFT stays in the list: Its text file cannot be deleted: "_qs))
         << messages.first().toStdString();
-    EXPECT_EQ(column(editor.table(), 1), (QStringList{u"IBM"_qs, u"MSFT"_qs}));
+    // It returns to the row it had.
+    EXPECT_EQ(column(editor.table(), 1), (QStringList{u"MSFT"_qs, u"IBM"_qs}));
     EXPECT_TRUE(editor.m_bModified);
     EXPECT_EQ(nameInFolder(file(u"ms/USA"_qs), u"MSFT"_qs), u"Microsoft"_qs);
     EXPECT_TRUE(QFile::exists(msftText));
