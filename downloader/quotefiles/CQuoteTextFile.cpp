@@ -464,13 +464,15 @@ bool CQuoteTextFile::LockForChange(MetaStockFile &lock, const QString &path, QSt
 // and what may be its new file is left alone.
 void CQuoteTextFile::removeStoppedReplacements(const MetaStockFile &holder)
 {
+    // A linked file's new files were written beside the file the link names.
+    const QString target = FileWrites::WriteTarget(holder.Path());
     if (!holder.HeldWithoutLock()) {
-        for (const QString &left : FileWrites::ReplacementsOf(holder.Path())) {
+        for (const QString &left : FileWrites::ReplacementsOf(target)) {
             if (!MetaStockFile::OpenByAProcess(left))
                 QFile::remove(left);
         }
     }
-    FileWrites::ForgetGoneReplacements(holder.Path());
+    FileWrites::ForgetGoneReplacements(target);
 }
 
 // A file this writer made for records it then could not write is removed again, under its
@@ -1225,7 +1227,9 @@ bool CQuoteTextFile::heldSpanHolds(const QString &spanFile, const QString &key, 
 // the wider one.
 bool CQuoteTextFile::writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span)
 {
-    const QString fresh = FileWrites::CreateReplacement(spanFile, sortedSlot);
+    // Through a link the file it names takes the span, and the link stays.
+    const QString target = FileWrites::WriteTarget(spanFile);
+    const QString fresh = FileWrites::CreateReplacement(target, sortedSlot);
     if (fresh.isEmpty())
         return false;
     const QByteArray text = QByteArray::number(span.first) + "\r\n" + QByteArray::number(span.second) + "\r\n";
@@ -1236,10 +1240,10 @@ bool CQuoteTextFile::writeDaySpan(const QString &spanFile, std::pair<int64_t, in
     if (written)
         MetaStockFile::PassStep(MetaStockFile::Step::CopyWritten, spanFile);
     const bool replaced
-        = written && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(spanFile).constData()) == 0;
+        = written && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) == 0;
     if (!replaced)
         QFile::remove(fresh);
-    FileWrites::ForgetGoneReplacements(spanFile);
+    FileWrites::ForgetGoneReplacements(target);
     return replaced;
 }
 
@@ -1301,11 +1305,12 @@ void CQuoteTextFile::saveLastDate()
         // a writer stopped at any moment leaves one or the other, without waiting for the disk
         // once a record (a record's file is not waited for either). Written under the file's
         // lock, the new file's name is the lock holder's.
-        const QString fresh = FileWrites::ReplacementName(lastDateFile, sortedSlot);
+        const QString target = FileWrites::WriteTarget(lastDateFile);
+        const QString fresh = FileWrites::ReplacementName(target, sortedSlot);
         QFile file(fresh);
         const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
         file.close();
-        if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(lastDateFile).constData()) != 0)
+        if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0)
             QFile::remove(fresh);
         return;
     }
@@ -1591,7 +1596,8 @@ bool CQuoteTextFile::openFresh(const QString &path, QString &fresh, int slot)
 {
     m_file.close();
     m_writeFailed = false;
-    fresh = FileWrites::CreateReplacement(path, slot);
+    // Beside the file a link names, so that the new file takes that one's place and the link stays.
+    fresh = FileWrites::CreateReplacement(FileWrites::WriteTarget(path), slot);
     if (fresh.isEmpty())
         return false;
     QFile::setPermissions(fresh, QFileInfo(path).permissions());
@@ -1628,15 +1634,16 @@ bool CQuoteTextFile::replaceWithFresh(const QString &fresh, const QString &path,
         if (readLastDate(GetLastDateFile(), date, time, length) && stampOf(m_nLastDate, m_nLastTime) < stampOf(date, time))
             saveLastDate();
     }
-    if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+    const QString target = FileWrites::WriteTarget(path);
+    if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(fresh);
-        FileWrites::ForgetGoneReplacements(path);
+        FileWrites::ForgetGoneReplacements(target);
         return false;
     }
-    FileWrites::SyncFolderOf(path);
+    FileWrites::SyncFolderOf(target);
     saveLastDate();
     // A new file named apart is gone now, and with it the need to note it.
-    FileWrites::ForgetGoneReplacements(path);
+    FileWrites::ForgetGoneReplacements(target);
     return true;
 }
 
