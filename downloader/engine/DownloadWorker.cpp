@@ -298,12 +298,17 @@ void DownloadWorker(CDownloadRun *run)
         const bool storing = finalStatus != Unsuccessful && finalStatus != NoQuotes;
         if (storing)
             show(status, Storing);
+        QuoteStoring::Stored stored = QuoteStoring::Stored::Yes;
         if (source == QuoteSources::NseIndia)
             QuoteStoring::StoreNseDay(*run, list, index);
         else
-            QuoteStoring::StoreSymbolResult(*run, list, index, series.get(), source);
+            stored = QuoteStoring::StoreSymbolResult(*run, list, index, series.get(), source, slot);
         series.reset();
-        show(status, storing ? QStringLiteral("Finished - OK") : QStringLiteral("Finished - Error(s)"));
+        // A security whose records wait to be written with others' shows how they end once they
+        // are written.
+        if (!storing || stored != QuoteStoring::Stored::Waiting)
+            show(status, storing && stored == QuoteStoring::Stored::Yes ? QStringLiteral("Finished - OK")
+                                                                        : QStringLiteral("Finished - Error(s)"));
     }
     run->m_view.StepProgress(DownloadControls::DispatchProgress);
     session.reset();
