@@ -431,8 +431,15 @@ bool CQuoteTextFile::switchToUtf8()
 void CQuoteTextFile::writeBytes(const QByteArray &bytes)
 {
     const int64_t room = FileWrites::Allowed(bytes.size());
-    if (m_file.write(bytes.constData(), room) != bytes.size())
-        failWrite(m_file.fileName(), shortWriteReason(m_file));
+    const qint64 at = m_file.pos();
+    const bool appending = at == m_file.size();
+    const qint64 written = m_file.write(bytes.constData(), room);
+    if (written == bytes.size())
+        return;
+    failWrite(m_file.fileName(), shortWriteReason(m_file));
+    // A line cut short (a full disk) is taken back: the file, others' lines in it, stays whole.
+    if (appending && written > 0 && m_file.resize(at))
+        m_file.seek(at);
 }
 
 void CQuoteTextFile::writeStartLines(const QString &startLine)
