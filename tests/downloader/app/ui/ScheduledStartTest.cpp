@@ -201,7 +201,7 @@ TEST_F(ScheduledStartTest, ARunWhoseTextFileCannotBeWrittenEndsWithAFailure)
     EXPECT_TRUE(logged.contains(textFolder.toUtf8()) && logged.contains(qt_error_string(ENOSPC).toUtf8())) << logged.constData();
     const QStringList shown = shownAtNextStart();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().startsWith(u"MSFT | "_qs)) << shown.first();
+    EXPECT_TRUE(shown.first().startsWith(u"MSFT | "_qs)) << shown.first().toStdString();
 }
 
 // A task the settings do not hold (removed, or mistyped in the crontab) and one that names no
