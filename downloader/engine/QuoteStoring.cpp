@@ -358,6 +358,11 @@ void FlushDayRecords(CDownloadRun &run, bool keepDeferring)
     countWritten(run, securities, writeDayRecords(run, securities, batch.alikeIdentities));
 }
 
+QString StoringRow()
+{
+    return WaitingRow;
+}
+
 DayRecordClock::DayRecordClock(CDownloadRun &run)
     : m_run(run)
 {

@@ -25,6 +25,9 @@ inline constexpr int SymbolLimit = 14;
 // then), not yet; none, or not all (the errors say why).
 enum class Stored { Yes, Waiting, No };
 
+// What a download window row shows of a security while its quotes are being stored.
+QString StoringRow();
+
 // The source is the one the worker downloaded from; empty means the run's. The text files of a
 // series go where the list's downloads keep the security's (CQuoteTextFile::SecurityPath). The
 // security counts as stored (CDownloadRun::NoteStored) once every part of it is on the disk.
