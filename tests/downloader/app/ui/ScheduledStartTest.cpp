@@ -70,6 +70,19 @@ protected:
         result.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
         return result;
     }
+    // Runs the task as cron would; it must end by itself with a failure and one error log in
+    // the program folder, whose text this is.
+    QByteArray failedRunLog()
+    {
+        const Ended run = runProgram({u"-TKH_Nightly"_qs});
+        EXPECT_TRUE(run.ended) << "the scheduled start did not end by itself";
+        EXPECT_NE(run.exitCode, 0);
+        const QDir programFolder(TextHelpers::GetProgramDirectory());
+        const QStringList logs = programFolder.entryList({u"*_Errors.txt"_qs});
+        EXPECT_EQ(logs.size(), 1);
+        QFile log(logs.isEmpty() ? QString() : programFolder.filePath(logs.first()));
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
     void expectStoredQuote()
     {
         CMetaStockReader reader;
@@ -150,15 +163,7 @@ TEST_F(ScheduledStartTest, WithoutADisplayTheTaskRunsOffscreenAndTheProgramExits
 TEST_F(ScheduledStartTest, AFailedRunIsLoggedShownAtTheNextStartAndEndsWithAFailure)
 {
     TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs, u" |e |"_qs + file(u"gone.tkh"_qs));
-    const Ended run = runProgram({u"-TKH_Nightly"_qs});
-    ASSERT_TRUE(run.ended) << "the scheduled start did not end by itself";
-    EXPECT_NE(run.exitCode, 0);
-    const QDir programFolder(TextHelpers::GetProgramDirectory());
-    const QStringList logs = programFolder.entryList({u"*_Errors.txt"_qs});
-    ASSERT_EQ(logs.size(), 1);
-    QFile log(programFolder.filePath(logs.first()));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray logged = log.readAll();
+    const QByteArray logged = failedRunLog();
     EXPECT_TRUE(logged.contains("Symbol list/symbol: " + file(u"gone.tkh"_qs).toUtf8())) << logged.constData();
     EXPECT_TRUE(logged.contains("Reason: The symbol list does not exist!")) << logged.constData();
 
@@ -189,15 +194,7 @@ TEST_F(ScheduledStartTest, ARunWhoseTextFileCannotBeWrittenEndsWithAFailure)
     TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs, u" |e |"_qs + listPath);
     ASSERT_TRUE(disk.Fill());
 
-    const Ended run = runProgram({u"-TKH_Nightly"_qs});
-    ASSERT_TRUE(run.ended) << "the scheduled start did not end by itself";
-    EXPECT_NE(run.exitCode, 0);
-    const QDir programFolder(TextHelpers::GetProgramDirectory());
-    const QStringList logs = programFolder.entryList({u"*_Errors.txt"_qs});
-    ASSERT_EQ(logs.size(), 1);
-    QFile log(programFolder.filePath(logs.first()));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray logged = log.readAll();
+    const QByteArray logged = failedRunLog();
     EXPECT_TRUE(logged.contains(textFolder.toUtf8()) && logged.contains(qt_error_string(ENOSPC).toUtf8())) << logged.constData();
     const QStringList shown = shownAtNextStart();
     ASSERT_EQ(shown.size(), 1);
