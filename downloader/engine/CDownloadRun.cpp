@@ -624,6 +624,7 @@ void CDownloadRun::Dispatch(CDownloadRun *run)
         std::lock_guard lock(run->m_storeLock);
         QuoteStoring::DeferDayRecords(*run);
     }
+    const QuoteStoring::DayRecordClock batchClock(*run);
     // The progress bar keeps a 16-bit range.
     view.SetProgressRange(DispatchProgress, 0, std::min(total, 65535));
     view.SetProgressPos(DispatchProgress, 0);
@@ -899,8 +900,9 @@ void CDownloadRun::StoreListAnswers()
                 }
             }
             SnapshotLists::StoreAnswerLine(line, list->m_strMetaStockFolder, *this, list->m_bIntraday, name, symbol, *list);
-            if (textOpened)
-                m_textFile.Finish(!dateFiles || j == lineCount - 1);
+            if (textOpened && !m_textFile.Finish(!dateFiles || j == lineCount - 1))
+                logError(1005, symbol, QStringLiteral("Failed to store the quotes in ASCII file format! ") + m_textFile.WriteFailure(),
+                         list->m_strTextFolder, list->m_strListFile);
             QuoteStoring::ReportStoreFailure(*this, m_msStore.FinishSecurity(), symbol, list->m_strListFile);
             if (textOff)
                 m_bAsciiFormat = 1;

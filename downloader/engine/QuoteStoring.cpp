@@ -4,6 +4,7 @@
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/engine/IDownloadReport.h"
 #include "downloader/engine/IDownloadView.h"
+#include "downloader/engine/IStatusLine.h"
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/SnapshotLists.h"
 #include "downloader/quotefiles/CQuoteSeries.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -67,11 +69,13 @@ constexpr qsizetype BatchRecords = 100000;
 constexpr qint64 BatchWaitMs = 1000;
 
 // The securities' records, each into the file of its day: the span of each security's stored
-// days held over them all, each file opened once for the records of all of them. A file another
-// program kept past the wait is reported, once for each security, as a held MetaStock file is;
-// their records are then left out of it. The bar steps with the files.
-void writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch::Security> &securities,
-                     const QSet<QString> &alikeIdentities)
+// days held over them all, each file opened once for the records of all of them. A file that
+// cannot be opened or written (another program kept it past the wait, the disk is full, the
+// folder may not be written, a folder stands under its name) is reported, once for each security,
+// as a MetaStock file is; their records are then left out of it. The bar steps with the files.
+// Which securities' records were not all written.
+std::vector<char> writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch::Security> &securities,
+                                  const QSet<QString> &alikeIdentities)
 {
     CQuoteTextFile &text = run.m_textFile;
     const QSet<QString> listAlike = std::exchange(text.m_alikeIdentities, alikeIdentities);
@@ -97,19 +101,19 @@ void writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch::Security> &s
     }
     run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, int(std::min<size_t>(files.size(), 65535)));
     run.m_view.SetProgressPos(DownloadControls::SecurityProgress, 0);
-    std::vector<char> reported(size_t(securities.size()), 0);
+    std::vector<char> failed(size_t(securities.size()), 0);
+    const auto fail = [&](const std::vector<std::pair<qsizetype, qsizetype>> &records, const QString &reason) {
+        for (const auto &[s, r] : records) {
+            const DayRecordBatch::Security &security = securities.at(s);
+            if (!std::exchange(failed[size_t(s)], char(1)))
+                run.m_errors.AddError(1005, security.symbol, TextFailed + reason, security.textFolder, security.listFile);
+        }
+    };
     for (const auto &[path, records] : files) {
         run.m_view.StepProgress(DownloadControls::SecurityProgress);
         text.ResetCounters();
         if (!text.OpenForSymbol(path)) {
-            if (text.OpenFailure().isEmpty())
-                continue;
-            for (const auto &[s, r] : records) {
-                const DayRecordBatch::Security &security = securities.at(s);
-                if (!std::exchange(reported[size_t(s)], char(1)))
-                    run.m_errors.AddError(1005, security.symbol, TextFailed + text.OpenFailure(), security.textFolder,
-                                          security.listFile);
-            }
+            fail(records, text.OpenFailure().isEmpty() ? text.WriteFailure() : text.OpenFailure());
             continue;
         }
         for (const auto &[s, index] : records) {
@@ -118,10 +122,37 @@ void writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch::Security> &s
             text.WriteRecord(r.date, QString(), r.time, QString(), r.open, r.high, r.low, r.close, r.volume,
                              security.name, security.textSymbol, r.unadjustedClose, r.split, r.dividend);
         }
-        text.Finish(true);
+        if (!text.Finish(true))
+            fail(records, text.WriteFailure());
     }
     text.EndSecurityRecords();
     text.m_alikeIdentities = listAlike;
+    return failed;
+}
+
+const QString WaitingRow = QStringLiteral("Storing quotes...");
+const QString WrittenRow = QStringLiteral("Finished - OK");
+const QString FailedRow = QStringLiteral("Finished - Error(s)");
+
+// The securities of a batch just written are counted as stored where all their records are on
+// the disk; the row that shows one waiting tells how its writing ended.
+void countWritten(CDownloadRun &run, const QList<DayRecordBatch::Security> &securities, const std::vector<char> &failed)
+{
+    for (qsizetype s = 0; s < securities.size(); ++s) {
+        const DayRecordBatch::Security &security = securities.at(s);
+        const bool written = !failed[size_t(s)];
+        if (written && security.counted)
+            run.NoteStored(security.symbol);
+        if (security.slot < 0)
+            continue;
+        // Unless the row shows another security by now.
+        IStatusLine *row = run.m_view.StatusLine(DownloadControls::SlotStatusBase + security.slot);
+        IStatusLine *label = run.m_view.StatusLine(DownloadControls::SymbolLabel(security.slot));
+        const QString download = security.textSymbol.section(u'|', 1);
+        if (row && label && row->Text() == WaitingRow
+            && (label->Text() == download || label->Text().startsWith(download + QStringLiteral(" ("))))
+            row->SetText(written ? WrittenRow : FailedRow);
+    }
 }
 
 // The security's records for files of one day each: written at once, or, while the run defers
@@ -141,7 +172,7 @@ void storeDayRecords(CDownloadRun &run, const QuoteListFields &list, const QStri
                                                       name, textSymbol);
     DayRecordBatch &batch = run.m_dayRecords;
     if (!batch.deferring) {
-        writeDayRecords(run, {security}, text.m_alikeIdentities);
+        batch.lastWriteFailed = writeDayRecords(run, {security}, text.m_alikeIdentities).front() != 0;
         return;
     }
     const bool twice = std::any_of(batch.securities.cbegin(), batch.securities.cend(),
@@ -151,6 +182,8 @@ void storeDayRecords(CDownloadRun &run, const QuoteListFields &list, const QStri
     if (batch.securities.isEmpty()) {
         batch.alikeIdentities = text.m_alikeIdentities;
         batch.waiting.start();
+        if (batch.firstWaits)
+            batch.firstWaits();
     }
     batch.securities.append(std::move(security));
     run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, 1);
@@ -227,8 +260,8 @@ void writeWaitingRecordsFor(CDownloadRun &run, const QString &name, const QStrin
             now.records.prepend(security->records.takeAt(r));
             now.paths.prepend(security->paths.takeAt(r));
         }
-        if (!now.records.isEmpty())
-            writeDayRecords(run, {now}, batch.alikeIdentities);
+        if (!now.records.isEmpty() && writeDayRecords(run, {now}, batch.alikeIdentities).front() != 0)
+            batch.lastWriteFailed = true;
         return;
     }
 }
@@ -322,13 +355,91 @@ void FlushDayRecords(CDownloadRun &run, bool keepDeferring)
     if (batch.securities.isEmpty())
         return;
     const QList<DayRecordBatch::Security> securities = std::exchange(batch.securities, {});
-    writeDayRecords(run, securities, batch.alikeIdentities);
+    countWritten(run, securities, writeDayRecords(run, securities, batch.alikeIdentities));
 }
 
-void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series, const QString &source)
+QString StoringRow()
+{
+    return WaitingRow;
+}
+
+DayRecordClock::DayRecordClock(CDownloadRun &run)
+    : m_run(run)
+{
+    {
+        std::lock_guard store(run.m_storeLock);
+        run.m_dayRecords.firstWaits = [this] {
+            std::lock_guard lock(m_mutex);
+            m_started = true;
+            m_wake.notify_one();
+        };
+    }
+    try {
+        m_thread = std::thread(&DayRecordClock::tick, this);
+    } catch (const std::system_error &) {
+        // Without a thread the batch is written as the next security comes, as it always is.
+    }
+}
+
+DayRecordClock::~DayRecordClock()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard store(m_run.m_storeLock);
+    m_run.m_dayRecords.firstWaits = nullptr;
+}
+
+void DayRecordClock::tick()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        m_started = false;
+        lock.unlock();
+        std::chrono::milliseconds wait(BatchWaitMs);
+        {
+            std::lock_guard store(m_run.m_storeLock);
+            const DayRecordBatch &batch = m_run.m_dayRecords;
+            if (!batch.securities.isEmpty()) {
+                const qint64 waited = batch.waiting.elapsed();
+                if (waited >= BatchWaitMs)
+                    FlushDayRecords(m_run, batch.deferring);
+                else
+                    wait = std::chrono::milliseconds(BatchWaitMs - waited);
+            }
+        }
+        lock.lock();
+        m_wake.wait_for(lock, wait, [this] { return m_stop || m_started; });
+    }
+}
+
+namespace {
+
+// Whether the security's records all reached the disk is known once it is stored, or, where they
+// wait with those of other securities, once the batch is written: it is counted then.
+Stored countStored(CDownloadRun &run, const QString &symbol, int slot)
+{
+    DayRecordBatch &batch = run.m_dayRecords;
+    if (!batch.securities.isEmpty() && batch.securities.last().symbol == symbol && !batch.securities.last().counted) {
+        batch.securities.last().counted = true;
+        batch.securities.last().slot = slot;
+        return Stored::Waiting;
+    }
+    run.NoteStored(symbol);
+    return Stored::Yes;
+}
+
+} // namespace
+
+Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series, const QString &source,
+                         int slot)
 {
     if (run.m_bCancel)
-        return;
+        return Stored::No;
     MarkAlikeInTextFiles(run, list);
     const bool ms = run.m_bMetaStockFormat == 1;
     auto logError = [&](int code, const QString &symbol, const QString &reason, const QString &folder) {
@@ -336,8 +447,24 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
     };
     if (ms && !run.m_msStore.OpenEntryFolder(list.m_strMetaStockFolder, list.m_bMetaStockByLetter)) {
         logError(1099, list.m_strMetaStockFolder, DirectoryFailed, list.m_strMetaStockFolder);
-        return;
+        return Stored::No;
     }
+    // Text records of the security that could not all be written.
+    const auto textFailed = [&run, &logError](bool opened, const QString &symbol, const QString &folder) {
+        bool failed = std::exchange(run.m_dayRecords.lastWriteFailed, false);
+        if (opened && !run.m_textFile.Finish(true)) {
+            failed = true;
+            logError(1005, symbol, TextFailed + run.m_textFile.WriteFailure(), folder);
+        }
+        return failed;
+    };
+    // The security counts as stored when a part of its store reached the disk and no part failed.
+    bool anyStored = false;
+    bool anyFailed = false;
+    QString storedSymbol;
+    const auto counted = [&]() {
+        return anyStored && !anyFailed ? countStored(run, storedSymbol, slot) : Stored::No;
+    };
 
     if (list.m_bDownload) {
         std::unique_ptr<CStringArrayEx> lines;
@@ -354,9 +481,11 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                          list.m_strMetaStockFolder);
             } else if (ms && (rc = run.m_msStore.OpenFolderFor(symbol, name)) < 0) {
                 logError(1099, symbol, MetaStockFailureText(rc), list.m_strMetaStockFolder);
+                anyFailed = true;
             } else {
                 TextOffGuard textOff(run);
                 bool textOpened = false;
+                bool textStored = true;
                 const QuoteListFields textList = TextFileList(list, run.m_strSymbol);
                 if (run.m_bAsciiFormat == 1 && !run.m_textFile.PathHasDate()) {
                     QString errorText;
@@ -364,9 +493,11 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                         textOpened = true;
                     } else {
                         textOff.SwitchOff();
+                        textStored = false;
                         logError(1005, symbol, TextFailed + errorText, list.m_strTextFolder);
                     }
                 }
+                run.m_dayRecords.lastWriteFailed = false;
                 run.m_view.Enable(DownloadControls::ListProgress, true);
                 run.m_view.Enable(DownloadControls::ListProgressLabel, true);
                 run.m_nStep = 3;
@@ -376,12 +507,16 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                 run.m_view.Enable(DownloadControls::ListProgressLabel, false);
                 run.m_nStep = 4;
                 run.m_view.PaintStep(4);
-                if (textOpened)
-                    run.m_textFile.Finish(true);
+                if (textFailed(textOpened, symbol, list.m_strTextFolder))
+                    textStored = false;
                 const int32_t finished = run.m_msStore.FinishSecurity();
                 ReportStoreFailure(run, finished, symbol, list.m_strListFile);
-                if (finished >= 0 || finished == MsError::LargeGap)
-                    run.NoteStored(symbol);
+                if ((finished >= 0 || finished == MsError::LargeGap) && textStored) {
+                    anyStored = true;
+                    storedSymbol = symbol;
+                } else {
+                    anyFailed = true;
+                }
             }
         }
     }
@@ -402,16 +537,19 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
     symbol = symbol.left(SymbolLimit);
     const QString answer = list.m_answerLines.GetAtOr(entry, QString());
     if (answer.isEmpty())
-        return;
+        return counted();
     if (ms) {
         const int32_t rc = run.m_msStore.OpenFolderFor(symbol, name);
         if (rc < 0) {
             logError(1099, symbol, MetaStockFailureText(rc), list.m_strMetaStockFolder);
-            return;
+            anyFailed = true;
+            return counted();
         }
     }
     TextOffGuard textOff(run);
     bool textOpened = false;
+    bool textStored = true;
+    run.m_dayRecords.lastWriteFailed = false;
     if (run.m_bAsciiFormat == 1) {
         const QuoteListFields textList = TextFileList(list, run.m_strSymbol);
         if (!run.m_dayRecords.securities.isEmpty())
@@ -421,17 +559,22 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
             textOpened = true;
         } else {
             textOff.SwitchOff();
+            textStored = false;
             logError(1005, symbol, TextFailed + errorText, list.m_strTextFolder);
         }
     }
     const bool answerStored =
         SnapshotLists::StoreAnswerLine(answer, list.m_strMetaStockFolder, run, list.m_bIntraday, name, symbol, list);
-    if (textOpened)
-        run.m_textFile.Finish(true);
+    if (textFailed(textOpened, symbol, list.m_strTextFolder))
+        textStored = false;
     const int32_t finished = run.m_msStore.FinishSecurity();
     ReportStoreFailure(run, finished, symbol, list.m_strListFile);
-    if (answerStored && (finished >= 0 || finished == MsError::LargeGap))
-        run.NoteStored(symbol);
+    if (!textStored || (finished < 0 && finished != MsError::LargeGap)) {
+        anyFailed = true;
+    } else if (answerStored) {
+        anyStored = true;
+        storedSymbol = symbol;
+    }
     run.m_view.StepProgress(DownloadControls::ListProgress);
     // The error log and the summary are written once, when the run stores its list answers.
     if (run.m_bDLReportFile && !list.m_strTo.isEmpty()) {
@@ -439,6 +582,7 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                                     EngineTexts::FormatDateLocale(TextHelpers::TextToInt(list.m_strFrom)),
                                     EngineTexts::FormatDateLocale(TextHelpers::TextToInt(list.m_strTo)));
     }
+    return counted();
 }
 
 bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QString &name, const QString &symbol,

@@ -14,7 +14,10 @@
 #include <QMutex>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -179,7 +182,48 @@ QString layoutKey(const CTextFormat &f)
         .join(QChar(0));
 }
 
+// Why nothing can be made or written at path, as the file system tells it now: a folder stands
+// there, the file or its folder may not be written, or the disk has no room left.
+QString systemReason(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(native.constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return qt_error_string(EISDIR);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return qt_error_string(errno);
+        ::close(fd);
+    } else {
+        QString folder = QFileInfo(path).path();
+        while (!QFileInfo::exists(folder) && QFileInfo(folder).path() != folder)
+            folder = QFileInfo(folder).path();
+        if (!QFileInfo(folder).isDir())
+            return qt_error_string(ENOTDIR);
+        if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+            return qt_error_string(errno);
+    }
+    if (FileWrites::FreeSpace(QFileInfo(path).path()) == 0)
+        return qt_error_string(ENOSPC);
+    return QStringLiteral("the file could not be written");
+}
+
+// The reason a write to the open file stopped short: the system's, or a full disk where only
+// the room left cut it.
+QString shortWriteReason(const QFileDevice &file)
+{
+    return file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(ENOSPC);
+}
+
 } // namespace
+
+void CQuoteTextFile::failWrite(const QString &path, const QString &reason)
+{
+    m_writeFailed = true;
+    if (m_writeFailure.isEmpty())
+        m_writeFailure = path + QStringLiteral(": ") + (reason.isEmpty() ? systemReason(path) : reason);
+}
 
 void CQuoteTextFile::SetReadHook(std::function<void(const QString &path)> hook)
 {
@@ -345,7 +389,7 @@ QString CQuoteTextFile::LastDateFileOf(const QString &path)
 void CQuoteTextFile::writeText(const QString &text)
 {
     if (!m_utf8 && !fitsAnsi(text) && !switchToUtf8()) {
-        m_writeFailed = true;
+        failWrite(m_file.fileName());
         return;
     }
     writeBytes(encodeText(text, m_utf8));
@@ -370,10 +414,13 @@ bool CQuoteTextFile::switchToUtf8()
             return false;
     } else {
         const QString path = m_file.fileName();
+        // What failed before the switch stays failed in the new file.
+        const bool failed = m_writeFailed;
         if (!openFresh(path, m_strFresh, gatheredSlot)) {
             m_strFresh.clear();
             return false;
         }
+        m_writeFailed = failed;
         m_bGathering = false;
     }
     m_utf8 = true;
@@ -384,8 +431,15 @@ bool CQuoteTextFile::switchToUtf8()
 void CQuoteTextFile::writeBytes(const QByteArray &bytes)
 {
     const int64_t room = FileWrites::Allowed(bytes.size());
-    if (m_file.write(bytes.constData(), room) != bytes.size())
-        m_writeFailed = true;
+    const qint64 at = m_file.pos();
+    const bool appending = at == m_file.size();
+    const qint64 written = m_file.write(bytes.constData(), room);
+    if (written == bytes.size())
+        return;
+    failWrite(m_file.fileName(), shortWriteReason(m_file));
+    // A line cut short (a full disk) is taken back: the file, others' lines in it, stays whole.
+    if (appending && written > 0 && m_file.resize(at))
+        m_file.seek(at);
 }
 
 void CQuoteTextFile::writeStartLines(const QString &startLine)
@@ -492,18 +546,23 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
     m_lock.Close();
     m_lastDateOnDisk.reset();
     m_writeFailed = false;
+    m_writeFailure.clear();
     m_openFailure.clear();
     m_strFresh.clear();
     m_bGathering = false;
     m_bOthersOnly = false;
-    if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true, &m_bMadeFile))
+    if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true, &m_bMadeFile)) {
+        if (m_openFailure.isEmpty())
+            failWrite(path);
         return false;
+    }
     if (replace) {
         // The records go to a new file that takes the file's place whole at Finish; until then
         // the file stays as it was.
         created = true;
         if (openFresh(path, m_strFresh, gatheredSlot))
             return true;
+        failWrite(path);
         removeMadeFile();
         m_lock.Close();
         return false;
@@ -512,6 +571,7 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
     m_file.setFileName(path);
     // Each record goes to the file in one write: a writer stopped at any moment leaves whole lines.
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        failWrite(path, m_file.errorString());
         removeMadeFile();
         m_lock.Close();
         return false;
@@ -587,7 +647,7 @@ void CQuoteTextFile::noteFoundLines(bool created, bool lastDateRead)
     m_foundSpan = datesInFile();
     if (m_foundSpan.first <= m_foundSpan.second && !writeDaySpan(note, m_foundSpan)) {
         // Unnoted, the lines would be taken for none once the last date is stored: it is not.
-        m_writeFailed = true;
+        failWrite(note);
     }
 }
 
@@ -640,7 +700,7 @@ bool CQuoteTextFile::OpenForList(const QuoteListFields &list, int entry, QString
     }
     bool created = false;
     if (!openOutput(m_strPath, replace, created)) {
-        errorText = m_openFailure.isEmpty() ? QStringLiteral("Failed to open/create the file ") + m_strPath + u'!'
+        errorText = m_openFailure.isEmpty() ? QStringLiteral("Failed to open/create the file ") + m_writeFailure + u'!'
                                             : m_openFailure;
         m_bFailed = true;
         return false;
@@ -682,6 +742,7 @@ void CQuoteTextFile::startReplacement(const QString &path)
     m_file.close();
     m_lock.Close();
     m_writeFailed = false;
+    m_writeFailure.clear();
     m_openFailure.clear();
     ResetCounters();
     m_strPath = path;
@@ -764,6 +825,8 @@ void CQuoteTextFile::finishReplacement()
             sources.prepend(m_strPath);
         CQuoteTextFile rewriter(m_format);
         replaced = written && rewriter.rewriteInto(sources, m_strPath, fresh);
+        if (!replaced && !rewriter.m_writeFailure.isEmpty())
+            failWrite(m_strPath, rewriter.m_writeFailure.section(QStringLiteral(": "), -1));
         m_bRewrite = false;
     } else {
         replaced = replaceWithFresh(fresh, m_strPath);
@@ -774,7 +837,7 @@ void CQuoteTextFile::finishReplacement()
         // The file keeps what it had (what was appended in order before the older records
         // included); the new file goes. Its name is this writer's until the lock is let go.
         QFile::remove(fresh);
-        m_writeFailed = true;
+        failWrite(m_strPath);
         if (!gathering)
             removeMadeFile();
     }
@@ -790,7 +853,7 @@ bool CQuoteTextFile::gatherApart()
     m_file.close();
     if (!whole || !openFresh(m_strPath, m_strFresh, gatheredSlot)) {
         m_strFresh.clear();
-        m_writeFailed = true;
+        failWrite(m_strPath);
         return false;
     }
     // Read back as the file is, past its start lines.
@@ -934,7 +997,7 @@ bool CQuoteTextFile::stepBackOverEndLine(const QString &text)
 {
     const CTextFormat &f = m_format;
     if (!m_utf8 && !fitsAnsi(text) && !switchToUtf8()) {
-        m_writeFailed = true;
+        failWrite(m_file.fileName());
         return false;
     }
     if (!f.m_strEndLine.isEmpty()) {
@@ -1066,7 +1129,7 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
     const int64_t stamp = stampOf(date, m_format.m_bTime ? time : 0);
     bool within = false;
     if (!heldSpanHolds(spanFile, security, stamp, within) && !widenDaySpan(spanFile, stamp, within)) {
-        m_writeFailed = true;
+        failWrite(spanFile);
         return false;
     }
     if (!within && (stamp < m_foundSpan.first || stamp > m_foundSpan.second))
@@ -1083,13 +1146,16 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
         return true;
     if (m_strFresh.isEmpty()) {
         m_file.close();
+        // What failed before stays failed in the new file.
+        const bool failed = m_writeFailed;
         if (!openFresh(m_strPath, m_strFresh, gatheredSlot)) {
             m_strFresh.clear();
-            m_writeFailed = true;
+            failWrite(m_strPath);
             return false;
         }
+        m_writeFailed = failed;
     } else if (!m_file.resize(0) || !m_file.seek(0)) {
-        m_writeFailed = true;
+        failWrite(m_file.fileName(), m_file.errorString());
         return false;
     }
     writeBytes(content);
@@ -1265,14 +1331,14 @@ bool CQuoteTextFile::widenDaySpan(const QString &spanFile, int64_t stamp, bool &
     return writeDaySpan(spanFile, widened(span, stamp, stamp));
 }
 
-void CQuoteTextFile::Finish(bool saveState)
+bool CQuoteTextFile::Finish(bool saveState)
 {
     if (!m_strFresh.isEmpty()) {
         finishReplacement();
-        return;
+        return !m_writeFailed;
     }
     if (m_file.isOpen() && !m_file.flush())
-        m_writeFailed = true;
+        failWrite(m_file.fileName(), m_file.errorString());
     m_file.close();
     // The last date moves on only once the records up to it are in the file; a file that was
     // not opened (another run's, maybe) keeps the last date it has.
@@ -1287,16 +1353,20 @@ void CQuoteTextFile::Finish(bool saveState)
     m_bRewrite = false;
     m_bGathering = false;
     m_lock.Close();
+    return !m_writeFailed && !m_bFailed;
 }
 
-void CQuoteTextFile::saveLastDate()
+bool CQuoteTextFile::saveLastDate()
 {
     // A file of one day keeps the date it says: only the last line's length would change.
     if (PathHasDate() && m_lastDateOnDisk == stampOf(m_nLastDate, m_nLastTime))
-        return;
+        return true;
     m_lastDateOnDisk.reset();
     const QString lastDateFile = GetLastDateFile();
-    QDir().mkpath(QFileInfo(lastDateFile).path());
+    if (!QDir().mkpath(QFileInfo(lastDateFile).path())) {
+        failWrite(QFileInfo(lastDateFile).path());
+        return false;
+    }
     const QByteArray text = (IntToText(m_nLastDate) + lineBreak + IntToText(m_nLastTime) + lineBreak
                              + IntToText(m_nLastLineLength) + lineBreak)
                                 .toLatin1();
@@ -1308,17 +1378,31 @@ void CQuoteTextFile::saveLastDate()
         const QString target = FileWrites::WriteTarget(lastDateFile);
         const QString fresh = FileWrites::ReplacementName(target, sortedSlot);
         QFile file(fresh);
-        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                             && file.write(text.constData(), FileWrites::Allowed(text.size())) == text.size();
+        const QString reason = written ? QString() : shortWriteReason(file);
         file.close();
-        if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0)
+        if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
+            failWrite(lastDateFile, written ? qt_error_string(errno) : reason);
             QFile::remove(fresh);
-        return;
+            return false;
+        }
+        return true;
     }
     QSaveFile file(lastDateFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(text);
-    file.commit();
+    if (!file.open(QIODevice::WriteOnly)) {
+        failWrite(lastDateFile, file.errorString());
+        return false;
+    }
+    if (file.write(text.constData(), FileWrites::Allowed(text.size())) != text.size()) {
+        failWrite(lastDateFile, shortWriteReason(file));
+        file.cancelWriting();
+    }
+    if (!file.commit()) {
+        failWrite(lastDateFile, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 bool CQuoteTextFile::readLine(QString &line)
@@ -1620,7 +1704,9 @@ bool CQuoteTextFile::openFresh(const QString &path, QString &fresh, int slot)
 // write failed.
 bool CQuoteTextFile::replaceWithFresh(const QString &fresh, const QString &path, const QString &gathered)
 {
-    const bool written = m_file.flush() && !m_writeFailed && ::fsync(m_file.handle()) == 0;
+    bool written = m_file.flush() && !m_writeFailed && ::fsync(m_file.handle()) == 0;
+    if (!written)
+        failWrite(fresh, m_file.error() != QFileDevice::NoError ? m_file.errorString() : QString());
     m_file.close();
     m_strPath = path;
     MetaStockFile newLock;
@@ -1632,15 +1718,18 @@ bool CQuoteTextFile::replaceWithFresh(const QString &fresh, const QString &path,
         newLock.Open(fresh, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
         int date = 0, time = 0, length = 0;
         if (readLastDate(GetLastDateFile(), date, time, length) && stampOf(m_nLastDate, m_nLastTime) < stampOf(date, time))
-            saveLastDate();
+            written = saveLastDate();
     }
     const QString target = FileWrites::WriteTarget(path);
     if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
+        if (written)
+            failWrite(path, qt_error_string(errno));
         QFile::remove(fresh);
         FileWrites::ForgetGoneReplacements(target);
         return false;
     }
     FileWrites::SyncFolderOf(target);
+    // A last date that cannot be stored is a failed write, noted by saveLastDate itself.
     saveLastDate();
     // A new file named apart is gone now, and with it the need to note it.
     FileWrites::ForgetGoneReplacements(target);

@@ -160,10 +160,15 @@ public:
     // Why the last opening failed when another program held the file past the wait: the
     // refusal, naming the file and its holder. Empty after any other outcome.
     QString OpenFailure() const { return m_openFailure; }
+    // What the last opening or any writing since failed on: the file and the system's reason
+    // ("…/MSFT.TXT: No space left on device"). Empty while nothing failed.
+    QString WriteFailure() const { return m_writeFailure; }
     bool WriteRecord(int date, const QString &dateText, int time, const QString &timeText, double open, double high,
                      double low, double close, double volume, const QString &name, const QString &symbol,
                      float unadjustedClose, float split, float dividend);
-    void Finish(bool saveState);
+    // Closes the written file: true when every record written since its opening is on the disk,
+    // its last date stored when saveState says so; else WriteFailure says why.
+    bool Finish(bool saveState);
     // Sorts the file, each date kept once, under the file's lock.
     void RewriteFile(const QString &path);
     QString GetLastDateFile() const;
@@ -268,7 +273,10 @@ private:
     void noteFoundLines(bool created, bool lastDateRead);
     std::pair<int64_t, int64_t> datesInFile();
     void catchUpLastDate();
-    void saveLastDate();
+    bool saveLastDate();
+    // A write to the file at path failed: the records are not stored, and the first reason given
+    // (else the one the file system tells now) is kept for WriteFailure.
+    void failWrite(const QString &path, const QString &reason = QString());
     bool readLine(QString &line);
     bool readRecordFields(QStringList &fields);
     double numberOf(const QString &field) const;
@@ -291,6 +299,7 @@ private:
     MetaStockFile m_lock;       // the written file's, held alone from its opening to Finish
     MetaStockFile m_readLock;   // the read file's, shared until CloseReader
     QString m_openFailure;
+    QString m_writeFailure;
     QString m_strFresh;         // the replacement being written, if any
     bool m_bGathering = false;  // m_strFresh gathers records older than the file's, which keeps its own
     QStringList m_readStartLines;
