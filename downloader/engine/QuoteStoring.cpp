@@ -171,14 +171,21 @@ bool sharedTextFile(CDownloadRun &run)
 // The records of one security for the file it shares with others, open for it: the span of its
 // stored dates is held over them all and widened once, so that only a record within what was
 // stored before is looked for in the file, and the span is not written again for each record.
+// Records that hold a date (and time) twice are stored one by one, each widening the span, so
+// that the second meets the first in the file.
 void writeSharedRecords(CDownloadRun &run, const QString &name, const QString &textSymbol, const QList<DayRecord> &records)
 {
     if (records.isEmpty())
         return;
     CQuoteTextFile &text = run.m_textFile;
-    const auto [earliest, latest] = std::minmax_element(records.begin(), records.end(),
-                                                        [](const DayRecord &a, const DayRecord &b) { return a.date < b.date; });
-    text.BeginSecurityRecords(text.m_strPath, name, textSymbol, earliest->date, latest->date);
+    std::vector<std::pair<int, int>> stamps;
+    stamps.reserve(size_t(records.size()));
+    for (const DayRecord &r : records)
+        stamps.emplace_back(r.date, r.time);
+    std::sort(stamps.begin(), stamps.end());
+    const bool once = std::adjacent_find(stamps.begin(), stamps.end()) == stamps.end();
+    if (once)
+        text.BeginSecurityRecords(text.m_strPath, name, textSymbol, stamps.front().first, stamps.back().first);
     for (const DayRecord &r : records)
         text.WriteRecord(r.date, QString(), r.time, QString(), r.open, r.high, r.low, r.close, r.volume, name, textSymbol,
                          r.unadjustedClose, r.split, r.dividend);
