@@ -170,10 +170,11 @@ const QString layouts[] = {QStringLiteral("<SYMBOL>.txt"), QStringLiteral("<DATE
                            QStringLiteral("<DLLIST>.txt")};
 
 // The same histories stored in each layout (state.range(0), an index of layouts): state.range(1)
-// securities of state.range(2) days each (a few long histories, or many short ones), into new files (state.range(3) 0), as older days below
-// the 20 newer ones each file holds already (1), or once more over the same days stored already
-// (2). "per record" of every layout is to stay within twice the per-security one, and none may
-// grow with the folder's size. Timed on the clock: much of it is the file system's.
+// securities of state.range(2) days each (a few long histories, or many short ones), into new
+// files (state.range(3) 0), as older days below the 20 newer ones each file holds already (1), or
+// once more over the same days stored already (2). "per record" of every layout is to stay within
+// twice the per-security one, and none may grow with the folder's size. Timed on the clock: much
+// of it is the file system's.
 void BM_StoreHistoriesInEachLayout(benchmark::State &state)
 {
     const QString &nameTemplate = layouts[state.range(0)];

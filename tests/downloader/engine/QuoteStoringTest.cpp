@@ -40,6 +40,35 @@ QuoteListFields storedList()
     return list;
 }
 
+// A layout of text files several securities share: its file name, and whether its lines say
+// whose they are by a symbol or a name column.
+struct SharedLayout
+{
+    const char *name;
+    const char *fileName;
+    bool symbolColumn;
+    bool nameColumn;
+    bool Told() const { return symbolColumn || nameColumn; }
+};
+
+// The run stores into text files of the layout alone, their columns separated by commas.
+void storeTextOnly(CDownloadRun &run, const SharedLayout &layout)
+{
+    CTextFormat format;
+    format.SetDefaults();
+    format.m_iDelimeter = 2;
+    format.DeriveSeparator();
+    format.m_strFileName = QString::fromLatin1(layout.fileName);
+    format.m_bSymbol = layout.symbolColumn;
+    format.m_strSymbol = u"7"_qs;
+    format.m_bName = layout.nameColumn;
+    format.m_strName = u"7"_qs;
+    run.m_textFile.m_format = format;
+    run.m_textFile.m_strSavedStartLine = format.m_strStartLine;
+    run.m_bMetaStockFormat = 0;
+    run.m_bAsciiFormat = 1;
+}
+
 class StoringTest : public ::testing::Test
 {
 protected:
@@ -408,15 +437,9 @@ namespace {
 // those stored at once are, byte for byte.
 TEST_F(StoringTest, AHistoryStoredAgainIntoFilesOfOneDayHoldsEachSecuritysDayOnce)
 {
-    const struct
-    {
-        const char *name;
-        const char *fileName;
-        bool symbolColumn;
-        bool nameColumn;
-    } layouts[] = {{"symbol column", "<DATE>.txt", true, false},
-                   {"no symbol or name column", "<DATE>.txt", false, false},
-                   {"name column, after the list's name", "<DLLIST>_<DATE>.txt", false, true}};
+    const SharedLayout layouts[] = {{"symbol column", "<DATE>.txt", true, false},
+                                    {"no symbol or name column", "<DATE>.txt", false, false},
+                                    {"name column, after the list's name", "<DLLIST>_<DATE>.txt", false, true}};
     const QMap<QString, QString> names{{u"A"_qs, u"Alpha \u03a4\u03c1\u03ac\u03c0\u03b5\u03b6\u03b1"_qs},
                                        {u"B"_qs, u"Bravo \u94f6\u884c Corp"_qs},
                                        {u"C"_qs, u"Charlie Bank"_qs}};
@@ -425,19 +448,8 @@ TEST_F(StoringTest, AHistoryStoredAgainIntoFilesOfOneDayHoldsEachSecuritysDayOnc
         for (const auto &layout : layouts) {
             SCOPED_TRACE(layout.name);
             SCOPED_TRACE(deferred ? "deferred" : "at once");
-            const bool told = layout.symbolColumn || layout.nameColumn;
-            CTextFormat format;
-            format.SetDefaults();
-            format.m_iDelimeter = 2;
-            format.DeriveSeparator();
-            format.m_strFileName = QString::fromLatin1(layout.fileName);
-            format.m_bSymbol = layout.symbolColumn;
-            format.m_strSymbol = u"7"_qs;
-            format.m_bName = layout.nameColumn;
-            format.m_strName = u"7"_qs;
-            run->m_textFile.m_format = format;
-            run->m_bMetaStockFormat = 0;
-            run->m_bAsciiFormat = 1;
+            const bool told = layout.Told();
+            storeTextOnly(*run, layout);
             QuoteListFields text = storedList();
             text.m_strTextFolder = env.path() + u"/%1 %2"_qs.arg(QString::fromLatin1(layout.name), deferred ? u"deferred"_qs : u"at once"_qs);
             if (deferred)
@@ -551,34 +563,16 @@ namespace {
 // to the file is found there by the next one of its day.
 TEST_F(StoringTest, AHistoryStoredAgainIntoOneSharedFileHoldsEachSecuritysDayOnce)
 {
-    const struct
-    {
-        const char *name;
-        const char *fileName;
-        bool symbolColumn;
-        bool nameColumn;
-    } layouts[] = {{"one file, symbol column", "all.txt", true, false},
-                   {"one file per list, name column", "<DLLIST>.txt", false, true},
-                   {"one file, no symbol or name column", "all.txt", false, false}};
+    const SharedLayout layouts[] = {{"one file, symbol column", "all.txt", true, false},
+                                    {"one file per list, name column", "<DLLIST>.txt", false, true},
+                                    {"one file, no symbol or name column", "all.txt", false, false}};
     const QDate firstDay(2009, 1, 1);
     for (const bool bySeries : {false, true}) {
         for (const auto &layout : layouts) {
             SCOPED_TRACE(layout.name);
             SCOPED_TRACE(bySeries ? "adjusted series" : "answer lines");
-            const bool told = layout.symbolColumn || layout.nameColumn;
-            CTextFormat format;
-            format.SetDefaults();
-            format.m_iDelimeter = 2;
-            format.DeriveSeparator();
-            format.m_strFileName = QString::fromLatin1(layout.fileName);
-            format.m_bSymbol = layout.symbolColumn;
-            format.m_strSymbol = u"7"_qs;
-            format.m_bName = layout.nameColumn;
-            format.m_strName = u"7"_qs;
-            run->m_textFile.m_format = format;
-            run->m_textFile.m_strSavedStartLine = format.m_strStartLine;
-            run->m_bMetaStockFormat = 0;
-            run->m_bAsciiFormat = 1;
+            const bool told = layout.Told();
+            storeTextOnly(*run, layout);
             run->m_bAdjust = bySeries;
             run->SetSource(QuoteSources::Yahoo);
             CDownloadList shared;
