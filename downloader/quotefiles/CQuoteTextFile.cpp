@@ -976,6 +976,24 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
     const SecurityLines::Matcher &matcher = lines().CachedMatcherFor(identity);
     const bool told = matcher.IsValid() && !m_alikeIdentities.contains(identity);
     const CTextFormat &f = m_format;
+    // Many records of the security looked for in one opening of the file read it once, into an
+    // index that answers without reading it again.
+    constexpr int scansBeforeIndex = 8;
+    RowIndex &index = m_rowIndex;
+    if (index.identity != identity || index.told != told) {
+        index = RowIndex{};
+        index.identity = identity;
+        index.told = told;
+    }
+    if (!index.built && ++index.scans > scansBeforeIndex)
+        buildRowIndex();
+    if (index.built) {
+        const auto found = told ? index.rows.constFind(rowKey(mine)) : index.rows.cend();
+        const bool same = told ? found != index.rows.cend() && *found == line : index.lines.contains(line);
+        if (same || !told || found == index.rows.cend())
+            return same ? DayRow::Same : DayRow::Absent;
+        // A line to change: the file is read from its end to it, as without the index.
+    }
     const qint64 end = m_file.size();
     m_file.seek(0);
     const bool utf8 = m_file.read(utf8Mark.size()) == utf8Mark;
@@ -988,24 +1006,6 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
         return DayRow::Absent;
     }
     const QByteArray soughtBytes = encodeText(sought, utf8);
-    constexpr int scansBeforeIndex = 8;
-    RowIndex &index = m_rowIndex;
-    if (index.identity != identity || index.told != told) {
-        index = RowIndex{};
-        index.identity = identity;
-        index.told = told;
-    }
-    if (!index.built && ++index.scans > scansBeforeIndex)
-        buildRowIndex(utf8);
-    if (index.built) {
-        const auto found = told ? index.rows.constFind(rowKey(mine)) : index.rows.cend();
-        const bool same = told ? found != index.rows.cend() && *found == line : index.lines.contains(line);
-        if (same || !told || found == index.rows.cend()) {
-            m_file.seek(end);
-            return same ? DayRow::Same : DayRow::Absent;
-        }
-        // A line to change: the file is read from its end to it, as without the index.
-    }
     // From the end back, a block at a time: a record stored again is most often one of the
     // latest, and the file is read no further than its line.
     constexpr qint64 block = 64 * 1024;
@@ -1079,7 +1079,7 @@ QString CQuoteTextFile::rowKey(const QStringList &fields) const
 // The written file read whole into the index: of a security told apart, the lines holding the
 // bytes of its identifying text that are its own, by date (and time), the last of each kept as
 // the search from the end finds it; else every line.
-void CQuoteTextFile::buildRowIndex(bool utf8)
+void CQuoteTextFile::buildRowIndex()
 {
     RowIndex &index = m_rowIndex;
     const qint64 end = m_file.size();
@@ -1091,6 +1091,7 @@ void CQuoteTextFile::buildRowIndex(bool utf8)
         index.scans = std::numeric_limits<int>::min();
         return;
     }
+    const bool utf8 = bytes.startsWith(utf8Mark);
     const auto lineAt = [&bytes, utf8](qsizetype start, qsizetype stop) {
         qsizetype cut = stop;
         while (cut > start && bytes[cut - 1] == '\r')
@@ -1109,6 +1110,10 @@ void CQuoteTextFile::buildRowIndex(bool utf8)
         index.built = true;
         return;
     }
+    // Windows-1252 holding no such text, no line holds it.
+    index.built = true;
+    if (!utf8 && !fitsAnsi(index.identity))
+        return;
     const SecurityLines::Matcher &matcher = lines().CachedMatcherFor(index.identity);
     const QByteArrayMatcher sought(encodeText(index.identity, utf8));
     QStringList theirs;
@@ -1122,7 +1127,6 @@ void CQuoteTextFile::buildRowIndex(bool utf8)
             index.rows.insert(rowKey(theirs), text);
         hit = stop < bytes.size() ? sought.indexIn(bytes, stop + 1) : -1;
     }
-    index.built = true;
 }
 
 // A line appended to the written file joins the index, which a line of another security it does

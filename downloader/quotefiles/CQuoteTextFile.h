@@ -266,7 +266,7 @@ private:
         QSet<QString> lines;            // not told apart: every line
     };
     QString rowKey(const QStringList &fields) const;
-    void buildRowIndex(bool utf8);
+    void buildRowIndex();
     void noteAppendedRow(const QString &line, const QStringList &fields, const QString &name, const QString &symbol);
     SecurityLines &lines();
     bool placeDayRecord(const QString &line, const QStringList &fields, int date, int time, const QString &name,
