@@ -985,7 +985,8 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
         index.identity = identity;
         index.told = told;
     }
-    if (!index.built && ++index.scans > scansBeforeIndex)
+    // Records far from the end (their scans have read the file's size) are read once, too.
+    if (!index.built && (++index.scans > scansBeforeIndex || index.scanned >= m_file.size()))
         buildRowIndex();
     if (index.built) {
         const auto found = told ? index.rows.constFind(rowKey(mine)) : index.rows.cend();
@@ -1049,6 +1050,7 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
                 break;
             stop = newline;
         }
+        index.scanned += at - from;
         at = from;
     }
     if (row == DayRow::Changed) {

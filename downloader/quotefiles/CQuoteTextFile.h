@@ -254,14 +254,16 @@ private:
     enum class DayRow { Absent, Same, Changed };
     DayRow findDayRow(const QString &line, const QStringList &mine, const QString &identity, QByteArray &content);
     // The lines of one security in the written file, read in one pass once more than a few of its
-    // records have been looked for (a history stored again): each record is then found without
-    // reading the file again. Kept up to date with the lines written, dropped when the file is.
+    // records, or records far from the file's end, have been looked for (a history stored again):
+    // each record is then found without reading the file again. Kept up to date with the lines
+    // written, dropped when the file is.
     struct RowIndex
     {
         QString identity;
         bool told = false;
         bool built = false;
         int scans = 0;                  // records looked for by reading the file
+        qint64 scanned = 0;             // the bytes they read
         QHash<QString, QString> rows;   // told apart: the last line of each date (and time)
         QSet<QString> lines;            // not told apart: every line
     };
