@@ -194,6 +194,37 @@ void storeDayRecords(CDownloadRun &run, const QuoteListFields &list, const QStri
         FlushDayRecords(run, true);
 }
 
+// Whether the run's records go, one security after another, into text files the securities
+// share that name no day (one file for all, one per list).
+bool sharedTextFile(CDownloadRun &run)
+{
+    return run.m_bAsciiFormat && !hasDateTemplate(run) && run.m_textFile.SharesFiles();
+}
+
+// The records of one security for the file it shares with others, open for it: the span of its
+// stored dates is held over them all and widened once, so that only a record within what was
+// stored before is looked for in the file, and the span is not written again for each record.
+// Records that hold a date (and time) twice are stored one by one, each widening the span, so
+// that the second meets the first in the file.
+void writeSharedRecords(CDownloadRun &run, const QString &name, const QString &textSymbol, const QList<DayRecord> &records)
+{
+    if (records.isEmpty())
+        return;
+    CQuoteTextFile &text = run.m_textFile;
+    std::vector<std::pair<int, int>> stamps;
+    stamps.reserve(size_t(records.size()));
+    for (const DayRecord &r : records)
+        stamps.emplace_back(r.date, r.time);
+    std::sort(stamps.begin(), stamps.end());
+    const bool once = std::adjacent_find(stamps.begin(), stamps.end()) == stamps.end();
+    if (once)
+        text.BeginSecurityRecords(text.m_strPath, name, textSymbol, stamps.front().first, stamps.back().first);
+    for (const DayRecord &r : records)
+        text.WriteRecord(r.date, QString(), r.time, QString(), r.open, r.high, r.low, r.close, r.volume, name, textSymbol,
+                         r.unadjustedClose, r.split, r.dividend);
+    text.EndSecurityRecords();
+}
+
 // The fields of a series line, cut as TextHelpers::SplitText cuts at a one-character separator
 // (empty pieces dropped; a separator right after another stays in front of the next piece), as
 // views into the line. No layout has more than eight fields: later ones are only counted.
@@ -606,10 +637,11 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
                            || downloadSymbol == QLatin1String("^TYX") || downloadSymbol == QLatin1String("^FVX");
     const double euroFactor = LegacyCurrencyFactor(downloadSymbol);
     const bool dateFiles = hasDateTemplate(run);
+    const bool sharedFile = sharedTextFile(run);
     const QString &listFile = list.m_strListFile;
     const QString textSymbol = symbol + u'|' + downloadSymbol;
-    // Records for files of one day each are stored together once the lines are read, the bar
-    // stepping with them.
+    // Records for files of one day each, or for a file shared with other securities, are stored
+    // together once the lines are read; the bar steps with those of one day each.
     QList<DayRecord> dayRecords;
 
     for (const QString &line : lines) {
@@ -693,7 +725,7 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
             }
         }
         if (run.m_bAsciiFormat) {
-            if (dateFiles) {
+            if (dateFiles || sharedFile) {
                 dayRecords.append({date, time, open, high, low, close, volume, 0, 0, 0});
             } else {
                 run.m_textFile.WriteRecord(date, QString(), time, QString(), open, high, low, close, volume, name,
@@ -703,6 +735,8 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
     }
     if (dateFiles)
         storeDayRecords(run, list, name, symbol, textSymbol, dayRecords);
+    else if (sharedFile)
+        writeSharedRecords(run, name, textSymbol, dayRecords);
     if (haveArrays) {
         columns.resize(k);
         ReportStoreFailure(run, run.m_msStore.StoreArrays(columns), symbol, listFile);
@@ -730,6 +764,7 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
     const QString textSymbol = symbol + u'|' + alternateSymbol;
     run.m_msStore.BeginAppends();
     int32_t failure = 0;   // the first store that failed; the log keeps one error a symbol
+    const bool sharedFile = sharedTextFile(run);
     const bool dayRecordsToo = dateFiles && run.m_bAsciiFormat;
     QList<DayRecord> dayRecords;
     for (const QuoteRecord &record : series.m_records) {
@@ -744,7 +779,7 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
         }
         if (!run.m_bAsciiFormat)
             continue;
-        if (dateFiles) {
+        if (dateFiles || sharedFile) {
             dayRecords.append({date, 0, record.fOpen, record.fHigh, record.fLow, record.fClose, double(record.nVolume),
                                record.fUnadjClose, record.fSplit, record.fDividend});
             continue;
@@ -753,7 +788,10 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
                                    double(record.nVolume), name, textSymbol, record.fUnadjClose, record.fSplit,
                                    record.fDividend);
     }
-    storeDayRecords(run, list, name, symbol, textSymbol, dayRecords);
+    if (sharedFile)
+        writeSharedRecords(run, name, textSymbol, dayRecords);
+    else
+        storeDayRecords(run, list, name, symbol, textSymbol, dayRecords);
     const int32_t ended = run.m_msStore.EndAppends();
     ReportStoreFailure(run, failure != 0 ? failure : ended, symbol, listPath);
 }

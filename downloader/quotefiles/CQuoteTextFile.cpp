@@ -9,6 +9,7 @@
 #include "platform/runtime/AnsiText.h"
 #include "platform/runtime/FileWrites.h"
 
+#include <QByteArrayMatcher>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -542,6 +543,7 @@ void CQuoteTextFile::removeMadeFile()
 // never drops what the other appended.
 bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created)
 {
+    m_rowIndex = {};
     m_file.close();
     m_lock.Close();
     m_lastDateOnDisk.reset();
@@ -739,6 +741,7 @@ bool CQuoteTextFile::OpenForSymbol(const QString &pathText)
 
 void CQuoteTextFile::startReplacement(const QString &path)
 {
+    m_rowIndex = {};
     m_file.close();
     m_lock.Close();
     m_writeFailed = false;
@@ -983,6 +986,11 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
             return false;
         if (placed)
             return true;
+        if (!stepBackOverEndLine(text))
+            return false;
+        writeText(text);
+        noteAppendedRow(line, fields, name, symbol);
+        return true;
     }
     if (!stepBackOverEndLine(text))
         return false;
@@ -1033,6 +1041,25 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
     const SecurityLines::Matcher &matcher = lines().CachedMatcherFor(identity);
     const bool told = matcher.IsValid() && !m_alikeIdentities.contains(identity);
     const CTextFormat &f = m_format;
+    // Many records of the security looked for in one opening of the file read it once, into an
+    // index that answers without reading it again.
+    constexpr int scansBeforeIndex = 8;
+    RowIndex &index = m_rowIndex;
+    if (index.identity != identity || index.told != told) {
+        index = RowIndex{};
+        index.identity = identity;
+        index.told = told;
+    }
+    // Records far from the end (their scans have read the file's size) are read once, too.
+    if (!index.built && (++index.scans > scansBeforeIndex || index.scanned >= m_file.size()))
+        buildRowIndex();
+    if (index.built) {
+        const auto found = told ? index.rows.constFind(rowKey(mine)) : index.rows.cend();
+        const bool same = told ? found != index.rows.cend() && *found == line : index.lines.contains(line);
+        if (same || !told || found == index.rows.cend())
+            return same ? DayRow::Same : DayRow::Absent;
+        // A line to change: the file is read from its end to it, as without the index.
+    }
     const qint64 end = m_file.size();
     m_file.seek(0);
     const bool utf8 = m_file.read(utf8Mark.size()) == utf8Mark;
@@ -1088,9 +1115,12 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
                 break;
             stop = newline;
         }
+        index.scanned += at - from;
         at = from;
     }
     if (row == DayRow::Changed) {
+        if (index.built)
+            index.rows.insert(rowKey(mine), line);
         // The file with the line changed, in its encoding or, for a text Windows-1252 cannot hold,
         // all of it UTF-8 behind the mark.
         m_file.seek(0);
@@ -1105,6 +1135,81 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
     }
     m_file.seek(end);
     return row;
+}
+
+QString CQuoteTextFile::rowKey(const QStringList &fields) const
+{
+    const CTextFormat &f = m_format;
+    return fieldOf(fields, f.m_strDate) + QChar(0) + (f.m_bTime ? fieldOf(fields, f.m_strTime) : QString());
+}
+
+// The written file read whole into the index: of a security told apart, the lines holding the
+// bytes of its identifying text that are its own, by date (and time), the last of each kept as
+// the search from the end finds it; else every line.
+void CQuoteTextFile::buildRowIndex()
+{
+    RowIndex &index = m_rowIndex;
+    const qint64 end = m_file.size();
+    m_file.seek(0);
+    const QByteArray bytes = m_file.readAll();
+    m_file.seek(end);
+    if (bytes.size() != end) {
+        // Unread, the file is searched record by record.
+        index.scans = std::numeric_limits<int>::min();
+        return;
+    }
+    const bool utf8 = bytes.startsWith(utf8Mark);
+    const auto lineAt = [&bytes, utf8](qsizetype start, qsizetype stop) {
+        qsizetype cut = stop;
+        while (cut > start && bytes[cut - 1] == '\r')
+            --cut;
+        return decodeLine(bytes.sliced(start, cut - start), utf8);
+    };
+    if (!index.told) {
+        for (qsizetype start = 0; start < bytes.size();) {
+            qsizetype stop = bytes.indexOf('\n', start);
+            if (stop < 0)
+                stop = bytes.size();
+            if (stop > start)
+                index.lines.insert(lineAt(start, stop));
+            start = stop + 1;
+        }
+        index.built = true;
+        return;
+    }
+    // Windows-1252 holding no such text, no line holds it.
+    index.built = true;
+    if (!utf8 && !fitsAnsi(index.identity))
+        return;
+    const SecurityLines::Matcher &matcher = lines().CachedMatcherFor(index.identity);
+    const QByteArrayMatcher sought(encodeText(index.identity, utf8));
+    QStringList theirs;
+    for (qsizetype hit = sought.indexIn(bytes); hit >= 0;) {
+        const qsizetype start = hit > 0 ? bytes.lastIndexOf('\n', hit - 1) + 1 : 0;
+        qsizetype stop = bytes.indexOf('\n', hit);
+        if (stop < 0)
+            stop = bytes.size();
+        const QString text = lineAt(start, stop);
+        if (matcher.Matches(text, &theirs))
+            index.rows.insert(rowKey(theirs), text);
+        hit = stop < bytes.size() ? sought.indexIn(bytes, stop + 1) : -1;
+    }
+}
+
+// A line appended to the written file joins the index, which a line of another security it does
+// not hold ends.
+void CQuoteTextFile::noteAppendedRow(const QString &line, const QStringList &fields, const QString &name,
+                                     const QString &symbol)
+{
+    RowIndex &index = m_rowIndex;
+    if (!index.built)
+        return;
+    if (!index.told)
+        index.lines.insert(line);
+    else if (lines().IdentityOf(name, symbol) == index.identity)
+        index.rows.insert(rowKey(fields), line);
+    else
+        index = RowIndex{};
 }
 
 // A record for a file several securities share (one of a day, one for all, one per list): outside
@@ -1146,14 +1251,16 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
         return true;
     if (m_strFresh.isEmpty()) {
         m_file.close();
-        // What failed before stays failed in the new file.
+        // What failed before stays failed in the new file; it holds the same lines, so the index stays.
         const bool failed = m_writeFailed;
+        RowIndex index = std::exchange(m_rowIndex, {});
         if (!openFresh(m_strPath, m_strFresh, gatheredSlot)) {
             m_strFresh.clear();
             failWrite(m_strPath);
             return false;
         }
         m_writeFailed = failed;
+        m_rowIndex = std::move(index);
     } else if (!m_file.resize(0) || !m_file.seek(0)) {
         failWrite(m_file.fileName(), m_file.errorString());
         return false;
@@ -1333,6 +1440,7 @@ bool CQuoteTextFile::widenDaySpan(const QString &spanFile, int64_t stamp, bool &
 
 bool CQuoteTextFile::Finish(bool saveState)
 {
+    m_rowIndex = {};
     if (!m_strFresh.isEmpty()) {
         finishReplacement();
         return !m_writeFailed;
@@ -1678,6 +1786,7 @@ bool CQuoteTextFile::rewriteInto(const QStringList &sources, const QString &path
 // own, so that two writers never write into one), with the mode of the file it is to replace.
 bool CQuoteTextFile::openFresh(const QString &path, QString &fresh, int slot)
 {
+    m_rowIndex = {};
     m_file.close();
     m_writeFailed = false;
     // Beside the file a link names, so that the new file takes that one's place and the link stays.

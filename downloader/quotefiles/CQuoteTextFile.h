@@ -5,6 +5,7 @@
 #include "platform/metastock/MetaStockFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -257,6 +258,23 @@ private:
     bool openFresh(const QString &path, QString &fresh, int slot = 0);
     enum class DayRow { Absent, Same, Changed };
     DayRow findDayRow(const QString &line, const QStringList &mine, const QString &identity, QByteArray &content);
+    // The lines of one security in the written file, read in one pass once more than a few of its
+    // records, or records far from the file's end, have been looked for (a history stored again):
+    // each record is then found without reading the file again. Kept up to date with the lines
+    // written, dropped when the file is.
+    struct RowIndex
+    {
+        QString identity;
+        bool told = false;
+        bool built = false;
+        int scans = 0;                  // records looked for by reading the file
+        qint64 scanned = 0;             // the bytes they read
+        QHash<QString, QString> rows;   // told apart: the last line of each date (and time)
+        QSet<QString> lines;            // not told apart: every line
+    };
+    QString rowKey(const QStringList &fields) const;
+    void buildRowIndex();
+    void noteAppendedRow(const QString &line, const QStringList &fields, const QString &name, const QString &symbol);
     SecurityLines &lines();
     bool placeDayRecord(const QString &line, const QStringList &fields, int date, int time, const QString &name,
                         const QString &symbol, bool &placed);
@@ -312,6 +330,7 @@ private:
     bool m_bReadOnlySecurity = false;
     QString m_readIdentity;     // the identifying text of the security read
     bool m_bOthersOnly = false; // the new file holds the shared file's lines but the security's
+    RowIndex m_rowIndex;
     std::unique_ptr<SecurityLines> m_lines;
     QString m_linesKey;         // the layout m_lines reads
     // The date and time the written file's last-date file says, as read at its opening.
