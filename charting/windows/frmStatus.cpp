@@ -19,6 +19,13 @@ QPointer<frmStatus> s_instance;
 
 frmStatus *frmStatus::Load()
 {
+    // A window left open after its run ended belongs to that run: the next run gets a window of
+    // its own, with its Cancel, its wait display and the other windows disabled again.
+    if (s_instance && (s_instance->isCompleted() || s_instance->isAborted())) {
+        frmStatus *finished = s_instance;
+        s_instance = nullptr;
+        finished->close();
+    }
     if (!s_instance)
         s_instance = new frmStatus(General::mainWindow());
     return s_instance;

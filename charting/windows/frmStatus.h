@@ -10,7 +10,8 @@ class frmStatus : public ProgressDialog
     Q_OBJECT
 
 public:
-    // The open window, or a new one (load steps run only then).
+    // The open window while its run goes on, else a new one (load steps run only then): a
+    // window whose run has ended is closed first.
     static frmStatus *Load();
     static frmStatus *instance();
     ~frmStatus() override;

@@ -47,6 +47,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -881,6 +882,100 @@ TEST_P(HeldFileRuns, AWaitingBullishPercentRunShowsItsOwnWaitDurationAndCount)
         for (int chart = 1; chart <= kSecurities; ++chart)
             expected << QStringLiteral("%1 of %2").arg(chart).arg(kSecurities);
         EXPECT_EQ(counts, expected);
+    }
+}
+
+// An export's finished progress window is left open, and then the Pattern Recognizer and the
+// System Tester run while the downloader holds a file past the wait: each run shows a progress
+// window of its own, with Cancel, the wait for the file in its status line and the run's window
+// disabled; the finished window is no longer there to close, so no Close hides a run or leaves
+// it without a Cancel.
+TEST_P(HeldFileRuns, EachRunAfterAFinishedExportHasAProgressWindowOfItsOwn)
+{
+    const LockWaitFor patient(std::chrono::seconds(20));
+    struct ProgramWaits
+    {
+        ProgramWaits() { MetaStockWaits::install(); }
+        ~ProgramWaits() { MetaStockWaits::remove(); }
+    } const waits;
+    QTemporaryDir out;
+    ctlDataExport control;
+    frmExport exporting(control, data.env().programDir(), &data.facade(), frmExport::Callbacks{});
+    setUpExport(exporting, out.path());
+    auto recognizer = openPatternRecognizer();
+    userChoose(recognizer->scboPortfolio, portfolioName);
+    recognizer->scbodteFrom->setEditText(QString());
+    QTabBar *tabs = recognizer->tabPatternRecog->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    auto tester = openSystemTester();
+    userChoose(tester->scboPortfolio, portfolioName);
+    userClick(tester->cmdSelect[frmSystemTester::Buy]);
+    userClick(tester->cmdSelect[frmSystemTester::Sell]);
+    tester->txtBrokerage->setFocus();
+    QTest::keyClicks(tester->txtBrokerage, QStringLiteral("0"));
+    userCheck(tester->chkDetailed, false);
+
+    struct Run
+    {
+        const char *name;
+        QWidget *window;
+        QPushButton *runButton;
+    };
+    const Run runs[] = {{"pattern recognizer", recognizer.get(), recognizer->cmdRun},
+                        {"system tester", tester.get(), tester->cmdRun}};
+    for (const Run &r : runs) {
+        SCOPED_TRACE(r.name);
+        userChoose(exporting.methodCombo(),
+                   exporting.methodCombo()->itemText(exporting.methodCombo()->findData(ctlDataExport::FilePerChart)));
+        userClick(exporting.cmdBegin());
+        const QPointer<frmStatus> finished = frmStatus::instance();
+        ASSERT_NE(finished, nullptr);
+        ASSERT_EQ(finished->statusText(), QStringLiteral("Export has completed successfully"));
+        ASSERT_TRUE(finished->isVisible() && finished->cmdClose()->isVisible());
+
+        ChartPipelineThreads::setForced(1);
+        HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
+        ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+        const QFileInfo held(dataFile(3));
+        const QString waiting = QStringLiteral("Waiting: %1 in the folder %2 %3...")
+                                    .arg(held.fileName(), QDir::toNativeSeparators(held.path()), downloader.holderNamed());
+        // What the user finds while the run waits for the file; then the finished window's
+        // Close, where it can still be clicked.
+        bool sawWait = false, ownWindow = false, cancelOffered = false, runDisabled = false, keptInView = false;
+        QTimer look;
+        look.setInterval(0);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            frmStatus *progress = frmStatus::instance();
+            const auto *line = progress ? progress->findChild<QLabel *>(QStringLiteral("lblStatus")) : nullptr;
+            if (sawWait || !line || line->text() != waiting)
+                return;
+            sawWait = true;
+            ownWindow = progress != finished.data() && (!finished || !finished->isVisible());
+            cancelOffered = progress->cmdCancel()->isVisible() && progress->cmdCancel()->isEnabled()
+                            && !progress->cmdClose()->isVisible();
+            runDisabled = !r.runButton->isEnabled();
+            if (finished && finished->isVisible() && finished->cmdClose()->isVisible())
+                userClick(finished->cmdClose());
+            keptInView = frmStatus::instance() == progress && progress->isVisible()
+                         && progress->cmdCancel()->isVisible();
+            downloader.release();
+        });
+        look.start();
+        reports.clear();
+        answeringMessageBox([&] { userClick(r.runButton); });
+        look.stop();
+        EXPECT_TRUE(sawWait);
+        EXPECT_TRUE(ownWindow);
+        EXPECT_TRUE(cancelOffered);
+        EXPECT_TRUE(runDisabled);
+        EXPECT_TRUE(keptInView);
+        EXPECT_FALSE(reports.isEmpty()) << "the run went on to its report";
+        EXPECT_TRUE(r.window->isEnabled());
+        if (frmStatus::instance())
+            frmStatus::instance()->close();
+        for (frmReport *report : std::as_const(reports))
+            report->close();
+        reports.clear();
     }
 }
 
