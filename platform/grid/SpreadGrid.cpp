@@ -640,7 +640,7 @@ void SpreadGrid::paintRange(QPainter &painter, const QRectF &page) const
     double across = 0;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         if (across > 0 && across + widths[i] > page.width() + 0.01) {
-            bands.append({});
+            bands.append(QList<qsizetype>());
             for (qsizetype f = 0; f < fixedCount; ++f)
                 bands.last().append(f);
             across = fixedWidth;

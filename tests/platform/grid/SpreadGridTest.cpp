@@ -319,11 +319,13 @@ TEST(SpreadGridTest, FurtherPagesRepeatTheRowHeadings)
         EXPECT_EQ(pages, c.pages);
         // Each row's heading is beside its cells, on the same line.
         QHash<QString, double> tops;
-        for (const RecordingPrintEngine::Text &run : printer.texts())
+        for (const RecordingPrintEngine::Text &run : printer.texts()) {
             if (run.page == 2 && (run.text == s(u"Code 2") || run.text == s(u"Cell 5")))
                 tops[run.text] = run.box.top();
-        if (tops.size() == 2)
+        }
+        if (tops.size() == 2) {
             EXPECT_NEAR(tops[s(u"Code 2")], tops[s(u"Cell 5")], 1);
+        }
         const QRectF area = printer.paintArea().adjusted(-1, -1, 1, 1);
         for (const RecordingPrintEngine::Box &box : printer.boxes())
             EXPECT_TRUE(area.contains(box.rect)) << box.page;

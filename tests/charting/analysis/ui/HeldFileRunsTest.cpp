@@ -902,27 +902,39 @@ TEST_P(HeldFileRuns, EachRunAfterAFinishedExportHasAProgressWindowOfItsOwn)
     ctlDataExport control;
     frmExport exporting(control, data.env().programDir(), &data.facade(), frmExport::Callbacks{});
     setUpExport(exporting, out.path());
-    auto recognizer = openPatternRecognizer();
-    userChoose(recognizer->scboPortfolio, portfolioName);
-    recognizer->scbodteFrom->setEditText(QString());
-    QTabBar *tabs = recognizer->tabPatternRecog->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    auto tester = openSystemTester();
-    userChoose(tester->scboPortfolio, portfolioName);
-    userClick(tester->cmdSelect[frmSystemTester::Buy]);
-    userClick(tester->cmdSelect[frmSystemTester::Sell]);
-    tester->txtBrokerage->setFocus();
-    QTest::keyClicks(tester->txtBrokerage, QStringLiteral("0"));
-    userCheck(tester->chkDetailed, false);
-
+    // Each window is opened once the export has finished, as the user opens it then: a
+    // window open before is disabled while the progress window is open.
+    std::unique_ptr<frmPatternRecog> recognizer;
+    std::unique_ptr<frmSystemTester> tester;
     struct Run
     {
         const char *name;
-        QWidget *window;
-        QPushButton *runButton;
+        std::function<QPushButton *()> open;   // the window's Run, set up
     };
-    const Run runs[] = {{"pattern recognizer", recognizer.get(), recognizer->cmdRun},
-                        {"system tester", tester.get(), tester->cmdRun}};
+    const Run runs[] = {
+        {"pattern recognizer",
+         [&] {
+             recognizer = openPatternRecognizer();
+             userChoose(recognizer->scboPortfolio, portfolioName);
+             userChoose(recognizer->scboRSMarketAverage, QStringLiteral("A00 Ltd"));
+             recognizer->scbodteFrom->setEditText(QString());
+             QTabBar *tabs = recognizer->tabPatternRecog->tabBar();
+             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+             return recognizer->cmdRun;
+         }},
+        {"system tester",
+         [&] {
+             tester = openSystemTester();
+             userChoose(tester->scboPortfolio, portfolioName);
+             userChoose(tester->scboRSMarketAverage, QStringLiteral("A00 Ltd"));
+             userClick(tester->cmdSelect[frmSystemTester::Buy]);
+             userClick(tester->cmdSelect[frmSystemTester::Sell]);
+             tester->txtBrokerage->setFocus();
+             QTest::keyClicks(tester->txtBrokerage, QStringLiteral("0"));
+             userCheck(tester->chkDetailed, false);
+             return tester->cmdRun;
+         }},
+    };
     for (const Run &r : runs) {
         SCOPED_TRACE(r.name);
         userChoose(exporting.methodCombo(),
@@ -932,6 +944,8 @@ TEST_P(HeldFileRuns, EachRunAfterAFinishedExportHasAProgressWindowOfItsOwn)
         ASSERT_NE(finished, nullptr);
         ASSERT_EQ(finished->statusText(), QStringLiteral("Export has completed successfully"));
         ASSERT_TRUE(finished->isVisible() && finished->cmdClose()->isVisible());
+        QPushButton *runButton = r.open();
+        ASSERT_TRUE(runButton->isEnabled());
 
         ChartPipelineThreads::setForced(1);
         HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
@@ -953,7 +967,7 @@ TEST_P(HeldFileRuns, EachRunAfterAFinishedExportHasAProgressWindowOfItsOwn)
             ownWindow = progress != finished.data() && (!finished || !finished->isVisible());
             cancelOffered = progress->cmdCancel()->isVisible() && progress->cmdCancel()->isEnabled()
                             && !progress->cmdClose()->isVisible();
-            runDisabled = !r.runButton->isEnabled();
+            runDisabled = !runButton->isEnabled();
             if (finished && finished->isVisible() && finished->cmdClose()->isVisible())
                 userClick(finished->cmdClose());
             keptInView = frmStatus::instance() == progress && progress->isVisible()
@@ -962,7 +976,7 @@ TEST_P(HeldFileRuns, EachRunAfterAFinishedExportHasAProgressWindowOfItsOwn)
         });
         look.start();
         reports.clear();
-        answeringMessageBox([&] { userClick(r.runButton); });
+        EXPECT_EQ(answeringMessageBox([&] { userClick(runButton); }), QString());
         look.stop();
         EXPECT_TRUE(sawWait);
         EXPECT_TRUE(ownWindow);
@@ -970,7 +984,7 @@ TEST_P(HeldFileRuns, EachRunAfterAFinishedExportHasAProgressWindowOfItsOwn)
         EXPECT_TRUE(runDisabled);
         EXPECT_TRUE(keptInView);
         EXPECT_FALSE(reports.isEmpty()) << "the run went on to its report";
-        EXPECT_TRUE(r.window->isEnabled());
+        EXPECT_TRUE(runButton->isEnabled());
         if (frmStatus::instance())
             frmStatus::instance()->close();
         for (frmReport *report : std::as_const(reports))

@@ -202,7 +202,7 @@ TEST_F(frmExportTest, AnExportThroughALinkReplacesTheFileItNamesAndKeepsTheLink)
     m_window->toCombo()->setEditText(QStringLiteral("__/__/__"));
     choose(m_window->formatCombo(), 1);
     m_window->overwriteBox()->setChecked(true);
-    for (const QString name : {QStringLiteral("straight.CVD"), QStringLiteral("chained.CVD")}) {
+    for (const QString &name : {QStringLiteral("straight.CVD"), QStringLiteral("chained.CVD")}) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(QFile::resize(target, 3));
         m_window->fileNameBox()->setText(name);
