@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -222,6 +223,26 @@ TEST(SpreadGridTest, PrintingShowsItsMessageAndNamesTheJobByIt)
     EXPECT_GT(QFileInfo(dir.filePath(s(u"grid.pdf"))).size(), 0);
 }
 
+// A grid to print across pages: headings, a row of cells, a second row of the texts given
+// (empty without), and a closing note spread over every column; the second column hidden; a
+// title above the cells and the page number below them.
+void fillWideGrid(SpreadGrid &grid, int32_t cols, const std::function<QString(int32_t)> &secondRow)
+{
+    grid.setMaxCols(cols);
+    grid.setMaxRows(3);
+    for (int32_t col = 1; col <= cols; ++col) {
+        grid.setText(col, 0, s(u"Heading %1").arg(col));
+        grid.setText(col, 1, s(u"Cell %1").arg(col));
+        if (secondRow)
+            grid.setText(col, 2, secondRow(col));
+    }
+    grid.setColumnHidden(1, true);
+    grid.setText(1, 3, s(u"Closing note"));
+    grid.setSpan(2, 0, 1, cols);
+    grid.setPrintHeader(s(u"/c/fz\"16\"Title/n"));
+    grid.setPrintFooter(s(u"/rPage /p"));
+}
+
 // Columns too wide to stand side by side print on pages of their own, the first column's band
 // first, numbered on; the hidden column prints nowhere; a note spread over every column prints
 // once, in the band where it begins, and goes on as an empty cell in the others.
@@ -229,17 +250,7 @@ TEST(SpreadGridTest, ColumnsThatDoNotFitPrintOnFurtherPages)
 {
     RecordingPrinter printer;
     SpreadGrid grid;
-    grid.setMaxCols(5);
-    grid.setMaxRows(3);
-    for (int32_t col = 1; col <= 5; ++col) {
-        grid.setText(col, 0, s(u"Heading %1").arg(col));
-        grid.setText(col, 1, s(u"Cell %1").arg(col));
-    }
-    grid.setColumnHidden(1, true);
-    grid.setText(1, 3, s(u"Closing note"));
-    grid.setSpan(2, 0, 1, 5);
-    grid.setPrintHeader(s(u"/c/fz\"16\"Title/n"));
-    grid.setPrintFooter(s(u"/rPage /p"));
+    fillWideGrid(grid, 5, {});
     // Each column a little over a third of the page in the printer's font: two to a page.
     const double unit = QFontMetricsF(QFont(), &printer).averageCharWidth();
     for (int32_t col = 1; col <= 5; ++col)
@@ -294,18 +305,7 @@ TEST(SpreadGridTest, FurtherPagesRepeatTheRowHeadings)
         SCOPED_TRACE(c.name);
         RecordingPrinter printer;
         SpreadGrid grid;
-        grid.setMaxCols(6);
-        grid.setMaxRows(3);
-        for (int32_t col = 1; col <= 6; ++col) {
-            grid.setText(col, 0, s(u"Heading %1").arg(col));
-            grid.setText(col, 1, s(u"Cell %1").arg(col));
-            grid.setText(col, 2, col == 1 ? s(u"Code 2") : s(u"Cell %1").arg(col));
-        }
-        grid.setColumnHidden(1, true);
-        grid.setText(1, 3, s(u"Closing note"));
-        grid.setSpan(2, 0, 1, 6);
-        grid.setPrintHeader(s(u"/c/fz\"16\"Title/n"));
-        grid.setPrintFooter(s(u"/rPage /p"));
+        fillWideGrid(grid, 6, [](int32_t col) { return col == 1 ? s(u"Code 2") : s(u"Cell %1").arg(col); });
         grid.setPrintRowHeadings(2);
         const double unit = QFontMetricsF(QFont(), &printer).averageCharWidth();
         grid.setColumnWidthChars(1, printer.paintArea().width() * c.headingShare / unit);

@@ -97,6 +97,13 @@ QString dayText(const QDate &day)
     return QLocale::c().toString(day, QStringLiteral("dd-MMM-yyyy"));
 }
 
+// The program's own waits for a held file, with its messages running, shown in the status lines.
+struct ProgramWaits
+{
+    ProgramWaits() { MetaStockWaits::install(); }
+    ~ProgramWaits() { MetaStockWaits::remove(); }
+};
+
 // Where the runs' charts come from: the downloader's MetaStock folder of the "Online" source,
 // or its text files as the text-file source reads them.
 enum class Folder { MetaStock, TextFiles };
@@ -212,6 +219,13 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
     {
         return GetParam() == Folder::MetaStock ? root.path() + QStringLiteral("/F%1.DAT").arg(security + 1)
                                                : textFile(security);
+    }
+    // What a status line shows while a run waits for the security's file that the holder holds.
+    QString waitingFor(int security, const HeldByAnotherProgram &holder) const
+    {
+        const QFileInfo held(dataFile(security));
+        return QStringLiteral("Waiting: %1 in the folder %2 %3...")
+            .arg(held.fileName(), QDir::toNativeSeparators(held.path()), holder.holderNamed());
     }
     QString textFile(int security) const
     {
@@ -699,11 +713,7 @@ TEST_P(HeldFileRuns, ARunWaitingForAHeldFileNamesItAndItsHolderInItsStatus)
 {
     // The program's own wait: long, and with its messages running.
     const LockWaitFor patient(std::chrono::seconds(20));
-    struct ProgramWaits
-    {
-        ProgramWaits() { MetaStockWaits::install(); }
-        ~ProgramWaits() { MetaStockWaits::remove(); }
-    } const waits;
+    const ProgramWaits waits;
     QTemporaryDir out;
     ctlDataExport control;
     frmExport exporting(control, data.env().programDir(), &data.facade(), frmExport::Callbacks{});
@@ -751,9 +761,7 @@ TEST_P(HeldFileRuns, ARunWaitingForAHeldFileNamesItAndItsHolderInItsStatus)
         ChartPipelineThreads::setForced(r.threads);
         HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
         ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
-        const QFileInfo held(dataFile(3));
-        const QString waiting = QStringLiteral("Waiting: %1 in the folder %2 %3...")
-                                    .arg(held.fileName(), QDir::toNativeSeparators(held.path()), downloader.holderNamed());
+        const QString waiting = waitingFor(3, downloader);
         // Every text the line shows in turn, looked at on every pass of the messages; the
         // downloader lets go once it names the file.
         QStringList seen;
@@ -787,11 +795,7 @@ TEST_P(HeldFileRuns, ARunWaitingForAHeldFileNamesItAndItsHolderInItsStatus)
 TEST_P(HeldFileRuns, AWaitingBullishPercentRunShowsItsOwnWaitDurationAndCount)
 {
     const LockWaitFor patient(std::chrono::seconds(20));
-    struct ProgramWaits
-    {
-        ProgramWaits() { MetaStockWaits::install(); }
-        ~ProgramWaits() { MetaStockWaits::remove(); }
-    } const waits;
+    const ProgramWaits waits;
     // Other work of the program waits meanwhile on a thread of its own, for a file outside the
     // run's folder that another program holds.
     QTemporaryDir elsewhere;
@@ -834,9 +838,7 @@ TEST_P(HeldFileRuns, AWaitingBullishPercentRunShowsItsOwnWaitDurationAndCount)
         clock.set(start);
         HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
         ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
-        const QFileInfo held(dataFile(3));
-        const QString ownWait = QStringLiteral("Waiting: %1 in the folder %2 %3...")
-                                    .arg(held.fileName(), QDir::toNativeSeparators(held.path()), downloader.holderNamed());
+        const QString ownWait = waitingFor(3, downloader);
         // What the status line and the chart counter show in turn, and the duration shown while
         // the run waits; the time moves on once the wait shows, and the downloader lets go once
         // the duration has followed it.
@@ -893,11 +895,7 @@ TEST_P(HeldFileRuns, AWaitingBullishPercentRunShowsItsOwnWaitDurationAndCount)
 TEST_P(HeldFileRuns, EachRunAfterAFinishedExportHasAProgressWindowOfItsOwn)
 {
     const LockWaitFor patient(std::chrono::seconds(20));
-    struct ProgramWaits
-    {
-        ProgramWaits() { MetaStockWaits::install(); }
-        ~ProgramWaits() { MetaStockWaits::remove(); }
-    } const waits;
+    const ProgramWaits waits;
     QTemporaryDir out;
     ctlDataExport control;
     frmExport exporting(control, data.env().programDir(), &data.facade(), frmExport::Callbacks{});
@@ -950,9 +948,7 @@ TEST_P(HeldFileRuns, EachRunAfterAFinishedExportHasAProgressWindowOfItsOwn)
         ChartPipelineThreads::setForced(1);
         HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
         ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
-        const QFileInfo held(dataFile(3));
-        const QString waiting = QStringLiteral("Waiting: %1 in the folder %2 %3...")
-                                    .arg(held.fileName(), QDir::toNativeSeparators(held.path()), downloader.holderNamed());
+        const QString waiting = waitingFor(3, downloader);
         // What the user finds while the run waits for the file; then the finished window's
         // Close, where it can still be clicked.
         bool sawWait = false, ownWindow = false, cancelOffered = false, runDisabled = false, keptInView = false;
