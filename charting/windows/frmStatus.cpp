@@ -5,6 +5,7 @@
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/windows/ShellHooks.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -65,6 +66,14 @@ void frmStatus::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         CorvaneGen::EnableToolbarAndMenu();
     ProgressDialog::changeEvent(event);
+}
+
+void frmStatus::closeEvent(QCloseEvent *event)
+{
+    ProgressDialog::closeEvent(event);
+    // Closed, it is unloaded at once: no later run or caller finds it, though it is deleted later.
+    if (event->isAccepted() && s_instance == this)
+        s_instance = nullptr;
 }
 
 void frmStatus::onViewCharts()

@@ -23,6 +23,7 @@ protected:
     bool isSameKind(const QWidget *window) const override;
     void onViewCharts() override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     explicit frmStatus(QWidget *parent);

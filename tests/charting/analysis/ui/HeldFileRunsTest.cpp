@@ -406,6 +406,22 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
     QString portfolioName;
 };
 
+// The Export window set up as setUpExport does, into a folder of its own, while the program
+// waits for a held file as it does itself: long, and with its messages running.
+struct PatientExport
+{
+    explicit PatientExport(HeldFileRuns &runs)
+        : window(control, runs.data.env().programDir(), &runs.data.facade(), frmExport::Callbacks{})
+    {
+        runs.setUpExport(window, out.path());
+    }
+    const LockWaitFor patient{std::chrono::seconds(20)};
+    const ProgramWaits waits;
+    QTemporaryDir out;
+    ctlDataExport control;
+    frmExport window;
+};
+
 // The downloader holds the market average's file past the wait while the bullish percent is
 // calculated again: on one thread and on several, the relative-strength series of the run
 // before stays as it was rather than be worked against no market average, the standard set is
@@ -711,13 +727,7 @@ TEST_P(HeldFileRuns, ABullishPercentRunKeepsOneStateForAChartItsPortfoliosShare)
 // leaves nothing out. The bullish percent on one thread and on several.
 TEST_P(HeldFileRuns, ARunWaitingForAHeldFileNamesItAndItsHolderInItsStatus)
 {
-    // The program's own wait: long, and with its messages running.
-    const LockWaitFor patient(std::chrono::seconds(20));
-    const ProgramWaits waits;
-    QTemporaryDir out;
-    ctlDataExport control;
-    frmExport exporting(control, data.env().programDir(), &data.facade(), frmExport::Callbacks{});
-    setUpExport(exporting, out.path());
+    PatientExport exporting(*this);
     auto calculating = openCalculate();
 
     struct Run
@@ -732,9 +742,9 @@ TEST_P(HeldFileRuns, ARunWaitingForAHeldFileNamesItAndItsHolderInItsStatus)
         {"export", 1,
          [] { return frmStatus::instance() ? frmStatus::instance()->findChild<QLabel *>(QStringLiteral("lblStatus")) : nullptr; },
          [&] {
-             userChoose(exporting.methodCombo(),
-                        exporting.methodCombo()->itemText(exporting.methodCombo()->findData(ctlDataExport::FilePerChart)));
-             userClick(exporting.cmdBegin());
+             QComboBox *method = exporting.window.methodCombo();
+             userChoose(method, method->itemText(method->findData(ctlDataExport::FilePerChart)));
+             userClick(exporting.window.cmdBegin());
              const QString said = frmStatus::instance() ? frmStatus::instance()->statusText() : QString();
              if (frmStatus::instance())
                  frmStatus::instance()->close();
@@ -894,12 +904,7 @@ TEST_P(HeldFileRuns, AWaitingBullishPercentRunShowsItsOwnWaitDurationAndCount)
 // it without a Cancel.
 TEST_P(HeldFileRuns, EachRunAfterAFinishedExportHasAProgressWindowOfItsOwn)
 {
-    const LockWaitFor patient(std::chrono::seconds(20));
-    const ProgramWaits waits;
-    QTemporaryDir out;
-    ctlDataExport control;
-    frmExport exporting(control, data.env().programDir(), &data.facade(), frmExport::Callbacks{});
-    setUpExport(exporting, out.path());
+    PatientExport exporting(*this);
     // Each window is opened once the export has finished, as the user opens it then: a
     // window open before is disabled while the progress window is open.
     std::unique_ptr<frmPatternRecog> recognizer;
@@ -935,9 +940,9 @@ TEST_P(HeldFileRuns, EachRunAfterAFinishedExportHasAProgressWindowOfItsOwn)
     };
     for (const Run &r : runs) {
         SCOPED_TRACE(r.name);
-        userChoose(exporting.methodCombo(),
-                   exporting.methodCombo()->itemText(exporting.methodCombo()->findData(ctlDataExport::FilePerChart)));
-        userClick(exporting.cmdBegin());
+        QComboBox *method = exporting.window.methodCombo();
+        userChoose(method, method->itemText(method->findData(ctlDataExport::FilePerChart)));
+        userClick(exporting.window.cmdBegin());
         const QPointer<frmStatus> finished = frmStatus::instance();
         ASSERT_NE(finished, nullptr);
         ASSERT_EQ(finished->statusText(), QStringLiteral("Export has completed successfully"));
