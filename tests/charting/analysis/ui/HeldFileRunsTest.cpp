@@ -876,19 +876,22 @@ TEST_P(HeldFileRuns, AWaitingBullishPercentRunShowsItsOwnWaitDurationAndCount)
         look.start();
         calculate(*window);
         look.stop();
+        // The count the run's threads left queued comes in while the other work still waits.
         QString counted;
-        if (const frmStatusBullishP *progress = progressWindow()) {
-            // Later messages run while the other work still waits.
-            QTest::qWait(500);
-            counted = progress->lblCharts->text();
-        }
+        const bool countedAll = QTest::qWaitFor(
+            [&] {
+                const frmStatusBullishP *progress = progressWindow();
+                counted = progress ? progress->lblCharts->text() : QString();
+                return counted == QStringLiteral("6 of 6");
+            },
+            20000);
         const QString closing = closeProgress();
         EXPECT_TRUE(closing.startsWith(QStringLiteral("Operation Completed!"))) << closing.toStdString();
         EXPECT_FALSE(closing.contains(QStringLiteral("left out"))) << closing.toStdString();
         EXPECT_FALSE(lines.contains(otherWait)) << lines.join(u'\n').toStdString();
         EXPECT_TRUE(lines.contains(ownWait)) << lines.join(u'\n').toStdString();
         EXPECT_EQ(waitedFor, QStringLiteral("0:01:05"));
-        EXPECT_EQ(counted, QStringLiteral("6 of 6"));
+        EXPECT_TRUE(countedAll) << counted.toStdString();
         // One total throughout, each chart counted once, in order.
         QStringList expected;
         for (int chart = 1; chart <= kSecurities; ++chart)
