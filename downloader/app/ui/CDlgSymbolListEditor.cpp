@@ -381,18 +381,40 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
     SecurityTextRename rename(place(savedSecurities()), CQuoteTextFile().m_format);
     if (!m_pendingRenames.isEmpty() && !prepareRenames(rename, file))
         return false;
+    // The MetaStock folder's securities are renamed before the list is written, and put back
+    // when it is not, so that the folder and the list agree whenever the save stops.
+    QList<MetaStockChange> renamedInMetaStock;
+    const auto renameMetaStock = [&] {
+        QString why;
+        if (m_pendingRenames.isEmpty() || renameInMetaStock(renamedInMetaStock, why))
+            return true;
+        UiPrompts::Message(this, QMessageBox::Warning, file + QStringLiteral(" was not saved: ") + why);
+        return false;
+    };
+    const auto undoMetaStock = [&] {
+        const QStringList left = undoInMetaStock(std::exchange(renamedInMetaStock, {}));
+        if (!left.isEmpty())
+            UiPrompts::Message(this, QMessageBox::Warning,
+                               QStringLiteral("These securities keep their new names in the MetaStock directory, though ") + file
+                                   + QStringLiteral(" was not saved:\n") + left.join(u'\n'));
+    };
+    if (!renameMetaStock())
+        return false;
     bool written = list.Write(file);
     if (!written && list.ChangedElsewhere()) {
+        // The folder is as the list on disk says while the user decides.
+        undoMetaStock();
         const QMessageBox::StandardButton answer = UiPrompts::Message(
             this, QMessageBox::Question,
             file + QStringLiteral(" was changed by another program since you opened it (a download may have "
                                   "removed or renamed securities). Do you want to save your list over those changes?"),
             QMessageBox::Yes | QMessageBox::No);
-        if (answer != QMessageBox::Yes)
+        if (answer != QMessageBox::Yes || !renameMetaStock())
             return false;
         written = list.WriteOver(file);
     }
     if (!written) {
+        undoMetaStock();
         UiPrompts::Message(this, QMessageBox::Information,
                            QStringLiteral("Failed to store the file \"") + path
                                + QStringLiteral("\"! Make sure that the file is not marked as read only."));
@@ -499,28 +521,20 @@ void CDlgSymbolListEditor::OnModify()
     QTreeWidgetItem *item = m_table->currentItem();
     if (!item)
         return;
-    CMetaStockWriter writer;
-    const QString folder = resolvedFolder(m_metaStockFolder->text(), true);
-    const bool opened = !folder.isEmpty() && writer.OpenDirectory(folder) >= 0;
     CDlgAddSecurity dialog(this);
     dialog.m_bEditMode = true;
     dialog.m_strName = item->text(0);
     dialog.m_strSymbol = item->text(1);
     dialog.m_strDownloadSymbol = item->text(2).section(u';', 0, 0);
-    if (dialog.exec() == QDialog::Accepted) {
-        noteRenames({{{item->text(0), item->text(1), item->text(2)},
-                      {dialog.m_strName, dialog.m_strSymbol, dialog.m_strDownloadSymbol}}});
-        const int32_t changed = opened ? writer.ChangeSecurity(item->text(1), dialog.m_strName, dialog.m_strSymbol) : 0;
-        if (MetaStockChangeRefused(changed))
-            UiPrompts::Message(this, QMessageBox::Warning,
-                               QStringLiteral("Failed to change the security ") + item->text(1) + QStringLiteral(" in the MetaStock directory \"")
-                                   + folder + QStringLiteral("\": ") + MetaStockFailureText(changed));
-        item->setText(0, dialog.m_strName);
-        item->setText(1, dialog.m_strSymbol);
-        item->setText(2, dialog.m_strDownloadSymbol);
-        m_bModified = true;
-    }
-    writer.CloseDirectory();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The MetaStock folder and the text files follow when the list is saved.
+    noteRenames({{{item->text(0), item->text(1), item->text(2)},
+                  {dialog.m_strName, dialog.m_strSymbol, dialog.m_strDownloadSymbol}}});
+    item->setText(0, dialog.m_strName);
+    item->setText(1, dialog.m_strSymbol);
+    item->setText(2, dialog.m_strDownloadSymbol);
+    m_bModified = true;
 }
 
 void CDlgSymbolListEditor::noteRenames(const QList<SecurityTextRename::Change> &changes)
@@ -539,6 +553,107 @@ void CDlgSymbolListEditor::noteRenames(const QList<SecurityTextRename::Change> &
         if (sameSecurity(earlier->from, earlier->to))
             m_pendingRenames.erase(earlier);
     }
+}
+
+QString CDlgSymbolListEditor::savedSymbol(const QTreeWidgetItem *row) const
+{
+    const SecurityRemoval::Security security{row->text(0), row->text(1), row->text(2)};
+    for (const SecurityTextRename::Change &pending : m_pendingRenames) {
+        if (sameSecurity(pending.to, security))
+            return pending.from.symbol;
+    }
+    return security.symbol;
+}
+
+bool CDlgSymbolListEditor::renameInMetaStock(QList<MetaStockChange> &made, QString &why) const
+{
+    made.clear();
+    const QString folder = resolvedFolder(m_metaStockFolder->text(), true);
+    if (folder.isEmpty())
+        return true;
+    QStringList symbols;
+    for (const SecurityTextRename::Change &change : m_pendingRenames) {
+        if (change.from.name != change.to.name || change.from.symbol != change.to.symbol)
+            symbols << change.from.symbol;
+    }
+    if (symbols.isEmpty())
+        return true;
+    const auto refused = [&](const QStringList &of, const QString &reason) {
+        why = (of.size() == 1 ? QStringLiteral("Failed to change the security ") : QStringLiteral("Failed to change the securities "))
+            + of.join(QStringLiteral(", ")) + QStringLiteral(" in the MetaStock directory \"") + folder + QStringLiteral("\": ")
+            + reason;
+        const QStringList left = undoInMetaStock(std::exchange(made, {}));
+        if (left.isEmpty())
+            why += QStringLiteral("\nThe list, its text files and the MetaStock directory stay as they were.");
+        else
+            why += QStringLiteral("\nThese securities keep their new names in the MetaStock directory:\n") + left.join(u'\n');
+        return false;
+    };
+    CMetaStockWriter writer;
+    const int32_t opened = writer.OpenDirectory(folder);
+    if (opened < 0) {
+        writer.CloseDirectory();
+        // A folder without MetaStock files has nothing to rename.
+        return !MetaStockChangeRefused(opened) || refused(symbols, MetaStockFailureText(opened));
+    }
+    // The changes of securities the folder holds, with its texts of them.
+    QList<MetaStockChange> todo;
+    for (const SecurityTextRename::Change &change : m_pendingRenames) {
+        const int row = int(writer.SymbolsLower().indexOf(change.from.symbol.trimmed().toLower()));
+        if (row < 0 || (change.from.name == change.to.name && change.from.symbol == change.to.symbol))
+            continue;
+        // Names are kept as the downloads store them, cut to the folder's length.
+        const QString keep = QStringLiteral("-1");
+        todo.append({writer.Symbols().at(row),
+                     change.from.name == change.to.name ? keep : change.to.name.trimmed().left(45),
+                     change.from.symbol == change.to.symbol ? keep : change.to.symbol.trimmed(), writer.Names().at(row),
+                     writer.Symbols().at(row)});
+    }
+    // One renamed to the symbol another gives up is changed after it; a symbol that stays taken
+    // would name two securities.
+    while (!todo.isEmpty()) {
+        const auto next = std::find_if(todo.cbegin(), todo.cend(), [&writer](const MetaStockChange &change) {
+            return change.newSymbol == u"-1" || change.newSymbol.compare(change.symbol, Qt::CaseInsensitive) == 0
+                || !writer.HasSymbol(change.newSymbol);
+        });
+        if (next == todo.cend()) {
+            writer.CloseDirectory();
+            return refused({todo.first().symbol},
+                           QStringLiteral("its new symbol ") + todo.first().newSymbol + QStringLiteral(" is taken by another security."));
+        }
+        const MetaStockChange change = *next;
+        todo.erase(next);
+        const int32_t changed = writer.ChangeSecurity(change.symbol, change.name, change.newSymbol);
+        if (MetaStockChangeRefused(changed)) {
+            writer.CloseDirectory();
+            return refused({change.symbol}, MetaStockFailureText(changed));
+        }
+        if (changed == 0)
+            made << change;
+    }
+    writer.CloseDirectory();
+    return true;
+}
+
+QStringList CDlgSymbolListEditor::undoInMetaStock(const QList<MetaStockChange> &made) const
+{
+    if (made.isEmpty())
+        return {};
+    CMetaStockWriter writer;
+    const int32_t opened = writer.OpenDirectory(resolvedFolder(m_metaStockFolder->text(), true));
+    QStringList left;
+    for (qsizetype k = made.size() - 1; k >= 0; --k) {
+        const MetaStockChange &change = made.at(k);
+        const bool symbolChanged = change.newSymbol != u"-1";
+        const QString now = symbolChanged ? change.newSymbol : change.symbol;
+        const int32_t undone = opened < 0 ? opened
+            : writer.ChangeSecurity(now, change.name == u"-1" ? change.name : change.oldName,
+                                    symbolChanged ? change.oldSymbol : QStringLiteral("-1"));
+        if (undone != 0)
+            left << change.oldSymbol + QStringLiteral(" (now ") + now + QStringLiteral("): ") + MetaStockFailureText(undone);
+    }
+    writer.CloseDirectory();
+    return left;
 }
 
 QList<SecurityRemoval::Security> CDlgSymbolListEditor::savedSecurities() const
@@ -753,7 +868,7 @@ void CDlgSymbolListEditor::OnRemoveFromDatabaseOnly()
         CMetaStockWriter writer;
         int32_t result = writer.OpenDirectory(folder);
         if (result >= 0)
-            result = writer.DeleteSecurity(item->text(1));
+            result = writer.DeleteSecurity(savedSymbol(item));
         writer.CloseDirectory();
         if (MetaStockChangeRefused(result))
             failed << item->text(1) + QStringLiteral(": ") + MetaStockFailureText(result);
@@ -785,7 +900,7 @@ void CDlgSymbolListEditor::OnFilter()
             continue;
         for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
             QTreeWidgetItem *item = m_table->topLevelItem(i);
-            if (!filter.m_bInactivity || reader.FindSecurity(item->text(1)) < 0)
+            if (!filter.m_bInactivity || reader.FindSecurity(savedSymbol(item)) < 0)
                 continue;
             reader.GotoEnd();
             reader.SkipRecords(-1);
@@ -841,7 +956,6 @@ void CDlgSymbolListEditor::OnImportAscii()
     CDlgImportAsciiFile dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QStringList renameFailures;
     for (const Row &row : std::as_const(dialog.m_rows)) {
         const int existing = findSymbol(row.symbol);
         if (existing < 0) {
@@ -850,15 +964,8 @@ void CDlgSymbolListEditor::OnImportAscii()
             continue;
         }
         QTreeWidgetItem *item = m_table->topLevelItem(existing);
+        // The MetaStock folder and the text files take the new name when the list is saved.
         noteRenames({{{item->text(0), item->text(1), item->text(2)}, {row.name, row.symbol, row.symbol}}});
-        CMetaStockWriter writer;
-        const QString folder = resolvedFolder(m_metaStockFolder->text(), true);
-        const int32_t changed = folder.isEmpty() || writer.OpenDirectory(folder) < 0
-            ? 0 : writer.ChangeSecurity(item->text(1), row.name, row.symbol);
-        writer.CloseDirectory();
-        if (MetaStockChangeRefused(changed))
-            renameFailures << item->text(1) + QStringLiteral(": ") + MetaStockFailureText(changed);
-        // The folder now holds the new name, so the list must be saved to agree with it.
         if (item->text(0) != row.name || item->text(1) != row.symbol || item->text(2) != row.symbol)
             m_bModified = true;
         item->setText(0, row.name);
@@ -866,9 +973,6 @@ void CDlgSymbolListEditor::OnImportAscii()
         item->setText(2, row.symbol);
     }
     updateButtons();
-    if (!renameFailures.isEmpty())
-        UiPrompts::Message(this, QMessageBox::Warning,
-                           QStringLiteral("Failed to rename these securities in the MetaStock directory:\n") + renameFailures.join(u'\n'));
 }
 
 void CDlgSymbolListEditor::OnImportMetaStock()

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // "Create/Modify Symbol Lists": one symbol list as a table of securities with its MetaStock and
 // text-file folders; adds, modifies, removes (also from the folders), filters inactive
@@ -84,10 +85,26 @@ private:
     void noteRenames(const QList<SecurityTextRename::Change> &changes);
     // The securities as the list on disk names them: the rows, renames not saved yet undone.
     QList<SecurityRemoval::Security> savedSecurities() const;
+    // The symbol the list on disk (and so the MetaStock folder) gives the security of a row.
+    QString savedSymbol(const QTreeWidgetItem *row) const;
     // Prepares the text of the renames not saved yet, with a progress window where files of
     // several securities are read; says why and answers false where it cannot be carried, so
     // that the list (listFile) is not saved either.
     bool prepareRenames(SecurityTextRename &rename, const QString &listFile);
+    // A security's name or symbol changed in the list's MetaStock folder at Save, with the texts
+    // it had there ("-1" keeps a text), so that the change can be undone.
+    struct MetaStockChange
+    {
+        QString symbol;         // the symbol it has in the folder now
+        QString name, newSymbol;
+        QString oldName, oldSymbol;
+    };
+    // Makes the renames not saved yet in the MetaStock folder, those made listed in made; where one
+    // cannot be made (the folder held by another program, a new symbol too long or taken), undoes
+    // those made, says why and answers false.
+    bool renameInMetaStock(QList<MetaStockChange> &made, QString &why) const;
+    // Puts the MetaStock folder's securities back as they were before made; what could not be.
+    QStringList undoInMetaStock(const QList<MetaStockChange> &made) const;
     // Where the list's downloads store, by the folders as typed; the list holding listed, and the
     // securities of the portfolio's other lists writing to the same text folder.
     SecurityRemoval::Place place(const QList<SecurityRemoval::Security> &listed) const;

@@ -397,14 +397,14 @@ TEST_F(CDlgSymbolListEditorTest, CommandsOfAListWithARelativeFolderReachItsDataF
     ASSERT_EQ(column(editor.table(), 1), (QStringList{u"MSFT"_qs, u"IBM"_qs}));
     ASSERT_EQ(editor.metaStockFolderEdit()->text(), u"USA"_qs);
 
-    // Modify renames the security in the list's data.
+    // Modify renames the security in the list's data when the list is saved.
     selectRow(editor, 0);
     whenModalOf<CDlgAddSecurity>([](CDlgAddSecurity *modify) {
         modify->nameEdit()->setText(u"Microsoft Corp"_qs);
         click(modify, u"&Apply changes"_qs);
     });
     click(&editor, u"&Modify"_qs);
-    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft Corp"_qs);
+    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft"_qs);
 
     // Only from the MetaStock database: the row stays, the security goes, the index is kept.
     selectRow(editor, 1);
@@ -414,7 +414,7 @@ TEST_F(CDlgSymbolListEditorTest, CommandsOfAListWithARelativeFolderReachItsDataF
     EXPECT_TRUE(editor.m_bModified);
     EXPECT_EQ(editor.table()->topLevelItemCount(), 2);
     EXPECT_EQ(nameInFolder(data, u"IBM"_qs), QString());
-    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft Corp"_qs);
+    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft"_qs);
     EXPECT_TRUE(QFile::exists(data + u"/MASTER_old"_qs) || QFile::exists(data + u"/Master_old"_qs));
 
     // Remove takes row and, once the list is saved, security.
@@ -444,8 +444,8 @@ TEST_F(CDlgSymbolListEditorTest, CommandsOfAListWithARelativeFolderReachItsDataF
     EXPECT_TRUE(messages.first().startsWith(u"The MetaStock directory \""_qs + file(u"ms/Nowhere"_qs))) << messages.first().toStdString();
 }
 
-// An imported name for a symbol already listed renames the security in the folder, so the list
-// is changed too: Close asks, and Yes writes the list that agrees with the folder.
+// An imported name for a symbol already listed renames the row, and the security in the folder
+// when the list is saved: Close asks, and Yes writes the list and renames the security with it.
 TEST_F(CDlgSymbolListEditorTest, AnAsciiImportThatRenamesARowMarksTheListChanged)
 {
     const QString data = file(u"ms/USA"_qs);
@@ -468,7 +468,7 @@ TEST_F(CDlgSymbolListEditorTest, AnAsciiImportThatRenamesARowMarksTheListChanged
     });
     ASSERT_TRUE(userClick(&editor, u"Import ASCII file"_qs));
     ASSERT_EQ(column(editor.table(), 0), (QStringList{u"Microsoft Corp"_qs, u"Intl Business Machines"_qs}));
-    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft Corp"_qs);
+    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft"_qs);
     EXPECT_TRUE(editor.m_bModified);
 
     answerMessages(QMessageBox::Yes);
@@ -478,6 +478,7 @@ TEST_F(CDlgSymbolListEditorTest, AnAsciiImportThatRenamesARowMarksTheListChanged
     TickhaulApp::CSymbolList saved;
     ASSERT_TRUE(saved.Read(file(u"Dow.tkh"_qs), true, false));
     EXPECT_EQ(saved.m_arrNames, (QStringList{u"Microsoft Corp"_qs, u"Intl Business Machines"_qs}));
+    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft Corp"_qs);
 }
 
 // While the editor has a list open, another Tickhaul (the errors window of a scheduled run)

@@ -6,6 +6,8 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadErrorLog.h"
 #include "downloader/engine/ServiceHosts.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CMetaStockWriter.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "downloader/quotefiles/ui/UiPrompts.h"
 
@@ -112,6 +114,34 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+
+    // The list's MetaStock folder, holding each listed security with a day.
+    QString metaStock() const { return root + u"/MetaStock"_qs; }
+    void storeInMetaStock()
+    {
+        QDir().mkpath(metaStock());
+        CMetaStockWriter writer;
+        ASSERT_EQ(writer.CreateDirectory(metaStock(), false), 0);
+        for (const Security &security : listed) {
+            ASSERT_EQ(writer.CreateSecurity(security.symbol, security.name, 1), 0);
+            ASSERT_EQ(writer.AppendRecord(20240510, 0, 10, 10, 10, 10, 1000, 0), 0);
+        }
+        writer.CloseDirectory();
+    }
+    // Each security's name and symbol as the MetaStock folder's index gives them to a reader.
+    QStringList inMetaStock() const
+    {
+        CMetaStockReader reader;
+        if (reader.OpenDirectory(metaStock()) < 0)
+            return {u"(not opened)"_qs};
+        QStringList securities;
+        const int total = reader.GetSecurityTotal();
+        for (int i = 0; i < total && reader.ReadNextSecurity() >= 0; ++i)
+            securities << reader.GetSecurityName() + u" / "_qs + reader.GetSecuritySymbol();
+        reader.CloseDirectory();
+        return securities;
+    }
+    const QStringList metaStockBefore{u"Alpha Inc / ALPH"_qs, u"Bravo Corp / BRVO"_qs, u"Charlie Ltd / CHRL"_qs};
 
     // Each file of the text folder with its lines, sorted.
     QMap<QString, QStringList> stored() const { return SharedTextFiles::SortedLines(text); }
@@ -254,10 +284,10 @@ TEST_F(SecurityRenameTextFilesTest, AStoredSecuritysLinesFollowItThroughARename)
     }
 }
 
-// A rename is carried into the text files only when the list is saved: after Modify and Apply
-// the files and the list on disk are as they were, so that the program ending there (a kill, a
-// crash) leaves them agreeing; Escape and No to saving leave both so, and the next download
-// stores each day once under the old name.
+// A rename is carried into the text files and the MetaStock folder only when the list is saved:
+// after Modify and Apply the files, the folder and the list on disk are as they were, so that the
+// program ending there (a kill, a crash) leaves them agreeing; Escape and No to saving leave them
+// so, and the next download stores each day once under the old name. Saved, all take the new one.
 TEST_F(SecurityRenameTextFilesTest, ARenameIsCarriedOnlyWhenTheListIsSaved)
 {
     for (const char *nameTemplate : {"<DATE>.txt", "own"}) {
@@ -265,6 +295,7 @@ TEST_F(SecurityRenameTextFilesTest, ARenameIsCarriedOnlyWhenTheListIsSaved)
         SCOPED_TRACE(format.m_strFileName.toStdString());
         prepare(env.path() + u"/"_qs + QString::fromLatin1(nameTemplate).remove(u'<').remove(u'>'), format);
         EXPECT_EQ(store(format, 1).size(), 0);
+        storeInMetaStock();
         const QMap<QString, QStringList> before = stored();
         const QByteArray listBefore = bytesOf(listPath);
         UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &said, QMessageBox::StandardButtons) {
@@ -286,6 +317,7 @@ TEST_F(SecurityRenameTextFilesTest, ARenameIsCarriedOnlyWhenTheListIsSaved)
             EXPECT_EQ(editor.table()->topLevelItem(1)->text(1), u"BRVN"_qs);
             EXPECT_EQ(stored(), before);
             EXPECT_EQ(bytesOf(listPath), listBefore);
+            EXPECT_EQ(inMetaStock(), metaStockBefore);
             editor.table()->setFocus();
             QTest::keyClick(editor.table(), Qt::Key_Escape);
             EXPECT_FALSE(editor.isVisible());
@@ -293,21 +325,30 @@ TEST_F(SecurityRenameTextFilesTest, ARenameIsCarriedOnlyWhenTheListIsSaved)
         EXPECT_EQ(messages, QStringList{u"Do you want to save the changes you have made?"_qs});
         EXPECT_EQ(stored(), before);
         EXPECT_EQ(bytesOf(listPath), listBefore);
+        EXPECT_EQ(inMetaStock(), metaStockBefore);
         EXPECT_EQ(store(format, 2).size(), 0);
         EXPECT_EQ(stored(), expected(format, listed, 2));
+
+        const QStringList said = modifyInEditor(u"BRVO"_qs, QString(), u"BRVN"_qs);
+        EXPECT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+        EXPECT_EQ(securities().value(1).symbol, u"BRVN"_qs);
+        EXPECT_EQ(inMetaStock(), (QStringList{u"Alpha Inc / ALPH"_qs, u"Bravo Corp / BRVN"_qs, u"Charlie Ltd / CHRL"_qs}));
+        EXPECT_EQ(stored(), expected(format, {listed.at(0), {u"Bravo Corp"_qs, u"BRVN"_qs, u"BRVO"_qs}, listed.at(2)}, 2));
     }
 }
 
 // A save the rename cannot be carried through changes nothing: a file of several securities that
 // another program holds past the wait (the editor says which, and who holds it, in plain words),
-// or a list that cannot be written (Save As into a folder that is not there). The list keeps the
-// old name, every file stays as it was, and the next download and a removal find the security's
-// lines as before.
+// the MetaStock folder's index another program holds, or a list that cannot be written (Save As
+// into a folder that is not there, the MetaStock folder's change then undone). The list keeps the
+// old name, every file and the MetaStock folder stay as they were, and the next download and a
+// removal find the security's lines as before.
 TEST_F(SecurityRenameTextFilesTest, ASaveTheRenameCannotBeCarriedThroughChangesNothing)
 {
     const CTextFormat format = formatOf(Rename::EditorName, u"<DATE>.txt"_qs);
     prepare(env.path(), format);
     EXPECT_EQ(store(format, 1).size(), 0);
+    storeInMetaStock();
     const QMap<QString, QStringList> before = stored();
     ASSERT_EQ(before, expected(format, listed, 1));
     const QByteArray listBefore = bytesOf(listPath);
@@ -324,6 +365,24 @@ TEST_F(SecurityRenameTextFilesTest, ASaveTheRenameCannotBeCarriedThroughChangesN
             << said.first().toStdString();
         EXPECT_EQ(stored(), before);
         EXPECT_EQ(bytesOf(listPath), listBefore);
+        EXPECT_EQ(inMetaStock(), metaStockBefore);
+    }
+    {
+        LockWaitFor briefly(std::chrono::milliseconds(300));
+        FileLockedElsewhere program(metaStock() + u"/MASTER"_qs);
+        ASSERT_TRUE(program.Locked());
+        const QStringList said = modifyInEditor(u"BRVO"_qs, u"Bravo Holdings"_qs, QString());
+        ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said.first().startsWith(listPath + u" was not saved: Failed to change the security BRVO in the MetaStock directory \""_qs
+                                            + metaStock() + u"\": MASTER in the folder "_qs + metaStock()
+                                            + u" is in use by process %1"_qs.arg(program.Pid())))
+            << said.first().toStdString();
+        EXPECT_TRUE(said.first().endsWith(u"The list, its text files and the MetaStock directory stay as they were."_qs))
+            << said.first().toStdString();
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(bytesOf(listPath), listBefore);
+        program.Release();
+        EXPECT_EQ(inMetaStock(), metaStockBefore);
     }
     {
         UiPrompts::SetFileHandler([this](QWidget *, const QString &, const QString &, const QString &, bool) {
@@ -344,6 +403,7 @@ TEST_F(SecurityRenameTextFilesTest, ASaveTheRenameCannotBeCarriedThroughChangesN
             << said.join(u'\n').toStdString();
         EXPECT_EQ(stored(), before);
         EXPECT_FALSE(QFile::exists(root + u"/missing/banks.tkh"_qs));
+        EXPECT_EQ(inMetaStock(), metaStockBefore);
     }
     EXPECT_EQ(bytesOf(listPath), listBefore);
     EXPECT_EQ(store(format, 2).size(), 0);
