@@ -1050,8 +1050,10 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
         index.identity = identity;
         index.told = told;
     }
-    // Records far from the end (their scans have read the file's size) are read once, too.
-    if (!index.built && (++index.scans > scansBeforeIndex || index.scanned >= m_file.size()))
+    // Records far from the end are read once, too: a search from the end that has read as much
+    // as the index would costs as much as building it, and another as much again.
+    constexpr qint64 scannedBeforeIndex = 256 * 1024;
+    if (!index.built && (++index.scans > scansBeforeIndex || index.scanned >= std::min(m_file.size(), scannedBeforeIndex)))
         buildRowIndex();
     if (index.built) {
         const auto found = told ? index.rows.constFind(rowKey(mine)) : index.rows.cend();
@@ -1117,6 +1119,14 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
         }
         index.scanned += at - from;
         at = from;
+        // Far from the end still, the rest is looked for in the index.
+        if (row == DayRow::Absent && at > 0 && !index.built && index.scanned >= scannedBeforeIndex) {
+            buildRowIndex();
+            if (index.built) {
+                m_file.seek(end);
+                return findDayRow(line, mine, identity, content);
+            }
+        }
     }
     if (row == DayRow::Changed) {
         if (index.built)
