@@ -210,29 +210,6 @@ int dashedDate(QStringView text)
     return TextHelpers::TextToInt(QStringView(digits.constData(), digits.size()));
 }
 
-// The records of the security waiting for the file at path are written now, before its answer
-// line goes there: the answer's record then meets them as it would have met them written first.
-void writeWaitingRecordsFor(CDownloadRun &run, const QString &name, const QString &symbol, const QString &path)
-{
-    DayRecordBatch &batch = run.m_dayRecords;
-    for (auto security = batch.securities.rbegin(); security != batch.securities.rend(); ++security) {
-        if (security->name != name || security->symbol != symbol)
-            continue;
-        DayRecordBatch::Security now = *security;
-        now.records.clear();
-        now.paths.clear();
-        for (qsizetype r = security->records.size() - 1; r >= 0; --r) {
-            if (security->paths.at(r) != path)
-                continue;
-            now.records.prepend(security->records.takeAt(r));
-            now.paths.prepend(security->paths.takeAt(r));
-        }
-        if (!now.records.isEmpty())
-            writeDayRecords(run, {now}, batch.alikeIdentities);
-        return;
-    }
-}
-
 } // namespace
 
 void ReportStoreFailure(CDownloadRun &run, int32_t result, const QString &symbol, const QString &listFile)
@@ -325,6 +302,28 @@ void FlushDayRecords(CDownloadRun &run, bool keepDeferring)
     writeDayRecords(run, securities, batch.alikeIdentities);
 }
 
+void StoreAnswerDayRecord(CDownloadRun &run, const QuoteListFields &list, const QString &name, const QString &symbol,
+                          const QString &textSymbol, const DayRecord &record)
+{
+    const QString path = run.m_textFile.SecurityPath(list, name, symbol, TextHelpers::IntToText(record.date));
+    const bool byTime = run.m_textFile.m_format.m_bTime;
+    for (DayRecordBatch::Security &held : run.m_dayRecords.securities) {
+        if (held.name != name || held.symbol != symbol || held.textFolder != list.m_strTextFolder)
+            continue;
+        for (qsizetype r = 0; r < held.records.size(); ++r) {
+            const DayRecord &waiting = held.records.at(r);
+            if (waiting.date == record.date && (!byTime || waiting.time == record.time)) {
+                held.records[r] = record;
+                return;
+            }
+        }
+        held.records.append(record);
+        held.paths.append(path);
+        return;
+    }
+    storeDayRecords(run, list, name, symbol, textSymbol, {record});
+}
+
 void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series, const QString &source)
 {
     if (run.m_bCancel)
@@ -412,10 +411,12 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
     }
     TextOffGuard textOff(run);
     bool textOpened = false;
-    if (run.m_bAsciiFormat == 1) {
-        const QuoteListFields textList = TextFileList(list, run.m_strSymbol);
-        if (!run.m_dayRecords.securities.isEmpty())
-            writeWaitingRecordsFor(run, name, symbol, run.m_textFile.SecurityPath(textList, name, symbol));
+    const QuoteListFields textList = TextFileList(list, run.m_strSymbol);
+    // Into files of one day each the record goes to the file of its date (a weekend's quote is
+    // Friday's), after the security's records that wait.
+    const bool dayFiles = run.m_bAsciiFormat == 1 && run.m_textFile.PathHasDate();
+    SnapshotLists::AnswerTextRecord dayRecord;
+    if (run.m_bAsciiFormat == 1 && !dayFiles) {
         QString errorText;
         if (run.m_textFile.OpenForList(textList, entry, errorText, false)) {
             textOpened = true;
@@ -424,8 +425,10 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
             logError(1005, symbol, TextFailed + errorText, list.m_strTextFolder);
         }
     }
-    const bool answerStored =
-        SnapshotLists::StoreAnswerLine(answer, list.m_strMetaStockFolder, run, list.m_bIntraday, name, symbol, list);
+    const bool answerStored = SnapshotLists::StoreAnswerLine(answer, list.m_strMetaStockFolder, run, list.m_bIntraday,
+                                                             name, symbol, list, dayFiles ? &dayRecord : nullptr);
+    if (dayRecord.made)
+        StoreAnswerDayRecord(run, textList, name, symbol, dayRecord.textSymbol, dayRecord.record);
     if (textOpened)
         run.m_textFile.Finish(true);
     const int32_t finished = run.m_msStore.FinishSecurity();

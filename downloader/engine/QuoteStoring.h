@@ -34,6 +34,11 @@ void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry);
 // and the run defers no longer unless keepDeferring says so.
 void DeferDayRecords(CDownloadRun &run);
 void FlushDayRecords(CDownloadRun &run, bool keepDeferring = false);
+// The record of a security's answer line into the file of its day: with the security's records
+// that wait, in the place of one of the same day (and time, where the format writes one), so
+// that the span of its stored days takes them all in once they are written.
+void StoreAnswerDayRecord(CDownloadRun &run, const QuoteListFields &list, const QString &name, const QString &symbol,
+                          const QString &textSymbol, const DayRecord &record);
 
 // A failed store into the run's MetaStock folder (a full disk, a file that cannot be written)
 // goes to the error log under the security's symbol, so the run does not end as clean. Success,

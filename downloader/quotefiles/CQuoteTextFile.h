@@ -98,6 +98,10 @@ public:
     // The file that keeps the span of dates the security's records were stored in, of the files
     // several securities share in folder; symbolText as WriteRecord takes it.
     static QString DaySpanFileOf(const QString &folder, const QString &name, const QString &symbolText);
+    // The day through which the span file says the security's records are stored: the last of
+    // its span, or the day before records still being stored (which may be missing from the
+    // files) began. 0 where no span is kept there or it does not read.
+    static int StoredThrough(const QString &spanFile);
     // A security's name, symbol and download symbol as its list holds them, before and after a
     // change of any of them.
     struct Renaming
@@ -257,7 +261,12 @@ private:
                         const QString &symbol, bool &placed);
     bool widenDaySpan(const QString &spanFile, int64_t stamp, bool &within);
     static std::optional<std::pair<int64_t, int64_t>> readDaySpan(const MetaStockFile &lock);
-    static bool writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span);
+    static bool writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span,
+                             std::pair<int64_t, int64_t> pending = {0, -1});
+    // Takes into the spans the records this writer stored beyond them (widenDaySpan), once
+    // they are in their files; stored says they are.
+    void settleWidenedSpans(bool stored);
+    void noteStored(bool stored);
     std::pair<int64_t, int64_t> rebuiltSpan(const QString &path, int date);
     static QString spanFileOf(const QString &path, const QString &key);
     bool heldSpanHolds(const QString &spanFile, const QString &key, int64_t stamp, bool &within);
@@ -321,6 +330,10 @@ private:
         bool loose = false;
     };
     std::map<QString, HeldSpan> m_held;   // by span file
+    // A write failed while spans were held: the records they were widened for stay unsettled.
+    bool m_heldWriteFailed = false;
+    // The stamps of the records stored beyond their spans since the file was opened, by span file.
+    std::map<QString, std::pair<int64_t, int64_t>> m_widened;
 };
 
 // FormatDecimal: printf "%.<decimals>f" ("%f" and trailing zeros cut when decimals is empty),
