@@ -195,6 +195,16 @@ std::optional<SpanMarks> readSpanMarks(const MetaStockFile &lock)
     return spanMarksOfText(bytes);
 }
 
+// The marks as the span file now holds them, under the lock its writer holds: a span written
+// since the lock was taken is a new file under the name, which the lock's own opening does not see.
+std::optional<SpanMarks> readSpanMarks(const QString &spanFile)
+{
+    QFile file(spanFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return spanMarksOfText(file.read(128));
+}
+
 // The key of a security's span file: its symbol, else its name, as a name any file system
 // takes (no folder separators or control characters, not too long for one).
 QString spanKey(const QString &symbolText, const QString &name)
@@ -1242,7 +1252,7 @@ bool CQuoteTextFile::BeginSecurityRecords(const QString &firstPath, const QStrin
         held.last = std::max(held.last, last);
         if (!held.lock.IsOpen())
             return false;
-        const std::optional<SpanMarks> read = readSpanMarks(held.lock);
+        const std::optional<SpanMarks> read = readSpanMarks(spanFile);
         SpanMarks wider = read.value_or(SpanMarks{held.before, {0, -1}});
         if (!wider.Holds(first, last))
             wider.pending = widened(wider.pending, first, last);
@@ -1280,7 +1290,7 @@ void CQuoteTextFile::EndSecurityRecords()
         const bool alone = held.lock.IsOpen();
         if (!alone && !lockFile(held.lock, spanFile, MetaStockFile::Lock::Exclusive, false))
             continue;
-        const std::optional<SpanMarks> read = readSpanMarks(held.lock);
+        const std::optional<SpanMarks> read = readSpanMarks(spanFile);
         if (!read)
             continue;
         SpanMarks settled = *read;
@@ -1376,7 +1386,7 @@ void CQuoteTextFile::settleWidenedSpans(bool stored)
         MetaStockFile lock;
         if (!lockFile(lock, spanFile, MetaStockFile::Lock::Exclusive, false))
             continue;
-        const std::optional<SpanMarks> read = readSpanMarks(lock);
+        const std::optional<SpanMarks> read = readSpanMarks(spanFile);
         if (!read)
             continue;
         SpanMarks settled = *read;
