@@ -1213,8 +1213,14 @@ std::pair<int64_t, int64_t> CQuoteTextFile::rebuiltSpan(const QString &path, int
     const QString before = info.fileName().left(at);
     const QString after = info.fileName().mid(at + dateText.size());
     std::pair<int64_t, int64_t> span{0, -1};
+    // A file no longer than its start lines (and a byte-order mark) holds no record: it says
+    // nothing of a day stored, as the file just made for the record.
+    const QString &start = m_format.m_strStartLine;
+    const qint64 startBytes = start.isEmpty() ? 0 : start.toUtf8().size() + 2 * (start.count(QLatin1String("\\L")) + 1) + 3;
     for (const QString &name : QDir(info.path()).entryList(QDir::Files | QDir::Hidden)) {
         if (name.size() != before.size() + dateText.size() + after.size() || !name.startsWith(before) || !name.endsWith(after))
+            continue;
+        if (QFileInfo(info.path() + u'/' + name).size() <= startBytes)
             continue;
         bool digits = false;
         const int day = QStringView(name).sliced(before.size(), dateText.size()).toInt(&digits);
