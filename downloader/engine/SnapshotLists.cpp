@@ -20,7 +20,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace SnapshotLists {
 
@@ -66,31 +65,15 @@ QHash<QString, int> metaStockLastDays(const QuoteListFields &list, const CString
 }
 
 // The day of the newest file of one day that holds a line of the security, of those the layout
-// names like path (the file of dateText); 0 where none of the latest does.
-int newestDayHolding(CQuoteTextFile &textFile, const QString &path, const QString &dateText, const QString &name,
+// names like path (the file of today); 0 where none of the latest does.
+int newestDayHolding(CQuoteTextFile &textFile, const QString &path, int today, const QString &name,
                      const QString &symbol, const QString &downloadSymbol)
 {
     // A security the latest months do not hold is taken for one never stored.
-    constexpr int searchedFiles = 62;
-    const QFileInfo info(path);
-    const qsizetype at = info.fileName().lastIndexOf(dateText);
-    if (at < 0)
-        return 0;
-    const QString before = info.fileName().left(at);
-    const QString after = info.fileName().mid(at + dateText.size());
-    std::vector<std::pair<int, QString>> files;
-    for (const QString &file : QDir(info.path()).entryList(QDir::Files)) {
-        if (file.size() != before.size() + dateText.size() + after.size() || !file.startsWith(before) || !file.endsWith(after))
-            continue;
-        bool digits = false;
-        const int day = QStringView(file).sliced(before.size(), dateText.size()).toInt(&digits);
-        if (digits && day > 0)
-            files.emplace_back(day, info.path() + u'/' + file);
-    }
+    constexpr qsizetype searchedFiles = 62;
+    QList<std::pair<int, QString>> files = CQuoteTextFile::DayFilesLike(path, today);
     std::sort(files.begin(), files.end(), std::greater<>());
-    if (files.size() > size_t(searchedFiles))
-        files.resize(size_t(searchedFiles));
-    for (const auto &[day, file] : files) {
+    for (const auto &[day, file] : files.first(std::min(files.size(), searchedFiles))) {
         // A file whose lines cannot be told apart may hold it.
         if (textFile.CountSecurityRows(file, name, symbol, downloadSymbol) != 0)
             return day;
@@ -160,7 +143,7 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
         if (kept > 0) {
             take(kept);
         } else if (textFile.PathHasDate()) {
-            take(newestDayHolding(textFile, path, today, name, symbol, downloadSymbol));
+            take(newestDayHolding(textFile, path, TextHelpers::TextToInt(today), name, symbol, downloadSymbol));
         } else if (textFile.CountSecurityRows(path, name, symbol, downloadSymbol) != 0) {
             QString ignored;
             take(TextHelpers::TextToInt(CheckFirstSecurityDate(false, list, CQuoteTextFile::LastDateFileOf(path), ignored)));
@@ -258,7 +241,8 @@ bool StoreAnswerLine(const QString &line, const QString &folder, CDownloadRun &r
         if (symbolText == QLatin1String("Missing Symbols List."))
             return false;
         if (open == 0) {
-            const int lastDate = run.m_bAsciiFormat ? run.m_textFile.m_nLastDate : run.m_msStore.LastDate();
+            // A record for files of one day each has no text file open to tell.
+            const int lastDate = run.m_bAsciiFormat && !textRecord ? run.m_textFile.m_nLastDate : run.m_msStore.LastDate();
             if (date == lastDate)
                 return false;
             open = (high + low) * 0.5;

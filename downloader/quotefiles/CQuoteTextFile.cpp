@@ -546,6 +546,8 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
 {
     m_file.close();
     m_lock.Close();
+    // Records of a file left unfinished are not known to be stored: their spans stay as marked.
+    m_widened.clear();
     m_lastDateOnDisk.reset();
     m_writeFailed = false;
     m_openFailure.clear();
@@ -1200,31 +1202,41 @@ int CQuoteTextFile::StoredThrough(const QString &spanFile)
 // A span that cannot be read is made again from the files the layout writes in the folder: the
 // dates of the files of one day each, or of the lines of the file written, where the name holds
 // no date. Wider than what the security stored, never narrower.
-std::pair<int64_t, int64_t> CQuoteTextFile::rebuiltSpan(const QString &path, int date)
+QList<std::pair<int, QString>> CQuoteTextFile::DayFilesLike(const QString &path, int date)
 {
-    if (!PathHasDate())
-        return m_file.isOpen() && path == m_strPath ? datesInFile() : std::pair<int64_t, int64_t>{0, std::numeric_limits<int64_t>::max()};
-    // The record's file names its date: the other files of the layout name theirs at its place.
+    // The file names its date: the other files of the layout name theirs at its place.
     const QFileInfo info(path);
     const QString dateText = QString::number(date);
     const qsizetype at = info.fileName().lastIndexOf(dateText);
     if (at < 0)
-        return {0, std::numeric_limits<int64_t>::max()};
+        return {};
     const QString before = info.fileName().left(at);
     const QString after = info.fileName().mid(at + dateText.size());
+    QList<std::pair<int, QString>> files;
+    for (const QString &name : QDir(info.path()).entryList(QDir::Files | QDir::Hidden)) {
+        if (name.size() != before.size() + dateText.size() + after.size() || !name.startsWith(before) || !name.endsWith(after))
+            continue;
+        bool digits = false;
+        const int day = QStringView(name).sliced(before.size(), dateText.size()).toInt(&digits);
+        if (digits && day > 0)
+            files.append({day, info.path() + u'/' + name});
+    }
+    return files;
+}
+
+std::pair<int64_t, int64_t> CQuoteTextFile::rebuiltSpan(const QString &path, int date)
+{
+    if (!PathHasDate())
+        return m_file.isOpen() && path == m_strPath ? datesInFile() : std::pair<int64_t, int64_t>{0, std::numeric_limits<int64_t>::max()};
+    if (!QFileInfo(path).fileName().contains(QString::number(date)))
+        return {0, std::numeric_limits<int64_t>::max()};
     std::pair<int64_t, int64_t> span{0, -1};
     // A file no longer than its start lines (and a byte-order mark) holds no record: it says
     // nothing of a day stored, as the file just made for the record.
     const QString &start = m_format.m_strStartLine;
     const qint64 startBytes = start.isEmpty() ? 0 : start.toUtf8().size() + 2 * (start.count(QLatin1String("\\L")) + 1) + 3;
-    for (const QString &name : QDir(info.path()).entryList(QDir::Files | QDir::Hidden)) {
-        if (name.size() != before.size() + dateText.size() + after.size() || !name.startsWith(before) || !name.endsWith(after))
-            continue;
-        if (QFileInfo(info.path() + u'/' + name).size() <= startBytes)
-            continue;
-        bool digits = false;
-        const int day = QStringView(name).sliced(before.size(), dateText.size()).toInt(&digits);
-        if (!digits || day <= 0)
+    for (const auto &[day, file] : DayFilesLike(path, date)) {
+        if (QFileInfo(file).size() <= startBytes)
             continue;
         const std::pair<int64_t, int64_t> whole{stampOf(day, 0), stampOf(day, lastTimeOfDay)};
         span = span.first > span.second ? whole : std::pair{std::min(span.first, whole.first), std::max(span.second, whole.second)};

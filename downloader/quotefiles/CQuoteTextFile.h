@@ -102,6 +102,9 @@ public:
     // its span, or the day before records still being stored (which may be missing from the
     // files) began. 0 where no span is kept there or it does not read.
     static int StoredThrough(const QString &spanFile);
+    // The files of one day each the layout names as it names path, the file of date: each with
+    // its day, in the folder of path.
+    static QList<std::pair<int, QString>> DayFilesLike(const QString &path, int date);
     // A security's name, symbol and download symbol as its list holds them, before and after a
     // change of any of them.
     struct Renaming
