@@ -8,6 +8,7 @@ class CDownloadList;
 class CDownloadRun;
 class CQuoteSeries;
 class CStringArrayEx;
+struct DayRecord;
 struct QuoteListFields;
 
 // How downloaded quotes reach the MetaStock folders and text files of a run. Every function
