@@ -18,20 +18,6 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Check -DWARNINGS_AS_ERROR
     -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DCOMPILE_ALONE_CHECK=ON \
     -DCMAKE_OPTIMIZE_DEPENDENCIES=ON -DCMAKE_AUTOGEN_ORIGIN_DEPENDS=OFF
 cmake --build "$build_dir"
-# LeakSanitizer's own tracer (the helper that stops a program's threads for the leak check at its
-# exit) now and then crashes on a loaded machine after a test has passed ("Tracer caught signal
-# 11"). Where that crash is all that failed, the failed tests run once more; any other failure
-# stands.
-log="$build_dir/ctest-output.log"
-status=0
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@" 2>&1 | tee "$log" || status=$?
-if [ "$status" -ne 0 ]; then
-    failed=$(grep -cE 'Test +#[0-9]+: .*\*\*\*(Failed|Exception)' "$log" || true)
-    tracer=$(grep -c 'LeakSanitizer has encountered a fatal error' "$log" || true)
-    if [ "$failed" -gt 0 ] && [ "$failed" -eq "$tracer" ]; then
-        echo "LeakSanitizer's tracer crashed at the exit of $failed test(s): they run once more."
-        status=0
-        ctest --test-dir "$build_dir" --output-on-failure --rerun-failed -j "$(nproc)" || status=$?
-    fi
-fi
-exit "$status"
+# A failed test whose only fault is LeakSanitizer's own tracer crashing at the program's exit runs
+# once more; any other failure stands (tools/ctest-rerun.sh).
+exec ./tools/ctest-rerun.sh "$build_dir" -j "$(nproc)" "$@"

@@ -476,6 +476,7 @@ void InitReport(ReportGrid &grid)
         grid.clear();
         grid.headingHeight = StatusHeadingHeight;
         grid.setMaxCols(StatusColumns);
+        grid.rowHeadingCols = StatusName;
         const bool both = chartSearchField() == SearchByBoth;
         grid.setColHidden(StatusName, !both);
         grid.setText(StatusChart, 0,

@@ -21,6 +21,8 @@ public:
     int32_t headingHeight = 0;
     // What the run left out of the rows and why; the window shows it below them, across the grid.
     QString closingNote;
+    // The first columns, which name the row's chart: printed again beside further columns.
+    int32_t rowHeadingCols = 0;
 
     int32_t maxCols() const { return m_cols; }
     void setMaxCols(int32_t cols) { m_cols = cols; }

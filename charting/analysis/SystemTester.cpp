@@ -777,6 +777,7 @@ void SystemTester::InitReport(const SystemTesterParameters &parameters, bool det
     const ColumnLayout *layout = detailed ? detailedLayout : summaryLayout;
     const int32_t columns = detailed ? int32_t(DetailedColumns) : int32_t(SummaryColumns);
     grid.setMaxCols(columns);
+    grid.rowHeadingCols = 1;   // the chart
     for (int32_t col = 1; col <= columns; ++col) {
         const ColumnLayout &c = layout[col - 1];
         grid.setText(col, 0, text(c.id, c.english));

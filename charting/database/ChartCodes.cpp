@@ -16,6 +16,25 @@ QString CodeFromId(int64_t id, const std::function<bool(const QString &code)> &t
     return code;
 }
 
+QString IdentityKey(QStringView code)
+{
+    QString key;
+    key.reserve(code.size());
+    bool blank = false;
+    for (const QChar c : code.trimmed()) {
+        if (c.isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (blank)
+            key += u' ';
+        blank = false;
+        key += c;
+    }
+    // Case folding is the collation's own equality: texts equal without case fold alike.
+    return key.toCaseFolded();
+}
+
 RtStatus SetCodeFromId(JetDatabase &db, JetTable &charts)
 {
     namespace C = DBSchema::Charts;

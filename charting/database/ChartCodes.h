@@ -20,5 +20,9 @@ QString CodeFromId(int64_t id, const std::function<bool(const QString &code)> &t
 // Gives a Charts row being added on the table the code CodeFromId makes against the codes the
 // table holds.
 RtStatus SetCodeFromId(JetDatabase &db, JetTable &charts);
+// The form in which two codes (or names) written for one security compare equal: without letter
+// case, as the database's collation compares codes, outer blanks dropped and each run of blanks
+// inside as one, so that "BRK  B" as a file may write it is the "brk b" of another of its lines.
+QString IdentityKey(QStringView code);
 
 } // namespace ChartCodes

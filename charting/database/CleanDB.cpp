@@ -15,6 +15,7 @@
 #include "platform/jet/JetTransaction.h"
 #include "platform/runtime/BusyScope.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/FileWrites.h"
 #include "platform/runtime/OleDate.h"
 #include "platform/runtime/VbNumbers.h"
 
@@ -402,8 +403,10 @@ bool DeleteRedundantData(StatusWindow &status, float &start, float &share,
     return leave(true);
 }
 
-bool RestoreInterruptedCompaction(const QString &databasePath)
+bool RestoreInterruptedCompaction(const QString &path)
 {
+    // The copy lies beside the file a symbolic link names, and takes that file's place.
+    const QString databasePath = FileWrites::WriteTarget(path);
     const QString scratch = QFileInfo(databasePath).dir().filePath(QString::fromUtf16(kScratchFileName));
     if (QFileInfo::exists(databasePath) || !QFileInfo::exists(scratch))
         return false;
@@ -420,8 +423,10 @@ bool RestoreInterruptedCompaction(const QString &databasePath)
     return true;
 }
 
-bool CompactDatabase(StatusWindow &status, const QString &databasePath)
+bool CompactDatabase(StatusWindow &status, const QString &path)
 {
+    // Through a symbolic link the database it names is compacted, and the link stays.
+    const QString databasePath = FileWrites::WriteTarget(path);
     const QString scratch = QFileInfo(databasePath).dir().filePath(QString::fromUtf16(kScratchFileName));
     RtStatus error;
 

@@ -1,6 +1,7 @@
 #include "charting/dataio/ExportFile.h"
 
 #include "platform/runtime/AnsiText.h"
+#include "platform/runtime/FileWrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +66,8 @@ ExportFile::~ExportFile()
 
 RtStatus ExportFile::open(const QString &path)
 {
-    m_path = path;
+    // Through a symbolic link the file it names is replaced, beside itself, and the link stays.
+    m_path = FileWrites::WriteTarget(path);
     m_utf8 = false;
     // Read and written for all but what the user's file-creation mask keeps back, as a new file
     // is; a file replaced keeps its own permissions at commit.
@@ -73,7 +75,7 @@ RtStatus ExportFile::open(const QString &path)
                         | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup
                         | QFileDevice::ReadOther | QFileDevice::WriteOther;
     for (int attempt = 0; attempt < nameTries; ++attempt) {
-        auto file = std::make_unique<QFile>(newName(path));
+        auto file = std::make_unique<QFile>(newName(m_path));
         if (file->open(QIODevice::ReadWrite | QIODevice::NewOnly, everyone)) {
             m_file = std::move(file);
             return std::nullopt;
@@ -81,7 +83,7 @@ RtStatus ExportFile::open(const QString &path)
         if (!QFileInfo::exists(file->fileName()))
             break;
     }
-    return RtError::fromNumber(QFileInfo(path).dir().exists() ? RtErrorNumber::PermissionDenied
+    return RtError::fromNumber(QFileInfo(m_path).dir().exists() ? RtErrorNumber::PermissionDenied
                                                               : RtErrorNumber::PathNotFound);
 }
 

@@ -5,6 +5,7 @@
 #include "charting/core/ui/FormHelpers.h"
 #include "charting/windows/ShellHooks.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -19,6 +20,13 @@ QPointer<frmStatus> s_instance;
 
 frmStatus *frmStatus::Load()
 {
+    // A window left open after its run ended belongs to that run: the next run gets a window of
+    // its own, with its Cancel, its wait display and the other windows disabled again.
+    if (s_instance && (s_instance->isCompleted() || s_instance->isAborted())) {
+        frmStatus *finished = s_instance;
+        s_instance = nullptr;
+        finished->close();
+    }
     if (!s_instance)
         s_instance = new frmStatus(General::mainWindow());
     return s_instance;
@@ -58,6 +66,14 @@ void frmStatus::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         CorvaneGen::EnableToolbarAndMenu();
     ProgressDialog::changeEvent(event);
+}
+
+void frmStatus::closeEvent(QCloseEvent *event)
+{
+    ProgressDialog::closeEvent(event);
+    // Closed, it is unloaded at once: no later run or caller finds it, though it is deleted later.
+    if (event->isAccepted() && s_instance == this)
+        s_instance = nullptr;
 }
 
 void frmStatus::onViewCharts()

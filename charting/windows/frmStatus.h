@@ -10,7 +10,8 @@ class frmStatus : public ProgressDialog
     Q_OBJECT
 
 public:
-    // The open window, or a new one (load steps run only then).
+    // The open window while its run goes on, else a new one (load steps run only then): a
+    // window whose run has ended is closed first.
     static frmStatus *Load();
     static frmStatus *instance();
     ~frmStatus() override;
@@ -22,6 +23,7 @@ protected:
     bool isSameKind(const QWidget *window) const override;
     void onViewCharts() override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     explicit frmStatus(QWidget *parent);

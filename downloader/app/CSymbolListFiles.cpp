@@ -2,6 +2,7 @@
 
 #include "downloader/app/CPortfolioFile.h"
 #include "downloader/app/CSymbolList.h"
+#include "downloader/base/TickhaulProfile.h"
 
 bool CSymbolListFiles::Read(const QString &path, bool skipSymbolCheck, bool filter, ::CSymbolList &list)
 {
@@ -60,6 +61,14 @@ ISymbolListFiles::Changed CSymbolListFiles::Change(const QString &path, const Ed
     file.m_arrSymbols = list.m_storeSymbols;
     file.m_arrDownloadSymbols = list.m_downloadSymbols;
     return file.WriteHeld(path) ? Changed::Written : Changed::WriteFailed;
+}
+
+QStringList CSymbolListFiles::PortfolioLists()
+{
+    CStringArrayEx lists;
+    CPortfolioFile::ReadLists(TickhaulProfile::GetProfileString(QStringLiteral("Directories"), QStringLiteral("IntradayDLList")),
+                              lists);
+    return lists;
 }
 
 bool CSymbolListFiles::ReadPortfolio(const QString &path, QStringList &lists)

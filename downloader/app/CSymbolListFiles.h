@@ -18,6 +18,8 @@ public:
     bool Write(const QString &path, const CSymbolList &list) override;
     // Under the list lock from the read to the write; the header lines stay as they were.
     Changed Change(const QString &path, const Edit &edit) override;
+    // The lists of the portfolio last opened in the main window.
+    QStringList PortfolioLists() override;
 
     bool ReadPortfolio(const QString &path, QStringList &lists) override;
     bool ReadList(const QString &path, SymbolListData &list) override;

@@ -622,6 +622,7 @@ void CDownloadRun::Dispatch(CDownloadRun *run)
         std::lock_guard lock(run->m_storeLock);
         QuoteStoring::DeferDayRecords(*run);
     }
+    const QuoteStoring::DayRecordClock batchClock(*run);
     // The progress bar keeps a 16-bit range.
     view.SetProgressRange(DispatchProgress, 0, std::min(total, 65535));
     view.SetProgressPos(DispatchProgress, 0);
@@ -906,8 +907,9 @@ void CDownloadRun::StoreListAnswers()
                                            dateFiles ? &dayRecord : nullptr);
             if (dayRecord.made)
                 QuoteStoring::StoreAnswerDayRecord(*this, textList, name, symbol, dayRecord.textSymbol, dayRecord.record);
-            if (textOpened)
-                m_textFile.Finish(true);
+            if (textOpened && !m_textFile.Finish(true))
+                logError(1005, symbol, QStringLiteral("Failed to store the quotes in ASCII file format! ") + m_textFile.WriteFailure(),
+                         list->m_strTextFolder, list->m_strListFile);
             QuoteStoring::ReportStoreFailure(*this, m_msStore.FinishSecurity(), symbol, list->m_strListFile);
             if (textOff)
                 m_bAsciiFormat = 1;

@@ -3,6 +3,7 @@
 #include "downloader/base/CStringArrayEx.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -64,4 +65,7 @@ public:
             return refused ? Changed::Unwritable : Changed::Unchanged;
         return Write(path, list) ? Changed::Written : Changed::WriteFailed;
     }
+    // The lists of the portfolio the program has open: other lists whose downloads may write to
+    // the same folders as one of them. Empty where none is known.
+    virtual QStringList PortfolioLists() { return {}; }
 };

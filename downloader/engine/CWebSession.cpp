@@ -11,6 +11,7 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 
@@ -321,6 +322,12 @@ bool CWebSession::ReadUrl(const QString &url, QByteArray &answer, const QString 
         // The answer ended before the length its header gave, or its stream broke off.
         if (result == CURLE_PARTIAL_FILE || result == CURLE_HTTP2_STREAM || result == CURLE_HTTP2)
             m_strLastError = QStringLiteral("The answer of the server was cut off in transit (") + reason + u')';
+        // A server that refuses the connection is said to refuse it, not to be slow.
+        long osError = 0;
+        if (result == CURLE_COULDNT_CONNECT && curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError) == CURLE_OK
+            && osError == ECONNREFUSED)
+            m_strLastError = QStringLiteral("The server ") + QUrl::fromEncoded(address).host()
+                             + QStringLiteral(" refused the connection");
         // A redirect from https to http is not followed.
         char *redirect = nullptr;
         if (result == CURLE_UNSUPPORTED_PROTOCOL && curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &redirect) == CURLE_OK

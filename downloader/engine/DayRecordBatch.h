@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // A record for the text files of one day each, as a series or answer lines give it.
 struct DayRecord
 {
@@ -27,9 +29,16 @@ struct DayRecordBatch
         QString spanFile;                // which security it is, in its folder
         QList<DayRecord> records;
         QStringList paths;               // the file of each record
+        // Counted as stored once its records are written (what else it stored was stored).
+        bool counted = false;
+        int slot = -1;                   // the download window's row that shows it, if any
     };
     bool deferring = false;
     QList<Security> securities;
     QSet<QString> alikeIdentities;   // of the securities' list (CQuoteTextFile::m_alikeIdentities)
     QElapsedTimer waiting;           // since the first security came
+    // Told when a first security starts to wait, so the batch's clock counts from then.
+    std::function<void()> firstWaits;
+    // Whether the records of the security just stored without waiting could not all be written.
+    bool lastWriteFailed = false;
 };

@@ -177,6 +177,7 @@ QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CT
     QStringList lines;
     if (sharedFiles)
         *sharedFiles = 0;
+    const QStringList portfolio = files.PortfolioLists();
     for (const auto &entry : checked) {
         CSymbolList list;
         if (!files.Read(entry.listFile, true, false, list))
@@ -186,8 +187,10 @@ QStringList RemovalData(const QList<CDownloadErrorLog::Entry> &checked, const CT
             continue;
         const SecurityRemoval::Security security{list.m_names.GetAtOr(j, QString()), list.m_storeSymbols.GetAtOr(j, QString()),
                                                  list.m_downloadSymbols.GetAtOr(j, QString())};
-        const SecurityRemoval::Data data
-            = SecurityRemoval::Find(SecurityRemoval::PlaceOf(list, entry.listFile), security, format, true, listing);
+        // The other lists of the portfolio writing to the folder keep the files of their names.
+        SecurityRemoval::Place place = SecurityRemoval::PlaceOf(list, entry.listFile);
+        place.others = SecurityRemoval::OthersWritingTo(place, portfolio, files);
+        const SecurityRemoval::Data data = SecurityRemoval::Find(place, security, format, true, listing);
         if (sharedFiles)
             *sharedFiles += int(data.sharedFiles.size());
         const QString line = SecurityRemoval::DataLine(entry.symbol, data);
@@ -208,6 +211,7 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
     SecurityRemoval::Listing &folders = listing ? *listing : ownListing;
     bool allRemoved = true;
     bool stopped = false;
+    const QStringList portfolio = files.PortfolioLists();
     for (const auto &entry : checked) {
         if (stopped || (progress.stopped && progress.stopped())) {
             stopped = true;
@@ -217,7 +221,7 @@ bool RemoveFromSymbolLists(const QList<CDownloadErrorLog::Entry> &checked, const
         }
         SecurityRemoval::Outcome outcome;
         const auto find = [&entry](const CSymbolList &list) { return findEntry(list, entry.symbol); };
-        switch (SecurityRemoval::RemoveFromList(files, entry.listFile, find, format, true, folders, progress, outcome)) {
+        switch (SecurityRemoval::RemoveFromList(files, entry.listFile, find, format, true, folders, progress, outcome, portfolio)) {
         case SecurityRemoval::Result::Removed:
         case SecurityRemoval::Result::NotFound:
             break;
@@ -253,6 +257,7 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
     if (const QString missing = ServiceHosts::MissingSetting(InspectUrl(QString())); !missing.isEmpty())
         return ServiceHosts::MissingHostText(missing) + u'\n';
     LastShown shown;
+    const QStringList portfolio = files.PortfolioLists();
     CWebSession session;
     // Only an answer of the server tells whether a symbol changed; the symbols whose look-up
     // failed, by the cause, are named in the report.
@@ -287,7 +292,9 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
                 return false;
             // Its text files and lines go with it, prepared first: where they cannot, the folder
             // and the list keep the old symbol too, and the next download and a removal find them.
-            const SecurityRemoval::Place place = SecurityRemoval::PlaceOf(list, entry.listFile);
+            // The other lists of the portfolio writing to the folder keep the files of their names.
+            SecurityRemoval::Place place = SecurityRemoval::PlaceOf(list, entry.listFile);
+            place.others = SecurityRemoval::OthersWritingTo(place, portfolio, files);
             SecurityTextRename text(place, CQuoteTextFile().m_format);
             const SecurityRemoval::Security from{list.m_names.GetAtOr(j, QString()), list.m_storeSymbols.GetAtOr(j, QString()),
                                                  list.m_downloadSymbols.GetAtOr(j, QString())};

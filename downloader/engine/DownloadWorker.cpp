@@ -24,7 +24,6 @@ const QString NoConnection = QStringLiteral("Could not connect to the Internet! 
 const QString InvalidSymbol = QStringLiteral("Invalid download symbol or no historical data available for this symbol!");
 const QString Unsuccessful = QStringLiteral("Download unsuccessful");
 const QString NoQuotes = QStringLiteral("No quotes available!");
-const QString Storing = QStringLiteral("Storing quotes...");
 
 // Month as 0 to 11, day without its leading zero, four-digit year: the query form of the chart server.
 struct QueryDate
@@ -297,13 +296,18 @@ void DownloadWorker(CDownloadRun *run)
         list.m_results[size_t(index)] = std::move(result);
         const bool storing = finalStatus != Unsuccessful && finalStatus != NoQuotes;
         if (storing)
-            show(status, Storing);
+            show(status, QuoteStoring::StoringRow());
+        QuoteStoring::Stored stored = QuoteStoring::Stored::Yes;
         if (source == QuoteSources::NseIndia)
             QuoteStoring::StoreNseDay(*run, list, index);
         else
-            QuoteStoring::StoreSymbolResult(*run, list, index, series.get(), source);
+            stored = QuoteStoring::StoreSymbolResult(*run, list, index, series.get(), source, slot);
         series.reset();
-        show(status, storing ? QStringLiteral("Finished - OK") : QStringLiteral("Finished - Error(s)"));
+        // A security whose records wait to be written with others' shows how they end once they
+        // are written.
+        if (!storing || stored != QuoteStoring::Stored::Waiting)
+            show(status, storing && stored == QuoteStoring::Stored::Yes ? QStringLiteral("Finished - OK")
+                                                                        : QStringLiteral("Finished - Error(s)"));
     }
     run->m_view.StepProgress(DownloadControls::DispatchProgress);
     session.reset();

@@ -4,6 +4,7 @@
 #include "downloader/engine/EngineTexts.h"
 #include "downloader/engine/IDownloadReport.h"
 #include "downloader/engine/IDownloadView.h"
+#include "downloader/engine/IStatusLine.h"
 #include "downloader/engine/QuoteSources.h"
 #include "downloader/engine/SnapshotLists.h"
 #include "downloader/quotefiles/CQuoteSeries.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -67,11 +69,13 @@ constexpr qsizetype BatchRecords = 100000;
 constexpr qint64 BatchWaitMs = 1000;
 
 // The securities' records, each into the file of its day: the span of each security's stored
-// days held over them all, each file opened once for the records of all of them. A file another
-// program kept past the wait is reported, once for each security, as a held MetaStock file is;
-// their records are then left out of it. The bar steps with the files.
-void writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch::Security> &securities,
-                     const QSet<QString> &alikeIdentities)
+// days held over them all, each file opened once for the records of all of them. A file that
+// cannot be opened or written (another program kept it past the wait, the disk is full, the
+// folder may not be written, a folder stands under its name) is reported, once for each security,
+// as a MetaStock file is; their records are then left out of it. The bar steps with the files.
+// Which securities' records were not all written.
+std::vector<char> writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch::Security> &securities,
+                                  const QSet<QString> &alikeIdentities)
 {
     CQuoteTextFile &text = run.m_textFile;
     const QSet<QString> listAlike = std::exchange(text.m_alikeIdentities, alikeIdentities);
@@ -97,19 +101,21 @@ void writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch::Security> &s
     }
     run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, int(std::min<size_t>(files.size(), 65535)));
     run.m_view.SetProgressPos(DownloadControls::SecurityProgress, 0);
-    std::vector<char> reported(size_t(securities.size()), 0);
+    std::vector<char> failed(size_t(securities.size()), 0);
+    const auto failSecurity = [&](qsizetype s, const QString &reason) {
+        const DayRecordBatch::Security &security = securities.at(s);
+        if (!std::exchange(failed[size_t(s)], char(1)))
+            run.m_errors.AddError(1005, security.symbol, TextFailed + reason, security.textFolder, security.listFile);
+    };
+    const auto fail = [&](const std::vector<std::pair<qsizetype, qsizetype>> &records, const QString &reason) {
+        for (const auto &[s, r] : records)
+            failSecurity(s, reason);
+    };
     for (const auto &[path, records] : files) {
         run.m_view.StepProgress(DownloadControls::SecurityProgress);
         text.ResetCounters();
         if (!text.OpenForSymbol(path)) {
-            if (text.OpenFailure().isEmpty())
-                continue;
-            for (const auto &[s, r] : records) {
-                const DayRecordBatch::Security &security = securities.at(s);
-                if (!std::exchange(reported[size_t(s)], char(1)))
-                    run.m_errors.AddError(1005, security.symbol, TextFailed + text.OpenFailure(), security.textFolder,
-                                          security.listFile);
-            }
+            fail(records, text.OpenFailure().isEmpty() ? text.WriteFailure() : text.OpenFailure());
             continue;
         }
         for (const auto &[s, index] : records) {
@@ -118,10 +124,43 @@ void writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch::Security> &s
             text.WriteRecord(r.date, QString(), r.time, QString(), r.open, r.high, r.low, r.close, r.volume,
                              security.name, security.textSymbol, r.unadjustedClose, r.split, r.dividend);
         }
-        text.Finish(true);
+        if (!text.Finish(true))
+            fail(records, text.WriteFailure());
     }
-    text.EndSecurityRecords();
+    // Spans that cannot take in what was written leave it marked as being stored: looked for, but told.
+    if (!text.EndSecurityRecords()) {
+        for (qsizetype s = 0; s < securities.size(); ++s) {
+            if (!securities.at(s).records.isEmpty())
+                failSecurity(s, text.WriteFailure());
+        }
+    }
     text.m_alikeIdentities = listAlike;
+    return failed;
+}
+
+const QString WaitingRow = QStringLiteral("Storing quotes...");
+const QString WrittenRow = QStringLiteral("Finished - OK");
+const QString FailedRow = QStringLiteral("Finished - Error(s)");
+
+// The securities of a batch just written are counted as stored where all their records are on
+// the disk; the row that shows one waiting tells how its writing ended.
+void countWritten(CDownloadRun &run, const QList<DayRecordBatch::Security> &securities, const std::vector<char> &failed)
+{
+    for (qsizetype s = 0; s < securities.size(); ++s) {
+        const DayRecordBatch::Security &security = securities.at(s);
+        const bool written = !failed[size_t(s)];
+        if (written && security.counted)
+            run.NoteStored(security.symbol);
+        if (security.slot < 0)
+            continue;
+        // Unless the row shows another security by now.
+        IStatusLine *row = run.m_view.StatusLine(DownloadControls::SlotStatusBase + security.slot);
+        IStatusLine *label = run.m_view.StatusLine(DownloadControls::SymbolLabel(security.slot));
+        const QString download = security.textSymbol.section(u'|', 1);
+        if (row && label && row->Text() == WaitingRow
+            && (label->Text() == download || label->Text().startsWith(download + QStringLiteral(" ("))))
+            row->SetText(written ? WrittenRow : FailedRow);
+    }
 }
 
 // The security's records for files of one day each: written at once, or, while the run defers
@@ -141,7 +180,7 @@ void storeDayRecords(CDownloadRun &run, const QuoteListFields &list, const QStri
                                                       name, textSymbol);
     DayRecordBatch &batch = run.m_dayRecords;
     if (!batch.deferring) {
-        writeDayRecords(run, {security}, text.m_alikeIdentities);
+        batch.lastWriteFailed = writeDayRecords(run, {security}, text.m_alikeIdentities).front() != 0;
         return;
     }
     const bool twice = std::any_of(batch.securities.cbegin(), batch.securities.cend(),
@@ -151,6 +190,8 @@ void storeDayRecords(CDownloadRun &run, const QuoteListFields &list, const QStri
     if (batch.securities.isEmpty()) {
         batch.alikeIdentities = text.m_alikeIdentities;
         batch.waiting.start();
+        if (batch.firstWaits)
+            batch.firstWaits();
     }
     batch.securities.append(std::move(security));
     run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, 1);
@@ -159,6 +200,37 @@ void storeDayRecords(CDownloadRun &run, const QuoteListFields &list, const QStri
     const qsizetype waitingRecords = std::accumulate(batch.securities.cbegin(), batch.securities.cend(), qsizetype(0), countRecords);
     if (batch.securities.size() >= BatchSecurities || waitingRecords >= BatchRecords || batch.waiting.elapsed() >= BatchWaitMs)
         FlushDayRecords(run, true);
+}
+
+// Whether the run's records go, one security after another, into text files the securities
+// share that name no day (one file for all, one per list).
+bool sharedTextFile(CDownloadRun &run)
+{
+    return run.m_bAsciiFormat && !hasDateTemplate(run) && run.m_textFile.SharesFiles();
+}
+
+// The records of one security for the file it shares with others, open for it: the span of its
+// stored dates is held over them all and widened once, so that only a record within what was
+// stored before is looked for in the file, and the span is not written again for each record.
+// Records that hold a date (and time) twice are stored one by one, each widening the span, so
+// that the second meets the first in the file.
+void writeSharedRecords(CDownloadRun &run, const QString &name, const QString &textSymbol, const QList<DayRecord> &records)
+{
+    if (records.isEmpty())
+        return;
+    CQuoteTextFile &text = run.m_textFile;
+    std::vector<std::pair<int, int>> stamps;
+    stamps.reserve(size_t(records.size()));
+    for (const DayRecord &r : records)
+        stamps.emplace_back(r.date, r.time);
+    std::sort(stamps.begin(), stamps.end());
+    const bool once = std::adjacent_find(stamps.begin(), stamps.end()) == stamps.end();
+    if (once)
+        text.BeginSecurityRecords(text.m_strPath, name, textSymbol, stamps.front().first, stamps.back().first);
+    for (const DayRecord &r : records)
+        text.WriteRecord(r.date, QString(), r.time, QString(), r.open, r.high, r.low, r.close, r.volume, name, textSymbol,
+                         r.unadjustedClose, r.split, r.dividend);
+    text.EndSecurityRecordsWithFile();
 }
 
 // The fields of a series line, cut as TextHelpers::SplitText cuts at a one-character separator
@@ -299,7 +371,7 @@ void FlushDayRecords(CDownloadRun &run, bool keepDeferring)
     if (batch.securities.isEmpty())
         return;
     const QList<DayRecordBatch::Security> securities = std::exchange(batch.securities, {});
-    writeDayRecords(run, securities, batch.alikeIdentities);
+    countWritten(run, securities, writeDayRecords(run, securities, batch.alikeIdentities));
 }
 
 void StoreAnswerDayRecord(CDownloadRun &run, const QuoteListFields &list, const QString &name, const QString &symbol,
@@ -324,10 +396,88 @@ void StoreAnswerDayRecord(CDownloadRun &run, const QuoteListFields &list, const 
     storeDayRecords(run, list, name, symbol, textSymbol, {record});
 }
 
-void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series, const QString &source)
+QString StoringRow()
+{
+    return WaitingRow;
+}
+
+DayRecordClock::DayRecordClock(CDownloadRun &run)
+    : m_run(run)
+{
+    {
+        std::lock_guard store(run.m_storeLock);
+        run.m_dayRecords.firstWaits = [this] {
+            std::lock_guard lock(m_mutex);
+            m_started = true;
+            m_wake.notify_one();
+        };
+    }
+    try {
+        m_thread = std::thread(&DayRecordClock::tick, this);
+    } catch (const std::system_error &) {
+        // Without a thread the batch is written as the next security comes, as it always is.
+    }
+}
+
+DayRecordClock::~DayRecordClock()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard store(m_run.m_storeLock);
+    m_run.m_dayRecords.firstWaits = nullptr;
+}
+
+void DayRecordClock::tick()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        m_started = false;
+        lock.unlock();
+        std::chrono::milliseconds wait(BatchWaitMs);
+        {
+            std::lock_guard store(m_run.m_storeLock);
+            const DayRecordBatch &batch = m_run.m_dayRecords;
+            if (!batch.securities.isEmpty()) {
+                const qint64 waited = batch.waiting.elapsed();
+                if (waited >= BatchWaitMs)
+                    FlushDayRecords(m_run, batch.deferring);
+                else
+                    wait = std::chrono::milliseconds(BatchWaitMs - waited);
+            }
+        }
+        lock.lock();
+        m_wake.wait_for(lock, wait, [this] { return m_stop || m_started; });
+    }
+}
+
+namespace {
+
+// Whether the security's records all reached the disk is known once it is stored, or, where they
+// wait with those of other securities, once the batch is written: it is counted then.
+Stored countStored(CDownloadRun &run, const QString &symbol, int slot)
+{
+    DayRecordBatch &batch = run.m_dayRecords;
+    if (!batch.securities.isEmpty() && batch.securities.last().symbol == symbol && !batch.securities.last().counted) {
+        batch.securities.last().counted = true;
+        batch.securities.last().slot = slot;
+        return Stored::Waiting;
+    }
+    run.NoteStored(symbol);
+    return Stored::Yes;
+}
+
+} // namespace
+
+Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series, const QString &source,
+                         int slot)
 {
     if (run.m_bCancel)
-        return;
+        return Stored::No;
     MarkAlikeInTextFiles(run, list);
     const bool ms = run.m_bMetaStockFormat == 1;
     auto logError = [&](int code, const QString &symbol, const QString &reason, const QString &folder) {
@@ -335,8 +485,24 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
     };
     if (ms && !run.m_msStore.OpenEntryFolder(list.m_strMetaStockFolder, list.m_bMetaStockByLetter)) {
         logError(1099, list.m_strMetaStockFolder, DirectoryFailed, list.m_strMetaStockFolder);
-        return;
+        return Stored::No;
     }
+    // Text records of the security that could not all be written.
+    const auto textFailed = [&run, &logError](bool opened, const QString &symbol, const QString &folder) {
+        bool failed = std::exchange(run.m_dayRecords.lastWriteFailed, false);
+        if (opened && !run.m_textFile.Finish(true)) {
+            failed = true;
+            logError(1005, symbol, TextFailed + run.m_textFile.WriteFailure(), folder);
+        }
+        return failed;
+    };
+    // The security counts as stored when a part of its store reached the disk and no part failed.
+    bool anyStored = false;
+    bool anyFailed = false;
+    QString storedSymbol;
+    const auto counted = [&]() {
+        return anyStored && !anyFailed ? countStored(run, storedSymbol, slot) : Stored::No;
+    };
 
     if (list.m_bDownload) {
         std::unique_ptr<CStringArrayEx> lines;
@@ -353,9 +519,11 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                          list.m_strMetaStockFolder);
             } else if (ms && (rc = run.m_msStore.OpenFolderFor(symbol, name)) < 0) {
                 logError(1099, symbol, MetaStockFailureText(rc), list.m_strMetaStockFolder);
+                anyFailed = true;
             } else {
                 TextOffGuard textOff(run);
                 bool textOpened = false;
+                bool textStored = true;
                 const QuoteListFields textList = TextFileList(list, run.m_strSymbol);
                 if (run.m_bAsciiFormat == 1 && !run.m_textFile.PathHasDate()) {
                     QString errorText;
@@ -363,9 +531,11 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                         textOpened = true;
                     } else {
                         textOff.SwitchOff();
+                        textStored = false;
                         logError(1005, symbol, TextFailed + errorText, list.m_strTextFolder);
                     }
                 }
+                run.m_dayRecords.lastWriteFailed = false;
                 run.m_view.Enable(DownloadControls::ListProgress, true);
                 run.m_view.Enable(DownloadControls::ListProgressLabel, true);
                 run.m_nStep = 3;
@@ -375,12 +545,16 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                 run.m_view.Enable(DownloadControls::ListProgressLabel, false);
                 run.m_nStep = 4;
                 run.m_view.PaintStep(4);
-                if (textOpened)
-                    run.m_textFile.Finish(true);
+                if (textFailed(textOpened, symbol, list.m_strTextFolder))
+                    textStored = false;
                 const int32_t finished = run.m_msStore.FinishSecurity();
                 ReportStoreFailure(run, finished, symbol, list.m_strListFile);
-                if (finished >= 0 || finished == MsError::LargeGap)
-                    run.NoteStored(symbol);
+                if ((finished >= 0 || finished == MsError::LargeGap) && textStored) {
+                    anyStored = true;
+                    storedSymbol = symbol;
+                } else {
+                    anyFailed = true;
+                }
             }
         }
     }
@@ -401,16 +575,19 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
     symbol = symbol.left(SymbolLimit);
     const QString answer = list.m_answerLines.GetAtOr(entry, QString());
     if (answer.isEmpty())
-        return;
+        return counted();
     if (ms) {
         const int32_t rc = run.m_msStore.OpenFolderFor(symbol, name);
         if (rc < 0) {
             logError(1099, symbol, MetaStockFailureText(rc), list.m_strMetaStockFolder);
-            return;
+            anyFailed = true;
+            return counted();
         }
     }
     TextOffGuard textOff(run);
     bool textOpened = false;
+    bool textStored = true;
+    run.m_dayRecords.lastWriteFailed = false;
     const QuoteListFields textList = TextFileList(list, run.m_strSymbol);
     // Into files of one day each the record goes to the file of its date (a weekend's quote is
     // Friday's), after the security's records that wait.
@@ -422,6 +599,7 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
             textOpened = true;
         } else {
             textOff.SwitchOff();
+            textStored = false;
             logError(1005, symbol, TextFailed + errorText, list.m_strTextFolder);
         }
     }
@@ -429,12 +607,16 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                                                              name, symbol, list, dayFiles ? &dayRecord : nullptr);
     if (dayRecord.made)
         StoreAnswerDayRecord(run, textList, name, symbol, dayRecord.textSymbol, dayRecord.record);
-    if (textOpened)
-        run.m_textFile.Finish(true);
+    if (textFailed(textOpened, symbol, list.m_strTextFolder))
+        textStored = false;
     const int32_t finished = run.m_msStore.FinishSecurity();
     ReportStoreFailure(run, finished, symbol, list.m_strListFile);
-    if (answerStored && (finished >= 0 || finished == MsError::LargeGap))
-        run.NoteStored(symbol);
+    if (!textStored || (finished < 0 && finished != MsError::LargeGap)) {
+        anyFailed = true;
+    } else if (answerStored) {
+        anyStored = true;
+        storedSymbol = symbol;
+    }
     run.m_view.StepProgress(DownloadControls::ListProgress);
     // The error log and the summary are written once, when the run stores its list answers.
     if (run.m_bDLReportFile && !list.m_strTo.isEmpty()) {
@@ -442,6 +624,7 @@ void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuote
                                     EngineTexts::FormatDateLocale(TextHelpers::TextToInt(list.m_strFrom)),
                                     EngineTexts::FormatDateLocale(TextHelpers::TextToInt(list.m_strTo)));
     }
+    return counted();
 }
 
 bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QString &name, const QString &symbol,
@@ -465,10 +648,11 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
                            || downloadSymbol == QLatin1String("^TYX") || downloadSymbol == QLatin1String("^FVX");
     const double euroFactor = LegacyCurrencyFactor(downloadSymbol);
     const bool dateFiles = hasDateTemplate(run);
+    const bool sharedFile = sharedTextFile(run);
     const QString &listFile = list.m_strListFile;
     const QString textSymbol = symbol + u'|' + downloadSymbol;
-    // Records for files of one day each are stored together once the lines are read, the bar
-    // stepping with them.
+    // Records for files of one day each, or for a file shared with other securities, are stored
+    // together once the lines are read; the bar steps with those of one day each.
     QList<DayRecord> dayRecords;
 
     for (const QString &line : lines) {
@@ -552,7 +736,7 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
             }
         }
         if (run.m_bAsciiFormat) {
-            if (dateFiles) {
+            if (dateFiles || sharedFile) {
                 dayRecords.append({date, time, open, high, low, close, volume, 0, 0, 0});
             } else {
                 run.m_textFile.WriteRecord(date, QString(), time, QString(), open, high, low, close, volume, name,
@@ -562,6 +746,8 @@ bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QStr
     }
     if (dateFiles)
         storeDayRecords(run, list, name, symbol, textSymbol, dayRecords);
+    else if (sharedFile)
+        writeSharedRecords(run, name, textSymbol, dayRecords);
     if (haveArrays) {
         columns.resize(k);
         ReportStoreFailure(run, run.m_msStore.StoreArrays(columns), symbol, listFile);
@@ -589,6 +775,7 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
     const QString textSymbol = symbol + u'|' + alternateSymbol;
     run.m_msStore.BeginAppends();
     int32_t failure = 0;   // the first store that failed; the log keeps one error a symbol
+    const bool sharedFile = sharedTextFile(run);
     const bool dayRecordsToo = dateFiles && run.m_bAsciiFormat;
     QList<DayRecord> dayRecords;
     for (const QuoteRecord &record : series.m_records) {
@@ -603,7 +790,7 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
         }
         if (!run.m_bAsciiFormat)
             continue;
-        if (dateFiles) {
+        if (dateFiles || sharedFile) {
             dayRecords.append({date, 0, record.fOpen, record.fHigh, record.fLow, record.fClose, double(record.nVolume),
                                record.fUnadjClose, record.fSplit, record.fDividend});
             continue;
@@ -612,7 +799,10 @@ void StoreQuoteSeries(const CQuoteSeries &series, CDownloadRun &run, const QStri
                                    double(record.nVolume), name, textSymbol, record.fUnadjClose, record.fSplit,
                                    record.fDividend);
     }
-    storeDayRecords(run, list, name, symbol, textSymbol, dayRecords);
+    if (sharedFile)
+        writeSharedRecords(run, name, textSymbol, dayRecords);
+    else
+        storeDayRecords(run, list, name, symbol, textSymbol, dayRecords);
     const int32_t ended = run.m_msStore.EndAppends();
     ReportStoreFailure(run, failure != 0 ? failure : ended, symbol, listPath);
 }

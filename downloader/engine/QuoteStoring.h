@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 class CDownloadList;
 class CDownloadRun;
@@ -18,10 +21,19 @@ namespace QuoteStoring {
 inline constexpr int NameLimit = 45;
 inline constexpr int SymbolLimit = 14;
 
+// Whether a security's quotes are on the disk: all of them, or, where they wait to be written
+// with other securities' (the row of the download window slot given shows it storing until
+// then), not yet; none, or not all (the errors say why).
+enum class Stored { Yes, Waiting, No };
+
+// What a download window row shows of a security while its quotes are being stored.
+QString StoringRow();
+
 // The source is the one the worker downloaded from; empty means the run's. The text files of a
-// series go where the list's downloads keep the security's (CQuoteTextFile::SecurityPath).
-void StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series,
-                       const QString &source = QString());
+// series go where the list's downloads keep the security's (CQuoteTextFile::SecurityPath). The
+// security counts as stored (CDownloadRun::NoteStored) once every part of it is on the disk.
+Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuoteSeries *series,
+                         const QString &source = QString(), int slot = -1);
 bool StoreSeriesLines(const CStringArrayEx &lines, CDownloadRun &run, const QString &name, const QString &symbol,
                       const QString &downloadSymbol, const QuoteListFields &list, CQuoteSeries *series,
                       const QString &source = QString());
@@ -40,6 +52,28 @@ void FlushDayRecords(CDownloadRun &run, bool keepDeferring = false);
 // that the span of its stored days takes them all in once they are written.
 void StoreAnswerDayRecord(CDownloadRun &run, const QuoteListFields &list, const QString &name, const QString &symbol,
                           const QString &textSymbol, const DayRecord &record);
+
+// While it lives, the records that wait are written by the clock a second at most after the
+// first of them began to wait, however long the next security's answer takes: a security counted
+// as stored is soon on the disk.
+class DayRecordClock
+{
+public:
+    explicit DayRecordClock(CDownloadRun &run);
+    ~DayRecordClock();
+    DayRecordClock(const DayRecordClock &) = delete;
+    DayRecordClock &operator=(const DayRecordClock &) = delete;
+
+private:
+    void tick();
+
+    CDownloadRun &m_run;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    bool m_started = false;   // a first security began to wait since the clock last looked
+    std::thread m_thread;
+};
 
 // A failed store into the run's MetaStock folder (a full disk, a file that cannot be written)
 // goes to the error log under the security's symbol, so the run does not end as clean. Success,

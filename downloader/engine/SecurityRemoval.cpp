@@ -9,6 +9,7 @@
 #include "downloader/quotefiles/SecurityLines.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "platform/metastock/MetaStockFile.h"
+#include "platform/runtime/FileWrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -346,7 +347,8 @@ bool RemoveData(const Place &place, const Security &security, const CTextFormat 
     QStringList filesDeleted;
     for (qsizetype k = 0; k < data.files.size(); ++k) {
         const QString &path = data.files.at(k);
-        QFile file(path);
+        // Through a link the file it names goes; the link stays, so a download writes there again.
+        QFile file(FileWrites::WriteTarget(path));
         if (!file.remove()) {
             outcome.filesKept << native(path) + QStringLiteral(": ") + file.errorString();
             continue;

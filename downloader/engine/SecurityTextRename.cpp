@@ -18,6 +18,21 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// A file takes its new name; a link is what is renamed, so it names the same file after. A link
+// named relative to its folder that moves to another folder is made anew with the whole path.
+QString moveFile(const QString &from, const QString &to)
+{
+    const QFileInfo link(from);
+    if (link.isSymLink() && QFileInfo(to).absolutePath() != link.absolutePath()) {
+        if (!QFile::link(link.symLinkTarget(), to))
+            return QStringLiteral("the link could not be made anew.");
+        QFile::remove(from);
+        return {};
+    }
+    QFile file(from);
+    return file.rename(to) ? QString() : file.errorString();
+}
+
 bool sameSecurity(const SecurityRemoval::Security &a, const SecurityRemoval::Security &b)
 {
     return a.name == b.name && a.symbol == b.symbol && a.downloadSymbol == b.downloadSymbol;
@@ -50,8 +65,15 @@ QStringList SecurityTextRename::storedFiles(const SecurityRemoval::Security &sec
     fields.m_strTextFolder = m_place.textFolder;
     fields.m_bTextByLetter = m_place.textByLetter;
     fields.m_strListFile = m_place.listFile;
+    // A file whose name differs only in case is the security's only where no other security of
+    // the list, or of another list writing to the folder, has that name: as a removal finds it.
+    QList<CQuoteTextFile::NamedSecurity> others;
+    for (const QList<SecurityRemoval::Security> *securities : {&m_place.listed, &m_place.others}) {
+        for (const SecurityRemoval::Security &other : *securities)
+            others.append({other.name, other.symbol});
+    }
     CQuoteTextFile textFile(m_format);
-    return textFile.StoredFiles(fields, security.name, security.symbol, m_listing.FilesOf(fields));
+    return textFile.StoredFiles(fields, security.name, security.symbol, m_listing.FilesOf(fields), others);
 }
 
 int SecurityTextRename::Steps(const QList<Change> &changes)
@@ -86,8 +108,11 @@ bool SecurityTextRename::prepareFile(const QString &path, const QString &target,
         m_why = refusal(path, held);
         return false;
     }
-    const QFileInfo info(path);
-    if (!info.isWritable() || !QFileInfo(info.path()).isWritable()) {
+    // A linked file's new content is written beside the file the link names; the link itself is
+    // what a new name renames.
+    const QFileInfo info(FileWrites::WriteTarget(path));
+    if (!info.isWritable() || !QFileInfo(info.path()).isWritable()
+        || (target != path && !QFileInfo(QFileInfo(path).path()).isWritable())) {
         m_why = refusal(path, QStringLiteral("the file or its folder is read-only."));
         return false;
     }
@@ -231,9 +256,8 @@ QStringList SecurityTextRename::PutInPlace()
         if (file.target == file.path)
             continue;
         QDir().mkpath(QFileInfo(file.target).path());
-        QFile renamed(file.path);
-        if (!renamed.rename(file.target)) {
-            left << native(file.path) + QStringLiteral(" keeps its name: ") + renamed.errorString();
+        if (QString why = moveFile(file.path, file.target); !why.isEmpty()) {
+            left << native(file.path) + QStringLiteral(" keeps its name: ") + why;
             continue;
         }
         // Its last date goes with it, so the next download appends where it left off.
@@ -242,7 +266,7 @@ QStringList SecurityTextRename::PutInPlace()
             const QString newLastDate = CQuoteTextFile::LastDateFileOf(file.target);
             QDir().mkpath(QFileInfo(newLastDate).path());
             QFile::remove(newLastDate);
-            if (!QFile::rename(lastDate, newLastDate))
+            if (!moveFile(lastDate, newLastDate).isEmpty())
                 left << native(lastDate) + QStringLiteral(" could not be renamed: the next download may store its records again.");
         }
         FileWrites::SyncFolderOf(file.target);

@@ -264,9 +264,9 @@ bool StoreAnswerLine(const QString &line, const QString &folder, CDownloadRun &r
                                                  float(volume), float(openInterest));
     // A large gap is stored all the same: it is worth a warning, not an error.
     if (rc == MsError::LargeGap)
-        run.m_errors.AddWarning(1099, symbolText, MetaStockErrorText(rc), folder, list.m_strListFile);
+        run.m_errors.AddWarning(1099, symbolText, MetaStockFailureText(rc), folder, list.m_strListFile);
     else if (rc < 0)
-        run.m_errors.AddError(1099, symbolText, MetaStockErrorText(rc), folder, list.m_strListFile);
+        run.m_errors.AddError(1099, symbolText, MetaStockFailureText(rc), folder, list.m_strListFile);
     if (run.m_bAsciiFormat && textRecord)
         *textRecord = {{date, time, open, high, low, close, volume, 0, 0, 0}, symbol + u'|' + symbolText, true};
     else if (run.m_bAsciiFormat)

@@ -9,12 +9,16 @@
 #include "platform/runtime/AnsiText.h"
 #include "platform/runtime/FileWrites.h"
 
+#include <QByteArrayMatcher>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -237,7 +241,48 @@ QString layoutKey(const CTextFormat &f)
         .join(QChar(0));
 }
 
+// Why nothing can be made or written at path, as the file system tells it now: a folder stands
+// there, the file or its folder may not be written, or the disk has no room left.
+QString systemReason(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(native.constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return qt_error_string(EISDIR);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return qt_error_string(errno);
+        ::close(fd);
+    } else {
+        QString folder = QFileInfo(path).path();
+        while (!QFileInfo::exists(folder) && QFileInfo(folder).path() != folder)
+            folder = QFileInfo(folder).path();
+        if (!QFileInfo(folder).isDir())
+            return qt_error_string(ENOTDIR);
+        if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+            return qt_error_string(errno);
+    }
+    if (FileWrites::FreeSpace(QFileInfo(path).path()) == 0)
+        return qt_error_string(ENOSPC);
+    return QStringLiteral("the file could not be written");
+}
+
+// The reason a write to the open file stopped short: the system's, or a full disk where only
+// the room left cut it.
+QString shortWriteReason(const QFileDevice &file)
+{
+    return file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(ENOSPC);
+}
+
 } // namespace
+
+void CQuoteTextFile::failWrite(const QString &path, const QString &reason)
+{
+    m_writeFailed = true;
+    if (m_writeFailure.isEmpty())
+        m_writeFailure = path + QStringLiteral(": ") + (reason.isEmpty() ? systemReason(path) : reason);
+}
 
 void CQuoteTextFile::SetReadHook(std::function<void(const QString &path)> hook)
 {
@@ -403,7 +448,7 @@ QString CQuoteTextFile::LastDateFileOf(const QString &path)
 void CQuoteTextFile::writeText(const QString &text)
 {
     if (!m_utf8 && !fitsAnsi(text) && !switchToUtf8()) {
-        m_writeFailed = true;
+        failWrite(m_file.fileName());
         return;
     }
     writeBytes(encodeText(text, m_utf8));
@@ -428,10 +473,13 @@ bool CQuoteTextFile::switchToUtf8()
             return false;
     } else {
         const QString path = m_file.fileName();
+        // What failed before the switch stays failed in the new file.
+        const bool failed = m_writeFailed;
         if (!openFresh(path, m_strFresh, gatheredSlot)) {
             m_strFresh.clear();
             return false;
         }
+        m_writeFailed = failed;
         m_bGathering = false;
     }
     m_utf8 = true;
@@ -442,8 +490,15 @@ bool CQuoteTextFile::switchToUtf8()
 void CQuoteTextFile::writeBytes(const QByteArray &bytes)
 {
     const int64_t room = FileWrites::Allowed(bytes.size());
-    if (m_file.write(bytes.constData(), room) != bytes.size())
-        m_writeFailed = true;
+    const qint64 at = m_file.pos();
+    const bool appending = at == m_file.size();
+    const qint64 written = m_file.write(bytes.constData(), room);
+    if (written == bytes.size())
+        return;
+    failWrite(m_file.fileName(), shortWriteReason(m_file));
+    // A line cut short (a full disk) is taken back: the file, others' lines in it, stays whole.
+    if (appending && written > 0 && m_file.resize(at))
+        m_file.seek(at);
 }
 
 void CQuoteTextFile::writeStartLines(const QString &startLine)
@@ -522,13 +577,15 @@ bool CQuoteTextFile::LockForChange(MetaStockFile &lock, const QString &path, QSt
 // and what may be its new file is left alone.
 void CQuoteTextFile::removeStoppedReplacements(const MetaStockFile &holder)
 {
+    // A linked file's new files were written beside the file the link names.
+    const QString target = FileWrites::WriteTarget(holder.Path());
     if (!holder.HeldWithoutLock()) {
-        for (const QString &left : FileWrites::ReplacementsOf(holder.Path())) {
+        for (const QString &left : FileWrites::ReplacementsOf(target)) {
             if (!MetaStockFile::OpenByAProcess(left))
                 QFile::remove(left);
         }
     }
-    FileWrites::ForgetGoneReplacements(holder.Path());
+    FileWrites::ForgetGoneReplacements(target);
 }
 
 // A file this writer made for records it then could not write is removed again, under its
@@ -544,24 +601,34 @@ void CQuoteTextFile::removeMadeFile()
 // never drops what the other appended.
 bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created)
 {
+    m_rowIndex = {};
     m_file.close();
     m_lock.Close();
     // Records of a file left unfinished are not known to be stored: their spans stay as marked.
     m_widened.clear();
+    if (std::exchange(m_endHeldAtFinish, false)) {
+        m_heldWriteFailed = true;
+        EndSecurityRecords();
+    }
     m_lastDateOnDisk.reset();
     m_writeFailed = false;
+    m_writeFailure.clear();
     m_openFailure.clear();
     m_strFresh.clear();
     m_bGathering = false;
     m_bOthersOnly = false;
-    if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true, &m_bMadeFile))
+    if (!lockFile(m_lock, path, MetaStockFile::Lock::Exclusive, true, &m_bMadeFile)) {
+        if (m_openFailure.isEmpty())
+            failWrite(path);
         return false;
+    }
     if (replace) {
         // The records go to a new file that takes the file's place whole at Finish; until then
         // the file stays as it was.
         created = true;
         if (openFresh(path, m_strFresh, gatheredSlot))
             return true;
+        failWrite(path);
         removeMadeFile();
         m_lock.Close();
         return false;
@@ -570,6 +637,7 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
     m_file.setFileName(path);
     // Each record goes to the file in one write: a writer stopped at any moment leaves whole lines.
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        failWrite(path, m_file.errorString());
         removeMadeFile();
         m_lock.Close();
         return false;
@@ -645,7 +713,7 @@ void CQuoteTextFile::noteFoundLines(bool created, bool lastDateRead)
     m_foundSpan = datesInFile();
     if (m_foundSpan.first <= m_foundSpan.second && !writeDaySpan(note, m_foundSpan)) {
         // Unnoted, the lines would be taken for none once the last date is stored: it is not.
-        m_writeFailed = true;
+        failWrite(note);
     }
 }
 
@@ -698,7 +766,7 @@ bool CQuoteTextFile::OpenForList(const QuoteListFields &list, int entry, QString
     }
     bool created = false;
     if (!openOutput(m_strPath, replace, created)) {
-        errorText = m_openFailure.isEmpty() ? QStringLiteral("Failed to open/create the file ") + m_strPath + u'!'
+        errorText = m_openFailure.isEmpty() ? QStringLiteral("Failed to open/create the file ") + m_writeFailure + u'!'
                                             : m_openFailure;
         m_bFailed = true;
         return false;
@@ -741,9 +809,11 @@ bool CQuoteTextFile::OpenForSymbol(const QString &pathText)
 
 void CQuoteTextFile::startReplacement(const QString &path)
 {
+    m_rowIndex = {};
     m_file.close();
     m_lock.Close();
     m_writeFailed = false;
+    m_writeFailure.clear();
     m_openFailure.clear();
     ResetCounters();
     m_strPath = path;
@@ -826,6 +896,8 @@ void CQuoteTextFile::finishReplacement()
             sources.prepend(m_strPath);
         CQuoteTextFile rewriter(m_format);
         replaced = written && rewriter.rewriteInto(sources, m_strPath, fresh);
+        if (!replaced && !rewriter.m_writeFailure.isEmpty())
+            failWrite(m_strPath, rewriter.m_writeFailure.section(QStringLiteral(": "), -1));
         m_bRewrite = false;
     } else {
         replaced = replaceWithFresh(fresh, m_strPath);
@@ -836,7 +908,7 @@ void CQuoteTextFile::finishReplacement()
         // The file keeps what it had (what was appended in order before the older records
         // included); the new file goes. Its name is this writer's until the lock is let go.
         QFile::remove(fresh);
-        m_writeFailed = true;
+        failWrite(m_strPath);
         if (!gathering)
             removeMadeFile();
     }
@@ -852,7 +924,7 @@ bool CQuoteTextFile::gatherApart()
     m_file.close();
     if (!whole || !openFresh(m_strPath, m_strFresh, gatheredSlot)) {
         m_strFresh.clear();
-        m_writeFailed = true;
+        failWrite(m_strPath);
         return false;
     }
     // Read back as the file is, past its start lines.
@@ -984,6 +1056,11 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
             return false;
         if (placed)
             return true;
+        if (!stepBackOverEndLine(text))
+            return false;
+        writeText(text);
+        noteAppendedRow(line, fields, name, symbol);
+        return true;
     }
     if (!stepBackOverEndLine(text))
         return false;
@@ -998,7 +1075,7 @@ bool CQuoteTextFile::stepBackOverEndLine(const QString &text)
 {
     const CTextFormat &f = m_format;
     if (!m_utf8 && !fitsAnsi(text) && !switchToUtf8()) {
-        m_writeFailed = true;
+        failWrite(m_file.fileName());
         return false;
     }
     if (!f.m_strEndLine.isEmpty()) {
@@ -1034,6 +1111,25 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
     const SecurityLines::Matcher &matcher = lines().CachedMatcherFor(identity);
     const bool told = matcher.IsValid() && !m_alikeIdentities.contains(identity);
     const CTextFormat &f = m_format;
+    // Many records of the security looked for in one opening of the file read it once, into an
+    // index that answers without reading it again.
+    constexpr int scansBeforeIndex = 8;
+    RowIndex &index = m_rowIndex;
+    if (index.identity != identity || index.told != told) {
+        index = RowIndex{};
+        index.identity = identity;
+        index.told = told;
+    }
+    // Records far from the end (their scans have read the file's size) are read once, too.
+    if (!index.built && (++index.scans > scansBeforeIndex || index.scanned >= m_file.size()))
+        buildRowIndex();
+    if (index.built) {
+        const auto found = told ? index.rows.constFind(rowKey(mine)) : index.rows.cend();
+        const bool same = told ? found != index.rows.cend() && *found == line : index.lines.contains(line);
+        if (same || !told || found == index.rows.cend())
+            return same ? DayRow::Same : DayRow::Absent;
+        // A line to change: the file is read from its end to it, as without the index.
+    }
     const qint64 end = m_file.size();
     m_file.seek(0);
     const bool utf8 = m_file.read(utf8Mark.size()) == utf8Mark;
@@ -1089,9 +1185,12 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
                 break;
             stop = newline;
         }
+        index.scanned += at - from;
         at = from;
     }
     if (row == DayRow::Changed) {
+        if (index.built)
+            index.rows.insert(rowKey(mine), line);
         // The file with the line changed, in its encoding or, for a text Windows-1252 cannot hold,
         // all of it UTF-8 behind the mark.
         m_file.seek(0);
@@ -1106,6 +1205,81 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
     }
     m_file.seek(end);
     return row;
+}
+
+QString CQuoteTextFile::rowKey(const QStringList &fields) const
+{
+    const CTextFormat &f = m_format;
+    return fieldOf(fields, f.m_strDate) + QChar(0) + (f.m_bTime ? fieldOf(fields, f.m_strTime) : QString());
+}
+
+// The written file read whole into the index: of a security told apart, the lines holding the
+// bytes of its identifying text that are its own, by date (and time), the last of each kept as
+// the search from the end finds it; else every line.
+void CQuoteTextFile::buildRowIndex()
+{
+    RowIndex &index = m_rowIndex;
+    const qint64 end = m_file.size();
+    m_file.seek(0);
+    const QByteArray bytes = m_file.readAll();
+    m_file.seek(end);
+    if (bytes.size() != end) {
+        // Unread, the file is searched record by record.
+        index.scans = std::numeric_limits<int>::min();
+        return;
+    }
+    const bool utf8 = bytes.startsWith(utf8Mark);
+    const auto lineAt = [&bytes, utf8](qsizetype start, qsizetype stop) {
+        qsizetype cut = stop;
+        while (cut > start && bytes[cut - 1] == '\r')
+            --cut;
+        return decodeLine(bytes.sliced(start, cut - start), utf8);
+    };
+    if (!index.told) {
+        for (qsizetype start = 0; start < bytes.size();) {
+            qsizetype stop = bytes.indexOf('\n', start);
+            if (stop < 0)
+                stop = bytes.size();
+            if (stop > start)
+                index.lines.insert(lineAt(start, stop));
+            start = stop + 1;
+        }
+        index.built = true;
+        return;
+    }
+    // Windows-1252 holding no such text, no line holds it.
+    index.built = true;
+    if (!utf8 && !fitsAnsi(index.identity))
+        return;
+    const SecurityLines::Matcher &matcher = lines().CachedMatcherFor(index.identity);
+    const QByteArrayMatcher sought(encodeText(index.identity, utf8));
+    QStringList theirs;
+    for (qsizetype hit = sought.indexIn(bytes); hit >= 0;) {
+        const qsizetype start = hit > 0 ? bytes.lastIndexOf('\n', hit - 1) + 1 : 0;
+        qsizetype stop = bytes.indexOf('\n', hit);
+        if (stop < 0)
+            stop = bytes.size();
+        const QString text = lineAt(start, stop);
+        if (matcher.Matches(text, &theirs))
+            index.rows.insert(rowKey(theirs), text);
+        hit = stop < bytes.size() ? sought.indexIn(bytes, stop + 1) : -1;
+    }
+}
+
+// A line appended to the written file joins the index, which a line of another security it does
+// not hold ends.
+void CQuoteTextFile::noteAppendedRow(const QString &line, const QStringList &fields, const QString &name,
+                                     const QString &symbol)
+{
+    RowIndex &index = m_rowIndex;
+    if (!index.built)
+        return;
+    if (!index.told)
+        index.lines.insert(line);
+    else if (lines().IdentityOf(name, symbol) == index.identity)
+        index.rows.insert(rowKey(fields), line);
+    else
+        index = RowIndex{};
 }
 
 // A record for a file several securities share (one of a day, one for all, one per list): outside
@@ -1130,7 +1304,7 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
     const int64_t stamp = stampOf(date, m_format.m_bTime ? time : 0);
     bool within = false;
     if (!heldSpanHolds(spanFile, security, stamp, within) && !widenDaySpan(spanFile, stamp, within)) {
-        m_writeFailed = true;
+        failWrite(spanFile);
         return false;
     }
     if (!within && (stamp < m_foundSpan.first || stamp > m_foundSpan.second))
@@ -1147,13 +1321,18 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
         return true;
     if (m_strFresh.isEmpty()) {
         m_file.close();
+        // What failed before stays failed in the new file; it holds the same lines, so the index stays.
+        const bool failed = m_writeFailed;
+        RowIndex index = std::exchange(m_rowIndex, {});
         if (!openFresh(m_strPath, m_strFresh, gatheredSlot)) {
             m_strFresh.clear();
-            m_writeFailed = true;
+            failWrite(m_strPath);
             return false;
         }
+        m_writeFailed = failed;
+        m_rowIndex = std::move(index);
     } else if (!m_file.resize(0) || !m_file.seek(0)) {
-        m_writeFailed = true;
+        failWrite(m_file.fileName(), m_file.errorString());
         return false;
     }
     writeBytes(content);
@@ -1297,10 +1476,11 @@ bool CQuoteTextFile::BeginSecurityRecords(const QString &firstPath, const QStrin
     return true;
 }
 
-void CQuoteTextFile::EndSecurityRecords()
+bool CQuoteTextFile::EndSecurityRecords()
 {
     // The records are in their files now (unless a write failed): each span takes them in.
     const bool stored = !std::exchange(m_heldWriteFailed, false);
+    bool settledAll = true;
     for (auto &[spanFile, held] : m_held) {
         if (!stored)
             break;
@@ -1315,10 +1495,14 @@ void CQuoteTextFile::EndSecurityRecords()
         settled.stored = widened(settled.stored, held.first, held.last);
         if (alone && held.first <= settled.pending.first && settled.pending.second <= held.last)
             settled.pending = {0, -1};
-        if (settled != *read)
-            writeDaySpan(spanFile, settled.stored, settled.pending);
+        // Unsettled, the records stay marked and are looked for: nothing is lost, but it is told.
+        if (settled != *read && !writeDaySpan(spanFile, settled.stored, settled.pending)) {
+            settledAll = false;
+            failWrite(spanFile);
+        }
     }
     m_held.clear();
+    return settledAll;
 }
 
 void CQuoteTextFile::releaseHeldSpans()
@@ -1352,7 +1536,9 @@ bool CQuoteTextFile::heldSpanHolds(const QString &spanFile, const QString &key, 
 bool CQuoteTextFile::writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span,
                                   std::pair<int64_t, int64_t> pending)
 {
-    const QString fresh = FileWrites::CreateReplacement(spanFile, sortedSlot);
+    // Through a link the file it names takes the span, and the link stays.
+    const QString target = FileWrites::WriteTarget(spanFile);
+    const QString fresh = FileWrites::CreateReplacement(target, sortedSlot);
     if (fresh.isEmpty())
         return false;
     QByteArray text = QByteArray::number(span.first) + "\r\n" + QByteArray::number(span.second) + "\r\n";
@@ -1365,10 +1551,10 @@ bool CQuoteTextFile::writeDaySpan(const QString &spanFile, std::pair<int64_t, in
     if (written)
         MetaStockFile::PassStep(MetaStockFile::Step::CopyWritten, spanFile);
     const bool replaced
-        = written && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(spanFile).constData()) == 0;
+        = written && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) == 0;
     if (!replaced)
         QFile::remove(fresh);
-    FileWrites::ForgetGoneReplacements(spanFile);
+    FileWrites::ForgetGoneReplacements(target);
     return replaced;
 }
 
@@ -1412,20 +1598,21 @@ void CQuoteTextFile::settleWidenedSpans(bool stored)
         // Records still marked that are not these may be another writer's, or a stopped one's.
         if (records.first <= settled.pending.first && settled.pending.second <= records.second)
             settled.pending = {0, -1};
-        if (settled != *read)
-            writeDaySpan(spanFile, settled.stored, settled.pending);
+        if (settled != *read && !writeDaySpan(spanFile, settled.stored, settled.pending))
+            failWrite(spanFile);
     }
 }
 
-void CQuoteTextFile::Finish(bool saveState)
+bool CQuoteTextFile::Finish(bool saveState)
 {
+    m_rowIndex = {};
     if (!m_strFresh.isEmpty()) {
         finishReplacement();
         noteStored(!m_writeFailed && !m_bFailed);
-        return;
+        return !m_writeFailed;
     }
     if (m_file.isOpen() && !m_file.flush())
-        m_writeFailed = true;
+        failWrite(m_file.fileName(), m_file.errorString());
     m_file.close();
     noteStored(!m_writeFailed && !m_bFailed);
     // The last date moves on only once the records up to it are in the file; a file that was
@@ -1441,6 +1628,7 @@ void CQuoteTextFile::Finish(bool saveState)
     m_bRewrite = false;
     m_bGathering = false;
     m_lock.Close();
+    return !m_writeFailed && !m_bFailed;
 }
 
 // The spans take in the records stored beyond them once these are in the file; the file's lock
@@ -1450,16 +1638,21 @@ void CQuoteTextFile::noteStored(bool stored)
     if (!stored && !m_held.empty())
         m_heldWriteFailed = true;
     settleWidenedSpans(stored);
+    if (std::exchange(m_endHeldAtFinish, false))
+        EndSecurityRecords();
 }
 
-void CQuoteTextFile::saveLastDate()
+bool CQuoteTextFile::saveLastDate()
 {
     // A file of one day keeps the date it says: only the last line's length would change.
     if (PathHasDate() && m_lastDateOnDisk == stampOf(m_nLastDate, m_nLastTime))
-        return;
+        return true;
     m_lastDateOnDisk.reset();
     const QString lastDateFile = GetLastDateFile();
-    QDir().mkpath(QFileInfo(lastDateFile).path());
+    if (!QDir().mkpath(QFileInfo(lastDateFile).path())) {
+        failWrite(QFileInfo(lastDateFile).path());
+        return false;
+    }
     const QByteArray text = (IntToText(m_nLastDate) + lineBreak + IntToText(m_nLastTime) + lineBreak
                              + IntToText(m_nLastLineLength) + lineBreak)
                                 .toLatin1();
@@ -1468,19 +1661,34 @@ void CQuoteTextFile::saveLastDate()
         // a writer stopped at any moment leaves one or the other, without waiting for the disk
         // once a record (a record's file is not waited for either). Written under the file's
         // lock, the new file's name is the lock holder's.
-        const QString fresh = FileWrites::ReplacementName(lastDateFile, sortedSlot);
+        const QString target = FileWrites::WriteTarget(lastDateFile);
+        const QString fresh = FileWrites::ReplacementName(target, sortedSlot);
         QFile file(fresh);
-        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                             && file.write(text.constData(), FileWrites::Allowed(text.size())) == text.size();
+        const QString reason = written ? QString() : shortWriteReason(file);
         file.close();
-        if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(lastDateFile).constData()) != 0)
+        if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
+            failWrite(lastDateFile, written ? qt_error_string(errno) : reason);
             QFile::remove(fresh);
-        return;
+            return false;
+        }
+        return true;
     }
     QSaveFile file(lastDateFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(text);
-    file.commit();
+    if (!file.open(QIODevice::WriteOnly)) {
+        failWrite(lastDateFile, file.errorString());
+        return false;
+    }
+    if (file.write(text.constData(), FileWrites::Allowed(text.size())) != text.size()) {
+        failWrite(lastDateFile, shortWriteReason(file));
+        file.cancelWriting();
+    }
+    if (!file.commit()) {
+        failWrite(lastDateFile, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 bool CQuoteTextFile::readLine(QString &line)
@@ -1756,9 +1964,11 @@ bool CQuoteTextFile::rewriteInto(const QStringList &sources, const QString &path
 // own, so that two writers never write into one), with the mode of the file it is to replace.
 bool CQuoteTextFile::openFresh(const QString &path, QString &fresh, int slot)
 {
+    m_rowIndex = {};
     m_file.close();
     m_writeFailed = false;
-    fresh = FileWrites::CreateReplacement(path, slot);
+    // Beside the file a link names, so that the new file takes that one's place and the link stays.
+    fresh = FileWrites::CreateReplacement(FileWrites::WriteTarget(path), slot);
     if (fresh.isEmpty())
         return false;
     QFile::setPermissions(fresh, QFileInfo(path).permissions());
@@ -1781,7 +1991,9 @@ bool CQuoteTextFile::openFresh(const QString &path, QString &fresh, int slot)
 // write failed.
 bool CQuoteTextFile::replaceWithFresh(const QString &fresh, const QString &path, const QString &gathered)
 {
-    const bool written = m_file.flush() && !m_writeFailed && ::fsync(m_file.handle()) == 0;
+    bool written = m_file.flush() && !m_writeFailed && ::fsync(m_file.handle()) == 0;
+    if (!written)
+        failWrite(fresh, m_file.error() != QFileDevice::NoError ? m_file.errorString() : QString());
     m_file.close();
     m_strPath = path;
     MetaStockFile newLock;
@@ -1793,17 +2005,21 @@ bool CQuoteTextFile::replaceWithFresh(const QString &fresh, const QString &path,
         newLock.Open(fresh, MetaStockFile::Mode::ReadWrite, MetaStockFile::Lock::Exclusive);
         int date = 0, time = 0, length = 0;
         if (readLastDate(GetLastDateFile(), date, time, length) && stampOf(m_nLastDate, m_nLastTime) < stampOf(date, time))
-            saveLastDate();
+            written = saveLastDate();
     }
-    if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+    const QString target = FileWrites::WriteTarget(path);
+    if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
+        if (written)
+            failWrite(path, qt_error_string(errno));
         QFile::remove(fresh);
-        FileWrites::ForgetGoneReplacements(path);
+        FileWrites::ForgetGoneReplacements(target);
         return false;
     }
-    FileWrites::SyncFolderOf(path);
+    FileWrites::SyncFolderOf(target);
+    // A last date that cannot be stored is a failed write, noted by saveLastDate itself.
     saveLastDate();
     // A new file named apart is gone now, and with it the need to note it.
-    FileWrites::ForgetGoneReplacements(path);
+    FileWrites::ForgetGoneReplacements(target);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/metastock/MetaStockFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -162,15 +163,25 @@ public:
     // False when the span could not be taken: the records are then stored one by one as ever.
     bool BeginSecurityRecords(const QString &firstPath, const QString &name, const QString &symbolText, int firstDate,
                               int lastDate);
-    // Lets every held span go.
-    void EndSecurityRecords();
+    // Takes the records written into their spans (none where a file failed: they stay marked as
+    // being stored) and lets every held span go. False when a span could not be written; then
+    // WriteFailure says why.
+    bool EndSecurityRecords();
+    // As EndSecurityRecords, once the open file they were written into is finished: a span claims
+    // no record before it is on the disk.
+    void EndSecurityRecordsWithFile() { m_endHeldAtFinish = true; }
     // Why the last opening failed when another program held the file past the wait: the
     // refusal, naming the file and its holder. Empty after any other outcome.
     QString OpenFailure() const { return m_openFailure; }
+    // What the last opening or any writing since failed on: the file and the system's reason
+    // ("…/MSFT.TXT: No space left on device"). Empty while nothing failed.
+    QString WriteFailure() const { return m_writeFailure; }
     bool WriteRecord(int date, const QString &dateText, int time, const QString &timeText, double open, double high,
                      double low, double close, double volume, const QString &name, const QString &symbol,
                      float unadjustedClose, float split, float dividend);
-    void Finish(bool saveState);
+    // Closes the written file: true when every record written since its opening is on the disk,
+    // its last date stored when saveState says so; else WriteFailure says why.
+    bool Finish(bool saveState);
     // Sorts the file, each date kept once, under the file's lock.
     void RewriteFile(const QString &path);
     QString GetLastDateFile() const;
@@ -259,6 +270,23 @@ private:
     bool openFresh(const QString &path, QString &fresh, int slot = 0);
     enum class DayRow { Absent, Same, Changed };
     DayRow findDayRow(const QString &line, const QStringList &mine, const QString &identity, QByteArray &content);
+    // The lines of one security in the written file, read in one pass once more than a few of its
+    // records, or records far from the file's end, have been looked for (a history stored again):
+    // each record is then found without reading the file again. Kept up to date with the lines
+    // written, dropped when the file is.
+    struct RowIndex
+    {
+        QString identity;
+        bool told = false;
+        bool built = false;
+        int scans = 0;                  // records looked for by reading the file
+        qint64 scanned = 0;             // the bytes they read
+        QHash<QString, QString> rows;   // told apart: the last line of each date (and time)
+        QSet<QString> lines;            // not told apart: every line
+    };
+    QString rowKey(const QStringList &fields) const;
+    void buildRowIndex();
+    void noteAppendedRow(const QString &line, const QStringList &fields, const QString &name, const QString &symbol);
     SecurityLines &lines();
     bool placeDayRecord(const QString &line, const QStringList &fields, int date, int time, const QString &name,
                         const QString &symbol, bool &placed);
@@ -280,7 +308,10 @@ private:
     void noteFoundLines(bool created, bool lastDateRead);
     std::pair<int64_t, int64_t> datesInFile();
     void catchUpLastDate();
-    void saveLastDate();
+    bool saveLastDate();
+    // A write to the file at path failed: the records are not stored, and the first reason given
+    // (else the one the file system tells now) is kept for WriteFailure.
+    void failWrite(const QString &path, const QString &reason = QString());
     bool readLine(QString &line);
     bool readRecordFields(QStringList &fields);
     double numberOf(const QString &field) const;
@@ -303,6 +334,7 @@ private:
     MetaStockFile m_lock;       // the written file's, held alone from its opening to Finish
     MetaStockFile m_readLock;   // the read file's, shared until CloseReader
     QString m_openFailure;
+    QString m_writeFailure;
     QString m_strFresh;         // the replacement being written, if any
     bool m_bGathering = false;  // m_strFresh gathers records older than the file's, which keeps its own
     QStringList m_readStartLines;
@@ -315,6 +347,7 @@ private:
     bool m_bReadOnlySecurity = false;
     QString m_readIdentity;     // the identifying text of the security read
     bool m_bOthersOnly = false; // the new file holds the shared file's lines but the security's
+    RowIndex m_rowIndex;
     std::unique_ptr<SecurityLines> m_lines;
     QString m_linesKey;         // the layout m_lines reads
     // The date and time the written file's last-date file says, as read at its opening.
@@ -335,6 +368,7 @@ private:
     std::map<QString, HeldSpan> m_held;   // by span file
     // A write failed while spans were held: the records they were widened for stay unsettled.
     bool m_heldWriteFailed = false;
+    bool m_endHeldAtFinish = false;     // EndSecurityRecordsWithFile
     // The stamps of the records stored beyond their spans since the file was opened, by span file.
     std::map<QString, std::pair<int64_t, int64_t>> m_widened;
 };

@@ -115,16 +115,18 @@ QString FileReplacements::commitOne(Entry &entry)
     if (locked != 0) {
         if (!entry.fresh.isEmpty())
             QFile::remove(entry.fresh);
-        FileWrites::ForgetGoneReplacements(entry.path);
+        FileWrites::ForgetGoneReplacements(FileWrites::WriteTarget(entry.path));
         if (locked == MsError::LockViolation)
             return MetaStockFailureText(locked);
         // A file gone meanwhile holds nothing to take out.
         return QFile::exists(entry.path) ? QStringLiteral("the file could not be opened.") : QString();
     }
+    // A linked file's new files lie beside the file the link names, which the change goes to.
+    const QString target = FileWrites::WriteTarget(entry.path);
     // Held alone, the file has no writer but this one: a new file for it that no process has open
     // was left by a writer that stopped.
     if (!lock.HeldWithoutLock()) {
-        for (const QString &left : FileWrites::ReplacementsOf(entry.path)) {
+        for (const QString &left : FileWrites::ReplacementsOf(target)) {
             if (left != entry.fresh && !MetaStockFile::OpenByAProcess(left))
                 QFile::remove(left);
         }
@@ -133,7 +135,7 @@ QString FileReplacements::commitOne(Entry &entry)
     // the changes are made again from the file as it is now.
     if ((FileWrites::IdentityOf(entry.path) != entry.read || (!entry.gone && FileWrites::IdentityOf(entry.fresh) != entry.written))
         && !remake(entry)) {
-        FileWrites::ForgetGoneReplacements(entry.path);
+        FileWrites::ForgetGoneReplacements(target);
         return QStringLiteral("the file could not be written anew.");
     }
     if (!entry.gone && entry.fresh.isEmpty())
@@ -145,16 +147,18 @@ QString FileReplacements::commitOne(Entry &entry)
         // next writer skip the dates it names.
         for (const QString &file : std::as_const(entry.goingWith))
             QFile::remove(file);
-        QFile file(entry.path);
+        // Through a link the file it names goes; the link stays, so the next download writes
+        // where it did.
+        QFile file(target);
         if (!file.remove())
             why = QStringLiteral("the file could not be deleted: ") + file.errorString() + u'.';
-    } else if (std::rename(QFile::encodeName(entry.fresh).constData(), QFile::encodeName(entry.path).constData()) != 0) {
+    } else if (std::rename(QFile::encodeName(entry.fresh).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(entry.fresh);
         why = QStringLiteral("the file could not be written anew.");
     }
     entry.fresh.clear();
-    FileWrites::SyncFolderOf(entry.path);
-    FileWrites::ForgetGoneReplacements(entry.path);
+    FileWrites::SyncFolderOf(target);
+    FileWrites::ForgetGoneReplacements(target);
     return why;
 }
 
@@ -174,7 +178,7 @@ void FileReplacements::Abandon()
     for (const Entry &entry : std::as_const(m_entries)) {
         if (!entry.fresh.isEmpty())
             QFile::remove(entry.fresh);
-        FileWrites::ForgetGoneReplacements(entry.path);
+        FileWrites::ForgetGoneReplacements(FileWrites::WriteTarget(entry.path));
     }
     m_entries.clear();
 }

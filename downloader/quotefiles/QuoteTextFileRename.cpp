@@ -111,19 +111,21 @@ bool CQuoteTextFile::RewriteRenamedRows(const QString &path, const QList<Renamin
 bool CQuoteTextFile::PutInPlace(const QString &fresh, const QString &path)
 {
     MetaStockFile::PassStep(MetaStockFile::Step::CopyWritten, path);
-    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+    // Through a link the file it names takes the new content, and the link stays.
+    const QString target = FileWrites::WriteTarget(path);
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
         DiscardNew(fresh, path);
         return false;
     }
-    FileWrites::SyncFolderOf(path);
-    FileWrites::ForgetGoneReplacements(path);
+    FileWrites::SyncFolderOf(target);
+    FileWrites::ForgetGoneReplacements(target);
     return true;
 }
 
 void CQuoteTextFile::DiscardNew(const QString &fresh, const QString &path)
 {
     QFile::remove(fresh);
-    FileWrites::ForgetGoneReplacements(path);
+    FileWrites::ForgetGoneReplacements(FileWrites::WriteTarget(path));
 }
 
 QString CQuoteTextFile::RenamedFile(const QuoteListFields &list, const QString &file, const Renaming &renaming)

@@ -620,38 +620,62 @@ void SpreadGrid::paintRange(QPainter &painter, const QRectF &page) const
         widths.append(std::min(std::max(columnWidthChars(col), 4.0) * metrics.averageCharWidth() + 2 * margin,
                                page.width()));
     }
+    // Further pages print the row headings again beside the columns they carry, where that
+    // leaves room for the widest of those.
+    qsizetype fixedCount = 0;
+    double fixedWidth = 0;
+    while (fixedCount < columns.size() && columns[fixedCount] <= m_printRowHeadings)
+        fixedWidth += widths[fixedCount++];
+    double widestOther = 0;
+    for (qsizetype i = fixedCount; i < columns.size(); ++i)
+        widestOther = std::max(widestOther, widths[i]);
+    if (fixedCount == columns.size() || fixedWidth + widestOther > page.width() + 0.01) {
+        fixedCount = 0;
+        fixedWidth = 0;
+    }
     // Columns that do not fit beside the ones before them start a band of their own, printed
     // on pages of its own after the band before it: every column prints, none is cut at the edge.
-    QList<qsizetype> bands{0};
+    // A band lists the shown columns it prints by their place among them, the row headings first.
+    QList<QList<qsizetype>> bands(1);
     double across = 0;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         if (across > 0 && across + widths[i] > page.width() + 0.01) {
-            bands.append(i);
-            across = 0;
+            bands.append(QList<qsizetype>());
+            for (qsizetype f = 0; f < fixedCount; ++f)
+                bands.last().append(f);
+            across = fixedWidth;
         }
+        bands.last().append(i);
         across += widths[i];
     }
-    bands.append(columns.size());
 
     // A cell spanning columns prints across the shown ones it covers; past a band's edge it
-    // goes on as an empty cell, its text staying where it began.
+    // goes on as an empty cell, its text staying where it began. Repeated row headings print
+    // only what lies within them.
     struct Cell { qsizetype first, last; int32_t col; bool owner; };
-    const auto cellsOf = [&](int32_t row, qsizetype b0, qsizetype b1) {
+    const auto cellsOf = [&](int32_t row, const QList<qsizetype> &band, bool repeated) {
         QList<int32_t> owners(range.col2 + 1, 0);
+        QList<int32_t> ends(range.col2 + 1, 0);
         for (int32_t col = 1; col <= range.col2;) {
             const int32_t span = row >= 1 ? std::max(columnSpan(row - 1, col - 1), 1) : 1;
-            for (int32_t c = col; c < col + span && c <= range.col2; ++c)
+            for (int32_t c = col; c < col + span && c <= range.col2; ++c) {
                 owners[c] = col;
+                ends[c] = col + span - 1;
+            }
             col += span;
         }
+        const int32_t lastFixed = fixedCount > 0 ? columns[fixedCount - 1] : 0;
         QList<Cell> cells;
-        for (qsizetype i = b0; i < b1;) {
+        for (qsizetype k = 0; k < band.size();) {
+            const qsizetype i = band[k];
             const int32_t owner = owners[columns[i]];
-            qsizetype j = i + 1;
-            while (j < b1 && owners[columns[j]] == owner)
+            qsizetype j = k + 1;
+            while (j < band.size() && band[j] == band[j - 1] + 1 && owners[columns[band[j]]] == owner)
                 ++j;
-            cells.append({i, j, owner, owner >= range.col1 && (i == 0 || owner > columns[i - 1])});
-            i = j;
+            const bool begins = owner >= range.col1 && (i == 0 || owner > columns[i - 1]);
+            const bool heading = i < fixedCount;
+            cells.append({k, j, owner, begins && (!repeated || !heading || ends[columns[i]] <= lastFixed)});
+            k = j;
         }
         return cells;
     };
@@ -698,12 +722,12 @@ void SpreadGrid::paintRange(QPainter &painter, const QRectF &page) const
         body.setTop(page.top() + (top > 0 ? top + gap : 0));
         body.setBottom(page.bottom() - (bottom > 0 ? bottom + gap : 0));
     };
-    for (qsizetype band = 0; band + 1 < bands.size(); ++band) {
-        const qsizetype b0 = bands[band], b1 = bands[band + 1];
-        lefts = QList<double>(columns.size() + 1, page.left());
-        for (qsizetype i = b0; i < b1; ++i)
-            lefts[i + 1] = lefts[i] + widths[i];
-        const QList<Cell> headings = cellsOf(0, b0, b1);
+    for (qsizetype b = 0; b < bands.size(); ++b) {
+        const QList<qsizetype> &band = bands[b];
+        lefts = QList<double>(band.size() + 1, page.left());
+        for (qsizetype k = 0; k < band.size(); ++k)
+            lefts[k + 1] = lefts[k] + widths[band[k]];
+        const QList<Cell> headings = cellsOf(0, band, b > 0);
         const double headingHeight = heightOf(headings, 0);
         startPage();
         double y = body.top();
@@ -712,7 +736,7 @@ void SpreadGrid::paintRange(QPainter &painter, const QRectF &page) const
         for (int32_t row = range.row1; row <= range.row2; ++row) {
             if (isRowHiddenAt(row))
                 continue;
-            const QList<Cell> cells = cellsOf(row, b0, b1);
+            const QList<Cell> cells = cellsOf(row, band, b > 0);
             // No higher than a page holds below the headings: a longer text is cut there.
             const double height = std::min(heightOf(cells, row), std::max(lineHeight, body.height() - headingHeight));
             if (y + height > body.bottom()) {

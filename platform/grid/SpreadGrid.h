@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -139,6 +140,10 @@ public:
     void setPrintMessage(const QString &text) { m_printMessage = text; }
     QString printMessage() const { return m_printMessage; }
     void setPrintFooter(const QString &codes) { m_printFooter = codes; }
+    // The first columns name each row (0: none): the pages of columns that do not fit beside
+    // them print them again, so that every row there still says what it is.
+    void setPrintRowHeadings(int32_t count) { m_printRowHeadings = std::max(0, count); }
+    int32_t printRowHeadings() const { return m_printRowHeadings; }
     QString printHeader() const { return m_printHeader; }
     QString printFooter() const { return m_printFooter; }
 
@@ -176,6 +181,7 @@ private:
     QString m_printHeader;
     QString m_printFooter;
     QString m_printMessage;
+    int32_t m_printRowHeadings = 0;
     QString m_cornerText;
     int32_t m_activeCol = 1, m_activeRow = 1;
     bool m_headerActive = false;

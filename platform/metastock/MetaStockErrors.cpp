@@ -96,11 +96,12 @@ MsError::FileCause FileCauseFromErrno(int error)
 
 QString MetaStockFailureText(int32_t code)
 {
-    const QString text = MetaStockErrorText(code);
+    if (code != MsError::LockViolation)
+        return MetaStockErrorText(code);
+    // Said in plain words: which file another program keeps, and which program where the
+    // system tells.
     const QString refusal = MetaStockFile::LastLockRefusal();
-    if (code != MsError::LockViolation || refusal.isEmpty())
-        return text;
-    return text + u' ' + refusal + u'.';
+    return refusal.isEmpty() ? QStringLiteral("The file is in use by another program.") : refusal + u'.';
 }
 
 bool MetaStockChangeRefused(int32_t code)

@@ -18,3 +18,12 @@ inline void fromTheProgramsLoop(const std::function<void()> &steps)
     });
     program.exec();
 }
+
+// Runs messages until a timer started now has fired: what was posted before it (a look at what
+// waits, an action let go) has had its turn, as it has while a user reads a box before answering.
+inline void letPostedMessagesRun()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}

@@ -26,7 +26,7 @@ TestEnvironment::TestEnvironment()
     qputenv(programVar, programDir().toUtf8());
     qputenv(tickhaulVar, tickhaulDir().toUtf8());
     qputenv(configVar, configDir().toUtf8());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir());
+    setSettingsPath(configDir());
 }
 
 TestEnvironment::~TestEnvironment()
@@ -43,9 +43,17 @@ TestEnvironment::~TestEnvironment()
     // The settings path goes back to the one the variable gives (the default one when it is
     // unset): settings written after this object (a file dialog's last folder) must not make the
     // removed folder again.
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       m_oldConfig.isNull() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                                            : QString::fromLocal8Bit(m_oldConfig));
+    setSettingsPath(m_oldConfig.isNull() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                         : QString::fromLocal8Bit(m_oldConfig));
+}
+
+void TestEnvironment::setSettingsPath(const QString &folder)
+{
+    // The file dialog keeps its settings (QtProject.conf) in the native format, whose path is set
+    // apart from the one of the programs' own files; both are first taken from the variable the
+    // first time settings are read, and kept.
+    for (const QSettings::Format format : {QSettings::IniFormat, QSettings::NativeFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
 }
 
 QString TestEnvironment::programDir() const

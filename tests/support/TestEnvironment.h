@@ -26,6 +26,8 @@ public:
     static QString resourceFile(const QString &name);
 
 private:
+    static void setSettingsPath(const QString &folder);
+
     QTemporaryDir m_dir;
     QByteArray m_oldProgramDir, m_oldTickhaulDir, m_oldConfig;
 };

@@ -1,6 +1,7 @@
 #include "platform/runtime/SanitizerDefaults.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestScope.h"
+#include "tests/support/WholeRunEnvironment.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,6 +23,8 @@ int main(int argc, char **argv)
         runtime.emplace();
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
     }
+    // Made first and gone last: what the application object writes as it goes stays in it too.
+    const WholeRunEnvironment environment;
     QApplication app(argc, argv);
     TestEnvironment::enterSourceFolder();
     ::testing::InitGoogleTest(&argc, argv);

@@ -164,26 +164,31 @@ struct TextRun
     CDownloadList list;
 };
 
-// The same histories stored into one file per security (state.range(0) 0) and into files of one
-// day for all securities (1), side by side: state.range(1) securities of state.range(2) days each,
-// into new files (state.range(3) 0), or as older days below the 20 newer ones each file holds
-// already (1). "per record" of the per-day files is to stay within twice the per-security one,
-// and neither may grow with the folder's size. Timed on the clock: much of it is the file system's.
-void BM_StoreHistoriesPerSecurityAndPerDay(benchmark::State &state)
+// The file name templates of the layouts a list's text files may have, side by side: one file
+// per security, one per day for all securities, one fixed name for all, one per list.
+const QString layouts[] = {QStringLiteral("<SYMBOL>.txt"), QStringLiteral("<DATE>.txt"), QStringLiteral("all.txt"),
+                           QStringLiteral("<DLLIST>.txt")};
+
+// The same histories stored in each layout (state.range(0), an index of layouts): state.range(1)
+// securities of state.range(2) days each (a few long histories, or many short ones), into new
+// files (state.range(3) 0), as older days below the 20 newer ones each file holds already (1), or
+// once more over the same days stored already (2). "per record" of every layout is to stay within
+// twice the per-security one, and none may grow with the folder's size. Timed on the clock: much
+// of it is the file system's.
+void BM_StoreHistoriesInEachLayout(benchmark::State &state)
 {
-    const bool perDay = state.range(0) != 0;
+    const QString &nameTemplate = layouts[state.range(0)];
     const int securities = int(state.range(1));
     const int dayCount = int(state.range(2));
-    const bool older = state.range(3) != 0;
+    const int64_t mode = state.range(3);
     constexpr int storedDays = 20;
     const QList<QDate> added = weekdays(QDate(2018, 1, 1), dayCount);
-    const QList<QDate> stored = weekdays(added.last(), storedDays);
+    const QList<QDate> stored = mode == 2 ? added : weekdays(added.last(), storedDays);
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir work;
-        TextRun text(perDay ? QStringLiteral("<DATE>.txt") : QStringLiteral("<SYMBOL>.txt"),
-                     work.path() + QStringLiteral("/Text"), securities);
-        if (older)
+        TextRun text(nameTemplate, work.path() + QStringLiteral("/Text"), securities);
+        if (mode != 0)
             text.store(stored);
         state.ResumeTiming();
         text.store(added);
@@ -191,20 +196,16 @@ void BM_StoreHistoriesPerSecurityAndPerDay(benchmark::State &state)
         work.remove();
         state.ResumeTiming();
     }
+    state.SetLabel(nameTemplate.toStdString());
     state.counters["per record"] = benchmark::Counter(double(securities) * dayCount,
                                                       benchmark::Counter::kIsIterationInvariantRate
                                                           | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_StoreHistoriesPerSecurityAndPerDay)
-    ->ArgNames({"perDay", "securities", "days", "older"})
-    ->Args({0, 30, 200, 0})
-    ->Args({1, 30, 200, 0})
-    ->Args({0, 30, 200, 1})
-    ->Args({1, 30, 200, 1})
-    ->Args({0, 300, 800, 0})
-    ->Args({1, 300, 800, 0})
-    ->Args({0, 300, 800, 1})
-    ->Args({1, 300, 800, 1})
+BENCHMARK(BM_StoreHistoriesInEachLayout)
+    ->ArgNames({"layout", "securities", "days", "stored"})
+    ->ArgsProduct({{0, 1, 2, 3}, {30}, {200}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3}, {5}, {9000}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3}, {300}, {800}, {0, 1, 2}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

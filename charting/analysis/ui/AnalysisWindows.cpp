@@ -20,42 +20,43 @@ AnalysisWindows::AnalysisWindows(std::function<void(int32_t)> refreshForms)
 
 void AnalysisWindows::showProgress()
 {
-    frmStatus::Load()->show();
+    m_status = frmStatus::Load();
+    m_status->show();
 }
 
 void AnalysisWindows::SetStatusText(const QString &text)
 {
-    if (frmStatus *status = frmStatus::instance())
+    if (frmStatus *status = m_status)
         status->SetStatusText(text);
 }
 
 void AnalysisWindows::SetStatus(float fraction)
 {
-    if (frmStatus *status = frmStatus::instance())
+    if (frmStatus *status = m_status)
         status->SetStatus(fraction);
 }
 
 void AnalysisWindows::SetAborted()
 {
-    if (frmStatus *status = frmStatus::instance())
+    if (frmStatus *status = m_status)
         status->SetAborted();
 }
 
 void AnalysisWindows::SetCompleted()
 {
-    if (frmStatus *status = frmStatus::instance())
+    if (frmStatus *status = m_status)
         status->SetCompleted();
 }
 
 void AnalysisWindows::closeProgress()
 {
-    if (frmStatus *status = frmStatus::instance())
+    if (frmStatus *status = m_status)
         status->Unload();
 }
 
 void AnalysisWindows::setViewCharts(bool visible, bool enabled, int32_t portfolioId)
 {
-    frmStatus *status = frmStatus::instance();
+    frmStatus *status = m_status;
     if (!status || !status->cmdViewCharts())
         return;
     status->cmdViewCharts()->setVisible(visible);
@@ -98,6 +99,7 @@ void AnalysisWindows::fillReport(frmReport *window, const ReportGrid &grid)
     SpreadGrid *sheet = window->ssReport();
     sheet->setMaxCols(grid.maxCols());
     sheet->setMaxRows(grid.maxRows());
+    sheet->setPrintRowHeadings(grid.rowHeadingCols);
     if (grid.headingHeight > 0) // in points, as the grid's row heights
         sheet->horizontalHeader()->setFixedHeight(grid.headingHeight * 4 / 3);
     for (int32_t col = 1; col <= grid.maxCols(); ++col) {

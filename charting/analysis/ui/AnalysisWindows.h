@@ -2,9 +2,12 @@
 
 #include "charting/analysis/IAnalysisWindows.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class frmReport;
+class frmStatus;
 
 // The windows of a pattern-recognizer or system-tester run: the program's progress window
 // frmStatus with its View Charts button, report windows over the run's grids, message boxes,
@@ -35,5 +38,7 @@ public:
 
 private:
     std::function<void(int32_t)> m_refreshForms;
+    // The run's own progress window: a window of an earlier run is never told of this one.
+    QPointer<frmStatus> m_status;
     QList<frmReport *> m_reports;
 };

@@ -15,6 +15,8 @@ constexpr int NoFirstDate = 1106;
 constexpr int NoPrices = 1107;
 constexpr int TextRootFolder = 1128;
 constexpr int SeveralSecurities = 9881;
+constexpr int SameDates = 9882;
+constexpr int DateTwice = 9883;
 
 inline const QString ErrorLoadingDataText = QStringLiteral("Error Loading Data");
 inline const QString TextFilesText = QStringLiteral("Text Files");
@@ -24,7 +26,9 @@ inline const QString TextSourceTitleText = QStringLiteral("Error Loading Text Fi
 inline const QString TextSourceSetupText = QStringLiteral(
     "Your text file data source could not be loaded because some setup information was not provided. Please ensure that it is setup correctly.");
 inline const QString SeveralSecuritiesText = QStringLiteral(
-    "[!File] holds the lines of several securities (more than one code or name, or one date with different "
-    "prices), so it is not drawn as one chart: text files are read as one security per file. Store each "
-    "security in a file of its own, named by its symbol or name.");
+    "[!File] holds the lines of several securities ([!Reason]), so it is not drawn as one chart: text files "
+    "are read as one security per file. Store each security in a file of its own, named by its symbol or name.");
+inline const QString SameDatesText = QStringLiteral("\"[!First]\" and \"[!Second]\" have lines of the same dates");
+inline const QString DateTwiceText =
+    QStringLiteral("the date [!Date] has two lines of other prices: \"[!First]\" and \"[!Second]\"");
 } // namespace OutsideTexts

@@ -66,11 +66,12 @@ void TEXTRSChartData::Initialise(const std::shared_ptr<JetDatabase> &db, const Q
     if (QFileInfo(m_path).isFile())
         OpenDataFile();
     // A file several securities share (one for each day, for a list, for all) would make one
-    // chart of all their prices: it is read as no chart, and says why.
+    // chart of all their prices: it is read as no chart, and says what tells them apart.
     if (m_fileOpen && m_data->HoldsSeveralSecurities()) {
         m_fileOpen = false;
         m_severalSecurities = true;
-        m_errorMessage = Language::GetMessage(OutsideTexts::SeveralSecurities, {m_path},
+        m_errorMessage = Language::GetMessage(OutsideTexts::SeveralSecurities,
+                                              {m_path, m_data->SeveralSecuritiesReason()},
                                               OutsideTexts::SeveralSecuritiesText);
     }
     MoveFirst();

@@ -2,6 +2,7 @@
 
 #include "charting/core/Errors.h"
 #include "charting/core/Language.h"
+#include "charting/database/ChartCodes.h"
 #include "charting/datasources/outside/OutsideTexts.h"
 #include "charting/formats/clsImportFile.h"
 #include "charting/formats/clsImportFormat.h"
@@ -15,7 +16,9 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -99,6 +102,8 @@ QString clsDDSFile::Initialise(const QString &dataFile, const QString &formatNam
         if (counter > m_format->HeaderLines())
             break;
     }
+    if (error.isEmpty())
+        LookThroughLines();
     return error;
 }
 
@@ -108,7 +113,11 @@ bool clsDDSFile::GetData(Variant &date, Variant &time, Variant &open, Variant &h
     if (!m_format || !m_file)
         return false;
     ParsedLine line;
-    m_format->ParseLineNew(*m_file, line);
+    const auto corrected = m_correctedBy.constFind(m_lineIndex);
+    if (corrected != m_correctedBy.cend())
+        m_format->parseText(*corrected, line);
+    else
+        m_format->ParseLineNew(*m_file, line);
     if (!line.warning.isEmpty()) {
         const QString text = ImportExportTexts::message(
             ImportExportTexts::LineWarning,
@@ -119,8 +128,9 @@ bool clsDDSFile::GetData(Variant &date, Variant &time, Variant &open, Variant &h
             onLogFileError(text);
     }
     if (!line.error.isEmpty()) {
-        const QString text =
-            ImportExportTexts::message(ImportExportTexts::LineError, {m_file->GetCurLine(), line.error});
+        const QString text = ImportExportTexts::message(
+            ImportExportTexts::LineError,
+            {corrected != m_correctedBy.cend() ? *corrected : m_file->GetCurLine(), line.error});
         if (onErrorMessage)
             onErrorMessage(text);
         if (onLogFileError)
@@ -139,41 +149,151 @@ bool clsDDSFile::GetData(Variant &date, Variant &time, Variant &open, Variant &h
     return true;
 }
 
-bool clsDDSFile::HoldsSeveralSecurities()
+namespace {
+
+// One date (and time) of the lines: where it first stands, how often, and its last line.
+struct Stamp
 {
-    if (!m_format || !m_file)
-        return false;
+    int32_t first = 0;
+    QList<int32_t> later;   // the lines that write it again
+    QString lastText;
+    std::array<float, 4> prices{};
+    QStringList differing;  // the first two of its lines that differ in price
+};
+
+// The dates one code or name holds, and how the file first writes it.
+struct Identity
+{
+    QString written;
+    qint64 from = 0;
+    qint64 to = 0;
+};
+
+enum class Tells { Code, Name, Nothing };
+
+Tells identityColumn(const clsImportFormat &format)
+{
+    // A code taken from the file's name tells nothing of its lines.
+    using FormatKeys::ColumnToken;
+    bool name = false;
+    for (const QString &token : format.format().columnTokens()) {
+        const ColumnToken kind = FormatKeys::columnToken(token);
+        if (kind == ColumnToken::Code || kind == ColumnToken::DateCode)
+            return Tells::Code;
+        name = name || kind == ColumnToken::Name;
+    }
+    return name ? Tells::Name : Tells::Nothing;
+}
+
+QString sameDatesReason(const QString &first, const QString &second)
+{
+    return Language::GetMessage(OutsideTexts::SameDates, {first, second}, OutsideTexts::SameDatesText);
+}
+
+QString dateTwiceReason(const QDate &date, const QString &first, const QString &second)
+{
+    return Language::GetMessage(OutsideTexts::DateTwice,
+                                {QLocale::system().toString(date, QLocale::ShortFormat), first, second},
+                                OutsideTexts::DateTwiceText);
+}
+
+} // namespace
+
+void clsDDSFile::LookThroughLines()
+{
+    m_severalReason.clear();
+    m_correctedBy.clear();
+    m_skipped.clear();
+    m_lineIndex = 0;
     // The lines are in memory already (read whole under the lock): a look through them costs a
-    // parse of each, and ends at the first line that belongs to another security.
+    // parse of each.
     const clsImportFile::Mark start = m_file->Position();
-    QHash<qint64, std::array<float, 4>> pricesOf;   // by the line's date and time, in ms
+    const Tells tells = identityColumn(*m_format);
+    QHash<qint64, Stamp> stamps;   // by the line's date and time, in ms
+    QHash<QString, Identity> identities;
+    QStringList order;             // the identities' keys as first met
+    QString runBack;               // a date met again with other prices after later ones
+    qint64 latest = std::numeric_limits<qint64>::min();
     ParsedLine line;
-    QString code;
-    QString name;
-    bool first = true;
-    bool several = false;
-    for (; !several && !m_file->FileEOF(); m_file->NextLine()) {
+    for (int32_t index = 0; !m_file->FileEOF(); m_file->NextLine(), ++index) {
         m_format->ParseLineNew(*m_file, line);
         if (!line.error.isEmpty() || !line.date.isValid())
             continue;
-        if (first) {
-            code = line.code;
-            name = line.name;
-            first = false;
-        } else if (line.code != code || line.name != name) {
-            several = true;
-        }
         const qint64 stamp = line.date.toJulianDay() * 86'400'000
                            + (line.time.isValid() ? line.time.msecsSinceStartOfDay() : 0);
         const std::array<float, 4> prices{line.open, line.high, line.low, line.close};
-        const auto found = pricesOf.constFind(stamp);
-        if (found == pricesOf.cend())
-            pricesOf.insert(stamp, prices);
-        else if (*found != prices)
-            several = true;
+        const bool known = stamps.contains(stamp);
+        Stamp &seen = stamps[stamp];
+        if (!known) {
+            seen.first = index;
+        } else {
+            seen.later.append(index);
+            if (seen.prices != prices && seen.differing.isEmpty()) {
+                seen.differing = {seen.lastText, m_file->GetCurLine()};
+                if (stamp < latest && runBack.isEmpty())
+                    runBack = dateTwiceReason(line.date, seen.differing[0], seen.differing[1]);
+            }
+        }
+        seen.lastText = m_file->GetCurLine();
+        seen.prices = prices;
+        latest = std::max(latest, stamp);
+
+        const QString &written = tells == Tells::Code ? line.code : line.name;
+        if (tells == Tells::Nothing || written.trimmed().isEmpty())
+            continue;
+        const QString key = ChartCodes::IdentityKey(written);
+        auto found = identities.find(key);
+        if (found == identities.end()) {
+            identities.insert(key, {written.trimmed(), stamp, stamp});
+            order.append(key);
+        } else {
+            found->from = std::min(found->from, stamp);
+            found->to = std::max(found->to, stamp);
+        }
     }
     m_file->Rewind(start);
-    return several;
+
+    if (order.size() > 1) {
+        // One security renamed holds its dates under one code, then under the next: codes
+        // whose dates overlap are securities of their own.
+        QList<Identity> spans;
+        for (const QString &key : order)
+            spans.append(identities.value(key));
+        std::stable_sort(spans.begin(), spans.end(),
+                         [](const Identity &a, const Identity &b) { return a.from < b.from; });
+        qsizetype reaching = 0;   // of those before, the one whose dates reach furthest
+        for (qsizetype i = 1; i < spans.size() && m_severalReason.isEmpty(); ++i) {
+            if (spans[i].from <= spans[reaching].to)
+                m_severalReason = sameDatesReason(spans[reaching].written, spans[i].written);
+            else if (spans[i].to > spans[reaching].to)
+                reaching = i;
+        }
+    } else if (order.isEmpty() && !runBack.isEmpty()) {
+        // A file that tells no security by its lines: a list's securities one after another.
+        m_severalReason = runBack;
+    } else if (order.isEmpty() && stamps.size() == 1 && !stamps.cbegin()->differing.isEmpty()) {
+        // One date alone, written with other prices: a file of a day's quotes.
+        const QStringList &two = stamps.cbegin()->differing;
+        m_severalReason = dateTwiceReason(QDate::fromJulianDay(stamps.cbegin().key() / 86'400'000), two[0], two[1]);
+    }
+    if (!m_severalReason.isEmpty())
+        return;
+
+    // Most days written more than once are a day's lines without a time column: each is read.
+    // Otherwise a day written again is corrected, as a reader of such files takes it: its last
+    // line stands, once, in the place of its first.
+    qsizetype repeated = 0;
+    for (const Stamp &stamp : std::as_const(stamps))
+        repeated += stamp.later.isEmpty() ? 0 : 1;
+    if (repeated > 1 && repeated * 2 > stamps.size())
+        return;
+    for (const Stamp &stamp : std::as_const(stamps)) {
+        if (stamp.later.isEmpty())
+            continue;
+        m_correctedBy.insert(stamp.first, stamp.lastText);
+        for (const int32_t index : stamp.later)
+            m_skipped.insert(index);
+    }
 }
 
 bool clsDDSFile::FileEOF() const
@@ -183,8 +303,12 @@ bool clsDDSFile::FileEOF() const
 
 void clsDDSFile::NextLine()
 {
-    if (m_file)
+    if (!m_file)
+        return;
+    do {
         m_file->NextLine();
+        ++m_lineIndex;
+    } while (Skipped() && !m_file->FileEOF());
 }
 
 int32_t clsDDSFile::TotLines()

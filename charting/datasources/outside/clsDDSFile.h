@@ -2,6 +2,8 @@
 
 #include "charting/datasources/Variant.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -39,10 +41,16 @@ public:
     // Then the refusal of its lock: the file and who held it.
     const QString &HeldBy() const { return m_heldBy; }
     bool IsIntradayData() const;
-    // Whether the data lines hold the prices of several securities: a code or a name of more
-    // than one value, or one date (and time) with different prices. The lines from the current
-    // one are looked through once and the reading comes back to it; no line is reported.
-    bool HoldsSeveralSecurities();
+    // Whether the data lines plainly hold the prices of several securities, as Initialise found
+    // them: two codes (or, without a code column, two names) with lines of the same dates; or, in
+    // a file that tells no security, a date met again with other prices after later ones, or
+    // one date alone written with other prices (a file for each day). One code followed by
+    // another over later dates is one security renamed, and a day written again in a file of
+    // one security a correction: its later line is read in the earlier's place (unless most days
+    // have several lines: a day's lines without a time column, each read).
+    bool HoldsSeveralSecurities() const { return !m_severalReason.isEmpty(); }
+    // Then what tells them: two of their codes or names, or the date and its two lines.
+    const QString &SeveralSecuritiesReason() const { return m_severalReason; }
     void NextLine();
     int32_t TotLines();
 
@@ -56,8 +64,15 @@ public:
 
 private:
     static std::unique_ptr<clsImportFormat> CreateImportFormat(const QString &path);
+    // Looks through the data lines from the current one, which the reading comes back to.
+    void LookThroughLines();
+    bool Skipped() const { return m_skipped.contains(m_lineIndex); }
 
     std::unique_ptr<clsImportFormat> m_format;
     std::unique_ptr<clsImportFile> m_file;
     QString m_heldBy;
+    QString m_severalReason;
+    int32_t m_lineIndex = 0;               // of the current line, from the first data line
+    QHash<int32_t, QString> m_correctedBy; // a day's first line: the text of its last
+    QSet<int32_t> m_skipped;               // the later lines of a corrected day
 };

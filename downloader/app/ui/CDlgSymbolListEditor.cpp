@@ -1,7 +1,6 @@
 #include "downloader/app/ui/CDlgSymbolListEditor.h"
 
 #include "downloader/app/CSymbolList.h"
-#include "downloader/app/CPortfolioFile.h"
 #include "downloader/app/CSymbolListFiles.h"
 #include "downloader/app/ExchangeLookups.h"
 #include "downloader/app/ui/CDlgAddSecurity.h"
@@ -77,6 +76,11 @@ QString resolvedFolder(const QString &text, bool metaStock)
     }
     list.SetAsciiFolder(folder);
     return list.GetAsciiFolder(true);
+}
+
+bool sameSecurity(const SecurityRemoval::Security &a, const SecurityRemoval::Security &b)
+{
+    return a.name == b.name && a.symbol == b.symbol && a.downloadSymbol == b.downloadSymbol;
 }
 
 } // namespace
@@ -295,7 +299,7 @@ int CDlgSymbolListEditor::findSymbol(const QString &symbol) const
 
 void CDlgSymbolListEditor::OnNew()
 {
-    revertCarried();
+    m_pendingRenames.clear();
     m_table->clear();
     m_metaStockFolder->clear();
     m_asciiFolder->clear();
@@ -322,7 +326,7 @@ bool CDlgSymbolListEditor::Load(const QString &path)
     TickhaulApp::CSymbolList list;
     if (!list.Read(path, true, false))
         return false;
-    revertCarried();
+    m_pendingRenames.clear();
     m_table->clear();
     for (int i = 0; i < list.m_arrDownloadSymbols.size(); ++i) {
         if (list.m_arrDownloadSymbols.at(i).isEmpty())
@@ -371,6 +375,12 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
     if (!m_strCurrentPath.isEmpty())
         list.ExpectFileContent(m_strCurrentPath, m_listContent);
     const QString file = path + QStringLiteral(".tkh");
+    // The text of securities renamed since the last save follows them with the list: prepared
+    // first, nothing changed, and put in place once the list is written, so that the files and
+    // the list agree whenever the program ends.
+    SecurityTextRename rename(place(savedSecurities()), CQuoteTextFile().m_format);
+    if (!m_pendingRenames.isEmpty() && !prepareRenames(rename, file))
+        return false;
     bool written = list.Write(file);
     if (!written && list.ChangedElsewhere()) {
         const QMessageBox::StandardButton answer = UiPrompts::Message(
@@ -391,11 +401,11 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
     }
     m_listContent = list.FileContent();
     setCaption(file);
-    // The list now names the securities as their text does.
-    m_carried.clear();
+    const QStringList renameLeft = m_pendingRenames.isEmpty() ? QStringList() : rename.PutInPlace();
+    m_pendingRenames.clear();
     // Only now, the list written without them, does the data of removed securities go.
-    bool rowsBack = false;
-    const QStringList stayed = removePendingData(file, rowsBack);
+    bool rowsBack = false, cancelled = false;
+    const QStringList stayed = removePendingData(file, rowsBack, cancelled);
     bool whole = true;
     if (rowsBack) {
         TickhaulApp::CSymbolList again;
@@ -413,13 +423,16 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
                                + stayed.join(u'\n'));
         return false;
     }
-    if (stayed.isEmpty())
-        UiPrompts::Message(this, QMessageBox::Information, file + QStringLiteral(" successfully saved!"));
-    else
-        UiPrompts::Message(this, QMessageBox::Warning,
-                           file + QStringLiteral(" successfully saved!\n\nNot all the data of the securities you removed "
-                                                 "has been deleted:\n")
-                               + stayed.join(u'\n'));
+    QString said = file + QStringLiteral(" successfully saved!");
+    if (cancelled)
+        said = QStringLiteral("The removal was cancelled: ") + file
+             + QStringLiteral(" still lists the securities it did not remove, their data as it was.\n") + stayed.join(u'\n');
+    else if (!stayed.isEmpty())
+        said += QStringLiteral("\n\nNot all the data of the securities you removed has been deleted:\n") + stayed.join(u'\n');
+    if (!renameLeft.isEmpty())
+        said += QStringLiteral("\n\nNot all the text of the changed securities could be changed with them:\n")
+              + renameLeft.join(u'\n');
+    UiPrompts::Message(this, stayed.isEmpty() && renameLeft.isEmpty() ? QMessageBox::Information : QMessageBox::Warning, said);
     m_bModified = false;
     return true;
 }
@@ -495,17 +508,13 @@ void CDlgSymbolListEditor::OnModify()
     dialog.m_strSymbol = item->text(1);
     dialog.m_strDownloadSymbol = item->text(2).section(u';', 0, 0);
     if (dialog.exec() == QDialog::Accepted) {
-        // The security's text goes with it first; where it cannot, nothing changes.
-        if (!carryText({{{item->text(0), item->text(1), item->text(2)},
-                         {dialog.m_strName, dialog.m_strSymbol, dialog.m_strDownloadSymbol}}})) {
-            writer.CloseDirectory();
-            return;
-        }
+        noteRenames({{{item->text(0), item->text(1), item->text(2)},
+                      {dialog.m_strName, dialog.m_strSymbol, dialog.m_strDownloadSymbol}}});
         const int32_t changed = opened ? writer.ChangeSecurity(item->text(1), dialog.m_strName, dialog.m_strSymbol) : 0;
         if (MetaStockChangeRefused(changed))
             UiPrompts::Message(this, QMessageBox::Warning,
                                QStringLiteral("Failed to change the security ") + item->text(1) + QStringLiteral(" in the MetaStock directory \"")
-                                   + folder + QStringLiteral("\": ") + MetaStockErrorText(changed));
+                                   + folder + QStringLiteral("\": ") + MetaStockFailureText(changed));
         item->setText(0, dialog.m_strName);
         item->setText(1, dialog.m_strSymbol);
         item->setText(2, dialog.m_strDownloadSymbol);
@@ -514,56 +523,53 @@ void CDlgSymbolListEditor::OnModify()
     writer.CloseDirectory();
 }
 
-void CDlgSymbolListEditor::done(int result)
+void CDlgSymbolListEditor::noteRenames(const QList<SecurityTextRename::Change> &changes)
 {
-    revertCarried();
-    QDialog::done(result);
-}
-
-void CDlgSymbolListEditor::revertCarried()
-{
-    if (m_carried.isEmpty())
-        return;
-    // The list on disk still names the securities as they were: their text goes back, the last
-    // change first, so that the next download stores beside it.
-    QList<SecurityTextRename::Change> back;
-    for (auto change = m_carried.crbegin(); change != m_carried.crend(); ++change)
-        back << SecurityTextRename::Change{change->to, change->from};
-    m_carried.clear();
-    SecurityRemoval::Place where = place();
-    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = m_table->topLevelItem(i);
-        where.listed.append({row->text(0), row->text(1), row->text(2)});
-    }
-    SecurityTextRename rename(where, CQuoteTextFile().m_format);
-    for (const SecurityTextRename::Change &change : std::as_const(back)) {
-        QStringList left;
-        if (rename.Prepare({change}))
-            left = rename.PutInPlace();
-        else
-            left << rename.Why();
-        if (!left.isEmpty())
-            UiPrompts::Message(this, QMessageBox::Warning,
-                               QStringLiteral("The list was not saved, but the text of ") + change.from.symbol
-                                   + QStringLiteral(" could not be given its old name and symbol back:\n") + left.join(u'\n'));
+    for (const SecurityTextRename::Change &change : changes) {
+        if (sameSecurity(change.from, change.to))
+            continue;
+        // A security renamed again goes from the name the list on disk has to the last one.
+        const auto earlier = std::find_if(m_pendingRenames.begin(), m_pendingRenames.end(),
+                                          [&change](const SecurityTextRename::Change &pending) { return sameSecurity(pending.to, change.from); });
+        if (earlier == m_pendingRenames.end()) {
+            m_pendingRenames << change;
+            continue;
+        }
+        earlier->to = change.to;
+        if (sameSecurity(earlier->from, earlier->to))
+            m_pendingRenames.erase(earlier);
     }
 }
 
-bool CDlgSymbolListEditor::carryText(const QList<SecurityTextRename::Change> &changes)
+QList<SecurityRemoval::Security> CDlgSymbolListEditor::savedSecurities() const
 {
-    SecurityRemoval::Place where = place();
+    QList<SecurityRemoval::Security> saved;
     for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = m_table->topLevelItem(i);
-        where.listed.append({row->text(0), row->text(1), row->text(2)});
+        SecurityRemoval::Security security{row->text(0), row->text(1), row->text(2)};
+        for (const SecurityTextRename::Change &pending : m_pendingRenames) {
+            if (sameSecurity(pending.to, security)) {
+                security = pending.from;
+                break;
+            }
+        }
+        saved << security;
     }
-    SecurityTextRename rename(where, CQuoteTextFile().m_format);
-    bool carried = false;
-    QStringList left;
-    const auto work = [&](const SecurityRemoval::Progress &progress) {
-        carried = rename.Prepare(changes, progress);
-        if (carried)
-            left = rename.PutInPlace();
-    };
+    // One renamed and then removed is still listed on disk under its old name.
+    for (const SecurityTextRename::Change &pending : m_pendingRenames) {
+        if (std::none_of(saved.cbegin(), saved.cend(), [&pending](const SecurityRemoval::Security &security) {
+                return sameSecurity(security, pending.from);
+            }))
+            saved << pending.from;
+    }
+    return saved;
+}
+
+bool CDlgSymbolListEditor::prepareRenames(SecurityTextRename &rename, const QString &listFile)
+{
+    const QList<SecurityTextRename::Change> changes = m_pendingRenames;
+    bool prepared = false;
+    const auto work = [&](const SecurityRemoval::Progress &progress) { prepared = rename.Prepare(changes, progress); };
     // The files of several securities are read beside the window, each once, which may take long
     // in a folder of years of days.
     const int steps = rename.Steps(changes);
@@ -572,26 +578,18 @@ bool CDlgSymbolListEditor::carryText(const QList<SecurityTextRename::Change> &ch
     else
         CDlgProgress::RunOnThread(this, QStringLiteral("Renaming Securities..."), steps,
                                   [&work](const CDlgProgress::ThreadSteps &reached) { work({reached.step, reached.stopped}); });
-    if (!carried) {
-        QStringList symbols;
-        for (const SecurityTextRename::Change &change : changes)
-            symbols << change.from.symbol;
-        UiPrompts::Message(this, QMessageBox::Warning,
-                           (symbols.size() == 1 ? QStringLiteral("The security ") + symbols.first() + QStringLiteral(" stays as it was. ")
-                                                : QStringLiteral("The securities ") + symbols.join(QStringLiteral(", "))
-                                                      + QStringLiteral(" stay as they were. "))
-                               + rename.Why());
-        return false;
-    }
-    if (!left.isEmpty())
-        UiPrompts::Message(this, QMessageBox::Warning,
-                           QStringLiteral("Not all the text of the changed securities could be changed with them:\n") + left.join(u'\n'));
-    // Until the list is saved, its file names them as they were.
-    m_carried += changes;
-    return true;
+    if (prepared)
+        return true;
+    QStringList symbols;
+    for (const SecurityTextRename::Change &change : changes)
+        symbols << change.from.symbol;
+    UiPrompts::Message(this, QMessageBox::Warning,
+                       listFile + QStringLiteral(" was not saved: it and the text files of ") + symbols.join(QStringLiteral(", "))
+                           + QStringLiteral(" stay as they were. ") + rename.Why());
+    return false;
 }
 
-SecurityRemoval::Place CDlgSymbolListEditor::place() const
+SecurityRemoval::Place CDlgSymbolListEditor::place(const QList<SecurityRemoval::Security> &listed) const
 {
     // The folders as they are typed, found as a download of the list finds them.
     TickhaulApp::CSymbolList typed;
@@ -601,24 +599,22 @@ SecurityRemoval::Place CDlgSymbolListEditor::place() const
     typed.m_bAsciiSubDirs = m_splitAscii->isChecked() ? 1 : 0;
     CSymbolList list;
     CSymbolListFiles::FromFile(typed, list);
-    return SecurityRemoval::PlaceOf(list, m_strCurrentPath);
+    SecurityRemoval::Place where = SecurityRemoval::PlaceOf(list, m_strCurrentPath);
+    // Of files several share, lines written alike for two of the list's securities stay.
+    where.listed = listed;
+    // The open portfolio's other lists writing to the same text folder keep the files of their
+    // securities' names.
+    CSymbolListFiles listFiles;
+    where.others = SecurityRemoval::OthersWritingTo(where, listFiles.PortfolioLists(), listFiles);
+    return where;
 }
 
 void CDlgSymbolListEditor::OnRemove()
 {
-    SecurityRemoval::Place where = place();
-    // Of files several share, lines written alike for two of the list's securities stay.
-    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = m_table->topLevelItem(i);
-        where.listed.append({row->text(0), row->text(1), row->text(2)});
-    }
-    // The open portfolio's other lists writing to the same text folder keep the files of their
-    // securities' names.
-    CStringArrayEx neighbours;
-    CPortfolioFile::ReadLists(TickhaulProfile::GetProfileString(QStringLiteral("Directories"), QStringLiteral("IntradayDLList")),
-                              neighbours);
-    CSymbolListFiles listFiles;
-    where.others = SecurityRemoval::OthersWritingTo(where, neighbours, listFiles);
+    QList<SecurityRemoval::Security> rows;
+    for (const Row &row : Rows())
+        rows.append({row.name, row.symbol, row.downloadSymbol});
+    const SecurityRemoval::Place where = place(rows);
     const bool metaStock = metaStockWritten();
     // The question names the data that goes with the securities, when the list is saved.
     const CTextFormat format = CQuoteTextFile().m_format;
@@ -638,16 +634,17 @@ void CDlgSymbolListEditor::OnRemove()
         return;
     while (!m_table->selectedItems().isEmpty()) {
         QTreeWidgetItem *item = m_table->selectedItems().first();
-        m_pendingRemovals.append({{item->text(0), item->text(1), item->text(2)}, where, metaStock});
+        m_pendingRemovals.append({{item->text(0), item->text(1), item->text(2)}, where, metaStock, m_table->indexOfTopLevelItem(item)});
         delete item;
         m_bModified = true;
     }
     updateButtons();
 }
 
-QStringList CDlgSymbolListEditor::removePendingData(const QString &listFile, bool &rowsBack)
+QStringList CDlgSymbolListEditor::removePendingData(const QString &listFile, bool &rowsBack, bool &cancelled)
 {
     rowsBack = false;
+    cancelled = false;
     const CTextFormat format = CQuoteTextFile().m_format;
     QList<PendingRemoval> pending;
     for (PendingRemoval &removal : std::exchange(m_pendingRemovals, {})) {
@@ -687,14 +684,21 @@ QStringList CDlgSymbolListEditor::removePendingData(const QString &listFile, boo
             reached.step();
         }
     });
+    // List, folder and files of its own still agree for one that stays: it is listed again
+    // where it was, the last removed first, so that the list is as it was but for those that went.
+    for (qsizetype k = pending.size() - 1; k >= 0; --k) {
+        if (gone.at(k))
+            continue;
+        const int at = pending.at(k).at;
+        appendRow(pending.at(k).row, at < 0 || at > m_table->topLevelItemCount() ? -1 : at);
+        rowsBack = true;
+    }
     QStringList stayed;
     for (qsizetype k = 0; k < pending.size(); ++k) {
         const PendingRemoval &removal = pending.at(k);
         const SecurityRemoval::Outcome &outcome = outcomes.at(k);
+        cancelled = cancelled || outcome.stopped;
         if (!gone.at(k)) {
-            // List, folder and files of its own still agree: the security is listed again.
-            appendRow(removal.row);
-            rowsBack = true;
             QString line = removal.row.symbol + QStringLiteral(" stays in the list: ") + outcome.why;
             if (QString deleted = SecurityRemoval::DeletedText(outcome); !deleted.isEmpty()) {
                 deleted[0] = deleted[0].toUpper();
@@ -726,7 +730,7 @@ void CDlgSymbolListEditor::OnRemoveFromDatabaseOnly()
     if (opened < 0) {
         UiPrompts::Message(this, QMessageBox::Warning,
                            QStringLiteral("The MetaStock directory \"") + folder + QStringLiteral("\" could not be opened: ")
-                               + MetaStockErrorText(opened));
+                               + MetaStockFailureText(opened));
         return;
     }
     // The index files as they were are kept beside the new ones.
@@ -752,7 +756,7 @@ void CDlgSymbolListEditor::OnRemoveFromDatabaseOnly()
             result = writer.DeleteSecurity(item->text(1));
         writer.CloseDirectory();
         if (MetaStockChangeRefused(result))
-            failed << item->text(1) + QStringLiteral(": ") + MetaStockErrorText(result);
+            failed << item->text(1) + QStringLiteral(": ") + MetaStockFailureText(result);
     }
     m_bModified = true;
     if (!failed.isEmpty())
@@ -820,9 +824,7 @@ void CDlgSymbolListEditor::OnChangePrefix()
             change.to.downloadSymbol = SymbolListEdits::ChangeAffix(item->text(2), dialog.Affix(), dialog.Suffix(), dialog.Remove());
         changes << change;
     }
-    // The securities' text goes with them, all or none.
-    if (!carryText(changes))
-        return;
+    noteRenames(changes);
     for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = m_table->topLevelItem(i);
         const SecurityTextRename::Change &change = changes.at(i);
@@ -848,16 +850,14 @@ void CDlgSymbolListEditor::OnImportAscii()
             continue;
         }
         QTreeWidgetItem *item = m_table->topLevelItem(existing);
-        // The security's text goes with it; where it cannot, the row stays as it was.
-        if (!carryText({{{item->text(0), item->text(1), item->text(2)}, {row.name, row.symbol, row.symbol}}}))
-            continue;
+        noteRenames({{{item->text(0), item->text(1), item->text(2)}, {row.name, row.symbol, row.symbol}}});
         CMetaStockWriter writer;
         const QString folder = resolvedFolder(m_metaStockFolder->text(), true);
         const int32_t changed = folder.isEmpty() || writer.OpenDirectory(folder) < 0
             ? 0 : writer.ChangeSecurity(item->text(1), row.name, row.symbol);
         writer.CloseDirectory();
         if (MetaStockChangeRefused(changed))
-            renameFailures << item->text(1) + QStringLiteral(": ") + MetaStockErrorText(changed);
+            renameFailures << item->text(1) + QStringLiteral(": ") + MetaStockFailureText(changed);
         // The folder now holds the new name, so the list must be saved to agree with it.
         if (item->text(0) != row.name || item->text(1) != row.symbol || item->text(2) != row.symbol)
             m_bModified = true;
@@ -993,9 +993,7 @@ void CDlgSymbolListEditor::OnIsinCodes()
             changes << SecurityTextRename::Change{{item->text(0), item->text(1), item->text(2)},
                                                   {item->text(0), codes.at(i), item->text(2)}};
     }
-    // The securities' text goes with them, all or none.
-    if (!carryText(changes))
-        return;
+    noteRenames(changes);
     for (qsizetype i = 0; i < codes.size(); ++i) {
         QTreeWidgetItem *item = m_table->topLevelItem(int(i));
         if (!codes.at(i).isEmpty() && item->text(1) != codes.at(i)) {

@@ -67,9 +67,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    // A close without saving gives the text of securities changed since the last save their
-    // old names back, as the list on disk names them.
-    void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -82,16 +79,23 @@ private:
     // Whether the editor may close: no changes, or the user's answer to saving them (Yes and
     // saved, or No).
     bool changesSettled();
-    // Carries the text files and lines of securities whose name or symbol changes to their new
-    // texts, saying why where it cannot: the rows are then to stay as they are.
-    bool carryText(const QList<SecurityTextRename::Change> &changes);
-    void revertCarried();
-    // Where the list's downloads store, by the folders as typed.
-    SecurityRemoval::Place place() const;
+    // Notes changes of securities' names and symbols: their text files and lines follow them
+    // when the list is saved, so that until then the files agree with the list on disk.
+    void noteRenames(const QList<SecurityTextRename::Change> &changes);
+    // The securities as the list on disk names them: the rows, renames not saved yet undone.
+    QList<SecurityRemoval::Security> savedSecurities() const;
+    // Prepares the text of the renames not saved yet, with a progress window where files of
+    // several securities are read; says why and answers false where it cannot be carried, so
+    // that the list (listFile) is not saved either.
+    bool prepareRenames(SecurityTextRename &rename, const QString &listFile);
+    // Where the list's downloads store, by the folders as typed; the list holding listed, and the
+    // securities of the portfolio's other lists writing to the same text folder.
+    SecurityRemoval::Place place(const QList<SecurityRemoval::Security> &listed) const;
     // Deletes the data of the securities removed since the last save, now that the list without
     // them is written to listFile; a security that is to stay (another program keeps its data,
-    // the user stopped the removal) returns to the table. What stayed, for the user.
-    QStringList removePendingData(const QString &listFile, bool &rowsBack);
+    // the user stopped the removal) returns to its place in the table. What stayed, for the
+    // user; cancelled when the user stopped the removal.
+    QStringList removePendingData(const QString &listFile, bool &rowsBack, bool &cancelled);
 
     // A security removed from the table whose data is deleted when the list is saved.
     struct PendingRemoval
@@ -99,10 +103,12 @@ private:
         SymbolListEdits::Row row;
         SecurityRemoval::Place place;
         bool metaStock = false;
+        int at = -1;   // its row then, where it returns should it stay
     };
     QList<PendingRemoval> m_pendingRemovals;
-    // The changes of names and symbols whose text went with them since the list was last saved.
-    QList<SecurityTextRename::Change> m_carried;
+    // The changes of names and symbols since the list was last saved, each from the security as
+    // the list on disk names it: their text follows them when the list is saved.
+    QList<SecurityTextRename::Change> m_pendingRenames;
 
     QString m_strCurrentPath;
     QByteArray m_listContent;              // the file as loaded or last saved, to find changes of others

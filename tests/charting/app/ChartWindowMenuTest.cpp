@@ -1072,7 +1072,7 @@ TEST_F(ChartWindowMenuTest, AWindowClosedWhileItsPageIsDrawnClosesOnceTheCommand
                 asked += u' ' + box->windowTitle();
             // The user reads the question a while: messages and timers run meanwhile.
             const QPointer<QWidget> question = modal;
-            QTest::qWait(100);
+            letPostedMessagesRun();
             openWhileAsked = !window.isNull() && !question.isNull();
             if (auto *box = qobject_cast<QMessageBox *>(question.data()))
                 answerBox(box, QMessageBox::Ok);

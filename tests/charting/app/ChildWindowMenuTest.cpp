@@ -32,6 +32,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTest>
@@ -472,6 +473,7 @@ std::shared_ptr<ReportGrid> wideReport()
     grid->setRightAligned(6);
     grid->setRightAligned(7);
     grid->autoSizeCols(1, grid->maxCols());
+    grid->rowHeadingCols = 2;   // Chart and Name, as the report names its rows
     return grid;
 }
 
@@ -496,6 +498,9 @@ void expectWholeReport(const RecordingPrinter &printer, const ReportGrid &report
     for (qsizetype p = 0; p < pages.size(); ++p) {
         EXPECT_EQ(pages[p].value(0), report.caption) << "page " << p + 1;
         EXPECT_TRUE(pages[p].contains(QStringLiteral("Page %1").arg(p + 1))) << "page " << p + 1;
+        // Every page names the rows it prints: the row headings come again beside further columns.
+        EXPECT_TRUE(pages[p].contains(report.text(1, 0))) << "page " << p + 1;
+        EXPECT_FALSE(pages[p].filter(QRegularExpression(QStringLiteral("^CODE\\d+$"))).isEmpty()) << "page " << p + 1;
         joined << pages[p].join(u' ');
     }
     const QString all = joined.join(u' ');

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 
@@ -380,6 +381,28 @@ TEST_F(CleanDBTest, CompactionReplacesTheFileOnlyWithASoundCopy)
     EXPECT_TRUE(CleanDB::CompactDatabase(status, path));
     EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     ASSERT_FALSE(db.open(path));
+}
+
+// The program's database is a symbolic link to a file in another folder: the compacted copy
+// replaces that file, beside it, and the link stays a link.
+TEST_F(CleanDBTest, CompactionThroughALinkReplacesTheFileItNames)
+{
+    addChart(1, QStringLiteral("kept"), QDate(2024, 6, 14));
+    db.close();
+    const QString elsewhere = env.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString target = elsewhere + QStringLiteral("/CVN.mdb");
+    ASSERT_TRUE(QFile::rename(path, target));
+    ASSERT_TRUE(QFile::link(target, path));
+
+    EXPECT_TRUE(CleanDB::CompactDatabase(status, path));
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(QFileInfo(path).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), QStringList{QStringLiteral("CVN.mdb")});
+    EXPECT_FALSE(QFile::exists(scratch));
+    ASSERT_FALSE(db.open(path));
+    EXPECT_EQ(chartIds(), QList<int>{1});
+    EXPECT_EQ(rowsOf(1), 4);
 }
 
 TEST_F(CleanDBTest, DatabaseInUseIsLeftAsItWas)

@@ -87,7 +87,6 @@ protected:
         return path;
     }
 
-    TestEnvironment m_env;
     QString m_program;
     QString m_db;
     ctlDataImport m_ctl;

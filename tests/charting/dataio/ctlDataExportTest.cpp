@@ -91,7 +91,6 @@ protected:
         return m_ctl.Export(m_dbPath, selection, from, to, 1, method, overwrite, m_out, m_name);
     }
 
-    TestEnvironment m_env;
     QString m_dbPath;
     QString m_out;
     QString m_name;   // the file name Export gives back

@@ -133,7 +133,6 @@ protected:
         return int16_t(m_ctl.GetFormatID(QFileInfo(format->Path()).fileName()));
     }
 
-    TestEnvironment m_env;
     QString m_dbPath;
     JetDatabase m_db;
     RecordingEvents m_events;

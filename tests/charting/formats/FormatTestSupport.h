@@ -3,6 +3,7 @@
 #include "charting/core/Errors.h"
 #include "charting/formats/PrintBar.h"
 #include "charting/formats/UserLocale.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -48,8 +49,9 @@ public:
     void exitApplication() override {}
 };
 
-// Tests of the format classes run under a known locale (English, "." decimals) and keep their
-// files in a temporary folder.
+// Tests of the format classes run under a known locale (English, "." decimals), in a test
+// environment of their own (a database made for one writes the program's settings), and keep
+// their files in a temporary folder.
 class DataIoTest : public ::testing::Test
 {
 protected:
@@ -73,5 +75,6 @@ protected:
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
 
+    TestEnvironment m_env;
     QTemporaryDir m_dir;
 };

@@ -102,6 +102,34 @@ TEST(frmStatusTest, LoadingClearsTheAbortFlagAndAnOpenWindowIsShared)
     EXPECT_TRUE(gbAbort);   // a second load runs no load steps
 }
 
+// A window whose run has ended, completed and left open or aborted and not yet gone, is never
+// handed to the next run: that run gets a new window with its Cancel, its load steps run again.
+TEST(frmStatusTest, AWindowWhoseRunEndedIsNotHandedToTheNextRun)
+{
+    for (const bool completed : {true, false}) {
+        SCOPED_TRACE(completed ? "completed" : "aborted");
+        StatusFixture f;
+        const QPointer<frmStatus> ended = f.open();
+        ended->SetStatusText(QStringLiteral("Done"));
+        if (completed)
+            ended->SetCompleted();
+        else
+            ended->SetAborted();
+        gbAbort = true;
+        frmStatus *next = f.open();
+        EXPECT_NE(next, ended.data());
+        EXPECT_FALSE(ended && ended->isVisible());
+        EXPECT_FALSE(gbAbort);
+        EXPECT_TRUE(next->isVisible());
+        EXPECT_TRUE(next->cmdCancel()->isVisible());
+        EXPECT_FALSE(next->cmdClose()->isVisible());
+        EXPECT_TRUE(next->statusText().isEmpty());
+        EXPECT_FALSE(next->close());
+        WindowsFixture::flushDeletes();
+        EXPECT_TRUE(ended.isNull());
+    }
+}
+
 TEST(frmStatusTest, CancelGoesToTheCallerWhenOneIsGiven)
 {
     StatusFixture f;

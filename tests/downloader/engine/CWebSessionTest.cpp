@@ -12,6 +12,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -204,6 +205,8 @@ TEST(CWebSessionTest, RefusedConnectionFailsWithItsReasonShown)
     EXPECT_FALSE(session.ReadUrl(LoopbackServer::ClosedPortBase() + u"/x"_qs, answer, u"a"_qs, &status));
     EXPECT_TRUE(answer.isEmpty());
     EXPECT_FALSE(status.Text().isEmpty());
+    // Said so, in plain words: a refusal is no time-out.
+    EXPECT_EQ(session.LastError(), u"The server "_qs + QUrl(LoopbackServer::ClosedPortBase()).host() + u" refused the connection"_qs);
 }
 
 TEST(CWebSessionTest, ReadTextShowsTheRateOnceASecondHasPassed)

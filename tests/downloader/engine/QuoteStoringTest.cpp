@@ -20,9 +20,11 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,35 @@ QuoteListFields storedList()
     QuoteListFields list;
     list.m_strListFile = u"l.tkh"_qs;
     return list;
+}
+
+// A layout of text files several securities share: its file name, and whether its lines say
+// whose they are by a symbol or a name column.
+struct SharedLayout
+{
+    const char *name;
+    const char *fileName;
+    bool symbolColumn;
+    bool nameColumn;
+    bool Told() const { return symbolColumn || nameColumn; }
+};
+
+// The run stores into text files of the layout alone, their columns separated by commas.
+void storeTextOnly(CDownloadRun &run, const SharedLayout &layout)
+{
+    CTextFormat format;
+    format.SetDefaults();
+    format.m_iDelimeter = 2;
+    format.DeriveSeparator();
+    format.m_strFileName = QString::fromLatin1(layout.fileName);
+    format.m_bSymbol = layout.symbolColumn;
+    format.m_strSymbol = u"7"_qs;
+    format.m_bName = layout.nameColumn;
+    format.m_strName = u"7"_qs;
+    run.m_textFile.m_format = format;
+    run.m_textFile.m_strSavedStartLine = format.m_strStartLine;
+    run.m_bMetaStockFormat = 0;
+    run.m_bAsciiFormat = 1;
 }
 
 class StoringTest : public ::testing::Test
@@ -406,15 +437,9 @@ namespace {
 // those stored at once are, byte for byte.
 TEST_F(StoringTest, AHistoryStoredAgainIntoFilesOfOneDayHoldsEachSecuritysDayOnce)
 {
-    const struct
-    {
-        const char *name;
-        const char *fileName;
-        bool symbolColumn;
-        bool nameColumn;
-    } layouts[] = {{"symbol column", "<DATE>.txt", true, false},
-                   {"no symbol or name column", "<DATE>.txt", false, false},
-                   {"name column, after the list's name", "<DLLIST>_<DATE>.txt", false, true}};
+    const SharedLayout layouts[] = {{"symbol column", "<DATE>.txt", true, false},
+                                    {"no symbol or name column", "<DATE>.txt", false, false},
+                                    {"name column, after the list's name", "<DLLIST>_<DATE>.txt", false, true}};
     const QMap<QString, QString> names{{u"A"_qs, u"Alpha \u03a4\u03c1\u03ac\u03c0\u03b5\u03b6\u03b1"_qs},
                                        {u"B"_qs, u"Bravo \u94f6\u884c Corp"_qs},
                                        {u"C"_qs, u"Charlie Bank"_qs}};
@@ -423,19 +448,8 @@ TEST_F(StoringTest, AHistoryStoredAgainIntoFilesOfOneDayHoldsEachSecuritysDayOnc
         for (const auto &layout : layouts) {
             SCOPED_TRACE(layout.name);
             SCOPED_TRACE(deferred ? "deferred" : "at once");
-            const bool told = layout.symbolColumn || layout.nameColumn;
-            CTextFormat format;
-            format.SetDefaults();
-            format.m_iDelimeter = 2;
-            format.DeriveSeparator();
-            format.m_strFileName = QString::fromLatin1(layout.fileName);
-            format.m_bSymbol = layout.symbolColumn;
-            format.m_strSymbol = u"7"_qs;
-            format.m_bName = layout.nameColumn;
-            format.m_strName = u"7"_qs;
-            run->m_textFile.m_format = format;
-            run->m_bMetaStockFormat = 0;
-            run->m_bAsciiFormat = 1;
+            const bool told = layout.Told();
+            storeTextOnly(*run, layout);
             QuoteListFields text = storedList();
             text.m_strTextFolder = env.path() + u"/%1 %2"_qs.arg(QString::fromLatin1(layout.name), deferred ? u"deferred"_qs : u"at once"_qs);
             if (deferred)
@@ -535,6 +549,80 @@ TEST_F(StoringTest, TodaysAnswerTakesThePlaceOfTheHistorysDayWhetherTheHistoryWa
         EXPECT_EQ(written[deferred][u"20100507.TXT"_qs].trimmed().split('\n').size(), 2);
     }
     EXPECT_EQ(written[1], written[0]);
+}
+
+} // namespace
+
+namespace {
+
+// Histories stored again, one security after another, into one file for all securities or one
+// for the list, as answer lines and as adjusted series: the file holds each security's day once,
+// with the prices stored last. A format with a symbol or a name column tells the securities'
+// lines apart; one without tells a line stored again by the line itself. The histories are long
+// enough that their records are looked for in an index of the file, read once; a record added
+// to the file is found there by the next one of its day.
+TEST_F(StoringTest, AHistoryStoredAgainIntoOneSharedFileHoldsEachSecuritysDayOnce)
+{
+    const SharedLayout layouts[] = {{"one file, symbol column", "all.txt", true, false},
+                                    {"one file per list, name column", "<DLLIST>.txt", false, true},
+                                    {"one file, no symbol or name column", "all.txt", false, false}};
+    const QDate firstDay(2009, 1, 1);
+    for (const bool bySeries : {false, true}) {
+        for (const auto &layout : layouts) {
+            SCOPED_TRACE(layout.name);
+            SCOPED_TRACE(bySeries ? "adjusted series" : "answer lines");
+            const bool told = layout.Told();
+            storeTextOnly(*run, layout);
+            run->m_bAdjust = bySeries;
+            run->SetSource(QuoteSources::Yahoo);
+            CDownloadList shared;
+            shared.m_strListFile = u"shared.tkh"_qs;
+            shared.m_strTextFolder = env.path() + u"/%1 %2"_qs.arg(QString::fromLatin1(layout.name), bySeries ? u"series"_qs : u"lines"_qs);
+            shared.m_bDownload = true;
+            shared.m_symbols = shared.m_storeSymbols = QStringList{u"A"_qs, u"B"_qs, u"C"_qs};
+            shared.m_storeNames = QStringList{u"Alpha \u03a4\u03c1\u03ac\u03c0\u03b5\u03b6\u03b1"_qs, u"Bravo Corp"_qs, u"Charlie Bank"_qs};
+            shared.m_results.resize(3);
+            // The security's days from first to last (days after firstDay), closing at close.
+            auto store = [&](int entry, int first, int last, int close, bool lastTwice = false) {
+                CQuoteSeries series;
+                QStringList lines;
+                for (int day = first; day <= last + int(lastTwice); ++day) {
+                    const QDate date = firstDay.addDays(std::min(day, last));
+                    QuoteRecord record;
+                    record.strDate = date.toString(u"yyyyMMdd"_qs);
+                    record.fOpen = record.fHigh = record.fLow = record.fClose = float(close);
+                    series.m_records.append(record);
+                    lines << u"%1,%2,%2,%2,%2,1000,%2"_qs.arg(date.toString(Qt::ISODate)).arg(close);
+                }
+                shared.m_results[size_t(entry)] = std::make_unique<CStringArrayEx>(lines);
+                QuoteStoring::StoreSymbolResult(*run, shared, entry, bySeries ? &series : nullptr);
+            };
+            store(0, 20, 59, 1);
+            store(1, 20, 59, 2);
+            // Older days below the stored ones, then the whole history again, twice.
+            store(0, 0, 59, 1);
+            for (int again = 0; again < 2; ++again)
+                store(1, 0, 59, 2);
+            if (told)
+                store(1, 30, 44, 3);
+            store(2, 50, 59, 4);
+            // Stored again with newer days after it, the last of them twice.
+            store(0, 0, 69, 1, true);
+            const QStringList files = QDir(shared.m_strTextFolder).entryList(QDir::Files);
+            ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
+            const QByteArray file = bytesOf(shared.m_strTextFolder + u'/' + files.first());
+            const QList<QByteArray> lines = file.trimmed().split('\n');
+            auto linesWith = [&lines](const char *close) {
+                return std::count_if(lines.begin(), lines.end(), [close](const QByteArray &l) { return l.contains(close); });
+            };
+            EXPECT_EQ(QSet<QByteArray>(lines.begin(), lines.end()).size(), lines.size()) << file.toStdString();
+            EXPECT_EQ(lines.size(), 70 + 60 + 10) << file.toStdString();
+            EXPECT_EQ(linesWith(",1.00,"), 70);
+            EXPECT_EQ(linesWith(",2.00,"), told ? 45 : 60);
+            EXPECT_EQ(linesWith(",3.00,"), told ? 15 : 0);
+            EXPECT_EQ(linesWith(",4.00,"), 10);
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -221,6 +223,26 @@ TEST(SpreadGridTest, PrintingShowsItsMessageAndNamesTheJobByIt)
     EXPECT_GT(QFileInfo(dir.filePath(s(u"grid.pdf"))).size(), 0);
 }
 
+// A grid to print across pages: headings, a row of cells, a second row of the texts given
+// (empty without), and a closing note spread over every column; the second column hidden; a
+// title above the cells and the page number below them.
+void fillWideGrid(SpreadGrid &grid, int32_t cols, const std::function<QString(int32_t)> &secondRow)
+{
+    grid.setMaxCols(cols);
+    grid.setMaxRows(3);
+    for (int32_t col = 1; col <= cols; ++col) {
+        grid.setText(col, 0, s(u"Heading %1").arg(col));
+        grid.setText(col, 1, s(u"Cell %1").arg(col));
+        if (secondRow)
+            grid.setText(col, 2, secondRow(col));
+    }
+    grid.setColumnHidden(1, true);
+    grid.setText(1, 3, s(u"Closing note"));
+    grid.setSpan(2, 0, 1, cols);
+    grid.setPrintHeader(s(u"/c/fz\"16\"Title/n"));
+    grid.setPrintFooter(s(u"/rPage /p"));
+}
+
 // Columns too wide to stand side by side print on pages of their own, the first column's band
 // first, numbered on; the hidden column prints nowhere; a note spread over every column prints
 // once, in the band where it begins, and goes on as an empty cell in the others.
@@ -228,17 +250,7 @@ TEST(SpreadGridTest, ColumnsThatDoNotFitPrintOnFurtherPages)
 {
     RecordingPrinter printer;
     SpreadGrid grid;
-    grid.setMaxCols(5);
-    grid.setMaxRows(3);
-    for (int32_t col = 1; col <= 5; ++col) {
-        grid.setText(col, 0, s(u"Heading %1").arg(col));
-        grid.setText(col, 1, s(u"Cell %1").arg(col));
-    }
-    grid.setColumnHidden(1, true);
-    grid.setText(1, 3, s(u"Closing note"));
-    grid.setSpan(2, 0, 1, 5);
-    grid.setPrintHeader(s(u"/c/fz\"16\"Title/n"));
-    grid.setPrintFooter(s(u"/rPage /p"));
+    fillWideGrid(grid, 5, {});
     // Each column a little over a third of the page in the printer's font: two to a page.
     const double unit = QFontMetricsF(QFont(), &printer).averageCharWidth();
     for (int32_t col = 1; col <= 5; ++col)
@@ -263,6 +275,61 @@ TEST(SpreadGridTest, ColumnsThatDoNotFitPrintOnFurtherPages)
     // Page 2: two headings, two cells of each of the three rows but the last, which is one
     // empty cell across both columns.
     EXPECT_EQ(rowsOnPage2, (QList<int>{0, 0, 0, 0, 0, 0, 1}));
+}
+
+// Row headings (the first two columns, the second hidden) print again on the pages of the
+// columns that do not fit beside them, each row's beside its cells; a note spread across the
+// row stays on the first page. Row headings that would leave no room for a further column
+// print once, as other columns do.
+TEST(SpreadGridTest, FurtherPagesRepeatTheRowHeadings)
+{
+    struct Case
+    {
+        const char *name;
+        double headingShare;   // of the page's width
+        QList<QStringList> pages;
+    };
+    const Case cases[] = {
+        {"room beside them", 0.3,
+         {{s(u"Title"), s(u"Page 1"), s(u"Heading 1"), s(u"Heading 3"), s(u"Heading 4"), s(u"Cell 1"), s(u"Cell 3"),
+           s(u"Cell 4"), s(u"Code 2"), s(u"Cell 3"), s(u"Cell 4"), s(u"Closing note")},
+          {s(u"Title"), s(u"Page 2"), s(u"Heading 1"), s(u"Heading 5"), s(u"Heading 6"), s(u"Cell 1"), s(u"Cell 5"),
+           s(u"Cell 6"), s(u"Code 2"), s(u"Cell 5"), s(u"Cell 6")}}},
+        {"no room beside them", 0.7,
+         {{s(u"Title"), s(u"Page 1"), s(u"Heading 1"), s(u"Cell 1"), s(u"Code 2"), s(u"Closing note")},
+          {s(u"Title"), s(u"Page 2"), s(u"Heading 3"), s(u"Heading 4"), s(u"Heading 5"), s(u"Cell 3"), s(u"Cell 4"),
+           s(u"Cell 5"), s(u"Cell 3"), s(u"Cell 4"), s(u"Cell 5")},
+          {s(u"Title"), s(u"Page 3"), s(u"Heading 6"), s(u"Cell 6"), s(u"Cell 6")}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPrinter printer;
+        SpreadGrid grid;
+        fillWideGrid(grid, 6, [](int32_t col) { return col == 1 ? s(u"Code 2") : s(u"Cell %1").arg(col); });
+        grid.setPrintRowHeadings(2);
+        const double unit = QFontMetricsF(QFont(), &printer).averageCharWidth();
+        grid.setColumnWidthChars(1, printer.paintArea().width() * c.headingShare / unit);
+        for (int32_t col = 2; col <= 6; ++col)
+            grid.setColumnWidthChars(col, printer.paintArea().width() * 0.3 / unit);
+        grid.print(&printer);
+
+        QList<QStringList> pages(printer.pages());
+        for (const RecordingPrintEngine::Text &run : printer.texts())
+            pages[run.page - 1] << run.text;
+        EXPECT_EQ(pages, c.pages);
+        // Each row's heading is beside its cells, on the same line.
+        QHash<QString, double> tops;
+        for (const RecordingPrintEngine::Text &run : printer.texts()) {
+            if (run.page == 2 && (run.text == s(u"Code 2") || run.text == s(u"Cell 5")))
+                tops[run.text] = run.box.top();
+        }
+        if (tops.size() == 2) {
+            EXPECT_NEAR(tops[s(u"Code 2")], tops[s(u"Cell 5")], 1);
+        }
+        const QRectF area = printer.paintArea().adjusted(-1, -1, 1, 1);
+        for (const RecordingPrintEngine::Box &box : printer.boxes())
+            EXPECT_TRUE(area.contains(box.rect)) << box.page;
+    }
 }
 
 } // namespace

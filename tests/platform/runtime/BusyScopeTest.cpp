@@ -97,7 +97,8 @@ TEST(BusyScopeTest, AHeldActionWaitsUntilTheCallersOfItsWorkHaveReturned)
             // The user reads the box a while before answering it: messages and timers run.
             QTimer::singleShot(0, &box, [&] {
                 BusyScope::whenIdle(&context, [&] { ran << u"asked in the box"_qs; });
-                QTest::qWait(50);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"asked in the box"_qs); }, 5000));
+                letPostedMessagesRun();
                 ran << u"answered"_qs;
                 box.quit();
             });

@@ -47,6 +47,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -95,6 +96,13 @@ QString dayText(const QDate &day)
 {
     return QLocale::c().toString(day, QStringLiteral("dd-MMM-yyyy"));
 }
+
+// The program's own waits for a held file, with its messages running, shown in the status lines.
+struct ProgramWaits
+{
+    ProgramWaits() { MetaStockWaits::install(); }
+    ~ProgramWaits() { MetaStockWaits::remove(); }
+};
 
 // Where the runs' charts come from: the downloader's MetaStock folder of the "Online" source,
 // or its text files as the text-file source reads them.
@@ -211,6 +219,13 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
     {
         return GetParam() == Folder::MetaStock ? root.path() + QStringLiteral("/F%1.DAT").arg(security + 1)
                                                : textFile(security);
+    }
+    // What a status line shows while a run waits for the security's file that the holder holds.
+    QString waitingFor(int security, const HeldByAnotherProgram &holder) const
+    {
+        const QFileInfo held(dataFile(security));
+        return QStringLiteral("Waiting: %1 in the folder %2 %3...")
+            .arg(held.fileName(), QDir::toNativeSeparators(held.path()), holder.holderNamed());
     }
     QString textFile(int security) const
     {
@@ -389,6 +404,22 @@ struct HeldFileRuns : testing::TestWithParam<Folder>
     QList<frmReport *> reports;
     int32_t portfolioId = 0, bp = 0, rs = 0;
     QString portfolioName;
+};
+
+// The Export window set up as setUpExport does, into a folder of its own, while the program
+// waits for a held file as it does itself: long, and with its messages running.
+struct PatientExport
+{
+    explicit PatientExport(HeldFileRuns &runs)
+        : window(control, runs.data.env().programDir(), &runs.data.facade(), frmExport::Callbacks{})
+    {
+        runs.setUpExport(window, out.path());
+    }
+    const LockWaitFor patient{std::chrono::seconds(20)};
+    const ProgramWaits waits;
+    QTemporaryDir out;
+    ctlDataExport control;
+    frmExport window;
 };
 
 // The downloader holds the market average's file past the wait while the bullish percent is
@@ -696,17 +727,7 @@ TEST_P(HeldFileRuns, ABullishPercentRunKeepsOneStateForAChartItsPortfoliosShare)
 // leaves nothing out. The bullish percent on one thread and on several.
 TEST_P(HeldFileRuns, ARunWaitingForAHeldFileNamesItAndItsHolderInItsStatus)
 {
-    // The program's own wait: long, and with its messages running.
-    const LockWaitFor patient(std::chrono::seconds(20));
-    struct ProgramWaits
-    {
-        ProgramWaits() { MetaStockWaits::install(); }
-        ~ProgramWaits() { MetaStockWaits::remove(); }
-    } const waits;
-    QTemporaryDir out;
-    ctlDataExport control;
-    frmExport exporting(control, data.env().programDir(), &data.facade(), frmExport::Callbacks{});
-    setUpExport(exporting, out.path());
+    PatientExport exporting(*this);
     auto calculating = openCalculate();
 
     struct Run
@@ -721,9 +742,9 @@ TEST_P(HeldFileRuns, ARunWaitingForAHeldFileNamesItAndItsHolderInItsStatus)
         {"export", 1,
          [] { return frmStatus::instance() ? frmStatus::instance()->findChild<QLabel *>(QStringLiteral("lblStatus")) : nullptr; },
          [&] {
-             userChoose(exporting.methodCombo(),
-                        exporting.methodCombo()->itemText(exporting.methodCombo()->findData(ctlDataExport::FilePerChart)));
-             userClick(exporting.cmdBegin());
+             QComboBox *method = exporting.window.methodCombo();
+             userChoose(method, method->itemText(method->findData(ctlDataExport::FilePerChart)));
+             userClick(exporting.window.cmdBegin());
              const QString said = frmStatus::instance() ? frmStatus::instance()->statusText() : QString();
              if (frmStatus::instance())
                  frmStatus::instance()->close();
@@ -750,9 +771,7 @@ TEST_P(HeldFileRuns, ARunWaitingForAHeldFileNamesItAndItsHolderInItsStatus)
         ChartPipelineThreads::setForced(r.threads);
         HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
         ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
-        const QFileInfo held(dataFile(3));
-        const QString waiting = QStringLiteral("Waiting: %1 in the folder %2 %3...")
-                                    .arg(held.fileName(), QDir::toNativeSeparators(held.path()), downloader.holderNamed());
+        const QString waiting = waitingFor(3, downloader);
         // Every text the line shows in turn, looked at on every pass of the messages; the
         // downloader lets go once it names the file.
         QStringList seen;
@@ -786,11 +805,7 @@ TEST_P(HeldFileRuns, ARunWaitingForAHeldFileNamesItAndItsHolderInItsStatus)
 TEST_P(HeldFileRuns, AWaitingBullishPercentRunShowsItsOwnWaitDurationAndCount)
 {
     const LockWaitFor patient(std::chrono::seconds(20));
-    struct ProgramWaits
-    {
-        ProgramWaits() { MetaStockWaits::install(); }
-        ~ProgramWaits() { MetaStockWaits::remove(); }
-    } const waits;
+    const ProgramWaits waits;
     // Other work of the program waits meanwhile on a thread of its own, for a file outside the
     // run's folder that another program holds.
     QTemporaryDir elsewhere;
@@ -833,9 +848,7 @@ TEST_P(HeldFileRuns, AWaitingBullishPercentRunShowsItsOwnWaitDurationAndCount)
         clock.set(start);
         HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
         ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
-        const QFileInfo held(dataFile(3));
-        const QString ownWait = QStringLiteral("Waiting: %1 in the folder %2 %3...")
-                                    .arg(held.fileName(), QDir::toNativeSeparators(held.path()), downloader.holderNamed());
+        const QString ownWait = waitingFor(3, downloader);
         // What the status line and the chart counter show in turn, and the duration shown while
         // the run waits; the time moves on once the wait shows, and the downloader lets go once
         // the duration has followed it.
@@ -863,24 +876,124 @@ TEST_P(HeldFileRuns, AWaitingBullishPercentRunShowsItsOwnWaitDurationAndCount)
         look.start();
         calculate(*window);
         look.stop();
+        // The count the run's threads left queued comes in while the other work still waits.
         QString counted;
-        if (const frmStatusBullishP *progress = progressWindow()) {
-            // Later messages run while the other work still waits.
-            QTest::qWait(500);
-            counted = progress->lblCharts->text();
-        }
+        const bool countedAll = QTest::qWaitFor(
+            [&] {
+                const frmStatusBullishP *progress = progressWindow();
+                counted = progress ? progress->lblCharts->text() : QString();
+                return counted == QStringLiteral("6 of 6");
+            },
+            20000);
         const QString closing = closeProgress();
         EXPECT_TRUE(closing.startsWith(QStringLiteral("Operation Completed!"))) << closing.toStdString();
         EXPECT_FALSE(closing.contains(QStringLiteral("left out"))) << closing.toStdString();
         EXPECT_FALSE(lines.contains(otherWait)) << lines.join(u'\n').toStdString();
         EXPECT_TRUE(lines.contains(ownWait)) << lines.join(u'\n').toStdString();
         EXPECT_EQ(waitedFor, QStringLiteral("0:01:05"));
-        EXPECT_EQ(counted, QStringLiteral("6 of 6"));
+        EXPECT_TRUE(countedAll) << counted.toStdString();
         // One total throughout, each chart counted once, in order.
         QStringList expected;
         for (int chart = 1; chart <= kSecurities; ++chart)
             expected << QStringLiteral("%1 of %2").arg(chart).arg(kSecurities);
         EXPECT_EQ(counts, expected);
+    }
+}
+
+// An export's finished progress window is left open, and then the Pattern Recognizer and the
+// System Tester run while the downloader holds a file past the wait: each run shows a progress
+// window of its own, with Cancel, the wait for the file in its status line and the run's window
+// disabled; the finished window is no longer there to close, so no Close hides a run or leaves
+// it without a Cancel.
+TEST_P(HeldFileRuns, EachRunAfterAFinishedExportHasAProgressWindowOfItsOwn)
+{
+    PatientExport exporting(*this);
+    // Each window is opened once the export has finished, as the user opens it then: a
+    // window open before is disabled while the progress window is open.
+    std::unique_ptr<frmPatternRecog> recognizer;
+    std::unique_ptr<frmSystemTester> tester;
+    struct Run
+    {
+        const char *name;
+        std::function<QPushButton *()> open;   // the window's Run, set up
+    };
+    const Run runs[] = {
+        {"pattern recognizer",
+         [&] {
+             recognizer = openPatternRecognizer();
+             userChoose(recognizer->scboPortfolio, portfolioName);
+             userChoose(recognizer->scboRSMarketAverage, QStringLiteral("A00 Ltd"));
+             recognizer->scbodteFrom->setEditText(QString());
+             QTabBar *tabs = recognizer->tabPatternRecog->tabBar();
+             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+             return recognizer->cmdRun;
+         }},
+        {"system tester",
+         [&] {
+             tester = openSystemTester();
+             userChoose(tester->scboPortfolio, portfolioName);
+             userChoose(tester->scboRSMarketAverage, QStringLiteral("A00 Ltd"));
+             userClick(tester->cmdSelect[frmSystemTester::Buy]);
+             userClick(tester->cmdSelect[frmSystemTester::Sell]);
+             tester->txtBrokerage->setFocus();
+             QTest::keyClicks(tester->txtBrokerage, QStringLiteral("0"));
+             userCheck(tester->chkDetailed, false);
+             return tester->cmdRun;
+         }},
+    };
+    for (const Run &r : runs) {
+        SCOPED_TRACE(r.name);
+        QComboBox *method = exporting.window.methodCombo();
+        userChoose(method, method->itemText(method->findData(ctlDataExport::FilePerChart)));
+        userClick(exporting.window.cmdBegin());
+        const QPointer<frmStatus> finished = frmStatus::instance();
+        ASSERT_NE(finished, nullptr);
+        ASSERT_EQ(finished->statusText(), QStringLiteral("Export has completed successfully"));
+        ASSERT_TRUE(finished->isVisible() && finished->cmdClose()->isVisible());
+        QPushButton *runButton = r.open();
+        ASSERT_TRUE(runButton->isEnabled());
+
+        ChartPipelineThreads::setForced(1);
+        HeldByAnotherProgram downloader(dataFile(3), QString::fromLatin1(kHoldingTest));
+        ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+        const QString waiting = waitingFor(3, downloader);
+        // What the user finds while the run waits for the file; then the finished window's
+        // Close, where it can still be clicked.
+        bool sawWait = false, ownWindow = false, cancelOffered = false, runDisabled = false, keptInView = false;
+        QTimer look;
+        look.setInterval(0);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            frmStatus *progress = frmStatus::instance();
+            const auto *line = progress ? progress->findChild<QLabel *>(QStringLiteral("lblStatus")) : nullptr;
+            if (sawWait || !line || line->text() != waiting)
+                return;
+            sawWait = true;
+            ownWindow = progress != finished.data() && (!finished || !finished->isVisible());
+            cancelOffered = progress->cmdCancel()->isVisible() && progress->cmdCancel()->isEnabled()
+                            && !progress->cmdClose()->isVisible();
+            runDisabled = !runButton->isEnabled();
+            if (finished && finished->isVisible() && finished->cmdClose()->isVisible())
+                userClick(finished->cmdClose());
+            keptInView = frmStatus::instance() == progress && progress->isVisible()
+                         && progress->cmdCancel()->isVisible();
+            downloader.release();
+        });
+        look.start();
+        reports.clear();
+        EXPECT_EQ(answeringMessageBox([&] { userClick(runButton); }), QString());
+        look.stop();
+        EXPECT_TRUE(sawWait);
+        EXPECT_TRUE(ownWindow);
+        EXPECT_TRUE(cancelOffered);
+        EXPECT_TRUE(runDisabled);
+        EXPECT_TRUE(keptInView);
+        EXPECT_FALSE(reports.isEmpty()) << "the run went on to its report";
+        EXPECT_TRUE(runButton->isEnabled());
+        if (frmStatus::instance())
+            frmStatus::instance()->close();
+        for (frmReport *report : std::as_const(reports))
+            report->close();
+        reports.clear();
     }
 }
 

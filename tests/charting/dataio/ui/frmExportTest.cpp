@@ -181,4 +181,50 @@ TEST_F(frmExportTest, ExportsTheChartIntoOneFileAndAsksBeforeReplacingIt)
     EXPECT_EQ(m_window->fromCombo()->currentText(), QStringLiteral("__/__/__"));
 }
 
+// The file name typed is a symbolic link, straight or through a second link, to a file in
+// another folder: the export replaces that file whole, beside itself, and the links stay links,
+// with nothing left beside either.
+TEST_F(frmExportTest, AnExportThroughALinkReplacesTheFileItNamesAndKeepsTheLink)
+{
+    const QString kept = m_env.path() + QStringLiteral("/kept");
+    ASSERT_TRUE(QDir().mkpath(kept));
+    const QString target = kept + QStringLiteral("/real.CVD");
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("OLD,Old Ltd,01/01/2020,1,1,1,1,1\r\nmore lines than the export writes\r\n");
+    old.close();
+    ASSERT_TRUE(QFile::link(target, kept + QStringLiteral("/hop.CVD")));
+    ASSERT_TRUE(QFile::link(target, m_out + QStringLiteral("/straight.CVD")));
+    ASSERT_TRUE(QFile::link(kept + QStringLiteral("/hop.CVD"), m_out + QStringLiteral("/chained.CVD")));
+
+    choose(m_window->chartCombo(), m_chartId);
+    m_window->fromCombo()->setEditText(QStringLiteral("__/__/__"));
+    m_window->toCombo()->setEditText(QStringLiteral("__/__/__"));
+    choose(m_window->formatCombo(), 1);
+    m_window->overwriteBox()->setChecked(true);
+    for (const QString &name : {QStringLiteral("straight.CVD"), QStringLiteral("chained.CVD")}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(QFile::resize(target, 3));
+        m_window->fileNameBox()->setText(name);
+        QTest::mouseClick(m_window->cmdBegin(), Qt::LeftButton);
+        ASSERT_NE(frmStatus::instance(), nullptr);
+        EXPECT_EQ(frmStatus::instance()->statusText(), QStringLiteral("Export has completed successfully"));
+        closeStatus();
+
+        const QFileInfo link(m_out + u'/' + name);
+        EXPECT_TRUE(link.isSymLink());
+        EXPECT_EQ(link.canonicalFilePath(), QFileInfo(target).canonicalFilePath());
+        QFile written(target);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        EXPECT_TRUE(bytes.startsWith("XYZ,")) << bytes.constData();
+        EXPECT_FALSE(bytes.contains("OLD")) << bytes.constData();
+        EXPECT_EQ(QDir(kept).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                  (QStringList{QStringLiteral("hop.CVD"), QStringLiteral("real.CVD")}));
+        EXPECT_EQ(QDir(m_out).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                  (QStringList{QStringLiteral("chained.CVD"), QStringLiteral("straight.CVD")}));
+        EXPECT_TRUE(QFileInfo(kept + QStringLiteral("/hop.CVD")).isSymLink());
+    }
+}
+
 } // namespace

@@ -16,6 +16,11 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
+
 namespace {
 
 class ChartListTest : public TextFileFixture
@@ -34,6 +39,52 @@ protected:
         for (l.MoveFirst(); !l.IsEOF(); l.MoveNext())
             values << l.GetData(3).toString();
         return values;
+    }
+    // Four securities' three days stored by Tickhaul's own writer, as a download of a list stores
+    // them, into the folder under the file naming of the format; their price levels far apart.
+    static constexpr double levels[] = {10, 59, 163, 575};
+    static void storeTickhaulList(const QString &folder, const CTextFormat &format, int days = 3)
+    {
+        QuoteListFields quotes;
+        quotes.m_strTextFolder = folder;
+        quotes.m_strListFile = u"/lists/favourites.tkh"_qs;
+        quotes.m_storeSymbols = QStringList{u"AAPL"_qs, u"MSFT"_qs, u"IBM"_qs, u"GE"_qs};
+        quotes.m_storeNames = QStringList{u"Apple Inc"_qs, u"Microsoft Corp"_qs, u"IBM Corp"_qs, u"GE Co"_qs};
+        CQuoteTextFile file{format};
+        for (int entry = 0; entry < 4; ++entry) {
+            QString error;
+            ASSERT_TRUE(file.OpenForList(quotes, entry, error, false)) << error.toStdString();
+            for (int day = 0; day < days; ++day) {
+                const double level = levels[entry];
+                file.WriteRecord(20261214 + day, {}, 0, {}, level, level + day + 1, level - 1, level + day,
+                                 1000 * (entry + 1), {}, {}, 0, 0, 0);
+            }
+            file.Finish(true);
+        }
+    }
+    // Opens every chart the text source lists under the folder read through the definition, as
+    // a chart window does (its message shown, its bars read), and hands each to check, the
+    // prompts it showed kept apart; the count of charts opened.
+    int openEachChart(const QString &folder, const QString &definition,
+                      const std::function<void(IRSChartData &data, const PriceBars &bars)> &check)
+    {
+        setOptions(folder, definition);
+        TEXTData source;
+        EXPECT_TRUE(source.Initialise(t.db()));
+        auto charts = source.GetCharts({}, Variant(false));
+        int opened = 0;
+        for (charts->MoveFirst(); !charts->IsEOF(); charts->MoveNext()) {
+            const QString code = charts->GetData(3).toString();
+            SCOPED_TRACE(code.toStdString());
+            ++opened;
+            prompts.shown.clear();
+            auto data = source.GetChartData(charts->GetData(1).toInt32(), code);
+            data->DisplayErrorMessage();
+            PriceBars bars;
+            data->ReadAllBars(bars);
+            check(*data, bars);
+        }
+        return opened;
     }
     // A.txt, B.csv, X/C.txt, empty E between, hidden .H/D.txt
     void writeTree()
@@ -471,9 +522,6 @@ TEST_F(ChartListTest, AFileSeveralSecuritiesShareIsNoChartAndSaysWhy)
                    {"fixed name", u"all.txt"_qs, true},
                    {"per day", u"<DATE>.txt"_qs, true},
                    {"per security", u"<SYMBOL>.txt"_qs, false}};
-    // Price levels far apart, so that each bar tells its security.
-    const QStringList symbols = {u"AAPL"_qs, u"MSFT"_qs, u"IBM"_qs, u"GE"_qs};
-    const double levels[] = {10, 59, 163, 575};
     const auto securityOf = [&](double close) {
         for (int i = 0; i < 4; ++i)
             if (close >= levels[i] - 1 && close <= levels[i] + 5)
@@ -488,38 +536,8 @@ TEST_F(ChartListTest, AFileSeveralSecuritiesShareIsNoChartAndSaysWhy)
             const QString path = root.filePath(u"L%1"_qs.arg(++folder)) + u'/';
             CTextFormat format = layout.format;
             format.m_strFileName = naming.fileName;
-            QuoteListFields quotes;
-            quotes.m_strTextFolder = path;
-            quotes.m_strListFile = u"/lists/favourites.tkh"_qs;
-            quotes.m_storeSymbols = symbols;
-            quotes.m_storeNames = QStringList{u"Apple Inc"_qs, u"Microsoft Corp"_qs, u"IBM Corp"_qs, u"GE Co"_qs};
-            // One writer for the list, as a download stores it.
-            CQuoteTextFile file{format};
-            for (int entry = 0; entry < 4; ++entry) {
-                QString error;
-                ASSERT_TRUE(file.OpenForList(quotes, entry, error, false)) << error.toStdString();
-                for (int day = 0; day < 3; ++day) {
-                    const double level = levels[entry];
-                    file.WriteRecord(20261214 + day, {}, 0, {}, level, level + day + 1, level - 1, level + day,
-                                     1000 * (entry + 1), {}, {}, 0, 0, 0);
-                }
-                file.Finish(true);
-            }
-
-            setOptions(path, layout.definition);
-            TEXTData source;
-            ASSERT_TRUE(source.Initialise(t.db()));
-            auto charts = source.GetCharts({}, Variant(false));
-            int opened = 0;
-            for (charts->MoveFirst(); !charts->IsEOF(); charts->MoveNext()) {
-                const QString code = charts->GetData(3).toString();
-                SCOPED_TRACE(code.toStdString());
-                ++opened;
-                prompts.shown.clear();
-                auto data = source.GetChartData(charts->GetData(1).toInt32(), code);
-                data->DisplayErrorMessage();
-                PriceBars bars;
-                data->ReadAllBars(bars);
+            storeTickhaulList(path, format);
+            const int opened = openEachChart(path, layout.definition, [&](IRSChartData &data, const PriceBars &bars) {
                 QSet<int> held;
                 for (const PriceBar &bar : bars)
                     held.insert(securityOf(bar.close));
@@ -528,56 +546,138 @@ TEST_F(ChartListTest, AFileSeveralSecuritiesShareIsNoChartAndSaysWhy)
                     EXPECT_TRUE(bars.empty());
                     ASSERT_EQ(prompts.shown.size(), 1);
                     EXPECT_TRUE(prompts.shown[0].contains(reason)) << prompts.shown[0].toStdString();
-                    EXPECT_TRUE(data->UnreadReason().contains(reason));
+                    EXPECT_TRUE(data.UnreadReason().contains(reason));
                 } else {
                     EXPECT_EQ(bars.size(), 3u);
                     EXPECT_EQ(prompts.shown, QStringList());
-                    EXPECT_EQ(data->UnreadReason(), QString());
+                    EXPECT_EQ(data.UnreadReason(), QString());
                 }
-            }
+            });
             EXPECT_EQ(opened, naming.shared ? 1 : 4);
         }
     }
 }
 
-// A layout that writes the symbol tells the securities of a shared file by it, whatever their
-// prices: a definition that reads the symbol column finds more than one code. A file of one
-// security whose dates repeat with the same prices is one chart.
-TEST_F(ChartListTest, ACodeOrNameOfMoreThanOneValueMakesAFileOfSeveralSecurities)
+// A file of one security is drawn whole, each day once: renamed (one name, then another over the
+// later dates), with a day written again (the later line stands, in its place), or its code
+// written in other letter case and blanks. Where every day has several lines they are a day's
+// lines without a time column, each a bar. A file that is plainly several securities' is drawn as
+// none, and says what tells them: two of their codes or names, or a date and two of its lines.
+TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfThem)
 {
+    ASSERT_TRUE(ProgramFolder::installShippedFiles(QStringLiteral(CORVANE_SOURCE_DIR "/resources/DataFormats"),
+                                                   env.programDir() + u"/DataFormats"_qs));
+    const QString prices = u"Date,Open,High,Low,Close,Volume"_qs;
+    writeFormat(u"DataFormats/Import"_qs, u"Coded.DEF"_qs,
+                {u"Columns=Code,Name,"_qs + prices, u"Separator=,"_qs, u"DateFormat=dd/mm/yyyy"_qs,
+                 u"FilenameContains=None"_qs});
     writeFormat(u"DataFormats/Import"_qs, u"Named.DEF"_qs,
-                {u"Columns=Code,Name,Date,Open,High,Low,Close,Volume"_qs, u"Separator=,"_qs,
-                 u"DateFormat=dd/mm/yyyy"_qs, u"FilenameContains=None"_qs});
+                {u"Columns=Name,"_qs + prices, u"Separator=,"_qs, u"DateFormat=dd/mm/yyyy"_qs});
+    writeFormat(u"DataFormats/Import"_qs, u"Plain.DEF"_qs,
+                {u"Columns="_qs + prices, u"Separator=,"_qs, u"DateFormat=dd/mm/yyyy"_qs});
+    // A line of the 1st to 9th of March 2024, its identity columns first.
+    const auto line = [](const QString &identity, int day, double close) {
+        return u"%1%2/03/2024,%3,%4,%5,%3,1000"_qs.arg(identity).arg(day, 2, 10, QChar(u'0')).arg(close).arg(close + 1).arg(close - 1);
+    };
+    const auto tickhaul = [](const QString &fileName) {
+        CTextFormat format;
+        format.SetDefaults();
+        format.m_strFileName = fileName;
+        return format;
+    };
+    struct Bar
+    {
+        int day;
+        double close;
+    };
     const struct
     {
         const char *name;
-        QStringList lines;
-        bool several;
+        QString definition;
+        QStringList lines;                 // of F.txt; none: Tickhaul stores its list
+        std::optional<CTextFormat> stored; // by Tickhaul's writer, in this layout
+        std::vector<Bar> drawn;            // none: drawn as no chart
+        QStringList told;                  // what the reason names
+        int days = 3;                      // stored by Tickhaul for each security
     } cases[] = {
-        {"two codes, the same prices", {cvnLine(u"AAA"_qs, u"01/03/2024"_qs, 10), cvnLine(u"BBB"_qs, u"04/03/2024"_qs, 10)}, true},
-        {"one code, two names",
-         {u"AAA,Alpha,01/03/2024,1,2,1,2,10"_qs, u"AAA,Beta,04/03/2024,1,2,1,2,10"_qs}, true},
-        {"one code, a date twice with other prices",
-         {cvnLine(u"AAA"_qs, u"01/03/2024"_qs, 10), cvnLine(u"AAA"_qs, u"04/03/2024"_qs, 11),
-          cvnLine(u"AAA"_qs, u"01/03/2024"_qs, 12)}, true},
-        {"one code, a line twice", {cvnLine(u"AAA"_qs, u"01/03/2024"_qs, 10), cvnLine(u"AAA"_qs, u"01/03/2024"_qs, 10),
-                                    cvnLine(u"AAA"_qs, u"04/03/2024"_qs, 11)}, false},
+        {"renamed, name column", u"Named.DEF"_qs,
+         {line(u"Alpha Corp,"_qs, 1, 10), line(u"Alpha Corp,"_qs, 2, 11), line(u"Alpha Corp,"_qs, 3, 12),
+          line(u"Alpha Holdings,"_qs, 4, 13), line(u"Alpha Holdings,"_qs, 5, 14)},
+         {}, {{1, 10}, {2, 11}, {3, 12}, {4, 13}, {5, 14}}, {}},
+        {"renamed, code column", u"Coded.DEF"_qs,
+         {line(u"FB,Meta,"_qs, 1, 10), line(u"FB,Meta,"_qs, 2, 11), line(u"META,Meta,"_qs, 3, 12)},
+         {}, {{1, 10}, {2, 11}, {3, 12}}, {}},
+        {"last day written again", u"Coded.DEF"_qs,
+         {line(u"AAA,A,"_qs, 1, 10), line(u"AAA,A,"_qs, 2, 11), line(u"AAA,A,"_qs, 3, 12), line(u"AAA,A,"_qs, 3, 15)},
+         {}, {{1, 10}, {2, 11}, {3, 15}}, {}},
+        {"an older day written again", u"Coded.DEF"_qs,
+         {line(u"AAA,A,"_qs, 1, 10), line(u"AAA,A,"_qs, 2, 11), line(u"AAA,A,"_qs, 3, 12), line(u"AAA,A,"_qs, 2, 16),
+          line(u"AAA,A,"_qs, 2, 16)},
+         {}, {{1, 10}, {2, 16}, {3, 12}}, {}},
+        {"a day written again, no code or name", u"Plain.DEF"_qs,
+         {line({}, 1, 10), line({}, 2, 11), line({}, 2, 13), line({}, 3, 12)}, {}, {{1, 10}, {2, 13}, {3, 12}}, {}},
+        {"a day's lines without a time column", u"Coded.DEF"_qs,
+         {line(u"AAA,A,"_qs, 1, 10), line(u"AAA,A,"_qs, 1, 11), line(u"AAA,A,"_qs, 2, 12), line(u"AAA,A,"_qs, 2, 13),
+          line(u"AAA,A,"_qs, 3, 14), line(u"AAA,A,"_qs, 3, 15)},
+         {}, {{1, 10}, {1, 11}, {2, 12}, {2, 13}, {3, 14}, {3, 15}}, {}},
+        {"codes in other case and blanks", u"Coded.DEF"_qs,
+         {line(u"BRK B,Berkshire,"_qs, 1, 10), line(u"brk  b,Berkshire,"_qs, 2, 11), line(u" Brk B,BERKSHIRE,"_qs, 3, 12),
+          line(u"BRK B,Berkshire,"_qs, 4, 13)},
+         {}, {{1, 10}, {2, 11}, {3, 12}, {4, 13}}, {}},
+        {"two securities appended, code column", u"Coded.DEF"_qs,
+         {line(u"AAA,Alpha,"_qs, 1, 10), line(u"AAA,Alpha,"_qs, 2, 11), line(u"AAA,Alpha,"_qs, 3, 12),
+          line(u"BBB,Alpha,"_qs, 2, 60), line(u"BBB,Alpha,"_qs, 3, 61), line(u"BBB,Alpha,"_qs, 4, 62)},
+         {}, {}, {u"\"AAA\""_qs, u"\"BBB\""_qs}},
+        {"two securities appended, name column", u"Named.DEF"_qs,
+         {line(u"Alpha Corp,"_qs, 1, 10), line(u"Alpha Corp,"_qs, 2, 11), line(u"Beta Ltd,"_qs, 1, 60),
+          line(u"Beta Ltd,"_qs, 2, 61)},
+         {}, {}, {u"\"Alpha Corp\""_qs, u"\"Beta Ltd\""_qs}},
+        {"Tickhaul, per day", u"Tickhaul text spaces.DEF"_qs, {}, tickhaul(u"<DATE>.txt"_qs), {}, {u"the date"_qs}},
+        {"Tickhaul, per day, one day's update", u"Tickhaul text spaces.DEF"_qs, {}, tickhaul(u"<DATE>.txt"_qs), {},
+         {u"the date"_qs}, 1},
+        {"Tickhaul, fixed name", u"Tickhaul text spaces.DEF"_qs, {}, tickhaul(u"all.txt"_qs), {}, {u"the date"_qs}},
+        {"Tickhaul, per list", u"Tickhaul text spaces.DEF"_qs, {}, tickhaul(u"<DLLIST>.txt"_qs), {}, {u"the date"_qs}},
     };
-    const int32_t id = addTextChart(u"F.txt"_qs);
-    setOptions(rootText(), u"Named.DEF"_qs);
+    int folder = 0;
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        const QString path = writeFile(u"F.txt"_qs, row.lines);
-        TEXTData source;
-        ASSERT_TRUE(source.Initialise(t.db()));
-        auto data = source.GetChartData(id, QString());
-        PriceBars bars;
-        data->ReadAllBars(bars);
-        EXPECT_EQ(bars.empty(), row.several);
-        EXPECT_EQ(!data->UnreadReason().isEmpty(), row.several);
-        if (row.several) {
-            EXPECT_TRUE(data->UnreadReason().contains(path)) << data->UnreadReason().toStdString();
-        }
+        const QString path = root.filePath(u"M%1"_qs.arg(++folder)) + u'/';
+        if (row.stored)
+            storeTickhaulList(path, *row.stored, row.days);
+        else
+            writeFile(u"M%1/F.txt"_qs.arg(folder), row.lines);
+        const int opened = openEachChart(path, row.definition, [&](IRSChartData &data, const PriceBars &bars) {
+            const QString reason = data.UnreadReason();
+            if (row.drawn.empty()) {
+                EXPECT_TRUE(bars.empty());
+                ASSERT_EQ(prompts.shown.size(), 1);
+                EXPECT_TRUE(prompts.shown[0].contains(reason));
+                EXPECT_TRUE(reason.contains(u"holds the lines of several securities"_qs)) << reason.toStdString();
+                for (const QString &told : row.told)
+                    EXPECT_TRUE(reason.contains(told)) << reason.toStdString();
+                // A date is told with two of its lines, each as the file holds it.
+                if (row.stored) {
+                    const QFileInfoList files = QDir(path).entryInfoList(QDir::Files);
+                    ASSERT_EQ(files.size(), 1);
+                    QFile file(files[0].filePath());
+                    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                    int quoted = 0;
+                    for (const QByteArray &held : file.readAll().split('\n'))
+                        quoted += !held.trimmed().isEmpty() && reason.contains(u"\""_qs + QString::fromLatin1(held.trimmed()) + u"\""_qs);
+                    EXPECT_EQ(quoted, 2) << reason.toStdString();
+                }
+            } else {
+                EXPECT_EQ(prompts.shown, QStringList());
+                EXPECT_EQ(reason, QString());
+                EXPECT_EQ(bars.size(), row.drawn.size());
+                for (size_t i = 0; i < std::min(bars.size(), row.drawn.size()); ++i) {
+                    EXPECT_EQ(bars[i].date, OleDate::fromDate(QDate(2024, 3, row.drawn[i].day))) << i;
+                    EXPECT_EQ(bars[i].close, row.drawn[i].close) << i;
+                    EXPECT_EQ(bars[i].high, row.drawn[i].close + 1) << i;
+                }
+            }
+        });
+        EXPECT_EQ(opened, 1);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "downloader/app/ui/CPortfolioTree.h"
 
 #include "downloader/engine/DownloadAgain.h"
+#include "downloader/engine/ui/CDlgProgress.h"
 #include "downloader/engine/ui/CDlgSearchingDirs.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "platform/runtime/ui/BusyGuard.h"
@@ -28,6 +29,8 @@
 #include "tests/support/UserInput.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QThread>
 #include <QMap>
 #include <QMenu>
 #include <QTest>
@@ -82,6 +85,13 @@ protected:
         if (reader.OpenDirectory(folder) < 0 || reader.FindSecurity(symbol) < 0)
             return {};
         return reader.GetSecurityName();
+    }
+    // Downloads store text files alone, in the format.
+    void downloadTextFilesOnly(const CTextFormat &format)
+    {
+        TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+        ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
     }
     static QStringList column(const QTreeWidget *table, int column)
     {
@@ -1013,60 +1023,87 @@ TEST_F(CDlgSymbolListEditorTest, RemoveAndSaveOfAWizardsListFindTheDataInTheDefa
     }
 }
 
+// A case of a security "abc" whose files are one per security: its list (list.tkh) and another
+// list of the portfolio (other.tkh) writing to the same text folder, each holding securities named
+// "<symbol> Inc", and files of the folder, each with a line naming it and its last-date file.
+struct CapitalsCase
+{
+    const char *what;
+    QStringList listed;
+    QStringList otherList;   // of another list of the portfolio, writing to the same folder
+    QStringList files;
+    QStringList own;         // of the files, those that are abc's: its removal or rename takes them
+};
+
+const CapitalsCase capitalsCases[] = {
+    {"ABC listed beside it", {u"abc"_qs, u"ABC"_qs}, {}, {u"ABC.TXT"_qs, u"abc.TXT"_qs}, {u"abc.TXT"_qs}},
+    {"ABC listed, abc without a file of its case", {u"abc"_qs, u"ABC"_qs}, {}, {u"ABC.TXT"_qs}, {}},
+    {"ABC in another list of the folder", {u"abc"_qs, u"XYZ"_qs}, {u"ABC"_qs}, {u"ABC.TXT"_qs, u"XYZ.TXT"_qs}, {}},
+    {"ABC in another list, a file of each", {u"abc"_qs, u"XYZ"_qs}, {u"ABC"_qs}, {u"ABC.TXT"_qs, u"abc.TXT"_qs}, {u"abc.TXT"_qs}},
+    {"no other security named so", {u"abc"_qs, u"XYZ"_qs}, {}, {u"ABC.TXT"_qs, u"XYZ.TXT"_qs}, {u"ABC.TXT"_qs}},
+};
+
+// The case's lists, portfolio (the one the program has open) and files in folder; the text folder.
+QString writeCapitalsCase(const QString &folder, const CapitalsCase &c)
+{
+    const QString ascii = folder + u"/ascii"_qs;
+    QDir().mkpath(ascii + u"/tk_ld"_qs);
+    TickhaulApp::CSymbolList list;
+    list.SetMetaStockFolder(folder + u"/ms"_qs);
+    list.SetAsciiFolder(ascii);
+    for (const QString &symbol : c.listed)
+        list.m_arrNames << symbol + u" Inc"_qs;
+    list.m_arrSymbols = list.m_arrDownloadSymbols = c.listed;
+    EXPECT_TRUE(list.Write(folder + u"/list.tkh"_qs));
+    list.m_arrNames.clear();
+    for (const QString &symbol : c.otherList)
+        list.m_arrNames << symbol + u" Inc"_qs;
+    list.m_arrSymbols = list.m_arrDownloadSymbols = c.otherList;
+    EXPECT_TRUE(list.Write(folder + u"/other.tkh"_qs));
+    QFile portfolio(folder + u"/main.pfl"_qs);
+    EXPECT_TRUE(portfolio.open(QIODevice::WriteOnly));
+    portfolio.write(QByteArray("TKH Portfolio file\r\n0;USA;US groups\r\n\t1;") + folder.toUtf8() + "/list.tkh;List\r\n\t1;"
+                    + folder.toUtf8() + "/other.tkh;Other\r\n");
+    portfolio.close();
+    TickhaulProfile::WriteProfileString(u"Directories"_qs, u"IntradayDLList"_qs, folder + u"/main.pfl"_qs);
+    for (const QString &name : c.files) {
+        QFile stored(ascii + u'/' + name);
+        EXPECT_TRUE(stored.open(QIODevice::WriteOnly));
+        stored.write((u"20240510 10.00 11.00 9.00 10.50 1000 "_qs + name + u"\r\n"_qs).toLatin1());
+        QFile lastDate(SharedTextFiles::LastDateFile(ascii + u'/' + name));
+        EXPECT_TRUE(lastDate.open(QIODevice::WriteOnly));
+        lastDate.write("20240510\r\n0\r\n0\r\n");
+    }
+    return ascii;
+}
+
+// Each file of the folder with its content, the last-date files by "tk_ld/" and their names.
+QMap<QString, QByteArray> filesOf(const QString &ascii)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &sub : {QString(), u"tk_ld/"_qs}) {
+        for (const QString &name : QDir(ascii + u'/' + sub).entryList(QDir::Files)) {
+            QFile file(ascii + u'/' + sub + name);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            files[sub + name] = file.readAll();
+        }
+    }
+    return files;
+}
+
 // With one file per security a file whose name differs from the security's only in case goes with
 // it only where no other security of a list writing to that folder has that name: removing "abc"
 // keeps ABC.TXT while ABC is listed there, in its list or another of the portfolio, and takes it
 // (a file from a disk that kept other capitals) while it is not.
 TEST_F(CDlgSymbolListEditorTest, RemoveTakesAFileNamedInOtherCapitalsOnlyWhenNoOtherSecurityHasThatName)
 {
-    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
-    const CTextFormat format = SharedTextFiles::Format(u"<SYMBOL>.txt"_qs);
-    ASSERT_TRUE(format.Save(file(u"format.cfg"_qs)));
-    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"format.cfg"_qs));
+    downloadTextFilesOnly(SharedTextFiles::Format(u"<SYMBOL>.txt"_qs));
     answerMessages(QMessageBox::Ok);
-    struct Case
-    {
-        const char *what;
-        QStringList listed;
-        QStringList otherList;   // of another list of the portfolio, writing to the same folder
-        QStringList files;
-        QStringList deleted;     // of the files, those the removal of "abc" names and deletes
-    };
-    const Case cases[] = {
-        {"ABC listed beside it", {u"abc"_qs, u"ABC"_qs}, {}, {u"ABC.TXT"_qs, u"abc.TXT"_qs}, {u"abc.TXT"_qs}},
-        {"ABC listed, abc without a file of its case", {u"abc"_qs, u"ABC"_qs}, {}, {u"ABC.TXT"_qs}, {}},
-        {"ABC in another list of the folder", {u"abc"_qs, u"XYZ"_qs}, {u"ABC"_qs}, {u"ABC.TXT"_qs, u"XYZ.TXT"_qs}, {}},
-        {"no other security named so", {u"abc"_qs, u"XYZ"_qs}, {}, {u"ABC.TXT"_qs, u"XYZ.TXT"_qs}, {u"ABC.TXT"_qs}},
-    };
     int index = 0;
-    for (const Case &c : cases) {
+    for (const CapitalsCase &c : capitalsCases) {
         SCOPED_TRACE(c.what);
         const QString folder = file(u"case%1"_qs.arg(++index));
-        const QString ascii = folder + u"/ascii"_qs;
-        QDir().mkpath(ascii);
-        TickhaulApp::CSymbolList list;
-        list.SetMetaStockFolder(folder + u"/ms"_qs);
-        list.SetAsciiFolder(ascii);
-        for (const QString &symbol : c.listed)
-            list.m_arrNames << symbol + u" Inc"_qs;
-        list.m_arrSymbols = list.m_arrDownloadSymbols = c.listed;
-        ASSERT_TRUE(list.Write(folder + u"/list.tkh"_qs));
-        list.m_arrNames.clear();
-        for (const QString &symbol : c.otherList)
-            list.m_arrNames << symbol + u" Inc"_qs;
-        list.m_arrSymbols = list.m_arrDownloadSymbols = c.otherList;
-        ASSERT_TRUE(list.Write(folder + u"/other.tkh"_qs));
-        QFile portfolio(folder + u"/main.pfl"_qs);
-        ASSERT_TRUE(portfolio.open(QIODevice::WriteOnly));
-        portfolio.write(QByteArray("TKH Portfolio file\r\n0;USA;US groups\r\n\t1;") + folder.toUtf8() + "/list.tkh;List\r\n\t1;"
-                        + folder.toUtf8() + "/other.tkh;Other\r\n");
-        portfolio.close();
-        TickhaulProfile::WriteProfileString(u"Directories"_qs, u"IntradayDLList"_qs, folder + u"/main.pfl"_qs);
-        for (const QString &name : c.files) {
-            QFile stored(ascii + u'/' + name);
-            ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
-            stored.write((u"20240510 10.00 11.00 9.00 10.50 1000 "_qs + name + u"\r\n"_qs).toLatin1());
-        }
+        const QString ascii = writeCapitalsCase(folder, c);
         CDlgSymbolListEditor editor;
         editor.m_strPathToOpen = folder + u"/list.tkh"_qs;
         editor.show();
@@ -1075,18 +1112,109 @@ TEST_F(CDlgSymbolListEditorTest, RemoveTakesAFileNamedInOtherCapitalsOnlyWhenNoO
         click(&editor, u"&Remove"_qs);
         const QString warning = u"Warning: The securities will also be removed from the MetaStock and ASCII directory!"_qs;
         QStringList named;
-        for (const QString &name : c.deleted)
+        for (const QString &name : c.own)
             named << ascii + u'/' + name;
-        EXPECT_EQ(messages, c.deleted.isEmpty() ? QStringList()
-                                                : QStringList{warning + u"\n\nSaving the symbol list deletes:\nabc: its text file "_qs
-                                                              + named.join(u", "_qs)});
+        EXPECT_EQ(messages, c.own.isEmpty() ? QStringList()
+                                            : QStringList{warning + u"\n\nSaving the symbol list deletes:\nabc: its text file "_qs
+                                                          + named.join(u", "_qs)});
         click(&editor, u"Sa&ve symbol list"_qs);
         QStringList left = c.files;
-        for (const QString &name : c.deleted)
+        for (const QString &name : c.own)
             left.removeAll(name);
         left.sort();
         EXPECT_EQ(QDir(ascii).entryList(QDir::Files, QDir::Name), left);
     }
+}
+
+// A rename keeps the same rule: Modify "abc" to "xyz" and Save takes abc's own files and their
+// last dates to xyz's names, and leaves ABC.TXT, with its last date, to ABC wherever ABC is listed
+// in a list writing to the folder; where both files are there, xyz.TXT is not "taken".
+TEST_F(CDlgSymbolListEditorTest, RenameTakesAFileNamedInOtherCapitalsOnlyWhenNoOtherSecurityHasThatName)
+{
+    downloadTextFilesOnly(SharedTextFiles::Format(u"<SYMBOL>.txt"_qs));
+    answerMessages(QMessageBox::Ok);
+    int index = 0;
+    for (const CapitalsCase &c : capitalsCases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = file(u"case%1"_qs.arg(++index));
+        const QString ascii = writeCapitalsCase(folder, c);
+        QMap<QString, QByteArray> expected = filesOf(ascii);
+        for (const QString &name : c.own) {
+            expected[u"xyz.TXT"_qs] = expected.take(name);
+            expected[u"tk_ld/xyz.TXT.ld"_qs] = expected.take(u"tk_ld/"_qs + name + u".ld"_qs);
+        }
+        CDlgSymbolListEditor editor;
+        editor.m_strPathToOpen = folder + u"/list.tkh"_qs;
+        editor.show();
+        selectRow(editor, 0);
+        whenModalOf<CDlgAddSecurity>([](CDlgAddSecurity *modify) {
+            userRetype(modify->symbolEdit(), u"xyz"_qs);
+            EXPECT_TRUE(userClick(modify, u"&Apply changes"_qs));
+        });
+        click(&editor, u"&Modify"_qs);
+        messages.clear();
+        click(&editor, u"Sa&ve symbol list"_qs);
+        EXPECT_EQ(messages, QStringList{folder + u"/list.tkh successfully saved!"_qs});
+        EXPECT_EQ(filesOf(ascii), expected);
+    }
+}
+
+// Cancel in the progress of a removal the Save carries out leaves the list as it was, the
+// security in its place, and every file as it was; the message says the removal was cancelled
+// and does not call the save a success.
+TEST_F(CDlgSymbolListEditorTest, CancelOfTheRemovalAtSaveLeavesTheListAsItWas)
+{
+    const CTextFormat format = SharedTextFiles::Format(u"<DATE>.txt"_qs);
+    downloadTextFilesOnly(format);
+    const QString ascii = file(u"ascii"_qs);
+    const QString path = file(u"Days.tkh"_qs);
+    const QStringList symbols{u"ALPH"_qs, u"BRVO"_qs, u"CHRL"_qs};
+    TickhaulApp::CSymbolList list;
+    list.SetMetaStockFolder(file(u"ms"_qs));
+    list.SetAsciiFolder(ascii);
+    for (const QString &symbol : symbols)
+        list.m_arrNames << symbol + u" Inc"_qs;
+    list.m_arrSymbols = list.m_arrDownloadSymbols = symbols;
+    ASSERT_TRUE(list.Write(path));
+    const QStringList days = SharedTextFiles::Write(format, ascii, path, symbols);
+    const QMap<QString, QStringList> daysBefore = SharedTextFiles::SymbolsIn(days);
+    QFile listFile(path);
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly));
+    const QByteArray listBefore = listFile.readAll();
+    listFile.close();
+    answerMessages(QMessageBox::Ok);
+    // Cancel is clicked in the progress window as the removal reads its first file.
+    bool cancelled = false;
+    CQuoteTextFile::SetReadHook([&cancelled](const QString &) {
+        if (std::exchange(cancelled, true))
+            return;
+        QMetaObject::invokeMethod(qApp, [] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *progress = qobject_cast<CDlgProgress *>(window);
+                if (progress && progress->isVisible()) {
+                    EXPECT_TRUE(userClick(progress, u"Cancel"_qs));
+                }
+            }
+        }, QThread::currentThread() == qApp->thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+    });
+    CDlgSymbolListEditor editor;
+    editor.m_strPathToOpen = path;
+    editor.show();
+    selectRow(editor, 1);
+    click(&editor, u"&Remove"_qs);
+    EXPECT_EQ(column(editor.table(), 1), (QStringList{u"ALPH"_qs, u"CHRL"_qs}));
+    messages.clear();
+    click(&editor, u"Sa&ve symbol list"_qs);
+    CQuoteTextFile::SetReadHook({});
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(messages, QStringList{u"The removal was cancelled: "_qs + path
+                                    + u" still lists the securities it did not remove, their data as it was.\nBRVO stays in the "
+                                      "list: The removal was stopped: its files are as they were."_qs});
+    EXPECT_EQ(column(editor.table(), 1), symbols);
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(listFile.readAll(), listBefore);
+    EXPECT_EQ(SharedTextFiles::SymbolsIn(days), daysBefore);
+    EXPECT_FALSE(editor.m_bModified);
 }
 
 // A removal that finds files of an earlier file-name layout (days of all securities, before files
@@ -1184,7 +1312,8 @@ TEST_F(CDlgSymbolListEditorTest, AListTheEditorCouldNotWriteAgainStaysUnsaved)
         << messages.first().toStdString();
     EXPECT_TRUE(messages.first().contains(u"MSFT stays in the list: Its text file cannot be deleted: "_qs))
         << messages.first().toStdString();
-    EXPECT_EQ(column(editor.table(), 1), (QStringList{u"IBM"_qs, u"MSFT"_qs}));
+    // It returns to the row it had.
+    EXPECT_EQ(column(editor.table(), 1), (QStringList{u"MSFT"_qs, u"IBM"_qs}));
     EXPECT_TRUE(editor.m_bModified);
     EXPECT_EQ(nameInFolder(file(u"ms/USA"_qs), u"MSFT"_qs), u"Microsoft"_qs);
     EXPECT_TRUE(QFile::exists(msftText));

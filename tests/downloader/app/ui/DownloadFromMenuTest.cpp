@@ -30,6 +30,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <atomic>
 
@@ -312,6 +313,33 @@ TEST_F(DownloadFromMenuTest, AListTheErrorsWindowSchedulesStaysForItsTaskThrough
 
 // A security the errors window removes from its list leaves the main window's tree and the list's
 // number of symbols at once, and its row is no longer checked.
+// A server that refuses the connection is said to refuse it, by name, in the errors window the
+// run brings: not a time-out, which a refusal is not.
+TEST_F(DownloadFromMenuTest, ARefusedConnectionIsSaidInPlainWords)
+{
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);
+    TickhaulProfile::WriteProfileInt(u"Options"_qs, u"m_bDisplayDownloadReport"_qs, 0);
+    const QString base = LoopbackServer::ClosedPortBase();
+    for (const char *key : {"m_strSnapshotSite_us", "m_strHistoryServer", "m_strReferenceServer", "m_strMakerServer"})
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), base);
+    auto window = openWindow();
+    QStringList reasons;
+    bool errorsClosed = false;
+    downloadDow(*window, [&](CDlgDownloading *downloading) {
+        whenModalOf<CDlgDownloadErrors>([&](CDlgDownloadErrors *errors) {
+            const QTreeWidget *rows = errors->ErrorList();
+            for (int row = 0; row < rows->topLevelItemCount(); ++row)
+                reasons << rows->topLevelItem(row)->text(1);
+            EXPECT_TRUE(userClick(errors, u"&Close"_qs));
+            errorsClosed = true;
+        });
+        closeWhen(downloading, errorsClosed);
+    });
+    ASSERT_FALSE(reasons.isEmpty());
+    const QString refused = u"The server "_qs + QUrl(base).host() + u" refused the connection."_qs;
+    EXPECT_EQ(reasons.filter(refused).size(), reasons.size()) << reasons.join(u'\n').toStdString();
+}
+
 TEST_F(DownloadFromMenuTest, ASecurityTheErrorsWindowRemovesLeavesTheTreeAndTheListsCount)
 {
     TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAutoDownloadAgain"_qs, 0);

@@ -353,6 +353,43 @@ TEST_F(ErrorsWindowListRepairsTest, ATextFileThatCannotBeDeletedIsNamed)
     EXPECT_EQ(inFolder(ms), QStringList{u"GOOD"_qs});
 }
 
+// The window's removal keeps the rule Delete and the editor keep: a file whose name differs from
+// the security's only in case stays where a security of another list of the open portfolio,
+// writing to the same text folder, has that name. Removing "abc", which has no file of its own,
+// leaves ABC.TXT of the other list's ABC as it is.
+TEST_F(ErrorsWindowListRepairsTest, RemovalKeepsTheFileOfAnotherListsSecurityNamedInOtherCapitals)
+{
+    storeSecurities(ms, {u"GOOD"_qs, u"abc"_qs});
+    const QString list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, u"abc"_qs});
+    ASSERT_TRUE(QFile::remove(text + u"/abc.TXT"_qs));
+    const QString other = writeList(u"other.tkh"_qs, {u"ABC"_qs});
+    const QByteArray abcLine = "20240510 10.00 11.00 9.00 10.50 1000 ABC\r\n";
+    {
+        QFile file(text + u"/ABC.TXT"_qs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(abcLine);
+    }
+    QFile portfolio(env.path() + u"/main.pfl"_qs);
+    ASSERT_TRUE(portfolio.open(QIODevice::WriteOnly));
+    portfolio.write(QByteArray("TKH Portfolio file\r\n0;USA;US groups\r\n\t1;") + list.toUtf8() + ";USA\r\n\t1;"
+                    + other.toUtf8() + ";Other\r\n");
+    portfolio.close();
+    TickhaulProfile::WriteProfileString(u"Directories"_qs, u"IntradayDLList"_qs, env.path() + u"/main.pfl"_qs);
+    CDownloadErrorLog log;
+    log.AddError(1003, u"abc"_qs, u"Invalid download symbol."_qs, ms, list);
+    QStringList shown;
+    {
+        CDlgDownloadErrors window(log, files);
+        window.show();
+        shown = removeChecked(window);
+    }
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.first(), removeQuestion({u"abc: its records in the MetaStock folder "_qs + ms}));
+    EXPECT_EQ(shown.last(), RemovedText);
+    EXPECT_EQ(listed(list), QStringList{u"GOOD"_qs});
+    EXPECT_EQ(bytesOf(text + u"/ABC.TXT"_qs), abcLine);
+}
+
 // The set-up wizard keeps the list it makes from an existing MetaStock folder in that folder, so
 // the list's lock is the folder's. Removing a failed security and renaming a changed one take the
 // folder's lock again on the window's thread: they go under the lock it holds, with no wait.

@@ -9,7 +9,10 @@
 
 #include "tests/downloader/app/ui/UnattendedTickhaul.h"
 #include "tests/downloader/engine/LoopbackServer.h"
+#include "downloader/quotefiles/CTextFormat.h"
+
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
@@ -19,6 +22,8 @@
 #include <QProcess>
 #include <QTreeWidget>
 #include <QUrl>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +69,19 @@ protected:
         }
         result.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
         return result;
+    }
+    // Runs the task as cron would; it must end by itself with a failure and one error log in
+    // the program folder, whose text this is.
+    QByteArray failedRunLog()
+    {
+        const Ended run = runProgram({u"-TKH_Nightly"_qs});
+        EXPECT_TRUE(run.ended) << "the scheduled start did not end by itself";
+        EXPECT_NE(run.exitCode, 0);
+        const QDir programFolder(TextHelpers::GetProgramDirectory());
+        const QStringList logs = programFolder.entryList({u"*_Errors.txt"_qs});
+        EXPECT_EQ(logs.size(), 1);
+        QFile log(logs.isEmpty() ? QString() : programFolder.filePath(logs.first()));
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
     void expectStoredQuote()
     {
@@ -145,20 +163,42 @@ TEST_F(ScheduledStartTest, WithoutADisplayTheTaskRunsOffscreenAndTheProgramExits
 TEST_F(ScheduledStartTest, AFailedRunIsLoggedShownAtTheNextStartAndEndsWithAFailure)
 {
     TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs, u" |e |"_qs + file(u"gone.tkh"_qs));
-    const Ended run = runProgram({u"-TKH_Nightly"_qs});
-    ASSERT_TRUE(run.ended) << "the scheduled start did not end by itself";
-    EXPECT_NE(run.exitCode, 0);
-    const QDir programFolder(TextHelpers::GetProgramDirectory());
-    const QStringList logs = programFolder.entryList({u"*_Errors.txt"_qs});
-    ASSERT_EQ(logs.size(), 1);
-    QFile log(programFolder.filePath(logs.first()));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray logged = log.readAll();
+    const QByteArray logged = failedRunLog();
     EXPECT_TRUE(logged.contains("Symbol list/symbol: " + file(u"gone.tkh"_qs).toUtf8())) << logged.constData();
     EXPECT_TRUE(logged.contains("Reason: The symbol list does not exist!")) << logged.constData();
 
     // The next start opens with the errors window, once.
     EXPECT_EQ(shownAtNextStart(), QStringList{file(u"gone.tkh"_qs) + u" | The symbol list does not exist!"_qs});
+}
+
+// A scheduled run whose text file cannot be written, its disk full, ends with a failure: the
+// error log names the file and the disk, and the next start shows it.
+TEST_F(ScheduledStartTest, ARunWhoseTextFileCannotBeWrittenEndsWithAFailure)
+{
+    SmallDisk disk(64, env.path());
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const QString textFolder = disk.Path() + u"/text"_qs;
+    ASSERT_TRUE(QDir().mkpath(textFolder));
+    TickhaulApp::CSymbolList list;
+    list.SetMetaStockFolder(folder);
+    list.SetAsciiFolder(textFolder);
+    list.m_arrNames = QStringList{u"Microsoft"_qs};
+    list.m_arrSymbols = list.m_arrDownloadSymbols = QStringList{u"MSFT"_qs};
+    ASSERT_TRUE(list.Write(listPath));
+    CTextFormat format;
+    format.SetDefaults();
+    ASSERT_TRUE(format.Save(file(u"text.cfg"_qs)));
+    TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strOutputFormatFile"_qs, file(u"text.cfg"_qs));
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAsciiFormat"_qs, 1);
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 0);
+    TickhaulProfile::WriteProfileString(u"Scheduling"_qs, u"TKH_Nightly"_qs, u" |e |"_qs + listPath);
+    ASSERT_TRUE(disk.Fill());
+
+    const QByteArray logged = failedRunLog();
+    EXPECT_TRUE(logged.contains(textFolder.toUtf8()) && logged.contains(qt_error_string(ENOSPC).toUtf8())) << logged.constData();
+    const QStringList shown = shownAtNextStart();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(u"MSFT | "_qs)) << shown.first().toStdString();
 }
 
 // A task the settings do not hold (removed, or mistyped in the crontab) and one that names no

@@ -27,6 +27,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,8 @@ protected:
     {
         ListFixture::SetUp();
         TickhaulProfile::WriteProfileString(ServiceHosts::Section, u"m_strSnapshotSite_us"_qs, server.base());
+        // The editor's note on the lists kept with the program is shown once, before these tests.
+        TickhaulProfile::WriteProfileInt(u"DownloadList"_qs, u"MsgDisplayed"_qs, 1);
     }
 
     void prepare(const QString &folder, const CTextFormat &format) { ListFixture::prepare(folder, format, listed); }
@@ -102,6 +105,12 @@ protected:
     QList<CDownloadErrorLog::Entry> store(const CTextFormat &format, int download)
     {
         return ListFixture::store(format, securities(), download);
+    }
+
+    static QByteArray bytesOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // Each file of the text folder with its lines, sorted.
@@ -245,9 +254,11 @@ TEST_F(SecurityRenameTextFilesTest, AStoredSecuritysLinesFollowItThroughARename)
     }
 }
 
-// A rename the user does not save (Escape, and No to saving) gives the text its old name back,
-// as the list on disk still names the security: the next download stores each day once.
-TEST_F(SecurityRenameTextFilesTest, ARenameLeftUnsavedGivesTheTextItsOldNameBack)
+// A rename is carried into the text files only when the list is saved: after Modify and Apply
+// the files and the list on disk are as they were, so that the program ending there (a kill, a
+// crash) leaves them agreeing; Escape and No to saving leave both so, and the next download
+// stores each day once under the old name.
+TEST_F(SecurityRenameTextFilesTest, ARenameIsCarriedOnlyWhenTheListIsSaved)
 {
     for (const char *nameTemplate : {"<DATE>.txt", "own"}) {
         const CTextFormat format = formatOf(Rename::EditorSymbol, QString::fromLatin1(nameTemplate));
@@ -255,6 +266,7 @@ TEST_F(SecurityRenameTextFilesTest, ARenameLeftUnsavedGivesTheTextItsOldNameBack
         prepare(env.path() + u"/"_qs + QString::fromLatin1(nameTemplate).remove(u'<').remove(u'>'), format);
         EXPECT_EQ(store(format, 1).size(), 0);
         const QMap<QString, QStringList> before = stored();
+        const QByteArray listBefore = bytesOf(listPath);
         UiPrompts::SetMessageHandler([this](QWidget *, QMessageBox::Icon, const QString &said, QMessageBox::StandardButtons) {
             messages << said;
             return QMessageBox::No;
@@ -271,46 +283,140 @@ TEST_F(SecurityRenameTextFilesTest, ARenameLeftUnsavedGivesTheTextItsOldNameBack
                 EXPECT_TRUE(userClick(modify, u"&Apply changes"_qs));
             });
             EXPECT_TRUE(userClick(&editor, u"&Modify"_qs));
-            EXPECT_NE(stored(), before);
+            EXPECT_EQ(editor.table()->topLevelItem(1)->text(1), u"BRVN"_qs);
+            EXPECT_EQ(stored(), before);
+            EXPECT_EQ(bytesOf(listPath), listBefore);
             editor.table()->setFocus();
             QTest::keyClick(editor.table(), Qt::Key_Escape);
             EXPECT_FALSE(editor.isVisible());
         }
-        EXPECT_EQ(messages.value(messages.size() - 1), u"Do you want to save the changes you have made?"_qs);
-        EXPECT_EQ(messages.filter(u"could not"_qs).size(), 0) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(messages, QStringList{u"Do you want to save the changes you have made?"_qs});
         EXPECT_EQ(stored(), before);
-        EXPECT_EQ(securities().at(1).symbol, u"BRVO"_qs);
+        EXPECT_EQ(bytesOf(listPath), listBefore);
         EXPECT_EQ(store(format, 2).size(), 0);
         EXPECT_EQ(stored(), expected(format, listed, 2));
     }
 }
 
-// A file of several securities that another program holds past the wait keeps the rename from
-// being made at all: the editor says which file and why, the list keeps the old name, every file
-// stays as it was, and the next download and a removal find the security's lines as before.
-TEST_F(SecurityRenameTextFilesTest, ARenameAFileCannotTakeChangesNothing)
+// A save the rename cannot be carried through changes nothing: a file of several securities that
+// another program holds past the wait (the editor says which, and who holds it, in plain words),
+// or a list that cannot be written (Save As into a folder that is not there). The list keeps the
+// old name, every file stays as it was, and the next download and a removal find the security's
+// lines as before.
+TEST_F(SecurityRenameTextFilesTest, ASaveTheRenameCannotBeCarriedThroughChangesNothing)
 {
     const CTextFormat format = formatOf(Rename::EditorName, u"<DATE>.txt"_qs);
     prepare(env.path(), format);
     EXPECT_EQ(store(format, 1).size(), 0);
     const QMap<QString, QStringList> before = stored();
     ASSERT_EQ(before, expected(format, listed, 1));
+    const QByteArray listBefore = bytesOf(listPath);
     const QString held = text + u"/20240508.TXT"_qs;
     {
         LockWaitFor briefly(std::chrono::milliseconds(300));
         FileLockedElsewhere program(held);
         ASSERT_TRUE(program.Locked());
         const QStringList said = modifyInEditor(u"BRVO"_qs, u"Bravo Holdings"_qs, QString());
-        EXPECT_EQ(said.filter(u"The security BRVO stays as it was. The text file "_qs + held + u" cannot be changed: "_qs).size(), 1)
+        ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said.first().startsWith(listPath + u" was not saved: it and the text files of BRVO stay as they were. The text file "_qs
+                                            + held + u" cannot be changed: 20240508.TXT in the folder "_qs + text
+                                            + u" is in use by process %1"_qs.arg(program.Pid())))
+            << said.first().toStdString();
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(bytesOf(listPath), listBefore);
+    }
+    {
+        UiPrompts::SetFileHandler([this](QWidget *, const QString &, const QString &, const QString &, bool) {
+            return root + u"/missing/banks.tkh"_qs;
+        });
+        const QStringList said = inEditor(u"BRVO"_qs, [](CDlgSymbolListEditor &editor) {
+            whenModalOf<CDlgAddSecurity>([](CDlgAddSecurity *modify) {
+                userRetype(modify->nameEdit(), u"Bravo Holdings"_qs);
+                EXPECT_TRUE(userClick(modify, u"&Apply changes"_qs));
+            });
+            EXPECT_TRUE(userClick(&editor, u"&Modify"_qs));
+            EXPECT_TRUE(userChooseFromMenu(qobject_cast<QToolButton *>(buttonOf(&editor, u"Sa&ve symbol list"_qs)),
+                                           u"Save Symbol List as..."_qs));
+        });
+        UiPrompts::SetFileHandler(nullptr);
+        EXPECT_EQ(said.size(), 1);
+        EXPECT_TRUE(said.value(0).startsWith(u"Failed to store the file \""_qs + root + u"/missing/banks\"!"_qs))
             << said.join(u'\n').toStdString();
         EXPECT_EQ(stored(), before);
+        EXPECT_FALSE(QFile::exists(root + u"/missing/banks.tkh"_qs));
     }
-    EXPECT_EQ(securities().at(1).name, u"Bravo Corp"_qs);
+    EXPECT_EQ(bytesOf(listPath), listBefore);
     EXPECT_EQ(store(format, 2).size(), 0);
     EXPECT_EQ(stored(), expected(format, listed, 2));
     const QStringList removed = removeInErrorsWindow(u"BRVO"_qs);
     EXPECT_EQ(removed.filter(u"The securities have been removed!"_qs).size(), 1) << removed.join(u'\n').toStdString();
     EXPECT_EQ(stored(), expected(format, {listed.at(0), listed.at(2)}, 2));
+}
+
+// A text file that is a symbolic link to a file elsewhere is written through: storing the same
+// days again, a rename in the editor and a removal in the errors window change the file the link
+// names and keep the link, for a security's own file, a file of all securities and a text folder
+// that is itself a link. A removal that takes a linked file of its own deletes the file the link
+// names; the link stays for the next download to write through.
+TEST_F(SecurityRenameTextFilesTest, ALinkedFileIsWrittenThrough)
+{
+    enum class Linked { OwnFile, SharedFile, Folder };
+    const struct { const char *what; Linked linked; const char *nameTemplate; } cases[] = {
+        {"a security's own file", Linked::OwnFile, "own"},
+        {"a file of all securities", Linked::SharedFile, "ALL.txt"},
+        {"the text folder", Linked::Folder, "ALL.txt"},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CTextFormat format = formatOf(Rename::EditorSymbol, QString::fromLatin1(c.nameTemplate));
+        prepare(env.path() + u"/linked %1"_qs.arg(++index), format);
+        EXPECT_EQ(store(format, 1).size(), 0);
+        // The file (or the folder) moves elsewhere; a link relative to its folder takes its place.
+        const QString far = root + u"/far"_qs;
+        QDir().mkpath(far);
+        QString link, target;
+        if (c.linked == Linked::Folder) {
+            link = text;
+            target = far + u"/Text Files"_qs;
+            ASSERT_TRUE(QDir().rename(text, target));
+            ASSERT_TRUE(QFile::link(u"far/Text Files"_qs, link));
+        } else {
+            const QString name = c.linked == Linked::OwnFile ? u"BRVO.TXT"_qs : u"ALL.TXT"_qs;
+            link = text + u'/' + name;
+            target = far + u'/' + name;
+            ASSERT_TRUE(QFile::rename(link, target));
+            ASSERT_TRUE(QFile::link(u"../far/"_qs + name, link));
+        }
+        // What the folder holds through the link, and that the link is still one.
+        const auto linkKept = [&link] { return QFileInfo(link).isSymLink(); };
+
+        EXPECT_EQ(store(format, 2).size(), 0);
+        EXPECT_EQ(stored(), expected(format, listed, 2));
+        EXPECT_TRUE(linkKept());
+
+        QStringList said;
+        const Security renamed = rename(Rename::EditorSymbol, said);
+        const QList<Security> now{listed.at(0), renamed, listed.at(2)};
+        EXPECT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+        EXPECT_EQ(stored(), expected(format, now, 2));
+        if (c.linked == Linked::OwnFile) {
+            // The link took the new name; the file it names keeps its own.
+            EXPECT_FALSE(QFileInfo(link).exists() || QFileInfo(link).isSymLink());
+            link = text + u"/BRVN.TXT"_qs;
+        }
+        EXPECT_TRUE(linkKept());
+
+        const QStringList removed = removeInErrorsWindow(u"BRVO"_qs);
+        EXPECT_EQ(removed.filter(u"The securities have been removed!"_qs).size(), 1) << removed.join(u'\n').toStdString();
+        EXPECT_EQ(stored(), expected(format, {now.at(0), now.at(2)}, 2));
+        EXPECT_TRUE(linkKept());
+        if (c.linked == Linked::OwnFile)
+            EXPECT_FALSE(QFile::exists(target));
+        else
+            EXPECT_EQ(SharedTextFiles::SortedLines(c.linked == Linked::Folder ? target : far).value(u"ALL.TXT"_qs),
+                      expected(format, {now.at(0), now.at(2)}, 2).value(u"ALL.TXT"_qs));
+    }
 }
 
 } // namespace renaming

@@ -1,6 +1,7 @@
 #include "platform/runtime/ui/BusyGuard.h"
 
 #include "platform/runtime/BusyScope.h"
+#include "tests/support/ProgramLoop.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
 
@@ -263,8 +264,10 @@ TEST(BusyGuardTest, WhatWaitsForTheDialogsRunsOnceTheQuestionIsAnswered)
         settledWhileAsked = BusyScope::isSettled();
         BusyScope::whenSettled(&context, [&] { ran << u"display"_qs; });
         BusyScope::whenIdle(&context, [&] { ran << u"idle"_qs; });
-        // Timers and messages run while the question waits for its answer.
-        QTest::qWait(20);
+        // Timers and messages run while the question waits for its answer: the idle action runs
+        // then, and one timer posted after it has fired by the answer.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ran.contains(u"idle"_qs); }, 5000));
+        letPostedMessagesRun();
         ran << u"answered"_qs;
         box->button(QMessageBox::Yes)->click();
     });
@@ -285,10 +288,7 @@ TEST(BusyGuardTest, ADialogFreedWhileShownHoldsNothingMore)
     dialog->setModal(true);
     dialog->show();
     BusyScope::whenSettled(&context, [&] { ran = true; });
-    // A timer started after the wait was taken fires after the look at the waiting that it posted.
-    bool looked = false;
-    QTimer::singleShot(0, &context, [&] { looked = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return looked; }, 5000));
+    letPostedMessagesRun();
     EXPECT_FALSE(ran);
     delete dialog;
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 5000));
@@ -311,7 +311,7 @@ TEST(BusyGuardTest, WhatWaitsForTheDialogsOfAModalWindowWaitsOnlyForThoseOverIt)
     BusyScope::whenSettled(&elsewhere, [&] { ran << u"elsewhere"_qs; });
     whenModalOf<QMessageBox>([&](QMessageBox *box) {
         BusyScope::whenSettled(&main, [&] { ran << u"own"_qs; });
-        QTest::qWait(20);
+        letPostedMessagesRun();
         ran << u"answered"_qs;
         box->button(QMessageBox::Yes)->click();
     });
