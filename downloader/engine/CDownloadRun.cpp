@@ -311,19 +311,17 @@ void CDownloadRun::HistoricalRunThread(CDownloadRun *run)
         list.m_nServer = run->m_nMarket;
         list.m_nInterval = run->m_nPeriodicity;
         splitFolders(run->m_strFolders, list);
-        if (run->m_bMetaStockFormat == 1) {
+        // The day the security is stored through, in the files the run then stores it into.
+        CSymbolList single;
+        single.m_names.append(run->m_strSymbol);
+        single.m_storeSymbols.append(run->m_strSymbol);
+        single.m_downloadSymbols.append(run->m_strSymbol);
+        list.m_strFrom = SnapshotLists::StoredThroughAll(*run, single, QuoteStoring::TextFileList(list, run->m_strSymbol));
+        if (list.m_strFrom.isEmpty() && run->m_bMetaStockFormat == 1) {
             QString message;
-            list.m_strFrom = CheckFirstSecurityDate(true, list, QString(), message);
+            CheckFirstSecurityDate(true, list, QString(), message);
             if (!message.isEmpty())
                 run->logError(1099, run->m_strSymbol, message, list.m_strMetaStockFolder, run->m_strSymbol);
-        }
-        if (list.m_strFrom.isEmpty() && run->m_bAsciiFormat == 1) {
-            // The file the run then stores the security into.
-            CQuoteTextFile textFile(run->m_textFile.m_format);
-            textFile.m_strPath = textFile.SecurityPath(QuoteStoring::TextFileList(list, run->m_strSymbol),
-                                                       run->m_strSymbol, run->m_strSymbol);
-            QString message;
-            list.m_strFrom = CheckFirstSecurityDate(false, list, textFile.GetLastDateFile(), message);
         }
         view.SetText(SingleSymbolLabel, run->m_strSymbol);
         view.SetText(ListRowStatusBase, run->RequestListQuotes(list) ? Succeeded : Failed);
@@ -849,6 +847,9 @@ void CDownloadRun::StoreListAnswers()
             continue;
         }
         const bool dateFiles = m_textFile.m_format.m_strFileName.contains(QLatin1String("<DATE>"));
+        // Each file of one day is opened once for the records of many securities.
+        if (dateFiles)
+            QuoteStoring::DeferDayRecords(*this);
         const QStringList singleSymbols = m_strSymbol.split(u'+');
         QuoteStoring::MarkAlikeInTextFiles(*this, *list);
         for (int j = 0; j < lineCount; ++j) {
@@ -888,9 +889,12 @@ void CDownloadRun::StoreListAnswers()
             }
             bool textOpened = false;
             bool textOff = false;
-            if (m_bAsciiFormat == 1) {
+            const QuoteListFields textList = QuoteStoring::TextFileList(*list, m_strSymbol);
+            // Into files of one day each a record goes to the file of its date, with the others.
+            SnapshotLists::AnswerTextRecord dayRecord;
+            if (m_bAsciiFormat == 1 && !dateFiles) {
                 QString errorText;
-                if (m_textFile.OpenForList(QuoteStoring::TextFileList(*list, m_strSymbol), j, errorText, false)) {
+                if (m_textFile.OpenForList(textList, j, errorText, false)) {
                     textOpened = true;
                 } else {
                     textOff = true;
@@ -899,14 +903,18 @@ void CDownloadRun::StoreListAnswers()
                              list->m_strTextFolder, list->m_strListFile);
                 }
             }
-            SnapshotLists::StoreAnswerLine(line, list->m_strMetaStockFolder, *this, list->m_bIntraday, name, symbol, *list);
-            if (textOpened && !m_textFile.Finish(!dateFiles || j == lineCount - 1))
+            SnapshotLists::StoreAnswerLine(line, list->m_strMetaStockFolder, *this, list->m_bIntraday, name, symbol, *list,
+                                           dateFiles ? &dayRecord : nullptr);
+            if (dayRecord.made)
+                QuoteStoring::StoreAnswerDayRecord(*this, textList, name, symbol, dayRecord.textSymbol, dayRecord.record);
+            if (textOpened && !m_textFile.Finish(true))
                 logError(1005, symbol, QStringLiteral("Failed to store the quotes in ASCII file format! ") + m_textFile.WriteFailure(),
                          list->m_strTextFolder, list->m_strListFile);
             QuoteStoring::ReportStoreFailure(*this, m_msStore.FinishSecurity(), symbol, list->m_strListFile);
             if (textOff)
                 m_bAsciiFormat = 1;
         }
+        QuoteStoring::FlushDayRecords(*this);
         m_view.StepProgress(ListProgress);
     }
     // The last security's first and last dates reach the folder's index only when the folder is

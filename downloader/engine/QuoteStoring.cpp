@@ -102,12 +102,14 @@ std::vector<char> writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch:
     run.m_view.SetProgressRange(DownloadControls::SecurityProgress, 0, int(std::min<size_t>(files.size(), 65535)));
     run.m_view.SetProgressPos(DownloadControls::SecurityProgress, 0);
     std::vector<char> failed(size_t(securities.size()), 0);
+    const auto failSecurity = [&](qsizetype s, const QString &reason) {
+        const DayRecordBatch::Security &security = securities.at(s);
+        if (!std::exchange(failed[size_t(s)], char(1)))
+            run.m_errors.AddError(1005, security.symbol, TextFailed + reason, security.textFolder, security.listFile);
+    };
     const auto fail = [&](const std::vector<std::pair<qsizetype, qsizetype>> &records, const QString &reason) {
-        for (const auto &[s, r] : records) {
-            const DayRecordBatch::Security &security = securities.at(s);
-            if (!std::exchange(failed[size_t(s)], char(1)))
-                run.m_errors.AddError(1005, security.symbol, TextFailed + reason, security.textFolder, security.listFile);
-        }
+        for (const auto &[s, r] : records)
+            failSecurity(s, reason);
     };
     for (const auto &[path, records] : files) {
         run.m_view.StepProgress(DownloadControls::SecurityProgress);
@@ -125,7 +127,13 @@ std::vector<char> writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch:
         if (!text.Finish(true))
             fail(records, text.WriteFailure());
     }
-    text.EndSecurityRecords();
+    // Spans that cannot take in what was written leave it marked as being stored: looked for, but told.
+    if (!text.EndSecurityRecords()) {
+        for (qsizetype s = 0; s < securities.size(); ++s) {
+            if (!securities.at(s).records.isEmpty())
+                failSecurity(s, text.WriteFailure());
+        }
+    }
     text.m_alikeIdentities = listAlike;
     return failed;
 }
@@ -222,7 +230,7 @@ void writeSharedRecords(CDownloadRun &run, const QString &name, const QString &t
     for (const DayRecord &r : records)
         text.WriteRecord(r.date, QString(), r.time, QString(), r.open, r.high, r.low, r.close, r.volume, name, textSymbol,
                          r.unadjustedClose, r.split, r.dividend);
-    text.EndSecurityRecords();
+    text.EndSecurityRecordsWithFile();
 }
 
 // The fields of a series line, cut as TextHelpers::SplitText cuts at a one-character separator
@@ -272,29 +280,6 @@ int dashedDate(QStringView text)
             digits.append(c);
     }
     return TextHelpers::TextToInt(QStringView(digits.constData(), digits.size()));
-}
-
-// The records of the security waiting for the file at path are written now, before its answer
-// line goes there: the answer's record then meets them as it would have met them written first.
-void writeWaitingRecordsFor(CDownloadRun &run, const QString &name, const QString &symbol, const QString &path)
-{
-    DayRecordBatch &batch = run.m_dayRecords;
-    for (auto security = batch.securities.rbegin(); security != batch.securities.rend(); ++security) {
-        if (security->name != name || security->symbol != symbol)
-            continue;
-        DayRecordBatch::Security now = *security;
-        now.records.clear();
-        now.paths.clear();
-        for (qsizetype r = security->records.size() - 1; r >= 0; --r) {
-            if (security->paths.at(r) != path)
-                continue;
-            now.records.prepend(security->records.takeAt(r));
-            now.paths.prepend(security->paths.takeAt(r));
-        }
-        if (!now.records.isEmpty() && writeDayRecords(run, {now}, batch.alikeIdentities).front() != 0)
-            batch.lastWriteFailed = true;
-        return;
-    }
 }
 
 } // namespace
@@ -387,6 +372,28 @@ void FlushDayRecords(CDownloadRun &run, bool keepDeferring)
         return;
     const QList<DayRecordBatch::Security> securities = std::exchange(batch.securities, {});
     countWritten(run, securities, writeDayRecords(run, securities, batch.alikeIdentities));
+}
+
+void StoreAnswerDayRecord(CDownloadRun &run, const QuoteListFields &list, const QString &name, const QString &symbol,
+                          const QString &textSymbol, const DayRecord &record)
+{
+    const QString path = run.m_textFile.SecurityPath(list, name, symbol, TextHelpers::IntToText(record.date));
+    const bool byTime = run.m_textFile.m_format.m_bTime;
+    for (DayRecordBatch::Security &held : run.m_dayRecords.securities) {
+        if (held.name != name || held.symbol != symbol || held.textFolder != list.m_strTextFolder)
+            continue;
+        for (qsizetype r = 0; r < held.records.size(); ++r) {
+            const DayRecord &waiting = held.records.at(r);
+            if (waiting.date == record.date && (!byTime || waiting.time == record.time)) {
+                held.records[r] = record;
+                return;
+            }
+        }
+        held.records.append(record);
+        held.paths.append(path);
+        return;
+    }
+    storeDayRecords(run, list, name, symbol, textSymbol, {record});
 }
 
 QString StoringRow()
@@ -581,10 +588,12 @@ Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuo
     bool textOpened = false;
     bool textStored = true;
     run.m_dayRecords.lastWriteFailed = false;
-    if (run.m_bAsciiFormat == 1) {
-        const QuoteListFields textList = TextFileList(list, run.m_strSymbol);
-        if (!run.m_dayRecords.securities.isEmpty())
-            writeWaitingRecordsFor(run, name, symbol, run.m_textFile.SecurityPath(textList, name, symbol));
+    const QuoteListFields textList = TextFileList(list, run.m_strSymbol);
+    // Into files of one day each the record goes to the file of its date (a weekend's quote is
+    // Friday's), after the security's records that wait.
+    const bool dayFiles = run.m_bAsciiFormat == 1 && run.m_textFile.PathHasDate();
+    SnapshotLists::AnswerTextRecord dayRecord;
+    if (run.m_bAsciiFormat == 1 && !dayFiles) {
         QString errorText;
         if (run.m_textFile.OpenForList(textList, entry, errorText, false)) {
             textOpened = true;
@@ -594,8 +603,10 @@ Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuo
             logError(1005, symbol, TextFailed + errorText, list.m_strTextFolder);
         }
     }
-    const bool answerStored =
-        SnapshotLists::StoreAnswerLine(answer, list.m_strMetaStockFolder, run, list.m_bIntraday, name, symbol, list);
+    const bool answerStored = SnapshotLists::StoreAnswerLine(answer, list.m_strMetaStockFolder, run, list.m_bIntraday,
+                                                             name, symbol, list, dayFiles ? &dayRecord : nullptr);
+    if (dayRecord.made)
+        StoreAnswerDayRecord(run, textList, name, symbol, dayRecord.textSymbol, dayRecord.record);
     if (textFailed(textOpened, symbol, list.m_strTextFolder))
         textStored = false;
     const int32_t finished = run.m_msStore.FinishSecurity();

@@ -11,6 +11,7 @@ class CDownloadList;
 class CDownloadRun;
 class CQuoteSeries;
 class CStringArrayEx;
+struct DayRecord;
 struct QuoteListFields;
 
 // How downloaded quotes reach the MetaStock folders and text files of a run. Every function
@@ -46,6 +47,11 @@ void StoreNseDay(CDownloadRun &run, CDownloadList &list, int entry);
 // and the run defers no longer unless keepDeferring says so.
 void DeferDayRecords(CDownloadRun &run);
 void FlushDayRecords(CDownloadRun &run, bool keepDeferring = false);
+// The record of a security's answer line into the file of its day: with the security's records
+// that wait, in the place of one of the same day (and time, where the format writes one), so
+// that the span of its stored days takes them all in once they are written.
+void StoreAnswerDayRecord(CDownloadRun &run, const QuoteListFields &list, const QString &name, const QString &symbol,
+                          const QString &textSymbol, const DayRecord &record);
 
 // While it lives, the records that wait are written by the clock a second at most after the
 // first of them began to wait, however long the next security's answer takes: a security counted

@@ -9,6 +9,17 @@
 #include "downloader/quotefiles/DateTimeTexts.h"
 #include "platform/metastock/MetaStockErrors.h"
 #include "downloader/quotefiles/TextHelpers.h"
+#include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/SecurityLines.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
 
 namespace SnapshotLists {
 
@@ -17,6 +28,57 @@ namespace {
 QString unquoted(const QString &text)
 {
     return QString(text).remove(u'"');
+}
+
+// The last day stored of each of the symbols in the list's MetaStock folder (and the overflow
+// folders a full one spills into), by symbol; a symbol with no records is left out.
+QHash<QString, int> metaStockLastDays(const QuoteListFields &list, const CStringArrayEx &symbols)
+{
+    QHash<QString, int> days;
+    const QString root = TextHelpers::StripTrailingBackslash(list.m_strMetaStockFolder);
+    std::map<QString, std::unique_ptr<CMetaStockReader>> readers;
+    auto readerOf = [&readers](const QString &folder) -> CMetaStockReader * {
+        auto [at, added] = readers.try_emplace(folder);
+        if (added && QDir(folder).exists()) {
+            at->second = std::make_unique<CMetaStockReader>();
+            if (at->second->OpenDirectory(folder) < 0)
+                at->second.reset();
+        }
+        return at->second.get();
+    };
+    for (const QString &symbol : symbols) {
+        const QString base = list.m_bMetaStockByLetter ? root + u'/' + symbol.left(1) : root;
+        for (int k = 0; k < 100; ++k) {
+            const QString folder = k == 0 ? base : base + QString::number(k);
+            CMetaStockReader *reader = readerOf(folder);
+            if (!reader)
+                break;
+            if (reader->FindSecurity(symbol.left(14)) != 0)
+                continue;
+            if (reader->GetRecordCount() > 0 && reader->GotoEnd() >= 0 && reader->SkipRecords(-1) >= 0
+                && reader->ReadNextRecord() >= 0 && reader->GetDate() > 0)
+                days.insert(symbol, reader->GetDate());
+            break;
+        }
+    }
+    return days;
+}
+
+// The day of the newest file of one day that holds a line of the security, of those the layout
+// names like path (the file of today); 0 where none of the latest does.
+int newestDayHolding(CQuoteTextFile &textFile, const QString &path, int today, const QString &name,
+                     const QString &symbol, const QString &downloadSymbol)
+{
+    // A security the latest months do not hold is taken for one never stored.
+    constexpr qsizetype searchedFiles = 62;
+    QList<std::pair<int, QString>> files = CQuoteTextFile::DayFilesLike(path, today);
+    std::sort(files.begin(), files.end(), std::greater<>());
+    for (const auto &[day, file] : files.first(std::min(files.size(), searchedFiles))) {
+        // A file whose lines cannot be told apart may hold it.
+        if (textFile.CountSecurityRows(file, name, symbol, downloadSymbol) != 0)
+            return day;
+    }
+    return 0;
 }
 
 } // namespace
@@ -47,24 +109,63 @@ void SetStoreFolders(const OneFolderOption &oneFolder, const CSymbolList &symbol
     list.m_bTextByLetter = symbolList.m_nTextByLetter == 1;
 }
 
+QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const QuoteListFields &list)
+{
+    int through = 0;
+    auto take = [&through](int day) {
+        if (day > 0)
+            through = through == 0 ? day : std::min(through, day);
+    };
+    const CStringArrayEx &symbols = symbolList.m_storeSymbols;
+    if (run.m_bMetaStockFormat != 0) {
+        for (const int day : metaStockLastDays(list, symbols))
+            take(day);
+    }
+    if (run.m_bAsciiFormat == 0)
+        return through == 0 ? QString() : TextHelpers::IntToText(through);
+    CQuoteTextFile textFile(run.m_textFile.m_format);
+    const bool ownFiles = textFile.NameHoldsSecurity() && !textFile.PathHasDate();
+    const QString today = TextHelpers::TodayText();
+    for (int i = 0; i < symbols.GetSize(); ++i) {
+        const QString name = symbolList.m_names.GetAtOr(i, QString()).left(SecurityLines::StoredNameLength);
+        const QString symbol = symbols.at(i).left(SecurityLines::StoredSymbolLength);
+        const QString downloadSymbol = symbolList.m_downloadSymbols.GetAtOr(i, QString());
+        const QString path = CQuoteTextFile::ReservedNameRule(textFile.SecurityPath(list, name, symbol, today));
+        if (ownFiles) {
+            QString ignored;
+            take(TextHelpers::TextToInt(CheckFirstSecurityDate(false, list, CQuoteTextFile::LastDateFileOf(path), ignored)));
+            continue;
+        }
+        // Files several securities share, or files of one day each: the span kept of the
+        // security's stored days; where none is kept, the files it is found in.
+        const int kept = CQuoteTextFile::StoredThrough(
+            CQuoteTextFile::DaySpanFileOf(QFileInfo(path).path(), name, symbol + u'|' + downloadSymbol));
+        if (kept > 0) {
+            take(kept);
+        } else if (textFile.PathHasDate()) {
+            take(newestDayHolding(textFile, path, TextHelpers::TextToInt(today), name, symbol, downloadSymbol));
+        } else if (textFile.CountSecurityRows(path, name, symbol, downloadSymbol) != 0) {
+            QString ignored;
+            take(TextHelpers::TextToInt(CheckFirstSecurityDate(false, list, CQuoteTextFile::LastDateFileOf(path), ignored)));
+        }
+    }
+    return through == 0 ? QString() : TextHelpers::IntToText(through);
+}
+
 void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDownloadList &list, const QString &path)
 {
     list.m_nServer = symbolList.m_nServer;
     list.m_strListFile = path;
     SetStoreFolders({run.m_bStoreInOneDir, run.m_strPortfolioMSDirectory, run.m_strPortfolioAsciiDirectory}, symbolList, list);
     if (list.m_strFrom.isEmpty()) {
+        // An update fetches from the earliest day any security is stored through, so that none
+        // is left behind where a run stopped part-way or a write failed.
+        list.m_strFrom = StoredThroughAll(run, symbolList, list);
         QString message;
-        if (run.m_bMetaStockFormat != 0) {
-            list.m_strFrom = CheckFirstSecurityDate(true, list, QString(), message);
+        if (list.m_strFrom.isEmpty() && run.m_bMetaStockFormat != 0) {
+            CheckFirstSecurityDate(true, list, QString(), message);
             if (!message.isEmpty())
                 run.m_errors.AddWarning(1099, QString(), message, list.m_strMetaStockFolder, list.m_strListFile);
-        }
-        if (list.m_strFrom.isEmpty() && run.m_bAsciiFormat != 0) {
-            CQuoteTextFile textFile(run.m_textFile.m_format);
-            textFile.m_strPath = textFile.SecurityPath(list, symbolList.m_names.GetAtOr(0, QString()),
-                                                       symbolList.m_storeSymbols.GetAtOr(0, QString()));
-            QString ignored;
-            list.m_strFrom = CheckFirstSecurityDate(false, list, textFile.GetLastDateFile(), ignored);
         }
     }
     list.m_bIntraday = false;
@@ -97,7 +198,7 @@ bool BuildSnapshotBatches(const CSymbolList &symbolList, CStringArrayEx &batches
 }
 
 bool StoreAnswerLine(const QString &line, const QString &folder, CDownloadRun &run, bool,
-                     const QString &name, const QString &symbol, CDownloadList &list)
+                     const QString &name, const QString &symbol, CDownloadList &list, AnswerTextRecord *textRecord)
 {
     if (line.isEmpty() || line == QString(QChar(0xCD)))
         return false;
@@ -140,7 +241,8 @@ bool StoreAnswerLine(const QString &line, const QString &folder, CDownloadRun &r
         if (symbolText == QLatin1String("Missing Symbols List."))
             return false;
         if (open == 0) {
-            const int lastDate = run.m_bAsciiFormat ? run.m_textFile.m_nLastDate : run.m_msStore.LastDate();
+            // A record for files of one day each has no text file open to tell.
+            const int lastDate = run.m_bAsciiFormat && !textRecord ? run.m_textFile.m_nLastDate : run.m_msStore.LastDate();
             if (date == lastDate)
                 return false;
             open = (high + low) * 0.5;
@@ -165,7 +267,9 @@ bool StoreAnswerLine(const QString &line, const QString &folder, CDownloadRun &r
         run.m_errors.AddWarning(1099, symbolText, MetaStockFailureText(rc), folder, list.m_strListFile);
     else if (rc < 0)
         run.m_errors.AddError(1099, symbolText, MetaStockFailureText(rc), folder, list.m_strListFile);
-    if (run.m_bAsciiFormat)
+    if (run.m_bAsciiFormat && textRecord)
+        *textRecord = {{date, time, open, high, low, close, volume, 0, 0, 0}, symbol + u'|' + symbolText, true};
+    else if (run.m_bAsciiFormat)
         run.m_textFile.WriteRecord(date, QString(), time, QString(), open, high, low, close, volume, name,
                                    symbol + u'|' + symbolText, 0, 0, 0);
     return true;

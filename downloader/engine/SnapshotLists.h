@@ -1,5 +1,7 @@
 #pragma once
 
+#include "downloader/engine/DayRecordBatch.h"
+
 #include <QString>
 
 class CDownloadList;
@@ -27,10 +29,25 @@ struct OneFolderOption
 // it names none), or the option's folders. Whatever finds what the downloads stored looks there.
 void SetStoreFolders(const OneFolderOption &oneFolder, const CSymbolList &symbolList, QuoteListFields &list);
 
+// The day through which every security of the list is stored: the earliest of their last stored
+// days, in the MetaStock folder and in the text files (of files several securities share or of
+// one day each, by the span kept of each security's days). Securities with nothing stored are
+// left out; empty where none has anything.
+QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const QuoteListFields &list);
 void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDownloadList &list, const QString &path);
 bool BuildSnapshotBatches(const CSymbolList &symbolList, CStringArrayEx &batches);
+// The text record of an answer line, where the caller stores it itself (into the file of its
+// day, with the security's other records of files of one day each).
+struct AnswerTextRecord
+{
+    DayRecord record;
+    QString textSymbol;   // as CQuoteTextFile::WriteRecord takes it
+    bool made = false;
+};
 // True when the record was handed to the stores; false when the line was ignored or rejected.
+// With textRecord the text record goes there instead of into the open text file.
 bool StoreAnswerLine(const QString &line, const QString &folder, CDownloadRun &run, bool intraday,
-                     const QString &name, const QString &symbol, CDownloadList &list);
+                     const QString &name, const QString &symbol, CDownloadList &list,
+                     AnswerTextRecord *textRecord = nullptr);
 
 } // namespace SnapshotLists

@@ -151,6 +151,64 @@ std::pair<int64_t, int64_t> widened(std::pair<int64_t, int64_t> span, int64_t fi
     return {std::min(span.first, first), std::max(span.second, last)};
 }
 
+// A span file holds the span of the stamps of the security's stored records, each on its line;
+// then, while records beyond it are being stored, the span of theirs, which may or may not be in
+// the files yet: marked before they are written and taken into the first once they are, so that
+// the first never claims a record that is not in its file, and a writer stopped meanwhile leaves
+// its records marked, looked for when stored again and fetched again by the next update.
+struct SpanMarks
+{
+    std::pair<int64_t, int64_t> stored{0, -1};
+    std::pair<int64_t, int64_t> pending{0, -1};
+
+    // Where the security's records may stand.
+    std::pair<int64_t, int64_t> Hull() const
+    {
+        return pending.first > pending.second ? stored : widened(stored, pending.first, pending.second);
+    }
+    bool Holds(int64_t first, int64_t last) const { return stored.first <= first && last <= stored.second; }
+    bool operator==(const SpanMarks &) const = default;
+};
+
+// The marks of a span file's text; none where its span does not read whole. An empty file says
+// nothing (a writer stopped before writing the span it made the file for): none either.
+std::optional<SpanMarks> spanMarksOfText(const QByteArray &bytes)
+{
+    const std::optional<std::pair<int64_t, int64_t>> stored = spanOfText(bytes);
+    if (!stored)
+        return std::nullopt;
+    SpanMarks marks{*stored, {0, -1}};
+    const QList<QByteArray> lines = bytes.split('\n');
+    bool first = false, last = false;
+    const std::pair<int64_t, int64_t> pending{lines.value(2).trimmed().toLongLong(&first),
+                                              lines.value(3).trimmed().toLongLong(&last)};
+    if (first && last)
+        marks.pending = pending;
+    return marks;
+}
+
+std::optional<SpanMarks> readSpanMarks(const MetaStockFile &lock)
+{
+    constexpr int64_t marksBytes = 128;   // four numbers, each on its line
+    const int64_t length = lock.Length();
+    if (length <= 0)
+        return std::nullopt;
+    QByteArray bytes(int(std::min<int64_t>(length, marksBytes)), '\0');
+    if (lock.ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
+        return std::nullopt;
+    return spanMarksOfText(bytes);
+}
+
+// The marks as the span file now holds them, under the lock its writer holds: a span written
+// since the lock was taken is a new file under the name, which the lock's own opening does not see.
+std::optional<SpanMarks> readSpanMarks(const QString &spanFile)
+{
+    QFile file(spanFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return spanMarksOfText(file.read(128));
+}
+
 // The key of a security's span file: its symbol, else its name, as a name any file system
 // takes (no folder separators or control characters, not too long for one).
 QString spanKey(const QString &symbolText, const QString &name)
@@ -546,6 +604,12 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
     m_rowIndex = {};
     m_file.close();
     m_lock.Close();
+    // Records of a file left unfinished are not known to be stored: their spans stay as marked.
+    m_widened.clear();
+    if (std::exchange(m_endHeldAtFinish, false)) {
+        m_heldWriteFailed = true;
+        EndSecurityRecords();
+    }
     m_lastDateOnDisk.reset();
     m_writeFailed = false;
     m_writeFailure.clear();
@@ -728,8 +792,12 @@ bool CQuoteTextFile::OpenForSymbol(const QString &pathText)
 {
     const QString path = ReservedNameRule(pathText);
     bool created = false;
-    if (!openOutput(path, false, created))
+    if (!openOutput(path, false, created)) {
+        // The records held spans were widened for miss this file.
+        if (!m_held.empty())
+            m_heldWriteFailed = true;
         return false;
+    }
     m_strPath = path;
     if (created)
         writeStartLines(m_format.m_strStartLine);
@@ -872,7 +940,9 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
     if (m_bFailed || !m_file.isOpen())
         return false;
     const CTextFormat &f = m_format;
-    const bool newer = date > m_nLastDate || (date == m_nLastDate && time > m_nLastTime);
+    // Where no time is written, a record of a stored day is that day's again, whatever its time:
+    // it takes the day's place rather than standing beside it.
+    const bool newer = date > m_nLastDate || (date == m_nLastDate && f.m_bTime && time > m_nLastTime);
     // The last record of a file shared by several securities may be another security's: such a
     // file is appended to, neither sorted again nor skipped from one security's view.
     if (!newer && !m_bWriteAll && templateHoldsSecurity(f.m_strFileName)) {
@@ -1289,38 +1359,73 @@ QString CQuoteTextFile::DaySpanFileOf(const QString &folder, const QString &name
 // none where the file holds something that does not read as a span.
 std::optional<std::pair<int64_t, int64_t>> CQuoteTextFile::readDaySpan(const MetaStockFile &lock)
 {
-    constexpr int64_t spanBytes = 64;   // two numbers, each on its line
+    constexpr int64_t spanBytes = 128;   // up to four numbers, each on its line
     const int64_t length = lock.Length();
     if (length == 0)
         return std::pair<int64_t, int64_t>{0, -1};
     QByteArray bytes(int(std::clamp<int64_t>(length, 0, spanBytes)), '\0');
     if (lock.ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
         return std::nullopt;
-    return spanOfText(bytes);
+    const std::optional<SpanMarks> marks = spanMarksOfText(bytes);
+    if (!marks)
+        return std::nullopt;
+    return marks->Hull();
+}
+
+int CQuoteTextFile::StoredThrough(const QString &spanFile)
+{
+    QFile file(spanFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const std::optional<SpanMarks> marks = spanMarksOfText(file.read(128));
+    if (!marks || marks->stored.first > marks->stored.second)
+        return 0;
+    int64_t through = marks->stored.second;
+    if (marks->pending.first <= marks->pending.second)
+        through = std::min(through, marks->pending.first - 1);
+    // A span made up where none could be read may hold any day: it tells nothing.
+    const int64_t day = through / 1000000;
+    return day > 0 && day <= 99991231 ? int(day) : 0;
 }
 
 // A span that cannot be read is made again from the files the layout writes in the folder: the
 // dates of the files of one day each, or of the lines of the file written, where the name holds
 // no date. Wider than what the security stored, never narrower.
-std::pair<int64_t, int64_t> CQuoteTextFile::rebuiltSpan(const QString &path, int date)
+QList<std::pair<int, QString>> CQuoteTextFile::DayFilesLike(const QString &path, int date)
 {
-    if (!PathHasDate())
-        return m_file.isOpen() && path == m_strPath ? datesInFile() : std::pair<int64_t, int64_t>{0, std::numeric_limits<int64_t>::max()};
-    // The record's file names its date: the other files of the layout name theirs at its place.
+    // The file names its date: the other files of the layout name theirs at its place.
     const QFileInfo info(path);
     const QString dateText = QString::number(date);
     const qsizetype at = info.fileName().lastIndexOf(dateText);
     if (at < 0)
-        return {0, std::numeric_limits<int64_t>::max()};
+        return {};
     const QString before = info.fileName().left(at);
     const QString after = info.fileName().mid(at + dateText.size());
-    std::pair<int64_t, int64_t> span{0, -1};
+    QList<std::pair<int, QString>> files;
     for (const QString &name : QDir(info.path()).entryList(QDir::Files | QDir::Hidden)) {
         if (name.size() != before.size() + dateText.size() + after.size() || !name.startsWith(before) || !name.endsWith(after))
             continue;
         bool digits = false;
         const int day = QStringView(name).sliced(before.size(), dateText.size()).toInt(&digits);
-        if (!digits || day <= 0)
+        if (digits && day > 0)
+            files.append({day, info.path() + u'/' + name});
+    }
+    return files;
+}
+
+std::pair<int64_t, int64_t> CQuoteTextFile::rebuiltSpan(const QString &path, int date)
+{
+    if (!PathHasDate())
+        return m_file.isOpen() && path == m_strPath ? datesInFile() : std::pair<int64_t, int64_t>{0, std::numeric_limits<int64_t>::max()};
+    if (!QFileInfo(path).fileName().contains(QString::number(date)))
+        return {0, std::numeric_limits<int64_t>::max()};
+    std::pair<int64_t, int64_t> span{0, -1};
+    // A file no longer than its start lines (and a byte-order mark) holds no record: it says
+    // nothing of a day stored, as the file just made for the record.
+    const QString &start = m_format.m_strStartLine;
+    const qint64 startBytes = start.isEmpty() ? 0 : start.toUtf8().size() + 2 * (start.count(QLatin1String("\\L")) + 1) + 3;
+    for (const auto &[day, file] : DayFilesLike(path, date)) {
+        if (QFileInfo(file).size() <= startBytes)
             continue;
         const std::pair<int64_t, int64_t> whole{stampOf(day, 0), stampOf(day, lastTimeOfDay)};
         span = span.first > span.second ? whole : std::pair{std::min(span.first, whole.first), std::max(span.second, whole.second)};
@@ -1354,9 +1459,11 @@ bool CQuoteTextFile::BeginSecurityRecords(const QString &firstPath, const QStrin
         held.last = std::max(held.last, last);
         if (!held.lock.IsOpen())
             return false;
-        const std::optional<std::pair<int64_t, int64_t>> read = readDaySpan(held.lock);
-        const std::pair<int64_t, int64_t> wider = widened(read.value_or(held.before), first, last);
-        return (read && wider == *read) || writeDaySpan(spanFile, wider);
+        const std::optional<SpanMarks> read = readSpanMarks(spanFile);
+        SpanMarks wider = read.value_or(SpanMarks{held.before, {0, -1}});
+        if (!wider.Holds(first, last))
+            wider.pending = widened(wider.pending, first, last);
+        return (read && wider == *read) || writeDaySpan(spanFile, wider.stored, wider.pending);
     }
     held.key = key;
     held.first = first;
@@ -1365,19 +1472,47 @@ bool CQuoteTextFile::BeginSecurityRecords(const QString &firstPath, const QStrin
         m_held.erase(at);
         return false;
     }
-    const std::optional<std::pair<int64_t, int64_t>> read = readDaySpan(held.lock);
-    held.before = read ? *read : rebuiltSpan(ReservedNameRule(firstPath), firstDate);
-    const std::pair<int64_t, int64_t> wider = widened(held.before, first, last);
-    if ((!read || wider != *read) && !writeDaySpan(spanFile, wider)) {
+    // A span file missing, empty or unreadable (deleted, or of a folder written before spans were
+    // kept) is made again from the files: never read as nothing stored.
+    const std::optional<SpanMarks> read = readSpanMarks(held.lock);
+    SpanMarks wider = read.value_or(SpanMarks{rebuiltSpan(ReservedNameRule(firstPath), firstDate), {0, -1}});
+    held.before = wider.Hull();
+    if (!wider.Holds(first, last))
+        wider.pending = widened(wider.pending, first, last);
+    if ((!read || wider != *read) && !writeDaySpan(spanFile, wider.stored, wider.pending)) {
         m_held.erase(at);
         return false;
     }
     return true;
 }
 
-void CQuoteTextFile::EndSecurityRecords()
+bool CQuoteTextFile::EndSecurityRecords()
 {
+    // The records are in their files now (unless a write failed): each span takes them in.
+    const bool stored = !std::exchange(m_heldWriteFailed, false);
+    bool settledAll = true;
+    for (auto &[spanFile, held] : m_held) {
+        if (!stored)
+            break;
+        // A span let go meanwhile may have been widened by another writer for records of its own.
+        const bool alone = held.lock.IsOpen();
+        if (!alone && !lockFile(held.lock, spanFile, MetaStockFile::Lock::Exclusive, false))
+            continue;
+        const std::optional<SpanMarks> read = readSpanMarks(spanFile);
+        if (!read)
+            continue;
+        SpanMarks settled = *read;
+        settled.stored = widened(settled.stored, held.first, held.last);
+        if (alone && held.first <= settled.pending.first && settled.pending.second <= held.last)
+            settled.pending = {0, -1};
+        // Unsettled, the records stay marked and are looked for: nothing is lost, but it is told.
+        if (settled != *read && !writeDaySpan(spanFile, settled.stored, settled.pending)) {
+            settledAll = false;
+            failWrite(spanFile);
+        }
+    }
     m_held.clear();
+    return settledAll;
 }
 
 void CQuoteTextFile::releaseHeldSpans()
@@ -1408,14 +1543,17 @@ bool CQuoteTextFile::heldSpanHolds(const QString &spanFile, const QString &key, 
 // The span file's content replaced whole by the span, under its lock: a new file beside it, on
 // the disk, takes its place, so that a writer stopped at any moment leaves the span it had or
 // the wider one.
-bool CQuoteTextFile::writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span)
+bool CQuoteTextFile::writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span,
+                                  std::pair<int64_t, int64_t> pending)
 {
     // Through a link the file it names takes the span, and the link stays.
     const QString target = FileWrites::WriteTarget(spanFile);
     const QString fresh = FileWrites::CreateReplacement(target, sortedSlot);
     if (fresh.isEmpty())
         return false;
-    const QByteArray text = QByteArray::number(span.first) + "\r\n" + QByteArray::number(span.second) + "\r\n";
+    QByteArray text = QByteArray::number(span.first) + "\r\n" + QByteArray::number(span.second) + "\r\n";
+    if (pending.first <= pending.second)
+        text += QByteArray::number(pending.first) + "\r\n" + QByteArray::number(pending.second) + "\r\n";
     QFile file(fresh);
     const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush()
         && ::fsync(file.handle()) == 0;
@@ -1440,12 +1578,39 @@ bool CQuoteTextFile::widenDaySpan(const QString &spanFile, int64_t stamp, bool &
     MetaStockFile lock;
     if (!lockFile(lock, spanFile, MetaStockFile::Lock::Exclusive, true))
         return false;
-    const std::optional<std::pair<int64_t, int64_t>> read = readDaySpan(lock);
-    const std::pair<int64_t, int64_t> span = read ? *read : rebuiltSpan(m_strPath, int(stamp / 1000000));
-    within = stamp >= span.first && stamp <= span.second;
-    if (read && within)
-        return true;
-    return writeDaySpan(spanFile, widened(span, stamp, stamp));
+    const std::optional<SpanMarks> read = readSpanMarks(lock);
+    SpanMarks wider = read.value_or(SpanMarks{rebuiltSpan(m_strPath, int(stamp / 1000000)), {0, -1}});
+    const std::pair<int64_t, int64_t> hull = wider.Hull();
+    within = stamp >= hull.first && stamp <= hull.second;
+    if (!wider.Holds(stamp, stamp)) {
+        wider.pending = widened(wider.pending, stamp, stamp);
+        const auto [at, added] = m_widened.try_emplace(spanFile, stamp, stamp);
+        if (!added)
+            at->second = widened(at->second, stamp, stamp);
+    }
+    return (read && wider == *read) || writeDaySpan(spanFile, wider.stored, wider.pending);
+}
+
+void CQuoteTextFile::settleWidenedSpans(bool stored)
+{
+    const std::map<QString, std::pair<int64_t, int64_t>> widenedSpans = std::exchange(m_widened, {});
+    if (!stored)
+        return;
+    for (const auto &[spanFile, records] : widenedSpans) {
+        MetaStockFile lock;
+        if (!lockFile(lock, spanFile, MetaStockFile::Lock::Exclusive, false))
+            continue;
+        const std::optional<SpanMarks> read = readSpanMarks(spanFile);
+        if (!read)
+            continue;
+        SpanMarks settled = *read;
+        settled.stored = widened(settled.stored, records.first, records.second);
+        // Records still marked that are not these may be another writer's, or a stopped one's.
+        if (records.first <= settled.pending.first && settled.pending.second <= records.second)
+            settled.pending = {0, -1};
+        if (settled != *read && !writeDaySpan(spanFile, settled.stored, settled.pending))
+            failWrite(spanFile);
+    }
 }
 
 bool CQuoteTextFile::Finish(bool saveState)
@@ -1453,11 +1618,13 @@ bool CQuoteTextFile::Finish(bool saveState)
     m_rowIndex = {};
     if (!m_strFresh.isEmpty()) {
         finishReplacement();
+        noteStored(!m_writeFailed && !m_bFailed);
         return !m_writeFailed;
     }
     if (m_file.isOpen() && !m_file.flush())
         failWrite(m_file.fileName(), m_file.errorString());
     m_file.close();
+    noteStored(!m_writeFailed && !m_bFailed);
     // The last date moves on only once the records up to it are in the file; a file that was
     // not opened (another run's, maybe) keeps the last date it has.
     if (saveState && !m_writeFailed && !m_bFailed)
@@ -1472,6 +1639,17 @@ bool CQuoteTextFile::Finish(bool saveState)
     m_bGathering = false;
     m_lock.Close();
     return !m_writeFailed && !m_bFailed;
+}
+
+// The spans take in the records stored beyond them once these are in the file; the file's lock
+// is still held, as when they were widened.
+void CQuoteTextFile::noteStored(bool stored)
+{
+    if (!stored && !m_held.empty())
+        m_heldWriteFailed = true;
+    settleWidenedSpans(stored);
+    if (std::exchange(m_endHeldAtFinish, false))
+        EndSecurityRecords();
 }
 
 bool CQuoteTextFile::saveLastDate()

@@ -99,6 +99,13 @@ public:
     // The file that keeps the span of dates the security's records were stored in, of the files
     // several securities share in folder; symbolText as WriteRecord takes it.
     static QString DaySpanFileOf(const QString &folder, const QString &name, const QString &symbolText);
+    // The day through which the span file says the security's records are stored: the last of
+    // its span, or the day before records still being stored (which may be missing from the
+    // files) began. 0 where no span is kept there or it does not read.
+    static int StoredThrough(const QString &spanFile);
+    // The files of one day each the layout names as it names path, the file of date: each with
+    // its day, in the folder of path.
+    static QList<std::pair<int, QString>> DayFilesLike(const QString &path, int date);
     // A security's name, symbol and download symbol as its list holds them, before and after a
     // change of any of them.
     struct Renaming
@@ -156,8 +163,13 @@ public:
     // False when the span could not be taken: the records are then stored one by one as ever.
     bool BeginSecurityRecords(const QString &firstPath, const QString &name, const QString &symbolText, int firstDate,
                               int lastDate);
-    // Lets every held span go.
-    void EndSecurityRecords();
+    // Takes the records written into their spans (none where a file failed: they stay marked as
+    // being stored) and lets every held span go. False when a span could not be written; then
+    // WriteFailure says why.
+    bool EndSecurityRecords();
+    // As EndSecurityRecords, once the open file they were written into is finished: a span claims
+    // no record before it is on the disk.
+    void EndSecurityRecordsWithFile() { m_endHeldAtFinish = true; }
     // Why the last opening failed when another program held the file past the wait: the
     // refusal, naming the file and its holder. Empty after any other outcome.
     QString OpenFailure() const { return m_openFailure; }
@@ -280,7 +292,12 @@ private:
                         const QString &symbol, bool &placed);
     bool widenDaySpan(const QString &spanFile, int64_t stamp, bool &within);
     static std::optional<std::pair<int64_t, int64_t>> readDaySpan(const MetaStockFile &lock);
-    static bool writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span);
+    static bool writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span,
+                             std::pair<int64_t, int64_t> pending = {0, -1});
+    // Takes into the spans the records this writer stored beyond them (widenDaySpan), once
+    // they are in their files; stored says they are.
+    void settleWidenedSpans(bool stored);
+    void noteStored(bool stored);
     std::pair<int64_t, int64_t> rebuiltSpan(const QString &path, int date);
     static QString spanFileOf(const QString &path, const QString &key);
     bool heldSpanHolds(const QString &spanFile, const QString &key, int64_t stamp, bool &within);
@@ -349,6 +366,11 @@ private:
         bool loose = false;
     };
     std::map<QString, HeldSpan> m_held;   // by span file
+    // A write failed while spans were held: the records they were widened for stay unsettled.
+    bool m_heldWriteFailed = false;
+    bool m_endHeldAtFinish = false;     // EndSecurityRecordsWithFile
+    // The stamps of the records stored beyond their spans since the file was opened, by span file.
+    std::map<QString, std::pair<int64_t, int64_t>> m_widened;
 };
 
 // FormatDecimal: printf "%.<decimals>f" ("%f" and trailing zeros cut when decimals is empty),

@@ -116,9 +116,10 @@ int ParseAmPmTime(const QString &text)
     QString hours = text.left(qMax<qsizetype>(colon, 0));
     const int hourValue = TextHelpers::TextToInt(hours);
     // Noon hours stay 12 after noon and are 0 after midnight: 12:30AM is half past midnight.
-    if (text.endsWith(QLatin1String("PM")) && hourValue != 12)
+    // Servers write the mark in either case ("4:00pm").
+    if (text.endsWith(QLatin1String("PM"), Qt::CaseInsensitive) && hourValue != 12)
         hours = QString::number(hourValue + 12);
-    else if (text.endsWith(QLatin1String("AM")) && hourValue == 12)
+    else if (text.endsWith(QLatin1String("AM"), Qt::CaseInsensitive) && hourValue == 12)
         hours = QStringLiteral("0");
     const QString minutes = text.mid(colon + 1, 2);
     return TextHelpers::TextToInt(hours + minutes + QStringLiteral("00"));

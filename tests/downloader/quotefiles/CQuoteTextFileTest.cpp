@@ -1372,3 +1372,45 @@ TEST(CQuoteTextFileTest, ASplitOfASharedFileSplitsTheSecuritysLinesAlone)
 }
 
 } // namespace
+
+namespace {
+
+// A security's file without a time column: a record of a stored day takes that day's place,
+// whatever its time (the day's history has none, its snapshot quote the time of the quote), in
+// the same opening or a later one; with a time column the time tells the records apart.
+TEST(CQuoteTextFileTest, ARecordOfAStoredDayTakesItsPlaceWithoutATimeColumn)
+{
+    struct Case
+    {
+        const char *name;
+        bool timeColumn;
+        bool sameOpening;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"no time column, later opening", false, false, "20240510,2.00,2.00,2.00,2.00,100\r\n"},
+        {"no time column, same opening", false, true, "20240510,2.00,2.00,2.00,2.00,100\r\n"},
+        {"time column", true, false,
+         "20240510,1.00,1.00,1.00,1.00,100,00:00\r\n20240510,2.00,2.00,2.00,2.00,100,16:00\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"AAPL.TXT"_qs);
+        CTextFormat format = usualFormat();
+        format.m_bTime = c.timeColumn;
+        format.m_strTime = c.timeColumn ? u"7"_qs : QString();
+        CQuoteTextFile file(format);
+        ASSERT_TRUE(file.OpenForSymbol(path));
+        file.WriteRecord(20240510, {}, 0, {}, 1, 1, 1, 1, 100, {}, u"AAPL"_qs, 0, 0, 0);
+        if (!c.sameOpening) {
+            file.Finish(true);
+            ASSERT_TRUE(file.OpenForSymbol(path));
+        }
+        file.WriteRecord(20240510, {}, 160000, {}, 2, 2, 2, 2, 100, {}, u"AAPL"_qs, 0, 0, 0);
+        file.Finish(true);
+        EXPECT_EQ(ReadFileBytes(path), c.expected);
+    }
+}
+
+} // namespace

@@ -65,7 +65,7 @@ TEST(DateTimeTextsTest, AmPmTimes)
     struct Case { const char *text; int expected; };
     const Case cases[] = {
         {"4:05PM", 160500}, {"12:30PM", 123000}, {"12:30AM", 3000}, {"9:30AM", 93000}, {"12:00AM", 0},
-        {"11:59PM", 235900},
+        {"11:59PM", 235900}, {"4:00pm", 160000}, {"12:30am", 3000}, {"9:30am", 93000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

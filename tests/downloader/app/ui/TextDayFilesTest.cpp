@@ -105,4 +105,33 @@ TEST_F(TextDayFilesTest, AWeekStoredAgainWithoutItsSpansStandsOnce)
     EXPECT_EQ(dayFiles(), first);
 }
 
+// A security's span file deleted (as a rename that could not move it leaves it missing), then
+// every span file with the last-date files kept (as in a folder written before spans were kept):
+// the same week stored again stands once in each file, each time.
+TEST_F(TextDayFilesTest, AWeekStoredAgainWithoutSpanFilesStandsOnce)
+{
+    auto window = openWindow();
+    download(*window);
+    const QMap<QString, QStringList> first = dayFiles();
+    ASSERT_EQ(first.size(), 5) << messages.join(u'\n').toStdString();
+
+    const auto deleteSpans = [this](const QString &pattern) {
+        int deleted = 0;
+        for (QDirIterator it(file(u"text"_qs), {pattern}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            deleted += QFile::remove(it.next()) ? 1 : 0;
+        return deleted;
+    };
+    ASSERT_EQ(deleteSpans(u"IBM.dates"_qs), 1);
+    download(*window);
+    EXPECT_EQ(dayFiles(), first);
+
+    ASSERT_EQ(deleteSpans(u"*.dates"_qs), 2);
+    for (const QString &folder : spanFolders())
+        EXPECT_FALSE(QDir(folder).entryList({u"*.ld"_qs}, QDir::Files | QDir::Hidden).isEmpty());
+    download(*window);
+    EXPECT_EQ(dayFiles(), first);
+    download(*window);
+    EXPECT_EQ(dayFiles(), first);
+}
+
 } // namespace
