@@ -1498,18 +1498,9 @@ bool CQuoteTextFile::EndSecurityRecords()
         const bool alone = held.lock.IsOpen();
         if (!alone && !lockFile(held.lock, spanFile, MetaStockFile::Lock::Exclusive, false))
             continue;
-        const std::optional<SpanMarks> read = readSpanMarks(spanFile);
-        if (!read)
-            continue;
-        SpanMarks settled = *read;
-        settled.stored = widened(settled.stored, held.first, held.last);
-        if (alone && held.first <= settled.pending.first && settled.pending.second <= held.last)
-            settled.pending = {0, -1};
         // Unsettled, the records stay marked and are looked for: nothing is lost, but it is told.
-        if (settled != *read && !writeDaySpan(spanFile, settled.stored, settled.pending)) {
+        if (!settleSpan(spanFile, {held.first, held.last}, alone))
             settledAll = false;
-            failWrite(spanFile);
-        }
     }
     m_held.clear();
     return settledAll;
@@ -1600,17 +1591,24 @@ void CQuoteTextFile::settleWidenedSpans(bool stored)
         MetaStockFile lock;
         if (!lockFile(lock, spanFile, MetaStockFile::Lock::Exclusive, false))
             continue;
-        const std::optional<SpanMarks> read = readSpanMarks(spanFile);
-        if (!read)
-            continue;
-        SpanMarks settled = *read;
-        settled.stored = widened(settled.stored, records.first, records.second);
-        // Records still marked that are not these may be another writer's, or a stopped one's.
-        if (records.first <= settled.pending.first && settled.pending.second <= records.second)
-            settled.pending = {0, -1};
-        if (settled != *read && !writeDaySpan(spanFile, settled.stored, settled.pending))
-            failWrite(spanFile);
+        settleSpan(spanFile, records, true);
     }
+}
+
+bool CQuoteTextFile::settleSpan(const QString &spanFile, std::pair<int64_t, int64_t> records, bool marksTheirs)
+{
+    const std::optional<SpanMarks> read = readSpanMarks(spanFile);
+    if (!read)
+        return true;
+    SpanMarks settled = *read;
+    settled.stored = widened(settled.stored, records.first, records.second);
+    // Records still marked that are not these may be another writer's, or a stopped one's.
+    if (marksTheirs && records.first <= settled.pending.first && settled.pending.second <= records.second)
+        settled.pending = {0, -1};
+    if (settled == *read || writeDaySpan(spanFile, settled.stored, settled.pending))
+        return true;
+    failWrite(spanFile);
+    return false;
 }
 
 bool CQuoteTextFile::Finish(bool saveState)

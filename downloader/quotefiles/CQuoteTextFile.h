@@ -297,6 +297,11 @@ private:
     // Takes into the spans the records this writer stored beyond them (widenDaySpan), once
     // they are in their files; stored says they are.
     void settleWidenedSpans(bool stored);
+    // Takes records into the span kept in spanFile, whose lock is held: its stored days widen
+    // over them, and the mark of records being stored goes where it marks theirs alone (and
+    // marksTheirs says no other writer can have marked records meanwhile). False where the
+    // span could not be written; the write failure is noted.
+    bool settleSpan(const QString &spanFile, std::pair<int64_t, int64_t> records, bool marksTheirs);
     void noteStored(bool stored);
     std::pair<int64_t, int64_t> rebuiltSpan(const QString &path, int date);
     static QString spanFileOf(const QString &path, const QString &key);
