@@ -171,6 +171,10 @@ struct Identity
 
 enum class Tells { Code, Name, Nothing };
 
+// The most lines that may run back to older dates in a file that tells no security and still be
+// corrections of one security's days.
+constexpr int32_t kFewLinesBack = 5;
+
 Tells identityColumn(const clsImportFormat &format)
 {
     // A code taken from the file's name tells nothing of its lines.
@@ -209,10 +213,15 @@ void clsDDSFile::LookThroughLines()
     // parse of each.
     const clsImportFile::Mark start = m_file->Position();
     const Tells tells = identityColumn(*m_format);
+    const bool timed = m_format->IsIntradayData();
     QHash<qint64, Stamp> stamps;   // by the line's date and time, in ms
     QHash<QString, Identity> identities;
     QStringList order;             // the identities' keys as first met
-    QString runBack;               // a date met again with other prices after later ones
+    QString firstTwice;            // the first date met again with other prices
+    qsizetype twice = 0;           // the dates met again with other prices
+    QString runBack;               // dates that ran back over many lines
+    QString backStart;             // the first date of the current run back met again with other prices
+    int32_t backLines = 0;         // the lines of the current run back
     qint64 latest = std::numeric_limits<qint64>::min();
     ParsedLine line;
     for (int32_t index = 0; !m_file->FileEOF(); m_file->NextLine(), ++index) {
@@ -224,15 +233,30 @@ void clsDDSFile::LookThroughLines()
         const std::array<float, 4> prices{line.open, line.high, line.low, line.close};
         const bool known = stamps.contains(stamp);
         Stamp &seen = stamps[stamp];
+        const bool other = known && seen.prices != prices;
         if (!known) {
             seen.first = index;
         } else {
             seen.later.append(index);
-            if (seen.prices != prices && seen.differing.isEmpty()) {
+            if (other && seen.differing.isEmpty()) {
                 seen.differing = {seen.lastText, m_file->GetCurLine()};
-                if (stamp < latest && runBack.isEmpty())
-                    runBack = dateTwiceReason(line.date, seen.differing[0], seen.differing[1]);
+                ++twice;
+                if (firstTwice.isEmpty())
+                    firstTwice = dateTwiceReason(line.date, seen.differing[0], seen.differing[1]);
             }
+        }
+        // A line dated before one above it runs back, unless it repeats its date's line: a few
+        // older days written again are corrections, a second security's history runs back over
+        // many lines.
+        if (stamp > latest) {
+            backLines = 0;
+            backStart.clear();
+        } else if (stamp < latest && (!known || other)) {
+            ++backLines;
+            if (other && backStart.isEmpty())
+                backStart = dateTwiceReason(line.date, seen.lastText, m_file->GetCurLine());
+            if (backLines > kFewLinesBack && runBack.isEmpty())
+                runBack = backStart;
         }
         seen.lastText = m_file->GetCurLine();
         seen.prices = prices;
@@ -271,22 +295,26 @@ void clsDDSFile::LookThroughLines()
     } else if (order.isEmpty() && !runBack.isEmpty()) {
         // A file that tells no security by its lines: a list's securities one after another.
         m_severalReason = runBack;
-    } else if (order.isEmpty() && stamps.size() == 1 && !stamps.cbegin()->differing.isEmpty()) {
-        // One date alone, written with other prices: a file of a day's quotes.
-        const QStringList &two = stamps.cbegin()->differing;
-        m_severalReason = dateTwiceReason(QDate::fromJulianDay(stamps.cbegin().key() / 86'400'000), two[0], two[1]);
+    } else if (order.isEmpty() && !timed && twice * 2 > stamps.size()) {
+        // Most days written with other prices, in a daily file that tells no security: the
+        // lines of a list's securities, a day's quotes of each (a file for each day, or days
+        // appended for the list), not corrections.
+        m_severalReason = firstTwice;
     }
-    if (!m_severalReason.isEmpty())
+    if (!m_severalReason.isEmpty() || timed)
         return;
 
-    // Most days written more than once are a day's lines without a time column: each is read.
-    // Otherwise a day written again is corrected, as a reader of such files takes it: its last
-    // line stands, once, in the place of its first.
-    qsizetype repeated = 0;
-    for (const Stamp &stamp : std::as_const(stamps))
-        repeated += stamp.later.isEmpty() ? 0 : 1;
-    if (repeated > 1 && repeated * 2 > stamps.size())
-        return;
+    // Only a daily file takes a day written again as a correction, as a reader of such files
+    // takes it: its last line stands, once, in the place of its first. Where most days of a
+    // security whose lines tell it are written more than once, they are its intraday lines
+    // without a time column: each is read.
+    if (!order.isEmpty()) {
+        qsizetype repeated = 0;
+        for (const Stamp &stamp : std::as_const(stamps))
+            repeated += stamp.later.isEmpty() ? 0 : 1;
+        if (repeated > 1 && repeated * 2 > stamps.size())
+            return;
+    }
     for (const Stamp &stamp : std::as_const(stamps)) {
         if (stamp.later.isEmpty())
             continue;

@@ -43,11 +43,12 @@ public:
     bool IsIntradayData() const;
     // Whether the data lines plainly hold the prices of several securities, as Initialise found
     // them: two codes (or, without a code column, two names) with lines of the same dates; or, in
-    // a file that tells no security, a date met again with other prices after later ones, or
-    // one date alone written with other prices (a file for each day). One code followed by
-    // another over later dates is one security renamed, and a day written again in a file of
-    // one security a correction: its later line is read in the earlier's place (unless most days
-    // have several lines: a day's lines without a time column, each read).
+    // a file that tells no security, dates that run back over more than a few lines, or (without a
+    // time column) most dates written again with other prices. One code followed by another over
+    // later dates is one security renamed. Where the format has a time column every line is read;
+    // otherwise a day written again is a correction: its later line is read in the earlier's place
+    // (unless most days of a security its lines tell have several lines: a day's lines without a
+    // time column, each read).
     bool HoldsSeveralSecurities() const { return !m_severalReason.isEmpty(); }
     // Then what tells them: two of their codes or names, or the date and its two lines.
     const QString &SeveralSecuritiesReason() const { return m_severalReason; }

@@ -40,24 +40,28 @@ protected:
             values << l.GetData(3).toString();
         return values;
     }
-    // Four securities' three days stored by Tickhaul's own writer, as a download of a list stores
-    // them, into the folder under the file naming of the format; their price levels far apart.
+    // Securities' days stored by Tickhaul's own writer, as a download of a list stores them, into
+    // the folder under the file naming of the format; their price levels far apart. The days run
+    // from the first day on: an update run is one day stored after the days stored before.
     static constexpr double levels[] = {10, 59, 163, 575};
-    static void storeTickhaulList(const QString &folder, const CTextFormat &format, int days = 3)
+    static void storeTickhaulList(const QString &folder, const CTextFormat &format, int days = 3, int securities = 4,
+                                  int firstDay = 0)
     {
         QuoteListFields quotes;
         quotes.m_strTextFolder = folder;
         quotes.m_strListFile = u"/lists/favourites.tkh"_qs;
-        quotes.m_storeSymbols = QStringList{u"AAPL"_qs, u"MSFT"_qs, u"IBM"_qs, u"GE"_qs};
-        quotes.m_storeNames = QStringList{u"Apple Inc"_qs, u"Microsoft Corp"_qs, u"IBM Corp"_qs, u"GE Co"_qs};
+        const QStringList symbols{u"AAPL"_qs, u"MSFT"_qs, u"IBM"_qs, u"GE"_qs};
+        const QStringList names{u"Apple Inc"_qs, u"Microsoft Corp"_qs, u"IBM Corp"_qs, u"GE Co"_qs};
+        quotes.m_storeSymbols = symbols.mid(0, securities);
+        quotes.m_storeNames = names.mid(0, securities);
         CQuoteTextFile file{format};
-        for (int entry = 0; entry < 4; ++entry) {
+        for (int entry = 0; entry < securities; ++entry) {
             QString error;
             ASSERT_TRUE(file.OpenForList(quotes, entry, error, false)) << error.toStdString();
-            for (int day = 0; day < days; ++day) {
+            for (int day = firstDay; day < firstDay + days; ++day) {
                 const double level = levels[entry];
                 file.WriteRecord(20261214 + day, {}, 0, {}, level, level + day + 1, level - 1, level + day,
-                                 1000 * (entry + 1), {}, {}, 0, 0, 0);
+                                 1000 * (entry + 1), names[entry], symbols[entry], 0, 0, 0);
             }
             file.Finish(true);
         }
@@ -560,9 +564,11 @@ TEST_F(ChartListTest, AFileSeveralSecuritiesShareIsNoChartAndSaysWhy)
 
 // A file of one security is drawn whole, each day once: renamed (one name, then another over the
 // later dates), with a day written again (the later line stands, in its place), or its code
-// written in other letter case and blanks. Where every day has several lines they are a day's
-// lines without a time column, each a bar. A file that is plainly several securities' is drawn as
-// none, and says what tells them: two of their codes or names, or a date and two of its lines.
+// written in other letter case and blanks. Where every day of a security its lines name has
+// several lines they are a day's lines without a time column, each a bar. A file that is plainly
+// several securities' is drawn as none, and says what tells them: two of their codes or names, or
+// a date and two of its lines. So is every file Tickhaul's history and update runs share for a
+// list, whichever the runs, the securities and the symbol column.
 TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfThem)
 {
     ASSERT_TRUE(ProgramFolder::installShippedFiles(QStringLiteral(CORVANE_SOURCE_DIR "/resources/DataFormats"),
@@ -575,6 +581,9 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
                 {u"Columns=Name,"_qs + prices, u"Separator=,"_qs, u"DateFormat=dd/mm/yyyy"_qs});
     writeFormat(u"DataFormats/Import"_qs, u"Plain.DEF"_qs,
                 {u"Columns="_qs + prices, u"Separator=,"_qs, u"DateFormat=dd/mm/yyyy"_qs});
+    writeFormat(u"DataFormats/Import"_qs, u"Tickhaul coded.DEF"_qs,
+                {u"Columns="_qs + prices + u",Other,Other,Other,Code"_qs, u"Separator=,"_qs,
+                 u"DateFormat=mm-dd-yyyy"_qs, u"FilenameContains=None"_qs});
     // A line of the 1st to 9th of March 2024, its identity columns first.
     const auto line = [](const QString &identity, int day, double close) {
         return u"%1%2/03/2024,%3,%4,%5,%3,1000"_qs.arg(identity).arg(day, 2, 10, QChar(u'0')).arg(close).arg(close + 1).arg(close - 1);
@@ -585,21 +594,31 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
         format.m_strFileName = fileName;
         return format;
     };
+    // The layout Tickhaul's format window starts from, its symbol column turned on or not.
+    const auto window = [](const QString &fileName, bool symbol) {
+        CTextFormat format = CTextFormat::EditorDefaults();
+        format.m_strFileName = fileName;
+        format.m_bSymbol = symbol ? 1 : 0;
+        return format;
+    };
     struct Bar
     {
         int day;
         double close;
     };
-    const struct
+    struct Case
     {
-        const char *name;
+        std::string name;
         QString definition;
         QStringList lines;                 // of F.txt; none: Tickhaul stores its list
         std::optional<CTextFormat> stored; // by Tickhaul's writer, in this layout
         std::vector<Bar> drawn;            // none: drawn as no chart
         QStringList told;                  // what the reason names
-        int days = 3;                      // stored by Tickhaul for each security
-    } cases[] = {
+        int days = 3;                      // stored by Tickhaul's history run for each security
+        int updates = 0;                   // Tickhaul's update runs after it, a day each
+        int securities = 4;                // of Tickhaul's list
+    };
+    std::vector<Case> cases = {
         {"renamed, name column", u"Named.DEF"_qs,
          {line(u"Alpha Corp,"_qs, 1, 10), line(u"Alpha Corp,"_qs, 2, 11), line(u"Alpha Corp,"_qs, 3, 12),
           line(u"Alpha Holdings,"_qs, 4, 13), line(u"Alpha Holdings,"_qs, 5, 14)},
@@ -637,15 +656,55 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
          {u"the date"_qs}, 1},
         {"Tickhaul, fixed name", u"Tickhaul text spaces.DEF"_qs, {}, tickhaul(u"all.txt"_qs), {}, {u"the date"_qs}},
         {"Tickhaul, per list", u"Tickhaul text spaces.DEF"_qs, {}, tickhaul(u"<DLLIST>.txt"_qs), {}, {u"the date"_qs}},
+        {"an older day written again, no code or name", u"Plain.DEF"_qs,
+         {line({}, 1, 10), line({}, 2, 11), line({}, 3, 12), line({}, 4, 13), line({}, 2, 16)}, {},
+         {{1, 10}, {2, 16}, {3, 12}, {4, 13}}, {}},
+        {"two securities merged by date, no code or name", u"Plain.DEF"_qs,
+         {line({}, 1, 10), line({}, 1, 60), line({}, 2, 11), line({}, 2, 61), line({}, 3, 12), line({}, 3, 62)}, {},
+         {}, {u"\"01/03/2024,10,"_qs, u"\"01/03/2024,60,"_qs}},
+        {"Tickhaul, fixed name, history and updates", u"Tickhaul text spaces.DEF"_qs, {}, tickhaul(u"all.txt"_qs),
+         {}, {u"the date"_qs}, 3, 2},
+        {"Tickhaul, per list, history and updates, codes read", u"Tickhaul coded.DEF"_qs, {},
+         window(u"<DLLIST>.txt"_qs, true), {}, {u"\"AAPL\""_qs, u"\"MSFT\""_qs}, 3, 2},
     };
+    // A second security's history after the first's runs back over many lines.
+    QStringList appended;
+    for (int day = 1; day <= 20; ++day)
+        appended << line({}, day, 10 + day);
+    for (int day = 8; day <= 28; ++day)
+        appended << line({}, day, 60 + day);
+    cases.push_back({"a second security's history after the first's, no code or name", u"Plain.DEF"_qs, appended, {},
+                     {}, {u"08/03/2024"_qs}});
+    // Tickhaul's update runs alone, each a day for every security of its list, into a file the
+    // list shares: read through the shipped definition, which reads no code, or one that reads
+    // the symbol column.
+    for (const QString &fileName : {u"all.txt"_qs, u"<DLLIST>.txt"_qs}) {
+        for (const bool symbol : {false, true}) {
+            for (const int securities : {2, 4}) {
+                for (const int updates : {1, 2, 5}) {
+                    const std::string name = "Tickhaul, " + fileName.toStdString() + (symbol ? ", symbol column, " : ", ")
+                                           + std::to_string(updates) + " updates of " + std::to_string(securities);
+                    cases.push_back({name, u"Tickhaul text commas.DEF"_qs, {}, window(fileName, symbol), {},
+                                     {u"the date"_qs}, 0, updates, securities});
+                    if (symbol)
+                        cases.push_back({name + ", codes read", u"Tickhaul coded.DEF"_qs, {}, window(fileName, symbol),
+                                         {}, {u"\"AAPL\""_qs, u"\"MSFT\""_qs}, 0, updates, securities});
+                }
+            }
+        }
+    }
     int folder = 0;
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
         const QString path = root.filePath(u"M%1"_qs.arg(++folder)) + u'/';
-        if (row.stored)
-            storeTickhaulList(path, *row.stored, row.days);
-        else
+        if (!row.stored) {
             writeFile(u"M%1/F.txt"_qs.arg(folder), row.lines);
+        } else {
+            if (row.days > 0)
+                storeTickhaulList(path, *row.stored, row.days, row.securities);
+            for (int run = 0; run < row.updates; ++run)
+                storeTickhaulList(path, *row.stored, 1, row.securities, row.days + run);
+        }
         const int opened = openEachChart(path, row.definition, [&](IRSChartData &data, const PriceBars &bars) {
             const QString reason = data.UnreadReason();
             if (row.drawn.empty()) {
@@ -656,7 +715,7 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
                 for (const QString &told : row.told)
                     EXPECT_TRUE(reason.contains(told)) << reason.toStdString();
                 // A date is told with two of its lines, each as the file holds it.
-                if (row.stored) {
+                if (row.stored && row.told.contains(u"the date"_qs)) {
                     const QFileInfoList files = QDir(path).entryInfoList(QDir::Files);
                     ASSERT_EQ(files.size(), 1);
                     QFile file(files[0].filePath());
