@@ -354,6 +354,41 @@ TEST_F(PriceCursorTest, DailyClosesOfAnIntradayFile)
     EXPECT_EQ(daily2->GetData(5).toDouble(), 1.0);
 }
 
+// Ticks stamped to the minute, two in some minutes: every line is a bar, in the file's order,
+// so the day's high and low that share a minute with a later tick are drawn; with or without a
+// code column.
+TEST_F(PriceCursorTest, EveryLineOfAnIntradayFileIsABarInItsOrder)
+{
+    const QStringList ticks = {u"20200102,10:00,50,50,50,50,1"_qs, u"20200102,10:01,53,53,53,53,1"_qs,
+                               u"20200102,10:01,51,51,51,51,1"_qs, u"20200102,10:02,47,47,47,47,1"_qs,
+                               u"20200102,10:02,49,49,49,49,1"_qs, u"20200102,10:03,50,50,50,50,1"_qs};
+    const std::vector<double> closes{50, 53, 51, 47, 49, 50};
+    const std::vector<int> minutes{0, 1, 1, 2, 2, 3};
+    writeFormat(u"DataFormats/Import"_qs, u"Intraday.def"_qs, intradayFormat);
+    writeFormat(u"DataFormats/Import"_qs, u"Ticks.def"_qs,
+                {u"Columns=Date,Time,Open,High,Low,Close,Volume"_qs, u"Separator=,"_qs, u"DateFormat=yyyymmdd"_qs,
+                 u"TimeFormat=hh:mm"_qs});
+    for (const bool coded : {true, false}) {
+        SCOPED_TRACE(coded ? "code column" : "no code column");
+        QStringList lines = ticks;
+        if (coded)
+            for (QString &line : lines)
+                line.prepend(u"I,"_qs);
+        const QString name = coded ? u"I.txt"_qs : u"T.txt"_qs;
+        writeFile(name, lines);
+        auto data = open(addTextChart(name), coded ? u"Intraday.def"_qs : u"Ticks.def"_qs);
+        ASSERT_TRUE(data->errorMessage().isEmpty()) << data->errorMessage().toStdString();
+        std::vector<double> read;
+        std::vector<int> readMinutes;
+        for (data->MoveFirst(); !data->IsEOF(); data->MoveNext()) {
+            read.push_back(data->GetData(5).toDouble());
+            readMinutes.push_back(qRound((data->GetData(9).toDouble() - day(2020, 1, 2)) * 24 * 60) - 600);
+        }
+        EXPECT_EQ(read, closes);
+        EXPECT_EQ(readMinutes, minutes);
+    }
+}
+
 TEST_F(PriceCursorTest, ChartInfoAnswersTheFileTime)
 {
     const QString path = writeFile(u"A.txt"_qs, {cvnLine(u"A"_qs, u"02/01/2020"_qs, 1)});
