@@ -740,4 +740,57 @@ TEST_F(ChartListTest, AFileOfOneSecurityIsDrawnWholeAndAFileOfSeveralNamesTwoOfT
     }
 }
 
+// Real daily prices read through the shipped header CSV definition: one security's file with its
+// last day and an older day written again at its end is drawn whole with the corrected prices;
+// two securities' files merged by date, or one appended after the other, are drawn as none.
+TEST_F(ChartListTest, RealDailyFilesKeepTheirCorrectionsAndTwoSecuritiesInOneAreRefused)
+{
+    ASSERT_TRUE(ProgramFolder::installShippedFiles(QStringLiteral(CORVANE_SOURCE_DIR "/resources/DataFormats"),
+                                                   env.programDir() + u"/DataFormats"_qs));
+    const auto sample = [](const QString &name) {
+        QFile file(QStringLiteral(CORVANE_SOURCE_DIR "/resources/samples/") + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromLatin1(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QStringList apple = sample(u"AAPL.csv"_qs);
+    const QStringList microsoft = sample(u"MSFT.csv"_qs);
+    ASSERT_EQ(apple.size(), 1447);
+    ASSERT_EQ(microsoft.size(), 1447);
+    const auto again = [&](int line, int price) {
+        return apple[line].section(u',', 0, 0) + u",%1,%1,%1,%1,1000"_qs.arg(price);
+    };
+    QStringList merged{apple[0]};
+    for (int line = 1; line < apple.size(); ++line)
+        merged << apple[line] << microsoft[line];
+    const struct
+    {
+        const char *name;
+        QStringList lines;
+        bool drawn;
+    } cases[] = {{"corrected", apple + QStringList{again(1446, 200), again(100, 100)}, true},
+                 {"merged by date", merged, false},
+                 {"appended", apple + microsoft.mid(1), false}};
+    int folder = 0;
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString path = root.filePath(u"R%1"_qs.arg(++folder)) + u'/';
+        writeFile(u"R%1/AAPL.csv"_qs.arg(folder), row.lines);
+        const int opened = openEachChart(path, u"CSV with header.DEF"_qs, [&](IRSChartData &data, const PriceBars &bars) {
+            if (!row.drawn) {
+                EXPECT_TRUE(bars.empty());
+                EXPECT_TRUE(data.UnreadReason().contains(u"holds the lines of several securities"_qs));
+                return;
+            }
+            EXPECT_EQ(prompts.shown, QStringList());
+            ASSERT_EQ(bars.size(), 1446u);
+            EXPECT_EQ(bars[99].close, 100);
+            EXPECT_EQ(bars[1445].close, 200);
+            EXPECT_EQ(bars[1445].date, OleDate::fromDate(QDate(2023, 9, 29)));
+            for (size_t i = 1; i < bars.size(); ++i)
+                ASSERT_LT(bars[i - 1].date, bars[i].date) << i;
+        });
+        EXPECT_EQ(opened, 1);
+    }
+}
+
 } // namespace
