@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace TextFolders {
 
@@ -39,7 +40,7 @@ QStringList subFolders(const QString &folder)
     QStringList paths;
     const QDir dir(folder);
     const QFileInfoList entries =
-        dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+        dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QFileInfo &entry : entries) {
         if (!entry.isHidden() && !FileWrites::IsLastDateFolderName(entry.fileName()))
             paths << QDir::cleanPath(entry.absoluteFilePath());
@@ -59,22 +60,30 @@ QStringList fileNames(const QString &folder)
 {
     if (folder.isEmpty())
         return {};
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // A link to nothing (its file removed) is no file, and no chart; nor is a pipe or a device.
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     names.removeIf([](const QString &name) { return !isChartName(name); });
     return names;
 }
 
 namespace {
-void addBelow(const QString &folder, QStringList &folders, RtStatus *failure)
+void addBelow(const QString &folder, QStringList &folders, QSet<QString> &walked, RtStatus *failure)
 {
+    // A folder reached twice, through a link back into the tree or two links to one folder, is
+    // walked once: its files are charts once, and a loop ends.
+    const QFileInfo info(folder);
+    const QString real = info.canonicalFilePath();
+    if (!real.isEmpty() && walked.contains(real))
+        return;
+    walked.insert(real);
     folders << folder;
-    if (!QFileInfo(folder).isReadable()) {
+    if (!info.isReadable()) {
         if (failure && !*failure)
             *failure = RtError::fromNumber(RtErrorNumber::PermissionDenied);
         return;
     }
     for (const QString &sub : subFolders(folder))
-        addBelow(sub, folders, failure);
+        addBelow(sub, folders, walked, failure);
 }
 } // namespace
 
@@ -89,7 +98,8 @@ QStringList walk(const QString &start, RtStatus *failure)
             *failure = RtError::fromNumber(RtErrorNumber::PathNotFound);
         return folders;
     }
-    addBelow(path, folders, failure);
+    QSet<QString> walked;
+    addBelow(path, folders, walked, failure);
     return folders;
 }
 

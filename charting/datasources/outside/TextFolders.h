@@ -7,8 +7,8 @@
 
 // The folder tree of the text-file source as the file system gives it: sub-folders and files
 // in name order (stable from one walk to the next), a hidden folder left out with everything
-// below it. The folder where the downloader keeps its last dates counts as hidden. Folder links
-// are not followed, so a link back into the tree cannot loop.
+// below it. The folder where the downloader keeps its last dates counts as hidden. A folder link
+// is a folder like any other; a folder the walk reaches again through a link is walked once.
 namespace TextFolders {
 // A stored folder or relative path; a "\" written by an older set-up reads as "/".
 QString fromStored(const QString &text);
@@ -19,7 +19,7 @@ QString rootFolder(const QString &text);
 // The full path of a folder, cleaned, without a trailing "/".
 QString folderPath(const QString &folder);
 // The start folder (taken even when hidden), then every non-hidden folder below it, depth
-// first, each before its own sub-folders. failure holds the first folder that could not be
+// first, each before its own sub-folders, and none twice. failure holds the first folder that could not be
 // read (76 when the start folder does not exist).
 QStringList walk(const QString &start, RtStatus *failure);
 // The full paths of the non-hidden sub-folders of one folder.
@@ -27,6 +27,7 @@ QStringList subFolders(const QString &folder);
 // Whether a file of that name is a chart: not a new file the downloader is writing to replace a
 // file of the folder (or one it left half-written), nor the copy its split keeps of a file.
 bool isChartName(const QString &fileName);
-// The names of the files of a folder that are charts, whatever their attributes.
+// The names of the files of a folder that are charts, whatever their attributes; a link to a
+// file counts as the file, a link to nothing not at all.
 QStringList fileNames(const QString &folder);
 } // namespace TextFolders

@@ -434,6 +434,40 @@ TEST_F(ChartListTest, TheDownloadersOwnFilesAreNeitherChartsNorPortfolios)
     EXPECT_EQ(all->GetData(3).toString(), u"IBM"_qs);
 }
 
+// A sub-folder that is a link is a portfolio like any other, its files charts read through it; a
+// link back into the tree is walked once, and a link whose file is gone is no chart.
+TEST_F(ChartListTest, LinkedFoldersAreWalkedOnceAndALinkToNothingIsNoChart)
+{
+    const QStringList prices{cvnLine(u"X"_qs, u"02/01/2020"_qs, 1), cvnLine(u"X"_qs, u"03/01/2020"_qs, 2)};
+    QTemporaryDir outside;
+    for (const QString &name : {u"C.txt"_qs, u"D/E.txt"_qs}) {
+        ASSERT_TRUE(QDir(outside.path()).mkpath(QFileInfo(name).path()));
+        QFile file(outside.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(prices.join(u"\r\n"_qs).toUtf8());
+    }
+    writeFile(u"A.txt"_qs, prices);
+    writeFile(u"Sub/B.txt"_qs, prices);
+    ASSERT_TRUE(QFile::link(outside.path(), root.filePath(u"Linked"_qs)));
+    ASSERT_TRUE(QFile::link(root.path(), root.filePath(u"Sub/Loop"_qs)));
+    ASSERT_TRUE(QFile::link(root.filePath(u"removed.txt"_qs), root.filePath(u"Gone.txt"_qs)));
+
+    auto all = list();
+    EXPECT_EQ(all->RecordCount(), 4);
+    EXPECT_EQ(codes(*all), (QStringList{u"A"_qs, u"C"_qs, u"E"_qs, u"B"_qs}));
+    TEXTRSPortfolioList portfolios;
+    portfolios.Initialise(t.db(), u"Text Files"_qs, rootText());
+    QStringList folders;
+    for (portfolios.MoveFirst(); !portfolios.IsEOF(); portfolios.MoveNext())
+        folders << portfolios.GetData(0).toString();
+    EXPECT_EQ(folders.mid(1), (QStringList{u"Linked"_qs, u"Linked, D"_qs, u"Sub"_qs}));
+    const int opened = openEachChart(rootText(), u"CorvaneApp"_qs, [&](IRSChartData &data, const PriceBars &bars) {
+        EXPECT_EQ(data.UnreadReason(), QString());
+        EXPECT_EQ(bars.size(), 2u);
+    });
+    EXPECT_EQ(opened, 4);
+}
+
 // Tickhaul's text files in its two default layouts, its own (a blank between the columns, dates as
 // 20261216) and the one its format window starts from (commas, dates as 12-16-2026), open as
 // charts through the definition CorvaneApp ships for each: every bar read, no message shown.
