@@ -34,6 +34,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPrinter>
 
 ChartPageBuilder::ChartPageBuilder(frmViewCharts &window) : m_window(window) {}
@@ -403,16 +404,22 @@ void ChartPageBuilder::EmailChart(int32_t vnFormat)
         // The text goes with the progress: the next work's progress does not read it.
         const StatusTask opening(Language::GetString(882, QStringLiteral("Opening Email Software...")));
         // The wait is the chart window's work: a close of the window meanwhile waits for its end.
-        sent = MailClient::compose(command, subject, path, &failure, &m_window);
+        // A mail program that fails once the wait has ended is told of then, with the window as
+        // the box's owner while it is open.
+        const QPointer<QWidget> window(&m_window);
+        sent = MailClient::compose(command, subject, path, &failure, &m_window,
+                                   [window, show = m_showMessage, command, path](const MailClient::Failure &late) {
+                                       tellMailFailure(window, show, command, late, path);
+                                   });
     }
     if (!sent)
-        tellMailFailure(command, failure, path);
+        tellMailFailure(&m_window, m_showMessage, command, failure, path);
 }
 
 // Names the command and what became of it, and where the chart waits, so the user can send it
 // by hand or set up another mail command.
-void ChartPageBuilder::tellMailFailure(const QString &command, const MailClient::Failure &failure,
-                                       const QString &attachment) const
+void ChartPageBuilder::tellMailFailure(QWidget *parent, const MessageHandler &show, const QString &command,
+                                       const MailClient::Failure &failure, const QString &attachment)
 {
     QString cause;
     switch (failure.kind) {
@@ -432,9 +439,9 @@ void ChartPageBuilder::tellMailFailure(const QString &command, const MailClient:
     }
     const QString text = Language::GetMessage(883, {cause, QDir::toNativeSeparators(attachment)});
     const QString title = Language::GetString(884, QStringLiteral("Email Error"));
-    if (m_showMessage)
-        m_showMessage(text, title);
+    if (show)
+        show(text, title);
     else
-        QMessageBox::critical(&m_window, title, text);
+        QMessageBox::critical(parent, title, text);
 }
 

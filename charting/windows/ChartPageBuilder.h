@@ -12,6 +12,7 @@ class QImage;
 class QPainter;
 class QPrinter;
 class QRectF;
+class QWidget;
 class frmViewCharts;
 namespace MailClient {
 struct Failure;
@@ -44,7 +45,8 @@ public:
     void setSaveDialog(SaveDialog dialog) { m_saveDialog = std::move(dialog); }
     void setMailCommand(const QString &command) { m_mailCommand = command; }
     // Where failures are told (text, title); a message box without it.
-    void setMessageHandler(std::function<void(const QString &, const QString &)> handler)
+    using MessageHandler = std::function<void(const QString &, const QString &)>;
+    void setMessageHandler(MessageHandler handler)
     {
         m_showMessage = std::move(handler);
     }
@@ -69,11 +71,13 @@ private:
     static void paintPage(const ChartPrintPage &page, QPainter &painter, const QRectF &target, double dotsPerInch);
     QImage chartPageImage() const;
     void tell(const QString &text, const QString &title, bool warning) const;
-    void tellMailFailure(const QString &command, const MailClient::Failure &failure, const QString &attachment) const;
+    // Told also once the window has gone (parent null, the handler kept as it was).
+    static void tellMailFailure(QWidget *parent, const MessageHandler &show, const QString &command,
+                                const MailClient::Failure &failure, const QString &attachment);
 
     frmViewCharts &m_window;
     std::unique_ptr<ChartPrintPage> m_printPage;
     SaveDialog m_saveDialog;
     QString m_mailCommand;
-    std::function<void(const QString &, const QString &)> m_showMessage;
+    MessageHandler m_showMessage;
 };

@@ -41,16 +41,32 @@ bool waitForEnd(QProcess &process, QObject *owner)
     return process.state() == QProcess::NotRunning;
 }
 
+// What became of the mail program that has ended: Kind::None when it took the message.
+MailClient::Failure endOf(const QProcess &process, const QString &command)
+{
+    using Failure = MailClient::Failure;
+    if (process.exitStatus() != QProcess::NormalExit)
+        return {Failure::Kind::Crashed, 0, process.errorString()};
+    if (process.exitCode() != 0)
+        return {Failure::Kind::EndedWithCode, process.exitCode(),
+                QStringLiteral("%1 ended with code %2").arg(command).arg(process.exitCode())};
+    return {};
+}
+
 // A mail program still open after the wait holds the user's new message: it runs on, also past the
 // end of this program (a process object that is destroyed ends its program), and its object goes
-// when it ends. The list keeps the objects in reach while they run.
-void letRunOn(QProcess *process)
+// when it ends. The list keeps the objects in reach while they run. A failure at its end is still
+// told: the wait may have ended only because the window that started it closed.
+void letRunOn(QProcess *process, const QString &command, const MailClient::LateFailure &lateFailure)
 {
     static auto *const running = new QList<QProcess *>;
     running->append(process);
-    QObject::connect(process, &QProcess::finished, process, [process] {
+    QObject::connect(process, &QProcess::finished, process, [process, command, lateFailure] {
         running->removeOne(process);
         process->deleteLater();
+        const MailClient::Failure failure = endOf(*process, command);
+        if (failure.kind != MailClient::Failure::Kind::None && lateFailure)
+            lateFailure(failure);
     });
 }
 
@@ -77,7 +93,7 @@ void MailClient::removeOldAttachments()
 }
 
 bool MailClient::compose(const QString &command, const QString &subject, const QString &attachment, Failure *failure,
-                         QObject *owner)
+                         QObject *owner, const LateFailure &lateFailure)
 {
     const auto fail = [failure](Failure::Kind kind, const QString &systemText, int exitCode = 0) {
         if (failure)
@@ -104,13 +120,11 @@ bool MailClient::compose(const QString &command, const QString &subject, const Q
     // A mail program started afresh stays open with the message until the user sends it: it
     // started, so it is no failure.
     if (!waitForEnd(*process, owner)) {
-        letRunOn(process.release());
+        letRunOn(process.release(), command, lateFailure);
         return true;
     }
-    if (process->exitStatus() != QProcess::NormalExit)
-        return fail(Failure::Kind::Crashed, process->errorString());
-    if (process->exitCode() != 0)
-        return fail(Failure::Kind::EndedWithCode,
-                    QStringLiteral("%1 ended with code %2").arg(command).arg(process->exitCode()), process->exitCode());
-    return true;
+    const Failure ended = endOf(*process, command);
+    if (ended.kind == Failure::Kind::None)
+        return true;
+    return fail(ended.kind, ended.systemText, ended.exitCode);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QObject;
 
 // Hands one message with one attachment to the user's mail program through the desktop's mail
@@ -25,11 +27,15 @@ QString attachmentFolder();
 // message open in a mail program: one left open past this program's end, or one that another
 // copy of the program started.
 void removeOldAttachments();
+// Told of a failure of a mail program that ran on past the wait, once it ends.
+using LateFailure = std::function<void(const Failure &failure)>;
+
 // Runs the command (a program name found on the PATH, never a shell line) with the subject and
 // the attachment; false, with the reason, when it cannot be started or reports a failure. The wait
 // for its answer is the owner's work (see BusyScope); a mail program still open when the wait
-// ends runs on and counts as started.
+// ends runs on and counts as started, and its failure at its end, later (also after the owner has
+// gone), goes to lateFailure.
 bool compose(const QString &command, const QString &subject, const QString &attachment, Failure *failure = nullptr,
-             QObject *owner = nullptr);
+             QObject *owner = nullptr, const LateFailure &lateFailure = {});
 
 } // namespace MailClient

@@ -899,6 +899,37 @@ TEST_F(ChartWindowMenuTest, AMailProgramLeftOpenIsNoFailureAndTheWindowOutlivesT
     charts = nullptr;
 }
 
+// A close of the chart window ends the wait for the mail program; a failure of the program after
+// that is still told, with what became of it and where the chart waits.
+TEST_F(ChartWindowMenuTest, AMailProgramThatFailsAfterItsWindowClosedIsStillTold)
+{
+    const auto [script, started, sent, ended] = mailStandIn(QStringLiteral("mail-fails-later"));
+    ASSERT_NO_FATAL_FAILURE(writeScript(
+        script, QStringLiteral(": > \"%1\"\nwhile [ ! -e \"%2\" ]; do sleep 0.05; done\nexit 3\n").arg(started, sent)));
+    charts->setMailCommand(script);
+    QStringList told;
+    charts->setMessageHandler([&told](const QString &text, const QString &title) { told << title + u'|' + text; });
+    QPointer<frmViewCharts> window = charts;
+    WhileWorking user([&] { return BusyScope::isBusy() && QFile::exists(started); },
+                      [&] { qobject_cast<QMdiSubWindow *>(charts->parentWidget())->close(); });
+    ASSERT_TRUE(userChooseMenu(main.get(), {QStringLiteral("Tools"), QStringLiteral("Email Chart to a Friend"),
+                                            QStringLiteral("As JPG (best for displaying)")}));
+    ASSERT_TRUE(user.done());
+    charts = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 10000));
+    EXPECT_EQ(told, QStringList());
+
+    QFile done(sent);
+    ASSERT_TRUE(done.open(QIODevice::WriteOnly));
+    done.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 10000));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Email Error|"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("ended with code 3"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QDir(MailClient::attachmentFolder()).filePath(QStringLiteral("AAA Ltd.jpg"))))
+        << told[0].toStdString();
+}
+
 // A mail program still open with a chart's message when the user quits keeps what it needs: File
 // > Exit leaves the attachment, and so does a new start before the user sends, while it removes
 // an attachment of a run long ended; the program holds no pipe of CorvaneApp's and runs in a
