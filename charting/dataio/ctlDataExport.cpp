@@ -158,9 +158,9 @@ class ctlDataExport::Output
 public:
     ~Output() { (void)commit(); }
     bool isOpen() const { return m_file != nullptr; }
+    // After close(): a file still open would be dropped.
     void open(const QString &path)
     {
-        close();
         auto file = std::make_unique<ExportFile>();
         if (file->open(path))
             throw failureOf(*file);

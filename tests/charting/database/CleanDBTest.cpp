@@ -125,6 +125,19 @@ protected:
                      {id});
     }
 
+    // The database moved to a folder of its own, a symbolic link to it in its place: the file
+    // the link names, empty when the move failed.
+    enum class Link { Absolute, Relative };
+    QString elsewhere() const { return env.path() + QStringLiteral("/elsewhere"); }
+    QString moveBehindLink(Link link)
+    {
+        const QString target = elsewhere() + QStringLiteral("/CVN.mdb");
+        const QString named = link == Link::Absolute ? target : QDir(env.programDir()).relativeFilePath(target);
+        if (!QDir().mkpath(elsewhere()) || !QFile::rename(path, target) || !QFile::link(named, path))
+            return QString();
+        return target;
+    }
+
     TestEnvironment env;
     ScriptedErrors errors;
     RecordingStatus status;
@@ -389,16 +402,13 @@ TEST_F(CleanDBTest, CompactionThroughALinkReplacesTheFileItNames)
 {
     addChart(1, QStringLiteral("kept"), QDate(2024, 6, 14));
     db.close();
-    const QString elsewhere = env.path() + QStringLiteral("/elsewhere");
-    ASSERT_TRUE(QDir().mkpath(elsewhere));
-    const QString target = elsewhere + QStringLiteral("/CVN.mdb");
-    ASSERT_TRUE(QFile::rename(path, target));
-    ASSERT_TRUE(QFile::link(target, path));
+    const QString target = moveBehindLink(Link::Absolute);
+    ASSERT_FALSE(target.isEmpty());
 
     EXPECT_TRUE(CleanDB::CompactDatabase(status, path));
     EXPECT_TRUE(QFileInfo(path).isSymLink());
     EXPECT_EQ(QFileInfo(path).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
-    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), QStringList{QStringLiteral("CVN.mdb")});
+    EXPECT_EQ(QDir(elsewhere()).entryList(QDir::Files), QStringList{QStringLiteral("CVN.mdb")});
     EXPECT_FALSE(QFile::exists(scratch));
     ASSERT_FALSE(db.open(path));
     EXPECT_EQ(chartIds(), QList<int>{1});
@@ -412,11 +422,8 @@ TEST_F(CleanDBTest, ConnectionsThroughALinkKeepOneLogBesideTheFileItNames)
 {
     addChart(1, QStringLiteral("before"), QDate(2024, 6, 14));
     db.close();
-    const QString elsewhere = env.path() + QStringLiteral("/elsewhere");
-    ASSERT_TRUE(QDir().mkpath(elsewhere));
-    const QString target = elsewhere + QStringLiteral("/CVN.mdb");
-    ASSERT_TRUE(QFile::rename(path, target));
-    ASSERT_TRUE(QFile::link(QDir(env.programDir()).relativeFilePath(target), path));
+    const QString target = moveBehindLink(Link::Relative);
+    ASSERT_FALSE(target.isEmpty());
     ASSERT_EQ(QFileInfo(path).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
 
     const auto logsBeside = [](const QString &folder) {
@@ -427,7 +434,7 @@ TEST_F(CleanDBTest, ConnectionsThroughALinkKeepOneLogBesideTheFileItNames)
     const auto expectOneLog = [&](const char *when) {
         SCOPED_TRACE(when);
         EXPECT_EQ(logsBeside(env.programDir()), QStringList{QStringLiteral("CVN.mdb")});
-        EXPECT_EQ(logsBeside(elsewhere), oneLog);
+        EXPECT_EQ(logsBeside(elsewhere()), oneLog);
         // The reader sees what the program's connection committed.
         JetStatement charts(reader, u"SELECT count(*) FROM Charts");
         EXPECT_TRUE(charts.next());
