@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// What the export control tells its host, and the two questions only a window can ask: the
-// overwrite question for an existing per-day or per-chart file and the no-data notice.
+// What the export control tells its host, and what only a window can ask or show: the
+// overwrite question for an existing per-day or per-chart file, the no-data notice and a file
+// that could not be written.
 class DataExportEvents
 {
 public:
@@ -23,6 +24,12 @@ public:
         return OverwriteAnswer::Yes;
     }
     virtual void showNoData(const QString &title, const QString &text)
+    {
+        (void)title;
+        (void)text;
+    }
+    // An output file could not be written: the text names it and the system's reason.
+    virtual void showWriteFailure(const QString &title, const QString &text)
     {
         (void)title;
         (void)text;

@@ -39,4 +39,9 @@ public:
         (void)title;
         (void)text;
     }
+    virtual void showWriteFailure(const QString &title, const QString &text)
+    {
+        (void)title;
+        (void)text;
+    }
 };

@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
 #include <cstdio>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -64,27 +66,43 @@ ExportFile::~ExportFile()
         m_file->remove();
 }
 
+RtStatus ExportFile::failed(int number, int error)
+{
+    m_errorString = qt_error_string(error);
+    return RtError::fromNumber(number);
+}
+
 RtStatus ExportFile::open(const QString &path)
 {
     // Through a symbolic link the file it names is replaced, beside itself, and the link stays.
     m_path = FileWrites::WriteTarget(path);
     m_utf8 = false;
+    m_errorString.clear();
+    // A file the user may not write, or made read-only (no one may write it, though the
+    // administrator could), is kept: no new file beside it takes its place.
+    const QByteArray native = QFile::encodeName(m_path);
+    struct stat info;
+    if (::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode)
+        && ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0))
+        return failed(RtErrorNumber::PermissionDenied, EACCES);
     // Read and written for all but what the user's file-creation mask keeps back, as a new file
     // is; a file replaced keeps its own permissions at commit.
     const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
                         | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup
                         | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    int error = EEXIST;
     for (int attempt = 0; attempt < nameTries; ++attempt) {
         auto file = std::make_unique<QFile>(newName(m_path));
         if (file->open(QIODevice::ReadWrite | QIODevice::NewOnly, everyone)) {
             m_file = std::move(file);
             return std::nullopt;
         }
+        error = errno;
         if (!QFileInfo::exists(file->fileName()))
             break;
     }
-    return RtError::fromNumber(QFileInfo(m_path).dir().exists() ? RtErrorNumber::PermissionDenied
-                                                              : RtErrorNumber::PathNotFound);
+    return failed(QFileInfo(m_path).dir().exists() ? RtErrorNumber::PermissionDenied : RtErrorNumber::PathNotFound,
+                  error);
 }
 
 RtStatus ExportFile::write(const QByteArray &utf8)
@@ -103,9 +121,9 @@ RtStatus ExportFile::write(const QByteArray &utf8)
 RtStatus ExportFile::writeBytes(const QByteArray &bytes)
 {
     if (!m_file)
-        return RtError::fromNumber(RtErrorNumber::BadFileNameOrNumber);
+        return failed(RtErrorNumber::BadFileNameOrNumber, EBADF);
     if (m_file->write(bytes) != bytes.size())
-        return RtError::fromNumber(RtErrorNumber::DiskFull);
+        return failed(RtErrorNumber::DiskFull, errno);
     return std::nullopt;
 }
 
@@ -114,11 +132,11 @@ RtStatus ExportFile::writeBytes(const QByteArray &bytes)
 RtStatus ExportFile::switchToUtf8()
 {
     if (!m_file || !m_file->flush() || !m_file->seek(0))
-        return RtError::fromNumber(RtErrorNumber::PathFileAccessError);
+        return failed(RtErrorNumber::PathFileAccessError, errno);
     const QByteArray converted
         = utf8Mark.toByteArray() + AnsiText::decodeWindows1252(m_file->readAll()).toUtf8();
     if (!m_file->resize(0) || !m_file->seek(0))
-        return RtError::fromNumber(RtErrorNumber::PathFileAccessError);
+        return failed(RtErrorNumber::PathFileAccessError, errno);
     m_utf8 = true;
     return writeBytes(converted);
 }
@@ -127,16 +145,15 @@ RtStatus ExportFile::commit()
 {
     if (!m_file)
         return std::nullopt;
-    const RtError failed = RtError::fromNumber(RtErrorNumber::PathFileAccessError);
     if (!m_file->flush() || ::fsync(m_file->handle()) != 0)
-        return failed;
+        return failed(RtErrorNumber::PathFileAccessError, errno);
     const QFileInfo existing(m_path);
     if (existing.exists() && !m_file->setPermissions(existing.permissions()))
-        return failed;
+        return failed(RtErrorNumber::PathFileAccessError, errno);
     m_file->close();
     const QByteArray from = QFile::encodeName(m_file->fileName());
     if (std::rename(from.constData(), QFile::encodeName(m_path).constData()) != 0)
-        return failed;
+        return failed(RtErrorNumber::PathFileAccessError, errno);
     m_file.reset();
     return std::nullopt;
 }

@@ -23,19 +23,26 @@ public:
     ExportFile(const ExportFile &) = delete;
     ExportFile &operator=(const ExportFile &) = delete;
 
-    // Starts the new file for path; the folder must exist.
+    // Starts the new file for path; the folder must exist, and a file there must be one the
+    // user may write (a read-only file is never replaced).
     RtStatus open(const QString &path);
     // Whole lines of UTF-8 text.
     RtStatus write(const QByteArray &utf8);
     // Puts the new file in the place of path.
     RtStatus commit();
     bool isUtf8() const { return m_utf8; }
+    // The file the export writes (what a link names) and, after a failure, the system's reason.
+    QString path() const { return m_path; }
+    QString errorString() const { return m_errorString; }
 
 private:
     RtStatus switchToUtf8();
     RtStatus writeBytes(const QByteArray &bytes);
+    // Notes the system's reason (errno) and answers the failure.
+    RtStatus failed(int number, int error);
 
     QString m_path;
     std::unique_ptr<QFile> m_file;   // the new file beside m_path, until committed
     bool m_utf8 = false;
+    QString m_errorString;
 };

@@ -143,35 +143,64 @@ RtStatus partsByCode(JetDatabase &db, const QString &select, const QString &char
 
 } // namespace
 
-// The open output file with its buffered lines.
+// An output file that could not be written: the run ends and the user is told the file and
+// the system's reason, as a plain message rather than as a fault of the program.
+struct ctlDataExport::WriteFailure
+{
+    QString path;
+    QString reason;
+};
+
+// The open output file with its buffered lines. A file that cannot be opened, written or put
+// in its place throws WriteFailure and is dropped: the file of an earlier export stays as it was.
 class ctlDataExport::Output
 {
 public:
-    ~Output() { close(); }
+    ~Output() { (void)commit(); }
     bool isOpen() const { return m_file != nullptr; }
-    void open(std::unique_ptr<ExportFile> file) { m_file = std::move(file); }
-    QByteArray &buffer() { return m_buffer; }
-    RtStatus flushIfFull() { return m_buffer.size() >= FlushAt ? flush() : std::nullopt; }
-    RtStatus flush()
+    // After close(): a file still open would be dropped.
+    void open(const QString &path)
     {
-        if (!m_file || m_buffer.isEmpty())
-            return std::nullopt;
+        auto file = std::make_unique<ExportFile>();
+        if (file->open(path))
+            throw failureOf(*file);
+        m_file = std::move(file);
+    }
+    QByteArray &buffer() { return m_buffer; }
+    void flushIfFull()
+    {
+        if (m_buffer.size() < FlushAt || !m_file)
+            return;
         const RtStatus written = m_file->write(m_buffer);
         m_buffer.clear();
-        return written;
+        if (written) {
+            const WriteFailure failure = failureOf(*m_file);
+            m_file.reset();
+            throw failure;
+        }
     }
-    RtStatus close()
+    void close()
     {
-        if (!m_file)
-            return std::nullopt;
-        RtStatus status = flush();
-        if (!status)
-            status = m_file->commit();
-        m_file.reset();
-        return status;
+        if (std::optional<WriteFailure> failure = commit())
+            throw *failure;
     }
 
 private:
+    static WriteFailure failureOf(const ExportFile &file)
+    {
+        return {QDir::toNativeSeparators(file.path()), file.errorString()};
+    }
+    // Writes what is buffered and puts the file in its place.
+    std::optional<WriteFailure> commit()
+    {
+        if (!m_file)
+            return std::nullopt;
+        const std::unique_ptr<ExportFile> file = std::move(m_file);
+        const bool failed = (!m_buffer.isEmpty() && file->write(m_buffer)) || file->commit();
+        m_buffer.clear();
+        return failed ? std::optional<WriteFailure>(failureOf(*file)) : std::nullopt;
+    }
+
     std::unique_ptr<ExportFile> m_file;
     QByteArray m_buffer;   // whole lines of UTF-8 text
 };
@@ -235,8 +264,7 @@ QString ctlDataExport::GetFilenameExtention(int16_t dataFormat)
 template <typename Format>
 bool ctlDataExport::openOutput(Output &out, const QString &file, bool ask, Format &format)
 {
-    if (RtStatus s = out.close())
-        throw RtException(*s);
+    out.close();
     if (ask && QFileInfo(file).isFile() && m_events) {
         switch (m_events->askOverwrite(T::text(T::OverwriteTitle),
                                        T::message(T::OverwriteQuestion, {QDir::toNativeSeparators(file)}))) {
@@ -249,13 +277,23 @@ bool ctlDataExport::openOutput(Output &out, const QString &file, bool ask, Forma
             return false;
         }
     }
-    auto saved = std::make_unique<ExportFile>();
-    if (RtStatus s = saved->open(file))
-        throw RtException(*s);
-    out.open(std::move(saved));
+    out.open(file);
     if (hasHeader(format))
         out.buffer() += format.headerText();
     return true;
+}
+
+template <typename Step>
+bool ctlDataExport::writeStep(ErrorScope &err, Step &&step)
+{
+    try {
+        return err.step(20, step);
+    } catch (const WriteFailure &failure) {
+        if (m_events)
+            m_events->showWriteFailure(T::text(T::BackupErrorTitle),
+                                       T::message(T::FileNotWritten, {failure.path, failure.reason}));
+        return false;
+    }
 }
 
 void ctlDataExport::noData()
@@ -412,7 +450,7 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
     const bool checkedUnits = volumeUnits(*format) != 0;
     const bool printed = unscaledPrinter(*format) != nullptr;
 
-    const bool looped = err.step(20, [&] {
+    const bool looped = writeStep(err, [&] {
         if (exportFileMethod == OneFile)
             openOutput(out, folder + fileName, false, *format);
         int64_t counter = 0;
@@ -467,8 +505,7 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
                     out.buffer() += rows.line(row);
                 else
                     append(*format, out.buffer(), bar, isIndex);
-                if (RtStatus s = out.flushIfFull())
-                    throw RtException(*s);
+                out.flushIfFull();
             }
             if (counter % ProgressEvery == 0) {
                 if (m_events) {
@@ -486,8 +523,7 @@ bool ctlDataExport::runExport(Format *format, const QString &location, const QSt
         }
         if (rows.status())
             throw RtException(*rows.status());
-        if (RtStatus s = out.close())
-            throw RtException(*s);
+        out.close();
     });
     if (!looped) {
         m_abortedByHandler = true;
@@ -531,7 +567,7 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
     const QString folder = withSeparator(path);
     Output out;
     QStringList leftOut;   // charts another program held: not written, named at the end
-    const bool looped = err.step(20, [&] {
+    const bool looped = writeStep(err, [&] {
         leftOut.clear();
         const int32_t total = charts.count();
         if (exportFileMethod == OneFile)
@@ -580,8 +616,7 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
                 }
                 // No index test here: every chart's prices are scaled when the format says so.
                 format->appendLine(out.buffer(), bar, false);
-                if (RtStatus s = out.flushIfFull())
-                    throw RtException(*s);
+                out.flushIfFull();
             }
             ++counter;
             if (m_events) {
@@ -609,13 +644,11 @@ bool ctlDataExport::ExportLinkedData(LinkedChartReader &charts, const QString &d
                 }
                 if (out.isOpen()) {
                     format->appendLine(out.buffer(), b, false);
-                    if (RtStatus s = out.flushIfFull())
-                        throw RtException(*s);
+                    out.flushIfFull();
                 }
             }
         }
-        if (RtStatus s = out.close())
-            throw RtException(*s);
+        out.close();
     });
     if (!looped)
         return false;

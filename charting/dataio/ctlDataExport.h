@@ -8,6 +8,7 @@
 #include <memory>
 
 class DataExportEvents;
+class ErrorScope;
 class LinkedChartReader;
 class clsExportFormat;
 class clsFileFormat;
@@ -49,7 +50,8 @@ public:
                     int32_t chartId, const QString &dteFrom, const QString &dteTo,
                     int16_t exportFileMethod, bool overwriteFiles, const QString &path,
                     QString &fileName);
-    // True when the last run ended on the error handler's Abort (no "Export Aborted!").
+    // True when the last run ended at once, on the error handler's Abort or on an output file
+    // that could not be written (no "Export Aborted!").
     bool abortedByHandler() const { return m_abortedByHandler; }
 
     // The charts of a list read one by one through the data facade, from any source.
@@ -59,6 +61,7 @@ public:
 
 private:
     class Output;
+    struct WriteFailure;
 
     void AddFormatInPath(const QString &folder);
     template <typename Format>
@@ -68,6 +71,10 @@ private:
                    QString &fileName);
     template <typename Format>
     bool openOutput(Output &out, const QString &file, bool ask, Format &format);
+    // The step that writes the output files: one that cannot be written ends the run with a
+    // plain message naming it and the system's reason; false then, as on the handler's Abort.
+    template <typename Step>
+    bool writeStep(ErrorScope &err, Step &&step);
     void noData();
     bool finish();
 

@@ -243,6 +243,11 @@ public:
         if (m_events)
             m_events->showNoData(title, text);
     }
+    void showWriteFailure(const QString &title, const QString &text) override
+    {
+        if (m_events)
+            m_events->showWriteFailure(title, text);
+    }
 
 private:
     DataImportEvents *m_events;

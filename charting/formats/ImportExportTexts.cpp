@@ -32,6 +32,7 @@ QString english(int id)
         {NoDataText, QStringLiteral("No data was found during the period specified.")},
         {NoDataTitle, QStringLiteral("No Data")},
         {ExportAborted, QStringLiteral("Export Aborted!")},
+        {FileNotWritten, QStringLiteral("The file [!File] could not be written: [!Reason].")},
         {MethodOneFile, QStringLiteral("Put all data in one file")},
         {MethodFilePerDay, QStringLiteral("One file per day")},
         {MethodFilePerChart, QStringLiteral("One file per chart")},

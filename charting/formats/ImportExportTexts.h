@@ -32,6 +32,7 @@ constexpr int ExportCompletedLeavingOut = 9872;   // some charts could not be re
 constexpr int NoDataText = 962;
 constexpr int NoDataTitle = 963;
 constexpr int ExportAborted = 964;
+constexpr int FileNotWritten = 9873;
 constexpr int MethodOneFile = 965;
 constexpr int MethodFilePerDay = 966;
 constexpr int MethodFilePerChart = 967;

@@ -129,6 +129,8 @@ void ProgressDialog::SetCompleted()
 {
     m_completed = true;
     m_statusLine->finish();
+    // A finished window left open holds up no other: the user may go on at once.
+    enableOtherWindows();
     m_cancel->hide();
     m_cancel->setDefault(false);
     m_close->show();
@@ -154,6 +156,7 @@ void ProgressDialog::ShowErrorMessage(const QString &text, const QString &title)
 
 void ProgressDialog::cancelClicked()
 {
+    m_statusLine->cancelWaits();
     if (!m_caller) {
         CorvaneGen::gbAbort = true;
         return;
@@ -169,6 +172,7 @@ void ProgressDialog::cancelClicked()
 
 void ProgressDialog::disableOtherWindows()
 {
+    m_othersDisabled = true;
     QWidget *main = General::mainWindow();
     for (QWidget *w : General::loadedForms()) {
         if (w != this && w != main && !isSameKind(w))
@@ -178,6 +182,10 @@ void ProgressDialog::disableOtherWindows()
 
 void ProgressDialog::enableOtherWindows()
 {
+    // Once: windows another run disabled after this one finished stay disabled when it closes.
+    if (!m_othersDisabled)
+        return;
+    m_othersDisabled = false;
     QWidget *main = General::mainWindow();
     for (QWidget *w : General::loadedForms()) {
         if (w != this && w != main && !isSameKind(w))

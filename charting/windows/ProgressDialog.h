@@ -20,7 +20,8 @@ class ProgressDialog : public QDialog, public StatusWindow
 public:
     // The work was abandoned: the window closes at once.
     void SetAborted();
-    // The work is done: Close replaces Cancel (Enter and Escape press it).
+    // The work is done: Close replaces Cancel (Enter and Escape press it), and the other
+    // windows are enabled again.
     void SetCompleted();
     void SetStatusText(const QString &text) override;
     // The window whose Cancel the Cancel button calls; nullptr: Cancel raises the abort flag.
@@ -75,6 +76,7 @@ private:
     QString m_location;
     bool m_completed = false;
     bool m_aborted = false;
+    bool m_othersDisabled = false;
     QPointer<QObject> m_caller;
     float m_barValue = 0;
     QString m_viewChartsTag;

@@ -26,6 +26,7 @@ void WaitingStatusLine::endRun()
         return;
     m_running = false;
     m_look.stop();
+    WorkOwner::forget(this);
     // A run opened over this one on the same thread keeps its own.
     if (WorkOwner::current() == this)
         WorkOwner::exchange(m_ownerBefore);
@@ -36,6 +37,12 @@ void WaitingStatusLine::setText(const QString &text)
     m_runText = text;
     m_shown.clear();
     show();
+}
+
+void WaitingStatusLine::cancelWaits()
+{
+    if (m_running)
+        WorkOwner::cancel(this);
 }
 
 void WaitingStatusLine::finish()

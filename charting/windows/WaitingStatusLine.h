@@ -18,6 +18,8 @@ public:
 
     // The run's own status.
     void setText(const QString &text);
+    // The user cancelled the run: its waits for a held file end now, on every thread of it.
+    void cancelWaits();
     // The run has ended: its last status stays, whatever waits in the program afterwards.
     void finish();
 

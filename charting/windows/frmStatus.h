@@ -4,7 +4,7 @@
 
 // The standard progress window of long operations: one instance for the whole program, a child
 // window of the main window, shown modeless; the other windows but the main window are
-// disabled while it is open.
+// disabled while its run goes on.
 class frmStatus : public ProgressDialog
 {
     Q_OBJECT

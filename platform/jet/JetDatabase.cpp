@@ -6,6 +6,7 @@
 #include "platform/jet/JetLogWrites.h"
 #include "platform/jet/JetMapping.h"
 #include "platform/jet/JetStatement.h"
+#include "platform/runtime/FileWrites.h"
 
 #include <QFileInfo>
 
@@ -171,8 +172,12 @@ RtStatus JetDatabase::openWith(const QString &path, int flags, bool writes)
     (void)memoryCountOff;
     close();
     sqlite3 *db = nullptr;
+    // Every connection opens the file a symbolic link names, resolved here, so that all of them
+    // share one log and one index beside that file, whatever the engine makes of links: two
+    // logs of one database would each hold commits the other connections never see.
+    const QString file = QFileInfo(FileWrites::WriteTarget(path)).absoluteFilePath();
     // A writer's commits reach its log in one write each; a reader never writes the log.
-    const int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &db,
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db,
                                    flags | SQLITE_OPEN_NOMUTEX, writes ? JetLogWrites::fileSystem() : nullptr);
     if (rc != SQLITE_OK) {
         const RtError error = JetError::fromConnection(db, rc);

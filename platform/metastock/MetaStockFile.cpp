@@ -631,7 +631,8 @@ int32_t MetaStockFile::waitForLock(Lock lock, std::chrono::milliseconds wait)
             listed.emplace(heldBy.isEmpty() ? holder() : heldBy);
         if (hook && heldBy.isEmpty())
             heldBy = holder();
-        if (late || (hook && !hook(heldBy, false))) {
+        // A run its user cancelled does not wait out the holder, on whatever thread it waits.
+        if (late || WorkOwner::cancelled() || (hook && !hook(heldBy, false))) {
             lastRefusal = heldBy.isEmpty() ? holder() : heldBy;
             lastRefused = {m_path, lock};
             if (hook)

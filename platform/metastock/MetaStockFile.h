@@ -30,8 +30,9 @@ public:
     MetaStockFile(const MetaStockFile &) = delete;
     MetaStockFile &operator=(const MetaStockFile &) = delete;
 
-    // 0 or a library code. A lock held elsewhere is waited for up to LockWait(); then the file
-    // is left closed and LockViolation given (LastLockRefusal says who held it). A file that
+    // 0 or a library code. A lock held elsewhere is waited for up to LockWait(), or until the
+    // work of the thread's owner is cancelled (WorkOwner); then the file is left closed and
+    // LockViolation given (LastLockRefusal says who held it). A file that
     // another writer replaced while this one waited is opened again under its name.
     int32_t Open(const QString &path, Mode mode, Lock lock = Lock::None);
     void Close();

@@ -9,6 +9,14 @@ const void *current();
 // Makes the calling thread work for owner; answers the owner before.
 const void *exchange(const void *owner);
 
+// The user cancelled owner's work: its waits for what another program holds end at once, on
+// every thread working for it, rather than wait out a holder the run no longer needs. Holds
+// until forgotten, which the owner does when its run ends.
+void cancel(const void *owner);
+void forget(const void *owner);
+// Whether the work of the calling thread's owner was cancelled.
+bool cancelled();
+
 // The calling thread works for owner while it lives; the owner before comes back after.
 class Scope
 {

@@ -127,8 +127,15 @@ frmStatusBullishP::frmStatusBullishP(QWidget *mainWindow, std::function<void()> 
 
 frmStatusBullishP::~frmStatusBullishP()
 {
-    if (!m_unloaded)
-        enableOthers(true);
+    releaseOthers();
+}
+
+void frmStatusBullishP::releaseOthers()
+{
+    if (m_othersReleased)
+        return;
+    m_othersReleased = true;
+    enableOthers(true);
 }
 
 void frmStatusBullishP::enableOthers(bool enabled)
@@ -163,6 +170,8 @@ void frmStatusBullishP::SetCompleted()
     m_completed = true;
     m_statusLine->finish();
     m_clock.stop();
+    // A finished window left open holds up no other: the user may go on at once.
+    releaseOthers();
     cmdCancel->hide();
     cmdCancel->setDefault(false);
     cmdClose->show();
@@ -187,11 +196,8 @@ void frmStatusBullishP::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (!m_unloaded) {
-        m_unloaded = true;
-        enableOthers(true);
-        CorvaneGen::EnableToolbarAndMenu();
-    }
+    releaseOthers();
+    CorvaneGen::EnableToolbarAndMenu();
     event->accept();
 }
 
@@ -210,6 +216,7 @@ void frmStatusBullishP::keyPressEvent(QKeyEvent *event)
 
 void frmStatusBullishP::cmdCancel_Click()
 {
+    m_statusLine->cancelWaits();
     if (m_callerCancel)
         m_callerCancel();
     else

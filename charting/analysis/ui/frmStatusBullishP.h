@@ -58,6 +58,8 @@ private:
     void cmdCancel_Click();
     void cmdViewReport_Click();
     void enableOthers(bool enabled);
+    // Enables the other windows again, once: at completion, or at the unload of a run cut short.
+    void releaseOthers();
 
     QWidget *m_mainWindow;
     std::function<void()> m_viewLastReport;
@@ -68,5 +70,5 @@ private:
     int32_t m_startTimer = 0;
     bool m_completed = false;
     bool m_aborted = false;
-    bool m_unloaded = false;
+    bool m_othersReleased = false;
 };

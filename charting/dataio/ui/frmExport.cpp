@@ -469,6 +469,11 @@ void frmExport::showNoData(const QString &title, const QString &text)
     QMessageBox::information(this, title, text);
 }
 
+void frmExport::showWriteFailure(const QString &title, const QString &text)
+{
+    QMessageBox::warning(this, title, text);
+}
+
 void frmExport::closeEvent(QCloseEvent *event)
 {
     SaveControlSettings();

@@ -73,6 +73,7 @@ public:
     void LogFileError(const QString &message) override;
     OverwriteAnswer askOverwrite(const QString &title, const QString &text) override;
     void showNoData(const QString &title, const QString &text) override;
+    void showWriteFailure(const QString &title, const QString &text) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

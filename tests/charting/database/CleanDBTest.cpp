@@ -125,6 +125,19 @@ protected:
                      {id});
     }
 
+    // The database moved to a folder of its own, a symbolic link to it in its place: the file
+    // the link names, empty when the move failed.
+    enum class Link { Absolute, Relative };
+    QString elsewhere() const { return env.path() + QStringLiteral("/elsewhere"); }
+    QString moveBehindLink(Link link)
+    {
+        const QString target = elsewhere() + QStringLiteral("/CVN.mdb");
+        const QString named = link == Link::Absolute ? target : QDir(env.programDir()).relativeFilePath(target);
+        if (!QDir().mkpath(elsewhere()) || !QFile::rename(path, target) || !QFile::link(named, path))
+            return QString();
+        return target;
+    }
+
     TestEnvironment env;
     ScriptedErrors errors;
     RecordingStatus status;
@@ -389,20 +402,67 @@ TEST_F(CleanDBTest, CompactionThroughALinkReplacesTheFileItNames)
 {
     addChart(1, QStringLiteral("kept"), QDate(2024, 6, 14));
     db.close();
-    const QString elsewhere = env.path() + QStringLiteral("/elsewhere");
-    ASSERT_TRUE(QDir().mkpath(elsewhere));
-    const QString target = elsewhere + QStringLiteral("/CVN.mdb");
-    ASSERT_TRUE(QFile::rename(path, target));
-    ASSERT_TRUE(QFile::link(target, path));
+    const QString target = moveBehindLink(Link::Absolute);
+    ASSERT_FALSE(target.isEmpty());
 
     EXPECT_TRUE(CleanDB::CompactDatabase(status, path));
     EXPECT_TRUE(QFileInfo(path).isSymLink());
     EXPECT_EQ(QFileInfo(path).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
-    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), QStringList{QStringLiteral("CVN.mdb")});
+    EXPECT_EQ(QDir(elsewhere()).entryList(QDir::Files), QStringList{QStringLiteral("CVN.mdb")});
     EXPECT_FALSE(QFile::exists(scratch));
     ASSERT_FALSE(db.open(path));
     EXPECT_EQ(chartIds(), QList<int>{1});
     EXPECT_EQ(rowsOf(1), 4);
+}
+
+// The program's database is a relative link to a file in another folder, opened by the link as
+// the program opens it: the program's connection and a reader beside it write and read one log,
+// beside the file the link names, before and after a compaction, and every write is kept.
+TEST_F(CleanDBTest, ConnectionsThroughALinkKeepOneLogBesideTheFileItNames)
+{
+    addChart(1, QStringLiteral("before"), QDate(2024, 6, 14));
+    db.close();
+    const QString target = moveBehindLink(Link::Relative);
+    ASSERT_FALSE(target.isEmpty());
+    ASSERT_EQ(QFileInfo(path).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
+
+    const auto logsBeside = [](const QString &folder) {
+        return QDir(folder).entryList({QStringLiteral("CVN.mdb*")}, QDir::Files | QDir::System, QDir::Name);
+    };
+    const QStringList oneLog{QStringLiteral("CVN.mdb"), QStringLiteral("CVN.mdb-shm"), QStringLiteral("CVN.mdb-wal")};
+    JetDatabase reader;
+    const auto expectOneLog = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(logsBeside(env.programDir()), QStringList{QStringLiteral("CVN.mdb")});
+        EXPECT_EQ(logsBeside(elsewhere()), oneLog);
+        // The reader sees what the program's connection committed.
+        JetStatement charts(reader, u"SELECT count(*) FROM Charts");
+        EXPECT_TRUE(charts.next());
+        EXPECT_EQ(charts.columnInt64(0), chartIds().size());
+    };
+
+    ASSERT_FALSE(db.open(path));
+    ASSERT_FALSE(reader.openReadOnly(path));
+    addChart(2, QStringLiteral("through the link"), QDate(2024, 6, 14));
+    expectOneLog("before the compaction");
+
+    // As the program does: the facade's connection goes for the compaction and comes back after.
+    CleanDB::setFacadeHooks([&] { db.close(); reader.close(); }, [&] {
+        EXPECT_FALSE(db.open(path));
+        EXPECT_FALSE(reader.openReadOnly(path));
+    });
+    EXPECT_TRUE(CleanDB::CompactDatabase(status, path));
+    ASSERT_TRUE(db.isOpen() && reader.isOpen());
+    addChart(3, QStringLiteral("after the compaction"), QDate(2024, 6, 14));
+    expectOneLog("after the compaction");
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+
+    db.close();
+    reader.close();
+    ASSERT_FALSE(db.open(target));
+    EXPECT_EQ(chartIds(), (QList<int>{1, 2, 3}));
+    for (int id = 1; id <= 3; ++id)
+        EXPECT_EQ(rowsOf(id), 4) << id;
 }
 
 TEST_F(CleanDBTest, DatabaseInUseIsLeftAsItWas)

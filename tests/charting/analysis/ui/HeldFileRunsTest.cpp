@@ -40,6 +40,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QLabel>
@@ -797,6 +798,94 @@ TEST_P(HeldFileRuns, ARunWaitingForAHeldFileNamesItAndItsHolderInItsStatus)
     }
 }
 
+// The downloader holds the market average's file (F1.DAT) far longer than the user will wait,
+// and the user presses Cancel once while a run waits for it: the run ends at once, the file
+// still held, without the rest of the wait, and its progress window goes. The Pattern
+// Recognizer's report, a bullish-percent run and an export (whose Cancel goes to its window),
+// each on one thread and, where the source reads on several, on several.
+TEST_P(HeldFileRuns, OneCancelEndsARunWaitingForAHeldFile)
+{
+    PatientExport exporting(*this);
+    const LockWaitFor longerThanAnyoneWaits(std::chrono::minutes(2));
+    auto recognizer = openPatternRecognizer();
+    userChoose(recognizer->scboPortfolio, portfolioName);
+    userChoose(recognizer->scboRSMarketAverage, QStringLiteral("A00 Ltd"));
+    ASSERT_EQ(recognizer->scboRSMarketAverage->currentText(), QStringLiteral("A00 Ltd"));
+    recognizer->scbodteFrom->setEditText(QString());
+    auto calculating = openCalculate();
+
+    // The run's status line and Cancel while its window is there.
+    const auto plainProgress = []() -> std::pair<QLabel *, QPushButton *> {
+        frmStatus *progress = frmStatus::instance();
+        if (!progress)
+            return {};
+        return {progress->findChild<QLabel *>(QStringLiteral("lblStatus")), progress->cmdCancel()};
+    };
+    const auto bullishProgress = []() -> std::pair<QLabel *, QPushButton *> {
+        frmStatusBullishP *progress = progressWindow();
+        return progress ? std::pair(progress->lblStatus, progress->cmdCancel) : std::pair<QLabel *, QPushButton *>();
+    };
+    struct Run
+    {
+        const char *name;
+        int threads;
+        std::function<std::pair<QLabel *, QPushButton *>()> progress;
+        std::function<void()> run;
+        std::function<bool()> windowGone;
+    };
+    const auto recognize = [&] {
+        QTabBar *tabs = recognizer->tabPatternRecog->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        userClick(recognizer->cmdRun);
+    };
+    const auto plainGone = [] { return frmStatus::instance() == nullptr; };
+    const auto bullishGone = [] { return progressWindow() == nullptr; };
+    const Run runs[] = {
+        {"pattern recognizer, one thread", 1, plainProgress, recognize, plainGone},
+        {"pattern recognizer, several threads", 4, plainProgress, recognize, plainGone},
+        {"bullish percent, one thread", 1, bullishProgress, [&] { calculate(*calculating); }, bullishGone},
+        {"bullish percent, several threads", 4, bullishProgress, [&] { calculate(*calculating); }, bullishGone},
+        {"export", 1, plainProgress,
+         [&] {
+             QComboBox *method = exporting.window.methodCombo();
+             userChoose(method, method->itemText(method->findData(ctlDataExport::FilePerChart)));
+             userClick(exporting.window.cmdBegin());
+         },
+         plainGone},
+    };
+    for (const Run &r : runs) {
+        SCOPED_TRACE(r.name);
+        ChartPipelineThreads::setForced(r.threads);
+        HeldByAnotherProgram downloader(dataFile(0), QString::fromLatin1(kHoldingTest));
+        ASSERT_TRUE(downloader.holds()) << downloader.said().toStdString();
+        // Cancel is pressed once, when the status line tells the wait.
+        int cancels = 0;
+        QElapsedTimer sinceCancel;
+        QTimer look;
+        look.setInterval(0);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            const auto [line, cancel] = r.progress();
+            if (cancels > 0 || !line || !cancel || !line->text().startsWith(QStringLiteral("Waiting: ")))
+                return;
+            ++cancels;
+            sinceCancel.start();
+            userClick(cancel);
+        });
+        look.start();
+        reports.clear();
+        EXPECT_EQ(answeringMessageBox([&] { r.run(); }), QString());
+        look.stop();
+        EXPECT_EQ(cancels, 1);
+        // Ended by the Cancel, not by the wait running out or the file let go.
+        EXPECT_LT(sinceCancel.elapsed(), 20000);
+        EXPECT_TRUE(downloader.holds());
+        EXPECT_TRUE(r.windowGone());
+        for (frmReport *report : std::as_const(reports))
+            report->close();
+        reports.clear();
+    }
+}
+
 // A bullish-percent run's progress window tells the run's own wait, not one of other work of
 // the program that began first, and, once the run has ended, keeps the run's closing status
 // though that other wait goes on. While the run waits, its duration goes on with the time
@@ -900,27 +989,25 @@ TEST_P(HeldFileRuns, AWaitingBullishPercentRunShowsItsOwnWaitDurationAndCount)
     }
 }
 
-// An export's finished progress window is left open, and then the Pattern Recognizer and the
-// System Tester run while the downloader holds a file past the wait: each run shows a progress
-// window of its own, with Cancel, the wait for the file in its status line and the run's window
-// disabled; the finished window is no longer there to close, so no Close hides a run or leaves
-// it without a Cancel.
+// The Pattern Recognizer and the System Tester are open when an export runs; its finished
+// progress window is left open, and the user goes on in the window opened before it, which the
+// finished window no longer holds up: the window is set up and run while the downloader holds
+// a file past the wait. Each run shows a progress window of its own, with Cancel, the wait for
+// the file in its status line and the run's window disabled; the finished window is no longer
+// there to close, so no Close hides a run or leaves it without a Cancel.
 TEST_P(HeldFileRuns, EachRunAfterAFinishedExportHasAProgressWindowOfItsOwn)
 {
+    const std::unique_ptr<frmPatternRecog> recognizer = openPatternRecognizer();
+    const std::unique_ptr<frmSystemTester> tester = openSystemTester();
     PatientExport exporting(*this);
-    // Each window is opened once the export has finished, as the user opens it then: a
-    // window open before is disabled while the progress window is open.
-    std::unique_ptr<frmPatternRecog> recognizer;
-    std::unique_ptr<frmSystemTester> tester;
     struct Run
     {
         const char *name;
-        std::function<QPushButton *()> open;   // the window's Run, set up
+        std::function<QPushButton *()> setUp;   // the window's Run, set up
     };
     const Run runs[] = {
         {"pattern recognizer",
          [&] {
-             recognizer = openPatternRecognizer();
              userChoose(recognizer->scboPortfolio, portfolioName);
              userChoose(recognizer->scboRSMarketAverage, QStringLiteral("A00 Ltd"));
              recognizer->scbodteFrom->setEditText(QString());
@@ -930,7 +1017,6 @@ TEST_P(HeldFileRuns, EachRunAfterAFinishedExportHasAProgressWindowOfItsOwn)
          }},
         {"system tester",
          [&] {
-             tester = openSystemTester();
              userChoose(tester->scboPortfolio, portfolioName);
              userChoose(tester->scboRSMarketAverage, QStringLiteral("A00 Ltd"));
              userClick(tester->cmdSelect[frmSystemTester::Buy]);
@@ -950,7 +1036,8 @@ TEST_P(HeldFileRuns, EachRunAfterAFinishedExportHasAProgressWindowOfItsOwn)
         ASSERT_NE(finished, nullptr);
         ASSERT_EQ(finished->statusText(), QStringLiteral("Export has completed successfully"));
         ASSERT_TRUE(finished->isVisible() && finished->cmdClose()->isVisible());
-        QPushButton *runButton = r.open();
+        QPushButton *runButton = r.setUp();
+        ASSERT_TRUE(runButton->window()->isEnabled());
         ASSERT_TRUE(runButton->isEnabled());
 
         ChartPipelineThreads::setForced(1);

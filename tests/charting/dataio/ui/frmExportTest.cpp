@@ -13,6 +13,7 @@
 #include "tests/support/FixedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WhenModal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -224,6 +226,62 @@ TEST_F(frmExportTest, AnExportThroughALinkReplacesTheFileItNamesAndKeepsTheLink)
         EXPECT_EQ(QDir(m_out).entryList(QDir::Files | QDir::System | QDir::Hidden),
                   (QStringList{QStringLiteral("chained.CVD"), QStringLiteral("straight.CVD")}));
         EXPECT_TRUE(QFileInfo(kept + QStringLiteral("/hop.CVD")).isSymLink());
+    }
+}
+
+// An export into a file that cannot be written (one made read-only, a folder of that name)
+// ends with a plain message naming the file and the system's reason, rather than the window of
+// an unexpected fault; what stood there stays as it was, with nothing left beside it, and the
+// progress window goes.
+TEST_F(frmExportTest, AFileThatCannotBeWrittenIsNamedWithTheReason)
+{
+    choose(m_window->chartCombo(), m_chartId);
+    m_window->fromCombo()->setEditText(QStringLiteral("__/__/__"));
+    m_window->toCombo()->setEditText(QStringLiteral("__/__/__"));
+    choose(m_window->formatCombo(), 1);
+    m_window->overwriteBox()->setChecked(true);
+    struct Case
+    {
+        const char *name;
+        QString fileName;
+        std::function<void(const QString &path)> make;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a read-only file", QStringLiteral("kept.CVD"),
+         [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("OLD,Old Ltd,01/01/2020,1,1,1,1,1\r\n");
+             file.close();
+             ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup
+                                                         | QFileDevice::ReadOther));
+         },
+         QStringLiteral("Permission denied")},
+        {"a folder", QStringLiteral("folder.CVD"), [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
+         QStringLiteral("Is a directory")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_out + u'/' + c.fileName;
+        c.make(path);
+        const QFileInfo before(path);
+        const QByteArray content = before.isFile() ? [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }() : QByteArray();
+        const QStringList standing = QDir(m_out).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        m_window->fileNameBox()->setText(c.fileName);
+        const QString told = answeringMessageBox([&] { QTest::mouseClick(m_window->cmdBegin(), Qt::LeftButton); });
+        EXPECT_EQ(told, QStringLiteral("The file %1 could not be written: %2.").arg(path, c.reason));
+        EXPECT_EQ(frmStatus::instance(), nullptr) << "the progress window went";
+        EXPECT_EQ(QDir(m_out).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                  standing);
+        if (before.isFile()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), content);
+        }
     }
 }
 
