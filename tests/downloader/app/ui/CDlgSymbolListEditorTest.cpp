@@ -68,10 +68,17 @@ protected:
         ADD_FAILURE() << "no button " << text.toStdString();
         return nullptr;
     }
+    // A click the user could not make fails the test: a button that is not there, or disabled.
     static void click(const QWidget *window, const QString &text)
     {
-        if (QAbstractButton *b = button(window, text))
-            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+        QAbstractButton *b = button(window, text);
+        if (!b)
+            return;
+        if (!b->isEnabled()) {
+            ADD_FAILURE() << "the button " << text.toStdString() << " is disabled";
+            return;
+        }
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
     }
     static void selectRow(CDlgSymbolListEditor &editor, int row)
     {

@@ -608,6 +608,7 @@ TEST_F(ErrorsWindowListRepairsTest, AListThatCannotBeWrittenIsToldWithWhatChange
         {"full disk, removal", Cause::FullBefore, &removeChecked},
         {"full disk, inspection", Cause::FullBefore, &inspect},
         {"disk full meanwhile, removal", Cause::FullMeanwhile, &removeChecked},
+        {"disk full meanwhile, inspection", Cause::FullMeanwhile, &inspect},
         // Last: the read-only folder leaves this thread a view of the mounts of its own.
         {"read-only list, removal", Cause::ReadOnly, &removeChecked},
     };
@@ -673,9 +674,10 @@ TEST_F(ErrorsWindowListRepairsTest, AListThatCannotBeWrittenIsToldWithWhatChange
                              "in the MetaStock folder "_qs
                                  + ms + u" and its text file "_qs + textFile + u" were deleted, but "_qs + unwritable
                                  + u" could not be written and still names it."_qs
-                           : u"OLD is no longer valid. It has changed to NEW\nOLD was renamed to NEW in the MetaStock folder "_qs
-                                 + ms + u", but "_qs + unwritable + u" could not be written and still names OLD.\n"_qs;
-            inFolderAfter = removal ? QStringList{u"GOOD"_qs} : QStringList{u"GOOD"_qs, u"NEW"_qs};
+                           : u"OLD is no longer valid. It has changed to NEW\nOLD was not renamed to NEW: "_qs + unwritable
+                                 + u" could not be written. The MetaStock folder and the text files keep OLD.\n"_qs;
+            if (removal)
+                inFolderAfter = QStringList{u"GOOD"_qs};
             textKept = !removal;
         }
         EXPECT_EQ(shown.last(), said);
