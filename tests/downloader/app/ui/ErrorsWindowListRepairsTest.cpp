@@ -608,7 +608,6 @@ TEST_F(ErrorsWindowListRepairsTest, AListThatCannotBeWrittenIsToldWithWhatChange
         {"full disk, removal", Cause::FullBefore, &removeChecked},
         {"full disk, inspection", Cause::FullBefore, &inspect},
         {"disk full meanwhile, removal", Cause::FullMeanwhile, &removeChecked},
-        {"disk full meanwhile, inspection", Cause::FullMeanwhile, &inspect},
         // Last: the read-only folder leaves this thread a view of the mounts of its own.
         {"read-only list, removal", Cause::ReadOnly, &removeChecked},
     };
@@ -674,10 +673,9 @@ TEST_F(ErrorsWindowListRepairsTest, AListThatCannotBeWrittenIsToldWithWhatChange
                              "in the MetaStock folder "_qs
                                  + ms + u" and its text file "_qs + textFile + u" were deleted, but "_qs + unwritable
                                  + u" could not be written and still names it."_qs
-                           : u"OLD is no longer valid. It has changed to NEW\nOLD was not renamed to NEW: "_qs + unwritable
-                                 + u" could not be written. The MetaStock folder and the text files keep OLD.\n"_qs;
-            if (removal)
-                inFolderAfter = QStringList{u"GOOD"_qs};
+                           : u"OLD is no longer valid. It has changed to NEW\nOLD was renamed to NEW in the MetaStock folder "_qs
+                                 + ms + u", but "_qs + unwritable + u" could not be written and still names OLD.\n"_qs;
+            inFolderAfter = removal ? QStringList{u"GOOD"_qs} : QStringList{u"GOOD"_qs, u"NEW"_qs};
             textKept = !removal;
         }
         EXPECT_EQ(shown.last(), said);
@@ -876,6 +874,31 @@ TEST_F(ErrorsWindowListRepairsTest, AListWrittenNeitherWayNamesOnlyWhatWent)
         EXPECT_EQ(listed(list), (QStringList{u"GOOD"_qs, u"BAD"_qs}));
         EXPECT_EQ(inFolder(ms), QStringList{u"GOOD"_qs});
     }
+}
+
+// An inspection's rename whose list could not be written after the folder's change (the disk
+// filled meanwhile) is undone: the MetaStock folder, the text file and the list all keep the old
+// symbol, and the window says so.
+TEST_F(ErrorsWindowListRepairsTest, AnInspectionWhoseListIsNotWrittenPutsItsFolderBack)
+{
+    answerRenames();
+    storeSecurities(ms, {u"GOOD"_qs, u"OLD"_qs});
+    const QString list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, u"OLD"_qs});
+    ListLostAfterTheCheck lost;
+    CDownloadErrorLog log;
+    log.AddError(1003, u"OLD"_qs, u"Invalid download symbol."_qs, ms, list);
+    QStringList shown;
+    {
+        CDlgDownloadErrors window(log, lost);
+        window.show();
+        shown = inspect(window);
+    }
+    EXPECT_EQ(shown.value(0), u"OLD is no longer valid. It has changed to NEW\nOLD was not renamed to NEW: the symbol list "_qs + list
+                                  + u" could not be written. The MetaStock folder and the text files keep OLD.\n"_qs);
+    EXPECT_EQ(listed(list), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
+    EXPECT_EQ(inFolder(ms), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
+    EXPECT_TRUE(QFile::exists(text + u"/OLD.TXT"_qs));
+    EXPECT_FALSE(QFile::exists(text + u"/NEW.TXT"_qs));
 }
 
 // The files of several securities are read beside the window, each once from the question to the
