@@ -451,6 +451,38 @@ TEST_F(CDlgSymbolListEditorTest, CommandsOfAListWithARelativeFolderReachItsDataF
     EXPECT_TRUE(messages.first().startsWith(u"The MetaStock directory \""_qs + file(u"ms/Nowhere"_qs))) << messages.first().toStdString();
 }
 
+// A Save whose rename the MetaStock folder refuses as read-only says so in plain words, not that
+// another program holds the folder; folder and list stay as they were.
+TEST_F(CDlgSymbolListEditorTest, ASaveIntoAReadOnlyMetaStockFolderCallsItReadOnly)
+{
+    const QString data = file(u"ms/USA"_qs);
+    CDlgSymbolListEditor editor;
+    editor.m_strPathToOpen = file(u"Dow.tkh"_qs);
+    editor.show();
+    ASSERT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft"_qs);
+    selectRow(editor, 0);
+    whenModalOf<CDlgAddSecurity>([](CDlgAddSecurity *modify) {
+        modify->nameEdit()->setText(u"Microsoft Corp"_qs);
+        click(modify, u"&Apply changes"_qs);
+    });
+    click(&editor, u"&Modify"_qs);
+    {
+        ReadOnlyFolder readOnly(data);
+        if (!readOnly.ReadOnly())
+            GTEST_SKIP() << readOnly.Reason().toStdString();
+        messages.clear();
+        click(&editor, u"Sa&ve symbol list"_qs);
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(u"Failed to change the security MSFT in the MetaStock directory \""_qs + data
+                                          + u"\": Access denied! The data directory is read-only."_qs))
+        << messages.first().toStdString();
+    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft"_qs);
+    TickhaulApp::CSymbolList after;
+    ASSERT_TRUE(after.Read(file(u"Dow.tkh"_qs), true, false));
+    EXPECT_EQ(after.m_arrNames.value(0), u"Microsoft"_qs);
+}
+
 // An imported name for a symbol already listed renames the row, and the security in the folder
 // when the list is saved: Close asks, and Yes writes the list and renames the security with it.
 TEST_F(CDlgSymbolListEditorTest, AnAsciiImportThatRenamesARowMarksTheListChanged)
