@@ -186,24 +186,14 @@ protected:
     QStringList modifyInEditor(const QString &symbol, const QString &newName, const QString &newSymbol)
     {
         return inEditor(symbol, [&newName, &newSymbol](CDlgSymbolListEditor &editor) {
-            whenModalOf<CDlgAddSecurity>([&newName, &newSymbol](CDlgAddSecurity *modify) {
-                if (!newName.isEmpty())
-                    userRetype(modify->nameEdit(), newName);
-                if (!newSymbol.isEmpty())
-                    userRetype(modify->symbolEdit(), newSymbol);
-                EXPECT_TRUE(userClick(modify, u"&Apply changes"_qs));
-            });
-            EXPECT_TRUE(userClick(&editor, u"&Modify"_qs));
+            modifySelected(editor, newName, newSymbol);
             EXPECT_TRUE(userClick(&editor, u"Sa&ve symbol list"_qs));
         });
     }
 
-    // Modify on the editor's row (clicked first), its name or symbol typed anew.
-    static void modifyRow(CDlgSymbolListEditor &editor, int row, const QString &newName, const QString &newSymbol)
+    // Modify on the editor's selected row, its name or symbol typed anew where given.
+    static void modifySelected(CDlgSymbolListEditor &editor, const QString &newName, const QString &newSymbol)
     {
-        const QTreeWidgetItem *item = editor.table()->topLevelItem(row);
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, editor.table()->visualItemRect(item).center());
         whenModalOf<CDlgAddSecurity>([&newName, &newSymbol](CDlgAddSecurity *modify) {
             if (!newName.isEmpty())
                 userRetype(modify->nameEdit(), newName);
@@ -212,6 +202,14 @@ protected:
             EXPECT_TRUE(userClick(modify, u"&Apply changes"_qs));
         });
         EXPECT_TRUE(userClick(&editor, u"&Modify"_qs));
+    }
+    // The same on the row clicked first.
+    static void modifyRow(CDlgSymbolListEditor &editor, int row, const QString &newName, const QString &newSymbol)
+    {
+        const QTreeWidgetItem *item = editor.table()->topLevelItem(row);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, editor.table()->visualItemRect(item).center());
+        modifySelected(editor, newName, newSymbol);
     }
 
     // The suffix given to every symbol and download symbol in the open editor.
