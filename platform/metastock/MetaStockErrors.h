@@ -52,8 +52,7 @@ enum class FileCause { None, Generic, FileNotFound, BadPath, TooManyOpenFiles, A
 
 QString MetaStockErrorText(int32_t code);
 // The code's text; for a lock another writer kept past the wait, in its place, which file of
-// which folder and, where the system tells, which process held it; for a refused access, that the
-// folder is read-only.
+// which folder and, where the system tells, which process held it.
 QString MetaStockFailureText(int32_t code);
 // Whether a change to a folder's security (a rename, a deletion) failed with the security there
 // to change: false for success, and for a folder or security that is not there.
