@@ -623,35 +623,51 @@ bool CDlgSymbolListEditor::renameInMetaStock(QList<MetaStockChange> &made, QStri
     // One renamed to the symbol another gives up is changed after it; in a ring of them (a swap)
     // one first steps aside to a symbol no security has. A symbol that stays taken would name two
     // securities.
-    const auto givenUp = [&todo](const QString &symbol) {
-        return std::any_of(todo.cbegin(), todo.cend(), [&symbol](const MetaStockChange &change) {
+    const auto holderOf = [&todo](const QString &symbol) {
+        return std::find_if(todo.begin(), todo.end(), [&symbol](const MetaStockChange &change) {
             return change.newSymbol != u"-1" && change.symbol.compare(symbol, Qt::CaseInsensitive) == 0;
         });
+    };
+    const auto inRing = [&todo, &holderOf](const MetaStockChange &start) {
+        QString symbol = start.newSymbol;
+        for (qsizetype hops = 0; hops < todo.size(); ++hops) {
+            const auto holder = holderOf(symbol);
+            if (holder == todo.end())
+                return false;
+            if (&*holder == &start)
+                return true;
+            symbol = holder->newSymbol;
+        }
+        return false;
     };
     while (!todo.isEmpty()) {
         const auto next = std::find_if(todo.cbegin(), todo.cend(), [&writer](const MetaStockChange &change) {
             return change.newSymbol == u"-1" || change.newSymbol.compare(change.symbol, Qt::CaseInsensitive) == 0
                 || !writer.HasSymbol(change.newSymbol);
         });
-        if (next == todo.cend() && givenUp(todo.first().newSymbol)) {
-            MetaStockChange &ring = todo.first();
+        if (next == todo.cend()) {
+            const auto ring = std::find_if(todo.begin(), todo.end(), inRing);
+            if (ring == todo.end()) {
+                const auto taken = std::find_if(todo.cbegin(), todo.cend(), [&todo, &holderOf](const MetaStockChange &change) {
+                    return holderOf(change.newSymbol) == todo.end();
+                });
+                const MetaStockChange &named = taken == todo.cend() ? todo.first() : *taken;
+                writer.CloseDirectory();
+                return refused({named.symbol},
+                               QStringLiteral("its new symbol ") + named.newSymbol + QStringLiteral(" is taken by another security."));
+            }
             QString aside;
             for (int n = 1; aside.isEmpty() || writer.HasSymbol(aside); ++n)
                 aside = QStringLiteral("~%1").arg(n);
-            const int32_t changed = writer.ChangeSecurity(ring.symbol, QStringLiteral("-1"), aside);
+            const int32_t changed = writer.ChangeSecurity(ring->symbol, QStringLiteral("-1"), aside);
             if (MetaStockChangeRefused(changed)) {
                 writer.CloseDirectory();
-                return refused({ring.symbol}, MetaStockFailureText(changed));
+                return refused({ring->symbol}, MetaStockFailureText(changed));
             }
-            made.append({ring.symbol, QStringLiteral("-1"), aside, ring.oldName, ring.symbol});
-            ring.symbol = aside;
-            ring.oldSymbol = aside;
+            made.append({ring->symbol, QStringLiteral("-1"), aside, ring->oldName, ring->symbol});
+            ring->symbol = aside;
+            ring->oldSymbol = aside;
             continue;
-        }
-        if (next == todo.cend()) {
-            writer.CloseDirectory();
-            return refused({todo.first().symbol},
-                           QStringLiteral("its new symbol ") + todo.first().newSymbol + QStringLiteral(" is taken by another security."));
         }
         const MetaStockChange change = *next;
         todo.erase(next);
