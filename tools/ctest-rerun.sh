@@ -5,8 +5,9 @@
 # passed ("Tracer caught signal 11", then "LeakSanitizer has encountered a fatal error"). Where
 # every failed test failed only that way, those tests run once more. A test stands failed where it
 # timed out or crashed (CTest names another reason than "Failed"), where its own output holds a
-# failed assertion or another sanitizer report, or where its output does not show the tracer's
-# crash at all.
+# failed assertion or another sanitizer report, where its output does not show the tracer's crash
+# at all, or where it lacks GoogleTest's closing line that every test passed (a program that
+# stopped before its verdict proved nothing).
 set -euo pipefail
 
 build_dir=$1
@@ -44,6 +45,10 @@ tracer_crash_only() {
     fi
     if grep -qE '\[  FAILED  \]|: Failure$' <<<"$output"; then
         echo "$name: an assertion failed"
+        return 1
+    fi
+    if ! grep -qE '^\[  PASSED  \] ' <<<"$output"; then
+        echo "$name: it ended without the verdict that its tests passed"
         return 1
     fi
     if grep -qE '(ERROR|SUMMARY): [A-Za-z]*Sanitizer|runtime error:|Sanitizer:DEADLYSIGNAL' <<<"$output"; then

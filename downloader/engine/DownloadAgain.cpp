@@ -18,6 +18,8 @@
 #include <QMap>
 #include <QUrl>
 
+#include <optional>
+
 
 namespace DownloadAgain {
 
@@ -66,6 +68,24 @@ public:
 private:
     QString m_text;
 };
+
+// After a rename whose list could not be written: the MetaStock folder's change (folderChanged)
+// undone, so that the folder, the text files and the list all keep the old symbol; what is so.
+QString undoneRename(const QString &folder, bool folderChanged, const QString &changed, const QString &old)
+{
+    const QString kept = QStringLiteral("The MetaStock folder and the text files keep ") + old + u'.';
+    if (!folderChanged)
+        return kept;
+    CMetaStockWriter writer;
+    int32_t result = writer.OpenDirectory(folder);
+    if (result >= 0)
+        result = writer.ChangeSecurity(changed, QStringLiteral("-1"), old);
+    writer.CloseDirectory();
+    if (result == 0)
+        return kept;
+    return QStringLiteral("The text files keep ") + old + QStringLiteral(", but the MetaStock folder ") + QDir::toNativeSeparators(folder)
+           + QStringLiteral(" names it ") + changed + QStringLiteral(": ") + MetaStockFailureText(result);
+}
 
 } // namespace
 
@@ -279,10 +299,12 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
         report += entry.symbol + QStringLiteral(" is no longer valid. It has changed to ") + changed + u'\n';
         // The list and the folder's index change together, the list held from its read on; a
         // folder that keeps the old symbol keeps the list's too, so the next run adds no second
-        // security without the history.
+        // security without the history. The text files follow once the list is written; where it
+        // is not, the folder's change is undone.
         QString why, textWhy;
-        QStringList textLeft;
         QString folder;
+        std::optional<SecurityTextRename> text;
+        bool folderChanged = false;
         const auto renamed = files.Change(entry.listFile, [&](CSymbolList &list, const std::function<bool()> &writable) {
             const int j = list.m_storeSymbols.Find(entry.symbol);
             if (j < 0)
@@ -295,11 +317,11 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
             // The other lists of the portfolio writing to the folder keep the files of their names.
             SecurityRemoval::Place place = SecurityRemoval::PlaceOf(list, entry.listFile);
             place.others = SecurityRemoval::OthersWritingTo(place, portfolio, files);
-            SecurityTextRename text(place, CQuoteTextFile().m_format);
+            text.emplace(place, CQuoteTextFile().m_format);
             const SecurityRemoval::Security from{list.m_names.GetAtOr(j, QString()), list.m_storeSymbols.GetAtOr(j, QString()),
                                                  list.m_downloadSymbols.GetAtOr(j, QString())};
-            if (!text.Prepare({{from, {from.name, changed, changed}}})) {
-                textWhy = text.Why();
+            if (!text->Prepare({{from, {from.name, changed, changed}}})) {
+                textWhy = text->Why();
                 return false;
             }
             CMetaStockWriter writer;
@@ -312,14 +334,16 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
                 why = SecurityRemoval::RefusalText(folder, result);
                 return false;
             }
-            textLeft = text.PutInPlace();
+            folderChanged = result == 0;
             list.m_storeSymbols[j] = changed;
             list.m_downloadSymbols[j] = changed;
             return true;
         });
         const QString notRenamed = entry.symbol + QStringLiteral(" was not renamed to ") + changed;
-        for (const QString &left : std::as_const(textLeft))
-            report += left + u'\n';
+        if (renamed == ISymbolListFiles::Changed::Written) {
+            for (const QString &left : text->PutInPlace())
+                report += left + u'\n';
+        }
         if (!textWhy.isEmpty())
             report += notRenamed + QStringLiteral(": ") + textWhy + u'\n';
         else if (!why.isEmpty())
@@ -330,9 +354,8 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
         else if (renamed == ISymbolListFiles::Changed::Unwritable)
             report += notRenamed + QStringLiteral(": ") + SecurityRemoval::UnwritableList(entry.listFile) + QStringLiteral(" cannot be written.\n");
         else if (renamed == ISymbolListFiles::Changed::WriteFailed)
-            report += entry.symbol + QStringLiteral(" was renamed to ") + changed + QStringLiteral(" in the MetaStock folder ")
-                      + QDir::toNativeSeparators(folder) + QStringLiteral(", but ") + SecurityRemoval::UnwritableList(entry.listFile)
-                      + QStringLiteral(" could not be written and still names ") + entry.symbol + QStringLiteral(".\n");
+            report += notRenamed + QStringLiteral(": ") + SecurityRemoval::UnwritableList(entry.listFile)
+                      + QStringLiteral(" could not be written. ") + undoneRename(folder, folderChanged, changed, entry.symbol) + u'\n';
     }
     if (uncheckedCount == 0)
         return report;

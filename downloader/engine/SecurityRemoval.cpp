@@ -123,6 +123,22 @@ QString filesText(const QStringList &paths)
                              : QStringLiteral("%1 text files ").arg(paths.size()) + pathsText(paths);
 }
 
+// Of the files among paths that are links, the file each names is what goes: the link stays, and
+// the next download writes through it again.
+QString throughLinks(const QStringList &paths)
+{
+    QStringList links;
+    for (const QString &path : paths) {
+        if (QFileInfo(path).isSymLink())
+            links << path;
+    }
+    if (links.isEmpty())
+        return {};
+    return (links.size() == 1 ? QStringLiteral(" (the file the link ") + pathsText(links) + QStringLiteral(" names; the link stays")
+                              : QStringLiteral(" (the files the links ") + pathsText(links) + QStringLiteral(" name; the links stay"))
+           + QStringLiteral(" for the next download to write through)");
+}
+
 // "the text file A" or "the 3 text files A, B, C".
 QString theFilesText(const QStringList &paths)
 {
@@ -222,7 +238,7 @@ QString DataLine(const QString &symbol, const Data &data)
     if (!data.metaStockFolder.isEmpty())
         parts << QStringLiteral("its records in the MetaStock folder ") + native(data.metaStockFolder);
     if (!data.files.isEmpty())
-        parts << QStringLiteral("its ") + filesText(data.files);
+        parts << QStringLiteral("its ") + filesText(data.files) + throughLinks(data.files);
     // Whether a shared file holds lines of it is seen only as the removal reads the file.
     if (!data.sharedFiles.isEmpty())
         parts << QStringLiteral("its lines in ") + theFilesText(data.sharedFiles) + QStringLiteral(" of several securities");
@@ -347,9 +363,11 @@ bool RemoveData(const Place &place, const Security &security, const CTextFormat 
     QStringList filesDeleted;
     for (qsizetype k = 0; k < data.files.size(); ++k) {
         const QString &path = data.files.at(k);
-        // Through a link the file it names goes; the link stays, so a download writes there again.
-        QFile file(FileWrites::WriteTarget(path));
-        if (!file.remove()) {
+        // Through a link the file it names goes; the link stays, so a download writes there again
+        // (one whose file is gone already has nothing to delete).
+        const QString target = FileWrites::WriteTarget(path);
+        QFile file(target);
+        if (!file.remove() && QFileInfo::exists(target)) {
             outcome.filesKept << native(path) + QStringLiteral(": ") + file.errorString();
             continue;
         }
@@ -378,7 +396,7 @@ bool RemoveData(const Place &place, const Security &security, const CTextFormat 
     if (!recordsFrom.isEmpty())
         outcome.deleted << QStringLiteral("its records in the MetaStock folder ") + native(recordsFrom);
     if (!filesDeleted.isEmpty())
-        outcome.deleted << QStringLiteral("its ") + filesText(filesDeleted);
+        outcome.deleted << QStringLiteral("its ") + filesText(filesDeleted) + throughLinks(filesDeleted);
     if (!linesGone.isEmpty())
         outcome.deleted << QStringLiteral("its lines in ") + theFilesText(linesGone);
     return true;

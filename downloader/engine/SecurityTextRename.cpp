@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -31,6 +32,44 @@ QString moveFile(const QString &from, const QString &to)
     }
     QFile file(from);
     return file.rename(to) ? QString() : file.errorString();
+}
+
+// Moves each item from source(item) to target(item) through move(item, false), which answers
+// whether it moved: an item whose target another still holds waits until that one has moved; in
+// a ring (a swap) one first steps aside to a name of its own through move(item, true), which then
+// makes the item's source that name. An item that does not move is given up.
+template <typename Item, typename Source, typename Target, typename Move>
+void moveInOrder(QList<Item> items, Source source, Target target, Move move)
+{
+    while (!items.isEmpty()) {
+        const auto free = std::find_if(items.begin(), items.end(), [&](const Item &item) {
+            return std::none_of(items.cbegin(), items.cend(),
+                                [&](const Item &other) { return &other != &item && source(other) == target(item); });
+        });
+        const bool aside = free == items.end();
+        const auto next = aside ? items.begin() : free;
+        if (!move(*next, aside) || !aside)
+            items.erase(next);
+    }
+}
+
+// The file takes its new name, and its last date goes with it, so the next download appends
+// where it left off (what of that could not go is added to left); why the file could not move.
+QString moveWithLastDate(const QString &from, const QString &to, QStringList &left)
+{
+    QDir().mkpath(QFileInfo(to).path());
+    if (QString why = moveFile(from, to); !why.isEmpty())
+        return why;
+    const QString lastDate = CQuoteTextFile::LastDateFileOf(from);
+    if (QFileInfo::exists(lastDate)) {
+        const QString newLastDate = CQuoteTextFile::LastDateFileOf(to);
+        QDir().mkpath(QFileInfo(newLastDate).path());
+        QFile::remove(newLastDate);
+        if (!moveFile(lastDate, newLastDate).isEmpty())
+            left << native(lastDate) + QStringLiteral(" could not be renamed: the next download may store its records again.");
+    }
+    FileWrites::SyncFolderOf(to);
+    return {};
 }
 
 bool sameSecurity(const SecurityRemoval::Security &a, const SecurityRemoval::Security &b)
@@ -98,8 +137,9 @@ QString SecurityTextRename::refusal(const QString &path, const QString &held) co
     return QStringLiteral("The text file ") + native(path) + QStringLiteral(" cannot be changed: ") + held;
 }
 
-// Under the file's lock: held elsewhere, or a file or folder that cannot be written, refuses.
-bool SecurityTextRename::prepareFile(const QString &path, const QString &target, File &file)
+// Under the file's lock: held elsewhere, or a file or folder that cannot be written, refuses. A
+// new name that another file of the change gives up (a chain or swap of symbols) is not taken.
+bool SecurityTextRename::prepareFile(const QString &path, const QString &target, const QStringList &givenUp, File &file)
 {
     file = File{path, QString(), target, {}};
     MetaStockFile lock;
@@ -117,7 +157,7 @@ bool SecurityTextRename::prepareFile(const QString &path, const QString &target,
         return false;
     }
     if (target != path) {
-        if (QFileInfo::exists(target)) {
+        if (QFileInfo::exists(target) && !givenUp.contains(target)) {
             m_why = refusal(path, QStringLiteral("its new name ") + native(target) + QStringLiteral(" is taken."));
             return false;
         }
@@ -183,13 +223,13 @@ bool SecurityTextRename::Prepare(const QList<Change> &changes, const SecurityRem
     fields.m_strTextFolder = m_place.textFolder;
     fields.m_bTextByLetter = m_place.textByLetter;
     fields.m_strListFile = m_place.listFile;
-    const auto prepare = [&](const QString &path, const QString &target) {
+    const auto prepare = [&](const QString &path, const QString &target, const QStringList &givenUp) {
         if (progress.stopped && progress.stopped()) {
             m_why = QStringLiteral("The change was stopped.");
             return false;
         }
         File file;
-        const bool prepared = prepareFile(path, target, file);
+        const bool prepared = prepareFile(path, target, givenUp, file);
         if (!file.fresh.isEmpty() || file.target != file.path)
             m_files << file;
         const QString folder = QFileInfo(path).path();
@@ -203,24 +243,32 @@ bool SecurityTextRename::Prepare(const QList<Change> &changes, const SecurityRem
     if (!textFile.NameHoldsSecurity()) {
         // Files of several securities: each read once for all the changes.
         for (const QString &path : storedFiles(moving.first().from)) {
-            if (!(prepared = prepare(path, path)))
+            if (!(prepared = prepare(path, path, {})))
                 break;
         }
     } else {
-        QStringList targets;
-        for (qsizetype k = 0; k < moving.size() && prepared; ++k) {
+        // Every file of the change with its new name first: one may take the name another gives up.
+        QList<std::pair<QString, QString>> renamed;
+        QStringList givenUp;
+        for (qsizetype k = 0; k < moving.size(); ++k) {
             for (const QString &path : storedFiles(moving.at(k).from)) {
                 const QString target = textFile.RenamedFile(fields, path, m_renamings.at(k));
-                // Two securities given one name would leave one file for both.
-                if (target != path && targets.contains(target)) {
-                    m_why = refusal(path, QStringLiteral("its new name ") + native(target) + QStringLiteral(" is taken."));
-                    prepared = false;
-                    break;
-                }
-                targets << target;
-                if (!(prepared = prepare(path, target)))
-                    break;
+                renamed.append({path, target});
+                if (target != path)
+                    givenUp << path;
             }
+        }
+        QStringList targets;
+        for (const auto &[path, target] : std::as_const(renamed)) {
+            // Two securities given one name would leave one file for both.
+            if (target != path && targets.contains(target)) {
+                m_why = refusal(path, QStringLiteral("its new name ") + native(target) + QStringLiteral(" is taken."));
+                prepared = false;
+                break;
+            }
+            targets << target;
+            if (!(prepared = prepare(path, target, givenUp)))
+                break;
         }
     }
     if (!prepared)
@@ -231,10 +279,13 @@ bool SecurityTextRename::Prepare(const QList<Change> &changes, const SecurityRem
 QStringList SecurityTextRename::PutInPlace()
 {
     QStringList left;
-    for (File &file : m_files) {
-        MetaStockFile lock;
+    // Each file stays locked until it has its new name.
+    std::vector<MetaStockFile> locks(size_t(m_files.size()));
+    QList<File> moving;
+    for (qsizetype k = 0; k < m_files.size(); ++k) {
+        File &file = m_files[k];
         QString held;
-        if (!CQuoteTextFile::LockForChange(lock, file.path, held)) {
+        if (!CQuoteTextFile::LockForChange(locks[size_t(k)], file.path, held)) {
             left << native(file.path) + QStringLiteral(" keeps the old name and symbol: ") + held;
             continue;
         }
@@ -253,32 +304,47 @@ QStringList SecurityTextRename::PutInPlace()
             left << native(file.path) + QStringLiteral(" keeps the old name and symbol: it could not be replaced.");
             continue;
         }
-        if (file.target == file.path)
-            continue;
-        QDir().mkpath(QFileInfo(file.target).path());
-        if (QString why = moveFile(file.path, file.target); !why.isEmpty()) {
-            left << native(file.path) + QStringLiteral(" keeps its name: ") + why;
-            continue;
-        }
-        // Its last date goes with it, so the next download appends where it left off.
-        const QString lastDate = CQuoteTextFile::LastDateFileOf(file.path);
-        if (QFileInfo::exists(lastDate)) {
-            const QString newLastDate = CQuoteTextFile::LastDateFileOf(file.target);
-            QDir().mkpath(QFileInfo(newLastDate).path());
-            QFile::remove(newLastDate);
-            if (!moveFile(lastDate, newLastDate).isEmpty())
-                left << native(lastDate) + QStringLiteral(" could not be renamed: the next download may store its records again.");
-        }
-        FileWrites::SyncFolderOf(file.target);
+        if (file.target != file.path)
+            moving << file;
     }
+    // Files that keep their place (held, or not written anew) keep their names; the others move,
+    // one taking the name another gives up after it.
+    moveInOrder(
+        moving, [](const File &file) { return file.path; }, [](const File &file) { return file.target; },
+        [&left](File &file, bool aside) {
+            QString target = file.target;
+            for (int n = 1; aside && (n == 1 || QFileInfo::exists(target) || QFileInfo(target).isSymLink()); ++n)
+                target = file.path + QStringLiteral(".renaming%1").arg(n);
+            if (QString why = moveWithLastDate(file.path, target, left); !why.isEmpty()) {
+                left << native(file.path) + QStringLiteral(" keeps its name: ") + why;
+                return false;
+            }
+            file.path = target;
+            return true;
+        });
+    locks.clear();
     m_files.clear();
     for (const QString &folder : std::as_const(m_folders)) {
         CQuoteTextFile textFile(m_format);
-        for (const CQuoteTextFile::Renaming &renaming : std::as_const(m_renamings)) {
-            if (!textFile.MoveDaySpan(folder, renaming))
-                left << renaming.symbol + QStringLiteral(": the span of its stored dates in ") + native(folder)
-                        + QStringLiteral(" could not be moved.");
-        }
+        const auto spanOf = [&folder](const QString &name, const QString &symbol) {
+            return CQuoteTextFile::DaySpanFileOf(folder, name, symbol);
+        };
+        moveInOrder(
+            m_renamings, [&spanOf](const CQuoteTextFile::Renaming &r) { return spanOf(r.name, r.symbol); },
+            [&spanOf](const CQuoteTextFile::Renaming &r) { return spanOf(r.newName, r.newSymbol); },
+            [&](CQuoteTextFile::Renaming &renaming, bool aside) {
+                CQuoteTextFile::Renaming step = renaming;
+                for (int n = 1; aside && (n == 1 || QFileInfo::exists(spanOf(step.newName, step.newSymbol))); ++n)
+                    step.newSymbol = QStringLiteral("~renaming%1").arg(n);
+                if (!textFile.MoveDaySpan(folder, step)) {
+                    left << renaming.symbol + QStringLiteral(": the span of its stored dates in ") + native(folder)
+                            + QStringLiteral(" could not be moved.");
+                    return false;
+                }
+                renaming.name = step.newName;
+                renaming.symbol = step.newSymbol;
+                return true;
+            });
     }
     return left + m_alikeNotes;
 }

@@ -54,7 +54,7 @@ private:
         FileWrites::Identity stamp;
     };
     QStringList storedFiles(const SecurityRemoval::Security &security);
-    bool prepareFile(const QString &path, const QString &target, File &file);
+    bool prepareFile(const QString &path, const QString &target, const QStringList &givenUp, File &file);
     QString refusal(const QString &path, const QString &held) const;
     void discard();
 

@@ -541,11 +541,18 @@ bool CQuoteTextFile::lockFile(MetaStockFile &holder, const QString &path, MetaSt
     int32_t locked = open();
     bool madeHere = false;
     if (locked != 0 && locked != MsError::LockViolation && create && !QFileInfo::exists(path)) {
-        // Made as a plain new file, with the mode the user's files get.
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
+        // Made as a plain new file, with the mode the user's files get. A link that names a
+        // missing file (deleted by a removal) stays: the file it names is made, in its own
+        // folder, and is written through the link again.
+        const QString target = FileWrites::WriteTarget(path);
+        if (target == path)
+            QDir().mkpath(QFileInfo(path).path());
+        QFile file(target);
         madeHere = file.open(QIODevice::ReadWrite | QIODevice::NewOnly);
         file.close();
+        if (!madeHere && target != path)
+            failWrite(path, QStringLiteral("it is a link to the missing file ") + target + QStringLiteral(", which could not be made: ")
+                                + systemReason(target));
         locked = open();
     }
     if (locked == MsError::LockViolation)
@@ -593,7 +600,7 @@ void CQuoteTextFile::removeStoppedReplacements(const MetaStockFile &holder)
 void CQuoteTextFile::removeMadeFile()
 {
     if (std::exchange(m_bMadeFile, false) && m_lock.IsOpen())
-        QFile::remove(m_lock.Path());
+        QFile::remove(FileWrites::WriteTarget(m_lock.Path()));
 }
 
 // The file is opened under its lock, kept until Finish: another writer waits meanwhile, so each

@@ -99,8 +99,15 @@ QStringList CQuoteTextFile::TextFolderFiles(const QuoteListFields &list)
     }
     QStringList files;
     for (const QString &folder : std::as_const(folders)) {
-        for (const QString &fileName : QDir(textFolder + u'/' + folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        const QDir dir(textFolder + u'/' + folder);
+        for (const QString &fileName : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
             files << folder + fileName;
+        // A link whose file is gone (a removal deleted it) is still the security's: the next
+        // download writes through it, and a rename or removal takes it along.
+        for (const QString &fileName : dir.entryList(QDir::System | QDir::Hidden, QDir::Name)) {
+            if (QFileInfo(dir.filePath(fileName)).isSymLink())
+                files << folder + fileName;
+        }
     }
     return files;
 }

@@ -72,10 +72,18 @@ bool CQuoteTextFile::RewriteRenamedRows(const QString &path, const QList<Renamin
     };
     const SharedRows read = readSharedRows();
     const QStringList &kept = read.lines;
-    // The days each renamed security holds under its new texts already.
-    QSet<QString> daysAfter;
+    // Whether the line is of a security that takes new texts.
     QStringList fields;
+    const auto renamedLine = [&](const QString &line) {
+        const auto found = byIdentity.constFind(identityOf(line));
+        return found != byIdentity.constEnd() && sought.at(*found).before.Matches(line, &fields);
+    };
+    // The days each renamed security holds under its new texts already; lines of a security that
+    // moves on itself (a chain or swap of symbols) hold none of them.
+    QSet<QString> daysAfter;
     for (const QString &keptLine : std::as_const(kept)) {
+        if (renamedLine(keptLine))
+            continue;
         const auto found = byIdentityAfter.constFind(identityOf(keptLine));
         if (found != byIdentityAfter.constEnd() && sought.at(*found).after.Matches(keptLine, &fields))
             daysAfter.insert(dayKey(sought.at(*found).identityAfter, fieldOf(fields, m_format.m_strDate),
@@ -84,12 +92,11 @@ bool CQuoteTextFile::RewriteRenamedRows(const QString &path, const QList<Renamin
     QStringList written;
     written.reserve(kept.size());
     for (const QString &keptLine : std::as_const(kept)) {
-        const auto found = byIdentity.constFind(identityOf(keptLine));
-        if (found == byIdentity.constEnd() || !sought.at(*found).before.Matches(keptLine, &fields)) {
+        if (!renamedLine(keptLine)) {
             written << keptLine;
             continue;
         }
-        const Sought &s = sought.at(*found);
+        const Sought &s = sought.at(byIdentity.value(identityOf(keptLine)));
         ++changed;
         const QString day = dayKey(s.identityAfter, fieldOf(fields, m_format.m_strDate),
                                    m_format.m_bTime ? fieldOf(fields, m_format.m_strTime) : QString());

@@ -96,6 +96,10 @@ MsError::FileCause FileCauseFromErrno(int error)
 
 QString MetaStockFailureText(int32_t code)
 {
+    // The library's text blames another program; a folder or file this user cannot write (a
+    // read-only folder, disk or mount) is what the system reports.
+    if (code == MsError::AccessDenied)
+        return QStringLiteral("Access denied! The data directory is read-only.");
     if (code != MsError::LockViolation)
         return MetaStockErrorText(code);
     // Said in plain words: which file another program keeps, and which program where the

@@ -81,15 +81,18 @@ public:
             .arg(QString::number(pid()), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     }
 
-    // Closes its input and waits for its end; whether it ended by itself (else it is killed).
+    // Closes its input and waits for its end; whether it ended by itself (else it is killed). What
+    // it said last is taken in also where it ended before: the event loop that saw it end (a
+    // window's, meanwhile) leaves its last words unread.
     bool end(int waitMs = 120000)
     {
-        if (m_process.state() == QProcess::NotRunning)
-            return true;
-        m_process.closeWriteChannel();
-        const bool ended = m_process.waitForFinished(waitMs);
-        if (!ended)
-            kill();
+        bool ended = true;
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.closeWriteChannel();
+            ended = m_process.waitForFinished(waitMs);
+            if (!ended)
+                kill();
+        }
         m_said += m_process.readAllStandardOutput();
         return ended;
     }

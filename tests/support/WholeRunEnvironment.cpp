@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 
 namespace {
 
@@ -49,10 +48,12 @@ public:
                 root.mkpath(QString::fromLatin1(name));
             }
         }
+        // A failure of the test itself, reported before its verdict is printed, so that a test
+        // that relies on the sweep is mended rather than passed.
         if (!left.isEmpty())
-            std::cerr << test.test_suite_name() << '.' << test.name()
-                      << " wrote outside a TestEnvironment of its own (removed): "
-                      << left.join(QStringLiteral(", ")).toStdString() << '\n';
+            ADD_FAILURE() << test.test_suite_name() << '.' << test.name()
+                          << " wrote outside a TestEnvironment of its own (removed): "
+                          << left.join(QStringLiteral(", ")).toStdString();
     }
 
 private:

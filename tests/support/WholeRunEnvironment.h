@@ -10,8 +10,8 @@
 // application object and gone after it: a test without a TestEnvironment of its own, or a write
 // after its own has gone (a file dialog's settings as its window closes), still writes nothing
 // under the user's home nor leaves anything in the temporary folder. What a test leaves there is
-// removed at its end, so that the next test of the same run starts from nothing, and named on the
-// error output. A second process of a test (SecondTestProcess) keeps the environment its parent
+// removed at its end, so that the next test of the same run starts from nothing, and named in a
+// failure of that test. A second process of a test (SecondTestProcess) keeps the environment its parent
 // gave it.
 class WholeRunEnvironment
 {

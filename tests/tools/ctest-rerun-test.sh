@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command's rerun of the tests that failed only by LeakSanitizer's tracer crashing, on
 # small CTest projects of scripts made here: a test that failed otherwise in its first run (timed
-# out, crashed, failed an assertion, met another sanitizer report) and would pass if run again
+# out, crashed, failed an assertion, met another sanitizer report, ended without GoogleTest's
+# verdict) and would pass if run again
 # must fail the run; a test that only met the tracer's crash runs again and the run passes.
 # Usage: ctest-rerun-test.sh RERUN_SCRIPT CMAKE CTEST
 set -uo pipefail
@@ -28,6 +29,7 @@ tracer) echo '[  PASSED  ] 1 test.'; . "$here/tracer.sh"; exit 1 ;;
 hang) echo '[ RUN      ] Suite.Hangs'; exec sleep 600 ;;
 assertion) echo 'Test.cpp:12: Failure'; echo '[  FAILED  ] Suite.Fails'; . "$here/tracer.sh"; exit 1 ;;
 segfault) . "$here/tracer.sh"; kill -SEGV $$ ;;
+noverdict) echo '[ RUN      ] Suite.Stops'; . "$here/tracer.sh"; exit 1 ;;
 asan) echo '==4242==ERROR: AddressSanitizer: heap-use-after-free on address 0x602000000010' >&2
       echo 'SUMMARY: AddressSanitizer: heap-use-after-free Test.cpp:12' >&2; . "$here/tracer.sh"; exit 1 ;;
 esac
@@ -72,5 +74,6 @@ check TimeoutBesideTracerCrashStands fail 1 tracer hang
 check FailedAssertionThatAlsoTripsTheTracerStands fail "" assertion
 check SegfaultBesideTracerCrashStands fail 1 tracer segfault
 check OtherSanitizerReportBesideTracerCrashStands fail "" asan
+check TracerCrashWithoutAVerdictStands fail "" noverdict
 
 [ "$failures" -eq 0 ]

@@ -555,14 +555,25 @@ void CDlgSymbolListEditor::noteRenames(const QList<SecurityTextRename::Change> &
     }
 }
 
-QString CDlgSymbolListEditor::savedSymbol(const QTreeWidgetItem *row) const
+SecurityRemoval::Security CDlgSymbolListEditor::savedSecurity(const QTreeWidgetItem *row) const
 {
     const SecurityRemoval::Security security{row->text(0), row->text(1), row->text(2)};
     for (const SecurityTextRename::Change &pending : m_pendingRenames) {
         if (sameSecurity(pending.to, security))
-            return pending.from.symbol;
+            return pending.from;
     }
-    return security.symbol;
+    return security;
+}
+
+QString CDlgSymbolListEditor::savedSymbol(const QTreeWidgetItem *row) const
+{
+    return savedSecurity(row).symbol;
+}
+
+void CDlgSymbolListEditor::forgetRename(const QTreeWidgetItem *row)
+{
+    const SecurityRemoval::Security security{row->text(0), row->text(1), row->text(2)};
+    m_pendingRenames.removeIf([&security](const SecurityTextRename::Change &pending) { return sameSecurity(pending.to, security); });
 }
 
 bool CDlgSymbolListEditor::renameInMetaStock(QList<MetaStockChange> &made, QString &why) const
@@ -609,17 +620,54 @@ bool CDlgSymbolListEditor::renameInMetaStock(QList<MetaStockChange> &made, QStri
                      change.from.symbol == change.to.symbol ? keep : change.to.symbol.trimmed(), writer.Names().at(row),
                      writer.Symbols().at(row)});
     }
-    // One renamed to the symbol another gives up is changed after it; a symbol that stays taken
-    // would name two securities.
+    // One renamed to the symbol another gives up is changed after it; in a ring of them (a swap)
+    // one first steps aside to a symbol no security has. A symbol that stays taken would name two
+    // securities.
+    const auto holderOf = [&todo](const QString &symbol) {
+        return std::find_if(todo.begin(), todo.end(), [&symbol](const MetaStockChange &change) {
+            return change.newSymbol != u"-1" && change.symbol.compare(symbol, Qt::CaseInsensitive) == 0;
+        });
+    };
+    const auto inRing = [&todo, &holderOf](const MetaStockChange &start) {
+        QString symbol = start.newSymbol;
+        for (qsizetype hops = 0; hops < todo.size(); ++hops) {
+            const auto holder = holderOf(symbol);
+            if (holder == todo.end())
+                return false;
+            if (&*holder == &start)
+                return true;
+            symbol = holder->newSymbol;
+        }
+        return false;
+    };
     while (!todo.isEmpty()) {
         const auto next = std::find_if(todo.cbegin(), todo.cend(), [&writer](const MetaStockChange &change) {
             return change.newSymbol == u"-1" || change.newSymbol.compare(change.symbol, Qt::CaseInsensitive) == 0
                 || !writer.HasSymbol(change.newSymbol);
         });
         if (next == todo.cend()) {
-            writer.CloseDirectory();
-            return refused({todo.first().symbol},
-                           QStringLiteral("its new symbol ") + todo.first().newSymbol + QStringLiteral(" is taken by another security."));
+            const auto ring = std::find_if(todo.begin(), todo.end(), inRing);
+            if (ring == todo.end()) {
+                const auto taken = std::find_if(todo.cbegin(), todo.cend(), [&todo, &holderOf](const MetaStockChange &change) {
+                    return holderOf(change.newSymbol) == todo.end();
+                });
+                const MetaStockChange &named = taken == todo.cend() ? todo.first() : *taken;
+                writer.CloseDirectory();
+                return refused({named.symbol},
+                               QStringLiteral("its new symbol ") + named.newSymbol + QStringLiteral(" is taken by another security."));
+            }
+            QString aside;
+            for (int n = 1; aside.isEmpty() || writer.HasSymbol(aside); ++n)
+                aside = QStringLiteral("~%1").arg(n);
+            const int32_t changed = writer.ChangeSecurity(ring->symbol, QStringLiteral("-1"), aside);
+            if (MetaStockChangeRefused(changed)) {
+                writer.CloseDirectory();
+                return refused({ring->symbol}, MetaStockFailureText(changed));
+            }
+            made.append({ring->symbol, QStringLiteral("-1"), aside, ring->oldName, ring->symbol});
+            ring->symbol = aside;
+            ring->oldSymbol = aside;
+            continue;
         }
         const MetaStockChange change = *next;
         todo.erase(next);
@@ -659,23 +707,15 @@ QStringList CDlgSymbolListEditor::undoInMetaStock(const QList<MetaStockChange> &
 QList<SecurityRemoval::Security> CDlgSymbolListEditor::savedSecurities() const
 {
     QList<SecurityRemoval::Security> saved;
-    for (int i = 0; i < m_table->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = m_table->topLevelItem(i);
-        SecurityRemoval::Security security{row->text(0), row->text(1), row->text(2)};
-        for (const SecurityTextRename::Change &pending : m_pendingRenames) {
-            if (sameSecurity(pending.to, security)) {
-                security = pending.from;
-                break;
-            }
-        }
-        saved << security;
-    }
-    // One renamed and then removed is still listed on disk under its old name.
-    for (const SecurityTextRename::Change &pending : m_pendingRenames) {
-        if (std::none_of(saved.cbegin(), saved.cend(), [&pending](const SecurityRemoval::Security &security) {
-                return sameSecurity(security, pending.from);
+    for (int i = 0; i < m_table->topLevelItemCount(); ++i)
+        saved << savedSecurity(m_table->topLevelItem(i));
+    // One removed is still listed on disk until its data goes.
+    for (const PendingRemoval &removal : m_pendingRemovals) {
+        const SecurityRemoval::Security security{removal.row.name, removal.row.symbol, removal.row.downloadSymbol};
+        if (std::none_of(saved.cbegin(), saved.cend(), [&security](const SecurityRemoval::Security &listed) {
+                return sameSecurity(listed, security);
             }))
-            saved << pending.from;
+            saved << security;
     }
     return saved;
 }
@@ -726,20 +766,19 @@ SecurityRemoval::Place CDlgSymbolListEditor::place(const QList<SecurityRemoval::
 
 void CDlgSymbolListEditor::OnRemove()
 {
-    QList<SecurityRemoval::Security> rows;
-    for (const Row &row : Rows())
-        rows.append({row.name, row.symbol, row.downloadSymbol});
-    const SecurityRemoval::Place where = place(rows);
+    // The data on disk is stored under the names the list on disk gives: a row changed since the
+    // last save is removed as that list names it, and its change is not carried.
+    const SecurityRemoval::Place where = place(savedSecurities());
     const bool metaStock = metaStockWritten();
     // The question names the data that goes with the securities, when the list is saved.
     const CTextFormat format = CQuoteTextFile().m_format;
     SecurityRemoval::Listing listing;
     QStringList dataLines, stayingLines;
     for (const QTreeWidgetItem *item : m_table->selectedItems()) {
-        const SecurityRemoval::Security security{item->text(0), item->text(1), item->text(2)};
+        const SecurityRemoval::Security security = savedSecurity(item);
         const SecurityRemoval::Data data = SecurityRemoval::Find(where, security, format, metaStock, listing);
-        dataLines << SecurityRemoval::DataLine(item->text(1), data);
-        stayingLines << SecurityRemoval::StayingLine(item->text(1), data);
+        dataLines << SecurityRemoval::DataLine(security.symbol, data);
+        stayingLines << SecurityRemoval::StayingLine(security.symbol, data);
     }
     const QString warning = QStringLiteral("Warning: The securities will also be removed from the MetaStock and ASCII directory!");
     const QString question
@@ -749,7 +788,9 @@ void CDlgSymbolListEditor::OnRemove()
         return;
     while (!m_table->selectedItems().isEmpty()) {
         QTreeWidgetItem *item = m_table->selectedItems().first();
-        m_pendingRemovals.append({{item->text(0), item->text(1), item->text(2)}, where, metaStock, m_table->indexOfTopLevelItem(item)});
+        const SecurityRemoval::Security saved = savedSecurity(item);
+        m_pendingRemovals.append({{saved.name, saved.symbol, saved.downloadSymbol}, where, metaStock, m_table->indexOfTopLevelItem(item)});
+        forgetRename(item);
         delete item;
         m_bModified = true;
     }
@@ -831,6 +872,9 @@ QStringList CDlgSymbolListEditor::removePendingData(const QString &listFile, boo
 
 void CDlgSymbolListEditor::OnRemoveFromListOnly()
 {
+    // The data of a row changed since the last save stays as it is stored.
+    for (const QTreeWidgetItem *item : m_table->selectedItems())
+        forgetRename(item);
     qDeleteAll(m_table->selectedItems());
     m_bModified = true;
     updateButtons();

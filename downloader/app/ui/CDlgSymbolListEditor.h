@@ -83,10 +83,15 @@ private:
     // Notes changes of securities' names and symbols: their text files and lines follow them
     // when the list is saved, so that until then the files agree with the list on disk.
     void noteRenames(const QList<SecurityTextRename::Change> &changes);
-    // The securities as the list on disk names them: the rows, renames not saved yet undone.
+    // The securities as the list on disk names them: the rows, renames not saved yet undone, and
+    // those removed whose data goes at the save.
     QList<SecurityRemoval::Security> savedSecurities() const;
+    // The security of a row as the list on disk (and so its data) names it.
+    SecurityRemoval::Security savedSecurity(const QTreeWidgetItem *row) const;
     // The symbol the list on disk (and so the MetaStock folder) gives the security of a row.
     QString savedSymbol(const QTreeWidgetItem *row) const;
+    // Drops the change of the row's security not saved yet: it leaves the list.
+    void forgetRename(const QTreeWidgetItem *row);
     // Prepares the text of the renames not saved yet, with a progress window where files of
     // several securities are read; says why and answers false where it cannot be carried, so
     // that the list (listFile) is not saved either.

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -238,6 +239,42 @@ TEST(CQuoteTextFileTest, AFailedRewriteKeepsTheFile)
     FileWrites::LimitForTesting(-1);
     EXPECT_EQ(ReadFileBytes(path), QByteArray("20100511,2.00,2.00,2.00,2.00,20\r\n"));
     EXPECT_EQ(QDir(list.m_strTextFolder).entryList(QDir::Files), QStringList{u"AAPL.TXT"_qs});
+}
+
+// A security's file that is a link to a missing file (a removal deleted the file it named): the
+// writer makes the file the link names in its folder and stores through the link, which stays; where
+// that folder is gone too, the error names the link and the missing file.
+TEST(CQuoteTextFileTest, AStoreThroughALinkToAMissingFileMakesThatFile)
+{
+    TestEnvironment env;
+    QuoteListFields list;
+    list.m_strTextFolder = env.path() + u"/Quotes"_qs;
+    list.m_storeSymbols = QStringList{u"AAPL"_qs};
+    const QString path = list.m_strTextFolder + u"/AAPL.TXT"_qs;
+    ASSERT_TRUE(QDir().mkpath(list.m_strTextFolder));
+    for (const bool folderThere : {true, false}) {
+        SCOPED_TRACE(folderThere ? "the link's folder is there" : "the link's folder is gone");
+        const QString target = env.path() + (folderThere ? u"/far/AAPL.TXT"_qs : u"/gone/AAPL.TXT"_qs);
+        if (folderThere) {
+            ASSERT_TRUE(QDir().mkpath(env.path() + u"/far"_qs));
+        }
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(target, path));
+        QString error;
+        CQuoteTextFile file{usualFormat()};
+        EXPECT_EQ(file.OpenForList(list, 0, error, false), folderThere) << error.toStdString();
+        if (folderThere) {
+            EXPECT_TRUE(file.WriteRecord(20100510, {}, 0, {}, 1, 1, 1, 1, 10, {}, {}, 0, 0, 0));
+            file.Finish(true);
+            EXPECT_EQ(ReadFileBytes(target), QByteArray("20100510,1.00,1.00,1.00,1.00,10\r\n"));
+        } else {
+            EXPECT_TRUE(error.startsWith(u"Failed to open/create the file "_qs + path + u": it is a link to the missing file "_qs
+                                         + target))
+                << error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(env.path() + u"/gone"_qs));
+        }
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
+    }
 }
 
 // A new file of that name beside the file (another writer's, or left by one that stopped):

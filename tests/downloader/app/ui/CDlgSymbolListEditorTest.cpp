@@ -68,10 +68,17 @@ protected:
         ADD_FAILURE() << "no button " << text.toStdString();
         return nullptr;
     }
+    // A click the user could not make fails the test: a button that is not there, or disabled.
     static void click(const QWidget *window, const QString &text)
     {
-        if (QAbstractButton *b = button(window, text))
-            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+        QAbstractButton *b = button(window, text);
+        if (!b)
+            return;
+        if (!b->isEnabled()) {
+            ADD_FAILURE() << "the button " << text.toStdString() << " is disabled";
+            return;
+        }
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
     }
     static void selectRow(CDlgSymbolListEditor &editor, int row)
     {
@@ -442,6 +449,38 @@ TEST_F(CDlgSymbolListEditorTest, CommandsOfAListWithARelativeFolderReachItsDataF
                                    u"Remove securities only from MetaStock database"_qs));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().startsWith(u"The MetaStock directory \""_qs + file(u"ms/Nowhere"_qs))) << messages.first().toStdString();
+}
+
+// A Save whose rename the MetaStock folder refuses as read-only says so in plain words, not that
+// another program holds the folder; folder and list stay as they were.
+TEST_F(CDlgSymbolListEditorTest, ASaveIntoAReadOnlyMetaStockFolderCallsItReadOnly)
+{
+    const QString data = file(u"ms/USA"_qs);
+    CDlgSymbolListEditor editor;
+    editor.m_strPathToOpen = file(u"Dow.tkh"_qs);
+    editor.show();
+    ASSERT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft"_qs);
+    selectRow(editor, 0);
+    whenModalOf<CDlgAddSecurity>([](CDlgAddSecurity *modify) {
+        modify->nameEdit()->setText(u"Microsoft Corp"_qs);
+        click(modify, u"&Apply changes"_qs);
+    });
+    click(&editor, u"&Modify"_qs);
+    {
+        ReadOnlyFolder readOnly(data);
+        if (!readOnly.ReadOnly())
+            GTEST_SKIP() << readOnly.Reason().toStdString();
+        messages.clear();
+        click(&editor, u"Sa&ve symbol list"_qs);
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(u"Failed to change the security MSFT in the MetaStock directory \""_qs + data
+                                          + u"\": Access denied! The data directory is read-only."_qs))
+        << messages.first().toStdString();
+    EXPECT_EQ(nameInFolder(data, u"MSFT"_qs), u"Microsoft"_qs);
+    TickhaulApp::CSymbolList after;
+    ASSERT_TRUE(after.Read(file(u"Dow.tkh"_qs), true, false));
+    EXPECT_EQ(after.m_arrNames.value(0), u"Microsoft"_qs);
 }
 
 // An imported name for a symbol already listed renames the row, and the security in the folder

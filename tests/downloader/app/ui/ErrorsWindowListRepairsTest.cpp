@@ -827,6 +827,19 @@ private:
     int m_writes = 0;
 };
 
+// The window's command (answered as the user does) on the symbol's error of the list, over lists
+// that ListLostAfterTheCheck writes; what it showed.
+QStringList overALostList(const QString &symbol, const QString &folder, const QString &list,
+                          QStringList (*command)(CDlgDownloadErrors &))
+{
+    ListLostAfterTheCheck lost;
+    CDownloadErrorLog log;
+    log.AddError(1003, symbol, u"Invalid download symbol."_qs, folder, list);
+    CDlgDownloadErrors window(log, lost);
+    window.show();
+    return command(window);
+}
+
 // A security whose list could not be written after its data went is named with what went, and
 // only that: no MetaStock folder when the folder did not hold it or the list names none.
 TEST_F(ErrorsWindowListRepairsTest, AListWrittenNeitherWayNamesOnlyWhatWent)
@@ -859,21 +872,30 @@ TEST_F(ErrorsWindowListRepairsTest, AListWrittenNeitherWayNamesOnlyWhatWent)
             TickhaulProfile::WriteProfileString(u"DataFolders"_qs, u"m_strMSRootFolder"_qs, QString());
             TickhaulProfile::WriteProfileString(u"DataFolders"_qs, u"m_strAsciiRootFolder"_qs, QString());
         }
-        ListLostAfterTheCheck lost;
-        CDownloadErrorLog log;
-        log.AddError(1003, u"BAD"_qs, u"Invalid download symbol."_qs, ms, list);
-        QStringList shown;
-        {
-            CDlgDownloadErrors window(log, lost);
-            window.show();
-            shown = removeChecked(window);
-        }
+        const QStringList shown = overALostList(u"BAD"_qs, ms, list, &removeChecked);
         const QString unwritten = u"the symbol list "_qs + list + u" could not be written and still names it."_qs;
         EXPECT_EQ(shown.value(1), u"Some securities have not been removed!\n\nThese were removed only in part:\nBAD: "_qs
                                       + (c.went.isEmpty() ? u'T' + unwritten.mid(1) : c.went + u", but "_qs + unwritten));
         EXPECT_EQ(listed(list), (QStringList{u"GOOD"_qs, u"BAD"_qs}));
         EXPECT_EQ(inFolder(ms), QStringList{u"GOOD"_qs});
     }
+}
+
+// An inspection's rename whose list could not be written after the folder's change (the disk
+// filled meanwhile) is undone: the MetaStock folder, the text file and the list all keep the old
+// symbol, and the window says so.
+TEST_F(ErrorsWindowListRepairsTest, AnInspectionWhoseListIsNotWrittenPutsItsFolderBack)
+{
+    answerRenames();
+    storeSecurities(ms, {u"GOOD"_qs, u"OLD"_qs});
+    const QString list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, u"OLD"_qs});
+    const QStringList shown = overALostList(u"OLD"_qs, ms, list, &inspect);
+    EXPECT_EQ(shown.value(0), u"OLD is no longer valid. It has changed to NEW\nOLD was not renamed to NEW: the symbol list "_qs + list
+                                  + u" could not be written. The MetaStock folder and the text files keep OLD.\n"_qs);
+    EXPECT_EQ(listed(list), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
+    EXPECT_EQ(inFolder(ms), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
+    EXPECT_TRUE(QFile::exists(text + u"/OLD.TXT"_qs));
+    EXPECT_FALSE(QFile::exists(text + u"/NEW.TXT"_qs));
 }
 
 // The files of several securities are read beside the window, each once from the question to the

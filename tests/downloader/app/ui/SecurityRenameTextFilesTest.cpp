@@ -2,6 +2,7 @@
 #include "downloader/app/CSymbolListFiles.h"
 #include "downloader/app/ui/CDlgAddSecurity.h"
 #include "downloader/app/ui/CDlgChangePrefix.h"
+#include "downloader/app/ui/CDlgImportAsciiFile.h"
 #include "downloader/app/ui/CDlgSymbolListEditor.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadErrorLog.h"
@@ -22,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -109,6 +111,15 @@ protected:
         return ListFixture::store(format, securities(), download);
     }
 
+    // Each security as "name / symbol / download symbol", to compare lists of them.
+    static QStringList texts(const QList<Security> &securities)
+    {
+        QStringList read;
+        for (const Security &security : securities)
+            read << security.name + u" / "_qs + security.symbol + u" / "_qs + security.downloadSymbol;
+        return read;
+    }
+
     static QByteArray bytesOf(const QString &path)
     {
         QFile file(path);
@@ -175,16 +186,60 @@ protected:
     QStringList modifyInEditor(const QString &symbol, const QString &newName, const QString &newSymbol)
     {
         return inEditor(symbol, [&newName, &newSymbol](CDlgSymbolListEditor &editor) {
-            whenModalOf<CDlgAddSecurity>([&newName, &newSymbol](CDlgAddSecurity *modify) {
-                if (!newName.isEmpty())
-                    userRetype(modify->nameEdit(), newName);
-                if (!newSymbol.isEmpty())
-                    userRetype(modify->symbolEdit(), newSymbol);
-                EXPECT_TRUE(userClick(modify, u"&Apply changes"_qs));
-            });
-            EXPECT_TRUE(userClick(&editor, u"&Modify"_qs));
+            modifySelected(editor, newName, newSymbol);
             EXPECT_TRUE(userClick(&editor, u"Sa&ve symbol list"_qs));
         });
+    }
+
+    // Modify on the editor's selected row, its name or symbol typed anew where given.
+    static void modifySelected(CDlgSymbolListEditor &editor, const QString &newName, const QString &newSymbol)
+    {
+        whenModalOf<CDlgAddSecurity>([&newName, &newSymbol](CDlgAddSecurity *modify) {
+            if (!newName.isEmpty())
+                userRetype(modify->nameEdit(), newName);
+            if (!newSymbol.isEmpty())
+                userRetype(modify->symbolEdit(), newSymbol);
+            EXPECT_TRUE(userClick(modify, u"&Apply changes"_qs));
+        });
+        EXPECT_TRUE(userClick(&editor, u"&Modify"_qs));
+    }
+    // The same on the row clicked first.
+    static void modifyRow(CDlgSymbolListEditor &editor, int row, const QString &newName, const QString &newSymbol)
+    {
+        const QTreeWidgetItem *item = editor.table()->topLevelItem(row);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, editor.table()->visualItemRect(item).center());
+        modifySelected(editor, newName, newSymbol);
+    }
+
+    // The suffix given to every symbol and download symbol in the open editor.
+    static void suffixRows(CDlgSymbolListEditor &editor, const QString &suffix)
+    {
+        whenModalOf<CDlgChangePrefix>([&suffix](CDlgChangePrefix *change) {
+            userRetype(change->affixEdit(), suffix);
+            if (!change->symbolsBox()->isChecked())
+                QTest::mouseClick(change->symbolsBox(), Qt::LeftButton, {}, QPoint(4, change->symbolsBox()->height() / 2));
+            QAbstractButton *ok = change->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            QTest::mouseClick(ok, Qt::LeftButton, {}, QPoint(4, ok->height() / 2));
+        });
+        EXPECT_TRUE(userClick(&editor, u"Change symbol prefix/suffi&x"_qs));
+    }
+
+    // The open editor's ASCII import of one line "name;symbol".
+    void importRow(CDlgSymbolListEditor &editor, const QString &line)
+    {
+        const QString path = root + u"/import.txt"_qs;
+        QFile ascii(path);
+        ASSERT_TRUE(ascii.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ascii.write(line.toUtf8() + "\r\n");
+        ascii.close();
+        whenModalOf<CDlgImportAsciiFile>([&path](CDlgImportAsciiFile *import) {
+            import->field(u"m_strFileName"_qs)->setText(path);
+            import->skipBox()->setChecked(false);
+            import->separatorBox()->setCurrentText(u";"_qs);
+            EXPECT_TRUE(userClick(import, u"Import"_qs));
+        });
+        EXPECT_TRUE(userClick(&editor, u"Import ASCII file"_qs));
     }
 
     // Change symbol prefix/suffix of the symbol-list editor, the suffix given to symbols and
@@ -195,14 +250,7 @@ protected:
         CDlgSymbolListEditor editor;
         editor.m_strPathToOpen = listPath;
         editor.show();
-        whenModalOf<CDlgChangePrefix>([&suffix](CDlgChangePrefix *change) {
-            userRetype(change->affixEdit(), suffix);
-            if (!change->symbolsBox()->isChecked())
-                QTest::mouseClick(change->symbolsBox(), Qt::LeftButton, {}, QPoint(4, change->symbolsBox()->height() / 2));
-            QAbstractButton *ok = change->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
-            QTest::mouseClick(ok, Qt::LeftButton, {}, QPoint(4, ok->height() / 2));
-        });
-        EXPECT_TRUE(userClick(&editor, u"Change symbol prefix/suffi&x"_qs));
+        suffixRows(editor, suffix);
         EXPECT_TRUE(userClick(&editor, u"Sa&ve symbol list"_qs));
         return messages;
     }
@@ -413,6 +461,115 @@ TEST_F(SecurityRenameTextFilesTest, ASaveTheRenameCannotBeCarriedThroughChangesN
     EXPECT_EQ(stored(), expected(format, {listed.at(0), listed.at(2)}, 2));
 }
 
+// A row changed in the editor (Modify of its name or symbol, a suffix given to every symbol, an
+// ASCII import of a new name) and then removed before Save is removed as the list on disk names
+// it: the question names the data stored under its saved name (its MetaStock records, its own
+// text file or its lines in a file of all), and Save deletes exactly that; the other rows' changes
+// are carried.
+TEST_F(SecurityRenameTextFilesTest, ARowChangedAndRemovedBeforeSaveGoesWithItsSavedData)
+{
+    enum class Change { Name, Symbol, Suffix, AsciiImport };
+    const struct { const char *what; Change change; } changes[] = {
+        {"Modify of the name", Change::Name},
+        {"Modify of the symbol", Change::Symbol},
+        {"a suffix", Change::Suffix},
+        {"an ASCII import", Change::AsciiImport},
+    };
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 1);
+    int index = 0;
+    for (const auto &c : changes) {
+        for (const char *nameTemplate : {"own", "ALL.txt"}) {
+            const bool byName = c.change == Change::Name || c.change == Change::AsciiImport;
+            const CTextFormat format = formatOf(byName ? Rename::EditorName : Rename::EditorSymbol, QString::fromLatin1(nameTemplate));
+            SCOPED_TRACE(std::string(c.what) + ", " + format.m_strFileName.toStdString());
+            prepare(env.path() + u"/removed %1"_qs.arg(++index), format);
+            EXPECT_EQ(store(format, 1).size(), 0);
+            storeInMetaStock();
+
+            QList<Security> staying{listed.at(0), listed.at(2)};
+            const QStringList said = inEditor(u"BRVO"_qs, [&](CDlgSymbolListEditor &editor) {
+                switch (c.change) {
+                case Change::Name:
+                    modifyRow(editor, 1, u"Bravo Holdings"_qs, QString());
+                    break;
+                case Change::Symbol:
+                    modifyRow(editor, 1, QString(), u"BRVN"_qs);
+                    break;
+                case Change::Suffix:
+                    suffixRows(editor, u".US"_qs);
+                    for (Security &security : staying)
+                        security.symbol = security.downloadSymbol = security.symbol + u".US"_qs;
+                    break;
+                case Change::AsciiImport:
+                    importRow(editor, u"Bravo Holdings;BRVO"_qs);
+                    break;
+                }
+                const QTreeWidgetItem *row = editor.table()->topLevelItem(1);
+                QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, editor.table()->visualItemRect(row).center());
+                EXPECT_TRUE(userClick(&editor, u"&Remove"_qs));
+                EXPECT_TRUE(userClick(&editor, u"Sa&ve symbol list"_qs));
+            });
+            const QString data = QString::fromLatin1(nameTemplate) == u"own"
+                                     ? u"its text file "_qs + text + (byName ? u"/Bravo Corp.TXT"_qs : u"/BRVO.TXT"_qs)
+                                     : u"its lines in the text file "_qs + text + u"/ALL.TXT of several securities"_qs;
+            ASSERT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
+            EXPECT_EQ(said.at(0), u"Warning: The securities will also be removed from the MetaStock and ASCII directory!\n\n"
+                                  "Saving the symbol list deletes:\nBRVO: its records in the MetaStock folder "_qs
+                                      + metaStock() + u"; "_qs + data);
+            EXPECT_EQ(said.at(1), listPath + u" successfully saved!"_qs);
+            EXPECT_EQ(texts(securities()), texts(staying));
+            QStringList inFolder;
+            for (const Security &security : std::as_const(staying))
+                inFolder << security.name + u" / "_qs + security.symbol;
+            EXPECT_EQ(inMetaStock(), inFolder);
+            EXPECT_EQ(stored(), expected(format, staying, 1));
+        }
+    }
+}
+
+// Renames that depend on each other save in one go, in the MetaStock folder and the text files
+// alike: a chain (BRVO becomes DLTA, then ALPH takes BRVO) and a swap (ALPH and CHRL trade
+// symbols). Each security keeps its own records and days under its new symbol, and the next
+// download stores each day once.
+TEST_F(SecurityRenameTextFilesTest, AChainOrSwapOfSymbolsSavesInBothFormats)
+{
+    const struct { const char *what; QList<std::pair<int, QString>> modify; QStringList symbols; } cases[] = {
+        {"chain", {{1, u"DLTA"_qs}, {0, u"BRVO"_qs}}, {u"BRVO"_qs, u"DLTA"_qs, u"CHRL"_qs}},
+        {"swap", {{0, u"CHRL"_qs}, {2, u"ALPH"_qs}}, {u"CHRL"_qs, u"BRVO"_qs, u"ALPH"_qs}},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        for (const char *nameTemplate : {"own", "ALL.txt"}) {
+            const CTextFormat format = formatOf(Rename::EditorSymbol, QString::fromLatin1(nameTemplate));
+            SCOPED_TRACE(std::string(c.what) + ", " + format.m_strFileName.toStdString());
+            prepare(env.path() + u"/ring %1"_qs.arg(++index), format);
+            EXPECT_EQ(store(format, 1).size(), 0);
+            storeInMetaStock();
+
+            const QStringList said = inEditor(u"BRVO"_qs, [&c](CDlgSymbolListEditor &editor) {
+                for (const auto &[row, symbol] : c.modify)
+                    modifyRow(editor, row, QString(), symbol);
+                EXPECT_TRUE(userClick(&editor, u"Sa&ve symbol list"_qs));
+            });
+            EXPECT_EQ(said, QStringList{listPath + u" successfully saved!"_qs});
+            QList<Security> now = listed;
+            QStringList inFolder;
+            for (qsizetype i = 0; i < now.size(); ++i) {
+                now[i].symbol = c.symbols.at(i);
+                inFolder << now.at(i).name + u" / "_qs + now.at(i).symbol;
+            }
+            ASSERT_EQ(texts(securities()), texts(now));
+            inFolder.sort();
+            QStringList inMetaStockNow = inMetaStock();
+            inMetaStockNow.sort();
+            EXPECT_EQ(inMetaStockNow, inFolder);
+            EXPECT_EQ(stored(), expected(format, now, 1));
+            EXPECT_EQ(store(format, 2).size(), 0);
+            EXPECT_EQ(stored(), expected(format, now, 2));
+        }
+    }
+}
+
 // A text file that is a symbolic link to a file elsewhere is written through: storing the same
 // days again, a rename in the editor and a removal in the errors window change the file the link
 // names and keep the link, for a security's own file, a file of all securities and a text folder
@@ -476,6 +633,54 @@ TEST_F(SecurityRenameTextFilesTest, ALinkedFileIsWrittenThrough)
         else
             EXPECT_EQ(SharedTextFiles::SortedLines(c.linked == Linked::Folder ? target : far).value(u"ALL.TXT"_qs),
                       expected(format, {now.at(0), now.at(2)}, 2).value(u"ALL.TXT"_qs));
+    }
+}
+
+// A removal through a link deletes the file the link names and keeps the link, which it names in
+// its question for a security's own file: such a file, and a file of all securities that the
+// removal empties. The name is then
+// stored again through the link, which makes the file it names anew; a removal before that finds
+// the security by its link alone.
+TEST_F(SecurityRenameTextFilesTest, ANameWhoseLinkedFileARemovalDeletedIsStoredAgain)
+{
+    const struct { const char *what; const char *nameTemplate; QString file; } cases[] = {
+        {"a security's own file", "own", u"BRVO.TXT"_qs},
+        {"a file of all securities", "ALL.txt", u"ALL.TXT"_qs},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CTextFormat format = formatOf(Rename::EditorSymbol, QString::fromLatin1(c.nameTemplate));
+        prepare(env.path() + u"/relinked %1"_qs.arg(++index), format);
+        // BRVO alone is stored, so that its removal empties a file of all.
+        EXPECT_EQ(ListFixture::store(format, {listed.at(1)}, 1).size(), 0);
+        const QString far = root + u"/far"_qs;
+        QDir().mkpath(far);
+        const QString link = text + u'/' + c.file;
+        const QString target = far + u'/' + c.file;
+        ASSERT_TRUE(QFile::rename(link, target));
+        ASSERT_TRUE(QFile::link(u"../far/"_qs + c.file, link));
+
+        const QStringList removed = removeInErrorsWindow(u"BRVO"_qs);
+        EXPECT_EQ(removed.filter(u"The securities have been removed!"_qs).size(), 1) << removed.join(u'\n').toStdString();
+        // Of its own file the question says that the link stays.
+        const bool own = c.file == u"BRVO.TXT";
+        EXPECT_EQ(removed.filter(u"the link "_qs + link + u" names; the link stays"_qs).size(), own ? 1 : 0)
+            << removed.join(u'\n').toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_FALSE(QFile::exists(target));
+
+        // Listed again, it is found by its link alone.
+        ListFixture::prepare(root, format, listed);
+        const QStringList found = removeInErrorsWindow(u"BRVO"_qs);
+        EXPECT_EQ(found.filter(link).size(), 1) << found.join(u'\n').toStdString();
+        EXPECT_EQ(found.filter(u"The securities have been removed!"_qs).size(), 1) << found.join(u'\n').toStdString();
+
+        ListFixture::prepare(root, format, listed);
+        EXPECT_EQ(ListFixture::store(format, listed, 2).size(), 0);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_TRUE(QFile::exists(target));
+        EXPECT_EQ(stored(), expected(format, listed, 2));
     }
 }
 
