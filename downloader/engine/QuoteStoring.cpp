@@ -127,12 +127,13 @@ std::vector<char> writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch:
         if (!text.Finish(true))
             fail(records, text.WriteFailure());
     }
-    // Spans that cannot take in what was written leave it marked as being stored: looked for, but told.
-    if (!text.EndSecurityRecords()) {
-        for (qsizetype s = 0; s < securities.size(); ++s) {
-            if (!securities.at(s).records.isEmpty())
-                failSecurity(s, text.WriteFailure());
-        }
+    // Spans that cannot take in what was written leave it marked as being stored: looked for, but
+    // told, each security of its own span's failure.
+    const std::map<QString, QString> unsettled = text.EndSecurityRecords();
+    for (qsizetype s = 0; s < securities.size() && !unsettled.empty(); ++s) {
+        const auto at = unsettled.find(securities.at(s).spanFile);
+        if (at != unsettled.end())
+            failSecurity(s, at->first + QStringLiteral(": ") + at->second);
     }
     text.m_alikeIdentities = listAlike;
     return failed;
@@ -143,12 +144,15 @@ const QString WrittenRow = QStringLiteral("Finished - OK");
 const QString FailedRow = QStringLiteral("Finished - Error(s)");
 
 // The securities of a batch just written are counted as stored where all their records are on
-// the disk; the row that shows one waiting tells how its writing ended.
+// the disk; the row that shows one waiting tells how its writing ended. One not counted yet is the
+// security whose store wrote the batch: that store learns how its records fared.
 void countWritten(CDownloadRun &run, const QList<DayRecordBatch::Security> &securities, const std::vector<char> &failed)
 {
     for (qsizetype s = 0; s < securities.size(); ++s) {
         const DayRecordBatch::Security &security = securities.at(s);
         const bool written = !failed[size_t(s)];
+        if (!security.counted && !written)
+            run.m_dayRecords.lastWriteFailed = true;
         if (written && security.counted)
             run.NoteStored(security.symbol);
         if (security.slot < 0)
