@@ -111,6 +111,18 @@ std::vector<char> writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch:
         for (const auto &[s, r] : records)
             failSecurity(s, reason);
     };
+    // A file whose writing a security's span stopped (it could not be widened) names that span
+    // to that security, and itself to the others whose records it then did not take.
+    const auto failFile = [&](const QString &path, const std::vector<std::pair<qsizetype, qsizetype>> &records) {
+        const QString failure = text.WriteFailure();
+        const auto stoppedBy = std::find_if(spans.cbegin(), spans.cend(), [&failure](const auto &span) {
+            return failure.startsWith(span.first + QStringLiteral(": "));
+        });
+        for (const auto &[s, r] : records) {
+            const bool othersSpan = stoppedBy != spans.cend() && stoppedBy->first != securities.at(s).spanFile;
+            failSecurity(s, othersSpan ? path + failure.mid(stoppedBy->first.size()) : failure);
+        }
+    };
     for (const auto &[path, records] : files) {
         run.m_view.StepProgress(DownloadControls::SecurityProgress);
         text.ResetCounters();
@@ -125,7 +137,7 @@ std::vector<char> writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch:
                              security.name, security.textSymbol, r.unadjustedClose, r.split, r.dividend);
         }
         if (!text.Finish(true))
-            fail(records, text.WriteFailure());
+            failFile(path, records);
     }
     // Spans that cannot take in what was written leave it marked as being stored: looked for, but
     // told, each security of its own span's failure.
@@ -144,15 +156,12 @@ const QString WrittenRow = QStringLiteral("Finished - OK");
 const QString FailedRow = QStringLiteral("Finished - Error(s)");
 
 // The securities of a batch just written are counted as stored where all their records are on
-// the disk; the row that shows one waiting tells how its writing ended. One not counted yet is the
-// security whose store wrote the batch: that store learns how its records fared.
+// the disk; the row that shows one waiting tells how its writing ended.
 void countWritten(CDownloadRun &run, const QList<DayRecordBatch::Security> &securities, const std::vector<char> &failed)
 {
     for (qsizetype s = 0; s < securities.size(); ++s) {
         const DayRecordBatch::Security &security = securities.at(s);
         const bool written = !failed[size_t(s)];
-        if (!security.counted && !written)
-            run.m_dayRecords.lastWriteFailed = true;
         if (written && security.counted)
             run.NoteStored(security.symbol);
         if (security.slot < 0)
@@ -165,6 +174,18 @@ void countWritten(CDownloadRun &run, const QList<DayRecordBatch::Security> &secu
             && (label->Text() == download || label->Text().startsWith(download + QStringLiteral(" ("))))
             row->SetText(written ? WrittenRow : FailedRow);
     }
+}
+
+// The records that wait, written and counted; which securities' records were not all written.
+std::vector<char> writeBatch(CDownloadRun &run)
+{
+    DayRecordBatch &batch = run.m_dayRecords;
+    if (batch.securities.isEmpty())
+        return {};
+    const QList<DayRecordBatch::Security> securities = std::exchange(batch.securities, {});
+    std::vector<char> failed = writeDayRecords(run, securities, batch.alikeIdentities);
+    countWritten(run, securities, failed);
+    return failed;
 }
 
 // The security's records for files of one day each: written at once, or, while the run defers
@@ -202,8 +223,9 @@ void storeDayRecords(CDownloadRun &run, const QuoteListFields &list, const QStri
     run.m_view.SetProgressPos(DownloadControls::SecurityProgress, 1);
     const auto countRecords = [](qsizetype sum, const DayRecordBatch::Security &held) { return sum + held.records.size(); };
     const qsizetype waitingRecords = std::accumulate(batch.securities.cbegin(), batch.securities.cend(), qsizetype(0), countRecords);
+    // The security that fills the batch is stored as its records fared.
     if (batch.securities.size() >= BatchSecurities || waitingRecords >= BatchRecords || batch.waiting.elapsed() >= BatchWaitMs)
-        FlushDayRecords(run, true);
+        batch.lastWriteFailed = writeBatch(run).back() != 0;
 }
 
 // Whether the run's records go, one security after another, into text files the securities
@@ -370,12 +392,8 @@ void DeferDayRecords(CDownloadRun &run)
 
 void FlushDayRecords(CDownloadRun &run, bool keepDeferring)
 {
-    DayRecordBatch &batch = run.m_dayRecords;
-    batch.deferring = keepDeferring;
-    if (batch.securities.isEmpty())
-        return;
-    const QList<DayRecordBatch::Security> securities = std::exchange(batch.securities, {});
-    countWritten(run, securities, writeDayRecords(run, securities, batch.alikeIdentities));
+    run.m_dayRecords.deferring = keepDeferring;
+    writeBatch(run);
 }
 
 void StoreAnswerDayRecord(CDownloadRun &run, const QuoteListFields &list, const QString &name, const QString &symbol,

@@ -489,7 +489,7 @@ bool CQuoteTextFile::switchToUtf8()
 
 void CQuoteTextFile::writeBytes(const QByteArray &bytes)
 {
-    const int64_t room = FileWrites::Allowed(bytes.size());
+    const int64_t room = FileWrites::Allowed(bytes.size(), m_file.fileName());
     const qint64 at = m_file.pos();
     const bool appending = at == m_file.size();
     const qint64 written = m_file.write(bytes.constData(), room);
@@ -1549,7 +1549,7 @@ bool CQuoteTextFile::writeDaySpan(const QString &spanFile, std::pair<int64_t, in
         text += QByteArray::number(pending.first) + "\r\n" + QByteArray::number(pending.second) + "\r\n";
     QFile file(fresh);
     const bool written = file.open(QIODevice::WriteOnly)
-                         && file.write(text.constData(), FileWrites::Allowed(text.size())) == text.size() && file.flush()
+                         && file.write(text.constData(), FileWrites::Allowed(text.size(), spanFile)) == text.size() && file.flush()
                          && ::fsync(file.handle()) == 0;
     file.close();
     if (written)
@@ -1678,7 +1678,7 @@ bool CQuoteTextFile::saveLastDate()
         const QString fresh = FileWrites::ReplacementName(target, sortedSlot);
         QFile file(fresh);
         const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                             && file.write(text.constData(), FileWrites::Allowed(text.size())) == text.size();
+                             && file.write(text.constData(), FileWrites::Allowed(text.size(), lastDateFile)) == text.size();
         const QString reason = written ? QString() : shortWriteReason(file);
         file.close();
         if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
@@ -1693,7 +1693,7 @@ bool CQuoteTextFile::saveLastDate()
         failWrite(lastDateFile, file.errorString());
         return false;
     }
-    if (file.write(text.constData(), FileWrites::Allowed(text.size())) != text.size()) {
+    if (file.write(text.constData(), FileWrites::Allowed(text.size(), lastDateFile)) != text.size()) {
         failWrite(lastDateFile, shortWriteReason(file));
         file.cancelWriting();
     }
