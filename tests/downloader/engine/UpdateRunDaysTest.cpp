@@ -26,6 +26,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -166,10 +167,11 @@ bool prepare(const LoopbackServer &server, const Storage &storage, const Folders
 
 // One run of the list to its end: an update (today's quotes, then the days missing since what
 // is stored), or the history up to a day.
-std::unique_ptr<MsftListRun> runOf(const Storage &storage, const Folders &folders, const QDate &historyTo = QDate())
+std::unique_ptr<MsftListRun> runOf(const Storage &storage, const Folders &folders, const QDate &historyTo = QDate(),
+                                   int securities = Securities)
 {
     QStringList symbols;
-    for (int s = 0; s < Securities; ++s)
+    for (int s = 0; s < securities; ++s)
         symbols << symbolOf(s);
     return std::make_unique<MsftListRun>(storage.metaStock ? folders.metaStock : QString(), folders.list, historyTo.isValid(),
                                          historyTo.isValid() ? QString::number(dateNumber(historyTo)) : QString(), symbols,
@@ -185,14 +187,15 @@ QStringList errorsOf(CDownloadRun &run)
     return errors;
 }
 
-QStringList runList(const Storage &storage, const Folders &folders, const QDate &historyTo = QDate())
+QStringList runList(const Storage &storage, const Folders &folders, const QDate &historyTo = QDate(),
+                    int securities = Securities)
 {
-    return errorsOf(runOf(storage, folders, historyTo)->run);
+    return errorsOf(runOf(storage, folders, historyTo, securities)->run);
 }
 
 // What is wrong with the stored days of each security, by symbol: each of the server's days up to
 // the last must stand once, with the server's close, in the text files and in MetaStock.
-QMap<QString, QStringList> dayProblems(const Storage &storage, const Folders &folders)
+QMap<QString, QStringList> dayProblems(const Storage &storage, const Folders &folders, int securities = Securities)
 {
     QMap<QString, QMap<int, QStringList>> textDays;   // by symbol, by date: the closes
     for (QDirIterator it(folders.text, {u"*.TXT"_qs}, QDir::Files); it.hasNext();) {
@@ -206,7 +209,7 @@ QMap<QString, QStringList> dayProblems(const Storage &storage, const Folders &fo
     }
     QMap<QString, QStringList> problems;
     const QList<QDate> days = serverDays();
-    for (int s = 0; s < Securities; ++s) {
+    for (int s = 0; s < securities; ++s) {
         const QString symbol = symbolOf(s);
         QMap<int, QStringList> expected;
         QList<int32_t> expectedDates;
@@ -240,10 +243,10 @@ QMap<QString, QStringList> dayProblems(const Storage &storage, const Folders &fo
     return problems;
 }
 
-QStringList storedDayProblems(const Storage &storage, const Folders &folders)
+QStringList storedDayProblems(const Storage &storage, const Folders &folders, int securities = Securities)
 {
     QStringList all;
-    for (const QStringList &problems : dayProblems(storage, folders))
+    for (const QStringList &problems : dayProblems(storage, folders, securities))
         all << problems;
     return all;
 }
@@ -363,18 +366,6 @@ TEST_P(KilledUpdateTest, TheSameUpdateAgainStoresEveryDayOnce)
 
 INSTANTIATE_TEST_SUITE_P(Moments, KilledUpdateTest, ::testing::ValuesIn(killedUpdates), NamedCases());
 
-// Where the disk fills during an update, found among the writes of the same update with room: the
-// first write of the run of a kind (a record's line, cut short; the first write after a file's
-// records; a span of stored days; the first write after a span; a last-date file; MetaStock),
-// the disk full from its first byte on but for the record's line, which is cut in two.
-enum class Fill { InRecord, AfterRecords, Span, AfterSpan, LastDate, MetaStock };
-
-const std::pair<Fill, const char *> fills[] = {
-    {Fill::InRecord, "a record's line"},   {Fill::AfterRecords, "the first write after the records"},
-    {Fill::Span, "a span"},                {Fill::AfterSpan, "the first write after a span"},
-    {Fill::LastDate, "a last-date file"},  {Fill::MetaStock, "MetaStock"},
-};
-
 // The kinds of file a run writes.
 enum class Written { Record, Span, LastDate, MetaStock, Other };
 
@@ -389,40 +380,36 @@ Written writtenOf(const QString &path, const Folders &folders)
     return path.startsWith(folders.text + u'/') && !path.contains(u"/tk_ld/"_qs) ? Written::Record : Written::Other;
 }
 
+// Where the disk fills during an update, found among the writes of the same update with room: the
+// first write of the run of a kind, or the first after one of that kind, the disk full from its
+// first byte on, or cut in two.
+struct Fill
+{
+    const char *what;
+    Written kind;
+    bool after;   // the first write of another kind after it
+    bool cut;     // the write cut in two
+};
+
+const Fill fills[] = {
+    {"a record's line", Written::Record, false, true},
+    {"the first write after the records", Written::Record, true, false},
+    {"a span", Written::Span, false, false},
+    {"the first write after a span", Written::Span, true, false},
+    {"a last-date file", Written::LastDate, false, false},
+    {"MetaStock", Written::MetaStock, false, false},
+};
+
 // The bytes the run may write before the disk is full at the fill, of the writes (the kind and
 // bytes of each, in order) of the run with room; none where the run makes no such write.
-std::optional<int64_t> limitAt(Fill fill, const QList<std::pair<Written, int64_t>> &writes)
+std::optional<int64_t> limitAt(const Fill &fill, const QList<std::pair<Written, int64_t>> &writes)
 {
     int64_t before = 0;
     for (qsizetype w = 0; w < writes.size(); ++w) {
         const auto [written, bytes] = writes.at(w);
         const Written previous = w > 0 ? writes.at(w - 1).first : Written::Other;
-        switch (fill) {
-        case Fill::InRecord:
-            if (written == Written::Record && bytes >= 2)
-                return before + bytes / 2;
-            break;
-        case Fill::AfterRecords:
-            if (previous == Written::Record && written != Written::Record)
-                return before;
-            break;
-        case Fill::Span:
-            if (written == Written::Span)
-                return before;
-            break;
-        case Fill::AfterSpan:
-            if (previous == Written::Span && written != Written::Span)
-                return before;
-            break;
-        case Fill::LastDate:
-            if (written == Written::LastDate)
-                return before;
-            break;
-        case Fill::MetaStock:
-            if (written == Written::MetaStock)
-                return before;
-            break;
-        }
+        if (fill.after ? previous == fill.kind && written != fill.kind : written == fill.kind)
+            return before + (fill.cut ? bytes / 2 : 0);
         before += bytes;
     }
     return std::nullopt;
@@ -430,25 +417,29 @@ std::optional<int64_t> limitAt(Fill fill, const QList<std::pair<Written, int64_t
 
 // How an update stores: the text files and MetaStock, and whether the records of files of one day
 // each wait for more securities than a batch holds (written by count) or for the clock (the
-// securities fetched one at a time, the sixth answered slowly).
+// securities fetched one at a time, the sixth answered slowly). Where no batch is to be filled, a
+// few securities show each write.
 struct FullDiskUpdate
 {
     const char *name;
     Storage storage;
     bool byClock;
+    int securities;
 };
 
+constexpr int FewSecurities = 10;
+
 const FullDiskUpdate fullDiskUpdates[] = {
-    {"MetaStock and one text file per security", storages[0], false},
-    {"one text file per security only", storages[1], false},
-    {"MetaStock and files of one day each, the batch written by count", storages[2], false},
-    {"files of one day each only, the batch written by count", storages[3], false},
-    {"MetaStock and files of one day each, the batch written by the clock", storages[2], true},
-    {"files of one day each only, the batch written by the clock", storages[3], true},
-    {"MetaStock and one text file for all", {"", "quotes.txt", true}, false},
-    {"one text file for all only", {"", "quotes.txt", false}, false},
-    {"MetaStock and one text file per list", {"", "<DLLIST>.txt", true}, false},
-    {"one text file per list only", {"", "<DLLIST>.txt", false}, false},
+    {"MetaStock and one text file per security", storages[0], false, FewSecurities},
+    {"one text file per security only", storages[1], false, FewSecurities},
+    {"MetaStock and files of one day each, the batch written by count", storages[2], false, Securities},
+    {"files of one day each only, the batch written by count", storages[3], false, Securities},
+    {"MetaStock and files of one day each, the batch written by the clock", storages[2], true, FewSecurities},
+    {"files of one day each only, the batch written by the clock", storages[3], true, FewSecurities},
+    {"MetaStock and one text file for all", {"", "quotes.txt", true}, false, FewSecurities},
+    {"one text file for all only", {"", "quotes.txt", false}, false, FewSecurities},
+    {"MetaStock and one text file per list", {"", "<DLLIST>.txt", true}, false, FewSecurities},
+    {"one text file per list only", {"", "<DLLIST>.txt", false}, false, FewSecurities},
 };
 
 void PrintTo(const FullDiskUpdate &update, std::ostream *out)
@@ -501,22 +492,29 @@ TEST_P(FullDiskUpdateTest, WhatTheRunSaysMatchesTheDiskAndTheNextUpdateFillsEver
 {
     const FullDiskUpdate &update = GetParam();
     const Storage &storage = update.storage;
+    const int securities = update.securities;
     TestEnvironment env;
     const QString slow = symbolOf(5);
+    std::atomic<bool> slowly{false};
     LoopbackServer server(
-        [&update, &slow](const QString &path) {
-            if (update.byClock && path.startsWith(u"/x?"_qs) && QUrlQuery(path.section(u'?', 1)).queryItemValue(u"s"_qs) == slow)
+        [&slowly, &slow](const QString &path) {
+            if (slowly && path.startsWith(u"/x?"_qs) && QUrlQuery(path.section(u'?', 1)).queryItemValue(u"s"_qs) == slow)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             return serverAnswer(path);
         },
         30 * Securities);
-    if (update.byClock)
-        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strSimDownloads"_qs, u"1"_qs);
+    // The update whose writes are noted, and the one that finds the disk full, batch as the case
+    // says; the others run at full speed.
+    const auto batchAsTheCaseSays = [&update, &slowly](bool on) {
+        slowly = on && update.byClock;
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strSimDownloads"_qs,
+                                            slowly ? u"1"_qs : u"20"_qs);
+    };
     FixedClock clock(QDateTime(StoredThrough, QTime(18, 0)));
     // The folders stored through a day weeks back; the clock then at the last day, for the updates.
     const auto historyInto = [&](const Folders &folders) {
         clock.set(QDateTime(StoredThrough, QTime(18, 0)));
-        const bool stored = prepare(server, storage, folders) && runList(storage, folders, StoredThrough).isEmpty();
+        const bool stored = prepare(server, storage, folders) && runList(storage, folders, StoredThrough, securities).isEmpty();
         clock.set(QDateTime(LastDay, QTime(18, 0)));
         return stored;
     };
@@ -526,26 +524,30 @@ TEST_P(FullDiskUpdateTest, WhatTheRunSaysMatchesTheDiskAndTheNextUpdateFillsEver
     ASSERT_TRUE(historyInto(roomy));
     QList<std::pair<Written, int64_t>> writes;
     FileWrites::TraceForTesting([&](const QString &path, int64_t count) { writes.append({writtenOf(path, roomy), count}); });
-    const QStringList roomyErrors = runList(storage, roomy);
+    batchAsTheCaseSays(true);
+    const QStringList roomyErrors = runList(storage, roomy, QDate(), securities);
+    batchAsTheCaseSays(false);
     FileWrites::TraceForTesting({});
     ASSERT_EQ(roomyErrors, QStringList());
 
     int index = 0;
-    for (const auto &[fill, what] : fills) {
+    for (const Fill &fill : fills) {
         const std::optional<int64_t> limit = limitAt(fill, writes);
         if (!limit)
             continue;
-        SCOPED_TRACE(u"the disk full at %1, after %2 bytes"_qs.arg(QString::fromLatin1(what)).arg(*limit).toStdString());
+        SCOPED_TRACE(u"the disk full at %1, after %2 bytes"_qs.arg(QString::fromLatin1(fill.what)).arg(*limit).toStdString());
         const Folders folders(env.path() + u"/fill %1"_qs.arg(++index));
         ASSERT_TRUE(historyInto(folders));
         FileWrites::LimitForTesting(*limit);
-        const std::unique_ptr<MsftListRun> full = runOf(storage, folders);
+        batchAsTheCaseSays(true);
+        const std::unique_ptr<MsftListRun> full = runOf(storage, folders, QDate(), securities);
+        batchAsTheCaseSays(false);
         FileWrites::LimitForTesting(-1);
         EXPECT_FALSE(full->run.m_errors.Errors().isEmpty());
-        EXPECT_EQ(saidAgainstDisk(full->run, full->view, dayProblems(storage, folders), folders), QStringList());
+        EXPECT_EQ(saidAgainstDisk(full->run, full->view, dayProblems(storage, folders, securities), folders), QStringList());
 
-        EXPECT_EQ(runList(storage, folders), QStringList());
-        EXPECT_EQ(storedDayProblems(storage, folders), QStringList());
+        EXPECT_EQ(runList(storage, folders, QDate(), securities), QStringList());
+        EXPECT_EQ(storedDayProblems(storage, folders, securities), QStringList());
     }
 }
 
