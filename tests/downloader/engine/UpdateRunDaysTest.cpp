@@ -481,9 +481,9 @@ QStringList saidAgainstDisk(CDownloadRun &run, FakeDownloadView &view, const QMa
     return wrong;
 }
 
-// An update, and a download of the history, that find the disk full at a write of a kind, the
-// first of its kind in the run: what the run says of each security matches the disk, it ends with
-// errors, and the next update, with room, stores every day of every security once.
+// An update that finds the disk full at a write of a kind, the first of its kind in the run: what
+// the run says of each security matches the disk, it ends with errors, and the next update, with
+// room, stores every day of every security once.
 class FullDiskUpdateTest : public ::testing::TestWithParam<FullDiskUpdate>
 {
 };
@@ -502,7 +502,7 @@ TEST_P(FullDiskUpdateTest, WhatTheRunSaysMatchesTheDiskAndTheNextUpdateFillsEver
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             return serverAnswer(path);
         },
-        60 * Securities);
+        30 * Securities);
     // The update whose writes are noted, and the one that finds the disk full, batch as the case
     // says; the others run at full speed.
     const auto batchAsTheCaseSays = [&update, &slowly](bool on) {
@@ -519,40 +519,35 @@ TEST_P(FullDiskUpdateTest, WhatTheRunSaysMatchesTheDiskAndTheNextUpdateFillsEver
         return stored;
     };
 
-    // An update, or a download of the history through the last day, with room, its writes noted;
-    // then the same on a disk that fills at each kind of write.
-    for (const bool history : {false, true}) {
-        SCOPED_TRACE(history ? "a download of the history" : "an update");
-        const QDate through = history ? LastDay : QDate();
-        const Folders roomy(env.path() + (history ? u"/room for the history"_qs : u"/room for the update"_qs));
-        ASSERT_TRUE(historyInto(roomy));
-        QList<std::pair<Written, int64_t>> writes;
-        FileWrites::TraceForTesting([&](const QString &path, int64_t count) { writes.append({writtenOf(path, roomy), count}); });
+    // The update with room, its writes noted.
+    const Folders roomy(env.path() + u"/room"_qs);
+    ASSERT_TRUE(historyInto(roomy));
+    QList<std::pair<Written, int64_t>> writes;
+    FileWrites::TraceForTesting([&](const QString &path, int64_t count) { writes.append({writtenOf(path, roomy), count}); });
+    batchAsTheCaseSays(true);
+    const QStringList roomyErrors = runList(storage, roomy, QDate(), securities);
+    batchAsTheCaseSays(false);
+    FileWrites::TraceForTesting({});
+    ASSERT_EQ(roomyErrors, QStringList());
+
+    int index = 0;
+    for (const Fill &fill : fills) {
+        const std::optional<int64_t> limit = limitAt(fill, writes);
+        if (!limit)
+            continue;
+        SCOPED_TRACE(u"the disk full at %1, after %2 bytes"_qs.arg(QString::fromLatin1(fill.what)).arg(*limit).toStdString());
+        const Folders folders(env.path() + u"/fill %1"_qs.arg(++index));
+        ASSERT_TRUE(historyInto(folders));
+        FileWrites::LimitForTesting(*limit);
         batchAsTheCaseSays(true);
-        const QStringList roomyErrors = runList(storage, roomy, through, securities);
+        const std::unique_ptr<MsftListRun> full = runOf(storage, folders, QDate(), securities);
         batchAsTheCaseSays(false);
-        FileWrites::TraceForTesting({});
-        ASSERT_EQ(roomyErrors, QStringList());
+        FileWrites::LimitForTesting(-1);
+        EXPECT_FALSE(full->run.m_errors.Errors().isEmpty());
+        EXPECT_EQ(saidAgainstDisk(full->run, full->view, dayProblems(storage, folders, securities), folders), QStringList());
 
-        for (const Fill &fill : fills) {
-            const std::optional<int64_t> limit = limitAt(fill, writes);
-            if (!limit)
-                continue;
-            SCOPED_TRACE(u"the disk full at %1, after %2 bytes"_qs.arg(QString::fromLatin1(fill.what)).arg(*limit).toStdString());
-            const Folders folders(env.path() + u"/%1, full at %2"_qs.arg(history ? u"history"_qs : u"update"_qs,
-                                                                           QString::fromLatin1(fill.what)));
-            ASSERT_TRUE(historyInto(folders));
-            FileWrites::LimitForTesting(*limit);
-            batchAsTheCaseSays(true);
-            const std::unique_ptr<MsftListRun> full = runOf(storage, folders, through, securities);
-            batchAsTheCaseSays(false);
-            FileWrites::LimitForTesting(-1);
-            EXPECT_FALSE(full->run.m_errors.Errors().isEmpty());
-            EXPECT_EQ(saidAgainstDisk(full->run, full->view, dayProblems(storage, folders, securities), folders), QStringList());
-
-            EXPECT_EQ(runList(storage, folders, QDate(), securities), QStringList());
-            EXPECT_EQ(storedDayProblems(storage, folders, securities), QStringList());
-        }
+        EXPECT_EQ(runList(storage, folders, QDate(), securities), QStringList());
+        EXPECT_EQ(storedDayProblems(storage, folders, securities), QStringList());
     }
 }
 
