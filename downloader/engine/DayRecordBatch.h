@@ -39,6 +39,7 @@ struct DayRecordBatch
     QElapsedTimer waiting;           // since the first security came
     // Told when a first security starts to wait, so the batch's clock counts from then.
     std::function<void()> firstWaits;
-    // Whether the records of the security just stored without waiting could not all be written.
+    // Whether the records of the security being stored could not all be written: without waiting,
+    // or with the batch its arrival wrote.
     bool lastWriteFailed = false;
 };

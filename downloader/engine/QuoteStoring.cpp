@@ -111,6 +111,18 @@ std::vector<char> writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch:
         for (const auto &[s, r] : records)
             failSecurity(s, reason);
     };
+    // A file whose writing a security's span stopped (it could not be widened) names that span
+    // to that security, and itself to the others whose records it then did not take.
+    const auto failFile = [&](const QString &path, const std::vector<std::pair<qsizetype, qsizetype>> &records) {
+        const QString failure = text.WriteFailure();
+        const auto stoppedBy = std::find_if(spans.cbegin(), spans.cend(), [&failure](const auto &span) {
+            return failure.startsWith(span.first + QStringLiteral(": "));
+        });
+        for (const auto &[s, r] : records) {
+            const bool othersSpan = stoppedBy != spans.cend() && stoppedBy->first != securities.at(s).spanFile;
+            failSecurity(s, othersSpan ? path + failure.mid(stoppedBy->first.size()) : failure);
+        }
+    };
     for (const auto &[path, records] : files) {
         run.m_view.StepProgress(DownloadControls::SecurityProgress);
         text.ResetCounters();
@@ -125,14 +137,15 @@ std::vector<char> writeDayRecords(CDownloadRun &run, const QList<DayRecordBatch:
                              security.name, security.textSymbol, r.unadjustedClose, r.split, r.dividend);
         }
         if (!text.Finish(true))
-            fail(records, text.WriteFailure());
+            failFile(path, records);
     }
-    // Spans that cannot take in what was written leave it marked as being stored: looked for, but told.
-    if (!text.EndSecurityRecords()) {
-        for (qsizetype s = 0; s < securities.size(); ++s) {
-            if (!securities.at(s).records.isEmpty())
-                failSecurity(s, text.WriteFailure());
-        }
+    // Spans that cannot take in what was written leave it marked as being stored: looked for, but
+    // told, each security of its own span's failure.
+    const std::map<QString, QString> unsettled = text.EndSecurityRecords();
+    for (qsizetype s = 0; s < securities.size() && !unsettled.empty(); ++s) {
+        const auto at = unsettled.find(securities.at(s).spanFile);
+        if (at != unsettled.end())
+            failSecurity(s, at->first + QStringLiteral(": ") + at->second);
     }
     text.m_alikeIdentities = listAlike;
     return failed;
@@ -161,6 +174,18 @@ void countWritten(CDownloadRun &run, const QList<DayRecordBatch::Security> &secu
             && (label->Text() == download || label->Text().startsWith(download + QStringLiteral(" ("))))
             row->SetText(written ? WrittenRow : FailedRow);
     }
+}
+
+// The records that wait, written and counted; which securities' records were not all written.
+std::vector<char> writeBatch(CDownloadRun &run)
+{
+    DayRecordBatch &batch = run.m_dayRecords;
+    if (batch.securities.isEmpty())
+        return {};
+    const QList<DayRecordBatch::Security> securities = std::exchange(batch.securities, {});
+    std::vector<char> failed = writeDayRecords(run, securities, batch.alikeIdentities);
+    countWritten(run, securities, failed);
+    return failed;
 }
 
 // The security's records for files of one day each: written at once, or, while the run defers
@@ -198,8 +223,9 @@ void storeDayRecords(CDownloadRun &run, const QuoteListFields &list, const QStri
     run.m_view.SetProgressPos(DownloadControls::SecurityProgress, 1);
     const auto countRecords = [](qsizetype sum, const DayRecordBatch::Security &held) { return sum + held.records.size(); };
     const qsizetype waitingRecords = std::accumulate(batch.securities.cbegin(), batch.securities.cend(), qsizetype(0), countRecords);
+    // The security that fills the batch is stored as its records fared.
     if (batch.securities.size() >= BatchSecurities || waitingRecords >= BatchRecords || batch.waiting.elapsed() >= BatchWaitMs)
-        FlushDayRecords(run, true);
+        batch.lastWriteFailed = writeBatch(run).back() != 0;
 }
 
 // Whether the run's records go, one security after another, into text files the securities
@@ -366,12 +392,8 @@ void DeferDayRecords(CDownloadRun &run)
 
 void FlushDayRecords(CDownloadRun &run, bool keepDeferring)
 {
-    DayRecordBatch &batch = run.m_dayRecords;
-    batch.deferring = keepDeferring;
-    if (batch.securities.isEmpty())
-        return;
-    const QList<DayRecordBatch::Security> securities = std::exchange(batch.securities, {});
-    countWritten(run, securities, writeDayRecords(run, securities, batch.alikeIdentities));
+    run.m_dayRecords.deferring = keepDeferring;
+    writeBatch(run);
 }
 
 void StoreAnswerDayRecord(CDownloadRun &run, const QuoteListFields &list, const QString &name, const QString &symbol,

@@ -489,7 +489,7 @@ bool CQuoteTextFile::switchToUtf8()
 
 void CQuoteTextFile::writeBytes(const QByteArray &bytes)
 {
-    const int64_t room = FileWrites::Allowed(bytes.size());
+    const int64_t room = FileWrites::Allowed(bytes.size(), m_file.fileName());
     const qint64 at = m_file.pos();
     const bool appending = at == m_file.size();
     const qint64 written = m_file.write(bytes.constData(), room);
@@ -944,7 +944,9 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
                                  double high, double low, double close, double volume, const QString &name,
                                  const QString &symbol, float unadjustedClose, float split, float dividend)
 {
-    if (m_bFailed || !m_file.isOpen())
+    // Once a write to the file failed, its records are not stored: the rest of them are not
+    // written either, nor looked for in the file.
+    if (m_bFailed || m_writeFailed || !m_file.isOpen())
         return false;
     const CTextFormat &f = m_format;
     // Where no time is written, a record of a stored day is that day's again, whatever its time:
@@ -1338,15 +1340,13 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
         return true;
     if (m_strFresh.isEmpty()) {
         m_file.close();
-        // What failed before stays failed in the new file; it holds the same lines, so the index stays.
-        const bool failed = m_writeFailed;
+        // The new file holds the same lines, so the index stays.
         RowIndex index = std::exchange(m_rowIndex, {});
         if (!openFresh(m_strPath, m_strFresh, gatheredSlot)) {
             m_strFresh.clear();
             failWrite(m_strPath);
             return false;
         }
-        m_writeFailed = failed;
         m_rowIndex = std::move(index);
     } else if (!m_file.resize(0) || !m_file.seek(0)) {
         failWrite(m_file.fileName(), m_file.errorString());
@@ -1362,21 +1362,23 @@ QString CQuoteTextFile::DaySpanFileOf(const QString &folder, const QString &name
     return folder + u'/' + lastDateFolder + u'/' + spanKey(symbolText, name) + daySpanSuffix;
 }
 
-// The span in the span file, read under its lock; an empty one (first > last) where none is kept;
-// none where the file holds something that does not read as a span.
-std::optional<std::pair<int64_t, int64_t>> CQuoteTextFile::readDaySpan(const MetaStockFile &lock)
+bool CQuoteTextFile::joinDaySpan(const MetaStockFile &fromLock, const MetaStockFile &toLock, const QString &to)
 {
-    constexpr int64_t spanBytes = 128;   // up to four numbers, each on its line
-    const int64_t length = lock.Length();
-    if (length == 0)
-        return std::pair<int64_t, int64_t>{0, -1};
-    QByteArray bytes(int(std::clamp<int64_t>(length, 0, spanBytes)), '\0');
-    if (lock.ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
-        return std::nullopt;
-    const std::optional<SpanMarks> marks = spanMarksOfText(bytes);
-    if (!marks)
-        return std::nullopt;
-    return marks->Hull();
+    // A span that does not read as one may have held any day: every day is searched for then.
+    const auto marksOf = [](const MetaStockFile &lock) {
+        if (lock.Length() == 0)
+            return SpanMarks{};
+        return readSpanMarks(lock).value_or(SpanMarks{{0, std::numeric_limits<int64_t>::max()}, {0, -1}});
+    };
+    const auto join = [](std::pair<int64_t, int64_t> one, std::pair<int64_t, int64_t> other) {
+        return other.first > other.second ? one : widened(one, other.first, other.second);
+    };
+    const SpanMarks moved = marksOf(fromLock);
+    const SpanMarks kept = marksOf(toLock);
+    // Days being stored stay marked so under the new texts: looked for, and fetched again.
+    const SpanMarks joined{join(moved.stored, kept.stored), join(moved.pending, kept.pending)};
+    const std::pair<int64_t, int64_t> hull = joined.Hull();
+    return hull.first > hull.second || writeDaySpan(to, joined.stored, joined.pending);
 }
 
 int CQuoteTextFile::StoredThrough(const QString &spanFile)
@@ -1493,11 +1495,11 @@ bool CQuoteTextFile::BeginSecurityRecords(const QString &firstPath, const QStrin
     return true;
 }
 
-bool CQuoteTextFile::EndSecurityRecords()
+std::map<QString, QString> CQuoteTextFile::EndSecurityRecords()
 {
     // The records are in their files now (unless a write failed): each span takes them in.
     const bool stored = !std::exchange(m_heldWriteFailed, false);
-    bool settledAll = true;
+    std::map<QString, QString> unsettled;
     for (auto &[spanFile, held] : m_held) {
         if (!stored)
             break;
@@ -1507,10 +1509,10 @@ bool CQuoteTextFile::EndSecurityRecords()
             continue;
         // Unsettled, the records stay marked and are looked for: nothing is lost, but it is told.
         if (!settleSpan(spanFile, {held.first, held.last}, alone))
-            settledAll = false;
+            unsettled.emplace(spanFile, systemReason(spanFile));
     }
     m_held.clear();
-    return settledAll;
+    return unsettled;
 }
 
 void CQuoteTextFile::releaseHeldSpans()
@@ -1553,8 +1555,9 @@ bool CQuoteTextFile::writeDaySpan(const QString &spanFile, std::pair<int64_t, in
     if (pending.first <= pending.second)
         text += QByteArray::number(pending.first) + "\r\n" + QByteArray::number(pending.second) + "\r\n";
     QFile file(fresh);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush()
-        && ::fsync(file.handle()) == 0;
+    const bool written = file.open(QIODevice::WriteOnly)
+                         && file.write(text.constData(), FileWrites::Allowed(text.size(), spanFile)) == text.size() && file.flush()
+                         && ::fsync(file.handle()) == 0;
     file.close();
     if (written)
         MetaStockFile::PassStep(MetaStockFile::Step::CopyWritten, spanFile);
@@ -1598,7 +1601,8 @@ void CQuoteTextFile::settleWidenedSpans(bool stored)
         MetaStockFile lock;
         if (!lockFile(lock, spanFile, MetaStockFile::Lock::Exclusive, false))
             continue;
-        settleSpan(spanFile, records, true);
+        if (!settleSpan(spanFile, records, true))
+            failWrite(spanFile);
     }
 }
 
@@ -1612,10 +1616,7 @@ bool CQuoteTextFile::settleSpan(const QString &spanFile, std::pair<int64_t, int6
     // Records still marked that are not these may be another writer's, or a stopped one's.
     if (marksTheirs && records.first <= settled.pending.first && settled.pending.second <= records.second)
         settled.pending = {0, -1};
-    if (settled == *read || writeDaySpan(spanFile, settled.stored, settled.pending))
-        return true;
-    failWrite(spanFile);
-    return false;
+    return settled == *read || writeDaySpan(spanFile, settled.stored, settled.pending);
 }
 
 bool CQuoteTextFile::Finish(bool saveState)
@@ -1629,7 +1630,6 @@ bool CQuoteTextFile::Finish(bool saveState)
     if (m_file.isOpen() && !m_file.flush())
         failWrite(m_file.fileName(), m_file.errorString());
     m_file.close();
-    noteStored(!m_writeFailed && !m_bFailed);
     // The last date moves on only once the records up to it are in the file; a file that was
     // not opened (another run's, maybe) keeps the last date it has.
     if (saveState && !m_writeFailed && !m_bFailed)
@@ -1639,6 +1639,9 @@ bool CQuoteTextFile::Finish(bool saveState)
         removeMadeFile();
     }
     m_bMadeFile = false;
+    // The spans claim the records only now that the file and its last date are written: a
+    // failure of either leaves them marked as being stored, as the file removed leaves them.
+    noteStored(!m_writeFailed && !m_bFailed);
     // Older records that could not be gathered apart were not stored: the last date stays.
     m_bRewrite = false;
     m_bGathering = false;
@@ -1653,8 +1656,10 @@ void CQuoteTextFile::noteStored(bool stored)
     if (!stored && !m_held.empty())
         m_heldWriteFailed = true;
     settleWidenedSpans(stored);
-    if (std::exchange(m_endHeldAtFinish, false))
-        EndSecurityRecords();
+    if (std::exchange(m_endHeldAtFinish, false)) {
+        for (const auto &[spanFile, reason] : EndSecurityRecords())
+            failWrite(spanFile, reason);
+    }
 }
 
 bool CQuoteTextFile::saveLastDate()
@@ -1680,7 +1685,7 @@ bool CQuoteTextFile::saveLastDate()
         const QString fresh = FileWrites::ReplacementName(target, sortedSlot);
         QFile file(fresh);
         const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                             && file.write(text.constData(), FileWrites::Allowed(text.size())) == text.size();
+                             && file.write(text.constData(), FileWrites::Allowed(text.size(), lastDateFile)) == text.size();
         const QString reason = written ? QString() : shortWriteReason(file);
         file.close();
         if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
@@ -1695,7 +1700,7 @@ bool CQuoteTextFile::saveLastDate()
         failWrite(lastDateFile, file.errorString());
         return false;
     }
-    if (file.write(text.constData(), FileWrites::Allowed(text.size())) != text.size()) {
+    if (file.write(text.constData(), FileWrites::Allowed(text.size(), lastDateFile)) != text.size()) {
         failWrite(lastDateFile, shortWriteReason(file));
         file.cancelWriting();
     }

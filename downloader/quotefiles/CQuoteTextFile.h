@@ -164,9 +164,9 @@ public:
     bool BeginSecurityRecords(const QString &firstPath, const QString &name, const QString &symbolText, int firstDate,
                               int lastDate);
     // Takes the records written into their spans (none where a file failed: they stay marked as
-    // being stored) and lets every held span go. False when a span could not be written; then
-    // WriteFailure says why.
-    bool EndSecurityRecords();
+    // being stored) and lets every held span go. The spans that could not be written, each with
+    // the system's reason; empty when none.
+    std::map<QString, QString> EndSecurityRecords();
     // As EndSecurityRecords, once the open file they were written into is finished: a span claims
     // no record before it is on the disk.
     void EndSecurityRecordsWithFile() { m_endHeldAtFinish = true; }
@@ -291,7 +291,10 @@ private:
     bool placeDayRecord(const QString &line, const QStringList &fields, int date, int time, const QString &name,
                         const QString &symbol, bool &placed);
     bool widenDaySpan(const QString &spanFile, int64_t stamp, bool &within);
-    static std::optional<std::pair<int64_t, int64_t>> readDaySpan(const MetaStockFile &lock);
+    // The span kept in the file of fromLock joined into the one of toLock (to), both locks held:
+    // stored days with stored days, days being stored with days being stored. False when to
+    // cannot be written.
+    static bool joinDaySpan(const MetaStockFile &fromLock, const MetaStockFile &toLock, const QString &to);
     static bool writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span,
                              std::pair<int64_t, int64_t> pending = {0, -1});
     // Takes into the spans the records this writer stored beyond them (widenDaySpan), once
@@ -300,7 +303,7 @@ private:
     // Takes records into the span kept in spanFile, whose lock is held: its stored days widen
     // over them, and the mark of records being stored goes where it marks theirs alone (and
     // marksTheirs says no other writer can have marked records meanwhile). False where the
-    // span could not be written; the write failure is noted.
+    // span could not be written.
     bool settleSpan(const QString &spanFile, std::pair<int64_t, int64_t> records, bool marksTheirs);
     void noteStored(bool stored);
     std::pair<int64_t, int64_t> rebuiltSpan(const QString &path, int date);

@@ -14,7 +14,6 @@
 #include <QSet>
 
 #include <cstdio>
-#include <limits>
 
 using namespace TextHelpers;
 
@@ -180,15 +179,5 @@ bool CQuoteTextFile::MoveDaySpan(const QString &folder, const Renaming &renaming
     if (!lockFile(fromLock, from, MetaStockFile::Lock::Exclusive, false)
         || !lockFile(toLock, to, MetaStockFile::Lock::Exclusive, true))
         return false;
-    // A span that does not read as one may have held any day: every day is searched for then.
-    constexpr std::pair<int64_t, int64_t> anyDay{0, std::numeric_limits<int64_t>::max()};
-    const std::pair<int64_t, int64_t> moved = readDaySpan(fromLock).value_or(anyDay);
-    const std::pair<int64_t, int64_t> kept = readDaySpan(toLock).value_or(anyDay);
-    std::pair<int64_t, int64_t> joined = moved;
-    if (kept.first <= kept.second)
-        joined = moved.first <= moved.second ? std::pair{std::min(moved.first, kept.first), std::max(moved.second, kept.second)}
-                                             : kept;
-    if (joined.first <= joined.second && !writeDaySpan(to, joined))
-        return false;
-    return QFile::remove(from);
+    return joinDaySpan(fromLock, toLock, to) && QFile::remove(from);
 }

@@ -772,7 +772,7 @@ int32_t MetaStockFile::ReplaceContent(const QByteArray &content, int32_t failure
     // Room for what the file grows by is taken first; the bytes it has are written over in place.
     const int64_t growth = content.size() - length;
     if (growth > 0) {
-        const int reserved = FileWrites::Allowed(growth) < growth ? ENOSPC : ::posix_fallocate(m_fd, length, growth);
+        const int reserved = FileWrites::Allowed(growth, m_path) < growth ? ENOSPC : ::posix_fallocate(m_fd, length, growth);
         if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
             removeJournal(m_path);
             errno = reserved;
@@ -907,7 +907,7 @@ bool MetaStockFile::Write(const void *data, int64_t count)
 {
     const char *in = static_cast<const char *>(data);
     int64_t done = 0;
-    const int64_t room = FileWrites::Allowed(count);
+    const int64_t room = FileWrites::Allowed(count, m_path);
     while (done < count) {
         if (done >= room) {
             errno = ENOSPC;
@@ -946,7 +946,7 @@ bool MetaStockFile::WriteAt(int64_t offset, const void *data, int64_t count)
 {
     const char *in = static_cast<const char *>(data);
     int64_t done = 0;
-    const int64_t room = FileWrites::Allowed(count);
+    const int64_t room = FileWrites::Allowed(count, m_path);
     while (done < count) {
         if (done >= room) {
             errno = ENOSPC;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +18,9 @@ namespace FileWrites {
 namespace {
 
 std::atomic<int64_t> spaceLeft{-1};
+std::atomic<bool> tracing{false};
+std::mutex traceMutex;
+std::function<void(const QString &, int64_t)> writeTrace;
 
 const QString replacementMark = QStringLiteral("_new.");
 constexpr int replacementLetters = 6;
@@ -76,8 +80,13 @@ std::optional<QStringList> notedReplacements(const QString &path)
 
 } // namespace
 
-int64_t Allowed(int64_t count)
+int64_t Allowed(int64_t count, const QString &path)
 {
+    if (tracing.load()) {
+        const std::lock_guard lock(traceMutex);
+        if (writeTrace)
+            writeTrace(path, count);
+    }
     int64_t left = spaceLeft.load();
     while (left >= 0) {
         const int64_t granted = qMin(left, count);
@@ -103,6 +112,13 @@ int64_t FreeSpace(const QString &folder)
 void LimitForTesting(int64_t bytes)
 {
     spaceLeft.store(bytes < 0 ? -1 : bytes);
+}
+
+void TraceForTesting(std::function<void(const QString &path, int64_t count)> trace)
+{
+    const std::lock_guard lock(traceMutex);
+    tracing.store(bool(trace));
+    writeTrace = std::move(trace);
 }
 
 Identity IdentityOf(const QString &path)

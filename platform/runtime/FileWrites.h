@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 // What the quote files' writers share about the disk under them: a stand-in for a disk that
 // fills up, so tests reach the failure paths without a small file system, the folder sync
@@ -11,14 +12,17 @@
 // the quote files, which readers of a quote folder leave out.
 namespace FileWrites {
 
-// Of count bytes about to be written, how many still fit; takes them from what is left. Without
-// a limit every byte fits.
-int64_t Allowed(int64_t count);
+// Of count bytes about to be written to the file at path, how many still fit; takes them from
+// what is left. Without a limit every byte fits.
+int64_t Allowed(int64_t count, const QString &path);
 // The bytes free for writing below folder (or its nearest existing parent); no more than the
 // test limit when one is set.
 int64_t FreeSpace(const QString &folder);
 // Tests: after this many more bytes every write stops with "no space left"; -1 lifts the limit.
 void LimitForTesting(int64_t bytes);
+// Tests: told of every write Allowed weighs (the file and its bytes), in order, before it is
+// weighed, so that a limit can be set at any write of a run; an empty trace tells no more.
+void TraceForTesting(std::function<void(const QString &path, int64_t count)> trace);
 
 // What tells a file changed or replaced since it was looked at: its device, inode, size and the
 // time of its last change; every member -1 where there is no file.

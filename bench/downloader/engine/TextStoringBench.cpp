@@ -3,6 +3,7 @@
 #include "downloader/engine/QuoteStoring.h"
 #include "downloader/quotefiles/CQuoteSeries.h"
 #include "downloader/quotefiles/QuoteListFields.h"
+#include "platform/runtime/FileWrites.h"
 #include "bench/downloader/engine/NullRunWindows.h"
 
 #include <QDate>
@@ -206,6 +207,45 @@ BENCHMARK(BM_StoreHistoriesInEachLayout)
     ->ArgsProduct({{0, 1, 2, 3}, {30}, {200}, {0, 1, 2}})
     ->ArgsProduct({{0, 1, 2, 3}, {5}, {9000}, {0, 1, 2}})
     ->ArgsProduct({{0, 1, 2, 3}, {300}, {800}, {0, 1, 2}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same histories (30 securities of 523 days) stored in each layout (state.range(0), an index
+// of layouts) into new files with room (state.range(1) 0), and onto a disk that holds half of what
+// they take (1): each security's store ends at its first failed write, so the run onto the full
+// disk is to take at most about twice the time of the run with room. Timed on the clock.
+void BM_StoreHistoriesOntoAFullDisk(benchmark::State &state)
+{
+    const QString &nameTemplate = layouts[state.range(0)];
+    const bool full = state.range(1) != 0;
+    constexpr int securities = 30;
+    const QList<QDate> days = weekdays(QDate(2018, 1, 1), 523);
+    int64_t written = 0;
+    {
+        QTemporaryDir work;
+        TextRun text(nameTemplate, work.path() + QStringLiteral("/Text"), securities);
+        FileWrites::TraceForTesting([&written](const QString &, int64_t count) { written += count; });
+        text.store(days);
+        FileWrites::TraceForTesting({});
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir work;
+        TextRun text(nameTemplate, work.path() + QStringLiteral("/Text"), securities);
+        FileWrites::LimitForTesting(full ? written / 2 : -1);
+        state.ResumeTiming();
+        text.store(days);
+        state.PauseTiming();
+        FileWrites::LimitForTesting(-1);
+        work.remove();
+        state.ResumeTiming();
+    }
+    state.SetLabel(nameTemplate.toStdString() + (full ? ", the disk full half-way" : ", with room"));
+}
+BENCHMARK(BM_StoreHistoriesOntoAFullDisk)
+    ->ArgNames({"layout", "full"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

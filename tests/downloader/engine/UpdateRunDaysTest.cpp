@@ -3,6 +3,7 @@
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/CTextFormat.h"
+#include "platform/runtime/FileWrites.h"
 
 #include "EngineFakes.h"
 #include "LoopbackServer.h"
@@ -19,14 +20,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QSettings>
 #include <QStringList>
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -59,10 +66,12 @@ QList<QDate> serverDays()
     return days;
 }
 
-// The close the server gives a security on its day: a different one each day, exact as a float.
+// The close the server gives a security on its day: a different one each day, exact as a float,
+// and as long in a text file for every security, so that a security's records take as many bytes
+// whichever security is stored first.
 float closeOf(int security, const QDate &day)
 {
-    return float(security + 1) + float(serverDays().indexOf(day) + 1) / 4.0f;
+    return float(security + 101) + float(serverDays().indexOf(day) + 1) / 4.0f;
 }
 
 int dateNumber(const QDate &day)
@@ -125,11 +134,6 @@ const Storage storages[] = {
     {"text files of one day each only", "<DATE>.txt", false},
 };
 
-bool perDay(const Storage &storage)
-{
-    return QString::fromLatin1(storage.fileName).contains(u"<DATE>"_qs);
-}
-
 // The folders of a test: the MetaStock folder, the text folder and the (empty) list file.
 struct Folders
 {
@@ -157,43 +161,55 @@ bool prepare(const LoopbackServer &server, const Storage &storage, const Folders
     TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bAsciiFormat"_qs, 1);
     TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, storage.metaStock ? 1 : 0);
     QFile listFile(folders.list);
-    return format.Save(formatPath) && QDir().mkpath(folders.metaStock) && QDir().mkpath(folders.text)
+    return QDir().mkpath(QFileInfo(formatPath).path()) && format.Save(formatPath) && QDir().mkpath(folders.metaStock) && QDir().mkpath(folders.text)
            && listFile.open(QIODevice::WriteOnly);
 }
 
 // One run of the list to its end: an update (today's quotes, then the days missing since what
-// is stored), or the history up to a day; the errors it listed.
-QStringList runList(const Storage &storage, const Folders &folders, const QDate &historyTo = QDate())
+// is stored), or the history up to a day.
+std::unique_ptr<MsftListRun> runOf(const Storage &storage, const Folders &folders, const QDate &historyTo = QDate(),
+                                   int securities = Securities)
 {
     QStringList symbols;
-    for (int s = 0; s < Securities; ++s)
+    for (int s = 0; s < securities; ++s)
         symbols << symbolOf(s);
-    MsftListRun download(storage.metaStock ? folders.metaStock : QString(), folders.list, historyTo.isValid(),
-                         historyTo.isValid() ? QString::number(dateNumber(historyTo)) : QString(), symbols, folders.text);
+    return std::make_unique<MsftListRun>(storage.metaStock ? folders.metaStock : QString(), folders.list, historyTo.isValid(),
+                                         historyTo.isValid() ? QString::number(dateNumber(historyTo)) : QString(), symbols,
+                                         folders.text);
+}
+
+// The errors the run listed.
+QStringList errorsOf(CDownloadRun &run)
+{
     QStringList errors;
-    for (const auto &error : download.run.m_errors.Errors())
+    for (const auto &error : run.m_errors.Errors())
         errors << error.symbol + u": "_qs + error.reason;
     return errors;
 }
 
-// What is wrong with the stored days of every security: each of the server's days up to the last
-// must stand once, with the server's close, in the text files and in MetaStock.
-QStringList storedDayProblems(const Storage &storage, const Folders &folders)
+QStringList runList(const Storage &storage, const Folders &folders, const QDate &historyTo = QDate(),
+                    int securities = Securities)
+{
+    return errorsOf(runOf(storage, folders, historyTo, securities)->run);
+}
+
+// What is wrong with the stored days of each security, by symbol: each of the server's days up to
+// the last must stand once, with the server's close, in the text files and in MetaStock.
+QMap<QString, QStringList> dayProblems(const Storage &storage, const Folders &folders, int securities = Securities)
 {
     QMap<QString, QMap<int, QStringList>> textDays;   // by symbol, by date: the closes
     for (QDirIterator it(folders.text, {u"*.TXT"_qs}, QDir::Files); it.hasNext();) {
         const QString path = it.next();
         for (const QByteArray &line : bytesOf(path).split('\n')) {
             const QList<QByteArray> fields = line.trimmed().split(' ');
-            if (fields.size() < 5)
+            if (fields.size() < 7)
                 continue;
-            const QString symbol = perDay(storage) ? QString::fromLatin1(fields.value(6)) : QFileInfo(path).baseName();
-            textDays[symbol][fields.at(0).toInt()] << QString::fromLatin1(fields.at(4));
+            textDays[QString::fromLatin1(fields.at(6))][fields.at(0).toInt()] << QString::fromLatin1(fields.at(4));
         }
     }
-    QStringList problems;
+    QMap<QString, QStringList> problems;
     const QList<QDate> days = serverDays();
-    for (int s = 0; s < Securities; ++s) {
+    for (int s = 0; s < securities; ++s) {
         const QString symbol = symbolOf(s);
         QMap<int, QStringList> expected;
         QList<int32_t> expectedDates;
@@ -210,21 +226,29 @@ QStringList storedDayProblems(const Storage &storage, const Folders &folders)
                 if (stored.value(dateNumber(day)) != expected.value(dateNumber(day)))
                     wrong << u"%1: %2"_qs.arg(dateNumber(day)).arg(stored.value(dateNumber(day)).join(u' '));
             }
-            problems << u"%1 in the text files, %2 days wrong: %3"_qs.arg(symbol).arg(wrong.size()).arg(wrong.mid(0, 4).join(u", "_qs));
+            problems[symbol] << u"%1 in the text files, %2 days wrong: %3"_qs.arg(symbol).arg(wrong.size()).arg(wrong.mid(0, 4).join(u", "_qs));
         }
         if (!storage.metaStock)
             continue;
         CMetaStockReader reader;
         if (reader.OpenDirectory(folders.metaStock) != 0 || reader.FindSecurity(symbol) != 0) {
-            problems << symbol + u" is not in MetaStock"_qs;
+            problems[symbol] << symbol + u" is not in MetaStock"_qs;
             continue;
         }
         reader.ReadAllRecords(1.0f);
         const MetaStockColumns &columns = reader.GetArrays();
         if (columns.dates != expectedDates || columns.close != expectedCloses)
-            problems << u"%1 in MetaStock: %2 records"_qs.arg(symbol).arg(columns.dates.size());
+            problems[symbol] << u"%1 in MetaStock: %2 records"_qs.arg(symbol).arg(columns.dates.size());
     }
     return problems;
+}
+
+QStringList storedDayProblems(const Storage &storage, const Folders &folders, int securities = Securities)
+{
+    QStringList all;
+    for (const QStringList &problems : dayProblems(storage, folders, securities))
+        all << problems;
+    return all;
 }
 
 void PrintTo(const Storage &storage, std::ostream *out)
@@ -341,6 +365,193 @@ TEST_P(KilledUpdateTest, TheSameUpdateAgainStoresEveryDayOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, KilledUpdateTest, ::testing::ValuesIn(killedUpdates), NamedCases());
+
+// The kinds of file a run writes.
+enum class Written { Record, Span, LastDate, MetaStock, Other };
+
+Written writtenOf(const QString &path, const Folders &folders)
+{
+    if (path.startsWith(folders.metaStock + u'/'))
+        return Written::MetaStock;
+    if (path.endsWith(u".dates"_qs))
+        return Written::Span;
+    if (path.endsWith(u".ld"_qs))
+        return Written::LastDate;
+    return path.startsWith(folders.text + u'/') && !path.contains(u"/tk_ld/"_qs) ? Written::Record : Written::Other;
+}
+
+// Where the disk fills during an update, found among the writes of the same update with room: the
+// first write of the run of a kind, or the first after one of that kind, the disk full from its
+// first byte on, or cut in two.
+struct Fill
+{
+    const char *what;
+    Written kind;
+    bool after;   // the first write of another kind after it
+    bool cut;     // the write cut in two
+};
+
+const Fill fills[] = {
+    {"a record's line", Written::Record, false, true},
+    {"the first write after the records", Written::Record, true, false},
+    {"a span", Written::Span, false, false},
+    {"the first write after a span", Written::Span, true, false},
+    {"a last-date file", Written::LastDate, false, false},
+    {"MetaStock", Written::MetaStock, false, false},
+};
+
+// The bytes the run may write before the disk is full at the fill, of the writes (the kind and
+// bytes of each, in order) of the run with room; none where the run makes no such write.
+std::optional<int64_t> limitAt(const Fill &fill, const QList<std::pair<Written, int64_t>> &writes)
+{
+    int64_t before = 0;
+    for (qsizetype w = 0; w < writes.size(); ++w) {
+        const auto [written, bytes] = writes.at(w);
+        const Written previous = w > 0 ? writes.at(w - 1).first : Written::Other;
+        if (fill.after ? previous == fill.kind && written != fill.kind : written == fill.kind)
+            return before + (fill.cut ? bytes / 2 : 0);
+        before += bytes;
+    }
+    return std::nullopt;
+}
+
+// How an update stores: the text files and MetaStock, and whether the records of files of one day
+// each wait for more securities than a batch holds (written by count) or for the clock (the
+// securities fetched one at a time, the sixth answered slowly). Where no batch is to be filled, a
+// few securities show each write.
+struct FullDiskUpdate
+{
+    const char *name;
+    Storage storage;
+    bool byClock;
+    int securities;
+};
+
+constexpr int FewSecurities = 10;
+
+const FullDiskUpdate fullDiskUpdates[] = {
+    {"MetaStock and one text file per security", storages[0], false, FewSecurities},
+    {"one text file per security only", storages[1], false, FewSecurities},
+    {"MetaStock and files of one day each, the batch written by count", storages[2], false, Securities},
+    {"files of one day each only, the batch written by count", storages[3], false, Securities},
+    {"MetaStock and files of one day each, the batch written by the clock", storages[2], true, FewSecurities},
+    {"files of one day each only, the batch written by the clock", storages[3], true, FewSecurities},
+    {"MetaStock and one text file for all", {"", "quotes.txt", true}, false, FewSecurities},
+    {"one text file for all only", {"", "quotes.txt", false}, false, FewSecurities},
+    {"MetaStock and one text file per list", {"", "<DLLIST>.txt", true}, false, FewSecurities},
+    {"one text file per list only", {"", "<DLLIST>.txt", false}, false, FewSecurities},
+};
+
+void PrintTo(const FullDiskUpdate &update, std::ostream *out)
+{
+    *out << update.name;
+}
+
+// What the run says of a security against what is on the disk: a security counted as stored (the
+// count, and the names Cancel's message gives) or whose row reads "Finished - OK" has every day on
+// the disk once, and has no error; a security whose days are not all on the disk has an error
+// that names its own file, not another security's span.
+QStringList saidAgainstDisk(CDownloadRun &run, FakeDownloadView &view, const QMap<QString, QStringList> &problems,
+                            const Folders &folders)
+{
+    QStringList wrong;
+    QSet<QString> failed;
+    for (const auto &error : run.m_errors.Errors()) {
+        failed << error.symbol;
+        const qsizetype span = error.reason.indexOf(u"/tk_ld/"_qs);
+        if (span >= 0 && error.reason.contains(u".dates:"_qs)
+            && !error.reason.mid(span).startsWith(u"/tk_ld/"_qs + error.symbol + u".dates:"_qs))
+            wrong << u"%1's error names another's span: %2"_qs.arg(error.symbol, error.reason);
+    }
+    QStringList claimed = run.m_storedSecurities;
+    for (int slot = 0; slot < CDownloadRun::MaxSlots; ++slot) {
+        if (view.Line(DownloadControls::SlotStatusBase + slot).Text() == u"Finished - OK"_qs)
+            claimed << view.Line(DownloadControls::SymbolLabel(slot)).Text().section(u' ', 0, 0);
+    }
+    for (const QString &symbol : std::as_const(claimed)) {
+        if (problems.contains(symbol))
+            wrong << u"%1 is said to be stored: %2"_qs.arg(symbol, problems.value(symbol).join(u"; "_qs));
+        if (failed.contains(symbol))
+            wrong << u"%1 is said to be stored and to have failed"_qs.arg(symbol);
+    }
+    for (auto at = problems.cbegin(); at != problems.cend(); ++at) {
+        if (!failed.contains(at.key()) && !failed.contains(folders.metaStock))
+            wrong << u"%1 has no error: %2"_qs.arg(at.key(), at.value().join(u"; "_qs));
+    }
+    return wrong;
+}
+
+// An update that finds the disk full at a write of a kind, the first of its kind in the run: what
+// the run says of each security matches the disk, it ends with errors, and the next update, with
+// room, stores every day of every security once.
+class FullDiskUpdateTest : public ::testing::TestWithParam<FullDiskUpdate>
+{
+};
+
+TEST_P(FullDiskUpdateTest, WhatTheRunSaysMatchesTheDiskAndTheNextUpdateFillsEveryDay)
+{
+    const FullDiskUpdate &update = GetParam();
+    const Storage &storage = update.storage;
+    const int securities = update.securities;
+    TestEnvironment env;
+    const QString slow = symbolOf(5);
+    std::atomic<bool> slowly{false};
+    LoopbackServer server(
+        [&slowly, &slow](const QString &path) {
+            if (slowly && path.startsWith(u"/x?"_qs) && QUrlQuery(path.section(u'?', 1)).queryItemValue(u"s"_qs) == slow)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            return serverAnswer(path);
+        },
+        30 * Securities);
+    // The update whose writes are noted, and the one that finds the disk full, batch as the case
+    // says; the others run at full speed.
+    const auto batchAsTheCaseSays = [&update, &slowly](bool on) {
+        slowly = on && update.byClock;
+        TickhaulProfile::WriteProfileString(u"DownloadOptions"_qs, u"m_strSimDownloads"_qs,
+                                            slowly ? u"1"_qs : u"20"_qs);
+    };
+    FixedClock clock(QDateTime(StoredThrough, QTime(18, 0)));
+    // The folders stored through a day weeks back; the clock then at the last day, for the updates.
+    const auto historyInto = [&](const Folders &folders) {
+        clock.set(QDateTime(StoredThrough, QTime(18, 0)));
+        const bool stored = prepare(server, storage, folders) && runList(storage, folders, StoredThrough, securities).isEmpty();
+        clock.set(QDateTime(LastDay, QTime(18, 0)));
+        return stored;
+    };
+
+    // The update with room, its writes noted.
+    const Folders roomy(env.path() + u"/room"_qs);
+    ASSERT_TRUE(historyInto(roomy));
+    QList<std::pair<Written, int64_t>> writes;
+    FileWrites::TraceForTesting([&](const QString &path, int64_t count) { writes.append({writtenOf(path, roomy), count}); });
+    batchAsTheCaseSays(true);
+    const QStringList roomyErrors = runList(storage, roomy, QDate(), securities);
+    batchAsTheCaseSays(false);
+    FileWrites::TraceForTesting({});
+    ASSERT_EQ(roomyErrors, QStringList());
+
+    int index = 0;
+    for (const Fill &fill : fills) {
+        const std::optional<int64_t> limit = limitAt(fill, writes);
+        if (!limit)
+            continue;
+        SCOPED_TRACE(u"the disk full at %1, after %2 bytes"_qs.arg(QString::fromLatin1(fill.what)).arg(*limit).toStdString());
+        const Folders folders(env.path() + u"/fill %1"_qs.arg(++index));
+        ASSERT_TRUE(historyInto(folders));
+        FileWrites::LimitForTesting(*limit);
+        batchAsTheCaseSays(true);
+        const std::unique_ptr<MsftListRun> full = runOf(storage, folders, QDate(), securities);
+        batchAsTheCaseSays(false);
+        FileWrites::LimitForTesting(-1);
+        EXPECT_FALSE(full->run.m_errors.Errors().isEmpty());
+        EXPECT_EQ(saidAgainstDisk(full->run, full->view, dayProblems(storage, folders, securities), folders), QStringList());
+
+        EXPECT_EQ(runList(storage, folders, QDate(), securities), QStringList());
+        EXPECT_EQ(storedDayProblems(storage, folders, securities), QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, FullDiskUpdateTest, ::testing::ValuesIn(fullDiskUpdates), NamedCases());
 
 } // namespace
 } // namespace UpdateRunDays

@@ -17,6 +17,7 @@
 #include "tests/support/FileLockedElsewhere.h"
 #include "tests/support/MetaStockLocks.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SecondTestProcess.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WhenModal.h"
@@ -35,6 +36,11 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include <unistd.h>
 
 // Its own names: the folder's tests are built together.
 namespace {
@@ -105,10 +111,11 @@ protected:
         return read;
     }
 
-    // The history of every security of the list stored as a download stores it; the run's warnings.
-    QList<CDownloadErrorLog::Entry> store(const CTextFormat &format, int download)
+    // The history of every security of the list stored as a download stores it, of its first days
+    // where a count is given; the run's warnings.
+    QList<CDownloadErrorLog::Entry> store(const CTextFormat &format, int download, qsizetype dayCount = -1)
     {
-        return ListFixture::store(format, securities(), download);
+        return ListFixture::store(format, securities(), download, dayCount);
     }
 
     // Each security as "name / symbol / download symbol", to compare lists of them.
@@ -383,6 +390,56 @@ TEST_F(SecurityRenameTextFilesTest, ARenameIsCarriedOnlyWhenTheListIsSaved)
         EXPECT_EQ(inMetaStock(), (QStringList{u"Alpha Inc / ALPH"_qs, u"Bravo Corp / BRVN"_qs, u"Charlie Ltd / CHRL"_qs}));
         EXPECT_EQ(stored(), expected(format, {listed.at(0), {u"Bravo Corp"_qs, u"BRVN"_qs, u"BRVO"_qs}, listed.at(2)}, 2));
     }
+}
+
+const char KilledStoreVariable[] = "TICKHAUL_TEST_KILLED_STORE";
+
+// A store killed while a security's days are marked as being stored (its span marked, the file of
+// the first of them held by another program, so that none of them is written yet), then the
+// security renamed in the editor and saved: its span under the new symbol still marks the days
+// being stored, so an update starts before them, and the history stored again stands each day
+// once under the new symbol.
+TEST_F(SecurityRenameTextFilesTest, DaysAKilledStoreMarkedStayMarkedThroughARename)
+{
+    const CTextFormat format = formatOf(Rename::EditorSymbol, u"<DATE>.txt"_qs);
+    const QList<int> days = Days();
+    if (const QString folder = qEnvironmentVariable(KilledStoreVariable); !folder.isEmpty()) {
+        // The killed store: held once BRVO's days are marked and it waits for the held file.
+        prepare(folder, format);
+        const QString span = text + u"/tk_ld/BRVO.dates"_qs;
+        LockWaitFor briefly(std::chrono::milliseconds(300));
+        MetaStockFile::SetStepHook([&span](MetaStockFile::Step step, const QString &) {
+            if (step != MetaStockFile::Step::LockWaitBegins || bytesOf(span).count('\n') < 4)
+                return;
+            std::fputs("marked\n", stdout);
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        });
+        store(format, 1);
+        MetaStockFile::SetStepHook({});
+        return;
+    }
+
+    prepare(env.path() + u"/killed"_qs, format);
+    EXPECT_EQ(store(format, 1, 5).size(), 0);
+    const QString held = text + u"/%1.TXT"_qs.arg(days.at(5));
+    QFile(held).open(QIODevice::WriteOnly);
+    {
+        FileLockedElsewhere program(held);
+        ASSERT_TRUE(program.Locked());
+        SecondTestProcess killed(KilledStoreVariable, root, SecondTestProcess::Temporary::Own);
+        ASSERT_TRUE(killed.waitToSay("marked\n")) << killed.said().toStdString();
+        killed.kill();
+    }
+
+    const QStringList said = modifyInEditor(u"BRVO"_qs, QString(), u"BRVN"_qs);
+    EXPECT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(text + u"/tk_ld/BRVO.dates"_qs));
+    // An update starts before the first day the kill left off.
+    EXPECT_LT(CQuoteTextFile::StoredThrough(text + u"/tk_ld/BRVN.dates"_qs), days.at(5));
+    EXPECT_EQ(store(format, 1).size(), 0);
+    EXPECT_EQ(stored(), expected(format, securities(), 1));
 }
 
 // A save the rename cannot be carried through changes nothing: a file of several securities that

@@ -240,8 +240,9 @@ protected:
     }
 
     // The history of every security stored as a download stores it (adjusted series, text files
-    // only); the run's warnings.
-    QList<CDownloadErrorLog::Entry> store(const CTextFormat &format, const QList<Security> &securities, int download)
+    // only), of its first days where a count is given; the run's warnings.
+    QList<CDownloadErrorLog::Entry> store(const CTextFormat &format, const QList<Security> &securities, int download,
+                                          qsizetype dayCount = -1)
     {
         FakeDownloadView view;
         FakeReport report;
@@ -262,7 +263,7 @@ protected:
             list.m_symbols << security.downloadSymbol;
         }
         list.m_results.resize(size_t(securities.size()));
-        const QList<int> dates = Days();
+        const QList<int> dates = dayCount < 0 ? Days() : Days().first(dayCount);
         for (int s = 0; s < securities.size(); ++s) {
             CQuoteSeries series;
             for (int d = 0; d < dates.size(); ++d) {
