@@ -1,5 +1,6 @@
 #include "downloader/quotefiles/CQuoteTextFile.h"
 
+#include "downloader/base/CDate.h"
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
 #include "downloader/quotefiles/DateTimeTexts.h"
@@ -1389,11 +1390,14 @@ int CQuoteTextFile::StoredThrough(const QString &spanFile)
     const std::optional<SpanMarks> marks = spanMarksOfText(file.read(128));
     if (!marks || marks->stored.first > marks->stored.second)
         return 0;
-    int64_t through = marks->stored.second;
-    if (marks->pending.first <= marks->pending.second)
-        through = std::min(through, marks->pending.first - 1);
+    int64_t day = marks->stored.second / 1000000;
+    if (marks->pending.first <= marks->pending.second) {
+        // The calendar day before the first being stored (the last of March before the first of April).
+        CDate before(QString::number(marks->pending.first / 1000000));
+        before.SubtractDays(1);
+        day = std::min<int64_t>(day, before.ToInt());
+    }
     // A span made up where none could be read may hold any day: it tells nothing.
-    const int64_t day = through / 1000000;
     return day > 0 && day <= 99991231 ? int(day) : 0;
 }
 

@@ -188,7 +188,8 @@ TEST(frmStatusTest, AbortedWindowClosesAtOnce)
     EXPECT_FALSE(w->isVisible());
 }
 
-TEST(frmStatusTest, OtherWindowsAreDisabledWhileItIsOpen)
+// Disabled while the run goes on; finished, the window left open holds up no other.
+TEST(frmStatusTest, OtherWindowsAreDisabledWhileItsRunGoesOn)
 {
     StatusFixture f;
     QWidget before, disabledBefore;
@@ -201,10 +202,12 @@ TEST(frmStatusTest, OtherWindowsAreDisabledWhileItIsOpen)
     QWidget after;
     after.show();
     w->SetCompleted();
-    w->close();
+    EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(before.isEnabled());
     EXPECT_TRUE(disabledBefore.isEnabled());
     EXPECT_TRUE(after.isEnabled());
+    w->close();
+    EXPECT_TRUE(before.isEnabled());
 }
 
 struct ViewChartsRecord

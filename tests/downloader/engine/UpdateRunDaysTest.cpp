@@ -415,16 +415,18 @@ std::optional<int64_t> limitAt(const Fill &fill, const QList<std::pair<Written, 
     return std::nullopt;
 }
 
-// How an update stores: the text files and MetaStock, and whether the records of files of one day
-// each wait for more securities than a batch holds (written by count) or for the clock (the
-// securities fetched one at a time, the sixth answered slowly). Where no batch is to be filled, a
-// few securities show each write.
+// How the run that finds the disk full stores: the text files and MetaStock, and whether the
+// records of files of one day each wait for more securities than a batch holds (written by count)
+// or for the clock (the securities fetched one at a time, the sixth answered slowly). Where no
+// batch is to be filled, a few securities show each write. The run is an update, or a download of
+// the history through the last day.
 struct FullDiskUpdate
 {
     const char *name;
     Storage storage;
     bool byClock;
     int securities;
+    bool history = false;
 };
 
 constexpr int FewSecurities = 10;
@@ -440,6 +442,10 @@ const FullDiskUpdate fullDiskUpdates[] = {
     {"one text file for all only", {"", "quotes.txt", false}, false, FewSecurities},
     {"MetaStock and one text file per list", {"", "<DLLIST>.txt", true}, false, FewSecurities},
     {"one text file per list only", {"", "<DLLIST>.txt", false}, false, FewSecurities},
+    {"one text file per security, a download of the history", storages[1], false, FewSecurities, true},
+    {"files of one day each, a download of the history", storages[3], false, FewSecurities, true},
+    {"one text file for all, a download of the history", {"", "quotes.txt", false}, false, FewSecurities, true},
+    {"one text file per list, a download of the history", {"", "<DLLIST>.txt", false}, false, FewSecurities, true},
 };
 
 void PrintTo(const FullDiskUpdate &update, std::ostream *out)
@@ -481,9 +487,9 @@ QStringList saidAgainstDisk(CDownloadRun &run, FakeDownloadView &view, const QMa
     return wrong;
 }
 
-// An update that finds the disk full at a write of a kind, the first of its kind in the run: what
-// the run says of each security matches the disk, it ends with errors, and the next update, with
-// room, stores every day of every security once.
+// An update, or a download of the history, that finds the disk full at a write of a kind, the
+// first of its kind in the run: what the run says of each security matches the disk, it ends with
+// errors, and the next update, with room, stores every day of every security once.
 class FullDiskUpdateTest : public ::testing::TestWithParam<FullDiskUpdate>
 {
 };
@@ -525,7 +531,8 @@ TEST_P(FullDiskUpdateTest, WhatTheRunSaysMatchesTheDiskAndTheNextUpdateFillsEver
     QList<std::pair<Written, int64_t>> writes;
     FileWrites::TraceForTesting([&](const QString &path, int64_t count) { writes.append({writtenOf(path, roomy), count}); });
     batchAsTheCaseSays(true);
-    const QStringList roomyErrors = runList(storage, roomy, QDate(), securities);
+    const QDate through = update.history ? LastDay : QDate();
+    const QStringList roomyErrors = runList(storage, roomy, through, securities);
     batchAsTheCaseSays(false);
     FileWrites::TraceForTesting({});
     ASSERT_EQ(roomyErrors, QStringList());
@@ -540,7 +547,7 @@ TEST_P(FullDiskUpdateTest, WhatTheRunSaysMatchesTheDiskAndTheNextUpdateFillsEver
         ASSERT_TRUE(historyInto(folders));
         FileWrites::LimitForTesting(*limit);
         batchAsTheCaseSays(true);
-        const std::unique_ptr<MsftListRun> full = runOf(storage, folders, QDate(), securities);
+        const std::unique_ptr<MsftListRun> full = runOf(storage, folders, through, securities);
         batchAsTheCaseSays(false);
         FileWrites::LimitForTesting(-1);
         EXPECT_FALSE(full->run.m_errors.Errors().isEmpty());

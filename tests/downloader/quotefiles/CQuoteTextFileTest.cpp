@@ -626,6 +626,29 @@ QByteArray writeDays(const QString &path, int count)
     return text;
 }
 
+// A span whose records are still being stored says the security is stored through the calendar
+// day before the first of them, across the start of a month or a year: an update starts there.
+TEST(CQuoteTextFileTest, ASpanWithDaysBeingStoredIsStoredThroughTheDayBefore)
+{
+    const struct { const char *marks; int through; } cases[] = {
+        {"20240401000000\r\n20240422235959\r\n", 20240422},
+        {"20240401000000\r\n20240422235959\r\n20240422000000\r\n20240510235959\r\n", 20240421},
+        {"20240401000000\r\n20240422235959\r\n20240401000000\r\n20240510235959\r\n", 20240331},
+        {"20240101000000\r\n20240422235959\r\n20240301000000\r\n20240510235959\r\n", 20240229},
+        {"20240101000000\r\n20240422235959\r\n20240101000000\r\n20240510235959\r\n", 20231231},
+    };
+    QTemporaryDir dir;
+    const QString spanFile = dir.filePath(u"AAA.dates"_qs);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.marks);
+        QFile file(spanFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.marks);
+        file.close();
+        EXPECT_EQ(CQuoteTextFile::StoredThrough(spanFile), c.through);
+    }
+}
+
 TEST(CQuoteTextFileTest, ASplitThatCannotBeWrittenFailsAndKeepsTheFile)
 {
     // The disk takes the "_old" copy but fills while the split file is written.

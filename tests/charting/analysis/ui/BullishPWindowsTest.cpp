@@ -145,6 +145,8 @@ TEST(BullishPStatusTest, CloseIsRefusedUntilCompletedAndOtherWindowsAreDisabledM
     EXPECT_FALSE(window->cmdCancel->isVisible());
     EXPECT_TRUE(window->cmdClose->isVisible());
     EXPECT_EQ(window->cmdClose->pos(), window->cmdCancel->pos());
+    // Finished, it holds up no other window while it is left open.
+    EXPECT_TRUE(other.isEnabled());
     QTest::mouseClick(window->cmdClose, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
