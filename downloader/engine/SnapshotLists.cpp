@@ -157,9 +157,10 @@ void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDown
     list.m_nServer = symbolList.m_nServer;
     list.m_strListFile = path;
     SetStoreFolders({run.m_bStoreInOneDir, run.m_strPortfolioMSDirectory, run.m_strPortfolioAsciiDirectory}, symbolList, list);
-    if (list.m_strFrom.isEmpty()) {
+    if (list.m_strFrom.isEmpty() && !run.m_bDateRange) {
         // An update fetches from the earliest day any security is stored through, so that none
-        // is left behind where a run stopped part-way or a write failed.
+        // is left behind where a run stopped part-way or a write failed. A run of dates fetches
+        // those, whatever is stored.
         list.m_strFrom = StoredThroughAll(run, symbolList, list);
         QString message;
         if (list.m_strFrom.isEmpty() && run.m_bMetaStockFormat != 0) {

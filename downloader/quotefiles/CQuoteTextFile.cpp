@@ -611,6 +611,8 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
         EndSecurityRecords();
     }
     m_lastDateOnDisk.reset();
+    m_knownDates.readThisOpening = false;
+    m_writtenDays = {0, -1};
     m_writeFailed = false;
     m_writeFailure.clear();
     m_openFailure.clear();
@@ -717,10 +719,51 @@ void CQuoteTextFile::noteFoundLines(bool created, bool lastDateRead)
     }
 }
 
+std::optional<CQuoteTextFile::FileState> CQuoteTextFile::fileStateOf(int handle, const QString &path)
+{
+    struct stat info{};
+    if ((handle >= 0 ? ::fstat(handle, &info) : ::stat(QFile::encodeName(path).constData(), &info)) != 0)
+        return std::nullopt;
+    return FileState{uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_size),
+                     int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+std::optional<std::pair<int64_t, int64_t>> CQuoteTextFile::dayOfFields(const QStringList &fields)
+{
+    const QString &pattern = m_format.m_strDateFormat;
+    const int date = DateTimeTexts::ParseDateByPattern(unquoted(fieldOf(fields, m_format.m_strDate)),
+                                                       pattern.isEmpty() ? QStringLiteral("YYYYMMDD") : pattern);
+    if (date <= 0)
+        return std::nullopt;
+    return std::pair{stampOf(date, 0), stampOf(date, lastTimeOfDay)};
+}
+
+void CQuoteTextFile::carryKnownDates(bool stored)
+{
+    const bool read = std::exchange(m_knownDates.readThisOpening, false);
+    const std::pair<int64_t, int64_t> written = std::exchange(m_writtenDays, {0, -1});
+    if (!read || m_knownDates.path != m_strPath)
+        return;
+    // The lock was held from the reading on: what changed the file since is written here.
+    const std::optional<FileState> now = stored ? fileStateOf(-1, m_strPath) : std::nullopt;
+    if (!now) {
+        m_knownDates = {};
+        return;
+    }
+    m_knownDates.state = *now;
+    if (written.first <= written.second)
+        m_knownDates.span = widened(m_knownDates.span, written.first, written.second);
+}
+
 // The span of the dates of the open file's lines; all dates where one does not read.
 std::pair<int64_t, int64_t> CQuoteTextFile::datesInFile()
 {
     const CTextFormat &f = m_format;
+    const std::optional<FileState> state = fileStateOf(m_file.handle(), m_file.fileName());
+    if (state && m_knownDates.path == m_file.fileName() && m_knownDates.state == *state) {
+        m_knownDates.readThisOpening = true;
+        return m_knownDates.span;
+    }
     const qint64 end = m_file.size();
     std::pair<int64_t, int64_t> span{0, -1};
     if (!m_file.seek(0))
@@ -728,7 +771,6 @@ std::pair<int64_t, int64_t> CQuoteTextFile::datesInFile()
     const QByteArray bytes = m_file.readAll();
     m_file.seek(end);
     const bool utf8 = bytes.startsWith(utf8Mark);
-    const QString datePattern = f.m_strDateFormat.isEmpty() ? QStringLiteral("YYYYMMDD") : f.m_strDateFormat;
     qsizetype startLines = 0;
     if (!f.m_strStartLine.isEmpty()) {
         CStringArrayEx pieces;
@@ -743,12 +785,15 @@ std::pair<int64_t, int64_t> CQuoteTextFile::datesInFile()
         const QString text = decodeLine(line, utf8);
         if (text.isEmpty() || text == f.m_strEndLine)
             continue;
-        const int date = DateTimeTexts::ParseDateByPattern(unquoted(fieldOf(lines().Fields(text), f.m_strDate)), datePattern);
-        if (date <= 0)
-            return {0, std::numeric_limits<int64_t>::max()};
-        const std::pair<int64_t, int64_t> day{stampOf(date, 0), stampOf(date, lastTimeOfDay)};
-        span = span.first > span.second ? day : std::pair{std::min(span.first, day.first), std::max(span.second, day.second)};
+        const std::optional<std::pair<int64_t, int64_t>> day = dayOfFields(lines().Fields(text));
+        if (!day) {
+            span = {0, std::numeric_limits<int64_t>::max()};
+            break;
+        }
+        span = widened(span, day->first, day->second);
     }
+    if (state)
+        m_knownDates = {m_file.fileName(), *state, span, true};
     return span;
 }
 
@@ -821,6 +866,8 @@ void CQuoteTextFile::startReplacement(const QString &path)
     m_bOthersOnly = false;
     m_foundSpan = {0, -1};
     m_lastDateOnDisk.reset();
+    m_knownDates.readThisOpening = false;
+    m_writtenDays = {0, -1};
 }
 
 bool CQuoteTextFile::OpenReplacement(const QString &path)
@@ -1052,6 +1099,9 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
     if (recordsAreLookedFor() && !m_bWriteAll) {
         bool placed = false;
         const QStringList fields(std::begin(columns) + 1, std::begin(columns) + 1 + last);
+        const std::pair<int64_t, int64_t> day
+            = dayOfFields(fields).value_or(std::pair<int64_t, int64_t>{0, std::numeric_limits<int64_t>::max()});
+        m_writtenDays = widened(m_writtenDays, day.first, day.second);
         if (!placeDayRecord(line, fields, date, time, name, symbol, placed))
             return false;
         if (placed)
@@ -1092,6 +1142,8 @@ bool CQuoteTextFile::stepBackOverEndLine(const QString &text)
 // A line as it stands, the end line after it.
 void CQuoteTextFile::writeRawLine(const QString &line)
 {
+    // Of any date: the dates known of the file no longer hold.
+    m_writtenDays = {0, std::numeric_limits<int64_t>::max()};
     const QString text = line + lineBreak + (m_format.m_strEndLine.isEmpty() ? QString() : m_format.m_strEndLine + lineBreak);
     if (stepBackOverEndLine(text))
         writeText(text);
@@ -1616,12 +1668,14 @@ bool CQuoteTextFile::Finish(bool saveState)
     m_rowIndex = {};
     if (!m_strFresh.isEmpty()) {
         finishReplacement();
+        carryKnownDates(!m_writeFailed && !m_bFailed);
         noteStored(!m_writeFailed && !m_bFailed);
         return !m_writeFailed;
     }
     if (m_file.isOpen() && !m_file.flush())
         failWrite(m_file.fileName(), m_file.errorString());
     m_file.close();
+    carryKnownDates(!m_writeFailed && !m_bFailed);
     noteStored(!m_writeFailed && !m_bFailed);
     // The last date moves on only once the records up to it are in the file; a file that was
     // not opened (another run's, maybe) keeps the last date it has.

@@ -125,9 +125,22 @@ const Storage storages[] = {
     {"text files of one day each only", "<DATE>.txt", false},
 };
 
-bool perDay(const Storage &storage)
+// Every text layout, MetaStock besides or not: the above, one fixed name and one file per list.
+const Storage layouts[] = {
+    storages[0],
+    storages[1],
+    storages[2],
+    storages[3],
+    {"MetaStock and one text file for all", "all.txt", true},
+    {"one text file for all only", "all.txt", false},
+    {"MetaStock and one text file per list", "<DLLIST>.txt", true},
+    {"one text file per list only", "<DLLIST>.txt", false},
+};
+
+// Whether each security has text files of its own; the lines of shared files name their symbol.
+bool ownFiles(const Storage &storage)
 {
-    return QString::fromLatin1(storage.fileName).contains(u"<DATE>"_qs);
+    return QString::fromLatin1(storage.fileName).contains(u"<SYMBOL>"_qs);
 }
 
 // The folders of a test: the MetaStock folder, the text folder and the (empty) list file.
@@ -187,7 +200,7 @@ QStringList storedDayProblems(const Storage &storage, const Folders &folders)
             const QList<QByteArray> fields = line.trimmed().split(' ');
             if (fields.size() < 5)
                 continue;
-            const QString symbol = perDay(storage) ? QString::fromLatin1(fields.value(6)) : QFileInfo(path).baseName();
+            const QString symbol = ownFiles(storage) ? QFileInfo(path).baseName() : QString::fromLatin1(fields.value(6));
             textDays[symbol][fields.at(0).toInt()] << QString::fromLatin1(fields.at(4));
         }
     }
@@ -261,6 +274,36 @@ TEST_P(RepeatedUpdateTest, EachUpdateOfTheDayLeavesEveryDayOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, RepeatedUpdateTest, ::testing::ValuesIn(storages), NamedCases());
+
+// An update while the history server refuses every request and the snapshot site answers, then
+// the next with both up: the first stores no day's quote past the days it could not fetch, so the
+// second fetches and stores them, and every day of every security stands once.
+class RefusedHistoryTest : public ::testing::TestWithParam<Storage>
+{
+};
+
+TEST_P(RefusedHistoryTest, TheNextUpdateFillsTheDaysNotFetched)
+{
+    const Storage &storage = GetParam();
+    TestEnvironment env;
+    LoopbackServer server(serverAnswer, 20 * Securities);
+    const Folders folders(env.path());
+    ASSERT_TRUE(prepare(server, storage, folders));
+    {
+        FixedClock clock(QDateTime(StoredThrough, QTime(18, 0)));
+        ASSERT_EQ(runList(storage, folders, StoredThrough), QStringList());
+    }
+    FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
+    for (const char *key : {"m_strHistoryServer", "m_strReferenceServer"})
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), LoopbackServer::ClosedPortBase());
+    EXPECT_EQ(runList(storage, folders).size(), Securities);
+
+    ASSERT_TRUE(prepare(server, storage, folders));
+    EXPECT_EQ(runList(storage, folders), QStringList());
+    EXPECT_EQ(storedDayProblems(storage, folders), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RefusedHistoryTest, ::testing::ValuesIn(layouts), NamedCases());
 
 // An update killed part-way, and the same update run again: every day of every security stands
 // once, in each format. The kill comes once the server has answered as many histories as the
