@@ -25,6 +25,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 using namespace TextHelpers;
@@ -228,17 +229,20 @@ QString spanKey(const QString &symbolText, const QString &name)
     return key.isEmpty() ? QStringLiteral("_") : key;
 }
 
-// What of a format the reading of its lines depends on.
-QString layoutKey(const CTextFormat &f)
+// Whether two formats read their lines alike: what of a format the reading depends on is the
+// same. Asked at every record, so it compares without building anything.
+bool sameLayout(const CTextFormat &a, const CTextFormat &b)
 {
-    const QString flags = QStringLiteral("%1%2%3%4%5%6%7%8%9").arg(f.m_bTime).arg(f.m_bOpen).arg(f.m_bHigh).arg(f.m_bLow)
-                              .arg(f.m_bVolume).arg(f.m_bName).arg(f.m_bSymbol).arg(f.m_bEnclose).arg(f.m_bCommaSign);
-    const QString more = QStringLiteral("%1%2%3%4%5").arg(f.m_bCustomText).arg(f.m_bUseHyphens).arg(f.m_bUnAdClose)
-                             .arg(f.m_bSplit).arg(f.m_bDividend);
-    return QStringList{f.m_strDate, f.m_strTime, f.m_strOpen, f.m_strHigh, f.m_strLow, f.m_strClose, f.m_strVolume,
-                       f.m_strName, f.m_strSymbol, f.m_strTimeFormat, f.m_strDateFormat, f.GetSeparator(), f.m_strComma,
-                       f.m_strCustomText, f.m_strCustomTextCol, f.m_strUnAdClose, f.m_strSplit, f.m_strDividend, flags, more}
-        .join(QChar(0));
+    const auto texts = [](const CTextFormat &f) {
+        return std::tie(f.m_strDate, f.m_strTime, f.m_strOpen, f.m_strHigh, f.m_strLow, f.m_strClose, f.m_strVolume,
+                        f.m_strName, f.m_strSymbol, f.m_strTimeFormat, f.m_strDateFormat, f.m_strComma,
+                        f.m_strCustomText, f.m_strCustomTextCol, f.m_strUnAdClose, f.m_strSplit, f.m_strDividend);
+    };
+    const auto flags = [](const CTextFormat &f) {
+        return std::tie(f.m_bTime, f.m_bOpen, f.m_bHigh, f.m_bLow, f.m_bVolume, f.m_bName, f.m_bSymbol, f.m_bEnclose,
+                        f.m_bCommaSign, f.m_bCustomText, f.m_bUseHyphens, f.m_bUnAdClose, f.m_bSplit, f.m_bDividend);
+    };
+    return flags(a) == flags(b) && texts(a) == texts(b) && a.GetSeparator() == b.GetSeparator();
 }
 
 // Why nothing can be made or written at path, as the file system tells it now: a folder stands
@@ -332,10 +336,9 @@ CQuoteTextFile::~CQuoteTextFile()
 SecurityLines &CQuoteTextFile::lines()
 {
     // The format is the caller's to change between uses: the reading follows it.
-    const QString key = layoutKey(m_format);
-    if (!m_lines || key != m_linesKey) {
+    if (!m_lines || !sameLayout(m_format, m_linesFormat)) {
         m_lines = std::make_unique<SecurityLines>(m_format);
-        m_linesKey = key;
+        m_linesFormat = m_format;
     }
     return *m_lines;
 }

@@ -366,7 +366,7 @@ private:
     bool m_bOthersOnly = false; // the new file holds the shared file's lines but the security's
     RowIndex m_rowIndex;
     std::unique_ptr<SecurityLines> m_lines;
-    QString m_linesKey;         // the layout m_lines reads
+    CTextFormat m_linesFormat;  // the layout m_lines reads
     // The date and time the written file's last-date file says, as read at its opening.
     std::optional<int64_t> m_lastDateOnDisk;
     // The dates of the lines the written file held before spans were kept for it.
