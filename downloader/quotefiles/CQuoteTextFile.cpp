@@ -1215,7 +1215,14 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
         // (A negative start of the search would start it at the end.)
         const auto newlineBefore = [&bytes](qsizetype position) { return position > 0 ? bytes.lastIndexOf('\n', position - 1) : -1; };
         qsizetype stop = bytes.size();
-        for (qsizetype newline = newlineBefore(stop); row == DayRow::Absent; newline = newlineBefore(newline)) {
+        // A block without the sought bytes holds no line with them: only its first piece, which may
+        // be part of a line begun in the block before, is carried on.
+        const bool holds = bytes.contains(soughtBytes);
+        if (!holds && from > 0) {
+            const qsizetype first = bytes.indexOf('\n');
+            rest = first < 0 ? bytes : bytes.left(first);
+        }
+        for (qsizetype newline = newlineBefore(stop); holds && row == DayRow::Absent; newline = newlineBefore(newline)) {
             if (newline < 0 && from > 0) {
                 rest = bytes.left(stop);
                 break;
