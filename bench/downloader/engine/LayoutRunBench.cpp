@@ -1,6 +1,5 @@
 #include "downloader/base/TickhaulProfile.h"
 #include "downloader/engine/CDownloadRun.h"
-#include "downloader/engine/CSymbolList.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/CTextFormat.h"
 
@@ -8,7 +7,6 @@
 #include "bench/downloader/engine/NullRunWindows.h"
 
 #include <QDate>
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
@@ -17,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <mutex>
 
 namespace {
 
@@ -40,51 +37,20 @@ QByteArray historyOf(int security)
     return text;
 }
 
-// One list of securities, whatever path is asked.
-class BenchList : public ISymbolListFiles
-{
-public:
-    BenchList(int count, const QString &textFolder)
-    {
-        m_list.m_nServer = 22;
-        m_list.m_strAsciiFolder = textFolder;
-        for (int i = 0; i < count; ++i) {
-            const QString symbol = QStringLiteral("S%1").arg(i, 3, 10, QChar(u'0'));
-            m_list.m_names << symbol;
-            m_list.m_storeSymbols << symbol;
-            m_list.m_downloadSymbols << symbol;
-        }
-    }
-    bool Read(const QString &, bool, bool, CSymbolList &list) override
-    {
-        list = m_list;
-        return true;
-    }
-    bool Write(const QString &, const CSymbolList &) override { return false; }
-
-private:
-    CSymbolList m_list;
-};
-
-// The file name templates of a list's text layouts: one file per security, one per day for all
-// securities, one fixed name for all, one per list.
-const QString layouts[] = {QStringLiteral("<SYMBOL>.txt"), QStringLiteral("<DATE>.txt"), QStringLiteral("all.txt"),
-                           QStringLiteral("<DLLIST>.txt")};
-
 // A scheduled history run (the dates set, text files only, adjusted as the settings default)
-// of state.range(1) securities from the loopback server into the layout state.range(0), into
-// a fresh folder (state.range(2) 0) or over the same download stored already (1). Each shared
-// layout is to take at most twice the run into one file per security. Timed on the clock, the
-// run alone: the first run of the same download is not counted.
+// of state.range(1) securities from the loopback server into the layout state.range(0) of
+// TextLayouts, into a fresh folder (state.range(2) 0) or over the same download stored already
+// (1). Each shared layout is to take at most twice the run into one file per security. Timed
+// on the clock, the run alone: the first run of the same download is not counted.
 void BM_HistoryRunInEachLayout(benchmark::State &state)
 {
-    const QString &nameTemplate = layouts[state.range(0)];
+    const QString &nameTemplate = TextLayouts[state.range(0)];
     const int securities = int(state.range(1));
     const bool again = state.range(2) != 0;
     FreshSettings settings;
     QHash<QString, QByteArray> answers;
     for (int s = 0; s < securities; ++s)
-        answers.insert(QStringLiteral("S%1").arg(s, 3, 10, QChar(u'0')), historyOf(s));
+        answers.insert(QStringLiteral("S%1").arg(s), historyOf(s));
     LoopbackServer server(
         [&answers](const QString &path) {
             return answers.value(QUrlQuery(path.section(u'?', 1)).queryItemValue(QStringLiteral("s")));
@@ -112,7 +78,7 @@ void BM_HistoryRunInEachLayout(benchmark::State &state)
         QFile(listPath).open(QIODevice::WriteOnly);
         NullView view;
         NullReport report;
-        BenchList lists(securities, root + QStringLiteral("/Text"));
+        OneList lists(securities, QString(), root + QStringLiteral("/Text"));
         CDownloadRun run(view, report, lists);
         run.m_listFiles << listPath;
         run.m_bDateRange = true;

@@ -245,6 +245,14 @@ void PrintTo(const Storage &storage, std::ostream *out)
     *out << storage.name;
 }
 
+// The folders laid out as the storage says, stored through a day weeks back by a history run.
+void storeThrough(const LoopbackServer &server, const Storage &storage, const Folders &folders)
+{
+    ASSERT_TRUE(prepare(server, storage, folders));
+    FixedClock clock(QDateTime(StoredThrough, QTime(18, 0)));
+    ASSERT_EQ(runList(storage, folders, StoredThrough), QStringList());
+}
+
 // A folder stored through a day weeks back, updated by the scheduled task (no history setting:
 // today's quotes, then the days missing since what is stored) several times on the server's last
 // day and on the Saturday after it, whose quotes are Friday's: the first update fills every
@@ -259,10 +267,9 @@ TEST_P(RepeatedUpdateTest, EachUpdateOfTheDayLeavesEveryDayOnce)
     TestEnvironment env;
     LoopbackServer server(serverAnswer, 20 * Securities);
     const Folders folders(env.path());
-    ASSERT_TRUE(prepare(server, storage, folders));
-    FixedClock clock(QDateTime(StoredThrough, QTime(18, 0)));
-    ASSERT_EQ(runList(storage, folders, StoredThrough), QStringList());
+    ASSERT_NO_FATAL_FAILURE(storeThrough(server, storage, folders));
 
+    FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
     for (const QDate &today : {LastDay, LastDay.addDays(1)}) {
         clock.set(QDateTime(today, QTime(18, 0)));
         for (int update = 1; update <= 4; ++update) {
@@ -288,11 +295,7 @@ TEST_P(RefusedHistoryTest, TheNextUpdateFillsTheDaysNotFetched)
     TestEnvironment env;
     LoopbackServer server(serverAnswer, 20 * Securities);
     const Folders folders(env.path());
-    ASSERT_TRUE(prepare(server, storage, folders));
-    {
-        FixedClock clock(QDateTime(StoredThrough, QTime(18, 0)));
-        ASSERT_EQ(runList(storage, folders, StoredThrough), QStringList());
-    }
+    ASSERT_NO_FATAL_FAILURE(storeThrough(server, storage, folders));
     FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
     for (const char *key : {"m_strHistoryServer", "m_strReferenceServer"})
         TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), LoopbackServer::ClosedPortBase());
@@ -356,11 +359,7 @@ TEST_P(KilledUpdateTest, TheSameUpdateAgainStoresEveryDayOnce)
     TestEnvironment env;
     LoopbackServer server(serverAnswer, 20 * Securities);
     const Folders folders(env.path());
-    ASSERT_TRUE(prepare(server, killed.storage, folders));
-    {
-        FixedClock clock(QDateTime(StoredThrough, QTime(18, 0)));
-        ASSERT_EQ(runList(killed.storage, folders, StoredThrough), QStringList());
-    }
+    ASSERT_NO_FATAL_FAILURE(storeThrough(server, killed.storage, folders));
     const auto histories = [](const QList<LoopbackServer::Request> &requests) {
         return std::count_if(requests.begin(), requests.end(),
                              [](const LoopbackServer::Request &request) { return request.path.startsWith(u"/x?"_qs); });
