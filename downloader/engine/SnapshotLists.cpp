@@ -126,6 +126,13 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
     CQuoteTextFile textFile(run.m_textFile.m_format);
     const bool ownFiles = textFile.NameHoldsSecurity() && !textFile.PathHasDate();
     const QString today = TextHelpers::TodayText();
+    // The securities without a span in each file several share, looked for in it all at once.
+    struct Unspanned
+    {
+        QList<CQuoteTextFile::NamedSecurity> securities;
+        QStringList downloadSymbols;
+    };
+    std::map<QString, Unspanned> unspanned;
     for (int i = 0; i < symbols.GetSize(); ++i) {
         const QString name = symbolList.m_names.GetAtOr(i, QString()).left(SecurityLines::StoredNameLength);
         const QString symbol = symbols.at(i).left(SecurityLines::StoredSymbolLength);
@@ -144,7 +151,16 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
             take(kept);
         } else if (textFile.PathHasDate()) {
             take(newestDayHolding(textFile, path, TextHelpers::TextToInt(today), name, symbol, downloadSymbol));
-        } else if (textFile.CountSecurityRows(path, name, symbol, downloadSymbol) != 0) {
+        } else {
+            Unspanned &file = unspanned[path];
+            file.securities.append({name, symbol});
+            file.downloadSymbols.append(downloadSymbol);
+        }
+    }
+    for (const auto &[path, file] : unspanned) {
+        // A file that cannot be read may hold any of them.
+        const std::optional<std::vector<bool>> holding = textFile.HoldSecurityRows(path, file.securities, file.downloadSymbols);
+        if (!holding || std::find(holding->begin(), holding->end(), true) != holding->end()) {
             QString ignored;
             take(TextHelpers::TextToInt(CheckFirstSecurityDate(false, list, CQuoteTextFile::LastDateFileOf(path), ignored)));
         }

@@ -2,6 +2,7 @@
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/CTextFormat.h"
 
 #include "EngineFakes.h"
@@ -24,6 +25,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ostream>
@@ -307,6 +309,36 @@ TEST_P(RefusedHistoryTest, TheNextUpdateFillsTheDaysNotFetched)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RefusedHistoryTest, ::testing::ValuesIn(layouts), NamedCases());
+
+// An update of a list whose file holds lines of securities without a span of their stored days
+// (their span files deleted) reads the file once for them all before its first request, not
+// once for each, and fills the days since what they are stored through.
+TEST(SharedFileUpdateTest, TheFileIsReadOnceForTheSecuritiesWithoutASpan)
+{
+    const Storage &storage = layouts[7];
+    TestEnvironment env;
+    LoopbackServer server(serverAnswer, 20 * Securities);
+    const Folders folders(env.path());
+    ASSERT_NO_FATAL_FAILURE(storeThrough(server, storage, folders));
+    const QString spans = folders.text + u"/tk_ld"_qs;
+    for (const QString &span : QDir(spans).entryList({u"*.dates"_qs}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(spans + u'/' + span));
+
+    std::atomic<int> reads = 0;
+    const QString listFile = folders.text + u"/list.TXT"_qs;
+    ASSERT_TRUE(QFile::exists(listFile));
+    FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
+    // Before the update's first request.
+    const int before = server.requestCount();
+    CQuoteTextFile::SetReadHook([&](const QString &path) {
+        if (path == listFile && server.requestCount() == before)
+            ++reads;
+    });
+    EXPECT_EQ(runList(storage, folders), QStringList());
+    CQuoteTextFile::SetReadHook({});
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(storedDayProblems(storage, folders), QStringList());
+}
 
 // An update killed part-way, and the same update run again: every day of every security stands
 // once, in each format. The kill comes once the server has answered as many histories as the
