@@ -158,9 +158,7 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
         }
     }
     for (const auto &[path, file] : unspanned) {
-        // A file that cannot be read may hold any of them.
-        const std::optional<std::vector<bool>> holding = textFile.HoldSecurityRows(path, file.securities, file.downloadSymbols);
-        if (!holding || std::find(holding->begin(), holding->end(), true) != holding->end()) {
+        if (textFile.HoldsSecurityRows(path, file.securities, file.downloadSymbols)) {
             QString ignored;
             take(TextHelpers::TextToInt(CheckFirstSecurityDate(false, list, CQuoteTextFile::LastDateFileOf(path), ignored)));
         }

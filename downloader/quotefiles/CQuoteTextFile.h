@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 class QRegularExpression;
 class SecurityLines;
@@ -90,10 +89,9 @@ public:
     // The lines of the security (symbol and download symbol as the list holds them) in a shared
     // file; -1 when it cannot be read.
     int CountSecurityRows(const QString &path, const QString &name, const QString &symbol, const QString &downloadSymbol);
-    // Of the securities (as their list holds them), whether each has lines in the shared file at
-    // path: the file read once for them all. None where it cannot be read.
-    std::optional<std::vector<bool>> HoldSecurityRows(const QString &path, const QList<NamedSecurity> &securities,
-                                                      const QStringList &downloadSymbols);
+    // Whether any of the securities (with their download symbols, as their list holds them) has
+    // lines in the shared file at path, read once for them all; true where it cannot be read.
+    bool HoldsSecurityRows(const QString &path, const QList<NamedSecurity> &securities, const QStringList &downloadSymbols);
     // Writes the lines of the file at source but the security's into a new file made beside
     // path (FileWrites'), synced, for FileReplacements to put in place: the start lines the file
     // had, the other lines as they stand, the end line. fresh stays empty where no other line is

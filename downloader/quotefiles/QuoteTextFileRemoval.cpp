@@ -205,11 +205,11 @@ int CQuoteTextFile::CountSecurityRows(const QString &path, const QString &name, 
     return count;
 }
 
-std::optional<std::vector<bool>> CQuoteTextFile::HoldSecurityRows(const QString &path, const QList<NamedSecurity> &securities,
-                                                                  const QStringList &downloadSymbols)
+bool CQuoteTextFile::HoldsSecurityRows(const QString &path, const QList<NamedSecurity> &securities,
+                                       const QStringList &downloadSymbols)
 {
     if (!TellsSecuritiesApart() || !OpenForReading(path))
-        return std::nullopt;
+        return true;
     QStringList fileLines;
     QString line;
     while (readLine(line)) {
@@ -218,25 +218,22 @@ std::optional<std::vector<bool>> CQuoteTextFile::HoldSecurityRows(const QString 
     }
     CloseReader();
     const QString text = fileLines.join(u'\n');
-    std::vector<bool> holding;
-    holding.reserve(size_t(securities.size()));
     for (qsizetype i = 0; i < securities.size(); ++i) {
         const NamedSecurity &security = securities.at(i);
         const QString identity = lines().IdentityOfListed(security.name, security.symbol, downloadSymbols.value(i));
         const SecurityLines::Matcher &matcher = lines().CachedMatcherFor(identity);
-        bool found = false;
         // A line of the security holds its identifying text: only those are matched.
-        for (qsizetype hit = identity.isEmpty() ? -1 : text.indexOf(identity); hit >= 0 && !found;) {
+        for (qsizetype hit = identity.isEmpty() ? -1 : text.indexOf(identity); hit >= 0;) {
             const qsizetype start = text.lastIndexOf(u'\n', hit) + 1;
             qsizetype stop = text.indexOf(u'\n', hit);
             if (stop < 0)
                 stop = text.size();
-            found = matcher.Matches(text.sliced(start, stop - start));
+            if (matcher.Matches(text.sliced(start, stop - start)))
+                return true;
             hit = stop < text.size() ? text.indexOf(identity, stop + 1) : -1;
         }
-        holding.push_back(found);
     }
-    return holding;
+    return false;
 }
 
 int CQuoteTextFile::WriteWithoutSecurityRows(const QString &source, const QString &path, const QString &name,
