@@ -255,6 +255,14 @@ void storeThrough(const LoopbackServer &server, const Storage &storage, const Fo
     ASSERT_EQ(runList(storage, folders, StoredThrough), QStringList());
 }
 
+// The environment, server and folders of an update test.
+struct UpdateSetting
+{
+    TestEnvironment env;
+    LoopbackServer server{serverAnswer, 20 * Securities};
+    const Folders folders{env.path()};
+};
+
 // A folder stored through a day weeks back, updated by the scheduled task (no history setting:
 // today's quotes, then the days missing since what is stored) several times on the server's last
 // day and on the Saturday after it, whose quotes are Friday's: the first update fills every
@@ -266,10 +274,9 @@ class RepeatedUpdateTest : public ::testing::TestWithParam<Storage>
 TEST_P(RepeatedUpdateTest, EachUpdateOfTheDayLeavesEveryDayOnce)
 {
     const Storage &storage = GetParam();
-    TestEnvironment env;
-    LoopbackServer server(serverAnswer, 20 * Securities);
-    const Folders folders(env.path());
-    ASSERT_NO_FATAL_FAILURE(storeThrough(server, storage, folders));
+    UpdateSetting setting;
+    const Folders &folders = setting.folders;
+    ASSERT_NO_FATAL_FAILURE(storeThrough(setting.server, storage, folders));
 
     FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
     for (const QDate &today : {LastDay, LastDay.addDays(1)}) {
@@ -294,16 +301,15 @@ class RefusedHistoryTest : public ::testing::TestWithParam<Storage>
 TEST_P(RefusedHistoryTest, TheNextUpdateFillsTheDaysNotFetched)
 {
     const Storage &storage = GetParam();
-    TestEnvironment env;
-    LoopbackServer server(serverAnswer, 20 * Securities);
-    const Folders folders(env.path());
-    ASSERT_NO_FATAL_FAILURE(storeThrough(server, storage, folders));
+    UpdateSetting setting;
+    const Folders &folders = setting.folders;
+    ASSERT_NO_FATAL_FAILURE(storeThrough(setting.server, storage, folders));
     FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
     for (const char *key : {"m_strHistoryServer", "m_strReferenceServer"})
         TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), LoopbackServer::ClosedPortBase());
     EXPECT_EQ(runList(storage, folders).size(), Securities);
 
-    ASSERT_TRUE(prepare(server, storage, folders));
+    ASSERT_TRUE(prepare(setting.server, storage, folders));
     EXPECT_EQ(runList(storage, folders), QStringList());
     EXPECT_EQ(storedDayProblems(storage, folders), QStringList());
 }
@@ -316,10 +322,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, RefusedHistoryTest, ::testing::ValuesIn(layout
 TEST(SharedFileUpdateTest, TheFileIsReadOnceForTheSecuritiesWithoutASpan)
 {
     const Storage &storage = layouts[7];
-    TestEnvironment env;
-    LoopbackServer server(serverAnswer, 20 * Securities);
-    const Folders folders(env.path());
-    ASSERT_NO_FATAL_FAILURE(storeThrough(server, storage, folders));
+    UpdateSetting setting;
+    const Folders &folders = setting.folders;
+    ASSERT_NO_FATAL_FAILURE(storeThrough(setting.server, storage, folders));
     const QString spans = folders.text + u"/tk_ld"_qs;
     for (const QString &span : QDir(spans).entryList({u"*.dates"_qs}, QDir::Files))
         ASSERT_TRUE(QFile::remove(spans + u'/' + span));
@@ -329,9 +334,9 @@ TEST(SharedFileUpdateTest, TheFileIsReadOnceForTheSecuritiesWithoutASpan)
     ASSERT_TRUE(QFile::exists(listFile));
     FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
     // Before the update's first request.
-    const int before = server.requestCount();
+    const int before = setting.server.requestCount();
     CQuoteTextFile::SetReadHook([&](const QString &path) {
-        if (path == listFile && server.requestCount() == before)
+        if (path == listFile && setting.server.requestCount() == before)
             ++reads;
     });
     EXPECT_EQ(runList(storage, folders), QStringList());
