@@ -29,6 +29,9 @@ public:
     int m_nSessionStart = 0;
     int m_nSessionEnd = 0;
     bool m_bDownload = false;
+    // The entries whose missing days the run failed to fetch or store: their answer line is left
+    // out too, so that what they are stored through stays before the gap the next update fills.
+    QSet<int> m_historyMissing;
     // The identities of the securities whose lines the run's shared text files cannot tell
     // apart, once the run has looked (QuoteStoring::MarkAlikeInTextFiles).
     bool m_bAlikeKnown = false;

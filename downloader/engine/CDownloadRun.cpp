@@ -856,6 +856,7 @@ void CDownloadRun::StoreListAnswers()
             m_view.StepProgress(SecurityProgress);
             const QString line = list->m_answerLines.at(j);
             QString symbol, name;
+            int entry = j;
             if (m_strSymbol.isEmpty()) {
                 CStringArrayEx fields;
                 if (line.contains(u';'))
@@ -864,6 +865,7 @@ void CDownloadRun::StoreListAnswers()
                     TextHelpers::SplitText(line, fields, QStringLiteral(","));
                 symbol = fields.GetAtOr(0, QString()).remove(u'"');
                 const int p = list->m_requestSymbols.Find(symbol);
+                entry = p;
                 if (p >= 0) {
                     name = list->m_storeNames.GetAtOr(p, QString());
                     symbol = list->m_storeSymbols.GetAtOr(p, QString());
@@ -877,7 +879,8 @@ void CDownloadRun::StoreListAnswers()
             }
             name = name.left(45);
             symbol = symbol.left(14);
-            if (line.isEmpty())
+            // A security whose missing days the run did not store waits for them.
+            if (line.isEmpty() || list->m_historyMissing.contains(entry))
                 continue;
             if (ms) {
                 const int32_t rc = m_msStore.OpenFolderFor(symbol, name);

@@ -233,7 +233,6 @@ void DownloadWorker(CDownloadRun *run)
                 else
                     logError(1000, session->LastError().isEmpty() ? NoConnection : session->LastError() + u'.');
                 show(status, Unsuccessful);
-                result.reset();
                 failed = true;
                 break;
             }
@@ -272,7 +271,6 @@ void DownloadWorker(CDownloadRun *run)
         }
     } else if (const QString missing = ServiceHosts::MissingSetting(ServiceHosts::MsnChartServer()); !missing.isEmpty()) {
         logError(1000, ServiceHosts::MissingHostText(missing));
-        result.reset();
         failed = true;
     } else {
         CMsnChartSource().Download(symbol, list.m_strFrom, list.m_strTo, *result, status);
@@ -280,6 +278,8 @@ void DownloadWorker(CDownloadRun *run)
 
     QString finalStatus;
     if (failed) {
+        // No answer to store: the storing tells the security's missing days were not fetched.
+        result.reset();
         finalStatus = Unsuccessful;
     } else if (noQuotes) {
         result->append(QStringLiteral("No Quotes"));

@@ -579,6 +579,10 @@ Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuo
                 }
             }
         }
+        // Without its missing days the day's quote would carry what the security is stored
+        // through past them, and no update would fetch them again.
+        if (!lines || anyFailed)
+            list.m_historyMissing.insert(entry);
     }
 
     // The security's line of the list-phase answer.
@@ -596,7 +600,7 @@ Stored StoreSymbolResult(CDownloadRun &run, CDownloadList &list, int entry, CQuo
     name = name.left(NameLimit);
     symbol = symbol.left(SymbolLimit);
     const QString answer = list.m_answerLines.GetAtOr(entry, QString());
-    if (answer.isEmpty())
+    if (answer.isEmpty() || list.m_historyMissing.contains(entry))
         return counted();
     if (ms) {
         const int32_t rc = run.m_msStore.OpenFolderFor(symbol, name);

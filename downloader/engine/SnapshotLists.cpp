@@ -126,6 +126,13 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
     CQuoteTextFile textFile(run.m_textFile.m_format);
     const bool ownFiles = textFile.NameHoldsSecurity() && !textFile.PathHasDate();
     const QString today = TextHelpers::TodayText();
+    // The securities without a span in each file several share, looked for in it all at once.
+    struct Unspanned
+    {
+        QList<CQuoteTextFile::NamedSecurity> securities;
+        QStringList downloadSymbols;
+    };
+    std::map<QString, Unspanned> unspanned;
     for (int i = 0; i < symbols.GetSize(); ++i) {
         const QString name = symbolList.m_names.GetAtOr(i, QString()).left(SecurityLines::StoredNameLength);
         const QString symbol = symbols.at(i).left(SecurityLines::StoredSymbolLength);
@@ -144,7 +151,14 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
             take(kept);
         } else if (textFile.PathHasDate()) {
             take(newestDayHolding(textFile, path, TextHelpers::TextToInt(today), name, symbol, downloadSymbol));
-        } else if (textFile.CountSecurityRows(path, name, symbol, downloadSymbol) != 0) {
+        } else {
+            Unspanned &file = unspanned[path];
+            file.securities.append({name, symbol});
+            file.downloadSymbols.append(downloadSymbol);
+        }
+    }
+    for (const auto &[path, file] : unspanned) {
+        if (textFile.HoldsSecurityRows(path, file.securities, file.downloadSymbols)) {
             QString ignored;
             take(TextHelpers::TextToInt(CheckFirstSecurityDate(false, list, CQuoteTextFile::LastDateFileOf(path), ignored)));
         }
@@ -157,9 +171,10 @@ void PrepareSnapshotList(CDownloadRun &run, const CSymbolList &symbolList, CDown
     list.m_nServer = symbolList.m_nServer;
     list.m_strListFile = path;
     SetStoreFolders({run.m_bStoreInOneDir, run.m_strPortfolioMSDirectory, run.m_strPortfolioAsciiDirectory}, symbolList, list);
-    if (list.m_strFrom.isEmpty()) {
+    if (list.m_strFrom.isEmpty() && !run.m_bDateRange) {
         // An update fetches from the earliest day any security is stored through, so that none
-        // is left behind where a run stopped part-way or a write failed.
+        // is left behind where a run stopped part-way or a write failed. A run of dates fetches
+        // those, whatever is stored.
         list.m_strFrom = StoredThroughAll(run, symbolList, list);
         QString message;
         if (list.m_strFrom.isEmpty() && run.m_bMetaStockFormat != 0) {

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 using namespace TextHelpers;
@@ -229,17 +230,20 @@ QString spanKey(const QString &symbolText, const QString &name)
     return key.isEmpty() ? QStringLiteral("_") : key;
 }
 
-// What of a format the reading of its lines depends on.
-QString layoutKey(const CTextFormat &f)
+// Whether two formats read their lines alike: what of a format the reading depends on is the
+// same. Asked at every record, so it compares without building anything.
+bool sameLayout(const CTextFormat &a, const CTextFormat &b)
 {
-    const QString flags = QStringLiteral("%1%2%3%4%5%6%7%8%9").arg(f.m_bTime).arg(f.m_bOpen).arg(f.m_bHigh).arg(f.m_bLow)
-                              .arg(f.m_bVolume).arg(f.m_bName).arg(f.m_bSymbol).arg(f.m_bEnclose).arg(f.m_bCommaSign);
-    const QString more = QStringLiteral("%1%2%3%4%5").arg(f.m_bCustomText).arg(f.m_bUseHyphens).arg(f.m_bUnAdClose)
-                             .arg(f.m_bSplit).arg(f.m_bDividend);
-    return QStringList{f.m_strDate, f.m_strTime, f.m_strOpen, f.m_strHigh, f.m_strLow, f.m_strClose, f.m_strVolume,
-                       f.m_strName, f.m_strSymbol, f.m_strTimeFormat, f.m_strDateFormat, f.GetSeparator(), f.m_strComma,
-                       f.m_strCustomText, f.m_strCustomTextCol, f.m_strUnAdClose, f.m_strSplit, f.m_strDividend, flags, more}
-        .join(QChar(0));
+    const auto texts = [](const CTextFormat &f) {
+        return std::tie(f.m_strDate, f.m_strTime, f.m_strOpen, f.m_strHigh, f.m_strLow, f.m_strClose, f.m_strVolume,
+                        f.m_strName, f.m_strSymbol, f.m_strTimeFormat, f.m_strDateFormat, f.m_strComma,
+                        f.m_strCustomText, f.m_strCustomTextCol, f.m_strUnAdClose, f.m_strSplit, f.m_strDividend);
+    };
+    const auto flags = [](const CTextFormat &f) {
+        return std::tie(f.m_bTime, f.m_bOpen, f.m_bHigh, f.m_bLow, f.m_bVolume, f.m_bName, f.m_bSymbol, f.m_bEnclose,
+                        f.m_bCommaSign, f.m_bCustomText, f.m_bUseHyphens, f.m_bUnAdClose, f.m_bSplit, f.m_bDividend);
+    };
+    return flags(a) == flags(b) && texts(a) == texts(b) && a.GetSeparator() == b.GetSeparator();
 }
 
 // Why nothing can be made or written at path, as the file system tells it now: a folder stands
@@ -333,10 +337,9 @@ CQuoteTextFile::~CQuoteTextFile()
 SecurityLines &CQuoteTextFile::lines()
 {
     // The format is the caller's to change between uses: the reading follows it.
-    const QString key = layoutKey(m_format);
-    if (!m_lines || key != m_linesKey) {
+    if (!m_lines || !sameLayout(m_format, m_linesFormat)) {
         m_lines = std::make_unique<SecurityLines>(m_format);
-        m_linesKey = key;
+        m_linesFormat = m_format;
     }
     return *m_lines;
 }
@@ -619,6 +622,8 @@ bool CQuoteTextFile::openOutput(const QString &path, bool replace, bool &created
         EndSecurityRecords();
     }
     m_lastDateOnDisk.reset();
+    m_knownDates.readThisOpening = false;
+    m_writtenDays = {0, -1};
     m_writeFailed = false;
     m_writeFailure.clear();
     m_openFailure.clear();
@@ -725,10 +730,51 @@ void CQuoteTextFile::noteFoundLines(bool created, bool lastDateRead)
     }
 }
 
+std::optional<CQuoteTextFile::FileState> CQuoteTextFile::fileStateOf(int handle, const QString &path)
+{
+    struct stat info{};
+    if ((handle >= 0 ? ::fstat(handle, &info) : ::stat(QFile::encodeName(path).constData(), &info)) != 0)
+        return std::nullopt;
+    return FileState{uint64_t(info.st_dev), uint64_t(info.st_ino), int64_t(info.st_size),
+                     int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+std::optional<std::pair<int64_t, int64_t>> CQuoteTextFile::dayOfFields(const QStringList &fields)
+{
+    const QString &pattern = m_format.m_strDateFormat;
+    const int date = DateTimeTexts::ParseDateByPattern(unquoted(fieldOf(fields, m_format.m_strDate)),
+                                                       pattern.isEmpty() ? QStringLiteral("YYYYMMDD") : pattern);
+    if (date <= 0)
+        return std::nullopt;
+    return std::pair{stampOf(date, 0), stampOf(date, lastTimeOfDay)};
+}
+
+void CQuoteTextFile::carryKnownDates(bool stored)
+{
+    const bool read = std::exchange(m_knownDates.readThisOpening, false);
+    const std::pair<int64_t, int64_t> written = std::exchange(m_writtenDays, {0, -1});
+    if (!read || m_knownDates.path != m_strPath)
+        return;
+    // The lock was held from the reading on: what changed the file since is written here.
+    const std::optional<FileState> now = stored ? fileStateOf(-1, m_strPath) : std::nullopt;
+    if (!now) {
+        m_knownDates = {};
+        return;
+    }
+    m_knownDates.state = *now;
+    if (written.first <= written.second)
+        m_knownDates.span = widened(m_knownDates.span, written.first, written.second);
+}
+
 // The span of the dates of the open file's lines; all dates where one does not read.
 std::pair<int64_t, int64_t> CQuoteTextFile::datesInFile()
 {
     const CTextFormat &f = m_format;
+    const std::optional<FileState> state = fileStateOf(m_file.handle(), m_file.fileName());
+    if (state && m_knownDates.path == m_file.fileName() && m_knownDates.state == *state) {
+        m_knownDates.readThisOpening = true;
+        return m_knownDates.span;
+    }
     const qint64 end = m_file.size();
     std::pair<int64_t, int64_t> span{0, -1};
     if (!m_file.seek(0))
@@ -736,7 +782,6 @@ std::pair<int64_t, int64_t> CQuoteTextFile::datesInFile()
     const QByteArray bytes = m_file.readAll();
     m_file.seek(end);
     const bool utf8 = bytes.startsWith(utf8Mark);
-    const QString datePattern = f.m_strDateFormat.isEmpty() ? QStringLiteral("YYYYMMDD") : f.m_strDateFormat;
     qsizetype startLines = 0;
     if (!f.m_strStartLine.isEmpty()) {
         CStringArrayEx pieces;
@@ -751,12 +796,15 @@ std::pair<int64_t, int64_t> CQuoteTextFile::datesInFile()
         const QString text = decodeLine(line, utf8);
         if (text.isEmpty() || text == f.m_strEndLine)
             continue;
-        const int date = DateTimeTexts::ParseDateByPattern(unquoted(fieldOf(lines().Fields(text), f.m_strDate)), datePattern);
-        if (date <= 0)
-            return {0, std::numeric_limits<int64_t>::max()};
-        const std::pair<int64_t, int64_t> day{stampOf(date, 0), stampOf(date, lastTimeOfDay)};
-        span = span.first > span.second ? day : std::pair{std::min(span.first, day.first), std::max(span.second, day.second)};
+        const std::optional<std::pair<int64_t, int64_t>> day = dayOfFields(lines().Fields(text));
+        if (!day) {
+            span = {0, std::numeric_limits<int64_t>::max()};
+            break;
+        }
+        span = widened(span, day->first, day->second);
     }
+    if (state)
+        m_knownDates = {m_file.fileName(), *state, span, true};
     return span;
 }
 
@@ -829,6 +877,8 @@ void CQuoteTextFile::startReplacement(const QString &path)
     m_bOthersOnly = false;
     m_foundSpan = {0, -1};
     m_lastDateOnDisk.reset();
+    m_knownDates.readThisOpening = false;
+    m_writtenDays = {0, -1};
 }
 
 bool CQuoteTextFile::OpenReplacement(const QString &path)
@@ -1062,6 +1112,9 @@ bool CQuoteTextFile::WriteRecord(int date, const QString &dateText, int time, co
     if (recordsAreLookedFor() && !m_bWriteAll) {
         bool placed = false;
         const QStringList fields(std::begin(columns) + 1, std::begin(columns) + 1 + last);
+        const std::pair<int64_t, int64_t> day
+            = dayOfFields(fields).value_or(std::pair<int64_t, int64_t>{0, std::numeric_limits<int64_t>::max()});
+        m_writtenDays = widened(m_writtenDays, day.first, day.second);
         if (!placeDayRecord(line, fields, date, time, name, symbol, placed))
             return false;
         if (placed)
@@ -1102,6 +1155,8 @@ bool CQuoteTextFile::stepBackOverEndLine(const QString &text)
 // A line as it stands, the end line after it.
 void CQuoteTextFile::writeRawLine(const QString &line)
 {
+    // Of any date: the dates known of the file no longer hold.
+    m_writtenDays = {0, std::numeric_limits<int64_t>::max()};
     const QString text = line + lineBreak + (m_format.m_strEndLine.isEmpty() ? QString() : m_format.m_strEndLine + lineBreak);
     if (stepBackOverEndLine(text))
         writeText(text);
@@ -1170,7 +1225,14 @@ CQuoteTextFile::DayRow CQuoteTextFile::findDayRow(const QString &line, const QSt
         // (A negative start of the search would start it at the end.)
         const auto newlineBefore = [&bytes](qsizetype position) { return position > 0 ? bytes.lastIndexOf('\n', position - 1) : -1; };
         qsizetype stop = bytes.size();
-        for (qsizetype newline = newlineBefore(stop); row == DayRow::Absent; newline = newlineBefore(newline)) {
+        // A block without the sought bytes holds no line with them: only its first piece, which may
+        // be part of a line begun in the block before, is carried on.
+        const bool holds = bytes.contains(soughtBytes);
+        if (!holds && from > 0) {
+            const qsizetype first = bytes.indexOf('\n');
+            rest = first < 0 ? bytes : bytes.left(first);
+        }
+        for (qsizetype newline = newlineBefore(stop); holds && row == DayRow::Absent; newline = newlineBefore(newline)) {
             if (newline < 0 && from > 0) {
                 rest = bytes.left(stop);
                 break;
@@ -1628,12 +1690,14 @@ bool CQuoteTextFile::Finish(bool saveState)
     m_rowIndex = {};
     if (!m_strFresh.isEmpty()) {
         finishReplacement();
+        carryKnownDates(!m_writeFailed && !m_bFailed);
         noteStored(!m_writeFailed && !m_bFailed);
         return !m_writeFailed;
     }
     if (m_file.isOpen() && !m_file.flush())
         failWrite(m_file.fileName(), m_file.errorString());
     m_file.close();
+    carryKnownDates(!m_writeFailed && !m_bFailed);
     // The last date moves on only once the records up to it are in the file; a file that was
     // not opened (another run's, maybe) keeps the last date it has.
     if (saveState && !m_writeFailed && !m_bFailed)

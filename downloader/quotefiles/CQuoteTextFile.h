@@ -89,6 +89,9 @@ public:
     // The lines of the security (symbol and download symbol as the list holds them) in a shared
     // file; -1 when it cannot be read.
     int CountSecurityRows(const QString &path, const QString &name, const QString &symbol, const QString &downloadSymbol);
+    // Whether any of the securities (with their download symbols, as their list holds them) has
+    // lines in the shared file at path, read once for them all; true where it cannot be read.
+    bool HoldsSecurityRows(const QString &path, const QList<NamedSecurity> &securities, const QStringList &downloadSymbols);
     // Writes the lines of the file at source but the security's into a new file made beside
     // path (FileWrites'), synced, for FileReplacements to put in place: the start lines the file
     // had, the other lines as they stand, the end line. fresh stays empty where no other line is
@@ -315,6 +318,18 @@ private:
     bool readLastDateFile();
     void noteFoundLines(bool created, bool lastDateRead);
     std::pair<int64_t, int64_t> datesInFile();
+    // The file's state as the file system tells it, to know whether anything changed it.
+    struct FileState
+    {
+        uint64_t device = 0, inode = 0;
+        int64_t size = -1, modified = 0;
+        bool operator==(const FileState &) const = default;
+    };
+    static std::optional<FileState> fileStateOf(int handle, const QString &path);
+    // The day of a record's date column, as datesInFile reads it; none where it does not read.
+    std::optional<std::pair<int64_t, int64_t>> dayOfFields(const QStringList &fields);
+    // A finished file takes what was written since its opening into the dates last read of it.
+    void carryKnownDates(bool stored);
     void catchUpLastDate();
     bool saveLastDate();
     // A write to the file at path failed: the records are not stored, and the first reason given
@@ -357,11 +372,23 @@ private:
     bool m_bOthersOnly = false; // the new file holds the shared file's lines but the security's
     RowIndex m_rowIndex;
     std::unique_ptr<SecurityLines> m_lines;
-    QString m_linesKey;         // the layout m_lines reads
+    CTextFormat m_linesFormat;  // the layout m_lines reads
     // The date and time the written file's last-date file says, as read at its opening.
     std::optional<int64_t> m_lastDateOnDisk;
     // The dates of the lines the written file held before spans were kept for it.
     std::pair<int64_t, int64_t> m_foundSpan{0, -1};
+    // The dates of a shared file's lines as last read, and the file's state then: while no other
+    // writer changes it, each security a run stores there finds them without reading the file.
+    struct KnownDates
+    {
+        QString path;
+        FileState state;
+        std::pair<int64_t, int64_t> span{0, -1};
+        bool readThisOpening = false;   // read while this writer holds the file
+    };
+    KnownDates m_knownDates;
+    // The days of the records written into the open file since its opening.
+    std::pair<int64_t, int64_t> m_writtenDays{0, -1};
     // A span held for one security's records (BeginSecurityRecords): its key, what it held
     // before, the stamps of the records; loose once let go before their end.
     struct HeldSpan

@@ -212,6 +212,37 @@ int CQuoteTextFile::CountSecurityRows(const QString &path, const QString &name, 
     return count;
 }
 
+bool CQuoteTextFile::HoldsSecurityRows(const QString &path, const QList<NamedSecurity> &securities,
+                                       const QStringList &downloadSymbols)
+{
+    if (!TellsSecuritiesApart() || !OpenForReading(path))
+        return true;
+    QStringList fileLines;
+    QString line;
+    while (readLine(line)) {
+        if (!line.isEmpty() && line != m_format.m_strEndLine)
+            fileLines << line;
+    }
+    CloseReader();
+    const QString text = fileLines.join(u'\n');
+    for (qsizetype i = 0; i < securities.size(); ++i) {
+        const NamedSecurity &security = securities.at(i);
+        const QString identity = lines().IdentityOfListed(security.name, security.symbol, downloadSymbols.value(i));
+        const SecurityLines::Matcher &matcher = lines().CachedMatcherFor(identity);
+        // A line of the security holds its identifying text: only those are matched.
+        for (qsizetype hit = identity.isEmpty() ? -1 : text.indexOf(identity); hit >= 0;) {
+            const qsizetype start = text.lastIndexOf(u'\n', hit) + 1;
+            qsizetype stop = text.indexOf(u'\n', hit);
+            if (stop < 0)
+                stop = text.size();
+            if (matcher.Matches(text.sliced(start, stop - start)))
+                return true;
+            hit = stop < text.size() ? text.indexOf(identity, stop + 1) : -1;
+        }
+    }
+    return false;
+}
+
 int CQuoteTextFile::WriteWithoutSecurityRows(const QString &source, const QString &path, const QString &name,
                                              const QString &symbol, const QString &downloadSymbol, QString &fresh)
 {

@@ -279,12 +279,15 @@ SecurityLines::Matcher SecurityLines::MatcherFor(const QString &identity) const
 
 const SecurityLines::Matcher &SecurityLines::CachedMatcherFor(const QString &identity)
 {
-    if (!m_haveCached || m_cachedIdentity != identity) {
-        m_cached = MatcherFor(identity);
-        m_cachedIdentity = identity;
-        m_haveCached = true;
+    // More than a batch of securities: those of earlier batches go.
+    constexpr qsizetype kept = 256;
+    auto found = m_cached.find(identity);
+    if (found == m_cached.end()) {
+        if (m_cached.size() >= kept)
+            m_cached.clear();
+        found = m_cached.insert(identity, MatcherFor(identity));
     }
-    return m_cached;
+    return *found;
 }
 
 QString SecurityLines::Renamed(const Matcher &matcher, const QString &line, const QString &name,

@@ -2,6 +2,7 @@
 
 #include "downloader/quotefiles/CTextFormat.h"
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -72,7 +73,9 @@ public:
     // writes for name and symbolText instead, every other byte as it stands; empty when the line
     // is not the security's.
     QString Renamed(const Matcher &matcher, const QString &line, const QString &name, const QString &symbolText) const;
-    // The same, kept for the next call of the same identity.
+    // The same, kept for later calls of the same identity: files of one day each take the records
+    // of a batch of securities in turn, each file the records of them all. The matcher given stays
+    // as it is until the next call.
     const Matcher &CachedMatcherFor(const QString &identity);
 
     // A security as its list holds it.
@@ -108,7 +111,5 @@ private:
     int m_identityColumn = 0;
     bool m_plainSplit = false;   // cutting at every separator reads every line right
     QRegularExpression m_general;
-    Matcher m_cached;
-    QString m_cachedIdentity;
-    bool m_haveCached = false;
+    QHash<QString, Matcher> m_cached;   // by identity
 };

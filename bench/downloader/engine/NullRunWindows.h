@@ -38,6 +38,38 @@ public:
     void WriteSummary(bool, const QString &) override {}
 };
 
+// One list of count securities S0, S1 ..., stored into the folders given, whatever path is asked.
+class OneList : public ISymbolListFiles
+{
+public:
+    OneList(int count, const QString &metaStockFolder, const QString &textFolder = QString())
+    {
+        m_list.m_nServer = 22;
+        m_list.m_strMetaStockFolder = metaStockFolder;
+        m_list.m_strAsciiFolder = textFolder;
+        for (int i = 0; i < count; ++i) {
+            const QString symbol = QStringLiteral("S%1").arg(i);
+            m_list.m_names << symbol;
+            m_list.m_storeSymbols << symbol;
+            m_list.m_downloadSymbols << symbol;
+        }
+    }
+    bool Read(const QString &, bool, bool, CSymbolList &list) override
+    {
+        list = m_list;
+        return true;
+    }
+    bool Write(const QString &, const CSymbolList &) override { return false; }
+
+private:
+    CSymbolList m_list;
+};
+
+// The file name templates of the layouts a list's text files may have, side by side: one file
+// per security, one per day for all securities, one fixed name for all, one per list.
+inline const QString TextLayouts[] = {QStringLiteral("<SYMBOL>.txt"), QStringLiteral("<DATE>.txt"),
+                                      QStringLiteral("all.txt"), QStringLiteral("<DLLIST>.txt")};
+
 class NoLists : public ISymbolListFiles
 {
 public:

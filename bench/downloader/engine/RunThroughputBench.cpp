@@ -21,32 +21,6 @@
 
 namespace {
 
-// One list of N symbols, whatever path is asked.
-class OneList : public ISymbolListFiles
-{
-public:
-    OneList(int count, const QString &folder)
-    {
-        m_list.m_nServer = 22;
-        m_list.m_strMetaStockFolder = folder;
-        for (int i = 0; i < count; ++i) {
-            const QString symbol = QStringLiteral("S%1").arg(i);
-            m_list.m_names << symbol;
-            m_list.m_storeSymbols << symbol;
-            m_list.m_downloadSymbols << symbol;
-        }
-    }
-    bool Read(const QString &, bool, bool, CSymbolList &list) override
-    {
-        list = m_list;
-        return true;
-    }
-    bool Write(const QString &, const CSymbolList &) override { return false; }
-
-private:
-    CSymbolList m_list;
-};
-
 // state.range(0) symbols at 20 slots against a loopback server that waits state.range(1) ms
 // before each answer. "ideal/run" is N·L/20 over the run's time (near 1 when the slots are
 // kept busy); "storing share" the time the same answers take to store, one after another,

@@ -165,12 +165,7 @@ struct TextRun
     CDownloadList list;
 };
 
-// The file name templates of the layouts a list's text files may have, side by side: one file
-// per security, one per day for all securities, one fixed name for all, one per list.
-const QString layouts[] = {QStringLiteral("<SYMBOL>.txt"), QStringLiteral("<DATE>.txt"), QStringLiteral("all.txt"),
-                           QStringLiteral("<DLLIST>.txt")};
-
-// The same histories stored in each layout (state.range(0), an index of layouts): state.range(1)
+// The same histories stored in each layout (state.range(0), an index of TextLayouts): state.range(1)
 // securities of state.range(2) days each (a few long histories, or many short ones), into new
 // files (state.range(3) 0), as older days below the 20 newer ones each file holds already (1), or
 // once more over the same days stored already (2). "per record" of every layout is to stay within
@@ -178,7 +173,7 @@ const QString layouts[] = {QStringLiteral("<SYMBOL>.txt"), QStringLiteral("<DATE
 // of it is the file system's.
 void BM_StoreHistoriesInEachLayout(benchmark::State &state)
 {
-    const QString &nameTemplate = layouts[state.range(0)];
+    const QString &nameTemplate = TextLayouts[state.range(0)];
     const int securities = int(state.range(1));
     const int dayCount = int(state.range(2));
     const int64_t mode = state.range(3);

@@ -2,6 +2,7 @@
 #include "downloader/engine/CDownloadRun.h"
 #include "downloader/engine/ServiceHosts.h"
 #include "downloader/quotefiles/CMetaStockReader.h"
+#include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/CTextFormat.h"
 #include "platform/runtime/FileWrites.h"
 
@@ -134,6 +135,18 @@ const Storage storages[] = {
     {"text files of one day each only", "<DATE>.txt", false},
 };
 
+// Every text layout, MetaStock besides or not: the above, one fixed name and one file per list.
+const Storage layouts[] = {
+    storages[0],
+    storages[1],
+    storages[2],
+    storages[3],
+    {"MetaStock and one text file for all", "all.txt", true},
+    {"one text file for all only", "all.txt", false},
+    {"MetaStock and one text file per list", "<DLLIST>.txt", true},
+    {"one text file per list only", "<DLLIST>.txt", false},
+};
+
 // The folders of a test: the MetaStock folder, the text folder and the (empty) list file.
 struct Folders
 {
@@ -256,6 +269,22 @@ void PrintTo(const Storage &storage, std::ostream *out)
     *out << storage.name;
 }
 
+// The folders laid out as the storage says, stored through a day weeks back by a history run.
+void storeThrough(const LoopbackServer &server, const Storage &storage, const Folders &folders)
+{
+    ASSERT_TRUE(prepare(server, storage, folders));
+    FixedClock clock(QDateTime(StoredThrough, QTime(18, 0)));
+    ASSERT_EQ(runList(storage, folders, StoredThrough), QStringList());
+}
+
+// The environment, server and folders of an update test.
+struct UpdateSetting
+{
+    TestEnvironment env;
+    LoopbackServer server{serverAnswer, 20 * Securities};
+    const Folders folders{env.path()};
+};
+
 // A folder stored through a day weeks back, updated by the scheduled task (no history setting:
 // today's quotes, then the days missing since what is stored) several times on the server's last
 // day and on the Saturday after it, whose quotes are Friday's: the first update fills every
@@ -267,13 +296,11 @@ class RepeatedUpdateTest : public ::testing::TestWithParam<Storage>
 TEST_P(RepeatedUpdateTest, EachUpdateOfTheDayLeavesEveryDayOnce)
 {
     const Storage &storage = GetParam();
-    TestEnvironment env;
-    LoopbackServer server(serverAnswer, 20 * Securities);
-    const Folders folders(env.path());
-    ASSERT_TRUE(prepare(server, storage, folders));
-    FixedClock clock(QDateTime(StoredThrough, QTime(18, 0)));
-    ASSERT_EQ(runList(storage, folders, StoredThrough), QStringList());
+    UpdateSetting setting;
+    const Folders &folders = setting.folders;
+    ASSERT_NO_FATAL_FAILURE(storeThrough(setting.server, storage, folders));
 
+    FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
     for (const QDate &today : {LastDay, LastDay.addDays(1)}) {
         clock.set(QDateTime(today, QTime(18, 0)));
         for (int update = 1; update <= 4; ++update) {
@@ -285,6 +312,60 @@ TEST_P(RepeatedUpdateTest, EachUpdateOfTheDayLeavesEveryDayOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, RepeatedUpdateTest, ::testing::ValuesIn(storages), NamedCases());
+
+// An update while the history server refuses every request and the snapshot site answers, then
+// the next with both up: the first stores no day's quote past the days it could not fetch, so the
+// second fetches and stores them, and every day of every security stands once.
+class RefusedHistoryTest : public ::testing::TestWithParam<Storage>
+{
+};
+
+TEST_P(RefusedHistoryTest, TheNextUpdateFillsTheDaysNotFetched)
+{
+    const Storage &storage = GetParam();
+    UpdateSetting setting;
+    const Folders &folders = setting.folders;
+    ASSERT_NO_FATAL_FAILURE(storeThrough(setting.server, storage, folders));
+    FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
+    for (const char *key : {"m_strHistoryServer", "m_strReferenceServer"})
+        TickhaulProfile::WriteProfileString(ServiceHosts::Section, QString::fromLatin1(key), LoopbackServer::ClosedPortBase());
+    EXPECT_EQ(runList(storage, folders).size(), Securities);
+
+    ASSERT_TRUE(prepare(setting.server, storage, folders));
+    EXPECT_EQ(runList(storage, folders), QStringList());
+    EXPECT_EQ(storedDayProblems(storage, folders), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RefusedHistoryTest, ::testing::ValuesIn(layouts), NamedCases());
+
+// An update of a list whose file holds lines of securities without a span of their stored days
+// (their span files deleted) reads the file once for them all before its first request, not
+// once for each, and fills the days since what they are stored through.
+TEST(SharedFileUpdateTest, TheFileIsReadOnceForTheSecuritiesWithoutASpan)
+{
+    const Storage &storage = layouts[7];
+    UpdateSetting setting;
+    const Folders &folders = setting.folders;
+    ASSERT_NO_FATAL_FAILURE(storeThrough(setting.server, storage, folders));
+    const QString spans = folders.text + u"/tk_ld"_qs;
+    for (const QString &span : QDir(spans).entryList({u"*.dates"_qs}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(spans + u'/' + span));
+
+    std::atomic<int> reads = 0;
+    const QString listFile = folders.text + u"/list.TXT"_qs;
+    ASSERT_TRUE(QFile::exists(listFile));
+    FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
+    // Before the update's first request.
+    const int before = setting.server.requestCount();
+    CQuoteTextFile::SetReadHook([&](const QString &path) {
+        if (path == listFile && setting.server.requestCount() == before)
+            ++reads;
+    });
+    EXPECT_EQ(runList(storage, folders), QStringList());
+    CQuoteTextFile::SetReadHook({});
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(storedDayProblems(storage, folders), QStringList());
+}
 
 // An update killed part-way, and the same update run again: every day of every security stands
 // once, in each format. The kill comes once the server has answered as many histories as the
@@ -337,11 +418,7 @@ TEST_P(KilledUpdateTest, TheSameUpdateAgainStoresEveryDayOnce)
     TestEnvironment env;
     LoopbackServer server(serverAnswer, 20 * Securities);
     const Folders folders(env.path());
-    ASSERT_TRUE(prepare(server, killed.storage, folders));
-    {
-        FixedClock clock(QDateTime(StoredThrough, QTime(18, 0)));
-        ASSERT_EQ(runList(killed.storage, folders, StoredThrough), QStringList());
-    }
+    ASSERT_NO_FATAL_FAILURE(storeThrough(server, killed.storage, folders));
     const auto histories = [](const QList<LoopbackServer::Request> &requests) {
         return std::count_if(requests.begin(), requests.end(),
                              [](const LoopbackServer::Request &request) { return request.path.startsWith(u"/x?"_qs); });
