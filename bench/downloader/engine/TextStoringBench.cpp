@@ -212,7 +212,7 @@ BENCHMARK(BM_StoreHistoriesInEachLayout)
 // disk is to take at most about twice the time of the run with room. Timed on the clock.
 void BM_StoreHistoriesOntoAFullDisk(benchmark::State &state)
 {
-    const QString &nameTemplate = layouts[state.range(0)];
+    const QString &nameTemplate = TextLayouts[state.range(0)];
     const bool full = state.range(1) != 0;
     constexpr int securities = 30;
     const QList<QDate> days = weekdays(QDate(2018, 1, 1), 523);
