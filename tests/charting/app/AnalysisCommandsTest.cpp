@@ -188,7 +188,8 @@ TEST_F(ProgressOverWindowsTest, PatternRecognizerStaysInFrontOnceItsStatusWindow
     frmStatus *status = frmStatus::instance();
     ASSERT_NE(status, nullptr);
     ASSERT_TRUE(status->isCompleted());
-    EXPECT_FALSE(patterns->isEnabled());
+    // A finished progress window holds up no other window.
+    EXPECT_TRUE(patterns->isEnabled());
     userClick(status->cmdClose());
     ASSERT_EQ(frmStatus::instance(), nullptr);
     backInMainWindow();

@@ -506,12 +506,12 @@ TEST(DataIoBullishPTest, CalculateFromTheMenuWritesValuesAndViewReportOpensTheRe
         // One value each weekday from Sunday 21 to Friday 26 March 2004.
         EXPECT_EQ(data.rowCount(bp), 5) << presenter.reports.join(u'\n').toStdString();
 
-        // The progress window is a child window; while it is there the other children are
-        // disabled, so no second run can start from the Calculate window.
+        // The progress window is a child window; once its run has finished it holds up no other
+        // child, though it stays open for its report.
         auto *progress = window.findChild<frmStatusBullishP *>();
         ASSERT_NE(progress, nullptr);
         EXPECT_NE(qobject_cast<QMdiSubWindow *>(progress->parentWidget()), nullptr);
-        EXPECT_FALSE(calc->isEnabled());
+        EXPECT_TRUE(calc->isEnabled());
         ASSERT_TRUE(progress->cmdViewReport->isEnabled());
         QTest::mouseClick(progress->cmdViewReport, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
