@@ -37,6 +37,12 @@ constexpr int columnCount = 20;
 const QString lastDateFolder = FileWrites::LastDateFolder();
 const QString lineBreak = QStringLiteral("\r\n");
 const QString daySpanSuffix = QStringLiteral(".dates");
+// Beside the spans, made with their folder: every security stored into the folder's files since
+// has a span, and a mark beside it that stays when the span goes (deleted, or a rename that could
+// not move it); so a security with neither has nothing stored here (a file brought in has its
+// found note). Missing in a folder written before spans were kept, where the files tell the span.
+const QString spansKeptMark = QStringLiteral("spans.kept");
+const QString spanKeptSuffix = QStringLiteral(".kept");
 
 // The new files a writer writes beside a file under its lock: the file's new content, and the
 // records it gathers apart for it.
@@ -550,7 +556,7 @@ bool CQuoteTextFile::lockFile(MetaStockFile &holder, const QString &path, MetaSt
         // folder, and is written through the link again.
         const QString target = FileWrites::WriteTarget(path);
         if (target == path)
-            QDir().mkpath(QFileInfo(path).path());
+            makeFolder(QFileInfo(path).path());
         QFile file(target);
         madeHere = file.open(QIODevice::ReadWrite | QIODevice::NewOnly);
         file.close();
@@ -568,6 +574,21 @@ bool CQuoteTextFile::lockFile(MetaStockFile &holder, const QString &path, MetaSt
         *made = madeHere && holder.Length() == 0;
     if (lock == MetaStockFile::Lock::Exclusive)
         removeStoppedReplacements(holder);
+    return true;
+}
+
+bool CQuoteTextFile::makeFolder(const QString &folder) const
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QFileInfo info(folder);
+    if (info.fileName() != lastDateFolder || !recordsAreLookedFor())
+        return QDir().mkpath(folder);
+    // The folder of last dates made by a writer of files several securities share holds spans
+    // from the first: it is marked so. Where another writer made it meanwhile, that one marks it.
+    if (!QDir().mkpath(info.path()) || !QDir().mkdir(folder))
+        return QFileInfo(folder).isDir();
+    QFile(folder + u'/' + spansKeptMark).open(QIODevice::WriteOnly);
     return true;
 }
 
@@ -742,8 +763,15 @@ std::optional<CQuoteTextFile::FileState> CQuoteTextFile::fileStateOf(int handle,
 std::optional<std::pair<int64_t, int64_t>> CQuoteTextFile::dayOfFields(const QStringList &fields)
 {
     const QString &pattern = m_format.m_strDateFormat;
-    const int date = DateTimeTexts::ParseDateByPattern(unquoted(fieldOf(fields, m_format.m_strDate)),
-                                                       pattern.isEmpty() ? QStringLiteral("YYYYMMDD") : pattern);
+    const QString text = unquoted(fieldOf(fields, m_format.m_strDate));
+    // A file several securities share holds each date many times: each text is read once.
+    if (m_readDates.pattern != pattern || m_readDates.dates.size() > 4096)
+        m_readDates = {pattern, {}};
+    auto known = m_readDates.dates.constFind(text);
+    if (known == m_readDates.dates.cend())
+        known = m_readDates.dates.insert(
+            text, DateTimeTexts::ParseDateByPattern(text, pattern.isEmpty() ? QStringLiteral("YYYYMMDD") : pattern));
+    const int date = *known;
     if (date <= 0)
         return std::nullopt;
     return std::pair{stampOf(date, 0), stampOf(date, lastTimeOfDay)};
@@ -1381,8 +1409,13 @@ bool CQuoteTextFile::placeDayRecord(const QString &line, const QStringList &fiel
     // The span of dates (and times) the security's records were ever stored in within the folder,
     // kept in its "tk_ld": a record outside it is in no file yet, unless the file held lines
     // before the spans were kept for it.
-    const QString security = spanKey(symbol, name);
-    const QString spanFile = spanFileOf(m_strPath, security);
+    // Worked out once for a security's records in a row.
+    if (m_recordSpan.path != m_strPath || m_recordSpan.symbol != symbol || m_recordSpan.name != name) {
+        const QString key = spanKey(symbol, name);
+        m_recordSpan = {m_strPath, symbol, name, key, spanFileOf(m_strPath, key)};
+    }
+    const QString &security = m_recordSpan.key;
+    const QString &spanFile = m_recordSpan.file;
     const int64_t stamp = stampOf(date, m_format.m_bTime ? time : 0);
     bool within = false;
     if (!heldSpanHolds(spanFile, security, stamp, within) && !widenDaySpan(spanFile, stamp, within)) {
@@ -1508,6 +1541,26 @@ std::pair<int64_t, int64_t> CQuoteTextFile::rebuiltSpan(const QString &path, int
     return span;
 }
 
+bool CQuoteTextFile::newToFolder(bool made, const QString &spanFile)
+{
+    // Made just now where spans were always kept, of a security that never had one there: none of
+    // its records is looked for, and no file of the folder read for it.
+    const bool fresh = made && QFileInfo::exists(QFileInfo(spanFile).path() + u'/' + spansKeptMark)
+                       && !QFileInfo::exists(spanFile + spanKeptSuffix);
+    markSpanKept(spanFile);
+    return fresh;
+}
+
+void CQuoteTextFile::markSpanKept(const QString &spanFile)
+{
+    QFile(spanFile + spanKeptSuffix).open(QIODevice::WriteOnly | QIODevice::NewOnly);
+}
+
+bool CQuoteTextFile::spanWasKept(const QString &spanFile)
+{
+    return QFileInfo::exists(spanFile) || QFileInfo::exists(spanFile + spanKeptSuffix);
+}
+
 QString CQuoteTextFile::spanFileOf(const QString &path, const QString &key)
 {
     return QFileInfo(path).path() + u'/' + lastDateFolder + u'/' + key + daySpanSuffix;
@@ -1543,13 +1596,20 @@ bool CQuoteTextFile::BeginSecurityRecords(const QString &firstPath, const QStrin
     held.key = key;
     held.first = first;
     held.last = last;
-    if (!lockFile(held.lock, spanFile, MetaStockFile::Lock::Exclusive, true)) {
+    bool made = false;
+    if (!lockFile(held.lock, spanFile, MetaStockFile::Lock::Exclusive, true, &made)) {
         m_held.erase(at);
         return false;
     }
+    const std::optional<SpanMarks> read = readSpanMarks(held.lock);
+    if (!read && newToFolder(made, spanFile)) {
+        // Its empty span file and its mark have a writer stopped before the span is settled look
+        // for its days: the span is written once, as the records are stored.
+        held.fresh = true;
+        return true;
+    }
     // A span file missing, empty or unreadable (deleted, or of a folder written before spans were
     // kept) is made again from the files: never read as nothing stored.
-    const std::optional<SpanMarks> read = readSpanMarks(held.lock);
     SpanMarks wider = read.value_or(SpanMarks{rebuiltSpan(ReservedNameRule(firstPath), firstDate), {0, -1}});
     held.before = wider.Hull();
     if (!wider.Holds(first, last))
@@ -1574,7 +1634,7 @@ std::map<QString, QString> CQuoteTextFile::EndSecurityRecords()
         if (!alone && !lockFile(held.lock, spanFile, MetaStockFile::Lock::Exclusive, false))
             continue;
         // Unsettled, the records stay marked and are looked for: nothing is lost, but it is told.
-        if (!settleSpan(spanFile, {held.first, held.last}, alone))
+        if (!settleSpan(spanFile, {held.first, held.last}, alone, held.fresh))
             unsettled.emplace(spanFile, systemReason(spanFile));
     }
     m_held.clear();
@@ -1610,7 +1670,7 @@ bool CQuoteTextFile::heldSpanHolds(const QString &spanFile, const QString &key, 
 // the disk, takes its place, so that a writer stopped at any moment leaves the span it had or
 // the wider one.
 bool CQuoteTextFile::writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span,
-                                  std::pair<int64_t, int64_t> pending)
+                                  std::pair<int64_t, int64_t> pending, bool onDisk)
 {
     // Through a link the file it names takes the span, and the link stays.
     const QString target = FileWrites::WriteTarget(spanFile);
@@ -1623,7 +1683,7 @@ bool CQuoteTextFile::writeDaySpan(const QString &spanFile, std::pair<int64_t, in
     QFile file(fresh);
     const bool written = file.open(QIODevice::WriteOnly)
                          && file.write(text.constData(), FileWrites::Allowed(text.size(), spanFile)) == text.size() && file.flush()
-                         && ::fsync(file.handle()) == 0;
+                         && (!onDisk || ::fsync(file.handle()) == 0);
     file.close();
     if (written)
         MetaStockFile::PassStep(MetaStockFile::Step::CopyWritten, spanFile);
@@ -1643,10 +1703,13 @@ bool CQuoteTextFile::writeDaySpan(const QString &spanFile, std::pair<int64_t, in
 bool CQuoteTextFile::widenDaySpan(const QString &spanFile, int64_t stamp, bool &within)
 {
     MetaStockFile lock;
-    if (!lockFile(lock, spanFile, MetaStockFile::Lock::Exclusive, true))
+    bool made = false;
+    if (!lockFile(lock, spanFile, MetaStockFile::Lock::Exclusive, true, &made))
         return false;
     const std::optional<SpanMarks> read = readSpanMarks(lock);
-    SpanMarks wider = read.value_or(SpanMarks{rebuiltSpan(m_strPath, int(stamp / 1000000)), {0, -1}});
+    const bool fresh = !read && newToFolder(made, spanFile);
+    SpanMarks wider = read.value_or(
+        SpanMarks{fresh ? std::pair<int64_t, int64_t>{0, -1} : rebuiltSpan(m_strPath, int(stamp / 1000000)), {0, -1}});
     const std::pair<int64_t, int64_t> hull = wider.Hull();
     within = stamp >= hull.first && stamp <= hull.second;
     if (!wider.Holds(stamp, stamp)) {
@@ -1672,17 +1735,20 @@ void CQuoteTextFile::settleWidenedSpans(bool stored)
     }
 }
 
-bool CQuoteTextFile::settleSpan(const QString &spanFile, std::pair<int64_t, int64_t> records, bool marksTheirs)
+bool CQuoteTextFile::settleSpan(const QString &spanFile, std::pair<int64_t, int64_t> records, bool marksTheirs, bool fresh)
 {
+    // A span made for these records, still empty, takes them alone.
     const std::optional<SpanMarks> read = readSpanMarks(spanFile);
-    if (!read)
+    if (!read && !fresh)
         return true;
-    SpanMarks settled = *read;
+    SpanMarks settled = read.value_or(SpanMarks{});
     settled.stored = widened(settled.stored, records.first, records.second);
     // Records still marked that are not these may be another writer's, or a stopped one's.
     if (marksTheirs && records.first <= settled.pending.first && settled.pending.second <= records.second)
         settled.pending = {0, -1};
-    return settled == *read || writeDaySpan(spanFile, settled.stored, settled.pending);
+    // Not waited onto the disk: a span lost with the machine is the one marking these records,
+    // which are then looked for, or none, which has them looked for too.
+    return (read && settled == *read) || writeDaySpan(spanFile, settled.stored, settled.pending, false);
 }
 
 bool CQuoteTextFile::Finish(bool saveState)
@@ -1737,7 +1803,7 @@ bool CQuoteTextFile::saveLastDate()
         return true;
     m_lastDateOnDisk.reset();
     const QString lastDateFile = GetLastDateFile();
-    if (!QDir().mkpath(QFileInfo(lastDateFile).path())) {
+    if (!makeFolder(QFileInfo(lastDateFile).path())) {
         failWrite(QFileInfo(lastDateFile).path());
         return false;
     }

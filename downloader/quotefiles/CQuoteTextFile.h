@@ -298,8 +298,9 @@ private:
     // stored days with stored days, days being stored with days being stored. False when to
     // cannot be written.
     static bool joinDaySpan(const MetaStockFile &fromLock, const MetaStockFile &toLock, const QString &to);
+    // onDisk waits for the span to reach the disk, as a mark of records about to be written must.
     static bool writeDaySpan(const QString &spanFile, std::pair<int64_t, int64_t> span,
-                             std::pair<int64_t, int64_t> pending = {0, -1});
+                             std::pair<int64_t, int64_t> pending = {0, -1}, bool onDisk = true);
     // Takes into the spans the records this writer stored beyond them (widenDaySpan), once
     // they are in their files; stored says they are.
     void settleWidenedSpans(bool stored);
@@ -307,9 +308,20 @@ private:
     // over them, and the mark of records being stored goes where it marks theirs alone (and
     // marksTheirs says no other writer can have marked records meanwhile). False where the
     // span could not be written.
-    bool settleSpan(const QString &spanFile, std::pair<int64_t, int64_t> records, bool marksTheirs);
+    bool settleSpan(const QString &spanFile, std::pair<int64_t, int64_t> records, bool marksTheirs, bool fresh = false);
     void noteStored(bool stored);
     std::pair<int64_t, int64_t> rebuiltSpan(const QString &path, int date);
+    // Marks beside the span file that the security has a span there, before its first records (or
+    // lines renamed to it) are in the files: where it is missing later, its days are looked for.
+    static void markSpanKept(const QString &spanFile);
+    // Whether the span file is there or was (its mark stays).
+    static bool spanWasKept(const QString &spanFile);
+    // Whether the security of a span file that could not be read has stored nothing in the
+    // folder; made says this writer made the file. It has a span from now on.
+    static bool newToFolder(bool made, const QString &spanFile);
+    // Makes a folder the writer writes into; a folder of last dates made here for files several
+    // securities share is marked as one that keeps spans for every security stored.
+    bool makeFolder(const QString &folder) const;
     static QString spanFileOf(const QString &path, const QString &key);
     bool heldSpanHolds(const QString &spanFile, const QString &key, int64_t stamp, bool &within);
     void releaseHeldSpans();
@@ -399,8 +411,22 @@ private:
         int64_t first = 0;
         int64_t last = -1;
         bool loose = false;
+        bool fresh = false;   // new to the folder: its span file stays empty until settled
     };
     std::map<QString, HeldSpan> m_held;   // by span file
+    // The span file of the last record's security in the open file, and its key.
+    struct RecordSpan
+    {
+        QString path, symbol, name, key, file;
+    };
+    RecordSpan m_recordSpan;
+    // The dates of date texts read by the pattern.
+    struct ReadDates
+    {
+        QString pattern;
+        QHash<QString, int> dates;
+    };
+    ReadDates m_readDates;
     // A write failed while spans were held: the records they were widened for stay unsettled.
     bool m_heldWriteFailed = false;
     bool m_endHeldAtFinish = false;     // EndSecurityRecordsWithFile

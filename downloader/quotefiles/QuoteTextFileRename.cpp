@@ -173,7 +173,13 @@ bool CQuoteTextFile::MoveDaySpan(const QString &folder, const Renaming &renaming
 {
     const QString from = DaySpanFileOf(folder, renaming.name, renaming.symbol);
     const QString to = DaySpanFileOf(folder, renaming.newName, renaming.newSymbol);
-    if (from == to || !QFileInfo::exists(from))
+    if (from == to)
+        return true;
+    // The lines renamed with it are in the files already: where its span is missing or cannot be
+    // moved, the new texts' span is rebuilt from the files.
+    if (spanWasKept(from))
+        markSpanKept(to);
+    if (!QFileInfo::exists(from))
         return true;
     MetaStockFile fromLock, toLock;
     if (!lockFile(fromLock, from, MetaStockFile::Lock::Exclusive, false)

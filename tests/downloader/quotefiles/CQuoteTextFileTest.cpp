@@ -1340,7 +1340,7 @@ TEST(CQuoteTextFileTest, ARunKilledWhileItWidensTheSpanLeavesItWhole)
     EXPECT_EQ(ReadFileBytes(dir.filePath(u"20100105.TXT"_qs)), dayOfA(20100105, "7.00"));
     EXPECT_EQ(ReadFileBytes(span), "20100104000000\r\n20100105000000\r\n");
     QStringList kept = QDir(dir.filePath(u"tk_ld"_qs)).entryList(QDir::Files);
-    EXPECT_EQ(kept, (QStringList{u"20100104.TXT.ld"_qs, u"20100105.TXT.ld"_qs, u"A.dates"_qs}));
+    EXPECT_EQ(kept, (QStringList{u"20100104.TXT.ld"_qs, u"20100105.TXT.ld"_qs, u"A.dates"_qs, u"A.dates.kept"_qs, u"spans.kept"_qs}));
 }
 
 } // namespace

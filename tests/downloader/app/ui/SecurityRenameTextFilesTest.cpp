@@ -442,6 +442,24 @@ TEST_F(SecurityRenameTextFilesTest, DaysAKilledStoreMarkedStayMarkedThroughARena
     EXPECT_EQ(stored(), expected(format, securities(), 1));
 }
 
+// A security whose span file was deleted is renamed: its lines, under the new symbol, are looked
+// for as they were under the old one, so that the same days stored again stand once, in files of
+// one day each and in one file for all.
+TEST_F(SecurityRenameTextFilesTest, ARenamedSecurityWithoutItsSpanHasItsDaysLookedFor)
+{
+    for (const QString &layout : {u"<DATE>.txt"_qs, u"all.txt"_qs}) {
+        SCOPED_TRACE(layout.toStdString());
+        const CTextFormat format = formatOf(Rename::EditorSymbol, layout);
+        prepare(env.path() + u'/' + QString(layout).remove(u'<').remove(u'>'), format);
+        EXPECT_EQ(store(format, 1).size(), 0);
+        ASSERT_TRUE(QFile::remove(text + u"/tk_ld/BRVO.dates"_qs));
+        const QStringList said = modifyInEditor(u"BRVO"_qs, QString(), u"BRVN"_qs);
+        EXPECT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+        EXPECT_EQ(store(format, 1).size(), 0);
+        EXPECT_EQ(stored(), expected(format, securities(), 1));
+    }
+}
+
 // A save the rename cannot be carried through changes nothing: a file of several securities that
 // another program holds past the wait (the editor says which, and who holds it, in plain words),
 // the MetaStock folder's index another program holds, or a list that cannot be written (Save As

@@ -105,9 +105,9 @@ TEST_F(TextDayFilesTest, AWeekStoredAgainWithoutItsSpansStandsOnce)
     EXPECT_EQ(dayFiles(), first);
 }
 
-// A security's span file deleted (as a rename that could not move it leaves it missing), then
-// every span file with the last-date files kept (as in a folder written before spans were kept):
-// the same week stored again stands once in each file, each time.
+// A security's span file deleted, then every span file and their marks with the last-date files
+// kept (as in a folder written before spans were kept): the same week stored again stands once
+// in each file, each time.
 TEST_F(TextDayFilesTest, AWeekStoredAgainWithoutSpanFilesStandsOnce)
 {
     auto window = openWindow();
@@ -126,6 +126,7 @@ TEST_F(TextDayFilesTest, AWeekStoredAgainWithoutSpanFilesStandsOnce)
     EXPECT_EQ(dayFiles(), first);
 
     ASSERT_EQ(deleteSpans(u"*.dates"_qs), 2);
+    ASSERT_EQ(deleteSpans(u"*.kept"_qs), 3);
     for (const QString &folder : spanFolders())
         EXPECT_FALSE(QDir(folder).entryList({u"*.ld"_qs}, QDir::Files | QDir::Hidden).isEmpty());
     download(*window);
