@@ -145,10 +145,13 @@ QString StoredThroughAll(CDownloadRun &run, const CSymbolList &symbolList, const
         }
         // Files several securities share, or files of one day each: the span kept of the
         // security's stored days; where none is kept, the files it is found in.
-        const int kept = CQuoteTextFile::StoredThrough(
-            CQuoteTextFile::DaySpanFileOf(QFileInfo(path).path(), name, symbol + u'|' + downloadSymbol));
+        const QString spanFile = CQuoteTextFile::DaySpanFileOf(QFileInfo(path).path(), name, symbol + u'|' + downloadSymbol);
+        const int kept = CQuoteTextFile::StoredThrough(spanFile);
         if (kept > 0) {
             take(kept);
+        } else if (CQuoteTextFile::NeverStoredBeside(spanFile)) {
+            // Nothing of it stored here: no file of the folder is read for it.
+            continue;
         } else if (textFile.PathHasDate()) {
             take(newestDayHolding(textFile, path, TextHelpers::TextToInt(today), name, symbol, downloadSymbol));
         } else {

@@ -1543,12 +1543,21 @@ std::pair<int64_t, int64_t> CQuoteTextFile::rebuiltSpan(const QString &path, int
 
 bool CQuoteTextFile::newToFolder(bool made, const QString &spanFile)
 {
-    // Made just now where spans were always kept, of a security that never had one there: none of
-    // its records is looked for, and no file of the folder read for it.
-    const bool fresh = made && QFileInfo::exists(QFileInfo(spanFile).path() + u'/' + spansKeptMark)
-                       && !QFileInfo::exists(spanFile + spanKeptSuffix);
+    // Made just now where spans were always kept, of a security that never had one there (the file
+    // made is no span yet): none of its records is looked for, and no file of the folder read for it.
+    const bool fresh = made && keepsEverySpan(spanFile) && !QFileInfo::exists(spanFile + spanKeptSuffix);
     markSpanKept(spanFile);
     return fresh;
+}
+
+bool CQuoteTextFile::NeverStoredBeside(const QString &spanFile)
+{
+    return keepsEverySpan(spanFile) && !spanWasKept(spanFile);
+}
+
+bool CQuoteTextFile::keepsEverySpan(const QString &spanFile)
+{
+    return QFileInfo::exists(QFileInfo(spanFile).path() + u'/' + spansKeptMark);
 }
 
 void CQuoteTextFile::markSpanKept(const QString &spanFile)

@@ -106,6 +106,9 @@ public:
     // its span, or the day before records still being stored (which may be missing from the
     // files) began. 0 where no span is kept there or it does not read.
     static int StoredThrough(const QString &spanFile);
+    // Whether the security of the span file has nothing in the files beside it: its folder kept a
+    // span for every security stored there, and it never had one.
+    static bool NeverStoredBeside(const QString &spanFile);
     // The files of one day each the layout names as it names path, the file of date: each with
     // its day, in the folder of path.
     static QList<std::pair<int, QString>> DayFilesLike(const QString &path, int date);
@@ -316,6 +319,8 @@ private:
     static void markSpanKept(const QString &spanFile);
     // Whether the span file is there or was (its mark stays).
     static bool spanWasKept(const QString &spanFile);
+    // Whether the span file's folder was marked at its making as keeping every security's span.
+    static bool keepsEverySpan(const QString &spanFile);
     // Whether the security of a span file that could not be read has stored nothing in the
     // folder; made says this writer made the file. It has a span from now on.
     static bool newToFolder(bool made, const QString &spanFile);

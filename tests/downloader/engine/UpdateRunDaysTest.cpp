@@ -367,6 +367,34 @@ TEST(SharedFileUpdateTest, TheFileIsReadOnceForTheSecuritiesWithoutASpan)
     EXPECT_EQ(storedDayProblems(storage, folders), QStringList());
 }
 
+// An update of a list whose newer half was never stored into its folder of files of one day each,
+// or into its file for all, reads no text file for them before its first request: the folder's
+// marks tell that nothing of them is there. The securities stored before are filled as ever.
+TEST(SharedFileUpdateTest, NoFileIsReadForSecuritiesNeverStoredThere)
+{
+    for (const Storage &storage : {layouts[3], layouts[5]}) {
+        SCOPED_TRACE(storage.name);
+        UpdateSetting setting;
+        const Folders &folders = setting.folders;
+        ASSERT_TRUE(prepare(setting.server, storage, folders));
+        {
+            FixedClock clock(QDateTime(StoredThrough, QTime(18, 0)));
+            ASSERT_EQ(runList(storage, folders, StoredThrough, Securities / 2), QStringList());
+        }
+        FixedClock clock(QDateTime(LastDay, QTime(18, 0)));
+        std::atomic<int> reads = 0;
+        const int before = setting.server.requestCount();
+        CQuoteTextFile::SetReadHook([&](const QString &) {
+            if (setting.server.requestCount() == before)
+                ++reads;
+        });
+        EXPECT_EQ(runList(storage, folders), QStringList());
+        CQuoteTextFile::SetReadHook({});
+        EXPECT_EQ(reads, 0);
+        EXPECT_EQ(storedDayProblems(storage, folders, Securities / 2), QStringList());
+    }
+}
+
 // An update killed part-way, and the same update run again: every day of every security stands
 // once, in each format. The kill comes once the server has answered as many histories as the
 // moment says, while it holds back the rest: the records of the securities answered wait, are
