@@ -333,23 +333,26 @@ bool SecurityTextRename::moveSpan(const QString &folder, const CQuoteTextFile::R
                   CQuoteTextFile::DaySpanFileOf(folder, renaming.newName, renaming.newSymbol), {}, {}};
     if (span.from == span.to || !QFileInfo::exists(span.from))
         return true;
+    const auto keep = [this](const QString &path) {
+        const QString kept = CQuoteTextFile::KeepCopy(path);
+        if (!kept.isEmpty())
+            holdOpen(kept);
+        return kept;
+    };
     const bool joined = QFileInfo::exists(span.to);
-    span.keptFrom = CQuoteTextFile::KeepCopy(span.from);
+    span.keptFrom = keep(span.from);
     if (joined && !span.keptFrom.isEmpty())
-        span.keptTo = CQuoteTextFile::KeepCopy(span.to);
+        span.keptTo = keep(span.to);
     CQuoteTextFile textFile(m_format);
     if (span.keptFrom.isEmpty() || (joined && span.keptTo.isEmpty()) || !textFile.MoveDaySpan(folder, renaming)) {
         if (!span.keptFrom.isEmpty())
             CQuoteTextFile::DiscardNew(span.keptFrom, span.from);
         if (!span.keptTo.isEmpty())
             CQuoteTextFile::DiscardNew(span.keptTo, span.to);
+        const QString held = textFile.OpenFailure();
         m_why = renaming.symbol + QStringLiteral(": the span of its stored dates in ") + native(folder)
-              + QStringLiteral(" could not be moved.");
+              + (held.isEmpty() ? QStringLiteral(" could not be moved.") : QStringLiteral(" could not be moved: ") + held);
         return false;
-    }
-    for (const QString &kept : {span.keptFrom, span.keptTo}) {
-        if (!kept.isEmpty())
-            holdOpen(kept);
     }
     m_spanMoves << span;
     return true;
