@@ -631,6 +631,59 @@ TEST_F(SecurityRenameTextFilesTest, ARenameWhoseTextCannotBePutInPlaceChangesNot
     }
 }
 
+// A list another program changed while the editor had it open (a download's errors window) is
+// written over only when the user says so: while the question is asked, the text files and the
+// MetaStock folder are as the list on disk names them; No leaves them so, Yes carries the rename
+// into them with the list.
+TEST_F(SecurityRenameTextFilesTest, ARenameWaitsUnderTheOldSymbolWhileTheUserDecidesToWriteOverAChangedList)
+{
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 1);
+    int index = 0;
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        for (const char *nameTemplate : {"own", "ALL.txt"}) {
+            const CTextFormat format = formatOf(Rename::EditorSymbol, QString::fromLatin1(nameTemplate));
+            SCOPED_TRACE(std::string(answer == QMessageBox::Yes ? "Yes, " : "No, ") + format.m_strFileName.toStdString());
+            prepare(env.path() + u"/asked %1"_qs.arg(++index), format);
+            EXPECT_EQ(store(format, 1).size(), 0);
+            storeInMetaStock();
+            const QMap<QString, QStringList> before = stored();
+            QMap<QString, QStringList> whileAsked;
+            QStringList metaStockWhileAsked;
+            UiPrompts::SetMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &said, QMessageBox::StandardButtons buttons) {
+                messages << said;
+                if (!buttons.testFlag(QMessageBox::Yes))
+                    return QMessageBox::Ok;
+                whileAsked = stored();
+                metaStockWhileAsked = inMetaStock();
+                return answer;
+            });
+            const QStringList said = inEditor(u"BRVO"_qs, [this](CDlgSymbolListEditor &editor) {
+                modifySelected(editor, QString(), u"BRVN"_qs);
+                TickhaulApp::CSymbolList other;
+                ASSERT_TRUE(other.Read(listPath, true, false));
+                other.SetServerName(u"elsewhere"_qs);
+                ASSERT_TRUE(other.Write(listPath));
+                EXPECT_TRUE(userClick(&editor, u"Sa&ve symbol list"_qs));
+            });
+            ASSERT_EQ(said.size(), answer == QMessageBox::Yes ? 2 : 1) << said.join(u'\n').toStdString();
+            EXPECT_TRUE(said.at(0).contains(u"was changed by another program since you opened it"_qs)) << said.at(0).toStdString();
+            EXPECT_EQ(whileAsked, before);
+            EXPECT_EQ(metaStockWhileAsked, metaStockBefore);
+            if (answer == QMessageBox::No) {
+                EXPECT_EQ(texts(securities()), texts(listed));
+                EXPECT_EQ(stored(), before);
+                EXPECT_EQ(inMetaStock(), metaStockBefore);
+                continue;
+            }
+            EXPECT_EQ(said.at(1), listPath + u" successfully saved!"_qs);
+            const QList<Security> now{listed.at(0), {u"Bravo Corp"_qs, u"BRVN"_qs, u"BRVO"_qs}, listed.at(2)};
+            EXPECT_EQ(texts(securities()), texts(now));
+            EXPECT_EQ(stored(), expected(format, now, 1));
+            EXPECT_EQ(inMetaStock(), (QStringList{u"Alpha Inc / ALPH"_qs, u"Bravo Corp / BRVN"_qs, u"Charlie Ltd / CHRL"_qs}));
+        }
+    }
+}
+
 // A row changed in the editor (Modify of its name or symbol, a suffix given to every symbol, an
 // ASCII import of a new name) and then removed before Save is removed as the list on disk names
 // it: the question names the data stored under its saved name (its MetaStock records, its own
