@@ -417,7 +417,8 @@ QStringList SecurityTextRename::PutBack()
 {
     QStringList left;
     for (auto span = m_spanMoves.crbegin(); span != m_spanMoves.crend(); ++span) {
-        const bool back = (span->keptTo.isEmpty() ? QFile::remove(span->to) : CQuoteTextFile::PutBack(span->keptTo, span->to))
+        const bool back = (span->keptTo.isEmpty() ? QFile::remove(span->to) || !QFileInfo::exists(span->to)
+                                                  : CQuoteTextFile::PutBack(span->keptTo, span->to))
                           && CQuoteTextFile::PutBack(span->keptFrom, span->from);
         if (!back)
             left << native(span->from) + QStringLiteral(", the span of stored dates, could not be put back.");

@@ -83,6 +83,12 @@ bool sameSecurity(const SecurityRemoval::Security &a, const SecurityRemoval::Sec
     return a.name == b.name && a.symbol == b.symbol && a.downloadSymbol == b.downloadSymbol;
 }
 
+// The text files of a rename that could not be put back, said after why the list was not saved.
+QString textNotPutBack(const QStringList &left)
+{
+    return left.isEmpty() ? QString() : QStringLiteral("\nThese text files keep the new names and symbols:\n") + left.join(u'\n');
+}
+
 } // namespace
 
 CDlgSymbolListEditor::CDlgSymbolListEditor(QWidget *parent)
@@ -605,8 +611,7 @@ bool CDlgSymbolListEditor::renameInMetaStock(QList<MetaStockChange> &made, Secur
             why += QStringLiteral("\nThe list, its text files and the MetaStock directory stay as they were.");
         if (!left.isEmpty())
             why += QStringLiteral("\nThese securities keep their new names in the MetaStock directory:\n") + left.join(u'\n');
-        if (!textLeft.isEmpty())
-            why += QStringLiteral("\nThese text files keep the new names and symbols:\n") + textLeft.join(u'\n');
+        why += textNotPutBack(textLeft);
         return false;
     };
     CMetaStockWriter writer;
@@ -748,12 +753,11 @@ bool CDlgSymbolListEditor::renameInText(SecurityTextRename &rename, const QStrin
     QStringList symbols;
     for (const SecurityTextRename::Change &change : changes)
         symbols << change.from.symbol;
-    QString said = listFile + QStringLiteral(" was not saved: it and the text files of ") + symbols.join(QStringLiteral(", "))
-                 + QStringLiteral(" stay as they were. ") + rename.Why();
-    if (!left.isEmpty())
-        said = listFile + QStringLiteral(" was not saved: ") + rename.Why()
-             + QStringLiteral("\nThese text files keep the new names and symbols:\n") + left.join(u'\n');
-    UiPrompts::Message(this, QMessageBox::Warning, said);
+    const QString kept = left.isEmpty() ? QStringLiteral("it and the text files of ") + symbols.join(QStringLiteral(", "))
+                                              + QStringLiteral(" stay as they were. ")
+                                        : QString();
+    UiPrompts::Message(this, QMessageBox::Warning,
+                       listFile + QStringLiteral(" was not saved: ") + kept + rename.Why() + textNotPutBack(left));
     return false;
 }
 
