@@ -287,22 +287,15 @@ bool SecurityTextRename::Prepare(const QList<Change> &changes, const SecurityRem
     return prepared;
 }
 
-// What is kept to put a file back is named as a new file: held open, no writer takes it for one
-// a stopped writer left.
-void SecurityTextRename::holdOpen(const QString &kept)
-{
-    MetaStockFile &held = m_held.emplace_back();
-    held.KeepNoJournal();
-    held.Open(kept, MetaStockFile::Mode::Read);
-}
-
 // Under the file's lock, its new content (written again where the file was stored into since it
-// was prepared) takes its place, itself locked first so that no writer stores into it until the
+// was prepared) takes its place, itself locked first: no writer stores into the file, nor takes
+// what it held (kept beside it, named as a new file) for what a stopped writer left, until the
 // change is kept or put back.
 bool SecurityTextRename::placeFile(File &file)
 {
     QString held;
-    if (!CQuoteTextFile::LockForChange(m_held.emplace_back(), file.path, held)) {
+    const auto lock = m_held.emplace(m_held.end());
+    if (!CQuoteTextFile::LockForChange(*lock, file.path, held)) {
         m_why = refusal(file.path, held);
         return false;
     }
@@ -322,7 +315,8 @@ bool SecurityTextRename::placeFile(File &file)
         m_why = refusal(file.path, QStringLiteral("it could not be replaced."));
         return false;
     }
-    holdOpen(file.kept);
+    // The lock of the new content stands for the file's from here on: one file held per file.
+    m_held.erase(lock);
     return true;
 }
 
@@ -333,10 +327,15 @@ bool SecurityTextRename::moveSpan(const QString &folder, const CQuoteTextFile::R
                   CQuoteTextFile::DaySpanFileOf(folder, renaming.newName, renaming.newSymbol), {}, {}};
     if (span.from == span.to || !QFileInfo::exists(span.from))
         return true;
+    // The copies are named as new files of the spans: held open, no writer that takes a span's
+    // lock meanwhile takes them for what a stopped writer left.
     const auto keep = [this](const QString &path) {
         const QString kept = CQuoteTextFile::KeepCopy(path);
-        if (!kept.isEmpty())
-            holdOpen(kept);
+        if (!kept.isEmpty()) {
+            MetaStockFile &held = m_held.emplace_back();
+            held.KeepNoJournal();
+            held.Open(kept, MetaStockFile::Mode::Read);
+        }
         return kept;
     };
     const bool joined = QFileInfo::exists(span.to);

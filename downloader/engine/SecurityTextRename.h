@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <deque>
+#include <list>
 
 
 // A change of securities' names or symbols carried into the text quote files their list's
@@ -80,7 +80,6 @@ private:
     QStringList storedFiles(const SecurityRemoval::Security &security);
     bool prepareFile(const QString &path, const QString &target, const QStringList &givenUp, File &file);
     QString refusal(const QString &path, const QString &held) const;
-    void holdOpen(const QString &kept);
     bool placeFile(File &file);
     bool moveSpan(const QString &folder, const CQuoteTextFile::Renaming &renaming);
     void discard();
@@ -94,10 +93,10 @@ private:
     QStringList m_folders;                          // where spans of stored dates may be kept
     QStringList m_alikeNotes;
     QString m_why;
-    // What PutInPlace changed, in order, until it is kept or put back; the files' locks, and what
-    // is kept to put them back held open, so that no writer takes it for one a stopped writer left.
+    // What PutInPlace changed, in order, until it is kept or put back, and the files it holds
+    // until then: the text files' locks, the copies of spans open.
     bool m_placed = false;
     QList<Move> m_moves;
     QList<SpanMove> m_spanMoves;
-    std::deque<MetaStockFile> m_held;
+    std::list<MetaStockFile> m_held;
 };
