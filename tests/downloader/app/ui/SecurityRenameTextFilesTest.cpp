@@ -529,12 +529,13 @@ TEST_F(SecurityRenameTextFilesTest, ASaveTheRenameCannotBeCarriedThroughChangesN
 // and the next download stores each day once.
 TEST_F(SecurityRenameTextFilesTest, ARenameWhoseTextCannotBePutInPlaceChangesNothing)
 {
-    enum class Failure { NewNameTaken, SpanHeld, ListUnwritten };
+    enum class Failure { NewNameTaken, SpanHeld, SpanHeldInSwap, ListUnwritten };
     const struct { const char *what; Rename rename; const char *nameTemplate; Failure failure; } cases[] = {
         {"the editor, a file of its own whose new name is taken", Rename::EditorSymbol, "own", Failure::NewNameTaken},
         {"the editor, a file of all with the span held", Rename::EditorSymbol, "ALL.txt", Failure::SpanHeld},
         {"the inspection, a file of its own whose new name is taken", Rename::InspectionSymbol, "own", Failure::NewNameTaken},
         {"the inspection, a file of all with the span held", Rename::InspectionSymbol, "ALL.txt", Failure::SpanHeld},
+        {"the editor, a swap of symbols in a file of all with a span held", Rename::EditorSymbol, "ALL.txt", Failure::SpanHeldInSwap},
         {"the editor, a file of its own, the list not written", Rename::EditorSymbol, "own", Failure::ListUnwritten},
         {"the editor, a file of all, the list not written", Rename::EditorSymbol, "ALL.txt", Failure::ListUnwritten},
     };
@@ -556,9 +557,12 @@ TEST_F(SecurityRenameTextFilesTest, ARenameWhoseTextCannotBePutInPlaceChangesNot
         EXPECT_EQ(store(format, 1).size(), 0);
         storeInMetaStock();
         const QString file = text + (QString::fromLatin1(c.nameTemplate) == u"own" ? u"/BRVO.TXT"_qs : u"/ALL.TXT"_qs);
-        const QString span = text + u"/tk_ld/BRVO.dates"_qs;
+        // In the swap ALPH and CHRL trade symbols: ALPH's span steps aside, then CHRL's is held.
+        const bool swap = c.failure == Failure::SpanHeldInSwap;
+        const QString heldSymbol = swap ? u"CHRL"_qs : u"BRVO"_qs;
+        const QString span = text + u"/tk_ld/"_qs + heldSymbol + u".dates"_qs;
         const QString taken = text + u"/BRVN.TXT"_qs;
-        if (c.failure == Failure::SpanHeld) {
+        if (c.failure == Failure::SpanHeld || swap) {
             ASSERT_TRUE(QFile::exists(span));
         }
         const QByteArray listBefore = bytesOf(listPath);
@@ -570,7 +574,7 @@ TEST_F(SecurityRenameTextFilesTest, ARenameWhoseTextCannotBePutInPlaceChangesNot
         MetaStockFile::SetStepHook([&](MetaStockFile::Step step, const QString &path) {
             if (step != MetaStockFile::Step::CopyWritten || path != file || program || QFile::exists(taken))
                 return;
-            if (c.failure == Failure::SpanHeld)
+            if (c.failure == Failure::SpanHeld || swap)
                 program.emplace(span);
             else if (c.failure == Failure::NewNameTaken) {
                 QFile theirs(taken);
@@ -589,6 +593,12 @@ TEST_F(SecurityRenameTextFilesTest, ARenameWhoseTextCannotBePutInPlaceChangesNot
                                                u"Save Symbol List as..."_qs));
             });
             UiPrompts::SetFileHandler(nullptr);
+        } else if (swap) {
+            said = inEditor(u"BRVO"_qs, [](CDlgSymbolListEditor &editor) {
+                modifyRow(editor, 0, QString(), u"CHRL"_qs);
+                modifyRow(editor, 2, QString(), u"ALPH"_qs);
+                EXPECT_TRUE(userClick(&editor, u"Sa&ve symbol list"_qs));
+            });
         } else {
             rename(c.rename, said);
         }
@@ -602,9 +612,11 @@ TEST_F(SecurityRenameTextFilesTest, ARenameWhoseTextCannotBePutInPlaceChangesNot
                 << shown.toStdString();
             break;
         case Failure::SpanHeld:
+        case Failure::SpanHeldInSwap:
             ASSERT_TRUE(program && program->Locked());
-            EXPECT_TRUE(shown.contains(u"BRVO: the span of its stored dates in "_qs + text + u" could not be moved: BRVO.dates in the folder "_qs
-                                       + text + u"/tk_ld is in use by process %1"_qs.arg(program->Pid())))
+            EXPECT_TRUE(shown.contains(heldSymbol + u": the span of its stored dates in "_qs + text + u" could not be moved: "_qs
+                                       + heldSymbol + u".dates in the folder "_qs + text
+                                       + u"/tk_ld is in use by process %1"_qs.arg(program->Pid())))
                 << shown.toStdString();
             break;
         case Failure::ListUnwritten:
@@ -617,7 +629,8 @@ TEST_F(SecurityRenameTextFilesTest, ARenameWhoseTextCannotBePutInPlaceChangesNot
                         || shown.contains(u"BRVO was not renamed to BRVN: BRVO: the span"_qs))
                 << shown.toStdString();
         } else if (c.failure != Failure::ListUnwritten) {
-            EXPECT_TRUE(shown.startsWith(listPath + u" was not saved: it and the text files of BRVO stay as they were. "_qs))
+            EXPECT_TRUE(shown.startsWith(listPath + u" was not saved: it and the text files of "_qs + (swap ? u"ALPH, CHRL"_qs : u"BRVO"_qs)
+                                         + u" stay as they were. "_qs))
                 << shown.toStdString();
         }
         program.reset();
