@@ -69,22 +69,33 @@ private:
     QString m_text;
 };
 
-// After a rename whose list could not be written: the MetaStock folder's change (folderChanged)
-// undone, so that the folder, the text files and the list all keep the old symbol; what is so.
-QString undoneRename(const QString &folder, bool folderChanged, const QString &changed, const QString &old)
+// The text files of a rename that could not be put back, for the report.
+QString notPutBack(const QStringList &textLeft)
 {
-    const QString kept = QStringLiteral("The MetaStock folder and the text files keep ") + old + u'.';
-    if (!folderChanged)
-        return kept;
-    CMetaStockWriter writer;
-    int32_t result = writer.OpenDirectory(folder);
-    if (result >= 0)
-        result = writer.ChangeSecurity(changed, QStringLiteral("-1"), old);
-    writer.CloseDirectory();
+    return textLeft.isEmpty() ? QString() : QStringLiteral(" These text files could not be put back: ") + textLeft.join(u' ');
+}
+
+// After a rename whose list could not be written: the MetaStock folder's change (folderChanged)
+// undone, and the text files put back (what could not be in textLeft), so that the folder, the
+// text files and the list all keep the old symbol; what is so.
+QString undoneRename(const QString &folder, bool folderChanged, const QString &changed, const QString &old,
+                     const QStringList &textLeft)
+{
+    int32_t result = 0;
+    if (folderChanged) {
+        CMetaStockWriter writer;
+        result = writer.OpenDirectory(folder);
+        if (result >= 0)
+            result = writer.ChangeSecurity(changed, QStringLiteral("-1"), old);
+        writer.CloseDirectory();
+    }
     if (result == 0)
-        return kept;
-    return QStringLiteral("The text files keep ") + old + QStringLiteral(", but the MetaStock folder ") + QDir::toNativeSeparators(folder)
-           + QStringLiteral(" names it ") + changed + QStringLiteral(": ") + MetaStockFailureText(result);
+        return (textLeft.isEmpty() ? QStringLiteral("The MetaStock folder and the text files keep ") : QStringLiteral("The MetaStock folder keeps "))
+               + old + u'.' + notPutBack(textLeft);
+    return (textLeft.isEmpty() ? QStringLiteral("The text files keep ") + old + QStringLiteral(", but the MetaStock folder ")
+                               : QStringLiteral("The MetaStock folder "))
+           + QDir::toNativeSeparators(folder) + QStringLiteral(" names it ") + changed + QStringLiteral(": ") + MetaStockFailureText(result)
+           + notPutBack(textLeft);
 }
 
 } // namespace
@@ -299,9 +310,10 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
         report += entry.symbol + QStringLiteral(" is no longer valid. It has changed to ") + changed + u'\n';
         // The list and the folder's index change together, the list held from its read on; a
         // folder that keeps the old symbol keeps the list's too, so the next run adds no second
-        // security without the history. The text files follow once the list is written; where it
-        // is not, the folder's change is undone.
+        // security without the history. The text files are put in place first, and with the
+        // folder's change put back where the list is not written.
         QString why, textWhy;
+        QStringList textLeft;
         QString folder;
         std::optional<SecurityTextRename> text;
         bool folderChanged = false;
@@ -312,15 +324,15 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
             // The folder is renamed only when the list can take the new symbol after.
             if (!writable())
                 return false;
-            // Its text files and lines go with it, prepared first: where they cannot, the folder
-            // and the list keep the old symbol too, and the next download and a removal find them.
-            // The other lists of the portfolio writing to the folder keep the files of their names.
+            // Its text files and lines go with it, first: where they cannot, the folder and the
+            // list keep the old symbol too, and the next download and a removal find them. The
+            // other lists of the portfolio writing to the folder keep the files of their names.
             SecurityRemoval::Place place = SecurityRemoval::PlaceOf(list, entry.listFile);
             place.others = SecurityRemoval::OthersWritingTo(place, portfolio, files);
             text.emplace(place, CQuoteTextFile().m_format);
             const SecurityRemoval::Security from{list.m_names.GetAtOr(j, QString()), list.m_storeSymbols.GetAtOr(j, QString()),
                                                  list.m_downloadSymbols.GetAtOr(j, QString())};
-            if (!text->Prepare({{from, {from.name, changed, changed}}})) {
+            if (!text->Prepare({{from, {from.name, changed, changed}}}) || !text->PutInPlace(textLeft)) {
                 textWhy = text->Why();
                 return false;
             }
@@ -332,6 +344,7 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
             writer.CloseDirectory();
             if (MetaStockChangeRefused(result)) {
                 why = SecurityRemoval::RefusalText(folder, result);
+                textLeft = text->PutBack();
                 return false;
             }
             folderChanged = result == 0;
@@ -341,13 +354,13 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
         });
         const QString notRenamed = entry.symbol + QStringLiteral(" was not renamed to ") + changed;
         if (renamed == ISymbolListFiles::Changed::Written) {
-            for (const QString &left : text->PutInPlace())
+            for (const QString &left : text->Keep())
                 report += left + u'\n';
         }
         if (!textWhy.isEmpty())
-            report += notRenamed + QStringLiteral(": ") + textWhy + u'\n';
+            report += notRenamed + QStringLiteral(": ") + textWhy + notPutBack(textLeft) + u'\n';
         else if (!why.isEmpty())
-            report += notRenamed + QStringLiteral(": its MetaStock folder could not be changed. ") + why + u'\n';
+            report += notRenamed + QStringLiteral(": its MetaStock folder could not be changed. ") + why + notPutBack(textLeft) + u'\n';
         else if (renamed == ISymbolListFiles::Changed::Unreadable && entry.listFile != u"-" && !entry.listFile.isEmpty())
             report += notRenamed + QStringLiteral(": the symbol list ") + QDir::toNativeSeparators(entry.listFile)
                       + QStringLiteral(" could not be read.\n");
@@ -355,7 +368,8 @@ QString InspectInvalidSymbols(const QList<CDownloadErrorLog::Entry> &errors, ISy
             report += notRenamed + QStringLiteral(": ") + SecurityRemoval::UnwritableList(entry.listFile) + QStringLiteral(" cannot be written.\n");
         else if (renamed == ISymbolListFiles::Changed::WriteFailed)
             report += notRenamed + QStringLiteral(": ") + SecurityRemoval::UnwritableList(entry.listFile)
-                      + QStringLiteral(" could not be written. ") + undoneRename(folder, folderChanged, changed, entry.symbol) + u'\n';
+                      + QStringLiteral(" could not be written. ")
+                      + undoneRename(folder, folderChanged, changed, entry.symbol, text->PutBack()) + u'\n';
     }
     if (uncheckedCount == 0)
         return report;

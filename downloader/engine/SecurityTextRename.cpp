@@ -37,9 +37,9 @@ QString moveFile(const QString &from, const QString &to)
 // Moves each item from source(item) to target(item) through move(item, false), which answers
 // whether it moved: an item whose target another still holds waits until that one has moved; in
 // a ring (a swap) one first steps aside to a name of its own through move(item, true), which then
-// makes the item's source that name. An item that does not move is given up.
+// makes the item's source that name. False at the first item that does not move.
 template <typename Item, typename Source, typename Target, typename Move>
-void moveInOrder(QList<Item> items, Source source, Target target, Move move)
+bool moveInOrder(QList<Item> items, Source source, Target target, Move move)
 {
     while (!items.isEmpty()) {
         const auto free = std::find_if(items.begin(), items.end(), [&](const Item &item) {
@@ -48,25 +48,31 @@ void moveInOrder(QList<Item> items, Source source, Target target, Move move)
         });
         const bool aside = free == items.end();
         const auto next = aside ? items.begin() : free;
-        if (!move(*next, aside) || !aside)
+        if (!move(*next, aside))
+            return false;
+        if (!aside)
             items.erase(next);
     }
+    return true;
 }
 
 // The file takes its new name, and its last date goes with it, so the next download appends
-// where it left off (what of that could not go is added to left); why the file could not move.
-QString moveWithLastDate(const QString &from, const QString &to, QStringList &left)
+// where it left off; each name taken is added to moves. Why the file could not move.
+template <typename Moves>
+QString moveWithLastDate(const QString &from, const QString &to, Moves &moves)
 {
     QDir().mkpath(QFileInfo(to).path());
     if (QString why = moveFile(from, to); !why.isEmpty())
-        return why;
+        return QStringLiteral("it could not take its new name ") + native(to) + QStringLiteral(": ") + why;
+    moves.append({from, to});
     const QString lastDate = CQuoteTextFile::LastDateFileOf(from);
     if (QFileInfo::exists(lastDate)) {
         const QString newLastDate = CQuoteTextFile::LastDateFileOf(to);
         QDir().mkpath(QFileInfo(newLastDate).path());
         QFile::remove(newLastDate);
-        if (!moveFile(lastDate, newLastDate).isEmpty())
-            left << native(lastDate) + QStringLiteral(" could not be renamed: the next download may store its records again.");
+        if (QString why = moveFile(lastDate, newLastDate); !why.isEmpty())
+            return QStringLiteral("its last-date file ") + native(lastDate) + QStringLiteral(" could not be renamed: ") + why;
+        moves.append({lastDate, newLastDate});
     }
     FileWrites::SyncFolderOf(to);
     return {};
@@ -86,6 +92,9 @@ SecurityTextRename::SecurityTextRename(const SecurityRemoval::Place &place, cons
 
 SecurityTextRename::~SecurityTextRename()
 {
+    // A change its caller did not keep is put back.
+    if (m_placed)
+        PutBack();
     discard();
 }
 
@@ -141,7 +150,7 @@ QString SecurityTextRename::refusal(const QString &path, const QString &held) co
 // new name that another file of the change gives up (a chain or swap of symbols) is not taken.
 bool SecurityTextRename::prepareFile(const QString &path, const QString &target, const QStringList &givenUp, File &file)
 {
-    file = File{path, QString(), target, {}};
+    file = File{path, QString(), target, {}, {}};
     MetaStockFile lock;
     QString held;
     if (!CQuoteTextFile::LockForChange(lock, path, held)) {
@@ -180,6 +189,8 @@ bool SecurityTextRename::prepareFile(const QString &path, const QString &target,
 bool SecurityTextRename::Prepare(const QList<Change> &changes, const SecurityRemoval::Progress &progress)
 {
     discard();
+    // Prepared again (after a change was put back), the folders are read as they are now.
+    m_listing = {};
     m_why.clear();
     m_renamings.clear();
     m_lineRenamings.clear();
@@ -276,75 +287,173 @@ bool SecurityTextRename::Prepare(const QList<Change> &changes, const SecurityRem
     return prepared;
 }
 
-QStringList SecurityTextRename::PutInPlace()
+// Under the file's lock, its new content (written again where the file was stored into since it
+// was prepared) takes its place, itself locked first: no writer stores into the file, nor takes
+// what it held (kept beside it, named as a new file) for what a stopped writer left, until the
+// change is kept or put back.
+bool SecurityTextRename::placeFile(File &file)
 {
-    QStringList left;
-    // Each file stays locked until it has its new name.
-    std::vector<MetaStockFile> locks(size_t(m_files.size()));
-    QList<File> moving;
-    for (qsizetype k = 0; k < m_files.size(); ++k) {
-        File &file = m_files[k];
-        QString held;
-        if (!CQuoteTextFile::LockForChange(locks[size_t(k)], file.path, held)) {
-            left << native(file.path) + QStringLiteral(" keeps the old name and symbol: ") + held;
-            continue;
-        }
+    QString held;
+    const auto lock = m_held.emplace(m_held.end());
+    if (!CQuoteTextFile::LockForChange(*lock, file.path, held)) {
+        m_why = refusal(file.path, held);
+        return false;
+    }
+    if (!file.fresh.isEmpty() && !(FileWrites::IdentityOf(file.path) == file.stamp)) {
+        CQuoteTextFile::DiscardNew(std::exchange(file.fresh, QString()), file.path);
         CQuoteTextFile textFile(m_format);
-        if (!file.fresh.isEmpty() && !(FileWrites::IdentityOf(file.path) == file.stamp)) {
-            // Stored into meanwhile: its lines are changed again as they stand now.
-            CQuoteTextFile::DiscardNew(file.fresh, file.path);
-            int changed = 0;
-            if (!textFile.RewriteRenamedRows(file.path, m_lineRenamings, file.fresh, changed)) {
-                file.fresh.clear();
-                left << native(file.path) + QStringLiteral(" keeps the old name and symbol: it could not be written anew.");
-                continue;
-            }
+        int changed = 0;
+        if (!textFile.RewriteRenamedRows(file.path, m_lineRenamings, file.fresh, changed)) {
+            m_why = refusal(file.path, QStringLiteral("it could not be written anew."));
+            return false;
         }
-        if (!file.fresh.isEmpty() && !CQuoteTextFile::PutInPlace(std::exchange(file.fresh, QString()), file.path)) {
-            left << native(file.path) + QStringLiteral(" keeps the old name and symbol: it could not be replaced.");
-            continue;
+    }
+    if (file.fresh.isEmpty())
+        return true;
+    if (!CQuoteTextFile::LockForChange(m_held.emplace_back(), file.fresh, held)
+        || !CQuoteTextFile::PutInPlace(std::exchange(file.fresh, QString()), file.path, file.kept)) {
+        m_why = refusal(file.path, QStringLiteral("it could not be replaced."));
+        return false;
+    }
+    // The lock of the new content stands for the file's from here on: one file held per file.
+    m_held.erase(lock);
+    return true;
+}
+
+// The span goes to the renaming's new texts, copies of the span files it changes kept.
+bool SecurityTextRename::moveSpan(const QString &folder, const CQuoteTextFile::Renaming &renaming)
+{
+    SpanMove span{CQuoteTextFile::DaySpanFileOf(folder, renaming.name, renaming.symbol),
+                  CQuoteTextFile::DaySpanFileOf(folder, renaming.newName, renaming.newSymbol), {}, {}};
+    if (span.from == span.to || !QFileInfo::exists(span.from))
+        return true;
+    // The copies are named as new files of the spans: held open, no writer that takes a span's
+    // lock meanwhile takes them for what a stopped writer left.
+    const auto keep = [this](const QString &path) {
+        const QString kept = CQuoteTextFile::KeepCopy(path);
+        if (!kept.isEmpty()) {
+            MetaStockFile &held = m_held.emplace_back();
+            held.KeepNoJournal();
+            held.Open(kept, MetaStockFile::Mode::Read);
         }
+        return kept;
+    };
+    const bool joined = QFileInfo::exists(span.to);
+    span.keptFrom = keep(span.from);
+    if (joined && !span.keptFrom.isEmpty())
+        span.keptTo = keep(span.to);
+    CQuoteTextFile textFile(m_format);
+    if (span.keptFrom.isEmpty() || (joined && span.keptTo.isEmpty()) || !textFile.MoveDaySpan(folder, renaming)) {
+        if (!span.keptFrom.isEmpty())
+            CQuoteTextFile::DiscardNew(span.keptFrom, span.from);
+        if (!span.keptTo.isEmpty())
+            CQuoteTextFile::DiscardNew(span.keptTo, span.to);
+        const QString held = textFile.OpenFailure();
+        m_why = renaming.symbol + QStringLiteral(": the span of its stored dates in ") + native(folder)
+              + (held.isEmpty() ? QStringLiteral(" could not be moved.") : QStringLiteral(" could not be moved: ") + held);
+        return false;
+    }
+    m_spanMoves << span;
+    return true;
+}
+
+bool SecurityTextRename::PutInPlace(QStringList &left)
+{
+    left.clear();
+    m_placed = true;
+    const auto refused = [&] {
+        left = PutBack();
+        return false;
+    };
+    // Each file stays locked until the change is kept or put back.
+    QList<File> moving;
+    for (File &file : m_files) {
+        if (!placeFile(file))
+            return refused();
         if (file.target != file.path)
             moving << file;
     }
-    // Files that keep their place (held, or not written anew) keep their names; the others move,
-    // one taking the name another gives up after it.
-    moveInOrder(
+    // The files move, one taking the name another gives up after it.
+    const bool moved = moveInOrder(
         moving, [](const File &file) { return file.path; }, [](const File &file) { return file.target; },
-        [&left](File &file, bool aside) {
+        [this](File &file, bool aside) {
             QString target = file.target;
             for (int n = 1; aside && (n == 1 || QFileInfo::exists(target) || QFileInfo(target).isSymLink()); ++n)
                 target = file.path + QStringLiteral(".renaming%1").arg(n);
-            if (QString why = moveWithLastDate(file.path, target, left); !why.isEmpty()) {
-                left << native(file.path) + QStringLiteral(" keeps its name: ") + why;
+            if (QString why = moveWithLastDate(file.path, target, m_moves); !why.isEmpty()) {
+                m_why = refusal(file.path, why);
                 return false;
             }
             file.path = target;
             return true;
         });
-    locks.clear();
-    m_files.clear();
+    if (!moved)
+        return refused();
     for (const QString &folder : std::as_const(m_folders)) {
-        CQuoteTextFile textFile(m_format);
         const auto spanOf = [&folder](const QString &name, const QString &symbol) {
             return CQuoteTextFile::DaySpanFileOf(folder, name, symbol);
         };
-        moveInOrder(
+        const bool spansMoved = moveInOrder(
             m_renamings, [&spanOf](const CQuoteTextFile::Renaming &r) { return spanOf(r.name, r.symbol); },
             [&spanOf](const CQuoteTextFile::Renaming &r) { return spanOf(r.newName, r.newSymbol); },
             [&](CQuoteTextFile::Renaming &renaming, bool aside) {
                 CQuoteTextFile::Renaming step = renaming;
                 for (int n = 1; aside && (n == 1 || QFileInfo::exists(spanOf(step.newName, step.newSymbol))); ++n)
                     step.newSymbol = QStringLiteral("~renaming%1").arg(n);
-                if (!textFile.MoveDaySpan(folder, step)) {
-                    left << renaming.symbol + QStringLiteral(": the span of its stored dates in ") + native(folder)
-                            + QStringLiteral(" could not be moved.");
+                if (!moveSpan(folder, step))
                     return false;
-                }
                 renaming.name = step.newName;
                 renaming.symbol = step.newSymbol;
                 return true;
             });
+        if (!spansMoved)
+            return refused();
     }
-    return left + m_alikeNotes;
+    return true;
+}
+
+QStringList SecurityTextRename::PutBack()
+{
+    QStringList left;
+    for (auto span = m_spanMoves.crbegin(); span != m_spanMoves.crend(); ++span) {
+        const bool back = (span->keptTo.isEmpty() ? QFile::remove(span->to) || !QFileInfo::exists(span->to)
+                                                  : CQuoteTextFile::PutBack(span->keptTo, span->to))
+                          && CQuoteTextFile::PutBack(span->keptFrom, span->from);
+        if (!back)
+            left << native(span->from) + QStringLiteral(", the span of stored dates, could not be put back.");
+    }
+    for (auto move = m_moves.crbegin(); move != m_moves.crend(); ++move) {
+        if (QString why = moveFile(move->to, move->from); !why.isEmpty())
+            left << native(move->to) + QStringLiteral(" could not take back its name ") + native(move->from)
+                        + QStringLiteral(": ") + why;
+    }
+    for (File &file : m_files) {
+        if (!file.kept.isEmpty() && !CQuoteTextFile::PutBack(std::exchange(file.kept, QString()), file.path))
+            left << native(file.path) + QStringLiteral(" could not be put back as it was.");
+    }
+    m_spanMoves.clear();
+    m_moves.clear();
+    m_held.clear();
+    m_placed = false;
+    discard();
+    return left;
+}
+
+QStringList SecurityTextRename::Keep()
+{
+    for (const File &file : std::as_const(m_files)) {
+        if (!file.kept.isEmpty())
+            CQuoteTextFile::DiscardNew(file.kept, file.path);
+    }
+    for (const SpanMove &span : std::as_const(m_spanMoves)) {
+        CQuoteTextFile::DiscardNew(span.keptFrom, span.from);
+        if (!span.keptTo.isEmpty())
+            CQuoteTextFile::DiscardNew(span.keptTo, span.to);
+    }
+    m_spanMoves.clear();
+    m_moves.clear();
+    m_held.clear();
+    m_placed = false;
+    m_files.clear();
+    return m_alikeNotes;
 }

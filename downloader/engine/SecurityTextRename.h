@@ -3,11 +3,14 @@
 #include "downloader/engine/SecurityRemoval.h"
 #include "downloader/quotefiles/CQuoteTextFile.h"
 #include "downloader/quotefiles/CTextFormat.h"
+#include "platform/metastock/MetaStockFile.h"
 #include "platform/runtime/FileWrites.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <list>
 
 
 // A change of securities' names or symbols carried into the text quote files their list's
@@ -16,7 +19,8 @@
 // with other securities carry their new texts, the spans of their stored dates go with them.
 // Everything is prepared first, nothing changed: a file another program holds past the wait, a
 // file or folder that cannot be written or a new name that is taken refuses the whole change,
-// which the caller then does not make either. Then it is put in place together.
+// which the caller then does not make either. Then it is put in place together, what it replaces
+// kept, and either kept for good once the caller's own change (the list) is made, or put back.
 class SecurityTextRename
 {
 public:
@@ -38,10 +42,17 @@ public:
     // when the change cannot be carried (or the user stopped it): nothing changed then.
     bool Prepare(const QList<Change> &changes, const SecurityRemoval::Progress &progress = {});
     QString Why() const { return m_why; }
-    // Puts what Prepare made in place. What could not be changed after all (another program took
-    // a file meanwhile), and lines that stay as they were because they cannot be told from another
-    // security's, each with why, for the user; empty when everything went.
-    QStringList PutInPlace();
+    // Puts what Prepare made in place, the files locked, what they held and their names kept to
+    // put them back. False with Why() when a file cannot be changed after all (another program
+    // took it, or its new name, meanwhile): what was put in place is then put back, and what
+    // could not be is in left, for the user.
+    bool PutInPlace(QStringList &left);
+    // Puts every file back as it was before PutInPlace; what could not be, for the user.
+    QStringList PutBack();
+    // Keeps the change for good: what was kept to put it back goes, and the files are let go.
+    // Lines that stay as they were because they cannot be told from another security's, each
+    // with why, for the user.
+    QStringList Keep();
 
 private:
     // A file of the securities: its new content written beside it (fresh, empty when its lines
@@ -52,10 +63,25 @@ private:
         QString fresh;
         QString target;
         FileWrites::Identity stamp;
+        QString kept; // what the file held, once fresh took its place
+    };
+    // A name a file took in PutInPlace (a text file, its last-date file).
+    struct Move
+    {
+        QString from, to;
+    };
+    // A span of stored dates carried to new texts, with copies of the span files it changed (to
+    // empty where it made that file).
+    struct SpanMove
+    {
+        QString from, to;
+        QString keptFrom, keptTo;
     };
     QStringList storedFiles(const SecurityRemoval::Security &security);
     bool prepareFile(const QString &path, const QString &target, const QStringList &givenUp, File &file);
     QString refusal(const QString &path, const QString &held) const;
+    bool placeFile(File &file);
+    bool moveSpan(const QString &folder, const CQuoteTextFile::Renaming &renaming);
     void discard();
 
     SecurityRemoval::Place m_place;
@@ -67,4 +93,10 @@ private:
     QStringList m_folders;                          // where spans of stored dates may be kept
     QStringList m_alikeNotes;
     QString m_why;
+    // What PutInPlace changed, in order, until it is kept or put back, and the files it holds
+    // until then: the text files' locks, the copies of spans open.
+    bool m_placed = false;
+    QList<Move> m_moves;
+    QList<SpanMove> m_spanMoves;
+    std::list<MetaStockFile> m_held;
 };

@@ -131,9 +131,15 @@ public:
     // change leaves it. False when another held it past the wait (held names the holder); a file
     // that is not there, or cannot be opened, holds nothing.
     static bool LockForChange(MetaStockFile &lock, const QString &path, QString &held);
-    // The new file takes the place of path, under the lock of path that the caller holds; false,
-    // the new file gone and path as it was, when it cannot.
-    static bool PutInPlace(const QString &fresh, const QString &path);
+    // The new file takes the place of path, under the lock of path that the caller holds, and
+    // what path held is kept beside it, named as a new file (kept), to be put back (PutBack) or
+    // dropped (DiscardNew); false, the new file gone and path as it was, when it cannot.
+    static bool PutInPlace(const QString &fresh, const QString &path, QString &kept);
+    // What PutInPlace or KeepCopy kept takes the place of path again.
+    static bool PutBack(const QString &kept, const QString &path);
+    // A copy of what path holds, beside it and named as a new file of it, to be put back or
+    // dropped as PutInPlace's; empty when it cannot be made.
+    static QString KeepCopy(const QString &path);
     // A new file that is not to take the place of path after all.
     static void DiscardNew(const QString &fresh, const QString &path);
     // Where a file of the security's own (one of StoredFiles) goes when the security is renamed:

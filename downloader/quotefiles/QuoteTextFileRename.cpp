@@ -13,7 +13,12 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cerrno>
 #include <cstdio>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace TextHelpers;
 
@@ -114,18 +119,63 @@ bool CQuoteTextFile::RewriteRenamedRows(const QString &path, const QList<Renamin
     return true;
 }
 
-bool CQuoteTextFile::PutInPlace(const QString &fresh, const QString &path)
+bool CQuoteTextFile::PutInPlace(const QString &fresh, const QString &path, QString &kept)
 {
     MetaStockFile::PassStep(MetaStockFile::Step::CopyWritten, path);
     // Through a link the file it names takes the new content, and the link stays.
     const QString target = FileWrites::WriteTarget(path);
-    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
+    const QByteArray from = QFile::encodeName(fresh), to = QFile::encodeName(target);
+    // The two names trade their files, so what the file held stays whole under the new file's
+    // name. Where the file system cannot trade names, a copy of it is kept first.
+    kept.clear();
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        kept = fresh;
+    } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+        kept = KeepCopy(path);
+        if (!kept.isEmpty() && std::rename(from.constData(), to.constData()) != 0)
+            DiscardNew(std::exchange(kept, QString()), path);
+    }
+    if (kept.isEmpty()) {
         DiscardNew(fresh, path);
         return false;
     }
     FileWrites::SyncFolderOf(target);
+    return true;
+}
+
+bool CQuoteTextFile::PutBack(const QString &kept, const QString &path)
+{
+    const QString target = FileWrites::WriteTarget(path);
+    if (std::rename(QFile::encodeName(kept).constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    FileWrites::SyncFolderOf(target);
     FileWrites::ForgetGoneReplacements(target);
     return true;
+}
+
+QString CQuoteTextFile::KeepCopy(const QString &path)
+{
+    const QString target = FileWrites::WriteTarget(path);
+    QFile from(target);
+    if (!from.open(QIODevice::ReadOnly))
+        return {};
+    // The slot of gathered records: the file's new content may hold the first.
+    const QString kept = FileWrites::CreateReplacement(target, 1);
+    if (kept.isEmpty())
+        return {};
+    QFile to(kept);
+    bool copied = to.open(QIODevice::WriteOnly);
+    while (copied && !from.atEnd()) {
+        const QByteArray block = from.read(1 << 20);
+        copied = !block.isEmpty() && to.write(block.constData(), FileWrites::Allowed(block.size(), kept)) == block.size();
+    }
+    copied = copied && to.flush() && ::fsync(to.handle()) == 0;
+    to.close();
+    if (!copied) {
+        DiscardNew(kept, path);
+        return {};
+    }
+    return kept;
 }
 
 void CQuoteTextFile::DiscardNew(const QString &fresh, const QString &path)

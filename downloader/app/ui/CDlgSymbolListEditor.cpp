@@ -83,6 +83,12 @@ bool sameSecurity(const SecurityRemoval::Security &a, const SecurityRemoval::Sec
     return a.name == b.name && a.symbol == b.symbol && a.downloadSymbol == b.downloadSymbol;
 }
 
+// The text files of a rename that could not be put back, said after why the list was not saved.
+QString textNotPutBack(const QStringList &left)
+{
+    return left.isEmpty() ? QString() : QStringLiteral("\nThese text files keep the new names and symbols:\n") + left.join(u'\n');
+}
+
 } // namespace
 
 CDlgSymbolListEditor::CDlgSymbolListEditor(QWidget *parent)
@@ -375,46 +381,52 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
     if (!m_strCurrentPath.isEmpty())
         list.ExpectFileContent(m_strCurrentPath, m_listContent);
     const QString file = path + QStringLiteral(".tkh");
-    // The text of securities renamed since the last save follows them with the list: prepared
-    // first, nothing changed, and put in place once the list is written, so that the files and
-    // the list agree whenever the program ends.
+    // The securities renamed since the last save take their text files and lines, then their
+    // MetaStock records, before the list is written, and are put back when it is not, so that the
+    // files, the folder and the list agree whenever the save stops.
     SecurityTextRename rename(place(savedSecurities()), CQuoteTextFile().m_format);
-    if (!m_pendingRenames.isEmpty() && !prepareRenames(rename, file))
-        return false;
-    // The MetaStock folder's securities are renamed before the list is written, and put back
-    // when it is not, so that the folder and the list agree whenever the save stops.
     QList<MetaStockChange> renamedInMetaStock;
-    const auto renameMetaStock = [&] {
+    const auto carryRenames = [&] {
+        if (m_pendingRenames.isEmpty())
+            return true;
+        if (!renameInText(rename, file))
+            return false;
         QString why;
-        if (m_pendingRenames.isEmpty() || renameInMetaStock(renamedInMetaStock, why))
+        if (renameInMetaStock(renamedInMetaStock, rename, why))
             return true;
         UiPrompts::Message(this, QMessageBox::Warning, file + QStringLiteral(" was not saved: ") + why);
         return false;
     };
-    const auto undoMetaStock = [&] {
-        const QStringList left = undoInMetaStock(std::exchange(renamedInMetaStock, {}));
-        if (!left.isEmpty())
-            UiPrompts::Message(this, QMessageBox::Warning,
-                               QStringLiteral("These securities keep their new names in the MetaStock directory, though ") + file
-                                   + QStringLiteral(" was not saved:\n") + left.join(u'\n'));
+    const auto undoRenames = [&] {
+        const QStringList inMetaStock = undoInMetaStock(std::exchange(renamedInMetaStock, {}));
+        const QStringList inText = rename.PutBack();
+        QStringList said;
+        if (!inMetaStock.isEmpty())
+            said << QStringLiteral("These securities keep their new names in the MetaStock directory, though ") + file
+                        + QStringLiteral(" was not saved:\n") + inMetaStock.join(u'\n');
+        if (!inText.isEmpty())
+            said << QStringLiteral("These text files keep the new names and symbols, though ") + file
+                        + QStringLiteral(" was not saved:\n") + inText.join(u'\n');
+        if (!said.isEmpty())
+            UiPrompts::Message(this, QMessageBox::Warning, said.join(QStringLiteral("\n\n")));
     };
-    if (!renameMetaStock())
+    if (!carryRenames())
         return false;
     bool written = list.Write(file);
     if (!written && list.ChangedElsewhere()) {
-        // The folder is as the list on disk says while the user decides.
-        undoMetaStock();
+        // The files and the folder are as the list on disk says while the user decides.
+        undoRenames();
         const QMessageBox::StandardButton answer = UiPrompts::Message(
             this, QMessageBox::Question,
             file + QStringLiteral(" was changed by another program since you opened it (a download may have "
                                   "removed or renamed securities). Do you want to save your list over those changes?"),
             QMessageBox::Yes | QMessageBox::No);
-        if (answer != QMessageBox::Yes || !renameMetaStock())
+        if (answer != QMessageBox::Yes || !carryRenames())
             return false;
         written = list.WriteOver(file);
     }
     if (!written) {
-        undoMetaStock();
+        undoRenames();
         UiPrompts::Message(this, QMessageBox::Information,
                            QStringLiteral("Failed to store the file \"") + path
                                + QStringLiteral("\"! Make sure that the file is not marked as read only."));
@@ -423,7 +435,7 @@ bool CDlgSymbolListEditor::Save(const QString &pathText)
     }
     m_listContent = list.FileContent();
     setCaption(file);
-    const QStringList renameLeft = m_pendingRenames.isEmpty() ? QStringList() : rename.PutInPlace();
+    const QStringList renameLeft = rename.Keep();
     m_pendingRenames.clear();
     // Only now, the list written without them, does the data of removed securities go.
     bool rowsBack = false, cancelled = false;
@@ -576,7 +588,7 @@ void CDlgSymbolListEditor::forgetRename(const QTreeWidgetItem *row)
     m_pendingRenames.removeIf([&security](const SecurityTextRename::Change &pending) { return sameSecurity(pending.to, security); });
 }
 
-bool CDlgSymbolListEditor::renameInMetaStock(QList<MetaStockChange> &made, QString &why) const
+bool CDlgSymbolListEditor::renameInMetaStock(QList<MetaStockChange> &made, SecurityTextRename &text, QString &why) const
 {
     made.clear();
     const QString folder = resolvedFolder(m_metaStockFolder->text(), true);
@@ -594,10 +606,12 @@ bool CDlgSymbolListEditor::renameInMetaStock(QList<MetaStockChange> &made, QStri
             + of.join(QStringLiteral(", ")) + QStringLiteral(" in the MetaStock directory \"") + folder + QStringLiteral("\": ")
             + reason;
         const QStringList left = undoInMetaStock(std::exchange(made, {}));
-        if (left.isEmpty())
+        const QStringList textLeft = text.PutBack();
+        if (left.isEmpty() && textLeft.isEmpty())
             why += QStringLiteral("\nThe list, its text files and the MetaStock directory stay as they were.");
-        else
+        if (!left.isEmpty())
             why += QStringLiteral("\nThese securities keep their new names in the MetaStock directory:\n") + left.join(u'\n');
+        why += textNotPutBack(textLeft);
         return false;
     };
     CMetaStockWriter writer;
@@ -720,7 +734,7 @@ QList<SecurityRemoval::Security> CDlgSymbolListEditor::savedSecurities() const
     return saved;
 }
 
-bool CDlgSymbolListEditor::prepareRenames(SecurityTextRename &rename, const QString &listFile)
+bool CDlgSymbolListEditor::renameInText(SecurityTextRename &rename, const QString &listFile)
 {
     const QList<SecurityTextRename::Change> changes = m_pendingRenames;
     bool prepared = false;
@@ -733,14 +747,17 @@ bool CDlgSymbolListEditor::prepareRenames(SecurityTextRename &rename, const QStr
     else
         CDlgProgress::RunOnThread(this, QStringLiteral("Renaming Securities..."), steps,
                                   [&work](const CDlgProgress::ThreadSteps &reached) { work({reached.step, reached.stopped}); });
-    if (prepared)
+    QStringList left;
+    if (prepared && rename.PutInPlace(left))
         return true;
     QStringList symbols;
     for (const SecurityTextRename::Change &change : changes)
         symbols << change.from.symbol;
+    const QString kept = left.isEmpty() ? QStringLiteral("it and the text files of ") + symbols.join(QStringLiteral(", "))
+                                              + QStringLiteral(" stay as they were. ")
+                                        : QString();
     UiPrompts::Message(this, QMessageBox::Warning,
-                       listFile + QStringLiteral(" was not saved: it and the text files of ") + symbols.join(QStringLiteral(", "))
-                           + QStringLiteral(" stay as they were. ") + rename.Why());
+                       listFile + QStringLiteral(" was not saved: ") + kept + rename.Why() + textNotPutBack(left));
     return false;
 }
 

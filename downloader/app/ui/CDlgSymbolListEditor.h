@@ -93,9 +93,9 @@ private:
     // Drops the change of the row's security not saved yet: it leaves the list.
     void forgetRename(const QTreeWidgetItem *row);
     // Prepares the text of the renames not saved yet, with a progress window where files of
-    // several securities are read; says why and answers false where it cannot be carried, so
-    // that the list (listFile) is not saved either.
-    bool prepareRenames(SecurityTextRename &rename, const QString &listFile);
+    // several securities are read, and puts it in place; says why and answers false where it
+    // cannot be carried, so that the list (listFile) is not saved either.
+    bool renameInText(SecurityTextRename &rename, const QString &listFile);
     // A security's name or symbol changed in the list's MetaStock folder at Save, with the texts
     // it had there ("-1" keeps a text), so that the change can be undone.
     struct MetaStockChange
@@ -106,8 +106,8 @@ private:
     };
     // Makes the renames not saved yet in the MetaStock folder, those made listed in made; where one
     // cannot be made (the folder held by another program, a new symbol too long or taken), undoes
-    // those made, says why and answers false.
-    bool renameInMetaStock(QList<MetaStockChange> &made, QString &why) const;
+    // those made and puts the text back, says why and answers false.
+    bool renameInMetaStock(QList<MetaStockChange> &made, SecurityTextRename &text, QString &why) const;
     // Puts the MetaStock folder's securities back as they were before made; what could not be.
     QStringList undoInMetaStock(const QList<MetaStockChange> &made) const;
     // Where the list's downloads store, by the folders as typed; the list holding listed, and the

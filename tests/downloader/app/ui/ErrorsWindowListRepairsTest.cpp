@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QThread>
 
@@ -881,21 +882,34 @@ TEST_F(ErrorsWindowListRepairsTest, AListWrittenNeitherWayNamesOnlyWhatWent)
     }
 }
 
-// An inspection's rename whose list could not be written after the folder's change (the disk
-// filled meanwhile) is undone: the MetaStock folder, the text file and the list all keep the old
-// symbol, and the window says so.
+// An inspection's rename whose list could not be written after the folder's change and the text
+// file's new name (the disk filled meanwhile) is undone: the MetaStock folder, the text file with
+// its last date and the list all keep the old symbol, and the window says so.
 TEST_F(ErrorsWindowListRepairsTest, AnInspectionWhoseListIsNotWrittenPutsItsFolderBack)
 {
     answerRenames();
     storeSecurities(ms, {u"GOOD"_qs, u"OLD"_qs});
     const QString list = writeList(u"usa.tkh"_qs, {u"GOOD"_qs, u"OLD"_qs});
+    const QString file = text + u"/OLD.TXT"_qs;
+    const QString lastDate = CQuoteTextFile::LastDateFileOf(file);
+    const QByteArray day = "20240510,10,11,9,10,1000\r\n";
+    for (const QString &path : {file, lastDate}) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write(day);
+    }
     const QStringList shown = overALostList(u"OLD"_qs, ms, list, &inspect);
     EXPECT_EQ(shown.value(0), u"OLD is no longer valid. It has changed to NEW\nOLD was not renamed to NEW: the symbol list "_qs + list
                                   + u" could not be written. The MetaStock folder and the text files keep OLD.\n"_qs);
     EXPECT_EQ(listed(list), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
     EXPECT_EQ(inFolder(ms), (QStringList{u"GOOD"_qs, u"OLD"_qs}));
-    EXPECT_TRUE(QFile::exists(text + u"/OLD.TXT"_qs));
-    EXPECT_FALSE(QFile::exists(text + u"/NEW.TXT"_qs));
+    for (const QString &path : {file, lastDate}) {
+        QFile kept(path);
+        EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == day) << path.toStdString();
+    }
+    EXPECT_EQ(QDir(text).entryList(QDir::Files), (QStringList{u"GOOD.TXT"_qs, u"OLD.TXT"_qs}));
+    EXPECT_EQ(QDir(QFileInfo(lastDate).path()).entryList(QDir::Files), QStringList{u"OLD.TXT.ld"_qs});
 }
 
 // The files of several securities are read beside the window, each once from the question to the

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
@@ -39,6 +40,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include <unistd.h>
 
@@ -534,6 +536,183 @@ TEST_F(SecurityRenameTextFilesTest, ASaveTheRenameCannotBeCarriedThroughChangesN
     const QStringList removed = removeInErrorsWindow(u"BRVO"_qs);
     EXPECT_EQ(removed.filter(u"The securities have been removed!"_qs).size(), 1) << removed.join(u'\n').toStdString();
     EXPECT_EQ(stored(), expected(format, {listed.at(0), listed.at(2)}, 2));
+}
+
+// A rename whose text cannot be put in place after all is refused whole, in the editor and in the
+// errors window's inspection: another program takes the security's file's new name, or holds the
+// span of its stored dates, in the moment after the check, when the file's new content is already
+// in place. A list that cannot be written once the text is in place (Save As into a folder that is
+// not there) puts it back too. The window says which file and why; the list, the MetaStock folder
+// and every text file, its span and last date included, stay byte for byte under the old symbol,
+// and the next download stores each day once.
+TEST_F(SecurityRenameTextFilesTest, ARenameWhoseTextCannotBePutInPlaceChangesNothing)
+{
+    enum class Failure { NewNameTaken, SpanHeld, SpanHeldInSwap, ListUnwritten };
+    const struct { const char *what; Rename rename; const char *nameTemplate; Failure failure; } cases[] = {
+        {"the editor, a file of its own whose new name is taken", Rename::EditorSymbol, "own", Failure::NewNameTaken},
+        {"the editor, a file of all with the span held", Rename::EditorSymbol, "ALL.txt", Failure::SpanHeld},
+        {"the inspection, a file of its own whose new name is taken", Rename::InspectionSymbol, "own", Failure::NewNameTaken},
+        {"the inspection, a file of all with the span held", Rename::InspectionSymbol, "ALL.txt", Failure::SpanHeld},
+        {"the editor, a swap of symbols in a file of all with a span held", Rename::EditorSymbol, "ALL.txt", Failure::SpanHeldInSwap},
+        {"the editor, a file of its own, the list not written", Rename::EditorSymbol, "own", Failure::ListUnwritten},
+        {"the editor, a file of all, the list not written", Rename::EditorSymbol, "ALL.txt", Failure::ListUnwritten},
+    };
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 1);
+    // Every file below the text folder with its bytes.
+    const auto filesOf = [this] {
+        QMap<QString, QByteArray> files;
+        for (QDirIterator it(text, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            files[path] = bytesOf(path);
+        }
+        return files;
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CTextFormat format = formatOf(c.rename, QString::fromLatin1(c.nameTemplate));
+        prepare(env.path() + u"/not put %1"_qs.arg(++index), format);
+        EXPECT_EQ(store(format, 1).size(), 0);
+        storeInMetaStock();
+        const QString file = text + (QString::fromLatin1(c.nameTemplate) == u"own" ? u"/BRVO.TXT"_qs : u"/ALL.TXT"_qs);
+        // In the swap ALPH and CHRL trade symbols: ALPH's span steps aside, then CHRL's is held.
+        const bool swap = c.failure == Failure::SpanHeldInSwap;
+        const QString heldSymbol = swap ? u"CHRL"_qs : u"BRVO"_qs;
+        const QString span = text + u"/tk_ld/"_qs + heldSymbol + u".dates"_qs;
+        const QString taken = text + u"/BRVN.TXT"_qs;
+        if (c.failure == Failure::SpanHeld || swap) {
+            ASSERT_TRUE(QFile::exists(span));
+        }
+        const QByteArray listBefore = bytesOf(listPath);
+        QMap<QString, QByteArray> before = filesOf();
+
+        // The other program acts once the file's new content has taken its place.
+        LockWaitFor briefly(std::chrono::milliseconds(300));
+        std::optional<FileLockedElsewhere> program;
+        MetaStockFile::SetStepHook([&](MetaStockFile::Step step, const QString &path) {
+            if (step != MetaStockFile::Step::CopyWritten || path != file || program || QFile::exists(taken))
+                return;
+            if (c.failure == Failure::SpanHeld || swap)
+                program.emplace(span);
+            else if (c.failure == Failure::NewNameTaken) {
+                QFile theirs(taken);
+                ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+                theirs.write("theirs\r\n");
+            }
+        });
+        QStringList said;
+        if (c.failure == Failure::ListUnwritten) {
+            UiPrompts::SetFileHandler([this](QWidget *, const QString &, const QString &, const QString &, bool) {
+                return root + u"/missing/banks.tkh"_qs;
+            });
+            said = inEditor(u"BRVO"_qs, [](CDlgSymbolListEditor &editor) {
+                modifySelected(editor, QString(), u"BRVN"_qs);
+                EXPECT_TRUE(userChooseFromMenu(qobject_cast<QToolButton *>(buttonOf(&editor, u"Sa&ve symbol list"_qs)),
+                                               u"Save Symbol List as..."_qs));
+            });
+            UiPrompts::SetFileHandler(nullptr);
+        } else if (swap) {
+            said = inEditor(u"BRVO"_qs, [](CDlgSymbolListEditor &editor) {
+                modifyRow(editor, 0, QString(), u"CHRL"_qs);
+                modifyRow(editor, 2, QString(), u"ALPH"_qs);
+                EXPECT_TRUE(userClick(&editor, u"Sa&ve symbol list"_qs));
+            });
+        } else {
+            rename(c.rename, said);
+        }
+        MetaStockFile::SetStepHook({});
+        const QString shown = said.join(u'\n');
+        switch (c.failure) {
+        case Failure::NewNameTaken:
+            before[taken] = "theirs\r\n";
+            EXPECT_TRUE(shown.contains(u"The text file "_qs + file + u" cannot be changed: it could not take its new name "_qs + taken
+                                       + u": "_qs))
+                << shown.toStdString();
+            break;
+        case Failure::SpanHeld:
+        case Failure::SpanHeldInSwap:
+            ASSERT_TRUE(program && program->Locked());
+            EXPECT_TRUE(shown.contains(heldSymbol + u": the span of its stored dates in "_qs + text + u" could not be moved: "_qs
+                                       + heldSymbol + u".dates in the folder "_qs + text
+                                       + u"/tk_ld is in use by process %1"_qs.arg(program->Pid())))
+                << shown.toStdString();
+            break;
+        case Failure::ListUnwritten:
+            EXPECT_EQ(said.size(), 1) << shown.toStdString();
+            EXPECT_TRUE(shown.startsWith(u"Failed to store the file \""_qs + root + u"/missing/banks\"!"_qs)) << shown.toStdString();
+            break;
+        }
+        if (c.rename == Rename::InspectionSymbol) {
+            EXPECT_TRUE(shown.contains(u"BRVO was not renamed to BRVN: The text file"_qs)
+                        || shown.contains(u"BRVO was not renamed to BRVN: BRVO: the span"_qs))
+                << shown.toStdString();
+        } else if (c.failure != Failure::ListUnwritten) {
+            EXPECT_TRUE(shown.startsWith(listPath + u" was not saved: it and the text files of "_qs + (swap ? u"ALPH, CHRL"_qs : u"BRVO"_qs)
+                                         + u" stay as they were. "_qs))
+                << shown.toStdString();
+        }
+        program.reset();
+        EXPECT_EQ(filesOf(), before);
+        EXPECT_EQ(bytesOf(listPath), listBefore);
+        EXPECT_EQ(inMetaStock(), metaStockBefore);
+        if (c.failure == Failure::NewNameTaken)
+            QFile::remove(taken);
+        EXPECT_EQ(store(format, 2).size(), 0);
+        EXPECT_EQ(stored(), expected(format, listed, 2));
+    }
+}
+
+// A list another program changed while the editor had it open (a download's errors window) is
+// written over only when the user says so: while the question is asked, the text files and the
+// MetaStock folder are as the list on disk names them; No leaves them so, Yes carries the rename
+// into them with the list.
+TEST_F(SecurityRenameTextFilesTest, ARenameWaitsUnderTheOldSymbolWhileTheUserDecidesToWriteOverAChangedList)
+{
+    TickhaulProfile::WriteProfileInt(u"DownloadOptions"_qs, u"m_bMetaStockFormat"_qs, 1);
+    int index = 0;
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        for (const char *nameTemplate : {"own", "ALL.txt"}) {
+            const CTextFormat format = formatOf(Rename::EditorSymbol, QString::fromLatin1(nameTemplate));
+            SCOPED_TRACE(std::string(answer == QMessageBox::Yes ? "Yes, " : "No, ") + format.m_strFileName.toStdString());
+            prepare(env.path() + u"/asked %1"_qs.arg(++index), format);
+            EXPECT_EQ(store(format, 1).size(), 0);
+            storeInMetaStock();
+            const QMap<QString, QStringList> before = stored();
+            QMap<QString, QStringList> whileAsked;
+            QStringList metaStockWhileAsked;
+            UiPrompts::SetMessageHandler([&](QWidget *, QMessageBox::Icon, const QString &said, QMessageBox::StandardButtons buttons) {
+                messages << said;
+                if (!buttons.testFlag(QMessageBox::Yes))
+                    return QMessageBox::Ok;
+                whileAsked = stored();
+                metaStockWhileAsked = inMetaStock();
+                return answer;
+            });
+            const QStringList said = inEditor(u"BRVO"_qs, [this](CDlgSymbolListEditor &editor) {
+                modifySelected(editor, QString(), u"BRVN"_qs);
+                TickhaulApp::CSymbolList other;
+                ASSERT_TRUE(other.Read(listPath, true, false));
+                other.SetServerName(u"elsewhere"_qs);
+                ASSERT_TRUE(other.Write(listPath));
+                EXPECT_TRUE(userClick(&editor, u"Sa&ve symbol list"_qs));
+            });
+            ASSERT_EQ(said.size(), answer == QMessageBox::Yes ? 2 : 1) << said.join(u'\n').toStdString();
+            EXPECT_TRUE(said.at(0).contains(u"was changed by another program since you opened it"_qs)) << said.at(0).toStdString();
+            EXPECT_EQ(whileAsked, before);
+            EXPECT_EQ(metaStockWhileAsked, metaStockBefore);
+            if (answer == QMessageBox::No) {
+                EXPECT_EQ(texts(securities()), texts(listed));
+                EXPECT_EQ(stored(), before);
+                EXPECT_EQ(inMetaStock(), metaStockBefore);
+                continue;
+            }
+            EXPECT_EQ(said.at(1), listPath + u" successfully saved!"_qs);
+            const QList<Security> now{listed.at(0), {u"Bravo Corp"_qs, u"BRVN"_qs, u"BRVO"_qs}, listed.at(2)};
+            EXPECT_EQ(texts(securities()), texts(now));
+            EXPECT_EQ(stored(), expected(format, now, 1));
+            EXPECT_EQ(inMetaStock(), (QStringList{u"Alpha Inc / ALPH"_qs, u"Bravo Corp / BRVN"_qs, u"Charlie Ltd / CHRL"_qs}));
+        }
+    }
 }
 
 // A row changed in the editor (Modify of its name or symbol, a suffix given to every symbol, an
