@@ -325,8 +325,16 @@ bool SecurityTextRename::moveSpan(const QString &folder, const CQuoteTextFile::R
 {
     SpanMove span{CQuoteTextFile::DaySpanFileOf(folder, renaming.name, renaming.symbol),
                   CQuoteTextFile::DaySpanFileOf(folder, renaming.newName, renaming.newSymbol), {}, {}};
-    if (span.from == span.to || !QFileInfo::exists(span.from))
+    if (span.from == span.to)
         return true;
+    CQuoteTextFile textFile(m_format);
+    if (!QFileInfo::exists(span.from)) {
+        // No span to move: its mark goes to the new texts alone.
+        textFile.MoveDaySpan(folder, renaming, &span.markMade);
+        if (span.markMade)
+            m_spanMoves << span;
+        return true;
+    }
     // The copies are named as new files of the spans: held open, no writer that takes a span's
     // lock meanwhile takes them for what a stopped writer left.
     const auto keep = [this](const QString &path) {
@@ -342,8 +350,9 @@ bool SecurityTextRename::moveSpan(const QString &folder, const CQuoteTextFile::R
     span.keptFrom = keep(span.from);
     if (joined && !span.keptFrom.isEmpty())
         span.keptTo = keep(span.to);
-    CQuoteTextFile textFile(m_format);
-    if (span.keptFrom.isEmpty() || (joined && span.keptTo.isEmpty()) || !textFile.MoveDaySpan(folder, renaming)) {
+    if (span.keptFrom.isEmpty() || (joined && span.keptTo.isEmpty()) || !textFile.MoveDaySpan(folder, renaming, &span.markMade)) {
+        if (span.markMade)
+            CQuoteTextFile::ForgetSpanMark(span.to);
         if (!span.keptFrom.isEmpty())
             CQuoteTextFile::DiscardNew(span.keptFrom, span.from);
         if (!span.keptTo.isEmpty())
@@ -416,6 +425,10 @@ QStringList SecurityTextRename::PutBack()
 {
     QStringList left;
     for (auto span = m_spanMoves.crbegin(); span != m_spanMoves.crend(); ++span) {
+        if (span->markMade)
+            CQuoteTextFile::ForgetSpanMark(span->to);
+        if (span->keptFrom.isEmpty())
+            continue;
         const bool back = (span->keptTo.isEmpty() ? QFile::remove(span->to) || !QFileInfo::exists(span->to)
                                                   : CQuoteTextFile::PutBack(span->keptTo, span->to))
                           && CQuoteTextFile::PutBack(span->keptFrom, span->from);
@@ -446,7 +459,8 @@ QStringList SecurityTextRename::Keep()
             CQuoteTextFile::DiscardNew(file.kept, file.path);
     }
     for (const SpanMove &span : std::as_const(m_spanMoves)) {
-        CQuoteTextFile::DiscardNew(span.keptFrom, span.from);
+        if (!span.keptFrom.isEmpty())
+            CQuoteTextFile::DiscardNew(span.keptFrom, span.from);
         if (!span.keptTo.isEmpty())
             CQuoteTextFile::DiscardNew(span.keptTo, span.to);
     }

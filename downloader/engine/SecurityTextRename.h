@@ -76,6 +76,7 @@ private:
     {
         QString from, to;
         QString keptFrom, keptTo;
+        bool markMade = false;   // the new texts' mark of a span kept
     };
     QStringList storedFiles(const SecurityRemoval::Security &security);
     bool prepareFile(const QString &path, const QString &target, const QStringList &givenUp, File &file);

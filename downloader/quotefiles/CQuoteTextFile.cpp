@@ -1565,6 +1565,11 @@ void CQuoteTextFile::markSpanKept(const QString &spanFile)
     QFile(spanFile + spanKeptSuffix).open(QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
+void CQuoteTextFile::ForgetSpanMark(const QString &spanFile)
+{
+    QFile::remove(spanFile + spanKeptSuffix);
+}
+
 bool CQuoteTextFile::spanWasKept(const QString &spanFile)
 {
     return QFileInfo::exists(spanFile) || QFileInfo::exists(spanFile + spanKeptSuffix);

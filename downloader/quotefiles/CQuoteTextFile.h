@@ -151,7 +151,11 @@ public:
     // (the name and the symbol text as WriteRecord takes them), goes with the security to its new
     // texts: joined with a span already kept for those, under the locks of both. False when the
     // span is kept and cannot be moved.
-    bool MoveDaySpan(const QString &folder, const Renaming &renaming);
+    // The new texts are marked as having had a span where the old ones were (markMade says this
+    // marked them), also where the span itself is missing.
+    bool MoveDaySpan(const QString &folder, const Renaming &renaming, bool *markMade = nullptr);
+    // Takes back the mark MoveDaySpan made for the span file's texts.
+    static void ForgetSpanMark(const QString &spanFile);
     // The last-date file of the text file at path.
     static QString LastDateFileOf(const QString &path);
     bool OpenForList(const QuoteListFields &list, int entry, QString &errorText, bool replace);

@@ -219,7 +219,7 @@ QString CQuoteTextFile::RenamedFile(const QuoteListFields &list, const QString &
     return renamed == file || GetFileNameFromPath(renamed) == GetFileNameFromPath(file) ? file : renamed;
 }
 
-bool CQuoteTextFile::MoveDaySpan(const QString &folder, const Renaming &renaming)
+bool CQuoteTextFile::MoveDaySpan(const QString &folder, const Renaming &renaming, bool *markMade)
 {
     const QString from = DaySpanFileOf(folder, renaming.name, renaming.symbol);
     const QString to = DaySpanFileOf(folder, renaming.newName, renaming.newSymbol);
@@ -227,8 +227,13 @@ bool CQuoteTextFile::MoveDaySpan(const QString &folder, const Renaming &renaming
         return true;
     // The lines renamed with it are in the files already: where its span is missing or cannot be
     // moved, the new texts' span is rebuilt from the files.
-    if (spanWasKept(from))
+    if (markMade)
+        *markMade = false;
+    if (spanWasKept(from) && !spanWasKept(to)) {
         markSpanKept(to);
+        if (markMade)
+            *markMade = true;
+    }
     if (!QFileInfo::exists(from))
         return true;
     MetaStockFile fromLock, toLock;
