@@ -42,7 +42,11 @@ const QString daySpanSuffix = QStringLiteral(".dates");
 // not move it); so a security with neither has nothing stored here (a file brought in has its
 // found note). Missing in a folder written before spans were kept, where the files tell the span.
 const QString spansKeptMark = QStringLiteral("spans.kept");
-const QString spanKeptSuffix = QStringLiteral(".kept");
+
+QString markOf(const QString &spanFile)
+{
+    return spanFile + QStringLiteral(".kept");
+}
 
 // The new files a writer writes beside a file under its lock: the file's new content, and the
 // records it gathers apart for it.
@@ -579,9 +583,9 @@ bool CQuoteTextFile::lockFile(MetaStockFile &holder, const QString &path, MetaSt
 
 bool CQuoteTextFile::makeFolder(const QString &folder) const
 {
-    if (QFileInfo(folder).isDir())
-        return true;
     const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
     if (info.fileName() != lastDateFolder || !recordsAreLookedFor())
         return QDir().mkpath(folder);
     // The folder of last dates made by a writer of files several securities share holds spans
@@ -1545,7 +1549,7 @@ bool CQuoteTextFile::newToFolder(bool made, const QString &spanFile)
 {
     // Made just now where spans were always kept, of a security that never had one there (the file
     // made is no span yet): none of its records is looked for, and no file of the folder read for it.
-    const bool fresh = made && keepsEverySpan(spanFile) && !QFileInfo::exists(spanFile + spanKeptSuffix);
+    const bool fresh = made && keepsEverySpan(spanFile) && !QFileInfo::exists(markOf(spanFile));
     markSpanKept(spanFile);
     return fresh;
 }
@@ -1562,17 +1566,17 @@ bool CQuoteTextFile::keepsEverySpan(const QString &spanFile)
 
 void CQuoteTextFile::markSpanKept(const QString &spanFile)
 {
-    QFile(spanFile + spanKeptSuffix).open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    QFile(markOf(spanFile)).open(QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
 void CQuoteTextFile::ForgetSpanMark(const QString &spanFile)
 {
-    QFile::remove(spanFile + spanKeptSuffix);
+    QFile::remove(markOf(spanFile));
 }
 
 bool CQuoteTextFile::spanWasKept(const QString &spanFile)
 {
-    return QFileInfo::exists(spanFile) || QFileInfo::exists(spanFile + spanKeptSuffix);
+    return QFileInfo::exists(spanFile) || QFileInfo::exists(markOf(spanFile));
 }
 
 QString CQuoteTextFile::spanFileOf(const QString &path, const QString &key)
@@ -1617,8 +1621,8 @@ bool CQuoteTextFile::BeginSecurityRecords(const QString &firstPath, const QStrin
     }
     const std::optional<SpanMarks> read = readSpanMarks(held.lock);
     if (!read && newToFolder(made, spanFile)) {
-        // Its empty span file and its mark have a writer stopped before the span is settled look
-        // for its days: the span is written once, as the records are stored.
+        // The span is written once, as the records are stored: where the writer stops before, the
+        // empty span file and the mark beside it have the next writer look for its days.
         held.fresh = true;
         return true;
     }

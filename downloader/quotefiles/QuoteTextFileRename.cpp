@@ -223,12 +223,12 @@ bool CQuoteTextFile::MoveDaySpan(const QString &folder, const Renaming &renaming
 {
     const QString from = DaySpanFileOf(folder, renaming.name, renaming.symbol);
     const QString to = DaySpanFileOf(folder, renaming.newName, renaming.newSymbol);
+    if (markMade)
+        *markMade = false;
     if (from == to)
         return true;
     // The lines renamed with it are in the files already: where its span is missing or cannot be
     // moved, the new texts' span is rebuilt from the files.
-    if (markMade)
-        *markMade = false;
     if (spanWasKept(from) && !spanWasKept(to)) {
         markSpanKept(to);
         if (markMade)
